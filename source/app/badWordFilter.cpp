@@ -142,7 +142,23 @@ std::vector<std::string> splitReplacements(const char* replacements)
 
 std::int32_t BadWordFilter::foldLetter(std::uint32_t codePoint)
 {
-    return codePoint < 256 ? kFoldTable.letter[codePoint] : -1;
+    if (codePoint < 256)
+        return kFoldTable.letter[codePoint];
+    // The letters of the Windows code page's bytes 128 to 159 (Š, Œ, Ž, Ÿ,
+    // €, ...), which UTF-8 writes by their own code points, fold as those
+    // bytes do.
+    static constexpr struct
+    {
+        std::uint16_t codePoint;
+        std::uint8_t byte;
+    } kCodePage[] = {
+        {0x20AC, 128}, {0x0192, 131}, {0x2020, 134}, {0x2021, 135}, {0x0160, 138}, {0x0152, 140},
+        {0x017D, 142}, {0x0161, 154}, {0x0153, 156}, {0x017E, 158}, {0x0178, 159},
+    };
+    for (const auto& entry : kCodePage)
+        if (entry.codePoint == codePoint)
+            return kFoldTable.letter[entry.byte];
+    return -1;
 }
 
 BadWordFilter::BadWordFilter()

@@ -34,17 +34,21 @@
 #include "platform/dialogs/platformMessageBox.h"
 #include "platform/input/inputEventManager.h"
 #include "platform/platformAssert.h"
+#include "platform/platformCPU.h"
 #include "platform/platformCrashReport.h"
 #include "platform/platformFile.h"
 #include "platform/platformFpu.h"
 #include "platform/platformGameArchive.h"
 #include "platform/platformLibrary.h"
+#include "platform/platformMath.h"
 #include "platform/platformNet.h"
 #include "platform/platformPaths.h"
 #include "platform/platformProcess.h"
 #include "platform/posixVolume.h"
+#include "platform/redbook.h"
 #include "platform/script/platformInit.h"
 #include "platform/script/platformStdout.h"
+#include "platform/threads/thread.h"
 #include "platform/threads/threadPool.h"
 #include "platform/timeManager.h"
 #include "qv/gameSystems.h"
@@ -73,6 +77,18 @@ bool mountGame(const String& folder)
     }
     // A damaged archive is reported and left out; the folder itself still serves.
     Platform::mountGameFolder(folder);
+    return Quenor::FS::setCwd(Quenor::Path("game:/"));
+}
+
+/// "game" over the project folder alone: a project brings no archives.
+bool mountProject(const String& folder)
+{
+    while (!Quenor::FS::unmount(String("game")).isNull())
+    {
+    }
+    Quenor::FS::FileSystemRef volume = Platform::createNativeFS(folder);
+    if (volume.isNull() || !Quenor::FS::mount(String("game"), volume))
+        return false;
     return Quenor::FS::setCwd(Quenor::Path("game:/"));
 }
 
@@ -138,6 +154,13 @@ std::unique_ptr<CGameSystems>& gameSystemsHolder()
     return holder;
 }
 
+/// The registry of running threads, which finds a thread object by its id.
+std::unique_ptr<ThreadRegistry>& threadRegistryHolder()
+{
+    static std::unique_ptr<ThreadRegistry> holder;
+    return holder;
+}
+
 std::unique_ptr<DemoNetInterface>& networkInterfaceHolder()
 {
     static std::unique_ptr<DemoNetInterface> holder;
@@ -161,7 +184,7 @@ bool applyProjectOption(std::int32_t& argc, const char**& argv)
         Con::errorLine("vorlith - cannot enter the project folder %s", folder);
         return false;
     }
-    mountGame(String(folder));
+    mountProject(String(folder));
     argc -= 2;
     argv += 2;
     return true;
@@ -174,6 +197,8 @@ void StandardMainLoop::init()
     // in the floating-point unit.
     Platform::setKnownFpuState();
     PlatformAssert::create();
+    if (!ThreadRegistry::get())
+        threadRegistryHolder() = std::make_unique<ThreadRegistry>();
     FrameScratchBuffer::init();
     Net::init();
     Con::initConsole();
@@ -183,6 +208,10 @@ void StandardMainLoop::init()
     // the folder the program starts in is the game folder.
     Platform::mountDrives();
     mountGame(String(Platform::getCurrentDirectory().c_str()));
+    // The math routines and the bitmap code's halving pick their versions
+    // for the processor found here; server queries report its speed.
+    Processor::init();
+    installMathFunctions(0);
     Platform::init();
     MainLoop::init();
     EngineModuleManager::initializeSystem();
@@ -311,6 +340,7 @@ void StandardMainLoop::shutdown()
     EngineObjects::unregisterDatabases();
     EngineModuleManager::shutdownSystem();
     MainLoop::shutdown();
+    RedBook::destroy();
     Platform::shutdown();
     Sampler::destroy();
     // The modules shut the simulation down; a copy started without them
@@ -321,6 +351,7 @@ void StandardMainLoop::shutdown()
     Con::shutdown();
     FrameScratchBuffer::shutdown();
     Net::shutdown();
+    threadRegistryHolder().reset();
     Platform::uninstallCrashReporter();
     Platform::stopEchoingConsole();
     Con::refuseCallsFromOtherThreads(false);

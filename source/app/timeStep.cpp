@@ -84,16 +84,11 @@ void StandardMainLoop::onTimeStep(std::int32_t elapsedMs)
     Sim::advanceTime(timeDelta);
 
     const bool clientTicked = clientProcess(timeDelta);
-    // Sound follows the client objects it places.
-    if (SFXSystem* sound = SFXSystem::getSingleton())
-        sound->update();
     Con::setVariableText("$pref::hasClientTicked", clientTicked ? "1" : "0");
     if (clientTicked && net)
         net->sendClientPackets();
     if (net)
         net->checkTimeouts();
-    if (GameConnection* connection = GameConnection::getConnectionToServer())
-        connection->updateLagState();
 
     FPSTracker::get().update();
     // Released textures linger a few seconds so that a quick re-request
@@ -112,6 +107,12 @@ bool StandardMainLoop::clientProcess(std::uint32_t timeDelta)
 {
     const bool ticked = gClientProcessList ? gClientProcessList->advanceTime(timeDelta) : false;
     ITickable::advanceAll(timeDelta);
+    // The lag flag is judged before this step's packets go and come.
+    if (GameConnection* connection = GameConnection::getConnectionToServer())
+        connection->updateLagState();
+    // Sound follows the client objects it places.
+    if (SFXSystem* sound = SFXSystem::getSingleton())
+        sound->update();
     return ticked;
 }
 

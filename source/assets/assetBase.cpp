@@ -3,6 +3,7 @@
 #include "assets/assetBase.h"
 
 #include <cstdlib>
+#include <string>
 #include <strings.h>
 
 #include "assets/assetManager.h"
@@ -19,6 +20,55 @@ constexpr const char* kAssetBaseDoc = "The base class of every asset object.";
 InternedString internAssetText(const char* text)
 {
     return StringTable::get().insert(text ? text : "");
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Only a decimal number counts: strtod on the whole text would also take "0x10",
+// "nan" and "inf", so the decimal part alone is handed to it.
+double leadingDecimal(const char* text)
+{
+    const char* start = text;
+    while (*start == ' ' || *start == '\t' || *start == '\n' || *start == '\r' || *start == '\f' ||
+           *start == '\v')
+        ++start;
+    const char* end = start;
+    if (*end == '+' || *end == '-')
+        ++end;
+    bool digits = false;
+    while (isDigit(*end))
+    {
+        ++end;
+        digits = true;
+    }
+    if (*end == '.')
+    {
+        ++end;
+        while (isDigit(*end))
+        {
+            ++end;
+            digits = true;
+        }
+    }
+    if (!digits)
+        return 0.0;
+    if (*end == 'e' || *end == 'E')
+    {
+        const char* exponent = end + 1;
+        if (*exponent == '+' || *exponent == '-')
+            ++exponent;
+        if (isDigit(*exponent))
+        {
+            end = exponent;
+            while (isDigit(*end))
+                ++end;
+        }
+    }
+    const std::string number(start, end);
+    return std::strtod(number.c_str(), nullptr);
 }
 
 bool hasText(InternedString text)
@@ -97,7 +147,7 @@ bool AssetBase::readAssetFlag(const char* text)
         return false;
     if (strcasecmp(text, "true") == 0)
         return true;
-    return std::strtod(text, nullptr) != 0.0;
+    return leadingDecimal(text) != 0.0;
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "console/console.h"
+#include "console/engine/engineTypeInfo.h"
 
 std::int32_t TypeAssetId = -1;
 std::int32_t TypeAssetLooseFilePath = -1;
@@ -18,8 +19,8 @@ class PrefixedTextType : public ConsoleBaseType
 public:
     PrefixedTextType(std::int32_t* idVariable, const char* typeName, const char* className,
                      const char* prefix, const char* message)
-        : ConsoleBaseType(sizeof(InternedString), idVariable, typeName), mClassName(className),
-          mPrefix(prefix), mMessage(message)
+        : ConsoleBaseType(sizeof(InternedString), idVariable, typeName, &EngineTypes::stringType()),
+          mClassName(className), mPrefix(prefix), mMessage(message)
     {
     }
     void setData(void* dest, std::int32_t argc, const char** argv, const EnumTable*, std::uint32_t) override

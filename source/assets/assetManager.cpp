@@ -80,14 +80,15 @@ AssetManager::~AssetManager()
     // no asset object may keep pointing at a record deleted here.
     for (auto& [id, definition] : mDeclaredAssets)
     {
-        deleteAssetObject(definition.get());
+        deleteAssetObject(definition);
         if (ModuleDefinition* module = definition->mModuleDefinition)
         {
             Vector<AssetDefinition*>& assets = module->getModuleAssets();
-            const auto found = std::find(assets.begin(), assets.end(), definition.get());
+            const auto found = std::find(assets.begin(), assets.end(), definition);
             if (found != assets.end())
                 assets.erase(static_cast<std::uint32_t>(found - assets.begin()));
         }
+        delete definition;
     }
     mDeclaredAssets.clear();
 }
@@ -123,7 +124,7 @@ AssetDefinition* AssetManager::lookupDefinition(const char* assetId) const
 {
     const InternedString id = StringTable::get().insert(assetId ? assetId : "");
     const auto found = mDeclaredAssets.find(id.c_str());
-    return found == mDeclaredAssets.end() ? nullptr : found->second.get();
+    return found == mDeclaredAssets.end() ? nullptr : found->second;
 }
 
 std::vector<InternedString> AssetManager::declaredAssetIds() const
@@ -239,9 +240,8 @@ bool AssetManager::scanDeclaredAssets(const char* path, const char* extension, b
             continue;
         }
 
-        auto definition = std::make_unique<AssetDefinition>(parsed);
-        AssetDefinition* added = definition.get();
-        mDeclaredAssets.emplace(added->mAssetId.c_str(), std::move(definition));
+        auto* added = new AssetDefinition(parsed);
+        mDeclaredAssets.emplace(added->mAssetId.c_str(), added);
         moduleDefinition->getModuleAssets().push_back(added);
         if (mEchoInfo)
         {
@@ -343,7 +343,7 @@ bool AssetManager::removeDeclaredAsset(const char* assetId)
         Con::warnLine("Asset Manager: Cannot remove single asset Id '%s' it could not be found.", id.c_str());
         return false;
     }
-    AssetDefinition* definition = found->second.get();
+    AssetDefinition* definition = found->second;
     if (!definition->mAssetPrivate)
     {
         if (ModuleDefinition* module = definition->mModuleDefinition)
@@ -359,8 +359,8 @@ bool AssetManager::removeDeclaredAsset(const char* assetId)
     }
     deleteAssetObject(definition);
 
-    std::unique_ptr<AssetDefinition> owned = std::move(found->second);
-    mDeclaredAssets.erase(found);
+    const std::unique_ptr<AssetDefinition> owned(definition);
+    mDeclaredAssets.erase(id.c_str());
     if (mEchoInfo)
         Con::printLine("Asset Manager: Removing Asset Id '%s' of type '%s' in asset file '%s'.", id.c_str(),
                        owned->mAssetType.c_str(), owned->mAssetFilePath.c_str());

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "assets/assetDefinition.h"
+#include "assets/assetIdTable.h"
 #include "assets/assetTagsManifest.h"
 #include "console/sim/simObject.h"
 #include "core/util/str.h"
@@ -184,7 +185,7 @@ public:
     void onModulePostUnload(ModuleDefinition* moduleDefinition) override;
 
 private:
-    using IdMultimap = std::unordered_multimap<const char*, InternedString>;
+    using IdMultimap = AssetIdTable<InternedString, true>;
     using VisitedSet = std::unordered_set<const char*>;
 
     bool deleteAsset(const char* assetId, bool deleteLooseFiles, bool deleteDependencies,
@@ -213,7 +214,8 @@ private:
     void printSeparator() const;
     static void raiseMark(std::uint32_t& count, std::uint32_t& mark);
 
-    std::unordered_map<const char*, std::unique_ptr<AssetDefinition>> mDeclaredAssets;
+    /// Owns its definitions.
+    AssetIdTable<AssetDefinition*, false> mDeclaredAssets;
     IdMultimap mReferencedAssets;
     IdMultimap mAssetDependsOn;
     IdMultimap mAssetIsDependedOn;

@@ -262,8 +262,8 @@ InternedString AssetManager::addPrivateAsset(AssetBase* assetObject)
     definition->mAssetId = id;
     definition->mAssetName = id;
 
-    AssetDefinition* added = definition.get();
-    mDeclaredAssets.emplace(id.c_str(), std::move(definition));
+    AssetDefinition* added = definition.release();
+    mDeclaredAssets.emplace(id.c_str(), added);
     assetObject->attachToManager(this, added);
     notifyOnDeletionOf(assetObject);
     raiseMark(mLoadedPrivateCount, mMaxLoadedPrivateCount);

@@ -134,10 +134,9 @@ bool AssetManager::renameDeclaredAsset(const char* assetIdFrom, const char* asse
     char name[2048];
     definition->mAssetId = to;
     definition->mAssetName = internText(getUnit(to.c_str(), 1, ":", name, sizeof(name)));
-    const auto found = mDeclaredAssets.find(from.c_str());
-    std::unique_ptr<AssetDefinition> owned = std::move(found->second);
-    mDeclaredAssets.erase(found);
-    mDeclaredAssets.emplace(to.c_str(), std::move(owned));
+    AssetDefinition* const moved = mDeclaredAssets.find(from.c_str())->second;
+    mDeclaredAssets.erase(from.c_str());
+    mDeclaredAssets.emplace(to.c_str(), moved);
     if (mEchoInfo)
     {
         Con::printLine("Asset Manager: Renaming declared Asset Id '%s' to Asset Id '%s'.", from.c_str(),
@@ -569,11 +568,14 @@ bool AssetManager::saveAssetTags()
         Con::warnLine("Asset Manager: Failed to save asset tags manifest as one is not loaded.");
         return false;
     }
-    char path[kPathSize];
-    if (!manifestPath(path, mTagsModule) || !mPersistence->write(manifest, path))
+    char path[kPathSize] = {};
+    const bool expanded = manifestPath(path, mTagsModule);
+    if (!expanded || !mPersistence->write(manifest, path))
     {
+        // The path the write went to, as expanded from the module's field.
         Con::warnLine("Asset Manager: Failed to save asset tags manifest '%s' from module '%s'.",
-                      mTagsModule->getAssetTagsManifest().c_str(), mTagsModule->getSignature().c_str());
+                      expanded ? path : mTagsModule->getAssetTagsManifest().c_str(),
+                      mTagsModule->getSignature().c_str());
         return false;
     }
     return true;

@@ -251,7 +251,7 @@ void AssetManager::dumpDeclaredAssets() const
 {
     std::vector<const AssetDefinition*> definitions;
     for (const auto& [id, definition] : mDeclaredAssets)
-        definitions.push_back(definition.get());
+        definitions.push_back(definition);
     std::stable_sort(definitions.begin(), definitions.end(),
                      [](const AssetDefinition* a, const AssetDefinition* b)
                      { return a->mLoadedCount > b->mLoadedCount; });

@@ -1,6 +1,9 @@
 // Random generators and the global generators of the run.
 #include "math/mRandom.h"
 
+#include "core/stream/stream.h"
+#include "core/util/journal/journal.h"
+
 #include <ctime>
 
 namespace
@@ -141,6 +144,18 @@ MRandomR250 globalR250;
 
 void setGlobalRandomSeed(std::int32_t seed)
 {
+    // A replay draws the numbers of the run it replays: the recorded seed
+    // takes the place of the one asked for.
+    if (Journal::IsPlaying())
+    {
+        if (Stream* stream = Journal::getStream())
+            (void)stream->read(&seed);
+    }
+    else if (Journal::IsRecording())
+    {
+        if (Stream* stream = Journal::getStream())
+            (void)stream->write(seed);
+    }
     gLastGlobalSeed = seed;
     globalRandom.setSeed(seed);
 }

@@ -15,6 +15,7 @@ namespace
 {
 PlatformAssert* gInstance = nullptr;
 PlatformAssert::Responder gResponder = nullptr;
+PlatformAssert::Responder gNativeBox = nullptr;
 PlatformAssert::ExitQuery gExitQuery = nullptr;
 
 #ifdef QUENOR_DEBUG
@@ -87,6 +88,11 @@ PlatformAssert::Responder PlatformAssert::getResponder()
     return gResponder;
 }
 
+void PlatformAssert::setNativeBox(Responder box)
+{
+    gNativeBox = box;
+}
+
 void PlatformAssert::setExitQuery(ExitQuery query)
 {
     gExitQuery = query;
@@ -106,6 +112,8 @@ PlatformAssert::Answer PlatformAssert::askBox(Buttons buttons, const char* title
 {
     if (gResponder)
         return gResponder(buttons, title, message);
+    if (gNativeBox)
+        return gNativeBox(buttons, title, message);
     // Headless: the text still reaches someone reading the error output.
     std::fprintf(stderr, "%s: %s\n", title, message);
     std::fflush(stderr);

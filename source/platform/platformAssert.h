@@ -5,9 +5,11 @@
 // Contract: an assertion site calls platformAssert and breaks into the
 // debugger when it returns true (the macros below do both). A Warning only
 // logs. Other types ask the assertion box: Abort ends the process with exit
-// code 1, Retry returns true, Ignore returns false. Without a person to answer
-// (no box backend installed) the answer is the headless setting: Abort in
-// debug and test builds, Ignore in release builds.
+// code 1, Retry returns true, Ignore returns false. Who answers is, in order:
+// a responder a test installed; the native box of the message-box layer
+// while a real display is up (a person at the screen); else the headless
+// setting, which never blocks: Abort in debug and test builds, Ignore in
+// release builds.
 #pragma once
 
 #include <cstdint>
@@ -42,8 +44,8 @@ public:
         AbortRetryIgnore,
     };
     /// Shows a box and returns the answer; with RetryCancel anything but Retry
-    /// means Cancel, with Ok the answer is not used. Installed by the window
-    /// layer for native boxes and by tests for scripted answers.
+    /// means Cancel, with Ok the answer is not used. Installed by tests for
+    /// scripted answers, and by the message-box layer for native boxes.
     using Responder = Answer (*)(Buttons buttons, const char* title, const char* message);
 
     /// Becomes the global instance when there is none.
@@ -66,9 +68,11 @@ public:
     /// Destroys the global instance, if any.
     static void destroy();
 
-    /// Null restores the headless setting.
+    /// Null restores the native box, else the headless setting.
     static void setResponder(Responder responder);
     static Responder getResponder();
+    /// The box a person answers; null when no one can (no real display).
+    static void setNativeBox(Responder box);
     /// True when a failed assertion is to end the process at once instead
     /// of asking (unattended runs); installed by the script side when it
     /// loads, which reads "$FP::DisableAsserts". Without one it never does.

@@ -1,6 +1,8 @@
 // The CD audio manager.
 #include "platform/redbook.h"
 
+#include "platform/linuxRedBookDevice.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -33,7 +35,15 @@ namespace RedBook
 {
 void installDevices()
 {
-    // No CD-audio device type exists on this platform.
+    // A drive already listed is not listed twice, however often this runs.
+    LinuxRedBookDevice::listDrives(
+        [](const char* nodePath)
+        {
+            for (const auto& device : manager().devices)
+                if (device->mName == nodePath)
+                    return;
+            installDevice(std::make_unique<LinuxRedBookDevice>(nodePath));
+        });
 }
 
 void installDevice(std::unique_ptr<RedBookDevice> device)

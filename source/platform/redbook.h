@@ -1,7 +1,6 @@
 // CD audio: the manager of CD devices, the one open device and the text of
-// the last error. No device type exists on Linux, so the list stays empty;
-// the manager and its script functions behave as on a machine without a
-// CD drive.
+// the last error. The devices are the machine's CD-ROM drives (see
+// linuxRedBookDevice.h), named by their nodes ("/dev/sr0").
 //
 // Contract: every manager operation sets the last error (empty on success).
 // Failures are false or 0, never logged. Main thread only.
@@ -30,10 +29,11 @@ public:
 
 namespace RedBook
 {
-/// Adds the system's CD drives (none on Linux).
+/// Adds the machine's CD drives that are not listed yet.
 void installDevices();
 /// Takes the device (tests add their own).
 void installDevice(std::unique_ptr<RedBookDevice> device);
+/// Closes the current device (without one the error says so) and deletes every device.
 void destroy();
 
 bool open(const char* deviceName);

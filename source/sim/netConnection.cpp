@@ -18,6 +18,7 @@
 #include "console/sim/sim.h"
 #include "console/sim/simEvents.h"
 #include "core/stream/bitStream.h"
+#include "core/util/journal/journal.h"
 #include "core/util/wrapOrder.h"
 #include "math/mRandom.h"
 #include "platform/platformNet.h"
@@ -95,6 +96,9 @@ NetConnection::NetConnection()
     // As if the last packet went out a longest delay ago: the first may go now.
     mLastUpdateTime = now - 1024;
     checkMaxRate();
+    // A journal replays input into a run that has the same objects; one
+    // started after connections exist would replay into another.
+    (void)Journal::Disable();
 }
 
 NetConnection::~NetConnection()
@@ -346,6 +350,8 @@ void NetConnection::trySendPacket(bool force)
         // it carries this side's acknowledgements, which the peer may need
         // to open its own window, and this side's last sequence, from which
         // the peer's answer tells which packets of the window were lost.
+        // Without it a window whose packets were all lost stays full for
+        // good on a pair that never pings (a local pair with simulated loss).
         std::uint8_t buffer[16] = {};
         BitStream ack(buffer, sizeof(buffer));
         writePacketHeader(ack, AckPacket);
@@ -358,7 +364,8 @@ void NetConnection::trySendPacket(bool force)
     sendDataPacket(now);
     // Entering a level goes at the pace the packet and event windows allow,
     // not one packet per update delay: a level of many shapes or datablocks
-    // would otherwise keep the client waiting for minutes.
+    // would otherwise keep the client waiting for minutes (ten thousand
+    // shapes in scope everywhere: three minutes, against six seconds).
     for (std::uint32_t burst = 1; burst < WindowSize && hasEntryBacklog() && !isWindowFull(); ++burst)
         sendDataPacket(now);
 }

@@ -165,16 +165,12 @@ void NetConnection::ghostPushNonZero(GhostRecord* record)
 {
     // The skips go on from where they stopped.
     record->skipStamp = mGhostPacketCount - record->updateSkips;
-    mGhostOrderValid = false;
     moveGhostRecord(record, mGhostZeroUpdateIndex++);
 }
 
 void NetConnection::ghostPushToZero(GhostRecord* record)
 {
     record->updateSkips = mGhostPacketCount - record->skipStamp;
-    // Only the top record leaves without moving another out of order.
-    if (record->arrayIndex + 1 != mGhostZeroUpdateIndex)
-        mGhostOrderValid = false;
     moveGhostRecord(record, --mGhostZeroUpdateIndex);
 }
 
@@ -237,7 +233,6 @@ void NetConnection::markInScope(NetObject* object)
 
 void NetConnection::dropGhostRecord(GhostRecord* record)
 {
-    mGhostOrderValid = false;
     record->flags |= GhostRecord::Kill;
     if (!record->updateMask)
     {
@@ -356,84 +351,64 @@ void NetConnection::writeGhostStream(BitStream* stream, PacketNote* note)
         return;
 
     ++mGhostPacketCount;
-    NetObject* const scopeObject = mScopeObject.getPointer();
-    // Without a scope object, and with the order of the last ranking still
-    // good, scoping would clear and drop nothing (the ranking dropped every
-    // record it would): only the ranking's order is needed.
-    if (scopeObject || !mGhostOrderValid)
+    for (std::uint32_t i = 0; i < mGhostZeroUpdateIndex; ++i)
     {
-        for (std::uint32_t i = 0; i < mGhostZeroUpdateIndex; ++i)
-        {
-            GhostRecord* record = mGhostArray[i];
-            if (!(record->flags & (GhostRecord::ScopeAlways | GhostRecord::ForcedScope)))
-                record->flags &= ~static_cast<std::uint32_t>(GhostRecord::InScope);
-        }
+        GhostRecord* record = mGhostArray[i];
+        if (!(record->flags & (GhostRecord::ScopeAlways | GhostRecord::ForcedScope)))
+            record->flags &= ~static_cast<std::uint32_t>(GhostRecord::InScope);
     }
 
     ScopeQuery query;
-    if (scopeObject)
+    if (NetObject* const scopeObject = mScopeObject.getPointer())
         scopeObject->scopeObjectsForConnection(this, &query);
     onScopingDone();
 
-    if (scopeObject || !mGhostOrderValid)
+    for (std::uint32_t i = mGhostZeroUpdateIndex; i-- > 0;)
     {
-        for (std::uint32_t i = mGhostZeroUpdateIndex; i-- > 0;)
-        {
-            GhostRecord* record = mGhostArray[i];
-            if (!(record->flags & GhostRecord::InScope))
-                dropGhostRecord(record);
-        }
+        GhostRecord* record = mGhostArray[i];
+        if (!(record->flags & GhostRecord::InScope))
+            dropGhostRecord(record);
     }
 
+    // Every packet ranks the records anew: the scope query and the skip
+    // counts change from packet to packet, also while a backlog drains.
+    std::uint32_t maxIndex = 0;
+    for (std::uint32_t i = mGhostZeroUpdateIndex; i-- > 0;)
+    {
+        GhostRecord* record = mGhostArray[i];
+        maxIndex = std::max(maxIndex, record->index);
+        record->updateSkips = mGhostPacketCount - record->skipStamp;
+        if ((record->flags & GhostRecord::Kill) && (record->flags & GhostRecord::NotSent))
+            freeGhostRecord(record);
+        else if (record->flags & (GhostRecord::Creating | GhostRecord::Killing))
+            record->priority = 0.0f;
+        else if (record->flags & GhostRecord::Kill)
+            record->priority = KillPriority;
+        else
+            record->priority = record->object->updatePriority(&query, record->updateMask,
+                                                              static_cast<std::int32_t>(record->updateSkips));
+    }
+
+    // Only the records a packet can hold need their exact order: the highest
+    // ones are put in order at the end, the rest only when the packet gets
+    // that far. Sorting everything would cost most of a packet with a long
+    // range.
     const auto byPriority = [](const GhostRecord* a, const GhostRecord* b)
     { return a->priority < b->priority; };
-    if (!mGhostOrderValid)
+    std::uint32_t sortedFrom = 0;
+    if (mGhostZeroUpdateIndex > SortedGhostsPerPacket)
     {
-        std::uint32_t maxIndex = 0;
-        for (std::uint32_t i = mGhostZeroUpdateIndex; i-- > 0;)
-        {
-            GhostRecord* record = mGhostArray[i];
-            maxIndex = std::max(maxIndex, record->index);
-            record->updateSkips = mGhostPacketCount - record->skipStamp;
-            if ((record->flags & GhostRecord::Kill) && (record->flags & GhostRecord::NotSent))
-                freeGhostRecord(record);
-            else if (record->flags & (GhostRecord::Creating | GhostRecord::Killing))
-                record->priority = 0.0f;
-            else if (record->flags & GhostRecord::Kill)
-                record->priority = KillPriority;
-            else
-                record->priority = record->object->updatePriority(
-                    &query, record->updateMask, static_cast<std::int32_t>(record->updateSkips));
-        }
-
-        // Only the records a packet can hold need their exact order: the
-        // highest ones are put in order at the end, the rest only when a
-        // packet gets that far. Sorting everything would cost most of a
-        // packet with a long range.
-        std::uint32_t sortedFrom = 0;
-        if (mGhostZeroUpdateIndex > SortedGhostsPerPacket)
-        {
-            sortedFrom = mGhostZeroUpdateIndex - SortedGhostsPerPacket;
-            std::nth_element(mGhostArray.begin(), mGhostArray.begin() + sortedFrom,
-                             mGhostArray.begin() + mGhostZeroUpdateIndex, byPriority);
-            std::sort(mGhostArray.begin() + sortedFrom, mGhostArray.begin() + mGhostZeroUpdateIndex,
-                      byPriority);
-        }
-        else
-        {
-            std::sort(mGhostArray.begin(), mGhostArray.begin() + mGhostZeroUpdateIndex, byPriority);
-        }
-        for (std::uint32_t i = 0; i < mGhostZeroUpdateIndex; ++i)
-            mGhostArray[i]->arrayIndex = i;
-        mGhostSortedFrom = sortedFrom;
-        mGhostMaxIndex = maxIndex;
-        mGhostOrderValid = true;
+        sortedFrom = mGhostZeroUpdateIndex - SortedGhostsPerPacket;
+        std::nth_element(mGhostArray.begin(), mGhostArray.begin() + sortedFrom,
+                         mGhostArray.begin() + mGhostZeroUpdateIndex, byPriority);
+        std::sort(mGhostArray.begin() + sortedFrom, mGhostArray.begin() + mGhostZeroUpdateIndex, byPriority);
     }
-    // Records only left the ranked ones since: the largest index then is
-    // still wide enough.
-    const std::uint32_t maxIndex = mGhostMaxIndex;
-    std::uint32_t& sortedFrom = mGhostSortedFrom;
-    sortedFrom = std::min(sortedFrom, mGhostZeroUpdateIndex);
+    else
+    {
+        std::sort(mGhostArray.begin(), mGhostArray.begin() + mGhostZeroUpdateIndex, byPriority);
+    }
+    for (std::uint32_t i = 0; i < mGhostZeroUpdateIndex; ++i)
+        mGhostArray[i]->arrayIndex = i;
 
     const std::uint32_t indexWidth = ghostIndexBitWidth(maxIndex);
     stream->writeInt(static_cast<std::int32_t>(indexWidth - MinGhostIndexWidth),
@@ -455,11 +430,7 @@ void NetConnection::writeGhostStream(BitStream* stream, PacketNote* note)
         }
         GhostRecord* record = mGhostArray[i];
         if (record->flags & (GhostRecord::Creating | GhostRecord::Killing))
-        {
-            // It stays above the ones written next, out of their order.
-            mGhostOrderValid = false;
             continue;
-        }
 
         // An entry is written whole before anything is booked for it, so
         // one that does not fit can be taken back as if never tried.
@@ -517,8 +488,6 @@ void NetConnection::writeGhostStream(BitStream* stream, PacketNote* note)
             record->updateMask = remaining;
             if (!remaining)
                 ghostPushToZero(record);
-            else
-                mGhostOrderValid = false; // what is left ranks anew
             update->updateMask = sentMask & ~remaining;
         }
         record->updateSkips = 0;
@@ -531,7 +500,6 @@ void NetConnection::holdBackGhostUpdate(GhostRecord* record, bool hadWholePacket
 {
     // It keeps its mask and its growing skip count: it ranks higher in the
     // next packet, where it may find the room this one lacked.
-    mGhostOrderValid = false;
     if (!hadWholePacket || (record->flags & GhostRecord::ReportedTooBig))
         return;
     // It had all the room a packet gives ghost updates: it goes out once it
@@ -679,8 +647,6 @@ void NetConnection::notifyGhostsDelivered(PacketNote* note)
         if (walk->flags & GhostRecord::Creating)
         {
             record->flags &= ~static_cast<std::uint32_t>(GhostRecord::Creating);
-            if (record->arrayIndex < mGhostZeroUpdateIndex)
-                mGhostOrderValid = false; // it ranks by its object from now on
         }
         else if (walk->flags & GhostRecord::Killing)
             freeGhostRecord(record);
@@ -709,14 +675,8 @@ void NetConnection::requeueLostGhosts(PacketNote* note)
                 ghostPushNonZero(record);
             }
             else
-            {
                 record->updateMask |= lost;
-                mGhostOrderValid = false;
-            }
         }
-        if (record->arrayIndex < mGhostZeroUpdateIndex &&
-            (walk->flags & (GhostRecord::Creating | GhostRecord::Killing)))
-            mGhostOrderValid = false;
         if (walk->flags & GhostRecord::Creating)
             record->flags =
                 (record->flags & ~static_cast<std::uint32_t>(GhostRecord::Creating)) | GhostRecord::NotSent;

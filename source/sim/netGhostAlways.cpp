@@ -71,7 +71,6 @@ void NetConnection::activateGhosting()
     // objects start at 0 and keep their index field narrow. Every record is
     // free here: each is put back at its own slot and renumbered.
     mGhostAlwaysSlots = count;
-    mGhostOrderValid = false;
     for (std::uint32_t slot = 0; slot < mGhostArray.size(); ++slot)
     {
         GhostRecord* record = ghostRecordAtSlot(slot);

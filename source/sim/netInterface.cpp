@@ -159,10 +159,9 @@ void NetInterface::processPacket(const NetAddress& address, const RawData& data)
             else
                 Con::printLine("Got Connect challenge Request from %s", hostText(address).c_str());
         }
-        // Answers are no larger than the request and limited per host, so
-        // spoofed requests cannot turn the server against a third party.
-        if (data.size >= ChallengeResponseSize &&
-            mChallengeBudget.mayReply(address, Platform::getVirtualMilliseconds()))
+        // Answers are limited per host and time, so spoofed requests cannot
+        // turn the server against a third party.
+        if (mChallengeBudget.mayReply(address, Platform::getVirtualMilliseconds()))
             handleConnectChallengeRequest(address, &stream);
         break;
     }
@@ -232,10 +231,7 @@ NetConnection* NetInterface::findPendingConnection(const NetAddress& address, st
 void NetInterface::sendConnectChallengeRequest(NetConnection* connection)
 {
     Con::printLine("Sending Connect challenge Request");
-    BitStream* stream = beginHandshakePacket(ConnectChallengeRequest, connection->mHandshakeSequence);
-    // Padded to the size of the answer, which a server gives no shorter request.
-    while (stream->getPosition() < ChallengeResponseSize)
-        stream->write(static_cast<std::uint8_t>(0));
+    (void)beginHandshakePacket(ConnectChallengeRequest, connection->mHandshakeSequence);
     sendHandshakePacket(connection->getNetAddress());
     ++connection->mConnectSendCount;
     connection->mConnectLastSendTime = Platform::getVirtualMilliseconds();
@@ -361,10 +357,13 @@ void NetInterface::handleConnectRequest(const NetAddress& address, BitStream* st
             return;
     }
 
-    // The key proves the request came from the address: a different
-    // sequence means the client has started over.
+    // The key proves the request came from the address. Sequences grow with
+    // each attempt: a lower one is a late copy of an older request, a higher
+    // one a client that has started over.
     if (existing)
     {
+        if (existing->mHandshakeSequence > sequence)
+            return;
         existing->mPeerGone = true; // the client has left that one
         existing->deleteObject();
     }
@@ -600,8 +599,22 @@ std::uint32_t NetInterface::makeHandshakeSequence()
             sequence = 0;
         return sequence;
     }
-    if (!Platform::fillRandomBytes(&sequence, sizeof(sequence)))
-        sequence = Platform::getRealMilliseconds() ^ static_cast<std::uint32_t>(globalRandom.nextInt());
+    // A server keeps the connection of the highest sequence an address sent,
+    // so each attempt must send more than the last: more than this run's last
+    // one, and, through the calendar clock in the high bits, more than an
+    // earlier run's. The low bits are random, so that no one who cannot see
+    // the traffic can guess the sequence to forge a disconnect or a reply.
+    static std::uint32_t lastSequence = 0;
+    std::uint32_t random = 0;
+    if (!Platform::fillRandomBytes(&random, sizeof(random)))
+        random = Platform::getRealMilliseconds() ^ static_cast<std::uint32_t>(globalRandom.nextInt());
+    constexpr std::uint32_t kRandomMask = (1u << HandshakeSequenceRandomBits) - 1;
+    sequence = (Platform::getTime() << HandshakeSequenceRandomBits) | (random & kRandomMask);
+    if (lastSequence != 0 && !WrapOrder::isAfter(sequence, lastSequence))
+        sequence = lastSequence + 1 + (random & kRandomMask);
+    if (sequence == 0)
+        sequence = 1;
+    lastSequence = sequence;
     if (Journal::IsRecording())
         if (Stream* stream = Journal::getStream())
             stream->write(sequence);

@@ -100,10 +100,11 @@ public:
     static constexpr std::uint32_t ConnectRetryCount = 4;
     static constexpr std::uint32_t PingTimeout = 4500;
     static constexpr std::uint32_t ConnectKeyDataWords = 12;
-    /// Bytes of a challenge response; a challenge request shorter than this
-    /// is not answered, so no sender gets more bytes back than it sent.
-    static constexpr std::uint32_t ChallengeResponseSize = 21;
-    /// Challenge answers per host per window, and the hosts remembered.
+    /// Random low bits of a client's handshake sequence; the calendar clock
+    /// fills the rest, so that sequences grow from run to run.
+    static constexpr std::uint32_t HandshakeSequenceRandomBits = 8;
+    /// Challenge answers per host per window, and the hosts remembered: a
+    /// spoofed flood of requests turns only that many answers on a victim.
     static constexpr std::uint32_t ChallengeRepliesPerWindow = 32;
     static constexpr std::uint32_t ChallengeReplyWindow = 1000;
     static constexpr std::uint32_t ChallengeReplyHosts = 1024;

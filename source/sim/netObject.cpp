@@ -154,7 +154,6 @@ void NetObject::flushDirtyList()
                 else if (bits)
                 {
                     record->updateMask |= bits;
-                    record->connection->invalidateGhostOrder();
                 }
             }
         }

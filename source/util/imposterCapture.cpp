@@ -230,6 +230,8 @@ void ImposterCapture::renderToTexture(GFXTexHandle& texture, GBitmap* bitmap, co
     mShapeInstance->setCurrentDetail(mDetailLevel);
     mShapeInstance->render(mState.get(), mDetailLevel);
     mRenderPass->renderBins(mState.get());
+    // What was drawn reaches the texture only once the target resolves.
+    mRenderTarget->resolve();
     if (!texture->copyToBitmap(bitmap))
         Con::errorLine("ImposterCapture::capture - could not read back the rendered view");
 }

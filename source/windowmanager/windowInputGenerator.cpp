@@ -95,11 +95,13 @@ void WindowInputGenerator::routeInputEvent(InputEventInfo& event)
 {
     if (!ready())
         return;
+    // Keyboard accelerators come before everything, as a window's
+    // accelerator table takes its keys before they become input.
+    if (runAccelerator(event))
+        return;
     if (ActionMap::routeToGlobal(event))
         return;
     if (mInputController && mInputController->processInputEvent(event))
-        return;
-    if (runAccelerator(event))
         return;
     // Keys typed into a text-entry control are its text, not game input.
     if (mWindow->isTextInput())

@@ -77,6 +77,8 @@ TEST(AppFunctions, InputAndJournalFunctionsWithoutWindowOrJournal)
     // Without a window the mouse stays free and locking does nothing.
     EXPECT_EQ(test::callScriptFunction("lockMouse", {"TRUE"}), "");
     EXPECT_EQ(test::callScriptFunction("isMouseLocked", {}), "0");
+    // Another test's connection has not locked the journal of this one.
+    Journal::undoDisableForTests();
     {
         test::LogCapture log;
         test::callScriptFunction("playJournal", {"no/such/journal.jrn"});

@@ -18,6 +18,10 @@ TEST(BadWordFilter, FindsWordsThroughCaseAccentsDigitsAndPunctuation)
 {
     BadWordFilter filter;
     ASSERT_TRUE(filter.addBadWord("bolt"));
+    ASSERT_TRUE(filter.addBadWord("shit"));
+    ASSERT_TRUE(filter.addBadWord("zap"));
+    ASSERT_TRUE(filter.addBadWord("cow"));
+    ASSERT_TRUE(filter.addBadWord("toy"));
     const FilterCase cases[] = {
         {"bolt", true},
         {"a thunderbolt!", true},
@@ -36,6 +40,16 @@ TEST(BadWordFilter, FindsWordsThroughCaseAccentsDigitsAndPunctuation)
         {"b\xF8lt", true},  // ø
         {"b\x81olt", true}, // 129 is no letter and is skipped
         {"b\xFFlt", false}, // ÿ folds to Y
+        // The code page's letters among the bytes 128 to 159, as UTF-8
+        // writes them and as single bytes.
+        {"\xC5\xA0hit", true}, // Š (U+0160) folds to S
+        {"\x8Ahit", true},     // Š as its byte
+        {"\xC5\xBD"
+         "ap",
+         true},                   // Ž (U+017D) folds to Z
+        {"\xC5\x92ow", true},     // Œ (U+0152) folds to C
+        {"to\xC5\xB8", true},     // Ÿ (U+0178) folds to Y
+        {"\xE2\x82\xACow", true}, // € (U+20AC) folds to C
     };
     for (const FilterCase& c : cases)
         EXPECT_EQ(filter.containsBadWords(c.text), c.contains) << c.text;

@@ -15,6 +15,8 @@
 #include "console/engine/consoleConstructor.h"
 #include "console/sim/sim.h"
 #include "core/process.h"
+#include "platform/platformCPU.h"
+#include "platform/threads/thread.h"
 #include "qv/gameSystems.h"
 #include "shim/win32/win32WindowManager.h"
 #include "support/tempFolder.h"
@@ -51,6 +53,9 @@ int runWholeProgram(const fs::path& folder)
         return 10;
     const char* argv[] = {"vorlith", "main.cs", "-offscreen"};
     StandardMainLoop::init();
+    // Start-up lists threads and knows its processor.
+    if (!ThreadRegistry::get() || Processor::info.mhz == 0)
+        return 18;
     if (!StandardMainLoop::handleCommandLine(3, argv))
         return 11;
     // The window manager is there from start-up and read its own option.
@@ -68,6 +73,8 @@ int runWholeProgram(const fs::path& folder)
         return 14;
     if (PlatformWindowManager::find())
         return 17;
+    if (ThreadRegistry::get())
+        return 19;
     return Process::getReturnStatus() == 0 ? 0 : 16;
 }
 } // namespace

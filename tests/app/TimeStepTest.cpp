@@ -16,6 +16,7 @@
 #include "platform/platformFpu.h"
 #include "platform/platformTime.h"
 #include "platform/timeManager.h"
+#include "qnr/gamebase/gameConnection.h"
 #include "qv/realTimeEventsQuery.h"
 #include "support/consoleFunctionCall.h"
 #include "support/logCapture.h"
@@ -127,6 +128,30 @@ TEST_F(TimeStepTest, DueRealTimeEventsRunInListOrderBeforeTheServerAdvances)
     step(40);
     EXPECT_STREQ(Con::getVariableText("$stepLog"), "axb");
     EXPECT_EQ(query.getPendingCount(), 0u);
+}
+
+TEST_F(TimeStepTest, TheLagFlagIsJudgedBeforeTheClientTickedFlagIsWritten)
+{
+    auto* client = new GameConnection();
+    ASSERT_TRUE(client->addToSim());
+    ASSERT_STREQ(client->connectLocal(), "");
+    NetConnection* server = client->getRemoteConnection();
+    ASSERT_NE(server, nullptr);
+    // Nothing the server sends arrives: the client lags.
+    server->setSimulatedNetParams(1.0f, 0);
+    Con::evaluateText("function GameConnection::setLagIcon(%this, %on)"
+                      "{ $stepLog = $stepLog @ %on @ $pref::hasClientTicked; }");
+    Con::setVariableInt("$pref::Net::LagThreshold", 100);
+    Con::setVariableText("$stepLog", "");
+    Con::setVariableText("$pref::hasClientTicked", "x");
+    step(200);
+    EXPECT_STREQ(Con::getVariableText("$stepLog"), "1x");
+    EXPECT_STREQ(Con::getVariableText("$pref::hasClientTicked"), "1");
+    SimObjectPtr<NetConnection> serverLink(server);
+    client->deleteObject();
+    if (serverLink)
+        serverLink->deleteObject();
+    Con::setVariableInt("$pref::Net::LagThreshold", 0);
 }
 
 TEST_F(TimeStepTest, FirstFrameRatesKeepTheStartExtremes)

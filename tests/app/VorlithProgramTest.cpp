@@ -143,11 +143,19 @@ TEST(VorlithProgram, ProjectUserPathAndMissingScripts)
     const fs::path folder = test::freshFolder("vorlith_project");
     const fs::path project = folder / "project";
     fs::create_directories(project);
-    test::writeFile(project / "x.cs", "echo(\"argc \" @ $Game::argc SPC $Game::argv1 SPC getUserPath());\n");
+    test::writeFile(project / "x.cs", "echo(\"argc \" @ $Game::argc SPC $Game::argv1 SPC getUserPath());\n"
+                                      "echo(\"archive \" @ isFile(\"pack/in.cs\") @ isFile(\"in.cs\"));\n");
+    // Archives are searched for in the game folder the program starts in,
+    // never again in a project's.
+    test::writeFile(project / "make.py", "import zipfile\n"
+                                         "with zipfile.ZipFile('pack.qel', 'w') as z:\n"
+                                         "    z.writestr('in.cs', 'echo(1);')\n");
+    ASSERT_EQ(std::system(("cd '" + project.string() + "' && python3 make.py").c_str()), 0);
 
     const ProgramRun run = runVorlith(folder, "-project project x.cs -USER_PATH=" + (folder / "u").string());
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(hasLine(run.output, "argc 5 -project " + (folder / "u").string() + "/")) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "archive 00")) << run.output;
 
     const ProgramRun plain = runVorlith(folder, "-project project x.cs");
     EXPECT_EQ(plain.status, 0) << plain.output;

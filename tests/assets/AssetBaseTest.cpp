@@ -76,8 +76,13 @@ TEST_F(AssetBaseTest, FlagTextsReadAsBools)
         const char* text;
         bool value;
     };
-    const Case cases[] = {{"TRUE", true}, {"1", true},    {"2.5", true}, {"-1", true}, {"false", false},
-                          {"0", false},   {"0.0", false}, {"no", false}, {"", false}};
+    // Only a leading decimal number counts: hexadecimal and the IEEE words are not numbers here.
+    const Case cases[] = {{"TRUE", true},   {"1", true},         {"2.5", true},  {"-1", true},
+                          {"false", false}, {"0", false},        {"0.0", false}, {"no", false},
+                          {"", false},      {"0x10", false},     {"nan", false}, {"inf", false},
+                          {"-inf", false},  {"infinity", false}, {" 3", true},   {".5", true},
+                          {"5abc", true},   {"1e3", true},       {"0e5", false}, {"-.0", false},
+                          {"+", false},     {".", false},        {"1e", true},   {"1e-400", false}};
     ExampleAsset* asset = newAsset();
     for (const Case& c : cases)
     {

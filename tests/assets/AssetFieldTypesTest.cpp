@@ -7,6 +7,8 @@
 #include "assets/assetTestSupport.h"
 #include "assets/exampleAsset.h"
 #include "console/engine/consoleObject.h"
+#include "console/engine/dynamicTypes.h"
+#include "console/engine/engineTypeInfo.h"
 #include "persistence/vrix/vrix.h"
 
 namespace
@@ -149,4 +151,16 @@ TEST_F(AssetFieldTypesTest, ReferencesSplitIntoExactlyTwoParts)
     std::string_view target;
     EXPECT_EQ(AssetFieldTypes::classifyReference(longValue.c_str(), target), ReferenceKind::Asset);
     EXPECT_EQ(target.size(), 2047u);
+}
+
+TEST(AssetFieldTypes, TheTextTypesAreStringsOfTheEngineInterface)
+{
+    for (const char* name : {"TypeAssetId", "TypeAssetLooseFilePath"})
+    {
+        ConsoleBaseType* type = ConsoleBaseType::getTypeByName(name);
+        ASSERT_NE(type, nullptr) << name;
+        ASSERT_NE(type->getEngineTypeInfo(), nullptr) << name;
+        EXPECT_EQ(type->getEngineTypeInfo(), &EngineTypes::stringType()) << name;
+        EXPECT_STREQ(type->getEngineTypeInfo()->getExportName(), "string") << name;
+    }
 }

@@ -315,6 +315,26 @@ TEST_F(AssetManagerChangeTest, AMissingManifestIsCreatedEmptyAndSavedOnUnloadOfI
         test::warned(log, "Asset Manager: Cannot restore asset tags manifest as one is not already loaded."));
 }
 
+TEST_F(AssetManagerChangeTest, AFailedTagsSaveNamesThePathItWroteTo)
+{
+    // The module names its manifest by a native path, which the expansion
+    // puts on the engine's drive.
+    const std::string native = (mRoot / "Tagged/tags.vrix").string();
+    test::writeFile(mRoot / "Tagged/module.vrix",
+                    "<ModuleDefinition ModuleId=\"Tagged\" VersionId=\"1\" AssetTagsManifest=\"" + native +
+                        "\" />\n");
+    ASSERT_EQ(test::callMethod(mModules, {"scanModules", (mRoot / "Tagged").string(), "1"}), "1");
+    ASSERT_NE(load("Tagged"), nullptr);
+    ASSERT_TRUE(fs::exists(native));
+    fs::remove(native);
+    fs::create_directories(native);
+    test::LogCapture log;
+    EXPECT_FALSE(mAssets->saveAssetTags());
+    EXPECT_TRUE(test::warned(log, "Asset Manager: Failed to save asset tags manifest '" +
+                                      full("Tagged/tags.vrix") + "' from module 'Tagged_1_0'."));
+    fs::remove_all(native);
+}
+
 TEST_F(AssetManagerChangeTest, RestoreDropsUnsavedChangesAndReadsTheFileBack)
 {
     terrain("tags.vrix");

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "assets/assetManagerFixture.h"
 #include "assets/assetQuery.h"
+#include "core/util/hashFunction.h"
 #include "persistence/vrix/vrix.h"
 #include "support/exportedFunction.h"
 
@@ -274,4 +279,30 @@ TEST_F(AssetQueryTest, AssetPathsOfAnyLengthComeBackWhole)
     const std::string folder = query({"getAssetPath", "Deep:Long"});
     EXPECT_EQ(folder, full(deep + "/assets"));
     EXPECT_GT(folder.size(), 256u);
+}
+
+TEST_F(AssetQueryTest, QueriesListAssetsInTheOrderOfTheirIdsBuckets)
+{
+    module("Order");
+    std::vector<std::string> ids;
+    for (const char* name : {"Lamp", "Gate", "Well", "Bell", "Rope", "Coin", "Vase"})
+    {
+        asset("Order", std::string(name) + ".asset.vrix", std::string("AssetName=\"") + name + "\"");
+        ids.push_back(std::string("Order:") + name);
+    }
+    load("Order");
+    // Fewer ids than the 53 buckets of a new table, each in a bucket of its
+    // own: the walk goes by bucket, whatever the order of declaration.
+    const auto bucketOf = [](const std::string& id) { return hashBytes(id.data(), id.size()) % 53u; };
+    std::set<std::uint32_t> buckets;
+    for (const std::string& id : ids)
+        buckets.insert(bucketOf(id));
+    ASSERT_EQ(buckets.size(), ids.size());
+    std::sort(ids.begin(), ids.end(),
+              [&](const std::string& a, const std::string& b) { return bucketOf(a) < bucketOf(b); });
+    std::string expected;
+    for (const std::string& id : ids)
+        expected += std::string(expected.empty() ? "" : " ") + id;
+    EXPECT_EQ(query({"findAllAssets", "Found"}), "7");
+    EXPECT_EQ(results(), expected);
 }

@@ -117,3 +117,23 @@ TEST_F(ComponentRouting, ExecuteCallsTheComponentsBeforeTheObject)
     (void)Con::execute(mTop, 3, refs, true);
     EXPECT_EQ(eval("return $rtOrder;"), "Te");
 }
+
+TEST_F(ComponentRouting, ExecuteLocalAndCallbacksRouteToo)
+{
+    ScriptValue cells[3];
+    cells[0].setText("ping");
+    cells[1].setText("");
+    cells[2].setText("l");
+    ScriptValueRef refs[3] = {ScriptValueRef(&cells[0]), ScriptValueRef(&cells[1]),
+                              ScriptValueRef(&cells[2])};
+    EXPECT_STREQ(Con::executeLocal(mTop, 3, refs, false).getText(), "top");
+    EXPECT_EQ(eval("return $rtOrder;"), "BlAlTl");
+    eval("$rtOrder = \"\";");
+    (void)Con::executeLocal(mTop, 3, refs, true);
+    EXPECT_EQ(eval("return $rtOrder;"), "Tl");
+    // Only the routing runs for a method the object's namespace lacks.
+    eval("$rtOrder = \"\";");
+    cells[0].setText("only");
+    EXPECT_STREQ(Con::executeLocal(mTop, 2, refs, false).getText(), "");
+    EXPECT_EQ(eval("return $rtOrder;"), "b");
+}

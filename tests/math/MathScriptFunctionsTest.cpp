@@ -10,13 +10,16 @@
 #include <vector>
 
 #include "console/engine/consoleConstructor.h"
+#include "console/engine/engineAPI.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleInit.h"
 #include "console/runtime/scriptEvalState.h"
 #include "console/runtime/scriptValue.h"
+#include "core/util/journal/journal.h"
 #include "math/mRandom.h"
 #include "math/mathTypes.h"
 #include "support/logCapture.h"
+#include "support/mountedFolder.h"
 
 extern "C" void fnsetRandomSeed(std::int32_t seed);
 extern "C" std::int32_t fngetRandomSeed();
@@ -285,10 +288,24 @@ TEST(MathScriptFunctions, RandomSeedAndDraws)
     EXPECT_EQ(Call("getRandomSeed", {}).integer(), 16777216);
     EXPECT_EQ(getGlobalRandomSeed(), 16777216);
 
-    // The export takes the integer as it is.
+    // The exports refuse until the engine is up, then run the script body,
+    // which reads the seed as a script number.
+    {
+        test::LogCapture log;
+        fnsetRandomSeed(5);
+        EXPECT_EQ(fngetRandomSeed(), 0);
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                                 "EngineAPI: Engine not initialized when calling setRandomSeed"));
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                                 "EngineAPI: Engine not initialized when calling getRandomSeed"));
+    }
+    EngineAPI::setEngineInitialized(true);
     fnsetRandomSeed(16777217);
-    EXPECT_EQ(fngetRandomSeed(), 16777217);
-    EXPECT_EQ(Call("getRandomSeed", {}).integer(), 16777217);
+    EXPECT_EQ(fngetRandomSeed(), 16777216);
+    fnsetRandomSeed(1234567);
+    EXPECT_EQ(fngetRandomSeed(), 1234567);
+    EngineAPI::setEngineInitialized(false);
+    EXPECT_EQ(Call("getRandomSeed", {}).integer(), 1234567);
 
     // Without an argument (or with -1) the seed comes from the clock.
     Call("setRandomSeed", {}).run();
@@ -552,4 +569,28 @@ TEST(MathScriptFunctions, TypedEntriesGiveWhatTheirBodiesGive)
             EXPECT_EQ(printed(typed), printed(body)) << shown;
         }
     }
+}
+
+TEST(MathScriptFunctions, AJournalRecordsTheSeedsAndItsReplayTakesThem)
+{
+    test::MountedFolder folder("seedjournal");
+    const std::string path = folder.path("seeds.jrn");
+    Journal::undoDisableForTests();
+    Journal::Record(path.c_str());
+    ASSERT_TRUE(Journal::IsRecording());
+    Call("setRandomSeed", {"77"}).run();
+    setGlobalRandomSeed(78);
+    Journal::Stop();
+
+    Journal::Play(path.c_str());
+    ASSERT_TRUE(Journal::IsPlaying());
+    Call("setRandomSeed", {"5"}).run();
+    EXPECT_EQ(Call("getRandomSeed", {}).integer(), 77);
+    setGlobalRandomSeed(6);
+    EXPECT_EQ(getGlobalRandomSeed(), 78);
+    Journal::Stop();
+
+    // Without a journal the seed asked for is the one set.
+    setGlobalRandomSeed(9);
+    EXPECT_EQ(getGlobalRandomSeed(), 9);
 }

@@ -14,6 +14,7 @@
 #include "console/sim/simEvents.h"
 #include "platform/platformDisplayDevice.h"
 #include "platform/platformLibrary.h"
+#include "platform/platformPaths.h"
 #include "support/tempFolder.h"
 
 namespace
@@ -66,6 +67,26 @@ TEST_F(ScriptWorld, ShellExecuteTakesArgumentsAsWordsInTheDirectory)
     EXPECT_EQ(waitForVariable("$wordsDone"), "1");
     EXPECT_TRUE(std::filesystem::exists(folder / ";"));
     EXPECT_TRUE(std::filesystem::exists(folder / "made"));
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(ScriptWorld, ShellExecuteCompletesTheNameAsEnginePathsAre)
+{
+    const std::filesystem::path folder = test::freshFolder("shell_execute_name");
+    std::filesystem::create_directories(folder / "bin");
+    std::filesystem::create_directories(folder / "work");
+    test::writeFile(folder / "bin" / "mark", "#!/bin/sh\ntouch marked\n");
+    std::filesystem::permissions(folder / "bin" / "mark", std::filesystem::perms::owner_all);
+    const std::string before = Platform::getCurrentDirectory().c_str();
+    ASSERT_TRUE(Platform::setCurrentDirectory((folder / "work").c_str()));
+    Con::evaluateText("function onExecuteDone(%ended) { $nameDone = %ended; }");
+    // A name on the engine's drive is a system path once completed.
+    const std::string onDrive = "c:" + (folder / "bin" / "mark").string();
+    const bool started = Platform::shellExecute(onDrive.c_str(), "", (folder / "work").c_str());
+    (void)Platform::setCurrentDirectory(before.c_str());
+    ASSERT_TRUE(started);
+    EXPECT_EQ(waitForVariable("$nameDone"), "1");
+    EXPECT_TRUE(std::filesystem::exists(folder / "work" / "marked"));
     std::filesystem::remove_all(folder);
 }
 

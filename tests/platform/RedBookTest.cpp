@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <regex>
 #include <string>
+#include <vector>
 
+#include "platform/linuxRedBookDevice.h"
 #include "platform/redbook.h"
 #include "support/consoleFunctionCall.h"
 
@@ -35,7 +40,7 @@ public:
 
 TEST(RedBook, WithoutADevice)
 {
-    RedBook::installDevices();
+    RedBook::destroy();
     EXPECT_EQ(test::callScriptFunction("redbookOpen", {}), "0");
     EXPECT_EQ(test::callScriptFunction("redbookGetLastError", {}), "Failed to find device");
     const char* noDevice = "No device is currently open";
@@ -83,4 +88,55 @@ TEST(RedBook, AnInstalledDeviceIsOpenedByName)
     EXPECT_EQ(test::callScriptFunction("redbookOpen", {""}), "1");
     RedBook::destroy();
     EXPECT_EQ(RedBook::getDeviceCount(), 0u);
+}
+
+TEST(RedBook, TheMachinesDrivesAreListedOnce)
+{
+    RedBook::destroy();
+    std::vector<std::string> expected;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev"))
+        if (std::regex_match(entry.path().filename().string(), std::regex("sr[0-9]+")))
+            expected.push_back(entry.path().string());
+    std::sort(expected.begin(), expected.end());
+    RedBook::installDevices();
+    RedBook::installDevices();
+    std::vector<std::string> listed;
+    for (std::uint32_t i = 0; i < RedBook::getDeviceCount(); ++i)
+        listed.emplace_back(RedBook::getDeviceName(i));
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, expected);
+    RedBook::destroy();
+    EXPECT_EQ(RedBook::getDeviceCount(), 0u);
+    EXPECT_STREQ(RedBook::getLastError(), "No device is currently open");
+}
+
+TEST(RedBook, ADriveThatIsNoCdDriveDoesNotOpen)
+{
+    const struct
+    {
+        const char* node;
+        const char* error;
+    } cases[] = {{"/dev/null", "Inappropriate ioctl for device"},
+                 {"/no/such/drive", "No such file or directory"}};
+    for (const auto& c : cases)
+    {
+        LinuxRedBookDevice drive(c.node);
+        EXPECT_FALSE(drive.open()) << c.node;
+        EXPECT_STREQ(RedBook::getLastError(), c.error) << c.node;
+        EXPECT_FALSE(drive.mAcquired);
+        std::uint32_t count = 7;
+        float volume = 0.0f;
+        const bool results[] = {drive.close(),
+                                drive.play(0),
+                                drive.stop(),
+                                drive.getTrackCount(&count),
+                                drive.getVolume(&volume),
+                                drive.setVolume(1.0f)};
+        for (bool result : results)
+        {
+            EXPECT_FALSE(result) << c.node;
+        }
+        EXPECT_EQ(count, 7u);
+        EXPECT_STREQ(RedBook::getLastError(), "Device has not been acquired");
+    }
 }

@@ -13,10 +13,12 @@
 #include "console/sim/simEvents.h"
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
+#include "core/util/journal/journal.h"
 #include "core/util/wrapOrder.h"
 #include "math/mRandom.h"
 #include "platform/platformTime.h"
 #include "sim/netNotePool.h"
+#include "support/logCapture.h"
 
 namespace
 {
@@ -139,6 +141,26 @@ protected:
     test::SimKernel mKernel;
 };
 } // namespace
+
+TEST_F(NetConnections, ACreatedConnectionLocksTheJournal)
+{
+    Journal::undoDisableForTests();
+    ASSERT_EQ(Journal::getMode(), Journal::StopState);
+    NetConnTestConnection* client = makeClient();
+    EXPECT_EQ(Journal::getMode(), Journal::DisabledState);
+    {
+        test::LogCapture log;
+        Con::evaluateText("saveJournal(\"locked.jrn\");");
+        EXPECT_FALSE(Journal::IsRecording());
+        EXPECT_TRUE(log.contains(
+            ConsoleLogEntry::Error,
+            "Journal::Record() - Cannot record a journal after GuiCanvas or NetConnection creation!"));
+    }
+    client->deleteObject();
+    // Deleting the connection does not lift the lock.
+    EXPECT_EQ(Journal::getMode(), Journal::DisabledState);
+    Journal::undoDisableForTests();
+}
 
 TEST_F(NetConnections, ConnectLocalNeedsRemoteCreation)
 {

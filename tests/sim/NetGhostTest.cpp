@@ -635,6 +635,62 @@ TEST_F(NetGhosts, PacketsCarryTheHighestPrioritiesFirst)
     mServer->notifyGhostsDelivered(&note);
 }
 
+TEST_F(NetGhosts, EachPacketRanksTheWaitingRecordsAnew)
+{
+    connect();
+    startGhosting();
+    // More objects than one packet holds, so that a backlog waits.
+    constexpr std::int32_t count = 2000;
+    std::vector<NetGhostRankedObject*> objects;
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        auto* object = new NetGhostRankedObject(static_cast<float>(i));
+        ASSERT_TRUE(object->addToSim());
+        Sim::getRootGroup()->addObject(object);
+        objects.push_back(object);
+    }
+    const std::int32_t idBits =
+        static_cast<std::int32_t>(AbstractClassRep::getClassBitSize(0, AbstractClassRep::NetObjectKind));
+    // The priorities of the objects one packet carries, in its order.
+    const auto writePacket = [&](PacketNote* note)
+    {
+        std::vector<std::uint8_t> buffer(BitStream::PacketBufferSize);
+        BitStream stream(buffer.data(), static_cast<std::int32_t>(buffer.size()));
+        mServer->writeGhostStream(&stream, note);
+        BitStream reader(buffer.data(), static_cast<std::int32_t>(buffer.size()));
+        std::vector<float> order;
+        EXPECT_TRUE(reader.readFlag());
+        const std::int32_t width = reader.readInt(4) + 3;
+        while (reader.readFlag())
+        {
+            const std::int32_t index = reader.readInt(width);
+            EXPECT_FALSE(reader.readFlag());
+            reader.readInt(idBits);
+            auto* object = dynamic_cast<NetGhostRankedObject*>(mServer->ghostedObjectAt(index));
+            EXPECT_NE(object, nullptr);
+            order.push_back(object ? object->mPriority : -1.0f);
+        }
+        return order;
+    };
+    PacketNote first;
+    const std::vector<float> firstOrder = writePacket(&first);
+    ASSERT_FALSE(firstOrder.empty());
+    ASSERT_LT(firstOrder.size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(firstOrder.front(), static_cast<float>(count - 1));
+
+    // While the rest waits, the lowest become the most urgent.
+    for (NetGhostRankedObject* object : objects)
+        object->mPriority = static_cast<float>(count) - object->mPriority;
+    PacketNote second;
+    const std::vector<float> secondOrder = writePacket(&second);
+    ASSERT_FALSE(secondOrder.empty());
+    EXPECT_EQ(secondOrder.front(), static_cast<float>(count));
+    for (std::size_t i = 1; i < secondOrder.size(); ++i)
+        EXPECT_GE(secondOrder[i - 1], secondOrder[i]) << i;
+    mServer->notifyGhostsDelivered(&first);
+    mServer->notifyGhostsDelivered(&second);
+}
+
 TEST_F(NetGhosts, GhostStateRoundTripsThroughADemoBlock)
 {
     connect();

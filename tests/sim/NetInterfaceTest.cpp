@@ -90,13 +90,10 @@ protected:
         return datagram.bytes();
     }
 
-    /// A challenge request padded to the size of its answer.
+    /// A challenge request: the type and the sequence, five bytes.
     static std::vector<std::uint8_t> challengeRequest(std::uint32_t sequence)
     {
-        std::vector<std::uint8_t> bytes =
-            Datagram(NetInterface::ConnectChallengeRequest).u32(sequence).bytes();
-        bytes.resize(NetInterface::ChallengeResponseSize, 0);
-        return bytes;
+        return Datagram(NetInterface::ConnectChallengeRequest).u32(sequence).bytes();
     }
 
     /// A client connection of this process that has sent its challenge request.
@@ -195,13 +192,19 @@ TEST_F(NetInterfaces, ServerAcceptsReacceptsAndReplacesByHandshakeSequence)
     EXPECT_EQ(NetConnection::lookupByAddress(mPeerAddress), first);
     EXPECT_EQ(connectionCount(), 1u);
 
-    // Another sequence with its key, lower or higher (sequences are
-    // random): the client started over.
+    // A lower sequence with its key is a late copy of an older attempt:
+    // no answer, and the live connection stays.
     mPeer.sendTo(mPort, connectRequest(50));
+    EXPECT_FALSE(mPeer.receive(100).has_value());
+    EXPECT_EQ(NetConnection::lookupByAddress(mPeerAddress), first);
+    EXPECT_EQ(connectionCount(), 1u);
+
+    // A higher one: the client started over.
+    mPeer.sendTo(mPort, connectRequest(150));
     ASSERT_TRUE(mPeer.receive().has_value());
     NetConnection* second = NetConnection::lookupByAddress(mPeerAddress);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->getHandshakeSequence(), 50u);
+    EXPECT_EQ(second->getHandshakeSequence(), 150u);
     EXPECT_EQ(Sim::lookupObjectById(firstId), nullptr);
     EXPECT_EQ(connectionCount(), 1u);
     second->deleteObject();
@@ -223,8 +226,6 @@ TEST_F(NetInterfaces, RefusedDatagramsGetNoReplyAndCreateNothing)
         {"connect while not allowed", connectRequest(7), false},
         {"challenge while not allowed", challengeRequest(7), false},
         {"truncated challenge", {NetInterface::ConnectChallengeRequest, 1, 2}, true},
-        // The answer would be larger than the request.
-        {"unpadded challenge", Datagram(NetInterface::ConnectChallengeRequest).u32(7).bytes(), true},
         {"truncated connect request", {NetInterface::ConnectRequest, 7, 0, 0, 0, 1}, true},
         {"type 24", Datagram(24).u32(7).bytes(), true},
         {"type 28", Datagram(28).u32(7).bytes(), true},
@@ -497,6 +498,8 @@ TEST_F(NetInterfaces, ConnectKeysReplayFromAJournal)
     const NetAddress address = nettest::loopback(4000);
 
     std::uint32_t recorded[4];
+    // The fixture's connections lock the journal, as they would a program's.
+    Journal::undoDisableForTests();
     {
         DemoNetInterface net;
         Journal::Record(path.c_str());
@@ -525,7 +528,7 @@ TEST_F(NetInterfaces, ConnectKeysReplayFromAJournal)
               std::vector<std::uint32_t>(recorded, recorded + 4));
 }
 
-TEST_F(NetInterfaces, ClientsDrawARandomSequenceForEachAttempt)
+TEST_F(NetInterfaces, ClientsSendAGrowingSequenceForEachAttempt)
 {
     std::vector<std::uint32_t> sequences;
     for (int i = 0; i < 4; ++i)
@@ -534,13 +537,16 @@ TEST_F(NetInterfaces, ClientsDrawARandomSequenceForEachAttempt)
         startClient(&sequence)->deleteObject();
         sequences.push_back(sequence);
     }
-    // Not the virtual time, and never the same twice.
+    // Not the virtual time, and each more than the last, as a server keeps
+    // the connection of the highest sequence.
     const std::uint32_t now = Platform::getVirtualMilliseconds();
     for (std::size_t i = 0; i < sequences.size(); ++i)
     {
         EXPECT_GT(sequences[i] - now + 100000u, 200000u) << sequences[i];
-        for (std::size_t j = 0; j < i; ++j)
-            EXPECT_NE(sequences[i], sequences[j]);
+        if (i > 0)
+        {
+            EXPECT_GT(sequences[i], sequences[i - 1]);
+        }
     }
 }
 

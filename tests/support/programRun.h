@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -143,6 +144,44 @@ inline std::string onVirtualDisplay(const std::string& command)
            command;
 }
 
+/// What a run found in its folder, so that a try given up and made again
+/// starts from the same folder: a screenshot or save the lost try wrote
+/// would otherwise already be there for the next try's script to find,
+/// which then goes on before its own file is written.
+class FolderStart
+{
+public:
+    explicit FolderStart(const std::filesystem::path& folder) : mFolder(folder)
+    {
+        std::error_code error;
+        for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end;
+             it.increment(error))
+            mEntries.insert(it->path());
+    }
+
+    /// Removes what was made in the folder since it was looked at.
+    void restore() const
+    {
+        std::vector<std::filesystem::path> made;
+        std::error_code error;
+        for (std::filesystem::recursive_directory_iterator it(mFolder, error), end; !error && it != end;
+             it.increment(error))
+        {
+            if (!mEntries.contains(it->path()))
+            {
+                made.push_back(it->path());
+                it.disable_recursion_pending();
+            }
+        }
+        for (const std::filesystem::path& path : made)
+            std::filesystem::remove_all(path, error);
+    }
+
+private:
+    std::filesystem::path mFolder;
+    std::set<std::filesystem::path> mEntries;
+};
+
 /// "vorlith <arguments>" in folder on a virtual X display of its own
 /// (onVirtualDisplay), whatever video driver the tests run under. timeout
 /// ends a program that hangs. environment holds assignments for the program
@@ -168,16 +207,27 @@ inline ProgramRun runOnVirtualDisplay(const std::filesystem::path& folder, const
     // which still checks everything the program does. A run killed by a
     // broken pipe (status 141) before its script printed anything was seen
     // once under a parallel ctest; its cause is not found, so such a run
-    // also goes once more.
+    // also goes once more. Each try starts from the folder as the first
+    // found it.
     const auto tracerDied = [](const ProgramRun& r)
     { return r.status != 0 && r.output.find("Tracer caught signal") != std::string::npos; };
+    const FolderStart start(folder);
     ProgramRun run = runCommand(command);
     if (run.status == 141)
+    {
+        start.restore();
         run = runCommand(command);
+    }
     if (tracerDied(run))
+    {
+        start.restore();
         run = runCommand(command);
+    }
     if (tracerDied(run))
+    {
+        start.restore();
         run = runCommand("export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"; " + command);
+    }
     return run;
 }
 

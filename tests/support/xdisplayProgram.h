@@ -185,7 +185,8 @@ inline RectI reportedRect(const std::string& output, const std::string& prefix)
 /// times: a lost try is given up within seconds) when no window was found
 /// or when the program's only fault was the leak checker's own tracer
 /// crashing at exit (now and then the GL driver's threads are still going
-/// down then; it says nothing of the program). The X libraries' own
+/// down then; it says nothing of the program). Each try starts from the
+/// folder as the first found it (FolderStart). The X libraries' own
 /// allocations, kept for the connection until the process ends, are not
 /// reported as leaks. skipReason is set when there is no display or no
 /// OpenGL adapter for the Direct3D 9 device.
@@ -197,11 +198,15 @@ inline ProgramRun runOnVirtualDisplay(const std::filesystem::path& folder, int s
                                 folder.string() + "' LSAN_OPTIONS=suppressions=leaks.supp timeout -k 10 " +
                                 std::to_string(seconds) +
                                 " " + onVirtualDisplay("sh drive.sh");
+    const FolderStart start(folder);
     ProgramRun run = runCommand(command);
     for (int again = 0; again < 3 && (hasLine(run.output, "window=") ||
                                       run.output.find("Tracer caught signal") != std::string::npos);
          ++again)
+    {
+        start.restore();
         run = runCommand(command);
+    }
     if (run.output.find("xvfb-run: error") != std::string::npos)
         skipReason = "the virtual X display did not start:\n" + run.output;
     else if (run.output.find(" (D3D9)\n") == std::string::npos)

@@ -28,14 +28,15 @@ namespace
 using CapturedPixel = std::array<std::uint8_t, 4>;
 
 // A render-target texture whose picture lives in its bitmap (three bytes a
-// pixel) and reads back opaque.
+// pixel) and reads back opaque, once its target has resolved what was
+// drawn since the last clear.
 class CaptureTexture : public GFXNullTextureObject
 {
 public:
     using GFXNullTextureObject::GFXNullTextureObject;
     bool copyToBitmap(GBitmap* bitmap) override
     {
-        if (!mBitmap || !bitmap || bitmap->getWidth() != mBitmap->getWidth() ||
+        if (!resolved || !mBitmap || !bitmap || bitmap->getWidth() != mBitmap->getWidth() ||
             bitmap->getHeight() != mBitmap->getHeight())
             return false;
         const std::uint32_t bytes = bitmap->getBytesPerPixel();
@@ -50,6 +51,7 @@ public:
             }
         return true;
     }
+    bool resolved = false;
 };
 
 class CaptureTextureManager : public GFXNullTextureManager
@@ -83,6 +85,11 @@ public:
     }
     void releaseForReset() override {}
     void resurrect() override {}
+    void resolve() override
+    {
+        if (auto* texture = dynamic_cast<CaptureTexture*>(color))
+            texture->resolved = true;
+    }
 
     GFXTextureObject* color = nullptr;
     GFXTextureObject* depth = nullptr;
@@ -102,6 +109,9 @@ public:
         clears.push_back({flags, color, z, stencil});
         if (GBitmap* picture = colorBitmap())
             picture->fill(color);
+        if (auto* target = dynamic_cast<CaptureTarget*>(getActiveRenderTarget()))
+            if (auto* texture = dynamic_cast<CaptureTexture*>(target->color))
+                texture->resolved = false;
     }
     /// Paints one pixel of the colour target, as a draw would.
     void paint(std::int32_t x, std::int32_t y, const std::array<std::uint8_t, 3>& rgb)

@@ -4,6 +4,7 @@
 
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/sim/simGroup.h"
 #include "console/simTestSupport.h"
 #include "support/logCapture.h"
 #include "util/message.h"
@@ -132,4 +133,41 @@ TEST_F(Messages, EmptyToQueueForwardsNothing)
     EXPECT_EQ(var("$r"), "1");
     Con::evaluateText("$f.delete();");
     Dispatcher::unregisterMessageQueue("MsgQuiet");
+}
+
+TEST_F(Messages, DeclaredMessagesTakeIdsOfTheirOwnRangeAndJoinTheRootGroup)
+{
+    Con::evaluateText("new SimGroup(MsgTestInstant);"
+                      "$instantGroup = MsgTestInstant;"
+                      "$first = new Message();"
+                      "$other = new ScriptObject();"
+                      "$instantGroup = \"\";");
+    EXPECT_EQ(var("$first"), "16387");
+    SimObject* first = Sim::lookupObject("16387");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getGroup(), Sim::getRootGroup());
+    SimObject* other = Sim::lookupObject(var("$other").c_str());
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->getGroup(), dynamic_cast<SimGroup*>(Sim::lookupObject("MsgTestInstant")));
+
+    // Every id of the range taken: the declaration says so and makes nothing.
+    Con::evaluateText("for (%i = 16388; %i <= 16449; %i++) $msgs[%i] = new Message();");
+    EXPECT_EQ(var("$msgs16449"), "16449");
+    {
+        test::LogCapture log;
+        Con::evaluateText("$late = new Message();");
+        EXPECT_EQ(var("$late"), "0");
+        const auto ends = [&](ConsoleLogEntry::Level level, const std::string& tail)
+        {
+            for (const test::LoggedLine& line : log.lines())
+                if (line.level == level && line.text.size() > tail.size() &&
+                    line.text.compare(line.text.size() - tail.size(), tail.size(), tail) == 0)
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(ends(ConsoleLogEntry::Error, ": No more object IDs available for messages"));
+        EXPECT_TRUE(ends(ConsoleLogEntry::Warning, ": Register object failed for object  of class Message."));
+    }
+    Con::evaluateText("for (%i = 16387; %i <= 16449; %i++) %i.delete();"
+                      "MsgTestInstant.delete();");
 }

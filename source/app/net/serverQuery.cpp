@@ -269,12 +269,6 @@ void sendRequest(std::uint8_t type, const NetAddress& address, std::uint32_t key
 {
     BitStream* stream = BitStream::getPacketStream();
     writeHeader(stream, type, 0, key);
-    // A server answers a query with no more bytes than it holds.
-    const std::uint32_t size = type == GamePingRequest   ? ServerQuery::PingRequestSize
-                               : type == GameInfoRequest ? ServerQuery::InfoRequestSize
-                                                         : 0;
-    while (stream->getPosition() < size)
-        stream->write(std::uint8_t(0));
     (void)BitStream::sendPacketStream(address);
 }
 
@@ -377,8 +371,7 @@ void handleMasterInfoRequest(const NetAddress& address, std::uint8_t flags, std:
     (void)BitStream::sendPacketStream(address);
 }
 
-void handleGamePingRequest(const NetAddress& address, std::uint8_t flags, std::uint32_t key,
-                           std::uint32_t requestSize)
+void handleGamePingRequest(const NetAddress& address, std::uint8_t flags, std::uint32_t key)
 {
     if (!acceptsQueries() || (flags & OfflineQuery) ||
         strcasecmp(Con::getVariableText("Server::ServerType"), "SinglePlayer") == 0 || !mayReply(address))
@@ -393,14 +386,10 @@ void handleGamePingRequest(const NetAddress& address, std::uint8_t flags, std::u
     const std::string name =
         std::string(Con::getVariableText("pref::Server::Name")).substr(0, kMaxNameLength);
     writeText(stream, name.c_str(), shortText);
-    // No sender gets more bytes back than it sent: a spoofed query cannot
-    // aim a larger answer at someone else.
-    if (stream->getPosition() <= requestSize)
-        (void)BitStream::sendPacketStream(address);
+    (void)BitStream::sendPacketStream(address);
 }
 
-void handleGameInfoRequest(const NetAddress& address, std::uint8_t flags, std::uint32_t key,
-                           std::uint32_t requestSize)
+void handleGameInfoRequest(const NetAddress& address, std::uint8_t flags, std::uint32_t key)
 {
     if (!acceptsQueries() || (flags & OfflineQuery) || !mayReply(address))
         return;
@@ -417,18 +406,13 @@ void handleGameInfoRequest(const NetAddress& address, std::uint8_t flags, std::u
     stream->write(static_cast<std::uint16_t>(Processor::info.mhz));
     writeText(stream, Con::getVariableText("pref::Server::Info"), shortText);
 
-    // The script's status text is cut to what the datagram still holds, and
-    // the answer to the size of the request (see handleGamePingRequest).
-    if (stream->getPosition() + 2 > requestSize)
-        return;
+    // The script's status text is cut to what the datagram still holds.
     const std::string status = Con::evaluateText("onServerInfoQuery();").getText();
-    const std::int32_t room =
-        std::min(stream->getWriteByteSize(), static_cast<std::int32_t>(requestSize - stream->getPosition())) -
-        2;
+    const std::int32_t room = stream->getWriteByteSize() - 2;
     const std::size_t length =
-        std::min<std::size_t>(status.size(), room > 0 ? static_cast<std::size_t>(room) : 0);
-    stream->write(static_cast<std::uint16_t>(std::min<std::size_t>(length, 0xFFFF)));
-    stream->write(static_cast<std::uint32_t>(std::min<std::size_t>(length, 0xFFFF)), status.data());
+        std::min<std::size_t>({status.size(), room > 0 ? static_cast<std::size_t>(room) : 0, 0xFFFF});
+    stream->write(static_cast<std::uint16_t>(length));
+    stream->write(static_cast<std::uint32_t>(length), status.data());
     (void)BitStream::sendPacketStream(address);
 }
 
@@ -1073,13 +1057,13 @@ void handleInfoPacket(const NetAddress& address, std::uint8_t type, BitStream* s
         handleMasterInfoRequest(address, flags, key);
         break;
     case GamePingRequest:
-        handleGamePingRequest(address, flags, key, stream->getStreamSize());
+        handleGamePingRequest(address, flags, key);
         break;
     case GamePingResponse:
         handlePingReply(address, key, stream);
         break;
     case GameInfoRequest:
-        handleGameInfoRequest(address, flags, key, stream->getStreamSize());
+        handleGameInfoRequest(address, flags, key);
         break;
     case GameInfoResponse:
         handleInfoReply(address, stream);

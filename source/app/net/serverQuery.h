@@ -52,12 +52,6 @@ enum FilterFlags : std::uint8_t
     CurrentVersion = 1 << 7,
 };
 
-/// Bytes a ping or info request is padded to. A server answers a query with
-/// no more bytes than it holds (an info answer's status text is cut to fit),
-/// so that spoofed queries cannot make it send more than it received.
-constexpr std::uint32_t PingRequestSize = 320;
-constexpr std::uint32_t InfoRequestSize = 1400;
-
 constexpr const char* VersionString = "VER1";
 constexpr std::uint32_t CurrentProtocol = 12;
 constexpr std::uint32_t MinProtocol = 12;

@@ -813,7 +813,7 @@ ConsoleFunction(linkNamespaces, bool, 3, 3,
     return child->linkToParent(parent);
 }
 
-ConsoleFunction(dumpNetStats, void, 1, 1,
+ConsoleFunction(dumpNetStats, void, 0, 0,
                 "@brief Dumps network statistics for each class to the console.\n\n"
                 "Does nothing in this build.\n"
                 "@ingroup Networking",

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/runtime/consoleEval.h"
 #include "console/runtime/consolePaths.h"
 #include "console/runtime/scriptEvalState.h"
 #include "core/stream/memStream.h"
@@ -136,10 +137,9 @@ bool importUserScriptFile(UserScriptFile file, ScriptLineEvaluator evaluate)
 bool saveClientPrefs()
 {
     printLine("Exporting client prefs...");
-    char version[16];
-    std::snprintf(version, sizeof(version), "%d", PrefsVersion);
+    // Assigned by script, the version is a number and is written as one.
+    (void)evaluateFormatted("$pref::KRN::version = %d;", PrefsVersion);
     VariableTable& globals = gEvalState.getGlobals();
-    globals.setVariable(StringTable::get().insert("$pref::KRN::version"), version);
     const bool written = globals.exportMatching("$pref::*", getUserPrefsFile().c_str(), false);
     printLine("Exporting client prefs done.");
     return written;

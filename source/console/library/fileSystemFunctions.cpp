@@ -349,9 +349,26 @@ const char* fullPath(const char* path, const char* cwd)
     return result[0] ? Con::copyToScratchText(result) : "";
 }
 
+/// The folder getMainDotCsDir gives: the main script's, else the executable's.
+String mainFolder()
+{
+    const String folder = Con::getMainScriptFolder();
+    return folder.isEmpty() ? String(Platform::getExecutableDirectory().c_str()) : folder;
+}
+
 const char* relativePath(const char* path, const char* to)
 {
-    const char* result = Platform::makeRelativePath(path, std::strlen(to) >= 2 ? to : nullptr);
+    // The folder getMainDotCsDir names is the default base, and relative
+    // names are taken from it, so that the two always agree.
+    const String main = mainFolder();
+    const char* folder = main.c_str();
+    char base[kFsPathBufferSize];
+    if (!Platform::makeFullPath(std::strlen(to) >= 2 ? to : folder, base, sizeof(base), folder))
+        return "";
+    char full[kFsPathBufferSize];
+    if (!Platform::makeFullPath(path, full, sizeof(full), folder))
+        return "";
+    const char* result = Platform::makeRelativePath(full, base);
     return result && result[0] ? Con::copyToScratchText(result) : "";
 }
 
@@ -365,7 +382,7 @@ const char* concatPath(const char* path, const char* file)
 
 const char* mainDotCsDir()
 {
-    return Con::copyStringToScratchText(Con::getMainScriptFolder());
+    return Con::copyStringToScratchText(mainFolder());
 }
 
 const ConsoleExportHeader<const char*(const char*, bool)> kPatternRecurse{

@@ -455,7 +455,7 @@ const ConsoleExportHeader<SimXMLDocument*()> kExportEngineAPIToXML{"SimXMLDocume
 } // namespace
 
 ConsoleFunction(
-    exportEngineAPIToXML, const char*, 1, 1,
+    exportEngineAPIToXML, const char*, 0, 0,
     "Create a XML document containing a dump of the entire exported engine API.\n\n@return A "
     "SimXMLDocument containing a dump of the engine's export information or NULL if the operation "
     "failed.\n\n@ingroup Console",

@@ -766,7 +766,7 @@ ConsoleFunction(dbgSetParameters, void, 3, 4,
                                      argc > 3 && argv[3].getBool());
 }
 
-ConsoleFunction(dbgIsConnected, bool, 1, 1,
+ConsoleFunction(dbgIsConnected, bool, 0, 0,
                 "()Returns true if a script debugging client is connected else return false.\n"
                 "@internal Used by external script debugging tools.")
 {
@@ -774,7 +774,7 @@ ConsoleFunction(dbgIsConnected, bool, 1, 1,
     return debugger && debugger->isConnected();
 }
 
-ConsoleFunction(dbgDisconnect, void, 1, 1,
+ConsoleFunction(dbgDisconnect, void, 0, 0,
                 "()Forcibly disconnects any attached script debugging client.\n"
                 "@internal Used by external script debugging tools.")
 {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <strings.h>
 #include <vector>
 
 #include "console/compiler/ast.h"
@@ -13,6 +14,7 @@
 #include "console/compiler/compiler.h"
 #include "console/compiler/scriptLexer.h"
 #include "console/compiler/scriptParser.h"
+#include "console/compiler/scriptParserRegistry.h"
 #include "console/console.h"
 #include "console/runtime/consoleNamespace.h"
 #include "console/runtime/scriptDebugHook.h"
@@ -21,6 +23,7 @@
 #include "core/stream/safeFileWrite.h"
 #include "core/stream/stream.h"
 #include "core/util/str.h"
+#include "platform/platformPaths.h"
 
 CodeBlock* CodeBlock::smCodeBlockList = nullptr;
 CodeBlock* CodeBlock::smCurrentBlock = nullptr;
@@ -89,9 +92,12 @@ StmtNode* parseText(const char* text, InternedString fileName, bool& error)
 {
     clearParseResults();
     clearScriptSyntaxError();
-    setScanBuffer(text, fileName.isNull() ? nullptr : fileName.c_str());
-    restartScanner();
-    const std::int32_t result = parseScript();
+    // The front end registered for the file's extension reads it.
+    const char* name = fileName.isNull() ? nullptr : fileName.c_str();
+    const ScriptParserEntry* parser = ScriptParserRegistry::lookup(name);
+    parser->setScanBuffer(text, name);
+    parser->restart();
+    const std::int32_t result = parser->parse();
     error = result != 0 || hasScriptSyntaxError();
     if (error)
         return nullptr;
@@ -282,18 +288,47 @@ InternedString CodeBlock::getCurrentModPath()
 // ---------------------------------------------------------------------------
 // Naming
 
+namespace
+{
+/// text after folder and one '/' when text lies in folder (compared without
+/// case), else null.
+const char* afterFolder(const char* text, InternedString folder)
+{
+    if (folder.isNull() || !folder.c_str()[0])
+        return nullptr;
+    const std::size_t length = std::strlen(folder.c_str());
+    if (strncasecmp(text, folder.c_str(), length) != 0 || (text[length] != '/' && text[length] != '\0'))
+        return nullptr;
+    return text[length] == '/' ? text + length + 1 : text + length;
+}
+} // namespace
+
 void CodeBlock::setNames(InternedString fileName)
 {
     if (fileName.isNull())
         return;
     const char* text = fileName.c_str();
     StringTable& table = StringTable::get();
-    const bool absolute = text[0] == '/' || (text[0] && text[1] == ':');
-    name = table.insert(text, true);
-    fullPath = absolute ? name : table.insert(text, true);
-    // The mod is the first folder of a relative name.
-    const char* slash = absolute ? nullptr : std::strchr(text, '/');
-    modPath = slash ? table.insertn(text, static_cast<std::size_t>(slash - text), true) : InternedString();
+    const bool absolute = Platform::isFullPath(text);
+    // Messages and ".dso" names show a file as the game folder names it.
+    const InternedString executableFolder = Platform::getExecutableDirectory();
+    const char* shown = afterFolder(text, executableFolder);
+    if (!shown)
+        shown = afterFolder(text, Platform::getCurrentDirectory());
+    name = table.insert(shown ? shown : text, true);
+    if (absolute)
+        fullPath = table.insert(text, true);
+    else
+    {
+        char completed[1024];
+        fullPath = Platform::makeFullPath(text, completed, sizeof(completed)) ? table.insert(completed, true)
+                                                                              : table.insert(text, true);
+    }
+    // The mod is the first folder of the name below the executable's folder.
+    const char* inGame = absolute ? afterFolder(text, executableFolder) : text;
+    const char* slash = inGame ? std::strchr(inGame, '/') : nullptr;
+    modPath =
+        slash ? table.insertn(inGame, static_cast<std::size_t>(slash - inGame), true) : InternedString();
 }
 
 // ---------------------------------------------------------------------------

@@ -212,7 +212,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         const std::uint32_t bound = argc - 1 < parameterCount ? argc - 1 : parameterCount;
         if (gEvalState.mTraceOn)
             traceEntry(thisPackage, thisNamespace, functionName, bound, argv);
-        gEvalState.pushFrame(functionName, thisNamespace);
+        gEvalState.pushFrame(functionName, thisNamespace, thisPackage);
         const std::uint32_t scopeWord = slotWords[ip - 1];
         slotScope = scopeWord >> 8;
         slotCount = scopeWord & 0xFF;

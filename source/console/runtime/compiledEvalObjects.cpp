@@ -248,6 +248,27 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
     return true;
 }
 
+/// Messages take ids of a range of their own, the range the message
+/// dispatcher gives the messages it registers itself.
+constexpr SimObjectId kFirstMessageId = 16387;
+constexpr SimObjectId kLastMessageId = 16449;
+
+bool isMessage(const SimObject* object)
+{
+    static const InternedString messageClass = StringTable::get().insert("Message");
+    return object->getClassRep() && object->getClassRep()->isDerivedFrom(messageClass);
+}
+
+/// Registers a declared Message under the first free id of its range.
+bool addMessageToSim(CodeBlock& block, std::uint32_t ip, SimObject* object)
+{
+    for (SimObjectId id = kFirstMessageId; id <= kLastMessageId; ++id)
+        if (!Sim::lookupObjectById(id))
+            return object->addToSim(id);
+    Con::errorLine("%s: No more object IDs available for messages", block.describePosition(ip));
+    return false;
+}
+
 /// Registers the declared object and puts it into its group; false (the
 /// object deleted) when that fails.
 bool registerObject(CodeBlock& block, std::uint32_t ip, SimObject* object, bool placeAtRoot,
@@ -257,7 +278,8 @@ bool registerObject(CodeBlock& block, std::uint32_t ip, SimObject* object, bool 
         return false;
     gScriptStringStack.pushFrame();
     gScriptValueStack.pushFrame();
-    if (!object->isProperlyAdded() && !object->addToSim())
+    const bool message = isMessage(object);
+    if (!object->isProperlyAdded() && !(message ? addMessageToSim(block, ip, object) : object->addToSim()))
     {
         Con::warnLine("%s: Register object failed for object %s of class %s.", block.describePosition(ip),
                       objectNameText(object->getName()), classNameOf(object));
@@ -282,7 +304,9 @@ bool registerObject(CodeBlock& block, std::uint32_t ip, SimObject* object, bool 
     {
         SimGroup* group = nullptr;
         SimSet* alsoSet = nullptr;
-        if (!placeAtRoot)
+        if (message)
+            group = Sim::getRootGroup();
+        else if (!placeAtRoot)
         {
             SimObject* parent = Sim::lookupObjectById(parentId);
             group = dynamic_cast<SimGroup*>(parent);

@@ -389,7 +389,7 @@ void setPrintLevel(std::int32_t level)
 
 // ---- Script functions ---------------------------------------------------------
 
-ConsoleFunction(cls, void, 1, 1, "()@brief Clears the console output.\n\n@ingroup Console")
+ConsoleFunction(cls, void, 0, 0, "()@brief Clears the console output.\n\n@ingroup Console")
 {
     Con::clearLog();
 }

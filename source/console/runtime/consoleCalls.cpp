@@ -214,13 +214,20 @@ ScriptValueRef executeFunction(std::int32_t argc, ScriptValueRef* argv)
     return result;
 }
 
-ScriptValueRef executeLocal(SimObject* object, std::int32_t argc, ScriptValueRef* argv, bool /*thisCallOnly*/)
+ScriptValueRef executeLocal(SimObject* object, std::int32_t argc, ScriptValueRef* argv, bool thisCallOnly)
 {
     if (argc < 2 || !object)
     {
         gScriptStringStack.clearReturnText();
         return ScriptValueRef();
     }
+    // The method, or a call routed first, may delete the object; the memory
+    // stays until this call returns.
+    SimObjectCallHold hold(object);
+    // An object that routes calls hands this one on first, whatever its own
+    // namespace then finds.
+    if (!thisCallOnly)
+        (void)routeMethodCall(object, argc, argv);
     const char* name = argv[0].getText();
     Namespace* ns = object->getNamespace();
     if (!ns)
@@ -238,8 +245,6 @@ ScriptValueRef executeLocal(SimObject* object, std::int32_t argc, ScriptValueRef
         return ScriptValueRef();
     }
 
-    // The method may delete its object; the memory stays until it returns.
-    SimObjectCallHold hold(object);
     ScriptValue idValue;
     // %this is a number, but a float holds an id exactly only up to 2^24:
     // the root group's 4294967295 would read back as "4.29497e+09", which
@@ -271,8 +276,6 @@ ScriptValueRef execute(SimObject* object, std::int32_t argc, ScriptValueRef* arg
         if (!isMainThread())
             return postAndWait(object, argc, argv);
         SimObjectCallHold hold(object);
-        if (!thisCallOnly)
-            (void)routeMethodCall(object, argc, argv);
         ScriptStackFrameSaver saver;
         saver.save();
         return executeLocal(object, argc, argv, thisCallOnly);

@@ -1052,7 +1052,7 @@ ConsoleFunction(deactivatePackage, void, 2, 2,
     Namespace::deactivatePackage(StringTable::get().insert(argv[1].getText()));
 }
 
-ConsoleFunction(getPackageList, const char*, 1, 1,
+ConsoleFunction(getPackageList, const char*, 0, 0,
                 "()\n"
                 "@brief Returns a space delimited list of the active packages "
                 "in stack order.\n\n"

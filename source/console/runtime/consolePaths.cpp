@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "console/runtime/codeBlock.h"
+#include "platform/dialogs/platformMessageBox.h"
 #include "platform/platformPaths.h"
 #include "platform/platformUserFolders.h"
 
@@ -214,6 +215,22 @@ void setUserDataPathOverride(const String& folder)
     userData().custom = joined;
 }
 
+namespace
+{
+// The person at the screen learns that the folder for saves and settings was
+// refused as the log does; without a person the box only reports itself.
+void showUserFolderBox(const char* text)
+{
+    Platform::messageBox("Warning", text, MBOkCancel, MIInformation);
+}
+
+void tellUserFolderRefused(const char* text)
+{
+    warnLine("%s", text);
+    showUserFolderBox(text);
+}
+} // namespace
+
 void initUserDataPath()
 {
     UserDataState& state = userData();
@@ -226,8 +243,9 @@ void initUserDataPath()
         if (fitsAndWritable(state.custom))
             state.folder = state.custom;
         else
-            warnLine("Custom user directory was specified, but the game has no permission to create "
-                     "it or write to it.");
+            tellUserFolderRefused(
+                "Custom user directory was specified, but the game has no permission to create "
+                "it or write to it.");
     }
     else
     {
@@ -238,9 +256,13 @@ void initUserDataPath()
             if (fitsAndWritable(candidate))
                 state.folder = candidate;
             else
+            {
                 warnLine("The user documents folder %s cannot be made or written; saves and settings go to "
                          "./user/ instead.",
                          candidate.c_str());
+                showUserFolderBox("Windows user path found, but the game has no permission to create the "
+                                  "folder or write to it.");
+            }
         }
     }
 
@@ -250,8 +272,9 @@ void initUserDataPath()
         if (Platform::makeWritableDirectory(local.c_str()))
             state.folder = local;
         else
-            warnLine("Local user path found, but the game has no permission to create the folder or "
-                     "write to it.");
+            tellUserFolderRefused(
+                "Local user path found, but the game has no permission to create the folder or "
+                "write to it.");
     }
     state.chosen = true;
 }

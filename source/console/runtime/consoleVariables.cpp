@@ -489,7 +489,8 @@ void stripColorChars(char* line)
 
 void initInstantGroup()
 {
-    addVariable("$instantGroup", TypeRealString, &gInstantGroup, nullptr);
+    addVariable("$instantGroup", TypeRealString, &gInstantGroup,
+                "The group that objects will be added to when they are created.\n@ingroup Console\n");
 }
 
 void pushInstantGroup(const String& name)

@@ -69,12 +69,13 @@ VariableTable* ScriptEvalState::takeFrameTable()
     return mStack[mStackDepth];
 }
 
-void ScriptEvalState::pushNewFrame(InternedString functionName, Namespace* ns)
+void ScriptEvalState::pushNewFrame(InternedString functionName, Namespace* ns, InternedString package)
 {
     VariableTable* table = takeFrameTable();
     table->attach(this);
     table->mFunctionName = functionName;
     table->mNamespace = ns;
+    table->mPackage = package;
     ++mStackDepth;
     mCurrentVariable = nullptr;
 }
@@ -106,11 +107,12 @@ void printScriptBacktrace()
         const VariableTable* frame = gEvalState.getFrame(i);
         trace += "->";
         const Namespace* ns = frame->mNamespace;
-        if (ns && ns->mEntryList && ns->mEntryList->mNamespace &&
-            !ns->mEntryList->mNamespace->mPackage.isNull())
+        // The package of the definition that runs: a namespace's entries
+        // mix the active packages' definitions with its own.
+        if (!frame->mPackage.isNull())
         {
             trace += "[";
-            trace += ns->mEntryList->mNamespace->mPackage.c_str();
+            trace += frame->mPackage.c_str();
             trace += "]";
         }
         if (ns && !ns->mName.isNull())

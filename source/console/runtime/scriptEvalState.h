@@ -30,18 +30,21 @@ public:
 
     /// Every script call opens and closes a frame: reopening a frame table
     /// that has its buckets already stays inline.
-    void pushFrame(InternedString functionName, Namespace* ns)
+    /// package is the one whose definition of the function runs (none for
+    /// a definition outside packages).
+    void pushFrame(InternedString functionName, Namespace* ns, InternedString package = InternedString())
     {
         if (mStackDepth < mStack.size() && mStack[mStackDepth]->reopen(this))
         {
             VariableTable* table = mStack[mStackDepth];
             table->mFunctionName = functionName;
             table->mNamespace = ns;
+            table->mPackage = package;
             ++mStackDepth;
             mCurrentVariable = nullptr;
             return;
         }
-        pushNewFrame(functionName, ns);
+        pushNewFrame(functionName, ns, package);
     }
     /// Enters a frame sharing the variables of the frame at index; false for a bad index.
     bool pushFrameRef(std::uint32_t index);
@@ -87,7 +90,7 @@ public:
 
 private:
     VariableTable* takeFrameTable();
-    void pushNewFrame(InternedString functionName, Namespace* ns);
+    void pushNewFrame(InternedString functionName, Namespace* ns, InternedString package);
     static void reportNoFrame();
 
     std::uint32_t mStackDepth = 0;

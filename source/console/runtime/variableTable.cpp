@@ -1085,6 +1085,7 @@ void VariableTable::reset()
     }
     mFunctionName = nullptr;
     mNamespace = nullptr;
+    mPackage = nullptr;
     mCode = nullptr;
     mIp = 0;
 }

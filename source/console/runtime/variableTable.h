@@ -376,6 +376,7 @@ public:
         table.entryCount = 0;
         mFunctionName = nullptr;
         mNamespace = nullptr;
+        mPackage = nullptr;
         mCode = nullptr;
         mIp = 0;
         return true;
@@ -401,6 +402,7 @@ public:
     // Frame data of call-frame tables.
     InternedString mFunctionName;
     Namespace* mNamespace = nullptr;
+    InternedString mPackage;
     CodeBlock* mCode = nullptr;
     std::uint32_t mIp = 0;
 

@@ -202,9 +202,8 @@ void PersistenceManager::addRemoveField(SimObject* object, const char* fieldName
     {
         const char* open = std::strrchr(fieldName, '[');
         if (!open)
-            Con::errorLine(
-                "PersistenceManager::addRemoveField() - error parsing array position - was expecting a "
-                "'[' character");
+            Con::errorLine("PersistenceManager::addRemoveField() - error parsing array position -"
+                           "                       was expecting a '[' character");
         else
         {
             std::int32_t index = 0;
@@ -325,8 +324,8 @@ void PersistenceManager::removeObjectFromFile(SimObject* object, const char* fil
         return;
     if (isFileLoaded())
     {
-        Con::errorLine("PersistenceManager::removeObjectFromFile(): Can't remove an object from a file while "
-                       "another is currently opened");
+        Con::errorLine("PersistenceManager::removeObjectFromFile(): Can't remove an object from a"
+                       "                   file while another is currently opened");
         return;
     }
     InternedString file = expandPersistFileName(fileName, kRemoveFileNameSize);

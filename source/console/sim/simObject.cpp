@@ -658,12 +658,16 @@ void SimObject::setDataField(InternedString slotName, const char* array, const c
                 Con::setTypedValue(field->type, storage, static_cast<std::uint32_t>(index), 1, argv,
                                    field->table, field->flags);
             }
+            // The validator is told of every write, also one to an index
+            // outside the field, which stores nothing: it then checks the
+            // field's first element.
             if (field->validator && !field->noStorage)
             {
                 const ConsoleBaseType* type = ConsoleBaseType::getType(field->type);
-                if (type && index >= 0 && index < field->elementCount)
-                    field->validator->validateType(this,
-                                                   static_cast<char*>(storage) + index * type->getTypeSize());
+                const long checked = index >= 0 && index < field->elementCount ? index : 0;
+                if (type)
+                    field->validator->validateType(this, static_cast<char*>(storage) +
+                                                             checked * type->getTypeSize());
             }
             onStaticModified(slotName.c_str(), value);
             return;

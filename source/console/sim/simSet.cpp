@@ -123,7 +123,7 @@ void SimSet::appendObject(SimObject* object)
         raiseAdded(object);
 }
 
-void SimSet::insertObject(SimObject* object, std::uint32_t index)
+void SimSet::insertObject(SimObject* object, std::int32_t index)
 {
     if (!object)
         return;
@@ -131,10 +131,9 @@ void SimSet::insertObject(SimObject* object, std::uint32_t index)
     addObject(object);
     if (size() < 2)
         return;
-    if (index > size())
-        index = size();
-    if (index != size())
-        reorder(object, mObjectList[index]);
+    const auto position = static_cast<std::uint32_t>(std::clamp<std::int64_t>(index, 0, size()));
+    if (position != size())
+        reorder(object, mObjectList[position]);
 }
 
 void SimSet::removeObject(SimObject* object)

@@ -96,7 +96,7 @@ public:
     virtual void clear();
     /// Appends an object that is not yet a member.
     virtual void addObject(SimObject* object);
-    virtual void insertObject(SimObject* object, std::uint32_t index);
+    virtual void insertObject(SimObject* object, std::int32_t index);
     virtual void removeObject(SimObject* object);
     /// As addObject, but a member moves to the end.
     virtual void appendObject(SimObject* object);

@@ -145,11 +145,10 @@ bool FileStream::flush()
     if (mFile->getPosition() != mBufferHead)
     {
         mFile->setPosition(std::int32_t(mBufferHead), Quenor::FS::SeekMode::Begin);
+        // The bytes stay buffered and dirty for a later flush; the stream's
+        // own status is not the seek's.
         if (mFile->getStatus() != NodeStatus::Open && mFile->getStatus() != NodeStatus::EndOfFile)
-        {
-            takeFileStatus();
             return false;
-        }
     }
     const std::uint32_t count = mBufferTail - mBufferHead + 1;
     const std::uint32_t written = mFile->write(mBuffer + (mBufferHead - blockHead(mBufferHead)), count);

@@ -53,9 +53,14 @@ bool MemStream::read(std::uint32_t size, void* buffer)
         setStatus(IllegalCall);
         return false;
     }
-    // Checked in 64 bits so that a huge size cannot wrap past the end.
+    // Checked in 64 bits so that a huge size cannot wrap past the end. A
+    // read across the end hands over what there is, as a file's does.
     if (std::uint64_t(mPosition) + size > mStreamSize)
     {
+        const std::uint32_t available = mPosition < mStreamSize ? mStreamSize - mPosition : 0;
+        if (available)
+            std::memcpy(buffer, mBuffer + mPosition, available);
+        mPosition += available;
         setStatus(EOS);
         return false;
     }

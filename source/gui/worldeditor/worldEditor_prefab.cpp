@@ -62,7 +62,7 @@ void restoreCandidates(std::vector<PrefabCandidate>& candidates)
             placed->setTransform(candidate->transform);
         (void)object->assignName(candidate->name);
         if (SimGroup* group = candidate->group.getPointer())
-            group->insertObject(object, candidate->index);
+            group->insertObject(object, static_cast<std::int32_t>(candidate->index));
     }
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "console/engine/consoleConstructor.h"
+#include "console/engine/engineAPI.h"
 #include "console/runtime/scriptEvalState.h"
 #include "console/runtime/stringStack.h"
 #include "math/mBox.h"
@@ -93,8 +94,8 @@ const ConsoleFunctionHeader gMatrixMulVectorHeader = {"VectorF", "( TransformF t
 const ConsoleFunctionHeader gMatrixMulPointHeader = {"Point3F", "( TransformF transform, Point3F point )",
                                                      ""};
 const ConsoleFunctionHeader gGetBoxCenterHeader = {"Point3F", "( Box3F box )", ""};
-const ConsoleFunctionHeader gSetRandomSeedHeader = {"void", "( S32 seed )", "( -1 )"};
-const ConsoleFunctionHeader gGetRandomSeedHeader = {"S32", "()", ""};
+const ConsoleExportHeader<void(std::int32_t)> gSetRandomSeedHeader = {"void", "( S32 seed )", "( -1 )"};
+const ConsoleExportHeader<std::int32_t()> gGetRandomSeedHeader = {"S32", "()", ""};
 const ConsoleFunctionHeader gGetRandomHeader = {"F32", "(S32 a, S32 b)", "(S32_MAX, S32_MAX)"};
 
 constexpr std::int32_t AbsentArgument = 2147483647;
@@ -408,7 +409,7 @@ ConsoleFunction(
     "leads to the same sequence of pseudo-random numbers.\n"
     "If -1, the current timestamp will be used as the seed which is a good basis for randomization.\n"
     "@ingroup Random",
-    false, &gSetRandomSeedHeader)
+    Exported, &gSetRandomSeedHeader)
 {
     seedGlobalRandom(argc > 1 ? argSigned(argc, argv, 1) : -1);
 }
@@ -417,7 +418,7 @@ ConsoleFunction(getRandomSeed, std::int32_t, 0, 0,
                 "Get the current seed used by the random number generator.\n"
                 "@return The current random number generator seed value.\n"
                 "@ingroup Random",
-                false, &gGetRandomSeedHeader)
+                Exported, &gGetRandomSeedHeader)
 {
     return globalRandom.getSeed();
 }
@@ -452,20 +453,4 @@ ConsoleFunction(
     const std::uint32_t span = static_cast<std::uint32_t>(hi) - static_cast<std::uint32_t>(lo) + 1u;
     const std::uint32_t offset = globalRandom.nextInt() % span;
     return static_cast<float>(static_cast<std::int32_t>(static_cast<std::uint32_t>(lo) + offset));
-}
-
-// ===========================================================================
-// Exports for outside callers of the engine. Unlike the script function, the
-// seed arrives as an integer, so large seeds keep every bit. The check that
-// the engine interface is initialised joins these once that interface has
-// its flag.
-
-extern "C" void fnsetRandomSeed(std::int32_t seed)
-{
-    seedGlobalRandom(seed);
-}
-
-extern "C" std::int32_t fngetRandomSeed()
-{
-    return globalRandom.getSeed();
 }

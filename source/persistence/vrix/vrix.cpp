@@ -180,12 +180,14 @@ bool Vrix::write(SimObject* object, const char* fileName)
         written = VrixBinaryWriter(*this).write(file.stream(), root, mBinaryCompression);
     resetCompilation();
 
-    if (!written || !file.commit())
+    // The file did open: a failure now is the writing's (a file that cannot
+    // replace the old one says so itself).
+    if (!written)
     {
-        Con::warnLine("Vrix::writeFile() - Could not open filename '%s' for write.", mFilePathBuffer);
+        Con::warnLine("Vrix::write() - Could not write the object to '%s'.", mFilePathBuffer);
         return false;
     }
-    return true;
+    return file.commit();
 }
 
 SimObject* Vrix::read(const char* fileName)

@@ -1,9 +1,11 @@
 // FileDialog: settings, field access, and Execute over the native dialog.
 #include "platform/dialogs/fileDialog.h"
 
+#include <cctype>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "platform/dialogs/fileDialogResult.h"
 #include "platform/platformFile.h"
 #include "platform/platformPaths.h"
+#include "platform/platformState.h"
 #include "shim/dialogs/zenityFileDialog.h"
 
 namespace
@@ -228,6 +231,20 @@ void FileDialog::setStyleBit(std::uint8_t bit, bool on)
 // ---------------------------------------------------------------------------
 // Execute
 
+std::string FileDialog::defaultExtensionOf(const char* filters)
+{
+    // After the first '.' of the text, up to a ';', a '|', white space or the end.
+    const char* dot = filters ? std::strchr(filters, '.') : nullptr;
+    if (!dot)
+        return {};
+    std::string extension;
+    for (const char* at = dot + 1; *at && *at != ';' && *at != '|' &&
+                                   !std::isspace(static_cast<unsigned char>(*at)) && extension.size() < 259;
+         ++at)
+        extension += *at;
+    return extension;
+}
+
 bool FileDialog::Execute()
 {
     const std::uint8_t style = mData.mStyle;
@@ -269,7 +286,9 @@ bool FileDialog::Execute()
     // from before it, whatever changePath says.
     const InternedString workingFolder = Platform::getCurrentDirectory();
     std::string output;
+    Platform::getState().nativeDialogOpen = 1;
     const bool chosen = ZenityFileDialog::run(request, output);
+    Platform::getState().nativeDialogOpen = 0;
     if (workingFolder)
         (void)Platform::setCurrentDirectory(workingFolder);
     std::vector<std::string> paths;
@@ -287,6 +306,17 @@ bool FileDialog::Execute()
     }
     if (!multiple)
     {
+        // A name saved without an extension takes the filters' first one,
+        // as the system's save dialog gives it.
+        if (request.save)
+        {
+            const std::string extension = defaultExtensionOf(mData.mFilters ? mData.mFilters.c_str() : "");
+            const std::size_t slash = paths[0].rfind('/');
+            const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+            if (!extension.empty() && paths[0].find('.', nameStart) == std::string::npos &&
+                nameStart < paths[0].size())
+                paths[0] += "." + extension;
+        }
         mData.mFileName = intern(paths[0]);
         return true;
     }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "console/sim/simObject.h"
 
@@ -48,6 +49,10 @@ public:
     FileDialog();
 
     virtual bool Execute();
+    /// The extension a saved name without one takes: the text after the
+    /// first '.' of the filters, up to a ';', a '|', white space or the end
+    /// (at most 259 characters); empty without a '.'.
+    static std::string defaultExtensionOf(const char* filters);
 
     FileDialogData& getData() { return mData; }
     /// Sets or clears style bits (the bound boolean fields).

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "console/runtime/consoleVariables.h"
+#include "platform/platformAssert.h"
 #include "platform/platformState.h"
 #include "windowmanager/platformWindow.h"
 #include "windowmanager/platformWindowManager.h"
@@ -82,6 +83,81 @@ NativeAnswer ask(const char* title, const char* text, NativeButtons buttons, Nat
     return headlessAnswer(request);
 }
 
+/// The first window's pointer, freed for a script's box and given back after
+/// it: the person needs the mouse and the cursor to answer. The box is a
+/// native dialog for its whole time.
+class PointerForBox
+{
+public:
+    PointerForBox()
+    {
+        PlatformWindowManager* manager = PlatformWindowManager::find();
+        mWindow = manager ? manager->getFirstWindow() : nullptr;
+        mRelock = mWindow && mWindow->isMouseLocked();
+        if (mRelock)
+            mWindow->lockMouse(false);
+        mRehide = mWindow && !mWindow->isCursorVisible();
+        if (mRehide)
+            mWindow->setCursorVisible(true);
+        Platform::getState().nativeDialogOpen = 1;
+    }
+    ~PointerForBox()
+    {
+        Platform::getState().nativeDialogOpen = 0;
+        if (mRehide)
+            mWindow->setCursorVisible(false);
+        if (mRelock)
+            mWindow->lockMouse(true);
+    }
+    PointerForBox(const PointerForBox&) = delete;
+    PointerForBox& operator=(const PointerForBox&) = delete;
+    bool hasWindow() const { return mWindow != nullptr; }
+
+private:
+    PlatformWindow* mWindow = nullptr;
+    bool mRelock = false;
+    bool mRehide = false;
+};
+
+// An assertion asks the person at the screen through the native box: the
+// error box with Abort, Retry (the default) and Ignore, owned by the main
+// window, or an information box. A box that fails to appear is answered as
+// no one could.
+PlatformAssert::Answer askAssertionBox(PlatformAssert::Buttons buttons, const char* title,
+                                       const char* message)
+{
+    using Answer = PlatformAssert::Answer;
+    if (!gNativeBox)
+        return PlatformAssert::getHeadlessAnswer();
+    const bool abortRetryIgnore = buttons == PlatformAssert::Buttons::AbortRetryIgnore;
+    const NativeButtons native = abortRetryIgnore ? NativeButtons::AbortRetryIgnore
+                                 : buttons == PlatformAssert::Buttons::RetryCancel
+                                     ? NativeButtons::RetryCancel
+                                     : NativeButtons::Ok;
+    // The cursor shows for the answer and stays shown.
+    PlatformWindowManager* manager = PlatformWindowManager::find();
+    PlatformWindow* window = manager ? manager->getFirstWindow() : nullptr;
+    if (window)
+        window->setCursorVisible(true);
+    const Platform::MessageBoxRequest request{title ? title : "",
+                                              message ? message : "",
+                                              native,
+                                              abortRetryIgnore ? NativeIcon::Error : NativeIcon::Information,
+                                              abortRetryIgnore ? 1 : 0,
+                                              abortRetryIgnore && window != nullptr};
+    switch (gNativeBox(request))
+    {
+    case NativeAnswer::Abort:
+        return Answer::Abort;
+    case NativeAnswer::Retry:
+        return Answer::Retry;
+    case NativeAnswer::None:
+        return PlatformAssert::getHeadlessAnswer();
+    default:
+        return Answer::Ignore;
+    }
+}
+
 // The script-level button and icon values; anything else adds no flag.
 NativeButtons nativeButtons(std::int32_t buttons)
 {
@@ -151,6 +227,7 @@ MessageBoxResponder getMessageBoxResponder()
 void setNativeMessageBox(MessageBoxResponder nativeBox)
 {
     gNativeBox = nativeBox;
+    PlatformAssert::setNativeBox(nativeBox ? &askAssertionBox : nullptr);
 }
 
 void showInfoBox(const char* title, const char* text)
@@ -179,24 +256,8 @@ std::int32_t askAbortRetryIgnore(const char* title, const char* text)
 
 std::int32_t messageBox(const char* title, const char* text, std::int32_t buttons, std::int32_t icons)
 {
-    PlatformWindowManager* manager = PlatformWindowManager::find();
-    PlatformWindow* window = manager ? manager->getFirstWindow() : nullptr;
-    getState().nativeDialogOpen = 1;
-    // The person needs the mouse and the cursor to answer.
-    const bool relock = window && window->isMouseLocked();
-    if (relock)
-        window->lockMouse(false);
-    const bool rehide = window && !window->isCursorVisible();
-    if (rehide)
-        window->setCursorVisible(true);
-    const NativeAnswer answer =
-        ask(title, text, nativeButtons(buttons), nativeIcon(icons), 0, window != nullptr);
-    getState().nativeDialogOpen = 0;
-    if (rehide)
-        window->setCursorVisible(false);
-    if (relock)
-        window->lockMouse(true);
-    return returnValue(answer);
+    PointerForBox pointer;
+    return returnValue(ask(title, text, nativeButtons(buttons), nativeIcon(icons), 0, pointer.hasWindow()));
 }
 
 const char* getNativeAnswerName(NativeAnswer answer)

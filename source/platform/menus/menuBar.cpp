@@ -119,9 +119,9 @@ void MenuBar::addObject(SimObject* object)
     updateMenuBar(asMenu(object));
 }
 
-void MenuBar::insertObject(SimObject* object, std::uint32_t index)
+void MenuBar::insertObject(SimObject* object, std::int32_t index)
 {
-    insertAt(object, static_cast<std::int32_t>(std::min<std::uint32_t>(index, 0x7FFFFFFF)));
+    insertAt(object, index);
 }
 
 void MenuBar::removeObject(SimObject* object)

@@ -34,7 +34,7 @@ public:
 
     bool reorder(SimObject* object, SimObject* target) override;
     void addObject(SimObject* object) override;
-    void insertObject(SimObject* object, std::uint32_t index) override;
+    void insertObject(SimObject* object, std::int32_t index) override;
     void removeObject(SimObject* object) override;
     void appendObject(SimObject* object) override;
     void removeLastObject() override;

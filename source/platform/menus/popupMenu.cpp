@@ -12,6 +12,7 @@
 #include "console/sim/simSet.h"
 #include "core/strings/stringTable.h"
 #include "gui/core/guiCanvas.h"
+#include "platform/platformState.h"
 
 namespace
 {
@@ -431,8 +432,11 @@ void PopupMenu::showPopup(GuiCanvas* canvas, std::int32_t x, std::int32_t y)
         screenX = host->clientOriginX + x;
         screenY = host->clientOriginY + y;
     }
+    // The menu is a native modal dialog until its choice is handled.
+    Platform::getState().nativeDialogOpen = 1;
     if (const std::uint32_t command = mMenuData->menuHandle->track(screenX, screenY))
         handleSelect(command, nullptr);
+    Platform::getState().nativeDialogOpen = 0;
 }
 
 // ---------------------------------------------------------------------------

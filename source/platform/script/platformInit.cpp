@@ -5,6 +5,7 @@
 #include "platform/dialogs/platformMessageBox.h"
 #include "platform/input/input.h"
 #include "platform/platformInstance.h"
+#include "platform/redbook.h"
 #include "shim/win32/winConsole.h"
 #include "windowmanager/platformWindowManager.h"
 
@@ -30,8 +31,11 @@ void init()
     Con::addConstant("$MRRetry", &kResultRetry, "Determines the retry button press state in a message box.");
     Con::addConstant("$MRDontSave", &kResultDontSave,
                      "Determines the don't save button press state in a message box.");
-    Input::init();
     WinConsole::create();
+    // An enabled text console already reads the keyboard.
+    if (!WinConsole::isEnabled())
+        Input::init();
+    RedBook::installDevices();
     Con::printLine("Done");
 }
 

@@ -14,7 +14,9 @@
 #include "console/sim/simGroup.h"
 #include "core/strings/stringTable.h"
 #include "platform/platformCommandLine.h"
+#include "platform/platformFile.h"
 #include "platform/platformLibrary.h"
+#include "platform/platformPaths.h"
 #include "platform/platformSpawn.h"
 #include "platform/threads/thread.h"
 
@@ -81,17 +83,12 @@ bool shellExecute(const char* executable, const char* args, const char* director
 {
     if (!executable || !*executable)
         return false;
-    // A relative name is taken from the process's own folder.
-    std::string fullPath = executable;
-    if (fullPath[0] != '/')
-    {
-        char folder[1024];
-        if (!getcwd(folder, sizeof(folder)))
-            return false;
-        fullPath = std::string(folder) + "/" + fullPath;
-    }
-    if (fullPath.size() >= 1024)
+    // The name is completed as every engine path is: against the current
+    // folder, with ".", ".." and "~" resolved.
+    char completed[1024];
+    if (!makeFullPath(executable, completed, sizeof(completed)))
         return false;
+    const std::string fullPath = toSystemPath(completed);
     // The arguments are words, never shell text: "; rm -rf x" is three words.
     SpawnRequest request;
     request.argv = splitCommandLine(fullPath.c_str(), args ? args : "");

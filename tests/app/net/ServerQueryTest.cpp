@@ -62,7 +62,7 @@ public:
         pollfd entry{mSocket, POLLIN, 0};
         if (::poll(&entry, 1, waitMs) <= 0)
             return {};
-        std::uint8_t buffer[2048];
+        std::uint8_t buffer[16384];
         sockaddr_in sender{};
         socklen_t length = sizeof(sender);
         const ssize_t count =
@@ -101,15 +101,6 @@ std::vector<std::uint8_t> header(std::uint8_t type, std::uint8_t flags, std::uin
     datagram.stream().write(flags);
     datagram.stream().write(key);
     return datagram.bytes();
-}
-
-/// A request padded as the program's own queries are.
-std::vector<std::uint8_t> padded(std::vector<std::uint8_t> bytes)
-{
-    bytes.resize(std::max<std::size_t>(bytes.size(), bytes[0] == ServerQuery::GamePingRequest
-                                                         ? ServerQuery::PingRequestSize
-                                                         : ServerQuery::InfoRequestSize));
-    return bytes;
 }
 
 /// The engine with its game port on 127.0.0.1 and the program's interface,
@@ -183,7 +174,7 @@ TEST_F(ServerQueryTest, PingRequestsAreAnsweredByTheirFlags)
     const Case cases[] = {{0, true, false}, {2, true, true}, {1, false, false}, {3, false, false}};
     for (const Case& c : cases)
     {
-        client.sendTo(mPort, padded(header(ServerQuery::GamePingRequest, c.flags, 0x00050007)));
+        client.sendTo(mPort, header(ServerQuery::GamePingRequest, c.flags, 0x00050007));
         run(20);
         const std::vector<std::uint8_t> reply = client.receive(50);
         ASSERT_EQ(!reply.empty(), c.answered) << int(c.flags);
@@ -221,10 +212,10 @@ TEST_F(ServerQueryTest, SinglePlayerServersAnswerInfoButNotPings)
 {
     Con::setVariable("$Server::ServerType", "singleplayer");
     Peer client;
-    client.sendTo(mPort, padded(header(ServerQuery::GamePingRequest, 0, 1)));
+    client.sendTo(mPort, header(ServerQuery::GamePingRequest, 0, 1));
     run(20);
     EXPECT_TRUE(client.receive(50).empty());
-    client.sendTo(mPort, padded(header(ServerQuery::GameInfoRequest, 0, 2)));
+    client.sendTo(mPort, header(ServerQuery::GameInfoRequest, 0, 2));
     run(20);
     const std::vector<std::uint8_t> reply = client.receive(50);
     ASSERT_FALSE(reply.empty());
@@ -232,40 +223,31 @@ TEST_F(ServerQueryTest, SinglePlayerServersAnswerInfoButNotPings)
 
     // Nothing is answered while the interface refuses connections.
     mNet->setAllowsConnections(false);
-    client.sendTo(mPort, padded(header(ServerQuery::GameInfoRequest, 0, 3)));
+    client.sendTo(mPort, header(ServerQuery::GameInfoRequest, 0, 3));
     run(20);
     EXPECT_TRUE(client.receive(50).empty());
 }
 
-TEST_F(ServerQueryTest, NoAnswerIsLargerThanItsRequest)
+TEST_F(ServerQueryTest, SixByteRequestsAreAnsweredWhole)
 {
-    // A long status text: the answer to a full-size request is cut to it.
-    Con::evaluateText("function onServerInfoQuery() { return strrepeat(\"s\", 5000, \"\"); }");
+    // A status text longer than a datagram holds is cut to what it holds.
+    Con::evaluateText("function onServerInfoQuery() { return strrepeat(\"s\", 20000, \"\"); }");
     Peer client;
-    struct Case
+    for (const std::uint8_t type : {ServerQuery::GamePingRequest, ServerQuery::GameInfoRequest})
     {
-        std::uint8_t type;
-        std::size_t size;
-        bool answered;
-    };
-    const Case cases[] = {
-        {ServerQuery::GamePingRequest, 6, false},
-        {ServerQuery::GamePingRequest, ServerQuery::PingRequestSize, true},
-        {ServerQuery::GameInfoRequest, 6, false},
-        {ServerQuery::GameInfoRequest, 200, true},
-        {ServerQuery::GameInfoRequest, ServerQuery::InfoRequestSize, true},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(testing::Message() << int(c.type) << " of " << c.size);
-        run(1100); // a fresh reply budget
-        std::vector<std::uint8_t> request = header(c.type, 0, 5);
-        request.resize(c.size);
+        SCOPED_TRACE(int(type));
+        const std::vector<std::uint8_t> request = header(type, 0, 5);
+        ASSERT_EQ(request.size(), 6u);
         client.sendTo(mPort, request);
         run(20);
         const std::vector<std::uint8_t> reply = client.receive(50);
-        EXPECT_EQ(!reply.empty(), c.answered);
-        EXPECT_LE(reply.size(), c.size);
+        ASSERT_FALSE(reply.empty());
+        EXPECT_EQ(reply[0], type + 2);
+        if (type == ServerQuery::GameInfoRequest)
+        {
+            EXPECT_GT(reply.size(), 9000u);
+            EXPECT_LE(reply.size(), 10000u);
+        }
     }
 }
 
@@ -273,7 +255,7 @@ TEST_F(ServerQueryTest, RepliesToOneSenderAreRateLimited)
 {
     Peer client;
     for (int i = 0; i < 30; ++i)
-        client.sendTo(mPort, padded(header(ServerQuery::GameInfoRequest, 0, static_cast<std::uint32_t>(i))));
+        client.sendTo(mPort, header(ServerQuery::GameInfoRequest, 0, static_cast<std::uint32_t>(i)));
     Net::process();
     Net::process();
     int replies = 0;
@@ -282,7 +264,7 @@ TEST_F(ServerQueryTest, RepliesToOneSenderAreRateLimited)
     EXPECT_GT(replies, 0);
     EXPECT_LE(replies, 8);
     run(1100);
-    client.sendTo(mPort, padded(header(ServerQuery::GameInfoRequest, 0, 99)));
+    client.sendTo(mPort, header(ServerQuery::GameInfoRequest, 0, 99));
     run(20);
     EXPECT_FALSE(client.receive(50).empty()) << "a new window answers again";
 }

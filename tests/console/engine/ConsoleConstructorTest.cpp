@@ -176,8 +176,45 @@ TEST(ConsoleConstructor, ClsIsRegistered)
     EXPECT_EQ(cls->mClassName, nullptr);
     EXPECT_NE(cls->mVoidCallback, nullptr);
     EXPECT_EQ(callbacksSet(*cls), 1);
-    EXPECT_EQ(cls->mMinArgs, 1);
-    EXPECT_EQ(cls->mMaxArgs, 1);
+    EXPECT_EQ(cls->mMinArgs, 0);
+    EXPECT_EQ(cls->mMaxArgs, 0);
     EXPECT_STREQ(cls->mUsage, "()@brief Clears the console output.\n\n@ingroup Console");
     cls->mVoidCallback(nullptr, 1, nullptr);
+}
+
+TEST(ConsoleConstructor, TheScriptEnginesFunctionsCarryTheirArgumentCounts)
+{
+    // 0 and 0: no check at all; otherwise the counts include the name.
+    const struct
+    {
+        const char* name;
+        std::int32_t min;
+        std::int32_t max;
+    } cases[] = {
+        {"cls", 0, 0},
+        {"getPackageList", 0, 0},
+        {"dumpNetStats", 0, 0},
+        {"dbgIsConnected", 0, 0},
+        {"dbgDisconnect", 0, 0},
+        {"exportEngineAPIToXML", 0, 0},
+        {"getClipboard", 0, 0},
+        {"getUserPath", 0, 0},
+        {"backtrace", 0, 0},
+        {"loadClientPrefs", 1, 1},
+        {"saveClientPrefs", 1, 1},
+        {"loadUserBindings", 1, 1},
+        {"getStockColorCount", 1, 1},
+        {"dumpConsoleClasses", 1, 3},
+        {"enumerateConsoleClasses", 1, 2},
+        {"setClipboard", 2, 2},
+        {"dbgSetParameters", 3, 4},
+        {"telnetSetParameters", 4, 5},
+    };
+    for (const auto& c : cases)
+    {
+        const ConsoleConstructor* record = findRecord(c.name);
+        ASSERT_NE(record, nullptr) << c.name;
+        EXPECT_EQ(record->mMinArgs, c.min) << c.name;
+        EXPECT_EQ(record->mMaxArgs, c.max) << c.name;
+    }
 }

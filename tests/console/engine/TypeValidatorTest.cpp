@@ -134,6 +134,21 @@ TEST(FRangeValidator, ClampsWithOneWarning)
     EXPECT_TRUE(log.lines().empty());
 }
 
+TEST(TypeValidator, RunsAlsoForAWriteOutsideTheField)
+{
+    initValidatorRegistry();
+    Validated object;
+    ASSERT_TRUE(object.addToSim());
+    object.mRatio = 3.0f;
+    test::LogCapture log;
+    // Index 1 of a one-element field stores nothing, but the validator is
+    // told: it checks the first element.
+    object.setDataField(validatorIntern("ratio"), "1", "0.25");
+    EXPECT_FLOAT_EQ(object.mRatio, 1.0f);
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Warning, warningFor(object, "ratio", "Must be between 0 and 1")));
+}
+
 TEST(IRangeValidator, ClampsNamedObjects)
 {
     initValidatorRegistry();

@@ -123,9 +123,9 @@ TEST_F(PrefsTest, SaveWritesSortedEscapedLinesWithTheVersion)
     EXPECT_TRUE(mLog.contains("Exporting client prefs..."));
     EXPECT_TRUE(mLog.contains("Exporting client prefs done."));
     EXPECT_EQ(readPrefsFile(mFolder / "prefs.cs"), "$pref::Audio::volume = \"0.5\";\r\n"
-                                              "$pref::KRN::version = \"1060057\";\r\n"
-                                              "$pref::Player::name = \"Bob\\\"; quit(); \\\"\";\r\n"
-                                              "$pref::Video::mode = \"800 600\";\r\n");
+                                                   "$pref::KRN::version = 1060057;\r\n"
+                                                   "$pref::Player::name = \"Bob\\\"; quit(); \\\"\";\r\n"
+                                                   "$pref::Video::mode = \"800 600\";\r\n");
     for (const auto& entry : fs::directory_iterator(mFolder))
         EXPECT_EQ(entry.path().filename(), "prefs.cs");
 }
@@ -134,7 +134,7 @@ TEST_F(PrefsTest, SaveWithoutPrefsWritesTheVersionAlone)
 {
     std::ofstream(mFolder / "prefs.cs") << "old contents\n";
     ASSERT_TRUE(Con::saveClientPrefs());
-    EXPECT_EQ(readPrefsFile(mFolder / "prefs.cs"), "$pref::KRN::version = \"1060057\";\r\n");
+    EXPECT_EQ(readPrefsFile(mFolder / "prefs.cs"), "$pref::KRN::version = 1060057;\r\n");
 }
 
 TEST_F(PrefsTest, SaveIntoAMissingFolderIsReported)
@@ -160,7 +160,7 @@ TEST_F(PrefsTest, ImportHandsOnEveryLineOfTheSavedFile)
     EXPECT_EQ(mLog.lines()[1].text, "Importing client prefs...");
     EXPECT_EQ(mLog.lines()[2].text, "Importing client prefs done.");
     EXPECT_EQ(gEvaluated, (std::vector<std::string>{"$pref::Audio::volume = \"0.5\";",
-                                                    "$pref::KRN::version = \"1060057\";"}));
+                                                    "$pref::KRN::version = 1060057;"}));
 }
 
 TEST_F(PrefsTest, ImportOfBindsAndMissingFiles)

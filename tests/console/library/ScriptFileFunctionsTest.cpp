@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "console/runtime/consoleInit.h"
+#include "console/runtime/consolePaths.h"
 #include "core/fileSystemFunctions.h"
 #include "core/mountSystem.h"
 #include "platform/platformPaths.h"
@@ -353,6 +354,15 @@ TEST_F(ScriptFileFunctions, PathCompletion)
     EXPECT_EQ(call("makeRelativePath", {"/base/dir/f.cs", "/base"}), "dir/f.cs");
     EXPECT_FALSE(call("getExecutableName", {}).empty());
     EXPECT_EQ(call("getMainDotCsDir", {}), static_cast<const char*>(Platform::getExecutableDirectory()));
+
+    // Once the main script's folder is known, it is both getMainDotCsDir and
+    // the base relative paths are made from.
+    Con::setMainScriptFolder("/cbmain/game");
+    EXPECT_EQ(call("getMainDotCsDir", {}), "/cbmain/game");
+    EXPECT_EQ(call("makeRelativePath", {"/cbmain/game/art/a.png"}), "art/a.png");
+    EXPECT_EQ(call("makeRelativePath", {"art/a.png"}), "art/a.png");
+    EXPECT_EQ(call("makeRelativePath", {"/cbmain/other/b.png"}), "../other/b.png");
+    Con::setMainScriptFolder("");
 }
 
 TEST_F(ScriptFileFunctions, RegisteredWithTheirArgumentLimits)

@@ -6,15 +6,18 @@
 #include <vector>
 
 #include "console/compiler/codeInstructions.h"
+#include "console/compiler/scriptParserRegistry.h"
 #include "console/runtime/codeBlock.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleInit.h"
 #include "console/runtime/consoleNamespace.h"
+#include "console/runtime/consoleVariables.h"
 #include "console/runtime/scriptEvalState.h"
 #include "core/fileSystemFunctions.h"
 #include "core/memVolume.h"
 #include "core/stream/fileStream.h"
 #include "core/stream/memStream.h"
+#include "platform/platformPaths.h"
 #include "support/logCapture.h"
 
 namespace
@@ -264,4 +267,71 @@ TEST_F(CodeBlockFile, CompileToFileAndReadBack)
     EXPECT_EQ(global("$r"), "42");
     EXPECT_EQ(global("$s"), "a-b-c-");
     FS::unmount(String("dsotest"));
+}
+
+namespace
+{
+// A front end for ".swap" files: QuenorScript with one text put in place
+// of whatever it is given.
+void swapScanBuffer(const char*, const char* fileName)
+{
+    ScriptParserRegistry::lookup(nullptr)->setScanBuffer("$cbParsedBy = \"swap\";", fileName);
+}
+} // namespace
+
+TEST_F(CodeBlockFile, TheParserOfTheFilesExtensionReadsIt)
+{
+    const ScriptParserEntry* quenor = ScriptParserRegistry::lookup(nullptr);
+    ScriptParserEntry swap = *quenor;
+    swap.extension = "swap";
+    swap.setScanBuffer = swapScanBuffer;
+    swap.next = nullptr;
+    ScriptParserRegistry::add(&swap);
+    const struct
+    {
+        const char* fileName;
+        const char* parsedBy;
+    } cases[] = {{"a.swap", "swap"}, {"b.SWAP", "swap"}, {"c.cs", "cs"}, {nullptr, "cs"}};
+    for (const auto& c : cases)
+    {
+        Con::evaluateText("$cbParsedBy = \"cs\";", false, c.fileName);
+        EXPECT_STREQ(Con::getVariableText("$cbParsedBy"), c.parsedBy) << (c.fileName ? c.fileName : "none");
+    }
+    ScriptParserRegistry::clear();
+}
+
+TEST_F(CodeBlockFile, NamesAreShownFromTheGameFolderAndFullPathsAreWhole)
+{
+    const std::string current = Platform::getCurrentDirectory().c_str();
+    Platform::setExecutableDirectory("/cbgame/root");
+    const struct
+    {
+        std::string file;
+        std::string name;
+        std::string fullPath;
+        const char* modPath;
+    } cases[] = {
+        {"/cbgame/root/mods/x.cs", "mods/x.cs", "/cbgame/root/mods/x.cs", "mods"},
+        {"/CBGAME/root/y.cs", "y.cs", "/CBGAME/root/y.cs", nullptr},
+        {current + "/cbother/y.cs", "cbother/y.cs", current + "/cbother/y.cs", nullptr},
+        // Completed as the platform completes names, on its default drive.
+        {"cbrel/z.cs", "cbrel/z.cs", "c:" + current + "/cbrel/z.cs", "cbrel"},
+        {"/cbelsewhere/w.cs", "/cbelsewhere/w.cs", "/cbelsewhere/w.cs", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        Con::evaluateText("function cbNamedBlock() {}", false, c.file.c_str());
+        CodeBlock* block = CodeBlock::find(StringTable::get().insert(c.name.c_str(), true));
+        ASSERT_NE(block, nullptr) << c.file;
+        EXPECT_STREQ(block->fullPath.c_str(), c.fullPath.c_str()) << c.file;
+        if (c.modPath)
+        {
+            EXPECT_STREQ(block->modPath.c_str(), c.modPath) << c.file;
+        }
+        else
+        {
+            EXPECT_TRUE(block->modPath.isNull()) << c.file;
+        }
+    }
+    Platform::setExecutableDirectory(nullptr);
 }

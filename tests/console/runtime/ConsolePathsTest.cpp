@@ -5,12 +5,14 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "console/runtime/codeBlock.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleNamespace.h"
 #include "console/runtime/consolePaths.h"
 #include "console/runtime/scriptEvalState.h"
+#include "platform/dialogs/platformMessageBox.h"
 #include "platform/platformPaths.h"
 #include "support/consoleFunctionCall.h"
 #include "support/logCapture.h"
@@ -94,12 +96,28 @@ protected:
         mOldCwd = cwd();
         ASSERT_TRUE(Platform::setCurrentDirectory(mRoot.c_str()));
         Con::setUserDataPathForTesting(nullptr);
+        boxes().clear();
+        Platform::setMessageBoxResponder(
+            [](const Platform::MessageBoxRequest& request)
+            {
+                boxes().push_back(std::string(request.title) + ": " + request.text);
+                return Platform::NativeAnswer::Ok;
+            });
     }
     void TearDown() override
     {
+        Platform::setMessageBoxResponder(nullptr);
+        boxes().clear();
         Con::setUserDataPathForTesting(nullptr);
         EXPECT_TRUE(Platform::setCurrentDirectory(mOldCwd.c_str()));
         fs::remove_all(mRoot);
+    }
+
+    /// The boxes shown, as "title: text".
+    static std::vector<std::string>& boxes()
+    {
+        static std::vector<std::string> shown;
+        return shown;
     }
 
     fs::path mRoot;
@@ -432,6 +450,9 @@ TEST_F(UserDataFolderTest, UnusableDocumentsFolderFallsBackToTheLocalFolderAndSa
     EXPECT_TRUE(mLog.contains(ConsoleLogEntry::Warning,
                               "The user documents folder " + (home / "My Games" / "Vorlith").string() +
                                   "/ cannot be made or written; saves and settings go to ./user/ instead."));
+    EXPECT_EQ(boxes(),
+              std::vector<std::string>{"Warning: Windows user path found, but the game has no permission "
+                                       "to create the folder or write to it."});
 }
 
 TEST_F(UserDataFolderTest, RelativeCommandLineFolderIsMadeAbsolute)
@@ -451,6 +472,31 @@ TEST_F(UserDataFolderTest, UnusableCommandLineFolderFallsBackToTheLocalFolder)
     EXPECT_TRUE(mLog.contains(ConsoleLogEntry::Warning,
                               "Custom user directory was specified, but the game has no "
                               "permission to create it or write to it."));
+    EXPECT_EQ(boxes(),
+              std::vector<std::string>{"Warning: Custom user directory was specified, but the game has "
+                                       "no permission to create it or write to it."});
+}
+
+// With the local folder refused as well, the person is told of both and the
+// folder stays empty: files then go to the current folder.
+TEST_F(UserDataFolderTest, EveryRefusedFolderIsToldInABox)
+{
+    std::ofstream(mRoot / "blocker") << "x";
+    std::ofstream(mRoot / "user") << "not a folder";
+    Con::setUserDataPathOverride(String((mRoot / "blocker" / "sub").c_str()));
+    EXPECT_STREQ(Con::getUserDataPath().c_str(), "");
+    const std::vector<std::string> expected = {"Warning: Custom user directory was specified, but the game "
+                                               "has no permission to create it or write to "
+                                               "it.",
+                                               "Warning: Local user path found, but the game has no "
+                                               "permission to create the folder or write to it."};
+    EXPECT_EQ(boxes(), expected);
+    EXPECT_TRUE(mLog.contains(ConsoleLogEntry::Warning,
+                              "Local user path found, but the game has no permission to create the folder or "
+                              "write to it."));
+    // Chosen once, even when nothing could be used: no second box.
+    EXPECT_STREQ(Con::getUserPrefsFile().c_str(), "prefs.cs");
+    EXPECT_EQ(boxes().size(), 2u);
 }
 
 TEST_F(UserDataFolderTest, TestFolderReplacesTheChoiceAtOnce)

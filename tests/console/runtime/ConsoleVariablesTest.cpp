@@ -293,6 +293,15 @@ TEST(ConsoleVariables, StripColorChars)
                        "end");
 }
 
+TEST(ConsoleVariables, TheInstantGroupIsDocumented)
+{
+    initConsoleState();
+    const VariableEntry* entry = Con::findGlobalVariable("$instantGroup");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_STREQ(entry->getUsage(),
+                 "The group that objects will be added to when they are created.\n@ingroup Console\n");
+}
+
 TEST(ConsoleVariables, InstantGroupStack)
 {
     initConsoleState();

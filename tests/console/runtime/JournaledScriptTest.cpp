@@ -30,6 +30,11 @@ protected:
     void SetUp() override
     {
         mRoot = test::freshFolder("journaled_script");
+        // Connections of other tests of this program lock the journal, as
+        // they would a program's; each test records and plays from a
+        // stopped, unlocked journal.
+        Journal::Stop();
+        Journal::undoDisableForTests();
         // The whole engine, so that its shutdown leaves the class namespaces
         // as later tests expect them.
         Con::initScriptEngine();

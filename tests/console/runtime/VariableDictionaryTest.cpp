@@ -1129,14 +1129,9 @@ TEST(ScriptEvalState, BacktraceNamesPackagesAndNamespaces)
     test::LogCapture log;
     Namespace foo;
     foo.mName = dictIntern("TraceFoo");
-    foo.mPackage = dictIntern("TraceP");
-    Namespace::Entry bar;
-    bar.mNamespace = &foo;
-    bar.mFunctionName = dictIntern("tracedBar");
-    foo.mEntryList = &bar;
 
     gEvalState.pushFrame(dictIntern("start"), nullptr);
-    gEvalState.pushFrame(dictIntern("tracedBar"), &foo);
+    gEvalState.pushFrame(dictIntern("tracedBar"), &foo, dictIntern("TraceP"));
     printScriptBacktrace();
     gEvalState.popFrame();
     gEvalState.popFrame();

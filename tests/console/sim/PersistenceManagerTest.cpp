@@ -84,6 +84,23 @@ TEST_F(Persistence, RemoveFieldRecordsOneEntryPerFieldAndIndex)
     eval("$pm.delete(); $o.delete();");
 }
 
+TEST_F(Persistence, AFieldEndingInABracketWithoutItsOpeningOneIsKeptWhole)
+{
+    eval("$pm = new PersistenceManager(PmBracket); $o = new ScriptObject(PmBracketOwner);");
+    test::LogCapture log;
+    eval("PmBracket.removeField(PmBracketOwner, \"points2]\");");
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "PersistenceManager::addRemoveField() - error parsing array "
+                             "position -                       was expecting a '[' "
+                             "character"));
+    auto* manager = dynamic_cast<PersistenceManager*>(Sim::lookupObject("PmBracket"));
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->getRemoveList().size(), 1u);
+    EXPECT_STREQ(manager->getRemoveList()[0].fieldName.c_str(), "points2]");
+    EXPECT_EQ(manager->getRemoveList()[0].arrayPos, 0u);
+    eval("$pm.delete(); $o.delete();");
+}
+
 TEST_F(Persistence, DirtyObjectIndexOutOfRangeWarnsAndGivesZero)
 {
     eval("$pm = new PersistenceManager(PmIndex);");

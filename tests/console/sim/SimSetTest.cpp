@@ -96,6 +96,7 @@ TEST(SimSet, AppendMovesAMemberToTheEndSilently)
 TEST(SimSet, InsertAndReorder)
 {
     test::SimKernel kernel;
+    test::ScriptEngine engine;
     auto* set = new SimSet;
     EXPECT_TRUE(set->addToSim());
     SimObject* a = test::newRegisteredObject();
@@ -109,6 +110,15 @@ TEST(SimSet, InsertAndReorder)
     EXPECT_EQ(setMembers(set), (std::vector<SimObject*>{c, a, b}));
     set->insertObject(d, 99);
     EXPECT_EQ(setMembers(set), (std::vector<SimObject*>{c, a, b, d}));
+    // A negative position clamps to the first, also from script.
+    set->removeObject(d);
+    set->insertObject(d, -1);
+    EXPECT_EQ(setMembers(set), (std::vector<SimObject*>{d, c, a, b}));
+    set->removeObject(d);
+    Con::evaluateFormatted("%u.insert(%u, -1);", set->getId(), d->getId());
+    EXPECT_EQ(setMembers(set), (std::vector<SimObject*>{d, c, a, b}));
+    set->removeObject(d);
+    set->addObject(d);
 
     EXPECT_FALSE(set->reorder(outsider, a));
     EXPECT_FALSE(set->reorder(a, outsider));

@@ -66,15 +66,19 @@ TEST(MemStream, ReadingTheRestSucceedsAndPastTheEndFailsUntouched)
     EXPECT_EQ(stream.getStatus(), Stream::EOS);
     EXPECT_EQ(more, 0x77);
 
-    // A read that would cross the end copies nothing and does not move.
+    // A read that crosses the end hands over the bytes up to it and stops there.
     ASSERT_TRUE(stream.setPosition(2));
     std::uint8_t three[3] = {9, 9, 9};
     EXPECT_FALSE(stream.read(3, three));
     EXPECT_EQ(stream.getStatus(), Stream::EOS);
-    EXPECT_EQ(three[0], 9);
-    EXPECT_EQ(stream.getPosition(), 2u);
+    EXPECT_EQ(three[0], 3);
+    EXPECT_EQ(three[1], 4);
+    EXPECT_EQ(three[2], 9);
+    EXPECT_EQ(stream.getPosition(), 4u);
+    ASSERT_TRUE(stream.setPosition(3));
     EXPECT_FALSE(stream.read(0xFFFFFFFFu, three)); // would wrap a 32-bit end
-    EXPECT_EQ(stream.getPosition(), 2u);
+    EXPECT_EQ(three[0], 4);
+    EXPECT_EQ(stream.getPosition(), 4u);
 }
 
 TEST(MemStream, FixedBufferWritesWhatFits)

@@ -1,6 +1,6 @@
 // Menu bar accelerators on a canvas with a real (offscreen SDL) window: the
 // content's "menubar" registers its items' keys with the window's input
-// generator, which runs an item's command on a key the canvas did not use.
+// generator, which runs an item's command before any other use of the key.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -197,4 +197,35 @@ TEST_F(GuiMenuBarAcceleratorTest, TheCanvasMenuBarControlHandsItsBarsKeysOverToo
     EXPECT_EQ(entriesOf(bar()), 3u);
     // Taken off the canvas, the holder belongs to no group any more.
     control("accHolder")->deleteObject();
+}
+
+TEST_F(GuiMenuBarAcceleratorTest, AnAcceleratorTakesItsKeyBeforeTheGlobalMap)
+{
+    canvas()->setContent(control("accRoot"));
+    (void)Con::evaluateText("function accGlobalKey(%v) { $accLog = $accLog @ \"global\" @ %v @ \";\"; }"
+                            "if (!isObject(ActiveActionMapSet) || ActiveActionMapSet.getCount() == 0)"
+                            "  { new ActionMap(accGlobalMap); accGlobalMap.push(); }"
+                            "%global = ActiveActionMapSet.getObject(0);"
+                            "%global.bind(keyboard, \"ctrl o\", accGlobalKey);"
+                            "%global.bind(keyboard, \"ctrl p\", accGlobalKey);");
+    PlatformWindow* window = canvas()->getPlatformWindow();
+    window->appSignal.trigger(window->getId(), AppFocusGained);
+    InputEventInfo press = key(keyCode("o"), 0x04);
+    generator()->routeInputEvent(press);
+    EXPECT_EQ(log(), "open;");
+    // A key no accelerator claims still reaches the global map.
+    Con::setVariable("$accLog", "");
+    InputEventInfo other = key(keyCode("p"), 0x04);
+    generator()->routeInputEvent(other);
+    EXPECT_EQ(log(), "global1;");
+    for (const char* name : {"o", "p"})
+    {
+        InputEventInfo release = key(keyCode(name), 0x04);
+        release.action = SI_BREAK;
+        release.fValue = 0.0f;
+        generator()->routeInputEvent(release);
+    }
+    (void)Con::evaluateText("ActiveActionMapSet.getObject(0).unbind(keyboard, \"ctrl o\");"
+                            "ActiveActionMapSet.getObject(0).unbind(keyboard, \"ctrl p\");"
+                            "if (isObject(accGlobalMap)) { accGlobalMap.pop(); accGlobalMap.delete(); }");
 }

@@ -235,3 +235,34 @@ TEST(FileDialogResult, ParsesOutput)
         EXPECT_EQ(paths, c.paths) << c.output;
     }
 }
+
+TEST_F(FileDialogTest, ASavedNameWithoutAnExtensionTakesTheFiltersFirst)
+{
+    const struct
+    {
+        const char* filters;
+        const char* chosen;
+        const char* fileName;
+    } cases[] = {
+        {"Maps|*.mis;*.map|All|*.*", "/a/level\n", "/a/level.mis"},
+        {"Maps|*.mis", "/a/level.old\n", "/a/level.old"},
+        {"Saves (*.sav)|*.sav", "/a/slot\n", "/a/slot.sav)"},
+        {"All files|*", "/a/plain\n", "/a/plain"},
+        {"Text|*.txt", "/a.d/plain\n", "/a.d/plain.txt"},
+    };
+    Con::evaluateText("$d = new SaveFileDialog();");
+    for (const auto& c : cases)
+    {
+        answer(c.chosen, 0);
+        Con::evaluateFormatted("$d.filters = \"%s\"; $ok = $d.Execute();", c.filters);
+        EXPECT_TRUE(Con::getVariableBool("ok")) << c.filters;
+        EXPECT_EQ(field("return $d.fileName;"), c.fileName) << c.filters;
+    }
+    EXPECT_EQ(FileDialog::defaultExtensionOf("Text|*.txt"), "txt");
+    EXPECT_EQ(FileDialog::defaultExtensionOf(""), "");
+    // An open dialog takes the name as chosen.
+    answer("/a/level\n", 0);
+    Con::evaluateText("$o = new OpenFileDialog(); $o.filters = \"Maps|*.mis\"; $o.Execute();");
+    EXPECT_EQ(field("return $o.fileName;"), "/a/level");
+    Con::evaluateText("$d.delete(); $o.delete();");
+}

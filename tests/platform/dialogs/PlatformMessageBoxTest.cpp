@@ -10,6 +10,7 @@
 #include "console/runtime/consoleInit.h"
 #include "console/runtime/consoleVariables.h"
 #include "platform/dialogs/platformMessageBox.h"
+#include "platform/platformAssert.h"
 #include "platform/platformState.h"
 #include "platform/script/platformInit.h"
 #include "support/consoleFunctionCall.h"
@@ -218,4 +219,44 @@ TEST(MessageBoxTypes, ScriptAndEngineTypesNameTheValues)
     ASSERT_EQ(icons->getNumValues(), 4u);
     EXPECT_STREQ((*icons)[0].getName(), "Information");
     EXPECT_EQ((*icons)[3].getInt(), MIQuestion);
+}
+
+TEST(NativeBoxes, AssertionsAskThePersonAtTheScreen)
+{
+    gShownBoxes.clear();
+    // The window layer installs its box only with a real display up.
+    Platform::setNativeMessageBox(scripted);
+    PlatformAssert reporter;
+    const struct
+    {
+        NativeAnswer pressed;
+        bool breaks;
+    } cases[] = {{NativeAnswer::Retry, true}, {NativeAnswer::Ignore, false}};
+    for (const auto& c : cases)
+    {
+        gBoxAnswer = c.pressed;
+        EXPECT_EQ(reporter.reportAssert(PlatformAssert::Fatal, "f.cpp", 7, "broken"), c.breaks);
+    }
+    ASSERT_EQ(gShownBoxes.size(), 2u);
+    EXPECT_EQ(gShownBoxes[0].title, "Fatal: (f.cpp @ 7)");
+    EXPECT_EQ(gShownBoxes[0].text, "broken");
+    EXPECT_EQ(gShownBoxes[0].buttons, NativeButtons::AbortRetryIgnore);
+    EXPECT_EQ(gShownBoxes[0].icon, NativeIcon::Error);
+    EXPECT_EQ(gShownBoxes[0].defaultButton, 1);
+
+    // A box that cannot appear is answered as no one could.
+    const PlatformAssert::Answer headless = PlatformAssert::getHeadlessAnswer();
+    PlatformAssert::setHeadlessAnswer(PlatformAssert::Answer::Ignore);
+    gBoxAnswer = NativeAnswer::None;
+    EXPECT_FALSE(reporter.reportAssert(PlatformAssert::Fatal, "f.cpp", 8, "broken"));
+    PlatformAssert::setHeadlessAnswer(headless);
+
+    // Without it, nothing is shown.
+    Platform::setNativeMessageBox(nullptr);
+    gShownBoxes.clear();
+    PlatformAssert::setHeadlessAnswer(PlatformAssert::Answer::Ignore);
+    EXPECT_FALSE(reporter.reportAssert(PlatformAssert::Fatal, "f.cpp", 9, "broken"));
+    PlatformAssert::setHeadlessAnswer(headless);
+    EXPECT_TRUE(gShownBoxes.empty());
+    gBoxAnswer = NativeAnswer::Ok;
 }

@@ -12,6 +12,7 @@
 #include "gui/core/guiCanvas.h"
 #include "platform/menus/menuBar.h"
 #include "platform/menus/popupMenu.h"
+#include "platform/platformState.h"
 #include "support/logCapture.h"
 
 namespace
@@ -208,17 +209,22 @@ TEST_F(PopupMenuTest, PopupChoiceComesFromTheChooser)
     EXPECT_STREQ(Con::getVariableText("selCount"), "0");
 
     std::int32_t seenX = 0, seenY = 0;
+    std::uint8_t dialogOpenWhileShown = 0;
     NativeMenu::setChooser(
         [&](const NativeMenu&, std::int32_t x, std::int32_t y)
         {
             seenX = x;
             seenY = y;
+            dialogOpenWhileShown = Platform::getState().nativeDialogOpen;
             return static_cast<std::uint32_t>(id);
         });
     menu->showPopup(&canvas, 10, 20);
     EXPECT_EQ(seenX, 110);
     EXPECT_EQ(seenY, 220);
     EXPECT_EQ(selected(), "0|Cut");
+    // The menu counts as a native dialog while it is up, and not after.
+    EXPECT_EQ(dialogOpenWhileShown, 1);
+    EXPECT_EQ(Platform::getState().nativeDialogOpen, 0);
 
     test::LogCapture log;
     menu->showPopup(nullptr);

@@ -143,6 +143,13 @@ Journal::Mode Journal::Disable()
     return journal.mode;
 }
 
+void Journal::undoDisableForTests()
+{
+    JournalState& journal = state();
+    if (journal.mode == DisabledState)
+        journal.mode = StopState;
+}
+
 Journal::Mode Journal::getMode()
 {
     return state().mode;

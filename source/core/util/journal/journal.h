@@ -190,6 +190,9 @@ public:
     static void Stop();
     /// Disables journaling when it is stopped; the mode afterwards.
     static Mode Disable();
+    /// Test programs only: a disabled journal is stopped again, as in a new
+    /// process. (A program's journal stays disabled for the run.)
+    static void undoDisableForTests();
 
     static Mode getMode();
     static bool IsRecording() { return getMode() == RecordState; }
