@@ -2,8 +2,9 @@
 // llvmpipe through SDL's offscreen video): the sky box with its fog band,
 // the sun's corona and three cloud layers, each through its material or
 // shader, against a plain OpenGL 3.3 pass drawing the same vertex and index
-// data with a pass-through shader. Each frame ends when the driver has
-// finished it.
+// data into a target of the formats of the engine's back buffer, with a
+// pass-through shader (the cloud layers sampling their texture, as the
+// game's shader does). Each frame ends when the driver has finished it.
 #include "shim/sdlHeaders.h"
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,12 @@ const char kDiscVertex[] = "struct VertData { float3 position : POSITION; float4
                            "float4 main(VertData IN, uniform float4x4 modelview) : POSITION\n"
                            "{ return mul(modelview, float4(IN.position, 1)); }\n";
 const char kColourPixel[] = "float4 main() : COLOR0 { return float4(0.2, 0.4, 0.9, 1); }\n";
+
+// The default cloud layers' texture scale, direction times speed, and
+// offset.
+const float kCloudScale[3] = {1.0f, 1.0f, 1.0f};
+const float kCloudDirection[3][2] = {{0.0005f, 0.0f}, {0.001f, 0.0f}, {0.0003f, 0.0f}};
+const float kCloudOffset[3][2] = {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}};
 
 /// The text of one of the game's shaders.
 std::string gameShader(const char* name)
@@ -104,7 +112,51 @@ void OpenGLPassThrough(benchmark::State& state)
         state.SkipWithError(gl.why());
         return;
     }
-    (void)bench::skyGLProgram(gl);
+    if (!gl.drawIntoEngineLikeTarget(bench::kSkyBenchSize))
+    {
+        state.SkipWithError("no framebuffer of the engine's back buffer's formats");
+        return;
+    }
+    // The cloud layers sample their texture as the game's shader does (the
+    // bench gives them no picture: both sides sample an empty unit), with
+    // the coordinates scaled and scrolled as the engine's layers are.
+    static const char* const cloudVertex = R"(#version 330
+uniform mat4 mvp;
+uniform float accumTime;
+uniform float texScale;
+uniform vec2 texDirection;
+uniform vec2 texOffset;
+in vec3 position;
+in vec2 uv;
+out vec2 texCoord;
+void main()
+{
+   gl_Position = mvp * vec4(position, 1.0);
+   texCoord = uv * texScale + texOffset + texDirection * accumTime;
+}
+)";
+    static const char* const cloudPixel = R"(#version 330
+uniform sampler2D diffuseMap;
+in vec2 texCoord;
+out vec4 fragColor;
+void main() { fragColor = texture(diffuseMap, texCoord); }
+)";
+    const GLuint clouds = gl.useProgram(cloudVertex, cloudPixel, {"position", "uv"});
+    const GLint cloudScale = glGetUniformLocation(clouds, "texScale");
+    const GLint cloudDirection = glGetUniformLocation(clouds, "texDirection");
+    const GLint cloudOffset = glGetUniformLocation(clouds, "texOffset");
+    {
+        ViewFrustum frustum;
+        frustum.setFromFov(false, std::numbers::pi_v<float> / 2, 1.0f, 0.1f, bench::kSkyBenchFar,
+                           bench::skyBenchCamera());
+        MatrixF mvp(true);
+        frustum.getProjectionMatrix(mvp);
+        mvp.mul(bench::skyBenchWorldToCamera());
+        glUniformMatrix4fv(glGetUniformLocation(clouds, "mvp"), 1, GL_TRUE, mvp.m);
+        glUniform1i(glGetUniformLocation(clouds, "diffuseMap"), 0);
+        glUniform1f(glGetUniformLocation(clouds, "accumTime"), 0.0f);
+    }
+    const GLuint sky = bench::skyGLProgram(gl);
 
     std::vector<std::uint8_t> box(36 * 32), band(SkyBox::FogBandVertexCount * 16);
     SkyBox::fillBox(true, box.data());
@@ -124,6 +176,8 @@ void OpenGLPassThrough(benchmark::State& state)
         BasicClouds::fillDome(heights[layer], dome.data());
         domes[layer] = bench::skyGLMesh(dome.data(), dome.size() * sizeof(float), 20, GLsizei(indices.size()),
                                         GL_STATIC_DRAW);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<const void*>(12));
+        glEnableVertexAttribArray(1);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
     }
@@ -137,7 +191,8 @@ void OpenGLPassThrough(benchmark::State& state)
     for (auto _ : state)
     {
         glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glUseProgram(sky);
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
         glDisable(GL_BLEND);
@@ -151,11 +206,15 @@ void OpenGLPassThrough(benchmark::State& state)
         glBufferData(GL_ARRAY_BUFFER, sizeof(corner), corner, GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
         glDisable(GL_DEPTH_TEST);
-        for (const bench::SkyGLMesh& layer : domes)
+        glUseProgram(clouds);
+        for (int layer = 0; layer < 3; ++layer)
         {
-            glBindVertexArray(layer.vao);
+            glUniform1f(cloudScale, kCloudScale[layer]);
+            glUniform2f(cloudDirection, kCloudDirection[layer][0], kCloudDirection[layer][1]);
+            glUniform2f(cloudOffset, kCloudOffset[layer][0], kCloudOffset[layer][1]);
+            glBindVertexArray(domes[layer].vao);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-            glDrawElements(GL_TRIANGLES, layer.count, GL_UNSIGNED_SHORT, nullptr);
+            glDrawElements(GL_TRIANGLES, domes[layer].count, GL_UNSIGNED_SHORT, nullptr);
         }
         glFinish();
     }

@@ -3,8 +3,9 @@
 // (101 cells), reflection off, drawn with a custom material through the
 // Direct3D 9 layer until the driver has finished; beside a plain OpenGL 3.3
 // pass drawing the same 48-byte vertices and 16-bit indices with one
-// program. Also the plane's mesh rebuild at 252 cells, against filling the
-// same arrays and uploading them to OpenGL buffers directly.
+// program into a target of the formats of the engine's back buffer. Also
+// the plane's mesh rebuild at 252 cells, against filling the same arrays and
+// uploading them to OpenGL buffers directly.
 #include "shim/sdlHeaders.h"
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -365,8 +366,11 @@ class PlainWater
 public:
     PlainWater()
     {
-        if (!mWorld.ready())
+        if (!mWorld.ready() || !mWorld.drawIntoEngineLikeTarget(kSize))
+        {
+            mReady = false;
             return;
+        }
         const GLuint program = mWorld.useProgram(kGLWaterVertex, kGLWaterPixel, {"position"});
         mModelview = glGetUniformLocation(program, "modelview");
         glUniform4f(glGetUniformLocation(program, "baseColor"), 0.0f, 0.0f, 1.0f, 1.0f);
@@ -382,7 +386,7 @@ public:
     PlainWater(const PlainWater&) = delete;
     PlainWater& operator=(const PlainWater&) = delete;
 
-    bool ready() const { return mWorld.ready(); }
+    bool ready() const { return mReady; }
 
     /// Replaces the meshes with one.
     void upload(const std::vector<WaterVertex>& v, const std::vector<std::uint16_t>& idx)
@@ -421,7 +425,7 @@ public:
         mvp.mul(view);
         mvp.mul(model);
         glClearColor(20 / 255.0f, 30 / 255.0f, 40 / 255.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         // Row-major engine matrices: OpenGL transposes them on upload.
         glUniformMatrix4fv(mModelview, 1, GL_TRUE, mvp.m);
         for (const Mesh& mesh : mMeshes)
@@ -450,6 +454,7 @@ private:
     }
 
     bench::PlainGLWorld mWorld{kSize};
+    bool mReady = mWorld.ready();
     std::vector<Mesh> mMeshes;
     GLint mModelview = -1;
 };

@@ -50,6 +50,8 @@ public:
         if (!mWindow)
             return;
         mPlatformWindow.mHandle = mWindow;
+        // A target made for the window takes its size from it.
+        mPlatformWindow.mode_.resolution.set(width, height);
         VideoCapture::setInstance(&mCapture);
         Con::initScriptEngine();
         Sim::init();
@@ -153,10 +155,16 @@ public:
     }
     ~PlainGLWorld()
     {
+        if (mTarget)
+        {
+            glDeleteFramebuffers(1, &mTarget);
+            glDeleteTextures(1, &mTargetColour);
+            glDeleteTextures(1, &mTargetDepth);
+        }
         for (GLuint shader : mShaders)
             glDeleteShader(shader);
-        if (mProgram)
-            glDeleteProgram(mProgram);
+        for (GLuint program : mPrograms)
+            glDeleteProgram(program);
         mContext.reset();
         if (mWindow)
             SDL_DestroyWindow(mWindow);
@@ -170,26 +178,50 @@ public:
     /// Why the context is missing.
     const char* why() const { return mWhy; }
 
-    /// Compiles and links the two stages into the program in use, the
+    /// Draws from now on into a size x size framebuffer of the formats the
+    /// engine's back buffer and its depth surface have on OpenGL (textures
+    /// of four-byte colour, and of 24 bits of depth with 8 of stencil)
+    /// rather than into the window, whose depth is 16 bits: both sides clear
+    /// and test as many bytes.
+    bool drawIntoEngineLikeTarget(int size)
+    {
+        glGenFramebuffers(1, &mTarget);
+        glBindFramebuffer(GL_FRAMEBUFFER, mTarget);
+        glGenTextures(1, &mTargetColour);
+        glBindTexture(GL_TEXTURE_2D, mTargetColour);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mTargetColour, 0);
+        glGenTextures(1, &mTargetDepth);
+        glBindTexture(GL_TEXTURE_2D, mTargetDepth);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, size, size, 0, GL_DEPTH_STENCIL,
+                     GL_UNSIGNED_INT_24_8, nullptr);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, mTargetDepth, 0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+
+    /// Compiles and links the two stages into a program and uses it, the
     /// attributes at locations 0, 1, ... in the order given; deleted with
     /// the world.
     GLuint useProgram(const char* vertex, const char* pixel, const std::vector<std::string>& attributes)
     {
-        mProgram = glCreateProgram();
+        const GLuint program = glCreateProgram();
+        mPrograms.push_back(program);
         const GLenum kinds[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
         const char* texts[2] = {vertex, pixel};
         for (int i = 0; i < 2; ++i)
         {
-            mShaders[i] = glCreateShader(kinds[i]);
-            glShaderSource(mShaders[i], 1, &texts[i], nullptr);
-            glCompileShader(mShaders[i]);
-            glAttachShader(mProgram, mShaders[i]);
+            const GLuint shader = glCreateShader(kinds[i]);
+            mShaders.push_back(shader);
+            glShaderSource(shader, 1, &texts[i], nullptr);
+            glCompileShader(shader);
+            glAttachShader(program, shader);
         }
         for (std::size_t a = 0; a < attributes.size(); ++a)
-            glBindAttribLocation(mProgram, static_cast<GLuint>(a), attributes[a].c_str());
-        glLinkProgram(mProgram);
-        glUseProgram(mProgram);
-        return mProgram;
+            glBindAttribLocation(program, static_cast<GLuint>(a), attributes[a].c_str());
+        glLinkProgram(program);
+        glUseProgram(program);
+        return program;
     }
 
 private:
@@ -197,7 +229,8 @@ private:
     SDL_Window* mWindow = nullptr;
     std::unique_ptr<GLContext> mContext;
     const char* mWhy = nullptr;
-    GLuint mProgram = 0;
-    GLuint mShaders[2] = {};
+    std::vector<GLuint> mPrograms;
+    std::vector<GLuint> mShaders;
+    GLuint mTarget = 0, mTargetColour = 0, mTargetDepth = 0;
 };
 } // namespace bench

@@ -114,6 +114,7 @@ function loadGame()
    exec("scripts/cursors.cs");
    // The surfaces the shapes name, before any level's shapes load.
    exec("scripts/materials.cs");
+   exec("scripts/trees.cs");
    exec("scripts/gameCallbacks.cs");
    exec("scripts/rules.cs");
    // Rule tables, attacks and the fighters' profile, and the sounds.

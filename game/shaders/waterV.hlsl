@@ -14,7 +14,7 @@ struct ConnectData
 {
    float4 hpos       : POSITION;
    float4 rippleUV01 : TEXCOORD0;
-   float4 rippleUV2  : TEXCOORD1;   // xy the third ripple, z the skirt
+   float4 rippleUV2  : TEXCOORD1;   // xy the third ripple
    float4 foamUV     : TEXCOORD2;
    float4 posScreen  : TEXCOORD3;
    float3 worldPos   : TEXCOORD4;
@@ -52,15 +52,18 @@ ConnectData main( VertData IN,
    float3 position = IN.position + IN.normal * ( height * fade );
    float3 normal = normalize( mul( modelMat, float4( IN.normal, 0.0 ) ).xyz );
    OUT.waveNormal = normalize( normal + float3( -slope * fade, 0.0 ) );
-   OUT.worldPos = mul( modelMat, float4( position, 1.0 ) ).xyz;
    OUT.hpos = mul( modelview, float4( position, 1.0 ) );
-   OUT.posScreen = OUT.hpos;
+   // The water plane's skirt, raised along its far edge (horizon factor 1),
+   // looks like the water where it meets the horizon: the reflection, the
+   // refraction and the depth are looked up at the skirt's foot.
+   float3 foot = float3( position.xy, position.z * ( 1.0 - IN.horizonFactor.x ) );
+   OUT.worldPos = mul( modelMat, float4( foot, 1.0 ) ).xyz;
+   OUT.posScreen = mul( modelview, float4( foot, 1.0 ) );
 
    float2 at = IN.undulateData;
    OUT.rippleUV01 = float4( at * rippleTexScale[0] + rippleDir[0] * elapsedTime * rippleSpeed.x,
                             at * rippleTexScale[1] + rippleDir[1] * elapsedTime * rippleSpeed.y );
-   OUT.rippleUV2 = float4( at * rippleTexScale[2] + rippleDir[2] * elapsedTime * rippleSpeed.z,
-                           IN.horizonFactor.x, 0.0 );
+   OUT.rippleUV2 = float4( at * rippleTexScale[2] + rippleDir[2] * elapsedTime * rippleSpeed.z, 0.0, 0.0 );
    OUT.foamUV = float4( at * foamTexScale.xy + foamDir.xy * elapsedTime * foamSpeed.x,
                         at * foamTexScale.zw + foamDir.zw * elapsedTime * foamSpeed.y );
    return OUT;

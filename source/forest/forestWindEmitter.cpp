@@ -353,14 +353,14 @@ void ForestWindEmitter::renderDebug(DelegateRenderInst*, SceneRenderState*, Base
 
 namespace
 {
-void forestWindEmitterAttachToObject(ForestWindEmitter* emitter, std::int32_t objectId)
+void forestWindEmitterAttachToObject(ForestWindEmitter* emitter, std::uint32_t objectId)
 {
-    (void)emitter->attachToObject(std::uint32_t(objectId));
+    (void)emitter->attachToObject(objectId);
 }
 } // namespace
 
 ENGINE_SCRIPT_METHOD(ForestWindEmitter, attachToObject, forestWindEmitterAttachToObject,
-                     "virtual void attachToObject( S32 objectID )",
+                     "virtual void attachToObject( U32 objectID )",
                      "Mounts the wind emitter to another scene object\n\n"
                      "@param objectID Unique ID of the object wind emitter should attach to\n\n"
                      "@tsexample\n"

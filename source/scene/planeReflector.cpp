@@ -169,8 +169,12 @@ void PlaneReflector::updateReflection(const ReflectParams& params)
 
     ReflectionManager* manager = ReflectionManager::get();
     const GFXFormat format = manager ? manager->getReflectFormat() : GFXFormatR8G8B8A8;
-    if (size != mLastTexSize || !mReflectTex || mReflectTex->getFormat() != format)
+    // The format is the one asked for: a device may make the texture in
+    // another (the null device's are all three-byte), and the texture is
+    // made again only when the request changes.
+    if (size != mLastTexSize || !mReflectTex || format != mLastFormat)
     {
+        mLastFormat = format;
         mReflectTex = manager ? manager->allocRenderTarget(Point2I(size, size)) : GFXTexHandle();
         mDepthBuff = LightShadowMap::_getDepthTarget(static_cast<std::uint32_t>(size),
                                                      static_cast<std::uint32_t>(size));

@@ -49,6 +49,7 @@ private:
     void renderStereoEyes(const ReflectParams& params);
 
     std::int32_t mLastTexSize = 0;
+    GFXFormat mLastFormat = GFXFormat_COUNT;
     Point3F mLastPos{3.4028235e38f, 3.4028235e38f, 3.4028235e38f};
     Point3F mLastDir{1.0f, 1.0f, 1.0f};
     StrongRef<GFXTextureTarget> mRenderTarget;

@@ -71,6 +71,9 @@ public:
     void end();
 
     bool isCapturing() const { return mShapeInstance != nullptr; }
+    /// The view of the last capture: the camera 10 radii in front of the
+    /// centred shape, looking along its y axis with z up.
+    const MatrixF& getWorldToCamera() const { return mWorldToCamera; }
 
 private:
     void renderToTexture(GFXTexHandle& texture, GBitmap* bitmap, const ColorI& color);

@@ -1,9 +1,10 @@
 // The environment's shipped shaders and materials as a designer uses them,
 // in a copy of the game folder on a virtual X display under both lighting
 // systems: a level of a sky box with its sun, a mesh road with the road
-// editors' default materials and a pond, drawn without a fault line, its
-// sky the box's gradient, its road the default cobbles and its pond the
-// shipped water.
+// editors' default materials, a pond and a sea under the terrain, drawn
+// without a fault line, its sky the box's gradient, its road the default
+// cobbles, its pond the shipped water and its sea, past the terrain, the
+// sky it mirrors.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -24,7 +25,9 @@ namespace fs = std::filesystem;
 namespace
 {
 // The showcase's terrain, a sky box and its sun, a mesh road across the
-// view and a pond before it, seen from 3 m up looking along the ground.
+// view, a pond before it mirroring the scene and a sea below the ground,
+// mirroring the sky's cube map past the terrain's edge, seen from 3 m up
+// looking along the ground.
 constexpr const char* kLevel = R"(new SimGroup(MissionGroup)
 {
    new LevelInfo(SkyRoadInfo) { visibleDistance = 600; canvasClearColor = "255 0 255 255"; ambientLightBlendPhase = 0; };
@@ -37,6 +40,8 @@ constexpr const char* kLevel = R"(new SimGroup(MissionGroup)
       sideMaterial = DefaultRoadMaterialOther; Node = "-30 6 0.4 6 0.5 0 0 1"; Node = "30 6 0.4 6 0.5 0 0 1"; };
    new WaterBlock(SkyRoadPond) { position = "-2 -3.55 0.1"; scale = "7.2 6 1"; baseColor = "25 70 85 255";
       fullReflect = true; useOcclusionQuery = false; rippleTex = "art/water/ripples"; };
+   new WaterPlane(SkyRoadSea) { position = "0 0 -3"; baseColor = "20 60 90 255"; cubemap = SkyBoxCubemap;
+      rippleTex = "art/water/ripples"; };
    new WayPoint(LevelCamera) { dataBlock = SkyRoadEyeData; position = "0 -12 3"; rotation = "1 0 0 8"; };
 };
 )";
@@ -120,6 +125,11 @@ TEST(VorlithEnvironmentContent, TheShippedSkyBoxRoadAndWaterDrawInBothLightingSy
         EXPECT_GT(low[0] + low[1] + low[2], high[0] + high[1] + high[2]);
         EXPECT_EQ(
             shot.count(0, 0, 800, 250, [](const Pixel& p) { return p[0] > 200 && p[1] < 60 && p[2] > 200; }),
+            0);
+        // Past the terrain's edge the sea mirrors the sky's cube map, up to
+        // the top of its skirt: nothing there is dark.
+        EXPECT_EQ(
+            shot.count(0, 200, 800, 260, [](const Pixel& p) { return p[0] < 40 && p[1] < 40 && p[2] < 40; }),
             0);
         // The road's grey cobbles cross the view below the horizon.
         const int cobbles = shot.count(

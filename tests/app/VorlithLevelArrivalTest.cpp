@@ -1,15 +1,19 @@
 // The showcase level run as a user runs it, in a copy of the game folder, with
 // pieces of it broken: a cosmetic object whose shader is missing stays out of
-// the picture and the rest of the level still reaches the client, while a
-// level that never reaches it fails the run.
+// the picture and the rest of the level still reaches the client, on the
+// null device and on a display, while a level that never reaches it fails
+// the run.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "support/builtGame.h"
+#include "support/pngPixels.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"
 
@@ -58,7 +62,7 @@ TEST(VorlithLevelArrival, CloudsWithoutTheirShadersLeaveTheRestOfTheLevel)
     const fs::path folder = test::builtGameCopy("vorlith_arrival_clouds");
     addShowcaseVariant(
         folder, "cloudy",
-        "   new CloudLayer(LostLayer) { texture = \"art/skies/none\"; };\n"
+        // The showcase's own cloud layer loses its shader with them.
         "   new BasicClouds(LostClouds) {};\n",
         // Neither shader is defined in this copy.
         "BasicCloudsShader.delete();\nif (isObject(CloudLayerShader)) CloudLayerShader.delete();\n");
@@ -96,4 +100,53 @@ TEST(VorlithLevelArrival, ALevelThatNeverArrivesFailsTheRun)
         << run.output;
     EXPECT_EQ(run.output.find("frames on NullDevice"), std::string::npos) << run.output;
     fs::remove_all(folder);
+}
+
+// The showcase in a copy whose cloud layer and water shaders are removed:
+// on a virtual X display the level still arrives whole (its terrain and
+// crates drawn, the run ends well), and each missing shader is named once.
+TEST(VorlithLevelArrival, WithoutTheCloudAndWaterShadersTheShowcaseStillArrives)
+{
+    if (test::runCommand("command -v xvfb-run").status != 0)
+        GTEST_SKIP() << "xvfb-run is not installed: no virtual X display to draw on";
+    if (!test::imageMagickPresent())
+        GTEST_SKIP() << "ImageMagick's convert is not installed: the shot cannot be read";
+    const fs::path folder = test::builtGameCopy("vorlith_arrival_shaders");
+    for (const char* shader : {"cloudLayerV.hlsl", "cloudLayerP.hlsl", "waterV.hlsl", "waterP.hlsl"})
+        ASSERT_TRUE(fs::remove(folder / "shaders" / shader)) << shader;
+    const test::ProgramRun run = test::runOnVirtualDisplay(
+        folder, "main.cs -lighting basic -frames 60 -shot lost", "HOME='" + folder.string() + "' ");
+    if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
+        GTEST_SKIP() << reason;
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Vorlith - 60 frames on D3D9 with Basic Lighting"), std::string::npos)
+        << run.output;
+    // Under basic lighting the pond and the river draw with one shader data:
+    // two shaders are asked for, each named once.
+    EXPECT_EQ(linesWith(run.output, "cannot find shader file"), 2u) << run.output;
+    EXPECT_EQ(linesWith(run.output,
+                        "ShaderData(CloudLayerShader) cannot find shader file 'shaders/cloudLayerV.hlsl'"),
+              1u)
+        << run.output;
+    EXPECT_EQ(
+        linesWith(run.output, "ShaderData(WaterBasicShader) cannot find shader file 'shaders/waterV.hlsl'"),
+        1u)
+        << run.output;
+    EXPECT_EQ(linesWith(run.output, "could not be added on the client"), 0u) << run.output;
+    // The ground before the crates is the terrain's grass.
+    const fs::path shot = folder / "My Games" / "Vorlith" / "lost.png";
+    const std::optional<test::RgbImage> image = test::readRgbImage(shot);
+    ASSERT_TRUE(image && image->width == 800 && image->height == 600) << run.output;
+    int grass = 0;
+    for (int y = 420; y < 600; ++y)
+        for (int x = 0; x < 800; ++x)
+        {
+            const std::size_t i = (std::size_t(y) * 800 + std::size_t(x)) * 3;
+            const int r = std::uint8_t(image->rgb[i]), g = std::uint8_t(image->rgb[i + 1]),
+                      b = std::uint8_t(image->rgb[i + 2]);
+            grass += g > r + 30 && g > b + 30;
+        }
+    EXPECT_GT(grass, 800 * 180 / 2) << grass;
+    if (!HasFailure())
+        fs::remove_all(folder);
 }

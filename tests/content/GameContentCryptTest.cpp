@@ -275,8 +275,13 @@ TEST(GameContentCryptProgram, APlayedRunReachesTheStairs)
             << run.output;
     }
     EXPECT_GE(banditTurns, 3u) << run.output;
-    // Killed, the bandits end it as the party passes its turns.
-    EXPECT_EQ(countLines(lines, "play textbox - Crypt Ghoul bleeds to death."), 3u) << run.output;
+    // Killed, the bandits end it as the party passes its turns. The fight's
+    // rolls change from run to run: an arrow the party dodges may fly on
+    // into a ghoul and fell it before the kill, and that one does not bleed.
+    EXPECT_EQ(countLines(lines, "play textbox - Crypt Ghoul bleeds to death.") +
+                  countLines(lines, "play textbox - Crypt Ghoul falls to Crypt Archer."),
+              3u)
+        << run.output;
     EXPECT_EQ(countLines(lines, "Vorlith - combat ends"), 1u) << run.output;
     EXPECT_EQ(countLines(lines, "play in combat 0"), 1u) << run.output;
 

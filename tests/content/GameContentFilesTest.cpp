@@ -75,6 +75,35 @@ TEST(GameContentFiles, TheBuiltFolderReadsBackWholeThroughTheEngine)
     EXPECT_TRUE(faults.empty()) << faultsText(faults);
 }
 
+// The fir a forest plants draws its meshes near and its imposter far off:
+// a mesh detail, then a billboard detail of the pictures of detail 0 from
+// eight sides and five heights, down to two pixels.
+TEST(GameContentFiles, TheFirHasItsMeshesAndItsImposterDetail)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    test::MountedGameFolder game(test::builtGameFolder());
+    Resource<TSShape> fir =
+        ResourceManager::get().load(Quenor::Path(String(game.path("art/shapes/trees/fir.dts").c_str())));
+    ASSERT_TRUE(bool(fir));
+    ASSERT_EQ(fir->details.size(), 2u);
+    const TSShape::Detail& meshes = fir->details[0];
+    const TSShape::Detail& imposter = fir->details[1];
+    EXPECT_EQ(meshes.subShapeNum, 0);
+    EXPECT_FLOAT_EQ(meshes.size, 40.0f);
+    EXPECT_LT(imposter.subShapeNum, 0);
+    EXPECT_FLOAT_EQ(imposter.size, 2.0f);
+    EXPECT_EQ(imposter.dl, 0);
+    EXPECT_EQ(imposter.dim, 64);
+    EXPECT_EQ(imposter.equatorSteps, 8);
+    EXPECT_EQ(imposter.polarSteps, 2);
+    EXPECT_FLOAT_EQ(imposter.polarAngle, 20.0f);
+    EXPECT_EQ(imposter.includePoles, 0);
+    // Upright: a trunk under the needles, about six metres high.
+    EXPECT_NEAR(fir->bounds.maxExtents.z, 6.0f, 0.01f);
+    EXPECT_NEAR(fir->bounds.minExtents.z, 0.0f, 0.01f);
+}
+
 // Readers of other makers take the pictures and sounds as the engine does:
 // ImageMagick with its warnings made errors (a bad chunk CRC among them),
 // sox for the sample format and length.

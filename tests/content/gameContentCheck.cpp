@@ -13,6 +13,8 @@
 #include "core/resourceManager.h"
 #include "core/stream/fileStream.h"
 #include "core/util/uuid.h"
+#include "forest/forestDataFile.h"
+#include "forest/forestItem.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "krn_common/gameMap.h"
 #include "krn_common/itemlistDatabase.h"
@@ -71,6 +73,32 @@ std::string lowered(std::string text)
 /// the map's own, not a fault of the file.
 const char* const kExitTilesReminder =
     "Warning: CGameMap::updateExitTiles - visual representation of exit tiles should be re-implemented.";
+
+/// Registered item types for each name a planting file's header gives that
+/// no item type has yet; the stream is left where the header ends.
+std::vector<ForestItemData*> forestTypeStandIns(Stream& stream)
+{
+    std::vector<ForestItemData*> standIns;
+    char magic[4] = {};
+    std::uint8_t version = 0;
+    std::uint32_t count = 0;
+    if (!stream.read(sizeof(magic), magic) || !stream.read(&version) || !stream.read(&count))
+        return standIns;
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        char name[256] = {};
+        if (!stream.readString(name))
+            break;
+        if (name[0] == '\0' || ForestItemData::findByName(name))
+            continue;
+        auto* standIn = new ForestItemData();
+        if (standIn->addToSim(name))
+            standIns.push_back(standIn);
+        else
+            delete standIn;
+    }
+    return standIns;
+}
 
 } // namespace
 
@@ -403,6 +431,19 @@ void Checker::checkGeneric(const std::string& relative)
                  if (!sound || total == 0)
                      failure = "not a RIFF WAVE sound";
              }
+             else if (extension == ".forest")
+             {
+                 // The file names its item types, which the game's scripts
+                 // define: stand-ins of those names let every item be read.
+                 std::vector<ForestItemData*> standIns = forestTypeStandIns(*stream);
+                 {
+                     ForestData data;
+                     if (!stream->setPosition(0) || !ForestDataFile::read(data, *stream))
+                         failure = "not a planting file";
+                 }
+                 for (ForestItemData* standIn : standIns)
+                     standIn->deleteObject();
+             }
              else if (extension == ".decals")
              {
                  DecalDataFile file;
@@ -428,8 +469,13 @@ void Checker::checkAllReached(const MountedGameFolder& game)
         if (!entry.is_regular_file())
             continue;
         const std::string relative = fs::relative(entry.path(), mFolder).generic_string();
+        // Besides the compiled scripts and the caches of shaders and fonts, a
+        // run keeps the imposter pictures it takes of a shape beside it.
+        const auto endsWith = [&relative](const std::string& tail)
+        { return relative.size() > tail.size() && relative.compare(relative.size() - tail.size(), tail.size(), tail) == 0; };
         if (entry.path().extension() == ".dso" || fs::exists(mTexts / relative) ||
-            relative.rfind("shaders/procedural/", 0) == 0 || relative.rfind("core/fonts/", 0) == 0)
+            relative.rfind("shaders/procedural/", 0) == 0 || relative.rfind("core/fonts/", 0) == 0 ||
+            endsWith(".imposter.dds") || endsWith(".imposter_normals.dds"))
             continue;
         if (!game.resolved().count(lowered(relative)))
             fault(relative, "no reader opened it and no record names it");
@@ -465,7 +511,7 @@ std::vector<std::string> Checker::run()
                  relative.rfind("art/gui/portraits/hover_", 0) != 0))
                 continue;
             if (extension == ".png" || extension == ".wav" || extension == ".dts" || extension == ".ter" ||
-                extension == ".decals")
+                extension == ".decals" || extension == ".forest")
                 checkGeneric(relative);
         }
     }

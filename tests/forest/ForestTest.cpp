@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -337,4 +338,65 @@ TEST_F(ForestTest, TheFrameSignalResetsTheCounters)
     EXPECT_EQ(Forest::smTotalCells, 0);
     EXPECT_EQ(Forest::smAverageCellItems, 0.0f);
     EXPECT_EQ(eval("return $Forest::totalCells;"), "0");
+}
+
+// A level's script plants items where the planting file would put them: by
+// type, position, turn and scale; what cannot be planted says why.
+TEST_F(ForestTest, AScriptPlantsItemsByTypePositionTurnAndScale)
+{
+    plant("planted.forest", 0);
+    Forest* forest = serverForest("planted.forest");
+    ASSERT_NE(forest, nullptr);
+    const std::string id = std::to_string(forest->getId());
+    const std::string type = std::to_string(mType->getId());
+    const std::string key = eval("return " + id + ".addItem(" + type + ", \"10 20 0.5\", \"0 0 1 90\", 2);");
+    EXPECT_NE(key, "0");
+    const std::string plain = eval("return " + id + ".addItem(" + type + ", \"-4 8 0\");");
+    EXPECT_NE(plain, "0");
+    EXPECT_NE(plain, key);
+    EXPECT_EQ(eval("return " + id + ".isDirty();"), "1");
+    std::vector<ForestItem> items;
+    ASSERT_EQ(forest->getData()->getItems(&items), 2u);
+    const ForestItem& turned = items[0].key == std::uint32_t(std::stoul(key)) ? items[0] : items[1];
+    EXPECT_EQ(turned.dataBlock, mType);
+    EXPECT_EQ(turned.transform.getPosition(), Point3F(10.0f, 20.0f, 0.5f));
+    EXPECT_FLOAT_EQ(turned.scale, 2.0f);
+    // Turned as an object's rotation "0 0 1 90" turns it.
+    auto* reference = new SceneObject;
+    ASSERT_TRUE(reference->addToSim());
+    eval(std::to_string(reference->getId()) + ".rotation = \"0 0 1 90\";");
+    Point3F x, expected;
+    turned.transform.getColumn(0, x);
+    reference->getTransform().getColumn(0, expected);
+    reference->deleteObject();
+    EXPECT_NEAR(x.x, expected.x, 1e-5f);
+    EXPECT_NEAR(x.y, expected.y, 1e-5f);
+    EXPECT_NEAR(std::fabs(x.x) + std::fabs(x.y), 1.0f, 1e-5f);
+    EXPECT_NEAR(x.x, 0.0f, 1e-5f);
+
+    // Saved, the file holds both.
+    eval(id + ".saveDataFile();");
+    EXPECT_EQ(eval("return " + id + ".isDirty();"), "0");
+    EXPECT_EQ(mFolder.read("planted.forest").size(), 13u + 1 + std::string(mType->getInternalName()).size() + 2 * 33);
+
+    struct Refused
+    {
+        std::string arguments;
+        std::string said;
+    };
+    const Refused refused[] = {
+        {"NoSuchForestType, \"0 0 0\"", "Forest::addItem - 'NoSuchForestType' is no forest item type"},
+        {type + ", \"1 2\"", "Forest::addItem - the position '1 2' is not three numbers"},
+        {type + ", \"1 2 3\", \"0 0 1\"", "Forest::addItem - the rotation '0 0 1' is not an axis and an angle"},
+        {type + ", \"1 2 3\", \"0 0 0 45\"", "Forest::addItem - a scale above 0 and an axis are needed"},
+        {type + ", \"1 2 3\", \"0 0 1 0\", 0", "Forest::addItem - a scale above 0 and an axis are needed"},
+    };
+    for (const Refused& r : refused)
+    {
+        test::LogCapture log;
+        EXPECT_EQ(eval("return " + id + ".addItem(" + r.arguments + ");"), "0") << r.arguments;
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, r.said)) << r.arguments;
+    }
+    EXPECT_EQ(forest->getData()->getItems(nullptr), 2u);
+    forest->deleteObject();
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
+#include "console/engine/engineFunctions.h"
 #include "core/stream/bitStream.h"
 #include "forest/forestFixture.h"
 #include "forest/forestWind.h"
@@ -258,6 +260,31 @@ TEST_F(ForestWindTest, DeletingTheMountDeletesTheEmitterAMillisecondLater)
     ASSERT_FALSE(watched.isNull());
     Sim::advanceTime(1);
     EXPECT_TRUE(watched.isNull());
+    mEmitters.clear();
+}
+
+// The mount is reached from script by an unsigned object id, an omitted one
+// counting as 0, which names no object.
+TEST_F(ForestWindTest, AttachToObjectTakesAnUnsignedIdFromScript)
+{
+    const EngineFunctionInfo* info = EngineFunctionInfo::findFunction("fnForestWindEmitter_attachToObject");
+    ASSERT_NE(info, nullptr);
+    EXPECT_STREQ(info->getPrototypeString(), "virtual void attachToObject( U32 objectID )");
+
+    ForestWindEmitter* e = emitter(true, 1.0f, 3.0f, Point3F(0, 0, 0), false);
+    auto* mount = new SceneObject;
+    ASSERT_TRUE(mount->addToSim());
+    {
+        test::LogCapture log;
+        Con::evaluateText((std::to_string(e->getId()) + ".attachToObject();").c_str());
+        EXPECT_TRUE(log.contains("ForestWindEmitter::attachToObject - failed to find object with ID: 0"));
+    }
+    EXPECT_EQ(e->getAttachedObject(), nullptr);
+    Con::evaluateText(
+        (std::to_string(e->getId()) + ".attachToObject(" + std::to_string(mount->getId()) + ");").c_str());
+    EXPECT_EQ(e->getAttachedObject(), mount);
+    mount->deleteObject();
+    Sim::advanceTime(1);
     mEmitters.clear();
 }
 

@@ -386,6 +386,32 @@ TEST_F(ReflectorTest, PlaneUpdatesClearToTheAmbientAndRenderEveryType)
         gClientSceneGraph->unregisterSceneObject(box);
 }
 
+// The null device makes every texture three-byte, whatever format is asked
+// for: the reflection texture is still made once, not at every update.
+TEST_F(ReflectorTest, ThePlaneKeepsItsTextureWhileItsSizeAndFormatStay)
+{
+    ReflectedBox water(Point3F(0, 10, 0), WaterObjectType);
+    PlaneReflector plane;
+    plane.registerReflector(&water, &mDesc);
+    const ReflectParams params = reflectParamsAt(Point3F(0, 0, 5));
+    plane.updateReflection(params);
+    GFXTextureObject* const first = plane.getReflectTex();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->getFormat(), mManager.getReflectFormat());
+    const std::uint32_t pooled = mDevice.getTextureManager()->getPoolSize();
+    for (int update = 0; update < 5; ++update)
+        plane.updateReflection(params);
+    EXPECT_EQ(plane.getReflectTex(), first);
+    EXPECT_EQ(mDevice.getTextureManager()->getPoolSize(), pooled);
+
+    // Another format asked for makes it again.
+    const GFXFormat format = mManager.getReflectFormat();
+    mManager.setReflectFormat(GFXFormatR16G16B16A16F);
+    plane.updateReflection(params);
+    EXPECT_NE(plane.getReflectTex(), first);
+    mManager.setReflectFormat(format);
+}
+
 TEST_F(ReflectorTest, AnObjectSpacePlaneMovesWithItsOwner)
 {
     ReflectedBox water(Point3F(0, 0, 0), WaterObjectType);

@@ -294,7 +294,7 @@ TEST_F(ShaderGenPixelFeaturesTest, OutputFogAndDepth)
          3.0f,
          {{&MFT_NormalsOut, -1}},
          kFull,
-         {"   OUT.wsNormal = mul( objTrans, normalize( IN.normal ) );\r\n"},
+         {"   OUT.wsNormal = mul( (float3x3)objTrans, normalize( IN.normal ) );\r\n"},
          {"   IN.wsNormal = normalize( half3( IN.wsNormal ) );\r\n",
           "   OUT.col = float4( ( -IN.wsNormal + 1 ) * 0.5, 1 );\r\n"}},
         {"normalsOutWithoutNormal",

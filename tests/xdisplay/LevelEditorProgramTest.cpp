@@ -388,7 +388,9 @@ TEST(LevelEditorProgram, EditingTheShowcaseByMouseAndKeysSavesWhatASecondRunLoad
                         test::xdisplayDriveEnd());
     const test::ProgramRun reread = test::runOnVirtualDisplay(folder, 180, skip);
     EXPECT_TRUE(test::hasLine(reread.output, "reread crate 3.5 1 0")) << reread.output;
-    EXPECT_TRUE(test::hasLine(reread.output, "reread roads 1 1 1")) << reread.output;
+    // The showcase has a decal road and a forest of its own: the trees
+    // painted join its forest.
+    EXPECT_TRUE(test::hasLine(reread.output, "reread roads 2 1 1")) << reread.output;
     const std::vector<int> after = test::numbersAfter(reread.output, "reread sculpt height ");
     ASSERT_EQ(before.size(), 1u) << run.output;
     ASSERT_EQ(after.size(), 1u) << reread.output;

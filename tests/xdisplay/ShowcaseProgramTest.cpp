@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "support/pngPixels.h"
 #include "support/builtGame.h"
+#include "support/pngPixels.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"
 #include "support/testPaths.h"
@@ -60,9 +60,21 @@ struct ShowcaseShot
     const Rgb& at(int x, int y) const { return pixels[std::size_t(y) * kWidth + x]; }
 };
 
+// A test surface of plain white under a white light, right of the crates
+// and out of the smoke's way, added to the level once it is loaded.
+constexpr const char* kWhiteTest =
+    "singleton Material(ShowcaseTestWhite) { diffuseColor[0] = \"1 1 1 1\"; };\n"
+    "MissionGroup.add(new ConvexShape(TestWhiteBox) { material = ShowcaseTestWhite; position = \"10 -1 0\";\n"
+    "   scale = \"1.5 1.5 0.6\"; });\n"
+    "MissionGroup.add(new PointLight(TestWhiteLight) { position = \"10 -1 1.4\"; radius = 2.5; color = \"1 1 "
+    "1 1\";\n"
+    "   brightness = 3; castShadows = false; });\n";
+constexpr int kWhiteX = 555, kWhiteY = 316; // the top of the white box
+
 /// The showcase under one lighting system, kFrames frames, with its screenshot.
 ShowcaseShot runShowcase(const fs::path& folder, const std::string& lighting)
 {
+    test::writeFile(folder / "whiteTest.cs", kWhiteTest);
     ShowcaseShot shot;
     if (test::runCommand("command -v xvfb-run").status != 0)
     {
@@ -74,9 +86,11 @@ ShowcaseShot runShowcase(const fs::path& folder, const std::string& lighting)
         shot.skipReason = "ImageMagick's convert is not installed: the shot cannot be read";
         return shot;
     }
-    shot.run = test::runOnVirtualDisplay(folder, "main.cs -lighting " + lighting + " -frames " +
-                                                     std::to_string(kFrames) + " -shot " + lighting,
-                                         "HOME='" + folder.string() + "' ");
+    shot.run =
+        test::runOnVirtualDisplay(folder,
+                                  "main.cs -lighting " + lighting + " -frames " + std::to_string(kFrames) +
+                                      " -shot " + lighting + " -play whiteTest.cs",
+                                  "HOME='" + folder.string() + "' ");
     shot.skipReason = test::virtualDisplaySkipReason(shot.run);
     if (shot.skipReason.empty())
         shot.pixels = readPixels(folder / "My Games" / "Vorlith" / (lighting + ".png"));
@@ -87,8 +101,8 @@ ShowcaseShot runShowcase(const fs::path& folder, const std::string& lighting)
 /// lookup that failed.
 std::vector<std::string> faultLines(const std::string& output)
 {
-    static const char* const kMarks[] = {"rror", "arning", "ailed", "nable to", "ould not", "Unknown command",
-                                         "not found", "Invalid", "doesn't"};
+    static const char* const kMarks[] = {"rror",   "arning",          "ailed",     "nable to", "ould not",
+                                         "issing", "Unknown command", "not found", "Invalid",  "doesn't"};
     std::vector<std::string> found;
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);)
@@ -148,6 +162,31 @@ struct Box
     int left, top, right, bottom;
 };
 constexpr Box kCrates[] = {{394, 298, 406, 310}, {441, 283, 459, 301}};
+// Beyond the crates the road, the river and the stand of firs; before them
+// the pond, its edge just under the first crate.
+constexpr int kRoadTop = 240, kRoadBottom = 265;
+constexpr int kRiverTop = 205, kRiverBottom = 228;
+constexpr int kForestTop = 100, kForestBottom = 200;
+constexpr int kSkyBottom = 90;
+struct Area
+{
+    int left, top, right, bottom;
+    bool holds(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+};
+constexpr Area kPond{288, 310, 438, 392};
+// Right under the first crate's front face, on the water.
+constexpr Area kCrateMirror{394, 313, 407, 330};
+
+/// Pixels of an area for which test holds.
+template <typename Test>
+int countIn(const ShowcaseShot& shot, const Area& area, Test test)
+{
+    int count = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            count += test(shot.at(x, y));
+    return count;
+}
 
 /// The open ground of a row: the middle value of each channel over the
 /// view's right edge, so that a rain streak or a blade there does not count.
@@ -201,11 +240,13 @@ void expectBoundedSpotCone(const ShowcaseShot& shot)
     // may pass the test too.
     int inside = 0;
     int outside = 0;
-    for (int y = kGroundTop; y < kHeight; ++y)
+    // The ground before the road, but for the pond: the water is bluer
+    // than the grass wherever it is.
+    for (int y = kRoadBottom; y < kHeight; ++y)
     {
         const Rgb open = openGround(shot, y);
         for (int x = 0; x < kWidth - 10; ++x)
-            if (blueTinted(shot, x, y, open))
+            if (!kPond.holds(x, y) && blueTinted(shot, x, y, open))
                 ++(std::abs(x - kSpotX) <= 120 && std::abs(y - kSpotY) <= 80 ? inside : outside);
     }
     EXPECT_TRUE(blueTinted(shot, kSpotX, kSpotY, openGround(shot, kSpotY)))
@@ -394,6 +435,83 @@ TEST_F(ShowcaseProgram, TheSunLightsTheCratesInBothModes)
     for (const Box& crate : kCrates)
         EXPECT_GE(brightness(*advanced, crate) * 4, brightness(*basic, crate) * 3)
             << "the crate at " << crate.left << " " << crate.top;
+}
+
+// The sky above the horizon is the scattering sky and its clouds, never the
+// level's clear colour; the sun's light is blue from the air.
+TEST_F(ShowcaseProgram, TheSkyShowsAboveTheHorizonInBothModes)
+{
+    for (const char* lighting : {"basic", "advanced"})
+    {
+        SHOT_OR_SKIP(shot, lighting);
+        const Area sky{0, 0, kWidth, kSkyBottom};
+        const int clear =
+            countIn(*shot, sky,
+                    [](const Rgb& p)
+                    { return std::abs(p[0] - 90) + std::abs(p[1] - 120) + std::abs(p[2] - 160) < 12; });
+        EXPECT_EQ(clear, 0) << lighting;
+        const int blue = countIn(*shot, sky, [](const Rgb& p) { return p[2] >= p[0] + 10 && p[2] > 120; });
+        EXPECT_GT(blue * 2, (sky.right - sky.left) * (sky.bottom - sky.top)) << lighting << ": " << blue;
+    }
+}
+
+// The pond mirrors the first crate: the crate's brown lies on the water
+// right under its base, where the rest of the pond is blue.
+TEST_F(ShowcaseProgram, ThePondMirrorsTheCrate)
+{
+    for (const char* lighting : {"basic", "advanced"})
+    {
+        SHOT_OR_SKIP(shot, lighting);
+        const auto brown = [](const Rgb& p) { return p[0] > p[2] + 25 && p[0] >= p[1] && p[1] > p[2]; };
+        const auto water = [](const Rgb& p) { return p[2] > p[0] + 20; };
+        EXPECT_GT(countIn(*shot, kCrateMirror, brown), 40) << lighting;
+        EXPECT_GT(countIn(*shot, kPond, water), 6000) << lighting;
+        EXPECT_LT(countIn(*shot, Area{300, 350, 380, 390}, brown), 20) << lighting;
+    }
+}
+
+// The decal road and the river cross the terrain beyond the crates.
+TEST_F(ShowcaseProgram, TheRoadAndTheRiverLieOnTheTerrain)
+{
+    for (const char* lighting : {"basic", "advanced"})
+    {
+        SHOT_OR_SKIP(shot, lighting);
+        const Area road{0, kRoadTop + 5, kWidth, kRoadBottom - 8};
+        const Area river{0, kRiverTop + 3, kWidth, kRiverBottom - 3};
+        const int dirt = countIn(*shot, road, [](const Rgb& p) { return p[0] > p[2] + 12 && p[0] >= p[1]; });
+        const int wet = countIn(*shot, river, [](const Rgb& p) { return p[2] > p[0] + 25; });
+        EXPECT_GT(dirt * 10, (road.right - road.left) * (road.bottom - road.top) * 7)
+            << lighting << ": " << dirt;
+        EXPECT_GT(wet * 10, (river.right - river.left) * (river.bottom - river.top) * 7)
+            << lighting << ": " << wet;
+    }
+}
+
+// The firs stand beyond the river, the nearest as meshes and the far ones
+// as their pictures: their dark needles fill the band up to the far rows.
+TEST_F(ShowcaseProgram, AStandOfFirsReachesFarOff)
+{
+    const auto needles = [](const Rgb& p) { return p[1] > p[0] + 15 && p[1] > p[2] + 5 && p[1] < 110; };
+    for (const char* lighting : {"basic", "advanced"})
+    {
+        SHOT_OR_SKIP(shot, lighting);
+        EXPECT_GT(countIn(*shot, Area{0, kForestTop, kWidth, kForestBottom}, needles), 8000) << lighting;
+        // The farthest rows, 100 m and more away, are drawn from pictures.
+        EXPECT_GT(countIn(*shot, Area{0, kForestTop, kWidth, kForestTop + 25}, needles), 800) << lighting;
+    }
+}
+
+// A white surface under a white light is white: the colour written to the
+// frame is the colour lit, in full.
+TEST_F(ShowcaseProgram, AWhiteSurfaceUnderAWhiteLightIsWhite)
+{
+    for (const char* lighting : {"basic", "advanced"})
+    {
+        SHOT_OR_SKIP(shot, lighting);
+        const Rgb& top = shot->at(kWhiteX, kWhiteY);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_GT(top[c], 240) << lighting << " channel " << c << ": " << top[c];
+    }
 }
 
 // Both systems draw the same scene: the pictures differ in shading, not in

@@ -80,6 +80,7 @@ function MapScroll::onScroll(%this)
 }
 function afterDrag()
 {
+   echo("scrolled to " @ MapScroll.getScrollPosition());
    screenShot("after", "PNG");
    whenShotWritten("after.png", openRepair);
 }
@@ -209,6 +210,8 @@ TEST(WorldMapRepairProgram, DraggingTheMapClickingAButtonAndRepairingAHelmetOnAV
     test::expectCanvasPixel(*after, 160, 160, kMark, "the mark 100 pixels to the left");
     test::expectCanvasPixel(*after, 260, 160, kMap, "the map where the mark was");
     test::expectCanvasPixel(*after, 600, 400, kBack, "beside the map view");
+    if (HasFailure())
+        ADD_FAILURE() << "the run:\n" << run.output;
     fs::remove_all(folder);
 }
 } // namespace world_map_repair_program_test

@@ -88,6 +88,7 @@ int main(int argc, char** argv)
     makeUnitShapes(out);
     makeTerrain(out);
     makeEnvironment(out);
+    makeTrees(out);
     makeEditorPictures(out);
     Sim::shutdown();
     Con::shutdownScriptEngine();

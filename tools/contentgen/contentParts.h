@@ -108,6 +108,8 @@ void makeUnitShapes(ContentOutput& out);
 void makeTerrain(ContentOutput& out);
 /// The sky's, clouds', water's and roads' pictures.
 void makeEnvironment(ContentOutput& out);
+/// The fir tree with its imposter detail and its pictures.
+void makeTrees(ContentOutput& out);
 /// The level editor's images under tools/.
 void makeEditorPictures(ContentOutput& out);
 

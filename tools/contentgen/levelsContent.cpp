@@ -1,6 +1,7 @@
 // A level's files made from its tile layout: the grid data (walls, floor,
 // spawn and exit tiles, each floor's height) and the empty decal file the
-// decal editor fills; and the showcase's empty decal file.
+// decal editor fills; and the showcase's empty decal file and its planting
+// file.
 //
 // Layout characters: '#' wall, '.' floor, 'D' door, 'C' chest, 'T' trap,
 // 'S' spawn, 'X' exit, '_' no floor there. Line 1 is the tiles' row y = 0,
@@ -13,6 +14,8 @@
 #include "contentParts.h"
 #include "core/stream/memStream.h"
 #include "krn_common/gameMap.h"
+#include "math/mPoint3.h"
+#include "math/mQuat.h"
 #include "qnr/decal/decalDataFile.h"
 
 namespace contentgen
@@ -136,6 +139,38 @@ void makeDecals(const std::string& level, ContentOutput& out)
     }
     out.add("levels/" + level + ".mis.decals", stream);
 }
+
+/// The showcase's planting file: "FKDF", version 1, the fir's type, and 72
+/// firs beyond the river in rows that reach far off, each turned about the
+/// vertical and scaled a little differently. The level editor adds to it.
+void makeShowcasePlanting(ContentOutput& out)
+{
+    const std::string relative = "levels/showcase/showcase.forest";
+    constexpr std::uint32_t kFirs = 72;
+    MemStream stream(64 + kFirs * 33);
+    bool written = stream.write(4, "FKDF") && stream.write(std::uint8_t(1)) &&
+                   stream.write(std::uint32_t(1)) && stream.writeString("FirTree") && stream.write(kFirs);
+    for (std::uint32_t i = 0; written && i < kFirs; ++i)
+    {
+        const std::int32_t row = std::int32_t(i / 12);
+        const float x =
+            float(-66 + std::int32_t(i % 12) * 12 + std::int32_t((i * 7) % 5) - 2 + (row % 2) * 6);
+        const float y = float(28 + row * 24 + std::int32_t((i * 3) % 7) - 3);
+        const float turn = float((i * 37) % 360) * 3.14159265f / 180.0f;
+        QuaternionF rotation;
+        rotation.setFromAxisAngle(Point3F(0.0f, 0.0f, 1.0f), turn);
+        const float scale = 0.9f + float(i % 4) * 0.1f;
+        written = stream.write(std::uint8_t(0)) && stream.write(x) && stream.write(y) && stream.write(0.0f) &&
+                  stream.write(rotation.x) && stream.write(rotation.y) && stream.write(rotation.z) &&
+                  stream.write(rotation.w) && stream.write(scale);
+    }
+    if (!written)
+    {
+        out.fail("cannot make " + relative);
+        return;
+    }
+    out.add(relative, stream);
+}
 } // namespace
 
 void makeLevels(const Recipes& recipes, ContentOutput& out)
@@ -145,8 +180,10 @@ void makeLevels(const Recipes& recipes, ContentOutput& out)
         makeGrid(level, out);
         makeDecals(level.name, out);
     }
-    // The showcase places its decal from its script: the decal manager finds
-    // the level's file here instead of making one in the game folder.
+    // The showcase places its decal from its script: the decal manager
+    // finds the level's file here instead of making one in the game folder.
+    // Its forest's firs come planted.
     makeDecals("showcase", out);
+    makeShowcasePlanting(out);
 }
 } // namespace contentgen

@@ -186,6 +186,13 @@ void ShapeBuilder::sequence(const std::string& sequenceName, float duration, boo
     mShape.sequences.push_back(made);
 }
 
+void ShapeBuilder::details(float visibleSize, const Billboard& billboard)
+{
+    mVisibleSize = visibleSize;
+    mBillboard = billboard;
+    mHasBillboard = true;
+}
+
 void ShapeBuilder::write(ContentOutput& out, const std::string& relative)
 {
     // Objects in one sub-shape; each holds a slot per detail.
@@ -203,9 +210,25 @@ void ShapeBuilder::write(ContentOutput& out, const std::string& relative)
     mShape.subShapeFirstObject = {0};
     mShape.subShapeNumObjects = {std::int32_t(mShape.objects.size())};
     TSShape::Detail visible;
-    visible.nameIndex = name("detail2");
-    visible.size = 2.0f;
+    visible.nameIndex = name("detail" + std::to_string(std::lround(mVisibleSize)));
+    visible.size = mVisibleSize;
     mShape.details.push_back(visible);
+    if (mHasBillboard)
+    {
+        // No sub-shape: the pictures of detail 0 stand in for the meshes.
+        TSShape::Detail imposter;
+        imposter.nameIndex = name("bb_detail" + std::to_string(std::lround(mBillboard.size)));
+        imposter.subShapeNum = -1;
+        imposter.objectDetailNum = -1;
+        imposter.size = mBillboard.size;
+        imposter.dl = 0;
+        imposter.dim = mBillboard.dim;
+        imposter.equatorSteps = mBillboard.equatorSteps;
+        imposter.polarSteps = mBillboard.polarSteps;
+        imposter.polarAngle = mBillboard.polarAngle;
+        imposter.includePoles = mBillboard.includePoles ? 1 : 0;
+        mShape.details.push_back(imposter);
+    }
     if (mCollision)
     {
         TSShape::Detail collision;

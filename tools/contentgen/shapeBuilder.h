@@ -69,12 +69,30 @@ public:
     void sequence(const std::string& sequenceName, float duration, bool cyclic, std::int32_t node,
                   float angle, const std::vector<Key>& triggers);
 
+    /// An imposter detail: pictures of the visible detail taken when the
+    /// game first loads the shape, drawn in its place below its size.
+    struct Billboard
+    {
+        float size;
+        std::int32_t dim;
+        std::int32_t equatorSteps;
+        std::int32_t polarSteps;
+        float polarAngle;
+        bool includePoles;
+    };
+    /// The visible detail's size in pixels (by default 2, so it stays) and
+    /// an imposter detail after it.
+    void details(float visibleSize, const Billboard& billboard);
+
     /// Finishes the shape (bounds, tables) and adds its file.
     void write(ContentOutput& out, const std::string& relative);
 
 private:
     TSShape mShape;
     bool mCollision;
+    float mVisibleSize = 2.0f;
+    bool mHasBillboard = false;
+    Billboard mBillboard{};
     std::vector<TSMesh*> mVisible, mCollisionMeshes;
     std::vector<std::int32_t> mObjectNodes;
 };

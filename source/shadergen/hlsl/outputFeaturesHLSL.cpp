@@ -163,7 +163,9 @@ void NormalsOutFeatHLSL::emitVertexCode(Vector<ShaderComponent*>& components, co
     if (Var* normal = findVar("normal"))
     {
         Var* objTrans = useObjTrans(components, usesInstancing(data), meta);
-        meta->appendStatement(new GenOp("   @ = mul( @, normalize( @ ) );\r\n", wsNormal, objTrans, normal));
+        // A direction takes the rotation of the transform alone.
+        meta->appendStatement(
+            new GenOp("   @ = mul( (float3x3)@, normalize( @ ) );\r\n", wsNormal, objTrans, normal));
     }
     else
         meta->appendStatement(new GenOp("   @ = float3( 0.0, 0.0, 1.0 );\r\n", wsNormal));

@@ -38,7 +38,7 @@ ConnectData main( VertData IN,
    OUT.hpos = mul(modelview, float4(IN.position.xyz,1));
    
    // NormalsOut
-   OUT.wsNormal = mul( objTrans, normalize( IN.normal ) );
+   OUT.wsNormal = mul( (float3x3)objTrans, normalize( IN.normal ) );
    
    return OUT;
 }

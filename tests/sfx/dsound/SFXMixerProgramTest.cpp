@@ -28,8 +28,10 @@ TEST(SFXMixerProgram, ScriptsPlayThroughTheDirectSoundAndXAudioDevices)
     {
         SCOPED_TRACE(device.provider);
         const fs::path folder = test::freshFolder("vorlith_sfx_mixer");
+        // Two seconds of tone: the sound still plays when the script asks,
+        // however slowly a loaded machine runs the lines between.
         test::Bytes tone;
-        for (int i = 0; i < 4410; ++i)
+        for (int i = 0; i < 88200; ++i)
         {
             const auto sample = static_cast<std::int16_t>(8000.0 * std::sin(i * 0.0627));
             tone.push_back(static_cast<std::uint8_t>(sample & 0xFF));

@@ -682,21 +682,34 @@ HRESULT GLQuery::Issue(DWORD flags)
     return D3DERR_INVALIDCALL;
 }
 
+namespace
+{
+// How long a flushed poll of an event waits for it at most: a fraction of a
+// frame, so a poll still answers soon.
+constexpr GLuint64 kFlushedPollWaitNs = 200000;
+} // namespace
+
 HRESULT GLQuery::GetData(void* data, DWORD size, DWORD flags)
 {
     if (!mIssued)
         return D3DERR_INVALIDCALL;
-    if (flags & D3DGETDATA_FLUSH)
-        glFlush();
     if (mType == D3DQUERYTYPE_EVENT)
     {
-        const GLenum state = glClientWaitSync(mFence, 0, 0);
+        // A caller that flushes polls until the commands are done: each
+        // poll waits a moment in the driver for them, rather than come back
+        // at once and take the driver's locks again and again from a loop
+        // while its threads draw.
+        const bool flush = (flags & D3DGETDATA_FLUSH) != 0;
+        const GLenum state =
+            glClientWaitSync(mFence, flush ? GL_SYNC_FLUSH_COMMANDS_BIT : 0, flush ? kFlushedPollWaitNs : 0);
         if (state != GL_ALREADY_SIGNALED && state != GL_CONDITION_SATISFIED)
             return S_FALSE;
         if (data && size >= sizeof(BOOL))
             *static_cast<BOOL*>(data) = 1;
         return S_OK;
     }
+    if (flags & D3DGETDATA_FLUSH)
+        glFlush();
     GLuint available = 0;
     glGetQueryObjectuiv(mQuery, GL_QUERY_RESULT_AVAILABLE, &available);
     if (!available)
