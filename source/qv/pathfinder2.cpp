@@ -78,12 +78,16 @@ void forEachInSquare(const TilePoint& centre, std::int32_t radius, std::int32_t 
 // Plain integers only: allocated with calloc and released with free.
 struct CPathfinder2::Arrays
 {
-    /// What the search keeps of a tile, together so that a step touches one
-    /// place of memory.
+    /// What every look at a neighbour reads, kept apart from the rest so
+    /// that the search's sweep over the map stays within fewer cache lines.
     struct Tile
     {
         std::int32_t mark;
         std::int32_t cost;
+    };
+    /// What only opening a tile or moving its heap entry writes.
+    struct Link
+    {
         /// Where the tile's entry sits in the heap while it is open.
         std::int32_t heapPos;
         /// The tile it was reached from, x * GridSide + y.
@@ -99,6 +103,7 @@ struct CPathfinder2::Arrays
     };
     // Per tile, addressed [x][y] with a fixed row of 513 whatever the map.
     Tile tiles[GridSide][GridSide];
+    Link links[GridSide][GridSide];
     // The heap holds its entries from index 1.
     Entry heap[NodeCapacity];
 };
@@ -166,7 +171,7 @@ TilePoint CPathfinder2::getDirectionTile(std::int32_t code)
 void CPathfinder2::heapRise(std::int32_t position, bool overtakeEqual)
 {
     Arrays& a = *mArrays;
-    Arrays::Tile* tiles = &a.tiles[0][0];
+    Arrays::Link* links = &a.links[0][0];
     const Arrays::Entry moving = a.heap[position];
     while (position > 1)
     {
@@ -175,11 +180,11 @@ void CPathfinder2::heapRise(std::int32_t position, bool overtakeEqual)
         if (!(moving.f < parentF || (overtakeEqual && moving.f == parentF)))
             break;
         a.heap[position] = a.heap[parent];
-        tiles[a.heap[position].tile].heapPos = position;
+        links[a.heap[position].tile].heapPos = position;
         position = parent;
     }
     a.heap[position] = moving;
-    tiles[moving.tile].heapPos = position;
+    links[moving.tile].heapPos = position;
 }
 
 void CPathfinder2::heapPush(std::int32_t tile, std::int32_t f)
@@ -192,7 +197,7 @@ void CPathfinder2::heapPush(std::int32_t tile, std::int32_t f)
 std::int32_t CPathfinder2::heapPop()
 {
     Arrays& a = *mArrays;
-    Arrays::Tile* tiles = &a.tiles[0][0];
+    Arrays::Link* links = &a.links[0][0];
     const std::int32_t root = a.heap[1].tile;
     const Arrays::Entry sinking = a.heap[mHeapSize--];
     std::int32_t position = 1;
@@ -219,13 +224,13 @@ std::int32_t CPathfinder2::heapPop()
         if (chosen == position)
             break;
         a.heap[position] = a.heap[chosen];
-        tiles[a.heap[position].tile].heapPos = position;
+        links[a.heap[position].tile].heapPos = position;
         position = chosen;
     }
     if (mHeapSize > 0)
     {
         a.heap[position] = sinking;
-        tiles[sinking.tile].heapPos = position;
+        links[sinking.tile].heapPos = position;
     }
     return root;
 }
@@ -258,10 +263,21 @@ std::int32_t CPathfinder2::search(const TilePoint& start, const TilePoint& goal,
     const std::int32_t diagonalCost = request.inCombat ? 20 : 14;
     const CGameMap& map = *gGameMap;
     Arrays::Tile* tiles = &a.tiles[0][0];
+    // The map's compact layer where the testing mode has one and the map
+    // covers the search's extent; the door mode asks the doors tile by tile.
+    const std::uint8_t* layer =
+        map.getWidth() >= mWidth && map.getHeight() >= mHeight ? map.passLayer(floor) : nullptr;
+    const std::uint8_t mask = map.passMask();
+    const std::size_t column = std::size_t(map.getHeight());
+    const auto passable = [&](std::int32_t nx, std::int32_t ny)
+    {
+        return layer ? (layer[std::size_t(nx) * column + std::size_t(ny)] & mask) == mask
+                     : map.getPassability(nx, ny, floor);
+    };
 
     a.tiles[start.x][start.y].cost = 0;
     a.heap[1] = Arrays::Entry{0, start.x * GridSide + start.y};
-    a.tiles[start.x][start.y].heapPos = 1;
+    a.links[start.x][start.y].heapPos = 1;
     mHeapSize = 1;
     std::int32_t nodes = 0;
     std::int32_t expansions = 0;
@@ -281,7 +297,7 @@ std::int32_t CPathfinder2::search(const TilePoint& start, const TilePoint& goal,
                 const std::int32_t nx = x + dx;
                 const std::int32_t ny = y + dy;
                 around[dy + 1][dx + 1] = nx >= 0 && nx < mWidth && ny >= 0 && ny < mHeight &&
-                                         (dx != 0 || dy != 0) && map.getPassability(nx, ny, floor);
+                                         (dx != 0 || dy != 0) && passable(nx, ny);
             }
         for (std::int32_t ny = y - 1; ny <= y + 1; ++ny)
         {
@@ -305,15 +321,16 @@ std::int32_t CPathfinder2::search(const TilePoint& start, const TilePoint& goal,
                 {
                     if (cost >= next.cost)
                         continue;
-                    next.parent = index;
+                    Arrays::Link& link = a.links[nx][ny];
+                    link.parent = index;
                     next.cost = cost;
-                    a.heap[next.heapPos].f = h + cost;
-                    heapRise(next.heapPos, false);
+                    a.heap[link.heapPos].f = h + cost;
+                    heapRise(link.heapPos, false);
                     continue;
                 }
                 ++nodes;
                 next.cost = cost;
-                next.parent = index;
+                a.links[nx][ny].parent = index;
                 next.mark = open;
                 heapPush(nx * GridSide + ny, h + cost);
             }
@@ -329,7 +346,7 @@ std::int32_t CPathfinder2::search(const TilePoint& start, const TilePoint& goal,
             for (std::int32_t steps = 0; !(at == start) && steps <= nodes; ++steps)
             {
                 path.push_back(at);
-                const std::int32_t parent = a.tiles[at.x][at.y].parent;
+                const std::int32_t parent = a.links[at.x][at.y].parent;
                 at = {parent / GridSide, parent % GridSide};
             }
             std::reverse(path.begin(), path.end());
