@@ -85,14 +85,7 @@ struct CPathfinder2::Arrays
         std::int32_t mark;
         std::int32_t cost;
     };
-    /// What only opening a tile or moving its heap entry writes.
-    struct Link
-    {
-        /// Where the tile's entry sits in the heap while it is open.
-        std::int32_t heapPos;
-        /// The tile it was reached from, x * GridSide + y.
-        std::int32_t parent;
-    };
+
     /// An open tile in the heap, its f beside it so that the heap's
     /// comparisons read no other memory.
     struct Entry
@@ -103,7 +96,11 @@ struct CPathfinder2::Arrays
     };
     // Per tile, addressed [x][y] with a fixed row of 513 whatever the map.
     Tile tiles[GridSide][GridSide];
-    Link links[GridSide][GridSide];
+    // Where a tile's entry sits in the heap while it is open: written at
+    // every move of an entry, so packed tight for the heap's sake.
+    std::int32_t heapPos[GridSide][GridSide];
+    // The tile it was reached from, x * GridSide + y.
+    std::int32_t parent[GridSide][GridSide];
     // The heap holds its entries from index 1.
     Entry heap[NodeCapacity];
 };
@@ -171,7 +168,7 @@ TilePoint CPathfinder2::getDirectionTile(std::int32_t code)
 void CPathfinder2::heapRise(std::int32_t position, bool overtakeEqual)
 {
     Arrays& a = *mArrays;
-    Arrays::Link* links = &a.links[0][0];
+    std::int32_t* heapPos = &a.heapPos[0][0];
     const Arrays::Entry moving = a.heap[position];
     while (position > 1)
     {
@@ -180,11 +177,11 @@ void CPathfinder2::heapRise(std::int32_t position, bool overtakeEqual)
         if (!(moving.f < parentF || (overtakeEqual && moving.f == parentF)))
             break;
         a.heap[position] = a.heap[parent];
-        links[a.heap[position].tile].heapPos = position;
+        heapPos[a.heap[position].tile] = position;
         position = parent;
     }
     a.heap[position] = moving;
-    links[moving.tile].heapPos = position;
+    heapPos[moving.tile] = position;
 }
 
 void CPathfinder2::heapPush(std::int32_t tile, std::int32_t f)
@@ -197,7 +194,7 @@ void CPathfinder2::heapPush(std::int32_t tile, std::int32_t f)
 std::int32_t CPathfinder2::heapPop()
 {
     Arrays& a = *mArrays;
-    Arrays::Link* links = &a.links[0][0];
+    std::int32_t* heapPos = &a.heapPos[0][0];
     const std::int32_t root = a.heap[1].tile;
     const Arrays::Entry sinking = a.heap[mHeapSize--];
     std::int32_t position = 1;
@@ -224,13 +221,13 @@ std::int32_t CPathfinder2::heapPop()
         if (chosen == position)
             break;
         a.heap[position] = a.heap[chosen];
-        links[a.heap[position].tile].heapPos = position;
+        heapPos[a.heap[position].tile] = position;
         position = chosen;
     }
     if (mHeapSize > 0)
     {
         a.heap[position] = sinking;
-        links[sinking.tile].heapPos = position;
+        heapPos[sinking.tile] = position;
     }
     return root;
 }
@@ -277,7 +274,7 @@ std::int32_t CPathfinder2::search(const TilePoint& start, const TilePoint& goal,
 
     a.tiles[start.x][start.y].cost = 0;
     a.heap[1] = Arrays::Entry{0, start.x * GridSide + start.y};
-    a.links[start.x][start.y].heapPos = 1;
+    a.heapPos[start.x][start.y] = 1;
     mHeapSize = 1;
     std::int32_t nodes = 0;
     std::int32_t expansions = 0;
@@ -299,20 +296,21 @@ std::int32_t CPathfinder2::search(const TilePoint& start, const TilePoint& goal,
                 around[dy + 1][dx + 1] = nx >= 0 && nx < mWidth && ny >= 0 && ny < mHeight &&
                                          (dx != 0 || dy != 0) && passable(nx, ny);
             }
+        // Tiles off the map are not passable in the block, so it alone
+        // decides which neighbours are looked at, in the same order.
         for (std::int32_t ny = y - 1; ny <= y + 1; ++ny)
         {
-            if (ny < 0 || ny >= mHeight)
-                continue;
             for (std::int32_t nx = x - 1; nx <= x + 1; ++nx)
             {
-                if (nx < 0 || nx >= mWidth || !around[ny - y + 1][nx - x + 1])
+                if (!around[ny - y + 1][nx - x + 1])
+                    continue;
+                const bool diagonal = nx != x && ny != y;
+                // No corner cutting: both tiles beside the diagonal step. Asked
+                // before the neighbour's record is read, which it does not need.
+                if (diagonal && (!around[1][nx - x + 1] || !around[ny - y + 1][1]))
                     continue;
                 Arrays::Tile& next = a.tiles[nx][ny];
                 if (next.mark == closed)
-                    continue;
-                const bool diagonal = nx != x && ny != y;
-                // No corner cutting: both tiles beside the diagonal step.
-                if (diagonal && (!around[1][nx - x + 1] || !around[ny - y + 1][1]))
                     continue;
                 const std::int32_t cost =
                     here.cost + (diagonal ? diagonalCost : 10) + map.getPathCost(nx, ny);
@@ -321,16 +319,16 @@ std::int32_t CPathfinder2::search(const TilePoint& start, const TilePoint& goal,
                 {
                     if (cost >= next.cost)
                         continue;
-                    Arrays::Link& link = a.links[nx][ny];
-                    link.parent = index;
+                    a.parent[nx][ny] = index;
                     next.cost = cost;
-                    a.heap[link.heapPos].f = h + cost;
-                    heapRise(link.heapPos, false);
+                    const std::int32_t position = a.heapPos[nx][ny];
+                    a.heap[position].f = h + cost;
+                    heapRise(position, false);
                     continue;
                 }
                 ++nodes;
                 next.cost = cost;
-                a.links[nx][ny].parent = index;
+                a.parent[nx][ny] = index;
                 next.mark = open;
                 heapPush(nx * GridSide + ny, h + cost);
             }
@@ -346,7 +344,7 @@ std::int32_t CPathfinder2::search(const TilePoint& start, const TilePoint& goal,
             for (std::int32_t steps = 0; !(at == start) && steps <= nodes; ++steps)
             {
                 path.push_back(at);
-                const std::int32_t parent = a.links[at.x][at.y].parent;
+                const std::int32_t parent = a.parent[at.x][at.y];
                 at = {parent / GridSide, parent % GridSide};
             }
             std::reverse(path.begin(), path.end());
