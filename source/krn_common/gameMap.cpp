@@ -77,6 +77,25 @@ void CGameMap::allocateTiles(std::int32_t width, std::int32_t height, std::int32
     mTiles.assign(std::size_t(width) * std::size_t(height), blank);
     mPathCost.assign(mTiles.size(), 0);
     mMidFloorHeights.assign(std::size_t(floors), 0.0f);
+    rebuildPassBits();
+}
+
+void CGameMap::refreshPassBits(std::int32_t x, std::int32_t y)
+{
+    const std::size_t index = std::size_t(x) * std::size_t(mHeight) + std::size_t(y);
+    const MapTile& tile = mTiles[index];
+    for (std::int32_t f = 0; f < mFloorCount; ++f)
+        mPassBits[std::size_t(f) * mTiles.size() + index] = std::uint8_t(
+            ((tile.tileFlags[f] & TilePassableFlag) != 0 ? PassFlagBit : 0) |
+            (tile.prefabCount[f] > 0 ? 0 : NoPrefabBit) | (tile.occupantId[f] == FreeId ? FreeBit : 0));
+}
+
+void CGameMap::rebuildPassBits()
+{
+    mPassBits.assign(std::size_t(mFloorCount) * mTiles.size(), 0);
+    for (std::int32_t x = 0; x < mWidth; ++x)
+        for (std::int32_t y = 0; y < mHeight; ++y)
+            refreshPassBits(x, y);
 }
 
 void CGameMap::setGridSize(std::int32_t width, std::int32_t height, std::int32_t floors)
@@ -155,6 +174,7 @@ void CGameMap::Create(std::int32_t width, std::int32_t height, std::int32_t floo
             tile.occupantId[f] = FreeId;
             tile.prefabCount[f] = 0;
         }
+    rebuildPassBits();
 
     bindBuildingObjectGroups();
     // The doors' client copies take the new tiles without animation.
@@ -188,6 +208,7 @@ void CGameMap::Destroy()
         return;
     mTiles.clear();
     mPathCost.clear();
+    mPassBits.clear();
     mFloorObjects.clear();
     mMidFloorHeights.clear();
     (void)getPlayGui();
@@ -288,6 +309,7 @@ void CGameMap::setFlag(std::int32_t x, std::int32_t y, std::int32_t floor, std::
         return;
     std::int32_t& flags = tileAt(x, y).tileFlags[floor];
     flags = on ? (flags | flag) : (flags & ~flag);
+    refreshPassBits(x, y);
 }
 
 bool CGameMap::isTileOccupied(std::int32_t x, std::int32_t y, std::int32_t floor) const
@@ -303,12 +325,15 @@ void CGameMap::setTileOccupant(std::int32_t x, std::int32_t y, std::int32_t floo
     MapTile& tile = tileAt(x, y);
     tile.occupantType[floor] = type;
     tile.occupantId[floor] = id;
+    refreshPassBits(x, y);
 }
 
 void CGameMap::clearTileOccupant(std::int32_t x, std::int32_t y, std::int32_t floor)
 {
-    if (checkRange(x, y, floor))
-        tileAt(x, y).occupantId[floor] = FreeId;
+    if (!checkRange(x, y, floor))
+        return;
+    tileAt(x, y).occupantId[floor] = FreeId;
+    refreshPassBits(x, y);
 }
 
 std::int32_t CGameMap::getTileOccupantType(std::int32_t x, std::int32_t y, std::int32_t floor) const
@@ -328,13 +353,10 @@ std::int32_t CGameMap::getPrefabCount(const TilePos& tile) const
 
 void CGameMap::addTilePrefabCount(const TilePos& tile, std::int32_t delta)
 {
-    if (checkRange(tile))
-        tileAt(tile.x, tile.y).prefabCount[tile.floor] += delta;
-}
-
-std::int32_t CGameMap::getPathCost(std::int32_t x, std::int32_t y) const
-{
-    return mPathCost[std::size_t(x) * std::size_t(mHeight) + std::size_t(y)];
+    if (!checkRange(tile))
+        return;
+    tileAt(tile.x, tile.y).prefabCount[tile.floor] += delta;
+    refreshPassBits(tile.x, tile.y);
 }
 
 CCharacterCommon* CGameMap::getCharacterAtTile(const TilePos& tile, std::int32_t minLiveness) const
@@ -372,6 +394,7 @@ void CGameMap::fillPassable(std::int32_t floor, bool on)
                            tile.tileFlags[floor] = on ? (tile.tileFlags[floor] | TilePassableFlag)
                                                       : (tile.tileFlags[floor] & ~TilePassableFlag);
                        });
+    rebuildPassBits();
 }
 
 void CGameMap::clearExitTiles(std::int32_t floor)
@@ -395,6 +418,7 @@ void CGameMap::clearAllOccupants()
     for (MapTile& tile : mTiles)
         for (std::int32_t f = 0; f < mFloorCount; ++f)
             tile.occupantId[f] = FreeId;
+    rebuildPassBits();
 }
 
 void CGameMap::clearPathCosts()
@@ -444,29 +468,22 @@ bool CGameMap::getPassability(std::int32_t x, std::int32_t y, std::int32_t floor
 {
     if (!checkRange(x, y, floor))
         return false;
-    const MapTile& tile = tileAt(x, y);
-    const bool passable = (tile.tileFlags[floor] & TilePassableFlag) != 0;
-    const bool prefab = tile.prefabCount[floor] > 0;
-    const bool free = tile.occupantId[floor] == FreeId;
-    switch (mPassabilityTestingMode)
+    if (const std::uint8_t* layer = passLayer(floor))
     {
-    case PassTestDefault:
-        return passable && !prefab && free;
-    case PassTestIgnoreOccupants:
-        return passable && !prefab;
-    case PassTestDoors:
-    {
-        if (!passable || prefab || tile.occupantType[floor] != OccupantDoor)
-            return false;
-        const MapDoor* door = MapDoor::findByPersistentId(tile.occupantId[floor]);
-        return door && door->tilesFree();
+        const std::uint8_t mask = passMask();
+        return (layer[std::size_t(x) * std::size_t(mHeight) + std::size_t(y)] & mask) == mask;
     }
-    case PassTestIgnorePrefabs:
-        return passable && free;
-    default:
+    if (mPassabilityTestingMode != PassTestDoors)
+    {
         CIO::warning("%s - unknown passability testing mode", "CGameMap::getPassability");
         return false;
     }
+    const MapTile& tile = tileAt(x, y);
+    if ((tile.tileFlags[floor] & TilePassableFlag) == 0 || tile.prefabCount[floor] > 0 ||
+        tile.occupantType[floor] != OccupantDoor)
+        return false;
+    const MapDoor* door = MapDoor::findByPersistentId(tile.occupantId[floor]);
+    return door && door->tilesFree();
 }
 
 bool CGameMap::cropPathToFirstUnpassableTile(std::vector<TilePoint>* path, MapTile* tileOut,

@@ -271,7 +271,10 @@ public:
     std::int32_t getPrefabCount(const TilePos& tile) const;
     void addTilePrefabCount(const TilePos& tile, std::int32_t delta);
     /// No range check: the path search asks only for tiles on the map.
-    std::int32_t getPathCost(std::int32_t x, std::int32_t y) const;
+    std::int32_t getPathCost(std::int32_t x, std::int32_t y) const
+    {
+        return mPathCost[std::size_t(x) * std::size_t(mHeight) + std::size_t(y)];
+    }
     /// The character standing there with at least that liveness, or null.
     CCharacterCommon* getCharacterAtTile(const TilePos& tile, std::int32_t minLiveness) const;
 
@@ -305,6 +308,32 @@ public:
     /// false (reported) off the map or under an unknown mode.
     virtual bool getPassability(std::int32_t x, std::int32_t y, std::int32_t floor) const;
     bool getPassability(const TilePos& tile) const { return getPassability(tile.x, tile.y, tile.floor); }
+    /// What getPassability answers on a floor the map has, as one byte per
+    /// tile (element x * height + y): a tile passes when its byte holds
+    /// every bit of passMask(). Null under the door mode, which asks the
+    /// doors, and for a floor the map lacks. Valid until the next mutator.
+    const std::uint8_t* passLayer(std::int32_t floor) const
+    {
+        if (passMask() == 0 || floor < 0 || floor >= mFloorCount)
+            return nullptr;
+        return mPassBits.data() + std::size_t(floor) * mTiles.size();
+    }
+    /// The bits a tile's byte needs under the testing mode; 0 under the door
+    /// mode or an unknown one.
+    std::uint8_t passMask() const
+    {
+        switch (mPassabilityTestingMode)
+        {
+        case PassTestDefault:
+            return PassFlagBit | NoPrefabBit | FreeBit;
+        case PassTestIgnoreOccupants:
+            return PassFlagBit | NoPrefabBit;
+        case PassTestIgnorePrefabs:
+            return PassFlagBit | FreeBit;
+        default:
+            return 0;
+        }
+    }
     /// Cuts the path after its first tile that is not passable, copying that
     /// tile's record to tileOut: true then. False, path unchanged, when every
     /// tile passes; false (reported) for a null path.
@@ -400,6 +429,14 @@ public:
 private:
     using FloorObjects = std::multimap<std::int32_t, GameBase*>;
 
+    static constexpr std::uint8_t PassFlagBit = 1;
+    static constexpr std::uint8_t NoPrefabBit = 2;
+    static constexpr std::uint8_t FreeBit = 4;
+    /// The tile's bytes of the passability layer from its record, every floor.
+    void refreshPassBits(std::int32_t x, std::int32_t y);
+    /// The whole layer from the records, after a change of many tiles.
+    void rebuildPassBits();
+
     void allocateTiles(std::int32_t width, std::int32_t height, std::int32_t floors);
     MapTile& tileAt(std::int32_t x, std::int32_t y)
     {
@@ -450,6 +487,11 @@ private:
     std::int32_t mFloorCount = 0;
     std::vector<float> mMidFloorHeights;
     std::vector<std::int32_t> mPathCost;
+    /// Per floor (floor-major, then as mTiles) the tile floor's passable
+    /// flag, no blocking prefab and no occupant as bits: the path search
+    /// reads these few bytes instead of the whole records. Every mutator of
+    /// those fields keeps it current.
+    std::vector<std::uint8_t> mPassBits;
     FloorObjects mFloorObjects;
     FloorObjects mPendingFloorObjects;
     bool mCreated = false;

@@ -186,7 +186,10 @@ void centre(std::int32_t mapSide, std::int32_t fileSide, std::int32_t& dx, std::
 
 bool CGameMap::loadGridData(Stream& stream, const char* fileName)
 {
-    return readGridData(stream, fileName ? fileName : "");
+    if (!readGridData(stream, fileName ? fileName : ""))
+        return false;
+    rebuildPassBits();
+    return true;
 }
 
 bool CGameMap::readGridData(Stream& stream, const char* fileName)

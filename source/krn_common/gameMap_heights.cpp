@@ -96,6 +96,7 @@ void CGameMap::buildPassMap()
                 flags = passable ? (flags | TilePassableFlag) : (flags & ~TilePassableFlag);
             }
     }
+    rebuildPassBits();
 }
 
 void CGameMap::buildHeightMap()

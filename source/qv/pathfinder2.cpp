@@ -78,17 +78,14 @@ void forEachInSquare(const TilePoint& centre, std::int32_t radius, std::int32_t 
 // Plain integers only: allocated with calloc and released with free.
 struct CPathfinder2::Arrays
 {
-    /// What the search keeps of a tile, together so that a step touches one
-    /// place of memory.
+    /// What every look at a neighbour reads, kept apart from the rest so
+    /// that the search's sweep over the map stays within fewer cache lines.
     struct Tile
     {
         std::int32_t mark;
         std::int32_t cost;
-        /// Where the tile's entry sits in the heap while it is open.
-        std::int32_t heapPos;
-        /// The tile it was reached from, x * GridSide + y.
-        std::int32_t parent;
     };
+
     /// An open tile in the heap, its f beside it so that the heap's
     /// comparisons read no other memory.
     struct Entry
@@ -99,6 +96,11 @@ struct CPathfinder2::Arrays
     };
     // Per tile, addressed [x][y] with a fixed row of 513 whatever the map.
     Tile tiles[GridSide][GridSide];
+    // Where a tile's entry sits in the heap while it is open: written at
+    // every move of an entry, so packed tight for the heap's sake.
+    std::int32_t heapPos[GridSide][GridSide];
+    // The tile it was reached from, x * GridSide + y.
+    std::int32_t parent[GridSide][GridSide];
     // The heap holds its entries from index 1.
     Entry heap[NodeCapacity];
 };
@@ -166,7 +168,7 @@ TilePoint CPathfinder2::getDirectionTile(std::int32_t code)
 void CPathfinder2::heapRise(std::int32_t position, bool overtakeEqual)
 {
     Arrays& a = *mArrays;
-    Arrays::Tile* tiles = &a.tiles[0][0];
+    std::int32_t* heapPos = &a.heapPos[0][0];
     const Arrays::Entry moving = a.heap[position];
     while (position > 1)
     {
@@ -175,11 +177,11 @@ void CPathfinder2::heapRise(std::int32_t position, bool overtakeEqual)
         if (!(moving.f < parentF || (overtakeEqual && moving.f == parentF)))
             break;
         a.heap[position] = a.heap[parent];
-        tiles[a.heap[position].tile].heapPos = position;
+        heapPos[a.heap[position].tile] = position;
         position = parent;
     }
     a.heap[position] = moving;
-    tiles[moving.tile].heapPos = position;
+    heapPos[moving.tile] = position;
 }
 
 void CPathfinder2::heapPush(std::int32_t tile, std::int32_t f)
@@ -192,7 +194,7 @@ void CPathfinder2::heapPush(std::int32_t tile, std::int32_t f)
 std::int32_t CPathfinder2::heapPop()
 {
     Arrays& a = *mArrays;
-    Arrays::Tile* tiles = &a.tiles[0][0];
+    std::int32_t* heapPos = &a.heapPos[0][0];
     const std::int32_t root = a.heap[1].tile;
     const Arrays::Entry sinking = a.heap[mHeapSize--];
     std::int32_t position = 1;
@@ -219,13 +221,13 @@ std::int32_t CPathfinder2::heapPop()
         if (chosen == position)
             break;
         a.heap[position] = a.heap[chosen];
-        tiles[a.heap[position].tile].heapPos = position;
+        heapPos[a.heap[position].tile] = position;
         position = chosen;
     }
     if (mHeapSize > 0)
     {
         a.heap[position] = sinking;
-        tiles[sinking.tile].heapPos = position;
+        heapPos[sinking.tile] = position;
     }
     return root;
 }
@@ -258,10 +260,21 @@ std::int32_t CPathfinder2::search(const TilePoint& start, const TilePoint& goal,
     const std::int32_t diagonalCost = request.inCombat ? 20 : 14;
     const CGameMap& map = *gGameMap;
     Arrays::Tile* tiles = &a.tiles[0][0];
+    // The map's compact layer where the testing mode has one and the map
+    // covers the search's extent; the door mode asks the doors tile by tile.
+    const std::uint8_t* layer =
+        map.getWidth() >= mWidth && map.getHeight() >= mHeight ? map.passLayer(floor) : nullptr;
+    const std::uint8_t mask = map.passMask();
+    const std::size_t column = std::size_t(map.getHeight());
+    const auto passable = [&](std::int32_t nx, std::int32_t ny)
+    {
+        return layer ? (layer[std::size_t(nx) * column + std::size_t(ny)] & mask) == mask
+                     : map.getPassability(nx, ny, floor);
+    };
 
     a.tiles[start.x][start.y].cost = 0;
     a.heap[1] = Arrays::Entry{0, start.x * GridSide + start.y};
-    a.tiles[start.x][start.y].heapPos = 1;
+    a.heapPos[start.x][start.y] = 1;
     mHeapSize = 1;
     std::int32_t nodes = 0;
     std::int32_t expansions = 0;
@@ -281,22 +294,23 @@ std::int32_t CPathfinder2::search(const TilePoint& start, const TilePoint& goal,
                 const std::int32_t nx = x + dx;
                 const std::int32_t ny = y + dy;
                 around[dy + 1][dx + 1] = nx >= 0 && nx < mWidth && ny >= 0 && ny < mHeight &&
-                                         (dx != 0 || dy != 0) && map.getPassability(nx, ny, floor);
+                                         (dx != 0 || dy != 0) && passable(nx, ny);
             }
+        // Tiles off the map are not passable in the block, so it alone
+        // decides which neighbours are looked at, in the same order.
         for (std::int32_t ny = y - 1; ny <= y + 1; ++ny)
         {
-            if (ny < 0 || ny >= mHeight)
-                continue;
             for (std::int32_t nx = x - 1; nx <= x + 1; ++nx)
             {
-                if (nx < 0 || nx >= mWidth || !around[ny - y + 1][nx - x + 1])
+                if (!around[ny - y + 1][nx - x + 1])
+                    continue;
+                const bool diagonal = nx != x && ny != y;
+                // No corner cutting: both tiles beside the diagonal step. Asked
+                // before the neighbour's record is read, which it does not need.
+                if (diagonal && (!around[1][nx - x + 1] || !around[ny - y + 1][1]))
                     continue;
                 Arrays::Tile& next = a.tiles[nx][ny];
                 if (next.mark == closed)
-                    continue;
-                const bool diagonal = nx != x && ny != y;
-                // No corner cutting: both tiles beside the diagonal step.
-                if (diagonal && (!around[1][nx - x + 1] || !around[ny - y + 1][1]))
                     continue;
                 const std::int32_t cost =
                     here.cost + (diagonal ? diagonalCost : 10) + map.getPathCost(nx, ny);
@@ -305,15 +319,16 @@ std::int32_t CPathfinder2::search(const TilePoint& start, const TilePoint& goal,
                 {
                     if (cost >= next.cost)
                         continue;
-                    next.parent = index;
+                    a.parent[nx][ny] = index;
                     next.cost = cost;
-                    a.heap[next.heapPos].f = h + cost;
-                    heapRise(next.heapPos, false);
+                    const std::int32_t position = a.heapPos[nx][ny];
+                    a.heap[position].f = h + cost;
+                    heapRise(position, false);
                     continue;
                 }
                 ++nodes;
                 next.cost = cost;
-                next.parent = index;
+                a.parent[nx][ny] = index;
                 next.mark = open;
                 heapPush(nx * GridSide + ny, h + cost);
             }
@@ -329,7 +344,7 @@ std::int32_t CPathfinder2::search(const TilePoint& start, const TilePoint& goal,
             for (std::int32_t steps = 0; !(at == start) && steps <= nodes; ++steps)
             {
                 path.push_back(at);
-                const std::int32_t parent = a.tiles[at.x][at.y].parent;
+                const std::int32_t parent = a.parent[at.x][at.y];
                 at = {parent / GridSide, parent % GridSide};
             }
             std::reverse(path.begin(), path.end());

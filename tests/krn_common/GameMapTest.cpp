@@ -13,6 +13,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "console/simTestSupport.h"
+#include "core/stream/memStream.h"
 #include "krn_common/mapDoor.h"
 #include "krn_common/mapTeleporter.h"
 #include "krn_common/virtualObjectCollision.h"
@@ -339,6 +340,108 @@ TEST_F(GameMap, PassabilityFollowsTheTestingMode)
     EXPECT_TRUE(log.contains("Warning: CGameMap::getPassability - unknown passability testing mode"));
     freeDoor->deleteObject();
     blockedDoor->deleteObject();
+}
+
+// The answers come from a compact layer the mutators keep; they must stay
+// those of the tile records under every mode after any mix of mutators,
+// the whole-map ones and a grid file read back among them.
+TEST_F(GameMap, PassabilityStaysThatOfTheTileRecordsAfterEveryMutator)
+{
+    constexpr std::int32_t W = 9, H = 7, Floors = 2;
+    openGrid(W, H, Floors);
+    const auto expectRecordsAnswer = [&](const std::string& after)
+    {
+        for (const std::int32_t mode :
+             {CGameMap::PassTestDefault, CGameMap::PassTestIgnoreOccupants, CGameMap::PassTestIgnorePrefabs})
+        {
+            map().setPassabilityTestingMode(mode);
+            for (std::int32_t x = 0; x < W; ++x)
+                for (std::int32_t y = 0; y < H; ++y)
+                    for (std::int32_t f = 0; f < Floors; ++f)
+                    {
+                        const MapTile tile = map().getTile(x, y);
+                        const bool passable = (tile.tileFlags[f] & CGameMap::TilePassableFlag) != 0;
+                        const bool noPrefab = tile.prefabCount[f] <= 0;
+                        const bool free = tile.occupantId[f] == CGameMap::FreeId;
+                        const bool expected = mode == CGameMap::PassTestDefault ? passable && noPrefab && free
+                                              : mode == CGameMap::PassTestIgnoreOccupants
+                                                  ? passable && noPrefab
+                                                  : passable && free;
+                        ASSERT_EQ(map().getPassability(x, y, f), expected)
+                            << "after " << after << ": tile " << x << "," << y << " floor " << f << " mode "
+                            << mode;
+                    }
+        }
+        map().setPassabilityTestingMode(CGameMap::PassTestDefault);
+    };
+
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t bound)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return std::int32_t((seed >> 8) % bound);
+    };
+    MemStream saved(65536);
+    const test::LogCapture quiet;
+    for (std::int32_t step = 0; step < 400; ++step)
+    {
+        const std::int32_t x = next(W), y = next(H), f = next(Floors);
+        const std::int32_t what = next(12);
+        switch (what)
+        {
+        case 0:
+            map().setTilePassable(x, y, f, next(2) == 0);
+            break;
+        case 1:
+            map().setTileOccupant(x, y, f, CGameMap::OccupantCharacter, 3 + next(5));
+            break;
+        case 2:
+            map().clearTileOccupant(x, y, f);
+            break;
+        case 3:
+            map().addTilePrefabCount({x, y, f}, next(2) == 0 ? 1 : -1);
+            break;
+        case 4:
+            map().setOccupant(x, y, f, {CGameMap::OccupantDoor, 40});
+            break;
+        case 5:
+            map().clearOccupant(x, y, f);
+            break;
+        case 6:
+            map().setGroupPassability(x, y, next(W), next(H), f, next(2) == 0);
+            break;
+        case 7:
+            map().fillPassable(f, next(3) != 0);
+            break;
+        case 8:
+            map().clearAllOccupants();
+            break;
+        case 9:
+            saved.setPosition(0);
+            map().writeGridData(saved);
+            break;
+        case 10:
+            if (saved.getPosition() > 0)
+            {
+                MemStream bytes(saved.getPosition(), const_cast<std::uint8_t*>(saved.getBuffer()));
+                const bool loaded = map().loadGridData(bytes);
+                if (!loaded)
+                {
+                    for (const auto& line : quiet.lines())
+                        ADD_FAILURE() << line.text;
+                }
+                ASSERT_TRUE(loaded);
+            }
+            break;
+        default:
+            // Off the map: reported, nothing written.
+            map().setTilePassable(W + x, y, f, false);
+            map().setTileOccupant(x, -1 - y, f, CGameMap::OccupantCharacter, 9);
+            map().addTilePrefabCount({x, y, Floors}, 1);
+            break;
+        }
+        expectRecordsAnswer("step " + std::to_string(step) + " (mutator " + std::to_string(what) + ")");
+    }
 }
 
 TEST_F(GameMap, CroppingAPathStopsAtItsFirstBlockedTile)
