@@ -23,6 +23,10 @@ struct RayHitInfo
     /// Along the segment; 2 means no hit.
     float t = 2.0f;
     std::int32_t face = -1;
+    /// The part of an object made of several hit parts that the segment
+    /// met, counted from 1 (a door's hit box "HBa" is 1); 0 when the object
+    /// has no such parts.
+    std::int32_t shapeIndex = 0;
     /// Where an object that casts against several parts copies the part
     /// hit; not owned, left alone when null.
     void* userData = nullptr;

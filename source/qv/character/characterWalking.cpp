@@ -159,6 +159,15 @@ std::int32_t CCharacter::MoveTo(const TilePos& tile, const MoveOptions& options)
     const CGC* controller = CGC::get();
     const bool inCombat = controller && controller->mInCombat;
     std::int32_t result = finder->FindPath(*this, tile, false, options);
+    // A walk toward an object or an enemy that cannot end on its tile ends
+    // at the best place within the range instead.
+    if ((result == 0 || result == -1 || result == 2) && options.first > 0)
+    {
+        PathSearchRequest request(mMovePath, inCombat);
+        result = finder->FindPathToClosestAttackPos(*this, tile, request, options);
+        if (result == 1)
+            buildSmoothPath();
+    }
     if (result < -1 || result > 3)
     {
         CIO::error("%s - CPathfider::FindPath returned unknown value.", "CCharacter::MoveTo");

@@ -100,6 +100,24 @@ TEST_F(CharacterOrders, ASecondWalkToTheNextTileKeepsOneMove)
     EXPECT_EQ(mWalker.MoveTo(-5.5f, -5.5f), 3);
 }
 
+// A walk to a tile nobody can stand on (a closed door's) with a range ends
+// on the nearest tile within it; without a range it finds nothing.
+TEST_F(CharacterOrders, AWalkWithARangeEndsBesideATileThatCannotBeEntered)
+{
+    gGameMap->setTilePassable(15, 10, 0, false);
+    EXPECT_EQ(mWalker.MoveTo({15, 10, 0}), 0);
+    EXPECT_EQ(countCmds(mWalker, unitCmd::CodeMove), 0u);
+
+    MoveOptions options;
+    options.first = 2;
+    EXPECT_EQ(mWalker.MoveTo({15, 10, 0}, options), 1);
+    ASSERT_FALSE(mWalker.getMovePath().empty());
+    EXPECT_EQ(mWalker.getMovePath().back(), (TilePoint{13, 10}))
+        << "the tile of the range nearest the walker";
+    EXPECT_FALSE(mWalker.getSmoothPath().empty());
+    EXPECT_EQ(countCmds(mWalker, unitCmd::CodeMove), 1u);
+}
+
 TEST_F(CharacterOrders, TurnsFollowTheirModeAndPlantsNeverTurn)
 {
     struct Case
