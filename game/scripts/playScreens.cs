@@ -72,6 +72,22 @@ function showPlayScreen()
    if (isObject(VorlithKeys))
       VorlithKeys.pop();
    moveMap.push();
+   // A game begun from the title arrives with its party in view; a loaded
+   // game keeps the view it was saved with.
+   cancel($playScreenLook);
+   if ($Qel::NewGame)
+      playScreenLookAtParty(0);
+}
+
+// Turns the level's camera onto the controlled character once the camera
+// has reached the client, within ten seconds.
+function playScreenLookAtParty(%tries)
+{
+   %camera = isObject(LocalClient) ? LocalClient.getControlObject() : 0;
+   if (isObject(%camera) && %camera.isMemberOfClass("CameraKRN"))
+      %camera.lookAtPC(true);
+   else if (%tries < 200)
+      $playScreenLook = schedule(50, 0, playScreenLookAtParty, %tries + 1);
 }
 
 // Leaving the game for the title screen: the level goes, and with it the
