@@ -146,6 +146,16 @@ void GuiRTSTSCtrl::drawWorld(const RectI&)
     renderGameWorld();
 }
 
+void GuiRTSTSCtrl::onDialogReturn(GuiCanvas* canvas)
+{
+    // A button let go while a dialog was over the view never reached it.
+    if (!canvas)
+        return;
+    mLeftMouseDown = canvas->isMouseButtonDown();
+    mRightMouseDown = canvas->isRightMouseButtonDown();
+    mMiddleMouseDown = canvas->isMiddleMouseButtonDown();
+}
+
 void GuiRTSTSCtrl::clearLocationState()
 {
     mOverheadInfos.clear();
@@ -382,11 +392,10 @@ void GuiRTSTSCtrl::onRender(const Point2I& offset, const RectI& updateRect)
     }
     if (cursorUpdateRequests > 0)
     {
-        if (GuiCanvas* canvas = getRoot())
-        {
-            setLast3DEvent(make3DMouseEvent(canvas->getLastEvent()));
-            on3DMouseMove(getLast3DEvent());
-        }
+        // The view's own last mouse event: the canvas's may have gone to
+        // another control since.
+        setLast3DEvent(make3DMouseEvent(mLastEvent));
+        on3DMouseMove(getLast3DEvent());
         (void)refreshHover();
         updateCursor();
     }
@@ -406,7 +415,7 @@ void GuiRTSTSCtrl::schedulePathPreview()
     if (!character)
         return;
     GuiCanvas* canvas = getRoot();
-    GuiControl* under = canvas ? canvas->findHitControl(canvas->getLastEvent().mousePoint) : nullptr;
+    GuiControl* under = canvas ? canvas->findHitControl(mLastMousePos) : nullptr;
     const bool overView = under == this || dynamic_cast<GuiPanCtrl*>(under);
     if (character->isWalking() || controller->mCombatTurn.mInitiativeOrder.empty() ||
         !controller->mCombatTurn.isTurnOf(character->getID()) || !overView || cursorTileValid)

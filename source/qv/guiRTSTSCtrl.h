@@ -84,6 +84,10 @@ public:
     /// then the children over all of it.
     void onRender(const Point2I& offset, const RectI& updateRect) override;
     bool queryCamera(ViewCameraQuery& query) override;
+    /// The view is on top again after a dialog over it closed: its button
+    /// states become the canvas's, so a button released meanwhile is not
+    /// seen as still held.
+    void onDialogReturn(GuiCanvas* canvas) override;
     void drawWorld(const RectI& updateRect) override;
 
     /// The point that stands for no point: 2^-126 in each coordinate.

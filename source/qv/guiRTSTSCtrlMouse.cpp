@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "console/console.h"
 #include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
 #include "console/sim/simEvents.h"
@@ -194,9 +195,10 @@ void GuiRTSTSCtrl::on3DMouseDragged(const Editor3DMouseEvent& event)
 void GuiRTSTSCtrl::on3DRightMouseDragged(const Editor3DMouseEvent& event)
 {
     lastMoveTime = Sim::getCurrentTime();
+    // The hint lines follow the cursor while a button is held too.
+    mLastMousePos = event.mousePoint;
     (void)refreshHover();
     updateCursor();
-    (void)event;
 }
 
 void GuiRTSTSCtrl::on3DMouseLeave(const Editor3DMouseEvent&)
