@@ -49,6 +49,9 @@ new GuiControlProfile(QvTooltipProfile) { opaque = true; border = 1; modal = fal
    fontSize = 14; };
 new GuiControlProfile(QvMenuItemProfile) { opaque = true; border = 0; fontSize = 14;
    fillColor = "30 26 22 240"; fillColorHL = "90 70 40 255"; };
+// The box of the pop-up list menu, lighter than the panels it opens over.
+new GuiControlProfile(QvMenuProfile) { opaque = true; border = 1; fillColor = "58 48 36 248";
+   borderColor = "150 126 90 255"; };
 // The pop-up list menu's entries (a face of their own: the menu is sized
 // by their text) and their action-point costs.
 new GuiControlProfile(QvMenuEntryProfile) { modal = true; border = 0; fontType = "Liberation Sans"; fontSize = 15;

@@ -107,6 +107,24 @@ function lootScreenChooseBody()
       apmsLootScreenSwitchObject(%id);
 }
 
+// A release while an item is dragged reaches the screen's drop layer, which
+// then lies over the whole screen: the item or slot under the cursor takes
+// the drop, and when there is none, or it refuses the item, the item goes
+// back where it came from. Every release ends the drag.
+function dropLayerRelease(%layer)
+{
+   %screen = %layer.getParent();
+   %cursor = Canvas.getRealCursorPos();
+   %origin = %screen.getGlobalPosition();
+   %layer.setVisible(false);
+   %under = %screen.findHitControl(getWord(%cursor, 0) - getWord(%origin, 0),
+                                   getWord(%cursor, 1) - getWord(%origin, 1));
+   %layer.setVisible(true);
+   if (isObject(%under) && %under.isMemberOfClass("fbItemBitmapCtrl") && %under.mouseUpAction !$= "")
+      eval(%under.mouseUpAction);
+   apmsDropInvItemBack();
+}
+
 // The inventory's drop entry asks first; only the game's own numbers reach
 // the statement the answer runs.
 function apmsInvContextAskForDrop(%fromInventory, %index)
