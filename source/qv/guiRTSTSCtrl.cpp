@@ -101,7 +101,8 @@ bool GuiRTSTSCtrl::isNoPoint(const Point3F& point)
 
 GuiRTSTSCtrl::GuiRTSTSCtrl()
     : mOnMouseUpName(StringTable::get().insert("OnMouseUp")),
-      mOnMouseDraggedName(StringTable::get().insert("OnMouseDragged"))
+      mOnMouseDraggedName(StringTable::get().insert("OnMouseDragged")),
+      mOnRightMouseUpName(StringTable::get().insert("OnRightMouseUp"))
 {
     // The view draws its children itself, last, over the hint lines.
     mDrawChildrenAfterWorld = false;

@@ -202,6 +202,10 @@ public:
     String raiseOnMouseUp(std::int32_t objectId, const Point3F& worldPoint);
     /// Raises OnMouseDragged with the world point, like raiseOnMouseUp.
     String raiseOnMouseDragged(const Point3F& worldPoint);
+    /// Raises OnRightMouseUp with the object under the cursor, the id of
+    /// its character (-1 for none) and the world point, like
+    /// raiseOnMouseUp: the play screen's scripts open the object's menu.
+    String raiseOnRightMouseUp(std::int32_t objectId, std::int32_t characterId, const Point3F& worldPoint);
 
     // ---- Overhead texts and damage lines (qv/guiRTSTSCtrlOverhead.cpp).
     /// Adds a copy of the line over a client unit, stamped with the
@@ -232,6 +236,7 @@ private:
     /// a report must not touch the string table.
     InternedString mOnMouseUpName;
     InternedString mOnMouseDraggedName;
+    InternedString mOnRightMouseUpName;
     std::vector<OverheadInfo> mOverheadInfos;
     GFXTexHandle mDamageLineIcons[5];
     /// Weak twins of what the cursor ray found: hoveredObject as it was set

@@ -131,6 +131,18 @@ String GuiRTSTSCtrl::raiseOnMouseDragged(const Point3F& worldPoint)
     return ScriptCallbackCall(this, mOnMouseDraggedName).invokeWithTexts({point.x, point.y, point.z});
 }
 
+String GuiRTSTSCtrl::raiseOnRightMouseUp(std::int32_t objectId, std::int32_t characterId,
+                                         const Point3F& worldPoint)
+{
+    char object[16];
+    char character[16];
+    std::snprintf(object, sizeof(object), "%d", objectId);
+    std::snprintf(character, sizeof(character), "%d", characterId);
+    const PointTexts point(worldPoint);
+    return ScriptCallbackCall(this, mOnRightMouseUpName)
+        .invokeWithTexts({object, character, point.x, point.y, point.z});
+}
+
 // ---- Moves and drags --------------------------------------------------------------------
 
 void GuiRTSTSCtrl::on3DMouseMove(const Editor3DMouseEvent& event)
@@ -379,10 +391,30 @@ void GuiRTSTSCtrl::giveWalkOrder(CCharacter& character, const Editor3DMouseEvent
 
 void GuiRTSTSCtrl::on3DRightMouseUp(const Editor3DMouseEvent&)
 {
-    if (!dragActive || isNoPoint(dragPoint))
+    if (dragActive && !isNoPoint(dragPoint))
+    {
+        dragActive = false;
+        dragPending = false;
+        if (CCharacter* character = controlledForOrders())
+            character->rotateTo(dragPoint.x, dragPoint.y, 0);
         return;
-    dragActive = false;
-    dragPending = false;
-    if (CCharacter* character = controlledForOrders())
-        character->rotateTo(dragPoint.x, dragPoint.y, 0);
+    }
+    // A right click on a unit or a map object aims the play screen's menu
+    // at it: the object becomes the context target its entries act on, as
+    // a left click makes it the target of its action.
+    dropVanishedHover();
+    auto* object = dynamic_cast<GameBase*>(hoveredObject);
+    if (!object)
+        return;
+    std::int32_t characterId = -1;
+    if (auto* unit = dynamic_cast<RTSUnit*>(object))
+    {
+        const CCharacterCommon* character = unit->getCharacter();
+        if (!character)
+            return;
+        characterId = character->getID();
+    }
+    if (CWindowManager* windows = CWindowManager::get())
+        windows->mContextTarget = object->getId();
+    (void)raiseOnRightMouseUp(std::int32_t(object->getId()), characterId, hoverPoint);
 }

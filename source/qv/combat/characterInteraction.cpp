@@ -244,7 +244,7 @@ void interactWithCharacter(CCharacter& character, RTSUnit& unit)
     }
     if (!other->getDialogueName().isEmpty())
     {
-        startConversation(character, other->getDialogueName(), other->getID());
+        startConversation(character, other->getDialogueName(), std::int32_t(unit.getId()));
         return;
     }
     const String& bark = other->getBarkName();

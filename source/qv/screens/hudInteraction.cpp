@@ -1,10 +1,13 @@
 // The play view's click on a unit, door, container or other map object.
+#include "console/engine/engineAPI.h"
+#include "console/sim/sim.h"
 #include "krn_common/mapDoor.h"
 #include "krn_common/mapTeleporter.h"
 #include "krn_common/virtualObjectCollision.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gamecontrol/gameController.h"
+#include "qv/guiRTSTSCtrl.h"
 #include "qv/screens/windowManager.h"
 
 namespace
@@ -34,4 +37,13 @@ void CWindowManager::interactWithUnit(SimObject* object, const Point3F& point)
         addTextboxMessageVar("msg_too_far", nullptr, nullptr);
     else
         character->moveToInteract(object);
+}
+
+ConsoleFunction(apmsInteractWith, void, 2, 2,
+                "(objectId) The controlled character uses the unit, door or map object, walking there first.")
+{
+    CWindowManager* windows = CWindowManager::get();
+    SimObject* object = Sim::lookupObject(argv[1].getText());
+    if (windows && object)
+        windows->interactWithUnit(object, GuiRTSTSCtrl::noPoint());
 }

@@ -194,13 +194,16 @@ TEST_F(CharacterInteraction, ATalkGoesToTheDialogueByArgument)
     {
         const char* dialogue;
         const char* ending;
-        const char* talk;
+        bool talks;
     };
     const Case cases[] = {
-        {"smithTalk", "", "smithTalk/2"},
-        {"smithTalk", "1", ""},
-        {"x\"); quit(); (\"", "", ""},
+        {"smithTalk", "", true},
+        {"smithTalk", "1", false},
+        {"x\"); quit(); (\"", "", false},
     };
+    // The conversation names the object talked to, the body, not its
+    // character: the scripts look the object up.
+    const std::string talk = "smithTalk/" + std::to_string(body->getId());
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.dialogue);
@@ -208,7 +211,7 @@ TEST_F(CharacterInteraction, ATalkGoesToTheDialogueByArgument)
         Con::setVariableText("$QelScheduledEnding", c.ending);
         other.setDialogueName(String(c.dialogue));
         mUser.doInteract(body);
-        EXPECT_STREQ(Con::getVariableText("$kitTalk"), c.talk);
+        EXPECT_EQ(std::string(Con::getVariableText("$kitTalk")), c.talks ? talk : std::string());
     }
     EXPECT_TRUE(
         mLog.contains("Warning: CCharacter::doInteract - \"x\"); quit(); (\"\" is not a dialogue name."));
