@@ -9,6 +9,7 @@
 #include "qv/gamecontrol/gameController.h"
 #include "qv/guiRTSTSCtrl.h"
 #include "qv/screens/windowManager.h"
+#include "sim/netObject.h"
 
 namespace
 {
@@ -44,6 +45,11 @@ ConsoleFunction(apmsInteractWith, void, 2, 2,
 {
     CWindowManager* windows = CWindowManager::get();
     SimObject* object = Sim::lookupObject(argv[1].getText());
+    // The play view's click names what the player sees, the client copy; a
+    // script may name the server copy, whose client copy is meant.
+    if (auto* shared = dynamic_cast<NetObject*>(object); shared && shared->isServerObject())
+        if (NetObject* seen = shared->getClientObject())
+            object = seen;
     if (windows && object)
         windows->interactWithUnit(object, GuiRTSTSCtrl::noPoint());
 }
