@@ -63,3 +63,9 @@ addLookSurfaces();
 // A crown only a story gives: character creation does not offer it.
 addAppearanceOption(8, "silver", true);
 
+
+// What a potion does by its level: a healing potion of the first level
+// heals 10 hit points, each level above it 5 more.
+apmsAddAlchemy("Healing");
+for (%level = 1; %level <= 5; %level++)
+   apmsAddAlchemyLevel("Healing", %level, 5 + 5 * %level, 5 + 5 * %level);

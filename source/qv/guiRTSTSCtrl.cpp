@@ -394,9 +394,13 @@ void GuiRTSTSCtrl::onRender(const Point2I& offset, const RectI& updateRect)
     if (cursorUpdateRequests > 0)
     {
         // The view's own last mouse event: the canvas's may have gone to
-        // another control since.
-        setLast3DEvent(make3DMouseEvent(mLastEvent));
-        on3DMouseMove(getLast3DEvent());
+        // another control since. A view the mouse never moved over has no
+        // event to replay: its stored one stays empty.
+        if (mMouseSeen)
+        {
+            setLast3DEvent(make3DMouseEvent(mLastEvent));
+            on3DMouseMove(getLast3DEvent());
+        }
         (void)refreshHover();
         updateCursor();
     }

@@ -149,6 +149,9 @@ public:
     void requestCursorRefresh() { cursorUpdateRequests = 2; }
     std::int32_t getCursorRefreshCountdown() const { return cursorUpdateRequests; }
     std::int32_t cursorUpdateRequests = 0;
+    /// The mouse has moved over the view or pressed on it: its last mouse
+    /// event is one to replay.
+    bool mMouseSeen = false;
 
     /// A location is being played through the view: set when one is
     /// entered, cleared when it is left.
@@ -191,6 +194,9 @@ public:
     void on3DMouseDown(const Editor3DMouseEvent& event) override;
     void on3DMouseMove(const Editor3DMouseEvent& event) override;
     void on3DMouseDragged(const Editor3DMouseEvent& event) override;
+    /// The point where the mouse came in is its last position: the hint
+    /// lines and the path preview start there, not where it last moved.
+    void on3DMouseEnter(const Editor3DMouseEvent& event) override;
     void on3DMouseLeave(const Editor3DMouseEvent& event) override;
     void on3DRightMouseDown(const Editor3DMouseEvent& event) override;
     void on3DRightMouseUp(const Editor3DMouseEvent& event) override;

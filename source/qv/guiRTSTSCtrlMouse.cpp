@@ -158,6 +158,7 @@ void GuiRTSTSCtrl::on3DMouseMove(const Editor3DMouseEvent& event)
         return;
     }
     lastMoveTime = Sim::getCurrentTime();
+    mMouseSeen = true;
     (void)refreshHover();
     updateCursor();
     if (inPlacement())
@@ -209,8 +210,16 @@ void GuiRTSTSCtrl::on3DRightMouseDragged(const Editor3DMouseEvent& event)
     lastMoveTime = Sim::getCurrentTime();
     // The hint lines follow the cursor while a button is held too.
     mLastMousePos = event.mousePoint;
+    mMouseSeen = true;
     (void)refreshHover();
     updateCursor();
+}
+
+void GuiRTSTSCtrl::on3DMouseEnter(const Editor3DMouseEvent& event)
+{
+    mLastMousePos = event.mousePoint;
+    mLastEvent = event;
+    mMouseSeen = true;
 }
 
 void GuiRTSTSCtrl::on3DMouseLeave(const Editor3DMouseEvent&)

@@ -1,7 +1,8 @@
 // The game's shapes: each level's walls and floor from its layout, the
-// swinging door, the chest and trap plate, the combat marker tile, the mission markers,
-// the showcase's crate and pillar, and the human rig whose skin meshes and
-// sequences the human recipes list.
+// swinging door, the chest and trap plate, the combat marker tile, the
+// mission markers, the walk order's markers, the showcase's crate and
+// pillar, and the human rig whose skin meshes and sequences the human
+// recipes list.
 #include <cmath>
 
 #include "contentParts.h"
@@ -59,6 +60,21 @@ void makeDoorShape(ContentOutput& out)
     shape.sequence("open", 0.6f, false, hinge, quarter, {});
     shape.sequence("close", 0.6f, false, hinge, 0.0f, {}, quarter);
     shape.write(out, "art/shapes/door.dts");
+}
+
+/// A walk order's marker: a flat square over the target tile that turns a
+/// quarter while its "start" sequence plays; the marker goes when that
+/// ends.
+void makeWalkMarkerShape(ContentOutput& out, const std::string& relative, const char* material)
+{
+    ShapeBuilder shape(false);
+    const std::int32_t root = shape.node("Root", -1, Point3F(0, 0, 0));
+    const std::int32_t spin = shape.node("spin", root, Point3F(0, 0, 0.02f));
+    MeshGeometry square;
+    square.box(Point3F(0, 0, 0), Point3F(0.3f, 0.3f, 0.02f));
+    shape.object("marker", spin, square.rigid(shape.material(material)));
+    shape.sequence("start", 0.8f, false, spin, 1.5707964f, {});
+    shape.write(out, relative);
 }
 
 /// The walls and floor of a level on the tile grid the map uses: tile (x,
@@ -232,6 +248,8 @@ void makeShapes(const Recipes& recipes, ContentOutput& out)
                  "markerSpawn", false);
     makeBoxShape(out, "art/shapes/markers/exitMarker.dts", "marker", Point3F(0.25f, 0.25f, 0.5f),
                  "markerExit", false);
+    makeWalkMarkerShape(out, "art/shapes/markers/walkOk.dts", "markerSpawn");
+    makeWalkMarkerShape(out, "art/shapes/markers/walkNo.dts", "tile_enemy_DIF");
     makeHuman(recipes, out);
 }
 } // namespace contentgen
