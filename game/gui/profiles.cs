@@ -96,4 +96,6 @@ $SL_rollouts_profile = "QvRolloutProfile";
 
 // The cursor of an item being dragged; the kinds' cursors are made first.
 new GuiCursor(QelInvCursor) { bitmapName = "art/gui/cursors/interact.png"; hotSpot = "16 16"; };
+// The window manager takes it for every drag from here on.
+apmsInitInvCursor();
 loadCursors();

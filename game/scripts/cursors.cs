@@ -28,8 +28,3 @@ makeGameCursor(15, "KrnCursorBomb", "art/gui/cursors/attack.png");
 makeGameCursor(16, "KrnCursorCrafting", "art/gui/cursors/interact.png");
 makeGameCursor(17, "KrnCursorPickaxe", "art/gui/cursors/interact.png");
 makeGameCursor(18, "KrnCursorSneak", "art/gui/cursors/default.png");
-
-// The item a player drags on the inventory and the workshops takes the
-// place of the mouse cursor; the drag gives it the item's picture.
-new GuiCursor(QelInvCursor) { bitmapName = "art/gui/cursors/default.png"; hotSpot = "1 1"; };
-apmsInitInvCursor();

@@ -53,6 +53,8 @@ datablock StaticShapeData(MarkerWalkNo)
    shapeFile = "art/shapes/markers/walkNo.dts";
    startAnim = "start";
 };
+// A walk whose answer the game does not know shows that it could not go.
+datablock StaticShapeData(UnknownDB : MarkerWalkNo) {};
 
 // Where a party member will stand when the fight starts.
 datablock StaticShapeData(MarkerCombatPlacement)
