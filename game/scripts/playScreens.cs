@@ -62,6 +62,22 @@ function playGuiOpenGameMenu(%object, %characterId)
    moveMap.pop();
 }
 
+// While the menu is open the keys of play are off: Escape closes it.
+function GameMenu::onWake(%this)
+{
+   gameMenuKeys.push();
+}
+
+function GameMenu::onSleep(%this)
+{
+   gameMenuKeys.pop();
+}
+
+if (isObject(gameMenuKeys))
+   gameMenuKeys.delete();
+new ActionMap(gameMenuKeys);
+gameMenuKeys.bindCmd(keyboard, "escape", "", "gameMenuChoose(\"none\");");
+
 // An entry of the context menu acts on the object the menu was opened over;
 // a click beside the entries only closes the menu.
 function gameMenuChoose(%entry)
