@@ -7,22 +7,31 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
+#include <meshoptimizer.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
 #include "core/mountSystem.h"
+#include "core/strings/frameScratchBuffer.h"
+#include "gfx/gfxUtil.h"
 #include "platform/platformFile.h"
 #include "platform/posixVolume.h"
 #include "ts/collada/colladaShapeLoader.h"
 #include "ts/collada/colladaUtils.h"
+#include "ts/tsMesh.h"
 #include "ts/tsShape.h"
 
 namespace
@@ -34,13 +43,10 @@ public:
     void handleWarning(daeString) override {}
 };
 
-/// The exported document of a grid of triangles / 2 quads; written once.
-const std::filesystem::path& benchDocument(int triangles)
+/// The script engine, the object model and the native drive, started once;
+/// the folder of the documents of a triangle count.
+std::filesystem::path benchFolder(int triangles)
 {
-    static std::map<int, std::filesystem::path> made;
-    auto found = made.find(triangles);
-    if (found != made.end())
-        return found->second;
     static const bool started = []
     {
         Con::initScriptEngine();
@@ -52,6 +58,17 @@ const std::filesystem::path& benchDocument(int triangles)
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("collada_import_bench_" + std::to_string(triangles));
     std::filesystem::create_directories(folder);
+    return folder;
+}
+
+/// The exported document of a grid of triangles / 2 quads; written once.
+const std::filesystem::path& benchDocument(int triangles)
+{
+    static std::map<int, std::filesystem::path> made;
+    auto found = made.find(triangles);
+    if (found != made.end())
+        return found->second;
+    const std::filesystem::path folder = benchFolder(triangles);
     int columns = 1;
     while (2 * columns * columns < triangles)
         ++columns;
@@ -78,19 +95,132 @@ const std::filesystem::path& benchDocument(int triangles)
     return made.emplace(triangles, folder / "grid.dae").first->second;
 }
 
+/// A grid of triangles / 2 quads whose corners share their vertices, its
+/// triangles in a seeded random order as an unoptimised exporter might
+/// write them; written once. triangles gets the document's own index list.
+const std::filesystem::path& sharedGridDocument(int count, std::vector<std::uint32_t>& triangles)
+{
+    static std::map<int, std::pair<std::filesystem::path, std::vector<std::uint32_t>>> made;
+    auto found = made.find(count);
+    if (found != made.end())
+    {
+        triangles = found->second.second;
+        return found->second.first;
+    }
+    const std::filesystem::path folder = benchFolder(count);
+    int columns = 1;
+    while (2 * columns * columns < count)
+        ++columns;
+    const int rows = count / (2 * columns);
+    std::vector<std::array<std::uint32_t, 3>> list;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x)
+        {
+            const auto a = std::uint32_t(y * (columns + 1) + x), b = a + 1,
+                       c = a + std::uint32_t(columns) + 1, d = c + 1;
+            list.push_back({a, b, d});
+            list.push_back({a, d, c});
+        }
+    std::mt19937 random(252);
+    std::shuffle(list.begin(), list.end(), random);
+    std::string text =
+        "<?xml version=\"1.0\"?>\n<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
+        "version=\"1.4.1\"><library_geometries><geometry id=\"g\"><mesh><source id=\"p\">"
+        "<float_array id=\"pa\" count=\"" +
+        std::to_string(3 * (rows + 1) * (columns + 1)) + "\">";
+    for (int y = 0; y <= rows; ++y)
+        for (int x = 0; x <= columns; ++x)
+            text +=
+                std::to_string(x) + " " + std::to_string(y) + " " + std::to_string((x * 7 + y * 3) % 5) + " ";
+    text += "</float_array><technique_common><accessor source=\"#pa\" count=\"" +
+            std::to_string((rows + 1) * (columns + 1)) +
+            "\" stride=\"3\"><param name=\"X\" type=\"float\"/><param name=\"Y\" type=\"float\"/><param "
+            "name=\"Z\" type=\"float\"/></accessor></technique_common></source><vertices id=\"v\"><input "
+            "semantic=\"POSITION\" source=\"#p\"/></vertices><triangles count=\"" +
+            std::to_string(list.size()) + "\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><p>";
+    std::vector<std::uint32_t> indices;
+    for (const auto& t : list)
+        for (const std::uint32_t v : t)
+        {
+            text += std::to_string(v) + " ";
+            indices.push_back(v);
+        }
+    text += "</p></triangles></mesh></geometry></library_geometries><library_visual_scenes><visual_scene "
+            "id=\"s\"><node id=\"grid\" name=\"grid\"><instance_geometry url=\"#g\"/></node></visual_scene>"
+            "</library_visual_scenes></COLLADA>\n";
+    const std::filesystem::path file = folder / "shared.dae";
+    std::ofstream(file, std::ios::binary) << text;
+    triangles = indices;
+    return made.emplace(count, std::make_pair(file, indices)).first->second.first;
+}
+
+/// Post-transform cache misses per triangle (ACMR) of an index list, as
+/// meshoptimizer's analyser counts them for a cache of that many entries.
+double cacheMisses(const std::uint32_t* indices, std::size_t count, std::size_t vertices, unsigned cache)
+{
+    return double(meshopt_analyzeVertexCache(indices, count, vertices, cache, 0, 0).vertices_transformed) /
+           double(count / 3);
+}
+
+/// The imported triangles' post-transform cache misses per triangle
+/// (ACMR), as meshoptimizer's analyser counts them for caches of 16 and 32
+/// entries: the quality of the triangle order the import writes. With
+/// withEngineOrder also that of the same primitives put in order by the
+/// engine's own reordering (gfx), the order the import wrote before.
+void reportCacheMisses(benchmark::State& state, const TSShape& shape, bool withEngineOrder = false)
+{
+    double misses16 = 0.0, misses32 = 0.0, engine16 = 0.0, engine32 = 0.0, triangles = 0.0;
+    for (const TSMesh* mesh : shape.meshes)
+    {
+        if (!mesh)
+            continue;
+        for (const MeshPrimitive& primitive : mesh->primitives)
+        {
+            if (primitive.start < 0 || primitive.indexCount < 3 ||
+                std::size_t(primitive.start + primitive.indexCount) > mesh->indices.size())
+                continue;
+            const std::uint32_t* indices = mesh->indices.data() + primitive.start;
+            const std::size_t count = std::size_t(primitive.indexCount) / 3 * 3;
+            const std::size_t vertices = mesh->positions.size();
+            misses16 += cacheMisses(indices, count, vertices, 16) * double(count / 3);
+            misses32 += cacheMisses(indices, count, vertices, 32) * double(count / 3);
+            if (withEngineOrder)
+            {
+                std::vector<std::uint32_t> engine(count);
+                reorderTrianglesForVertexCache(std::uint32_t(vertices), std::uint32_t(count), indices,
+                                               engine.data());
+                engine16 += cacheMisses(engine.data(), count, vertices, 16) * double(count / 3);
+                engine32 += cacheMisses(engine.data(), count, vertices, 32) * double(count / 3);
+            }
+            triangles += double(count / 3);
+        }
+    }
+    if (triangles > 0.0)
+    {
+        state.counters["ACMR16"] = misses16 / triangles;
+        state.counters["ACMR32"] = misses32 / triangles;
+        if (withEngineOrder)
+        {
+            state.counters["engineACMR16"] = engine16 / triangles;
+            state.counters["engineACMR32"] = engine32 / triangles;
+        }
+    }
+}
+
 Quenor::Path enginePath(const std::filesystem::path& path)
 {
     return Quenor::Path(("c:" + path.string()).c_str());
 }
 
-void BM_ColladaImport_Quenor(benchmark::State& state)
+/// Imports the document afresh once per iteration (its cache removed, its
+/// time changed so that it is parsed again), reporting the cache misses of
+/// the triangle order it writes untimed.
+void benchImport(benchmark::State& state, const std::filesystem::path& file, bool withEngineOrder)
 {
-    const std::filesystem::path& file = benchDocument(int(state.range(0)));
     for (auto _ : state)
     {
         state.PauseTiming();
         std::filesystem::remove(std::filesystem::path(file).replace_extension("cached.dts"));
-        // A changed document time makes every import parse again.
         Platform::touchFile(file.c_str());
         state.ResumeTiming();
         TSShape* shape = importColladaShape(enginePath(file));
@@ -100,11 +230,34 @@ void BM_ColladaImport_Quenor(benchmark::State& state)
             break;
         }
         benchmark::DoNotOptimize(shape->meshes.size());
+        state.PauseTiming();
+        reportCacheMisses(state, *shape, withEngineOrder);
+        state.ResumeTiming();
         delete shape;
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+void BM_ColladaImport_Quenor(benchmark::State& state)
+{
+    benchImport(state, benchDocument(int(state.range(0))), false);
+}
 BENCHMARK(BM_ColladaImport_Quenor)->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A grid of 100,000 triangles whose 50,000 vertices fit one primitive,
+// its order made for the vertex cache by the import; beside it (untimed)
+// the order the engine's own reordering (gfx) gives the same primitives,
+// both as meshoptimizer counts them.
+void BM_ColladaImport_SharedGrid(benchmark::State& state)
+{
+    std::vector<std::uint32_t> triangles;
+    const std::filesystem::path& file = sharedGridDocument(int(state.range(0)), triangles);
+    FrameScratchBuffer::init();
+    benchImport(state, file, true);
+    const std::size_t vertices = *std::max_element(triangles.begin(), triangles.end()) + 1;
+    state.counters["documentACMR32"] = cacheMisses(triangles.data(), triangles.size(), vertices, 32);
+}
+BENCHMARK(BM_ColladaImport_SharedGrid)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_ColladaImport_Cached(benchmark::State& state)
 {

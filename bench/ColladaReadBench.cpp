@@ -31,6 +31,7 @@
 #include "ts/collada/colladaDocumentWalk.h"
 #include "ts/collada/colladaShapeLoader.h"
 #include "ts/collada/colladaSources.h"
+#include "ts/collada/colladaTextReader.h"
 #include "ts/collada/colladaTransforms.h"
 #include "ts/collada/colladaUtils.h"
 
@@ -323,8 +324,8 @@ void BM_ColladaRead_Quenor(benchmark::State& state)
     double sum = 0.0;
     for (auto _ : state)
     {
-        DAE dae(nullptr, nullptr, "1.4.1");
-        domCOLLADA* root = benchOpen(dae, file, state);
+        ColladaUtils::DocumentDatabase documents;
+        domCOLLADA* root = benchOpen(documents.dae(), file, state);
         if (!root)
             break;
         test::forEachColladaPrimitive(root,
@@ -364,8 +365,8 @@ void BM_ColladaImportReaders_Quenor(benchmark::State& state)
     double sum = 0.0;
     for (auto _ : state)
     {
-        DAE dae(nullptr, nullptr, "1.4.1");
-        domCOLLADA* root = benchOpen(dae, file, state);
+        ColladaUtils::DocumentDatabase documents;
+        domCOLLADA* root = benchOpen(documents.dae(), file, state);
         if (!root)
             break;
 

@@ -1,27 +1,40 @@
-// The save listing every quick save and autosave runs to pick its slot:
-// CGC::getAllSavefileInfos over a folder of 1,000 saves (a case-blind
-// "*.sav" search through the mount system, each file's time and its
-// description read and checked), beside GLib walking the same folder with
-// GDir, g_stat on every ".sav" name and a 12-byte header read per file.
+// Saved games, side by side with their references:
+// - the save listing every quick save and autosave runs to pick its slot:
+//   CGC::getAllSavefileInfos over a folder of 1,000 saves (a case-blind
+//   "*.sav" search through the mount system, each file's time, its
+//   description and its checksum read and checked), beside GLib walking the
+//   same folder with GDir, g_stat on every ".sav" name and each file read
+//   whole and its zlib crc32 taken;
+// - the crypt's game (a quick save the game wrote) saved (CGC::writeSaveGame:
+//   the state gathered, sealed with its checksum and written whole through
+//   the safe writer, which syncs the file before it takes the old one's
+//   place) and loaded (CGC::stageSaveGame, the whole file read and checked,
+//   and CGC::applyStagedSave), beside zlib's gzwrite and gzread of the same
+//   bytes.
 #include <benchmark/benchmark.h>
 
 #include <glib.h>
 #include <glib/gstdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "benchPaths.h"
 #include "console/runtime/consoleInit.h"
 #include "console/runtime/consolePaths.h"
+#include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "core/mountSystem.h"
 #include "core/stream/memStream.h"
 #include "platform/posixVolume.h"
+#include "qv/gameSystems.h"
 #include "qv/gamecontrol/gameController.h"
 
 namespace
@@ -54,10 +67,16 @@ struct SaveFolder
             out.write(SavefileInfo::CurrentVersion);
             out.write(std::uint32_t(753));
             out.write(std::uint32_t(23));
+            out.write(std::uint32_t(0));
             info.saveToStream(out);
             // The game state after the record, as a real save carries it.
             const std::string rest(2048, '\0');
             out.write(std::uint32_t(rest.size()), rest.data());
+            const std::uint32_t end = out.getPosition();
+            const std::uint32_t body = SaveFileHeader::sizeFor(SavefileInfo::CurrentVersion);
+            (void)out.setPosition(SaveFileHeader::Size);
+            out.write(SaveStream::checksum(out.getBuffer() + body, end - body));
+            (void)out.setPosition(end);
             const std::string name =
                 "Ann" + std::to_string(i % 7) + "_save" + std::to_string(i) + (i % 10 == 0 ? ".SAV" : ".sav");
             std::FILE* file = std::fopen((folder / name).c_str(), "wb");
@@ -131,9 +150,14 @@ void BM_GLibDirStatHeader(benchmark::State& state)
             {
                 if (std::FILE* file = g_fopen(path, "rb"))
                 {
-                    std::uint32_t header[3] = {};
+                    std::uint32_t header[4] = {};
                     if (std::fread(header, 1, sizeof(header), file) == sizeof(header))
                         sum += header[0] + std::uint64_t(status.st_mtime);
+                    unsigned char rest[4096];
+                    uLong crc = crc32(0L, Z_NULL, 0);
+                    for (std::size_t got; (got = std::fread(rest, 1, sizeof(rest), file)) > 0;)
+                        crc = crc32(crc, rest, uInt(got));
+                    sum += crc == header[3] ? 1 : 0;
                     std::fclose(file);
                     ++listed;
                 }
@@ -148,6 +172,151 @@ void BM_GLibDirStatHeader(benchmark::State& state)
     state.SetItemsProcessed(std::int64_t(state.iterations()) * kSaves);
 }
 BENCHMARK(BM_GLibDirStatHeader)->Unit(benchmark::kMillisecond);
+
+// ---- The crypt's game saved and loaded ---------------------------------------------------
+
+/// The crypt's quick save read into a controller of its own, whose game
+/// then runs, in a folder of its own; the save's bytes beside it.
+struct CryptGame
+{
+    CryptGame()
+    {
+        saveFolder();
+        const std::string source = std::string(bench::saveSeedFolder()) + "/crypt222";
+        std::FILE* in = std::fopen(source.c_str(), "rb");
+        if (!in)
+            return;
+        char chunk[4096];
+        for (std::size_t got; (got = std::fread(chunk, 1, sizeof(chunk), in)) > 0;)
+            bytes.append(chunk, got);
+        std::fclose(in);
+        folder = std::filesystem::temp_directory_path() / ("quenor_cryptbench_" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+        volume =
+            Quenor::FS::FileSystemRef(new Quenor::Posix::PosixFileSystem(String(folder.string().c_str())));
+        Quenor::FS::getMountSystem().mount(String("cryptbench"), volume);
+        Con::setUserDataPathForTesting("cryptbench:/");
+        std::FILE* out = std::fopen((folder / "crypt.sav").c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+        systems = std::make_unique<CGameSystems>();
+        String reason;
+        if (std::shared_ptr<StagedSave> staged = CGC::stageSaveGame(String("crypt.sav"), reason))
+            loaded = CGC::get()->applyStagedSave(*staged) == SaveFileHeader::ChecksumVersion;
+        Con::setVariableText("Qel::GameRunning", "1");
+    }
+    ~CryptGame()
+    {
+        Con::setVariableText("Qel::GameRunning", "");
+        systems.reset();
+        Con::setUserDataPathForTesting("savebench:/");
+        Quenor::FS::getMountSystem().unmountFileSystem(volume);
+        std::filesystem::remove_all(folder);
+    }
+
+    std::string bytes;
+    std::filesystem::path folder;
+    Quenor::FS::FileSystemRef volume;
+    std::unique_ptr<CGameSystems> systems;
+    bool loaded = false;
+};
+
+CryptGame& cryptGame()
+{
+    static CryptGame made;
+    return made;
+}
+
+void BM_QuenorSaveCrypt(benchmark::State& state)
+{
+    CryptGame& game = cryptGame();
+    if (!game.loaded)
+    {
+        state.SkipWithError("the crypt's save did not load");
+        return;
+    }
+    for (auto _ : state)
+        if (!CGC::get()->writeSaveGame(String("written.sav"), String("Quicksave 1"), 2))
+        {
+            state.SkipWithError("the save was not written");
+            return;
+        }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) *
+                            std::int64_t(std::filesystem::file_size(game.folder / "written.sav")));
+}
+BENCHMARK(BM_QuenorSaveCrypt)->Unit(benchmark::kMicrosecond);
+
+void BM_QuenorLoadCrypt(benchmark::State& state)
+{
+    CryptGame& game = cryptGame();
+    if (!game.loaded)
+    {
+        state.SkipWithError("the crypt's save did not load");
+        return;
+    }
+    for (auto _ : state)
+    {
+        String reason;
+        std::shared_ptr<StagedSave> staged = CGC::stageSaveGame(String("crypt.sav"), reason);
+        if (!staged)
+        {
+            state.SkipWithError("the save was refused");
+            return;
+        }
+        benchmark::DoNotOptimize(CGC::get()->applyStagedSave(*staged));
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(game.bytes.size()));
+}
+BENCHMARK(BM_QuenorLoadCrypt)->Unit(benchmark::kMicrosecond);
+
+void BM_ZlibGzwriteCrypt(benchmark::State& state)
+{
+    CryptGame& game = cryptGame();
+    const std::string path = (game.folder / "written.gz").string();
+    for (auto _ : state)
+    {
+        gzFile file = gzopen(path.c_str(), "wb");
+        if (!file ||
+            gzwrite(file, game.bytes.data(), unsigned(game.bytes.size())) != int(game.bytes.size()) ||
+            gzclose(file) != Z_OK)
+        {
+            state.SkipWithError("gzwrite failed");
+            return;
+        }
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(game.bytes.size()));
+}
+BENCHMARK(BM_ZlibGzwriteCrypt)->Unit(benchmark::kMicrosecond);
+
+void BM_ZlibGzreadCrypt(benchmark::State& state)
+{
+    CryptGame& game = cryptGame();
+    const std::string path = (game.folder / "read.gz").string();
+    {
+        gzFile file = gzopen(path.c_str(), "wb");
+        if (!file)
+        {
+            state.SkipWithError("gzopen failed");
+            return;
+        }
+        (void)gzwrite(file, game.bytes.data(), unsigned(game.bytes.size()));
+        (void)gzclose(file);
+    }
+    std::string read(game.bytes.size(), '\0');
+    for (auto _ : state)
+    {
+        gzFile file = gzopen(path.c_str(), "rb");
+        if (!file || gzread(file, read.data(), unsigned(read.size())) != int(read.size()))
+        {
+            state.SkipWithError("gzread failed");
+            return;
+        }
+        (void)gzclose(file);
+        benchmark::DoNotOptimize(read.data());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(game.bytes.size()));
+}
+BENCHMARK(BM_ZlibGzreadCrypt)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

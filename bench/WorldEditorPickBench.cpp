@@ -3,7 +3,10 @@
 // editor picks) beside Bullet's btCollisionWorld::rayTest over the same
 // boxes, and one Move drag step of a selection of every box (the offset,
 // then the copy to the client side) beside moving the same Bullet objects
-// and refreshing their bounds. 2,500 and 10,000 boxes show how both grow.
+// and refreshing their bounds. Selecting every box one by one, each
+// click's centroid read as the editor stores it, goes beside putting the
+// same boxes one by one into a Bullet broadphase. 2,500 and 10,000 boxes
+// show how each grows.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -131,16 +134,24 @@ void BM_BulletRayTest(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+/// A new registered selection; null, with the run marked failed, when it
+/// does not register.
+WorldEditorSelection* registeredSelection(benchmark::State& state)
+{
+    auto* selection = new WorldEditorSelection();
+    if (selection->addToSim())
+        return selection;
+    delete selection;
+    state.SkipWithError("the selection did not register");
+    return nullptr;
+}
+
 void BM_WorldEditorMoveDragStep(benchmark::State& state)
 {
     PickLevel level(state.range(0));
-    auto* selection = new WorldEditorSelection();
-    if (!selection->addToSim())
-    {
-        delete selection;
-        state.SkipWithError("the selection did not register");
+    WorldEditorSelection* selection = registeredSelection(state);
+    if (!selection)
         return;
-    }
     for (LevelBox* box : level.boxes)
         selection->addObject(box);
     float step = 0.01f;
@@ -170,11 +181,56 @@ void BM_BulletMoveObjects(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+void BM_WorldEditorSelectOneByOne(benchmark::State& state)
+{
+    PickLevel level(state.range(0));
+    WorldEditorSelection* selection = registeredSelection(state);
+    if (!selection)
+        return;
+    for (auto _ : state)
+    {
+        for (LevelBox* box : level.boxes)
+        {
+            selection->addObject(box);
+            selection->storeCentroid();
+        }
+        benchmark::DoNotOptimize(selection->getCentroid());
+        selection->clear();
+        selection->markCentroidStale();
+    }
+    selection->deleteObject();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_BulletInsertOneByOne(benchmark::State& state)
+{
+    PickLevel level(state.range(0));
+    std::vector<btBroadphaseProxy*> proxies;
+    proxies.reserve(level.bullet.objects.size());
+    for (auto _ : state)
+    {
+        btDbvtBroadphase broadphase;
+        for (auto& object : level.bullet.objects)
+        {
+            btVector3 low, high;
+            object->getCollisionShape()->getAabb(object->getWorldTransform(), low, high);
+            proxies.push_back(broadphase.createProxy(low, high, BOX_SHAPE_PROXYTYPE, object.get(), 1, -1,
+                                                     &level.bullet.dispatcher));
+        }
+        benchmark::DoNotOptimize(proxies.data());
+        for (btBroadphaseProxy* proxy : proxies)
+            broadphase.destroyProxy(proxy, &level.bullet.dispatcher);
+        proxies.clear();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
 } // namespace
 
 BENCHMARK(BM_WorldEditorPickObject)->Arg(2500)->Arg(10000);
 BENCHMARK(BM_BulletRayTest)->Arg(2500)->Arg(10000);
 BENCHMARK(BM_WorldEditorMoveDragStep)->Arg(2500)->Arg(10000);
 BENCHMARK(BM_BulletMoveObjects)->Arg(2500)->Arg(10000);
+BENCHMARK(BM_WorldEditorSelectOneByOne)->Arg(2500)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BulletInsertOneByOne)->Arg(2500)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -12,4 +12,7 @@ const char* shaderFolder();
 const char* gameFolder();
 /// The built program.
 const char* vorlithPath();
+/// The saved games the save fuzz target starts from, among them a quick
+/// save of the crypt the game wrote.
+const char* saveSeedFolder();
 } // namespace bench

@@ -37,6 +37,8 @@ find_library(LINEAR_MATH_LIBRARY LinearMath REQUIRED)
 find_path(BULLET_INCLUDE_DIR LinearMath/btAlignedObjectArray.h PATH_SUFFIXES bullet REQUIRED)
 # The Direct3D 9 layer draws with OpenGL 3.3 core (libopengl-dev, libegl-dev).
 find_package(OpenGL REQUIRED COMPONENTS OpenGL)
+# The shapes' triangles are put in vertex-cache order (libmeshoptimizer-dev).
+find_package(meshoptimizer REQUIRED)
 
 add_library(quenor_dependencies INTERFACE)
 target_link_libraries(quenor_dependencies INTERFACE Threads::Threads ZLIB::ZLIB ${CMAKE_DL_LIBS}
@@ -44,7 +46,7 @@ target_link_libraries(quenor_dependencies INTERFACE Threads::Threads ZLIB::ZLIB 
     PkgConfig::TINYXML PNG::PNG JPEG::JPEG GIF::GIF ${MNG_LIBRARY} ${SQUISH_LIBRARY} PkgConfig::OGG_CODECS)
 target_link_libraries(quenor_dependencies INTERFACE glslang::glslang glslang::SPIRV glslang::HLSL
     glslang::glslang-default-resource-limits spirv-cross-glsl spirv-cross-core OpenGL::OpenGL
-    ${CONVEX_DECOMPOSITION_LIBRARY} ${LINEAR_MATH_LIBRARY})
+    ${CONVEX_DECOMPOSITION_LIBRARY} ${LINEAR_MATH_LIBRARY} meshoptimizer::meshoptimizer)
 
 # Only the shape code and what tests or measures it compile against
 # collada-dom: its definitions would change every other file's compile line.

@@ -19,6 +19,7 @@
 #include "ts/collada/colladaDocumentWalk.h"
 #include "ts/collada/colladaShapeLoader.h"
 #include "ts/collada/colladaSources.h"
+#include "ts/collada/colladaTextReader.h"
 #include "ts/collada/colladaUtils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -27,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     daeErrorHandler::setErrorHandler(&myErrorHandler);
     // The library parses a C text: the bytes end at the first 0.
     const std::string text(reinterpret_cast<const char*>(data), size);
-    DAE dae(nullptr, nullptr, "1.4.1");
-    domCOLLADA* root = ColladaUtils::openFromMemory(dae, "fuzz.dae", text.c_str());
+    ColladaUtils::DocumentDatabase documents;
+    domCOLLADA* root = ColladaUtils::openFromMemory(documents.dae(), "fuzz.dae", text.c_str());
     if (!root)
         return 0;
     ColladaUtils::fixupDocument(root);

@@ -1,10 +1,12 @@
 // Imports arbitrary bytes as a COLLADA shape from a file in a mounted memory
-// volume: the document is parsed, repaired and built into a shape, its cache
-// and materials written beside it. Bad documents must give a message and no
+// volume, as a document or, when they begin as a zip does, as an archive
+// holding one: the document is parsed, repaired and built into a shape, its
+// cache and materials written beside it. Bad documents must give a message and no
 // shape, never a crash, a hang or an unbounded allocation.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/memVolume.h"
 #include "core/mountSystem.h"
@@ -18,7 +20,9 @@ namespace
 {
 // Two names taken in turn: a document is parsed again only when its path or
 // time changed, and the memory volume's times may not move between inputs.
+// Bytes that begin as a zip archive does are imported as a ".kmz".
 constexpr const char* kDocumentPaths[] = {"fuzzdae:/a.dae", "fuzzdae:/b.dae"};
+constexpr const char* kArchivePaths[] = {"fuzzdae:/a.kmz", "fuzzdae:/b.kmz"};
 constexpr const char* kCachePaths[] = {"fuzzdae:/a.cached.dts", "fuzzdae:/b.cached.dts"};
 } // namespace
 
@@ -35,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     static std::size_t turn = 0;
     turn ^= 1;
-    const char* documentPath = kDocumentPaths[turn];
+    const bool archive = size >= 4 && std::memcmp(data, "PK\x03\x04", 4) == 0;
+    const char* documentPath = archive ? kArchivePaths[turn] : kDocumentPaths[turn];
     {
         FileStream out;
         if (!out.open(String(documentPath), Quenor::FS::AccessMode::Write))

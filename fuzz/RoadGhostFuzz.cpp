@@ -5,8 +5,10 @@
 // server (set). An update
 // must never be read past its end, leave a batch size or texture length that
 // divides by zero, or address vertices beyond 16-bit indices; a chunk never
-// allocates for more nodes than the wire allows, nor stores a list with
-// entries past its total. A mesh road never keeps a node that is not finite
+// allocates for more nodes than the wire allows. The client's store keeps
+// what earlier inputs left, and never holds more lists, nodes or waiting
+// notifications than a connection may; a refused input drops the connection
+// as the game does, which leaves the store empty. A mesh road never keeps a node that is not finite
 // nor a surface past 16-bit indices; a river neither, nor a length that divides
 // by zero, nor a far mesh or near grid past 16-bit indices.
 #include <cmath>
@@ -88,8 +90,24 @@ struct RoadGhostWorld
     RoadFuzzServerLink link;
 };
 
-// Updates and chunks arrive in packets.
-constexpr std::size_t kMaxInputBytes = 1500;
+// Updates and chunks arrive in datagrams, which the network layer takes up to this size.
+constexpr std::size_t kMaxInputBytes = 65536;
+
+/// The store's promise, after every input.
+void checkStore(const void* link)
+{
+    const NodeListManager& store = *gClientNodeListManager;
+    if (store.getListCount() > NodeListManager::kMaxPendingLists ||
+        store.getStoredNodeCount() > NodeListManager::kMaxPendingNodes ||
+        store.getNotifyCount() > NodeListManager::kMaxWaitingNotifies)
+        std::abort();
+    if (NetConnection::getLastErrorText()[0] == '\0')
+        return;
+    gClientNodeListManager->onConnectionEnded(link);
+    if (store.getListCount() != 0 || store.getNotifyCount() != 0)
+        std::abort();
+    NetConnection::setLastErrorText("%s", "");
+}
 
 /// Every number on its own: a sum of large finite values overflows.
 bool finiteNode(const SolidNode& node)
@@ -140,19 +158,19 @@ void checkRiver(const River& river)
 
 /// A client river takes the update before and after registration, then
 /// answers the water queries and draws a frame's batches.
-void fuzzRiverUpdate(const std::uint8_t* data, std::size_t size)
+void fuzzRiverUpdate(RoadGhostWorld& world, const std::uint8_t* data, std::size_t size)
 {
     std::vector<std::uint8_t> bytes(data, data + size);
     BitStream stream(bytes.data(), static_cast<std::int32_t>(bytes.size()));
     auto* river = new River();
     river->setNetFlags(river->getNetFlags() | NetObject::ClientGhost);
-    river->unpackUpdate(nullptr, &stream);
+    river->unpackUpdate(&world.link, &stream);
     if (!river->addToSim())
         std::abort();
     checkRiver(*river);
     std::vector<std::uint8_t> again(data, data + size);
     BitStream second(again.data(), static_cast<std::int32_t>(again.size()));
-    river->unpackUpdate(nullptr, &second);
+    river->unpackUpdate(&world.link, &second);
     checkRiver(*river);
     const Point3F probe = river->getTransform().getPosition();
     (void)river->isPointSubmerged(probe);
@@ -172,13 +190,13 @@ void fuzzMeshRoadUpdate(RoadGhostWorld& world, const std::uint8_t* data, std::si
     BitStream stream(bytes.data(), static_cast<std::int32_t>(bytes.size()));
     auto* road = new MeshRoad();
     road->setNetFlags(road->getNetFlags() | NetObject::ClientGhost);
-    road->unpackUpdate(nullptr, &stream);
+    road->unpackUpdate(&world.link, &stream);
     if (!road->addToSim())
         std::abort();
     checkMeshRoad(*road);
     std::vector<std::uint8_t> again(data, data + size);
     BitStream second(again.data(), static_cast<std::int32_t>(again.size()));
-    road->unpackUpdate(nullptr, &second);
+    road->unpackUpdate(&world.link, &second);
     checkMeshRoad(*road);
     {
         SceneRenderState state(gClientSceneGraph, SPT_Diffuse,
@@ -202,7 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool meshRoad = (data[0] & 0x80) != 0;
 
     if (river && data[0] % 2 == 0)
-        fuzzRiverUpdate(data + 1, size - 1);
+        fuzzRiverUpdate(world, data + 1, size - 1);
     else if (meshRoad && !river && data[0] % 2 == 0)
         fuzzMeshRoadUpdate(world, data + 1, size - 1);
     else if (!river && data[0] % 2 == 0)
@@ -210,13 +228,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto* road = new DecalRoad();
         road->setNetFlags(road->getNetFlags() | NetObject::ClientGhost);
         // The first update comes before registration, the next ones after.
-        road->unpackUpdate(nullptr, &stream);
+        road->unpackUpdate(&world.link, &stream);
         if (!road->addToSim())
             std::abort();
         checkRoad(*road);
         std::vector<std::uint8_t> again(data + 1, data + size);
         BitStream second(again.data(), static_cast<std::int32_t>(again.size()));
-        road->unpackUpdate(nullptr, &second);
+        road->unpackUpdate(&world.link, &second);
         checkRoad(*road);
         {
             SceneRenderState state(
@@ -239,13 +257,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         event->process(&world.link);
         event->release();
-        // Lists of earlier inputs stay: they are what later chunks merge with.
-        if (gClientNodeListManager->getListCount() > 64)
-        {
-            delete gClientNodeListManager;
-            gClientNodeListManager = new NodeListManager(false);
-        }
     }
+    checkStore(&world.link);
     fuzz::reachedReader();
     return 0;
 }

@@ -7,24 +7,27 @@
 //    vorlith main.cs [-level NAME] [-lighting basic|advanced] [-frames N] [-shot NAME]
 //    vorlith main.cs -contentcheck NAMESFILE
 //    vorlith main.cs [-level NAME] -play SCRIPT
+//    vorlith main.cs -editor [-level NAME]
 //
 // With -frames the program draws N frames of the level (by default the
 // showcase) and quits, printing the frame rate; with -shot it first writes
 // a screenshot NAME.png into the user data folder (for tests and for a bug
-// report). Without a display it runs the
-// same frames on the null device. With a window, Escape or closing the
-// window quits. With -contentcheck it runs the start-up scripts, lists
-// every name of the names file they left undefined and quits, with status 1
-// when one is missing. With -play the script named (a path outside the game
-// folder too) runs once the level is entered or the title screen shows, to
-// drive a test through it.
+// report). Without a display it runs the same frames on the null device,
+// which draws no picture: a shot asked for there fails the run. With a
+// window, Escape or closing the window quits. With -contentcheck it runs
+// the start-up scripts, lists every name of the names file they left
+// undefined and quits, with status 1 when one is missing. With -play the
+// script named (a path outside the game folder too) runs once the level is
+// entered or the title screen shows, to drive a test through it. With
+// -editor the level (by default the showcase) opens in the level editor, as
+// F11 opens it in play.
 
 $Game::level = "";
 $Game::frames = 0;
 $Game::shot = "";
 $Game::contentCheck = "";
 $Game::play = "";
-$pref::lightManager = "Advanced Lighting";
+$Game::editor = false;
 // Fonts made from the system's are kept beside the game for the next run.
 $GUI::fontCacheDirectory = "core/fonts";
 
@@ -54,16 +57,22 @@ function parseArguments()
          $Game::contentCheck = %value;
       else if (%option $= "-play" && %hasValue)
          $Game::play = %value;
+      else if (%option $= "-editor")
+      {
+         $Game::editor = true;
+         continue;
+      }
       else
       {
          error("Vorlith - unknown argument '" @ %option @ "'; expected -level NAME, -lighting basic|advanced, "
-               @ "-frames N, -shot NAME, -contentcheck NAMESFILE, -play SCRIPT");
+               @ "-frames N, -shot NAME, -contentcheck NAMESFILE, -play SCRIPT, -editor");
          return false;
       }
       %i++;
    }
-   // A frame-rate run without a level measures the showcase.
-   if ($Game::level $= "" && $Game::frames > 0)
+   // A frame-rate run without a level measures the showcase, and the
+   // editor opens on it.
+   if ($Game::level $= "" && ($Game::frames > 0 || $Game::editor))
       $Game::level = "showcase";
    if (strchr($Game::level, "/") !$= "" || strchr($Game::level, "\\") !$= "" || strstr($Game::level, "..") >= 0)
    {
@@ -80,6 +89,7 @@ function loadCore()
    exec("core/scripts/samplers.cs");
    exec("core/scripts/materials.cs");
    exec("core/scripts/shaders.cs");
+   exec("core/scripts/environment.cs");
    exec("core/scripts/postFx.cs");
    exec("core/scripts/lightingAdvanced.cs");
    exec("core/scripts/lightingBasic.cs");
@@ -131,7 +141,22 @@ function loadGame()
    exec("gui/rightclickMenu.gui");
    exec("gui/saveLoad.gui");
    exec("gui/dialogue.gui");
+   // The character sheet and the party replacement share their columns.
+   exec("gui/characterColumns.cs");
+   exec("gui/charScreen.gui");
+   exec("gui/replaceParty.gui");
+   exec("gui/healing.gui");
+   exec("gui/decompose.gui");
+   exec("gui/alchemy.gui");
+   exec("gui/craft.gui");
+   exec("gui/repair.gui");
+   exec("gui/options.gui");
+   exec("gui/itemListDesigner.gui");
+   exec("gui/designerTools.gui");
+   exec("gui/console.gui");
    exec("scripts/playScreens.cs");
+   // The level editor's scripts; its screens are made when it opens.
+   exec("tools/main.cs");
 }
 
 // The game's way into a level: the missions path, the level's base name
@@ -197,19 +222,25 @@ function enterLocation()
 
 // A run without a display draws on the null device: without an adapter of
 // the Direct3D 9 device there is no window to draw into.
-function chooseDisplayDevice()
+function hasDisplayAdapter()
 {
-   $pref::Video::displayDevice = "D3D9";
    for (%i = 0; %i < GFXInit::getAdapterCount(); %i++)
       if (GFXInit::getAdapterType(%i) $= "D3D9")
-         return;
-   $pref::Video::displayDevice = "NullDevice";
+         return true;
+   return false;
 }
 
-// The preferred light manager, else the other one (the null device has no
-// advanced lighting), else none.
+function chooseDisplayDevice()
+{
+   $pref::Video::displayDevice = hasDisplayAdapter() ? "D3D9" : "NullDevice";
+}
+
+// The preferred light manager, else the other one, else none. The null
+// device lights nothing by design: it draws unlit without a word.
 function chooseLightManager(%name)
 {
+   if ($pref::Video::displayDevice $= "NullDevice")
+      return;
    if (setLightManager(%name))
       return;
    %other = %name $= "Advanced Lighting" ? "Basic Lighting" : "Advanced Lighting";
@@ -226,11 +257,21 @@ function onExit()
    echo("Vorlith - goodbye.");
 }
 
+// The settings the player chose in the options on an earlier run; the
+// command line comes after them and wins.
+if (isFile(makeFullPath(getUserPath() @ "prefs.cs")))
+   loadClientPrefs();
+if ($pref::lightManager $= "")
+   $pref::lightManager = "Advanced Lighting";
 if (!parseArguments())
 {
    quitWithStatus(2);
    return;
 }
+// A run without a display only measures the frames: it prints the banner,
+// the frame rate and goodbye, and whatever goes wrong on the way.
+if (!hasDisplayAdapter() && $Game::contentCheck $= "" && $Game::play $= "")
+   setStandardOutputQuiet(true);
 loadCore();
 loadGame();
 if ($Game::contentCheck !$= "")
@@ -268,6 +309,8 @@ if (!loadLevel($Game::level))
    return;
 }
 enterLocation();
+if ($Game::editor)
+   openLevelEditorWhenShown();
 if ($Game::play !$= "" && !exec(makeFullPath($Game::play)))
 {
    error("Vorlith - the play script '" @ $Game::play @ "' did not run");

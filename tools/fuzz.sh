@@ -19,11 +19,16 @@ for target in "$build"/fuzz/fuzz_*; do
     corpus="$build/corpus/$name"
     mkdir -p "$corpus"
     # Committed seeds (fuzz/corpus/<kind>) are read alongside the working corpus.
+    # The COLLADA targets share the hostile documents too.
+    more=
     case "$name" in
         fuzz_Dso*) seeds=fuzz/corpus/dso ;;
+        fuzz_ColladaDocumentFuzz | fuzz_ColladaImportFuzz)
+            seeds="fuzz/corpus/${name#fuzz_}"
+            more=fuzz/corpus/ColladaHostile ;;
         *) seeds="fuzz/corpus/${name#fuzz_}" ;;
     esac
     [ -d "$seeds" ] || seeds=
-    echo "== $name ($seconds s)${seeds:+, seeds from $seeds}"
-    "$target" -max_total_time="$seconds" -rss_limit_mb=4096 -timeout=25 "$corpus" ${seeds:+"$seeds"}
+    echo "== $name ($seconds s)${seeds:+, seeds from $seeds}${more:+ and $more}"
+    "$target" -max_total_time="$seconds" -rss_limit_mb=4096 -timeout=25 "$corpus" ${seeds:+"$seeds"} ${more:+"$more"}
 done

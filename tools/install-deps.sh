@@ -15,7 +15,7 @@ packages=(
     libeigen3-dev libglm-dev liblua5.4-dev libfcl-dev libbullet-dev libtbb-dev
     libxml2-dev rapidjson-dev libenet-dev libpcre2-dev libstb-dev
     libcurl4-openssl-dev libconcurrentqueue-dev libboost-dev libboost-graph-dev libabsl-dev
-    libmeshoptimizer-dev libsndfile1-dev libassimp-dev libpolyclipping-dev libqhull-dev
+    libsndfile1-dev libassimp-dev libpolyclipping-dev libqhull-dev
     libsdl2-ttf-dev libembree-dev libtcod-dev libcereal-dev libimgui-dev
     # libraries the engine links
     zlib1g-dev libpci-dev pci.ids libfreetype-dev libfontconfig-dev libsdl2-dev
@@ -23,6 +23,8 @@ packages=(
     libsquish-dev libogg-dev libtheora-dev libvorbis-dev libopenal-dev
     # COLLADA documents of the shape import
     libcollada-dom-dev
+    # the shapes' vertex-cache triangle order
+    libmeshoptimizer-dev
     # collision fitting: best-fit boxes, mesh volumes, hulls and convex
     # decomposition (Bullet's convex decomposition extras)
     libbullet-extras-dev
@@ -34,6 +36,8 @@ packages=(
     fonts-dejavu-core fonts-liberation2
     # tools the tests compare against
     zip unzip libxml2-utils python3 time xdotool imagemagick sox
+    # the reference Ogg Vorbis decoder (oggdec)
+    vorbis-tools
     # the Java platform's XML Schema validator (run from source, which needs the compiler)
     openjdk-17-jdk-headless
     # COLLADA files written by other tools (assimp's exporter, pycollada)

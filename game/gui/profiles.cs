@@ -78,6 +78,38 @@ new GuiControlProfile(QvMenuEntryProfile) { modal = true; border = 0; fontType =
 new GuiControlProfile(QvMenuCostProfile) { modal = false; border = 0; fontSize = 15; justify = "right";
    fontColors[0] = "255 220 120 255"; };
 
+// The denser rows of the character sheet and the workshops: labels, centred
+// values and the small square buttons beside them.
+new GuiControlProfile(QvSmallTextProfile) { modal = false; fontSize = 14; };
+// A label the mouse explains: it takes the mouse and lights up under it.
+new GuiControlProfile(QvHoverLabelProfile) { modal = true; fontColorHL = "255 240 190 255"; };
+new GuiControlProfile(QvSmallValueProfile) { modal = true; fontSize = 14; justify = "center"; };
+new GuiControlProfile(QvTinyButtonProfile : QvButtonProfile) { fontSize = 13; };
+new GuiControlProfile(QvTabProfile) { opaque = true; border = 1; fontSize = 13; fillColor = "44 36 28 255";
+   fillColorHL = "70 60 46 255"; fillColorNA = "30 28 26 255"; fontColorNA = "100 92 84 255"; };
+new GuiControlProfile(QvTabPageProfile) { opaque = false; border = 0; };
+// The text inside a hint box, which draws the frame itself.
+new GuiControlProfile(QvHintTextProfile) { opaque = false; border = 0; modal = false; fontSize = 14; };
+// The engine's tooltips take the hint boxes' look.
+GuiTooltipProfile.opaque = true;
+GuiTooltipProfile.border = 1;
+GuiTooltipProfile.fillColor = "16 14 12 230";
+GuiTooltipProfile.borderColor = "120 100 70 255";
+GuiTooltipProfile.fontType = "Liberation Sans";
+GuiTooltipProfile.fontSize = 14;
+GuiTooltipProfile.fontColor = "230 220 200 255";
+// A bar of what is left: hit points, the AI panel's measures.
+new GuiControlProfile(QvHealthBarProfile) { opaque = true; border = 1; fillColor = "170 40 30 255"; };
+// Texts whose first character picks their colour: 1 enough, 2 too much
+// (what a rest heals), 7 short (a material the party lacks).
+new GuiControlProfile(QvHealedProfile) { modal = false; justify = "center"; fontColors[0] = "120 220 120 255";
+   fontColors[1] = "240 80 60 255"; };
+new GuiControlProfile(QvCostProfile) { modal = false; fontColors[0] = "120 220 120 255";
+   fontColors[6] = "240 80 60 255"; };
+// The crafting bench's material buttons show the material's picture and
+// the amounts needed and held.
+new GuiControlProfile(QvMaterialButtonProfile : QvSmallButtonProfile) { fontSize = 13; justify = "right"; };
+
 // The play view draws names and hints over the world in its text colours:
 // 4 the party, 5 the others, 6 a foe.
 new GuiControlProfile(QvPlayViewProfile) { opaque = false; border = 0; fontSize = 14;

@@ -6,15 +6,27 @@ $door_default_sound_open = "WoodOpen";
 $door_default_sound_close = "WoodClose";
 $container_default_sound_open = "ChestOpen";
 
+// Every sound plays in the master channel, whose volume is the
+// preference the options set.
+new SFXDescription(AudioChannel) { is3D = false; volume = 1.0; };
+new SFXSource(AudioChannelMaster) { description = AudioChannel; };
+
+function applySoundVolume()
+{
+   AudioChannelMaster.setVolume(mClamp($pref::SFX::masterVolume, 0, 1));
+}
+applySoundVolume();
+
 new SFXDescription(AudioEffect3D)
 {
+   sourceGroup = AudioChannelMaster;
    is3D = true;
    volume = 1.0;
    referenceDistance = 2;
    maxDistance = 40;
 };
-new SFXDescription(AudioInterface) { is3D = false; volume = 0.8; };
-new SFXDescription(AudioMusicLoop) { is3D = false; volume = 0.5; isLooping = true; };
+new SFXDescription(AudioInterface) { sourceGroup = AudioChannelMaster; is3D = false; volume = 0.8; };
+new SFXDescription(AudioMusicLoop) { sourceGroup = AudioChannelMaster; is3D = false; volume = 0.5; isLooping = true; };
 
 
 // Blows that land, by what they hit and what hit it.

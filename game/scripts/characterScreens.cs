@@ -11,6 +11,9 @@ function CcsGetSpCap(%intelligence)
 // The sheet's critical rating: the critical chance without a victim.
 function getCriticalRating()
 {
+   // The parts the critical hint shows: training, and what the weapon adds.
+   $cs_hint_data = (5 + $cs_attacker::training * 3) SPC ($cs_attacker::weapCS_Mod + $cs_attacker::daggerPassive
+                                                          + $cs_attacker::weapSerratedEdgeBonus);
    return mClamp(mFloor(5 + $cs_attacker::training * 3 + $cs_attacker::weapCS_Mod + $cs_attacker::daggerPassive
                         + $cs_attacker::weapSerratedEdgeBonus), 0, 95);
 }

@@ -8,12 +8,14 @@
 // optional class), collection (with its least count), variable, array (with
 // its count of entries from 0), file and material (a name a shape carries,
 // which a material maps), screen (a GUI object whose every control's
-// command and actions call only defined functions) and control (with its
-// class and, after the range, the screen it sits inside), and shapeobject,
-// shapenode and shapesequence (a shape file with the name of a mesh object,
-// a node or a sequence it holds, as a hit box or a door's sight node). A
-// name holding "%d" or "%0Nd" is checked for every index of the range. '#'
-// starts a comment line.
+// command and actions call only defined functions), control (with its
+// class and, after the range, the screen it sits inside), part
+// (CONTAINER/INTERNAL: a control the code finds by its internal name inside
+// a named container, with its class), and shapeobject, shapenode and
+// shapesequence (a shape file with the name of a mesh object, a node or a
+// sequence it holds, as a hit box or a door's sight node). A name holding
+// "%d" or "%0Nd" is checked for every index of the range. '#' starts a
+// comment line.
 
 // name with its printf number form replaced by %index.
 function contentCheckFormat(%name, %index)
@@ -86,6 +88,15 @@ function contentCheckHas(%kind, %name, %detail)
          return contentCheckShapeHas(%name, %detail, "node");
       case "shapesequence":
          return contentCheckShapeHas(%name, %detail, "sequence");
+      case "part":
+         %split = strstr(%name, "/");
+         if (%split <= 0)
+            return false;
+         %container = getSubStr(%name, 0, %split);
+         if (!isObject(%container) || !%container.isMemberOfClass("SimSet"))
+            return false;
+         %part = %container.findObjectByInternalName(getSubStr(%name, %split + 1, strlen(%name)), true);
+         return isObject(%part) && (%detail $= "" || %part.isMemberOfClass(%detail));
    }
    return "";
 }

@@ -56,9 +56,9 @@ function getSightDist(%perception, %skinPrefix)
    return 4 + %perception;
 }
 
-// A character with a dialogue was spoken to: its conversation opens on the
-// dialogue screen. The name comes from the level's marker; one that is not
-// a plain name is refused, never pasted into a statement.
+// A character with a dialogue was spoken to: the conversation is noted for
+// the dialogue screen. The name comes from the level's marker; one that is
+// not a plain name is refused, never pasted into a statement.
 function startConversationWithChar(%dialogue, %objectId)
 {
    if (!isObject(%objectId) || strlen(%dialogue) == 0 || stripChars(%dialogue, "\"\\();{}$%") !$= %dialogue)
@@ -66,8 +66,12 @@ function startConversationWithChar(%dialogue, %objectId)
       error("startConversationWithChar - refused the dialogue '" @ %dialogue @ "' of " @ %objectId);
       return;
    }
+   $Game::conversationName = %dialogue;
+   $Game::conversationWith = %objectId;
    echo("Vorlith - conversation " @ %dialogue @ " with " @ %objectId);
-   apmsStartDialogueObj(%dialogue, %objectId);
+   // Met by the player, the character talks on the dialogue screen.
+   if (isObject(DialogueScreen))
+      apmsStartDialogueObj(%dialogue, %objectId);
 }
 
 // The exchange screens' quantity popup closes and leaves the choice as
@@ -116,33 +120,15 @@ function InvScreenRefreshCharViewCamera(%radius)
       invCharView.setCamera(-10, 0, 200, getMax(1, %radius * 2.5));
 }
 
-// The dialogue screen's callbacks. While a conversation lasts the number
-// keys choose its answers; the game draws no fade between parts yet, so a
-// part that asks for one shows at once.
+// The dialogue screen's callbacks. The game draws no fade between parts
+// yet, so a part that asks for one shows at once.
 function onDialogueStart()
 {
-   dialogueKeys.push();
 }
 
 function onDialogueFinish()
 {
-   dialogueKeys.pop();
 }
-
-// The answer of a shown row, by its place on the screen counted from 0: it
-// runs what a click on the row runs.
-function dialogueChooseRow(%row)
-{
-   %answer = "DS_answ_" @ %row;
-   if (isObject(%answer) && %answer.isVisible() && %answer.isActive() && %answer.command !$= "")
-      eval(%answer.command);
-}
-
-if (isObject(dialogueKeys))
-   dialogueKeys.delete();
-new ActionMap(dialogueKeys);
-for (%key = 1; %key <= 10; %key++)
-   dialogueKeys.bindCmd(keyboard, %key % 10, "", "dialogueChooseRow(" @ (%key - 1) @ ");");
 
 function fadeToDlgPart(%partId, %kind)
 {

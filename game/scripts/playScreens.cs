@@ -116,13 +116,15 @@ function PG_TextBox::addline(%this, %text)
    %this.scrollVisible(%this.rowCount() - 1);
 }
 
-// The keys of play: the inventory, quick save and load, Escape closing the
-// screens or opening the in-game menu, Space starting a fight or, in one,
-// ending the turn, and the arrows moving the view.
+// The keys of play: the inventory and the character sheet, quick save and
+// load, Escape closing the screens or opening the in-game menu, Space
+// starting a fight or, in one, ending the turn, and the arrows moving the
+// view.
 if (isObject(moveMap))
    moveMap.delete();
 new ActionMap(moveMap);
 moveMap.bindCmd(keyboard, "i", "", "apmsToggleInventory();");
+moveMap.bindCmd(keyboard, "c", "", "apmsToggleCharScreen();");
 moveMap.bindCmd(keyboard, "f5", "", "apmsQuickSave();");
 moveMap.bindCmd(keyboard, "f9", "", "apmsQuickLoad();");
 moveMap.bindCmd(keyboard, "escape", "", "playScreenEscape();");
@@ -285,3 +287,16 @@ function invScreenShowMember(%index)
    $IS_shownMember = %index;
    apmsInvScreenShowPartyMember(%index);
 }
+
+// An item the party can take apart offers it in its menu: the inventory
+// gives way to the decompose screen, which lists it.
+function inventoryDecompose()
+{
+   if (apmsGetWindowState("InventoryScreen"))
+      apmsToggleInventory();
+   apmsDecomposeScreenOpen();
+}
+// The item menu's entry that runs an item's own action.
+if ($inv_usage_string_interact $= "")
+   $inv_usage_string_interact = "Take apart";
+

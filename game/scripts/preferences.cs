@@ -11,6 +11,8 @@ setPreferenceDefault("$pref::KRN::characterMarkers", 2);
 setPreferenceDefault("$pref::KRN::queueMarkers", 1);
 setPreferenceDefault("$pref::Video::gridOpacity", 0.166);
 setPreferenceDefault("$pref::Video::gridDistance", 32);
+// The volume every sound of the game is played at, from 0 to 1.
+setPreferenceDefault("$pref::SFX::masterVolume", 1);
 
 // Tile grid colours, "r g b".
 $grid_clrFillPass = "40 160 60";

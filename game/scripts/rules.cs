@@ -105,6 +105,26 @@ function onAnySaveLoaded(%version)
 {
 }
 
+// The last of the party to fall ends the game: a box says so, and its answer
+// leads back to the title screen.
+function Ally::onDeath()
+{
+   foreach$ (%id in getPcPartyCharIDs())
+      if (isAlive(%id))
+         return;
+   if ($Game::over)
+      return;
+   $Game::over = true;
+   echo("Vorlith - the whole party is dead: game over");
+   MessageBoxOK($game_over_title, $game_over_msg, "gameOverToTitle();");
+}
+
+function gameOverToTitle()
+{
+   $Game::over = false;
+   leaveGameForTitle();
+}
+
 function onCharacterHit(%victim, %attacker, %hitType, %attackName, %damage, %critical)
 {
 }
@@ -127,6 +147,8 @@ function getAttack()
 {
    %skill = $thc_attacker::weapSkill + $thc_attacker::weapStat;
    %weapon = $thc_attacker::weapThcMod;
+   // The parts the attack hint shows.
+   $att_hint_data = %skill SPC %weapon;
    if ($playGui_refreshCombatHint)
    {
       addCombatHintAtt("Skill", %skill, true);
@@ -173,6 +195,14 @@ function getDefense(%dodge)
    else
       %value = $thc_victim::skills9 * 5 + $thc_victim::stats0 * 2 + $thc_victim::vsRanged
                - $thc_victim::blockPenalty;
+   // The parts the defence hint shows: what the skill gives and what armour
+   // or the shield takes away.
+   if (%dodge)
+      $def_dodge_hint_data = ($thc_victim::skills8 * 5 + $thc_victim::stats1 * 2 + $thc_victim::mobilityBonus)
+                             SPC ($thc_victim::armorPenalty + $thc_victim::dodgePenalty);
+   else
+      $def_block_hint_data = ($thc_victim::skills9 * 5 + $thc_victim::stats0 * 2 + $thc_victim::vsRanged)
+                             SPC $thc_victim::blockPenalty;
    if ($playGui_refreshCombatHint)
       addCombatHintDef(%dodge ? "Dodge" : "Block", %value, true);
    return getMax(0, %value);

@@ -64,8 +64,28 @@ addLookSurfaces();
 addAppearanceOption(8, "silver", true);
 
 
-// What a potion does by its level: a healing potion of the first level
-// heals 10 hit points, each level above it 5 more.
+// Alchemy: what a potion's technique gives by the brewer's alchemy, and
+// what the alchemy table makes of what. A healing brew heals more the
+// better the alchemist.
 apmsAddAlchemy("Healing");
-for (%level = 1; %level <= 5; %level++)
-   apmsAddAlchemyLevel("Healing", %level, 5 + 5 * %level, 5 + 5 * %level);
+apmsAddAlchemyLevel("Healing", 0, 5, 5);
+apmsAddAlchemyLevel("Healing", 1, 10, 10);
+apmsAddAlchemyLevel("Healing", 4, 15, 15);
+apmsAddAlchemyLevel("Healing", 7, 20, 20);
+// A healing herb bound with grave moss gives a healing potion, whichever
+// goes into the first slot.
+addAlchemyRecipe(2012, 2013, 2009, 0);
+addAlchemyRecipe(2013, 2012, 2009, 0);
+
+// Crafting: which metals a smith's crafting works (bronze from the start,
+// iron and steel later) and what the techniques add by level.
+apmsInitCraft("Metalwork", "Balanced Weapon", "Hardened Weapon", "Masterwork Weapon");
+addCraftLevel("Metalwork", 0, 0, 0, 1, "bronze");
+addCraftLevel("Metalwork", 4, 0, 0, 1, "iron");
+addCraftLevel("Metalwork", 7, 0, 0, 1, "steel");
+addCraftLevel("Balanced Weapon", 0, 0, 0, 1);
+addCraftLevel("Balanced Weapon", 3, 5, 5, 1.2);
+addCraftLevel("Hardened Weapon", 0, 0, 0, 1);
+addCraftLevel("Hardened Weapon", 3, 1, 1, 1.2);
+addCraftLevel("Masterwork Weapon", 0, 0, 0, 1);
+addCraftLevel("Masterwork Weapon", 5, 1, 2, 1.5);

@@ -14,11 +14,11 @@ struct ConnectData
 };
 
 ConnectData main(CloudVert IN,
-                 uniform float4x4 modelView,
-                 uniform float accumTime,
-                 uniform float texScale,
-                 uniform float2 texDirection,
-                 uniform float2 texOffset)
+                 uniform float4x4 modelView : register(C0),
+                 uniform float accumTime : register(C4),
+                 uniform float texScale : register(C5),
+                 uniform float2 texDirection : register(C6),
+                 uniform float2 texOffset : register(C7))
 {
    ConnectData OUT;
    OUT.hpos = mul(modelView, float4(IN.pos, 1));

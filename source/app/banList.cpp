@@ -7,12 +7,13 @@
 #include <string>
 
 #include "console/compiler/scriptText.h"
+#include "console/console.h"
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/engineAPI.h"
 #include "console/engine/engineExports.h"
 #include "console/runtime/consolePaths.h"
 #include "core/module.h"
-#include "core/stream/fileStream.h"
+#include "core/stream/safeFileWrite.h"
 #include "platform/platformTime.h"
 
 BanList* BanList::smInstance = nullptr;
@@ -114,20 +115,22 @@ void BanList::exportToFile(const char* fileName) const
     char expanded[Con::PathBufferSize];
     const char* path =
         Con::expandOldStyleScriptFilename(expanded, sizeof(expanded), fileName) ? expanded : fileName;
-    FileStream stream;
-    if (!stream.open(String(path), Quenor::FS::AccessMode::Write))
-        return;
+    std::string text;
     for (const BanInfo& entry : mList)
     {
         // The address came from a peer: quoted, it stays one text when the
         // file is executed.
         const String quoted = Con::quoteScriptString(entry.transportAddress);
-        const std::string line = "BanList::addAbsolute(" + std::to_string(entry.uniqueId) + ", " +
-                                 quoted.c_str() + ", " + std::to_string(entry.bannedUntil) + ");\r\n";
-        if (!stream.write(static_cast<std::uint32_t>(line.size()), line.data()))
-            break;
+        text += "BanList::addAbsolute(" + std::to_string(entry.uniqueId) + ", " + quoted.c_str() + ", " +
+                std::to_string(entry.bannedUntil) + ");\r\n";
     }
-    (void)stream.close();
+    // Whole or not at all: a list cut short would lift the bans after the cut.
+    SafeFileWrite::Failure failure = SafeFileWrite::Failure::None;
+    if (!SafeFileWrite::writeFile(String(path), text.data(), static_cast<std::uint32_t>(text.size()),
+                                  SafeFileWrite::Folders::Create, &failure))
+        Con::errorLine(
+            "BanList::export - the bans were not written to %s (%s); the file there is kept as it was", path,
+            SafeFileWrite::describe(failure));
 }
 
 // ---------------------------------------------------------------------------

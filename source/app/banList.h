@@ -43,8 +43,9 @@ public:
     void removeBan(std::int32_t uniqueId, const char* transportAddress);
     /// Drops the expired entries it passes before the id's entry.
     bool isBanned(std::int32_t uniqueId, const char* transportAddress);
-    /// Writes one "BanList::addAbsolute(...);" line per entry; a file that
-    /// cannot be made writes nothing.
+    /// Writes one "BanList::addAbsolute(...);" line per entry, the whole
+    /// file or nothing: a write that fails (a full disk) leaves the file as
+    /// it was, with an error line.
     void exportToFile(const char* fileName) const;
 
     const std::vector<BanInfo>& getList() const { return mList; }

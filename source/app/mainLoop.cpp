@@ -217,6 +217,13 @@ bool StandardMainLoop::handleCommandLine(std::int32_t argc, const char** argv)
             Con::setUserDataPathOverride(folder);
     }
     installCrashReporter();
+    // The game's start-up lines wait for the main script to choose whether a
+    // quiet run shows them; they are shown at the latest once it has run.
+    Platform::holdStandardOutput();
+    struct ReleaseHeldOutput
+    {
+        ~ReleaseHeldOutput() { Platform::releaseStandardOutput(); }
+    } releaseHeldOutput;
     gameSystemsHolder().reset(new (std::nothrow) CGameSystems);
     if (!gameSystemsHolder())
     {

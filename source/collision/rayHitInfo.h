@@ -23,10 +23,13 @@ struct RayHitInfo
     /// Along the segment; 2 means no hit.
     float t = 2.0f;
     std::int32_t face = -1;
-    /// The part of an object made of several hit parts that the segment
-    /// met, counted from 1 (a door's hit box "HBa" is 1); 0 when the object
-    /// has no such parts.
-    std::int32_t shapeIndex = 0;
+    /// The part of a many-part object that was hit (one of a building's
+    /// collision boxes or meshes, a door's hit box counted from 0 for "HBa"),
+    /// -1 for none; for a box, whether it is a floor and the floor it
+    /// belongs to.
+    std::int32_t partIndex = -1;
+    bool partIsFloor = false;
+    std::int32_t partFloor = -1;
     /// Where an object that casts against several parts copies the part
     /// hit; not owned, left alone when null.
     void* userData = nullptr;

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "core/util/crc.h"
 
@@ -133,6 +134,37 @@ bool MemFileSystem::rename(const Path& from, const Path& to)
     (void)resolve(from);
     (void)resolve(to);
     return false;
+}
+
+namespace
+{
+MemFileEntry* memFileEntryAt(MemFileSystem& volume, const Path& local)
+{
+    MemDirectoryEntry* parent = volume.findParentDirectory(local);
+    if (!parent)
+        return nullptr;
+    for (const MemFileEntryRef& file : parent->mFiles)
+        if (file->mPath.getFullPath() == local.getFullPath())
+            return file.getPointer();
+    return nullptr;
+}
+} // namespace
+
+bool MemFileSystem::replace(const Path& temporary, const Path& target)
+{
+    MemFileEntry* written = memFileEntryAt(*this, mapTo(temporary));
+    if (!written)
+        return false;
+    if (!resolve(target))
+        (void)create(target, FS::NodeAttributes::File);
+    MemFileEntry* kept = memFileEntryAt(*this, mapTo(target));
+    if (!kept || kept == written)
+        return false;
+    std::swap(kept->mBuffer, written->mBuffer);
+    std::swap(kept->mCapacity, written->mCapacity);
+    std::swap(kept->mSize, written->mSize);
+    kept->mModifiedTime = written->mModifiedTime;
+    return remove(temporary);
 }
 
 Path MemFileSystem::mapTo(const Path& path)

@@ -69,6 +69,10 @@ public:
     bool remove(const Path& path) override;
     /// Memory volumes cannot rename: always false.
     bool rename(const Path& from, const Path& to) override;
+    /// The target's entry (made when missing) takes the temporary file's
+    /// bytes, and the temporary file goes: handles on the target then read
+    /// the new bytes. False when the temporary file is not there.
+    bool replace(const Path& temporary, const Path& target) override;
     /// path re-rooted onto the volume text.
     Path mapTo(const Path& path) override;
     /// The rest of path behind the volume text (case ignored there); empty

@@ -107,9 +107,12 @@ public:
 
     /// Binds this handle to source's header and, unless it is loaded or
     /// the null header, loads it: through object when given, else a load
-    /// listener, else the type's loader. A failed load logs a warning and
-    /// leaves the header empty.
+    /// listener, else the type's loader. A failed load logs a warning (unless
+    /// the loader has said why itself) and leaves the header empty.
     void assignAndCreate(const ResourceBase& source, void* object = nullptr);
+    /// Called by a loader that has logged why it refused a file, so that
+    /// the failure gets no second, vaguer line. Main thread.
+    static void failureExplained();
     /// The checksum of the header's file (cached by its node); 0 with an
     /// error line when the file cannot be reached.
     std::uint32_t getChecksum() const;

@@ -125,6 +125,17 @@ ResourceBase::LoadSignal& ResourceBase::getLoadSignal()
     return sSignal;
 }
 
+namespace
+{
+/// Set by the loader running now when it has said why it failed.
+thread_local bool tFailureExplained = false;
+} // namespace
+
+void ResourceBase::failureExplained()
+{
+    tFailureExplained = true;
+}
+
 void ResourceBase::assignAndCreate(const ResourceBase& source, void* object)
 {
     mResourceHeader = source.mResourceHeader;
@@ -138,13 +149,16 @@ void ResourceBase::assignAndCreate(const ResourceBase& source, void* object)
         // A listener that loads the object stores it and returns false; one
         // returning true has not loaded it, whatever it put in the slot.
         void* slot = nullptr;
+        tFailureExplained = false;
         if (!getLoadSignal().notify(header->mPath, &slot) && slot)
             object = slot;
         else
             object = create(header->mPath);
         if (!object)
         {
-            Log::warnLine("Failed to create resource: [%s]", header->mPath.getFullPath().c_str());
+            if (!tFailureExplained)
+                Log::warnLine("Failed to create resource: [%s]", header->mPath.getFullPath().c_str());
+            tFailureExplained = false;
             header->mSignature = 0;
             return;
         }

@@ -34,4 +34,14 @@ FileSystem::~FileSystem()
 {
     delete mChangeNotifier;
 }
+
+FileRef FileSystem::createNewFile(const Path& path)
+{
+    if (resolve(path))
+        return FileRef();
+    FileRef file = asFile(create(path, NodeAttributes::File));
+    if (!file || !file->open(AccessMode::Write))
+        return FileRef();
+    return file;
+}
 } // namespace Quenor::FS

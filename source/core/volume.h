@@ -181,6 +181,11 @@ public:
     /// a target without write permission is refused and left as it was.
     /// False when nothing was replaced (temporary is left for the caller).
     virtual bool replace(const Path& temporary, const Path& target) { return rename(temporary, target); }
+    /// Makes a file that does not exist yet and opens it for writing; null
+    /// when the name is taken or the file cannot be made. A volume other
+    /// processes share makes it in one step, so two callers never get the
+    /// same file; the default checks and then creates.
+    virtual FileRef createNewFile(const Path& path);
     /// The volume's own (native) form of an engine path.
     virtual Path mapTo(const Path& path) = 0;
     /// The engine path of a native path under the volume; empty outside it.

@@ -112,12 +112,15 @@ bool BasicClouds::onAdd()
 
     initTexture();
     initBuffers();
+    // Without its shader the clouds stay in the level and draw nothing: a
+    // cosmetic object never keeps the rest of a level from the client.
     auto* data = dynamic_cast<ShaderData*>(Sim::lookupObject("BasicCloudsShader"));
     GFXShader* shader = data ? data->getShader() : nullptr;
     if (!shader)
     {
-        Con::errorLine("BasicClouds::onAdd - could not find BasicCloudsShader");
-        return false;
+        if (!data)
+            Con::errorLine("BasicClouds::onAdd - could not find BasicCloudsShader");
+        return true;
     }
     mShader = shader;
     mShaderConsts = shader->allocConstBuffer();

@@ -138,12 +138,15 @@ bool CloudLayer::onAdd()
 
     initTexture();
     initBuffers();
+    // Without its shader the layer stays in the level and draws nothing: a
+    // cosmetic object never keeps the rest of a level from the client.
     auto* data = dynamic_cast<ShaderData*>(Sim::lookupObject("CloudLayerShader"));
     GFXShader* shader = data ? data->getShader() : nullptr;
     if (!shader)
     {
-        Con::errorLine("CloudLayer::onAdd - could not find CloudLayerShader");
-        return false;
+        if (!data)
+            Con::errorLine("CloudLayer::onAdd - could not find CloudLayerShader");
+        return true;
     }
     mShader = shader;
     mShaderConsts = shader->allocConstBuffer();

@@ -71,6 +71,8 @@ struct RoadBatch
 struct DecalRoadNodeList : NodeListManager::NodeList
 {
     std::uint32_t size() const override { return static_cast<std::uint32_t>(positions.size()); }
+    bool appendRange(const NodeList& from, std::uint32_t first, std::uint32_t count) override;
+    void gather(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& runs) override;
 
     Vector<Point3F> positions;
     Vector<float> widths;
@@ -274,9 +276,6 @@ public:
     AbstractClassRep* getClassRep() const override { return &sClassRep; }
     const EngineTypeInfo* getType() const override;
     static const EngineTypeInfo* staticGetType();
-
-    void copyIntoList(NodeListManager::NodeList* list) override;
-    void padListToSize() override;
 
     /// Sending side: the chunk's nodes.
     Vector<Point3F> mPositions;

@@ -103,7 +103,8 @@ void DecalRoad::unpackUpdate(NetConnection* connection, BitStream* stream)
                     initMaterial();
             }
             else
-                Con::printLine("DecalRoad::unpackUpdate, failed to find Material of name %s!", name);
+                Con::printLine("DecalRoad::unpackUpdate, failed to find Material of name %s!",
+                               NetConnection::printablePeerText(name).c_str());
         }
         mBreakAngle = breakAngle;
         // Both divide the geometry build: a damaged value must not reach it.
@@ -138,13 +139,15 @@ void DecalRoad::unpackUpdate(NetConnection* connection, BitStream* stream)
                 return;
             if (gClientNodeListManager)
             {
-                std::unique_ptr<NodeListManager::NodeList> list =
-                    gClientNodeListManager->findListById(id, true);
+                std::unique_ptr<NodeListManager::NodeList> list = gClientNodeListManager->findListById(id);
                 if (auto* nodes = dynamic_cast<DecalRoadNodeList*>(list.get()))
                     replaceNodesFromList(*nodes);
-                else if (!list)
-                    gClientNodeListManager->registerListNotify(
-                        std::make_unique<DecalRoadNodeListNotify>(this, id));
+                else if (!list && !gClientNodeListManager->registerListNotify(
+                                      std::make_unique<DecalRoadNodeListNotify>(this, id), connection))
+                {
+                    refuseWaitingList("DecalRoad::unpackUpdate");
+                    return;
+                }
             }
         }
     }
@@ -215,52 +218,26 @@ bool DecalRoadNodeEvent::readNodes(BitStream* stream, std::uint32_t count, NodeL
     return true;
 }
 
-void DecalRoadNodeEvent::copyIntoList(NodeListManager::NodeList* list)
+bool DecalRoadNodeList::appendRange(const NodeList& from, std::uint32_t first, std::uint32_t count)
 {
-    auto* target = dynamic_cast<DecalRoadNodeList*>(list);
-    const auto* chunk = dynamic_cast<const DecalRoadNodeList*>(mNodeList.get());
-    if (!target || !chunk)
-        return;
-    for (std::uint32_t i = 0; i < chunk->positions.size(); ++i)
+    const auto* other = dynamic_cast<const DecalRoadNodeList*>(&from);
+    if (!other || first + count > other->positions.size() || first + count > other->widths.size())
+        return false;
+    for (std::uint32_t i = first; i < first + count; ++i)
     {
-        const std::uint32_t at = mLocalListStart + i;
-        if (at >= target->positions.size() || at >= target->widths.size())
-            break;
-        target->positions[at] = chunk->positions[i];
-        target->widths[at] = chunk->widths[i];
+        positions.push_back(other->positions[i]);
+        widths.push_back(other->widths[i]);
     }
+    return true;
 }
 
-void DecalRoadNodeEvent::padListToSize()
+void DecalRoadNodeList::gather(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& runs)
 {
-    auto* chunk = dynamic_cast<DecalRoadNodeList*>(mNodeList.get());
-    if (!chunk)
-        return;
-    const std::uint32_t received = chunk->receivedCount;
-    if (mLocalListStart != 0)
-    {
-        auto padded = std::make_unique<DecalRoadNodeList>();
-        padded->id = chunk->id;
-        padded->totalNodes = chunk->totalNodes;
-        padded->complete = chunk->complete;
-        padded->positions.setSize(mLocalListStart);
-        padded->widths.setSize(mLocalListStart);
-        std::fill(padded->positions.begin(), padded->positions.end(), Point3F(0.0f, 0.0f, 0.0f));
-        std::fill(padded->widths.begin(), padded->widths.end(), 0.0f);
-        for (std::uint32_t i = 0; i < chunk->positions.size(); ++i)
-        {
-            padded->positions.push_back(chunk->positions[i]);
-            padded->widths.push_back(chunk->widths[i]);
-        }
-        mNodeList = std::move(padded);
-        chunk = static_cast<DecalRoadNodeList*>(mNodeList.get());
-    }
-    while (chunk->positions.size() < mTotalNodes)
-    {
-        chunk->positions.push_back(Point3F(0.0f, 0.0f, 0.0f));
-        chunk->widths.push_back(0.0f);
-    }
-    chunk->receivedCount = received;
+    DecalRoadNodeList ordered;
+    for (const auto& [first, count] : runs)
+        (void)ordered.appendRange(*this, first, count);
+    positions = std::move(ordered.positions);
+    widths = std::move(ordered.widths);
 }
 
 void DecalRoadNodeListNotify::sendNotification(NodeListManager::NodeList* list)

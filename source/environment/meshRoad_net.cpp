@@ -43,7 +43,8 @@ void MeshRoad::resolveMaterial(std::uint32_t surface, const char* name)
     if (auto* material = dynamic_cast<Material*>(Sim::lookupObject(name)))
         mMaterialRefs[surface] = material;
     else
-        Con::printLine("MeshRoad::unpackUpdate, failed to find Material of name %s!", name);
+        Con::printLine("MeshRoad::unpackUpdate, failed to find Material of name %s!",
+                       NetConnection::printablePeerText(name).c_str());
 }
 
 void MeshRoad::unpackUpdate(NetConnection* connection, BitStream* stream)
@@ -85,7 +86,7 @@ void MeshRoad::unpackUpdate(NetConnection* connection, BitStream* stream)
         case SolidNodesRead::Inline:
             break;
         case SolidNodesRead::ListId:
-            receiveSolidNodeList<MeshRoadNodeList>(this, id);
+            receiveSolidNodeList<MeshRoadNodeList>(this, connection, id, "MeshRoad::unpackUpdate");
             break;
         }
     }

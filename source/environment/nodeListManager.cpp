@@ -15,6 +15,7 @@
 #include "core/stream/bitStream.h"
 #include "core/stream/stream.h"
 #include "math/mathUtils.h"
+#include "platform/platformTime.h"
 #include "sim/netConnection.h"
 
 NodeListManager* gClientNodeListManager = nullptr;
@@ -22,8 +23,18 @@ NodeListManager* gServerNodeListManager = nullptr;
 
 // ---- NodeListManager ---------------------------------------------------------------
 
+NodeListManager::NodeListManager(bool isServer) : mIsServer(isServer)
+{
+    if (!mIsServer)
+        NetConnection::removedSignal().subscribe(
+            Delegate<void(NetConnection*)>::fromMethod<&NodeListManager::onConnectionRemoved>(this));
+}
+
 NodeListManager::~NodeListManager()
 {
+    if (!mIsServer)
+        NetConnection::removedSignal().removeDelegate(
+            Delegate<void(NetConnection*)>::fromMethod<&NodeListManager::onConnectionRemoved>(this));
     mNotifies.clear();
     mLists.clear();
 }
@@ -35,15 +46,15 @@ bool NodeListManager::fitsInline(const BitStream& stream, std::uint32_t count, s
     return count <= 0xFFFFu && std::int64_t(count) * nodeSize < room;
 }
 
-std::unique_ptr<NodeListManager::NodeList> NodeListManager::findListById(std::uint32_t id, bool completeOnly)
+std::unique_ptr<NodeListManager::NodeList> NodeListManager::findListById(std::uint32_t id)
 {
     for (auto it = mLists.begin(); it != mLists.end(); ++it)
     {
-        if ((*it)->id != id)
+        if (it->nodes->id != id)
             continue;
-        if (completeOnly && !(*it)->complete)
+        if (!it->nodes->complete)
             return nullptr;
-        std::unique_ptr<NodeList> found = std::move(*it);
+        std::unique_ptr<NodeList> found = std::move(it->nodes);
         mLists.erase(it);
         return found;
     }
@@ -52,43 +63,195 @@ std::unique_ptr<NodeListManager::NodeList> NodeListManager::findListById(std::ui
 
 NodeListManager::NodeList* NodeListManager::peekList(std::uint32_t id) const
 {
-    for (const auto& list : mLists)
-        if (list->id == id)
-            return list.get();
+    for (const Transfer& transfer : mLists)
+        if (transfer.nodes->id == id)
+            return transfer.nodes.get();
     return nullptr;
 }
 
-void NodeListManager::addNodeList(std::unique_ptr<NodeList> list)
+std::uint32_t NodeListManager::getStoredNodeCount() const
 {
-    if (!list)
-        return;
-    if (list->complete && dispatchListNotify(list.get()))
-        return;
-    mLists.push_back(std::move(list));
+    std::uint32_t count = 0;
+    for (const Transfer& transfer : mLists)
+        count += transfer.nodes->size();
+    return count;
 }
 
-void NodeListManager::registerListNotify(std::unique_ptr<NodeListNotify> notify)
+std::pair<std::uint32_t, std::uint32_t> NodeListManager::heldBy(const void* source) const
 {
-    if (notify)
-        mNotifies.push_back(std::move(notify));
+    std::pair<std::uint32_t, std::uint32_t> held{0, 0};
+    for (const Transfer& transfer : mLists)
+        if (transfer.source == source)
+        {
+            ++held.first;
+            held.second += transfer.nodes->size();
+        }
+    return held;
+}
+
+void NodeListManager::dropIdleLists(std::uint32_t now)
+{
+    // Differences only: the clock wraps.
+    std::erase_if(mLists, [now](const Transfer& transfer) { return now - transfer.touchedMs > kListIdleMs; });
+}
+
+std::vector<std::pair<std::uint32_t, std::uint32_t>>
+NodeListManager::missingRuns(const Transfer& transfer, std::uint32_t start, std::uint32_t count)
+{
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> missing;
+    const std::uint32_t end = start + count;
+    std::uint32_t at = start;
+    // The received runs never overlap, so the one before start is the only
+    // earlier one that can reach into the chunk.
+    auto run = transfer.runs.upper_bound(start);
+    if (run != transfer.runs.begin())
+        --run;
+    for (; run != transfer.runs.end() && at < end; ++run)
+    {
+        const std::uint32_t runStart = run->first;
+        const std::uint32_t runEnd = run->first + run->second.first;
+        if (runEnd <= at)
+            continue;
+        if (runStart >= end)
+            break;
+        if (runStart > at)
+            missing.emplace_back(at, runStart - at);
+        at = std::max(at, runEnd);
+    }
+    if (at < end)
+        missing.emplace_back(at, end - at);
+    return missing;
+}
+
+NodeListManager::ChunkResult NodeListManager::addChunk(const void* source, std::unique_ptr<NodeList> chunk,
+                                                       std::uint32_t start)
+{
+    if (!chunk)
+        return ChunkResult::Dropped;
+    const std::uint32_t now = Platform::getRealMilliseconds();
+    dropIdleLists(now);
+
+    auto it = std::find_if(mLists.begin(), mLists.end(),
+                           [&](const Transfer& transfer) { return transfer.nodes->id == chunk->id; });
+    // A whole list in one chunk stands for itself, whatever came before it.
+    if (chunk->complete && start == 0 && it != mLists.end())
+    {
+        mLists.erase(it);
+        it = mLists.end();
+    }
+    if (it != mLists.end() && it->nodes->totalNodes != chunk->totalNodes)
+    {
+        Con::warnLine("NodeListEvent::process - chunk of list %u dropped: %u nodes in all where earlier "
+                      "chunks said %u",
+                      chunk->id, chunk->totalNodes, it->nodes->totalNodes);
+        return ChunkResult::Dropped;
+    }
+
+    // A complete list waits for its update; a repeated chunk adds nothing.
+    if (it != mLists.end() && it->nodes->complete)
+        return ChunkResult::Taken;
+
+    const std::pair<std::uint32_t, std::uint32_t> held = heldBy(source);
+    if (it == mLists.end())
+    {
+        if (held.first >= kMaxPendingLists)
+            return ChunkResult::OverCap;
+        if (held.second + chunk->size() > kMaxPendingNodes)
+            return ChunkResult::OverCap;
+        Transfer transfer;
+        transfer.source = source;
+        transfer.touchedMs = now;
+        transfer.nodes = std::move(chunk);
+        NodeList& nodes = *transfer.nodes;
+        if (nodes.size() > 0)
+            transfer.runs.emplace(start, std::make_pair(nodes.size(), 0u));
+        nodes.receivedCount = nodes.size();
+        mLists.push_back(std::move(transfer));
+        it = std::prev(mLists.end());
+    }
+    else
+    {
+        NodeList& nodes = *it->nodes;
+        const auto missing = missingRuns(*it, start, chunk->size());
+        std::uint32_t fresh = 0;
+        for (const auto& part : missing)
+            fresh += part.second;
+        if (held.second + fresh > kMaxPendingNodes)
+            return ChunkResult::OverCap;
+        for (const auto& [at, count] : missing)
+        {
+            const std::uint32_t offset = nodes.size();
+            if (!nodes.appendRange(*chunk, at - start, count))
+            {
+                Con::warnLine("NodeListEvent::process - chunk of list %u dropped: earlier chunks were of "
+                              "another road kind",
+                              nodes.id);
+                return ChunkResult::Dropped;
+            }
+            it->runs.emplace(at, std::make_pair(count, offset));
+        }
+        nodes.receivedCount += fresh;
+        it->touchedMs = now;
+    }
+
+    NodeList& nodes = *it->nodes;
+    if (!nodes.complete && nodes.receivedCount >= nodes.totalNodes)
+    {
+        // Every index has come exactly once: the runs in order are the list.
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> order;
+        order.reserve(it->runs.size());
+        for (const auto& [at, run] : it->runs)
+            order.emplace_back(run.second, run.first);
+        nodes.gather(order);
+        nodes.complete = true;
+        it->runs.clear();
+    }
+    if (nodes.complete && dispatchListNotify(&nodes))
+        mLists.erase(it);
+    return ChunkResult::Taken;
+}
+
+bool NodeListManager::registerListNotify(std::unique_ptr<NodeListNotify> notify, const void* source)
+{
+    if (!notify)
+        return true;
+    std::uint32_t& waiting = mWaitingPerSource[source];
+    if (waiting >= kMaxWaitingNotifies)
+        return false;
+    ++waiting;
+    const std::uint32_t id = notify->mId;
+    mNotifies.emplace(id, Waiting{std::move(notify), source});
+    return true;
 }
 
 bool NodeListManager::dispatchListNotify(NodeList* list)
 {
     if (!list)
         return false;
-    for (auto it = mNotifies.begin(); it != mNotifies.end(); ++it)
-    {
-        if ((*it)->mId != list->id)
-            continue;
-        // Out of the store before it runs: the object it calls may register
-        // a notification of its own.
-        std::unique_ptr<NodeListNotify> notify = std::move(*it);
-        mNotifies.erase(it);
-        notify->sendNotification(list);
-        return true;
-    }
-    return false;
+    const auto it = mNotifies.find(list->id);
+    if (it == mNotifies.end())
+        return false;
+    // Out of the store before it runs: the object it calls may register
+    // a notification of its own.
+    std::unique_ptr<NodeListNotify> notify = std::move(it->second.notify);
+    if (auto count = mWaitingPerSource.find(it->second.source);
+        count != mWaitingPerSource.end() && --count->second == 0)
+        mWaitingPerSource.erase(count);
+    mNotifies.erase(it);
+    notify->sendNotification(list);
+    return true;
+}
+
+void NodeListManager::onConnectionEnded(const void* source)
+{
+    std::erase_if(mLists, [source](const Transfer& transfer) { return transfer.source == source; });
+    std::erase_if(mNotifies, [source](const auto& entry) { return entry.second.source == source; });
+    mWaitingPerSource.erase(source);
+}
+
+void refuseWaitingList(const char* owner)
+{
+    NetConnection::setLastErrorText("Invalid packet. (%s - too many node lists awaited)", owner);
 }
 
 void queueNodeListEvent(NetConnection* connection, NodeListEvent* event)
@@ -192,63 +355,11 @@ void NodeListEvent::process(NetConnection* connection)
         mNodeList.reset();
         return;
     }
-    if (NodeListManager::NodeList* stored = gClientNodeListManager->peekList(mId);
-        stored && stored->totalNodes != mTotalNodes)
-    {
-        Con::warnLine("NodeListEvent::process - chunk of list %u dropped: %u nodes in all where earlier "
-                      "chunks said %u",
-                      mId, mTotalNodes, stored->totalNodes);
-        mNodeList.reset();
-        return;
-    }
-    mergeLists(gClientNodeListManager->findListById(mId, false));
-    gClientNodeListManager->addNodeList(std::move(mNodeList));
-}
-
-void NodeListEvent::markReceived(NodeListManager::NodeList* list) const
-{
-    if (list->received.size() != mTotalNodes)
-        list->received.assign(mTotalNodes, false);
-    std::uint32_t fresh = 0;
-    for (std::uint32_t i = mLocalListStart; i < mLocalListStart + mChunkCount && i < mTotalNodes; ++i)
-    {
-        if (list->received[i])
-            continue;
-        list->received[i] = true;
-        ++fresh;
-    }
-    list->receivedCount += fresh;
-    // A repeated chunk adds nothing, so a list with holes never completes.
-    if (list->receivedCount >= mTotalNodes)
-        list->complete = true;
-}
-
-void NodeListEvent::mergeLists(std::unique_ptr<NodeListManager::NodeList> previous)
-{
-    if (!mNodeList)
-        return;
-    if (!previous)
-    {
-        padListToSize();
-        if (!mNodeList->complete)
-        {
-            mNodeList->receivedCount = 0;
-            markReceived(mNodeList.get());
-        }
-        return;
-    }
-    // A whole list in one chunk stands for itself.
-    if (mNodeList->complete)
-        return;
-    if (previous->size() < mLocalListStart + mChunkCount)
-    {
-        mNodeList = std::move(previous);
-        return;
-    }
-    copyIntoList(previous.get());
-    if (!previous->complete)
-        markReceived(previous.get());
-    mNodeList = std::move(previous);
+    if (gClientNodeListManager->addChunk(connection, std::move(mNodeList), mLocalListStart) ==
+        NodeListManager::ChunkResult::OverCap)
+        NetConnection::setLastErrorText("Invalid packet. (NodeListEvent - more node lists pending than a "
+                                        "connection may hold)");
+    mNodeList.reset();
 }
 
 ENGINE_EXPORT_STATIC_GET_TYPE(NodeListEvent);
@@ -324,14 +435,13 @@ void writeSolidNodeLines(Stream& stream, std::uint32_t tabStop, const Vector<Sol
     {
         for (std::uint32_t i = 0; i < tabStop; ++i)
             (void)stream.write(3, "   ");
-        const double v[8] = {node.point.x, node.point.y, node.point.z,  node.width,
+        const double v[8] = {node.point.x, node.point.y,  node.point.z,  node.width,
                              node.depth,   node.normal.x, node.normal.y, node.normal.z};
-        const int length =
-            format == SolidNodeFormat::Shortest
-                ? std::snprintf(line, sizeof(line), "Node = \"%g %g %g %g %g %g %g %g\";", v[0], v[1], v[2], v[3],
-                                v[4], v[5], v[6], v[7])
-                : std::snprintf(line, sizeof(line), "Node = \"%f %f %f %f %f %f %f %f\";", v[0], v[1], v[2], v[3],
-                                v[4], v[5], v[6], v[7]);
+        const int length = format == SolidNodeFormat::Shortest
+                               ? std::snprintf(line, sizeof(line), "Node = \"%g %g %g %g %g %g %g %g\";",
+                                               v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7])
+                               : std::snprintf(line, sizeof(line), "Node = \"%f %f %f %f %f %f %f %f\";",
+                                               v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
         if (length > 0)
             (void)stream.write(std::uint32_t(std::min<int>(length, int(sizeof(line)) - 1)), line);
         (void)stream.write(2, "\r\n");
@@ -344,6 +454,27 @@ void SolidNodeList::append(const SolidNode& node)
     widths.push_back(node.width);
     depths.push_back(node.depth);
     normals.push_back(node.normal);
+}
+
+bool SolidNodeList::appendRange(const NodeList& from, std::uint32_t first, std::uint32_t count)
+{
+    const auto* other = dynamic_cast<const SolidNodeList*>(&from);
+    if (!other || first + count > other->completeEntries())
+        return false;
+    for (std::uint32_t i = first; i < first + count; ++i)
+        append({other->positions[i], other->widths[i], other->depths[i], other->normals[i]});
+    return true;
+}
+
+void SolidNodeList::gather(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& runs)
+{
+    SolidNodeList ordered;
+    for (const auto& [first, count] : runs)
+        (void)ordered.appendRange(*this, first, count);
+    positions = std::move(ordered.positions);
+    widths = std::move(ordered.widths);
+    depths = std::move(ordered.depths);
+    normals = std::move(ordered.normals);
 }
 
 std::uint32_t SolidNodeList::completeEntries() const
@@ -368,53 +499,6 @@ bool SolidNodeEvent::readNodes(BitStream* stream, std::uint32_t count, NodeListM
         nodes->append(node);
     }
     return true;
-}
-
-void SolidNodeEvent::copyIntoList(NodeListManager::NodeList* list)
-{
-    auto* target = dynamic_cast<SolidNodeList*>(list);
-    const auto* chunk = dynamic_cast<const SolidNodeList*>(mNodeList.get());
-    if (!target || !chunk)
-        return;
-    for (std::uint32_t i = 0; i < chunk->completeEntries(); ++i)
-    {
-        const std::uint32_t at = mLocalListStart + i;
-        if (at >= target->completeEntries())
-            break;
-        target->positions[at] = chunk->positions[i];
-        target->widths[at] = chunk->widths[i];
-        target->depths[at] = chunk->depths[i];
-        target->normals[at] = chunk->normals[i];
-    }
-}
-
-void SolidNodeEvent::padListToSize()
-{
-    auto* chunk = dynamic_cast<SolidNodeList*>(mNodeList.get());
-    if (!chunk)
-        return;
-    const std::uint32_t received = chunk->receivedCount;
-    SolidNode empty;
-    empty.normal = Point3F(0.0f, 0.0f, 0.0f);
-    if (mLocalListStart != 0)
-    {
-        std::unique_ptr<NodeListManager::NodeList> made = createList();
-        auto* padded = dynamic_cast<SolidNodeList*>(made.get());
-        if (!padded)
-            return;
-        padded->id = chunk->id;
-        padded->totalNodes = chunk->totalNodes;
-        padded->complete = chunk->complete;
-        for (std::uint32_t i = 0; i < mLocalListStart; ++i)
-            padded->append(empty);
-        for (std::uint32_t i = 0; i < chunk->completeEntries(); ++i)
-            padded->append({chunk->positions[i], chunk->widths[i], chunk->depths[i], chunk->normals[i]});
-        mNodeList = std::move(made);
-        chunk = padded;
-    }
-    while (chunk->positions.size() < mTotalNodes)
-        chunk->append(empty);
-    chunk->receivedCount = received;
 }
 
 void packSolidNodes(NetConnection* connection, BitStream* stream, const Vector<SolidNode>& nodes,

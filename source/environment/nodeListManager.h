@@ -8,11 +8,16 @@
 // Contract: main thread only. The process holds two managers (client and
 // server) from the "NodeListManager" module's initialisation to its
 // shutdown; the client's owns every stored list and notification. Chunks
-// from the wire are checked before anything is allocated for them.
+// from the wire are checked before anything is allocated for them, and a
+// list holds only the nodes that came until it is whole, so what a server
+// costs its client is what it sent, up to the caps each connection has; the
+// lists and notifications of a connection go when it does.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "console/sim/simObject.h"
@@ -33,13 +38,20 @@ SimSet* heldServerSet(WeakRefPtr<SimSet>& held, const char* name);
 class NodeListManager
 {
 public:
-    /// One transfer's nodes as the client collects them. The node arrays of
-    /// a derived list may hold entries not yet received.
+    /// One transfer's nodes as the client collects them. Until the transfer
+    /// completes, the arrays hold only the nodes received, in the order they
+    /// came; once it completes they hold the whole list in order.
     struct NodeList
     {
         virtual ~NodeList() = default;
         /// The node arrays' length.
         virtual std::uint32_t size() const = 0;
+        /// Appends count entries of from, a list of the same kind, from
+        /// index first on; false (nothing appended) for another kind.
+        virtual bool appendRange(const NodeList& from, std::uint32_t first, std::uint32_t count) = 0;
+        /// Replaces the arrays by the runs (index, count) of themselves, one
+        /// after the other.
+        virtual void gather(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& runs) = 0;
 
         std::uint32_t id = 0;
         /// The whole transfer's node count.
@@ -47,15 +59,23 @@ public:
         /// Distinct nodes received so far.
         std::uint32_t receivedCount = 0;
         bool complete = false;
-        /// Which entries have arrived; empty while the list holds one whole
-        /// chunk at index 0.
-        std::vector<bool> received;
     };
 
     /// Node bytes a ghost update keeps free for what follows the nodes.
     static constexpr std::int32_t kInlineReserve = 100;
+    /// What one connection may have stored at once. A server sends the
+    /// chunks of one list one after the other, and its updates ask for the
+    /// lists as they complete, so an honest peer stays far below these.
+    static constexpr std::uint32_t kMaxPendingLists = 64;
+    static constexpr std::uint32_t kMaxPendingNodes = 2 * 65535;
+    static constexpr std::uint32_t kMaxWaitingNotifies = 65536;
+    /// A stored list that no chunk and no update touched for this long is
+    /// dropped: its chunks were lost with the connection's state, or the
+    /// update that would have asked for it was.
+    static constexpr std::uint32_t kListIdleMs = 30000;
 
-    explicit NodeListManager(bool isServer) : mIsServer(isServer) {}
+    /// The client's store forgets a connection's lists when it is removed.
+    explicit NodeListManager(bool isServer);
     ~NodeListManager();
     NodeListManager(const NodeListManager&) = delete;
     NodeListManager& operator=(const NodeListManager&) = delete;
@@ -69,27 +89,71 @@ public:
     bool isServer() const { return mIsServer; }
     /// The next id of the process-wide counter (server side).
     std::uint32_t nextListId() { return mNextId++; }
-    /// Removes and returns the first list of that id; with completeOnly an
-    /// incomplete one stays stored and null is returned. The caller owns it.
-    std::unique_ptr<NodeList> findListById(std::uint32_t id, bool completeOnly);
-    /// Hands a complete list to its waiting notification (and deletes it), or stores it.
-    void addNodeList(std::unique_ptr<NodeList> list);
-    /// Takes ownership of the notification.
-    void registerListNotify(std::unique_ptr<class NodeListNotify> notify);
+    /// Removes and returns the complete list of that id; an incomplete one
+    /// stays stored and null is returned. The caller owns it.
+    std::unique_ptr<NodeList> findListById(std::uint32_t id);
+
+    /// Why addChunk took nothing.
+    enum class ChunkResult
+    {
+        Taken,
+        /// Dropped with a warning: it disagrees with the earlier chunks.
+        Dropped,
+        /// The source has as many lists or nodes stored as it may.
+        OverCap,
+    };
+    /// Stores the nodes of chunk (its id and total set, nodes from index
+    /// start of the whole list) that are new, for the connection source. A
+    /// list that completes goes to its waiting notification and is deleted,
+    /// or stays stored for the update that asks for it.
+    ChunkResult addChunk(const void* source, std::unique_ptr<NodeList> chunk, std::uint32_t start);
+    /// Takes ownership of the notification, which waits for source's list;
+    /// false (the notification deleted) when source has as many waiting as it may.
+    bool registerListNotify(std::unique_ptr<class NodeListNotify> notify, const void* source = nullptr);
     /// Calls and deletes the first notification waiting for the list's id;
     /// false when none waits. The list stays the caller's.
     bool dispatchListNotify(NodeList* list);
+    /// Forgets every list and notification of the connection.
+    void onConnectionEnded(const void* source);
 
     /// The stored list of that id, left in place; null when none.
     NodeList* peekList(std::uint32_t id) const;
     std::uint32_t getListCount() const { return static_cast<std::uint32_t>(mLists.size()); }
     std::uint32_t getNotifyCount() const { return static_cast<std::uint32_t>(mNotifies.size()); }
+    /// Node entries held by every stored list.
+    std::uint32_t getStoredNodeCount() const;
 
 private:
+    /// A stored list and what the store knows of it.
+    struct Transfer
+    {
+        std::unique_ptr<NodeList> nodes;
+        /// Received runs while incomplete: whole-list index -> (count, index in nodes).
+        std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> runs;
+        const void* source = nullptr;
+        std::uint32_t touchedMs = 0;
+    };
+    struct Waiting
+    {
+        std::unique_ptr<NodeListNotify> notify;
+        const void* source = nullptr;
+    };
+
+    void onConnectionRemoved(NetConnection* connection) { onConnectionEnded(connection); }
+    void dropIdleLists(std::uint32_t now);
+    /// The parts (whole-list index, count) of count nodes from start on
+    /// that transfer has not received.
+    static std::vector<std::pair<std::uint32_t, std::uint32_t>>
+    missingRuns(const Transfer& transfer, std::uint32_t start, std::uint32_t count);
+    /// Lists and node entries stored for source.
+    std::pair<std::uint32_t, std::uint32_t> heldBy(const void* source) const;
+
     bool mIsServer;
     std::uint32_t mNextId = 0;
-    std::vector<std::unique_ptr<NodeList>> mLists;
-    std::vector<std::unique_ptr<NodeListNotify>> mNotifies;
+    std::vector<Transfer> mLists;
+    /// By list id; notifications of one id in the order they came.
+    std::multimap<std::uint32_t, Waiting> mNotifies;
+    std::map<const void*, std::uint32_t> mWaitingPerSource;
 };
 
 /// Queues the event on connection, or releases it when there is none.
@@ -137,16 +201,9 @@ public:
     /// Reads and checks the chunk; a damaged or impossible one is dropped
     /// with a log line and leaves nodeList empty.
     void unpack(NetConnection* connection, BitStream* stream) override;
-    /// Reassembly on a connection's client side; elsewhere nothing.
+    /// Hands the chunk to the client's store when it came from a server; a
+    /// server that stores more than it may is refused ("Invalid packet").
     void process(NetConnection* connection) override;
-
-    /// Combines this chunk with an earlier partial list of its id (or none).
-    virtual void mergeLists(std::unique_ptr<NodeListManager::NodeList> previous);
-    /// Copies this chunk's nodes into list from localListStart on; the list
-    /// is padded to totalNodes.
-    virtual void copyIntoList(NodeListManager::NodeList* list) { (void)list; }
-    /// Makes nodeList a totalNodes-long list with the chunk at its place.
-    virtual void padListToSize() {}
 
     std::uint32_t mId = 0;
     std::uint32_t mTotalNodes = 0;
@@ -171,10 +228,6 @@ protected:
     }
     /// Bytes of one node record on the wire.
     virtual std::uint32_t nodeBytes() const { return 16; }
-
-    /// Marks the chunk's entries of list received, counts the new ones and
-    /// sets complete once every node has come.
-    void markReceived(NodeListManager::NodeList* list) const;
 
 private:
     /// Why a chunk is refused, or null when it is sound.
@@ -273,6 +326,8 @@ void writeSolidNodeLines(class Stream& stream, std::uint32_t tabStop, const Vect
 struct SolidNodeList : NodeListManager::NodeList
 {
     std::uint32_t size() const override { return static_cast<std::uint32_t>(positions.size()); }
+    bool appendRange(const NodeList& from, std::uint32_t first, std::uint32_t count) override;
+    void gather(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& runs) override;
     void append(const SolidNode& node);
     /// The entry count all four arrays hold.
     std::uint32_t completeEntries() const;
@@ -287,9 +342,6 @@ struct SolidNodeList : NodeListManager::NodeList
 class SolidNodeEvent : public NodeListEvent
 {
 public:
-    void copyIntoList(NodeListManager::NodeList* list) override;
-    void padListToSize() override;
-
     /// Sending side: the chunk's nodes.
     Vector<SolidNode> mNodes;
 
@@ -337,18 +389,22 @@ public:
     SimObjectPtr<Owner> mOwner;
 };
 
+/// Refuses the update (the connection's error) when the connection may not
+/// wait for one more list.
+void refuseWaitingList(const char* owner);
+
 /// The ghost update's list id: the complete List stored under it goes to
 /// the owner at once (another kind of list is dropped); with none stored,
-/// a notification waits for it.
+/// a notification waits for it on the connection the update came on.
 template <class List, class Owner>
-void receiveSolidNodeList(Owner* owner, std::uint32_t id)
+void receiveSolidNodeList(Owner* owner, NetConnection* connection, std::uint32_t id, const char* origin)
 {
     if (!gClientNodeListManager)
         return;
-    std::unique_ptr<NodeListManager::NodeList> list = gClientNodeListManager->findListById(id, true);
+    std::unique_ptr<NodeListManager::NodeList> list = gClientNodeListManager->findListById(id);
     if (auto* nodes = dynamic_cast<List*>(list.get()))
         owner->replaceNodesFromList(*nodes);
-    else if (!list)
-        gClientNodeListManager->registerListNotify(
-            std::make_unique<SolidNodeListNotify<List, Owner>>(owner, id));
+    else if (!list && !gClientNodeListManager->registerListNotify(
+                          std::make_unique<SolidNodeListNotify<List, Owner>>(owner, id), connection))
+        refuseWaitingList(origin);
 }

@@ -104,7 +104,7 @@ void River::unpackUpdate(NetConnection* connection, BitStream* stream)
         case SolidNodesRead::Inline:
             break;
         case SolidNodesRead::ListId:
-            receiveSolidNodeList<RiverNodeList>(this, id);
+            receiveSolidNodeList<RiverNodeList>(this, connection, id, "River::unpackUpdate");
             break;
         }
     }

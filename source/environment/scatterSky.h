@@ -196,6 +196,10 @@ private:
     StrongRef<GFXShaderConstBuffer> mShaderConsts;
     GFXStateBlockRef mStateBlock;
     GFXStateBlockSpec mStateBlockSpec;
+    // The sky tries its shader again at every draw; each missing name is
+    // reported once, not once a frame.
+    bool mReportedNoShaderData = false;
+    bool mReportedNoStateBlock = false;
     GFXShaderConstHandle* mModelViewSC = nullptr;
     GFXShaderConstHandle* mMiscSC = nullptr;
     GFXShaderConstHandle* mSphereRadiiSC = nullptr;

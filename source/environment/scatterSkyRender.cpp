@@ -81,7 +81,9 @@ bool ScatterSky::initShader()
     auto* data = dynamic_cast<ShaderData*>(Sim::lookupObject("ScatterSkyShaderData"));
     if (!data)
     {
-        Con::warnLine("ScatterSky::_initShader - failed to locate shader ScatterSkyShaderData!");
+        if (!mReportedNoShaderData)
+            Con::warnLine("ScatterSky::_initShader - failed to locate shader ScatterSkyShaderData!");
+        mReportedNoShaderData = true;
         return false;
     }
     Vector<ShaderMacro> macros;
@@ -100,8 +102,11 @@ bool ScatterSky::initShader()
             mStateBlockSpec = blockData->getState();
             mStateBlock = device->acquireStateBlock(mStateBlockSpec);
         }
-        else if (!blockData)
+        else if (!blockData && !mReportedNoStateBlock)
+        {
             Con::warnLine("ScatterSky::_initShader - failed to locate ScatterSkySBData!");
+            mReportedNoStateBlock = true;
+        }
     }
     if (!mStateBlock)
         return false;

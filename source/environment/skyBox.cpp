@@ -20,6 +20,7 @@
 #include "math/lazyMatrixSet.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneRenderState.h"
+#include "sim/netConnection.h"
 
 namespace
 {
@@ -268,7 +269,8 @@ void SkyBox::updateMaterial()
     auto* material = dynamic_cast<Material*>(Sim::lookupObject(mMaterialName.c_str()));
     if (!material)
     {
-        Con::printLine("SkyBox::_updateMaterial, failed to find Material of name %s!", mMaterialName.c_str());
+        Con::printLine("SkyBox::_updateMaterial, failed to find Material of name %s!",
+                       NetConnection::printablePeerText(mMaterialName.c_str()).c_str());
         return;
     }
     if (!isProperlyAdded())

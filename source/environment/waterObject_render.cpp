@@ -206,8 +206,11 @@ bool WaterObject::prepareMaterial(std::int32_t index)
     if (!made)
         return false;
     std::unique_ptr<BaseMatInstance> instance(made);
+    // The instance is made for the vertices the bodies draw, so that a plain
+    // material reads their normal and is lit like any surface; a custom
+    // material's own shader reads what it declares of them.
     if (!instance->init(manager ? manager->getDefaultFeatures() : MaterialFeatureSet(),
-                        GFXVertexLayout::getPositionColor()))
+                        WaterVertex::getLayout()))
         return false;
     slot = std::move(instance);
     mHandles[index].init(slot.get());
@@ -233,6 +236,9 @@ void WaterObject::fillWaterSceneData(MaterialSceneData& data, SceneRenderState* 
     data.objectToWorld = &getRenderTransform();
     if (state && state->getSceneManager())
         data.setFog(state->getSceneManager()->getFogData());
+    // A plain material lights the surface with it, as it lights the ground.
+    if (state)
+        data.ambientColor = state->getAmbientLightColor();
     if (ReflectionManager* manager = ReflectionManager::get())
         data.backBufferTex = manager->getRefractTex().getPointer();
     data.reflectionTex = mPlaneReflector.getReflectTex();

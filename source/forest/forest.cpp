@@ -179,14 +179,15 @@ bool Forest::onAdd()
     {
         const bool safe = isServerObject() || isSafeGhostDataFile(mDataFile.c_str());
         if (!safe && !emptyName && !TSStatic::isSafeShapeName(mDataFile.c_str()))
-            Con::errorLine("Forest::onAdd - the server's planting file %s is refused.", mDataFile.c_str());
+            Con::errorLine("Forest::onAdd - the server's planting file %s is refused.",
+                           NetConnection::printablePeerText(mDataFile.c_str()).c_str());
         if (safe && !emptyName)
             mData = ResourceManager::get().load(mDataFile.c_str());
         if (mData.isNull())
         {
             if (isClientObject())
                 NetConnection::setLastErrorText("You are missing a file needed to play this mission: %s",
-                                                mDataFile.isNull() ? "" : mDataFile.c_str());
+                                                NetConnection::printablePeerText(mDataFile.c_str()).c_str());
             removeFromScene();
             return false;
         }

@@ -12,6 +12,7 @@
 #include "core/resource.h"
 #include "core/resourceManager.h"
 #include "core/stream/fileStream.h"
+#include "core/stream/safeFileWrite.h"
 #include "core/strings/unicode.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxDevice.h"
@@ -144,9 +145,9 @@ GFont::~GFont()
     {
         // A cache folder outside the mounted roots (an absolute one, say)
         // cannot be written: the user is told instead of finding no file.
-        std::unique_ptr<FileStream> stream(
-            FileStream::createAndOpen(mCachePath.getFullPath(), Quenor::FS::AccessMode::Write));
-        if (!stream || !write(*stream))
+        // Whole or not at all: a cache cut short would be read as fonts.
+        SafeFileWrite file(mCachePath.getFullPath());
+        if (!file.open() || !write(file.stream()) || !file.commit())
             Con::errorLine("GFont - could not write the font cache file '%s'",
                            mCachePath.getFullPath().c_str());
     }

@@ -9,6 +9,7 @@
 #include "core/resource.h"
 #include "core/resourceManager.h"
 #include "core/stream/fileStream.h"
+#include "core/stream/safeFileWrite.h"
 #include "gfx/gFont.h"
 
 namespace
@@ -105,15 +106,15 @@ void fontWriteFontCache()
         [](Resource<GFont>& font)
         {
             const String& path = font.getPath().getFullPath();
-            std::unique_ptr<FileStream> stream(
-                FileStream::createAndOpen(path, Quenor::FS::AccessMode::Write));
-            if (!stream)
+            SafeFileWrite file(path);
+            if (!file.open())
             {
                 Con::errorLine("      o Could not open '%s' for write", path.c_str());
                 return;
             }
             Con::printLine("      o Writing '%s' to disk...", path.c_str());
-            (void)font->write(*stream);
+            if (!font->write(file.stream()) || !file.commit())
+                Con::errorLine("      o Could not write '%s'", path.c_str());
         });
 }
 
@@ -196,14 +197,15 @@ void fontDuplicateCachedFont(const char* oldFontName, std::int32_t oldFontSize, 
         Con::errorLine(" o Couldn't find font : %s", oldFontName);
         return;
     }
-    std::unique_ptr<FileStream> stream(FileStream::createAndOpen(path, Quenor::FS::AccessMode::Write));
-    if (!stream)
+    SafeFileWrite file(path);
+    if (!file.open())
     {
         Con::errorLine("      o Could not open '%s' for write", path.c_str());
         return;
     }
     Con::printLine("      o Writing duplicate font '%s' to disk...", path.c_str());
-    (void)font->write(*stream);
+    if (!font->write(file.stream()) || !file.commit())
+        Con::errorLine("      o Could not write '%s'", path.c_str());
 }
 } // namespace
 

@@ -50,6 +50,9 @@ public:
 
     /// Only the letters and digits of text.
     static String stripNonAlnum(const String& text);
+    /// False for a card that lacks things by design (the null device keeps
+    /// no textures and needs no profile): what it lacks is not reported.
+    virtual bool reportsWhatItLacks() const { return true; }
 
 protected:
     /// Logs the card, scans the capabilities and loads the profile scripts;

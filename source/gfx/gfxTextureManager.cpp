@@ -164,7 +164,9 @@ void GFXTextureManager::validateParams(std::uint32_t width, std::uint32_t height
         accepted = profiler && profiler->queryFormat(testFormat, profile, autoMips);
         if (!accepted)
         {
-            Con::errorLine("Format %s not supported with specified profile.", textureFormatName(format));
+            // The null device keeps no textures by design: nothing to report.
+            if (profiler && profiler->reportsWhatItLacks())
+                Con::errorLine("Format %s not supported with specified profile.", textureFormatName(format));
             return;
         }
     }

@@ -94,9 +94,12 @@ bool BallisticTrajectory::build(const Point3F& from, const Point3F& to, float no
 
 bool BallisticTrajectory::straightShotClear() const
 {
-    // A virtual floor of the shooter's own storey would not block the shot;
-    // the scene's casts report no virtual shapes, so any hit blocks.
-    return !castSegment(start, end);
+    // A shot across the storey it leaves from skims that storey's floor.
+    RayHitInfo hit;
+    if (!castSegment(start, end, &hit))
+        return true;
+    return hit.partIndex != -1 && hit.partIsFloor && gGameMap &&
+           hit.partFloor == gGameMap->getFloorByHeight(start);
 }
 
 bool BallisticTrajectory::nextReachableAngle()

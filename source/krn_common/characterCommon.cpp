@@ -10,6 +10,7 @@
 #include "krn_common/gameMap.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/partySystem.h"
+#include "scene/sceneContainer.h"
 
 CCharacterCommon::CCharacterCommon()
 {
@@ -78,6 +79,13 @@ void CCharacterCommon::refreshUnit()
     RTSUnit* unit = mClientUnit ? mClientUnit : mServerUnit;
     if (!unit || !mServerUnit || !unit->getContainer())
         return;
+    // The visibility test casts rays through the container: inside one of
+    // its queries the unit does the work on its next tick instead.
+    if (unit->getContainer()->isSearchInProgress())
+    {
+        mServerUnit->mRefreshPending = true;
+        return;
+    }
     updateVisibility();
     refreshFollowCmds();
 }

@@ -55,6 +55,23 @@ public:
     /// An id that gets no script object when a server unit is set.
     static constexpr std::int32_t NoProxyId = -2;
 
+    /// The extended index of an inventory position, or of an equipment slot
+    /// (its bitwise complement).
+    static constexpr std::int32_t makeExtIndex(std::int32_t index, bool isInventory)
+    {
+        return isInventory ? index : ~index;
+    }
+    static constexpr bool isExtIndexInventory(std::int32_t extIndex) { return extIndex >= 0; }
+    /// The slot or inventory position and whether it is the inventory's;
+    /// either output may be null.
+    static void splitExtIndex(std::int32_t extIndex, std::int32_t* index, bool* isInventory)
+    {
+        if (index)
+            *index = isExtIndexInventory(extIndex) ? extIndex : ~extIndex;
+        if (isInventory)
+            *isInventory = isExtIndexInventory(extIndex);
+    }
+
     enum Liveness : std::int32_t
     {
         Removed = 0,
@@ -152,6 +169,8 @@ public:
     /// the party system's warning when the party or the entry is missing.
     std::int32_t getPartyRole() const;
     bool isInBuilding() const { return mBuilding != nullptr; }
+    /// The building the character stands in as its last check found it.
+    const GameBuilding* getBuilding() const { return mBuilding; }
     /// Computes the building state afresh at the next check; forgets the
     /// building too when asked.
     void resetBuildingCheck(bool forgetBuilding)
@@ -360,13 +379,15 @@ public:
         std::unique_ptr<CCharacterCommon> character;
     };
     /// Reads one base record into a new character and its database id; false
-    /// on a damaged record.
-    using BaseRecordReader = std::function<bool(Stream&, std::uint32_t version, LoadedCharacter&)>;
+    /// on a damaged record, with the reason in reason.
+    using BaseRecordReader =
+        std::function<bool(Stream&, std::uint32_t version, LoadedCharacter&, const char** reason)>;
     /// The registered files, the most recently added first.
     static std::vector<String>& characterDbPaths();
     static void addCharactersDbPath(const char* fileName);
     /// Reads every registered file in list order; a record replaces one of
-    /// the same database id read before. Bad files are skipped with a warning.
+    /// the same database id read before. A bad file is skipped whole, with
+    /// one warning naming it.
     static void loadAll(std::vector<LoadedCharacter>& out, const BaseRecordReader& reader);
 
     // ---- Civilian AI -------------------------------------------------------------

@@ -26,7 +26,8 @@ void CCharacterCommon::addCharactersDbPath(const char* fileName)
 
 namespace
 {
-void placeLoaded(std::vector<CCharacterCommon::LoadedCharacter>& out, CCharacterCommon::LoadedCharacter loaded)
+void placeLoaded(std::vector<CCharacterCommon::LoadedCharacter>& out,
+                 CCharacterCommon::LoadedCharacter loaded)
 {
     for (auto& existing : out)
         if (existing.databaseId == loaded.databaseId)
@@ -40,40 +41,46 @@ void placeLoaded(std::vector<CCharacterCommon::LoadedCharacter>& out, CCharacter
 void loadFile(Stream& stream, const char* path, std::vector<CCharacterCommon::LoadedCharacter>& out,
               const CCharacterCommon::BaseRecordReader& reader)
 {
+    constexpr const char* origin = "CCharacterCommon::loadAll";
     const std::uint32_t size = stream.getStreamSize();
     if (size == 0)
     {
-        CIO::warning("%s - database is of zero size.", "CCharacterCommon::loadAll");
+        CIO::warning("%s - %s: database is of zero size.", origin, path);
         return;
     }
     std::uint32_t version = 0;
     std::uint32_t count = 0;
     if (!stream.read(&version) || !stream.read(&count))
     {
-        CIO::warning("%s - %s: truncated header.", "CCharacterCommon::loadAll", path);
+        CIO::warning("%s - %s: truncated header.", origin, path);
         return;
     }
     if (version != CCharacterCommon::CharacterDbVersion)
-        CIO::warning("%s - WARNING! Base version: %d. Class version: %d.", "CCharacterCommon::loadAll",
-                     std::int32_t(version), std::int32_t(CCharacterCommon::CharacterDbVersion));
+        CIO::warning("%s - WARNING! Base version: %d. Class version: %d.", origin, std::int32_t(version),
+                     std::int32_t(CCharacterCommon::CharacterDbVersion));
     // Every record has an index entry, so the count can never exceed what
     // the file holds.
     const std::uint64_t indexEnd = 8 + std::uint64_t(count) * 8;
     if (indexEnd > size || !stream.setPosition(std::uint32_t(indexEnd)))
     {
-        CIO::warning("%s - %s: count exceeds data.", "CCharacterCommon::loadAll", path);
+        CIO::warning("%s - %s: count exceeds data.", origin, path);
         return;
     }
+    // Every record is read before any is placed: a damaged file adds nothing.
+    std::vector<CCharacterCommon::LoadedCharacter> read;
     for (std::uint32_t i = 0; i < count; ++i)
     {
         CCharacterCommon::LoadedCharacter loaded;
-        if (!reader(stream, version, loaded) || !loaded.character)
+        const char* reason = "the record is cut short";
+        if (!reader(stream, version, loaded, &reason) || !loaded.character)
         {
-            CIO::warning("%s - %s: record %u is damaged.", "CCharacterCommon::loadAll", path, i);
+            CIO::warning("%s - %s: record %u is damaged (%s); the file is refused.", origin, path, i, reason);
             return;
         }
-        placeLoaded(out, std::move(loaded));
+        read.push_back(std::move(loaded));
     }
+    for (CCharacterCommon::LoadedCharacter& loaded : read)
+        placeLoaded(out, std::move(loaded));
 }
 } // namespace
 
@@ -84,7 +91,7 @@ void CCharacterCommon::loadAll(std::vector<LoadedCharacter>& out, const BaseReco
         std::unique_ptr<FileStream> stream(FileStream::createAndOpen(path, Quenor::FS::AccessMode::Read));
         if (!stream)
         {
-            CIO::warning("%s - database doesn't exist.", "CCharacterCommon::loadAll");
+            CIO::warning("%s - %s: database doesn't exist.", "CCharacterCommon::loadAll", path.c_str());
             continue;
         }
         loadFile(*stream, path.c_str(), out, reader);

@@ -9,6 +9,8 @@
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
 #include "qnr/units/rtsUnit.h"
+#include "scene/simPath.h"
+#include "ts/tsShapeInstance.h"
 
 namespace
 {
@@ -17,6 +19,14 @@ namespace
 std::int32_t tileOf(float v)
 {
     return static_cast<std::int32_t>(std::floor(v));
+}
+
+/// Whether the unit's primary thread plays a sequence its shape has.
+bool hasPrimarySequence(const RTSUnit& unit)
+{
+    const TSShapeInstance* instance = unit.getShapeInstance();
+    const std::int32_t sequence = unit.mPrimaryThread ? unit.mPrimaryThread->getSequence() : -1;
+    return instance && sequence >= 0 && std::size_t(sequence) < instance->getShape()->sequences.size();
 }
 
 std::int32_t mapWidth()
@@ -73,8 +83,21 @@ void CCharacterCommon::setPos(const TilePos& tile, bool moveUnits)
             mServerUnit->setPosFromCharGridPos(*this);
         if (mClientUnit)
             mClientUnit->setPosFromCharGridPos(*this);
+        else if (mServerUnit)
+        {
+            // Without a body on this side the client's copy takes the new
+            // place at its next update, unless a follower keeps walking.
+            const bool keepsWalking = mCmdCount > 0 && mCmds[0].getCode() == unitCmd::CodeShadowFollow &&
+                                      mCmds[0].getCategory() == unitCmd::CategoryMovement &&
+                                      mCmds[0].hasParam(unitCmd::KeyShadowFollow);
+            mServerUnit->mSnap = !keepsWalking;
+        }
     }
     updateBuildingState(floorChanged);
+    // The containers in reach follow the player's character as it walks; the
+    // editor's view keeps every one of them in reach.
+    if (isControlled() && gGameMap && gGameMap->isCreated() && !gEditingMission)
+        gGameMap->updateContainerProximityCollisions(this);
     refreshUnit();
 }
 
@@ -84,7 +107,21 @@ void CCharacterCommon::TeleportTo(const TilePos& tile)
         CIO::test("%s - clearing smooth path.", "CCharacterCommon::TeleportTo");
     mSmoothPath.clear();
     mHandedOverPath.clear();
-    clearCmds();
+    // An animation already playing on the client is run to its end and kept,
+    // marked as one that outlives the teleport.
+    const bool playing = mCmdCount > 0 && mCmds[0].getCategory() == unitCmd::CategoryAnimation &&
+                         mCmds[0].mClientExecCount > 0 && mClientUnit && mClientUnit->mPrimaryThread &&
+                         hasPrimarySequence(*mClientUnit) && !mClientUnit->isPrimarySequenceCyclic();
+    if (playing)
+    {
+        mClientUnit->mPrimaryThread->setPos(1.0f);
+        unitCmd kept = mCmds[0];
+        kept.setParam(unitCmd::KeySurvivesTeleport, 1);
+        clearCmds();
+        addCmd(kept);
+    }
+    else
+        clearCmds();
     setPos(tile, true);
 }
 

@@ -163,6 +163,9 @@ bool GameBuilding::intersectSegments(const Point3F& start, const Point3F& end, R
         info->point = hit.point;
         info->normal = hit.normal;
         info->t = hit.t;
+        info->partIndex = hit.shape.index;
+        info->partIsFloor = hit.shape.isFloor != 0;
+        info->partFloor = hit.shape.floor;
     }
     return true;
 }
@@ -175,14 +178,17 @@ bool GameBuilding::intersectMeshes(const Point3F& start, const Point3F& end, Ray
     RayHitInfo best;
     best.t = kNoMeshHit;
     bool found = false;
+    std::int32_t position = 0;
     for (const std::uint32_t mesh : rayMeshList(*mDataBlock, shownFloor))
     {
         RayHitInfo hit;
         if (instance->castRayOnObject(start, end, &hit, detail, std::int32_t(mesh)) && hit.t < best.t)
         {
             best = hit;
+            best.partIndex = position;
             found = true;
         }
+        ++position;
     }
     if (!found)
         return false;

@@ -89,6 +89,14 @@ void CIO::error(const char* format, ...)
     (void)platformAssert(PlatformAssert::Fatal, ErrorFile, ErrorLine, message.c_str());
 }
 
+void CIO::dataError(const char* format, ...)
+{
+    std::va_list args;
+    va_start(args, format);
+    printWrapped(&Con::errorLine, "Error: %s", format, args);
+    va_end(args);
+}
+
 // ---------------------------------------------------------------------------
 // Script arrays
 

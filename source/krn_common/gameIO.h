@@ -7,9 +7,9 @@
 // Contract: the printers are static and keep no state; a message is cut at
 // 4,095 characters and never used as a format itself. CIO::error also raises
 // a Fatal assertion (whose answer follows the headless setting when no one
-// can answer) and returns. The caches, the buffered log and the palette
-// belong to the one instance, which the game singleton owns; get() is null
-// outside its life. Main thread only.
+// can answer) and returns; CIO::dataError, for what a file holds, does not. The caches, the buffered log and
+// the palette belong to the one instance, which the game singleton owns; get() is null outside its life. Main
+// thread only.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +46,9 @@ public:
     static void test(const char* format, ...) __attribute__((format(printf, 1, 2)));
     static void info(const char* format, ...) __attribute__((format(printf, 1, 2)));
     static void error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    /// The "Error: " line alone, for bad data read from outside (a damaged
+    /// file): that breaks no invariant of the program, so nothing is raised.
+    static void dataError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
     /// Consecutive non-empty entries prefix0, prefix1 ... (at most 1,000),
     /// counted once per prefix and then cached.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 
 #include "console/console.h"
@@ -14,12 +15,17 @@
 #include "gui/worldeditor/editTSCtrl.h"
 #include "krn_common/gameBuilding.h"
 #include "krn_common/gameIO.h"
+#include "krn_common/itemContainer.h"
 #include "krn_common/krnRegistry.h"
 #include "krn_common/mapDoor.h"
+#include "krn_common/mapTeleporter.h"
 #include "krn_common/mapTeleportersGraph.h"
 #include "krn_common/virtualObjectCollision.h"
 #include "qnr/gamebase/gameBase.h"
 #include "qnr/shapes/staticShape.h"
+#include "qnr/units/rtsUnit.h"
+#include "qv/character/character.h"
+#include "qv/gameLanguage.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/gridObject.h"
 #include "qv/guiRTSTSCtrl.h"
@@ -119,17 +125,25 @@ void CGameMap::Create(std::int32_t width, std::int32_t height, std::int32_t floo
 
     const String folder(Con::evaluateText("return filePath($Server::MissionFile);").getText());
     const String base(Con::evaluateText("return fileBase($Server::MissionFile);").getText());
-    const String besideMission = folder + "/" + base + ".grid";
+    String besideMission = folder + "/" + base + ".grid";
+    // A mission localised for the language shares the grid of its original.
+    const GameLanguage* language = GameLanguage::get();
+    if (language && !language->mLanguage.equal("english", String::NoCase))
+        besideMission = GameLanguage::stripLanguageFromFileName(besideMission, language->mLanguage);
     const String saved = String("levels/") + base + ".grid";
+    String opened = besideMission;
     FileStream* stream = FileStream::createAndOpen(besideMission, Quenor::FS::AccessMode::Read);
     if (!stream)
+    {
+        opened = saved;
         stream = FileStream::createAndOpen(saved, Quenor::FS::AccessMode::Read);
-    const bool opened = stream != nullptr;
-    const bool loaded = opened && loadGridData(*stream);
+    }
+    const bool found = stream != nullptr;
+    const bool loaded = found && loadGridData(*stream, opened.c_str());
     delete stream;
-    if (opened && !loaded)
+    if (found && !loaded)
         generateTiles();
-    else if (!opened)
+    else if (!found)
     {
         CIO::warning("CGameMap::Create - %s wasn't opened, generating pass and height maps...",
                      saved.c_str());
@@ -167,7 +181,6 @@ void CGameMap::generateTiles()
     updateMidFloorHeights();
     mGridVersion = -1;
 }
-
 
 void CGameMap::Destroy()
 {
@@ -587,7 +600,69 @@ void CGameMap::refreshFloorVolumes()
             volume->updateInteractiveState();
 }
 
-GameBuilding* CGameMap::findBuildingAt(const Point3F& point, bool clientSide) const
+void CGameMap::updateContainerProximityCollisions(const CCharacterCommon* seer)
+{
+    if (!seer)
+    {
+        CIO::warning("%s - seer char is nullptr.", "CGameMap::updateContainerProximityCollisions");
+        return;
+    }
+    const TilePos& at = seer->getGridPos();
+    const GameBuilding* building = seer->getBuilding();
+    const bool clientSide = building && building->isClientObject();
+    const std::int32_t sight = seer->getSightDistGrid();
+    for (ItemContainer* container : KrnRegistry::getTypedVec<ItemContainer>())
+    {
+        if (!container->isProperlyAdded() || !container->isServerObject())
+            continue;
+        const Point3F centre = container->getWorldBox().getCenter();
+        const std::int32_t floor =
+            container->getGameFloor() != -1 ? container->getGameFloor() : getFloorByHeight(centre);
+        if (floor != at.floor)
+            continue;
+        const TilePoint tile = worldToTile(centre);
+        const std::int32_t distance = std::abs(at.x - tile.x) + std::abs(at.y - tile.y);
+        const bool inReach = distance <= sight && findBuildingAtPoint(centre, clientSide) == building;
+        container->setInReach(inReach);
+        container->updateInteractiveState();
+    }
+}
+
+void CGameMap::enableAllContainers()
+{
+    for (ItemContainer* container : KrnRegistry::getTypedVec<ItemContainer>())
+    {
+        if (!container->isProperlyAdded() || !container->isServerObject())
+            continue;
+        container->setInReach(true);
+        container->updateInteractiveState();
+    }
+}
+
+bool CGameMap::isInteractiveObject(const GameBase* object) const
+{
+    if (!object)
+        return false;
+    switch (object->getGameType())
+    {
+    case MapDoor::DoorObjectKind:
+    case MapTeleporter::TeleporterObjectKind:
+    case VirtualObjectCollision::VolumeObjectKind:
+        return true;
+    default:
+        break;
+    }
+    const auto* unit = dynamic_cast<const RTSUnit*>(object);
+    const CGC* controller = CGC::get();
+    if (!unit || !controller)
+        return false;
+    const auto* character =
+        dynamic_cast<const CCharacter*>(controller->getCharacter(unit->mCharId, CCharacterCommon::Present));
+    return character && (character->isDead() || !character->getDialogueName().isEmpty() ||
+                         !character->getBarkName().isEmpty());
+}
+
+GameBuilding* CGameMap::findBuildingAtPoint(const Point3F& point, bool clientSide) const
 {
     for (GameBuilding* building : KrnRegistry::getTypedVec<GameBuilding>())
     {

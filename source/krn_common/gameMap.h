@@ -51,9 +51,8 @@ struct TeleporterGraphNodeLess
 {
     bool operator()(const TeleporterGraphNode& a, const TeleporterGraphNode& b) const
     {
-        const auto key = [](const TeleporterGraphNode& n) {
-            return std::tuple(std::uint32_t(n.teleporterId), n.entrance, n.x, n.y, n.floor);
-        };
+        const auto key = [](const TeleporterGraphNode& n)
+        { return std::tuple(std::uint32_t(n.teleporterId), n.entrance, n.x, n.y, n.floor); };
         return key(a) < key(b);
     }
 };
@@ -175,9 +174,9 @@ public:
     /// Fills the existing map's tiles and the teleporter graphs from an open
     /// grid file. A file that cannot be this map's grid (cut, counts beyond
     /// its bytes, sides outside 1..1024, floors outside 1..5, an edge to no
-    /// node) is refused whole, with the reason, and false; the map is then
-    /// untouched.
-    bool loadGridData(Stream& stream);
+    /// node) is refused whole, with one error line naming fileName and the
+    /// reason, and false; the map is then untouched.
+    bool loadGridData(Stream& stream, const char* fileName = "");
     /// A blank grid (every flag and height 0, tiles free) without the file
     /// look-up, generation or grid display of Create; sizes below 1 give an
     /// empty grid.
@@ -317,8 +316,8 @@ public:
     std::vector<TilePoint> findConnectedFreeTiles(const TilePos& start, std::uint32_t maxCount) const;
     /// The route's nodes in travel order, start and destination left out;
     /// empty when there is none. Searches (and repairs) the working graph.
-    virtual std::vector<TeleporterGraphNode> findTeleporterPath(const TilePos& start, const TilePos& destination,
-                                                                const MoveOptions* options) const;
+    virtual std::vector<TeleporterGraphNode>
+    findTeleporterPath(const TilePos& start, const TilePos& destination, const MoveOptions* options) const;
     /// The graph read with the grid file, and the one play changes.
     MapTeleportersGraph& storedGraph() const { return *mStoredGraph; }
     MapTeleportersGraph& workingGraph() const { return *mWorkingGraph; }
@@ -369,11 +368,21 @@ public:
     void refreshFloorVolumes();
     /// The objects assigned to a floor, in assignment order.
     std::vector<GameBase*> getFloorObjects(std::int32_t floor) const;
+    /// The containers on the seer's floor are in reach when they lie within
+    /// its sight distance (tiles, Manhattan) and in the building it stands
+    /// in (or, like it, outside); those on other floors keep their reach.
+    /// A null seer is warned about and changes nothing.
+    void updateContainerProximityCollisions(const CCharacterCommon* seer);
+    /// Every container in reach: the editor's view of the level.
+    void enableAllContainers();
+    /// Doors, teleporters and interactive volumes; a character's unit while
+    /// its character is dead or has something to say (a dialogue or bark).
+    bool isInteractiveObject(const GameBase* object) const;
 
     /// The first listed building of the side, added to the simulation,
     /// whose world box holds the point and whose floor collision holds it on
     /// the floor its height gives; null when none does.
-    GameBuilding* findBuildingAt(const Point3F& point, bool clientSide = false) const;
+    GameBuilding* findBuildingAtPoint(const Point3F& point, bool clientSide = false) const;
     /// Gives each named server building its interior and exterior object
     /// groups from under the level's "BuildingFloorsInfo" and refreshes them.
     void bindBuildingObjectGroups();
@@ -429,7 +438,7 @@ private:
 
     /// Reads the file into the map; false, with the reason, when it is
     /// refused (the map is left for the caller to generate).
-    bool readGridData(Stream& stream);
+    bool readGridData(Stream& stream, const char* fileName);
 
     std::unique_ptr<MapTeleportersGraph> mStoredGraph;
     std::unique_ptr<MapTeleportersGraph> mWorkingGraph;

@@ -10,8 +10,8 @@
 #include "core/stream/stream.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
-#include "krn_common/mapTeleportersGraph.h"
 #include "krn_common/mapTeleporter.h"
+#include "krn_common/mapTeleportersGraph.h"
 
 namespace
 {
@@ -151,11 +151,9 @@ std::optional<const char*> readFile(Stream& stream, GridFile& file)
     if (!in.get(file.width) || !in.get(file.height) || !in.get(file.floors))
         return "cut in the header";
     if (file.floors > CGameMap::MaxFloors)
-    {
-        CIO::error("CGameMap::loadGridData() - wrong map height, too many floors.");
-        return "too many floors";
-    }
-    if (file.width < 1 || file.width > MaxFileSide || file.height < 1 || file.height > MaxFileSide || file.floors < 1)
+        return "wrong map height, too many floors";
+    if (file.width < 1 || file.width > MaxFileSide || file.height < 1 || file.height > MaxFileSide ||
+        file.floors < 1)
         return "dimensions outside the map's limits";
     const std::int64_t tiles = std::int64_t(file.width) * file.height;
     const std::int64_t flagCount = file.version >= 3 ? tiles * file.floors : tiles;
@@ -186,17 +184,19 @@ void centre(std::int32_t mapSide, std::int32_t fileSide, std::int32_t& dx, std::
 }
 } // namespace
 
-bool CGameMap::loadGridData(Stream& stream)
+bool CGameMap::loadGridData(Stream& stream, const char* fileName)
 {
-    return readGridData(stream);
+    return readGridData(stream, fileName ? fileName : "");
 }
 
-bool CGameMap::readGridData(Stream& stream)
+bool CGameMap::readGridData(Stream& stream, const char* fileName)
 {
     GridFile file;
     if (const std::optional<const char*> reason = readFile(stream, file))
     {
-        CIO::error("%s - grid data refused: %s.", "CGameMap::loadGridData", *reason);
+        // A damaged file breaks no invariant: the map is generated instead.
+        CIO::dataError("%s - %s%sgrid data refused: %s.", "CGameMap::loadGridData", fileName,
+                       *fileName ? ": " : "", *reason);
         return false;
     }
     mGridVersion = file.version;
@@ -211,7 +211,9 @@ bool CGameMap::readGridData(Stream& stream)
                 sum += file.heights[file.cell(x, y, f)];
         mMidFloorHeights[std::size_t(f)] = float(sum / tiles);
     }
-    const auto setTile = [&](std::int32_t mx, std::int32_t my, std::int32_t fx, std::int32_t fy, std::int32_t f) {
+    const auto setTile =
+        [&](std::int32_t mx, std::int32_t my, std::int32_t fx, std::int32_t fy, std::int32_t f)
+    {
         MapTile& tile = tileAt(mx, my);
         tile.tileFlags[f] = (tile.tileFlags[f] & ~7) | file.flagBits(fx, fy, f);
         tile.height[f] = file.heights[file.cell(fx, fy, f)];
@@ -268,8 +270,10 @@ void CGameMap::writeGridData(Stream& stream)
 {
     for (std::int32_t word : {0, 0, 0, CurrentGridVersion, mWidth, mHeight, mFloorCount})
         stream.write(word);
-    forEachTileFloor([&](std::int32_t x, std::int32_t y, std::int32_t f) { stream.write(tileAt(x, y).tileFlags[f]); });
-    forEachTileFloor([&](std::int32_t x, std::int32_t y, std::int32_t f) { stream.write(tileAt(x, y).height[f]); });
+    forEachTileFloor([&](std::int32_t x, std::int32_t y, std::int32_t f)
+                     { stream.write(tileAt(x, y).tileFlags[f]); });
+    forEachTileFloor([&](std::int32_t x, std::int32_t y, std::int32_t f)
+                     { stream.write(tileAt(x, y).height[f]); });
 
     MapTeleportersGraph& graph = *mStoredGraph;
     graph.build();
@@ -326,7 +330,8 @@ void CGameMap::saveGridData()
         CIO::error("CGameMap::saveGridData - can't write file.");
 }
 
-std::vector<TeleporterGraphNode> CGameMap::findTeleporterPath(const TilePos& start, const TilePos& destination,
+std::vector<TeleporterGraphNode> CGameMap::findTeleporterPath(const TilePos& start,
+                                                              const TilePos& destination,
                                                               const MoveOptions* options) const
 {
     return mWorkingGraph->findPath(*mStoredGraph, start, destination, options);

@@ -7,6 +7,7 @@
 #include "krn_common/gameMap.h"
 #include "krn_common/virtualShapes.h"
 #include "math/mPlane.h"
+#include "qv/gridEditor.h"
 #include "scene/sceneObject.h"
 #include "terrain/terrData.h"
 
@@ -34,6 +35,32 @@ VirtualShapes floorShapes(std::int32_t floor)
     params.floor = floor;
     return VirtualShapes(VirtualShapesType::Floor, params);
 }
+
+/// Which tiles a rebuild touches: with the grid editor's selection holding
+/// a tile, only the selected tiles of its floor, so that the designer's
+/// edits elsewhere stay; otherwise every tile of every floor.
+class RebuildScope
+{
+public:
+    RebuildScope()
+    {
+        const GridEditor* editor = GridEditor::find();
+        if (editor && editor->getSelection().getCount() > 0)
+        {
+            mSelection = &editor->getSelection();
+            mFloor = editor->getCurrentFloor();
+        }
+    }
+    bool coversFloor(std::int32_t floor) const { return !mSelection || floor == mFloor; }
+    bool coversTile(std::int32_t x, std::int32_t y) const
+    {
+        return !mSelection || mSelection->isSelected(x, y);
+    }
+
+private:
+    const GridSelection* mSelection = nullptr;
+    std::int32_t mFloor = -1;
+};
 } // namespace
 
 void CGameMap::buildPassMap()
@@ -43,12 +70,17 @@ void CGameMap::buildPassMap()
         CIO::error("Tried to buildHeightMap, but map isn't created!");
         return;
     }
+    const RebuildScope scope;
     for (std::int32_t f = 0; f < mFloorCount; ++f)
     {
+        if (!scope.coversFloor(f))
+            continue;
         const VirtualShapes shapes = floorShapes(f);
         for (std::int32_t x = 0; x < mWidth; ++x)
             for (std::int32_t y = 0; y < mHeight; ++y)
             {
+                if (!scope.coversTile(x, y))
+                    continue;
                 const Point3F centre = tileToWorld2D(x, y);
                 bool passable = false;
                 if (f == 0)
@@ -74,12 +106,17 @@ void CGameMap::buildHeightMap()
         return;
     }
     bool missed = false;
+    const RebuildScope scope;
     for (std::int32_t f = 0; f < mFloorCount; ++f)
     {
+        if (!scope.coversFloor(f))
+            continue;
         const VirtualShapes shapes = floorShapes(f);
         for (std::int32_t x = 0; x < mWidth; ++x)
             for (std::int32_t y = 0; y < mHeight; ++y)
             {
+                if (!scope.coversTile(x, y))
+                    continue;
                 const Point3F centre = tileToWorld2D(x, y);
                 VirtualShapes::Hit shapeHit;
                 RayHitInfo hit;

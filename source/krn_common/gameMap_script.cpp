@@ -227,6 +227,7 @@ ConsoleFunction(toggleEditorModeVCOs, void, 2, 2, "")
     if (mapScriptInt(argv[1]) != 0)
     {
         gGameMap->setFloorObjectsVisible(true);
+        gGameMap->enableAllContainers();
         return;
     }
     const CGC* controller = CGC::get();
@@ -235,6 +236,7 @@ ConsoleFunction(toggleEditorModeVCOs, void, 2, 2, "")
         return;
     gGameMap->setFloorObjectsVisible(false);
     gGameMap->showFloorObjects(controlled->getFloor(), -1);
+    gGameMap->updateContainerProximityCollisions(controlled);
 }
 
 ConsoleFunction(setObjectRenderState, void, 3, 3, "")
@@ -254,7 +256,7 @@ ConsoleFunction(getObjectRenderState, bool, 2, 2, "")
 
 namespace
 {
-const ConsoleExportHeader<const char*(const char*)> kGetMapObjIds{"String", "( String className )", ""};
+const ConsoleExportHeader<const char*(const char*)> kGetMapObjIds{"String", "(String obj_type)", ""};
 } // namespace
 
 ConsoleFunction(getMapObjIds, const char*, 2, 2, "Get space-separater list of all building IDs in the level",

@@ -105,6 +105,7 @@ ItemContainer::ItemContainer() : KrnRegistryObject(typeid(ItemContainer), this)
     // A derived class without a key of its own made the mix-in unlisted.
     registerAs(typeid(ItemContainer), this);
     mCursor = VcoCursorChest;
+    mRenderColor = ColorI(240, 240, 100, 45);
     mOpenSoundDatablock = Con::getVariableText("$container_default_sound_open");
 }
 

@@ -9,7 +9,7 @@
 namespace
 {
 constexpr const char* kClassChanged =
-    "%s - Error opening itemlist database. Either CInvItem or ItemList class has changed.";
+    "%s - Error opening itemlist database %s. Either CInvItem or ItemList class has changed.";
 constexpr const char* kOpenFailed = "%s - Error opening itemlist database %s.";
 /// The longest name the directory's short text holds.
 constexpr std::uint32_t kDirectoryNameMax = 255;
@@ -35,26 +35,29 @@ std::uint32_t streamTextSize(const String& text)
     return (length >= 255 ? 3 : 1) + length;
 }
 
-/// Checks the header and skips the directory. The list count on success.
-bool readHeader(Stream& stream, const char* origin, std::int32_t& listCount)
+/// Checks the header and skips the directory of the file at path. The
+/// list count on success.
+bool readHeader(Stream& stream, const char* origin, const char* path, std::int32_t& listCount)
 {
     std::int32_t count = 0, recordSize = 0, version = 0;
     if (!stream.read(&count) || !stream.read(&recordSize) || !stream.read(&version))
     {
-        CIO::warning("%s - Error opening itemlist database. The header is cut short.", origin);
+        CIO::warning("%s - Error opening itemlist database %s. The header is cut short.", origin, path);
         return false;
     }
     if (recordSize != std::int32_t(ItemList::ItemRecordSize) || version != ItemlistDatabase::FileVersion)
     {
-        CIO::warning(kClassChanged, origin);
+        CIO::warning(kClassChanged, origin, path);
         return false;
     }
     // Each directory entry is at least a length byte and an offset, each
-    // list record at least a name byte and a count.
+    // list record at least a name byte and a count. The count is written
+    // signed: one past 2^31 can only be a damaged file.
     constexpr std::uint64_t minPerList = 5 + 5;
-    if (count > 0 && std::uint64_t(count) * minPerList > bytesLeft(stream))
+    if (count < 0 || std::uint64_t(count) * minPerList > bytesLeft(stream))
     {
-        CIO::warning("%s - Error opening itemlist database. The list count exceeds the data.", origin);
+        CIO::warning("%s - Error opening itemlist database %s. The list count exceeds the data.", origin,
+                     path);
         return false;
     }
     for (std::int32_t i = 0; i < count; ++i)
@@ -63,7 +66,8 @@ bool readHeader(Stream& stream, const char* origin, std::int32_t& listCount)
         std::uint32_t offset = 0;
         if (!stream.readString(name) || !stream.read(&offset))
         {
-            CIO::warning("%s - Error opening itemlist database. The directory is cut short.", origin);
+            CIO::warning("%s - Error opening itemlist database %s. The directory is cut short.", origin,
+                         path);
             return false;
         }
     }
@@ -90,7 +94,7 @@ std::unique_ptr<Stream> ItemlistDatabase::openItemlistStream(const String& path,
         CIO::warning(kOpenFailed, "ItemlistDatabase::openItemlistFile", path.c_str());
         return nullptr;
     }
-    if (!readHeader(*stream, "ItemlistDatabase::openItemlistFile", listCount))
+    if (!readHeader(*stream, "ItemlistDatabase::openItemlistFile", path.c_str(), listCount))
         return nullptr;
     return stream;
 }
@@ -110,7 +114,7 @@ bool ItemlistDatabase::readDatabase(Stream& stream, const String& origin)
 {
     constexpr const char* where = "ItemlistDatabase::openItemlistFile";
     std::int32_t count = 0;
-    if (!readHeader(stream, where, count))
+    if (!readHeader(stream, where, origin.c_str(), count))
         return false;
     CIO::test("Loading itemlists from %s.", origin.c_str());
     // Every record is read before any is merged, so a damaged file changes
@@ -156,16 +160,18 @@ void ItemlistDatabase::saveAllItemlists(const String& path)
 
 bool ItemlistDatabase::writeDatabase(Stream& stream) const
 {
-    bool ok = stream.write(std::int32_t(mLists.size())) && stream.write(std::int32_t(ItemList::ItemRecordSize)) &&
-              stream.write(std::int32_t(FileVersion));
+    bool ok = stream.write(std::int32_t(mLists.size())) &&
+              stream.write(std::int32_t(ItemList::ItemRecordSize)) && stream.write(std::int32_t(FileVersion));
     // The offsets follow from the sizes, so the file is written front to back.
     std::uint64_t offset = HeaderSize;
     for (const ItemList& list : mLists)
         offset += 1 + std::min(list.mName.length(), kDirectoryNameMax) + 4;
     for (const ItemList& list : mLists)
     {
-        ok = ok && stream.writeString(list.mName.c_str(), kDirectoryNameMax) && stream.write(std::uint32_t(offset));
-        offset += streamTextSize(list.mName) + 4 + std::uint64_t(ItemList::ItemRecordSize) * list.mItems.size();
+        ok = ok && stream.writeString(list.mName.c_str(), kDirectoryNameMax) &&
+             stream.write(std::uint32_t(offset));
+        offset +=
+            streamTextSize(list.mName) + 4 + std::uint64_t(ItemList::ItemRecordSize) * list.mItems.size();
     }
     for (const ItemList& list : mLists)
         ok = ok && list.saveToStream(stream, true);

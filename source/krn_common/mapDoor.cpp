@@ -577,7 +577,7 @@ bool MapDoor::intersectRay(const Point3F& start, const Point3F& end, RayHitInfo*
     {
         *info = nearest;
         info->object = this;
-        info->shapeIndex = nearestBox + 1;
+        info->partIndex = nearestBox;
         info->point = start + (end - start) * nearest.t;
     }
     return true;

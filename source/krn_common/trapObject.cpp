@@ -28,6 +28,7 @@
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gamecontrol/gameController.h"
+#include "qv/guiRTSTSCtrl.h"
 #include "qv/screens/windowManager.h"
 #include "scene/sceneRenderState.h"
 #include "scene/simPath.h"
@@ -343,14 +344,20 @@ void TrapObject::potentialEnterObject(GameBase* object)
         {
             mTrap.isTrapDiscovered = true;
             markDirtyBits(TrapMask);
+            // Every tile still to walk, not only where the walk turns: a
+            // trap across the middle of a straight stretch is crossed too.
             bool crossing = false;
-            std::vector<TilePoint>& path = character->getSmoothPath();
+            auto* walker = dynamic_cast<CCharacter*>(character);
+            const std::vector<TilePoint>& path = walker ? walker->getMovePath() : character->getSmoothPath();
             if (!path.empty())
                 for (bool overlap : pathOverlaps(path, character->getFloor()))
                     crossing = crossing || overlap;
             character->StopMove(crossing ? 0 : 1);
+            const String found(Con::getVariableText("$msg_trap_discovered_per"));
             if (CWindowManager* windows = CWindowManager::get())
-                windows->addTextboxMessage(String(Con::getVariableText("$msg_trap_discovered_per")));
+                windows->addTextboxMessage(found);
+            if (GuiRTSTSCtrl* view = getPlayGui())
+                view->setOverheadText(unit->getClientMe(false), found);
         }
     }
     if (self && entered && overlapsObject(object) && !mTrap.trapScript.isEmpty())

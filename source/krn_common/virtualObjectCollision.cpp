@@ -17,12 +17,14 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/consoleTypesSim.h"
 #include "core/stream/bitStream.h"
+#include "core/strings/stringTable.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
 #include "krn_common/trapObject.h"
 #include "math/lazyMatrixSet.h"
 #include "qv/gameLanguage.h"
 #include "qv/gamecontrol/gameController.h"
+#include "qv/guiRTSTSCtrl.h"
 #include "qv/screens/windowManager.h"
 #include "sim/netConnection.h"
 
@@ -110,11 +112,11 @@ void VirtualObjectCollision::initPersistFields()
     addGuardedField("cursor", TypeVcoCursor, fieldOffset(&VirtualObjectCollision::mCursor), &setCursorField,
                     nullptr, "Cursor Icon.");
     addGuardedField("cursorText", TypeRealString, fieldOffset(&VirtualObjectCollision::mCursorText),
-                    &setCursorField, nullptr, "Cursor Text.");
+                    &setCursorTextField, nullptr, "Cursor Text.");
     addGuardedField("interactDistance", TypeS32, fieldOffset(&VirtualObjectCollision::mInteractDistance),
-                    &setCursorField, nullptr, "Interact distance.");
+                    &setInteractDistanceField, nullptr, "Interact distance.");
     addGuardedField("iconHeightOffset", TypeF32, fieldOffset(&VirtualObjectCollision::mIconHeightOffset),
-                    &setCursorField, nullptr, "Offset object's highlight icon along Z axis.");
+                    &setIconHeightOffsetField, nullptr, "Offset object's highlight icon along Z axis.");
     endFieldGroup("VCO");
     Parent::registerFields();
     for (const char* field : {"enterCommand", "leaveCommand", "tickCommand"})
@@ -144,16 +146,42 @@ void VirtualObjectCollision::markServerDirty(std::uint32_t mask)
         server->markDirtyBits(mask);
 }
 
-bool VirtualObjectCollision::setScript(void* object, const char*, const char*)
+bool VirtualObjectCollision::storeOnServer(void* object, const char* field, const char* index,
+                                           const char* data, std::uint32_t mask)
 {
-    static_cast<VirtualObjectCollision*>(object)->markServerDirty(ScriptMask);
+    auto* volume = static_cast<VirtualObjectCollision*>(object);
+    // A write to the client copy would be overwritten by the server's old
+    // value at the next update: the server object takes it too.
+    if (volume->isClientObject())
+        if (auto* server = dynamic_cast<VirtualObjectCollision*>(volume->getServerObject()))
+            server->setDataField(StringTable::get().insert(field), index, data);
+    volume->markServerDirty(mask);
     return true;
 }
 
-bool VirtualObjectCollision::setCursorField(void* object, const char*, const char*)
+bool VirtualObjectCollision::setScript(void* object, const char* index, const char* data)
 {
-    static_cast<VirtualObjectCollision*>(object)->markServerDirty(CursorMask);
-    return true;
+    return storeOnServer(object, "script", index, data, ScriptMask);
+}
+
+bool VirtualObjectCollision::setCursorField(void* object, const char* index, const char* data)
+{
+    return storeOnServer(object, "cursor", index, data, CursorMask);
+}
+
+bool VirtualObjectCollision::setCursorTextField(void* object, const char* index, const char* data)
+{
+    return storeOnServer(object, "cursorText", index, data, CursorMask);
+}
+
+bool VirtualObjectCollision::setInteractDistanceField(void* object, const char* index, const char* data)
+{
+    return storeOnServer(object, "interactDistance", index, data, CursorMask);
+}
+
+bool VirtualObjectCollision::setIconHeightOffsetField(void* object, const char* index, const char* data)
+{
+    return storeOnServer(object, "iconHeightOffset", index, data, CursorMask);
 }
 
 bool VirtualObjectCollision::setActiveField(void* object, const char*, const char* data)
@@ -236,16 +264,28 @@ void VirtualObjectCollision::setActive(bool active)
     }
 }
 
+void VirtualObjectCollision::cursorChanged(std::int32_t VirtualObjectCollision::*member, std::int32_t value)
+{
+    this->*member = value;
+    NetObject* twin = isClientObject() ? getServerObject() : getClientObject();
+    auto* other = dynamic_cast<VirtualObjectCollision*>(twin);
+    if (other)
+        other->*member = value;
+    // What the pointer rests on shows the new cursor and text at once.
+    if (GuiRTSTSCtrl* view = getPlayGui();
+        view && view->hoveredObject && (view->hoveredObject == this || view->hoveredObject == other))
+        view->updateCursor();
+    markServerDirty(CursorMask);
+}
+
 void VirtualObjectCollision::setCursorIndex(std::int32_t cursor)
 {
-    mCursor = cursor;
-    markDirtyBits(CursorMask);
+    cursorChanged(&VirtualObjectCollision::mCursor, cursor);
 }
 
 void VirtualObjectCollision::setCursorTextId(std::int32_t id)
 {
-    mCursorTextId = id;
-    markDirtyBits(CursorMask);
+    cursorChanged(&VirtualObjectCollision::mCursorTextId, id);
 }
 
 void VirtualObjectCollision::setCursor(const char* name)

@@ -165,9 +165,20 @@ private:
     /// The device's transforms when the icon was submitted.
     std::unique_ptr<LazyMatrixSet> mIconMatrices;
 
+    /// The new cursor value on both copies; the play view's cursor is
+    /// recomputed while it rests on the volume.
+    void cursorChanged(std::int32_t VirtualObjectCollision::*member, std::int32_t value);
+
+    /// A field written on either copy is stored on the server object too and
+    /// marked there for the update.
+    static bool storeOnServer(void* object, const char* field, const char* index, const char* data,
+                              std::uint32_t mask);
     static bool setScript(void* object, const char* index, const char* data);
     static bool setActiveField(void* object, const char* index, const char* data);
     static bool setCursorField(void* object, const char* index, const char* data);
+    static bool setCursorTextField(void* object, const char* index, const char* data);
+    static bool setInteractDistanceField(void* object, const char* index, const char* data);
+    static bool setIconHeightOffsetField(void* object, const char* index, const char* data);
 };
 
 extern std::int32_t TypeVirtualObjectCollisionRef;

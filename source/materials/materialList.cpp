@@ -112,7 +112,8 @@ void MaterialList::mapMaterial(std::uint32_t index)
             mInstances[index] = material->createMatInstance();
         else
         {
-            Con::errorLine("MaterialManager: Unable to find material '%s'", mapped.c_str());
+            if (manager->firstReportOfMissing(mapped))
+                Con::errorLine("MaterialManager: Unable to find material '%s'", mapped.c_str());
             mInstances[index] = manager->makeWarningMatInstance();
         }
         return;
@@ -127,7 +128,9 @@ void MaterialList::mapMaterial(std::uint32_t index)
     GFXTexHandle texture;
     if (!texture.setFromFile(path, &GFXDefaultStaticDiffuseProfile, String("MaterialList::mapMaterial")))
     {
-        Con::errorLine("[MaterialList::mapMaterials] Unable to find material for texture: %s", name.c_str());
+        if (manager->firstReportOfMissing(name))
+            Con::errorLine("[MaterialList::mapMaterials] Unable to find material for texture: %s",
+                           name.c_str());
         mInstances[index] = manager->makeWarningMatInstance();
         return;
     }

@@ -243,11 +243,16 @@ StrongRef<GFXShader> ShaderData::makeShader(const Vector<ShaderMacro>& macros)
     // the compiler stop on it.
     for (const String* file : {vertexFile, pixelFile})
     {
-        if (!file->isEmpty() && !Quenor::FS::isFile(Quenor::Path(*file)))
+        if (file->isEmpty())
+            continue;
+        if (Quenor::FS::isFile(Quenor::Path(*file)))
         {
-            Con::errorLine("ShaderData(%s) cannot find shader file '%s'", name, file->c_str());
-            return nullptr;
+            mReportedMissing.erase(file->c_str());
+            continue;
         }
+        if (mReportedMissing.insert(file->c_str()).second)
+            Con::errorLine("ShaderData(%s) cannot find shader file '%s'", name, file->c_str());
+        return nullptr;
     }
 
     Vector<ShaderMacro> compileMacros = getParsedMacros();

@@ -6,13 +6,15 @@
 //
 // Contract: main thread only. getShader answers null on any failure (no
 // device shaders, a missing file, a compile error) and caches nothing then,
-// so the next request tries again. The defines are read once after
+// so the next request tries again; a missing file is reported once, while
+// it stays missing. The defines are read once after
 // registration; later changes to "defines" do not reach a registered object.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "console/engine/consoleObject.h"
 #include "console/engine/engineTypeInfo.h"
@@ -78,6 +80,8 @@ private:
     static void onLightManagerActivate(const char* name, bool activating);
 
     Vector<ShaderMacro> mParsedMacros;
+    /// The files reported missing: a caller that asks every frame hears it once.
+    std::unordered_set<std::string> mReportedMissing;
     bool mMacrosParsed = false;
     /// Keyed by the extra macros' text, with case: macro names are.
     std::unordered_map<std::string, StrongRef<GFXShader>> mShaders;

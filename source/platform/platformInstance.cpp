@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "core/log/log.h"
+#include "platform/platformFile.h"
 #include "platform/platformSpawn.h"
 
 namespace
@@ -130,6 +131,37 @@ void releaseInstanceLock()
     if (gLockFile >= 0)
         close(gLockFile);
     gLockFile = -1;
+}
+
+FolderLock::Result FolderLock::acquire(const char* nativeFolder)
+{
+    release();
+    if (!nativeFolder || !*nativeFolder)
+        return Result::Failed;
+    // The volume's form names the drive ("C:/..."), which the system's does not.
+    std::string folder = findSystemPath(nativeFolder);
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    (void)mkdir(folder.c_str(), 0777);
+    const std::string path = folder + "/.vorlith.lock";
+    const int file = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (file < 0)
+        return Result::Failed;
+    if (flock(file, LOCK_EX | LOCK_NB) != 0)
+    {
+        const bool busy = errno == EWOULDBLOCK;
+        close(file);
+        return busy ? Result::InUse : Result::Failed;
+    }
+    mHandle = file;
+    return Result::Held;
+}
+
+void FolderLock::release()
+{
+    if (mHandle >= 0)
+        close(mHandle);
+    mHandle = -1;
 }
 
 void restartInstance()

@@ -15,6 +15,35 @@ namespace Platform
 /// Lets the identifier go again; nothing happens without one.
 void releaseInstanceLock();
 
+/// A folder one process at a time may write into while it runs: a lock file
+/// in it, flock()ed, so that it lets go with the process whatever way it
+/// ends. A second holder in any process, this one included, is refused.
+class FolderLock
+{
+public:
+    enum class Result
+    {
+        Held,
+        /// Another holder has the folder.
+        InUse,
+        /// The lock file cannot be made in the folder.
+        Failed,
+    };
+    FolderLock() = default;
+    ~FolderLock() { release(); }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    /// nativeFolder: the folder as its volume names it (drive kept), made
+    /// when missing. Lets any folder held before go first.
+    Result acquire(const char* nativeFolder);
+    void release();
+    bool held() const { return mHandle >= 0; }
+
+private:
+    int mHandle = -1;
+};
+
 /// Starts the running executable again, without arguments, and waits at
 /// most 5,000 ms for it to settle. A start that fails, or a program that
 /// fails at once, is logged.

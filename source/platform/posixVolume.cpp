@@ -2,6 +2,7 @@
 #include "platform/posixVolume.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -161,6 +162,13 @@ FS::FileNodeRef PosixFileSystem::create(const Path& path, std::uint32_t kind)
     return FS::FileNodeRef();
 }
 
+FS::FileRef PosixFileSystem::createNewFile(const Path& path)
+{
+    auto* file = new PosixFile(path, getNativeName(path));
+    FS::FileRef held(file);
+    return file->openNew() ? held : FS::FileRef();
+}
+
 bool PosixFileSystem::remove(const Path& path)
 {
     const std::string native = systemName(getNativeName(path));
@@ -179,14 +187,14 @@ bool PosixFileSystem::rename(const Path& from, const Path& to)
 
 namespace
 {
-/// Copies the file from into a new file to (never through a link), every
-/// write checked; to is removed again on failure.
+/// Copies the file from into a file to that does not exist yet (never
+/// through a link), every write checked; to is removed again on failure.
 bool copyNativeFile(const std::string& from, const std::string& to)
 {
     const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return false;
-    const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     bool ok = out >= 0 && Platform::copyFileData(in, out);
     ::close(in);
     if (out >= 0 && ::close(out) != 0)
@@ -225,8 +233,20 @@ bool PosixFileSystem::replace(const Path& temporary, const Path& target)
     std::string incoming = written;
     if (destination != named)
     {
-        incoming = destination + ".saving";
-        if (!copyNativeFile(written, incoming))
+        // A name of this writer's own: another process may be replacing the
+        // same file at this moment.
+        static unsigned sCopies = 0;
+        bool copied = false;
+        for (int attempt = 0; attempt < 8 && !copied; ++attempt)
+        {
+            char suffix[48];
+            std::snprintf(suffix, sizeof(suffix), ".%d.%u.saving", int(getpid()), ++sCopies);
+            incoming = destination + suffix;
+            copied = copyNativeFile(written, incoming);
+            if (!copied && errno != EEXIST)
+                return false;
+        }
+        if (!copied)
             return false;
     }
     const int handle = open(incoming.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
@@ -392,6 +412,20 @@ bool PosixFile::open(FS::AccessMode mode)
     }
     if (mode == FS::AccessMode::WriteAppend)
         lseek(mHandle, 0, SEEK_END);
+    mStatus = FS::NodeStatus::Open;
+    return true;
+}
+
+bool PosixFile::openNew()
+{
+    close();
+    mHandle =
+        ::open(systemName(mNativeName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (mHandle < 0)
+    {
+        mStatus = fileStatusFromError(errno);
+        return false;
+    }
     mStatus = FS::NodeStatus::Open;
     return true;
 }

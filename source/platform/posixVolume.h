@@ -38,6 +38,8 @@ public:
     /// beside it. A target without any write permission bit is refused, for
     /// every user (root included).
     bool replace(const Path& temporary, const Path& target) override;
+    /// Created with O_EXCL, never through a link.
+    FS::FileRef createNewFile(const Path& path) override;
     /// The native path as a Path.
     Path mapTo(const Path& path) override;
     /// The rest of path after the volume's folder (matched without case, by
@@ -76,6 +78,9 @@ public:
     /// and starts at 0; WriteAppend creates it when missing and starts at its
     /// end, so appended bytes never overwrite what the file holds.
     bool open(FS::AccessMode mode) override;
+    /// Makes the file and opens it for writing; false, with the status set,
+    /// when it exists already or cannot be made.
+    bool openNew();
     bool close() override;
     std::uint32_t read(void* buffer, std::uint32_t size) override;
     std::uint32_t write(const void* buffer, std::uint32_t size) override;

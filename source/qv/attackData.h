@@ -124,6 +124,9 @@ struct AttackData
     /// The striking point of a melee weapon is followed while the attack
     /// plays, which gives the blow its direction at the impact.
     bool penFlag = true;
+    /// A blow of this attack that the victim blocks recoils: the attacker's
+    /// swing plays back from where it met the parry.
+    bool parries = false;
 
     /// The tag names in bit order.
     static const char* const kTagNames[TagCount];
@@ -192,6 +195,12 @@ struct HitData
     std::int32_t damageModifier = 0;
     std::int32_t coefficientMin = 0;
     std::int32_t coefficientMax = 0;
+    /// A second attack carried by the same blow: its index (-1 for none)
+    /// and the damage it dealt. Its effects count as the blow's own.
+    std::int32_t secondAttackIndex = -1;
+    std::int32_t secondDamage = 0;
+    /// The victim may not be pushed by this hit, whatever the attack.
+    bool pushForbidden = false;
     std::map<std::int32_t, float> attackEffectValues;
     std::map<std::int32_t, float> passiveEffectValues;
 };

@@ -40,10 +40,11 @@ std::int32_t gPlacerSortMode = 0;
 constexpr std::int32_t kIdFirstMode = 2222;
 constexpr std::int32_t kNameFirstSortedMode = 1111;
 
-bool readPlacerRecord(Stream& stream, std::uint32_t version, CCharacterCommon::LoadedCharacter& out)
+bool readPlacerRecord(Stream& stream, std::uint32_t version, CCharacterCommon::LoadedCharacter& out,
+                      const char** reason)
 {
     auto character = std::make_unique<CCharacter>();
-    if (!character->loadBaseRecord(stream, version))
+    if (!character->loadBaseRecord(stream, version, reason))
         return false;
     out.databaseId = character->getDbId();
     out.character = std::move(character);

@@ -20,6 +20,7 @@
 #include "qv/character/character.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/pathfinder2.h"
+#include "qv/screens/windowManager.h"
 
 const char* const CivilAiCmd::typeNames[TypeCount] = {
     "TypeMove",        "TypeMoveToClosestFreeTile",
@@ -81,6 +82,12 @@ void CivilAiCmd::worldToTile(float x, float y, std::int32_t mapWidth, std::int32
 
 CCharacterCommon* CivilAiCmd::unitCharacter(const RTSUnit& unit)
 {
+    // The creation screen's figure stands for the character being made,
+    // which is in no list of the game yet.
+    if (unit.mCharId == 1)
+        if (const CWindowManager* windows = CWindowManager::get();
+            windows && windows->mCcsCharacter && windows->getWindowState(WindowTable::CharCreationScreen))
+            return windows->mCcsCharacter;
     const CGC* controller = CGC::get();
     return controller ? controller->getCharacter(unit.mCharId, CCharacterCommon::Present) : nullptr;
 }

@@ -58,11 +58,12 @@ ConsoleFunction(clearConditionalVars, void, 1, 1, "()")
         converter->clearConditionalTextVariables();
 }
 
-ConsoleFunction(statIDToString, const char*, 2, 2, "(id) The stat's name; empty outside 0 to 5.")
+ConsoleFunction(statIDToString, const char*, 1, 2,
+                "([id]) The stat's name (id 0 when left out); empty outside 0 to 5.")
 {
     const CConverter* converter = CConverter::get();
-    return EngineAPI::storeScriptResult(
-        String(converter ? converter->statIDToStatName(static_cast<std::int32_t>(argv[1].getInt())) : ""));
+    const auto id = argc > 1 ? static_cast<std::int32_t>(argv[1].getInt()) : 0;
+    return EngineAPI::storeScriptResult(String(converter ? converter->statIDToStatName(id) : ""));
 }
 
 ConsoleFunction(statStrToID, std::int32_t, 2, 2, "(name)")

@@ -49,3 +49,15 @@ void EditTSCtrl::toggleGrid()
     if (GridObject* grid = registeredGridObject())
         grid->toggleHidden();
 }
+
+void EditTSCtrl::setGridVisibility(std::int32_t mode)
+{
+    if (GridObject* grid = registeredGridObject())
+        grid->setGridMode(mode);
+}
+
+std::int32_t EditTSCtrl::getGridVisibility()
+{
+    const GridObject* grid = registeredGridObject();
+    return grid ? grid->getGridMode() : 0;
+}

@@ -11,7 +11,9 @@
 #include "console/engine/consoleConstructor.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
 #include "krn_common/gameIO.h"
+#include "krn_common/itemContainer.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameWorld.h"
@@ -315,9 +317,13 @@ ConsoleFunction(moveItemsToContainer, void, 3, 4, "(district, containerName[, ch
     }
     else
     {
-        // The loaded district's containers keep no item lists yet, so no
-        // container of it can take the items: they stay with the character.
-        return;
+        // A container of the loaded district holds its items in the list
+        // the game controller keeps for it.
+        auto* container = dynamic_cast<ItemContainer*>(Sim::lookupObject(containerName.c_str()));
+        ItemList* held = container ? controller->getContainerItemlist(container) : nullptr;
+        if (!held)
+            return;
+        held->addItems(items);
     }
     emptyCharacter(*character);
     if (RTSUnit* unit = character->getClientUnit(false))

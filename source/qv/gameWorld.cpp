@@ -3,6 +3,7 @@
 #include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/sim/consoleTypesSim.h"
 #include "core/util/path.h"
 #include "krn_common/gameIO.h"
 #include "qv/gameLanguage.h"
@@ -10,6 +11,15 @@
 
 ConcreteClassRep<Location> Location::sClassRep("Location", "TypeLocation", &SimObject::sClassRep);
 ConcreteClassRep<GameWorld> GameWorld::sClassRep("GameWorld", "TypeGameWorld", &SimGroup::sClassRep);
+
+std::int32_t TypeLocationRef = -1;
+std::int32_t TypeGameWorldRef = -1;
+
+namespace
+{
+SimObjectRefConsoleBaseType<Location> gTypeLocationRef(&TypeLocationRef, "TypeLocationRef");
+SimObjectRefConsoleBaseType<GameWorld> gTypeGameWorldRef(&TypeGameWorldRef, "TypeGameWorldRef");
+} // namespace
 
 const EngineTypeInfo* Location::staticGetType()
 {

@@ -62,6 +62,10 @@ public:
     InternedString map;
 };
 
+/// Console types of references to the world and its locations.
+extern std::int32_t TypeLocationRef;
+extern std::int32_t TypeGameWorldRef;
+
 /// The file name and extension of "$Server::MissionFile": the key of the
 /// current district.
 String getCurrentDistrictName();

@@ -399,7 +399,13 @@ void CharacterState::capture(CCharacter& character)
     (void)made->write(kBlobBaseVersion);
     (void)character.saveBaseToDB(*made);
     (void)character.saveToStream(*made);
-    if (RTSUnit* unit = character.getClientUnit(false))
+    // The body the player sees, or, before its ghost arrived (a save made as
+    // play starts), the server's: a character saved without one would come
+    // back with no body at all.
+    RTSUnit* unit = character.getClientUnit(false);
+    if (!unit)
+        unit = character.getServerUnit(false);
+    if (unit)
     {
         const std::uint32_t lengthAt = made->getPosition();
         (void)made->write(std::uint32_t(0));

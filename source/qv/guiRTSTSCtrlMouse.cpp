@@ -57,9 +57,12 @@ bool inPlacement()
     return controller && controller->mCombatPlacement;
 }
 
-/// Whether another member of the character's party stands on the tile.
-bool partyMemberOn(const CCharacter& character, std::int32_t x, std::int32_t y)
+/// Whether another member of the character's party (or, with itself, the
+/// character too) stands on the tile.
+bool partyMemberOn(const CCharacter& character, std::int32_t x, std::int32_t y, bool itself = false)
 {
+    if (itself && character.getGridPos().x == x && character.getGridPos().y == y)
+        return true;
     const CPartySystem* parties = CPartySystem::get();
     if (!parties || !character.hasParty())
         return false;
@@ -174,7 +177,7 @@ void GuiRTSTSCtrl::updatePlacementMarker()
     CombatSettings* settings = combatSettings();
     const bool shown = controller && character && settings && isCursorTileInsideMap() && !hoveredObject &&
                        placementAllows(*settings, controller->mControlledCharId, cursorTile) &&
-                       !partyMemberOn(*character, cursorTile.x, cursorTile.y);
+                       !partyMemberOn(*character, cursorTile.x, cursorTile.y, true);
     if (!shown)
     {
         hidePlacementMarker();

@@ -243,7 +243,7 @@ void joinCombatOnSight(CCharacterCommon& member, const CCharacterCommon& enemy)
     auto* fighter = dynamic_cast<CCharacter*>(&member);
     if (controller && controller->mInCombat && fighter && fighter->isAlive() && enemy.isAlive() &&
         fighter->charOnLOSDefault(&enemy))
-        controller->mCombatTurn.addCharacter(*fighter, true);
+        controller->addToCombat(*fighter);
 }
 } // namespace
 

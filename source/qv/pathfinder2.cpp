@@ -612,6 +612,14 @@ bool gatherReachCandidates(CCharacter& character, const TilePos& from, CCharacte
 }
 } // namespace
 
+std::int32_t CPathfinder2::FindPathToClosestReachPos(CCharacter& character, CCharacter& target,
+                                                     std::int32_t radius, const CInvItem* weapon,
+                                                     std::int32_t attackMode, PathSearchRequest& request)
+{
+    return FindPathToClosestReachPos(character, character.getGridPos(), target, radius, weapon, attackMode,
+                                     request);
+}
+
 std::int32_t CPathfinder2::FindPathToClosestReachPos(CCharacter& character, const TilePos& from, CCharacter& target,
                                                      std::int32_t radius, const CInvItem* weapon,
                                                      std::int32_t attackMode, PathSearchRequest& request)

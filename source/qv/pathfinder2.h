@@ -102,6 +102,15 @@ public:
     /// is rebuilt unless noSmooth is set.
     virtual std::int32_t FindPath(CCharacterCommon& character, const TilePos& goal, bool noSmooth,
                                   const MoveOptions& options);
+    /// The same with the default options, or with the smooth path rebuilt.
+    std::int32_t FindPath(CCharacterCommon& character, const TilePos& goal, bool noSmooth)
+    {
+        return FindPath(character, goal, noSmooth, MoveOptions());
+    }
+    std::int32_t FindPath(CCharacterCommon& character, const TilePos& goal, const MoveOptions& options)
+    {
+        return FindPath(character, goal, false, options);
+    }
     /// The cheapest path from `from` to a passable tile within radius of the
     /// target (the target itself left out): 1, 3 when `from` is a candidate
     /// and searchSameTile is false, else 0.
@@ -116,6 +125,10 @@ public:
     /// reaches the target with the weapon (none: its active one): 1, 3, 0.
     std::int32_t FindPathToClosestReachPos(CCharacter& character, const TilePos& from, CCharacter& target,
                                            std::int32_t radius, const CInvItem* weapon, std::int32_t attackMode,
+                                           PathSearchRequest& request);
+    /// The same from the character's own tile.
+    std::int32_t FindPathToClosestReachPos(CCharacter& character, CCharacter& target, std::int32_t radius,
+                                           const CInvItem* weapon, std::int32_t attackMode,
                                            PathSearchRequest& request);
     /// The same with the active weapon and its range; -1 without a weapon.
     std::int32_t FindPathToClosestWeaponPos(CCharacter& character, const TilePos& from, CCharacter& target,

@@ -380,7 +380,7 @@ void Projectile::emitParticles(const Point3F& from, const Point3F& to, const Poi
 
 // ---- The explosion ---------------------------------------------------------------------
 
-void Projectile::explode(const Point3F& point, const Point3F& normal, std::uint32_t)
+void Projectile::explode(const Point3F& point, const Point3F& normal, std::uint32_t collisionMask)
 {
     if (mHasExploded)
         return;
@@ -402,6 +402,7 @@ void Projectile::explode(const Point3F& point, const Point3F& normal, std::uint3
             explosion->setTransform(transform);
             explosion->setPosition(at);
             explosion->setInitialState(at, normal, 1.0f);
+            explosion->setCollisionMask(collisionMask);
             if (!explosion->addToSim())
             {
                 const char* name = mProjectileData->getName().c_str();

@@ -307,7 +307,7 @@ void Projectile::lookAhead(const Point3F& newPosition, double flightTime)
     {
         const auto toHit = std::int32_t((hit.point - mStartPosition).length());
         const auto toTarget = std::int32_t((mTargetPosition - mStartPosition).length());
-        if (toHit > toTarget || victim == attack.mTarget || victim == attack.mPrimaryTarget)
+        if (toHit > toTarget || victim == attack.mTarget)
         {
             result = attack.tryToHit(victim, false).result;
             if (!attack.hasAttackAttemptResult(victimId))

@@ -147,10 +147,13 @@ bool escapeTileOf(const CCharacter& character, TilePos& escape)
     return false;
 }
 
-void finishAreaVictim(CCharacter& character, HitData& hit)
+/// A victim of the area dies of the hit or turns on the one who threw it.
+void finishAreaVictim(CCharacter& character, HitData& hit, CCharacter* attacker)
 {
     if (character.isDead())
         character.onDeath(hit, true, String());
+    else
+        character.onAttacked(attacker);
 }
 } // namespace
 
@@ -241,6 +244,8 @@ void Projectile::resolveVictim(CCharacter& victim, const Point3F& point, const P
             if (CInvItem* shield = victim.getShield(&shieldSlot))
             {
                 const CInvItem melted = *shield;
+                // The fighter's weapon and shield choice no longer holds.
+                victim.mActionArmorSelected = false;
                 if (unit)
                     unit->hideShieldMeshes(melted);
                 victim.clearSlot(shieldSlot);
@@ -254,7 +259,7 @@ void Projectile::resolveVictim(CCharacter& victim, const Point3F& point, const P
             }
         // Acid melting a shield still logs the block it met.
         if ((!special || weapon.isAcidWeapon()) && game)
-            game->reportBlock(attacker, &victim, hit.damage, 0, result == AttackObject::Block);
+            game->reportBlock(attacker, &victim, hit.damage, hit.dr, result == AttackObject::Block);
     }
 
     if (landed && !cursorCentric)
@@ -326,7 +331,7 @@ void Projectile::applyAreaEffects(const Point3F& point)
             (void)Con::removeVariable("$tile_effect_value");
             hit.fromBehind = character->isTileBehind(centreTile);
             character->onHit(hit, true);
-            finishAreaVictim(*character, hit);
+            finishAreaVictim(*character, hit, attack.mAttacker);
         }
         mAttackSet = false;
         return;
@@ -368,7 +373,7 @@ void Projectile::applyAreaEffects(const Point3F& point)
         if (!character->creatureIsRunningFromFire())
         {
             character->onHit(hit, true);
-            finishAreaVictim(*character, hit);
+            finishAreaVictim(*character, hit, attack.mAttacker);
             continue;
         }
         const std::int32_t knockdown = character->getCombatState().knockdownTurns;
@@ -417,7 +422,7 @@ void Projectile::applyAreaEffects(const Point3F& point)
                         reserved.push_back(onPath);
                     }
         }
-        finishAreaVictim(*character, hit);
+        finishAreaVictim(*character, hit, attack.mAttacker);
     }
     for (const TilePos& tile : reserved)
         if (gGameMap)

@@ -369,6 +369,7 @@ void SceneContainer::findObjectsInTypeList(const Vector<SceneObject*>& list, con
         return;
     // A copy: a callback may add or remove objects.
     const Vector<SceneObject*> objects(list);
+    const SearchScope searching(mSearchDepth);
     for (SceneObject* object : objects)
         if ((object->getTypeMask() & mask) && isQueryable(object) &&
             (object->isGlobalBounds() || boxesOverlap(object->getWorldBox(), box)))
@@ -394,6 +395,7 @@ void SceneContainer::findObjects(const Box3F& box, std::uint32_t mask, FindCallb
     getBinRange(box.minExtents.x, box.maxExtents.x, minX, maxX);
     getBinRange(box.minExtents.y, box.maxExtents.y, minY, maxY);
     const std::uint32_t seqKey = ++mCurrSeqKey;
+    const SearchScope searching(mSearchDepth);
     auto visit = [&](SceneObjectBinRef* head)
     {
         for (SceneObjectBinRef* ref = head->nextInBin; ref;)
@@ -418,6 +420,7 @@ void SceneContainer::findObjects(std::uint32_t mask, FindCallback callback, void
 {
     if (!callback)
         return;
+    const SearchScope searching(mSearchDepth);
     for (SceneObject* object = getFirstObject(); object;)
     {
         SceneObject* next = getNextObject(object);
@@ -466,6 +469,7 @@ void SceneContainer::findObjectsInFrustum(ViewFrustum& frustum, FindCallback cal
     getBinRange(bounds.minExtents.x, bounds.maxExtents.x, minX, maxX);
     getBinRange(bounds.minExtents.y, bounds.maxExtents.y, minY, maxY);
     const std::uint32_t seqKey = ++mCurrSeqKey;
+    const SearchScope searching(mSearchDepth);
     auto visit = [&](SceneObjectBinRef* head)
     {
         for (SceneObjectBinRef* ref = head->nextInBin; ref;)
@@ -577,11 +581,14 @@ bool SceneContainer::castImpl(CastMode mode, const Point3F& start, const Point3F
             hitSomething = object->intersectRay(xStart, xEnd, &hit);
         else if (mode == CastMode::Rendered)
             hitSomething = object->intersectRayRendered(xStart, xEnd, &hit);
+        else
+            hitSomething = object->collideBox(xStart, xEnd, &hit);
         if (!hitSomething || !(hit.t < best) || (filter && !filter(&hit)))
             return;
         *info = hit;
         info->point = lerpPoint(start, end, hit.t);
-        info->distance = std::sqrt((info->point - start).lenSquared());
+        if (mode != CastMode::Box)
+            info->distance = std::sqrt((info->point - start).lenSquared());
         best = hit.t;
     };
     auto walkBin = [&](std::int32_t x, std::int32_t y, bool boxTest)
@@ -653,6 +660,8 @@ bool SceneContainer::castImpl(CastMode mode, const Point3F& start, const Point3F
 
     if (best == 2.0f || !info->object)
         return false;
+    if (mode == CastMode::Box)
+        return true;
     SceneObject* hitObject = info->object;
     PlaneTransformer transformer;
     transformer.set(hitObject->getTransform(), hitObject->getScale());
@@ -666,24 +675,10 @@ bool SceneContainer::castImpl(CastMode mode, const Point3F& start, const Point3F
 bool SceneContainer::collideBox(const Point3F& start, const Point3F& end, std::uint32_t mask,
                                 RayHitInfo* info)
 {
-    if (!info || !isFinitePoint(start) || !isFinitePoint(end))
-        return false;
-    float best = 2.0f;
-    for (SceneObject* object = getFirstObject(); object; object = getNextObject(object))
-    {
-        if (!(object->getTypeMask() & mask) || !object->isCollisionEnabled() || !isQueryable(object))
-            continue;
-        Point3F xStart, xEnd;
-        toObjectSpace(object, start, end, xStart, xEnd);
-        RayHitInfo hit = freshHitInfo(info);
-        if (object->collideBox(xStart, xEnd, &hit) && hit.t < best)
-        {
-            *info = hit;
-            info->point = lerpPoint(start, end, hit.t);
-            best = hit.t;
-        }
-    }
-    return best < 2.0f;
+    // Through the bins the segment crosses, as a cast: an object's box lies
+    // inside its world box, so the objects of the other bins cannot be hit,
+    // and a pick in a level of thousands of objects tests a few of them.
+    return castImpl(CastMode::Box, start, end, mask, info, nullptr);
 }
 
 // ---- Kept searches -------------------------------------------------------------

@@ -91,9 +91,14 @@ public:
     bool castRay(const Point3F& start, const Point3F& end, std::uint32_t mask, RayHitInfo* info,
                  CastRayFilter filter = nullptr);
     bool castRayRendered(const Point3F& start, const Point3F& end, std::uint32_t mask, RayHitInfo* info);
-    /// Box sweep over every object; no bins.
+    /// The segment against the boxes of the objects (SceneObject::collideBox)
+    /// in the bins it crosses; the nearest hit, its normal in world space.
     bool collideBox(const Point3F& start, const Point3F& end, std::uint32_t mask, RayHitInfo* info);
     bool buildPolyList(std::int32_t context, const Box3F& box, std::uint32_t mask, AbstractPolyList* list);
+
+    /// True while a query's callbacks run: work that starts queries of its
+    /// own waits until the query is over.
+    bool isSearchInProgress() const { return mSearchDepth > 0; }
 
     // ---- Searches kept in the container ----------------------------------
     void initRadiusSearch(const Point3F& point, float radius, std::uint32_t mask);
@@ -126,7 +131,10 @@ private:
     enum class CastMode
     {
         Collision,
-        Rendered
+        Rendered,
+        /// The objects' boxes (collideBox), whose normal is already in
+        /// world space.
+        Box
     };
 
     SceneObjectBinRef* allocRef();
@@ -152,6 +160,16 @@ private:
     Vector<SceneObject*> mTerrainObjects;
     Vector<WeakRefPtr<SceneObject>*> mSearchResults;
     std::int32_t mCurrSearchIndex = -1;
+    /// Queries whose callbacks are running (a callback may start another).
+    std::int32_t mSearchDepth = 0;
+    struct SearchScope
+    {
+        explicit SearchScope(std::int32_t& depth) : mDepth(depth) { ++mDepth; }
+        ~SearchScope() { --mDepth; }
+        SearchScope(const SearchScope&) = delete;
+        SearchScope& operator=(const SearchScope&) = delete;
+        std::int32_t& mDepth;
+    };
     Point3F mSearchReferencePoint = Point3F(0.0f, 0.0f, 0.0f);
 };
 

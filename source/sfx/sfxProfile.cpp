@@ -93,7 +93,7 @@ bool SFXProfile::onAdd()
 {
     if (!Parent::onAdd())
         return false;
-    if (SFXSystem::getSingleton() && preloadsBuffer() && !cacheDeviceBuffer())
+    if (SFXSystem::getSingleton() && preloadsBuffer() && !cacheDeviceBuffer() && !mFileRefused)
         Con::errorLine("SFXProfile(%s)::onAdd: The preload failed!",
                        getName().isNull() ? "" : getName().c_str());
     subscribe();
@@ -157,6 +157,8 @@ bool SFXProfile::cacheDeviceBuffer()
 SFXBuffer* SFXProfile::makeDeviceBuffer()
 {
     SFXSystem* system = SFXSystem::getSingleton();
+    if (mFileRefused)
+        return nullptr;
     if (system && !mFilename.isEmpty() && Quenor::FS::getMountSystem().isFile(Quenor::Path(mFilename)))
     {
         // A device that reads files itself gets the name as written.
@@ -174,7 +176,10 @@ SFXBuffer* SFXProfile::makeDeviceBuffer()
     const SFXStreamRef stream = resource->newStream();
     if (!stream)
         return nullptr;
-    return system->_createBuffer(stream, getDescription());
+    bool refused = false;
+    SFXBuffer* buffer = system->_createBuffer(stream, getDescription(), mFilename.c_str(), &refused);
+    mFileRefused = refused;
+    return buffer;
 }
 
 SFXBuffer* SFXProfile::getBuffer()
@@ -189,8 +194,12 @@ SFXBuffer* SFXProfile::getBuffer()
 
 Resource<SFXResource>& SFXProfile::loadResource()
 {
-    if (mResource.isNull() && !mFilename.isEmpty())
+    if (mResource.isNull() && !mFilename.isEmpty() && !mFileRefused)
+    {
         mResource = ResourceManager::get().load(Quenor::Path(mFilename));
+        // The reader has said why it refused a file that is there.
+        mFileRefused = mResource.isNull() && SFXResource::fileExists(mFilename);
+    }
     return mResource;
 }
 
@@ -204,7 +213,7 @@ void SFXProfile::_onDeviceEvent(SFXSystemEventType event)
 {
     if (event != SFXEventDeviceCreated || !preloadsBuffer())
         return;
-    if (!cacheDeviceBuffer())
+    if (!cacheDeviceBuffer() && !mFileRefused)
         Con::errorLine("SFXProfile::_onDeviceEvent: The preload failed! %s",
                        getName().isNull() ? "" : getName().c_str());
 }
@@ -215,9 +224,11 @@ void SFXProfile::_onResourceChanged(const Quenor::Path& path)
         return;
     mResource = Resource<SFXResource>();
     mBuffer.release();
+    mFileRefused = false;
     loadResource();
-    if (preloadsBuffer() && !cacheDeviceBuffer())
-        Con::errorLine("SFXProfile::_onResourceChanged() - failed to preload '%s'", mFilename.c_str());
+    if (preloadsBuffer() && !cacheDeviceBuffer() && !mFileRefused)
+        Con::errorLine("SFXProfile::_onResourceChanged() - failed to preload '%s'",
+                       NetConnection::printablePeerText(mFilename.c_str()).c_str());
     mReloadedSignal.notify(this);
 }
 

@@ -78,8 +78,11 @@ public:
     /// The buffer a new sound plays: a new one for each streamed sound, the
     /// shared one otherwise; null when none can be made.
     SFXBuffer* getBuffer();
-    /// Loads the file's record once; empty when the file does not open.
+    /// Loads the file's record once; empty when the file does not open. A
+    /// file that is there but refused (its reader or the sound system has
+    /// said why, once) is not read again until it changes.
     Resource<SFXResource>& loadResource();
+    bool isFileRefused() const { return mFileRefused; }
     /// Seconds of sample data; 0 when the file does not open.
     float getSoundDuration();
 
@@ -87,13 +90,18 @@ public:
     void unsubscribe();
 
     const String& getFilename() const { return mFilename; }
-    void setFilename(const String& filename) { mFilename = filename; }
+    void setFilename(const String& filename)
+    {
+        mFilename = filename;
+        mFileRefused = false;
+    }
     /// Forgets the loaded file and its buffer, so the next sound reads the
     /// file again.
     void resetLoadedData()
     {
         mResource = Resource<SFXResource>();
         mBuffer.release();
+        mFileRefused = false;
     }
     bool getPreload() const { return mPreload; }
     SFXBuffer* getCachedBuffer() const { return mBuffer.get(); }
@@ -112,6 +120,7 @@ private:
     SFXDeviceBufferRef mBuffer;
     ReloadedSignal mReloadedSignal;
     bool mSubscribed = false;
+    bool mFileRefused = false;
 };
 
 /// Console type of a reference to a profile by name or id.

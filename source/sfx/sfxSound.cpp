@@ -62,7 +62,8 @@ SFXSound* SFXSound::_create(SFXProfile* profile)
     if (!buffer)
     {
         sound->deleteObject();
-        Con::errorLine("SFXSound::_create() - Could not create device buffer!");
+        if (!profile->isFileRefused())
+            Con::errorLine("SFXSound::_create() - Could not create device buffer!");
         return nullptr;
     }
     sound->setBuffer(buffer);

@@ -20,6 +20,7 @@
 #include "sfx/sfxNameType.h"
 #include "sfx/sfxSystem.h"
 #include "sfx/sfxTrack.h"
+#include "sim/netConnection.h"
 
 namespace
 {
@@ -846,6 +847,7 @@ bool sfxReadAndResolve(BitStream* stream, SFXSource** source, String& errorText)
         *source = found;
         return true;
     }
-    errorText = String::format("sfxReadAndResolve - no SFXSource '%s'", name);
+    errorText = String::format("sfxReadAndResolve - no SFXSource '%s'",
+                               NetConnection::printablePeerText(name).c_str());
     return false;
 }

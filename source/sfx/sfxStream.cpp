@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "core/mountSystem.h"
+#include "core/resource.h"
 #include "core/stream/fileStream.h"
 #include "core/stream/stream.h"
 
@@ -135,6 +136,7 @@ SFXStream* SFXFileStream::openFile(const String& path)
             return stream;
         Con::errorLine("SFXFileStream::openFile - cannot play '%s': %s", name.c_str(),
                        tRefusal.isEmpty() ? "not a file of its type" : tRefusal.c_str());
+        ResourceBase::failureExplained();
     }
     return nullptr;
 }

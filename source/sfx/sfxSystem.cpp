@@ -218,6 +218,9 @@ SFXSource* SFXSystem::createSource(SFXTrack* track, const MatrixF* transform, co
     else if (auto* profile = dynamic_cast<SFXProfile*>(track))
     {
         source = SFXSound::_create(profile);
+        // A refused file has said why, once.
+        if (!source && profile->isFileRefused())
+            return nullptr;
         if (!source)
         {
             Con::errorLine(
@@ -264,7 +267,8 @@ SFXSource* SFXSystem::playOnce(SFXTrack* track, const MatrixF* transform, float 
     return source;
 }
 
-SFXBuffer* SFXSystem::_createBuffer(const SFXStreamRef& stream, SFXDescription* description)
+SFXBuffer* SFXSystem::_createBuffer(const SFXStreamRef& stream, SFXDescription* description,
+                                    const char* fileName, bool* refused)
 {
     if (!mDevice)
     {
@@ -277,9 +281,13 @@ SFXBuffer* SFXSystem::_createBuffer(const SFXStreamRef& stream, SFXDescription* 
         description->mIsStreaming = false;
     // A buffer with nothing to play would hold a voice for ever.
     const String refusal = refusalOf(stream.ptr(), description->mIsStreaming);
+    if (refused)
+        *refused = !refusal.isEmpty();
     SFXBuffer* buffer = refusal.isEmpty() ? mDevice->createBuffer(stream, description) : nullptr;
     description->mIsStreaming = wasStreaming;
-    if (!refusal.isEmpty())
+    if (!refusal.isEmpty() && fileName && *fileName)
+        Con::errorLine("SFXSystem::_createBuffer - cannot play '%s': %s", fileName, refusal.c_str());
+    else if (!refusal.isEmpty())
         Con::errorLine("SFXSystem::_createBuffer - cannot play the sound: %s", refusal.c_str());
     else if (buffer && !buffer->isValid())
     {

@@ -68,9 +68,11 @@ public:
     SFXSource* playOnce(SFXTrack* track, const MatrixF* transform = nullptr, float fadeInTime = -1.0f);
     /// A device buffer for the stream; a streamed sound shorter than three
     /// packets is loaded whole. Null, with one error line giving the
-    /// reason, for a stream that has nothing to play or that is too large
-    /// to load whole.
-    SFXBuffer* _createBuffer(const SFXStreamRef& stream, SFXDescription* description);
+    /// reason (and the file's name when given), for a stream that has
+    /// nothing to play or that is too large to load whole.
+    /// refused tells whether the stream itself was refused (said in the line).
+    SFXBuffer* _createBuffer(const SFXStreamRef& stream, SFXDescription* description,
+                             const char* fileName = nullptr, bool* refused = nullptr);
     /// Why a stream gets no buffer; empty when it may have one.
     static String refusalOf(SFXStream* stream, bool streaming);
     /// The most sample bytes a sound loaded whole may claim.

@@ -12,6 +12,7 @@
 #include "sfx/sfxNameType.h"
 #include "sfx/sfxParameter.h"
 #include "sfx/sfxSystem.h"
+#include "sim/netConnection.h"
 
 namespace
 {
@@ -72,8 +73,9 @@ SimObject* sfxResolvePending(SFXPendingReference& pending, const char* className
         object = *pending.name.c_str() ? Sim::lookupObject(pending.name.c_str()) : nullptr;
         if (!object || !isClass(object))
         {
-            errorText = String::format("sfxResolve - Could not resolve local %s datablock with name '%s'",
-                                       className, pending.name.c_str());
+            errorText =
+                String::format("sfxResolve - Could not resolve local %s datablock with name '%s'", className,
+                               NetConnection::printablePeerText(pending.name.c_str()).c_str());
             object = nullptr;
         }
     }

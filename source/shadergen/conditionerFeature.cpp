@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "core/stream/fileStream.h"
+#include "core/stream/safeFileWrite.h"
 #include "gfx/gfxShader.h"
 #include "gfx/gfxStringEnumTranslate.h"
 #include "shadergen/langElement.h"
@@ -189,17 +190,16 @@ void ConditionerFeature::printConditionerMethods(Stream& stream)
 void ConditionerFeature::updateConditionerFile()
 {
     const char* const path = "shadergen:/autogenConditioners.h";
-    std::unique_ptr<FileStream> stream(
-        FileStream::createAndOpen(String(path), Quenor::FS::AccessMode::Write));
-    if (!stream)
+    SafeFileWrite file{String(path)};
+    if (!file.open())
     {
         // Left out of date: the next compile tries again.
         Con::errorLine("ConditionerFeature::updateConditionerFile - cannot open \"%s\" for writing.", path);
         return;
     }
     for (ConditionerFeature* conditioner : smConditioners)
-        conditioner->printConditionerMethods(*stream);
-    if (!stream->close())
+        conditioner->printConditionerMethods(file.stream());
+    if (!file.commit())
     {
         Con::errorLine("ConditionerFeature::updateConditionerFile - cannot write \"%s\".", path);
         return;

@@ -10,6 +10,7 @@
 #include "core/module.h"
 #include "core/mountSystem.h"
 #include "core/stream/fileStream.h"
+#include "core/stream/safeFileWrite.h"
 #include "core/util/hashFunction.h"
 #include "platform/platformPaths.h"
 #include "platform/posixVolume.h"
@@ -292,13 +293,15 @@ bool ShaderGen::generateShader(const MaterialFeatureData& data, char* vertexFile
 
 bool ShaderGen::writeFile(const char* path, bool vertex, Vector<ShaderMacro>& macros)
 {
-    std::unique_ptr<FileStream> stream(
-        FileStream::createAndOpen(String(path), Quenor::FS::AccessMode::Write));
-    if (!stream)
+    // Whole or not at all: another game compiling the same shader must
+    // never read half of it.
+    SafeFileWrite file{String(path)};
+    if (!file.open())
     {
         Con::errorLine("ShaderGen::generateShader() - failed to open shader stream \"%s\".", path);
         return false;
     }
+    FileStream* stream = &file.stream();
     mOutput = new MultiLine;
     walkFeatures(macros, vertex, false);
     static_cast<ShaderConnector*>(mComponents[1])->sortElements();
@@ -326,7 +329,7 @@ bool ShaderGen::writeFile(const char* path, bool vertex, Vector<ShaderMacro>& ma
         mOutput->print(*stream);
         mPrinter->printPixelShaderCloser(*stream);
     }
-    if (!stream->close())
+    if (!file.commit())
     {
         Con::errorLine("ShaderGen::generateShader() - failed to write shader file \"%s\".", path);
         return false;

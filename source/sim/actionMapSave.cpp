@@ -156,18 +156,20 @@ void ActionMap::save(const char* fileName, bool append, bool deleteOld) const
         text += line;
 
     // A fresh file is written beside the old one and replaces it only once
-    // complete, so a failed save never leaves half a map behind.
-    if (append)
+    // complete, so a failed save never leaves half a map behind; appending
+    // writes the old text and the new one that way too.
+    if (append && *path)
     {
-        FileStream stream;
-        if (!*path || !stream.open(String(path), Quenor::FS::AccessMode::WriteAppend))
+        void* old = nullptr;
+        std::uint32_t oldSize = 0;
+        const Quenor::Path existing{String(path)};
+        if (Quenor::FS::isFile(existing) && !Quenor::FS::readFile(existing, old, oldSize))
         {
             Con::errorLine("Unable to open file '%s' for writing.", path);
             return;
         }
-        if (!writeSavedText(stream, text) || stream.getStatus() != Stream::Ok || !stream.close())
-            Con::errorLine("ActionMap::save - could not write '%s'", path);
-        return;
+        text = std::string(static_cast<const char*>(old ? old : ""), oldSize) + text;
+        delete[] static_cast<char*>(old);
     }
     SafeFileWrite file{String(path)};
     if (!*path || !file.open())

@@ -130,15 +130,23 @@ NetConnection::~NetConnection()
     endFileTransfer();
 }
 
+Signal<void(NetConnection*)>& NetConnection::removedSignal()
+{
+    static Signal<void(NetConnection*)> signal;
+    return signal;
+}
+
 void NetConnection::onRemove()
 {
     mRemoving = true;
+    removedSignal().notify(this);
     // The peer would otherwise keep its end until the keep-alive gives up.
     if (mEstablished && isNetworkConnection() && !mPeerGone)
         NetInterface::sendDisconnectPacket(this, getDisconnectReason());
     for (PendingGhostAlways& entry : mGhostAlwaysPending)
         delete entry.object;
     mGhostAlwaysPending.clear();
+    deleteDormantGhosts();
     unlinkFromConnectionList();
     // Packets in flight are resolved as lost first, so their guaranteed
     // events are back in the queues and get their single notice below.

@@ -369,6 +369,9 @@ public:
 
     /// Raised when the client has been told every ghost-always object.
     static Signal<void()>& ghostAlwaysDoneSignal();
+    /// Raised as a registered connection leaves the simulation, so that
+    /// stores of what its peer sent can forget it.
+    static Signal<void(NetConnection*)>& removedSignal();
     /// True while a pending object registers after new files arrived.
     static bool filesWereDownloaded() { return smFilesWereDownloaded; }
     /// For tests of what objects do while it is set.
@@ -503,6 +506,10 @@ private:
         NetObject* object;
         std::uint32_t index;
     };
+    /// Keeps a ghost-always object that failed to register in its slot,
+    /// outside the simulation, says so once and clears the error.
+    void keepGhostAlwaysDormant(PendingGhostAlways& entry);
+    void deleteDormantGhosts();
     /// Moves between the ranges of the ghost array.
     /// Swaps the record with the one at position boundary of the ghost array.
     void moveGhostRecord(GhostRecord* record, std::uint32_t boundary);
@@ -565,6 +572,9 @@ private:
     NetObject** mLocalGhosts = nullptr;
     WeakRefPtr<NetObject> mScopeObject;
     std::vector<PendingGhostAlways> mGhostAlwaysPending;
+    /// Slots of ghost-always objects kept outside the simulation: no group
+    /// owns them, so the connection deletes them.
+    std::vector<std::uint32_t> mDormantGhosts;
     String mLastFileErrorBuffer;
     std::uint32_t mNumDownloadedFiles = 0;
 

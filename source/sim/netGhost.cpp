@@ -140,6 +140,7 @@ void NetConnection::freeGhostTables()
     mGhostArray.clear();
     mGhostLookupTable.clear();
     mGhostSending = false;
+    deleteDormantGhosts();
     delete[] mLocalGhosts;
     mLocalGhosts = nullptr;
 }

@@ -234,19 +234,60 @@ void NetConnection::registerPendingGhostAlways(bool newFiles)
 
         if (getLastErrorText()[0] == '\0')
             setLastErrorText("Invalid packet. (failed to register ghost always)");
-        if (isLocalConnection())
-            return;
-        if (!newFiles)
+        // A remote client first fetches the files the object may lack and
+        // tries again.
+        if (!isLocalConnection() && newFiles)
         {
-            setLastErrorText("%s", mLastFileErrorBuffer.c_str());
+            mLastFileErrorBuffer = String(getLastErrorText());
+            setLastErrorText("%s", "");
+            mNumDownloadedFiles = 0;
+            requestFiles();
             return;
         }
-        mLastFileErrorBuffer = String(getLastErrorText());
-        setLastErrorText("%s", "");
-        mNumDownloadedFiles = 0;
-        requestFiles();
-        return;
+        keepGhostAlwaysDormant(entry);
+        mGhostAlwaysPending.erase(mGhostAlwaysPending.begin());
+        newFiles = true;
     }
+}
+
+void NetConnection::keepGhostAlwaysDormant(PendingGhostAlways& entry)
+{
+    // One object that cannot join the client's simulation (a cosmetic one
+    // without its shader, say) never keeps the rest of the level from the
+    // client. It stays out of the simulation, in its slot, so that the
+    // server's later updates of it still read; the slot's end or the
+    // connection's deletes it.
+    NetObject* object = entry.object;
+    const String reason(getLastErrorText());
+    setLastErrorText("%s", "");
+    Con::errorLine(
+        "NetConnection - the ghost-always %s (ghost %u) could not be added on the client (%s); the "
+        "level goes on without it",
+        object->getClassName(), entry.index, reason.c_str());
+    if (NetObject* serverObject = object->getServerObject();
+        serverObject && serverObject->getClientObject() == object)
+        serverObject->setClientObject(nullptr);
+    if (NetObject* previous = mLocalGhosts[entry.index]; previous && previous != object)
+    {
+        mLocalGhosts[entry.index] = nullptr;
+        previous->deleteObject();
+    }
+    mLocalGhosts[entry.index] = object;
+    mDormantGhosts.push_back(entry.index);
+}
+
+void NetConnection::deleteDormantGhosts()
+{
+    for (std::uint32_t index : mDormantGhosts)
+    {
+        NetObject* ghost = mLocalGhosts ? mLocalGhosts[index] : nullptr;
+        if (ghost && !ghost->isProperlyAdded())
+        {
+            mLocalGhosts[index] = nullptr;
+            ghost->deleteObject();
+        }
+    }
+    mDormantGhosts.clear();
 }
 
 void NetConnection::deleteLocalGhosts()
@@ -262,6 +303,7 @@ void NetConnection::deleteLocalGhosts()
             }
         }
     }
+    mDormantGhosts.clear();
     for (PendingGhostAlways& entry : mGhostAlwaysPending)
         delete entry.object;
     mGhostAlwaysPending.clear();

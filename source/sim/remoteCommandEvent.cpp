@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/compiler/scriptText.h"
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
 #include "console/runtime/consoleEval.h"
@@ -108,10 +109,19 @@ void RemoteCommandEvent::process(NetConnection* connection)
     }
     const bool toClient = connection->isConnectionToServer();
     const char* prefix = toClient ? "clientCmd" : "serverCmd";
-    const std::string name = prefix + first->substr(blank + 1);
+    const std::string command = first->substr(blank + 1);
+    const std::string name = prefix + command;
     if (name.size() >= NameBufferSize)
     {
         NetConnection::setLastErrorText("Invalid packet. (remote command name too long)");
+        return;
+    }
+    // The peer chooses the name: only a plain identifier may name the
+    // function, so it reaches no namespace and no log line with bytes of
+    // its own choosing.
+    if (!Con::isScriptName(command.c_str()))
+    {
+        NetConnection::setLastErrorText("Invalid packet. (remote command name)");
         return;
     }
 

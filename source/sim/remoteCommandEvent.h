@@ -4,8 +4,9 @@
 // tags, sent as string-map slots and expanded on arrival.
 //
 // Contract: a received command with more than MaxArgs arguments, without a
-// tag for a name, or whose function name does not fit the name buffer makes
-// the packet invalid and runs nothing. Calls pass argument values, never
+// tag for a name, with a name that is not a script identifier, or whose
+// function name does not fit the name buffer makes the packet invalid and
+// runs nothing. Calls pass argument values, never
 // script text.
 #pragma once
 

@@ -181,7 +181,9 @@ void TerrainCellMaterial::init(TerrainBlock* terrain, std::uint64_t layerMask, b
         mPasses.push_back(pass);
         if (!_createPass(layers, pass, mPasses.size() == 1, prePass, reflection, baseOnly))
         {
-            Con::errorLine("TerrainCellMaterial::init - Failed to create pass!");
+            // The null device makes no shaders by design: nothing to report there.
+            if (GFXDevice::devicePresent())
+                Con::errorLine("TerrainCellMaterial::init - Failed to create pass!");
             clearPasses();
             break;
         }

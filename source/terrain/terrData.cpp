@@ -308,7 +308,7 @@ bool TerrainBlock::onAdd()
     {
         if (isClientObject())
             NetConnection::setLastErrorText("You are missing a file needed to play this mission: %s",
-                                            mTerrFileName.c_str());
+                                            NetConnection::printablePeerText(mTerrFileName.c_str()).c_str());
         return false;
     }
     setFile(file);

@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "console/sim/sim.h"
 #include "core/stream/fileStream.h"
+#include "core/stream/safeFileWrite.h"
 #include "gfx/bitmap/ddsFile.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxCardProfiler.h"
@@ -134,7 +135,9 @@ void TerrainBlock::_updateLayerTexture()
     GFXTextureObject::LockedRect* locked = mLayerTex->lock(0);
     if (!locked)
     {
-        Con::errorLine("TerrainBlock::_updateLayerTexture - GFXLockedRect is null!");
+        // The null device's textures hold no pixels by design.
+        if (GFXDevice::devicePresent())
+            Con::errorLine("TerrainBlock::_updateLayerTexture - GFXLockedRect is null!");
         mLayerTex->unlock(0);
         return;
     }
@@ -187,9 +190,11 @@ bool TerrainBlock::initBlendShader()
     StrongRef<GFXTextureTarget> target = device && consts ? device->allocTextureTarget() : nullptr;
     if (!shader || !consts || !target)
     {
-        Con::errorLine(
-            "TerrainBlock::initBlendShader - \"TerrainBlendShader\" gives no shader; the terrain has no "
-            "base texture.");
+        // The null device makes no shaders by design: nothing to report there.
+        if (GFXDevice::devicePresent())
+            Con::errorLine(
+                "TerrainBlock::initBlendShader - \"TerrainBlendShader\" gives no shader; the terrain has no "
+                "base texture.");
         return false;
     }
     mBlendShader = shader;
@@ -303,10 +308,13 @@ void TerrainBlock::updateBaseTexture(bool writeToCache)
 bool TerrainBlock::writeBaseTexCache(GFXTextureObject* texture, std::uint32_t size)
 {
     const String path = _getBaseTexCacheFileName();
-    std::unique_ptr<FileStream> stream(FileStream::createAndOpen(path, Quenor::FS::AccessMode::Write));
-    // An unwritable cache folder is skipped quietly.
-    if (!stream)
+    // An unwritable cache folder is skipped quietly; a cache is replaced
+    // whole or not at all.
+    SafeFileWrite file(path);
+    file.setQuiet(true);
+    if (!file.open())
         return false;
+    FileStream* stream = &file.stream();
     bool written = false;
     if (mBaseTexFormat == DDS)
     {
@@ -332,5 +340,5 @@ bool TerrainBlock::writeBaseTexCache(GFXTextureObject* texture, std::uint32_t si
                 written = bitmap.writeBitmap(extension, *stream);
         }
     }
-    return stream->close() && written;
+    return written && file.commit();
 }

@@ -1,12 +1,15 @@
 #include "ts/tsMesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
+
+#include <meshoptimizer.h>
 
 #include "console/console.h"
 #include "gfx/gfxDevice.h"
-#include "gfx/gfxUtil.h"
 #include "ts/tsShapeStream.h"
 #include "ts/tsSkinMesh.h"
 #include "ts/tsSortedMesh.h"
@@ -77,6 +80,23 @@ std::uint8_t TSMesh::packNormal(const Point3F& normal)
         }
     }
     return bestIndex;
+}
+
+TSMesh::NormalPacker::NormalPacker() : mEntries(4096, Entry{{0, 0, 0}, 0, false}) {}
+
+std::uint8_t TSMesh::NormalPacker::pack(const Point3F& normal)
+{
+    std::uint32_t bits[3];
+    std::memcpy(bits, &normal, sizeof(bits));
+    const std::uint32_t hash = (bits[0] * 0x9E3779B1u) ^ (bits[1] * 0x85EBCA77u) ^ (bits[2] * 0xC2B2AE3Du);
+    Entry& entry = mEntries[(hash ^ (hash >> 15)) & (mEntries.size() - 1)];
+    if (!entry.used || std::memcmp(entry.bits, bits, sizeof(bits)) != 0)
+    {
+        std::memcpy(entry.bits, bits, sizeof(bits));
+        entry.packed = packNormal(normal);
+        entry.used = true;
+    }
+    return entry.packed;
 }
 
 const Point3F& TSMesh::unpackNormal(std::uint8_t packed)
@@ -172,6 +192,26 @@ void rearrangePrimitives(const std::vector<StoredPrimitive>& stored,
         group.indexCount += p.count;
     }
     closeGroup();
+}
+
+/// Puts a triangle list in place into an order whose consecutive triangles
+/// reuse recently transformed vertices (meshoptimizer's ordering: linear in
+/// the triangles, as a large imported mesh needs). A list naming a vertex
+/// that does not exist keeps its order.
+void reorderForVertexCache(std::uint32_t* list, std::uint32_t count, std::size_t vertexCount)
+{
+    const std::size_t whole = count / 3 * 3;
+    for (std::size_t i = 0; i < whole; ++i)
+        if (list[i] >= vertexCount)
+        {
+            Con::errorLine(
+                "TSMesh - index %u at %zu is not below the vertex count %zu; the triangle order is kept",
+                list[i], i, vertexCount);
+            return;
+        }
+    std::vector<std::uint32_t> reordered(whole);
+    meshopt_optimizeVertexCache(reordered.data(), list, whole, vertexCount);
+    std::copy(reordered.begin(), reordered.end(), list);
 }
 } // namespace
 
@@ -409,8 +449,9 @@ void TSMesh::writeBase(TSBlockWriter& writer)
     if (own)
     {
         writer.writeWords(normals.data(), std::uint32_t(normals.size() * 3));
+        NormalPacker packer;
         for (std::size_t k = 0; k < normals.size(); ++k)
-            writer.write8(k < packedNormals.size() ? packedNormals[k] : packNormal(normals[k]));
+            writer.write8(k < packedNormals.size() ? packedNormals[k] : packer.pack(normals[k]));
     }
 
     for (const MeshPrimitive& p : primitives)
@@ -419,11 +460,7 @@ void TSMesh::writeBase(TSBlockWriter& writer)
             continue;
         if (p.start < 0 || std::size_t(p.start) + std::size_t(p.indexCount) > indices.size())
             continue;
-        std::vector<std::uint32_t> reordered(indices.begin() + p.start,
-                                             indices.begin() + p.start + p.indexCount);
-        reorderTrianglesForVertexCache(std::uint32_t(positions.size()), std::uint32_t(p.indexCount),
-                                       indices.data() + p.start, reordered.data());
-        std::copy(reordered.begin(), reordered.end(), indices.begin() + p.start);
+        reorderForVertexCache(indices.data() + p.start, std::uint32_t(p.indexCount), positions.size());
     }
     writer.write(std::int32_t(primitives.size()));
     writer.writeWords(primitives.data(), std::uint32_t(primitives.size() * 3));

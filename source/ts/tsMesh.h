@@ -227,6 +227,25 @@ public:
 
     static std::uint8_t packNormal(const Point3F& normal);
     static const Point3F& unpackNormal(std::uint8_t packed);
+    /// packNormal of every normal of a record: the table is searched once
+    /// for each distinct normal while it stays in a small cache (a mesh's
+    /// corners share few normals; a search per corner cost a large mesh's
+    /// write most of its time).
+    class NormalPacker
+    {
+    public:
+        NormalPacker();
+        std::uint8_t pack(const Point3F& normal);
+
+    private:
+        struct Entry
+        {
+            std::uint32_t bits[3];
+            std::uint8_t packed;
+            bool used;
+        };
+        std::vector<Entry> mEntries;
+    };
     /// Joined strips while reading (cleared around a sorted mesh's record).
     static bool sJoinStrips;
 

@@ -331,13 +331,15 @@ void TSShapeConstructor::dumpShape(const String& filename)
         if (!Con::expandOldStyleScriptFilename(expanded, sizeof(expanded), filename.c_str()))
             std::strncpy(expanded, filename.c_str(), sizeof(expanded) - 1),
                 expanded[sizeof(expanded) - 1] = 0;
-        FileStream stream;
-        if (!stream.open(String(expanded), Quenor::FS::AccessMode::Write))
+        SafeFileWrite file{String(expanded)};
+        if (!file.open())
         {
             Con::errorLine("dumpShape failed: Could not open file '%s' for writing", expanded);
             return;
         }
-        instance.dumpHierarchy(stream);
+        instance.dumpHierarchy(file.stream());
+        if (!file.commit())
+            Con::errorLine("dumpShape failed: Could not write file '%s'", expanded);
         return;
     }
     MemStream stream(8192);
@@ -356,13 +358,16 @@ void TSShapeConstructor::saveShape(const String& filename)
     char expanded[1024];
     if (!Con::expandOldStyleScriptFilename(expanded, sizeof(expanded), filename.c_str()))
         std::strncpy(expanded, filename.c_str(), sizeof(expanded) - 1), expanded[sizeof(expanded) - 1] = 0;
-    FileStream stream;
-    if (!stream.open(String(expanded), Quenor::FS::AccessMode::Write))
+    // Whole or not at all: a shape cut short would be loaded next time.
+    SafeFileWrite file{String(expanded)};
+    if (!file.open())
     {
         Con::errorLine("saveShape failed: Could not open '%s' for writing", expanded);
         return;
     }
-    mShape->write(stream);
+    mShape->write(file.stream());
+    if (!file.commit())
+        Con::errorLine("saveShape failed: Could not write '%s'", expanded);
 }
 
 namespace

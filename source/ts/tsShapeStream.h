@@ -4,6 +4,7 @@
 // refusal stops the read with a short reason.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -131,13 +132,15 @@ public:
     const std::vector<std::uint8_t>& part8() const { return m8; }
 
 private:
-    /// Capacity grows in steps of whole 1024 elements past what is needed.
+    /// Capacity at least doubles when it runs out (from 1024 elements), so
+    /// that writing a mesh costs time linear in its size: steps of a fixed
+    /// size copied the whole part again every thousand values.
     template <class T>
     static std::vector<T>& grow(std::vector<T>& part, std::size_t more)
     {
         const std::size_t capacity = part.capacity();
         if (part.size() + more > capacity)
-            part.reserve(((capacity + more) / 1024 + 1) * 1024);
+            part.reserve(std::max({part.size() + more, capacity * 2, std::size_t(1024)}));
         return part;
     }
 

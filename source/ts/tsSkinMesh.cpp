@@ -263,6 +263,47 @@ void TSSkinMesh::calcBounds(const MatrixF& transform, Box3F& box, std::int32_t f
     TSMesh::calcBounds(transform, box, -1, centerOut, radiusOut);
 }
 
+void TSSkinMesh::calcSkinnedBounds(const std::vector<MatrixF>& nodeTransforms, Box3F& box) const
+{
+    // As applySkin draws them: each vertex the weighted sum of its bones'
+    // moves, the weights of a vertex made to add up to one.
+    const std::vector<Point3F>& initial = batchData.initialPositions;
+    const std::size_t bones = batchData.initialTransforms.size();
+    std::vector<MatrixF> boneTransforms(bones);
+    for (std::size_t i = 0; i < bones; ++i)
+    {
+        const std::int32_t node = i < batchData.nodeIndices.size() ? batchData.nodeIndices[i] : -1;
+        if (node >= 0 && std::size_t(node) < nodeTransforms.size())
+            boneTransforms[i].mul(nodeTransforms[std::size_t(node)], batchData.initialTransforms[i]);
+        else
+            boneTransforms[i] = batchData.initialTransforms[i];
+    }
+    std::vector<float> sums(initial.size(), 0.0f);
+    const std::size_t influences = std::min({vertexIndices.size(), boneIndices.size(), weights.size()});
+    for (std::size_t j = 0; j < influences; ++j)
+        if (vertexIndices[j] >= 0 && std::size_t(vertexIndices[j]) < initial.size())
+            sums[std::size_t(vertexIndices[j])] += weights[j];
+    std::vector<Point3F> skinned(initial.size(), Point3F(0.0f, 0.0f, 0.0f));
+    for (std::size_t j = 0; j < influences; ++j)
+    {
+        const std::int32_t v = vertexIndices[j], b = boneIndices[j];
+        if (v < 0 || std::size_t(v) >= initial.size() || b < 0 || std::size_t(b) >= bones ||
+            sums[std::size_t(v)] <= 0.0f)
+            continue;
+        Point3F moved;
+        boneTransforms[std::size_t(b)].mulP(initial[std::size_t(v)], moved);
+        skinned[std::size_t(v)] += moved * (weights[j] / sums[std::size_t(v)]);
+    }
+    if (skinned.empty())
+    {
+        box = Box3F(0, 0, 0, 0, 0, 0);
+        return;
+    }
+    box = Box3F(skinned[0], skinned[0]);
+    for (const Point3F& p : skinned)
+        box.extend(Box3F(p, p));
+}
+
 // ---- File record -------------------------------------------------------------------
 
 bool TSSkinMesh::readData(TSBlockReader& reader, bool skip)
@@ -333,8 +374,9 @@ void TSSkinMesh::writeData(TSBlockWriter& writer)
         std::vector<Point3F> normalsOut = batchData.initialNormals;
         normalsOut.resize(initial.size(), Point3F(0.0f, 0.0f, 1.0f));
         writer.writeWords(normalsOut.data(), std::uint32_t(normalsOut.size() * 3));
+        NormalPacker packer;
         for (std::size_t k = 0; k < normalsOut.size(); ++k)
-            writer.write8(k < packedNormals.size() ? packedNormals[k] : packNormal(normalsOut[k]));
+            writer.write8(k < packedNormals.size() ? packedNormals[k] : packer.pack(normalsOut[k]));
     }
     writer.write(std::int32_t(batchData.initialTransforms.size()));
     if (own)

@@ -77,6 +77,10 @@ public:
     }
     void calcBounds(const MatrixF& transform, Box3F& box, std::int32_t frame, Point3F* center,
                     float* radius) override;
+    /// The box of the vertices as skinned at the shape's node transforms:
+    /// where they are drawn, in shape space (the bind pose alone lies in
+    /// the document's space, without its up-axis turn).
+    void calcSkinnedBounds(const std::vector<MatrixF>& nodeTransforms, Box3F& box) const;
     [[nodiscard]] bool readData(TSBlockReader& reader, bool skip) override;
     void writeData(TSBlockWriter& writer) override;
 

@@ -9,6 +9,7 @@
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consoleEval.h"
 #include "support/exportedFunction.h"
+#include "support/fullDisk.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
 
@@ -142,6 +143,35 @@ TEST_F(BanListTest, ExportedFileRecreatesTheList)
     EXPECT_EQ(list().getList()[0].bannedUntil, 1'000'060);
     EXPECT_STREQ(list().getList()[1].transportAddress, "IP:1.2.3.4:*");
     EXPECT_EQ(list().getList()[1].bannedUntil, 0);
+}
+
+// A disk without room keeps the exported list that was there, byte for
+// byte, and says so: a list cut short would lift every ban after the cut.
+TEST_F(BanListTest, AFullDiskKeepsTheOldListWhole)
+{
+    test::FullDisk disk("banlistfull");
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    test::ScriptEngine engine;
+    const Quenor::FS::FileSystemRef volume = Platform::createNativeFS(String(disk.folder().c_str()));
+    ASSERT_TRUE(Quenor::FS::getMountSystem().mount(String("banfull"), volume));
+    list().add(1, "IP:10.0.0.2:28000", 60);
+    list().exportToFile("banfull:/bans.cs");
+    const std::string old = test::fileBytes(disk.folder() / "bans.cs");
+    ASSERT_FALSE(old.empty());
+    ASSERT_TRUE(disk.fill());
+    for (std::int32_t id = 2; id < 900; ++id)
+        list().add(id, "IP:10.1.2.3:28000", -1);
+    {
+        test::LogCapture log;
+        list().exportToFile("banfull:/bans.cs");
+        EXPECT_TRUE(
+            log.contains(ConsoleLogEntry::Error,
+                         "BanList::export - the bans were not written to banfull:/bans.cs (the disk is "
+                         "full); the file there is kept as it was"));
+    }
+    EXPECT_EQ(test::fileBytes(disk.folder() / "bans.cs"), old);
+    Quenor::FS::getMountSystem().unmountFileSystem(volume);
 }
 
 TEST_F(BanListTest, ScriptFunctionsLiveInTheBanListNamespace)

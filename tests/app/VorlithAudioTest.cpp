@@ -12,6 +12,7 @@
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -411,6 +412,17 @@ TEST(VorlithAudio, FilesOtherToolsWriteArePlayedOrRefusedWithTheReason)
             << out;
         EXPECT_NE(out.find("sources after refusals: 0"), std::string::npos) << out;
         EXPECT_NE(out.find("left after one update: 0 0"), std::string::npos) << out;
+        // Each refused file gets its one line, and no device complains of
+        // the default settings.
+        for (const char* file : {"empty.wav", "huge.wav"})
+        {
+            std::size_t lines = 0;
+            std::istringstream in(out);
+            for (std::string line; std::getline(in, line);)
+                lines += line.find(file) != std::string::npos ? 1 : 0;
+            EXPECT_EQ(lines, 1u) << file << "\n" << out;
+        }
+        EXPECT_EQ(out.find("distance attenuation not supported"), std::string::npos) << out;
 
         // Every file that plays is the same tone at the same level as the
         // 16-bit one.

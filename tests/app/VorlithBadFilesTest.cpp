@@ -45,6 +45,25 @@ std::string manyTerrainMaterials(std::uint32_t count)
     return bytes;
 }
 
+/// An item-list file of one list holding count items (none written).
+std::string itemListClaiming(std::uint32_t listCount, std::uint32_t itemCount)
+{
+    // Directory: one entry; the list: its name and its item count.
+    return le32(listCount) + le32(136) + le32(1) + "\x01L" + le32(0) + "\x01L" + le32(itemCount);
+}
+
+/// A character database whose one record ends inside the name.
+std::string charactersCutShort()
+{
+    return le32(23) + le32(1) + le32(1) + le32(16) + le32(1) + std::string("\x05" "Ab");
+}
+
+/// A grid file that announces 10 x 10 tiles on 2 floors and holds one.
+std::string gridCutShort()
+{
+    return le32(0) + le32(0) + le32(0) + le32(3) + le32(10) + le32(10) + le32(2) + le32(1) + le32(0);
+}
+
 struct BadFile
 {
     const char* label;
@@ -64,7 +83,55 @@ struct BadFile
 TEST(VorlithBadFiles, EachIsRefusedWithOneLineInLittleMemory)
 {
     const std::string mission = "$Client::MissionFile = \"levels/bad.mis\";\n";
+    const std::string location =
+        "new LevelInfo(theLevelInfo) { qel_w = 10; qel_h = 10; qel_z = 2; };\n"
+        "new GameWorld(TheWorld) { new Location(Here) { districts[0] = \"t.mis\"; }; };\n"
+        "$Server::MissionFile = \"levels/t.mis\";\n";
     const BadFile cases[] = {
+        // The game's data files: each is refused with one line naming it,
+        // never an assertion, and the program goes on.
+        {"items of another record size",
+         "scripts/data/core/items.dat",
+         le32(752) + le32(1) + std::string(753, '\0'),
+         "echo(\"went on\");\n",
+         "Error: ItemDatabaseQel::loadFromFile - InvItemInfo size doesn't match in "
+         "scripts/data/core/items.dat "
+         "(752 bytes, not 753); the file is refused.",
+         {"went on"}},
+        {"characters cut short",
+         "scripts/data/core/chars.dat",
+         charactersCutShort(),
+         "dlgCreateCharacter(\"Bob\", 1, 5, 1, 1, 0, \"N\");\necho(\"went on\");\n",
+         "Warning: CCharacter::loadBaseFromDB - scripts/data/core/chars.dat: the record of 1 is damaged: the "
+         "record is cut short.",
+         {"went on"}},
+        {"item lists counting 2^32-1 lists",
+         "scripts/data/core/itemlists.dat",
+         itemListClaiming(0xFFFFFFFFu, 1),
+         "echo(\"went on\");\n",
+         "Warning: ItemlistDatabase::openItemlistFile - Error opening itemlist database "
+         "scripts/data/core/itemlists.dat. The list count exceeds the data.",
+         {"went on"}},
+        {"an item list of 2^32-1 items",
+         "more.dat",
+         itemListClaiming(1, 0xFFFFFFFFu),
+         "addItemListPath(\"more.dat\");\necho(\"went on\");\n",
+         "Warning: ItemlistDatabase::openItemlistFile - Error opening itemlist database more.dat. List 0 is "
+         "damaged; nothing was loaded.",
+         {"went on"}},
+        {"a grid file shorter than its tiles",
+         "levels/t.grid",
+         gridCutShort(),
+         location + "connectQelGame();\necho(\"grid object \" @ isObject(theGridObject));\n",
+         "Error: CGameMap::loadGridData - levels/t.grid: grid data refused: tiles beyond the file.",
+         {"grid object 1"}},
+        {"a dialogue of another root",
+         "scripts/data/text/dialogues/english/bad.xml",
+         "<dialogue><parts><p/></parts></dialogue>",
+         "apmsStartDialogue(\"bad\");\necho(\"went on\");\n",
+         "Warning: CDialogueManager::loadDialogueData - scripts\\data\\text\\dialogues\\english\\bad.xml is "
+         "refused: its root element is <dialogue>, not <dlgData>.",
+         {"went on"}},
         {"decal file of 100,000 names",
          "many.decals",
          manyDecalNames(100000),

@@ -213,6 +213,17 @@ TEST(VorlithGameConnection, AClientJoinsALevelOfTenThousandStaticShapes)
     EXPECT_EQ(clientRun.status, 0) << clientRun.output;
     EXPECT_NE(clientRun.output.find("control object after "), std::string::npos) << clientRun.output;
     expectLinesInOrder(serverRun.output, {"level ready\n", "control set 1\n", "client joined after "});
+    // The sample shape's two textures are missing beside it: every one of the
+    // 10,000 ghosts lacks them, and the client says so once for each.
+    for (const char* line : {"[MaterialList::mapMaterials] Unable to find material for texture: glass\n",
+                             "[MaterialList::mapMaterials] Unable to find material for texture: stone\n"})
+    {
+        std::size_t said = 0;
+        for (std::size_t at = clientRun.output.find(line); at != std::string::npos;
+             at = clientRun.output.find(line, at + 1))
+            ++said;
+        EXPECT_EQ(said, 1u) << line;
+    }
     // The time goes to the test's output, for the record.
     const std::size_t at = serverRun.output.find("client joined after ");
     if (at != std::string::npos)

@@ -61,9 +61,38 @@ TEST(VorlithProgram, TheMainScriptRefusesAnUnknownArgument)
     const fs::path game = test::builtGameCopy("vorlith_game_arguments");
     const ProgramRun run = runVorlith(game, "main.cs -lighting sideways", "SDL_VIDEODRIVER=dummy ");
     EXPECT_EQ(run.status, 2) << run.output;
-    EXPECT_TRUE(hasLine(run.output, "Vorlith - unknown argument '-lighting'; expected -level NAME, -lighting "
-                                    "basic|advanced, -frames N, -shot NAME, -contentcheck NAMESFILE, -play SCRIPT"))
+    EXPECT_TRUE(hasLine(
+        run.output, "Vorlith - unknown argument '-lighting'; expected -level NAME, -lighting "
+                    "basic|advanced, -frames N, -shot NAME, -contentcheck NAMESFILE, -play SCRIPT, -editor"))
         << run.output;
+    fs::remove_all(game);
+}
+
+// -editor opens the showcase in the level editor; without a display the
+// editor's views draw on the null device. A quiet run says only what went
+// wrong; a play script asks whether the editor is open.
+TEST(VorlithProgram, TheEditorOpensTheShowcaseWithoutADisplay)
+{
+    const fs::path game = test::builtGameCopy("vorlith_game_editor");
+    const ProgramRun quiet = runVorlith(game, "main.cs -editor", "SDL_VIDEODRIVER=dummy ");
+    EXPECT_EQ(quiet.status, 0) << quiet.output;
+    EXPECT_NE(quiet.output.find("Vorlith - 300 frames on NullDevice"), std::string::npos) << quiet.output;
+    test::writeFile(game / "editorOpen.cs",
+                    "function editorOpen(%tries)\n"
+                    "{\n"
+                    "   if (!isLevelEditorOpen() && %tries < 600)\n"
+                    "      return schedule(50, 0, editorOpen, %tries + 1);\n"
+                    "   echo(\"open \" @ isLevelEditorOpen() @ \" \" @ $LevelEditor::tool);\n"
+                    "   quit();\n"
+                    "}\n"
+                    "editorOpen(0);\n");
+    const ProgramRun run = runVorlith(game, "main.cs -editor -play editorOpen.cs", "SDL_VIDEODRIVER=dummy ");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "Level editor - editing levels/showcase.mis")) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "open 1 World")) << run.output;
+    for (const ProgramRun* each : {&quiet, &run})
+        for (const char* fault : {"Register object failed", "Unable to find", "Unknown command"})
+            EXPECT_EQ(each->output.find(fault), std::string::npos) << fault << "\n" << each->output;
     fs::remove_all(game);
 }
 
@@ -467,10 +496,13 @@ TEST(VorlithProgram, AHeadlessScriptRunPrintsOnlyTheBannerAndItsLines)
     const std::size_t banner = run.output.find('\n');
     ASSERT_NE(banner, std::string::npos) << run.output;
     EXPECT_EQ(run.output.substr(0, 10), "Quenor 3D ") << run.output;
-    // A folder without the game's item lists says so once, before the script runs.
-    EXPECT_EQ(run.output.substr(banner + 1), "Warning: ItemlistDatabase::openItemlistFile - Error opening itemlist "
-                                             "database scripts/data/core/itemlists.dat.\n"
-                                             "only this\n");
+    // A folder without the game's item database and item lists says so
+    // once each, before the script runs.
+    EXPECT_EQ(run.output.substr(banner + 1),
+              "Warning: ItemDatabaseQel::loadFromFile - could not open dat file: scripts/data/core/items.dat.\n"
+              "Warning: ItemlistDatabase::openItemlistFile - Error opening itemlist "
+              "database scripts/data/core/itemlists.dat.\n"
+              "only this\n");
     fs::remove_all(folder);
 }
 

@@ -158,16 +158,16 @@ TEST(VorlithSceneShots, TheGameViewDrawsTheGhostedGround)
 
     const fs::path png = folder / "My Games" / "Vorlith" / "scene.png";
     ASSERT_TRUE(fs::exists(png)) << run.output;
-    // The material's colour, halved by the library's HDR encoding.
+    // The material's colour, in full.
     const Expected ground[] = {
-        {"centre", 400, 300, {0, 128, 0}},
-        {"near the horizon", 100, 230, {0, 128, 0}},
-        {"bottom corner", 790, 590, {0, 128, 0}},
+        {"centre", 400, 300, {0, 255, 0}},
+        {"near the horizon", 100, 230, {0, 255, 0}},
+        {"bottom corner", 790, 590, {0, 255, 0}},
     };
     expectPixels(png, ground, std::size(ground), 8);
     const std::optional<std::array<std::uint8_t, 3>> sky = test::pixelAt(png, 400, 20);
     ASSERT_TRUE(sky.has_value());
-    EXPECT_NE(*sky, (std::array<std::uint8_t, 3>{0, 128, 0}));
+    EXPECT_NE(*sky, (std::array<std::uint8_t, 3>{0, 255, 0}));
     fs::remove_all(folder);
 }
 
@@ -207,10 +207,10 @@ TEST(VorlithSceneShots, APlaneUnderARedPointLight)
     ASSERT_TRUE(fs::exists(png)) << run.output;
     // The light's volume, 3 m around a point 9 m away, covers about 106
     // pixels of the view's 300 half height (FOV 90). Lit: the light colour
-    // times the white ground, halved by the library's HDR encoding.
+    // times the white ground.
     const Expected cases[] = {
-        {"below the light", 400, 300, {128, 0, 0}},
-        {"inside the range", 460, 330, {128, 0, 0}},
+        {"below the light", 400, 300, {255, 0, 0}},
+        {"inside the range", 460, 330, {255, 0, 0}},
         {"past the range, right", 560, 300, {0, 0, 0}},
         {"past the range, corner", 40, 40, {0, 0, 0}},
     };
@@ -274,13 +274,13 @@ TEST(VorlithSceneShots, TerrainGroundBlendsItsLayers)
 
     const fs::path png = folder / "My Games" / "Vorlith" / "scene.png";
     ASSERT_TRUE(fs::exists(png)) << run.output;
-    // Each layer's colour, halved by the library's HDR encoding; the seam
-    // lies at x = 0 m, the view's centre.
+    // Each layer's colour in full; the seam lies at x = 0 m, the view's
+    // centre.
     const Expected layers[] = {
-        {"red half", 200, 300, {128, 0, 0}},
-        {"red half, top", 100, 50, {128, 0, 0}},
-        {"blue half", 600, 300, {0, 0, 128}},
-        {"blue half, bottom", 700, 550, {0, 0, 128}},
+        {"red half", 200, 300, {255, 0, 0}},
+        {"red half, top", 100, 50, {255, 0, 0}},
+        {"blue half", 600, 300, {0, 0, 255}},
+        {"blue half, bottom", 700, 550, {0, 0, 255}},
     };
     expectPixels(png, layers, std::size(layers), 8);
 
@@ -292,7 +292,7 @@ TEST(VorlithSceneShots, TerrainGroundBlendsItsLayers)
         ASSERT_TRUE(pixel.has_value()) << x;
         const int red = (*pixel)[0];
         const int blue = (*pixel)[2];
-        EXPECT_LE(std::abs(red + blue - 128), 8) << "x " << x << ": " << red << " " << blue;
+        EXPECT_LE(std::abs(red + blue - 255), 8) << "x " << x << ": " << red << " " << blue;
         EXPECT_LE((*pixel)[1], 8) << "x " << x;
         if (red >= 20 && blue >= 20)
             ++mixed;
@@ -347,17 +347,18 @@ TEST(VorlithSceneShots, AnObjectViewLightsItsModel)
     const fs::path png = folder / "My Games" / "Vorlith" / "view.png";
     ASSERT_TRUE(fs::exists(png)) << run.output;
     // The same face of the same model in the two views, lit from the same
-    // side: as bright, each in its light's colour.
+    // side: as bright, each in its light's colour over the light manager's
+    // faint ambient (0.1, 25 of 255).
     const std::optional<std::array<std::uint8_t, 3>> red = test::pixelAt(png, 200, 360);
     const std::optional<std::array<std::uint8_t, 3>> green = test::pixelAt(png, 600, 360);
     const std::optional<std::array<std::uint8_t, 3>> corner = test::pixelAt(png, 20, 20);
     ASSERT_TRUE(red && green && corner);
     EXPECT_GT((*red)[0], 60) << int((*red)[0]);
-    EXPECT_LE((*red)[1], 20);
-    EXPECT_LE((*red)[2], 20);
+    EXPECT_LE((*red)[1], 32);
+    EXPECT_LE((*red)[2], 32);
     EXPECT_GT((*green)[1], 60) << int((*green)[1]);
-    EXPECT_LE((*green)[0], 20);
-    EXPECT_LE((*green)[2], 20);
+    EXPECT_LE((*green)[0], 32);
+    EXPECT_LE((*green)[2], 32);
     EXPECT_LE(std::abs(int((*red)[0]) - int((*green)[1])), 4);
     EXPECT_NE(*corner, *red);
     EXPECT_NE(*corner, *green);
@@ -407,17 +408,19 @@ TEST(VorlithSceneShots, ADecalIsLitLikeTheGroundUnderIt)
         Expected cases[3];
     };
     // The view shows about 28 pixels per metre; the decals are 2 m wide.
+    // Without a light the ground and the plain decal keep the light
+    // manager's faint ambient (0.1).
     const Run runs[] = {
         {"Basic Lighting",
          false,
-         {{"plain decal", 400, 300, {10, 10, 10}},
-          {"ground beside it", 460, 300, {10, 10, 10}},
-          {"emissive decal", 260, 300, {128, 128, 128}}}},
+         {{"plain decal", 400, 300, {25, 25, 25}},
+          {"ground beside it", 460, 300, {25, 25, 25}},
+          {"emissive decal", 260, 300, {255, 255, 255}}}},
         {"Advanced Lighting",
          true,
-         {{"plain decal under the light", 400, 300, {128, 0, 0}},
-          {"lit ground beside it", 450, 300, {128, 0, 0}},
-          {"emissive decal", 260, 300, {128, 128, 128}}}},
+         {{"plain decal under the light", 400, 300, {255, 0, 0}},
+          {"lit ground beside it", 450, 300, {255, 0, 0}},
+          {"emissive decal", 260, 300, {255, 255, 255}}}},
     };
     for (const Run& r : runs)
     {
@@ -487,8 +490,8 @@ TEST(VorlithSceneShots, GroundCoverBillboardsOpenOutOnTheTerrain)
     EXPECT_TRUE(test::hasLine(run.output, "set 1")) << run.output;
     const fs::path png = folder / "My Games" / "Vorlith" / "scene.png";
     ASSERT_TRUE(fs::exists(png)) << run.output;
-    // The grass colour halved by the library's HDR encoding, counted over
-    // the ground half of the shot read as raw bytes.
+    // The grass colour in full, counted over the ground half of the shot
+    // read as raw bytes.
     const test::ProgramRun raw =
         test::runCommand("convert '" + png.string() + "' -crop 800x300+0+300 +repage -depth 8 rgb:-");
     ASSERT_EQ(raw.output.size(), 800u * 300u * 3u) << raw.output.substr(0, 200);
@@ -498,7 +501,7 @@ TEST(VorlithSceneShots, GroundCoverBillboardsOpenOutOnTheTerrain)
         const int r = static_cast<std::uint8_t>(raw.output[i]),
                   g = static_cast<std::uint8_t>(raw.output[i + 1]),
                   b = static_cast<std::uint8_t>(raw.output[i + 2]);
-        green += r < 8 && b < 8 && std::abs(g - 128) <= 8;
+        green += r < 8 && b < 8 && std::abs(g - 255) <= 8;
     }
     EXPECT_GT(green, 20000u);
     EXPECT_EQ(run.output.find("RenderPassManager::addInst"), std::string::npos) << run.output;

@@ -95,8 +95,9 @@ TEST(VorlithShapeLoader, ALoadedShapeShowsInAnObjectView)
     const std::optional<std::array<std::uint8_t, 3>> corner = test::pixelAt(png, 20, 20);
     ASSERT_TRUE(centre && corner);
     EXPECT_GT((*centre)[0], 60) << int((*centre)[0]) << " " << int((*centre)[1]) << " " << int((*centre)[2]);
-    EXPECT_LE((*centre)[1], 20);
-    EXPECT_LE((*centre)[2], 20);
+    // Beside the red light, the light manager's faint ambient (0.1).
+    EXPECT_LE((*centre)[1], 32);
+    EXPECT_LE((*centre)[2], 32);
     EXPECT_NE(*corner, *centre);
     fs::remove_all(folder);
 }

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/builtGame.h"
 #include "support/pngPixels.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"
@@ -106,4 +107,87 @@ TEST(VorlithShapePreview, AShapeShowsLitAndExportsAsCollada)
     EXPECT_NE(*corner, *centre);
     EXPECT_GT(int((*centre)[0]) + int((*centre)[1]) + int((*centre)[2]), 60);
     fs::remove_all(folder);
+}
+
+// The shipped crate in a preview on a panel, through the game's own
+// start-up (its render passes, its profiles) and no level: the crate is
+// lit by the preview's own sun, its ambient light included (the scene has
+// none of its own), and the panel's colour shows round it.
+namespace
+{
+/// The mean red, green and blue of a square of the image.
+std::array<int, 3> meanOf(const test::RgbImage& image, int x0, int y0, int size)
+{
+    std::array<long, 3> sum{0, 0, 0};
+    for (int y = y0; y < y0 + size; ++y)
+        for (int x = x0; x < x0 + size; ++x)
+            for (int c = 0; c < 3; ++c)
+                sum[c] += static_cast<std::uint8_t>(image.rgb[(std::size_t(y) * image.width + x) * 3 + c]);
+    const long count = long(size) * size;
+    return {int(sum[0] / count), int(sum[1] / count), int(sum[2] / count)};
+}
+
+void checkShippedCrate(const std::string& lighting)
+{
+    if (test::runCommand("command -v xvfb-run").status != 0)
+        GTEST_SKIP() << "xvfb-run is not installed: no virtual X display to draw on";
+    if (!test::imageMagickPresent())
+        GTEST_SKIP() << "ImageMagick's convert is not installed: the shot cannot be read";
+    const fs::path folder = test::builtGameCopy("vorlith_crate_preview_" + lighting);
+    test::writeFile(
+        folder / "preview_play.cs",
+        "$platform::timeManagerProcessInterval = 16;\n"
+        "new GizmoProfile(CratePreviewGizmos);\n"
+        "new GuiControlProfile(CratePanelProfile) { opaque = true; fillColor = \"30 60 90 255\"; };\n"
+        "%panel = new GuiControl(CratePanel) { profile = CratePanelProfile; extent = \"800 600\"; };\n"
+        "%panel.add(new GuiShapeEdPreview(CratePreview) { position = \"0 0\"; extent = \"800 600\";\n"
+        "   gizmoProfile = CratePreviewGizmos; renderGrid = false; });\n"
+        "Canvas.setContent(%panel);\n"
+        "echo(\"model \" @ CratePreview.setModel(\"art/shapes/crate.dts\"));\n"
+        "CratePreview.fitToShape();\n"
+        "CratePreview.orbitDist = CratePreview.orbitDist * 2;\n"
+        "echo(\"lighting \" @ getActiveLightManager());\n"
+        "function crateShot() { screenShot(\"crate\", \"PNG\"); schedule(500, 0, quit); }\n"
+        "schedule(1500, 0, crateShot);\n"
+        "schedule(60000, 0, quit);\n");
+    const test::ProgramRun run =
+        test::runOnVirtualDisplay(folder, "main.cs -lighting " + lighting + " -play preview_play.cs",
+                                  "HOME='" + folder.string() + "' ");
+    if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
+    {
+        fs::remove_all(folder);
+        GTEST_SKIP() << reason;
+    }
+    EXPECT_TRUE(test::hasLine(run.output, "model 1")) << run.output;
+    const std::optional<test::RgbImage> shot =
+        test::readRgbImage(folder / "My Games" / "Vorlith" / "crate.png");
+    ASSERT_TRUE(shot && shot->width == 800 && shot->height == 600) << run.output;
+    const std::optional<test::RgbImage> picture =
+        test::readRgbImage(fs::path(test::builtGameFolder()) / "art" / "shapes" / "crate.png");
+    ASSERT_TRUE(picture);
+    const std::array<int, 3> wood =
+        meanOf(*picture, picture->width / 4, picture->height / 4, picture->width / 2);
+
+    // The panel round the crate, and wood on both faces in sight: the one
+    // turned from the sun has the sun's ambient light.
+    EXPECT_EQ(meanOf(*shot, 0, 0, 8), (std::array<int, 3>{30, 60, 90}));
+    for (const int x : {330, 420})
+    {
+        SCOPED_TRACE(x);
+        const std::array<int, 3> face = meanOf(*shot, x, 280, 40);
+        EXPECT_GT(face[0], wood[0] / 5) << face[0] << " " << face[1] << " " << face[2];
+        EXPECT_GT(face[0], face[2] + 10) << "the wood's hue";
+    }
+    fs::remove_all(folder);
+}
+} // namespace
+
+TEST(VorlithShapePreview, TheShippedCrateIsLitByThePreviewsSunUnderAdvancedLighting)
+{
+    checkShippedCrate("advanced");
+}
+
+TEST(VorlithShapePreview, TheShippedCrateIsLitByThePreviewsSunUnderBasicLighting)
+{
+    checkShippedCrate("basic");
 }

@@ -42,6 +42,9 @@ int listedCount(const std::string& output, const std::string& kind)
 constexpr const char* kHeadless = "SDL_VIDEODRIVER=dummy env -u DISPLAY ";
 } // namespace
 
+// A run without a display measures: it prints the banner, the frame rate on
+// the null device and goodbye, and nothing of what the null device cannot
+// do by design.
 TEST(VorlithShowcaseNullDevice, WithoutADisplayTheFramesRunOnTheNullDevice)
 {
     // As tools/play.sh runs it, and as a user runs the program with no
@@ -50,12 +53,34 @@ TEST(VorlithShowcaseNullDevice, WithoutADisplayTheFramesRunOnTheNullDevice)
     {
         SCOPED_TRACE(environment);
         const fs::path folder = test::builtGameCopy("vorlith_showcase_null");
-        const test::ProgramRun run = test::runProgram(folder, "main.cs -frames 100", environment);
+        const test::ProgramRun run = test::runProgram(folder, "main.cs -frames 300", environment);
         EXPECT_EQ(run.status, 0) << run.output;
-        EXPECT_NE(run.output.find("Vorlith - 100 frames on NullDevice with "), std::string::npos) << run.output;
-        EXPECT_TRUE(test::hasLine(run.output, "GuiCanvas::onAdd - adapter selected: GFX Null Device")) << run.output;
+        std::vector<std::string> lines;
+        std::istringstream text(run.output);
+        for (std::string line; std::getline(text, line);)
+            lines.push_back(line);
+        ASSERT_EQ(lines.size(), 3u) << run.output;
+        EXPECT_EQ(lines[0].rfind("Quenor 3D ", 0), 0u) << run.output;
+        EXPECT_EQ(lines[1].rfind("Vorlith - 300 frames on NullDevice with no light manager: ", 0), 0u)
+            << run.output;
+        EXPECT_EQ(lines[1].substr(lines[1].size() - 16), " frames a second") << run.output;
+        EXPECT_EQ(lines[2], "Vorlith - goodbye.") << run.output;
         fs::remove_all(folder);
     }
+}
+
+// A shot asked for on the null device, which draws no picture, fails the
+// run and says why.
+TEST(VorlithShowcaseNullDevice, AShotOnTheNullDeviceSaysNoPictureIsWritten)
+{
+    const fs::path folder = test::builtGameCopy("vorlith_showcase_null_shot");
+    const test::ProgramRun run = test::runProgram(folder, "main.cs -frames 20 -shot nothing", kHeadless);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_TRUE(
+        test::hasLine(run.output, "Vorlith - no screenshot nothing.png: the null device draws no picture"))
+        << run.output;
+    EXPECT_EQ(run.output.find("in the user data folder"), std::string::npos) << run.output;
+    fs::remove_all(folder);
 }
 
 // From frame 100 to frame 1,000 no graphics resource is made that stays,
@@ -67,8 +92,12 @@ TEST(VorlithShowcaseNullDevice, AThousandFramesStayFlat)
     const fs::path folder = test::builtGameCopy("vorlith_showcase_flat");
     // The resources alive at frame 100 are flagged; at frame 990 the ones
     // made since and still alive are listed.
+    // The listing is read from standard output, which a run without a
+    // display keeps quiet until it reports its frames.
     test::writeFile(folder / "flat.cs", "schedule(100 * $Game::frameMs, 0, flagCurrentGFXResources);\n"
-                                        "schedule(990 * $Game::frameMs, 0, listGFXResources, true);\n");
+                                        "function listNewResources() { setStandardOutputQuiet(false); "
+                                        "listGFXResources(true); }\n"
+                                        "schedule(990 * $Game::frameMs, 0, listNewResources);\n");
     std::ofstream(folder / "main.cs", std::ios::app) << "\nexec(\"flat.cs\");\n";
     // The sanitizer's quarantine would hold freed memory and hide what the
     // comparison looks for.

@@ -76,8 +76,15 @@ std::string skyScript(const char* startTime, const char* play, const std::string
            "new GameConnection(SceneClient);\n"
            "echo(\"connect '\" @ SceneClient.connectLocal() @ \"'\");\n"
            "Canvas.setContent(new GameTSCtrl(SceneView) { extent = \"800 600\"; });\n"
-           "function shots()\n{\n   shot(\"first\");\n   schedule(1000, 0, shot, \"second\");\n"
-           "   schedule(1000, 0, whenShotWritten, \"second.png\", quit);\n}\n" +
+           // The second shot is asked for a second after the first, and not
+           // before the first is written: a request made before the next
+           // frame replaces the one waiting, which a slow machine shows.
+           "function shots()\n{\n   $firstShotAt = getSimTime();\n   shot(\"first\");\n"
+           "   whenShotWritten(\"first.png\", secondShot);\n}\n"
+           "function secondShot()\n{\n   %wait = 1000 - (getSimTime() - $firstShotAt);\n"
+           "   if (%wait < 0)\n      %wait = 0;\n"
+           "   schedule(%wait, 0, shot, \"second\");\n"
+           "   schedule(%wait, 0, whenShotWritten, \"second.png\", quit);\n}\n" +
            test::kShotWaits + "whenGhosted(SceneClient, " + ghosts + ", shots);\n";
 }
 

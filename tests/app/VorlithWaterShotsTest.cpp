@@ -118,9 +118,9 @@ TEST(VorlithWaterShots, TheBlockTintsReflectsTheBoxAndTintsTheViewUnderwater)
     ASSERT_TRUE(fs::exists(below)) << run.output;
     // Seen from 10 m up the 20 m block covers the middle of the view (its
     // edges near x 100 and 700). The tint's blue is baseColor's; the red is
-    // what the reflection holds there: the box's red, halved by the
-    // library's HDR encoding, where the box above the eye reflects (about
-    // x 420 to 460), the reflection's dark clear colour elsewhere.
+    // what the reflection holds there: the box's full red where the box
+    // above the eye reflects (about x 420 to 460), the reflection's dark
+    // clear colour elsewhere.
     struct Expected
     {
         const char* where;
@@ -131,7 +131,7 @@ TEST(VorlithWaterShots, TheBlockTintsReflectsTheBoxAndTintsTheViewUnderwater)
     const Expected shotAbove[] = {
         {"on the water", 200, 300, 21, 0, 200, 24},
         {"on the water, top", 400, 120, 21, 0, 200, 24},
-        {"the box reflected", 440, 300, 128, 0, 200, 16},
+        {"the box reflected", 440, 300, 255, 0, 200, 16},
         {"beside the block", 760, 300, 255, 0, 255, 8},
         {"corner", 5, 5, 255, 0, 255, 8},
     };

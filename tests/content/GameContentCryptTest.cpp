@@ -18,6 +18,7 @@
 #include "qv/items/invItemInfo.h"
 #include "support/builtGame.h"
 #include "support/programRun.h"
+#include "support/saveChecksum.h"
 #include "support/tempFolder.h"
 #include "support/testPaths.h"
 
@@ -152,13 +153,18 @@ TEST(GameContentCryptProgram, TheLevelStartsWithThePartyOnItsSpawnTile)
     }
     EXPECT_EQ(members, 3) << crypt.run.output;
 
-    // The map is 32 x 32 tiles with one floor: its last tile is there, the
-    // next one is not.
+    // The map is 32 x 32 tiles with two floors, the crypt's and the cellar's:
+    // its last tile is there, the next one is not; no third floor.
     EXPECT_EQ(countLines(lines, "Warning: Tile grid pos:     (31, 31)"), 1u) << crypt.run.output;
     EXPECT_EQ(countLines(lines, "Warning: //------Tile dump-----//"), 4u) << crypt.run.output;
     EXPECT_EQ(countLines(lines, "Warning: Tile height:  (layer 0) 0.000000"), 4u) << crypt.run.output;
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line)
+                            { return startsWith(line, "Warning: Tile height:  (layer 1)"); }),
+              4)
+        << crypt.run.output;
     for (const std::string& line : lines)
-        EXPECT_FALSE(startsWith(line, "Warning: Tile height:  (layer 1)")) << line;
+        EXPECT_FALSE(startsWith(line, "Warning: Tile height:  (layer 2)")) << line;
 
     EXPECT_EQ(countLines(lines, "play door 1 1 2010"), 1u) << crypt.run.output;
 
@@ -181,12 +187,14 @@ TEST(GameContentCryptProgram, TheLevelStartsWithThePartyOnItsSpawnTile)
     EXPECT_TRUE(test::hasLine(crypt.run.output, "play done")) << crypt.run.output;
 }
 
-// The crypt played from its start to the stairs: the joiner, the key, the
-// fight in the guard room, a quick save and load, and the stairs.
+// The crypt toured from its start to the stairs by the game's own script
+// functions (a tour of what the rules do, not a player's path): the joiner,
+// the key, the fight in the guard room against a party that cannot be hurt,
+// a quick save and load, and the stairs.
 TEST(GameContentCryptProgram, APlayedRunReachesTheStairs)
 {
     const fs::path game = test::builtGameCopy("content_crypt_play");
-    const test::ProgramRun run = playLevel(game, "crypt", "cryptPlay.cs");
+    const test::ProgramRun run = playLevel(game, "crypt", "cryptTour.cs");
     fs::remove_all(game);
     EXPECT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> lines = outputLines(run.output);
@@ -211,6 +219,9 @@ TEST(GameContentCryptProgram, APlayedRunReachesTheStairs)
               "the default profile...")
         << run.output;
     EXPECT_EQ(run.output.find("combat scheme not found"), std::string::npos) << run.output;
+    // Every weapon of the fight answers a dodge it can answer, and one it
+    // cannot is no fault.
+    EXPECT_EQ(run.output.find("failed to counterattack"), std::string::npos) << run.output;
     // That refusal is the run's only bad attack index; and every look a unit
     // wears, by its appearance, names a surface the game has.
     EXPECT_EQ(countLines(lines, "Warning: CGC::getAttackData - Incorrect attack index"), 1u) << run.output;
@@ -220,7 +231,8 @@ TEST(GameContentCryptProgram, APlayedRunReachesTheStairs)
     // Stepping into the guard room starts the fight, in the order of the
     // fighters' initiative (dexterity twice and perception, from their
     // records; the bandit who starts it gains one): Maera and Wenna 23, the
-    // robber 20, the hero 17, the bandits 15, 14 and 14.
+    // bandits' archer 21, the robber 20, the hero 17, the bandits 15, 14
+    // and 14.
     std::size_t turn = lines.size();
     for (std::size_t i = 0; i < lines.size(); ++i)
         if (startsWith(lines[i], "Test: CombatTurn::start - combat turn #1 has started"))
@@ -230,7 +242,8 @@ TEST(GameContentCryptProgram, APlayedRunReachesTheStairs)
     for (std::size_t i = turn + 1; i < lines.size() && startsWith(lines[i], "Test: "); ++i)
         if (std::isdigit(static_cast<unsigned char>(lines[i][6])))
             order.push_back(lines[i].substr(6));
-    EXPECT_EQ(order, (std::vector<std::string>{"102", "104", "103", "1", "106", "107", "108"})) << run.output;
+    EXPECT_EQ(order, (std::vector<std::string>{"102", "104", "111", "103", "1", "106", "107", "108"}))
+        << run.output;
     EXPECT_EQ(countLines(lines, "Vorlith - combat starts"), 1u) << run.output;
     EXPECT_EQ(countLines(lines, "play in combat 1"), 1u) << run.output;
 
@@ -289,13 +302,16 @@ TEST(GameContentCryptProgram, ASaveNamingALevelOutsideTheLevelsIsNotLoaded)
     ASSERT_EQ(saved.status, 0) << saved.output;
     const fs::path file = game / "My Games/Vorlith/quick1.sav";
     std::string bytes = test::fileBytes(file);
-    // The header: version 221, 753 and 23, then the title, the save's kind,
-    // game and player's name, and the level's name as a short text.
-    ASSERT_GE(bytes.size(), 12u);
-    EXPECT_EQ(bytes.substr(0, 12), std::string("\xdd\0\0\0\xf1\x02\0\0\x17\0\0\0", 12));
+    // The header: version 222, 753 and 23 and the checksum, then the title,
+    // the save's kind, game and player's name, and the level's name as a
+    // short text.
+    ASSERT_GE(bytes.size(), 16u);
+    EXPECT_EQ(bytes.substr(0, 12), std::string("\xde\0\0\0\xf1\x02\0\0\x17\0\0\0", 12));
     const std::size_t level = bytes.find(std::string("\x05") + "crypt");
     ASSERT_NE(level, std::string::npos);
     bytes.replace(level, 6, "\x04../x");
+    // Sealed again, so that the name, not the checksum, is what is refused.
+    test::resealSave(bytes);
     test::writeFile(file, bytes);
 
     const test::ProgramRun loaded = playLevel(game, "crypt", "cryptQuickLoad.cs");
@@ -320,8 +336,10 @@ TEST(GameContentCryptProgram, ASaveWithAnAlteredPendingStatementIsNotLoaded)
     const std::string restart = "dlgStartCombat(106, false, \"CryptGuardRoom\");";
     const std::size_t at = bytes.find(restart);
     ASSERT_NE(at, std::string::npos);
-    // Same length, so the rest of the file reads as before.
+    // Same length, so the rest of the file reads as before; sealed again, so
+    // that the statement, not the checksum, is what is refused.
     bytes.replace(at, 15, "quitWithStatus(");
+    test::resealSave(bytes);
     test::writeFile(file, bytes);
     // Newer than the autosave the next run makes as it enters the level,
     // so that run's "continue" picks this one.
@@ -416,6 +434,25 @@ TEST(GameContentCryptProgram, TheHermitGivesTheKeyAndSendsWennaAlong)
           "talk met 1", "talk key 1", "talk open 0", "talk party 102 103 1 104"})
         EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
     EXPECT_EQ(run.output.find("CDialogueManager::"), std::string::npos) << run.output;
+    fs::remove_all(game);
+}
+
+TEST(GameContentCryptProgram, TheCampsWaysOpenTheirScreens)
+{
+    const fs::path game = test::builtGameCopy("content_camp");
+    const test::ProgramRun run =
+        test::runProgram(game,
+                         "main.cs -level crypt -play '" +
+                             (fs::path(test::dataFolder()) / "content/campWays.cs").string() + "'",
+                         "SDL_VIDEODRIVER=dummy ");
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const char* line :
+         {"camp brand | Brand | Come with us.", "camp replace 1",
+          "camp elda | Elda | Tend our wounds. | Mend our gear.", "camp heal 1", "camp repair 1",
+          "camp craft 1", "camp alchemy 1", "camp decompose 1", "camp inventory 0", "camp sheet 1"})
+        EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
+    for (const char* fault : {"CDialogueManager::", "CWindowManager::", "Unknown command"})
+        EXPECT_EQ(run.output.find(fault), std::string::npos) << fault << "\n" << run.output;
     fs::remove_all(game);
 }
 

@@ -7,12 +7,16 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "../console/simTestSupport.h"
 #include "core/resourceManager.h"
 #include "gameContentCheck.h"
+#include "krn_common/itemlistDatabase.h"
+#include "qv/gameSystems.h"
+#include "qv/items/itemDatabaseQel.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"
 #include "support/testPaths.h"
@@ -141,13 +145,15 @@ TEST(GameContentFiles, TheLevelAndBlockingPropsCarryCollision)
                 vertices += std::size_t(mesh->frameVertexCount);
         EXPECT_GT(vertices, 0u) << c.shape;
     }
-    // The crypt's walls stand on its 14 x 9 tiles, three high.
+    // The crypt's walls stand on its 14 x 9 tiles, three high, and the
+    // cellar's on the 14 x 5 after them, four down.
     Resource<TSShape> crypt =
         ResourceManager::get().load(Quenor::Path(String(game.path("levels/crypt.dts").c_str())));
     ASSERT_TRUE(bool(crypt));
     EXPECT_FLOAT_EQ(crypt->bounds.maxExtents.x - crypt->bounds.minExtents.x, 14.0f);
-    EXPECT_FLOAT_EQ(crypt->bounds.maxExtents.y - crypt->bounds.minExtents.y, 9.0f);
+    EXPECT_FLOAT_EQ(crypt->bounds.maxExtents.y - crypt->bounds.minExtents.y, 9.0f + 5.0f);
     EXPECT_FLOAT_EQ(crypt->bounds.maxExtents.z, 3.0f);
+    EXPECT_FLOAT_EQ(crypt->bounds.minExtents.z, -4.0f);
 }
 
 TEST(GameContentFiles, RunsGiveTheSameBytesAndARerunRewritesNothing)
@@ -188,7 +194,13 @@ TEST(GameContentFiles, FileSizesFollowTheirFormats)
         test::fileBytes(fs::path(test::builtGameFolder()) / "scripts/data/core/items.dat");
     ASSERT_GE(items.size(), 8u);
     EXPECT_EQ(wordAt(items, 0), 753u);
-    EXPECT_EQ(wordAt(items, 4), 10u);
+    // One record a row of the recipe.
+    std::uint32_t rows = 0;
+    std::istringstream recipe(test::fileBytes(fs::path(test::contentRecipeFolder()) / "items.txt"));
+    for (std::string line; std::getline(recipe, line);)
+        if (!line.empty() && line[0] >= '0' && line[0] <= '9')
+            ++rows;
+    EXPECT_EQ(wordAt(items, 4), rows);
     EXPECT_EQ(items.size(), 8u + 753u * wordAt(items, 4));
 
     // One plain character and no lists give the formats' smallest files.
@@ -212,6 +224,52 @@ TEST(GameContentFiles, FileSizesFollowTheirFormats)
     fs::remove_all(into);
 }
 
+// The camp's items carry what their screens read: a row that stops early
+// holds its columns' fallbacks, a schematic its materials, the dagger its
+// menu script, and the chest's helmet the damage a mender repairs.
+TEST(GameContentFiles, TheCampItemsCarryTheirMaterialsScriptsAndProperties)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    test::MountedGameFolder game(test::builtGameFolder());
+    auto systems = std::make_unique<CGameSystems>();
+    ItemDatabaseQel& database = *ItemDatabaseQel::get();
+    const InvItemInfo* rations = database.getInfo(2011, false);
+    const InvItemInfo* sword = database.getInfo(2014, false);
+    const InvItemInfo* dagger = database.getInfo(2015, false);
+    const InvItemInfo* helmet = database.getInfo(2016, false);
+    ASSERT_TRUE(rations && sword && dagger && helmet);
+    // The records are packed: their fields are read by copy.
+    EXPECT_EQ(int(rations->type), 15);
+    EXPECT_FLOAT_EQ(float(rations->weight), 0.5f);
+    EXPECT_EQ(int(rations->isSchematic), 0);
+    EXPECT_EQ(rations->getMaterial(0), -1) << "a row that stops early has no materials";
+    EXPECT_EQ(int(rations->listedInLoot), 1);
+    EXPECT_EQ(int(sword->isSchematic), 1);
+    EXPECT_EQ(int(sword->decomposable), 1);
+    EXPECT_EQ(sword->getMaterial(0), 1400);
+    EXPECT_EQ(sword->getMaterialShare(0), 100);
+    EXPECT_EQ(sword->getMaterial(1), -1);
+    EXPECT_STREQ(dagger->secondText, "inventoryDecompose();");
+    EXPECT_EQ(helmet->getMaterial(0), 1400);
+    EXPECT_EQ(helmet->getMaterialShare(0), 80);
+    EXPECT_EQ(helmet->getMaterial(1), 1401);
+    EXPECT_EQ(helmet->getMaterialShare(1), 20);
+
+    ItemlistDatabase containers;
+    containers.openItemlistFile("levels/crypt.citems");
+    std::int32_t helmets = 0;
+    for (const ItemList& list : containers.getLists())
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (list[i].id == 2016)
+            {
+                ++helmets;
+                EXPECT_EQ(list[i].properties[15], 2);
+                EXPECT_EQ(list[i].properties[0], 0);
+            }
+    EXPECT_EQ(helmets, 1);
+}
+
 TEST(GameContentFiles, ABadRecipeStopsTheRunNamingItsLineAndWritesNothing)
 {
     struct Case
@@ -230,7 +288,18 @@ TEST(GameContentFiles, ABadRecipeStopsTheRunNamingItsLineAndWritesNothing)
          "items.txt:2: column \"icon\": a text of 128 characters, at most 127 fit"},
         {"items.txt", "id | icon | type\n# the same id again\n2001 | a.png | 1\n2001 | b.png | 1\n",
          "items.txt:4: id 2001 is used twice"},
+        {"items.txt", "id | icon | type\n1 | a.png | 1 | 4\n",
+         "items.txt:2: a row of 4 cells under a header of 3"},
+        {"items.txt", "id | icon | type | weight\n1 | a.png\n", "items.txt:2: column \"type\" left empty"},
+        {"items.txt", "id | icon | type | materials\n1 | a.png | 1 | 1:60 1:50\n",
+         "items.txt:2: materials \"1:60 1:50\" are not up to four id:share pairs of shares 1 to 100 in all"},
+        {"items.txt", "id | icon | type | materials\n1 | a.png | 1 | 1400:100\n",
+         "items.txt:2: material 1400 is no item of the recipe"},
         {"itemlists.txt", "file | list | item\ncore | loot | 999\n", "itemlists.txt:2: unknown item 999"},
+        {"itemlists.txt", "file | list | item | count | properties\ncore | loot | 2001 | 1 | 32=1\n",
+         "itemlists.txt:2: properties \"32=1\" are not index=value words of indices 0 to 31"},
+        {"itemlists.txt", "file | list | item | count | properties\ncore | loot | 2001 | 1 | 15\n",
+         "itemlists.txt:2: properties \"15\" are not index=value words of indices 0 to 31"},
         {"itemlists.txt",
          "file | list | item\ncrypt | 00000001-0000-0000-0000-000000000000 | 2001\n"
          "crypt | 00000000-0001-0000-0000-000000000000 | 2001\n",

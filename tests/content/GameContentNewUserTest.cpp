@@ -170,7 +170,7 @@ TEST(GameContentNewUserProgram, TheTitleScreenCreationThePlayViewAndTheCryptAsAN
     ASSERT_FALSE(combat.empty()) << "no combat screenshot";
     const ShotPixel card{28, 24, 20}, clear{0, 0, 0};
     const int cardColumns = columnsOfColour(combat, 0, 60, 800, 18, card);
-    EXPECT_NEAR(cardColumns, 7 * 58, 7) << "seven cards of 58 columns between their borders";
+    EXPECT_NEAR(cardColumns, 8 * 58, 8) << "eight cards of 58 columns between their borders";
     EXPECT_EQ(pixelsOfColour(combat, 190, 8, 410, 80, clear), 0) << "a gap in the queue";
     int portraits = 0;
     for (int y = 8; y < 56; ++y)

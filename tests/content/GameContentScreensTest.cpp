@@ -74,7 +74,7 @@ struct ScreensCheckout
 TEST(GameContentScreens, EveryFaceTheProfilesNameIsAnInstalledFace)
 {
     const std::set<std::string> faces = screenFieldValues("fontType");
-    EXPECT_EQ(faces, (std::set<std::string>{"Liberation Sans", "Liberation Serif"}));
+    EXPECT_EQ(faces, (std::set<std::string>{"Liberation Mono", "Liberation Sans", "Liberation Serif"}));
     for (const std::string& face : faces)
     {
         FreeTypeFont font;
@@ -136,6 +136,57 @@ TEST(GameContentScreens, ARenamedControlOrAnUndefinedCommandFailsTheCheckNamingI
                              "missing: screen CharCreationScreen", "missing: control PG_portrait",
                              "Content check: 3 missing"})
         EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
+}
+
+// One control of each screen the workshops, the party screens, the options
+// and the designers' tools read, renamed in its file: each is named, and
+// the check fails.
+TEST(GameContentScreens, AControlMissingFromAnyScreenFailsTheCheck)
+{
+    struct Case
+    {
+        const char* file;
+        const char* from;
+        const char* to;
+        const char* missing;
+    };
+    const Case cases[] = {
+        {"gui/charScreen.gui", "GuiMLTextCtrl(CS_hint)", "GuiMLTextCtrl(CS_hintGone)", "control CS_hint"},
+        {"gui/replaceParty.gui", "\"RPMS_\", %k", "\"RPMX_\", %k", "control RPMS_CharInfo0"},
+        {"gui/healing.gui", "internalName = \"total_healed\"", "internalName = \"totalHealed\"",
+         "part HS_char0/total_healed"},
+        {"gui/decompose.gui", "GuiButtonCtrl(DD_decomposeBtn)", "GuiButtonCtrl(DD_decomposeGone)",
+         "control DD_decomposeBtn"},
+        {"gui/alchemy.gui", "fbItemBitmapCtrl(AS_result)", "fbItemBitmapCtrl(AS_resultGone)",
+         "control AS_result"},
+        {"gui/craft.gui", "GuiPopUpMenuCtrlEx(CRS_combo_tech1)", "GuiPopUpMenuCtrlEx(CRS_combo_techGone)",
+         "control CRS_combo_tech1"},
+        {"gui/repair.gui", "GuiButtonCtrl(RD_repairBtn)", "GuiButtonCtrl(RD_repairGone)",
+         "control RD_repairBtn"},
+        {"gui/options.gui", "GuiSliderCtrl(OPT_volume)", "GuiSliderCtrl(OPT_volumeGone)",
+         "control OPT_volume"},
+        {"gui/itemListDesigner.gui", "GuiTextEditCtrl(VILD_listname)", "GuiTextEditCtrl(VILD_listnameGone)",
+         "control VILD_listname"},
+        {"gui/designerTools.gui", "GuiListBoxCtrl(CP_List)", "GuiListBoxCtrl(CP_ListGone)",
+         "control CP_List"},
+        {"gui/designerTools.gui", "GuiTextCtrl(ME_coord)", "GuiTextCtrl(ME_coordGone)", "control ME_coord"},
+        {"gui/designerTools.gui", "GuiTextEditCtrl(MI_edit)", "GuiTextEditCtrl(MI_editGone)",
+         "control MI_edit"},
+        {"gui/designerTools.gui", "GuiTextCtrl(AI_charname)", "GuiTextCtrl(AI_charnameGone)",
+         "control AI_charname"},
+        {"scripts/gui/chargenCharEdit.gui", "GuiObjectView(CG_CharView)", "GuiObjectView(CG_CharViewGone)",
+         "control CG_CharView"},
+    };
+    const ScreensCheckout copy("content_screens_each");
+    for (const Case& c : cases)
+        copy.replace(c.file, c.from, c.to);
+    const test::ProgramRun run =
+        test::runProgram(copy.root / "game", "main.cs -contentcheck ../tests/data/content/names.txt",
+                         "SDL_VIDEODRIVER=dummy ");
+    EXPECT_EQ(run.status, 1) << run.output;
+    for (const Case& c : cases)
+        EXPECT_TRUE(test::hasLine(run.output, std::string("missing: ") + c.missing)) << c.file << "\n"
+                                                                                     << run.output;
 }
 
 // A control of a class no one made, one with a profile that is not there and

@@ -41,10 +41,10 @@ std::vector<CCharacterCommon::LoadedCharacter> loadCharacterRecords()
     std::vector<CCharacterCommon::LoadedCharacter> loaded;
     CCharacterCommon::loadAll(
         loaded,
-        [](Stream& stream, std::uint32_t version, CCharacterCommon::LoadedCharacter& out)
+        [](Stream& stream, std::uint32_t version, CCharacterCommon::LoadedCharacter& out, const char** reason)
         {
             auto character = std::make_unique<CCharacter>();
-            if (!character->loadBaseRecord(stream, version))
+            if (!character->loadBaseRecord(stream, version, reason))
                 return false;
             out.databaseId = character->getDbId();
             out.character = std::move(character);
@@ -173,17 +173,22 @@ void Checker::checkItems()
     database.fillItemlistWithDB(all);
     for (std::size_t i = 0; i < all.size(); ++i)
     {
-        const CInvItem item(all[i].id, 1);
+        CInvItem item(all[i].id, 1);
         read(file,
              [&](std::string& failure)
              {
                  if (!database.getInfo(std::int32_t(item.id), true))
                      failure = "no record of item " + std::to_string(item.id);
              });
-        // The icon resolves by the item's own rule, through the mounted folder.
-        const String icon = item.getImagePath(true);
-        if (!Quenor::FS::getMountSystem().isFile(Quenor::Path(icon)))
-            fault(file, "item " + std::to_string(item.id) + " has no icon " + icon.c_str());
+        // The icon resolves by the item's own rule, through the mounted
+        // folder; an item of metal has one per metal.
+        for (std::int32_t metal = 0; metal < 6; ++metal)
+        {
+            item.properties[CInvItem::PropMetal] = metal;
+            const String icon = item.getImagePath(true);
+            if (!Quenor::FS::getMountSystem().isFile(Quenor::Path(icon)))
+                fault(file, "item " + std::to_string(item.id) + " has no icon " + icon.c_str());
+        }
     }
 }
 
@@ -305,14 +310,25 @@ void Checker::checkLevels()
             layouts.push_back(entry.path());
     for (const fs::path& layoutPath : layouts)
     {
-        std::vector<std::string> rows;
+        // Floor 0's rows, then each "~ <height>" line starts the next floor's.
+        std::vector<std::vector<std::string>> floors(1);
+        std::vector<float> heights{0.0f};
         std::ifstream in(layoutPath);
         for (std::string line; std::getline(in, line);)
-            rows.push_back(line);
+        {
+            if (!line.empty() && line[0] == '~')
+            {
+                floors.emplace_back();
+                heights.push_back(std::strtof(line.c_str() + 1, nullptr));
+            }
+            else
+                floors.back().push_back(line);
+        }
+        const std::vector<std::string>& rows = floors[0];
         const std::string level = layoutPath.stem().string();
         const std::string grid = "levels/" + level + ".grid";
         CGameMap map;
-        map.setGridSize(std::int32_t(rows[0].size()), std::int32_t(rows.size()), 1);
+        map.setGridSize(std::int32_t(rows[0].size()), std::int32_t(rows.size()), std::int32_t(floors.size()));
         read(grid,
              [&](std::string& failure)
              {
@@ -322,17 +338,21 @@ void Checker::checkLevels()
                      failure = "not a version 3 grid of the layout's size";
                      return;
                  }
-                 for (std::int32_t y = 0; y < std::int32_t(rows.size()); ++y)
-                     for (std::int32_t x = 0; x < std::int32_t(rows[0].size()); ++x)
-                     {
-                         const char tile = rows[std::size_t(y)][std::size_t(x)];
-                         const TilePoint point{x, y};
-                         if (map.isTilePassable(point, 0) == (tile == '#' || tile == 'C') ||
-                             map.isSpawnTile(point, 0) != (tile == 'S') ||
-                             map.isExitTile(point, 0) != (tile == 'X'))
-                             failure = "tile " + std::to_string(x) + "," + std::to_string(y) +
-                                       " is not its layout's '" + tile + "'";
-                     }
+                 for (std::int32_t f = 0; f < std::int32_t(floors.size()); ++f)
+                     for (std::int32_t y = 0; y < std::int32_t(rows.size()); ++y)
+                         for (std::int32_t x = 0; x < std::int32_t(rows[0].size()); ++x)
+                         {
+                             const char tile = floors[std::size_t(f)][std::size_t(y)][std::size_t(x)];
+                             const TilePoint point{x, y};
+                             const bool present = tile != '_';
+                             if (map.isTilePassable(point, f) == (tile == '#' || tile == 'C' || !present) ||
+                                 map.isSpawnTile(point, f) != (tile == 'S') ||
+                                 map.isExitTile(point, f) != (tile == 'X') ||
+                                 (present && map.getFloorHeight(x, y, f) != heights[std::size_t(f)]))
+                                 failure = "tile " + std::to_string(x) + "," + std::to_string(y) +
+                                           " of floor " + std::to_string(f) + " is not its layout's '" +
+                                           tile + "'";
+                         }
              });
         const std::string decals = "levels/" + level + ".mis.decals";
         read(decals,
@@ -382,6 +402,12 @@ void Checker::checkGeneric(const std::string& relative)
                      total += got;
                  if (!sound || total == 0)
                      failure = "not a RIFF WAVE sound";
+             }
+             else if (extension == ".decals")
+             {
+                 DecalDataFile file;
+                 if (!file.read(*stream))
+                     failure = "not a decal file";
              }
              else if (extension == ".ter")
              {
@@ -435,9 +461,11 @@ std::vector<std::string> Checker::run()
             // Icons and portraits count only when a record names them; the
             // play view's hover markers beside the portraits are pictures.
             if (relative.rfind("art/gui/inv/", 0) == 0 ||
-                (relative.rfind("art/gui/portraits/", 0) == 0 && relative.rfind("art/gui/portraits/hover_", 0) != 0))
+                (relative.rfind("art/gui/portraits/", 0) == 0 &&
+                 relative.rfind("art/gui/portraits/hover_", 0) != 0))
                 continue;
-            if (extension == ".png" || extension == ".wav" || extension == ".dts" || extension == ".ter")
+            if (extension == ".png" || extension == ".wav" || extension == ".dts" || extension == ".ter" ||
+                extension == ".decals")
                 checkGeneric(relative);
         }
     }

@@ -1,6 +1,6 @@
 // The cloud layers: the dome buffers, the submission while any layer is
-// on, the update that rebuilds every layer, and the client copy that fails
-// without its shader while the server and the connection go on.
+// on, the update that rebuilds every layer, and the client copy that stays,
+// drawing nothing, without its shader.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -121,24 +121,46 @@ TEST_F(BasicCloudsTest, UpdatesCarryEveryLayerAndCutOnesChangeNothing)
     added->deleteObject();
 }
 
-TEST_F(BasicCloudsTest, ClientWithoutItsShaderFailsAndTheServerGoesOn)
+// A client copy without its shader stays in the level and draws nothing. A
+// missing shader data says so once; the null device's shader data, which
+// gives no shader by design, says nothing.
+TEST_F(BasicCloudsTest, ClientWithoutItsShaderStaysAndDrawsNothing)
 {
-    test::GamePair pair;
-    ASSERT_TRUE(pair.connect());
-    auto* clouds = new BasicClouds;
-    ASSERT_TRUE(clouds->addToSim());
-    test::LogCapture capture;
-    pair.server->activateGhosting();
-    pair.step(12);
-    EXPECT_TRUE(capture.contains("BasicClouds::onAdd - could not find BasicCloudsShader"));
-    ASSERT_NE(pair.client.getPointer(), nullptr);
-    ASSERT_NE(pair.server.getPointer(), nullptr);
-    EXPECT_TRUE(clouds->isProperlyAdded());
+    for (const bool dataDefined : {false, true})
+    {
+        if (dataDefined)
+            Con::evaluateText("new ShaderData(BasicCloudsShader);");
+        test::GamePair pair;
+        ASSERT_TRUE(pair.connect());
+        auto* clouds = new BasicClouds;
+        ASSERT_TRUE(clouds->addToSim());
+        test::LogCapture capture;
+        pair.server->activateGhosting();
+        pair.step(12);
+        std::uint32_t said = 0;
+        for (const test::LoggedLine& line : capture.lines())
+            said += line.text.find("BasicClouds") != std::string::npos ||
+                    line.text.find("Shader") != std::string::npos;
+        EXPECT_EQ(said, dataDefined ? 0u : 1u) << dataDefined;
+        EXPECT_EQ(capture.contains("BasicClouds::onAdd - could not find BasicCloudsShader"), !dataDefined);
+        ASSERT_NE(pair.client.getPointer(), nullptr);
+        auto* ghost = dynamic_cast<BasicClouds*>(clouds->getClientObject());
+        ASSERT_NE(ghost, nullptr) << dataDefined;
+        EXPECT_TRUE(ghost->isProperlyAdded());
+        test::SkyPass pass;
+        ghost->prepareRender(pass.state);
+        mDevice.draws.clear();
+        for (DelegateRenderInst* inst : pass.bin->kept)
+            inst->renderDelegate(inst, pass.state, nullptr);
+        EXPECT_TRUE(mDevice.draws.empty()) << dataDefined;
 
-    // The server object still takes changes; an inspector apply marks the layers.
-    clouds->clearDirtyBits(0xffffffffu);
-    clouds->inspectPostApply();
-    EXPECT_NE(clouds->getDirtyMask() & BasicClouds::CloudsUpdateMask, 0u);
-    clouds->deleteObject();
-    pair.step(2);
+        // The server object still takes changes; an inspector apply marks the layers.
+        clouds->clearDirtyBits(0xffffffffu);
+        clouds->inspectPostApply();
+        EXPECT_NE(clouds->getDirtyMask() & BasicClouds::CloudsUpdateMask, 0u);
+        clouds->deleteObject();
+        pair.step(2);
+        if (dataDefined)
+            Sim::lookupObject("BasicCloudsShader")->deleteObject();
+    }
 }

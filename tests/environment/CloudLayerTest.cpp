@@ -1,7 +1,7 @@
 // The lit cloud layer: its vertex, the coverage that hides it and frees its
 // texture, the scrolling kept within one period and advanced by diffuse
 // passes only, the update that reloads and rebuilds only what changed, and
-// the client copy that fails without its shader while the game goes on.
+// the client copy that stays, drawing nothing, without its shader.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -255,22 +255,45 @@ TEST_F(CloudLayerTest, DrawsTheDomeWithTheSunAndTheLayersConstants)
     Sim::lookupObject("CloudLayerShader")->deleteObject();
 }
 
-TEST_F(CloudLayerTest, ClientWithoutItsShaderFailsAndTheServerGoesOn)
+// A client copy without its shader stays in the level and draws nothing: a
+// missing shader data says so once; one that gives no shader (as on the
+// null device) has said why itself, or nothing when it cannot by design.
+TEST_F(CloudLayerTest, ClientWithoutItsShaderStaysAndDrawsNothing)
 {
-    test::GamePair pair;
-    ASSERT_TRUE(pair.connect());
-    auto* layer = new CloudLayer;
-    ASSERT_TRUE(layer->addToSim());
-    test::LogCapture capture;
-    pair.server->activateGhosting();
-    pair.step(12);
-    EXPECT_TRUE(capture.contains("CloudLayer::onAdd - could not find CloudLayerShader"));
-    ASSERT_NE(pair.client.getPointer(), nullptr);
-    ASSERT_NE(pair.server.getPointer(), nullptr);
-    EXPECT_TRUE(layer->isProperlyAdded());
-    layer->clearDirtyBits(0xffffffffu);
-    layer->inspectPostApply();
-    EXPECT_NE(layer->getDirtyMask() & CloudLayer::CloudsUpdateMask, 0u);
-    layer->deleteObject();
-    pair.step(2);
+    for (const bool dataDefined : {false, true})
+    {
+        if (dataDefined)
+            Con::evaluateText("new ShaderData(CloudLayerShader) { DXVertexShaderFile = \"\"; };");
+        mDevice.failShaders = dataDefined;
+        test::GamePair pair;
+        ASSERT_TRUE(pair.connect());
+        auto* layer = new CloudLayer;
+        ASSERT_TRUE(layer->addToSim());
+        test::LogCapture capture;
+        pair.server->activateGhosting();
+        pair.step(12);
+        std::uint32_t said = 0;
+        for (const test::LoggedLine& line : capture.lines())
+            said += line.text == "CloudLayer::onAdd - could not find CloudLayerShader";
+        EXPECT_EQ(said, dataDefined ? 0u : 1u) << dataDefined;
+        ASSERT_NE(pair.client.getPointer(), nullptr);
+        auto* ghost = dynamic_cast<CloudLayer*>(layer->getClientObject());
+        ASSERT_NE(ghost, nullptr) << dataDefined;
+        EXPECT_TRUE(ghost->isProperlyAdded());
+        test::SkyPass pass;
+        ghost->prepareRender(pass.state);
+        mDevice.draws.clear();
+        for (DelegateRenderInst* inst : pass.bin->kept)
+            inst->renderDelegate(inst, pass.state, nullptr);
+        EXPECT_TRUE(mDevice.draws.empty()) << dataDefined;
+
+        layer->clearDirtyBits(0xffffffffu);
+        layer->inspectPostApply();
+        EXPECT_NE(layer->getDirtyMask() & CloudLayer::CloudsUpdateMask, 0u);
+        layer->deleteObject();
+        pair.step(2);
+        if (dataDefined)
+            Sim::lookupObject("CloudLayerShader")->deleteObject();
+        mDevice.failShaders = false;
+    }
 }

@@ -11,6 +11,8 @@
 
 #include "core/stream/bitStream.h"
 #include "environment/decalRoadFixture.h"
+#include "environment/meshRoad.h"
+#include "platform/platformTime.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
 #include "support/logCapture.h"
 
@@ -207,8 +209,9 @@ TEST(NodeListManager, RepeatedChunksNeverCompleteAListWithHoles)
     deliverChunk(toServer, chunkBytes(3, 40, 0, 20, 20));
     deliverChunk(toServer, chunkBytes(3, 40, 0, 20, 20));
     ASSERT_EQ(gClientNodeListManager->getListCount(), 1u);
-    EXPECT_EQ(gClientNodeListManager->findListById(3, true), nullptr);
+    EXPECT_EQ(gClientNodeListManager->findListById(3), nullptr);
     EXPECT_EQ(gClientNodeListManager->peekList(3)->receivedCount, 20u);
+    EXPECT_EQ(gClientNodeListManager->getStoredNodeCount(), 20u);
     // A chunk that disagrees about the total is dropped and changes nothing.
     {
         test::LogCapture log;
@@ -219,19 +222,151 @@ TEST(NodeListManager, RepeatedChunksNeverCompleteAListWithHoles)
     }
     EXPECT_FALSE(gClientNodeListManager->peekList(3)->complete);
     deliverChunk(toServer, chunkBytes(3, 40, 20, 20, 20));
-    auto list = gClientNodeListManager->findListById(3, true);
+    auto list = gClientNodeListManager->findListById(3);
     ASSERT_NE(list, nullptr);
     auto* nodes = static_cast<DecalRoadNodeList*>(list.get());
     ASSERT_EQ(nodes->positions.size(), 40u);
     for (std::uint32_t i = 0; i < 40; ++i)
         EXPECT_EQ(nodes->positions[i].x, float(i));
-    // A later start arriving first pads the list in front of it.
-    deliverChunk(toServer, chunkBytes(4, 25, 20, 5, 5));
-    EXPECT_EQ(gClientNodeListManager->peekList(4)->size(), 25u);
-    deliverChunk(toServer, chunkBytes(4, 25, 0, 20, 20));
-    auto padded = gClientNodeListManager->findListById(4, true);
-    ASSERT_NE(padded, nullptr);
-    EXPECT_EQ(static_cast<DecalRoadNodeList*>(padded.get())->positions[22].x, 22.0f);
+}
+
+TEST(NodeListManager, ChunksStaySparseUntilTheirListCompletes)
+{
+    PairWorld world;
+    NetConnection* toServer = world.pair.client.getPointer();
+    // The last node of the longest list the wire allows costs one node.
+    deliverChunk(toServer, chunkBytes(8, 65535, 65534, 1, 1));
+    EXPECT_EQ(gClientNodeListManager->getStoredNodeCount(), 1u);
+    EXPECT_EQ(gClientNodeListManager->peekList(8)->receivedCount, 1u);
+
+    // Chunks out of order, overlapping and repeated: each index is stored
+    // once, and the complete list holds every node in its place.
+    const std::pair<std::uint32_t, std::uint32_t> chunks[] = {{40, 5}, {10, 20}, {0, 15}, {10, 20}, {25, 20}};
+    for (const auto& [start, count] : chunks)
+        deliverChunk(toServer, chunkBytes(9, 45, start, count, count));
+    EXPECT_EQ(gClientNodeListManager->getStoredNodeCount(), 1u + 45u);
+    auto list = gClientNodeListManager->findListById(9);
+    ASSERT_NE(list, nullptr);
+    const auto* nodes = static_cast<DecalRoadNodeList*>(list.get());
+    ASSERT_EQ(nodes->positions.size(), 45u);
+    ASSERT_EQ(nodes->widths.size(), 45u);
+    for (std::uint32_t i = 0; i < 45; ++i)
+        EXPECT_EQ(nodes->positions[i].x, float(i)) << i;
+
+    // A chunk of another road kind under the same id is dropped.
+    {
+        test::LogCapture log;
+        deliverChunk(toServer, chunkBytes(8, 65535, 0, 20, 20));
+        MeshRoadNodeEvent* mesh = new MeshRoadNodeEvent();
+        mesh->addRef();
+        std::vector<std::uint8_t> bytes(2048);
+        BitStream out(bytes.data(), std::int32_t(bytes.size()));
+        out.write(std::uint32_t(8));
+        out.write(std::uint32_t(65535));
+        out.write(std::uint32_t(100));
+        out.writeInt(1, 16);
+        for (float v : {1.0f, 2.0f, 3.0f, 4.0f, 1.0f, 0.0f, 0.0f, 1.0f})
+            out.write(v);
+        BitStream in(bytes.data(), std::int32_t(out.getPosition()));
+        mesh->unpack(nullptr, &in);
+        mesh->process(toServer);
+        mesh->release();
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
+                                 "NodeListEvent::process - chunk of list 8 dropped: "
+                                 "earlier chunks were of another road kind"));
+    }
+    EXPECT_EQ(gClientNodeListManager->getStoredNodeCount(), 21u);
+}
+
+TEST(NodeListManager, AConnectionThatStoresMoreThanItMayIsRefused)
+{
+    PairWorld world;
+    NetConnection* toServer = world.pair.client.getPointer();
+    NetConnection::setLastErrorText("%s", "");
+    for (std::uint32_t id = 0; id < NodeListManager::kMaxPendingLists; ++id)
+        deliverChunk(toServer, chunkBytes(100 + id, 65535, 65515, 20, 20));
+    EXPECT_STREQ(NetConnection::getLastErrorText(), "");
+    EXPECT_EQ(gClientNodeListManager->getListCount(), NodeListManager::kMaxPendingLists);
+    EXPECT_EQ(gClientNodeListManager->getStoredNodeCount(), 20u * NodeListManager::kMaxPendingLists);
+    // One list more is refused, and so is the connection.
+    deliverChunk(toServer, chunkBytes(99, 65535, 0, 20, 20));
+    EXPECT_STREQ(NetConnection::getLastErrorText(),
+                 "Invalid packet. (NodeListEvent - more node lists pending than a connection may hold)");
+    EXPECT_EQ(gClientNodeListManager->getListCount(), NodeListManager::kMaxPendingLists);
+    // More chunks of the lists it has still count.
+    NetConnection::setLastErrorText("%s", "");
+    deliverChunk(toServer, chunkBytes(100, 65535, 0, 20, 20));
+    EXPECT_STREQ(NetConnection::getLastErrorText(), "");
+    EXPECT_EQ(gClientNodeListManager->getStoredNodeCount(), 20u * NodeListManager::kMaxPendingLists + 20u);
+
+    // So do nodes: a few lists that together hold more than a connection may.
+    gClientNodeListManager->onConnectionEnded(toServer);
+    EXPECT_EQ(gClientNodeListManager->getListCount(), 0u);
+    std::uint32_t delivered = 0;
+    for (std::uint32_t start = 0; start + 20 <= 65535 && NetConnection::getLastErrorText()[0] == '\0';
+         start += 20)
+    {
+        for (std::uint32_t id = 1; id <= 3; ++id)
+            deliverChunk(toServer, chunkBytes(id, 65535, start, 20, 20));
+        delivered += 60;
+    }
+    EXPECT_STREQ(NetConnection::getLastErrorText(),
+                 "Invalid packet. (NodeListEvent - more node lists pending than a connection may hold)");
+    EXPECT_LE(gClientNodeListManager->getStoredNodeCount(), NodeListManager::kMaxPendingNodes);
+    EXPECT_GT(delivered, NodeListManager::kMaxPendingNodes);
+    NetConnection::setLastErrorText("%s", "");
+
+    // And updates that wait for more lists than a connection may.
+    for (std::uint32_t i = 0; i < NodeListManager::kMaxWaitingNotifies; ++i)
+        EXPECT_TRUE(gClientNodeListManager->registerListNotify(std::make_unique<NodeListNotify>(i), toServer));
+    DecalRoad* server = world.road(straightNodes(44, 10, 200, 8, 3));
+    std::vector<std::uint8_t> update = packNodes(*server, nullptr, 120);
+    BitStream in(update.data(), std::int32_t(update.size()));
+    world.emptyGhost()->unpackUpdate(toServer, &in);
+    EXPECT_STREQ(NetConnection::getLastErrorText(),
+                 "Invalid packet. (DecalRoad::unpackUpdate - too many node lists awaited)");
+    EXPECT_EQ(gClientNodeListManager->getNotifyCount(), NodeListManager::kMaxWaitingNotifies);
+    NetConnection::setLastErrorText("%s", "");
+}
+
+TEST(NodeListManager, IdleListsAreDroppedAndAClosedConnectionLeavesNothing)
+{
+    static std::uint32_t clock = 1000;
+    struct ClockGuard
+    {
+        ClockGuard() { Platform::setRealMillisecondsSource([] { return clock; }); }
+        ~ClockGuard() { Platform::setRealMillisecondsSource(nullptr); }
+    } guard;
+    {
+        PairWorld world;
+        NetConnection* toServer = world.pair.client.getPointer();
+        deliverChunk(toServer, chunkBytes(5, 40, 0, 20, 20));
+        deliverChunk(toServer, chunkBytes(6, 20, 0, 20, 20));
+        clock += NodeListManager::kListIdleMs;
+        deliverChunk(toServer, chunkBytes(7, 40, 0, 20, 20));
+        EXPECT_EQ(gClientNodeListManager->getListCount(), 3u);
+        // Past the idle time, the incomplete list and the complete one no
+        // update asked for are gone; the list that just had a chunk stays.
+        clock += 1;
+        deliverChunk(toServer, chunkBytes(7, 40, 20, 20, 20));
+        EXPECT_EQ(gClientNodeListManager->getListCount(), 1u);
+        EXPECT_EQ(gClientNodeListManager->peekList(5), nullptr);
+        EXPECT_EQ(gClientNodeListManager->peekList(6), nullptr);
+        ASSERT_NE(gClientNodeListManager->peekList(7), nullptr);
+        EXPECT_TRUE(gClientNodeListManager->peekList(7)->complete);
+
+        // The connection's end takes its lists and notifications with it.
+        DecalRoad* server = world.road(straightNodes(44, 10, 200, 8, 3));
+        std::vector<std::uint8_t> update = packNodes(*server, nullptr, 120);
+        BitStream in(update.data(), std::int32_t(update.size()));
+        world.emptyGhost()->unpackUpdate(toServer, &in);
+        EXPECT_EQ(gClientNodeListManager->getNotifyCount(), 1u);
+        deliverChunk(toServer, chunkBytes(8, 40, 0, 20, 20));
+        EXPECT_EQ(gClientNodeListManager->getListCount(), 2u);
+        world.pair.client->deleteObject();
+        EXPECT_EQ(gClientNodeListManager->getListCount(), 0u);
+        EXPECT_EQ(gClientNodeListManager->getNotifyCount(), 0u);
+    }
 }
 
 // ---- Over the connection ------------------------------------------------------------------

@@ -236,7 +236,7 @@ TEST_F(ScatterSkyRenderTest, ZOffsetLowersTheDome)
     EXPECT_NE(level, lowered);
 }
 
-TEST_F(ScatterSkyRenderTest, WithoutItsShaderTheSkyWarnsAndTriesAgainAtEveryDraw)
+TEST_F(ScatterSkyRenderTest, WithoutItsShaderTheSkyWarnsOnceAndTriesAgainAtEveryDraw)
 {
     Sim::lookupObject("ScatterSkyShaderData")->deleteObject();
     ScatterSky* sky = clientSky(35.0f);
@@ -251,7 +251,7 @@ TEST_F(ScatterSkyRenderTest, WithoutItsShaderTheSkyWarnsAndTriesAgainAtEveryDraw
     std::uint32_t warnings = 0;
     for (const test::LoggedLine& line : capture.lines())
         warnings += line.text == "ScatterSky::_initShader - failed to locate shader ScatterSkyShaderData!";
-    EXPECT_EQ(warnings, 2u);
+    EXPECT_EQ(warnings, 1u);
 
     Con::evaluateText("new ShaderData(ScatterSkyShaderData);");
     drawKept(pass, 10);

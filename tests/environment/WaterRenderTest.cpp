@@ -168,6 +168,26 @@ TEST_F(WaterRenderTest, BasicLightingPicksTheBasicMaterialsAndTintsUnderwater)
     EXPECT_FLOAT_EQ(corner[1], -1.0f + 1.0f / 480.0f);
 }
 
+// The materials are made for the vertices the body draws: a plain material
+// reads their normal and is lit, and the scene data carries the state's
+// ambient light as for any lit surface.
+TEST_F(WaterRenderTest, MaterialsAreMadeForTheWaterVertex)
+{
+    useLighting("BLM");
+    test::GhostOf<WaterBlock>* block = addBlock();
+    drawFrom(*block, 20.0f);
+    auto* instance =
+        dynamic_cast<test::RecordingWaterInstance*>(block->getMaterialInstance(WaterObject::BasicWaterMat));
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(instance->initLayout, WaterVertex::getLayout());
+    EXPECT_EQ(WaterVertex::getLayout()->getSizeInBytes(), 48u);
+    bool normal = false;
+    for (std::uint32_t i = 0; i < instance->initLayout->getElementCount(); ++i)
+        normal = normal || instance->initLayout->getElement(i).semantic == String("NORMAL");
+    EXPECT_TRUE(normal);
+    EXPECT_EQ(instance->lastAmbient, ColorF(0.25f, 0.5f, 0.75f, 1.0f));
+}
+
 TEST_F(WaterRenderTest, AdvancedLightingPicksTheFullMaterials)
 {
     useLighting("ADVLM");

@@ -224,8 +224,9 @@ public:
             std::make_unique<RecordingHandle>(name, found == kSamplers.end() ? -1 : found->second));
         return mHandles.back().get();
     }
-    bool nextPass(SceneRenderState*, const MaterialSceneData&) override
+    bool nextPass(SceneRenderState*, const MaterialSceneData& data) override
     {
+        lastAmbient = data.ambientColor;
         if (mPassDone)
         {
             mPassDone = false;
@@ -237,6 +238,8 @@ public:
     }
 
     const GFXVertexLayout* initLayout = nullptr;
+    /// The ambient light of the scene data of the last pass.
+    ColorF lastAmbient;
 
 private:
     BaseMaterialDefinition* mDefinition;

@@ -114,7 +114,9 @@ class SkyShaderDevice : public GFXRecordingDevice
 {
 public:
     GFXAdapterType adapterType() override { return OpenGL; }
-    GFXShader* createShader() override { return new SkyShader(record); }
+    /// Gives no shader while set, as the null device gives none.
+    GFXShader* createShader() override { return failShaders ? nullptr : new SkyShader(record); }
     SkyShaderRecord record;
+    bool failShaders = false;
 };
 } // namespace test

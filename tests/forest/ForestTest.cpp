@@ -200,7 +200,18 @@ TEST_F(ForestTest, TheGhostSharesTheServersItemsAndFields)
     pair.step(2);
 }
 
-TEST_F(ForestTest, AGhostMissingItsFileSetsTheErrorAndIsNotAdded)
+/// Whether a captured line holds the text.
+bool forestSaid(const test::LogCapture& log, const std::string& text)
+{
+    for (const test::LoggedLine& line : log.lines())
+        if (line.text.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+// The ghost that cannot find its file is not added; it names the file, and
+// the rest of the level still reaches the client.
+TEST_F(ForestTest, AGhostMissingItsFileNamesItAndIsNotAdded)
 {
     plant("present.forest", 1);
     test::GamePair pair;
@@ -210,17 +221,15 @@ TEST_F(ForestTest, AGhostMissingItsFileSetsTheErrorAndIsNotAdded)
     // Renamed after registration: the server keeps its items, the client
     // asks for a file that is not there.
     ASSERT_TRUE(forest->setDataFile("absent.forest"));
+    test::LogCapture log;
     pair.server->activateGhosting();
-    // The local hand-over registers the ghost at once and keeps the error
-    // for the connection; later packets clear it again.
-    std::string error = NetConnection::getLastErrorText();
-    for (int i = 0; i < 8 && error.empty(); ++i)
-    {
-        pair.step();
-        error = NetConnection::getLastErrorText();
-    }
-    EXPECT_EQ(error, "You are missing a file needed to play this mission: absent.forest");
-    EXPECT_EQ(pair.ghostOf<Forest>(forest), nullptr);
+    pair.step(4);
+    EXPECT_STREQ(NetConnection::getLastErrorText(), "");
+    EXPECT_TRUE(forestSaid(log, "(You are missing a file needed to play this mission: absent.forest); the level "
+                                "goes on without it"));
+    const Forest* ghost = pair.ghostOf<Forest>(forest);
+    EXPECT_TRUE(!ghost || !ghost->isProperlyAdded());
+    ASSERT_NE(pair.client.getPointer(), nullptr);
     forest->deleteObject();
 }
 
@@ -258,13 +267,14 @@ TEST_F(ForestTest, AGhostRefusesFileNamesOutsideItsMountsWithoutOpeningThem)
         ASSERT_TRUE(forest->setDataFile(name));
         test::LogCapture log;
         pair.server->activateGhosting();
-        EXPECT_EQ(std::string(NetConnection::getLastErrorText()),
-                  std::string("You are missing a file needed to play this mission: ") + name);
+        EXPECT_TRUE(forestSaid(log, std::string("(You are missing a file needed to play this mission: ") + name +
+                                        "); the level goes on without it"));
         EXPECT_EQ(
             log.contains(ConsoleLogEntry::Error,
                          std::string("Forest::onAdd - the server's planting file ") + name + " is refused."),
             name[0] == '.');
-        EXPECT_EQ(pair.ghostOf<Forest>(forest), nullptr);
+        const Forest* ghost = pair.ghostOf<Forest>(forest);
+        EXPECT_TRUE(!ghost || !ghost->isProperlyAdded());
         forest->deleteObject();
     }
 }

@@ -151,3 +151,18 @@ TEST(GFXCardProfiler, ScriptInterfaceWithAndWithoutADevice)
     EXPECT_EQ(test::fromUtf16(getCard()), "GFX Null Device Card");
     EngineAPI::setEngineInitialized(false);
 }
+
+// The null device needs no card profile by design: it looks for its
+// profiles like any card but does not report the ones it lacks.
+TEST(GFXCardProfiler, TheNullDeviceLooksForProfilesWithoutReportingMissingOnes)
+{
+    test::ScriptEngine engine;
+    test::MountedFolder folder("nullprofile");
+    folder.write("profile/GFXNullDeviceRenderer.cs", "$nullProfileRan = 1;\n");
+    Con::evaluateText("$nullProfileRan = 0;");
+    test::LogCapture log;
+    GFXNullCardProfiler profiler;
+    profiler.init();
+    EXPECT_EQ(triedScripts(log), std::vector<std::string>{});
+    EXPECT_TRUE(Con::getVariableBool("$nullProfileRan"));
+}

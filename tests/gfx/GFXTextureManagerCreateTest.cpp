@@ -79,6 +79,8 @@ public:
         autoMips = false;
         return std::find(accepted.begin(), accepted.end(), format) != accepted.end();
     }
+    // A card that lacks formats, unlike the null device, says so.
+    bool reportsWhatItLacks() const override { return true; }
     std::vector<GFXFormat> accepted;
 };
 

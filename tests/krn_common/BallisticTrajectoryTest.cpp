@@ -70,6 +70,67 @@ TEST_F(BallisticTrajectoryTest, AShortShotFliesStraightAtTheNominalSpeed)
     EXPECT_FALSE(mArc.build({0, 0, 1}, {2, 0, 1}, kSpeed, kGravity, StaticShapeObjectType, false));
 }
 
+/// A building's collision boxes as the scene reports them: each box hit
+/// names its part, whether it is a floor and its storey.
+class StoreyScene : public SceneRayCaster
+{
+public:
+    bool castRay(const Point3F& start, const Point3F& end, std::uint32_t, RayHitInfo& hit) override
+    {
+        float t = 0.0f;
+        Point3F normal;
+        if (!mBox.collideLine(start, end, &t, &normal))
+            return false;
+        hit.object = &mObject;
+        hit.t = t;
+        hit.point = start + (end - start) * t;
+        hit.partIndex = mPartIndex;
+        hit.partIsFloor = mIsFloor;
+        hit.partFloor = mFloor;
+        return true;
+    }
+
+    Box3F mBox;
+    std::int32_t mPartIndex = 0;
+    bool mIsFloor = true;
+    std::int32_t mFloor = 0;
+    test::BoxSceneObject mObject;
+};
+
+TEST_F(BallisticTrajectoryTest, AStraightShotSkimsTheFloorOfTheShootersOwnStorey)
+{
+    // The upper storey stands 3 high; the shot leaves it at 3.5.
+    mMap.mMap.setHeightToAll(1, 3.0f);
+    StoreyScene storey;
+    storey.mBox = Box3F(-5, -5, 3.4f, 5, 5, 3.6f);
+    mMap.mMap.setRayCaster(false, &storey);
+    struct Case
+    {
+        const char* what;
+        std::int32_t part;
+        bool isFloor;
+        std::int32_t floor;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"the floor of the shooter's storey", 2, true, 1, true},
+        {"the floor of another storey", 2, true, 0, false},
+        {"a wall of the shooter's storey", 2, false, 1, false},
+        {"something that is no part of a building", -1, true, 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        storey.mPartIndex = c.part;
+        storey.mIsFloor = c.isFloor;
+        storey.mFloor = c.floor;
+        EXPECT_EQ(mArc.build({0, 0, 3.5f}, {2, 0, 3.5f}, kSpeed, kGravity, StaticShapeObjectType, false),
+                  c.valid)
+            << c.what;
+        EXPECT_TRUE(mArc.isStraight());
+    }
+    mMap.mMap.setRayCaster(false, &mScene);
+}
+
 TEST_F(BallisticTrajectoryTest, ALowWallYieldsTheFirstClearWholeDegree)
 {
     // Open ground first: the flattest reachable angle, the speed in the window.

@@ -9,6 +9,7 @@
 
 #include "core/stream/memStream.h"
 #include "qnr/units/rtsUnit.h"
+#include "scene/sceneContainer.h"
 #include "support/logCapture.h"
 #include "testCharacter.h"
 
@@ -168,6 +169,28 @@ TEST(CharacterCommon, ExtendedIndices)
     std::weak_ptr<int> watch = token;
     character.findItem([held = std::move(token)](const CInvItem&) { return false; });
     EXPECT_TRUE(watch.expired());
+}
+
+TEST(CharacterCommon, ExtendedIndicesAreMadeAndSplit)
+{
+    struct Case
+    {
+        std::int32_t index;
+        bool inventory;
+        std::int32_t extended;
+    };
+    const Case cases[] = {{0, true, 0}, {5, true, 5}, {0, false, -1}, {9, false, -10}, {3, false, -4}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(CCharacterCommon::makeExtIndex(c.index, c.inventory), c.extended);
+        EXPECT_EQ(CCharacterCommon::isExtIndexInventory(c.extended), c.inventory);
+        std::int32_t index = -99;
+        bool inventory = !c.inventory;
+        CCharacterCommon::splitExtIndex(c.extended, &index, &inventory);
+        EXPECT_EQ(index, c.index) << c.extended;
+        EXPECT_EQ(inventory, c.inventory) << c.extended;
+        CCharacterCommon::splitExtIndex(c.extended, nullptr, nullptr);
+    }
 }
 
 unitCmd cmd(std::int32_t code, std::int32_t category)
@@ -425,3 +448,87 @@ TEST(CharacterPosition, CeaseActivityKeepsBoundsAndSettlesTheWalk)
     EXPECT_EQ(character.getGridPos2D(), (TilePoint{10, 10}));
 }
 } // namespace
+
+namespace
+{
+struct SearchProbe
+{
+    TestCharacter* character = nullptr;
+    bool pendingDuringSearch = false;
+    std::int32_t updatesDuringSearch = -1;
+};
+
+void refreshDuringSearch(SceneObject* object, void* key)
+{
+    auto* probe = static_cast<SearchProbe*>(key);
+    probe->character->refreshUnit();
+    probe->pendingDuringSearch = static_cast<RTSUnit*>(object)->mRefreshPending;
+    probe->updatesDuringSearch = probe->character->mVisibilityUpdates;
+}
+} // namespace
+
+TEST(CharacterPosition, AUnitRefreshInsideAContainerQueryWaitsForTheNextTick)
+{
+    SceneContainer container;
+    auto* unit = new RTSUnit;
+    unit->setObjBox(Box3F(-0.5f, -0.5f, 0.0f, 0.5f, 0.5f, 2.0f));
+    unit->setTypeMask(0x4000);
+    TestCharacter character;
+    character.setID(CCharacterCommon::NoProxyId);
+    character.setHP(5);
+    character.setServerUnit(unit);
+    ASSERT_TRUE(container.addObject(unit));
+
+    character.refreshUnit();
+    EXPECT_EQ(character.mVisibilityUpdates, 1) << "outside any query it refreshes at once";
+    EXPECT_FALSE(unit->mRefreshPending);
+
+    SearchProbe probe{&character};
+    container.findObjects(0x4000, &refreshDuringSearch, &probe);
+    EXPECT_TRUE(probe.pendingDuringSearch);
+    EXPECT_EQ(probe.updatesDuringSearch, 1) << "nothing is looked at during the query";
+    EXPECT_FALSE(container.isSearchInProgress());
+
+    container.removeObject(unit);
+    character.setServerUnit(nullptr);
+    delete unit;
+}
+
+TEST(CharacterPosition, APlaceChangeWithoutAClientBodyReachesTheClientsCopy)
+{
+    test::TestMap map;
+    TestCharacter character;
+    character.setID(CCharacterCommon::NoProxyId);
+    character.setHP(5);
+    auto* unit = new RTSUnit;
+    character.setServerUnit(unit);
+    struct Case
+    {
+        const char* what;
+        bool follower;
+        bool followerKeepsWalking;
+        bool snaps;
+    };
+    const Case cases[] = {
+        {"a plain move", false, false, true},
+        {"a follow move", true, false, true},
+        {"a follow move that keeps walking", true, true, false},
+    };
+    std::int32_t x = 3;
+    for (const Case& c : cases)
+    {
+        character.clearCmds();
+        if (c.follower)
+        {
+            unitCmd follow(unitCmd::CodeShadowFollow, unitCmd::CategoryMovement);
+            if (c.followerKeepsWalking)
+                follow.setParam(unitCmd::KeyShadowFollow, 1);
+            character.addCmd(follow);
+        }
+        unit->mSnap = !c.snaps;
+        character.setPos({x++, 4, 0}, true);
+        EXPECT_EQ(unit->mSnap, c.snaps) << c.what;
+    }
+    character.setServerUnit(nullptr);
+    delete unit;
+}

@@ -48,11 +48,14 @@ std::string database(std::uint32_t version, const std::vector<std::pair<int, int
     return bytes;
 }
 
-bool readRecord(Stream& stream, std::uint32_t, CCharacterCommon::LoadedCharacter& out)
+bool readRecord(Stream& stream, std::uint32_t, CCharacterCommon::LoadedCharacter& out, const char** reason)
 {
     std::int32_t id = 0, hp = 0;
     if (!stream.read(&id) || !stream.read(&hp))
+    {
+        *reason = "cut short";
         return false;
+    }
     auto character = std::make_unique<TestCharacter>();
     character->setHP(hp);
     out.databaseId = id;
@@ -127,7 +130,7 @@ TEST_F(CharacterDatabase, FilesOfTheLoadingModuleLieInItsFolder)
     EXPECT_EQ(std::string(paths[2].c_str()), folder + "/a.dat");
 }
 
-TEST_F(CharacterDatabase, BadFilesAreSkippedWithAWarning)
+TEST_F(CharacterDatabase, BadFilesAreSkippedWholeWithOneWarningNamingThem)
 {
     test::MountedFolder folder("chardb_bad");
     std::string huge;
@@ -145,11 +148,16 @@ TEST_F(CharacterDatabase, BadFilesAreSkippedWithAWarning)
     test::LogCapture log;
     std::vector<CCharacterCommon::LoadedCharacter> loaded;
     CCharacterCommon::loadAll(loaded, readRecord);
-    ASSERT_EQ(loaded.size(), 1u);
-    EXPECT_EQ(loaded[0].databaseId, 1);
-    EXPECT_TRUE(log.contains("Warning: CCharacterCommon::loadAll - huge.dat: count exceeds data."));
-    EXPECT_TRUE(log.contains("Warning: CCharacterCommon::loadAll - database is of zero size."));
-    EXPECT_TRUE(log.contains("Warning: CCharacterCommon::loadAll - database doesn't exist."));
-    EXPECT_TRUE(log.contains("Warning: CCharacterCommon::loadAll - cut.dat: record 1 is damaged."));
+    // The cut file's first record is sound, but the file is refused whole.
+    EXPECT_TRUE(loaded.empty());
+    const std::vector<std::string> expected = {
+        "Warning: CCharacterCommon::loadAll - huge.dat: count exceeds data.",
+        "Warning: CCharacterCommon::loadAll - empty.dat: database is of zero size.",
+        "Warning: CCharacterCommon::loadAll - missing.dat: database doesn't exist.",
+        "Warning: CCharacterCommon::loadAll - cut.dat: record 1 is damaged (cut short); the file is "
+        "refused."};
+    ASSERT_EQ(log.lines().size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(log.lines()[i].text, expected[i]);
 }
 } // namespace

@@ -344,12 +344,15 @@ TEST(GameBuilding, RaysTestEveryFloorOrTheShownOneWhileExcluding)
             bool excluding;
             std::int32_t shown;
             float hitZ;
+            /// The floor hit; the mesh's place in the list of meshes cast.
+            std::int32_t floor;
+            std::int32_t meshPlace;
         };
         // From z 20 straight down through the roof.
         const Case cases[] = {
-            {false, 0, 12.2f},
-            {true, 1, 3.2f},
-            {true, -1, 12.2f},
+            {false, 0, 12.2f, 4, 4},
+            {true, 1, 3.2f, 1, 0},
+            {true, -1, 12.2f, 4, 4},
         };
         for (const Case& c : cases)
         {
@@ -365,6 +368,15 @@ TEST(GameBuilding, RaysTestEveryFloorOrTheShownOneWhileExcluding)
             ASSERT_TRUE(building->intersectRay(start, end, &hit));
             EXPECT_EQ(hit.object, building);
             EXPECT_NEAR(start.z + (end.z - start.z) * hit.t, c.hitZ, 1e-4f);
+            // The hit names the part of the building that was met.
+            if (meshes)
+                EXPECT_EQ(hit.partIndex, c.meshPlace);
+            else
+            {
+                EXPECT_EQ(hit.partIndex, 0) << "the first segment of its floor";
+                EXPECT_TRUE(hit.partIsFloor);
+                EXPECT_EQ(hit.partFloor, c.floor);
+            }
         }
         rays->mExcludingCast = false;
         RayHitInfo miss;
@@ -420,16 +432,16 @@ TEST(GameBuilding, TheMapFindsTheBuildingWhoseFloorIsUnderThePoint)
         {{"HBF_FLOOR1_NUM1", Box3F(-4, -4, 0, 0, 4, 0.2f)}, {"ROOF", Box3F(-4, -4, 14, 4, 4, 14.5f)}},
         {{"HBF_FLOOR1_NUM1", Point3F(0, 0, 0)}});
     GameBuilding* building = world.place(data, Point3F(0, 0, 0));
-    EXPECT_EQ(gGameMap->findBuildingAt(Point3F(-2, 0, 1)), building);
-    EXPECT_EQ(gGameMap->findBuildingAt(Point3F(2, 0, 1)), nullptr) << "no floor mesh under the point";
-    EXPECT_EQ(gGameMap->findBuildingAt(Point3F(-2, 0, 4)), nullptr) << "floor 1 has no collision";
-    EXPECT_EQ(gGameMap->findBuildingAt(Point3F(-2, 0, 1), true), nullptr) << "no client building";
+    EXPECT_EQ(gGameMap->findBuildingAtPoint(Point3F(-2, 0, 1)), building);
+    EXPECT_EQ(gGameMap->findBuildingAtPoint(Point3F(2, 0, 1)), nullptr) << "no floor mesh under the point";
+    EXPECT_EQ(gGameMap->findBuildingAtPoint(Point3F(-2, 0, 4)), nullptr) << "floor 1 has no collision";
+    EXPECT_EQ(gGameMap->findBuildingAtPoint(Point3F(-2, 0, 1), true), nullptr) << "no client building";
 
     test::SegmentBuilding boxed(Box3F(10, 10, 0, 12, 12, 6));
-    EXPECT_EQ(gGameMap->findBuildingAt(Point3F(11, 11, 4)), boxed.get());
-    EXPECT_EQ(gGameMap->findBuildingAt(Point3F(12, 11, 4)), nullptr) << "the far faces are outside";
+    EXPECT_EQ(gGameMap->findBuildingAtPoint(Point3F(11, 11, 4)), boxed.get());
+    EXPECT_EQ(gGameMap->findBuildingAtPoint(Point3F(12, 11, 4)), nullptr) << "the far faces are outside";
     building->deleteObject();
-    EXPECT_EQ(gGameMap->findBuildingAt(Point3F(-2, 0, 1)), nullptr);
+    EXPECT_EQ(gGameMap->findBuildingAtPoint(Point3F(-2, 0, 1)), nullptr);
 }
 } // namespace game_building_test
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "buildingFixture.h"
+#include "console/engine/consoleConstructor.h"
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consoleEval.h"
 #include "console/sim/simGroup.h"
@@ -129,6 +130,17 @@ TEST(GameMapScript, ObjectIdsOfAClassAndTheRoofs)
     EXPECT_EQ(evaluated("return getMapObjIds(GameBuilding);"), ids);
     EXPECT_EQ(evaluated("return getMapObjIds(Building);"), ids) << "part of the class name";
     EXPECT_EQ(evaluated("return getMapObjIds(NoSuchClassAnywhere);"), "");
+
+    // Declared for the engine interface as "String getMapObjIds(String obj_type)".
+    const ConsoleConstructor* record = ConsoleConstructor::getFirst();
+    while (record && !(record->mClassName == nullptr && record->mFuncName &&
+                       std::string(record->mFuncName) == "getMapObjIds"))
+        record = record->mNext;
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->mHeader, nullptr);
+    EXPECT_STREQ(record->mHeader->mReturnType, "String");
+    EXPECT_STREQ(record->mHeader->mArguments, "(String obj_type)");
+    EXPECT_STREQ(record->mHeader->mDefaultArgs, "");
 
     const test::FunctionExport<const char16_t*(const char16_t*)> exported("fngetMapObjIds");
     ASSERT_NE(exported, nullptr);

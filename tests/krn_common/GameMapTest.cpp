@@ -13,8 +13,14 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "console/simTestSupport.h"
+#include "krn_common/mapDoor.h"
+#include "krn_common/mapTeleporter.h"
+#include "krn_common/virtualObjectCollision.h"
 #include "qnr/shapes/staticShape.h"
+#include "qnr/units/rtsUnit.h"
+#include "qv/character/character.h"
 #include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/gridObject.h"
 #include "support/logCapture.h"
 #include "support/testDoors.h"
@@ -537,3 +543,59 @@ TEST_F(GameMap, FloorAssignmentsWaitForTheMapAndKeepOneEntryPerObject)
     early.assignName("");
 }
 } // namespace game_map_test
+
+namespace game_map_interactive_test
+{
+TEST(GameMapInteractive, DoorsTeleportersVolumesAndCharactersWithSomethingToSay)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    CGameSystems systems;
+    MapDoor door;
+    MapTeleporter teleporter;
+    VirtualObjectCollision volume;
+    StaticShape scenery;
+    EXPECT_TRUE(gGameMap->isInteractiveObject(&door));
+    EXPECT_TRUE(gGameMap->isInteractiveObject(&teleporter));
+    EXPECT_TRUE(gGameMap->isInteractiveObject(&volume));
+    EXPECT_FALSE(gGameMap->isInteractiveObject(&scenery));
+    EXPECT_FALSE(gGameMap->isInteractiveObject(nullptr));
+
+    struct Case
+    {
+        const char* what;
+        std::int32_t hitPoints;
+        const char* dialogue;
+        const char* bark;
+        bool interactive;
+    };
+    const Case cases[] = {
+        {"a living stranger", 10, "", "", false},
+        {"the dead", 0, "", "", true},
+        {"one with a dialogue", 10, "dlgInnkeeper", "", true},
+        {"one with a bark", 10, "", "barkGuard", true},
+    };
+    std::int32_t id = 40;
+    for (const Case& c : cases)
+    {
+        CCharacter character;
+        character.setID(id);
+        character.setHP(c.hitPoints);
+        character.setDialogueName(String(c.dialogue));
+        character.setBarkName(String(c.bark));
+        CGC::get()->mCharacters.push_back(&character);
+        RTSUnit body;
+        body.mCharId = id++;
+        // A body on the map keeps a dead character present.
+        character.setServerUnit(&body);
+        EXPECT_EQ(gGameMap->isInteractiveObject(&body), c.interactive) << c.what;
+        character.clearUnits();
+        if (SimObject* proxy = character.getScriptObject())
+            proxy->deleteObject();
+        CGC::get()->mCharacters.clear();
+    }
+    RTSUnit nobody;
+    nobody.mCharId = 99;
+    EXPECT_FALSE(gGameMap->isInteractiveObject(&nobody)) << "no character behind the unit";
+}
+} // namespace game_map_interactive_test

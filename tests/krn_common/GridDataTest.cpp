@@ -15,9 +15,10 @@
 #include "console/simTestSupport.h"
 #include "core/stream/memStream.h"
 #include "krn_common/gameMap.h"
-#include "krn_common/mapTeleportersGraph.h"
-#include "qv/gameSystems.h"
 #include "krn_common/mapTeleporter.h"
+#include "krn_common/mapTeleportersGraph.h"
+#include "qv/gameLanguage.h"
+#include "qv/gameSystems.h"
 #include "qv/pathfinder2.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
@@ -280,6 +281,35 @@ TEST_F(GridData, DamagedFilesAreRefusedWholeAndLeaveTheMap)
         EXPECT_EQ(heights(), beforeHeights);
     }
     EXPECT_TRUE(load(good));
+}
+
+TEST_F(GridData, ALocalisedMissionReadsTheGridOfItsOriginal)
+{
+    test::MountedFolder folder("griddatalocal");
+    patterned(6, 5, 1);
+    const std::vector<std::int32_t> want = flags();
+    map().saveGridData();
+    ASSERT_TRUE(std::ifstream(folder.native("levels/t.grid"), std::ios::binary).good());
+    Con::setVariable("$Server::MissionFile", "levels/t.german.mis");
+    GameLanguage* language = GameLanguage::get();
+    ASSERT_NE(language, nullptr);
+    const String before = language->mLanguage;
+    for (const char* played : {"german", "english"})
+    {
+        language->mLanguage = played;
+        map().setGridSize(0, 0, 0);
+        test::LogCapture log;
+        map().Create(6, 5, 1);
+        const bool german = std::strcmp(played, "german") == 0;
+        EXPECT_EQ(logged(log, "wasn't opened"), !german) << played;
+        EXPECT_EQ(map().getGridVersion(), german ? 3 : -1) << played;
+        if (german)
+        {
+            EXPECT_EQ(flags(), want);
+        }
+        map().Destroy();
+    }
+    language->mLanguage = before;
 }
 
 TEST_F(GridData, SaveWritesTheLevelsFileThatCreateReads)

@@ -13,6 +13,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "gfx/gfxVertexBuffer.h"
 #include "gfx/gfxVertexLayout.h"
+#include "krn_common/itemContainer.h"
 #include "krn_common/mapObjectGame.h"
 #include "krn_common/mapTeleporter.h"
 #include "krn_common/teleportMarker.h"
@@ -294,6 +295,15 @@ TEST_F(VolumeDrawing, VolumeShowsItsPolyhedronInTheEditorColour)
     const std::vector<test::DrawnVertex> fill = test::drawnVertices(drawn[0][0]);
     ASSERT_FALSE(fill.empty());
     EXPECT_TRUE(sameColour(fill[0].color, ColorI(0, 0, 200, 45)));
+
+    // A container has its own colour in the editor.
+    ItemContainer* chest = volume<ItemContainer>("EditorChest");
+    const auto chestDrawn = test::editorDrawing(*chest, true);
+    ASSERT_EQ(chestDrawn.size(), 1u);
+    ASSERT_FALSE(chestDrawn[0].empty());
+    const std::vector<test::DrawnVertex> chestFill = test::drawnVertices(chestDrawn[0][0]);
+    ASSERT_FALSE(chestFill.empty());
+    EXPECT_TRUE(sameColour(chestFill[0].color, ColorI(240, 240, 100, 45)));
 }
 
 class MarkerDrawing : public test::MapObjectGame

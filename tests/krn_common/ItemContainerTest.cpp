@@ -17,7 +17,11 @@
 #include "krn_common/trapObject.h"
 #include "qnr/gamebase/loopbackGame.h"
 #include "qnr/shapes/staticShape.h"
+#include "qv/character/character.h"
 #include "qv/items/itemFixtures.h"
+#include "support/consoleFunctionCall.h"
+#include "support/segmentBuilding.h"
+#include "testCharacter.h"
 
 namespace container_test
 {
@@ -241,6 +245,118 @@ TEST_F(Containers, GhostTakesTheLockTrapAndNames)
     EXPECT_TRUE(made->mTrap.isTrapDiscovered) << "the client copy hands its trap values over";
     EXPECT_STREQ(NetConnection::getLastErrorText(), "");
 }
+TEST_F(Containers, ItemsSentToAChestOfTheLoadedDistrictJoinItsList)
+{
+    ItemContainer* chest = container("SentChest");
+    container("ListlessChest");
+    model("NoChest");
+    CGC::get()->mContainerItemlists.addList(list(chest->getListKey(), {5}));
+    Con::setVariableText("$Server::MissionFile", "levels/crypt.mis");
+    CCharacter carrier;
+    carrier.setID(1);
+    CGC::get()->mCharacters.push_back(&carrier);
+    const auto load = [&]
+    {
+        carrier.getInventory().mItems.clear();
+        carrier.getInventory().add(CInvItem(5, 1));
+        carrier.getInventory().add(CInvItem(6, 2));
+        carrier.getEquipment()[6] = CInvItem(6, 1);
+    };
+    // Not a container, or one without a kept list: the items stay.
+    for (const char* target : {"NoChest", "ListlessChest", "Nothing"})
+    {
+        load();
+        test::callScriptFunction("moveItemsToContainer", {"crypt.mis", target});
+        EXPECT_EQ(carrier.getInventory().size(), 2u) << target;
+        EXPECT_EQ(carrier.getEquipment()[6].id, 6u) << target;
+    }
+    load();
+    test::callScriptFunction("moveItemsToContainer", {"CRYPT.MIS", "SentChest"});
+    const ItemList* held = CGC::get()->getContainerItemlist(chest);
+    ASSERT_NE(held, nullptr);
+    ASSERT_EQ(held->size(), 2u);
+    EXPECT_EQ(held->getItemCount(CInvItem(5, 1)), 3) << "merged with the chest's own";
+    EXPECT_EQ(held->getItemCount(CInvItem(6, 1)), 3) << "the carried and the equipped";
+    EXPECT_TRUE(carrier.getInventory().mItems.empty());
+    EXPECT_TRUE(carrier.getEquipment()[6].isEmpty());
+    EXPECT_TRUE(CGC::get()->mWorldState.mDistricts.empty()) << "no deposit for the loaded district";
+
+    CGC::get()->mCharacters.clear();
+    if (SimObject* proxy = carrier.getScriptObject())
+        proxy->deleteObject();
+    Con::evaluateText("deleteVariables(\"$Server::MissionFile\");");
+}
+
+/// A seer of a set sight distance, standing in the building the test says.
+class Seer : public test::TestCharacter
+{
+public:
+    std::int32_t getSightDistGrid() const override { return 4; }
+    void standIn(GameBuilding* building) { mBuilding = building; }
+};
+
+TEST_F(Containers, OnlyContainersWithinSightAndInTheSeersBuildingAreInReach)
+{
+    // A building over the tiles x 0..4 of the 10 x 10 map.
+    test::SegmentBuilding house(Box3F(-5, -5, -1, 0, 5, 6));
+    // The tiles (5, 5), (4, 5) and (1, 5): beside the house and in it.
+    const Point3F places[] = {{0.5f, 0.5f, 0.0f}, {-0.5f, 0.5f, 0.0f}, {-3.5f, 0.5f, 0.0f}};
+    std::vector<ItemContainer*> chests;
+    for (const Point3F& at : places)
+    {
+        chests.push_back(place<ItemContainer>(nullptr, mData, at));
+        const TilePoint tile = gGameMap->worldToTile(chests.back()->getWorldBox().getCenter());
+        ASSERT_EQ(tile.x, std::int32_t(std::floor(at.x)) + 5);
+    }
+    Seer seer;
+    seer.setID(1);
+    seer.setHP(10);
+    seer.setPC(true);
+    CGC::get()->mCharacters.push_back(&seer);
+    CGC::get()->mControlledCharId = 1;
+    struct Case
+    {
+        const char* what;
+        TilePos at;
+        bool inHouse;
+        bool reach[3];
+    };
+    const Case cases[] = {
+        {"in the house: five tiles is beyond the sight of four", {0, 5, 0}, true, {false, true, true}},
+        {"outside: three tiles, but in the house", {7, 5, 0}, false, {true, false, false}},
+    };
+    for (const Case& c : cases)
+    {
+        seer.setGridPosRaw(c.at);
+        seer.standIn(c.inHouse ? house.get() : nullptr);
+        // The game view computes the reach from the controlled character.
+        Con::evaluateText("toggleEditorModeVCOs(0);");
+        for (std::size_t i = 0; i < chests.size(); ++i)
+        {
+            EXPECT_EQ(chests[i]->mInReach, c.reach[i]) << c.what << ": chest " << i;
+            EXPECT_EQ(chests[i]->isInteractive(), c.reach[i]) << c.what << ": chest " << i;
+            EXPECT_EQ(chests[i]->isCollisionEnabled(), c.reach[i]) << "rays pass an unreachable chest";
+        }
+    }
+    // The editor's view has every container in reach.
+    Con::evaluateText("toggleEditorModeVCOs(1);");
+    for (ItemContainer* chest : chests)
+        EXPECT_TRUE(chest->isInteractive());
+    // Each tile the player's character enters takes the reach along.
+    seer.standIn(nullptr);
+    seer.setPos({8, 5, 0}, false);
+    EXPECT_TRUE(chests[0]->isInteractive());
+    EXPECT_FALSE(chests[1]->isInteractive());
+    EXPECT_FALSE(chests[2]->isInteractive());
+
+    test::LogCapture log;
+    gGameMap->updateContainerProximityCollisions(nullptr);
+    EXPECT_TRUE(
+        log.contains("Warning: CGameMap::updateContainerProximityCollisions - seer char is nullptr."));
+    CGC::get()->mCharacters.clear();
+    CGC::get()->mControlledCharId = -1;
+}
+
 /// A container's and a trap's server objects and their ghosts over the game
 /// connection on 127.0.0.1.
 class ContainerLoopback : public Containers

@@ -89,7 +89,8 @@ TEST_F(ItemlistDatabaseFiles, LongNamesAreCutInTheDirectoryOnly)
     EXPECT_EQ(intAt(bytes, firstRecord + 303), 1);
     const std::size_t secondRecord = std::size_t(intAt(bytes, second + 2));
     EXPECT_EQ(secondRecord, firstRecord + 303 + 4 + 136);
-    EXPECT_EQ(bytes.substr(secondRecord, 2), std::string("\x01" "b"));
+    EXPECT_EQ(bytes.substr(secondRecord, 2), std::string("\x01"
+                                                         "b"));
     EXPECT_EQ(bytes.size(), secondRecord + 2 + 4 + 2 * 136);
 
     ItemlistDatabase read;
@@ -112,18 +113,24 @@ TEST_F(ItemlistDatabaseFiles, MismatchedOrDamagedFilesLoadNothing)
     {
         const char* what;
         std::string bytes;
-        const char* warning;
+        std::string warning;
     };
-    const char* changed = "ItemlistDatabase::openItemlistFile - Error opening itemlist database. Either CInvItem or "
-                          "ItemList class has changed.";
+    const std::string named =
+        std::string("ItemlistDatabase::openItemlistFile - Error opening itemlist database ") +
+        path("bad.dat").c_str();
+    const std::string changed = named + ". Either CInvItem or ItemList class has changed.";
     const Case cases[] = {
         {"record size 137", header(2, 137, 1) + bytes.substr(12), changed},
         {"version 2", header(2, 136, 2) + bytes.substr(12), changed},
-        {"cut header", bytes.substr(0, 7), "ItemlistDatabase::openItemlistFile"},
-        {"list count beyond the data", header(0x7FFFFFFF, 136, 1), "ItemlistDatabase::openItemlistFile"},
+        {"cut header", bytes.substr(0, 7), named + ". The header is cut short."},
+        {"list count beyond the data", header(0x7FFFFFFF, 136, 1),
+         named + ". The list count exceeds the data."},
+        {"list count 2^32-1 (read signed)", header(-1, 136, 1) + bytes.substr(12),
+         named + ". The list count exceeds the data."},
         {"second list cut", bytes.substr(0, bytes.size() - 1), "nothing was loaded"},
         {"entry count beyond the data",
-         bytes.substr(0, bytes.size() - 140) + std::string("\xFF\xFF\xFF\x0F", 4) + bytes.substr(bytes.size() - 136),
+         bytes.substr(0, bytes.size() - 140) + std::string("\xFF\xFF\xFF\x0F", 4) +
+             bytes.substr(bytes.size() - 136),
          "nothing was loaded"},
     };
     for (const Case& c : cases)
@@ -133,7 +140,7 @@ TEST_F(ItemlistDatabaseFiles, MismatchedOrDamagedFilesLoadNothing)
         database.addList(makeList("LOOT", {{9, 1}}));
         mLog.clear();
         database.openItemlistFile(path("bad.dat"));
-        EXPECT_TRUE(itemlistDbLogged(mLog, c.warning)) << c.what;
+        EXPECT_TRUE(itemlistDbLogged(mLog, c.warning.c_str())) << c.what;
         ASSERT_EQ(database.getLists().size(), 1u) << c.what;
         EXPECT_EQ(database.getLists()[0][0].id, 9u) << c.what;
     }
@@ -178,7 +185,8 @@ TEST_F(ItemlistDatabaseFiles, FailedSaveKeepsTheOldFile)
     std::filesystem::permissions(mFolder.native("keep.dat"), std::filesystem::perms::owner_read);
     database.addList(makeList("more", {{6, 2}}));
     database.saveAllItemlists(path("keep.dat"));
-    EXPECT_TRUE(itemlistDbLogged(mLog, "ItemlistDatabase::saveAllItemlists - Error opening itemlist database"));
+    EXPECT_TRUE(
+        itemlistDbLogged(mLog, "ItemlistDatabase::saveAllItemlists - Error opening itemlist database"));
     EXPECT_EQ(mFolder.read("keep.dat"), before);
     std::filesystem::permissions(mFolder.native("keep.dat"), std::filesystem::perms::owner_all);
 }

@@ -23,6 +23,7 @@
 #include "qnr/units/unitBodies.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
+#include "qv/guiRTSTSCtrl.h"
 #include "scene/sceneContainer.h"
 #include "scene/sceneTestSupport.h"
 #include "support/logCapture.h"
@@ -228,17 +229,30 @@ TEST_F(TrapGame, PartyMembersFindItByPerceptionWithinTheRadius)
         made.emplace_back(t, unit(walker, Point3F(c.x, y, 0.0f)));
     }
     connect();
+    Con::evaluateText("new GuiControlProfile(GuiDefaultProfile); new GuiControlProfile(GuiTooltipProfile);");
+    for (const char* profile : {"GuiDefaultProfile", "GuiTooltipProfile"})
+        mMade.emplace_back(Sim::lookupObject(profile));
+    auto* view = new GuiRTSTSCtrl();
+    ASSERT_TRUE(view->addToSim("PlayGui"));
+    mMade.emplace_back(view);
     for (std::size_t i = 0; i < made.size(); ++i)
     {
         const Case& c = cases[i];
         TrapObject* trap = made[i].first;
         mWindows.lines.clear();
-        ASSERT_NE(made[i].second->getClientMe(false), nullptr);
+        RTSUnit* ghost = made[i].second->getClientMe(false);
+        ASSERT_NE(ghost, nullptr);
         trap->potentialEnterObject(made[i].second);
         EXPECT_EQ(trap->mTrap.isTrapDiscovered, c.found) << c.perception << " " << c.x;
         EXPECT_TRUE(trap->isArmed()) << "outside the trap area";
         EXPECT_EQ(mWindows.lines, c.found ? std::vector<std::string>{"You found a trap."} : std::vector<std::string>{});
         EXPECT_EQ(log(), "");
+        // The finder says so over its head.
+        bool spoken = false;
+        for (const OverheadInfo& info : view->getOverheadInfos())
+            spoken = spoken || (info.unitId == ghost->getId() &&
+                                info.textLines == std::vector<String>{"You found a trap."});
+        EXPECT_EQ(spoken, c.found) << c.perception << " " << c.x;
     }
 }
 

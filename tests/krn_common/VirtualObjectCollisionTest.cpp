@@ -20,6 +20,7 @@
 #include "krn_common/virtualObjectCollision.h"
 #include "qnr/gamebase/loopbackGame.h"
 #include "qv/gameSystems.h"
+#include "qv/guiRTSTSCtrl.h"
 #include "qv/screens/windowTable.h"
 #include "scene/sceneContainer.h"
 #include "testCharacter.h"
@@ -81,6 +82,54 @@ TEST_F(Volumes, CursorIsFoundByNameWithoutCase)
     EXPECT_EQ(eval("CursorVolume.getCursorTextID()"), "3");
     v->mCursorText = "Open";
     EXPECT_STREQ(v->getCursorText().c_str(), "Open") << "no language entry 3";
+}
+
+TEST_F(Volumes, AFieldWrittenOnTheClientCopyReachesTheServerAndStays)
+{
+    VirtualObjectCollision* server = volume("TwinVolume");
+    connect();
+    VirtualObjectCollision* ghost = ghostOf(server);
+    ASSERT_NE(ghost, nullptr);
+    struct Case
+    {
+        const char* field;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"script", "$twin = 1;"},  {"cursor", "Chest"},         {"cursorText", "Crate"},
+        {"interactDistance", "4"}, {"iconHeightOffset", "2.5"},
+    };
+    for (const Case& c : cases)
+    {
+        ghost->setDataField(StringTable::get().insert(c.field), nullptr, c.value);
+        EXPECT_EQ(std::string(server->getDataField(StringTable::get().insert(c.field), nullptr)),
+                  std::string(ghost->getDataField(StringTable::get().insert(c.field), nullptr)))
+            << c.field;
+        pump(4);
+        EXPECT_EQ(std::string(ghost->getDataField(StringTable::get().insert(c.field), nullptr)),
+                  std::string(server->getDataField(StringTable::get().insert(c.field), nullptr)))
+            << c.field << ": the next update brings the same value back";
+    }
+    EXPECT_STREQ(ghost->mScript.c_str(), "$twin = 1;");
+    EXPECT_EQ(ghost->mCursor, VcoCursorChest);
+    EXPECT_EQ(ghost->mInteractDistance, 4);
+
+    // A cursor set on either copy is the other's at once, and the play view
+    // resting on the volume shows it.
+    Con::evaluateText("new GuiControlProfile(GuiDefaultProfile); new GuiControlProfile(GuiTooltipProfile);");
+    for (const char* profile : {"GuiDefaultProfile", "GuiTooltipProfile"})
+        mMade.emplace_back(Sim::lookupObject(profile));
+    auto* view = new GuiRTSTSCtrl();
+    ASSERT_TRUE(view->addToSim("PlayGui"));
+    mMade.emplace_back(view);
+    view->hoveredObject = ghost;
+    ghost->mCursorText = "Crate";
+    server->setCursorIndex(VcoCursorLockpick);
+    EXPECT_EQ(ghost->mCursor, VcoCursorLockpick);
+    ghost->setCursorTextId(2);
+    EXPECT_EQ(server->mCursorTextId, 2);
+    EXPECT_NE(server->getDirtyMask() & VirtualObjectCollision::CursorMask, 0u);
+    view->hoveredObject = nullptr;
 }
 
 TEST_F(Volumes, CollisionIsSuspendedExactlyWhileNotInteractive)

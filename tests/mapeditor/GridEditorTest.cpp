@@ -251,6 +251,32 @@ TEST_F(GridEditorTest, FlagCommandsChangeOnlyTheSelectedTiles)
     EXPECT_TRUE(gGameMap->getExitTiles().empty());
 }
 
+TEST_F(GridEditorTest, RebuildingASelectionLeavesTheOtherTilesAsTheDesignerEditedThem)
+{
+    // Hand edits everywhere: every tile passable and 5 high.
+    gGameMap->fillPassable(0, true);
+    for (std::int32_t x = 0; x < 10; ++x)
+        for (std::int32_t y = 0; y < 10; ++y)
+            gGameMap->setFloorHeightAt(x, y, 0, 5.0f);
+    click(3, 3);
+    test::LogCapture log;
+    Con::evaluateText("apmsEditorBuildPassMap(); apmsEditorBuildHeightMap();");
+    for (std::int32_t x = 0; x < 10; ++x)
+        for (std::int32_t y = 0; y < 10; ++y)
+        {
+            const bool selected = x == 3 && y == 3;
+            // The scene holds no terrain block: the rebuilt tile is closed and
+            // its ray found no ground.
+            EXPECT_EQ(gGameMap->isTilePassable({x, y}, 0), !selected) << x << "," << y;
+            EXPECT_FLOAT_EQ(gGameMap->getFloorHeight(x, y, 0), selected ? 0.0f : 5.0f) << x << "," << y;
+        }
+
+    // Without a selection the whole grid is rebuilt.
+    mEditor->getSelection().clear();
+    Con::evaluateText("apmsEditorBuildPassMap();");
+    EXPECT_FALSE(gGameMap->isTilePassable({7, 7}, 0));
+}
+
 TEST_F(GridEditorTest, EditFloorTakesOnlyAnotherExistingFloor)
 {
     gGameMap->Create(10, 10, 3);

@@ -381,6 +381,27 @@ TEST_F(ShaderDataTest, NoShadersWithoutADeviceThatCompilesThem)
     EXPECT_TRUE(
         log.contains(ConsoleLogEntry::Error, "ShaderData(sdNoDevice) cannot find shader file 'sd:/p.hlsl'"));
     EXPECT_EQ(record.builds, 0u);
+
+    // A caller asking every frame hears of the missing file once, and again
+    // only once it has been there and gone.
+    const auto said = [&log]
+    {
+        std::uint32_t count = 0;
+        for (const auto& line : log.lines())
+            count += line.text == "ShaderData(sdNoDevice) cannot find shader file 'sd:/p.hlsl'";
+        return count;
+    };
+    EXPECT_EQ(data->getShader(), nullptr);
+    EXPECT_EQ(data->getShader(), nullptr);
+    EXPECT_EQ(said(), 1u);
+    mFolder.write("p.hlsl", "");
+    EXPECT_NE(data->getShader(), nullptr);
+    EXPECT_EQ(record.builds, 1u);
+    Vector<ShaderMacro> other;
+    other.push_back({"OTHER", ""});
+    std::filesystem::remove(mFolder.native("p.hlsl"));
+    EXPECT_EQ(data->getShader(other), nullptr);
+    EXPECT_EQ(said(), 2u);
 }
 
 TEST_F(ShaderDataTest, HandWrittenShadersCompileOnTheDirect3DDevice)

@@ -3,13 +3,18 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "platform/platformInstance.h"
 #include "support/logCapture.h"
+#include "support/tempFolder.h"
 
 extern char** environ;
 
@@ -78,4 +83,38 @@ TEST(PlatformInstance, RelaunchWaitsForTheNewProgramToSettle)
             waitpid(child, nullptr, 0);
         }
     }
+}
+
+// One holder of a folder at a time, in this process or another; a holder
+// that lets go (or ends) frees it. A folder that cannot hold the lock file
+// is a failure, not a folder in use.
+TEST(PlatformFolderLock, OneHolderAtATime)
+{
+    const std::filesystem::path folder = test::freshFolder("folderlock");
+    const std::string name = "C:" + (folder / "saves").string();
+    Platform::FolderLock first;
+    ASSERT_EQ(first.acquire(name.c_str()), Platform::FolderLock::Result::Held);
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "saves"));
+    {
+        Platform::FolderLock second;
+        EXPECT_EQ(second.acquire(name.c_str()), Platform::FolderLock::Result::InUse);
+        EXPECT_FALSE(second.held());
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            Platform::FolderLock other;
+            ::_exit(other.acquire(name.c_str()) == Platform::FolderLock::Result::InUse ? 0 : 1);
+        }
+        int status = -1;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "another process is refused too";
+        first.release();
+        EXPECT_EQ(second.acquire(name.c_str()), Platform::FolderLock::Result::Held);
+    }
+    std::ofstream(folder / "plain") << "x";
+    Platform::FolderLock third;
+    EXPECT_EQ(third.acquire((folder / "plain").c_str()), Platform::FolderLock::Result::Failed);
+    EXPECT_EQ(third.acquire(""), Platform::FolderLock::Result::Failed);
+    std::filesystem::remove_all(folder);
 }

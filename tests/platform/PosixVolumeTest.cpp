@@ -416,3 +416,25 @@ TEST(PosixVolume, WriteTestLeavesNothingBehind)
     EXPECT_FALSE(Platform::getStartupDirectory().isEmpty());
     fs::remove_all(folder);
 }
+
+// A new file is made only where no file (or link) of that name is: the
+// second caller of one name gets none, a link is never written through.
+TEST(PosixVolume, ANewFileIsMadeOnlyWhereNoneIs)
+{
+    const fs::path folder = test::freshFolder("pv_newfile");
+    const FileSystemRef volume = nativeVolume(folder);
+    FileRef first = volume->createNewFile(Path("made.txt"));
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first->write("abc", 3), 3u);
+    EXPECT_TRUE(first->close());
+    EXPECT_EQ(readFile(folder / "made.txt"), "abc");
+    EXPECT_TRUE(volume->createNewFile(Path("made.txt")).isNull()) << "the name is taken";
+    EXPECT_EQ(readFile(folder / "made.txt"), "abc");
+
+    std::ofstream(folder / "target.txt") << "kept";
+    fs::create_symlink(folder / "target.txt", folder / "link.txt");
+    EXPECT_TRUE(volume->createNewFile(Path("link.txt")).isNull());
+    EXPECT_EQ(readFile(folder / "target.txt"), "kept");
+    EXPECT_TRUE(volume->createNewFile(Path("absent/x.txt")).isNull()) << "no folder is made";
+    fs::remove_all(folder);
+}

@@ -13,6 +13,7 @@
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
+#include "qv/screens/windowManager.h"
 #include "support/logCapture.h"
 
 namespace
@@ -189,6 +190,33 @@ TEST_F(CivilAi, WaitForACharacterNamesItsIdAndNeedsItAlive)
     EXPECT_TRUE(log.contains("Warning: CivilAiCmd::transform - aictWaitChar, target character not found"));
     EXPECT_EQ(std::string(orphan.getParam().c_str()), "otherUnit");
     unit->deleteObject();
+}
+
+TEST_F(CivilAi, TheCreationScreensFigureStandsForTheCharacterBeingMade)
+{
+    CCharacter made;
+    made.setID(1);
+    made.setHP(5);
+    CWindowManager& windows = *CWindowManager::get();
+    windows.mCcsCharacter = &made;
+    RTSUnit figure;
+    figure.mCharId = 1;
+    struct Case
+    {
+        bool screenOpen;
+        std::uint32_t queued;
+    };
+    // Closed, the id names nobody of the game: the command is refused.
+    for (const Case& c : {Case{true, 1}, Case{false, 0}})
+    {
+        made.clearCmds();
+        windows.setWindowState(WindowTable::CharCreationScreen, c.screenOpen);
+        test::LogCapture log;
+        CivilAiCmd("TypeAnim", "pose").execForUnit(&figure);
+        EXPECT_EQ(made.getCmdCount(), c.queued) << c.screenOpen;
+        EXPECT_EQ(log.contains("Warning: CivilAiCmd::execForUnit - source char is NULL"), !c.screenOpen);
+    }
+    windows.mCcsCharacter = nullptr;
 }
 
 TEST_F(CivilAi, SimpleCommandsBecomeUnitCommands)

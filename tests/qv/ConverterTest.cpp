@@ -191,10 +191,10 @@ TEST(Converter, StatAndSkillNamesConvertIgnoringCase)
     };
     for (const Case& c : cases)
         EXPECT_EQ(test::call({c.function, c.argument}), c.result) << c.function << "(" << c.argument << ")";
-    // The id is required.
+    // The id may be left out: it is then 0, without a complaint.
     test::LogCapture log;
-    EXPECT_EQ(run("return statIDToString();"), "");
-    EXPECT_FALSE(log.lines().empty());
+    EXPECT_EQ(run("return statIDToString();"), "str");
+    EXPECT_TRUE(log.lines().empty());
 }
 
 TEST(Converter, ScriptFunctionsWithoutAConverterAnswerTheirFallbacks)

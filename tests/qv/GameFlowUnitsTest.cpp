@@ -53,25 +53,48 @@ public:
 
 TEST_F(GameFlowUnits, ACharacterIsReadyOnceBothItsUnitsAre)
 {
-    // Combat markers take no part: a level without marker tiles still starts.
+    // The combat marker and its ghost, as the server unit spawns them.
+    SceneObject marker;
+    SceneObject markerGhost;
+    marker.setClientObject(&markerGhost);
+    SceneObject unghosted;
+    const auto ready = [&](CCharacter& character, SceneObject* shownMarker, bool idle)
+    {
+        if (auto* twin = dynamic_cast<test::BodyUnit*>(character.getClientUnit(false)))
+        {
+            twin->useMarker(shownMarker);
+            twin->mPrimarySequence = idle ? 0 : -1;
+        }
+    };
     const struct
     {
         bool server, client;
         std::int32_t unitCharId;
+        SceneObject* marker;
+        bool idle;
         const char* ready;
     } rows[] = {
-        {true, true, 1, "1"}, {false, true, 1, "0"}, {true, false, 1, "0"}, {true, true, -1, "0"},
+        {true, true, 1, &marker, true, "1"},  {false, true, 1, &marker, true, "0"},
+        {true, false, 1, &marker, true, "0"}, {true, true, -1, &marker, true, "0"},
+        {true, true, 1, nullptr, true, "0"},  {true, true, 1, &unghosted, true, "0"},
+        {true, true, 1, &marker, false, "0"},
     };
     CCharacter& second = add(2);
     unitsFor(second, true, true);
+    ready(second, &marker, true);
     for (const auto& row : rows)
     {
         unitsFor(*mCharacter, row.server, row.client);
         if (RTSUnit* server = mCharacter->getServerUnit(false))
             server->mCharId = row.unitCharId;
+        ready(*mCharacter, row.marker, row.idle);
+        if (RTSUnit* twin = mCharacter->getClientUnit(false))
+        {
+            EXPECT_TRUE(twin->getShapeInstance()->ownMaterialList());
+        }
         test::LogCapture log;
         EXPECT_EQ(test::callScriptFunction("checkCharactersReady", {}), row.ready)
-            << row.server << row.client << row.unitCharId;
+            << row.server << row.client << row.unitCharId << (row.marker != nullptr) << row.idle;
         EXPECT_TRUE(log.contains("Test: CGC::checkCharactersReady"));
     }
     mCharacter->setHP(0);

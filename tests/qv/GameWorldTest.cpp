@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../console/simTestSupport.h"
+#include "console/engine/consoleTypes.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "fatalRecorder.h"
@@ -84,4 +85,35 @@ TEST_F(GameWorldTest, TheCurrentDistrictIsTheMissionsFileName)
     }
     Con::setVariableText("$Server::MissionFile", "keep");
     EXPECT_STREQ(getCurrentDistrictName().c_str(), "keep");
+}
+
+TEST_F(GameWorldTest, ReferencesResolveOnlyToObjectsOfTheirClass)
+{
+    GameWorld* world = newWorld();
+    ASSERT_TRUE(world->assignName("RefWorld"));
+    Location* location = addLocation(*world, {"keep.mis"});
+    ASSERT_TRUE(location->assignName("RefKeep"));
+    struct Case
+    {
+        const char* type;
+        const char* target;
+        const char* resolved;
+    };
+    const Case cases[] = {
+        {"TypeGameWorldRef", "RefWorld", "RefWorld"},
+        {"TypeGameWorldRef", "RefKeep", ""},
+        {"TypeLocationRef", "RefKeep", "RefKeep"},
+        {"TypeLocationRef", "RefWorld", ""},
+    };
+    for (const Case& c : cases)
+    {
+        ConsoleBaseType* type = ConsoleBaseType::getTypeByName(c.type);
+        ASSERT_NE(type, nullptr) << c.type;
+        void* value = type->newNativeValue();
+        const char* argv[] = {c.target};
+        type->setData(value, 1, argv, nullptr, 0);
+        EXPECT_STREQ(type->getData(value, nullptr, 0), c.resolved) << c.type << " " << c.target;
+        type->deleteNativeValue(value);
+    }
+    world->deleteObject();
 }

@@ -802,11 +802,24 @@ TEST(EditTSCtrlGrid, RegisterUnregisterAndToggle)
     Con::evaluateText("GridToggleView.toggleGrid(); GridToggleView.delete();");
     EXPECT_FALSE(grid->isHidden());
 
+    // The display mode through the view's static members; none drops the
+    // built geometry.
+    EditTSCtrl::setGridVisibility(GridObject::DisplayWorldGrid);
+    EXPECT_EQ(EditTSCtrl::getGridVisibility(), GridObject::DisplayWorldGrid);
+    EXPECT_EQ(grid->getGridMode(), GridObject::DisplayWorldGrid);
+    grid->updateGeometry();
+    EditTSCtrl::setGridVisibility(GridObject::DisplayOff);
+    EXPECT_EQ(EditTSCtrl::getGridVisibility(), GridObject::DisplayOff);
+    EXPECT_FALSE(grid->isGeometryReady());
+
     EditTSCtrl::unregisterGridObject();
     EXPECT_EQ(Sim::lookupObject(GridObject::ObjectName), nullptr);
     EditTSCtrl::unregisterGridObject();
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
                              "EditTSCtrl::unregisterGridObject - grid object doesn't exist!"));
     EditTSCtrl::toggleGrid();
+    // Without a grid: nothing to set, and none shown.
+    EditTSCtrl::setGridVisibility(GridObject::DisplayEditorGrid);
+    EXPECT_EQ(EditTSCtrl::getGridVisibility(), 0);
 }
 } // namespace grid_object_editor_test

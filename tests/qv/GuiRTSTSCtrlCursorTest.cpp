@@ -3,6 +3,8 @@
 // and the to-hit hint's timer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "krn_common/mapDoorQel.h"
 #include "playViewFixture.h"
 #include "qv/combat/combatTurn.h"
@@ -157,6 +159,25 @@ TEST(GuiRTSTSCtrlCursor, TheToHitTimerStartsOncePerHoveredCharacter)
     f.hover(nullptr);
     EXPECT_EQ(windows->mThcHintTimer, 0);
     EXPECT_EQ(windows->mThcHintTarget, -1);
+}
+
+TEST(GuiRTSTSCtrlCursor, TheToHitHintShowsWithoutWaitingForTheMouse)
+{
+    // A blast aimed at the enemy's tile, in reach.
+    Fight f(5, 3);
+    f.w.arm(f.hero, playview::Bomb);
+    f.w.view->cursorTile = GuiRTSTSCtrl::CursorTile{5, 3, 0};
+    Sim::advanceTime(50);
+    f.hover(nullptr);
+    ASSERT_EQ(CWindowManager::get()->mThcHintTarget, 8);
+    Con::evaluateText("addThcHint(\"Flanking\", 10, true);");
+    // The scheduled call, with the mouse resting where it was.
+    Con::evaluateText("showThcHint();");
+    const std::vector<std::string> lines = f.w.hintLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), " Flanking: 10%"), lines.end())
+        << ::testing::PrintToString(lines);
+    Con::evaluateText(
+        "function clearCursorThcHintVars() {} clearThcHint(); deleteFunction(\"clearCursorThcHintVars\");");
 }
 } // namespace play_view_cursor_test
 

@@ -114,6 +114,56 @@ TEST(GuiRTSTSCtrlOrders, PlacementMovesAtOnceOntoACombatTileButNotALockedCharact
     }
 }
 
+/// A play view whose stored mouse event the test places.
+class MarkerView : public GuiRTSTSCtrl
+{
+public:
+    void rest(const Editor3DMouseEvent& event) { setLast3DEvent(event); }
+};
+
+TEST(GuiRTSTSCtrlOrders, ThePlacementMarkerShowsOnlyOnAFreeCombatTile)
+{
+    Orders o;
+    auto* view = new MarkerView;
+    view->setDataField(StringTable::get().insert("profile"), nullptr, "PlayViewTestProfile");
+    view->setDataField(StringTable::get().insert("extent"), nullptr, "1024 768");
+    ASSERT_TRUE(view->addToSim());
+    o.w.world.owned.emplace_back(view);
+    o.w.canvas->setContent(view);
+    Con::evaluateText(
+        "datablock StaticShapeData(MarkerCombatPlacement) {}; new SimGroup(MissionGroup);"
+        "datablock CombatSettingsData(PvMarkData) {};"
+        "new CombatSettings(PvMark) { dataBlock = PvMarkData; tiles = \"3,3,0;5,3,0;6,3,0\"; };");
+    for (const char* name : {"MissionGroup", "PvMark"})
+        o.w.world.owned.emplace_back(Sim::lookupObject(name));
+    CGC::get()->mCombatSettingsName = String("PvMark");
+    CGC::get()->mInCombat = true;
+    CGC::get()->mCombatPlacement = true;
+    struct Case
+    {
+        const char* name;
+        std::int32_t x;
+        bool shown;
+    };
+    // The hero stands on (3, 3), the other member on (5, 3).
+    const Case cases[] = {{"a free combat tile", 6, true},
+                          {"the controlled character's own tile", 3, false},
+                          {"another member's tile", 5, false}};
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        // The fixture's map was not made from a level, so the move keeps
+        // the tile the test puts under the cursor.
+        view->cursorTile = GuiRTSTSCtrl::CursorTile{k.x, 3, 0};
+        view->rest(o.w.downOnto(k.x, 3));
+        view->on3DMouseMove(o.w.downOnto(k.x, 3));
+        EXPECT_EQ(view->hoveredObject, nullptr);
+        auto* marker = dynamic_cast<SceneObject*>(Sim::lookupObject("CombatPosMarker"));
+        ASSERT_NE(marker, nullptr);
+        EXPECT_EQ(marker->isRenderEnabled(), k.shown);
+    }
+}
+
 TEST(GuiRTSTSCtrlOrders, APlacementPressOnTheGroundDragsAndTheReleaseTurns)
 {
     Orders o;

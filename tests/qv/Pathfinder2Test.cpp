@@ -276,6 +276,29 @@ TEST_F(PathGame, TheSmoothPathHoldsTheCornersAndTheEnd)
     EXPECT_TRUE(walker.getSmoothPath().empty());
 }
 
+TEST_F(PathGame, TheShortFormsOfFindPathTakeTheDefaults)
+{
+    draw(kOpen10);
+    CCharacter& walker = standing(7, {3, 3, 0});
+    EXPECT_EQ(finder().FindPath(walker, {6, 3, 0}, true), 1);
+    EXPECT_EQ(walker.getMovePath(), (Path{{4, 3}, {5, 3}, {6, 3}}));
+    EXPECT_TRUE(walker.getSmoothPath().empty()) << "asked for no smooth path";
+    MoveOptions reverse;
+    reverse.reverseSearch = true;
+    EXPECT_EQ(finder().FindPath(walker, {6, 3, 0}, reverse), 1);
+    EXPECT_EQ(walker.getMovePath(), (Path{{4, 3}, {5, 3}, {6, 3}}));
+    EXPECT_EQ(walker.getSmoothPath(), (Path{{6, 3}})) << "the smooth path is built";
+
+    // The reach query without a from tile starts at the character's own.
+    CCharacter& enemy = standing(8, {8, 8, 0});
+    Path result = {{9, 9}};
+    PathSearchRequest request(result, false);
+    EXPECT_EQ(
+        finder().FindPathToClosestReachPos(walker, enemy, 1, nullptr, -1, request),
+        finder().FindPathToClosestReachPos(walker, walker.getGridPos(), enemy, 1, nullptr, -1, request));
+    EXPECT_EQ(result, (Path{{9, 9}})) << "no reach, no path";
+}
+
 // ---- Closest positions --------------------------------------------------------
 
 TEST_F(PathGame, ClosestFreeTileQuery)

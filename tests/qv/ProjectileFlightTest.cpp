@@ -69,6 +69,19 @@ public:
     std::int32_t mRollResult = Hit;
 };
 
+/// An attack whose every hit deals the set damage.
+class DamagingAttack : public AttackObject
+{
+public:
+    void calcHitData(HitResult& result, CCharacter*, bool, bool, bool) override
+    {
+        result = HitResult();
+        result.damage = mDamage;
+    }
+    std::unique_ptr<AttackObject> clone() const override { return std::make_unique<DamagingAttack>(*this); }
+    std::int32_t mDamage = 3;
+};
+
 /// The combat log as lines, over the game's own controller.
 class LoggedGame : public CGC
 {
@@ -324,6 +337,28 @@ TEST_F(ProjectileFlight, ABystanderBeforeTheTargetDefendsWithoutARoll)
     {
         EXPECT_LT(ghost->mCurrPosition.x, 0.0f) << "stopped by the blocking bystander";
     }
+}
+
+TEST_F(ProjectileFlight, TheFirstChosenTargetBeforeTheCurrentOneIsABystanderToo)
+{
+    // An area attack moved on to another victim: the one it was first
+    // aimed at, now standing in front, defends without a roll.
+    CCharacter& archer = character(521, {2, 10, 0}, false);
+    CCharacter& first = character(522, {8, 10, 0});
+    CCharacter& current = character(523, {16, 10, 0});
+    CountedAttack attack;
+    attack.mAttackIndex = 0;
+    attack.mAttacker = &archer;
+    attack.mPrimaryTarget = &first;
+    attack.mTarget = &current;
+    attack.mWeapon = CInvItem(kBow, 1);
+    test::LogCapture log;
+    GhostShot* ghost = fire("PfArrow", chestOf({2, 10, 0}), chestOf({16, 10, 0}), &attack);
+    ghost->processTick(nullptr);
+    EXPECT_EQ(attack.mRolls->count(first.getID()), 0u);
+    ASSERT_TRUE(ghost->getAttack()->hasAttackAttemptResult(first.getID()));
+    const std::int32_t result = ghost->getAttack()->getAttackAttemptResult(first.getID());
+    EXPECT_TRUE(result == AttackObject::Block || result == AttackObject::Dodge) << result;
 }
 
 TEST_F(ProjectileFlight, AVictimAlreadyAnimatingCountsAsReactedAndTheAttackerWaits)
@@ -635,6 +670,7 @@ TEST_F(ProjectileFlight, AcidAgainstABlockingShieldDestroysIt)
     CCharacter& archer = character(551, {2, 10, 0}, false);
     CCharacter& victim = character(552, {12, 10, 0});
     victim.getEquipment()[6] = CInvItem(kShield, 1);
+    victim.mActionArmorSelected = true;
     ASSERT_NE(victim.getShield(), nullptr);
     AttackObject attack;
     attack.mAttackIndex = 1;
@@ -646,6 +682,7 @@ TEST_F(ProjectileFlight, AcidAgainstABlockingShieldDestroysIt)
     ghost->onCollision(centreOf({12, 10, 0}), Point3F(-1, 0, 0), victim.getClientUnit(false));
     EXPECT_EQ(victim.getShield(), nullptr) << "the shield is gone";
     EXPECT_FALSE(victim.getEquipment()[6].isValid());
+    EXPECT_FALSE(victim.mActionArmorSelected) << "its fighter chooses its equipment again";
     EXPECT_EQ(mGame.mLines, (std::vector<std::string>{"acid_shield 551 552", "block 551 552"}));
     EXPECT_FALSE(ghost->isAttackSet());
     EXPECT_EQ(victim.getHP(), 10) << "a block takes no hit";
@@ -668,6 +705,38 @@ TEST_F(ProjectileFlight, BlackPowderHitsEveryCharacterOfItsTilesOnceCentreFirst)
     ghost->onCollision(centreOf({10, 10, 0}), Point3F(0, 0, 1), nullptr);
     EXPECT_EQ(mGame.mLines, (std::vector<std::string>{"damage 564", "damage 563"}));
     EXPECT_EQ(Con::getVariableText("$tile_effect_value"), std::string()) << "removed after gathering";
+}
+
+TEST_F(ProjectileFlight, TheSurvivorsOfAnAreaTurnOnTheThrower)
+{
+    Con::evaluateText("function PfFireTiles(%size) { return \"0,0,100;1,0,50\"; }");
+    struct Case
+    {
+        std::uint32_t weapon;
+        const char* tiles;
+    };
+    const Case cases[] = {{kPowder, "PfThreeTiles"}, {kFire, "PfFireTiles"}};
+    std::int32_t id = 740;
+    for (const Case& c : cases)
+    {
+        CCharacter& thrower = character(id++, {2, 2, 0}, false);
+        CCharacter& survivor = character(id++, {10, 10, 0}, false);
+        CCharacter& killed = character(id++, {11, 10, 0}, false);
+        killed.setHP(1);
+        mGame.mAttacks[0].tilesFunction = c.tiles;
+        DamagingAttack attack;
+        attack.mAttackIndex = 0;
+        attack.mAttacker = &thrower;
+        attack.mWeapon = CInvItem(c.weapon, 1);
+        GhostShot* ghost = fire("PfArrow", centreOf({2, 2, 0}), centreOf({10, 10, 0}), &attack);
+        ghost->onCollision(centreOf({10, 10, 0}), Point3F(0, 0, 1), nullptr);
+        EXPECT_EQ(survivor.getAttitude(thrower.getID()), -10) << c.weapon;
+        EXPECT_TRUE(killed.isDead()) << c.weapon;
+        EXPECT_EQ(killed.getAttitude(thrower.getID()), 0) << "the dead turn on no one";
+        gGameMap->clearTileOccupant(TilePos{10, 10, 0});
+        gGameMap->clearTileOccupant(TilePos{11, 10, 0});
+    }
+    mGame.mAttacks[0].tilesFunction = "PfThreeTiles";
 }
 
 // Offsets too large for any map (script data) are off it too.

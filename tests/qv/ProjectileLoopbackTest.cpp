@@ -11,12 +11,13 @@
 #include "console/sim/sim.h"
 #include "console/sim/simGroup.h"
 #include "console/simTestSupport.h"
+#include "environment/waterObject.h"
+#include "qnr/fx/explosion.h"
 #include "qnr/fx/particleEmitter.h"
 #include "qnr/fx/splash.h"
 #include "qnr/gamebase/loopbackGame.h"
 #include "qnr/units/unitBodies.h"
 #include "qnr/units/unitGame.h"
-#include "environment/waterObject.h"
 #include "qv/combat/attackObject.h"
 #include "qv/gameSystems.h"
 #include "qv/projectileData.h"
@@ -201,6 +202,40 @@ TEST_F(ProjectileLoopback, AShotWithoutAModelMovesCollidesAndExplodes)
     EXPECT_TRUE(ghost->hasExploded());
     EXPECT_TRUE(ghost->isHidden());
     EXPECT_NEAR(ghost->mCurrPosition.x, 0.0f, 1e-3f) << "stopped at the wall";
+}
+
+TEST_F(ProjectileLoopback, TheExplosionKnowsWhatTheShotStruck)
+{
+    Con::evaluateText("datablock ExplosionData(PlBoom) { lifetimeMS = 2000; };"
+                      "datablock ProjectileData(PlBlast) { muzzleVelocity = 20; explosion = PlBoom; };");
+    auto* blast = dynamic_cast<ProjectileData*>(Sim::lookupObject("PlBlast"));
+    ASSERT_NE(blast, nullptr);
+    auto* wall = new Wall();
+    mScene.push_back(wall);
+    ASSERT_TRUE(gClientContainer.addObject(wall));
+    auto* shot = new Projectile();
+    shot->mCurrPosition = Point3F(-3, 0, 1);
+    shot->mTargetPosition = Point3F(3, 0, 1);
+    ASSERT_TRUE(shot->setDataBlock(blast));
+    ASSERT_TRUE(shot->addToSim());
+    mShots.emplace_back(shot);
+    GameConnection* toClient = connect();
+    ASSERT_NE(toClient, nullptr);
+    Projectile* ghost = nullptr;
+    ASSERT_TRUE(mLoop->pumpUntil([&] { return (ghost = ghostOn<Projectile>(toClient, shot)) != nullptr; }));
+    AttackObject attack;
+    attack.mAttackIndex = -1;
+    ghost->setAttack(&attack);
+    const SimObjectId first = Sim::getNextObjectId();
+    for (std::int32_t i = 0; i < 20 && !ghost->hasExploded(); ++i)
+        ghost->processTick(nullptr);
+    ASSERT_TRUE(ghost->hasExploded());
+    Explosion* made = nullptr;
+    for (SimObjectId id = first; id < Sim::getNextObjectId() && !made; ++id)
+        made = dynamic_cast<Explosion*>(Sim::lookupObjectById(id));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getCollisionMask(), std::uint32_t(StaticShapeObjectType));
+    made->deleteObject();
 }
 
 TEST_F(ProjectileLoopback, AStepIntoWaterSplitsTheTrailsAtOneSplash)

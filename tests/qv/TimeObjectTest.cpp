@@ -10,6 +10,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/simEvents.h"
 #include "core/processList.h"
+#include "qv/partySystem.h"
 #include "support/exportedFunction.h"
 
 namespace
@@ -199,4 +200,44 @@ TEST_F(GameClock, ASecondGameplayStartCountsEveryTurnSinceTheSimulationBegan)
     tickAt(50532);
     EXPECT_EQ(character.getHP(), start60 + 50) << "50 turns since time 0";
     EXPECT_EQ(CGC::get()->getGameClock()->mTurnMark, 50000u);
+}
+
+TEST_F(GameClock, TheFirstTickAfterAFightCountsTheFightsTimeToo)
+{
+    Con::evaluateText("function getInitiative() { return 1; }");
+    CPartySystem* parties = CPartySystem::get();
+    const std::int32_t heroes = parties->addParty("ClockHeroes", 0);
+    const std::int32_t bandits = parties->addParty("ClockBandits", 0);
+    parties->addEnemyParty(bandits, heroes);
+    parties->addEnemyParty(heroes, bandits);
+    CCharacter& hero = add(1, true, heroes);
+    parties->addMemberToParty(1, heroes, 0);
+    add(2, false, bandits);
+    parties->addMemberToParty(2, bandits, 0);
+    hero.setHpRegen(1);
+    hero.setMaxHpMod(100);
+    const std::int32_t wounded = hero.getMaxHP() - 60;
+    hero.setHP(wounded);
+    CGC& controller = *CGC::get();
+    controller.mControlledCharId = 1;
+
+    Sim::advanceToTime(1000);
+    start("1000");
+    controller.startCombat(1, false, "");
+    ASSERT_TRUE(controller.mInCombat);
+    tickAt(1000 + 5500);
+    EXPECT_EQ(hero.getHP(), wounded) << "nothing is counted while the fight lasts";
+    controller.endCombat();
+    ASSERT_FALSE(controller.mInCombat);
+    EXPECT_EQ(hero.getHP(), wounded);
+    tickAt(1000 + 5532);
+    EXPECT_EQ(hero.getHP(), wounded + 5) << "five turns since the mark, the fight's included";
+    EXPECT_EQ(controller.getGameClock()->mTurnMark, 6000u);
+
+    controller.mCombatTurn.mInitiativeOrder.clear();
+    controller.mCombatTurn.mActiveIndex = -1;
+    controller.mCombatStarterId = -1;
+    controller.mControlledCharId = -1;
+    controller.mPreferredControlledCharId = -1;
+    parties->setParties({});
 }

@@ -88,6 +88,12 @@ TEST_F(WindowManagerScreens, OpeningPushesTheScreenAndMarksItEvenWhenTheScreenIs
     log.clear();
     mWindows->ManagedScreenClose(18, false);
     EXPECT_TRUE(log.contains("Warning: CWindowManager::setWindowState() - wrong ID."));
+    for (std::int32_t id : {18, -1})
+    {
+        log.clear();
+        EXPECT_FALSE(mWindows->getWindowState(id));
+        EXPECT_TRUE(log.contains("Warning: CWindowManager::getWindowState() - wrong ID.")) << id;
+    }
 }
 
 TEST_F(WindowManagerScreens, AScreenComingUpShowsTheDefaultCursor)
@@ -120,9 +126,10 @@ TEST_F(WindowManagerScreens, ClosingAllUsesEachScreensCloseInOrderAndLeavesThree
         mWindows->setWindowState(id, true);
     test::LogCapture log;
     mWindows->closeAllScreens();
-    // The healing screen goes first and the HUD refresh follows it before
-    // the replacement screen closes.
-    EXPECT_EQ(mWindows->calls, std::vector<std::string>{"interface 00 healing 0 replace 1"});
+    // The repair screen's close refreshes the HUD; the healing screen goes
+    // next and its refresh follows it before the replacement screen closes.
+    EXPECT_EQ(mWindows->calls, (std::vector<std::string>{"interface 00 healing 1 replace 1",
+                                                         "interface 00 healing 0 replace 1"}));
     for (std::int32_t id = 0; id < WindowTable::WindowCount; ++id)
         EXPECT_EQ(mWindows->getWindowState(id), id == 0 || id == 3 || id == 13) << id;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "collision/rayHitInfo.h"
@@ -287,6 +288,100 @@ TEST(SceneContainer, CollideBoxSweepsObjectBoxes)
     EXPECT_NEAR(info.normal.y, -1.0f, 1e-5f);
     EXPECT_NEAR(info.point.y, -1.0f, 1e-4f);
     container.removeObject(&turned);
+}
+
+// The box sweep walks only the bins the segment crosses: on seeded levels
+// of boxes over several periods (turned, scaled, one of global bounds,
+// some of another type) it finds the same nearest box, fraction and normal
+// as testing every object's box does.
+TEST(SceneContainer, CollideBoxThroughTheBinsMatchesTestingEveryObject)
+{
+    SceneContainer container;
+    std::mt19937 random(4711);
+    std::uniform_real_distribution<float> place(-2500.0f, 2500.0f);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::vector<std::unique_ptr<SceneObject>> objects;
+    for (int i = 0; i < 997; ++i)
+    {
+        auto object = std::make_unique<SceneObject>();
+        const float size = 0.5f + 40.0f * unit(random) * unit(random);
+        object->setObjBox(Box3F(-size, -size * 0.5f, -size, size, size * 0.5f, size));
+        MatrixF at(Point3F(0.0f, 0.0f, 6.28f * unit(random)));
+        at.setPosition(Point3F(place(random), place(random), 20.0f * unit(random)));
+        object->setTransform(at);
+        object->setScale(Point3F(1.0f + unit(random), 1.0f, 1.0f + unit(random)));
+        object->setTypeMask(i % 7 == 0 ? 2u : 1u);
+        container.addObject(object.get());
+        objects.push_back(std::move(object));
+    }
+    auto global = std::make_unique<SceneObject>();
+    global->setObjBox(Box3F(-1, -1, -1, 1, 1, 1));
+    global->setTypeMask(1);
+    global->setGlobalBounds();
+    container.addObject(global.get());
+    objects.push_back(std::move(global));
+
+    const auto everyObject =
+        [&](const Point3F& start, const Point3F& end, std::uint32_t mask, RayHitInfo& best)
+    {
+        best.t = 2.0f;
+        best.object = nullptr;
+        for (const std::unique_ptr<SceneObject>& object : objects)
+        {
+            if (!(object->getTypeMask() & mask))
+                continue;
+            Point3F xStart, xEnd;
+            object->getWorldTransform().mulP(start, xStart);
+            object->getWorldTransform().mulP(end, xEnd);
+            const Point3F& scale = object->getScale();
+            xStart.set(xStart.x / scale.x, xStart.y / scale.y, xStart.z / scale.z);
+            xEnd.set(xEnd.x / scale.x, xEnd.y / scale.y, xEnd.z / scale.z);
+            RayHitInfo hit;
+            if (object->collideBox(xStart, xEnd, &hit) && hit.t < best.t)
+            {
+                best = hit;
+                best.object = object.get();
+            }
+        }
+        return best.t < 2.0f;
+    };
+    int hits = 0;
+    for (int i = 0; i < 400; ++i)
+    {
+        // Straight down, short, slanted across bins and across periods.
+        const Point3F start(place(random), place(random), 60.0f);
+        Point3F end = start;
+        switch (i % 4)
+        {
+        case 0:
+            end.z = -10.0f;
+            break;
+        case 1:
+            end += Point3F(30.0f * unit(random), -30.0f * unit(random), -70.0f);
+            break;
+        case 2:
+            end += Point3F(900.0f * unit(random), 700.0f * unit(random), -70.0f);
+            break;
+        default:
+            end += Point3F(-4000.0f * unit(random), 3000.0f * unit(random), -70.0f);
+            break;
+        }
+        const std::uint32_t mask = i % 5 == 0 ? 2u : 3u;
+        SCOPED_TRACE(i);
+        RayHitInfo binned;
+        RayHitInfo plain;
+        const bool found = container.collideBox(start, end, mask, &binned);
+        ASSERT_EQ(found, everyObject(start, end, mask, plain));
+        if (!found)
+            continue;
+        ++hits;
+        EXPECT_EQ(binned.object, plain.object);
+        EXPECT_EQ(binned.t, plain.t);
+        EXPECT_EQ(binned.normal, plain.normal);
+    }
+    EXPECT_GT(hits, 50);
+    for (const std::unique_ptr<SceneObject>& object : objects)
+        container.removeObject(object.get());
 }
 
 TEST(SceneContainer, RadiusSearchIsNearestFirstAndSkipsDeletedObjects)

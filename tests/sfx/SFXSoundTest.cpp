@@ -57,6 +57,28 @@ TEST_F(SFXSoundTest, FailedSoundsAreReportedAndNotCounted)
     EXPECT_EQ(system().statNumSources, 0);
 }
 
+TEST_F(SFXSoundTest, ARefusedFileSaysSoInOneLineThoughPreloadedAndPlayedAgain)
+{
+    ASSERT_TRUE(system().createDevice("Null", "", false, 8));
+    Con::evaluateText("new SFXDescription(RefusedDesc);");
+    writeWav("empty.wav", 0);
+    test::LogCapture log;
+    SFXProfile* empty = profile(
+        "RefusedEmpty", "description = RefusedDesc; filename = \"sfxsounds:/empty\"; preload = true;");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->isFileRefused());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(system().createSource(empty), nullptr);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, ConsoleLogEntry::Error);
+    EXPECT_EQ(log.lines()[0].text,
+              "SFXFileStream::openFile - cannot play 'sfxsounds:/empty.wav': no samples");
+    // A file that becomes playable is read again.
+    writeWav("empty.wav", 4410);
+    empty->setFilename(String("sfxsounds:/empty"));
+    EXPECT_NE(sound(empty), nullptr);
+}
+
 TEST_F(SFXSoundTest, VirtualPlaybackStopsAfterTheDurationOrWraps)
 {
     writeWav("beep.wav", 44100);

@@ -139,6 +139,13 @@ TEST_F(SFXSystemTest, AStreamWithNothingToPlayGetsNoBuffer)
                          std::string("SFXSystem::_createBuffer - cannot play the sound: ") + c.refusal));
         EXPECT_EQ(log.lines().size(), 1u);
     }
+    // A profile's file is named in its one line.
+    test::LogCapture log;
+    StrongRef<SFXBuffer> buffer(system()._createBuffer(
+        SFXStreamRef(new test::SilentStream(SFXFormat(1, 16, 44100), 0)), &whole, "sounds/quiet.ogg"));
+    EXPECT_TRUE(buffer.isNull());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].text, "SFXSystem::_createBuffer - cannot play 'sounds/quiet.ogg': no samples");
 }
 
 TEST_F(SFXSystemTest, SameDeviceIsKeptAndProviderNamesIgnoreCase)

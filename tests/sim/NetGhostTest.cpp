@@ -91,6 +91,21 @@ ConcreteClassRep<NetGhostRefusingObject> NetGhostRefusingObject::sClassRep("NetG
                                                                            AbstractClassRep::GameGroupMask,
                                                                            AbstractClassRep::NetObjectKind);
 
+/// A valued ghost-always object whose client copy refuses to join the
+/// simulation, as a cosmetic object might.
+class NetGhostRefusingValueObject : public NetGhostTestObject
+{
+public:
+    static ConcreteClassRep<NetGhostRefusingValueObject> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    explicit NetGhostRefusingValueObject(std::int32_t value = 0) : NetGhostTestObject(value, true) {}
+    bool onAdd() override { return isServerObject() && NetObject::onAdd(); }
+};
+ConcreteClassRep<NetGhostRefusingValueObject>
+    NetGhostRefusingValueObject::sClassRep("NetGhostRefusingValueObject", "TypeNetGhostRefusingValueObject",
+                                           &NetGhostTestObject::sClassRep, "", nullptr,
+                                           AbstractClassRep::GameGroupMask, AbstractClassRep::NetObjectKind);
+
 /// A ghost-always object whose full update is larger than any packet.
 class NetGhostHugeObject : public NetObject
 {
@@ -731,6 +746,46 @@ TEST_F(NetGhosts, AGhostThatCannotRegisterIsNotKept)
     EXPECT_STREQ(NetConnection::getLastErrorText(), "Invalid packet. (failed to register ghost)");
     EXPECT_EQ(mClient->localGhostAt(4), nullptr);
     EXPECT_EQ(mClient->size(), 0u);
+}
+
+// A ghost-always object whose client copy cannot join the simulation stays
+// out of it, said once; the objects after it arrive, the client gets ready
+// for ghosts, and the dormant copy still reads the server's updates, so
+// the updates after it stay in step.
+TEST_F(NetGhosts, AGhostAlwaysObjectThatCannotRegisterLeavesTheRestOfTheLevel)
+{
+    NetGhostTestObject* first = makeObject(11, true);
+    auto* refusing = new NetGhostRefusingValueObject(22);
+    ASSERT_TRUE(refusing->addToSim());
+    Sim::getRootGroup()->addObject(refusing);
+    NetGhostTestObject* last = makeObject(33, true);
+    connect();
+    test::LogCapture log;
+    startGhosting();
+    EXPECT_STREQ(NetConnection::getLastErrorText(), "");
+    EXPECT_EQ(Con::getVariableText("$ngLog"), std::string("S3 R R R S3 ready "));
+    EXPECT_EQ(mClient->getPendingGhostAlwaysCount(), 0u);
+    ASSERT_NE(ghostOf(first), nullptr);
+    ASSERT_NE(ghostOf(last), nullptr);
+    EXPECT_TRUE(ghostOf(first)->isProperlyAdded());
+    EXPECT_TRUE(ghostOf(last)->isProperlyAdded());
+    NetGhostTestObject* dormant = ghostOf(refusing);
+    ASSERT_NE(dormant, nullptr);
+    EXPECT_FALSE(dormant->isProperlyAdded());
+    EXPECT_EQ(refusing->getClientObject(), nullptr);
+    std::uint32_t said = 0;
+    for (const auto& line : log.lines())
+        said += line.text.find("NetConnection - the ghost-always NetGhostRefusingValueObject (ghost ") == 0 &&
+                line.text.find("could not be added on the client (Invalid packet. (failed to register ghost "
+                               "always)); the level goes on without it") != std::string::npos;
+    EXPECT_EQ(said, 1u);
+
+    refusing->setValue(23);
+    last->setValue(34);
+    pump(5);
+    EXPECT_STREQ(NetConnection::getLastErrorText(), "");
+    EXPECT_EQ(dormant->mValue, 23);
+    EXPECT_EQ(ghostOf(last)->mValue, 34);
 }
 
 TEST_F(NetGhosts, AnOversizedLocalHandOverEndsTheConnection)

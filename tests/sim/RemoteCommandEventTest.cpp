@@ -126,6 +126,10 @@ TEST_F(RemoteCommands, BadReceivedCommandsRunNothing)
     const std::string longName(1100, 'n');
     const NetStringRef longTag(longName.c_str());
     mServer->getStringMap()->setRemoteString(3, longTag);
+    mServer->getStringMap()->setRemoteString(4, NetStringRef("No\x1b[5mSuch"));
+    mServer->getStringMap()->setRemoteString(5, NetStringRef("RceBad(); $rceBadRan = 1; //"));
+    mServer->getStringMap()->setRemoteString(6, NetStringRef("Some::RceBad"));
+    mServer->getStringMap()->setRemoteString(7, NetStringRef(""));
 
     struct Case
     {
@@ -141,11 +145,36 @@ TEST_F(RemoteCommands, BadReceivedCommandsRunNothing)
          {"\x01"
           "3"},
          "Invalid packet. (remote command name too long)"},
+        {1,
+         {"\x01"
+          "4"},
+         "Invalid packet. (remote command name)"},
+        {1,
+         {"\x01"
+          "5"},
+         "Invalid packet. (remote command name)"},
+        {1,
+         {"\x01"
+          "6"},
+         "Invalid packet. (remote command name)"},
+        {1,
+         {"\x01"
+          "7"},
+         "Invalid packet. (remote command name)"},
+        // A slot the peer never taught expands to "<NULL>".
+        {1,
+         {"\x01"
+          "9"},
+         "Invalid packet. (remote command name)"},
     };
+    test::LogCapture log;
     for (const Case& c : cases)
     {
         readHandMadeCommand(c.count, c.args.data(), static_cast<std::int32_t>(c.args.size()));
         EXPECT_STREQ(NetConnection::getLastErrorText(), c.error);
     }
     EXPECT_EQ(var("$rceBadRan"), "0");
+    // Nothing the peer chose reached the log.
+    for (const test::LoggedLine& line : log.lines())
+        EXPECT_EQ(line.text.find('\x1b'), std::string::npos) << line.text;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "collision/concretePolyList.h"
@@ -168,6 +169,27 @@ TEST(TSMesh, MirroredTextureCoordinatesFlipTheTangent)
     mesh.normals.pop_back();
     mesh.buildTangents(mesh.positions, mesh.normals);
     EXPECT_TRUE(mesh.tangents.empty());
+}
+
+TEST(TSMesh, ThePackerGivesPackNormalsIndexForEveryNormal)
+{
+    // Seeded normals, many of them repeated and some colliding in the cache.
+    std::mt19937 random(252);
+    std::uniform_real_distribution<float> axis(-1.0f, 1.0f);
+    std::vector<Point3F> normals;
+    for (int k = 0; k < 20000; ++k)
+    {
+        Point3F n(axis(random), axis(random), axis(random));
+        n.normalize();
+        normals.push_back(n);
+    }
+    for (int k = 0; k < 20000; ++k)
+        normals.push_back(normals[std::size_t(random() % normals.size())]);
+    normals.push_back(Point3F(0.0f, 0.0f, 0.0f));
+    normals.push_back(Point3F(-0.0f, 0.0f, 0.0f));
+    TSMesh::NormalPacker packer;
+    for (const Point3F& n : normals)
+        ASSERT_EQ(packer.pack(n), TSMesh::packNormal(n)) << n.x << " " << n.y << " " << n.z;
 }
 
 TEST(TSMesh, PackedNormalsAndPolygonCounts)

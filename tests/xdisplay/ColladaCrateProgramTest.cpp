@@ -1,7 +1,8 @@
 // A COLLADA crate placed as a TSStatic by a level script, as a player's
 // folder would hold it: the game program imports it, caches it beside the
 // document, and draws it through the game view on a virtual X display; a
-// second run draws the same picture from the cache.
+// second run draws the same picture from the cache. The crate's visibility
+// channel, written as some exporters write it, leaves it shown.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -23,7 +24,8 @@ namespace
 {
 // A textured cube of half-size 1 (24 corners with normals and UVs, 12
 // triangles) whose material "crate" samples crate.png, and that picture: one
-// colour, so that it shows at any UV.
+// colour, so that it shows at any UV. Its node carries a visibility channel
+// that keeps it visible.
 const char kCrateScript[] = R"PY(
 import struct, sys, zlib
 import numpy
@@ -76,10 +78,24 @@ inputs.addInput(1, "NORMAL", "#crate-nrm")
 inputs.addInput(2, "TEXCOORD", "#crate-uv", set="0")
 g.primitives.append(g.createTriangleSet(numpy.array(indices), inputs, "skin"))
 m.geometries.append(g)
-node = scene.Node("crate", children=[scene.GeometryNode(g, [scene.MaterialNode("skin", mat, inputs=[])])])
+node = scene.Node("crateBox", children=[scene.GeometryNode(g, [scene.MaterialNode("skin", mat, inputs=[])])])
 m.scenes.append(scene.Scene("level", [node]))
 m.scene = m.scenes[0]
 m.write(folder + "/art/crate.dae")
+
+# As some exporters write it: a visibility channel whose target names the
+# node's value in upper case, a value the node does not have.
+def source(sid, kind, values, param):
+    return ('<source id="%s"><%s id="%s-a" count="2">%s</%s><technique_common><accessor source="#%s-a" '
+            'count="2"><param type="%s"/></accessor></technique_common></source>' % (sid, kind, sid, values, kind, sid, param))
+animation = ('<library_animations><animation id="shown">' + source("shown-in", "float_array", "0 1", "float") +
+             source("shown-out", "float_array", "1 1", "float") +
+             '<sampler id="shown-s"><input semantic="INPUT" source="#shown-in"/><input semantic="OUTPUT" '
+             'source="#shown-out"/></sampler><channel source="#shown-s" target="crateBox/VISIBILITY"/></animation>'
+             '</library_animations>')
+text = open(folder + "/art/crate.dae").read()
+text = text.replace("<library_visual_scenes>", animation + "<library_visual_scenes>", 1)
+open(folder + "/art/crate.dae", "w").write(text)
 )PY";
 
 // The level: the crate as a TSStatic before the waypoint "Eye" six metres
@@ -178,15 +194,19 @@ TEST(ColladaCrateProgram, ACrateDocumentShowsAsALevelObjectAndComesFromItsCacheN
         // The first run imports the document and caches it; the second reads the cache alone.
         const bool parsed = test::hasLine(run.output, "progress:Parsing XML...");
         EXPECT_EQ(parsed, round == 0) << run.output;
+        EXPECT_EQ(test::hasLine(run.output,
+                                "Warning: Creating missing visibility animation target: crateBox/VISIBILITY"),
+                  round == 0)
+            << run.output;
         EXPECT_TRUE(fs::exists(folder / "art" / "crate.cached.dts")) << run.output;
         ASSERT_TRUE(fs::exists(png)) << run.output;
         shots[round] = readShot(png);
         ASSERT_TRUE(shots[round].has_value());
     }
-    // The picture's colour, halved by the library's HDR encoding, fills the
-    // centre; the corners show the level's empty background around it.
+    // The picture's colour fills the centre; the corners show the level's
+    // empty background around it.
     const Shot& first = *shots[0];
-    const int expected[3] = {100, 50, 25};
+    const int expected[3] = {200, 100, 50};
     for (int channel = 0; channel < 3; ++channel)
         EXPECT_LE(std::abs(int(first.centre[channel]) - expected[channel]), 10)
             << "channel " << channel << ": " << int(first.centre[channel]);

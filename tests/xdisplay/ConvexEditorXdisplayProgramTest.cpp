@@ -30,7 +30,7 @@ constexpr const char* kLevel = R"(new SimGroup(MissionGroup)
 {
    new LevelInfo(theLevelInfo) { qel_w = 16; qel_h = 16; qel_z = 1; canvasClearColor = "20 24 40 255"; };
    new CameraKRN(GameCamera) { dataBlock = GameCameraData; position = "0 0 40"; };
-   new Sun(CvLight) { azimuth = 0; elevation = 90; color = "1 1 1 1"; ambient = "1 1 1 1"; castShadows = false; };
+   new Sun(CvLight) { azimuth = 0; elevation = 90; color = "0.5 0.5 0.5 1"; ambient = "0.5 0.5 0.5 1"; castShadows = false; };
    new TerrainBlock(Flat) { terrainFile = "levels/flat.ter"; squareSize = 1; position = "-32 -32 0"; };
 };
 )";

@@ -29,7 +29,10 @@ namespace
 {
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
-constexpr int kFrames = 40;
+// The shots come after every effect has lived and faded once (the smoke's
+// particles live up to 3 s, 188 frames of 16 ms), so that they show the
+// level as it stays.
+constexpr int kFrames = 250;
 
 using Rgb = std::array<int, 3>;
 
@@ -57,7 +60,7 @@ struct ShowcaseShot
     const Rgb& at(int x, int y) const { return pixels[std::size_t(y) * kWidth + x]; }
 };
 
-/// The showcase under one lighting system, 40 frames, with its screenshot.
+/// The showcase under one lighting system, kFrames frames, with its screenshot.
 ShowcaseShot runShowcase(const fs::path& folder, const std::string& lighting)
 {
     ShowcaseShot shot;
@@ -146,13 +149,28 @@ struct Box
 };
 constexpr Box kCrates[] = {{394, 298, 406, 310}, {441, 283, 459, 301}};
 
+/// The open ground of a row: the middle value of each channel over the
+/// view's right edge, so that a rain streak or a blade there does not count.
+Rgb openGround(const ShowcaseShot& shot, int y)
+{
+    Rgb open{};
+    for (int c = 0; c < 3; ++c)
+    {
+        std::vector<int> values;
+        for (int x = kWidth - 120; x < kWidth - 10; ++x)
+            values.push_back(shot.at(x, y)[c]);
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        open[c] = values[values.size() / 2];
+    }
+    return open;
+}
+
 /// The grass has little blue: under the blue spot light its blue rises
-/// above that of the open ground of the same row (the view's right edge),
-/// by far more than its red does.
-bool blueTinted(const ShowcaseShot& shot, int x, int y)
+/// above that of the open ground of the same row, by far more than its red
+/// does.
+bool blueTinted(const ShowcaseShot& shot, int x, int y, const Rgb& open)
 {
     const Rgb& pixel = shot.at(x, y);
-    const Rgb& open = shot.at(kWidth - 10, y);
     const int blue = pixel[2] - open[2];
     // The ground cover's pictures and highlights are far brighter, the grey
     // stone of the pillar less green. A light multiplies the grass's own
@@ -184,10 +202,13 @@ void expectBoundedSpotCone(const ShowcaseShot& shot)
     int inside = 0;
     int outside = 0;
     for (int y = kGroundTop; y < kHeight; ++y)
+    {
+        const Rgb open = openGround(shot, y);
         for (int x = 0; x < kWidth - 10; ++x)
-            if (blueTinted(shot, x, y))
+            if (blueTinted(shot, x, y, open))
                 ++(std::abs(x - kSpotX) <= 120 && std::abs(y - kSpotY) <= 80 ? inside : outside);
-    EXPECT_TRUE(blueTinted(shot, kSpotX, kSpotY))
+    }
+    EXPECT_TRUE(blueTinted(shot, kSpotX, kSpotY, openGround(shot, kSpotY)))
         << shot.at(kSpotX, kSpotY)[0] << " " << shot.at(kSpotX, kSpotY)[1] << " " << shot.at(kSpotX, kSpotY)[2];
     EXPECT_GE(inside, 400);
     EXPECT_LE(outside * 10, inside) << inside << " tinted pixels around the cone, " << outside << " elsewhere";

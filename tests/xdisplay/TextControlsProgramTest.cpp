@@ -72,8 +72,8 @@ TEST(TextControlsProgram, LabelBarPageRegionCaptureAndPreviewOnAVirtualDisplay)
     EXPECT_GT(test::countCanvasPixels(*shot, RectI(20, 20, 200, 60), ColorI(255, 255, 0), 40), 100u);
     EXPECT_EQ(test::countCanvasPixels(*shot, RectI(300, 20, 120, 60), ColorI(255, 255, 0), 40), 0u);
     // The preview's quad covers the control in the material's blue (drawn
-    // unlit at half strength), and nothing around it.
-    EXPECT_EQ(test::countCanvasPixels(*shot, RectI(600, 400, 150, 150), ColorI(0, 0, 128), 40), 150u * 150u);
-    EXPECT_EQ(test::countCanvasPixels(*shot, RectI(590, 390, 170, 10), ColorI(0, 0, 128), 40), 0u);
+    // unlit, in full), and nothing around it.
+    EXPECT_EQ(test::countCanvasPixels(*shot, RectI(600, 400, 150, 150), ColorI(0, 0, 255), 40), 150u * 150u);
+    EXPECT_EQ(test::countCanvasPixels(*shot, RectI(590, 390, 170, 10), ColorI(0, 0, 255), 40), 0u);
     fs::remove_all(folder);
 }

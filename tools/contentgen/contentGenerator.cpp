@@ -87,6 +87,8 @@ int main(int argc, char** argv)
     makeShapes(recipes, out);
     makeUnitShapes(out);
     makeTerrain(out);
+    makeEnvironment(out);
+    makeEditorPictures(out);
     Sim::shutdown();
     Con::shutdownScriptEngine();
     if (out.failures() != 0)

@@ -1,7 +1,9 @@
 // The item-list databases: the game's named lists, and each level's
 // container contents, one list per container named by the container's
 // persistent id (the "%u" of the id its UUID gives).
+#include <climits>
 #include <map>
+#include <sstream>
 
 #include "contentParts.h"
 #include "core/stream/memStream.h"
@@ -39,8 +41,39 @@ std::vector<Column> itemListColumns()
         textColumn("list", 255, false),
         int32Column("item", false),
         rangeColumn("count", 1, INT32_MAX, true, "1"),
+        // Item properties that differ from 0, as index=value words (a
+        // dented helmet's "15=2").
+        textColumn("properties", 256),
     };
 }
+
+namespace
+{
+/// The "properties" cell; false for a word that is no index 0 to 31, an
+/// "=" and a whole number.
+bool parseItemProperties(const std::string& text, CInvItem& item)
+{
+    std::istringstream words(text);
+    for (std::string word; words >> word;)
+    {
+        const std::size_t equals = word.find('=');
+        if (equals == std::string::npos || equals == 0 || equals > 2 ||
+            word.find_first_not_of("0123456789") < equals)
+            return false;
+        const std::int32_t index = std::stoi(word.substr(0, equals));
+        const std::string value = word.substr(equals + 1);
+        const std::string digits = !value.empty() && value[0] == '-' ? value.substr(1) : value;
+        if (index >= std::int32_t(CInvItem::PropertyCount) || digits.empty() || digits.size() > 10 ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        const long long number = std::stoll(value);
+        if (number < INT32_MIN || number > INT32_MAX)
+            return false;
+        item.properties[std::size_t(index)] = std::int32_t(number);
+    }
+    return true;
+}
+} // namespace
 
 void checkItemLists(const Recipes& recipes, RecipeErrors& errors)
 {
@@ -71,6 +104,11 @@ void checkItemLists(const Recipes& recipes, RecipeErrors& errors)
         }
         if (!recipes.itemIds.count(row.integer("item")))
             errors.report(table.file, row.line, "unknown item " + row.text("item"));
+        CInvItem item;
+        if (!parseItemProperties(row.text("properties"), item))
+            errors.report(table.file, row.line,
+                          "properties \"" + row.text("properties") +
+                              "\" are not index=value words of indices 0 to 31");
     }
 }
 
@@ -94,7 +132,9 @@ void makeItemLists(const Recipes& recipes, ContentOutput& out)
             list = database.getList(name);
         }
         // In recipe order: the lists keep the order a designer wrote.
-        list->add(CInvItem(std::uint32_t(row.integer("item")), std::int32_t(row.integer("count"))));
+        CInvItem item(std::uint32_t(row.integer("item")), std::int32_t(row.integer("count")));
+        (void)parseItemProperties(row.text("properties"), item);
+        list->add(item);
     }
     for (const auto& [file, database] : databases)
     {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <sstream>
 
 #include "contentParts.h"
 #include "core/stream/memStream.h"
@@ -15,7 +16,8 @@ std::vector<Column> itemColumns()
     return {
         int32Column("id", false),
         textColumn("icon", sizeof(InvItemInfo::iconName), false),
-        rangeColumn("type", 0, ItemType::LastKnown, false),
+        // Type 15, rations, is known to the healing screen alone.
+        rangeColumn("type", 0, ItemType::LastKnown + 1, false),
         textColumn("special", sizeof(InvItemInfo::specialAttackName)),
         int32Column("speed"),
         realColumn("weight"),
@@ -48,7 +50,39 @@ std::vector<Column> itemColumns()
         rangeColumn("alchemyKind", 0, 6),
         int16Column("ammoKind"),
         textColumn("alchemyText", sizeof(InvItemInfo::alchemyText)),
+        // The script the item's menu runs for it (its interact entry).
+        textColumn("script", sizeof(InvItemInfo::secondText)),
+        // What the item is made of: material item ids with their shares in
+        // per cent ("1400:70 1401:30"), at most four.
+        textColumn("materials", 64),
+        rangeColumn("decomposable", 0, 1),
+        rangeColumn("schematic", 0, 1),
+        rangeColumn("colours", 0, 1),
+        // The techniques a bench may give it: a bit per item property.
+        rangeColumn("techniques", 0, 0xFFFFFFFFll),
     };
+}
+
+bool parseItemMaterials(const std::string& text, std::vector<ItemMaterial>& materials)
+{
+    materials.clear();
+    std::istringstream words(text);
+    std::int32_t total = 0;
+    for (std::string word; words >> word;)
+    {
+        const std::size_t colon = word.find(':');
+        if (colon == std::string::npos || colon == 0 || colon + 1 == word.size() ||
+            word.find_first_not_of("0123456789:") != std::string::npos ||
+            word.find(':', colon + 1) != std::string::npos || colon > 9 || word.size() - colon - 1 > 3)
+            return false;
+        ItemMaterial material{std::int32_t(std::stol(word.substr(0, colon))),
+                              std::int16_t(std::stoi(word.substr(colon + 1)))};
+        total += material.share;
+        if (material.share < 1 || total > 100 || materials.size() == std::size_t(InvItemInfo::MaterialSlots))
+            return false;
+        materials.push_back(material);
+    }
+    return true;
 }
 
 void checkUniqueKey(const RecipeTable& table, const std::string& column, RecipeErrors& errors)
@@ -68,6 +102,18 @@ void checkItems(Recipes& recipes, RecipeErrors& errors)
         const std::string& icon = row.text("icon");
         if (!isGameFileName(icon, ".png") || icon.find('/') != std::string::npos)
             errors.report(recipes.items.file, row.line, "icon \"" + icon + "\" is not a plain .png name");
+    }
+    for (const RecipeRow& row : recipes.items.rows)
+    {
+        std::vector<ItemMaterial> materials;
+        if (!parseItemMaterials(row.text("materials"), materials))
+            errors.report(recipes.items.file, row.line,
+                          "materials \"" + row.text("materials") +
+                              "\" are not up to four id:share pairs of shares 1 to 100 in all");
+        for (const ItemMaterial& material : materials)
+            if (!recipes.itemIds.count(material.id))
+                errors.report(recipes.items.file, row.line,
+                              "material " + std::to_string(material.id) + " is no item of the recipe");
     }
 }
 
@@ -118,12 +164,26 @@ InvItemInfo itemRecord(const RecipeRow& row)
     info.alchemyKind = std::int16_t(row.integer("alchemyKind"));
     info.ammoKind = std::int16_t(row.integer("ammoKind"));
     copyText(info.alchemyText, sizeof(info.alchemyText), row.text("alchemyText"));
-    // Made of no material: nothing to decompose, no metal icon variant.
-    const std::int32_t noMaterial = -1;
+    copyText(info.secondText, sizeof(info.secondText), row.text("script"));
+    info.decomposable = std::uint8_t(row.integer("decomposable"));
+    info.isSchematic = std::uint8_t(row.integer("schematic"));
+    info.colourVariants = std::uint8_t(row.integer("colours"));
+    info.techniques = std::int32_t(std::uint32_t(row.integer("techniques")));
+    // The slots past the item's materials hold none (-1) at no share.
+    std::vector<ItemMaterial> materials;
+    (void)parseItemMaterials(row.text("materials"), materials);
     for (std::int32_t slot = 0; slot < InvItemInfo::MaterialSlots; ++slot)
+    {
+        const bool used = std::size_t(slot) < materials.size();
+        const std::int32_t id = used ? materials[std::size_t(slot)].id : -1;
+        const std::int16_t share = used ? materials[std::size_t(slot)].share : std::int16_t(0);
         std::memcpy(reinterpret_cast<char*>(&info) + offsetof(InvItemInfo, materials) +
                         slot * sizeof(std::int32_t),
-                    &noMaterial, sizeof(noMaterial));
+                    &id, sizeof(id));
+        std::memcpy(reinterpret_cast<char*>(&info) + offsetof(InvItemInfo, materialShares) +
+                        slot * sizeof(std::int16_t),
+                    &share, sizeof(share));
+    }
     return info;
 }
 } // namespace

@@ -69,4 +69,9 @@ void drawPicture(ContentOutput& out, const std::string& relative, std::uint32_t 
 
 /// A field of grain values in [0, 1] that tiles, for the surface textures.
 std::vector<float> grainField(std::uint32_t size, std::uint32_t seed);
+/// Value noise that tiles over size pixels, in [0, 1]: octaves of lattices
+/// from firstCells cells a side, each of twice the cells and half the
+/// weight of the one before.
+std::vector<float> tiledNoise(std::uint32_t size, std::uint32_t seed, std::uint32_t firstCells,
+                              std::uint32_t octaves);
 } // namespace contentgen

@@ -97,6 +97,29 @@ Rgba shadeFrame(const Rgba& colour, float u, float v)
     return Rgba{colour.r, colour.g, colour.b, 0.0f};
 }
 
+Rgba shadeWarning(const Rgba& colour, float u, float v)
+{
+    // Diagonal stripes of the colour over a see-through ground inside a
+    // solid frame: laid over an item, it marks it without hiding it.
+    const float edge = 0.05f;
+    if (u < edge || v < edge || u > 1.0f - edge || v > 1.0f - edge)
+        return colour;
+    const bool stripe = std::fmod((u + v) * 6.0f, 1.0f) < 0.35f;
+    return Rgba{colour.r, colour.g, colour.b, stripe ? 0.45f : 0.12f};
+}
+
+Rgba shadeBadge(const Rgba& colour, float u, float v)
+{
+    // A small lit disc of the colour with a dark rim, readable beside a
+    // number at the size of a line of text.
+    const float d = std::hypot(u - 0.5f, v - 0.5f);
+    if (d > 0.48f)
+        return Rgba{0, 0, 0, 0};
+    if (d > 0.38f)
+        return Rgba{0.08f, 0.07f, 0.06f, 1.0f};
+    return scaled(colour, 1.15f - 0.9f * std::hypot(u - 0.4f, v - 0.4f));
+}
+
 Rgba shadeClear(const Rgba& colour, float, float)
 {
     // Nothing shows: a picture a control shows while it marks nothing.
@@ -113,9 +136,9 @@ struct PictureStyle
 };
 
 const PictureStyle kStyles[] = {
-    {"icon", shadeIcon, true}, {"portrait", shadePortrait, false}, {"cursor", shadeCursor, true},
-    {"hud", shadeHud, true},   {"skin", shadeSkin, false},        {"frame", shadeFrame, true},
-    {"clear", shadeClear, true},
+    {"icon", shadeIcon, true},   {"portrait", shadePortrait, false}, {"cursor", shadeCursor, true},
+    {"hud", shadeHud, true},     {"skin", shadeSkin, false},         {"frame", shadeFrame, true},
+    {"clear", shadeClear, true}, {"warning", shadeWarning, true},    {"badge", shadeBadge, true},
 };
 
 const PictureStyle* findStyle(const std::string& name)
@@ -283,6 +306,9 @@ void drawTextures(ContentOutput& out)
                 });
 }
 
+/// The item id of the metal material, the second entry of the item
+/// database's material table.
+constexpr std::int64_t kMetalMaterialId = 1400;
 } // namespace
 
 std::vector<Column> pictureColumns()
@@ -312,15 +338,47 @@ void checkPictures(const Recipes& recipes, RecipeErrors& errors)
     }
 }
 
+/// Whether the item's icon comes in one picture per metal: the metal
+/// material itself and every item mostly made of it.
+bool hasMetalIcons(const RecipeRow& row)
+{
+    if (row.integer("id") == kMetalMaterialId)
+        return true;
+    std::vector<ItemMaterial> materials;
+    if (!parseItemMaterials(row.text("materials"), materials) || materials.empty())
+        return false;
+    const ItemMaterial* main = &materials[0];
+    for (const ItemMaterial& material : materials)
+        if (material.share > main->share)
+            main = &material;
+    return main->id == kMetalMaterialId;
+}
+
 void makePictures(const Recipes& recipes, ContentOutput& out)
 {
     drawTextures(out);
-    // Items of one icon share its picture.
+    // The metals by their names, each with a tint of its own.
+    static const std::pair<const char*, Rgba> metals[] = {
+        {"bronze", {0.78f, 0.52f, 0.24f, 1}}, {"iron", {0.50f, 0.52f, 0.56f, 1}},
+        {"steel", {0.72f, 0.76f, 0.82f, 1}},  {"mithril", {0.78f, 0.90f, 0.96f, 1}},
+        {"meteor", {0.36f, 0.24f, 0.30f, 1}}, {"unknown", {0.55f, 0.40f, 0.65f, 1}},
+    };
+    // Items of one icon share its picture; one made of metal has a picture
+    // per metal, which its metal picks.
     std::set<std::string> icons;
     for (const RecipeRow& row : recipes.items.rows)
-        if (icons.insert(row.text("icon")).second)
-            drawStyled(out, "art/gui/inv/" + row.text("icon"), *findStyle("icon"), 64, 64,
+    {
+        const std::string& icon = row.text("icon");
+        if (!icons.insert(icon).second)
+            continue;
+        if (!hasMetalIcons(row))
+            drawStyled(out, "art/gui/inv/" + icon, *findStyle("icon"), 64, 64,
                        itemColour(row.integer("type")));
+        else
+            for (const auto& [metal, tint] : metals)
+                drawStyled(out, "art/gui/inv/" + icon.substr(0, icon.size() - 4) + "_" + metal + ".png",
+                           *findStyle("icon"), 64, 64, tint);
+    }
     std::set<std::string> portraits;
     for (const RecipeRow& row : recipes.characters.rows)
     {

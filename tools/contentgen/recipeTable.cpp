@@ -249,7 +249,9 @@ RecipeTable readRecipeLines(const std::vector<std::string>& lines, const std::st
                 return table;
             continue;
         }
-        if (cells.size() != header.size())
+        // A row may leave off cells at its end: those columns hold their
+        // fallback, which a column that must be given does not have.
+        if (cells.size() > header.size())
         {
             errors.report(shownName, lineNumber,
                           "a row of " + std::to_string(cells.size()) + " cells under a header of " +

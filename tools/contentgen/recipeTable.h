@@ -1,7 +1,8 @@
 // The generator's recipes: small texts of rows under a header of column
 // names, cells split at '|'. Every cell is checked against its column's
 // kind and range when the file is read, so that the writers only meet values
-// that fit the fields they fill.
+// that fit the fields they fill. A row may stop before the header's last
+// columns: the cells it leaves off hold their columns' fallbacks.
 //
 //    # comment lines and blank lines are skipped
 //    id   | icon        | weight

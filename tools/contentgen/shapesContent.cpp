@@ -78,24 +78,27 @@ void makeWalkMarkerShape(ContentOutput& out, const std::string& relative, const 
 }
 
 /// The walls and floor of a level on the tile grid the map uses: tile (x,
-/// y) is centred on (x - w/2 + 0.5, y - h/2 + 0.5). The same geometry is
-/// the collision mesh.
+/// y) is centred on (x - w/2 + 0.5, y - h/2 + 0.5), each floor at its own
+/// height. The same geometry is the collision mesh.
 void makeLevelShape(const LevelLayout& level, ContentOutput& out)
 {
     ShapeBuilder shape(true);
     const std::int32_t root = shape.node("Root", -1, Point3F(0, 0, 0));
     MeshGeometry walls;
     MeshGeometry ground;
-    for (std::int32_t y = 0; y < level.height(); ++y)
-        for (std::int32_t x = 0; x < level.width(); ++x)
-        {
-            const float cx = float(x - level.width() / 2) + 0.5f;
-            const float cy = float(y - level.height() / 2) + 0.5f;
-            if (level.rows[std::size_t(y)][std::size_t(x)] == '#')
-                walls.box(Point3F(cx, cy, 0), Point3F(0.5f, 0.5f, kWallHeight * 0.5f));
-            else
-                ground.floor(cx - 0.5f, cy - 0.5f, cx + 0.5f, cy + 0.5f, 0.0f);
-        }
+    for (std::int32_t f = 0; f < level.floorCount(); ++f)
+        for (std::int32_t y = 0; y < level.height(); ++y)
+            for (std::int32_t x = 0; x < level.width(); ++x)
+            {
+                const float cx = float(x - level.width() / 2) + 0.5f;
+                const float cy = float(y - level.height() / 2) + 0.5f;
+                const float z = level.floorHeight(f);
+                const char tile = level.tile(x, y, f);
+                if (tile == '#')
+                    walls.box(Point3F(cx, cy, z), Point3F(0.5f, 0.5f, kWallHeight * 0.5f));
+                else if (tile != '_')
+                    ground.floor(cx - 0.5f, cy - 0.5f, cx + 0.5f, cy + 0.5f, z);
+            }
     const std::uint32_t wallMaterial = shape.material("cryptWall");
     const std::uint32_t floorMaterial = shape.material("cryptFloor");
     shape.object("walls", root, walls.rigid(wallMaterial));

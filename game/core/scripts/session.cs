@@ -71,7 +71,22 @@ function GameConnection::onDataBlocksDone(%client, %sequence)
       %client.setControlObject(LevelCamera);
    else if (isObject(GameCamera))
       %client.setControlObject(GameCamera);
+}
+
+// The client holds every object the level always sends: the level has
+// arrived, and the frames count from here.
+function GameConnection::onGhostAlwaysObjectsReceived(%client)
+{
    beginCounting();
+}
+
+// A level whose connection breaks never arrives: a run that counts frames
+// fails rather than measure an empty scene.
+function GameConnection::onConnectionError(%client, %text)
+{
+   error("Vorlith - the connection to the level failed: " @ %text);
+   if ($Game::frames > 0 && !$Game::counting)
+      quitWithStatus(1);
 }
 
 // Progress of the datablock download and of the first ghosts; the level's
@@ -88,11 +103,17 @@ function onGhostAlwaysObjectReceived()
 {
 }
 
+// Progress of a shape's import from a COLLADA document: the share done,
+// from 0 to 1, and its step. The game shows no loading bar for it.
+function updateTSShapeLoadProgress(%progress, %message)
+{
+}
+
 // The frame counter: a step of the main loop draws one frame, and with a
 // frame count each step advances the simulation by the same 16 ms, so a
 // call every 16 ms counts the frames (and a run shows the same scene on any
-// machine). Frames count from the moment the client has its datablocks and
-// ghosts start to come. With a frame count the run ends after it; with a
+// machine). Frames count from the moment the client holds the level's
+// objects. With a frame count the run ends after it; with a
 // shot the picture of the last frame is written first.
 function startFrames(%frames, %shot)
 {
@@ -144,6 +165,14 @@ function countFrame()
       schedule($Game::frameMs, 0, countFrame);
       return;
    }
+   // The null device draws no picture: a run that asked for one fails
+   // rather than name a file that is not there.
+   if ($Game::shotName !$= "" && $pref::Video::displayDevice $= "NullDevice")
+   {
+      error("Vorlith - no screenshot " @ $Game::shotName @ ".png: the null device draws no picture");
+      quitWithStatus(1);
+      return;
+   }
    // The shot is written while a later frame draws.
    if ($Game::shotName !$= "" && $Game::shotWait == 0)
       screenShot($Game::shotName, "PNG");
@@ -162,6 +191,11 @@ function reportFrames()
 {
    %seconds = (getRealTime() - $Game::startMs) / 1000;
    %rate = %seconds > 0 ? $Game::frameCount / %seconds : 0;
+   %lighting = getActiveLightManager();
+   if (%lighting $= "")
+      %lighting = "no light manager";
+   // What a quiet run measured, and all that follows, is shown.
+   setStandardOutputQuiet(false);
    echo("Vorlith - " @ $Game::frameCount @ " frames on " @ $pref::Video::displayDevice @ " with "
-        @ getActiveLightManager() @ ": " @ mFloatLength(%rate, 1) @ " frames a second");
+        @ %lighting @ ": " @ mFloatLength(%rate, 1) @ " frames a second");
 }

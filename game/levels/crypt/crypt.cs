@@ -5,11 +5,13 @@ datablock TriggerData(CryptChestData) {};
 datablock TrapObjectData(CryptTrapData) {};
 datablock CombatSettingsData(CryptAreaData) { shapeFile = "art/shapes/markerTile.dts"; };
 datablock TriggerData(CryptStairsData) {};
+datablock TriggerData(CryptStairwayData) {};
+datablock TriggerData(CryptCampData) {};
 
 // The bandits fight whoever steps into their room while any of them lives.
 function onCryptGuardRoom()
 {
-   if (isInCombat() || !(isAlive(106) || isAlive(107) || isAlive(108)))
+   if (isInCombat() || !(isAlive(106) || isAlive(107) || isAlive(108) || isAlive(111)))
       return;
    makePartyPcHostile("Bandits");
    dlgStartCombat(106, true, "CryptGuardRoom");

@@ -114,9 +114,10 @@ datablock PrecipitationData(ShowcaseRain)
    dropsPerSide = 2;
 };
 
-// The decal is placed once the level's objects are there.
+// The decal is placed once the level's objects are there; it stays for the
+// whole run rather than fade with its life span.
 function onLevelLoaded()
 {
    decalManagerClear();
-   decalManagerAddDecal("4 -3 0.05", "0 0 1", 0, 1, ShowcaseScorch);
+   decalManagerAddDecal("4 -3 0.05", "0 0 1", 0, 1, ShowcaseScorch, true);
 }

@@ -20,6 +20,7 @@ $msg_container_lockpick_success = "The lock clicks open.";
 $msg_container_unlocked_key = "The key turns: it is open.";
 $msg_door_blocked = "Something stands in the doorway. A scratched sign reads \"keep out\" \\ nothing more.";
 $msg_door_locked = "The door is locked.";
+$msg_way_shut_by_door = "A closed door bars the way.";
 $msg_door_lockpick_combat = "There is no time to pick a lock in combat.";
 $msg_door_lockpick_failure = "The door's lock does not give.";
 $msg_door_lockpick_success = "The door's lock clicks open.";
@@ -379,9 +380,16 @@ $phrase_DamageLine_IA = "Interrupt!";
 $phrase_DamageLine_CA = "Counter!";
 $phrase_DamageLine_SP = "+<amount> SP";
 
+// The end of a game whose party fell.
+$game_over_title = "Game over";
+$game_over_msg = "The whole party has fallen. Load a saved game to try again.";
+
 // Saving and loading.
 $SL_msg_save = "Game saved.";
 $SL_msg_autosave = "Game saved automatically.";
+$SL_msg_no_quicksave = "No quick save to load";
+$SL_msg_no_save_in_combat = "Saving is not possible during combat";
+$SL_msg_save_failed = "Save failed: %reason";
 $SL_ironman_game_name = "Ironman";
 $SL_ironman_failed_game_name = "Ironman (fallen)";
 $SL_game_ironman_info = "One life, one save: the game saves itself and never loads an older save.";
@@ -394,6 +402,7 @@ $SL_delete_title = "Delete";
 $SL_delete_msg = "Delete the chosen save for good?";
 $SL_unreadable_save_title = "Unreadable save";
 $SL_unreadable_save_msg = "This save cannot be read.";
+$SL_load_refused_msg = "%file cannot be loaded: %reason. The game goes on as it was.";
 $SL_old_save_title = "Old save";
 $SL_old_save_msg = "This save was written by an older version of the game. Load it all the same?";
 $SL_mismatched_mods_save_title = "Other modules";
@@ -401,3 +410,63 @@ $SL_mismatched_mods_save_msg = "This save was written with other game modules an
 
 // A text-box line said during a conversation, under the part's text.
 $DS_textbox_line_format = "<color:c0b080>%s</color>";
+
+// ---- The hints of the character values ---------------------------------
+// A skill's hint: what it is for, the skills it draws on, the level and what
+// the level gives now and at the next level (<value> is the skill's value).
+// The breakdowns: each tag word of a layout is replaced by its number,
+// green when it helps and red when it hurts.
+$char_scr_hl_green = "<color:78dc78>";
+$char_scr_hl_red = "<color:f0503c>";
+$char_scr_tip0 = "Daggers: quick, light blades that find the gaps in armour.";
+$char_scr_tip1 = "Swords: the balanced blades of soldiers and guards.";
+$char_scr_tip2 = "Axes: heavy blows that break shields and bones.";
+$char_scr_tip3 = "Hammers and maces: crushing blows that shake the armoured.";
+$char_scr_tip4 = "Spears: they keep a foe at a distance and stop a rush.";
+$char_scr_tip5 = "Bows: shots from afar, quick to draw again.";
+$char_scr_tip6 = "Crossbows: slow to load, hard to stop.";
+$char_scr_tip7 = "Throwing: knives, flasks and nets sent by hand.";
+$char_scr_tip8 = "Dodge: stepping out of the way of a blow.";
+$char_scr_tip9 = "Block: catching a blow on the shield.";
+$char_scr_tip10 = "Critical strike: blows that land where they hurt most.";
+$char_scr_tip11 = "Crafting: forging, mending and taking things apart.";
+$char_scr_tip12 = "Alchemy: brewing potions from what the land gives.";
+$char_scr_synergy = "Practice with <skill> also trains: ";
+$char_scr_synergy_value = "<skill> (+<value>)";
+$char_scr_synergy_color = "<color:d8c890>";
+$char_scr_skill_level = "Level: ";
+$char_scr_levelNames = "Untrained\tNovice\tApprentice\tAdept\tJourneyman\tSkilled\tExpert\tVeteran\tMaster\tGrand master";
+for (%skill = 0; %skill < 13; %skill++)
+   for (%level = 1; %level <= 10; %level++)
+      setVariable("$char_scr_skill" @ %skill @ "_level" @ %level, getField($char_scr_levelNames, %level - 1));
+$char_scr_abilities = "Gives: ";
+$char_scr_abilities_color = "<color:78dc78>";
+$char_scr_next_lvl_abilities = "At the next level: ";
+$char_scr_next_lvl_abilities_color = "<color:d8c890>";
+for (%skill = 0; %skill < 8; %skill++)
+   setVariable("$char_scr_skill" @ %skill @ "_abilities", "+<value> to hit with the weapon.<spop>");
+$char_scr_skill8_abilities = "+<value> to dodging.<spop>";
+$char_scr_skill9_abilities = "+<value> to blocking.<spop>";
+$char_scr_skill10_abilities = "+<value> to the critical chance.<spop>";
+$char_scr_defense_type = "Defends by: ";
+$char_scr_defense_stat = "Helped by: ";
+$char_scr_attack_type = "Fights with: ";
+$char_scr_attack_stat = "Helped by: ";
+$char_scr_attack_breakdown = "Skill and stat SKL, weapon WPN";
+$char_scr_attack_tags = "SKL WPN";
+$char_scr_attack_positive_is_good = "1 1";
+$char_scr_defense_breakdown = "Skill and stat SKL, armour in the way ARM";
+$char_scr_defense_tags = "SKL ARM";
+$char_scr_defense_positive_is_good = "1 0";
+$char_scr_CS_breakdown = "Training TRN, weapon WPN";
+$char_scr_CS_tags = "TRN WPN";
+$char_scr_CS_positive_is_good = "1 1";
+$char_scr_THC_breakdown = "The chance to hit sets this against the foe's defence.";
+$char_scr_CSC_breakdown = "A foe's armour and toughness take from it.";
+// The inventory's protection breakdowns.
+$inv_scr_cs_defense_breakdown = "Toughness NAT, armour BDY, shield SHD, helmet HLM";
+$inv_scr_cs_defense_tags = "NAT BDY SHD HLM";
+$inv_scr_cs_defense_positive_is_good = "1 1 1 1";
+$inv_scr_armor_dr_breakdown = "Body BDY, head HLM";
+$inv_scr_armor_dr_tags = "BDY HLM";
+$inv_scr_armor_dr_positive_is_good = "1 1";

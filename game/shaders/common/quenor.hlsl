@@ -35,15 +35,18 @@ void fizzle( float2 vpos, float visibility )
    clip( visibility - frac( dot( vpos, float2( 0.5, 0.25 ) ) ) );
 }
 
-// The colour range kept in an 8-bit target: values up to 2 survive.
+// The colour a shader writes into the frame. The frame is an 8-bit target
+// that goes to the screen as it is, with no pass after it to scale a
+// compressed range back: the colour is kept as it is, so that a white
+// surface under a white light shows white. The decode is its inverse.
 float4 hdrEncode( float4 sample )
 {
-   return float4( sample.rgb * 0.5, sample.a );
+   return sample;
 }
 
 float4 hdrDecode( float4 sample )
 {
-   return float4( sample.rgb * 2.0, sample.a );
+   return sample;
 }
 
 // The texture coordinate of a clip-space position in a render target of

@@ -19,6 +19,7 @@
 #include "platform/platformCPU.h"
 #include "platform/platformNet.h"
 #include "platform/platformTime.h"
+#include "sim/netConnection.h"
 #include "sim/netInterface.h"
 
 namespace ServerQuery
@@ -877,7 +878,8 @@ void handlePingReply(const NetAddress& address, std::uint32_t key, BitStream* st
     if (std::strcmp(version, VersionString) != 0)
     {
         Con::printLine("Server %s is a different version.", text.c_str());
-        Con::printLine("Wanted version %s, got version %s", VersionString, version);
+        Con::printLine("Wanted version %s, got version %s", VersionString,
+                       NetConnection::printablePeerText(version).c_str());
         outcome = Outcome::Rejected;
     }
     else if ((void)stream->read(&protocol), protocol < CurrentProtocol)

@@ -18,6 +18,7 @@
 #include "console/runtime/scriptDebugHook.h"
 #include "core/fileSystemFunctions.h"
 #include "core/stream/memStream.h"
+#include "core/stream/safeFileWrite.h"
 #include "core/stream/stream.h"
 #include "core/util/str.h"
 
@@ -429,18 +430,11 @@ bool CodeBlock::writeCompiledFile(const char* outputPath, MemStream& bytes)
     std::unique_ptr<std::uint8_t[]> data(new std::uint8_t[size ? size : 1]);
     if (!bytes.setPosition(0) || !bytes.read(size, data.get()))
         return false;
-    const Quenor::Path path(outputPath);
-    bool written = false;
-    {
-        Quenor::FS::FileRef file = Quenor::FS::openFile(path, Quenor::FS::AccessMode::Write);
-        if (!file)
-            return false;
-        written = file->write(data.get(), size) == size;
-    }
-    // A cut-off file would be taken for the current compiled form next time.
-    if (!written)
-        (void)Quenor::FS::removePath(path);
-    return written;
+    // A cut-off file would be taken for the current compiled form next time,
+    // and another process compiling the same script must not mix with this one.
+    // A folder that takes no file (an archive's) is told by the caller.
+    return SafeFileWrite::writeFile(String(outputPath), data.get(), size, SafeFileWrite::Folders::MustExist,
+                                    nullptr, true);
 }
 
 // ---------------------------------------------------------------------------

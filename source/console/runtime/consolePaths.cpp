@@ -238,8 +238,9 @@ void initUserDataPath()
             if (fitsAndWritable(candidate))
                 state.folder = candidate;
             else
-                warnLine("Windows user path found, but the game has no permission to create the "
-                         "folder or write to it.");
+                warnLine("The user documents folder %s cannot be made or written; saves and settings go to "
+                         "./user/ instead.",
+                         candidate.c_str());
         }
     }
 

@@ -1,15 +1,56 @@
-// The one way files are replaced: a partial file beside the target, put in
-// its place by the volume once complete.
+// The one way files are replaced: a temporary file of the writer's own
+// beside the target, put in its place by the volume once complete.
 #include "core/stream/safeFileWrite.h"
 
 #include <strings.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+
 #include "core/fileSystemFunctions.h"
 #include "core/log/log.h"
 #include "core/mountSystem.h"
+#include "platform/platformRandom.h"
 #include "platform/posixVolume.h"
 
+namespace
+{
+/// Tries this many names before giving up: a name is taken only when some
+/// writer left or made that file, and a folder that takes no file fails
+/// every try.
+constexpr int kTemporaryNameTries = 16;
+
+/// A name part of random bytes, so that no other writer, of this process or
+/// another (a forked copy of this one too), picks it at the same moment; the
+/// exclusive create settles the rare meeting.
+String temporarySuffix()
+{
+    static std::atomic<std::uint64_t> sCount{0};
+    std::uint64_t random = 0;
+    if (!Platform::fillRandomBytes(&random, sizeof(random)))
+        random = std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    random ^= ++sCount;
+    char text[48];
+    std::snprintf(text, sizeof(text), ".%016llx.saving", static_cast<unsigned long long>(random));
+    return String(text);
+}
+} // namespace
+
 SafeFileWrite::SafeFileWrite(const String& path, Folders folders) : mPath(path), mFolders(folders) {}
+
+void SafeFileWrite::report(const char* format, ...) const
+{
+    if (mQuiet)
+        return;
+    va_list arguments;
+    va_start(arguments, format);
+    char line[2048];
+    std::vsnprintf(line, sizeof(line), format, arguments);
+    va_end(arguments);
+    Log::errorLine("%s", line);
+}
 
 SafeFileWrite::~SafeFileWrite()
 {
@@ -25,10 +66,10 @@ bool SafeFileWrite::open()
     mTarget = mounts.makeAbsolute(Quenor::Path(mPath));
     if (mPath.isEmpty() || mTarget.getFullFileName().isEmpty())
     {
-        Log::errorLine("SafeFileWrite - no file name in '%s'", mPath.c_str());
+        report("SafeFileWrite - no file name in '%s'", mPath.c_str());
+        mFailure = Failure::NoTarget;
         return false;
     }
-    mTemporary = Quenor::Path(mTarget.getFullPath() + ".saving");
     mVolume = mounts.getFileSystem(mTarget);
     // Native names ("c:/...") reach the disk also where nothing is mounted
     // over the drive (tools and tests that mount only their own folders).
@@ -39,7 +80,8 @@ bool SafeFileWrite::open()
         mounts.createPath(mTarget);
     if (mVolume.isNull())
     {
-        Log::errorLine("SafeFileWrite - no volume serves '%s'", mPath.c_str());
+        report("SafeFileWrite - no volume serves '%s'", mPath.c_str());
+        mFailure = Failure::NoTarget;
         return false;
     }
 
@@ -48,22 +90,36 @@ bool SafeFileWrite::open()
     if (mVolume->isReadOnly() ||
         (existing && existing->getAttributes(&info) && (info.flags & Quenor::FS::NodeAttributes::ReadOnly)))
     {
-        Log::errorLine("SafeFileWrite - '%s' is read-only; it is left as it was", mPath.c_str());
+        report("SafeFileWrite - '%s' is read-only; it is left as it was", mPath.c_str());
+        mFailure = Failure::ReadOnly;
         return false;
     }
-    Quenor::FS::FileRef file =
-        Quenor::FS::asFile(mVolume->create(mTemporary, Quenor::FS::NodeAttributes::File));
-    if (!file || !file->open(Quenor::FS::AccessMode::Write) ||
-        !mStream.adoptOpenFile(file, Quenor::FS::AccessMode::Write))
+    Quenor::FS::FileRef file;
+    for (int attempt = 0; attempt < kTemporaryNameTries && !file; ++attempt)
     {
-        Log::errorLine("SafeFileWrite - cannot create '%s'", mTemporary.getFullPath().c_str());
+        mTemporary = Quenor::Path(mTarget.getFullPath() + temporarySuffix());
+        file = mVolume->createNewFile(mTemporary);
+    }
+    if (!file || !mStream.adoptOpenFile(file, Quenor::FS::AccessMode::Write))
+    {
+        report("SafeFileWrite - cannot create a temporary file beside '%s'", mPath.c_str());
+        mFailure = Failure::CannotCreate;
         if (file)
+        {
             file->close();
-        mVolume->remove(mTemporary);
+            mVolume->remove(mTemporary);
+        }
         return false;
     }
+    mFile = file;
     mOpened = true;
     return true;
+}
+
+SafeFileWrite::Failure SafeFileWrite::writeFailure() const
+{
+    return mFile && mFile->getStatus() == Quenor::FS::NodeStatus::FileSystemFull ? Failure::DiskFull
+                                                                                 : Failure::WriteFailed;
 }
 
 bool SafeFileWrite::commit()
@@ -71,30 +127,62 @@ bool SafeFileWrite::commit()
     if (!mOpened || mCommitted)
         return mCommitted;
     const bool written = mStream.getStatus() == Stream::Ok && mStream.flush();
+    const Failure writing = written ? Failure::None : writeFailure();
     const bool closed = mStream.close();
     if (!written || !closed)
     {
-        Log::errorLine("SafeFileWrite - could not write '%s' whole; it is left as it was", mPath.c_str());
+        mFailure = written ? Failure::WriteFailed : writing;
+        report("SafeFileWrite - could not write '%s' whole (%s); it is left as it was", mPath.c_str(),
+               describe(mFailure));
         return false;
     }
     if (!mVolume->replace(mTemporary, mTarget))
     {
-        Log::errorLine("SafeFileWrite - could not replace '%s'; it is left as it was", mPath.c_str());
+        mFailure = Failure::ReplaceFailed;
+        report("SafeFileWrite - could not replace '%s'; it is left as it was", mPath.c_str());
         return false;
     }
     mCommitted = true;
     return true;
 }
 
-bool SafeFileWrite::writeFile(const String& path, const void* data, std::uint32_t size, Folders folders)
+bool SafeFileWrite::writeFile(const String& path, const void* data, std::uint32_t size, Folders folders,
+                              Failure* failure, bool quiet)
 {
     SafeFileWrite file(path, folders);
-    if (!file.open())
-        return false;
-    if (size > 0 && !file.stream().write(size, data))
+    file.setQuiet(quiet);
+    bool done = file.open();
+    if (done && size > 0 && !file.stream().write(size, data))
     {
-        Log::errorLine("SafeFileWrite - could not write '%s' whole; it is left as it was", path.c_str());
-        return false;
+        file.mFailure = file.writeFailure();
+        file.report("SafeFileWrite - could not write '%s' whole (%s); it is left as it was", path.c_str(),
+                    describe(file.mFailure));
+        done = false;
     }
-    return file.commit();
+    done = done && file.commit();
+    if (failure)
+        *failure = file.failure();
+    return done;
+}
+
+const char* SafeFileWrite::describe(Failure failure)
+{
+    switch (failure)
+    {
+    case Failure::None:
+        return "no failure";
+    case Failure::NoTarget:
+        return "no folder of the game reaches the file";
+    case Failure::ReadOnly:
+        return "the file is read-only";
+    case Failure::CannotCreate:
+        return "the folder takes no new file";
+    case Failure::DiskFull:
+        return "the disk is full";
+    case Failure::WriteFailed:
+        return "the disk did not take the bytes";
+    case Failure::ReplaceFailed:
+        return "the old file could not be replaced";
+    }
+    return "unknown failure";
 }

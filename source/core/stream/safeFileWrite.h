@@ -1,14 +1,16 @@
 // Files written whole or not at all: every writer of saves, settings, level
 // and declaration files goes through one SafeFileWrite.
 //
-// Contract: the bytes go to "<target>.saving" beside the target; the target
-// is replaced only once every write, the flush and the close succeeded, and
-// then in one step by the volume (which keeps the old file's permissions and
-// writes through a link to the file it names). A read-only target is refused
-// before anything is written. Any failure leaves the old file byte for byte
-// and removes the partial file. Failures are console error lines naming the
-// file. A "c:/" path is served natively even while no "C" root is mounted.
-// Main thread only.
+// Contract: the bytes go to a temporary file of this writer's own beside the
+// target ("<target>.<random>.saving", made exclusively, so two writers, in
+// one process or two, never share one); the target is replaced only once
+// every write, the flush and the close succeeded, and then in one step by
+// the volume (which keeps the old file's permissions and writes through a
+// link to the file it names). A read-only target is refused before anything
+// is written. Any failure leaves the old file byte for byte and removes the
+// temporary file. Failures are console error lines naming the file, and a
+// reason a caller can tell the player (failure()). A "c:/" path is served
+// natively even while no "C" root is mounted. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -30,14 +32,32 @@ public:
         MustExist,
     };
 
+    /// Why a write did not replace its target.
+    enum class Failure
+    {
+        None,
+        /// No file name, or no volume serves the path.
+        NoTarget,
+        /// The target or its volume is read-only.
+        ReadOnly,
+        /// The temporary file could not be made beside the target.
+        CannotCreate,
+        /// The disk (or the user's quota) has no room for the bytes.
+        DiskFull,
+        /// A write, the flush or the close failed for another reason.
+        WriteFailed,
+        /// The complete file could not be put in the target's place.
+        ReplaceFailed,
+    };
+
     /// path: as the file layer takes it (absolute, or relative to its cwd).
     explicit SafeFileWrite(const String& path, Folders folders = Folders::Create);
-    /// Removes the partial file when commit did not succeed.
+    /// Removes the temporary file when commit did not succeed.
     ~SafeFileWrite();
     SafeFileWrite(const SafeFileWrite&) = delete;
     SafeFileWrite& operator=(const SafeFileWrite&) = delete;
 
-    /// Opens the partial file; false (with an error line) for a read-only
+    /// Opens the temporary file; false (with an error line) for a read-only
     /// target or when it cannot be created.
     [[nodiscard]] bool open();
     /// The stream to write into; valid after a successful open.
@@ -46,18 +66,35 @@ public:
     /// False (with an error line) when any of it failed; the target is then
     /// as it was.
     [[nodiscard]] bool commit();
+    /// Why open or commit failed; None while neither did.
+    Failure failure() const { return mFailure; }
+    /// No error lines: for caches a folder may refuse, whose writers say
+    /// themselves what a failure means (or nothing).
+    void setQuiet(bool quiet) { mQuiet = quiet; }
 
-    /// The whole file in one call: open, one write, commit.
+    /// The whole file in one call: open, one write, commit. The reason of a
+    /// failure goes to failure when it is given.
     [[nodiscard]] static bool writeFile(const String& path, const void* data, std::uint32_t size,
-                                        Folders folders = Folders::Create);
+                                        Folders folders = Folders::Create, Failure* failure = nullptr,
+                                        bool quiet = false);
+    /// A short text for the player: "the disk is full", ...
+    static const char* describe(Failure failure);
 
 private:
+    /// An error line, unless quiet.
+    void report(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+    /// The failure of the temporary file's last write: a full disk, or another.
+    Failure writeFailure() const;
+
     String mPath;
     Quenor::Path mTarget;
     Quenor::Path mTemporary;
     Quenor::FS::FileSystemRef mVolume;
+    Quenor::FS::FileRef mFile;
     FileStream mStream;
     Folders mFolders;
+    Failure mFailure = Failure::None;
     bool mOpened = false;
     bool mCommitted = false;
+    bool mQuiet = false;
 };

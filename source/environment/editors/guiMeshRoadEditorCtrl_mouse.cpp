@@ -55,14 +55,16 @@ void GuiMeshRoadEditorCtrl::on3DMouseDown(const Editor3DMouseEvent& event)
         setFirstResponder();
     Point3F ground;
     if (!pickGround(event, kGroundPickLength, ground))
+    {
+        Con::printLine(
+            "GuiMeshRoadEditorCtrl - no ground under the cursor: a road is laid on terrain or a static "
+            "shape within %g units",
+            double(kGroundPickLength));
         return;
+    }
     lockMouse();
     Point3F far = event.pos + event.vec * kFarPickLength;
-    {
-        RayHitInfo hit;
-        if (gServerContainer.castRay(event.pos, far, StaticShapeObjectType, &hit))
-            far = hit.point;
-    }
+    (void)pickGround(event, kFarPickLength, far);
 
     Pick pick;
     MeshRoad* selected = mSelected.getPointer();

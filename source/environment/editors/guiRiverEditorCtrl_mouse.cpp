@@ -59,7 +59,13 @@ void GuiRiverEditorCtrl::mouseDown(const Editor3DMouseEvent& event)
 {
     Point3F ground;
     if (!solidedit::pickGround(event, kRiverPickLength, ground))
+    {
+        Con::printLine(
+            "GuiRiverEditorCtrl - no ground under the cursor: a river is laid on terrain or a static "
+            "shape within %g units",
+            double(kRiverPickLength));
         return;
+    }
     lockMouse();
     Point3F far = event.pos + event.vec * kRiverPickLength;
     (void)solidedit::pickGround(event, kRiverPickLength, far);

@@ -66,8 +66,11 @@ GFXStateBlockRef editorStateBlock(bool depth)
 
 bool pickGround(const Editor3DMouseEvent& event, float length, Point3F& point)
 {
+    // Terrain too, as the decal road editor's pick: a level's ground is
+    // mostly terrain, and a pick of static shapes alone did nothing there.
     RayHitInfo hit;
-    if (!gServerContainer.castRay(event.pos, event.pos + event.vec * length, StaticShapeObjectType, &hit))
+    if (!gServerContainer.castRay(event.pos, event.pos + event.vec * length,
+                                  StaticShapeObjectType | TerrainObjectType, &hit))
         return false;
     point = hit.point;
     return true;

@@ -67,7 +67,8 @@ void recordCreation(SimObject* object, const char* editor, const char* actionNam
 /// depth tested and written or neither. Null without a device.
 GFXStateBlockRef editorStateBlock(bool depth);
 
-/// The nearest static shape hit along the event's ray of that length.
+/// The nearest static shape or terrain hit along the event's ray of that
+/// length.
 bool pickGround(const Editor3DMouseEvent& event, float length, Point3F& point);
 
 /// "x y z" in the scratch buffer, and its reading (false leaves out).

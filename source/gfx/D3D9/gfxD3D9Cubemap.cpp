@@ -81,6 +81,14 @@ void GFXD3D9Cubemap::initStatic(GFXTexHandle* faces)
         Con::errorLine("GFXD3D9Cubemap::initStatic - face 0 has no texture");
         return;
     }
+    // The cube's faces are as high as they are wide: a face of other
+    // proportions would overrun them.
+    if (model->getWidth() != model->getHeight())
+    {
+        Con::errorLine("GFXD3D9Cubemap::initStatic - face 0 is %d x %d, not square", model->getWidth(),
+                       model->getHeight());
+        return;
+    }
     mSize = static_cast<std::uint32_t>(model->getWidth());
     mFormat = model->getFormat();
     const std::uint32_t levels = model->getMipLevels();

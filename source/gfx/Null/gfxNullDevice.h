@@ -22,6 +22,7 @@ public:
     /// No format is reported as supported; automatic mips are refused.
     bool queryFormat(GFXFormat format, const GFXTexProfile* profile, bool& autoMips) override;
     void init() override;
+    bool reportsWhatItLacks() const override { return false; }
 };
 
 /// A texture with no API texture behind it; its image lives in the

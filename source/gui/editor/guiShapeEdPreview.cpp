@@ -404,7 +404,11 @@ void GuiShapeEdPreview::computeSceneBounds(Box3F& bounds)
                                       ? transforms[std::size_t(object.nodeIndex)]
                                       : MatrixF(true);
         Box3F meshBounds;
-        mesh->calcBounds(transform, meshBounds, 0, nullptr, nullptr);
+        // A skin's vertices are drawn where its bones put them.
+        if (const auto* skin = dynamic_cast<const TSSkinMesh*>(mesh))
+            skin->calcSkinnedBounds(transforms, meshBounds);
+        else
+            mesh->calcBounds(transform, meshBounds, 0, nullptr, nullptr);
         bounds.extend(meshBounds);
     }
 }

@@ -80,7 +80,10 @@ void GuiShapeEdPreview::zoom(const Editor3DMouseEvent& event, float sign)
     float factor = 0.25f;
     if (event.modifier & Editor3DMouseEvent::ShiftBits)
         factor = event.modifier & Editor3DMouseEvent::CtrlBits ? 4.0f : 1.0f;
-    mOrbitDist += sign * std::fabs(event.fval) * mZoomSpeed * factor;
+    // The camera stays in front of the orbit point: past it the view turns
+    // to face away from the shape, and at zero the camera matrix is lost.
+    const float step = std::fabs(event.fval) * mZoomSpeed * factor;
+    mOrbitDist = std::max(mOrbitDist + sign * step, std::max(mZoomSpeed * 0.25f, 1e-3f));
 }
 
 void GuiShapeEdPreview::on3DMouseWheelUp(const Editor3DMouseEvent& event)
@@ -309,7 +312,10 @@ void GuiShapeEdPreview::fitToShape()
 {
     if (!mModel)
         return;
+    // This view's own camera, which the last camera query of any editor
+    // view holds only once this one has drawn a frame.
     MatrixF toView = lastCameraMatrix;
+    (void)getCameraTransform(&toView);
     toView.setPosition(Point3F(0.0f, 0.0f, 0.0f));
     toView.inverse();
     Box3F bounds(Point3F(0.0f, 0.0f, 0.0f), Point3F(0.0f, 0.0f, 0.0f));
@@ -322,8 +328,14 @@ void GuiShapeEdPreview::fitToShape()
     const float viewRadius = 0.45f * float(std::min(getExtent().x, getExtent().y));
     if (mDisplayType == DisplayTypePerspective)
     {
-        if (viewRadius > 0.0f)
-            mOrbitDist = shapeRadius / viewRadius * getWorldToScreenScale().y;
+        // The scale of the projection the next frame draws with (pixels per
+        // unit at unit distance), not that of the last frame: before the
+        // first one there is none, and the distance came out 0.
+        const float fov = mForceFOV != 0.0f ? mForceFOV * kPi / 180.0f : getPerspectiveFov();
+        const float tanHalf = std::tan(fov / 2.0f);
+        const float scale = tanHalf > 0.0f ? float(getExtent().y) / (2.0f * tanHalf) : 0.0f;
+        if (viewRadius > 0.0f && scale > 0.0f)
+            mOrbitDist = shapeRadius / viewRadius * scale;
     }
     else
     {

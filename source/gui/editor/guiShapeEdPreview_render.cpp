@@ -145,6 +145,10 @@ void GuiShapeEdPreview::drawWorld(const RectI& updateRect)
         lights->clearFrameLights();
         lights->setSpecialLight(LightManager::slSunLightType, mFakeSun.get());
     }
+    // The state took the scene's ambient light (none outside a level, or
+    // the level's sun's): the model is lit by this view's own sun alone.
+    if (mFakeSun)
+        state.setAmbientLightColor(mFakeSun->getAmbient());
 
     // Node markers for picking, from this frame's camera.
     const std::vector<MatrixF>& transforms = mModel->getNodeTransforms();

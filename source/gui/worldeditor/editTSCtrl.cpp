@@ -340,6 +340,11 @@ void EditTSCtrl::computeSceneBounds(Box3F& bounds)
     }
 }
 
+float EditTSCtrl::getPerspectiveFov()
+{
+    return gEditorCameraFov * kEditPi / 180.0f;
+}
+
 bool EditTSCtrl::queryCamera(ViewCameraQuery& query)
 {
     query.ortho = mDisplayType != DisplayTypePerspective;
@@ -350,7 +355,7 @@ bool EditTSCtrl::queryCamera(ViewCameraQuery& query)
         query.farDist = gVisibleDistanceScale * gClientSceneGraph->getVisibleDistance();
         query.nearDist = gClientSceneGraph->getNearClip();
     }
-    query.fov = gEditorCameraFov * kEditPi / 180.0f;
+    query.fov = getPerspectiveFov();
 
     if (query.ortho)
     {

@@ -197,6 +197,10 @@ public:
     /// Whether this view holds the right-button camera capture.
     bool isRightMouseCapture() const { return mRightMouseCapture; }
 
+    /// The perspective views' field of view, in radians
+    /// ("$pref::WorldEditor::cameraFOV" is in degrees).
+    static float getPerspectiveFov();
+
     /// The camera of the last camera query of any editor view.
     static MatrixF lastCameraMatrix;
     static Point3F lastCameraPosition;
@@ -221,6 +225,11 @@ public:
     static void unregisterGridObject();
     /// Hides a shown grid and shows a hidden one; nothing without a grid.
     static void toggleGrid();
+    /// Gives the grid its display mode (0 is none, which also drops its
+    /// geometry); nothing without a grid.
+    static void setGridVisibility(std::int32_t mode);
+    /// The grid's display mode; 0 without a grid.
+    static std::int32_t getGridVisibility();
 
 protected:
     /// The screen-edge feedback of a mouse move, for the game's camera

@@ -224,8 +224,26 @@ bool WorldEditor::onAdd()
                   "WorldEditor::onAdd", __LINE__);
     const bool lockedLoaded = mDefaultClassEntry.mLockedHandle.setFromFile(
         mLockedHandle.c_str() ? mLockedHandle.c_str() : "", &GFXDefaultStaticDiffuseProfile, description);
-    if (!defaultLoaded || !selectLoaded || !lockedLoaded || !mDefaultClassEntry.mDefaultHandle ||
-        !mDefaultClassEntry.mSelectHandle || !mDefaultClassEntry.mLockedHandle)
+    // The refused add says only "Register object failed": each image that
+    // did not load is named, so a designer knows what the folder lacks.
+    const struct
+    {
+        bool loaded;
+        const char* field;
+        const char* path;
+    } images[] = {
+        {defaultLoaded && mDefaultClassEntry.mDefaultHandle, "defaultHandle", mDefaultHandle.c_str()},
+        {selectLoaded && mDefaultClassEntry.mSelectHandle, "selectHandle", mSelectHandle.c_str()},
+        {lockedLoaded && mDefaultClassEntry.mLockedHandle, "lockedHandle", mLockedHandle.c_str()}};
+    bool allLoaded = true;
+    for (const auto& image : images)
+        if (!image.loaded)
+        {
+            Con::errorLine("WorldEditor::onAdd - no %s image \"%s\"", image.field,
+                           image.path ? image.path : "");
+            allLoaded = false;
+        }
+    if (!allLoaded)
     {
         // The view's gizmo was made by the base; a refused add keeps nothing.
         if (Gizmo* gizmo = mGizmo.getPointer())

@@ -78,9 +78,28 @@ WorldEditorSelection::WorldEditorSelection()
 {
     SimObject::setCanSave(false);
     setEditorOnly(true);
+    getSetModificationSignal().subscribe(
+        SetModificationSignal::DelegateSig::fromMethod<&WorldEditorSelection::onMembersChanged>(this), 0.5f);
 }
 
-WorldEditorSelection::~WorldEditorSelection() = default;
+WorldEditorSelection::~WorldEditorSelection()
+{
+    getSetModificationSignal().removeDelegate(
+        SetModificationSignal::DelegateSig::fromMethod<&WorldEditorSelection::onMembersChanged>(this));
+}
+
+void WorldEditorSelection::onMembersChanged(SetModification change, SimSet*, SimObject* object)
+{
+    if (change == SetCleared)
+        mNestedSelections = 0;
+    else if (dynamic_cast<WorldEditorSelection*>(object))
+    {
+        if (change == SetObjectAdded)
+            ++mNestedSelections;
+        else if (mNestedSelections > 0)
+            --mNestedSelections;
+    }
+}
 
 SceneObject* WorldEditorSelection::getClientCounterpart(SceneObject* object)
 {
@@ -119,13 +138,15 @@ bool WorldEditorSelection::holdsObject(SimObject* object)
         return false;
     if (getUnresolvedCount() != 0)
         resolvePersistentIds();
+    if (isMember(object))
+        return true;
+    if (mNestedSelections == 0)
+        return false;
     lock();
     bool held = false;
     for (SimObject* member : *this)
     {
-        if (member == object)
-            held = true;
-        else if (auto* nested = dynamic_cast<WorldEditorSelection*>(member))
+        if (auto* nested = dynamic_cast<WorldEditorSelection*>(member))
             held = nested->holdsObject(object);
         if (held)
             break;
@@ -154,12 +175,43 @@ void WorldEditorSelection::addObject(SimObject* object)
     for (SimGroup* group = getGroup(); group; group = group->getGroup())
         if (group == object)
             return;
-    mCentroidValid = false;
     if ((getFlags() & SaveDisabled) == 0)
         (void)object->getOrCreatePersistentId();
+    const std::uint32_t before = size();
     SimSet::addObject(object);
+    if (size() == before + 1 && last() == object)
+        takeInAppended(object);
+    else
+        mCentroidValid = false;
     if (mAutoMark)
         markObject(object, true);
+}
+
+void WorldEditorSelection::takeInAppended(SimObject* object)
+{
+    if (!mCentroidValid || getUnresolvedCount() != 0)
+    {
+        mCentroidValid = false;
+        return;
+    }
+    if (auto* scene = dynamic_cast<SceneObject*>(object))
+        takeInSceneMember(*scene);
+    mCentroid = mPositionSum / static_cast<float>(size());
+    mBoxCentroid = (mBounds.minExtents + mBounds.maxExtents) * 0.5f;
+}
+
+void WorldEditorSelection::takeInSceneMember(SceneObject& object)
+{
+    mPositionSum += object.getPosition();
+    const Box3F& box = object.getWorldBox();
+    mBounds.minExtents.set(std::min(mBounds.minExtents.x, box.minExtents.x),
+                           std::min(mBounds.minExtents.y, box.minExtents.y),
+                           std::min(mBounds.minExtents.z, box.minExtents.z));
+    mBounds.maxExtents.set(std::max(mBounds.maxExtents.x, box.maxExtents.x),
+                           std::max(mBounds.maxExtents.y, box.maxExtents.y),
+                           std::max(mBounds.maxExtents.z, box.maxExtents.z));
+    if (object.isGlobalBounds())
+        mGlobalBounds = true;
 }
 
 void WorldEditorSelection::removeObject(SimObject* object)
@@ -193,25 +245,13 @@ void WorldEditorSelection::refreshCentroid()
     mCentroidValid = true;
     mGlobalBounds = false;
     mCentroid.set(0.0f, 0.0f, 0.0f);
+    mPositionSum.set(0.0f, 0.0f, 0.0f);
     mBounds = Box3F(Point3F(kEmptyBound, kEmptyBound, kEmptyBound),
                     Point3F(-kEmptyBound, -kEmptyBound, -kEmptyBound));
     if (empty())
         return;
-    forEachScene(*this,
-                 [this](SceneObject& object)
-                 {
-                     mCentroid += object.getPosition();
-                     const Box3F& box = object.getWorldBox();
-                     mBounds.minExtents.set(std::min(mBounds.minExtents.x, box.minExtents.x),
-                                            std::min(mBounds.minExtents.y, box.minExtents.y),
-                                            std::min(mBounds.minExtents.z, box.minExtents.z));
-                     mBounds.maxExtents.set(std::max(mBounds.maxExtents.x, box.maxExtents.x),
-                                            std::max(mBounds.maxExtents.y, box.maxExtents.y),
-                                            std::max(mBounds.maxExtents.z, box.maxExtents.z));
-                     if (object.isGlobalBounds())
-                         mGlobalBounds = true;
-                 });
-    mCentroid /= static_cast<float>(size());
+    forEachScene(*this, [this](SceneObject& object) { takeInSceneMember(object); });
+    mCentroid = mPositionSum / static_cast<float>(size());
     mBoxCentroid = (mBounds.minExtents + mBounds.maxExtents) * 0.5f;
 }
 

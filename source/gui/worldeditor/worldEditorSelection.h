@@ -35,6 +35,7 @@ public:
     static const char* formatPoint(const Point3F& point);
 
     /// Direct membership, or membership of a member selection (recursive).
+    /// The time of a hash look-up while no member is a selection itself.
     bool holdsObject(SimObject* object);
 
     void setCanSave(bool canSave) override;
@@ -77,6 +78,19 @@ public:
     static void markObject(SimObject* object, bool selected);
 
 private:
+    /// Counts the members that are selections themselves, whichever way
+    /// they come and go.
+    void onMembersChanged(SetModification change, SimSet* set, SimObject* object);
+    /// The cache, when current, takes in one member just appended: the sum
+    /// and bounds grow as refreshCentroid would grow them, so the result is
+    /// the same to the last bit and selecting one by one costs no walk.
+    void takeInAppended(SimObject* object);
+    /// One scene member into the sum, the bounds and the global flag.
+    void takeInSceneMember(SceneObject& object);
+
+    std::uint32_t mNestedSelections = 0;
+    /// The sum of the scene members' positions behind mCentroid.
+    Point3F mPositionSum{0.0f, 0.0f, 0.0f};
     bool mCentroidValid = false;
     bool mGlobalBounds = false;
     bool mAutoMark = false;

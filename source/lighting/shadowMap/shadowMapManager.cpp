@@ -245,6 +245,11 @@ void ShadowMapPass::updateShadows(const SceneRenderState* diffuseState)
     gActiveMaps = gUpdatedMaps = gNearMaps = 0;
     GFXDevice* device = GFXDevice::get();
     const GFXDeviceStatistics before = device ? device->getDeviceStatistics() : GFXDeviceStatistics();
+    // Each map pops its target at the end, which leaves the viewport at the
+    // window's whole size: the view that asked for the frame (narrower than
+    // the window beside an editor's panels) gets its own back, or every
+    // deferred pass after would draw the scene stretched over the window.
+    GFXTransformGuard guard;
 
     mLights.clear();
     if (mLightManager)

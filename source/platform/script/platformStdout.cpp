@@ -1,15 +1,36 @@
 #include "platform/script/platformStdout.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "console/console.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/runtime/scriptValue.h"
 
 namespace
 {
 bool gEchoing = false;
+// Read on whatever thread prints; set on the main thread.
+std::atomic<bool> gQuiet{false};
 
-void echoToStandardOutput(std::uint32_t, const char* text)
+struct HeldLine
+{
+    std::uint32_t level;
+    std::string text;
+};
+// Lines printed while the program starts, before the main script has said
+// whether it wants them on standard output.
+std::mutex gHeldMutex;
+bool gHolding = false;
+std::vector<HeldLine> gHeld;
+// A start that prints this much is not held back any longer.
+constexpr std::size_t kMostHeldLines = 4096;
+
+void writeLine(const char* text)
 {
     // Consumers run on whatever thread printed: hold the stream so lines
     // from different threads stay whole.
@@ -19,6 +40,43 @@ void echoToStandardOutput(std::uint32_t, const char* text)
     std::fflush(stdout);
     funlockfile(stdout);
 }
+
+bool shows(std::uint32_t level, bool quiet)
+{
+    return !quiet || level != ConsoleLogEntry::Normal;
+}
+
+/// Ends the hold, writing the held lines that the quiet setting shows.
+void releaseHeld(bool quiet)
+{
+    std::vector<HeldLine> held;
+    {
+        const std::lock_guard<std::mutex> lock(gHeldMutex);
+        gHolding = false;
+        held.swap(gHeld);
+    }
+    for (const HeldLine& line : held)
+        if (shows(line.level, quiet))
+            writeLine(line.text.c_str());
+}
+
+void echoToStandardOutput(std::uint32_t level, const char* text)
+{
+    {
+        const std::lock_guard<std::mutex> lock(gHeldMutex);
+        if (gHolding && gHeld.size() < kMostHeldLines)
+        {
+            gHeld.push_back({level, text});
+            return;
+        }
+    }
+    if (gHolding)
+        releaseHeld(gQuiet.load(std::memory_order_relaxed));
+    if (shows(level, gQuiet.load(std::memory_order_relaxed)))
+        writeLine(text);
+}
+
+const ConsoleFunctionHeader kSetStandardOutputQuiet{"void", "( bool quiet )", ""};
 } // namespace
 
 namespace Platform
@@ -35,7 +93,39 @@ void stopEchoingConsole()
 {
     if (!gEchoing)
         return;
+    releaseStandardOutput();
     Con::removeConsumer(echoToStandardOutput);
     gEchoing = false;
 }
+
+void holdStandardOutput()
+{
+    const std::lock_guard<std::mutex> lock(gHeldMutex);
+    gHolding = true;
+}
+
+void releaseStandardOutput()
+{
+    releaseHeld(gQuiet.load(std::memory_order_relaxed));
+}
+
+void setStandardOutputQuiet(bool quiet)
+{
+    gQuiet.store(quiet, std::memory_order_relaxed);
+    releaseHeld(quiet);
+}
+
+bool isStandardOutputQuiet()
+{
+    return gQuiet.load(std::memory_order_relaxed);
+}
 } // namespace Platform
+
+ConsoleFunction(setStandardOutputQuiet, void, 2, 2,
+                "( bool quiet )@brief While quiet, standard output shows only warnings and errors; the "
+                "console, its log and its other listeners keep every line. The lines the program printed "
+                "while it started are shown or left out by the first call.\n\n@internal",
+                false, &kSetStandardOutputQuiet)
+{
+    Platform::setStandardOutputQuiet(argv[1].getBool());
+}

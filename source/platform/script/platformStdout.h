@@ -9,4 +9,15 @@ namespace Platform
 void echoConsoleToStandardOutput();
 /// Removes that consumer again.
 void stopEchoingConsole();
+/// Keeps the lines printed from now on off standard output until the main
+/// script chooses quiet or not, or the hold is released: a start whose
+/// script asks for quiet prints none of its own start-up lines.
+void holdStandardOutput();
+/// Writes the held lines (those the quiet setting shows) and ends the hold.
+void releaseStandardOutput();
+/// While quiet, normal lines stay off standard output (warnings and errors
+/// still show): a run that only measures prints only what it measured.
+/// Ends a hold, leaving out or writing the held lines accordingly.
+void setStandardOutputQuiet(bool quiet);
+bool isStandardOutputQuiet();
 } // namespace Platform

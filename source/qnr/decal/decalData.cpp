@@ -19,6 +19,7 @@
 #include "materials/materialManager.h"
 #include "math/mRandom.h"
 #include "math/mathTypes.h"
+#include "sim/netConnection.h"
 
 namespace
 {
@@ -243,7 +244,8 @@ void DecalData::updateMaterial()
     auto* found = dynamic_cast<Material*>(Sim::lookupObject(material.c_str()));
     if (!found)
     {
-        Con::warnLine("DecalData::unpackUpdate, failed to find Material of name %s!", material.c_str());
+        Con::warnLine("DecalData::unpackUpdate, failed to find Material of name %s!",
+                      NetConnection::printablePeerText(material.c_str()).c_str());
         return;
     }
     materialRef = found;
@@ -279,7 +281,8 @@ BaseMatInstance* DecalData::getMaterialInstance()
     // A data that names no material keeps the instance its owner gave it
     // (a projected shadow's): its material reference is only the warning
     // material standing in for the name.
-    if (!materialInstance || (!material.isEmpty() && mInstanceMaterial.getPointer() != materialRef.getPointer()))
+    if (!materialInstance ||
+        (!material.isEmpty() && mInstanceMaterial.getPointer() != materialRef.getPointer()))
         initMaterial();
     return materialInstance.get();
 }

@@ -547,11 +547,14 @@ bool DecalManager::createDataFile()
 
     if (!Quenor::FS::isFile(name))
     {
-        std::unique_ptr<FileStream> stream(FileStream::createAndOpen(name, Quenor::FS::AccessMode::Write));
-        if (stream)
+        // Another process may make the same file at this moment: each writes
+        // its own and puts it in place whole.
+        SafeFileWrite file{String(name)};
+        if (file.open())
         {
             DecalDataFile empty;
-            (void)empty.write(*stream);
+            if (!empty.write(file.stream()) || !file.commit())
+                Con::errorLine("DecalManager::createDataFile - could not write %s.", name);
         }
     }
     mData = ResourceManager::get().load(name);

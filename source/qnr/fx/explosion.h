@@ -148,6 +148,9 @@ public:
 
     /// Places the explosion at position and keeps its normal and fade.
     void setInitialState(const Point3F& position, const Point3F& normal, float fade);
+    /// The type mask of what the explosion's maker struck (0 for nothing).
+    void setCollisionMask(std::uint32_t mask) { mCollisionMask = mask; }
+    std::uint32_t getCollisionMask() const { return mCollisionMask; }
 
     /// The generator of every draw the explosion makes (seeded 0xDEADBEEF).
     static MRandomLCG& random();
@@ -190,6 +193,7 @@ private:
     Point3F mInitialPosition{0.0f, 0.0f, 0.0f};
     Point3F mInitialNormal{0.0f, 0.0f, 1.0f};
     float mFade = 1.0f;
+    std::uint32_t mCollisionMask = 0;
 };
 
 extern std::int32_t TypeExplosionDataRef;

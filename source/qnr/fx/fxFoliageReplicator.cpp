@@ -297,7 +297,8 @@ void fxFoliageReplicator::loadFoliageTexture(const char* caller, std::int32_t li
             GFXTexHandle(String(file), &GFXDefaultStaticDiffuseProfile,
                          String::format("%s() - mFieldData.mFoliageTexture (line %d)", caller, line));
     if (!mFieldData.mFoliageTexture)
-        Con::printLine("fxFoliageReplicator:  %s is an invalid or missing foliage texture file.", file);
+        Con::printLine("fxFoliageReplicator:  %s is an invalid or missing foliage texture file.",
+                       NetConnection::printablePeerText(file).c_str());
 }
 
 void fxFoliageReplicator::startFoliageReplication()

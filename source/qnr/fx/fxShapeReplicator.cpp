@@ -437,7 +437,8 @@ void fxShapeReplicator::placeShapes()
             copy->touchNetFlags(ClientGhost);
         if (!copy->addToSim())
         {
-            Con::warnLine("[%s] - Could not load shape file '%s'!", objectName(), f.mShapeFile.c_str());
+            Con::warnLine("[%s] - Could not load shape file '%s'!", objectName(),
+                          NetConnection::printablePeerText(f.mShapeFile.c_str()).c_str());
             delete copy;
             mCurrentShapeCount = mReplicatedShapes.size();
             clearShapes();
@@ -461,7 +462,8 @@ void fxShapeReplicator::placeShapes()
         if (!found)
         {
             Con::warnLine("[%s] - Could not find satisfactory position for shape '%s' on %s!", objectName(),
-                          f.mShapeFile.c_str(), isServerObject() ? "Server" : "Client");
+                          NetConnection::printablePeerText(f.mShapeFile.c_str()).c_str(),
+                          isServerObject() ? "Server" : "Client");
             copy->deleteObject();
             continue;
         }

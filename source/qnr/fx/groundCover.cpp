@@ -282,7 +282,8 @@ void GroundCover::_initMaterial()
     {
         material = dynamic_cast<Material*>(Sim::lookupObject(mMaterialName.c_str()));
         if (!material)
-            Con::errorLine("GroundCover::_initMaterial - Material %s was not found.", mMaterialName.c_str());
+            Con::errorLine("GroundCover::_initMaterial - Material %s was not found.",
+                           NetConnection::printablePeerText(mMaterialName.c_str()).c_str());
     }
     if (material)
         mMatInst.reset(material->createMatInstance());
@@ -318,7 +319,8 @@ void GroundCover::_initShapes()
             shape = ResourceManager::get().load(path);
         if (shape.isNull())
         {
-            Con::warnLine("GroundCover::_initShapes() unable to load shape: %s", file);
+            Con::warnLine("GroundCover::_initShapes() unable to load shape: %s",
+                          NetConnection::printablePeerText(file).c_str());
             continue;
         }
         mShapeInstances[t] = std::make_unique<TSShapeInstance>(shape, isClientObject());

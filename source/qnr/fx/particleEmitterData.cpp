@@ -17,6 +17,7 @@
 #include "gfx/gfxTextureProfile.h"
 #include "math/mathTypes.h"
 #include "qnr/fx/particleEmitter.h"
+#include "sim/netConnection.h"
 
 namespace
 {
@@ -226,10 +227,10 @@ std::size_t ParticleEmitterData::resolveParticleNames(bool asErrors)
         }
         else if (asErrors)
             Con::errorLine("ParticleEmitterData(%s) unable to find particle datablock: %s",
-                           emitterDataName(this), word.c_str());
+                           emitterDataName(this), NetConnection::printablePeerText(word.c_str()).c_str());
         else
             Con::warnLine("ParticleEmitterData(%s) unable to find particle datablock: %s",
-                          emitterDataName(this), word.c_str());
+                          emitterDataName(this), NetConnection::printablePeerText(word.c_str()).c_str());
     }
     return particleList.size();
 }

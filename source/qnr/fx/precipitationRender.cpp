@@ -169,7 +169,10 @@ void Precipitation::loadShader(ShaderSlot& slot, const InternedString& name)
     slot.shader = data ? data->getShader() : nullptr;
     if (!slot.shader)
     {
-        Con::warnLine("Precipitation::initMaterials - could not find shader '%s'!", name.c_str());
+        // A shader data that gives no shader has said why, or is on the null
+        // device, which makes none by design.
+        if (!data)
+            Con::warnLine("Precipitation::initMaterials - could not find shader '%s'!", name.c_str());
         return;
     }
     slot.constants = slot.shader->allocConstBuffer();

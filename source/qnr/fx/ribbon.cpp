@@ -24,6 +24,7 @@
 #include "renderInstance/renderPassManager.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneRenderState.h"
+#include "sim/netConnection.h"
 
 namespace
 {
@@ -287,7 +288,8 @@ bool Ribbon::onAdd()
             }
         }
         else
-            Con::warnLine("Invalid Material name: %s: for Ribbon", materialName ? materialName : "");
+            Con::warnLine("Invalid Material name: %s: for Ribbon",
+                          NetConnection::printablePeerText(materialName).c_str());
     }
 
     setObjBox(Box3F(Point3F(1.0f, 1.0f, 1.0f), Point3F(2.0f, 2.0f, 2.0f)));

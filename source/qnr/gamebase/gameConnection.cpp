@@ -348,12 +348,12 @@ void GameConnection::onConnectionError(const char* text)
 {
     if (isConnectionToServer())
     {
-        Con::printLine("Connection error: %s.", text);
+        Con::printLine("Connection error: %s.", printablePeerText(text).c_str());
         callbackConnectionError(text);
     }
     else
     {
-        Con::printLine("Client %u packet error: %s.", getId(), text);
+        Con::printLine("Client %u packet error: %s.", getId(), printablePeerText(text).c_str());
         setDisconnectReason("Packet Error.");
     }
     // The packet that failed is still being read from inside this object;

@@ -9,6 +9,7 @@
 #include "console/sim/consoleTypesSim.h"
 #include "core/stream/bitStream.h"
 #include "gfx/gfxTextureProfile.h"
+#include "sim/netConnection.h"
 
 namespace
 {
@@ -102,7 +103,8 @@ void AccumulationVolume::setTexture(const String& name)
     {
         mAccuTexture.setFromFile(name, &GFXDefaultStaticDiffuseProfile, "AccumulationVolume::mAccuTexture");
         if (mAccuTexture.isNull())
-            Con::warnLine("AccumulationVolume::setTexture - Unable to load texture: %s", name.c_str());
+            Con::warnLine("AccumulationVolume::setTexture - Unable to load texture: %s",
+                          NetConnection::printablePeerText(name.c_str()).c_str());
     }
     reassignAll();
 }

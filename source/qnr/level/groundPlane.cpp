@@ -25,6 +25,7 @@
 #include "qnr/physics/physicsPlugin.h"
 #include "renderInstance/renderPassManager.h"
 #include "scene/sceneRenderState.h"
+#include "sim/netConnection.h"
 
 namespace
 {
@@ -222,7 +223,8 @@ void GroundPlane::updateMaterial()
         mMaterialInstance.reset(materials->instantiateMaterial(mMaterialName, materials->getDefaultFeatures(),
                                                                getVertexLayout()));
     if (!mMaterialInstance)
-        Con::errorLine("GroundPlane::_updateMaterial - no material called '%s'", mMaterialName.c_str());
+        Con::errorLine("GroundPlane::_updateMaterial - no material called '%s'",
+                       NetConnection::printablePeerText(mMaterialName.c_str()).c_str());
 }
 
 // ---- Collision -----------------------------------------------------------------------

@@ -29,11 +29,11 @@
 #include "math/mQuat.h"
 #include "math/mTransform.h"
 #include "math/mathTypes.h"
-#include "qnr/level/containerQuery.h"
-#include "qnr/shapes/debris.h"
 #include "qnr/fx/explosion.h"
 #include "qnr/gamebase/dataBlockId.h"
 #include "qnr/gamebase/moveManager.h"
+#include "qnr/level/containerQuery.h"
+#include "qnr/shapes/debris.h"
 #include "scene/cubeReflector.h"
 #include "scene/reflectorDesc.h"
 #include "scene/sceneContainer.h"
@@ -42,6 +42,7 @@
 #include "sfx/sfxSource.h"
 #include "sfx/sfxSystem.h"
 #include "sfx/sfxTrack.h"
+#include "sim/netConnection.h"
 #include "ts/tsMaterialList.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
@@ -281,7 +282,8 @@ bool ShapeBaseData::preload(bool server, String& errorText)
             if (server)
                 shapeCrc = crc;
             else if (crc != shapeCrc)
-                Con::printLine("Shape \"%s\" does not match version on server.", shapeName.c_str());
+                Con::printLine("Shape \"%s\" does not match version on server.",
+                               NetConnection::printablePeerText(shapeName.c_str()).c_str());
         }
 
         findShapeParts(*shapeResource);

@@ -12,10 +12,11 @@
 #include "core/resourceManager.h"
 #include "core/stream/bitStream.h"
 #include "math/mQuat.h"
-#include "qnr/shapes/debris.h"
 #include "qnr/fx/particleEmitter.h"
+#include "qnr/shapes/debris.h"
 #include "qnr/shapes/shapeImage.h"
 #include "qv/projectileData.h"
+#include "sim/netConnection.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 
@@ -175,8 +176,8 @@ std::int32_t ShapeBaseImageData::lookupState(const char* name)
     for (std::int32_t i = 0; i < MaxStates; ++i)
         if (!state[i].name.isNull() && strcasecmp(state[i].name.c_str(), name) == 0)
             return i;
-    Con::errorLine("ShapeBaseImageData:: Could not resolve state \"%s\" for image \"%s\"", name,
-                   getName() ? getName() : "");
+    Con::errorLine("ShapeBaseImageData:: Could not resolve state \"%s\" for image \"%s\"",
+                   NetConnection::printablePeerText(name).c_str(), getName() ? getName() : "");
     return 0;
 }
 

@@ -250,7 +250,8 @@ bool TSStatic::createShape()
         mShape = ResourceManager::get().load(path);
     if (mShape.isNull())
     {
-        Con::errorLine("TSStatic::_createShape() - Unable to load shape: %s", mShapeName.c_str());
+        Con::errorLine("TSStatic::_createShape() - Unable to load shape: %s",
+                       NetConnection::printablePeerText(mShapeName.c_str()).c_str());
         return false;
     }
     if (isClientObject() && mShape->materialList)

@@ -71,6 +71,7 @@ RTSUnit::RTSUnit() : KrnRegistryObject(typeid(RTSUnit), this)
     registerAs(typeid(RTSUnit), this);
     setTypeMask(PlayerObjectType | DynamicShapeObjectType);
     mNetFlags |= Ghostable | ScopeAlways;
+    mGameType = CharacterUnitKind;
 }
 
 RTSUnit::~RTSUnit()

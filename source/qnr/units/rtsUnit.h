@@ -251,6 +251,10 @@ public:
     /// has civil-AI commands.
     void denyAmbientWhileHasAiCmds();
 
+    /// The map object kind of a character's body (doors 1, teleporters 3,
+    /// interactive volumes 4).
+    static constexpr std::int32_t CharacterUnitKind = 2;
+
     // ---- Ticks (rtsUnit_tick.cpp) ----
     /// One simulation tick, in seconds: the step a unit walks per tick.
     static constexpr float TickSeconds = 0.032f;
@@ -312,6 +316,11 @@ public:
     Stream* mPendingRestore = nullptr;
     std::uint32_t mPendingRestoreSize = 0;
     std::uint32_t mPendingRestoreVersion = SaveVersion;
+    /// Where the server unit stood when the block was handed to it, once it
+    /// was: a server unit the game moved before its ghost came keeps the
+    /// place the game gave it.
+    bool mPendingRestoreHasOrigin = false;
+    Point3F mPendingRestoreOrigin{0.0f, 0.0f, 0.0f};
 
     // ---- Saved games (rtsUnitSave.cpp) ----
     /// The save version written by saveToStream.
@@ -358,6 +367,9 @@ public:
     /// Ghost only: shows the marker kind (0 none, 1 active, 2 ally, 3
     /// enemy, 4 neutral) as the controller's marker mode allows.
     virtual void setCombatMarker(std::int32_t kind);
+    /// While a marker is shown: moves it (marked for the network) and its
+    /// ghost at once to the position, so both stay under the unit's feet.
+    void moveCombatMarker(const Point3F& position);
     /// Ghost only: a blood splatter decal on the ground near the unit.
     virtual void createBloodSplatter();
 

@@ -229,13 +229,7 @@ void RTSUnit::placeAfterMove(Point3F& position)
     }
     else
         CIO::warning("%s - Client unit tries to check triggers. Triggers work server-side only!", kMoveCmds);
-    if (SceneObject* marker = mCombatMarkerObject.getPointer(); marker && mCombatMarker != 0)
-    {
-        MatrixF transform = marker->getTransform();
-        transform.setPosition(position);
-        marker->setTransform(transform);
-        marker->markDirtyBits(PositionBit);
-    }
+    moveCombatMarker(position);
 }
 
 bool RTSUnit::moveAlongPath(Point3F& position, CCharacterCommon& character, unitCmd& command)

@@ -181,10 +181,14 @@ void RTSUnit::saveToStream(Stream& stream)
         (void)stream.write(count);
     (void)stream.write(std::uint8_t(mAnimationsDenied));
     (void)stream.write(std::uint8_t(mAmbientDeniedWhileAiCmds));
-    const MatrixF& transform = getTransform();
+    // Where the unit stands is the server's to say: a ghost may not yet have
+    // been told of a move the server made (a fight placing the party).
+    const RTSUnit* server = isClientObject() ? getServerMe(false) : nullptr;
+    const RTSUnit& placed = server ? *server : *this;
+    const MatrixF& transform = placed.getTransform();
     for (float value : transform.m)
         (void)stream.write(value);
-    (void)stream.write(mFacing);
+    (void)stream.write(placed.mFacing);
     const Point3F& scale = getScale();
     (void)stream.write(scale.x);
     (void)stream.write(scale.y);
@@ -244,11 +248,23 @@ bool RTSUnit::loadFromStream(Stream& stream, std::uint32_t version)
     RTSUnit* server = getServerMe(false);
     const CCharacterCommon* character = getCharacter();
     const TilePos placement = character ? character->getSpawnTile() : TilePos{};
-    if (placement.x == -1)
+    MatrixF transform;
+    for (std::size_t i = 0; i < 16; ++i)
+        transform.m[i] = record.transform[i];
+    // The ghost arrives some ticks after its server unit: a character the
+    // game moved meanwhile (a fight the save starts again placing the
+    // party) stands where the game put it, not where the file last saw it.
+    const bool movedSince =
+        server && server->mPendingRestoreHasOrigin && server->getPosition() != server->mPendingRestoreOrigin;
+    if (server)
+        server->mPendingRestoreHasOrigin = false;
+    if (placement.x == -1 && movedSince)
     {
-        MatrixF transform;
-        for (std::size_t i = 0; i < 16; ++i)
-            transform.m[i] = record.transform[i];
+        setTransform(server->getTransform());
+        mFacing = server->mFacing;
+    }
+    else if (placement.x == -1)
+    {
         for (RTSUnit* unit : {this, server})
             if (unit)
             {

@@ -324,13 +324,18 @@ void RTSUnit::resolveBlowAtTrigger(CCharacter& attacker)
     CCharacter* target = attack->mTarget;
     if (!target)
         return;
-    const std::int32_t result = attack->hasAttackAttemptResult(target->getID())
-                                    ? attack->getAttackAttemptResult(target->getID())
-                                    : attack->tryToHit(target, false).result;
+    const AttackObject::Attempt attempt = attack->hasAttackAttemptResult(target->getID())
+                                              ? attack->getAttackAttemptRecord(target->getID())
+                                              : attack->tryToHit(target, false);
+    const std::int32_t result = attempt.result;
     const bool blocked = result == AttackObject::HitShield || result == AttackObject::Block;
     HitResult hit;
     attack->calcHitData(hit, target, true, false, blocked);
-    const bool counter = result == AttackObject::Dodge && target->getPartyID() != attacker.getPartyID();
+    // Only the dodge the attack's counter rule allows (an expert one, with a
+    // weapon that reaches back) is answered: a counter of every dodge would
+    // answer the answer too, without end.
+    const bool counter = result == AttackObject::Dodge && target->getPartyID() != attacker.getPartyID() &&
+                         attack->canCounterattack(attempt, hit);
     CGC* reports = CGC::get();
     bool reacted = false;
     if (blocked)
@@ -419,6 +424,14 @@ void RTSUnit::landHitAtTrigger(CCharacter& attacker)
     {
         if (CGC* reports = CGC::get())
             reports->reportBlock(&attacker, target, hit.damage, 0, false);
+        if (data->parries && result == AttackObject::Block && mPrimaryThread)
+        {
+            // The blow recoils from the parry: the swing plays back.
+            const CAnimationSystem* animations = CAnimationSystem::get();
+            mPrimaryThread->setTimeScale(-(animations ? animations->getAnimationSpeed() : 1.0f));
+            mPrimaryForward = false;
+            mCyclicStarted = true;
+        }
         if (!noWeaponEffects)
         {
             triggerPlaySound(*this, triggerSound(AudioRequest::KindHit, 3, attack->mWeapon.getHitType()));
@@ -429,7 +442,11 @@ void RTSUnit::landHitAtTrigger(CCharacter& attacker)
         }
     }
 
-    if (data->findEffect(kEffectShieldBreak, false))
+    const CGC* attacks = CGC::get();
+    const AttackData* second =
+        hit.secondAttackIndex >= 0 && attacks ? attacks->getAttackData(hit.secondAttackIndex) : nullptr;
+    if (data->findEffect(kEffectShieldBreak, false) ||
+        (second && second->findEffect(kEffectShieldBreak, false)))
     {
         std::int32_t slot = -1;
         if (CInvItem* shield = target->getShield(&slot))
@@ -442,7 +459,7 @@ void RTSUnit::landHitAtTrigger(CCharacter& attacker)
         }
     }
 
-    bool push = data->hasTag(AttackData::TagPush) && target->creatureIsPushApplicable();
+    bool push = data->hasTag(AttackData::TagPush) && !hit.pushForbidden && target->creatureIsPushApplicable();
     const TilePos& from = attacker.getGridPos();
     const TilePos& at = target->getGridPos();
     const TilePos destination{at.x + (at.x - from.x), at.y + (at.y - from.y), at.floor};
@@ -478,11 +495,18 @@ void RTSUnit::landHitAtTrigger(CCharacter& attacker)
 
     std::int32_t weaponSlot = -1;
     CInvItem* weapon = attacker.getActiveWeapon(false, &weaponSlot);
-    if (weapon && weapon->sameItem(attack->mWeapon) && hit.damage > 0 && !noWeaponEffects &&
-        attack->mWeapon.properties[CInvItem::PropCoatingCharges] > 0)
+    if (weapon && weapon->sameItem(attack->mWeapon) && hit.damage > 0 && !noWeaponEffects)
     {
-        --weapon->properties[CInvItem::PropCoatingCharges];
-        triggerRefreshHud(attacker);
+        if (attack->mWeapon.properties[CInvItem::PropCoatingCharges] > 0)
+        {
+            --weapon->properties[CInvItem::PropCoatingCharges];
+            triggerRefreshHud(attacker);
+        }
+        if (hit.secondDamage > 0 && attack->mWeapon.properties[CInvItem::PropSharpened] > 0)
+        {
+            --weapon->properties[CInvItem::PropSharpened];
+            triggerRefreshHud(attacker);
+        }
     }
 
     // Asked again: the hit's reactions may have changed the target's body.

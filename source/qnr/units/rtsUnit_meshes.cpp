@@ -249,7 +249,7 @@ void RTSUnit::showMeshes()
     const std::int32_t type = character->getCreatureType();
     const auto& equipment = character->getEquipment();
     const char* g = character->isMale() ? "m" : "f";
-    if (type == 0 || type > 9)
+    if (type == 0)
     {
         for (std::int32_t slot = 0; slot < kHumanSlots && std::size_t(slot) < equipment.size(); ++slot)
         {
@@ -300,8 +300,10 @@ void RTSUnit::showMeshes()
             (void)setMeshHidden((String("R_") + right).c_str(), false);
         return;
     }
-    else
+    else if (type <= 9)
         return;
+    // An unknown creature keeps no body meshes of its own but holds what is
+    // in its hands, like a human.
 
     // The hands.
     if (character->isDead() || character->isKnockedDown() || character->isImpaled() ||

@@ -12,6 +12,7 @@
 #include "krn_common/gameMap.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/animationSystem.h"
+#include "qv/character/character.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/partySystem.h"
 #include "qv/pathfinder2.h"
@@ -44,6 +45,29 @@ Point3F placementTileCentre(const CGameMap& map, std::int32_t x, std::int32_t y,
 {
     return Point3F(float(x - map.getWidth() / 2) + 0.5f, float(y - map.getHeight() / 2) + 0.5f,
                    map.getFloorHeightAt(x, y, floor));
+}
+
+/// Where a follower goes when no formation place is free: the raw slot may
+/// be a wall or the leader's own tile, so it stays where it stands (a tile
+/// it may hold), else takes the nearest free tile connected to it. The slot
+/// only when the follower stands nowhere on the map.
+Point3F followerStandingPlace(CGameMap& map, const CCharacterCommon& follower, const Point3F& slot)
+{
+    const TilePos& at = follower.getGridPos();
+    if (!map.isOnGrid(at.x, at.y, at.floor))
+        return slot;
+    const CGameMap::Occupant there = map.getOccupant(at.x, at.y, at.floor);
+    const bool itsOwn = there.type == CGameMap::OccupantCharacter && there.id == follower.getID();
+    if (map.getPassability(at.x, at.y, at.floor) ||
+        (itsOwn && map.isTilePassable(TilePoint{at.x, at.y}, at.floor)))
+    {
+        const RTSUnit* body = follower.getAnyUnit(false);
+        return body ? body->getPosition() : placementTileCentre(map, at.x, at.y, at.floor);
+    }
+    const std::vector<TilePoint> free = map.findConnectedFreeTiles(at, 1);
+    if (!free.empty())
+        return placementTileCentre(map, free.front().x, free.front().y, at.floor);
+    return placementTileCentre(map, at.x, at.y, at.floor);
 }
 
 float horizontalDistance(const Point3F& a, const Point3F& b)
@@ -286,7 +310,11 @@ void RTSUnit::updateZPos(const CCharacterCommon& character, Point3F* position)
     const TilePos& tile = character.getGridPos();
     const float e = map->getFloorHeightAt(tile.x, tile.y, tile.floor);
     float height = e;
-    const std::vector<TilePoint>& path = const_cast<CCharacterCommon&>(character).getSmoothPath();
+    // The ramp leads to the next tile of the walk, not to the next turn of
+    // the smoothed path, which may lie many tiles (and heights) away.
+    static const std::vector<TilePoint> kNoPath;
+    const auto* walker = dynamic_cast<const CCharacter*>(&character);
+    const std::vector<TilePoint>& path = walker ? const_cast<CCharacter*>(walker)->getMovePath() : kNoPath;
     const bool interpolate =
         !path.empty() ||
         (head && (head->getCategory() != unitCmd::CategoryMovement || head->getCode() == unitCmd::CodeMove));
@@ -456,7 +484,7 @@ Point3F RTSUnit::getPartyFormationPos(CCharacterCommon* character, std::int32_t 
     {
         CIO::warning("%s - couldn't find unoccupied connected tile for character.",
                      "RTSUnit::getPartyFormationPos");
-        return slots[index];
+        return followerStandingPlace(map, *character, slots[index]);
     }
     return placementTileCentre(map, answer.x, answer.y, floor);
 }

@@ -343,6 +343,24 @@ void RTSUnit::createCombatMarker()
     mCombatMarkerObject = marker;
 }
 
+void RTSUnit::moveCombatMarker(const Point3F& position)
+{
+    SceneObject* marker = mCombatMarkerObject.getPointer();
+    if (!marker || mCombatMarker == 0)
+        return;
+    MatrixF transform = marker->getTransform();
+    transform.setPosition(position);
+    marker->setTransform(transform);
+    marker->markDirtyBits(PositionBit);
+    // The ghost would otherwise trail by a packet; it sends nothing itself.
+    if (auto* ghost = dynamic_cast<SceneObject*>(marker->getClientObject()))
+    {
+        MatrixF placed = ghost->getTransform();
+        placed.setPosition(position);
+        ghost->SceneObject::setTransform(placed);
+    }
+}
+
 bool RTSUnit::hasCombatMarkerShape() const
 {
     const SceneObject* marker = mCombatMarkerObject.getPointer();

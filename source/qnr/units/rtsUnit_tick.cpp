@@ -95,6 +95,7 @@ void RTSUnit::setAmbientState(bool restart)
     mGroundTransform = false;
     character->setMovingBackwards(false);
     character->setBeingPushed(false);
+    character->setRunning(false);
     character->setMovementState(3);
     if (character->getCmdCount() > 0 && character->getCmd(0).getCode() == CodeMove &&
         character->getCmd(0).getCategory() == unitCmd::CategoryMovement)
@@ -118,8 +119,10 @@ void RTSUnit::setMoveState(float blend)
     std::int32_t state = character->getMovementState();
     if (state != 2)
     {
-        const bool walkOnly = character->isMovingBackwards() || character->isBeingPushed() ||
-                              character->creatureIsWalkingOnly();
+        const CombatState& effects = character->getCombatState();
+        const bool walkOnly = character->mForcedWalkCounter > 0 || effects.crippledTurns > 0 ||
+                              effects.nettedTurns > 0 || character->isMovingBackwards() ||
+                              character->isBeingPushed() || character->creatureIsWalkingOnly();
         const CGC* controller = CGC::get();
         const bool combat = controller && controller->mInCombat;
         state = (combat || character->isRunning()) && !walkOnly ? 1 : 0;
@@ -216,7 +219,7 @@ void RTSUnit::processTick(const Move* move)
         {
             if (rules->isAlive())
                 rules->aiTick();
-            else if (controller->mInCombat && controller->mCombatTurn.isTurnOf(character->getID()) &&
+            else if (controller->mInCombat && controller->mCombatTurn.isCurrent(character->getID()) &&
                      !controller->nextCombatChar(true))
                 controller->restartCombatTurn();
         }
@@ -256,13 +259,7 @@ void RTSUnit::interpolateTick(float delta)
         control->interpolateTick(delta);
     if (!gameRunning())
         return;
-    if (SceneObject* marker = mCombatMarkerObject.getPointer(); marker && mCombatMarker != 0)
-    {
-        MatrixF transform = marker->getTransform();
-        transform.setPosition(getPosition());
-        marker->setTransform(transform);
-        marker->markDirtyBits(PositionBit);
-    }
+    moveCombatMarker(getPosition());
     CCharacterCommon* character = getCharacter();
     if (!character || character->getCmdCount() == 0)
         return;

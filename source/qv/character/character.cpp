@@ -8,6 +8,7 @@
 #include "core/stream/memStream.h"
 #include "krn_common/gameIO.h"
 #include "qv/gamecontrol/gameController.h"
+#include "qv/guiRTSTSCtrl.h"
 
 void SkillEntry::recalcLevel()
 {
@@ -131,13 +132,36 @@ void CCharacter::spendSkillPoints(std::int32_t amount)
 
 std::int32_t CCharacter::getSlotUsageMode(std::int32_t slot) const
 {
-    return slot >= 0 && slot < EquipmentSlots ? mSlotUsageModes[slot] : -1;
+    if (slot < 0 || slot >= EquipmentSlots)
+    {
+        CIO::warning("%s - invalid slot.", "CCharacter::getSlotUsageMode");
+        return -1;
+    }
+    return mSlotUsageModes[slot];
 }
 
 void CCharacter::setSlotUsageMode(std::int32_t slot, std::int32_t mode)
 {
-    if (slot >= 0 && slot < EquipmentSlots)
-        mSlotUsageModes[slot] = mode;
+    if (slot < 0 || slot >= EquipmentSlots)
+    {
+        CIO::warning("%s - invalid slot.", "CCharacter::setSlotUsageMode");
+        return;
+    }
+    mSlotUsageModes[slot] = mode;
+    // The combat hint under the cursor names the attack the slot now makes.
+    const CGC* controller = CGC::get();
+    if (controller && controller->mInCombat && isControlled())
+        if (GuiRTSTSCtrl* view = getPlayGui())
+            view->requestCursorRefresh();
+}
+
+void CCharacter::setActiveWeaponSlot(std::int32_t slot)
+{
+    if (slot < 0 || std::size_t(slot) >= mEquipment.size() || mEquipment[std::size_t(slot)].isEmpty() ||
+        slot == mActiveWeaponSlot)
+        return;
+    mActiveWeaponSlot = slot;
+    refreshStats();
 }
 
 void CCharacter::setPortrait(const char* portrait)

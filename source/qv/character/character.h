@@ -25,6 +25,7 @@
 #include "qv/moveOptions.h"
 
 class AttackObject;
+class TrapObject;
 struct TrapRecord;
 class Stream;
 
@@ -169,12 +170,17 @@ public:
     void setMaxHpBonus(std::int32_t value) { mMaxHpBonus = value; }
     std::int32_t getHpRegenBonus() const { return mHpRegenBonus; }
     void setHpRegenBonus(std::int32_t value) { mHpRegenBonus = value; }
-    std::int32_t getFactionId() const { return mFactionId; }
+    /// -1 for the player's party, whose members stand outside the factions.
+    std::int32_t getFactionId() const { return isInPcParty() ? -1 : mFactionId; }
     void setFactionId(std::int32_t id) { mFactionId = id; }
     float getSpRemainder() const { return mSpRemainder; }
     std::int32_t getActiveWeaponSlot() const { return mActiveWeaponSlot; }
-    void setActiveWeaponSlot(std::int32_t slot) { mActiveWeaponSlot = slot; }
+    /// Only a slot holding an item becomes active; a change refreshes the stats.
+    void setActiveWeaponSlot(std::int32_t slot);
+    /// -1 with a warning for a slot outside 0..9.
     std::int32_t getSlotUsageMode(std::int32_t slot) const;
+    /// For the controlled character in combat the play view's combat hint
+    /// follows the new mode.
     void setSlotUsageMode(std::int32_t slot, std::int32_t mode);
     const String& getCombatProfile() const { return mCombatProfile; }
     void setCombatProfile(const char* name) { mCombatProfile = String(name ? name : ""); }
@@ -211,7 +217,10 @@ public:
     FullMapPath& getFullMapPath() { return mFullMapPath; }
     /// Passable tiles, at most 5, in a straight line from the character's
     /// tile, by direction code; the combat AI fills them.
-    std::int32_t getFreeSpace(std::int32_t code) const { return code >= 0 && code < 8 ? mFreeSpace[code] : 0; }
+    std::int32_t getFreeSpace(std::int32_t code) const
+    {
+        return code >= 0 && code < 8 ? mFreeSpace[code] : 0;
+    }
     void setFreeSpace(std::int32_t code, std::int32_t count)
     {
         if (code >= 0 && code < 8)
@@ -227,7 +236,9 @@ public:
     bool saveBaseToDB(Stream& stream) const;
     /// Reads one base record of the given layout version; false on a short
     /// record or an impossible item count, the character then left as it was.
-    [[nodiscard]] bool loadBaseRecord(Stream& stream, std::uint32_t version);
+    /// The reason goes to reason when given (its caller names the file),
+    /// else to a warning.
+    [[nodiscard]] bool loadBaseRecord(Stream& stream, std::uint32_t version, const char** reason = nullptr);
     /// Finds the id in the database files and reads its record.
     bool loadBaseFromDB(std::int32_t id);
     enum DbFileResult : std::int32_t
@@ -401,14 +412,12 @@ public:
     void setBolasFlag(bool head) { mCombatState.bolasHead = head; }
     bool getBolasFlag() const { return mCombatState.bolasHead; }
     void setSlowedTurns(std::int32_t turns) { mCombatState.slowedTurns = turns; }
-    void setCrippledTurns(std::int32_t turns) { mCombatState.crippledTurns = turns; }
+    /// A living character's status icons follow; a net also changes its model.
+    void setCrippledTurns(std::int32_t turns);
     void setImmobilizedTurns(std::int32_t turns) { mCombatState.immobilizedTurns = turns; }
     void setChokingTurns(std::int32_t turns) { mCombatState.chokingTurns = turns; }
-    void setNettedTurns(std::int32_t turns) { mCombatState.nettedTurns = turns; }
-    void addBleeding(std::int32_t damage, std::int32_t turns, std::int32_t attackerId)
-    {
-        mCombatState.bleeding.push_back({damage, turns, attackerId});
-    }
+    void setNettedTurns(std::int32_t turns);
+    void addBleeding(std::int32_t damage, std::int32_t turns, std::int32_t attackerId);
     void addSuccessfulDefence() { ++mCombatState.successfulDefences; }
     void addDamageDealt(std::int32_t damage) { mCombatState.damageDealt += damage; }
     void addApPenalty(std::int32_t points) { mCombatState.apPenalty += points; }
@@ -423,6 +432,14 @@ public:
     bool getFollowUpFlag() const { return mCombatState.followUpFlag; }
     void setFollowUpFlag(bool value) { mCombatState.followUpFlag = value; }
     void setTurnMark(std::uint8_t mark) { mCombatState.turnMark = mark; }
+    /// The object the character acts on, with its tile and the direction
+    /// code toward that tile (0 when the tile is off the map); null, tile
+    /// (-1, -1, -1) and 0 when none.
+    SimObject* getInteractionTarget() const;
+    const TilePos& getInteractionTile() const { return mInteractionTile; }
+    std::int32_t getInteractionDirection() const { return mInteractionDirection; }
+    void setInteractionTarget(SimObject* object, const TilePos& tile);
+    void clearInteractionTarget();
     bool isInCombat() const { return mCombatState.inCombat; }
     void setInCombat(bool value) { mCombatState.inCombat = value; }
 
@@ -551,10 +568,10 @@ public:
     /// Kinds 6 to-hit, 7 block, 8 dodge.
     void checkPenalty(std::int32_t kind);
     void processRegeneration();
-    /// The effect steps of a turn start, in their fixed order.
-    /// Makes the slot of the weapon in use the active one when the active
-    /// slot holds none.
+    /// A character that is not the controlled one holding its shield
+    /// active while a weapon slot holds a weapon makes that slot active.
     void checkActiveWeaponSlot();
+    /// The effect steps of a turn start, in their fixed order.
     void processTurnStart();
 
     // Hits and deaths. onHit never kills: the caller runs onDeath when the
@@ -612,6 +629,8 @@ public:
     /// The text over the character's unit and, as "<name> says: "<text>"",
     /// in the text box.
     void sayLine(const char* text);
+    /// The text over the character's unit and as a log line.
+    void say(const char* text);
     /// SayPhraseType when the chance (a percentage in the named global,
     /// else fallback) comes up; whether it did.
     bool barkWithChance(const char* chanceName, std::int32_t fallback, const char* phraseType);
@@ -658,6 +677,14 @@ public:
     /// The victim's side of an attack: outside combat its attitude toward
     /// the attacker falls and it joins combat; its party marks the attacker.
     void onAttacked(CCharacter* attacker);
+    /// The same reaction to an aggressor, when neither side is removed.
+    void onAggression(CCharacter* aggressor);
+    /// The enemy list cut to the enemies within sight distance and on the
+    /// line of sight; empty for a character without a body on the map.
+    void updateVisibleEnemies();
+    /// Clears what the combat AI keeps for one turn; a reaction keeps the
+    /// turn's own bookkeeping (taken, special weapon, waiting, saved points).
+    void resetTurnAiState(bool reacting);
     std::vector<EnemyEntry> mEnemyList;
     std::vector<EnemyEntry> mThreatList;
     std::vector<std::int32_t> mUnreachableTargets;
@@ -703,6 +730,13 @@ public:
     // combatMovement.cpp, attackModeChoice.cpp).
     /// One AI step when the AI is on and more than 333 ms passed since the last.
     void aiTick();
+    /// The designers' tuning globals are read once per run, at their first
+    /// use, and kept: a text (empty when absent), or a number (fallback
+    /// when absent or empty). The game controller forgets them as it is
+    /// made and ends; a test that changes one forgets them too.
+    static String tuningTextOnce(const char* name);
+    static std::int32_t tuningIntOnce(const char* name, std::int32_t fallback);
+    static void forgetAiSettings();
     void combatStartTurn();
     /// Ends the turn when it is finished and the unit idle; hands a
     /// reaction back to the character whose turn it is.
@@ -726,7 +760,8 @@ public:
     /// Candidate attacks in order; a null target is combatTarget, a null
     /// weapon the fighting weapon.
     std::vector<std::int32_t> combatGetAvailablePriorityAttacksVec(CCharacter* target, CInvItem* weapon);
-    std::vector<std::int32_t> combatGetAvailableWeaponExclusiveAttacksVec(CCharacter* target, CInvItem* weapon);
+    std::vector<std::int32_t> combatGetAvailableWeaponExclusiveAttacksVec(CCharacter* target,
+                                                                          CInvItem* weapon);
     std::vector<std::int32_t> combatGetAvailableNormalAttacksVec(CCharacter* target, CInvItem* weapon);
     /// The first attack of the list the budget pays for; -1 none.
     static std::int32_t firstAffordableAttack(const std::vector<std::int32_t>& attacks, std::int32_t budget,
@@ -802,6 +837,12 @@ public:
     void scanPathForInterrupts();
     /// The same rules as a preview that rolls nothing.
     PossibleInterrupts getPossibleInterruptTiles(const TilePoint& start, const std::vector<TilePoint>& path);
+    /// The path's cost with the move-cost factor, each tile on which an
+    /// enemy could interrupt adding 4 while the walk steers around them
+    /// (or when countDangers says so).
+    std::int32_t getSafePathCost(const TilePoint& start, const std::vector<TilePoint>& path);
+    std::int32_t getSafePathCost(const TilePoint& start, const std::vector<TilePoint>& path,
+                                 bool countDangers);
     bool hasMovementEventHere();
     /// This character reacts on the victim: it becomes the acting combat
     /// character with exactly its attack's action points. False without a
@@ -811,7 +852,11 @@ public:
     /// point is the clicked point unless every coordinate is FLT_MIN.
     bool isReachingToInteract(SimObject* object, const Point3F& point);
     /// Walks to where the object can be used and queues the use on arrival.
+    /// A walk the search gave up on says "msg_too_far" and queues nothing.
     void moveToInteract(SimObject* object);
+    /// Walks toward the trap, stopping on the last tile before it; false
+    /// when no walk was queued.
+    bool walkToTrap(TrapObject& trap);
     /// The trap of a door, container or trap object: found, fired or disarmed.
     void handleTrap(TrapRecord& trap, SimObject* owner);
     /// The best weapon under the query as an extended index; NoItem none.
@@ -905,6 +950,10 @@ private:
     bool mItemListFinite = false;
     String mDlgStartScript;
     std::int32_t mSkinNumber = 0;
+
+    SimObjectId mInteractionTargetId = 0;
+    TilePos mInteractionTile{-1, -1, -1};
+    std::int32_t mInteractionDirection = 0;
 
     // Saved-game state the unit and map code keep on the character.
     std::vector<TilePoint> mMovePath;

@@ -3,12 +3,23 @@
 #include <numeric>
 
 #include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
 #include "krn_common/gameIO.h"
+#include "krn_common/gameMap.h"
+#include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gamecontrol/gameController.h"
+#include "qv/screens/windowManager.h"
 
 namespace
 {
+void refreshIconsOfLiving(CCharacter& character)
+{
+    if (character.isAlive())
+        if (CWindowManager* windows = CWindowManager::get())
+            windows->combatQueueUpdateStatusIcons(character);
+}
+
 std::int32_t penaltySum(const std::vector<TimedAmount>& penalties)
 {
     return std::accumulate(penalties.begin(), penalties.end(), 0,
@@ -109,4 +120,48 @@ void CCharacter::restoreSnapshot(const Snapshot& snapshot)
     mEquipment = snapshot.equipment;
     if (snapshot.hasInventory)
         mInventory = snapshot.inventory;
+}
+
+void CCharacter::setCrippledTurns(std::int32_t turns)
+{
+    mCombatState.crippledTurns = turns;
+    refreshIconsOfLiving(*this);
+}
+
+void CCharacter::setNettedTurns(std::int32_t turns)
+{
+    mCombatState.nettedTurns = turns;
+    if (!isAlive())
+        return;
+    refreshIconsOfLiving(*this);
+    // The net is part of the model.
+    if (RTSUnit* unit = getServerUnit(false))
+        unit->updateModel();
+}
+
+void CCharacter::addBleeding(std::int32_t damage, std::int32_t turns, std::int32_t attackerId)
+{
+    mCombatState.bleeding.push_back({damage, turns, attackerId});
+    refreshIconsOfLiving(*this);
+}
+
+SimObject* CCharacter::getInteractionTarget() const
+{
+    return mInteractionTargetId ? Sim::lookupObjectById(mInteractionTargetId) : nullptr;
+}
+
+void CCharacter::setInteractionTarget(SimObject* object, const TilePos& tile)
+{
+    mInteractionTargetId = object ? object->getId() : 0;
+    mInteractionTile = tile;
+    mInteractionDirection = gGameMap && gGameMap->isOnGrid(tile.x, tile.y, tile.floor)
+                                ? tileDirectionCode(tile, getGridPos())
+                                : 0;
+}
+
+void CCharacter::clearInteractionTarget()
+{
+    mInteractionTargetId = 0;
+    mInteractionTile = {-1, -1, -1};
+    mInteractionDirection = 0;
 }

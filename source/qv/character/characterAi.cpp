@@ -2,6 +2,7 @@
 // behaviour out of combat, and in combat the turn of the character whose
 // turn it is, from its start through the tactics to passing the turn on.
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "console/compiler/scriptText.h"
@@ -23,12 +24,18 @@ namespace
 constexpr std::uint32_t kAiStepPeriodMs = 333;
 constexpr std::int32_t kIdleCounterMax = 1000;
 
+/// The tuning globals as first read, by name.
+std::map<std::string, String>& keptTuning()
+{
+    static std::map<std::string, String> kept;
+    return kept;
+}
+
 /// The bored chance in percent: 20 when the global is absent, and what its
 /// leading digits say otherwise (so "abc" is 0).
 std::int32_t boredChance()
 {
-    const char* text = Con::getVariableText("$AI_sayPhraseBoredChance");
-    return text && *text ? std::int32_t(std::strtol(text, nullptr, 10)) : 20;
+    return CCharacter::tuningIntOnce("$AI_sayPhraseBoredChance", 20);
 }
 
 bool anyGameScreenOpen()
@@ -57,6 +64,26 @@ std::string scriptCall(const char* name, const std::string& arguments)
     return std::string(name) + "(" + arguments + ");";
 }
 } // namespace
+
+String CCharacter::tuningTextOnce(const char* name)
+{
+    std::map<std::string, String>& kept = keptTuning();
+    if (const auto found = kept.find(name); found != kept.end())
+        return found->second;
+    const char* text = Con::getVariableText(name);
+    return kept.emplace(name, String(text ? text : "")).first->second;
+}
+
+std::int32_t CCharacter::tuningIntOnce(const char* name, std::int32_t fallback)
+{
+    const String text = tuningTextOnce(name);
+    return text.isEmpty() ? fallback : std::int32_t(std::strtol(text.c_str(), nullptr, 10));
+}
+
+void CCharacter::forgetAiSettings()
+{
+    keptTuning().clear();
+}
 
 // ---- The tick's test and dispatch -------------------------------------------------
 
@@ -261,24 +288,7 @@ void CCharacter::combatStartTurn()
             combatSetEnemyPriorities(false);
         }
     }
-    mApproachDirect = false;
-    mActionWeaponSelected = false;
-    mAttackModeSelected = false;
-    mActionWeaponNotAvailable = false;
-    mTargetChosen = false;
-    mEquipApPending = false;
-    mActionArmorSelected = true;
-    mKeptTargetId = -1;
-    mRetreatDir = -1;
-    mSteppedBack = false;
-    mAttacksThisTurn.clear();
-    if (!reacting)
-    {
-        mTurnTaken = false;
-        mSpecialWeaponUsed = false;
-        mWaitingTurn = false;
-        mSavedAP = 0;
-    }
+    resetTurnAiState(reacting);
     if (isControlled())
     {
         refreshInterface(false, true);

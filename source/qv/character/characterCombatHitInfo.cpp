@@ -33,6 +33,9 @@ void CCharacter::gatherHitInfo(HitData& hit, AttackObject& attack)
     hit.dr = impact.dr;
     hit.knockdownTurns = impact.knockdown;
     hit.knockbackDistance = impact.knockdownDist;
+    hit.secondAttackIndex = impact.secondAttackIndex;
+    hit.secondDamage = impact.secondDamage;
+    hit.pushForbidden = impact.pushForbidden;
 
     hit.attacker = attack.mAttacker;
     hit.weapon = attack.mWeapon;

@@ -125,6 +125,9 @@ void CCharacter::onDeath(HitData& hit, bool playAnimation, const String& deathAn
         if (inTurnOrder)
             if (CWindowManager* windows = CWindowManager::get())
                 windows->combatQueueRemoveChar(getID());
+        // The dead take no turn in the next round either.
+        if (controller->mCombatTurn.isInNextTurnOrder(getID()))
+            controller->mCombatTurn.removeFromNextTurnOrder(getID());
         // The ironman save fails once; the flag keeps a second death from
         // rewriting it again.
         if (controller->mIronMan && !controller->mIronManFailed && isPC())

@@ -10,6 +10,8 @@
 #include "platform/platformTime.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
+#include "qv/combat/combatTactics.h"
+#include "qv/gamecontrol/combatLog.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/screens/windowManager.h"
 
@@ -304,6 +306,11 @@ void CCharacter::processRegeneration()
     const std::int32_t hitPoints = std::int32_t(std::max<std::int64_t>(std::min<std::int64_t>(regained, maximum), mHitPoints));
     if (hitPoints == mHitPoints)
         return;
+    DamageLineInfo line;
+    line.hasMain = true;
+    line.heal = true;
+    line.mainText = String::format("%d", hitPoints - mHitPoints);
+    combatlog::showLine(this, line);
     if (CGC* controller = CGC::get())
         controller->reportRegeneration(*this, hitPoints - mHitPoints);
     mHitPoints = hitPoints;
@@ -316,14 +323,10 @@ void CCharacter::processRegeneration()
 
 void CCharacter::checkActiveWeaponSlot()
 {
-    // A weapon given away or dropped since the last turn leaves the slot
-    // empty: the weapon in use is then the first one the weapon slots hold.
-    std::int32_t slot = mActiveWeaponSlot;
-    if (getActiveWeapon(true, &slot) && slot != mActiveWeaponSlot)
-    {
-        mActiveWeaponSlot = slot;
-        refreshStats();
-    }
+    // A fighter left holding its shield takes up its weapon again; the
+    // player chooses for the controlled character.
+    if (!isControlled())
+        combatTactics::rearm(*this);
 }
 
 void CCharacter::processTurnStart()

@@ -18,6 +18,10 @@ bool slotInRange(std::int32_t slot)
     return slot >= 0 && slot < CCharacterCommon::EquipmentSlots;
 }
 
+/// The animation state during which equipping leaves the running
+/// animation alone.
+constexpr std::int32_t IdleRestartSkippedState = 5;
+
 bool isTwoHandedWeapon(const CInvItem& item)
 {
     return item.isValid() && item.isWeapon() && item.isTwoHanded();
@@ -194,8 +198,14 @@ bool CCharacter::_equipInvItem(std::int32_t inventoryIndex, std::int32_t slot, b
     setAllowedUsageModeForSlot(slot);
     refreshStats();
     if (!keepModel)
+    {
         if (RTSUnit* unit = getServerUnit(false))
             unit->updateModel();
+        // The idle pose is played again holding what was equipped; animations
+        // play on the client's body.
+        if (RTSUnit* body = getClientUnit(false); body && body->mCurrentAnimType != IdleRestartSkippedState)
+            (void)body->restartAnimation(-1.0f);
+    }
     refreshInterfaceFor(*this, true, true);
     return true;
 }
@@ -308,6 +318,8 @@ void CCharacter::_unequipInvItem(std::int32_t slot)
     refreshStats();
     if (RTSUnit* unit = getServerUnit(false))
         unit->updateModel();
+    if (RTSUnit* body = getClientUnit(false))
+        (void)body->restartAnimation(-1.0f);
     refreshInterfaceFor(*this, true, true);
 }
 

@@ -56,13 +56,6 @@ std::int32_t hitEvalInt(const ScriptValueRef& value)
     return std::int32_t(std::strtol(value.getText(), nullptr, 10));
 }
 
-/// A global read once per run, with its default while unset.
-std::int32_t onceGlobal(const char* name, std::int32_t fallback)
-{
-    const char* text = Con::getVariableText(name);
-    return text && *text ? std::int32_t(std::strtol(text, nullptr, 10)) : fallback;
-}
-
 /// A tunable formula named by data: called only when it is a plain script name.
 std::int32_t callEffectFunction(const String& function, std::int32_t argument)
 {
@@ -376,7 +369,8 @@ void CCharacter::onHit(HitData& hit, bool playReaction)
                 const std::int32_t chance =
                     tables ? tables->mSkills.getEffect(10, attacker->getSkill(10)) : 0;
                 if (CRandomSystem::testChance(float(chance), 0.0f, 100.0f))
-                    bleed(onceGlobal("$crit_bleeding_damage", 0), onceGlobal("$crit_bleeding_duration", 0));
+                    bleed(CCharacter::tuningIntOnce("$crit_bleeding_damage", 0),
+                          CCharacter::tuningIntOnce("$crit_bleeding_duration", 0));
             }
         }
 
@@ -649,6 +643,7 @@ void CCharacter::onHit(HitData& hit, bool playReaction)
                 getSmoothPath().clear();
                 getMovePath().clear();
                 clearCmds();
+                clearInteractionTarget();
                 mCombatState.knockdownTurns = hit.knockdownTurns;
                 mCombatState.knockdownAnim = 1;
                 if (RTSUnit* body = getServerUnit(false))
@@ -713,6 +708,9 @@ void CCharacter::onHit(HitData& hit, bool playReaction)
                         body->hideShieldMeshes(*shield);
                 }
             }
+            // A worm lying low is roused by the blow.
+            if (mCreatureType == 5 && !isInCombat())
+                onAggression(attacker);
             unitCmd react(9, unitCmd::CategoryAnimation);
             react.setParam(0, reaction);
             addCmd(react);

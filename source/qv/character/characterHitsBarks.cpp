@@ -1,6 +1,7 @@
 // Barks: short spoken lines over a character's unit. The scripts choose the
 // phrase list; a speaking delay keeps one character from chattering.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -56,7 +57,7 @@ bool CCharacter::canSpeak() const
 {
     if (mSpeechMode == 1)
         return false;
-    const std::uint32_t delay = std::uint32_t(barkSetting("$AI_speakingDelay", 30000));
+    const std::uint32_t delay = std::uint32_t(tuningIntOnce("$AI_speakingDelay", 30000));
     return Platform::getVirtualMilliseconds() - mLastSpeechTime >= delay;
 }
 
@@ -128,9 +129,19 @@ void CCharacter::sayLine(const char* text)
         String::format("%s %s: \"%s\"", getName(), Con::getVariableText("$msg_says"), line.c_str()));
 }
 
+void CCharacter::say(const char* text)
+{
+    // A debug line: at most 255 characters over the unit and in the log.
+    char line[256];
+    std::snprintf(line, sizeof(line), "%s", text ? text : "");
+    if (CWindowManager* windows = CWindowManager::get(); windows && getClientUnit(false))
+        windows->showBark(*this, String(line), false);
+    CIO::test("%s (%d): %s", getName(), getID(), line);
+}
+
 bool CCharacter::barkWithChance(const char* chanceName, std::int32_t fallback, const char* phraseType)
 {
-    if (!CRandomSystem::testChance(float(barkSetting(chanceName, fallback)), 0.0f, 100.0f))
+    if (!CRandomSystem::testChance(float(tuningIntOnce(chanceName, fallback)), 0.0f, 100.0f))
         return false;
     SayPhraseType(phraseType);
     return true;

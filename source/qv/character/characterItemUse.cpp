@@ -13,8 +13,10 @@
 #include "qv/gamecontrol/gameController.h"
 #include "qv/items/invItem.h"
 #include "qv/items/itemProgression.h"
+#include "qv/partySystem.h"
 #include "qv/progressionTables.h"
 #include "qv/saturate.h"
+#include "qv/screens/invManager.h"
 #include "qv/screens/windowManager.h"
 
 namespace
@@ -79,7 +81,30 @@ void changePartOf(CCharacter& owner, CInvItem& target, Change change)
         owner.addInvItem(changed);
         return;
     }
-    change(target);
+    // A single throwing weapon or piece of ammunition changes in place; in
+    // the inventory it is taken out and added again so that it joins an
+    // equal stack or lands where it sorts.
+    ItemList* inventory = owner.getInventoryInUse();
+    const bool inInventory = thrownOrAmmo(target) && !inventory->mItems.empty() &&
+                             &target >= &inventory->mItems.front() && &target <= &inventory->mItems.back();
+    if (!inInventory)
+    {
+        change(target);
+        return;
+    }
+    CInvItem changed = target;
+    owner.removeInvItem(changed);
+    change(changed);
+    owner.addInvItem(changed);
+}
+
+/// The inventory screen shows what a coating or sharpening changed.
+void refreshShownInventory()
+{
+    const CWindowManager* windows = CWindowManager::get();
+    CInvManager* inventory = CInvManager::get();
+    if (windows && inventory && windows->getWindowState(WindowTable::InventoryScreen))
+        inventory->InvScreenRefreshItems(false, true, CWindowManager::currentItemFilter());
 }
 } // namespace
 
@@ -136,12 +161,12 @@ std::int32_t CCharacter::useItem(std::int32_t extIndex, CInvItem* target)
 
 bool CCharacter::sharpenWith(const CInvItem& whetstone, CInvItem* target)
 {
+    // The player's party sharpens with the best hand among its living
+    // members (in camp, among everyone there).
     std::int32_t skill = getSkill(11);
-    if (isInPcParty())
-        for (const CCharacterCommon* member : CGC::get() ? CGC::get()->mCharacters : std::vector<CCharacterCommon*>())
-            if (member->isInPcParty() && member->getPartyID() == getPartyID())
-                if (const auto* character = dynamic_cast<const CCharacter*>(member))
-                    skill = std::max(skill, character->getSkill(11));
+    if (isInPcParty() && hasParty())
+        if (const CPartySystem* parties = CPartySystem::get())
+            skill = parties->getPartyMaxSkillLevel(getPartyID(), 11);
     if (!target)
         target = getActiveWeapon(false);
     if (!target || !whetstone.canBeUsedOn(*target))
@@ -367,6 +392,7 @@ bool CCharacter::onPotionUsed(const CInvItem& given, CInvItem* target)
                         part.properties[CInvItem::PropCoatingDuration] = duration;
                         part.properties[CInvItem::PropCoatingCharges] = charges;
                     });
+                    refreshShownInventory();
                 }
             }
         }

@@ -86,7 +86,7 @@ void CCharacter::Knockdown(const Point3F& origin, bool fromFront, std::int32_t d
     getMovePath().clear();
     getSmoothPath().clear();
     clearCmds();
-    setCombatTarget(-1);
+    clearCombatTarget();
 
     const std::int32_t flyLength = distance == -1 ? drawFlyLength() : distance;
     const TilePoint landing = findKnockdownLanding(origin, flyLength);

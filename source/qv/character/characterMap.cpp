@@ -36,10 +36,10 @@ Standing standingToViewer(const CCharacter& character, const CCharacter& viewer)
     if (viewer.getPartyID() != -1 && character.getPartyID() == viewer.getPartyID())
         return Standing::Ally;
     CPartySystem* parties = CPartySystem::get();
-    const CFactionSystem* factions = CFactionSystem::get();
-    const bool hostile =
-        (parties && parties->isEnemyToParty(character.getID(), viewer.getPartyID())) ||
-        (factions && factions->getFactionRelations(viewer.getFactionId(), character.getFactionId()) == -2);
+    // The viewer's standing toward the character: factions, personal
+    // attitude and party enmity together, -2 being hostile.
+    const bool hostile = (parties && parties->isEnemyToParty(character.getID(), viewer.getPartyID())) ||
+                         viewer.getFactionRelationsWith(character) == -2;
     if (!hostile)
         return Standing::Other;
     const RTSUnit* unit = character.getServerUnit(true);
@@ -124,7 +124,7 @@ void CCharacter::updateBuildingState(bool force)
                                  : gGameMap->getTileHeight();
         const Point3F centre(float(mTile.x - gGameMap->getWidth() / 2) + 0.5f,
                              float(mTile.y - gGameMap->getHeight() / 2) + 0.5f, ground + 0.5f);
-        mBuilding = gGameMap->findBuildingAt(centre);
+        mBuilding = gGameMap->findBuildingAtPoint(centre);
     }
     else
         mBuilding = nullptr;

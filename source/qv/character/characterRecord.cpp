@@ -115,11 +115,15 @@ bool CCharacter::readSkillRow(Stream& stream, std::uint32_t version, std::int32_
     return true;
 }
 
-bool CCharacter::loadBaseRecord(Stream& stream, std::uint32_t version)
+bool CCharacter::loadBaseRecord(Stream& stream, std::uint32_t version, const char** reason)
 {
     static constexpr const char* operation = "CCharacter::loadBaseRecord";
-    const auto fail = [&](const char* what) {
-        CIO::warning("%s - %s.", operation, what);
+    const auto fail = [&](const char* what)
+    {
+        if (reason)
+            *reason = what;
+        else
+            CIO::warning("%s - %s.", operation, what);
         return false;
     };
     const char* const cutShort = "the record is cut short";
@@ -218,7 +222,7 @@ std::int32_t CCharacter::loadBaseFromDbFile(Stream& stream, const char* path, st
     const std::uint32_t size = stream.getStreamSize();
     if (size == 0)
     {
-        CIO::warning("%s - database is of zero size.", operation);
+        CIO::warning("%s - database %s is of zero size.", operation, path);
         return NotInFile;
     }
     std::int32_t version = 0;
@@ -252,9 +256,10 @@ std::int32_t CCharacter::loadBaseFromDbFile(Stream& stream, const char* path, st
             CIO::warning("%s - %s: the record of %d lies outside the file.", operation, path, id);
             return NotInFile;
         }
-        if (!loadBaseRecord(stream, std::uint32_t(version)))
+        const char* reason = "";
+        if (!loadBaseRecord(stream, std::uint32_t(version), &reason))
         {
-            CIO::warning("%s - %s: the record of %d is damaged.", operation, path, id);
+            CIO::warning("%s - %s: the record of %d is damaged: %s.", operation, path, id, reason);
             return Damaged;
         }
         recalcStats();

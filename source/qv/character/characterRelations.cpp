@@ -53,8 +53,8 @@ std::int32_t detectionPoints(bool seen, std::int32_t distance, std::int32_t sigh
 
 std::int32_t CCharacter::getFactionRelationsWith(const CCharacter& other) const
 {
-    const std::int32_t otherFaction = other.isInPcParty() ? -1 : other.getFactionId();
-    const std::int32_t ownFaction = isInPcParty() ? -1 : mFactionId;
+    const std::int32_t otherFaction = other.getFactionId();
+    const std::int32_t ownFaction = getFactionId();
     const CFactionSystem* factions = CFactionSystem::get();
     const std::int32_t base = factions ? factions->getFactionRelations(ownFaction, otherFaction) : 0;
     const std::int32_t total = base + getAttitude(other.getID());

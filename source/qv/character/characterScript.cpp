@@ -150,18 +150,19 @@ void CCharacter::waitTurn()
 ConsoleFunction(reportHitpoints, void, 1, 1, "")
 {
     if (const CGC* controller = CGC::get())
-        for (const CCharacter* character : gameCharacters(*controller))
+        for (CCharacter* character : gameCharacters(*controller))
             if (character && character->isAlive())
-                CIO::test("%s (%d): I have %d HPs", character->getName(), character->getID(), character->getHP());
+                character->say(String::format("I have %d HPs", character->getHP()).c_str());
 }
 
 ConsoleFunction(reportCombatStatus, void, 1, 1, "")
 {
     if (const CGC* controller = CGC::get())
-        for (const CCharacter* character : gameCharacters(*controller))
+        for (CCharacter* character : gameCharacters(*controller))
             if (character && character->isAlive())
-                CIO::test("%s (%d): In combat: %s", character->getName(), character->getID(),
-                          character->getCombatState().inCombat ? "Yes" : "No");
+                character->say(
+                    String::format("In combat: %s", character->getCombatState().inCombat ? "Yes" : "No")
+                        .c_str());
 }
 
 ConsoleFunction(setCombatTargetPriority, void, 3, 3, "")

@@ -11,7 +11,9 @@
 #include "krn_common/gameIO.h"
 #include "qv/character/character.h"
 #include "qv/character/characterData.h"
+#include "qv/gamecontrol/combatLog.h"
 #include "qv/gamecontrol/gameController.h"
+#include "qv/guiRTSTSCtrl.h"
 #include "qv/saturate.h"
 
 namespace
@@ -73,9 +75,11 @@ void CCharacter::refreshStats()
         exportToScriptObject();
     if (isControlled())
         exportToScriptObjectC();
+    // New stats may change who acts first next turn.
     CGC* controller = CGC::get();
     if (controller && controller->mInCombat && controller->mCombatTurn.hasInitiative(mId))
-        calcInitiative(controller->mCombatTurn.mTurnNumber + 1);
+        controller->mCombatTurn.setNextTurnInitiative(
+            mId, calcInitiative(controller->mCombatTurn.mTurnNumber + 1));
 }
 
 void CCharacter::setSkillValue(std::int32_t skill, std::int32_t value)
@@ -233,6 +237,13 @@ void CCharacter::applyIntBonusToSp(std::int32_t earned)
         ++points;
     }
     mSkillPoints = saturateToInt32(std::int64_t(mSkillPoints) + points);
+    if (points <= 0 || !getClientUnit(false) || !getPlayGui())
+        return;
+    DamageLineInfo line;
+    String text = combatlog::phrase("phrase_DamageLine_SP");
+    combatlog::replaceNumber(text, "<amount>", std::int32_t(std::min<std::int64_t>(points, INT32_MAX)));
+    combatlog::appendText(line, text);
+    combatlog::showLine(this, line);
 }
 
 std::int32_t CCharacter::getMaxHP() const

@@ -55,12 +55,7 @@ std::int32_t planCost(CCharacter& character, const FullMapPath& plan, bool wary)
             std::size_t(chunk.index) < plan.straightChunks.size())
         {
             const FullMapPath::StraightChunk& walk = plan.straightChunks[std::size_t(chunk.index)];
-            cost += CPathfinder::getPathCost({walk.startX, walk.startY}, walk.tiles,
-                                             character.getMoveCostFactor());
-            if (wary)
-                cost += PassageCost *
-                        std::int32_t(
-                            character.getPossibleInterruptTiles({walk.startX, walk.startY}, walk.tiles).tiles.size());
+            cost += character.getSafePathCost({walk.startX, walk.startY}, walk.tiles, wary);
         }
         else if (chunk.type == FullMapPath::Door || chunk.type == FullMapPath::Teleport)
             cost += PassageCost;
@@ -293,6 +288,61 @@ CCharacter* CCharacter::combatGetThreat()
     return threat;
 }
 
+void CCharacter::updateVisibleEnemies()
+{
+    // Without a body on the map nothing is seen.
+    if (!getServerUnit(false) && !getClientUnit(false))
+    {
+        mEnemyList.clear();
+        return;
+    }
+    combatUpdateEnemies(false);
+    viewQuery query;
+    query.checkDistance = true;
+    query.checkLOS = true;
+    query.losOnlyInDistance = true;
+    std::erase_if(mEnemyList,
+                  [&](const EnemyEntry& entry)
+                  {
+                      const CCharacter* enemy = livingCharacter(entry.charId);
+                      if (!enemy)
+                          return true;
+                      const viewResult seen = charInView(enemy, query);
+                      return !(seen.inSightDistance && seen.onLOS);
+                  });
+}
+
+void CCharacter::resetTurnAiState(bool reacting)
+{
+    mApproachDirect = false;
+    mActionWeaponSelected = false;
+    mAttackModeSelected = false;
+    mActionWeaponNotAvailable = false;
+    mTargetChosen = false;
+    mEquipApPending = false;
+    mActionArmorSelected = true;
+    mKeptTargetId = -1;
+    mRetreatDir = -1;
+    mSteppedBack = false;
+    mAttacksThisTurn.clear();
+    for (std::int32_t code = 0; code < 8; ++code)
+        setFreeSpace(code, 0);
+    mCornered = false;
+    if (reacting)
+        return;
+    mTurnTaken = false;
+    mSpecialWeaponUsed = false;
+    mWaitingTurn = false;
+    mSavedAP = 0;
+}
+
+void CCharacter::onAggression(CCharacter* aggressor)
+{
+    if (!aggressor || isRemoved() || aggressor->isRemoved())
+        return;
+    onAttacked(aggressor);
+}
+
 void CCharacter::onAttacked(CCharacter* attacker)
 {
     if (!attacker || mNeverHostile || attacker->isNeverHostile())
@@ -305,7 +355,7 @@ void CCharacter::onAttacked(CCharacter* attacker)
     {
         lowerAttitude(attacker->getID());
         if (CGC* controller = CGC::get())
-            controller->mCombatTurn.addCharacter(*this, true);
+            controller->addToCombat(*this);
     }
     if (hasParty())
         if (CPartySystem* parties = CPartySystem::get())

@@ -30,6 +30,22 @@ bool leadsWithMove(const CCharacterCommon& character)
     return false;
 }
 
+/// The walk command of an order: in combat every tile entered is paid for;
+/// a walk that keeps to the tile centre carries the centre of the
+/// character's tile.
+unitCmd makeMoveCommand(const CCharacter& character, bool inCombat)
+{
+    unitCmd move(unitCmd::CodeMove, unitCmd::CategoryMovement);
+    move.setParam(unitCmd::KeySettlingMove, inCombat ? 1 : 0);
+    if (character.mKeepTileCentre)
+    {
+        const Point3F centre = character.getTileCentre();
+        move.setParamF(unitCmd::KeyRotateX, centre.x);
+        move.setParamF(unitCmd::KeyRotateY, centre.y);
+    }
+    return move;
+}
+
 /// An order that ends without a walk leaves the options as every order
 /// expects to find them.
 void resetOrderOptions(CCharacter& character)
@@ -159,14 +175,13 @@ std::int32_t CCharacter::MoveTo(const TilePos& tile, const MoveOptions& options)
     const CGC* controller = CGC::get();
     const bool inCombat = controller && controller->mInCombat;
     std::int32_t result = finder->FindPath(*this, tile, false, options);
-    // A walk toward an object or an enemy that cannot end on its tile ends
-    // at the best place within the range instead.
     if ((result == 0 || result == -1 || result == 2) && options.first > 0)
     {
+        // The tile itself is out of the way: a place within the asked range
+        // of it serves as well.
         PathSearchRequest request(mMovePath, inCombat);
         result = finder->FindPathToClosestAttackPos(*this, tile, request, options);
-        if (result == 1)
-            buildSmoothPath();
+        buildSmoothPath();
     }
     if (result < -1 || result > 3)
     {
@@ -189,10 +204,7 @@ std::int32_t CCharacter::MoveTo(const TilePos& tile, const MoveOptions& options)
     }
     if (mDebugMovement)
         CIO::test("%s - adding movement cmd.", "CCharacter::MoveTo");
-    unitCmd move(unitCmd::CodeMove, unitCmd::CategoryMovement);
-    // Walks in combat pay for every tile entered.
-    move.setParam(unitCmd::KeySettlingMove, inCombat ? 1 : 0);
-    addCmd(move);
+    addCmd(makeMoveCommand(*this, inCombat));
     return result;
 }
 
@@ -234,9 +246,7 @@ bool CCharacter::MoveByPath(const std::vector<TilePoint>& path)
     }
     if (mDebugMovement)
         CIO::test("%s - adding movement cmd.", "CCharacter::MoveByPath");
-    unitCmd move(unitCmd::CodeMove, unitCmd::CategoryMovement);
-    move.setParam(unitCmd::KeySettlingMove, inCombat ? 1 : 0);
-    addCmd(move);
+    addCmd(makeMoveCommand(*this, inCombat));
     return true;
 }
 

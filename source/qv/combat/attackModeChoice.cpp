@@ -286,9 +286,9 @@ bool CCharacter::combatSelectAttackMode()
 {
     static constexpr const char* Origin = "CCharacter::combatSelectAttackMode";
     std::int32_t slot = -1;
-    CInvItem* weapon = getFightingWeapon(&slot);
-    if (!weapon && getCreatureType() == 9)
-        weapon = getActiveWeapon(true, &slot);
+    // A combat specter fights with its shield as with a weapon, so a shield
+    // in its active slot is what it uses.
+    CInvItem* weapon = getCreatureType() == 9 ? getActiveWeapon(true, &slot) : getFightingWeapon(&slot);
     if (!weapon)
     {
         CIO::warning("%s - no weapon - no attack modes.", Origin);
@@ -299,11 +299,7 @@ bool CCharacter::combatSelectAttackMode()
         mCurrentAttackIndex = getReactionAttack(*weapon);
         mCombatState.savedActiveSlot = mActiveWeaponSlot;
         mCombatState.savedUsageMode = getSlotUsageMode(slot);
-        if (slot >= 0 && mActiveWeaponSlot != slot)
-        {
-            mActiveWeaponSlot = slot;
-            refreshStats();
-        }
+        setActiveWeaponSlot(slot);
         setSlotUsageMode(slot, mCurrentAttackIndex);
         return true;
     }

@@ -157,6 +157,8 @@ void AttackObject::init(CCharacter* attacker, CCharacter* target)
     mPrimaryTarget = target;
     mTarget = target;
     mLastVictim = nullptr;
+    mMultiPenIndex = 0;
+    mTargetAngle = 0;
     mDamageRollCount = 0;
     gatherAttackerData();
 }
@@ -460,6 +462,8 @@ void AttackObject::calcHitData(HitResult& result, CCharacter* victim, bool previ
         std::int32_t index = weapon ? mWeapon.getSpeed() : 0;
         if (weapon && mWeapon.isWeapon() && mWeapon.isWeaponMelee() && index < 2)
             index = 2;
+        if (weapon && record && mWeapon.isWeapon() && mWeapon.getWeaponClass() == 6)
+            index += record->crossbowCriticalSpeed;
         char name[48];
         std::snprintf(name, sizeof name, "$critMod_weapSpeed%d", index);
         multiplier = critModifier(name);
@@ -605,7 +609,7 @@ void AttackObject::calcHitData(HitResult& result, CCharacter* victim, bool previ
             }
             else if (result.passiveEffect)
                 if (const AttackEffect* passiveTurns = passive(AttackData::EffectKnockdown))
-                    turns = plain(*passiveTurns, true);
+                    turns = fixedClass ? std::int32_t(passiveTurns->value1) : plain(*passiveTurns, true);
             if (mAttacker->getCombatState().reactionPending && turns > 0)
                 ++turns;
             result.knockdown = turns;

@@ -26,6 +26,11 @@ struct HitResult
     std::int32_t knockdown = 0;
     /// Tiles; -1 lets the knockdown draw one.
     std::int32_t knockdownDist = 0;
+    /// What the hit record takes of a second attack the blow carries, and
+    /// whether it forbids a push (HitData).
+    std::int32_t secondAttackIndex = -1;
+    std::int32_t secondDamage = 0;
+    bool pushForbidden = false;
 };
 
 class AttackObject

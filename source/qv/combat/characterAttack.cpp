@@ -308,6 +308,11 @@ void CCharacter::combatAttack(bool& attacked)
                 (void)audio->playAudio(AudioRequest(AudioRequest::KindPrepareShot, 0), &transform, 0.0f);
             }
 
+    // Whoever the attack reaches takes it as an act of hostility; a victim
+    // that joins the fight may pull in more characters, so the list is kept.
+    for (CCharacter* each : victims)
+        each->onAttacked(this);
+
     mAttacksThisTurn.push_back(mCurrentAttackIndex);
     mSpecialWeaponUsed = weaponCopy.isValid() && weaponCopy.isSpecialWeapon();
 }

@@ -186,9 +186,9 @@ std::int32_t CCharacter::findBestHelmet() const
 std::int32_t CCharacter::countEnemiesInReach(std::int32_t maxDistance)
 {
     std::int32_t count = 0;
-    for (const std::int32_t id : getCombatTargetIds())
+    for (const EnemyEntry& entry : mEnemyList)
     {
-        CCharacter* enemy = findCharacter(id, Alive);
+        CCharacter* enemy = findCharacter(entry.charId, Alive);
         if (!enemy || !enemy->isAlive() || getTileDistToChar(*enemy) > maxDistance)
             continue;
         if (reachesWithWeaponDistCol(enemy, getGridPos(), -1))

@@ -20,6 +20,7 @@
 #include "krn_common/trapObject.h"
 #include "krn_common/trapRecord.h"
 #include "krn_common/virtualObjectCollision.h"
+#include "krn_common/virtualShapes.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/audioSystem.h"
 #include "qv/character/character.h"
@@ -36,6 +37,12 @@ namespace
 constexpr std::int32_t kInteractionAp = 4;
 /// The skill that picks locks and disarms traps.
 constexpr std::int32_t kCraftingSkill = 11;
+/// What stops a hand reaching for a trap: the sight line's objects and the
+/// interactive volumes, the trap among them.
+constexpr std::uint32_t kTrapReachMask = 0x5515;
+/// A second order within this time of the play view's last click is a
+/// double click (ms of the game clock).
+constexpr std::uint32_t kDoubleClickMs = 500;
 
 enum InteractionKind : std::int32_t
 {
@@ -244,6 +251,7 @@ void interactWithCharacter(CCharacter& character, RTSUnit& unit)
     }
     if (!other->getDialogueName().isEmpty())
     {
+        // The conversation is held with the body the player met: its object.
         startConversation(character, other->getDialogueName(), std::int32_t(unit.getId()));
         return;
     }
@@ -353,10 +361,8 @@ void CCharacter::handleTrap(TrapRecord& trap, SimObject* owner)
         else
         {
             combatKit::narrate(combatKit::messageText("msg_trap_disarm_success"));
-            const String bonusText = combatKit::messageText("sp_unlock_bonus");
-            const std::int32_t bonus =
-                bonusText.isEmpty() ? 1 : std::int32_t(Con::getVariableInt("$sp_unlock_bonus", 1));
-            addSkillPoints(bonus);
+            const std::int32_t bonus = tuningIntOnce("$sp_unlock_bonus", 1);
+            applyIntBonusToSp(bonus);
             char amount[16];
             std::snprintf(amount, sizeof(amount), "%d", bonus);
             combatKit::showMessage("msg_sp_gained_disarm", amount, bonus == 1 ? "!" : "s!");
@@ -408,7 +414,17 @@ bool CCharacter::isReachingToInteract(SimObject* object, const Point3F& point)
             const Point3F nearest(std::clamp(hand.x, box.minExtents.x, box.maxExtents.x),
                                   std::clamp(hand.y, box.minExtents.y, box.maxExtents.y),
                                   std::clamp(hand.z, box.minExtents.z, box.maxExtents.z));
-            return (nearest - hand).length() <= float(volume->getReach());
+            if ((nearest - hand).length() > float(volume->getReach()))
+                return false;
+            // Within reach, the hand must also get at the trap: nothing may
+            // stand between it and the trap's middle.
+            RayCastRequest request;
+            request.serverSide = false;
+            request.skip = unit;
+            request.typeMask = kTrapReachMask;
+            request.useExcludedList = false;
+            RayHitInfo hit;
+            return castRayExcludingObjects(hand, box.getCenter(), request, hit) && hit.object == volume;
         }
         const TilePoint tile = gGameMap ? gGameMap->worldToTile(volume->getPosition()) : TilePoint{};
         return getTileDistToTile(tile.x, tile.y) <= volume->getReach() && objOnLOSDefault(volume);
@@ -417,6 +433,48 @@ bool CCharacter::isReachingToInteract(SimObject* object, const Point3F& point)
         break;
     }
     return false;
+}
+
+bool CCharacter::walkToTrap(TrapObject& trap)
+{
+    static constexpr const char* Origin = "CCharacter::moveToInteract";
+    RTSUnit* unit = getClientUnit(false);
+    if (!unit)
+    {
+        CIO::warning("%s - Damn, I don't have a client unit.", Origin);
+        return false;
+    }
+    CPathfinder2* finder = CPathfinder2::get();
+    if (!finder || !gGameMap)
+        return false;
+    // Toward the trap's nearest point to the hand, stopping before the
+    // first tile the trap covers.
+    const Box3F box = trap.getWorldBox();
+    const Point3F hand = unit->getNodePosition(4);
+    const Point3F aim(std::clamp(hand.x, box.minExtents.x, box.maxExtents.x),
+                      std::clamp(hand.y, box.minExtents.y, box.maxExtents.y), hand.z);
+    const TilePoint aimTile = gGameMap->worldToTile(aim);
+    if (finder->FindPath(*this, {aimTile.x, aimTile.y, getFloor()}, true, MoveOptions{}) != 1)
+        return false;
+    std::vector<TilePoint> path = mMovePath;
+    if (path.empty())
+        return false;
+    VirtualShapesParams params;
+    params.floor = getFloor();
+    params.path = &path;
+    const VirtualShapes tiles(VirtualShapesType::TilePath, params);
+    for (std::int32_t i = 0; i < std::int32_t(tiles.size()); ++i)
+    {
+        const VirtualShape* shape = tiles.getShape(i);
+        if (shape && shape->box.minExtents.x < box.maxExtents.x &&
+            shape->box.maxExtents.x > box.minExtents.x && shape->box.minExtents.y < box.maxExtents.y &&
+            shape->box.maxExtents.y > box.minExtents.y)
+        {
+            path.resize(std::size_t(std::max(shape->index, 0)));
+            break;
+        }
+    }
+    return MoveByPath(path);
 }
 
 void CCharacter::moveToInteract(SimObject* object)
@@ -455,10 +513,10 @@ void CCharacter::moveToInteract(SimObject* object)
     };
     if (objectId != 0 && sameInteraction())
     {
-        // A second order for the same object while walking to it: the
-        // player asks for haste. The play view keeps no click times, so
-        // every repeated order counts.
-        if (isControlled())
+        // A second order for the same object while walking to it: a double
+        // click asks for haste.
+        const GuiRTSTSCtrl* view = getPlayGui();
+        if (isControlled() && view && Sim::getCurrentTime() - view->lastLeftDownTime <= kDoubleClickMs)
         {
             setRunning(true);
             if (getCmdCount() > 0 && getCmd(0).getCode() == unitCmd::CodeMove)
@@ -475,9 +533,11 @@ void CCharacter::moveToInteract(SimObject* object)
     removeCmdsOfType(19, unitCmd::CategoryOther);
     removeCmdsOfType(22, unitCmd::CategoryOther);
 
-    bool walking = false;
+    std::int32_t walk = 0;
     auto* scene = dynamic_cast<SceneObject*>(object);
-    if (kind == KindTeleporter)
+    if (auto* trap = dynamic_cast<TrapObject*>(object))
+        walk = walkToTrap(*trap) ? 1 : 0;
+    else if (kind == KindTeleporter)
     {
         CPathfinder2* finder = CPathfinder2::get();
         const std::int32_t ceiling = gGameMap ? gGameMap->getWidth() + gGameMap->getHeight() : 0;
@@ -500,7 +560,7 @@ void CCharacter::moveToInteract(SimObject* object)
             }
         }
         if (chosen.x != -1)
-            walking = MoveTo(chosen, MoveOptions{});
+            walk = MoveTo(chosen, MoveOptions{});
     }
     else if (scene && gGameMap)
     {
@@ -515,11 +575,17 @@ void CCharacter::moveToInteract(SimObject* object)
         const bool marked = gGameMap->getPassability(tile.x, tile.y, tile.floor);
         if (marked)
             gGameMap->setTileOccupant(tile, CGameMap::OccupantNone, CGameMap::ScriptBlockedId);
-        walking = MoveTo(tile, options);
+        walk = MoveTo(tile, options);
         if (marked)
             gGameMap->clearTileOccupant(tile);
     }
-    if (!walking)
+    if (walk == -1)
+    {
+        // The search gave up before it got there.
+        combatKit::showMessage("msg_too_far");
+        return;
+    }
+    if (walk == 0)
         return;
     if (objectId == 0)
     {

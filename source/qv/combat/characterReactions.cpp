@@ -20,10 +20,14 @@
 #include "qv/combat/combatKitScript.h"
 #include "qv/gamecontrol/combatLog.h"
 #include "qv/gamecontrol/gameController.h"
+#include "qv/pathfinder.h"
 #include "qv/screens/windowManager.h"
 
 namespace
 {
+/// What a tile on which an enemy could interrupt a walk adds to its cost.
+constexpr std::int32_t kDangerTileCost = 4;
+
 /// Whether candidate may react against the walker at all.
 bool mayReactAgainst(CCharacter& candidate, const CCharacter& walker)
 {
@@ -333,6 +337,20 @@ void CCharacter::combatThinkEvents()
         mMovementEvents.clear();
 }
 
+std::int32_t CCharacter::getSafePathCost(const TilePoint& start, const std::vector<TilePoint>& path,
+                                         bool countDangers)
+{
+    std::int32_t cost = CPathfinder::getPathCost(start, path, getMoveCostFactor());
+    if (countDangers)
+        cost += kDangerTileCost * std::int32_t(getPossibleInterruptTiles(start, path).tiles.size());
+    return cost;
+}
+
+std::int32_t CCharacter::getSafePathCost(const TilePoint& start, const std::vector<TilePoint>& path)
+{
+    return getSafePathCost(start, path, mAvoidInterrupts);
+}
+
 bool CCharacter::startReaction(CCharacter& victim)
 {
     CInvItem* weapon = getActiveWeapon(false);
@@ -342,6 +360,12 @@ bool CCharacter::startReaction(CCharacter& victim)
     const bool pending = mCombatState.reactionPending;
     const char* phrase = "phrase_DamageLine_CA";
     std::int32_t tag = AttackData::weapToCounteratackTag(weapon);
+    const bool counter = !pending || (mReactionKind != MovementEvent::KindInterrupt &&
+                                      mReactionKind != MovementEvent::KindOpportunity);
+    // A dodge answered by a weapon that has no counter is no reaction at all:
+    // nothing is said, and it is no fault.
+    if (counter && controller->getFirstAttackWithTag(tag, weapon) == -1)
+        return false;
     if (pending && mReactionKind == MovementEvent::KindInterrupt)
     {
         phrase = "phrase_DamageLine_IA";

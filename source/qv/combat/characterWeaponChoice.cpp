@@ -211,19 +211,15 @@ void CCharacter::combatEquipWeapon(std::int32_t extIndex, bool& ok, bool& apPend
         if (slot != mActiveWeaponSlot && std::size_t(slot) < mEquipment.size() &&
             mEquipment[std::size_t(slot)].isSet())
         {
-            mActiveWeaponSlot = slot;
-            refreshStats();
+            setActiveWeaponSlot(slot);
             if (RTSUnit* unit = getServerUnit(false))
-            {
                 unit->updateModel();
-                std::int32_t type = 0;
-                std::int32_t variant = 0;
-                if (isInCombat())
-                {
-                    type = 1;
-                    variant = isImpaled() ? 100 : mCombatState.bolasHead ? 200 : 0;
-                }
-                unit->playAnimation(type, variant, true, false, -1.0f);
+            // The stance is played by the client's body: in combat the
+            // combat stance, out of it the idle or the queued idle command's.
+            if (RTSUnit* body = getClientUnit(false))
+            {
+                const auto [type, variant] = getIdleAnimState();
+                body->playAnimation(type, variant, true, false, -1.0f);
             }
         }
         mActionWeaponSelected = true;

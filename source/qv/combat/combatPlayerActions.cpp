@@ -10,6 +10,8 @@
 #include "krn_common/gameMap.h"
 #include "qv/character/character.h"
 #include "qv/gamecontrol/gameController.h"
+#include "qv/screens/hudInteraction.h"
+#include "qv/screens/windowManager.h"
 
 ConsoleFunction(apmsToggleCombat, void, 1, 1, "")
 {
@@ -33,8 +35,7 @@ ConsoleFunction(apmsToggleCombat, void, 1, 1, "")
         controller->endCombat();
         return;
     }
-    if (controller->mCombatTurn.mTurnNumber != 0 && controller->mCombatTurn.isTurnOf(controlled->getID()) &&
-        controlled->getCmdCount() == 0)
+    if (controller->mCombatTurn.isCurrent(controlled->getID()) && controlled->getCmdCount() == 0)
         controlled->getCombatState().lostTurn = true;
 }
 
@@ -52,5 +53,12 @@ ConsoleFunction(apmsPcGoToPosition, void, 3, 3, "(x, y)")
     if (!gGameMap || !std::isfinite(x) || !std::isfinite(y))
         return;
     const TilePoint tile = gGameMap->worldToTile(x, y);
-    (void)pc->MoveTo(TilePos{tile.x, tile.y, pc->getFloor()}, MoveOptions{});
+    const TilePos goal{tile.x, tile.y, pc->getFloor()};
+    const std::int32_t walk = pc->MoveTo(goal, MoveOptions{});
+    // A walk a closed door stops (planned through it, or with no way but
+    // through it) is said to be stopped by it.
+    if (hudInteraction::closedDoorOnPath(pc->getMovePath(), pc->getFloor()) ||
+        (walk != 1 && walk != 3 && hudInteraction::closedDoorBarsWay(*pc, goal)))
+        if (CWindowManager* windows = CWindowManager::get())
+            windows->addTextboxMessageVar("msg_way_shut_by_door", nullptr, nullptr);
 }

@@ -233,7 +233,12 @@ bool CombatSettings::onAdd()
 bool CombatSettings::onNewDataBlock(GameBaseData* data, bool reload)
 {
     mDataBlock = dynamic_cast<CombatSettingsData*>(data);
-    return mDataBlock && Parent::onNewDataBlock(data, reload);
+    if (!mDataBlock || !Parent::onNewDataBlock(data, reload))
+        return false;
+    // Each level of the shape chain tells the datablock's script in turn.
+    if (isServerObject())
+        mDataBlock->onNewDataBlock(this);
+    return true;
 }
 
 void CombatSettings::inspectPreApply()

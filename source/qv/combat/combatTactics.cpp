@@ -67,12 +67,41 @@ CInvItem* weaponToFightWith(CCharacter& character)
 /// The phrase a character without any weapon says as it gives up.
 String noWeaponPhrase()
 {
-    const char* text = Con::getVariableText("$phrase_no_weapon");
-    return String(text ? text : "");
+    return CCharacter::tuningTextOnce("$phrase_no_weapon");
 }
 } // namespace
 
 // ---- Shared steps -------------------------------------------------------------------
+
+namespace
+{
+/// Whether someone the shooter is no enemy of stands on a tile between it
+/// and the target, on their floor: the shot would pass through them.
+bool friendInLineOfFire(const CCharacter& shooter, const CCharacter& target)
+{
+    if (!gGameMap)
+        return false;
+    const TilePos from = shooter.getGridPos();
+    const TilePos to = target.getGridPos();
+    const std::int32_t dx = to.x - from.x;
+    const std::int32_t dy = to.y - from.y;
+    const std::int32_t steps = std::max(std::abs(dx), std::abs(dy));
+    for (std::int32_t i = 1; i < steps; ++i)
+    {
+        const std::int32_t x = from.x + std::int32_t(std::lround(double(dx) * i / steps));
+        const std::int32_t y = from.y + std::int32_t(std::lround(double(dy) * i / steps));
+        const TilePos tile{x, y, from.floor};
+        if (!gGameMap->isOnGrid(x, y, from.floor) || !gGameMap->isTileOccupied(tile) ||
+            gGameMap->getTileOccupantType(x, y, from.floor) != 2)
+            continue;
+        const auto* standing = dynamic_cast<const CCharacter*>(
+            findCharacter(gGameMap->getTileOccupantId(x, y, from.floor), CCharacterCommon::Alive));
+        if (standing && standing != &shooter && standing != &target && !shooter.combatIsEnemy(standing))
+            return true;
+    }
+    return false;
+}
+} // namespace
 
 namespace combatTactics
 {
@@ -124,7 +153,8 @@ bool chooseTarget(CCharacter& character)
     if (!character.combatChooseTarget() || !character.getCombatTarget())
     {
         if (character.mEnemyList.empty())
-            CombatTurn::removeCharacter(character);
+            if (CGC* controller = CGC::get())
+                controller->removeFromCombat(character);
         state.lostTurn = true;
         return false;
     }
@@ -427,6 +457,12 @@ Next fightWith(CCharacter& character, CInvItem* fighting, bool ok, const char* o
             return Next::Stop;
         }
         if (!character.reachesWithWeaponDistCol(target, character.getGridPos(), -1))
+            return rejectTarget(character) ? Next::ChooseAgain : Next::Stop;
+        // A shot that would pass through a friend is not loosed: another
+        // target is chosen, or the shooter moves.
+        if (const CInvItem* shooting = character.getActiveWeapon(true);
+            shooting && (shooting->isWeaponRanged() || shooting->isWeaponThrowing()) &&
+            friendInLineOfFire(character, *target))
             return rejectTarget(character) ? Next::ChooseAgain : Next::Stop;
         // The next decision chooses anew after a special weapon (a shield
         // for a specter, and any weapon for creature type 3).

@@ -135,7 +135,9 @@ void CCharacter::combatSpecterCombatThinkTactics()
         combatAnalyzeTarget();
         combatFindRetreatDir();
         CCharacter* target = getCombatTarget();
-        combatTactics::noteWeaponState(*this, combatTactics::rearm(*this), false);
+        CInvItem* inHand = combatTactics::rearm(*this);
+        combatTactics::noteWeaponState(*this, inHand,
+                                       inHand && inHand->isWeaponRanged() && !hasAnyAmmo(*this, *inHand));
         bool ok = true;
         if (!(mActionWeaponSelected && mActionArmorSelected) && !mActionWeaponNotAvailable)
         {

@@ -22,6 +22,7 @@ void CombatTurn::resetTurnValues(CCharacter& character)
     state.waitedThisTurn = false;
     state.actedThisTurn = false;
     state.attacksThisTurn = 0;
+    character.resetTurnAiState(false);
 }
 
 void CombatTurn::addCharacter(CCharacter& character, bool updateQueue)
@@ -42,10 +43,11 @@ void CombatTurn::addCharacter(CCharacter& character, bool updateQueue)
     // The unit plays its combat stance and fits its bounds to it.
     character.addCmd(unitCmd(11, unitCmd::CategoryAnimation));
     character.addCmd(unitCmd(unitCmd::CodeUpdateBounds, unitCmd::CategoryOther));
-    resetTurnValues(character);
     // A newcomer acts after everyone already listed; the next turn ranks it.
     if (!hasInitiative(character.getID()))
         mInitiativeOrder.push_back({character.getID(), character.calcInitiative(mTurnNumber)});
+    resetTurnValues(character);
+    character.updateVisibleEnemies();
     pullInAllies(character);
     if (updateQueue)
         if (CWindowManager* windows = CWindowManager::get())
@@ -65,9 +67,10 @@ void CombatTurn::moveInitiativeToEnd(std::int32_t characterId)
                      "CombatTurn::moveInitiativeToEnd");
         --mActiveIndex;
     }
+    const std::int32_t formerLast = mInitiativeOrder.back().charId;
     std::rotate(found, found + 1, mInitiativeOrder.end());
     if (CWindowManager* windows = CWindowManager::get())
-        windows->combatQueueUpdateAll();
+        windows->combatQueueMoveChar(characterId, formerLast);
 }
 
 void CombatTurn::endTurn()
@@ -223,7 +226,7 @@ void CombatTurn::removeCharacter(CCharacter& character)
             if (state.nettedTurns == 0)
             {
                 if (CWindowManager* windows = CWindowManager::get())
-                    windows->combatQueueUpdateAll();
+                    windows->combatQueueUpdateStatusIcons(character);
                 if (RTSUnit* unit = character.getServerUnit(false))
                     unit->updateModel(false);
             }
@@ -263,6 +266,12 @@ void CombatTurn::setNextTurnInitiative(std::int32_t characterId, std::int32_t in
     else
         mNextTurnOrder.push_back({characterId, initiative});
     sortByInitiative(mNextTurnOrder);
+    // The card goes behind the one that now acts before it, or first.
+    const std::vector<std::int32_t> ids = getNextTurnIds();
+    const auto place = std::find(ids.begin(), ids.end(), characterId);
+    const std::int32_t predecessor = place == ids.end() || place == ids.begin() ? -2 : *(place - 1);
+    if (CWindowManager* windows = CWindowManager::get())
+        windows->combatQueueMoveChar(characterId, predecessor);
 }
 
 bool CombatTurn::isInNextTurnOrder(std::int32_t characterId) const
@@ -296,7 +305,14 @@ void CombatTurn::start()
         addCharacter(*initiator, false);
     forEachLiving(*controller, [&](CCharacter& character) {
         if (!character.isInCombat())
+        {
+            // Whoever sees an enemy of its own when the turn opens joins in.
+            character.updateVisibleEnemies();
+            if (!character.mEnemyList.empty())
+                addCharacter(character, false);
+            character.mEnemyList.clear();
             return;
+        }
         if (!hasInitiative(character.getID()))
         {
             mInitiativeOrder.push_back({character.getID(), character.calcInitiative(mTurnNumber)});

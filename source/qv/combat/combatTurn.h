@@ -70,6 +70,11 @@ public:
     {
         return characterId != -1 && getOrderedActiveId() == characterId;
     }
+    /// Whether the character acts now, by its turn or by a reaction.
+    bool isCurrent(std::int32_t characterId) const
+    {
+        return characterId != -1 && mTurnNumber != 0 && mCurrentCharId == characterId;
+    }
 
     /// This turn's acting order.
     std::vector<InitiativeEntry> mInitiativeOrder;

@@ -336,8 +336,8 @@ ConsoleFunction(dlgAddSkillPoints, void, 2, 2, "(points)")
     for (CCharacterCommon* member : members)
         if (member != pc)
             if (auto* character = dynamic_cast<CCharacter*>(member))
-                character->addSkillPoints(share);
-    pc->addSkillPoints(share + points % count);
+                character->applyIntBonusToSp(share);
+    pc->applyIntBonusToSp(share + points % count);
 }
 
 ConsoleFunction(dlgChangeSkill, void, 3, 4, "(skillName, change, [characterId])")

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/stream/fileStream.h"
+#include "krn_common/gameIO.h"
 #include "krn_common/streamExtensions.h"
 #include "qv/gameLanguage.h"
 #include "qv/gamecontrol/dialogueManager.h"
@@ -116,24 +117,37 @@ bool isPlainName(const String& name)
 }
 
 bool openIn(const std::vector<String>& folders, const String& language, const String& name,
-            FileStream& stream)
+            FileStream& stream, String& path)
 {
     for (const String& folder : folders)
-        if (stream.open(String::format("%s\\%s\\%s.xml", folder.c_str(), language.c_str(), name.c_str()),
-                        Quenor::FS::AccessMode::Read))
+    {
+        path = String::format("%s\\%s\\%s.xml", folder.c_str(), language.c_str(), name.c_str());
+        if (stream.open(path, Quenor::FS::AccessMode::Read))
             return true;
+    }
     return false;
 }
 } // namespace
 
-bool CDialogueManager::readDialogueData(Stream& stream)
+bool CDialogueManager::readDialogueData(Stream& stream, const char* path)
 {
+    constexpr const char* origin = "CDialogueManager::loadDialogueData";
     StreamEx::TiXmlStreamDocument document;
     if (!document.loadStream(stream))
+    {
+        if (path)
+            CIO::warning("%s - %s is refused: it is not XML (%s at line %d).", origin, path,
+                         document.ErrorDesc() ? document.ErrorDesc() : "unreadable", document.ErrorRow());
         return false;
+    }
     const TiXmlElement* root = document.RootElement();
     if (!root || !named(*root, "dlgData"))
+    {
+        if (path)
+            CIO::warning("%s - %s is refused: its root element is <%s>, not <dlgData>.", origin, path,
+                         root && root->Value() ? root->Value() : "");
         return false;
+    }
     for (const TiXmlElement* each = root->FirstChildElement(); each; each = each->NextSiblingElement())
     {
         if (named(*each, "header"))
@@ -146,8 +160,10 @@ bool CDialogueManager::readDialogueData(Stream& stream)
     return true;
 }
 
-bool CDialogueManager::loadDialogueData(const String& name)
+bool CDialogueManager::loadDialogueData(const String& name, bool* refused)
 {
+    if (refused)
+        *refused = false;
     mData.conditions.clear();
     mData.links.clear();
     mData.defLink = -1;
@@ -158,12 +174,15 @@ bool CDialogueManager::loadDialogueData(const String& name)
     const GameLanguage* languages = GameLanguage::get();
     const String language = languages ? languages->mLanguage : String();
     FileStream stream;
-    bool found = openIn(mDialogueFolders, language, name, stream);
+    String path;
+    bool found = openIn(mDialogueFolders, language, name, stream, path);
     if (!found && language.compare("english", 0, String::NoCase) != 0)
-        found = openIn(mDialogueFolders, String("english"), name, stream);
+        found = openIn(mDialogueFolders, String("english"), name, stream, path);
     if (!found)
         return false;
-    const bool read = readDialogueData(stream);
+    const bool read = readDialogueData(stream, path.c_str());
     (void)stream.close();
+    if (refused)
+        *refused = !read;
     return read;
 }

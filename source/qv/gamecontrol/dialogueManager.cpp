@@ -146,9 +146,12 @@ void CDialogueManager::StartDialogue(const String& name, SimObject* target, cons
     if (name.isEmpty() || !windows || windows->isInDialogue())
         return;
     CIO::test("Loading dialogue data %s.", name.c_str());
-    if (!loadDialogueData(name))
+    // A file that opened and was refused has said so, naming itself.
+    bool refused = false;
+    if (!loadDialogueData(name, &refused))
     {
-        CIO::warning("%s - failed to load dialogue data %s.", StartOrigin, name.c_str());
+        if (!refused)
+            CIO::warning("%s - failed to load dialogue data %s.", StartOrigin, name.c_str());
         return;
     }
     CIO::test("%s", "Opening dialogue screen.");
@@ -449,8 +452,9 @@ void CDialogueManager::FinishDialogue(bool destroyVariables)
         if (CameraKRN* camera = getGameCamera())
             if (GameConnection* connection =
                     dynamic_cast<GameConnection*>(NetConnection::getLocalClientConnection()))
-                if (auto* server = camera->isClientObject() ? dynamic_cast<CameraKRN*>(camera->getServerObject())
-                                                            : camera)
+                if (auto* server = camera->isClientObject()
+                                       ? dynamic_cast<CameraKRN*>(camera->getServerObject())
+                                       : camera)
                     connection->setControlObject(server);
     windows->ManagedScreenClose(WindowTable::DialogueScreen, true);
     if (destroyVariables && controller)

@@ -60,11 +60,13 @@ public:
     /// Replaces the data with the named dialogue's file in the current
     /// language, else in English, from the first folder that has it. False
     /// when no file opens, the file is not XML with a "dlgData" root, or the
-    /// name could leave the folder ('/', '\\' or "..").
-    bool loadDialogueData(const String& name);
+    /// name could leave the folder ('/', '\\' or ".."). A file that opens
+    /// but is refused says so in one line naming it, and sets refused.
+    bool loadDialogueData(const String& name, bool* refused = nullptr);
     /// Reads a dialogue document from the stream into the data (already
-    /// emptied by the caller); false for bad XML or another root.
-    bool readDialogueData(Stream& stream);
+    /// emptied by the caller); false for bad XML or another root, with a
+    /// warning naming the file when a path is given.
+    bool readDialogueData(Stream& stream, const char* path = nullptr);
 
     // ---- The flow (gamecontrol/dialogueManager.cpp).
     /// Loads the dialogue, opens the screen and shows the first part the

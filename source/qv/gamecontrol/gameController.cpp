@@ -15,6 +15,8 @@
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
+#include "qv/gameWorld.h"
+#include "qv/guiRTSTSCtrl.h"
 #include "qv/timeObject.h"
 
 const AttackData* CGC::getAttackData(std::int32_t index) const
@@ -58,7 +60,10 @@ TimeObject* CGC::getGameClock() const
 
 CGC::CGC()
 {
+    // A run of the game reads the designers' tuning globals afresh.
+    CCharacter::forgetAiSettings();
     checkWritableFolders();
+    lockSaveFolder();
     mItemlistDatabase.loadItemlistFile(String("scripts/data/core/itemlists.dat"));
     exportStatSkillNames();
 }
@@ -67,9 +72,13 @@ CGC::~CGC()
 {
     deleteAllCharacters(nullptr);
     removeAllGridFires();
+    // The controller owns the world as it owns the clock.
+    if (GameWorld* world = mGameWorld)
+        world->deleteObject();
     if (TimeObject* clock = mGameClock)
         clock->deleteObject();
     VirtualObjectCollision::freeCursorIcons();
+    CCharacter::forgetAiSettings();
 }
 
 void CGC::exportStatSkillNames()
@@ -145,10 +154,18 @@ const AttackEffect* CGC::findPassiveEffect(std::int32_t weaponClass, std::int32_
 
 CCharacterCommon* CGC::getCharacter(std::int32_t id, std::int32_t minLiveness) const
 {
+    // Ids may repeat (created ones of id 0 or less): the first listed
+    // decides, even when a later one would qualify.
     for (CCharacterCommon* character : mCharacters)
-        if (character->getID() == id && character->getLiveness() >= minLiveness)
-            return character;
+        if (character->getID() == id)
+            return minLiveness == 0 || character->getLiveness() >= minLiveness ? character : nullptr;
     return nullptr;
+}
+
+CharacterIterator CGC::iterateCharacters(std::int32_t minLiveness) const
+{
+    CCharacterCommon* const* first = mCharacters.data();
+    return CharacterIterator(first, first + mCharacters.size(), minLiveness);
 }
 
 CCharacterCommon* CGC::GetPC(bool warn) const
@@ -224,6 +241,9 @@ void CGC::setActiveCombatChar(std::int32_t id)
     if (CCharacterCommon* current = getCharacter(id, CCharacterCommon::Alive))
         if (RTSUnit* unit = current->getServerUnit(false))
             unit->setCombatMarker(1);
+    // A hover's highlights were set against the old active character.
+    if (GuiRTSTSCtrl* view = getPlayGui())
+        view->setHoveredUnit(nullptr);
 }
 
 // ---- Spawning units ------------------------------------------------------------------

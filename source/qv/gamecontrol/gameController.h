@@ -15,11 +15,12 @@
 #include "krn_common/characterCommon.h"
 #include "krn_common/itemlistDatabase.h"
 #include "krn_common/scriptVars.h"
+#include "platform/platformInstance.h"
 #include "qv/attackData.h"
 #include "qv/combat/combatProfile.h"
 #include "qv/combat/combatTurn.h"
-#include "qv/gamecontrol/savefileInfo.h"
 #include "qv/gameWorldState.h"
+#include "qv/gamecontrol/savefileInfo.h"
 #include "qv/publishedManager.h"
 
 class CCharacter;
@@ -31,6 +32,7 @@ class StaticShape;
 class RTSUnit;
 class Stream;
 class TimeObject;
+struct StagedSave;
 
 /// A fire placed on a tile for a number of combat turn starts. The prefab
 /// is held weakly: a script may delete it first.
@@ -150,12 +152,15 @@ public:
     /// Counts recomputations, for the callers' tests.
     std::uint32_t mInputStateUpdates = 0;
 
-    /// The first character of the list with that id and at least that
-    /// liveness, or null.
+    /// The first character of the list with that id when it has at least
+    /// that liveness, else null.
     CCharacterCommon* getCharacter(std::int32_t id, std::int32_t minLiveness) const;
     /// The first character with the player-character flag; null when there
     /// is none, after an error line when asked.
     CCharacterCommon* GetPC(bool warn = true) const;
+    /// Visits the listed characters of at least that liveness, in order;
+    /// the list must not change while it is walked.
+    CharacterIterator iterateCharacters(std::int32_t minLiveness) const;
     std::int32_t mControlledCharId = -1;
     /// The controlled character when it is alive, else null.
     CCharacterCommon* getControlledChar() const
@@ -278,6 +283,12 @@ public:
     /// procedural shaders, cached fonts); each that fails is told in an
     /// "Error" box. Logs nothing, remembers nothing.
     static void checkWritableFolders();
+    /// Takes the user data folder for this game: while another running
+    /// game holds it, the player is told (an "Error" box) and this game
+    /// writes no save there.
+    void lockSaveFolder();
+    /// Another running game holds the save folder.
+    bool isSaveFolderInUse() const { return mSaveFolderInUse; }
     /// Resets the values every location entry starts from and publishes the
     /// stat and skill names ($stat<Name>, $statName[i], $skill<Name>, $skillName[i]).
     void exportStatSkillNames();
@@ -287,7 +298,8 @@ public:
     /// set. The map takes the level's size (theLevelInfo's qel_w and qel_h
     /// within 1..512, qel_z within 1..5), a district left earlier is put
     /// back as it was, the location is populated and the controlled
-    /// character chosen. A loaded game reads its save first.
+    /// character chosen. A loaded game first puts in place the save
+    /// loadGame read and checked (or reads it, started another way).
     void startGame();
     /// Leaves the location; nothing unless "Qel::GameRunning" is set. The
     /// location is cleared ("Qel::MissionSwitch" keeps the party), every
@@ -295,7 +307,8 @@ public:
     void endGame();
     /// Deletes the location's characters (on a mission switch the living
     /// party stays listed, reset for travel) and empties the per-location
-    /// state: map, parties, grid fires, container lists, persistent ids.
+    /// state: map, parties, waiting texts, grid fires, container lists,
+    /// persistent ids.
     void clearLocation(bool missionSwitch);
     /// Places the player character at its spawn sphere and its party
     /// around it, then the district's saved characters and the markers'.
@@ -362,7 +375,7 @@ public:
     /// Ordered, compared byte for byte.
     std::vector<String> mRevealedMapLocations;
     std::vector<String> mBlockedMapLocations;
-    /// The registered GameWorld, owned by the simulation.
+    /// The registered GameWorld; the controller deletes it at the end.
     GameWorld* mGameWorld = nullptr;
     GameWorldState mWorldState;
     /// Slot 0 is the game's script-variable store.
@@ -419,6 +432,10 @@ public:
     bool isInterruptActing() const;
     /// Closes the used-up turn and opens the next.
     void restartCombatTurn();
+    /// A character joins the running fight (its card shown in the queue)
+    /// or leaves it.
+    void addToCombat(CCharacter& character);
+    void removeFromCombat(CCharacter& character);
     /// Makes the character the one whose turn it is: the previous one's
     /// marker is recomputed, the new one shows the active marker.
     void setActiveCombatChar(std::int32_t id);
@@ -464,9 +481,19 @@ public:
     bool writeSaveGame(const String& fileName, const String& title, std::int32_t saveKind);
     /// Reads the save into the controller, its camera and the world state:
     /// the file's version, or 0 (logged, nothing changed) for a file that
-    /// cannot be opened, is cut short, holds impossible counts or a version
-    /// newer than this build writes.
+    /// stageSaveGame refuses.
     std::uint32_t readSaveGame(const String& fileName);
+    /// Reads and checks the whole save, changing nothing: null, with the
+    /// reason, for a file that cannot be opened, is too short, of a version
+    /// outside those this build reads, fails its checksum, is cut short,
+    /// holds impossible counts or statements the game never writes.
+    static std::shared_ptr<StagedSave> stageSaveGame(const String& fileName, String& reason);
+    /// Reads a save's header: false, with the reason, when the stream is too
+    /// short for it or its version is not one this build reads.
+    static bool readLoadableHeader(Stream& stream, SaveFileHeader& header, String& reason);
+    /// Puts a staged save into the controller, its camera and the world
+    /// state; the save's version.
+    std::uint32_t applyStagedSave(StagedSave& staged);
     /// The next autosave slot ("Autosave %d", kind 3) when running out of combat.
     void autoSave();
     /// "auto_combat" (kind 4) with the queued combat restart; an ironman
@@ -474,8 +501,11 @@ public:
     void autoSaveCombat();
     /// The one "ironman" file of an ironman game (kind 5).
     void ironManSave();
-    /// Starts the level change into the save; a mission that is empty,
-    /// holds "/", "\" or "..", or names no level file is refused (logged).
+    /// Starts the level change into the save once the whole file is read
+    /// and checked; a mission that is empty, holds "/", "\" or "..", or
+    /// names no level file, and a save that stageSaveGame refuses, are
+    /// refused (logged, and told in a message box naming the file and the
+    /// reason) with the running game kept as it is.
     void loadGame(const String& fileName, const String& missionName);
     /// The newest save on disk (the newest of the game whose newest save is
     /// newest), whatever its game or state; false when there is none.
@@ -494,6 +524,16 @@ public:
     static bool readCombatAllowedArgument(const char* text);
 
 private:
+    /// Tells the player that the save cannot be loaded and why.
+    static void refuseLoad(const String& fileName, const String& reason);
+    /// Tells the player in the text box that a save failed and why.
+    static void tellSaveFailed(const char* reason);
+
     std::vector<String> mDeferredCommands;
+    Platform::FolderLock mSaveFolderLock;
+    bool mSaveFolderInUse = false;
+    /// The save loadGame read and checked, for startGame to put in place.
+    std::shared_ptr<StagedSave> mStagedLoad;
+    String mStagedLoadFile;
     SimObjectPtr<TimeObject> mGameClock;
 };

@@ -16,6 +16,7 @@
 #include "qv/character/character.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/screens/windowManager.h"
+#include "ts/tsShapeInstance.h"
 
 CCharacter* CGC::createCharacter(const char* name, std::int32_t dbId, std::int32_t gameId, std::int32_t x,
                                  std::int32_t y, std::int32_t floor)
@@ -78,6 +79,9 @@ void CGC::setPC(std::int32_t id)
     }
     if (CWindowManager* windows = CWindowManager::get())
         windows->updateInterface(true, true);
+    if (const auto* rules = dynamic_cast<const CCharacter*>(chosen);
+        rules && mScriptVars.exists(ScriptVarsGame))
+        rules->exportToScriptObject();
     chosen->updateBuildingState(true);
     // A player character on another floor than the last one: every floor's
     // objects are shown, the new floor's among them.
@@ -231,6 +235,8 @@ CCharacter* CGC::createCharacterFromStream(Stream& stream, std::uint32_t saveVer
         unit->mPendingRestore = unitBytes.release();
         unit->mPendingRestoreSize = unitSize;
         unit->mPendingRestoreVersion = static_cast<std::uint32_t>(unitVersion);
+        unit->mPendingRestoreHasOrigin = true;
+        unit->mPendingRestoreOrigin = unit->getPosition();
         character->addCmd(unitCmd(unitCmd::CodeUpdateBounds, unitCmd::CategoryOther));
     }
     // Without a body it is listed all the same, so that it is owned and saved again.
@@ -283,6 +289,12 @@ bool CGC::checkCharactersReady() const
             return false;
         const RTSUnit* twin = character->getClientUnit(false);
         if (!twin || !twin->getShapeInstance())
+            return false;
+        // What the scripts wait for before they show the units: their own
+        // materials, an animation playing and the combat marker ghosted.
+        const SceneObject* marker = twin->getCombatMarkerObject();
+        if (!twin->getShapeInstance()->ownMaterialList() || twin->mPrimarySequence == -1 || !marker ||
+            !marker->getClientObject())
             return false;
     }
     return true;

@@ -125,3 +125,13 @@ void CGC::restartCombatTurn()
     mCombatTurn.endTurn();
     mCombatTurn.start();
 }
+
+void CGC::addToCombat(CCharacter& character)
+{
+    mCombatTurn.addCharacter(character, true);
+}
+
+void CGC::removeFromCombat(CCharacter& character)
+{
+    CombatTurn::removeCharacter(character);
+}

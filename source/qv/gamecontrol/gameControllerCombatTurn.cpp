@@ -134,9 +134,6 @@ void CGC::endCombat()
     updateInputState();
     Con::evaluateText("onAnyEndCombat();");
     callScript("onEndCombat");
-    // Out-of-combat turns count from the end of the fight.
-    if (TimeObject* clock = getGameClock())
-        clock->mTurnMark = Sim::getCurrentTime();
     CIO::test("%s - combat ended successfully.", "CGC::endCombat");
 }
 

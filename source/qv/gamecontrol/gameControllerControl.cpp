@@ -16,6 +16,7 @@
 #include "qv/character/character.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/partySystem.h"
+#include "scene/simPath.h"
 
 namespace
 {
@@ -103,6 +104,8 @@ void CGC::setControlledChar(std::int32_t id)
     }
     if (!sameFloor && previous && gGameMap && gGameMap->isCreated())
         gGameMap->showFloorObjects(next->getFloor(), previous->getFloor());
+    if (gGameMap && gGameMap->isCreated() && !gEditingMission)
+        gGameMap->updateContainerProximityCollisions(next);
     if (CameraKRN* camera = CameraKRN::current())
     {
         if (camera->hasTrackChar())

@@ -1,6 +1,7 @@
 // The game controller's start-up check of the folders the game writes into.
 #include "core/fileSystemFunctions.h"
 #include "core/mountSystem.h"
+#include "krn_common/gameIO.h"
 #include "platform/dialogs/platformMessageBox.h"
 #include "qv/gamecontrol/gameController.h"
 
@@ -37,4 +38,21 @@ void CGC::checkWritableFolders()
     for (const auto& target : targets)
         if (!folderWritable(target.testFile))
             Platform::showInfoBox("Error", target.message);
+}
+
+void CGC::lockSaveFolder()
+{
+    const String folder = userDataFile(String());
+    Quenor::Path native;
+    // A folder of no native volume (a test's memory volume) is this process's alone.
+    if (folder.isEmpty() || !Quenor::FS::getNativePath(Quenor::Path(folder), native))
+        return;
+    mSaveFolderInUse =
+        mSaveFolderLock.acquire(native.getFullPath().c_str()) == Platform::FolderLock::Result::InUse;
+    if (!mSaveFolderInUse)
+        return;
+    CIO::warning("%s - the save folder %s is in use by another running game; this game will not save.",
+                 "CGC::lockSaveFolder", folder.c_str());
+    Platform::showInfoBox("Error", "The save folder is in use by another running game. This game will not "
+                                   "save until that one ends and this one starts again.");
 }

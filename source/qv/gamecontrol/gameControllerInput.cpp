@@ -34,9 +34,11 @@ bool CGC::controlledCharMayAct() const
         return false;
     if (!mInCombat)
         return true;
-    // The acting character is the one at the turn's position: an
-    // interrupting character does not take that place yet.
-    if (!mCombatPlacement && !(mCombatTurn.mTurnNumber != 0 && mCombatTurn.isTurnOf(controlled->getID())))
+    // Only on its own turn, and not while anybody reacts out of order: an
+    // enemy's interrupt keeps the player waiting until it is over.
+    const bool ownTurn = mCombatTurn.isCurrent(controlled->getID()) &&
+                         (mCombatTurn.mInitiativeOrder.empty() || !isInterruptActing());
+    if (!mCombatPlacement && !ownTurn)
         return false;
     if (controlled->getCmdCount() != 0)
         return false;

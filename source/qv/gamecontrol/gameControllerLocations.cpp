@@ -360,7 +360,13 @@ void CGC::startGame()
     const bool newGame = Con::getVariableBool("Qel::NewGame", true);
     std::uint32_t saveVersion = 0;
     if (loadedGame)
-        saveVersion = readSaveGame(String(Con::getVariableText("Qel::Savefile")));
+    {
+        // The save loadGame read and checked; a loaded game started another
+        // way reads its file now.
+        const String file(Con::getVariableText("Qel::Savefile"));
+        std::shared_ptr<StagedSave> staged = std::move(mStagedLoad);
+        saveVersion = staged && mStagedLoadFile == file ? applyStagedSave(*staged) : readSaveGame(file);
+    }
     const String district = currentDistrictOf(*this);
     const bool firstVisit = district.isEmpty() || !wasVisited(mVisitedLocations, district);
     if (district.isEmpty())
@@ -615,6 +621,8 @@ void CGC::clearLocation(bool missionSwitch)
         marker->setRenderEnabled(false);
     if (auto* text = dynamic_cast<GuiControl*>(Sim::lookupObject("PG_PlacementText")))
         text->setVisible(false);
+    // Statements the traps and triggers queued belong to this location.
+    mDeferredCommands.clear();
     removeAllGridFires();
     mContainerItemlists.clear();
     if (RayCastState* casts = RayCastState::get())

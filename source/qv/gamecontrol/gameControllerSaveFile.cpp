@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -15,12 +16,14 @@
 #include "console/sim/sim.h"
 #include "console/sim/simFieldDictionary.h"
 #include "core/stream/fileStream.h"
+#include "core/stream/memStream.h"
 #include "core/stream/safeFileWrite.h"
 #include "krn_common/gameIO.h"
 #include "qv/camera/cameraKRN.h"
 #include "qv/gameLanguage.h"
 #include "qv/gameWorld.h"
 #include "qv/gamecontrol/gameController.h"
+#include "qv/screens/windowManager.h"
 
 namespace
 {
@@ -186,9 +189,15 @@ String currentMissionBase()
     return String(text.c_str());
 }
 
-/// Everything a save holds, read before any of it is used.
+} // namespace
+
+/// Everything a save holds, read and checked before any of it is used, and
+/// the file's bytes, which the camera is read from again once it is used.
 struct StagedSave
 {
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t version = 0;
+    std::vector<String> restarts;
     SavefileInfo info;
     std::int32_t difficultyChangeCount = 0;
     bool hasDifficultyChangeCount = false;
@@ -210,6 +219,24 @@ struct StagedSave
     std::vector<std::int32_t> joined;
     bool hasJoined = false;
 };
+
+namespace
+{
+/// Larger than any save the game writes; a file beyond it is not read.
+constexpr std::uint32_t MaxSaveSize = 256u << 20;
+/// A save is put together in memory before it is written in one piece.
+constexpr std::uint32_t SaveGrowth = 256u << 10;
+
+/// Puts the checksum of everything after the header into the header.
+bool sealSave(MemStream& stream)
+{
+    const std::uint32_t size = stream.getStreamSize();
+    const std::uint32_t at = SaveFileHeader::sizeFor(SavefileInfo::CurrentVersion);
+    if (size < at || !stream.setPosition(SaveFileHeader::Size))
+        return false;
+    const bool written = stream.write(SaveStream::checksum(stream.getBuffer() + at, size - at));
+    return written && stream.setPosition(size);
+}
 
 bool readStaged(Stream& stream, std::uint32_t version, StagedSave& out, CameraKRN& scratchCamera)
 {
@@ -305,13 +332,20 @@ bool CGC::writeSaveGame(const String& fileName, const String& title, std::int32_
     }
     const String path = userDataFile(fileName);
     CIO::info("%s - file path: %s", "CGC::writeSaveGame", path.c_str());
-    SafeFileWrite file(path);
-    if (fileName.isEmpty() || !file.open())
+    if (fileName.isEmpty())
     {
         CIO::warning("%s - error opening save game file.", "CGC::writeSaveGame");
+        tellSaveFailed("the save cannot be named");
         return false;
     }
-    Stream& stream = file.stream();
+    if (mSaveFolderInUse)
+    {
+        CIO::warning("%s - the save folder is in use by another running game; nothing is written.",
+                     "CGC::writeSaveGame");
+        tellSaveFailed("the save folder is in use by another game");
+        return false;
+    }
+    MemStream stream(SaveGrowth);
     SaveFileHeader(SavefileInfo::CurrentVersion, 753, 23).saveToStream(stream);
 
     SavefileInfo info;
@@ -407,49 +441,116 @@ bool CGC::writeSaveGame(const String& fileName, const String& title, std::int32_
     stream.writeString(pending);
     mGlobalStash.saveToStream(stream, false);
     writeIdList(stream, mJoinedCharacterIds);
-    if (!file.commit())
+    SafeFileWrite::Failure failure = SafeFileWrite::Failure::WriteFailed;
+    if (!healthy(stream) || !sealSave(stream) ||
+        !SafeFileWrite::writeFile(path, stream.getBuffer(), stream.getStreamSize(),
+                                  SafeFileWrite::Folders::Create, &failure))
+    {
+        CIO::warning("%s - the game was not saved to %s: %s.", "CGC::writeSaveGame", path.c_str(),
+                     SafeFileWrite::describe(failure));
+        tellSaveFailed(SafeFileWrite::describe(failure));
         return false;
+    }
     mDeferredCommands = std::move(stays);
     return true;
 }
 
-std::uint32_t CGC::readSaveGame(const String& fileName)
+void CGC::tellSaveFailed(const char* reason)
 {
-    const String path = userDataFile(fileName);
-    CIO::info("%s - file path: %s", "CGC::readSaveGame", path.c_str());
-    FileStream stream;
-    if (!stream.open(path, Quenor::FS::AccessMode::Read))
-    {
-        CIO::warning("%s - error opening save game file.", "CGC::readSaveGame");
-        return 0;
-    }
-    SaveFileHeader header;
+    String text(Con::getVariableText("$SL_msg_save_failed"));
+    if (text.isEmpty())
+        text = "Save failed: %reason";
+    text.replace("%reason", reason);
+    if (CWindowManager* windows = CWindowManager::get())
+        windows->addTextboxMessage(text);
+}
+
+bool CGC::readLoadableHeader(Stream& stream, SaveFileHeader& header, String& reason)
+{
+    // A file too short for its header, or of a version this game never
+    // wrote, is listed as incompatible: loading it could only read noise.
     if (!header.loadFromStream(stream))
-        (void)stream.setPosition(0);
-    if (header.version > SavefileInfo::CurrentVersion)
     {
-        CIO::warning("%s - the save game is newer than this game.", "CGC::readSaveGame");
-        return 0;
+        reason = "it is too short to be a save";
+        return false;
     }
-    StagedSave staged;
+    if (header.version < SavefileInfo::OldestReadable || header.version > SavefileInfo::CurrentVersion)
+    {
+        reason = String::format("its version %u is not one this game reads", header.version);
+        return false;
+    }
+    return true;
+}
+
+std::shared_ptr<StagedSave> CGC::stageSaveGame(const String& fileName, String& reason)
+{
+    const char* origin = "CGC::readSaveGame";
+    const String path = userDataFile(fileName);
+    CIO::info("%s - file path: %s", origin, path.c_str());
+    auto staged = std::make_shared<StagedSave>();
+    FileStream file;
+    if (fileName.isEmpty() || !file.open(path, Quenor::FS::AccessMode::Read))
+    {
+        CIO::warning("%s - error opening save game file.", origin);
+        reason = "it cannot be opened";
+        return nullptr;
+    }
+    const std::uint32_t size = file.getStreamSize();
+    if (size > MaxSaveSize)
+    {
+        reason = "it is larger than any save";
+        return nullptr;
+    }
+    staged->bytes.resize(size);
+    if (size > 0 && !file.read(size, staged->bytes.data()))
+    {
+        reason = "it cannot be read";
+        return nullptr;
+    }
+    (void)file.close();
+
+    MemStream stream(size, staged->bytes.data(), true, false);
+    SaveFileHeader header;
+    if (!readLoadableHeader(stream, header, reason))
+        return nullptr;
+    if (SaveFileHeader::hasChecksum(header.version))
+    {
+        const std::uint32_t at = SaveFileHeader::sizeFor(header.version);
+        if (SaveStream::checksum(staged->bytes.data() + at, size - at) != header.checksum)
+        {
+            reason = "it is damaged (its checksum does not match)";
+            return nullptr;
+        }
+    }
+    staged->version = header.version;
     CameraKRN scratchCamera;
-    if (!readStaged(stream, header.version, staged, scratchCamera))
+    if (!readStaged(stream, header.version, *staged, scratchCamera))
     {
-        CIO::warning("%s - the save game is damaged.", "CGC::readSaveGame");
-        return 0;
+        CIO::warning("%s - the save game is damaged.", origin);
+        reason = "it is damaged";
+        return nullptr;
     }
-    const std::optional<std::vector<String>> restarts = combatRestartsOf(staged.pending);
+    std::optional<std::vector<String>> restarts = combatRestartsOf(staged->pending);
     if (!restarts)
     {
         // An error line, not a fault of the game's own: the file comes from outside.
         Con::errorLine("%s - the save's pending statements do not restart a combat; the save is not loaded.",
-                       "CGC::readSaveGame");
-        return 0;
+                       origin);
+        reason = "it holds statements the game never writes";
+        return nullptr;
     }
+    staged->restarts = std::move(*restarts);
+    return staged;
+}
+
+std::uint32_t CGC::applyStagedSave(StagedSave& staged)
+{
     if (CameraKRN* camera = getGameCamera())
     {
-        if (!stream.setPosition(staged.cameraPosition) || !camera->loadFromStream(stream, header.version))
-            return 0;
+        MemStream stream(std::uint32_t(staged.bytes.size()), staged.bytes.data(), true, false);
+        // Read once already: only a camera of another shape could refuse it.
+        if (!stream.setPosition(staged.cameraPosition) || !camera->loadFromStream(stream, staged.version))
+            CIO::warning("%s - the game camera did not take the saved view.", "CGC::readSaveGame");
     }
 
     mPlaythroughId = std::uint32_t(staged.info.gameId);
@@ -485,10 +586,22 @@ std::uint32_t CGC::readSaveGame(const String& fileName)
     for (std::int32_t i = 0; i < 5; ++i)
         mReservedTextLists[i] = std::move(staged.reservedText[i]);
     mReservedIdList = std::move(staged.reservedIds);
-    for (const String& statement : *restarts)
+    for (const String& statement : staged.restarts)
         add(statement);
     mGlobalStash.mItems = std::move(staged.stash.mItems);
     if (staged.hasJoined)
         mJoinedCharacterIds = std::move(staged.joined);
-    return header.version;
+    return staged.version;
+}
+
+std::uint32_t CGC::readSaveGame(const String& fileName)
+{
+    String reason;
+    const std::shared_ptr<StagedSave> staged = stageSaveGame(fileName, reason);
+    if (!staged)
+    {
+        CIO::warning("%s - %s is not loaded: %s.", "CGC::readSaveGame", fileName.c_str(), reason.c_str());
+        return 0;
+    }
+    return applyStagedSave(*staged);
 }

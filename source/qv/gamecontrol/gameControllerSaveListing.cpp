@@ -35,6 +35,16 @@ bool CGC::getSavefileInfo(const String& fileName, SavefileInfo& info)
     if (header.loadFromStream(stream) && header.version >= SavefileInfo::OldestReadable &&
         header.version <= SavefileInfo::CurrentVersion && info.loadFromStream(stream, header.version))
     {
+        // A body that no longer matches its checksum would be refused by the
+        // load: the player sees it marked so, under its own game and title.
+        std::uint32_t crc = 0;
+        if (SaveFileHeader::hasChecksum(header.version) &&
+            (!stream.setPosition(SaveFileHeader::sizeFor(header.version)) ||
+             !SaveStream::checksumToEnd(stream, crc) || crc != header.checksum))
+        {
+            info.status = SavefileInfo::Unreadable;
+            return false;
+        }
         SavefileInfo::checkCompatibility(info, header);
         return true;
     }

@@ -2,6 +2,7 @@
 // combat autosave, the ironman file) and the loads that start a level change.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "console/compiler/scriptText.h"
@@ -79,8 +80,14 @@ std::int32_t nextSlot(std::uint32_t playthroughId, std::int32_t kind, std::int32
 
 void CGC::quickSave()
 {
-    if (!running() || mInCombat || !screensAllow())
+    if (!running() || !screensAllow())
         return;
+    // The key did something: the player learns why nothing was saved.
+    if (mInCombat)
+    {
+        addTextboxVariable("$SL_msg_no_save_in_combat");
+        return;
+    }
     CIO::test("Quick save...");
     if (mIronMan && !mIronManFailed)
     {
@@ -173,10 +180,16 @@ void CGC::ironManSaveGameFailed()
     SaveFileHeader header;
     if (!header.loadFromStream(in))
         (void)in.setPosition(0);
+    const std::uint32_t bodyAt = in.getPosition();
     SavefileInfo info;
     // Rewriting a record that cannot be read would destroy the game it
-    // describes; a file still empty has none to read.
-    if (!bytes.empty() && !info.loadFromStream(in, header.version))
+    // describes, and sealing a damaged body anew would hide the damage; a
+    // file still empty has none to read.
+    const bool sealed = SaveFileHeader::hasChecksum(header.version) && bodyAt > 0;
+    if (!bytes.empty() &&
+        ((sealed && SaveStream::checksum(bytes.data() + bodyAt, std::uint32_t(bytes.size()) - bodyAt) !=
+                        header.checksum) ||
+         !info.loadFromStream(in, header.version)))
     {
         CIO::warning("%s - the save game is damaged.", origin);
         return;
@@ -186,19 +199,33 @@ void CGC::ironManSaveGameFailed()
     const std::uint32_t rest =
         std::uint32_t(bytes.size()) - std::min(std::uint32_t(bytes.size()), in.getPosition());
 
-    SafeFileWrite file(path);
-    if (!file.open())
-    {
-        CIO::warning("%s - error opening save game file.", origin);
-        return;
-    }
-    Stream& out = file.stream();
+    MemStream out(std::uint32_t(bytes.size()) + 1024);
     header.saveToStream(out);
+    const std::uint32_t newBodyAt = out.getPosition();
     info.saveToStream(out, header.version);
     if (rest)
         out.write(rest, bytes.data() + in.getPosition());
-    if (file.commit())
+    const std::uint32_t size = out.getPosition();
+    if (sealed)
+    {
+        header.checksum = SaveStream::checksum(out.getBuffer() + newBodyAt, size - newBodyAt);
+        (void)out.setPosition(0);
+        header.saveToStream(out);
+    }
+    SafeFileWrite::Failure failure = SafeFileWrite::Failure::WriteFailed;
+    if (mSaveFolderInUse)
+    {
+        CIO::warning("%s - the save folder is in use by another running game; nothing is written.", origin);
+        tellSaveFailed("the save folder is in use by another game");
+    }
+    else if (SaveStream::healthy(out) &&
+             SafeFileWrite::writeFile(path, out.getBuffer(), size, SafeFileWrite::Folders::Create, &failure))
         addTextboxVariable("$SL_msg_save");
+    else
+    {
+        CIO::warning("%s - error opening save game file.", origin);
+        tellSaveFailed(SafeFileWrite::describe(failure));
+    }
 }
 
 void CGC::loadGame(const String& fileName, const String& missionName)
@@ -209,11 +236,28 @@ void CGC::loadGame(const String& fileName, const String& missionName)
         std::strstr(mission, "..") || !Quenor::FS::isFile(Quenor::Path(level)))
     {
         CIO::warning("%s - the save names no level: %s.", "CGC::loadGame", mission);
+        // A file the listing could not read names no level either; its
+        // header tells the truer reason.
+        String reason("it names no level of this game");
+        FileStream file;
+        SaveFileHeader header;
+        if (!fileName.isEmpty() && file.open(userDataFile(fileName), Quenor::FS::AccessMode::Read))
+            (void)readLoadableHeader(file, header, reason);
+        refuseLoad(fileName, reason);
+        return;
+    }
+    // Everything is read and checked before the running game is let go: a
+    // save refused now leaves the player where they were.
+    String reason;
+    std::shared_ptr<StagedSave> staged = stageSaveGame(fileName, reason);
+    if (!staged)
+    {
+        refuseLoad(fileName, reason);
         return;
     }
     if (Con::getVariableBool("$Qel::MissionSwitch", false))
     {
-        deleteAllCharacters(nullptr);
+        clearLocation(false);
         resetGame();
     }
     Con::setVariableText("$Qel::NewGame", "0");
@@ -221,7 +265,26 @@ void CGC::loadGame(const String& fileName, const String& missionName)
     Con::setVariableText("$Qel::MissionSwitch", "0");
     Con::setVariableText("$Qel::NoAutoSave", "1");
     Con::setVariableText("$Qel::Savefile", fileName.c_str());
+    mStagedLoad = std::move(staged);
+    mStagedLoadFile = fileName;
     (void)Con::evaluateFormatted("StartLevel(%s);", Con::quoteScriptString(level.c_str()).c_str());
+    // A level change that did not enter the location leaves nothing waiting.
+    mStagedLoad.reset();
+}
+
+void CGC::refuseLoad(const String& fileName, const String& reason)
+{
+    CIO::warning("%s - %s cannot be loaded: %s; the game goes on as it was.", "CGC::loadGame",
+                 fileName.c_str(), reason.c_str());
+    String text(Con::getVariableText("$SL_load_refused_msg"));
+    if (text.isEmpty())
+        text = "%file cannot be loaded: %reason.";
+    text = text.replace("%reason", reason).replace("%file", fileName);
+    const String title(Con::getVariableText("$SL_unreadable_save_title"));
+    // The texts travel as arguments: a file name is never read as script.
+    const char* call[] = {"MessageBoxOK", title.c_str(), text.c_str(), ""};
+    if (Con::functionExists("MessageBoxOK"))
+        (void)Con::executeFunctionTexts(4, call);
 }
 
 void CGC::quickLoad()
@@ -232,20 +295,22 @@ void CGC::quickLoad()
     SaveListing listing;
     getAllSavefileInfos(listing);
     const auto group = listing.find(std::int32_t(mPlaythroughId));
-    if (group == listing.end())
-        return;
-    for (const SavefileInfo& save : group->second)
-    {
-        const bool quick = save.saveKind == 2 || (save.saveKind == 0 && save.fileName == String("quick.sav"));
-        const bool loadable = save.status != SavefileInfo::Unreadable &&
-                              save.status != SavefileInfo::Old &&
-                              save.status != SavefileInfo::ModulesDiffer;
-        if (quick && loadable)
+    if (group != listing.end())
+        for (const SavefileInfo& save : group->second)
         {
-            loadGame(save.fileName, save.missionFile);
-            return;
+            const bool quick =
+                save.saveKind == 2 || (save.saveKind == 0 && save.fileName == String("quick.sav"));
+            const bool loadable = save.status != SavefileInfo::Unreadable &&
+                                  save.status != SavefileInfo::Old &&
+                                  save.status != SavefileInfo::ModulesDiffer;
+            if (quick && loadable)
+            {
+                loadGame(save.fileName, save.missionFile);
+                return;
+            }
         }
-    }
+    // The key did something: the player learns that nothing could be loaded.
+    addTextboxVariable("$SL_msg_no_quicksave");
 }
 
 bool CGC::findNewestSave(SavefileInfo* newest)

@@ -18,7 +18,7 @@ ConsoleFunction(setCursorMode, void, 2, 2, "")
         CIO::warning("%s - there is no cursor %d.", "setCursorMode", index);
         return;
     }
-    controller->mCurrentCursor = index;
+    controller->setCursor(index);
 }
 
 ConsoleFunction(getControlledCharID, std::int32_t, 1, 1, "")

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <zlib.h>
+
 #include "console/sim/sim.h"
 #include "core/stream/stream.h"
 #include "module/moduleDefinition.h"
@@ -12,19 +14,44 @@ bool SaveFileHeader::loadFromStream(Stream& stream, std::uint32_t /*version*/)
 {
     if (SaveStream::bytesLeft(stream) < Size)
         return false;
-    std::uint32_t words[3] = {};
-    for (std::uint32_t& word : words)
-        if (!stream.read(&word))
+    std::uint32_t words[4] = {};
+    for (std::uint32_t i = 0; i < 3; ++i)
+        if (!stream.read(&words[i]))
             return false;
+    if (hasChecksum(words[0]) && (SaveStream::bytesLeft(stream) < 4 || !stream.read(&words[3])))
+        return false;
     version = words[0];
     value2 = words[1];
     value3 = words[2];
+    checksum = words[3];
     return true;
 }
 
 bool SaveFileHeader::saveToStream(Stream& stream)
 {
-    return stream.write(version) && stream.write(value2) && stream.write(value3);
+    return stream.write(version) && stream.write(value2) && stream.write(value3) &&
+           (!hasChecksum(version) || stream.write(checksum));
+}
+
+std::uint32_t SaveStream::checksum(const void* data, std::uint32_t size)
+{
+    return std::uint32_t(::crc32(::crc32(0L, Z_NULL, 0), static_cast<const Bytef*>(data), uInt(size)));
+}
+
+bool SaveStream::checksumToEnd(Stream& stream, std::uint32_t& crc)
+{
+    uLong running = ::crc32(0L, Z_NULL, 0);
+    std::uint8_t chunk[16384];
+    for (std::uint32_t left = bytesLeft(stream); left > 0;)
+    {
+        const std::uint32_t take = std::min<std::uint32_t>(left, sizeof(chunk));
+        if (!stream.read(take, chunk))
+            return false;
+        running = ::crc32(running, chunk, uInt(take));
+        left -= take;
+    }
+    crc = std::uint32_t(running);
+    return true;
 }
 
 bool SaveStream::healthy(const Stream& stream)

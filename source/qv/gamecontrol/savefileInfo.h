@@ -16,16 +16,29 @@ namespace SaveStream
 /// A read or write that reached the end of the stream still succeeded.
 bool healthy(const Stream& stream);
 std::uint32_t bytesLeft(Stream& stream);
+/// zlib's crc32 of the bytes, the form a save's checksum word takes.
+std::uint32_t checksum(const void* data, std::uint32_t size);
+/// The checksum of every byte from the stream's position to its end; false
+/// when the stream could not be read that far.
+[[nodiscard]] bool checksumToEnd(Stream& stream, std::uint32_t& crc);
 } // namespace SaveStream
 
 /// The three words every save begins with: its version and two words no
-/// reader gives a meaning.
+/// reader gives a meaning. Files of a version with a checksum carry a fourth
+/// word, the checksum of every byte after it.
 struct SaveFileHeader : public IStreamable
 {
     static constexpr std::uint32_t Size = 12;
+    /// The first version whose header holds the checksum word.
+    static constexpr std::uint32_t ChecksumVersion = 222;
     std::uint32_t version = 0;
     std::uint32_t value2 = 0;
     std::uint32_t value3 = 0;
+    std::uint32_t checksum = 0;
+
+    static bool hasChecksum(std::uint32_t version) { return version >= ChecksumVersion; }
+    /// The bytes the header of a file of that version takes.
+    static std::uint32_t sizeFor(std::uint32_t version) { return hasChecksum(version) ? Size + 4 : Size; }
 
     SaveFileHeader() = default;
     SaveFileHeader(std::uint32_t version_, std::uint32_t value2_, std::uint32_t value3_)
@@ -33,16 +46,18 @@ struct SaveFileHeader : public IStreamable
     {
     }
 
+    /// The three words, and the checksum word for a version that has one.
     bool saveToStream(Stream& stream) override;
     /// False, leaving the words as they were, when fewer than 12 bytes
-    /// remain; the version is not used.
+    /// remain, or fewer than 16 for a version with a checksum; the version
+    /// argument is not used.
     [[nodiscard]] bool loadFromStream(Stream& stream, std::uint32_t version = 0) override;
 };
 
 struct SavefileInfo : public IStreamable
 {
     /// The version this build writes, and the oldest the listing reads.
-    static constexpr std::uint32_t CurrentVersion = 221;
+    static constexpr std::uint32_t CurrentVersion = 222;
     static constexpr std::uint32_t OldestReadable = 200;
     /// The short texts of the record hold at most this many bytes.
     static constexpr std::uint32_t ShortTextLength = 255;

@@ -100,7 +100,9 @@ struct InvItemInfo
     std::int16_t alchemyKind;
     std::uint8_t unused634[16];
     std::int16_t ammoKind;
-    std::uint8_t unused652[2];
+    /// A crossbow's addend to its speed when its critical damage modifier
+    /// is looked up.
+    std::int16_t crossbowCriticalSpeed;
     char alchemyText[32];
     std::int32_t techniques;
     std::uint8_t decomposable;

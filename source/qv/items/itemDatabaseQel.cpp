@@ -20,11 +20,8 @@
 
 ItemDatabaseQel::ItemDatabaseQel() : ItemDatabaseQel(Empty{})
 {
-    // The program also runs scripts outside the game's folder (tools, a
-    // modder's tests): without the game's data there is nothing to load and
-    // nothing to warn about. A main file that is there but unreadable warns.
-    if (Quenor::FS::isFile(Quenor::Path(MainFile)))
-        loadFromFile(MainFile);
+    // A game folder without its items file is reported: no item would be known.
+    loadFromFile(MainFile);
 }
 
 ItemDatabaseQel::ItemDatabaseQel(Empty) : mIconFolders{String(DefaultIconFolder)}
@@ -60,8 +57,13 @@ void ItemDatabaseQel::loadFromStream(Stream& stream, const char* path)
         CIO::warning("%s - %s: truncated header.", "ItemDatabaseQel::loadFromFile", path);
         return;
     }
+    // Records of another size are no records of this game: the file is refused.
     if (recordSize != RecordSize)
-        CIO::error("%s - InvItemInfo size doesn't match!", "ItemDatabaseQel::loadFromFile");
+    {
+        CIO::dataError("%s - InvItemInfo size doesn't match in %s (%u bytes, not %u); the file is refused.",
+                       "ItemDatabaseQel::loadFromFile", path, recordSize, RecordSize);
+        return;
+    }
     if (!stream.read(&count))
     {
         CIO::warning("%s - %s: truncated header.", "ItemDatabaseQel::loadFromFile", path);
@@ -110,7 +112,7 @@ const InvItemInfo* ItemDatabaseQel::getInfo(std::int32_t id, bool report) const
     if (found != mIndex.end())
         return found->second;
     if (report)
-        CIO::error("%s - couldn't find item's info, the ID is: %d.", "ItemDatabaseQel::getInfo", id);
+        CIO::dataError("%s - couldn't find item's info, the ID is: %d.", "ItemDatabaseQel::getInfo", id);
     return nullptr;
 }
 

@@ -294,7 +294,7 @@ void CWindowManager::ChargenUpdateEqItem(std::int32_t idx)
     {
         chargenRedrawPreview(false);
         if (RTSUnit* client = chargenPreviewChar ? chargenPreviewChar->getClientUnit(false) : nullptr)
-            (void)client->restartAnimation(0.0f);
+            (void)client->restartAnimation(-1.0f);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "krn_common/gameIO.h"
 #include "qv/character/character.h"
 #include "qv/gamecontrol/scriptInterface.h"
+#include "qv/guiRTSTSCtrl.h"
 #include "qv/screens/combatHints.h"
 #include "qv/screens/windowManager.h"
 
@@ -261,5 +262,9 @@ ConsoleFunction(showThcHint, void, 1, 1, "()")
         return;
     windows->mThcHintTimer = 0;
     windows->mThcHintShown = windows->mThcHintTarget != -1;
+    // The hint shows now, not at the next move of the mouse.
+    if (windows->mThcHintShown)
+        if (auto* view = dynamic_cast<GuiRTSTSCtrl*>(Sim::lookupObject("PlayGui")))
+            view->updateCursor();
 }
 } // namespace combat_hints

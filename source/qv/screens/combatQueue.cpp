@@ -297,8 +297,13 @@ void CWindowManager::combatQueueMoveChar(std::int32_t characterId, std::int32_t 
         return;
     const CombatQueueEntry entry = *shown;
     mQueueShown.erase(shown);
-    auto after = afterId == -1 ? mQueueShown.end() : findShown(mQueueShown, afterId);
-    mQueueShown.insert(after == mQueueShown.end() ? after : after + 1, entry);
+    if (afterId == -2)
+        mQueueShown.insert(mQueueShown.begin(), entry);
+    else
+    {
+        auto after = afterId == -1 ? mQueueShown.end() : findShown(mQueueShown, afterId);
+        mQueueShown.insert(after == mQueueShown.end() ? after : after + 1, entry);
+    }
     layOutCombatQueue();
 }
 

@@ -290,7 +290,15 @@ void CCraftManager::updateGeneralInfo()
     {
         String text;
         if (maxMetal == AnyMetal || maxMetal == -1)
-            text = Con::evaluateText("return $craftScreenMetalNone;").getText();
+        {
+            // Read once: the text stays as the first refresh found it.
+            if (!mMetalNoneRead)
+            {
+                mMetalNoneRead = true;
+                mMetalNone = Con::evaluateText("return $craftScreenMetalNone;").getText();
+            }
+            text = mMetalNone;
+        }
         else if (const GameLanguage* language = GameLanguage::get())
             text = language->getCollectionString("Metal Names", maxMetal);
         setControlText("CRS_max_metal_allowed", text);

@@ -89,6 +89,8 @@ private:
 
     bool mTechNoItemRead = false;
     String mTechNoItem;
+    bool mMetalNoneRead = false;
+    String mMetalNone;
     bool mMaterialTextsRead = false;
     String mMaterialNotEnough;
     String mMaterialLowSkill;

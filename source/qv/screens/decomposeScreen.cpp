@@ -486,7 +486,7 @@ void CWindowManager::DecomposeScreenClose()
         if (RTSUnit* unit = member->getClientUnit(false))
         {
             unit->updateModel();
-            (void)unit->restartAnimation(0.0f);
+            (void)unit->restartAnimation(-1.0f);
         }
         for (CInvItem& item : member->getEquipment().mItems)
             item.properties[kMark] = 0;

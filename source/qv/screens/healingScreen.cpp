@@ -187,8 +187,12 @@ void CWindowManager::HealingScreenUpdateRationsInfo()
         setPartText(*container, "max_rations", String::format("%d", maximum));
         if (auto* slider = part<GuiSliderCtrl>(*container, "slider_rations"))
         {
-            slider->setDataField(StringTable::get().insert("range"), nullptr,
-                                 String::format("0 %d", std::int32_t(maximum)).c_str());
+            // A slider has no range of one value: with no ration to give it
+            // stays at 0 and takes no input.
+            if (maximum > 0)
+                slider->setDataField(StringTable::get().insert("range"), nullptr,
+                                     String::format("0 %d", std::int32_t(maximum)).c_str());
+            slider->setActive(maximum > 0);
             slider->applyValue(slider->getValue(), false);
             slider->applyValue(float(mHealRations[slot]), false);
         }

@@ -98,6 +98,7 @@ void CInvManager::applyJournal()
     }
     mWorkingInventory = pc->getInventory();
     InvScreenRefreshItems(true, true, CWindowManager::currentItemFilter());
+    InvScreenRefreshStats();
     InvScreenRefreshJournal();
 }
 

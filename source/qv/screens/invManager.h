@@ -147,6 +147,8 @@ public:
     bool InvScreenDropItem(std::int32_t extIndex, std::int32_t count, bool refresh, bool onShownCharacter);
     /// Drops from the working copies and queues the drop.
     void InvScreenDropItemAction(std::int32_t extIndex, std::int32_t count);
+    /// InvScreenDropItem on the given character (null: reported, false).
+    bool dropItemFrom(CCharacter* character, std::int32_t extIndex, std::int32_t count, bool refresh);
 
     // ---- Action journal ---------------------------------------------------------------
     /// Fills the snapshot from the character, with the working inventory as
@@ -202,4 +204,9 @@ private:
     /// The two inventory breakdowns' texts as read at their first use.
     CWindowManager::HintBreakdown mCsDefenseBreakdown;
     CWindowManager::HintBreakdown mArmorDrBreakdown;
+    /// The crossbow reload entry's template and marker words, read once.
+    bool mXbowTextsRead = false;
+    String mXbowFormat;
+    String mPoisonedWord;
+    String mSharpenedWord;
 };

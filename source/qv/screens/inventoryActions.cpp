@@ -429,20 +429,13 @@ void CInvManager::executeAction(CCharacter& character, const InvAction& action)
         break;
     case INV_ACTION_DROP:
     {
-        CInvItem* held = character.extIndexToItem(realSource(character, action.source, action.item));
-        if (!held || held->isEmpty())
-        {
-            CIO::warning("%s - can't find item.", "CInvManager::executeAction");
-            return;
-        }
-        if (action.source < 0)
-            *held = CInvItem();
-        else
-        {
-            CInvItem dropped = *held;
-            dropped.count = std::min(action.item.count > 0 ? action.item.count : held->count, held->count);
-            character.removeInvItem(dropped);
-        }
+        // The same drop the working copy took: only the recorded count
+        // leaves a stack, an emptied slot is cleared, and the values and the
+        // HUD follow.
+        const std::int32_t source = realSource(character, action.source, action.item);
+        const CInvItem* held = character.extIndexToItem(source);
+        const std::int32_t count = action.item.count > 0 ? action.item.count : held ? held->count : 0;
+        (void)dropItemFrom(&character, source, count, true);
         break;
     }
     default:

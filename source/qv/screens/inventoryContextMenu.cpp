@@ -192,9 +192,17 @@ std::vector<CInvManager::ContextEntry> CInvManager::contextMenuEntries(bool from
         std::stable_sort(options.begin(), options.end(),
                          [](const XbowAmmoOption& a, const XbowAmmoOption& b)
                          { return std::tie(a.kind, a.metal) < std::tie(b.kind, b.metal); });
-        const std::string format = hud::scriptGlobal("$inv_usage_reload_xbow_format").c_str();
-        const std::string poisonedWord = hud::scriptGlobal("ammo_poisoned").c_str();
-        const std::string sharpenedWord = hud::scriptGlobal("ammo_sharpened").c_str();
+        // Read once: the texts stay as the first menu found them.
+        if (!mXbowTextsRead)
+        {
+            mXbowTextsRead = true;
+            mXbowFormat = hud::scriptGlobal("$inv_usage_reload_xbow_format");
+            mPoisonedWord = hud::scriptGlobal("ammo_poisoned");
+            mSharpenedWord = hud::scriptGlobal("ammo_sharpened");
+        }
+        const std::string format = mXbowFormat.c_str();
+        const std::string poisonedWord = mPoisonedWord.c_str();
+        const std::string sharpenedWord = mSharpenedWord.c_str();
         for (const XbowAmmoOption& option : options)
         {
             const CInvItem& ammo = mWorkingInventory[std::size_t(option.index)];
@@ -313,7 +321,12 @@ void CWindowManager::openCentredMenu(const std::vector<LootMenuEntry>& entries, 
 bool CInvManager::InvScreenDropItem(std::int32_t extIndex, std::int32_t count, bool refresh,
                                     bool onShownCharacter)
 {
-    CCharacter* character = onShownCharacter ? getInvScreenActiveChar() : mWorkingChar.get();
+    return dropItemFrom(onShownCharacter ? getInvScreenActiveChar() : mWorkingChar.get(), extIndex, count,
+                        refresh);
+}
+
+bool CInvManager::dropItemFrom(CCharacter* character, std::int32_t extIndex, std::int32_t count, bool refresh)
+{
     CInvItem* item = character ? character->extIndexToItem(extIndex) : nullptr;
     if (!item || !item->isValid())
     {

@@ -21,6 +21,7 @@
 #include "qv/gamecontrol/gameController.h"
 #include "qv/screens/hudControls.h"
 #include "qv/screens/invManager.h"
+#include "ts/tsShapeInstance.h"
 
 namespace
 {
@@ -44,10 +45,11 @@ void setTimeScale(bool running)
     (void)Con::evaluateText(running ? "$timeScale = 1;" : "$timeScale = 0;");
 }
 
+// The animation comes back at the speed it had (-1 keeps the stored one).
 void restartUnitAnimation(RTSUnit& unit)
 {
     unit.updateModel();
-    (void)unit.restartAnimation(0.0f);
+    (void)unit.restartAnimation(-1.0f);
 }
 } // namespace
 
@@ -403,6 +405,10 @@ void CInvManager::restartCharAnimation()
         return;
     mCharViewFlag = true;
     restartUnitAnimation(*unit);
+    // The view draws the new equipment's skins at its next frame, not when
+    // their counters would have come round again.
+    if (TSShapeInstance* shape = unit->getShapeInstance())
+        shape->markSkinsDirty();
     mCharViewFlag = false;
 }
 

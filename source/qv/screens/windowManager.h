@@ -83,7 +83,7 @@ public:
     std::int32_t getWindowIdByName(const char* name, bool report) const;
     /// Stores a window's open state; an id outside the table is reported.
     void setWindowState(std::int32_t id, bool open);
-    /// False for an id outside the table.
+    /// False for an id outside the table (reported).
     bool getWindowState(std::int32_t id) const;
     bool isInDialogue() const { return getWindowState(WindowTable::DialogueScreen); }
 
@@ -172,9 +172,9 @@ public:
     GFXTexHandle mStatusTextures[StatusIconCount];
     GFXTexHandle mEnemyMarkerTexture;
     GFXTexHandle mAllyMarkerTexture;
-    /// Moves the character's card after the card of afterId; -1 or an id
-    /// not shown puts it last.
-    void combatQueueMoveChar(std::int32_t characterId, std::int32_t afterId);
+    /// Moves the character's card after the card of afterId; -2 puts it
+    /// first, -1 or an id not shown last.
+    virtual void combatQueueMoveChar(std::int32_t characterId, std::int32_t afterId);
     /// Puts the shown cards into rows as wide as the strip's parent.
     void layOutCombatQueue();
     /// Fills the card's icon container with the character's status icons.

@@ -160,6 +160,25 @@ void CWindowManager::closeScreen(std::int32_t id)
     case WindowTable::ReplacePartyMemberScreen:
         ReplacePartyMemberScreenClose();
         break;
+    // The loot and save/load toggles and the repair close undo what their
+    // openings made: a bare pop would leave the body's equipment copies in
+    // its inventory, the save list's controls and the repair icons behind,
+    // and the world view off.
+    case WindowTable::RightclickMenu:
+        closeRightclickMenu();
+        break;
+    case WindowTable::LootScreen:
+        if (getWindowState(id))
+            closeLootScreen();
+        break;
+    case WindowTable::SaveLoadScreen:
+        // A toggle: only an open screen is closed by it.
+        if (getWindowState(id))
+            ToggleSaveLoadScreen();
+        break;
+    case WindowTable::RepairDlg:
+        RepairScreenClose();
+        break;
     case WindowTable::DialogueScreen:
         // Ending the conversation closes its screen and tells the scripts.
         if (CDialogueManager* dialogue = CDialogueManager::get())

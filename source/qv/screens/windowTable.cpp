@@ -72,5 +72,10 @@ void CWindowManager::setWindowState(std::int32_t id, bool open)
 
 bool CWindowManager::getWindowState(std::int32_t id) const
 {
-    return id >= 0 && id < WindowTable::WindowCount && mWindowOpen[id];
+    if (id < 0 || id >= WindowTable::WindowCount)
+    {
+        CIO::warning("%s", "CWindowManager::getWindowState() - wrong ID.");
+        return false;
+    }
+    return mWindowOpen[id];
 }

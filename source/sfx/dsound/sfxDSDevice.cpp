@@ -275,9 +275,12 @@ SFXVoice* SFXDSDevice::createVoice(bool, SFXBuffer* buffer)
 
 void SFXDSDevice::setDistanceModel(SFXDistanceModel model)
 {
-    if (model == SFXDistanceModelLinear)
+    // Linear is the sound system's default, which every new device is told:
+    // only a change to it (a script's choice) is worth the error.
+    if (model == SFXDistanceModelLinear && mDistanceModel != SFXDistanceModelLinear)
         Con::errorLine("SFXDSDevice::setDistanceModel - 'linear' distance attenuation not supported by "
                        "DirectSound");
+    mDistanceModel = model;
 }
 
 void SFXDSDevice::setDopplerFactor(float factor)

@@ -135,6 +135,30 @@ std::uint64_t countDecodedSamples(Stream* stream, OggVorbis_File* decoder)
 }
 } // namespace
 
+std::uint64_t SFXVorbisStream::countSamplesByDecoding(Stream* stream)
+{
+    // A decoder of its own: the stream goes back to where the open one left it.
+    const std::uint32_t start = stream->getPosition();
+    if (!stream->setPosition(0))
+        return 0;
+    std::uint64_t samples = 0;
+    if (OggVorbis_File* counter = openDecoder(stream))
+    {
+        const vorbis_info* info = ov_info(counter, -1);
+        const std::uint64_t frame = info && info->channels > 0 ? 2 * std::uint64_t(info->channels) : 0;
+        char scratch[kMaxDecodeBytes];
+        int section = 0;
+        std::uint64_t bytes = 0;
+        for (long got; frame && (got = ov_read(counter, scratch, sizeof(scratch), 0, 2, 1, &section)) > 0;)
+            bytes += std::uint64_t(got);
+        samples = frame ? bytes / frame : 0;
+        ov_clear(counter);
+        delete counter;
+    }
+    stream->setPosition(start);
+    return samples;
+}
+
 SFXVorbisStream* SFXVorbisStream::create(Stream* stream)
 {
     return createReader<SFXVorbisStream>(stream);
@@ -210,10 +234,14 @@ bool SFXVorbisStream::takeFormat()
                 static_cast<std::uint32_t>(info->rate));
     ogg_int64_t total = ov_pcm_total(mDecoder, -1);
     // The total is the last page's word: a length the compressed bytes
-    // cannot hold is counted from the packets instead.
+    // cannot hold is counted from the packets instead, and so is the length
+    // of a file whose last granule position is unusable (negative, which
+    // libvorbisfile takes as no length at all) while its packets decode.
     const std::uint64_t compressed = mStream->getStreamSize();
     if (total > 0 && std::uint64_t(total) > compressed * kTrustedSamplesPerByte)
         total = std::min<ogg_int64_t>(total, ogg_int64_t(countDecodedSamples(mStream, mDecoder)));
+    else if (total == 0 && ov_seekable(mDecoder))
+        total = ogg_int64_t(countSamplesByDecoding(mStream));
     // An unseekable source cannot tell its length.
     mSamples = total < 0 ? Unknown : static_cast<std::uint32_t>(std::min<ogg_int64_t>(total, Unknown));
     return true;

@@ -48,6 +48,9 @@ private:
     static OggVorbis_File* openDecoder(Stream* source);
     /// Format and sample count from the open decoder; false when refused.
     bool takeFormat();
+    /// The samples the whole stream decodes to, read by a decoder of its
+    /// own; the stream is left where it was.
+    static std::uint64_t countSamplesByDecoding(Stream* stream);
 
     OggVorbis_File* mDecoder = nullptr;
     int mSection = -1;

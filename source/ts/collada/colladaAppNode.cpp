@@ -178,6 +178,9 @@ bool ColladaAppNode::hasAncestor(const domNode* node) const
 
 void ColladaAppNode::collectChildren()
 {
+    if (mChildrenCollected)
+        return;
+    mChildrenCollected = true;
     const daeElementRefArray& contents = mNode->getContents();
     for (std::size_t k = 0; k < contents.getCount(); ++k)
     {

@@ -84,4 +84,7 @@ private:
     bool mDefaultCached = false;
     MatrixF mDefaultTransform{true};
     std::int32_t mDepth = 0;
+    /// The children are read once: a node whose only child is an instance
+    /// that does not resolve has none, and the loader asks again then.
+    bool mChildrenCollected = false;
 };

@@ -56,6 +56,15 @@ const char* colladaFreeText(const daeElement* element)
     return text ? text : "";
 }
 
+/// Whether a value's text holds nothing but blanks: such a value, as
+/// exporters and the document repairs write them, is its default.
+bool colladaBlank(const char* text)
+{
+    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r')
+        ++text;
+    return *text == '\0';
+}
+
 /// The first free-form child of parent named name.
 const daeElement* colladaFreeChild(const daeElement* parent, const char* name)
 {
@@ -78,7 +87,8 @@ double AnimatableValue::valueAt(float time) const
 {
     if (!element)
         return defaultValue;
-    double value = std::strtod(colladaFreeText(element), nullptr);
+    const char* text = colladaFreeText(element);
+    double value = colladaBlank(text) ? defaultValue : std::strtod(text, nullptr);
     if (const AnimCurveList* list = AnimCurveList::of(element))
         list->apply(time, &value, 1);
     return value;
@@ -99,7 +109,8 @@ const daeElement* ColladaExtension::findValueElement(const char* name) const
 void ColladaExtension::readBool(const char* name, bool& value, bool defaultValue) const
 {
     value = defaultValue;
-    if (const daeElement* element = findValueElement(name))
+    if (const daeElement* element = findValueElement(name);
+        element && !colladaBlank(colladaFreeText(element)))
         value = textToBool(colladaFreeText(element));
 }
 
@@ -112,7 +123,8 @@ void ColladaExtension::readAnimatable(const char* name, AnimatableValue& value, 
 void ColladaExtension::readInt(const char* name, std::int32_t& value, std::int32_t defaultValue) const
 {
     value = defaultValue;
-    if (const daeElement* element = findValueElement(name))
+    if (const daeElement* element = findValueElement(name);
+        element && !colladaBlank(colladaFreeText(element)))
     {
         const long read = std::strtol(colladaFreeText(element), nullptr, 10);
         value = read > INT32_MAX ? INT32_MAX : read < INT32_MIN ? INT32_MIN : std::int32_t(read);
@@ -122,7 +134,8 @@ void ColladaExtension::readInt(const char* name, std::int32_t& value, std::int32
 void ColladaExtension::readFloat(const char* name, float& value, float defaultValue) const
 {
     value = defaultValue;
-    if (const daeElement* element = findValueElement(name))
+    if (const daeElement* element = findValueElement(name);
+        element && !colladaBlank(colladaFreeText(element)))
         value = std::strtof(colladaFreeText(element), nullptr);
 }
 

@@ -28,7 +28,7 @@ struct AnimatableValue
     double defaultValue = 0.0;
 
     /// The element's number with the active curves applied at time (when not
-    /// negative); defaultValue without an element.
+    /// negative); defaultValue without an element or when its text is blank.
     double valueAt(float time) const;
     /// True when curves drive the element.
     bool isAnimated() const;
@@ -44,6 +44,7 @@ public:
 
     /// The first free-form child of the technique with that name.
     const daeElement* findValueElement(const char* name) const;
+    // Each read gives the default when the value is missing or blank.
     void readBool(const char* name, bool& value, bool defaultValue) const;
     void readAnimatable(const char* name, AnimatableValue& value, double defaultValue) const;
     void readInt(const char* name, std::int32_t& value, std::int32_t defaultValue) const;

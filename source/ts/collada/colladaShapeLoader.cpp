@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -24,6 +25,7 @@
 #include <dom/domVisual_scene.h>
 
 #include "console/console.h"
+#include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/persistenceManager.h"
 #include "console/sim/sim.h"
@@ -41,6 +43,7 @@
 #include "ts/collada/colladaAppMesh.h"
 #include "ts/collada/colladaAppNode.h"
 #include "ts/collada/colladaSources.h"
+#include "ts/collada/colladaTextReader.h"
 #include "ts/collada/colladaUtils.h"
 #include "ts/loader/appMesh.h"
 #include "ts/tsShape.h"
@@ -81,9 +84,10 @@ private:
 /// Every document of the last import and its external references.
 DAE& colladaDatabase()
 {
-    static DAE dae(nullptr, nullptr, "1.4.1");
+    static ColladaUtils::DocumentDatabase documents;
+    DAE& dae = documents.dae();
     // The list owns its resolvers: the library's own goes, ours takes its place.
-    static const bool resolving = []
+    static const bool resolving = [&dae]
     {
         daeTArray<daeURIResolver*>& resolvers = dae.getURIResolvers().list();
         for (std::size_t k = 0; k < resolvers.getCount(); ++k)
@@ -103,6 +107,43 @@ bool nameStartsWithNoCase(const char* text, const char* prefix)
     return strncasecmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
+/// The name collada-dom knows a document by: its engine path made absolute
+/// and written as a file URI whose first folder is the mount's root
+/// ("game:/a b/c.dae" is "file:///game/a%20b/c.dae"). A mount's name need be
+/// no URI scheme ("sketchup_crate" is none: the library took two documents
+/// of such a root for one and freed the first), and the library resolves a
+/// document's references against this name as the import resolves them
+/// against the engine path. No file is ever opened by this name.
+std::string documentUri(const Quenor::Path& path)
+{
+    const Quenor::Path absolute = Quenor::FS::getMountSystem().makeAbsolute(path);
+    std::string text = "/";
+    for (const char* c = absolute.getRoot().c_str(); *c; ++c)
+        text += char(std::tolower(static_cast<unsigned char>(*c)));
+    const String& folder = absolute.getPath();
+    if (!folder.isEmpty() && !folder.startsWith("/"))
+        text += '/';
+    text += folder.c_str();
+    if (text.back() != '/')
+        text += '/';
+    text += absolute.getFullFileName().c_str();
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (const char c : text)
+    {
+        const auto u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~')
+            uri += c;
+        else
+        {
+            uri += '%';
+            uri += kHex[u >> 4];
+            uri += kHex[u & 15];
+        }
+    }
+    return uri;
+}
+
 /// How many documents deep a chain of external references is followed.
 constexpr int kMaxReferenceDepth = 8;
 
@@ -116,9 +157,11 @@ bool referenceInFolder(const Quenor::Path& document, const String& text, Quenor:
     const Quenor::Path relative(text);
     const String folder = Quenor::Path::collapseRelativeSegments(
         Quenor::Path::join(document.getPath(), '/', relative.getPath()));
+    // A document at the top of its mount, or named without a folder, holds
+    // every folder below it.
     const String& own = document.getPath();
     const String ownFolder = own.endsWith("/") ? own : own + "/";
-    const bool inside = folder == own || folder.startsWith(ownFolder.c_str());
+    const bool inside = own.isEmpty() || folder == own || folder.startsWith(ownFolder.c_str());
     if (!inside || folder.find("..") != String::NPos)
         return false;
     out = document;
@@ -160,10 +203,45 @@ std::vector<std::string> externalDocumentReferences(daeElement* root)
     return found;
 }
 
+/// Why the file at path may not be read into memory whole: more bytes than
+/// the document bound, or an archive member whose record says it inflates
+/// more than the ratio bound allows. Empty when it may; size is then the
+/// bytes it holds (by the volume's count, which does not wrap at 4 GiB).
+String wholeReadRefusal(const Quenor::Path& path, std::uint64_t& size)
+{
+    Quenor::FS::MountSystem& mounts = Quenor::FS::getMountSystem();
+    Quenor::FS::FileNodeInfo attributes;
+    if (mounts.getFileAttributes(path, &attributes))
+        size = std::max(size, attributes.size);
+    Quenor::FS::FileSystemRef volume = mounts.getFileSystemFor(path);
+    if (auto* zip = dynamic_cast<Quenor::ZipFileSystem*>(volume.getPointer()))
+        if (const Zip::CentralDir* record = zip->memberRecord(mounts.makeAbsolute(path)))
+        {
+            // The member is inflated only up to the size its record gives.
+            size = std::max<std::uint64_t>(size, record->mUncompressedSize);
+            const std::uint64_t stored = std::max<std::uint64_t>(record->mCompressedSize, 1);
+            const std::uint64_t ratio = ColladaUtils::maxArchiveRatio();
+            // A small member costs little whatever its ratio: a short run of
+            // one byte deflates to a few dozen.
+            constexpr std::uint64_t kRatioFloor = 1u << 20;
+            if (record->mUncompressedSize > kRatioFloor && record->mUncompressedSize / stored >= ratio)
+                return String::format("it inflates from %llu to %llu bytes in the archive %s, more than "
+                                      "$pref::Collada::MaxArchiveRatio (%llu) times",
+                                      (unsigned long long)record->mCompressedSize,
+                                      (unsigned long long)record->mUncompressedSize,
+                                      zip->getZipFileName().c_str(), (unsigned long long)ratio);
+        }
+    if (size > ColladaUtils::maxDocumentSize())
+        return String::format("its %llu bytes are more than $pref::Collada::MaxDocumentSize (%llu)",
+                              (unsigned long long)size, (unsigned long long)ColladaUtils::maxDocumentSize());
+    return String();
+}
+
 domCOLLADA* readColladaDocumentFile(const Quenor::Path& path, int depth = 0)
 {
     const String uri = path.getFullPath();
-    if (domCOLLADA* loaded = static_cast<domCOLLADA*>(colladaDatabase().getRoot(uri.c_str())))
+    const std::string known = documentUri(path);
+    if (domCOLLADA* loaded = static_cast<domCOLLADA*>(colladaDatabase().getRoot(known)))
         return loaded;
     FileStream stream;
     if (!stream.open(uri, Quenor::FS::AccessMode::Read))
@@ -171,7 +249,16 @@ domCOLLADA* readColladaDocumentFile(const Quenor::Path& path, int depth = 0)
         daeErrorHandler::get()->handleError(String::format("Could not read %s into memory", uri.c_str()).c_str());
         return nullptr;
     }
-    std::string text(stream.getStreamSize(), '\0');
+    std::uint64_t size = stream.getStreamSize();
+    const String refusal = wholeReadRefusal(path, size);
+    if (!refusal.isEmpty())
+    {
+        stream.close();
+        daeErrorHandler::get()->handleError(
+            String::format("Could not read %s into memory: %s", uri.c_str(), refusal.c_str()).c_str());
+        return nullptr;
+    }
+    std::string text(size, '\0');
     const bool read = text.empty() || stream.read(std::uint32_t(text.size()), text.data());
     stream.close();
     if (!read)
@@ -179,8 +266,12 @@ domCOLLADA* readColladaDocumentFile(const Quenor::Path& path, int depth = 0)
         daeErrorHandler::get()->handleError(String::format("Could not read %s into memory", uri.c_str()).c_str());
         return nullptr;
     }
-    domCOLLADA* root = ColladaUtils::openFromMemory(colladaDatabase(), uri.c_str(), text.c_str());
-    if (!root || root->getLibrary_visual_scenes_array().getCount() == 0)
+    // A refused text has been reported with its reason.
+    domCOLLADA* root =
+        ColladaUtils::openFromMemory(colladaDatabase(), known.c_str(), text.c_str(), uri.c_str());
+    if (!root)
+        return nullptr;
+    if (root->getLibrary_visual_scenes_array().getCount() == 0)
     {
         daeErrorHandler::get()->handleError(String::format("Could not parse %s", uri.c_str()).c_str());
         return nullptr;
@@ -282,7 +373,7 @@ domCOLLADA* openColladaDocument(const Quenor::Path& documentPath)
     const bool found = lastWriteTime(documentPath, time);
     DAE& dae = colladaDatabase();
     if (found && documentPath.getFullPath() == lastDocumentPath.getFullPath() && time <= lastDocumentTime)
-        if (domCOLLADA* root = static_cast<domCOLLADA*>(dae.getRoot(documentPath.getFullPath().c_str())))
+        if (domCOLLADA* root = static_cast<domCOLLADA*>(dae.getRoot(documentUri(documentPath))))
             return root;
 
     dae.clear();
@@ -337,7 +428,13 @@ void extractArchiveTexture(const Quenor::Path& path, String& texturePath)
     FileStream in;
     if (!in.open(source.getFullPath(), Quenor::FS::AccessMode::Read))
         return;
-    std::string bytes(in.getStreamSize(), '\0');
+    std::uint64_t size = in.getStreamSize();
+    if (const String refusal = wholeReadRefusal(source, size); !refusal.isEmpty())
+    {
+        Con::warnLine("Not copying texture %s: %s", source.getFullPath().c_str(), refusal.c_str());
+        return;
+    }
+    std::string bytes(size, '\0');
     const bool read = bytes.empty() || in.read(std::uint32_t(bytes.size()), bytes.data());
     in.close();
     FileStream out;
@@ -390,10 +487,103 @@ void saveImportedMaterials(const Quenor::Path& path, bool copyTextures)
     persistence.saveDirty();
 }
 
+namespace
+{
+/// The options an import is asked for, one line per field: the record a
+/// cache keeps of what made it.
+std::string importOptionsText(const ColladaUtils::ImportOptions& options)
+{
+    return String::format(
+               "upAxis = %d\nunit = %.9g\nlodType = %d\nsingleDetailSize = %d\nmatNamePrefix = %s\n"
+               "alwaysImport = %s\nneverImport = %s\nalwaysImportMesh = %s\nneverImportMesh = %s\n"
+               "ignoreNodeScale = %d\nadjustCenter = %d\nadjustFloor = %d\nforceUpdateMaterials = %d\n",
+               int(options.upAxis), double(options.unit), int(options.lodType), int(options.singleDetailSize),
+               options.matNamePrefix.c_str(), options.alwaysImport.c_str(), options.neverImport.c_str(),
+               options.alwaysImportMesh.c_str(), options.neverImportMesh.c_str(),
+               int(options.ignoreNodeScale), int(options.adjustCenter), int(options.adjustFloor),
+               int(options.forceUpdateMaterials))
+        .c_str();
+}
+
+/// Beside the cache, the record of the options that made it; there is
+/// none for the defaults.
+Quenor::Path cachedOptionsPath(const Quenor::Path& path)
+{
+    Quenor::Path record(path);
+    record.setExtension(String("cached.options"));
+    return record;
+}
+
+/// Whether the cache was made with the options asked for now.
+bool cachedOptionsMatch(const Quenor::Path& path, const std::string& requested)
+{
+    const std::string defaults = importOptionsText(ColladaUtils::ImportOptions());
+    FileStream stream;
+    if (!stream.open(cachedOptionsPath(path).getFullPath(), Quenor::FS::AccessMode::Read))
+        return requested == defaults;
+    // A record is a few hundred bytes; a larger file is no record of ours.
+    const std::uint32_t size = stream.getStreamSize();
+    std::string recorded(size, '\0');
+    const bool read = size <= 65536 && (size == 0 || stream.read(size, recorded.data()));
+    stream.close();
+    return read && recorded == requested;
+}
+
+void writeCachedOptions(const Quenor::Path& path, const std::string& requested)
+{
+    const Quenor::Path record = cachedOptionsPath(path);
+    if (requested == importOptionsText(ColladaUtils::ImportOptions()))
+    {
+        if (Quenor::FS::getMountSystem().isFile(record))
+            Quenor::FS::getMountSystem().removePath(record);
+        return;
+    }
+    FileStream stream;
+    if (stream.open(record.getFullPath(), Quenor::FS::AccessMode::Write))
+    {
+        (void)stream.write(std::uint32_t(requested.size()), requested.data());
+        stream.close();
+    }
+}
+
+/// The "materials.cs" an import wrote beside the document, run when its
+/// shape comes from the cache, so that the cached shape's materials exist
+/// as they did when it was imported. Each version of a script runs once.
+void runImportedMaterials(const Quenor::Path& path)
+{
+    Quenor::Path script(path);
+    script.setFileName(String("materials"));
+    script.setExtension(String("cs"));
+    std::uint64_t time = 0;
+    if (!Quenor::FS::getMountSystem().isFile(script) || !lastWriteTime(script, time))
+        return;
+    static std::vector<std::pair<std::string, std::uint64_t>> run;
+    const std::string key = documentUri(script);
+    for (const auto& [ran, ranTime] : run)
+        if (ran == key && ranTime == time)
+            return;
+    run.emplace_back(key, time);
+    const String file = script.getFullPath();
+    // The path goes to exec as an argument, never pasted into script text.
+    const char* argv[] = {"exec", file.c_str()};
+    (void)Con::executeFunctionTexts(2, argv);
+}
+} // namespace
+
 TSShape* importColladaShape(const Quenor::Path& path)
 {
+    // The options come first: a cache made with others is no longer the
+    // shape asked for.
+    ColladaUtils::ImportOptions& options = ColladaUtils::importOptions();
+    options.reset();
+    if (TSShapeConstructor* constructor = TSShapeConstructor::findShapeConstructor(path.getFullPath()))
+        options = constructor->getImportOptions();
+    const std::string requested = importOptionsText(options);
+
     const Quenor::Path cachePath = cachedShapePath(path);
-    if (isCachedShapeCurrent(path))
+    std::uint64_t documentTime = 0;
+    const bool documentGone = !lastWriteTime(path, documentTime);
+    if (isCachedShapeCurrent(path) && (documentGone || cachedOptionsMatch(path, requested)))
     {
         FileStream stream;
         if (stream.open(cachePath.getFullPath(), Quenor::FS::AccessMode::Read))
@@ -402,7 +592,10 @@ TSShape* importColladaShape(const Quenor::Path& path)
             const bool read = shape->read(stream);
             stream.close();
             if (read)
+            {
+                runImportedMaterials(path);
                 return shape.release();
+            }
         }
         Con::warnLine("Failed to load cached COLLADA shape from %s", cachePath.getFullPath().c_str());
     }
@@ -411,11 +604,6 @@ TSShape* importColladaShape(const Quenor::Path& path)
     if (!Quenor::FS::getMountSystem().getFileAttributes(path, &attributes) ||
         !(attributes.flags & Quenor::FS::NodeAttributes::File))
         return nullptr;
-
-    ColladaUtils::ImportOptions& options = ColladaUtils::importOptions();
-    options.reset();
-    if (TSShapeConstructor* constructor = TSShapeConstructor::findShapeConstructor(path.getFullPath()))
-        options = constructor->getImportOptions();
 
     String mountName;
     Quenor::Path documentPath;
@@ -434,6 +622,7 @@ TSShape* importColladaShape(const Quenor::Path& path)
                 Con::printLine("Writing cached COLLADA shape to %s", cachePath.getFullPath().c_str());
                 shape->write(stream);
                 stream.close();
+                writeCachedOptions(path, requested);
             }
             saveImportedMaterials(path, archive);
         }

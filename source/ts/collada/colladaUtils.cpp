@@ -3,20 +3,39 @@
 #include "ts/collada/colladaUtils.h"
 
 #include <dae/daeSIDResolver.h>
-#include <tinyxml.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 
-#include "core/util/xmlLimits.h"
+#include "console/runtime/consoleVariables.h"
 #include "math/mMatrix.h"
 #include "platform/platformPaths.h"
+#include "ts/collada/colladaDocumentCheck.h"
 
 namespace
 {
+// Well above any model's document: a million triangles with normals and a
+// texture set, as assimp writes them, take 170 MB.
+constexpr std::uint64_t kDefaultMaxDocumentSize = 512ull << 20;
+// Real documents deflate to a tenth or a twentieth; the format's own limit
+// is about a thousand.
+constexpr std::uint64_t kDefaultMaxArchiveRatio = 200;
+
+/// A bound from a setting: a positive whole number, else the default.
+std::uint64_t colladaSettingOr(const char* name, std::uint64_t defaultValue)
+{
+    const char* text = Con::getVariableText(name);
+    if (!text || !*text)
+        return defaultValue;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    return value == 0 || (end && *end) || text[0] == '-' ? defaultValue : std::uint64_t(value);
+}
+
 /// Turns a character reference to a backslash at p ("&#92;", "&#x5C;",
 /// with any leading zeros) into one to '/' of the same length, so the text
 /// is rewritten in place; false when p holds no such reference.
@@ -54,7 +73,7 @@ bool slashBackslashReference(std::string& text, std::size_t p)
 /// parser gives any URI holding a backslash no text at all, so the text of
 /// every <init_from> element has them turned to '/' before it is parsed.
 /// Comments and CDATA sections elsewhere, and attribute values, stay as
-/// written; the text is well-formed XML here.
+/// written; the text is well-formed XML without a DTD here.
 std::string withForwardSlashImageUris(const char* text)
 {
     std::string out(text);
@@ -81,14 +100,6 @@ std::string withForwardSlashImageUris(const char* text)
         if (out.compare(p, 2, "<?") == 0)
         {
             skipPast("?>");
-            continue;
-        }
-        if (out.compare(p, 9, "<!DOCTYPE") == 0)
-        {
-            // An internal subset in brackets may hold '>'.
-            const std::size_t bracket = out.find('[', p);
-            const std::size_t close = out.find('>', p);
-            skipPast(bracket < close ? "]>" : ">");
             continue;
         }
         // A tag: its name, then its end past quoted values that may hold '>'.
@@ -156,42 +167,44 @@ ColladaUtils::ImportOptions& ColladaUtils::importOptions()
     return sOptions;
 }
 
-domCOLLADA* ColladaUtils::openFromMemory(DAE& dae, const char* uri, const char* text)
+std::uint64_t ColladaUtils::maxDocumentSize()
 {
-    // Deeper than any exporter's node tree, well within the stack the
-    // library's recursion takes per level.
-    constexpr std::uint32_t kMaxNesting = 512;
-    const char* name = uri ? uri : "";
+    return colladaSettingOr("$pref::Collada::MaxDocumentSize", kDefaultMaxDocumentSize);
+}
+
+std::uint64_t ColladaUtils::maxArchiveRatio()
+{
+    return colladaSettingOr("$pref::Collada::MaxArchiveRatio", kDefaultMaxArchiveRatio);
+}
+
+domCOLLADA* ColladaUtils::openFromMemory(DAE& dae, const char* uri, const char* text, const char* shownName)
+{
+    const char* name = shownName ? shownName : uri ? uri : "";
     if (!text)
         return nullptr;
-    // The XML library steps over a whole UTF-8 sequence once it has seen its
-    // first byte: spare zeros keep a truncated one inside the buffer.
-    std::string checked(text);
-    checked.append(4, '\0');
-    const XmlLimits::Verdict verdict = XmlLimits::check(checked.c_str(), kMaxNesting);
-    if (verdict != XmlLimits::Verdict::Within)
+    auto refuse = [name](const std::string& why)
     {
-        daeErrorHandler::get()->handleError(
-            (std::string("Could not parse ") + name +
-             (verdict == XmlLimits::Verdict::TooDeep ? ": elements are nested too deeply"
-                                                     : ": an element has too many attributes"))
-                .c_str());
+        daeErrorHandler::get()->handleError((std::string("Could not parse ") + name + ": " + why).c_str());
         return nullptr;
-    }
-    {
-        TiXmlDocument xml;
-        xml.Parse(checked.c_str(), nullptr, TIXML_ENCODING_UTF8);
-        if (xml.Error())
-        {
-            daeErrorHandler::get()->handleError((std::string("Could not parse ") + name + ": " +
-                                                 xml.ErrorDesc() + " (line " +
-                                                 std::to_string(xml.ErrorRow()) + ")")
-                                                    .c_str());
-            return nullptr;
-        }
-    }
-    const std::string parsed = withForwardSlashImageUris(text);
-    return static_cast<domCOLLADA*>(dae.openFromMemory(name, parsed.c_str()));
+    };
+    const std::size_t length = std::strlen(text);
+    if (length > maxDocumentSize())
+        return refuse("it is larger than $pref::Collada::MaxDocumentSize (" +
+                      std::to_string(maxDocumentSize()) + " bytes)");
+    const DocumentTextCheck check = checkDocumentText(text, length);
+    if (check.refusal)
+        return refuse(std::string(check.refusal) + " (line " + std::to_string(check.line) + ")");
+    // Checked, the text is parsed once, by the database's reader (the
+    // import's own in a DocumentDatabase), copied only where a backslash
+    // may need turning.
+    std::string rewritten;
+    if (std::memchr(text, '\\', length))
+        rewritten = withForwardSlashImageUris(text);
+    domCOLLADA* root = static_cast<domCOLLADA*>(
+        dae.openFromMemory(uri ? uri : "", rewritten.empty() ? text : rewritten.c_str()));
+    if (!root)
+        daeErrorHandler::get()->handleError((std::string("Could not parse ") + name).c_str());
+    return root;
 }
 
 void ColladaUtils::applyUpAxis(MatrixF& matrix)

@@ -37,11 +37,25 @@ class OptimizedPolyList;
 namespace ColladaUtils
 {
 /// Parses a COLLADA 1.4 document from text into dae under uri; null, with the
-/// error handler's message, when it cannot. Only well-formed XML of bounded
-/// depth reaches collada-dom, whose reader recurses once per nesting level
-/// and never returns from an unknown element that the end of the text cuts off.
-/// Backslashes in the text of <init_from> elements reach it as '/'.
-domCOLLADA* openFromMemory(DAE& dae, const char* uri, const char* text);
+/// error handler's message "Could not parse <name>: <why>", when it cannot.
+/// Only well-formed XML without a DTD or entities, of bounded depth and at
+/// most maxDocumentSize() bytes, reaches collada-dom (checkDocumentText, one
+/// scan before the one parse), whose own reader expands entities, recurses
+/// once per nesting level and never returns from an unknown element that
+/// the end of the text cuts off. The database of a DocumentDatabase parses
+/// with the import's reader (colladaTextReader.h).
+/// Backslashes in the text of <init_from> elements reach it as '/'. The
+/// messages name the document shownName, or uri without one.
+domCOLLADA* openFromMemory(DAE& dae, const char* uri, const char* text, const char* shownName = nullptr);
+
+/// The largest document read, in bytes: "$pref::Collada::MaxDocumentSize"
+/// when it is a positive number, else 512 MiB. An archive's member counts
+/// by the size it inflates to.
+std::uint64_t maxDocumentSize();
+/// The largest ratio of an archive member's inflated size to its stored
+/// size that is read: "$pref::Collada::MaxArchiveRatio" when it is a
+/// positive number, else 200.
+std::uint64_t maxArchiveRatio();
 
 /// The process-wide options, made with their defaults on first use (safe under
 /// concurrent first calls). Loads read and write it without a lock.

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -13,12 +14,12 @@
 #include "app/appFunctions.h"
 #include "collision/optimizedPolyList.h"
 #include "console/console.h"
+#include "core/mountSystem.h"
 #include "core/stream/safeFileWrite.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "materials/baseMatInstance.h"
 #include "materials/material.h"
 #include "platform/platformAssert.h"
-#include "platform/platformPaths.h"
 #include "platform/platformTime.h"
 #include "ts/collada/colladaUtils.h"
 
@@ -426,6 +427,35 @@ void exportGeometry(TiXmlElement* root, const OptimizedPolyList& polyList, const
     exportColladaTriangles(mesh, polyList, meshName, materialNames);
 }
 
+/// Why a script may not have an export written at target: a path that
+/// climbs out of its folder with "..", names a drive or the disk's root, or
+/// lies in no mount (the current folder may be on the native drive) or a
+/// read-only one. Null when it may; resolved is then
+/// target completed against the current folder.
+const char* exportPathRefusal(const Quenor::Path& target, Quenor::Path& resolved)
+{
+    if (target.getFileName().isEmpty())
+        return "it names no file";
+    const String folder = target.getPath();
+    for (const char* at = folder.c_str(); (at = std::strstr(at, "..")) != nullptr; at += 2)
+    {
+        const bool starts = at == folder.c_str() || at[-1] == '/';
+        if (starts && (at[2] == '\0' || at[2] == '/'))
+            return "it climbs out of its folder with \"..\"";
+    }
+    // "c:/..." is the native drive and "/..." its root: no mount of the
+    // game's, but the whole disk.
+    if (target.getRoot().length() == 1 || (target.getRoot().isEmpty() && folder.startsWith("/")))
+        return "it is an absolute path";
+    Quenor::FS::MountSystem& mounts = Quenor::FS::getMountSystem();
+    resolved = mounts.makeAbsolute(target);
+    if (resolved.getRoot().length() == 1 || mounts.getFileSystemFor(resolved).isNull())
+        return "no mounted folder of the game holds it";
+    if (mounts.isReadOnly(resolved))
+        return "its folder is read-only";
+    return nullptr;
+}
+
 void exportVisualScene(TiXmlElement* root, const String& meshName, const Vector<String>& materialNames)
 {
     TiXmlElement* scene = xmlChild(xmlChild(root, "library_visual_scenes"), "visual_scene");
@@ -464,20 +494,29 @@ void exportToCollada(const Quenor::Path& target, const OptimizedPolyList& polyLi
     exportGeometry(root, polyList, meshName, materialNames);
     exportVisualScene(root, meshName, materialNames);
 
-    // The whole path, however long: a cut one would name another file.
-    const String requested = target.getFullPath();
-    std::string full(requested.length() + 4096, '\0');
-    String absolute;
-    if (Platform::makeFullPath(requested.c_str(), full.data(), std::uint32_t(full.size())))
-        absolute = full.c_str();
-
+    // The file goes through the mounts, completed against the current
+    // folder, and only where they let a script write.
+    Quenor::Path resolved;
+    const char* refusal = exportPathRefusal(target, resolved);
+    if (refusal)
+    {
+        Con::errorLine("ColladaUtils::exportToCollada(): Unable to export to %s: %s",
+                       target.getFullPath().c_str(), refusal);
+        return;
+    }
+    // The document is still written, its mesh empty; a skinned mesh, which
+    // gives no polygons to a list, is the usual reason.
+    if (polyList.mPolyList.empty())
+        Con::warnLine(
+            "ColladaUtils::exportToCollada(): %s has no polygons to write (skinned meshes give none)",
+            resolved.getFullPath().c_str());
     TiXmlPrinter printer;
     document.Accept(&printer);
-    SafeFileWrite file{absolute};
-    const bool saved = !absolute.isEmpty() && file.open() &&
-                       file.stream().write(std::uint32_t(printer.Size()), printer.CStr()) && file.commit();
+    SafeFileWrite file{resolved.getFullPath()};
+    const bool saved =
+        file.open() && file.stream().write(std::uint32_t(printer.Size()), printer.CStr()) && file.commit();
     if (!saved)
         Con::errorLine("ColladaUtils::exportToCollada(): Unable to export to %s",
-                       absolute.isEmpty() ? requested.c_str() : absolute.c_str());
+                       resolved.getFullPath().c_str());
 }
 } // namespace ColladaUtils

@@ -380,6 +380,9 @@ void ColladaUtils::addVisibilityTargets(domAnimation* animation)
             continue;
 
         colladaFixupWarn("Creating missing visibility animation target: %s", target.c_str());
+        // The target as written ("Box/VISIBILITY") names no sid the repair
+        // makes: the channel is pointed at the one it does.
+        channel->setTarget((nodePart + kVisibility).c_str());
 
         // Breadth-first: the value nearest the node is the node's own.
         daeElement* visibility = nullptr;
@@ -407,6 +410,7 @@ void ColladaUtils::addVisibilityTargets(domAnimation* animation)
         if (!technique)
             continue;
         technique->setAttribute("profile", "FCOLLADA");
+        // Empty: binding the channel gives it the first key's value.
         if (daeElement* element = technique->add("visibility"))
         {
             element->setAttribute("sid", "visibility");

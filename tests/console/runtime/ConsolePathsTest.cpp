@@ -419,6 +419,21 @@ TEST_F(UserDataFolderTest, HomeFolderWithoutDesktopSettings)
     EXPECT_EQ(std::string(Con::getUserDataPath().c_str()), (home / "My Games" / "Vorlith").string() + "/");
 }
 
+// A documents folder the game cannot write sends the saves to the local
+// folder, and the line says which folder failed and where they go instead.
+TEST_F(UserDataFolderTest, UnusableDocumentsFolderFallsBackToTheLocalFolderAndSaysWhere)
+{
+    const fs::path home = mRoot / "home";
+    fs::create_directories(home);
+    std::ofstream(home / "My Games") << "not a folder";
+    EnvOverride homeVar("HOME", home.c_str());
+    EnvOverride configVar("XDG_CONFIG_HOME", nullptr);
+    EXPECT_STREQ(Con::getUserDataPath().c_str(), "./user/");
+    EXPECT_TRUE(mLog.contains(ConsoleLogEntry::Warning,
+                              "The user documents folder " + (home / "My Games" / "Vorlith").string() +
+                                  "/ cannot be made or written; saves and settings go to ./user/ instead."));
+}
+
 TEST_F(UserDataFolderTest, RelativeCommandLineFolderIsMadeAbsolute)
 {
     Con::setUserDataPathOverride(String("game/data"));

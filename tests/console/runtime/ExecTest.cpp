@@ -224,6 +224,7 @@ TEST_F(Exec, AnUnwritableFolderRunsTheScriptCompiledInMemory)
     public:
         using PosixFileSystem::PosixFileSystem;
         Quenor::FS::FileNodeRef create(const Quenor::Path&, std::uint32_t) override { return {}; }
+        Quenor::FS::FileRef createNewFile(const Quenor::Path&) override { return {}; }
     };
     write("scripts/a.cs", kFirst);
     Quenor::FS::unmount(String("game"));

@@ -2,6 +2,8 @@
 // their modes, and never over a read-only file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -74,9 +76,9 @@ TEST(SafeFileWrite, MakesMissingFoldersOnlyWhenAsked)
     EXPECT_FALSE(SafeFileWrite::writeFile(String(folder.path("absent/a.txt").c_str()), text.data(),
                                           std::uint32_t(text.size()), SafeFileWrite::Folders::MustExist));
     EXPECT_FALSE(fs::exists(folder.native("absent")));
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "SafeFileWrite - cannot create '" +
-                                                         std::string(folder.path("absent/a.txt.saving")) +
-                                                         "'"));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error, "SafeFileWrite - cannot create a temporary file beside '" +
+                                                 std::string(folder.path("absent/a.txt")) + "'"));
     EXPECT_TRUE(SafeFileWrite::writeFile(String(folder.path("absent/a.txt").c_str()), text.data(),
                                          std::uint32_t(text.size()), SafeFileWrite::Folders::Create));
     EXPECT_EQ(folder.read("absent/a.txt"), text);
@@ -97,17 +99,74 @@ TEST(SafeFileWrite, AFullDiskLeavesTheOldFileByteForByte)
         const std::string bigger(20000, 'n');
         EXPECT_FALSE(writeText("sfwdisk:/kept.txt", bigger));
         EXPECT_FALSE(writeText("sfwdisk:/kept.txt", "x"));
-        EXPECT_TRUE(
-            log.contains(ConsoleLogEntry::Error,
-                         "SafeFileWrite - could not write 'sfwdisk:/kept.txt' whole; it is left as it was"));
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                                 "SafeFileWrite - could not write 'sfwdisk:/kept.txt' "
+                                 "whole (the disk is full); it is left as it was"));
+        SafeFileWrite::Failure failure = SafeFileWrite::Failure::None;
+        EXPECT_FALSE(SafeFileWrite::writeFile(String("sfwdisk:/kept.txt"), bigger.data(),
+                                              std::uint32_t(bigger.size()), SafeFileWrite::Folders::Create,
+                                              &failure));
+        EXPECT_EQ(failure, SafeFileWrite::Failure::DiskFull) << "the reason a player can be told";
+        EXPECT_STREQ(SafeFileWrite::describe(failure), "the disk is full");
         // A stream that reported a failed write is never committed.
         SafeFileWrite file(String("sfwdisk:/kept.txt"));
         ASSERT_TRUE(file.open());
         (void)file.stream().write(static_cast<std::uint32_t>(bigger.size()), bigger.data());
         EXPECT_FALSE(file.commit());
+        EXPECT_EQ(file.failure(), SafeFileWrite::Failure::DiskFull);
     }
     std::ifstream in(disk.folder() / "kept.txt", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), old);
-    EXPECT_FALSE(fs::exists(disk.folder() / "kept.txt.saving"));
+    for (const auto& entry : fs::directory_iterator(disk.folder()))
+        EXPECT_NE(entry.path().extension(), ".saving") << entry.path();
     Quenor::FS::getMountSystem().unmountFileSystem(volume);
+}
+
+// Two processes replacing one file, each many times over: the file is
+// always whole, one writer's bytes or the other's, and each writer's every
+// commit succeeds, as each writes a temporary file of its own.
+TEST(SafeFileWrite, TwoProcessesCommittingOneFileNeverMixOrFail)
+{
+    test::MountedFolder folder("sfwrace");
+    const std::string target = folder.path("shared.sav");
+    const std::string mine(70000, 'p');
+    const std::string theirs(50000, 'c');
+    ASSERT_TRUE(writeText(target, mine));
+    constexpr int kCommits = 200;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        int failed = 0;
+        int kind = 0;
+        for (int i = 0; i < kCommits; ++i)
+        {
+            SafeFileWrite::Failure failure = SafeFileWrite::Failure::None;
+            if (!SafeFileWrite::writeFile(String(target.c_str()), theirs.data(), std::uint32_t(theirs.size()),
+                                          SafeFileWrite::Folders::Create, &failure))
+            {
+                ++failed;
+                kind = int(failure);
+            }
+        }
+        ::_exit(failed == 0 ? 0 : 10 + kind);
+    }
+    int failed = 0;
+    int mixed = 0;
+    for (int i = 0; i < kCommits; ++i)
+    {
+        failed += writeText(target, mine) ? 0 : 1;
+        const std::string now = folder.read("shared.sav");
+        mixed += now == mine || now == theirs ? 0 : 1;
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "a commit of the other process failed: " << (WIFEXITED(status) ? WEXITSTATUS(status) : -status);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(mixed, 0);
+    const std::string last = folder.read("shared.sav");
+    EXPECT_TRUE(last == mine || last == theirs);
+    for (const auto& entry : fs::directory_iterator(folder.native("")))
+        EXPECT_NE(entry.path().extension(), ".saving") << entry.path();
 }

@@ -1,119 +1,268 @@
-// Plays the crypt from its start to the stairs as far as it goes without
-// the dialogue screen: each step prints a "play ..." line the test reads.
-// The run ends at the stairs, not after a number of frames.
+// Plays the crypt as a player plays it, by the player's own actions only:
+// the stairs down from the start room into the cellar and up again by the
+// hermit, the hermit's dialogue (the key, Wenna), the chest picked open and
+// looted, the start door opened with the key, a quick save, the guard
+// room's door and its fight, and the stairs down. Each step prints a
+// "play ..." line the test reads; the stairs end the run.
 $Game::frames = 1000000000;
 // Each frame moves the game on by one server tick, twice the frame count's
 // usual step: the waits below are game time, met in half the frames.
 $Game::frameMs = 32;
 
-// The text box the play view would show: its lines go to the log. Kept
-// outside the level, as a load replaces the level's objects.
 new ScriptObject(CryptPlayTextBox) {};
 RootGroup.add(CryptPlayTextBox);
 function CryptPlayTextBox::addline(%this, %line)
 {
    echo("play textbox" @ %line);
-   if (strstr(%line, "Crypt Ghoul") != -1)
-      $cryptPlayBanditLines++;
 }
 $activeTextBox = "CryptPlayTextBox";
-dlgAddTextBoxMessage($msg_door_blocked);
 
-// What the hermit's answers run: Wenna joins, the key changes hands.
-addCharToParty(104, "PC_party", "fighter");
-echo("play party " @ dlgGetPcPartySize());
-dlgAddItem(2010, 1);
-echo("play key " @ dlgGetItemsCount(2010, 1));
-// Only the attack table's fourteen indexes are attacks; the fighters' profile
-// falls back to "default".
-dlgHideAttack(13);
-dlgUnhideAttack(13);
-dlgHideAttack(14);
-assignCombatScheme("cryptNoSuchProfile", 106);
+// ---- Waiting as a player waits: for a character to stand somewhere, for
+// a screen, for a fight to end.
 
-function cryptPlayState(%when)
+// Runs %then once %test holds, looked at every 100 ms for at most %tries.
+function cryptPlayWait(%test, %then, %tries)
 {
-   echo("play " @ %when @ " hp " @ dlgGetCharacterHP(1) @ " key " @ dlgGetItemsCount(2010, 1) @ " door "
-        @ CryptStartDoor.doorLocked SPC CryptStartDoor.open @ " chest " @ CryptChest.containerLocked);
-}
-
-// The party's leader steps into the guard room, on a free tile beside the
-// bandits.
-function cryptPlayEnterGuardRoom()
-{
-   dlgTeleportTo(17, 19, 0, "n");
-   cryptPlayWhenInCombat(0);
-}
-
-// The fight once the bandits have seen the party, looked at every 20 ms for
-// at most 20 s.
-function cryptPlayWhenInCombat(%tries)
-{
-   if (isInCombat() || %tries >= 1000)
-      return cryptPlayFight();
-   schedule(20, 0, cryptPlayWhenInCombat, %tries + 1);
-}
-
-// The bandits take their turns against a party that cannot be hurt, while
-// the party passes its own, until their blows have filled six lines of the
-// text box (two rounds or so); then they are struck down.
-function cryptPlayFight()
-{
-   echo("play in combat " @ isInCombat());
-   cheatImmortal(true);
-   $cryptPlayBanditLines = 0;
-   schedule(300, 0, cryptPlayFightTurns, 0);
-}
-
-function cryptPlayFightTurns(%tries)
-{
-   if (isInCombat() && $cryptPlayBanditLines < 6 && %tries < 100)
+   if (eval("return " @ %test @ ";"))
    {
-      apmsToggleCombat();
-      schedule(300, 0, cryptPlayFightTurns, %tries + 1);
+      eval(%then);
       return;
    }
-   echo("play kill");
-   cheatKillEnemies();
-   schedule(300, 0, cryptPlayPassTurns, 0);
-}
-
-// The party passes its turns until the fight is over.
-function cryptPlayPassTurns(%tries)
-{
-   if (isInCombat() && %tries < 40)
+   if (%tries <= 0)
    {
-      apmsToggleCombat();
-      schedule(300, 0, cryptPlayPassTurns, %tries + 1);
+      echo("play stuck waiting for " @ %test @ " at" SPC worldToGridCoord(sc1.getPosition()) SPC
+           worldToGridCoord(sc102.getPosition()) SPC worldToGridCoord(sc103.getPosition()));
+      quitWithStatus(3);
       return;
    }
-   echo("play in combat " @ isInCombat());
-   cheatImmortal(false);
-   dlgSetCharacterHP(17, 1);
-   CryptStartDoor.open();
-   CryptChest.unlock();
-   cryptPlayState("saved");
+   schedule(100, 0, cryptPlayWait, %test, %then, %tries - 1);
+}
+
+function cryptPlayOnFloor(%id, %floor)
+{
+   return isObject("sc" @ %id) && (getWord(("sc" @ %id).getPosition(), 2) < -2) == (%floor == 1);
+}
+
+// ---- The stairs: with the party's following off, each member takes them
+// in turn, as the player sends one character after the other.
+
+function cryptPlayTakeStairs(%stairs, %floor, %then)
+{
+   $cryptPlayStairs = %stairs;
+   $cryptPlayStairsFloor = %floor;
+   $cryptPlayStairsThen = %then;
+   $cryptPlayMembers = getPcPartyCharIDs();
+   $cryptPlayMember = 0;
+   togglePartyFollowingPC();
+   cryptPlayNextOnStairs();
+}
+
+function cryptPlayNextOnStairs()
+{
+   %id = getWord($cryptPlayMembers, $cryptPlayMember);
+   if (%id $= "")
+   {
+      setControlledChar(1);
+      togglePartyFollowingPC();
+      eval($cryptPlayStairsThen);
+      return;
+   }
+   $cryptPlayMember++;
+   setControlledChar(%id);
+   if (!apmsInteract($cryptPlayStairs))
+      echo("play the stairs refused " @ %id);
+   cryptPlayWait("cryptPlayOnFloor(" @ %id @ ", " @ $cryptPlayStairsFloor @ ")", "cryptPlayNextOnStairs();", 200);
+}
+
+// ---- The way out of the start room.
+
+function cryptPlayStart()
+{
+   echo("play party " @ getPcPartyCharIDs());
+   cryptPlayTakeStairs(CryptCellarStairsDown, 1, "cryptPlayInCellar();");
+}
+
+function cryptPlayInCellar()
+{
+   echo("play cellar " @ cryptPlayOnFloor(1, 1) @ cryptPlayOnFloor(102, 1) @ cryptPlayOnFloor(103, 1));
+   cryptPlayTakeStairs(CryptCellarStairsUp, 0, "cryptPlayByTheHermit();");
+}
+
+// ---- The hermit: his dialogue gives the key and sends Wenna along.
+
+function cryptPlayByTheHermit()
+{
+   echo("play up " @ cryptPlayOnFloor(1, 0) @ cryptPlayOnFloor(102, 0) @ cryptPlayOnFloor(103, 0));
+   // Beside him first: he talks to whoever stands at his side.
+   apmsPcGoToPosition(-3.5, 3.5);
+   cryptPlayWait("worldToGridCoord(sc1.getPosition()) $= \"12 19\"", "cryptPlayMeetHermit();", 200);
+}
+
+function cryptPlayMeetHermit()
+{
+   if (!apmsInteract(sc105))
+      echo("play the hermit cannot be met");
+   cryptPlayWait("apmsGetWindowState(\"DialogueScreen\")", "cryptPlayTalk(0);", 200);
+}
+
+// The first answer of each part: the stairs, the key, Wenna, farewell.
+function cryptPlayTalk(%step)
+{
+   echo("play talk " @ %step @ " | " @ DS_NPC_Text.getText());
+   if (!apmsGetWindowState("DialogueScreen"))
+   {
+      echo("play key " @ dlgGetItemsCount(2010, 1) @ " party " @ getPcPartyCharIDs());
+      cryptPlayChest();
+      return;
+   }
+   apmsContinueDialogue(0);
+   schedule(200, 0, cryptPlayTalk, %step + 1);
+}
+
+// ---- The chest: Aldric, who knows a lock or two, stands at it, picks its
+// lock, and the party takes all.
+
+function cryptPlayChest()
+{
+   apmsPcGoToPosition(-4.5, 1.5);
+   cryptPlayWait("worldToGridCoord(sc1.getPosition()) $= \"11 17\"", "cryptPlayOpenChest();", 200);
+}
+
+function cryptPlayOpenChest()
+{
+   if (!apmsInteract(CryptChest))
+      echo("play the chest cannot be reached");
+   cryptPlayWait("apmsGetWindowState(\"LootScreen\")", "cryptPlayLoot();", 300);
+}
+
+function cryptPlayLoot()
+{
+   echo("play chest open " @ !CryptChest.containerLocked);
+   apmsLootScreenTakeAll();
+   apmsToggleLootScreen();
+   echo("play looted " @ apmsGetWindowState("LootScreen"));
+   cryptPlayStartDoor();
+}
+
+// ---- The start door from the hall: the walk back into the start room
+// meets it, and the key the hermit gave opens it.
+
+function cryptPlayStartDoor()
+{
+   apmsPcGoToPosition(-0.5, -1.5);
+   cryptPlayWait("worldToGridCoord(sc1.getPosition()) $= \"15 14\"", "cryptPlayIntoStartRoom();", 300);
+}
+
+function cryptPlayIntoStartRoom()
+{
+   apmsPcGoToPosition(-3.5, -1.5);
+   schedule(3000, 0, cryptPlayUseStartDoor, 0);
+}
+
+// Used by hand where the walk stopped: the needle first, then the key.
+function cryptPlayUseStartDoor(%tries)
+{
+   if (CryptStartDoor.open || %tries > 3)
+   {
+      cryptPlayStartDoorDone();
+      return;
+   }
+   apmsInteract(CryptStartDoor);
+   schedule(1500, 0, cryptPlayUseStartDoor, %tries + 1);
+}
+
+function cryptPlayStartDoorDone()
+{
+   echo("play start door " @ CryptStartDoor.doorLocked SPC CryptStartDoor.open);
+   cryptPlaySave();
+}
+
+function cryptPlaySave()
+{
    apmsQuickSave();
-   schedule(500, 0, cryptPlayLoad);
+   cryptPlayGuardDoor();
 }
 
-// Changes after the save are undone by loading it.
-function cryptPlayLoad()
+// ---- The guard room: its door is shut, then opened, then the fight.
+
+function cryptPlayGuardDoor()
 {
-   dlgSetCharacterHP(5, 1);
-   dlgRemoveItem(2010, 1);
-   CryptStartDoor.close();
-   CryptChest.containerLocked = true;
-   cryptPlayState("changed");
-   apmsQuickLoad();
-   schedule(3000, 0, cryptPlayTakeStairs);
+   apmsPcGoToPosition(1.5, 3.5);
+   apmsPcGoToPosition(3.5, 0.5);
+   cryptPlayWait("worldToGridCoord(sc1.getPosition()) $= \"19 16\"", "cryptPlayOpenGuardDoor();", 300);
 }
 
-function cryptPlayTakeStairs()
+function cryptPlayOpenGuardDoor()
 {
-   cryptPlayState("loaded");
-   dlgTeleportTo(21, 19, 0, "n");
-   schedule(5000, 0, cryptPlayStuck);
+   apmsInteract(CryptGuardDoor);
+   cryptPlayWait("CryptGuardDoor.open", "cryptPlayIntoGuardRoom();", 300);
+}
+
+function cryptPlayIntoGuardRoom()
+{
+   echo("play guard door open");
+   apmsPcGoToPosition(1.5, 3.5);
+   cryptPlayWait("isInCombat()", "cryptPlayFight(0);", 300);
+}
+
+// Each of the party's turns: one blow at the first living foe within
+// reach, then the turn is passed, until the fight is over.
+function onEndTurn(%charId)
+{
+   $cryptPlayStruck[%charId] = false;
+}
+
+function cryptPlayFight(%steps)
+{
+   if (%steps == 0)
+      echo("play in combat " @ isInCombat());
+   if (!isInCombat())
+   {
+      echo("play fight over, party " @ getPcPartyCharIDs() @ " foes alive " @ (isAlive(106) + isAlive(107)
+           + isAlive(108) + isAlive(111)));
+      cryptPlayToTheStairs();
+      return;
+   }
+   if (%steps > 4000)
+   {
+      echo("play the fight does not end");
+      quitWithStatus(3);
+      return;
+   }
+   %controlled = getControlledCharID();
+   if (%controlled >= 0 && dlgGetPcPartySize() > 0 && isAlive(%controlled) && isPcPartyMember(%controlled))
+   {
+      // The blow of this turn struck: the turn is passed once it is dealt.
+      if ($cryptPlayStruck[%controlled])
+         apmsToggleCombat();
+      else
+      {
+         foreach$ (%foe in "106 107 108 111")
+            if (!$cryptPlayStruck[%controlled] && isAlive(%foe) && apmsInteract("sc" @ %foe))
+            {
+               $cryptPlayStruck[%controlled] = true;
+               $cryptPlayBlows++;
+            }
+         if (!$cryptPlayStruck[%controlled])
+            apmsToggleCombat();
+      }
+   }
+   schedule(300, 0, cryptPlayFight, %steps + 1);
+}
+
+function isPcPartyMember(%id)
+{
+   foreach$ (%member in getPcPartyCharIDs())
+      if (%member == %id)
+         return true;
+   return false;
+}
+
+function cryptPlayToTheStairs()
+{
+   echo("play blows " @ ($cryptPlayBlows > 0));
+   apmsPcGoToPosition(5.5, 3.5);
+   schedule(8000, 0, cryptPlayStuck);
 }
 
 function cryptPlayStuck()
@@ -122,4 +271,4 @@ function cryptPlayStuck()
    quitWithStatus(3);
 }
 
-schedule(500, 0, cryptPlayEnterGuardRoom);
+schedule(500, 0, cryptPlayStart);

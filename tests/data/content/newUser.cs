@@ -188,7 +188,7 @@ function newUserQueue()
    %cards = getWordCount(%ids);
    %shown = " " @ %ids;
    %tam = $newUserTam;
-   foreach$ (%id in "1 102 103 104 106 107 108")
+   foreach$ (%id in "1 102 103 104 106 107 108 111")
       if (strstr(%shown @ " ", " " @ %id @ " ") >= 0)
          %fighters = %fighters SPC %id;
    newUserSay("queue cards " @ %cards @ " for" @ %fighters);

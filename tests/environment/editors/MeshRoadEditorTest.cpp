@@ -345,4 +345,32 @@ TEST_F(MeshRoadEditor, DrawingShowsSplineWireframeAndNodeSquaresByRoleInsideTheV
     road->setNodePosition(3, Point3F(20.0f, 0.0f, 2.5f));
     EXPECT_TRUE(RoadEditorWorld::hasColour(world.squareColours(editor), ColorI(255, 0, 0, 255)));
 }
+// The level's only ground is the terrain: a click lays the road on it, and
+// a click where the ray finds no ground says so.
+TEST(MeshRoadEditorOnTerrain, AClickLaysTheRoadOnTheTerrainAndAMissSaysWhy)
+{
+    RoadEditorWorld world;
+    ASSERT_TRUE(world.connected);
+    auto* editor = world.editor<GuiMeshRoadEditorCtrl>("GuiMeshRoadEditorCtrl", "MrEdTerrain217");
+    ASSERT_NE(editor, nullptr);
+    editor->setMode(editor->mAddRoadMode);
+    editor->on3DMouseDown(RoadEditorWorld::mouseAt(editor, 5.0f, 5.0f));
+    ASSERT_EQ(MeshRoad::getServerSet()->size(), 1u);
+    MeshRoad* road = editor->getSelectedRoad();
+    ASSERT_NE(road, nullptr);
+    EXPECT_NEAR(road->getNodePosition(0).x, 5.0f, 0.1f);
+    EXPECT_NEAR(road->getNodePosition(0).z, 2.5f, 1e-3f);
+    editor->on3DMouseMove(RoadEditorWorld::mouseAt(editor, 15.0f, 5.0f));
+    EXPECT_NEAR(road->getNodePosition(1).x, 15.0f, 0.1f);
+
+    world.roads.serverTerrain()->suspendCollision();
+    test::LogCapture log;
+    editor->setMode(editor->mAddRoadMode);
+    editor->on3DMouseDown(RoadEditorWorld::mouseAt(editor, -5.0f, 5.0f));
+    (void)world.roads.serverTerrain()->resumeCollision();
+    EXPECT_TRUE(
+        log.contains("GuiMeshRoadEditorCtrl - no ground under the cursor: a road is laid on terrain or a "
+                     "static shape within 1000 units"));
+    EXPECT_EQ(MeshRoad::getServerSet()->size(), 1u);
+}
 } // namespace

@@ -267,4 +267,33 @@ TEST_F(RiverEditor, NodeSquaresAreColouredByRoleAndBadNamesLeaveTheSelection)
     EXPECT_EQ(riverCount(), 1u);
     EXPECT_EQ(editor->getSelectedNode(), 1);
 }
+// The level's only ground is the terrain: a click lays the river on it, and
+// a click where the ray finds no ground says so.
+TEST(RiverEditorOnTerrain, AClickLaysTheRiverOnTheTerrainAndAMissSaysWhy)
+{
+    RiverEditorGlobals globals;
+    RoadEditorWorld world;
+    ASSERT_TRUE(world.connected);
+    auto* editor = world.editor<GuiRiverEditorCtrl>("GuiRiverEditorCtrl", "RvEdTerrain217");
+    ASSERT_NE(editor, nullptr);
+    Con::evaluateText("function RvEdTerrain217::createRiver(%this) { return new River(); }");
+    editor->setMode(editor->mAddRiverMode);
+    editor->on3DMouseDown(RoadEditorWorld::mouseAt(editor, 5.0f, 5.0f));
+    ASSERT_EQ(River::getServerSet()->size(), 1u);
+    River* made = editor->getSelectedRiver();
+    ASSERT_NE(made, nullptr);
+    world.roads.made.emplace_back(made);
+    EXPECT_NEAR(made->getNodePosition(0).x, 5.0f, 0.1f);
+    EXPECT_NEAR(made->getNodePosition(0).z, 2.5f, 1e-3f);
+
+    world.roads.serverTerrain()->suspendCollision();
+    test::LogCapture log;
+    editor->setMode(editor->mAddRiverMode);
+    editor->on3DMouseDown(RoadEditorWorld::mouseAt(editor, -5.0f, 5.0f));
+    (void)world.roads.serverTerrain()->resumeCollision();
+    EXPECT_TRUE(
+        log.contains("GuiRiverEditorCtrl - no ground under the cursor: a river is laid on terrain or a "
+                     "static shape within 1000 units"));
+    EXPECT_EQ(River::getServerSet()->size(), 1u);
+}
 } // namespace

@@ -49,6 +49,20 @@ TEST(GFXD3D9Cubemap, StaticFacesAreCopiedAtTheirPitch)
     // A static cube is untouched by a reset.
     cubemap.releaseForReset();
     EXPECT_NE(cubemap.getCubeTexture(), nullptr);
+
+    // Faces taller than wide make no cube rather than overrun its faces.
+    GFXTexHandle tall[6];
+    for (GFXTexHandle& face : tall)
+    {
+        face = device.getTextureManager()->createFromBitmap(new GBitmap(4, 8, false, GFXFormatR8G8B8A8), "",
+                                                            &GFXDefaultPersistentProfile, true);
+        ASSERT_FALSE(face.isNull());
+    }
+    GFXD3D9Cubemap refused(&device);
+    test::LogCapture log;
+    refused.initStatic(tall);
+    EXPECT_EQ(refused.getCubeTexture(), nullptr);
+    EXPECT_TRUE(log.contains("GFXD3D9Cubemap::initStatic - face 0 is 4 x 8, not square"));
 }
 
 TEST(GFXD3D9Cubemap, DynamicCubeIsMadeOnceAndComesBackAfterAReset)

@@ -19,6 +19,7 @@
 #include "module/moduleTestSupport.h"
 #include "support/exportedFunction.h"
 #include "support/logCapture.h"
+#include "support/mountedFolder.h"
 #include "support/tempFolder.h"
 #include "support/tsShapeFixture.h"
 #include "ts/tsShape.h"
@@ -420,17 +421,19 @@ TEST_F(GuiShapeEdPreviewTest, MountsTakeTheirTypeNodeAndThread)
 
 TEST_F(GuiShapeEdPreviewTest, ExportWritesTheModelWithItsMounts)
 {
-    const std::string target = (root / "out.dae").string();
-    Con::evaluateFormatted("SepView.exportToCollada(\"%s\");", target.c_str());
+    // Exports go to the game's mounted folders.
+    const test::MountedFolder exports{"shape_preview_export"};
+    const std::string target = exports.native("out.dae").string();
+    Con::evaluateFormatted("SepView.exportToCollada(\"%s\");", exports.path("out.dae").c_str());
     EXPECT_FALSE(std::filesystem::exists(target)); // no model, no file
 
     std::unique_ptr<TSShape> shape = test::makeSampleShape();
     show(*shape, "sample.dts");
-    Con::evaluateFormatted("SepView.exportToCollada(\"%s\");", target.c_str());
+    Con::evaluateFormatted("SepView.exportToCollada(\"%s\");", exports.path("out.dae").c_str());
     ASSERT_TRUE(std::filesystem::exists(target));
     const auto alone = std::filesystem::file_size(target);
     ASSERT_TRUE(preview->mountShape(full("sample.dts").c_str(), "Hand", "Object", -1));
-    Con::evaluateFormatted("SepView.exportToCollada(\"%s\");", target.c_str());
+    Con::evaluateFormatted("SepView.exportToCollada(\"%s\");", exports.path("out.dae").c_str());
     EXPECT_GT(std::filesystem::file_size(target), alone);
 }
 
@@ -473,6 +476,48 @@ TEST_F(GuiShapeEdPreviewTest, WheelZoomFollowsTheModifiers)
         preview->onMouseWheelDown(wheel);
         EXPECT_NEAR(std::stof(field("orbitDist")), 100.0f, 1e-3f);
     }
+}
+
+// Before the first frame there is no saved scale: the fit takes it from the
+// projection the frame will draw with, and a frame after changes nothing.
+TEST_F(GuiShapeEdPreviewTest, FitToShapeBeforeTheFirstFrameMatchesTheFitAfterIt)
+{
+    auto* pass = new RenderPassManager;
+    pass->assignName("DiffuseRenderPassManager");
+    ASSERT_TRUE(pass->addToSim());
+    world.owned.emplace_back(pass);
+    std::unique_ptr<TSShape> shape = test::makeSampleShape();
+    show(*shape, "sample.dts");
+    // The size of the recording device's target, which clips the viewport.
+    preview->setExtent(Point2I(640, 480));
+    Con::evaluateText("SepView.fitToShape();");
+    const float before = std::stof(field("orbitDist"));
+    EXPECT_GT(before, 0.0f);
+
+    world.device.setViewport(RectI(0, 0, 640, 480));
+    preview->onRender(Point2I(0, 0), RectI(0, 0, 640, 480));
+    ASSERT_GT(preview->getWorldToScreenScale().y, 0.0f);
+    Con::evaluateText("SepView.fitToShape();");
+    EXPECT_NEAR(std::stof(field("orbitDist")), before, before * 1e-3f);
+}
+
+// However far the wheel turns, the camera stays in front of the orbit point.
+TEST_F(GuiShapeEdPreviewTest, TheWheelNeverTakesTheCameraPastTheOrbitPoint)
+{
+    std::unique_ptr<TSShape> shape = test::makeSampleShape();
+    show(*shape, "sample.dts");
+    Con::evaluateText("SepView.orbitDist = 1;");
+    GuiInputEvent wheel = mouseAt(10, 10, Editor3DMouseEvent::ShiftBits | Editor3DMouseEvent::CtrlBits);
+    wheel.fval = 120.0f;
+    for (int step = 0; step < 50; ++step)
+        preview->onMouseWheelUp(wheel);
+    const float closest = std::stof(field("orbitDist"));
+    EXPECT_GT(closest, 0.0f);
+    MatrixF camera(true);
+    ASSERT_TRUE(preview->getCameraTransform(&camera));
+    // Back out again by the same steps.
+    preview->onMouseWheelDown(wheel);
+    EXPECT_GT(std::stof(field("orbitDist")), closest);
 }
 
 TEST_F(GuiShapeEdPreviewTest, ClicksPickTheNearestNodeMarker)

@@ -57,7 +57,7 @@ protected:
     /// Exports the selection to the file and reads it back.
     ReadBack exportAndRead(const std::string& name)
     {
-        run("EWorldEditor.colladaExportSelection(\"" + folder.native(name).string() + "\");");
+        run("EWorldEditor.colladaExportSelection(\"" + folder.path(name) + "\");");
         ReadBack back;
         const test::ProgramRun read = test::runCommand("/usr/bin/python3 '" + folder.native("read.py").string() +
                                                        "' '" + folder.native(name).string() + "' 2>&1");
@@ -108,7 +108,7 @@ TEST_F(WorldEditorExportTest, NothingToWriteOrNowhereToWrite)
     run("new SimGroup(WxGroup); MissionGroup.add(WxGroup); new ScriptObject(WxScript); WxGroup.add(WxScript);"
         "EWorldEditor.selectObject(WxGroup); EWorldEditor.selectObject(WxScript);");
     test::LogCapture log;
-    run("EWorldEditor.colladaExportSelection(\"" + folder.native("groups.dae").string() + "\");");
+    run("EWorldEditor.colladaExportSelection(\"" + folder.path("groups.dae") + "\");");
     EXPECT_FALSE(std::filesystem::exists(folder.native("groups.dae")));
     EXPECT_TRUE(log.lines().empty());
 
@@ -122,7 +122,7 @@ TEST_F(WorldEditorExportTest, NothingToWriteOrNowhereToWrite)
                                                            std::to_string(empty->getId()) + " returned no geometry."));
 
     folder.write("plain.txt", "not a folder");
-    const std::string target = folder.native("plain.txt/out.dae").string();
+    const std::string target = folder.path("plain.txt/out.dae");
     run("EWorldEditor.colladaExportSelection(\"" + target + "\");");
     bool refused = false;
     for (const test::LoggedLine& line : log.lines())
@@ -132,5 +132,24 @@ TEST_F(WorldEditorExportTest, NothingToWriteOrNowhereToWrite)
     EXPECT_TRUE(refused) << target;
     EXPECT_FALSE(we->isDirty());
     EXPECT_EQ(value("EUndoManager.getUndoCount()"), "0");
+}
+TEST_F(WorldEditorExportTest, TargetsOutsideTheGameFoldersWriteNothing)
+{
+    ASSERT_NE(editor(), nullptr);
+    cube("WxOut", Point3F(0, 0, 0));
+    run("EWorldEditor.selectObject(WxOut);");
+    const std::filesystem::path outside = folder.native("").parent_path() / "victim.dae";
+    for (const std::string& target :
+         {std::string("../victim.dae"), outside.string(), "c:" + outside.string()})
+    {
+        test::LogCapture log;
+        run("EWorldEditor.colladaExportSelection(\"" + target + "\");");
+        bool refused = false;
+        for (const test::LoggedLine& line : log.lines())
+            refused =
+                refused || line.text.starts_with("ColladaUtils::exportToCollada(): Unable to export to ");
+        EXPECT_TRUE(refused) << target;
+        EXPECT_FALSE(std::filesystem::exists(outside)) << target;
+    }
 }
 } // namespace

@@ -2,6 +2,9 @@
 // centroid cache, bulk transforms and the union and subtract methods.
 #include "gui/worldeditor/worldEditorWorld.h"
 
+#include <string>
+#include <vector>
+
 namespace
 {
 using worldeditor::WorldEditorTest;
@@ -64,6 +67,81 @@ TEST_F(WorldEditorSelectionTest, CentroidAndBounds)
     EXPECT_EQ(value("WsSet.getBoxCentroid()"), "1 0 0");
     EXPECT_FALSE(set->containsGlobalBounds());
     expectNear(set->getBottomCenter(), Point3F(1, 0, -0.5f));
+}
+
+// Selecting one by one keeps the cache current: after each add it reads
+// the same centroid, box centroid, bounds and global-bounds flag, to the
+// last bit, as a full walk of the members does; a removal, a refused add
+// and an add to a cache already stale leave the walk to do.
+TEST_F(WorldEditorSelectionTest, OneByOneTheCacheMatchesAFullWalkExactly)
+{
+    run("new WorldEditorSelection(WsSet); new ScriptObject(WsPlain);");
+    for (const char* name : {"WsSet", "WsPlain"})
+        world.owned.emplace_back(Sim::lookupObject(name));
+    WorldEditorSelection* set = selection("WsSet");
+    std::vector<SimObject*> members;
+    for (int i = 0; i < 7; ++i)
+    {
+        const std::string name = "WsOne" + std::to_string(i);
+        members.push_back(zone(name.c_str(),
+                               Point3F(0.1f * float(i * i), -1.3f * float(i), 0.7f + float(i) / 3.0f),
+                               Point3F(1.0f + float(i) * 0.25f, 1.0f, 2.0f)));
+        if (i == 3)
+            members.push_back(Sim::lookupObject("WsPlain"));
+    }
+    const auto expectWalkAgrees = [&](const char* step)
+    {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(set->isCentroidValid());
+        const Point3F centroid = set->getCentroid();
+        const Point3F boxCentroid = set->getBoxCentroid();
+        const Box3F bounds = set->getBounds();
+        const bool global = set->containsGlobalBounds();
+        set->markCentroidStale();
+        EXPECT_EQ(set->getCentroid(), centroid);
+        EXPECT_EQ(set->getBoxCentroid(), boxCentroid);
+        EXPECT_EQ(set->getBounds().minExtents, bounds.minExtents);
+        EXPECT_EQ(set->getBounds().maxExtents, bounds.maxExtents);
+        EXPECT_EQ(set->containsGlobalBounds(), global);
+    };
+    set->refreshCentroid();
+    for (SimObject* member : members)
+    {
+        set->addObject(member);
+        expectWalkAgrees(member->getName());
+    }
+    set->addObject(members[0]);
+    EXPECT_TRUE(set->isCentroidValid()) << "a refused add changes nothing";
+    set->removeObject(members[1]);
+    EXPECT_FALSE(set->isCentroidValid());
+    set->addObject(members[1]);
+    EXPECT_FALSE(set->isCentroidValid()) << "a stale cache stays stale";
+    set->refreshCentroid();
+    expectWalkAgrees("after the walk");
+}
+
+// A member selection is held through every way of coming and going: added,
+// removed, deleted, and the set cleared.
+TEST_F(WorldEditorSelectionTest, NestedMembershipFollowsEveryChange)
+{
+    zone("WsA", Point3F(0, 0, 0));
+    run("new WorldEditorSelection(WsOuterSet); new WorldEditorSelection(WsInner); WsInner.add(WsA);");
+    world.owned.emplace_back(Sim::lookupObject("WsOuterSet"));
+    WorldEditorSelection* outer = selection("WsOuterSet");
+    SimObject* a = Sim::lookupObject("WsA");
+    EXPECT_FALSE(outer->holdsObject(a));
+    run("WsOuterSet.add(WsInner);");
+    EXPECT_TRUE(outer->holdsObject(a));
+    run("WsOuterSet.remove(WsInner);");
+    EXPECT_FALSE(outer->holdsObject(a));
+    run("WsOuterSet.add(WsInner); WsOuterSet.clear();");
+    EXPECT_FALSE(outer->holdsObject(a));
+    run("WsOuterSet.add(WsInner);");
+    EXPECT_TRUE(outer->holdsObject(a));
+    run("WsInner.delete();");
+    EXPECT_FALSE(outer->holdsObject(a));
+    run("WsOuterSet.add(WsA);");
+    EXPECT_TRUE(outer->holdsObject(a));
 }
 
 TEST_F(WorldEditorSelectionTest, BulkTransforms)

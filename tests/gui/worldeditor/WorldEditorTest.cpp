@@ -3,6 +3,7 @@
 #include "gui/worldeditor/worldEditorWorld.h"
 
 #include "gui/worldeditor/gizmo.h"
+#include "support/logCapture.h"
 #include "util/undo.h"
 
 namespace
@@ -24,8 +25,16 @@ TEST_F(WorldEditorTest, AddsWithItsHandleImagesAndNamesItsGizmo)
     we->deleteObject();
     EXPECT_EQ(Sim::lookupObject("EWorldEditorDragSelection"), nullptr);
 
+    // Each image that is not there is named, beside the refused add.
+    test::LogCapture log;
     run("new WorldEditor(WeNoLock) { gizmoProfile = EvGizmos; profile = EvFocusProfile;"
-        "lockedHandle = \"tools/worldEditor/images/Missing\"; };");
+        "lockedHandle = \"tools/worldEditor/images/Missing\"; selectHandle = \"tools/none/Select\"; };");
+    EXPECT_TRUE(log.contains("WorldEditor::onAdd - no selectHandle image \"tools/none/Select\""));
+    EXPECT_TRUE(
+        log.contains("WorldEditor::onAdd - no lockedHandle image \"tools/worldEditor/images/Missing\""));
+    EXPECT_EQ(
+        log.count("WorldEditor::onAdd - no defaultHandle image \"tools/worldEditor/images/DefaultHandle\""),
+        0u);
     EXPECT_EQ(Sim::lookupObject("WeNoLock"), nullptr);
     EXPECT_EQ(Sim::lookupObject("WorldEditorGizmo"), nullptr);
     EXPECT_EQ(Sim::lookupObject("EWorldEditorDragSelection"), nullptr);

@@ -111,4 +111,37 @@ TEST_F(CombatTurnPair, FriendsWithinTenTilesComeAndALoneFighterStillGetsItsTurn)
     controller().endCombat();
     EXPECT_FALSE(near.isInCombat());
 }
+TEST_F(CombatTurnPair, ADeadCharacterPassesTheTurnOnlyWhenItWasActing)
+{
+    ASSERT_NE(mData, nullptr);
+    ASSERT_TRUE(mPair.connect());
+    CCharacter& pc = fighter(1, mHeroes, 9, {10, 10, 0});
+    pc.setPC(true);
+    CCharacter& friendly = fighter(4, mHeroes, 7, {10, 12, 0});
+    CCharacter& reacting = fighter(2, mBandits, 5, {12, 10, 0});
+    fighter(3, mBandits, 1, {13, 10, 0});
+    controller().mControlledCharId = 1;
+    controller().startCombat(2, false, String());
+    ASSERT_EQ(order(), (std::vector<std::int32_t>{1, 4, 2, 3}));
+    Con::setVariableText("Qel::GameRunning", "1");
+    controller().aiDisabled = true;
+
+    // A bandit's reaction runs during the player character's turn when the
+    // player character falls: the reaction goes on.
+    controller().mCombatTurn.mCurrentCharId = 2;
+    pc.setHP(0);
+    mPair.step(2);
+    EXPECT_EQ(controller().mCombatTurn.mActiveIndex, 0);
+    EXPECT_EQ(controller().mCombatTurn.mCurrentCharId, 2);
+
+    // The reacting bandit falls: the turn goes to the next living one.
+    reacting.setHP(0);
+    mPair.step(2);
+    EXPECT_EQ(controller().mCombatTurn.mActiveIndex, 1);
+    EXPECT_EQ(controller().mCombatTurn.mCurrentCharId, friendly.getID());
+
+    controller().aiDisabled = false;
+    Con::setVariableText("Qel::GameRunning", "");
+    controller().endCombat();
+}
 } // namespace combat_turn_pair_test

@@ -16,6 +16,9 @@
 #include "qv/attackData.h"
 #include "qv/character/characterFixture.h"
 #include "qv/items/itemFixtures.h"
+#include "qv/partySystem.h"
+#include "qv/screens/invManager.h"
+#include "qv/screens/windowManager.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
 #include "support/tsShapeFixture.h"
@@ -292,6 +295,43 @@ TEST_F(UnitAnimation, TheServerObjectOnlyRecordsForcedRequests)
     EXPECT_EQ(server->mPrimarySequence, mData->shapeResource->getSequenceIndex(String("anim_amb_01")));
     EXPECT_FALSE(server->mPrimaryForward);
     EXPECT_NE(server->getDirtyMask() & RTSUnit::PrimaryAnimationBit, 0u);
+}
+
+TEST_F(UnitAnimation, TheScreensRestartTheAnimationWithItsStoredBlend)
+{
+    ASSERT_NE(mData, nullptr);
+    const std::int32_t party = CPartySystem::get()->addParty("AnimRestartParty", 0);
+    CCharacter& member = add(7, true, party);
+    CPartySystem::get()->addMemberToParty(7, party, 0);
+    RTSUnit* ghost = body(7);
+    member.setClientUnit(ghost);
+    struct Case
+    {
+        const char* screen;
+        void (*restart)(CCharacter&);
+    };
+    const Case cases[] = {
+        {"the decompose screen closing", [](CCharacter&) { CWindowManager::get()->DecomposeScreenClose(); }},
+        {"the inventory's view",
+         [](CCharacter& shown)
+         {
+             CInvManager& inventory = *CInvManager::get();
+             ASSERT_TRUE(inventory.beginWorkingCopy({&shown}, 0));
+             inventory.restartCharAnimation();
+             inventory.endWorkingCopy();
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.screen);
+        ASSERT_TRUE(ghost->playAnimation(0, 0, true, true, -1.0f));
+        ASSERT_TRUE(ghost->playAnimation(0, 1, true, true, 0.5f));
+        c.restart(member);
+        EXPECT_STREQ(ghost->_getPrimarySeqName(), "anim_amb_01");
+        EXPECT_TRUE(ghost->getPrimaryThread()->isInTransition());
+        EXPECT_FLOAT_EQ(ghost->mPrimaryBlend, 0.5f);
+    }
+    CPartySystem::get()->setParties({});
 }
 
 TEST_F(UnitAnimation, IdleAndMovementStatesPickTheirAnimations)

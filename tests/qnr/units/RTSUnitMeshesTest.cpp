@@ -50,9 +50,9 @@ protected:
     UnitMeshes()
     {
         std::vector<std::string> names = {
-            "m_BODY_nude",      "f_BODY_nude", "e_plate",   "f_BODY_hair_long", "f_BODY_circlet_long_gold",
-            "knife0_",          "knife1_",     "knife2_",   "knife3_",          "bow",
-            "bow_projectile0_", "body",        "w_weapon1_"};
+            "m_BODY_nude",      "f_BODY_nude", "e_plate",    "f_BODY_hair_long", "f_BODY_circlet_long_gold",
+            "knife0_",          "knife1_",     "knife2_",    "knife3_",          "bow",
+            "bow_projectile0_", "body",        "w_weapon1_", "i_torch"};
         for (std::int32_t piece = 1; piece <= 207; ++piece)
         {
             char name[32];
@@ -221,6 +221,20 @@ TEST_F(UnitMeshes, ADeadStoneGuardFallsToPieces)
     EXPECT_EQ(shown(*unit), "");
     EXPECT_EQ(shownPieces(*unit), 207);
     guard.clearUnits();
+}
+
+TEST_F(UnitMeshes, AnUnknownCreatureShowsOnlyWhatItHolds)
+{
+    ASSERT_NE(mData, nullptr);
+    CCharacter& stranger = add(7);
+    stranger.setCreatureType(12);
+    stranger.getEquipment()[3] = make(Plate);
+    RTSUnit* unit = body(7);
+    unit->setCarriedObject("torch");
+    test::LogCapture log;
+    unit->updateModel(false);
+    EXPECT_EQ(shown(*unit), "i_torch") << "no body or armour meshes of a human";
+    EXPECT_TRUE(log.contains("Warning: RTSUnit::updateBodyparts - unknown creature type."));
 }
 
 /// The sample shape with materials named for retexturing: its box is the

@@ -29,6 +29,7 @@
 #include "qv/character/character.h"
 #include "qv/fullMapPath.h"
 #include "qv/gameSystems.h"
+#include "qv/guiRTSTSCtrl.h"
 #include "qv/items/itemDatabaseQel.h"
 #include "qv/items/itemFixtures.h"
 #include "scene/sceneContainer.h"
@@ -751,6 +752,38 @@ TEST_F(UnitMovement, EquipmentCommandsEquipIntoTheirSlotAndDropAMissingItem)
     ASSERT_EQ(walker.getCmdCount(), 1u) << "dropped instead of holding up the queue";
     EXPECT_EQ(walker.getCmd(0).getCode(), unitCmd::CodeUpdateBounds);
 }
+TEST_F(UnitMovement, AnAttackModeChosenInCombatRefreshesThePlayersHint)
+{
+    ASSERT_NE(mData, nullptr);
+    Con::evaluateText("new GuiControlProfile(GuiDefaultProfile); new GuiControlProfile(GuiTooltipProfile);");
+    auto* view = new GuiRTSTSCtrl();
+    view->assignName("PlayGui");
+    ASSERT_TRUE(view->addToSim());
+    mBodies.own(view);
+    CCharacter& walker = character(165, {2, 2, 0});
+    CGC::get()->mCharacters.push_back(&walker);
+    struct Case
+    {
+        bool combat;
+        bool controlled;
+        std::int32_t countdown;
+    };
+    const Case cases[] = {{true, true, 2}, {false, true, 0}, {true, false, 0}};
+    for (const Case& c : cases)
+    {
+        CGC::get()->mInCombat = c.combat;
+        CGC::get()->mControlledCharId = c.controlled ? 165 : -1;
+        view->cursorUpdateRequests = 0;
+        walker.setSlotUsageMode(6, 3);
+        EXPECT_EQ(walker.getSlotUsageMode(6), 3);
+        EXPECT_EQ(view->getCursorRefreshCountdown(), c.countdown) << c.combat << c.controlled;
+    }
+    test::LogCapture log;
+    walker.setSlotUsageMode(10, 1);
+    EXPECT_TRUE(log.contains("Warning: CCharacter::setSlotUsageMode - invalid slot."));
+    CGC::get()->mInCombat = false;
+    CGC::get()->mControlledCharId = -1;
+}
 TEST_F(UnitMovement, ACreatureOfTypeOneRunsInCombatOnlyInThePlayersParty)
 {
     ASSERT_NE(mData, nullptr);
@@ -765,6 +798,67 @@ TEST_F(UnitMovement, ACreatureOfTypeOneRunsInCombatOnlyInThePlayersParty)
         ghost->setMoveState(0.0f);
         EXPECT_EQ(beast.getMovementState(), inParty ? 1 : 0) << inParty;
     }
+}
+TEST_F(UnitMovement, TheMoveStateRunsOnlyWhenNothingHoldsTheWalkerToAWalk)
+{
+    ASSERT_NE(mData, nullptr);
+    struct Case
+    {
+        const char* what;
+        bool combat;
+        bool running;
+        std::int32_t slowed;
+        std::int32_t crippled;
+        std::int32_t netted;
+        bool backwards;
+        bool pushed;
+        std::int32_t creature;
+        std::int32_t state;
+    };
+    const Case cases[] = {
+        {"out of combat, walking", false, false, 0, 0, 0, false, false, 0, 0},
+        {"out of combat, running", false, true, 0, 0, 0, false, false, 0, 1},
+        {"in combat", true, false, 0, 0, 0, false, false, 0, 1},
+        {"slowed", true, true, 2, 0, 0, false, false, 0, 0},
+        {"crippled", true, true, 0, 1, 0, false, false, 0, 0},
+        {"netted", false, true, 0, 0, 3, false, false, 0, 0},
+        {"walking backwards", true, true, 0, 0, 0, true, false, 0, 0},
+        {"pushed", true, false, 0, 0, 0, false, true, 0, 0},
+        {"a creature that only walks", true, true, 0, 0, 0, false, false, 2, 0},
+    };
+    std::int32_t id = 190;
+    for (const Case& c : cases)
+    {
+        CGC::get()->mInCombat = c.combat;
+        CCharacter& walker = character(id++, {2, 2, 0});
+        walker.setCreatureType(c.creature);
+        test::BodyUnit* ghost = ghostOf(walker);
+        walker.setRunning(c.running);
+        walker.mForcedWalkCounter = c.slowed;
+        walker.setCrippledTurns(c.crippled);
+        walker.setNettedTurns(c.netted);
+        walker.setMovingBackwards(c.backwards);
+        walker.setBeingPushed(c.pushed);
+        walker.setMovementState(0);
+        ghost->setMoveState(0.0f);
+        EXPECT_EQ(walker.getMovementState(), c.state) << c.what;
+    }
+    CGC::get()->mInCombat = false;
+}
+TEST_F(UnitMovement, TheIdleStateStopsEveryKindOfWalk)
+{
+    ASSERT_NE(mData, nullptr);
+    CCharacter& walker = character(199, {2, 2, 0});
+    test::BodyUnit* ghost = ghostOf(walker);
+    walker.setRunning(true);
+    walker.setMovingBackwards(true);
+    walker.setBeingPushed(true);
+    walker.setMovementState(1);
+    ghost->setAmbientState(false);
+    EXPECT_FALSE(walker.isRunning());
+    EXPECT_FALSE(walker.isMovingBackwards());
+    EXPECT_FALSE(walker.isBeingPushed());
+    EXPECT_EQ(walker.getMovementState(), 3);
 }
 TEST_F(UnitMovement, AnIdleCommandPlaysTheStartLoopAndEndOfOneIdleType)
 {

@@ -636,6 +636,17 @@ TEST_F(UnitProjectiles, TheGhostTakesTheServerMarkerWhichFollowsItsMoves)
     const MatrixF& copied = markerGhost->getTransform();
     for (std::int32_t i = 0; i < 16; i += 5)
         EXPECT_NEAR(copied.m[i], marker->getTransform().m[i], 1e-4f) << i;
+
+    // A shown marker follows its unit between ticks, the ghost at once.
+    ghost->mCombatMarker = 1;
+    ghost->setPosition(Point3F(3.5f, 4.5f, 0.0f), Point3F(0.0f, 0.0f, 0.0f));
+    Con::setVariable("$Qel::GameRunning", "1");
+    ghost->interpolateTick(0.5f);
+    Con::setVariable("$Qel::GameRunning", "0");
+    expectNear(marker->getPosition(), Point3F(3.5f, 4.5f, 0.0f), "marker");
+    expectNear(markerGhost->getPosition(), Point3F(3.5f, 4.5f, 0.0f), "ghost before any packet");
+    EXPECT_NE(marker->getDirtyMask() & CombatMarker::MoveMask, 0u);
+    ghost->mCombatMarker = 0;
 }
 
 TEST_F(UnitProjectiles, TheMarkerKindFollowsTurnPartyAndNeutrality)

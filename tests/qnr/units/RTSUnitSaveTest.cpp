@@ -266,12 +266,15 @@ TEST_F(UnitSave, TheGhostsFirstUpdateRestoresThePlacement)
         TilePos placement;
         float yaw;
         Point3F expected;
+        bool movedBeforeTheGhost = false;
     };
     // The map is 64 tiles wide: tile 40 has its centre at 8.5. The server's
     // own position in the same first update (no snap) does not move the ghost.
-    for (const Case& c :
-         {Case{{-1, -1, -1}, 0.0f, Point3F(5.0f, 6.0f, 0.0f)},
-          Case{{40, 41, 0}, 1.5f, Point3F(8.5f, 9.5f, gGameMap->getFloorHeightAt(40, 41, 0))}})
+    // A server unit the game moved after it was handed the block (a fight
+    // placing the party) keeps that place, and its ghost takes it.
+    for (const Case& c : {Case{{-1, -1, -1}, 0.0f, Point3F(5.0f, 6.0f, 0.0f)},
+                          Case{{40, 41, 0}, 1.5f, Point3F(8.5f, 9.5f, gGameMap->getFloorHeightAt(40, 41, 0))},
+                          Case{{-1, -1, -1}, 0.0f, Point3F(2.5f, 3.5f, 0.0f), true}})
     {
         test::GamePair pair;
         ASSERT_TRUE(pair.connect());
@@ -281,9 +284,15 @@ TEST_F(UnitSave, TheGhostsFirstUpdateRestoresThePlacement)
         RTSUnit* server = CGC::get()->addCharacter(ada, false);
         ASSERT_NE(server, nullptr);
         mBodies.own(server);
+        // Placing the character asks for a snap; this update carries none.
+        server->mSnap = false;
         server->mPendingRestore =
             new MemStream(std::uint32_t(block.size()), const_cast<std::uint8_t*>(block.data()), true, false);
         server->mPendingRestoreSize = std::uint32_t(block.size());
+        server->mPendingRestoreHasOrigin = true;
+        server->mPendingRestoreOrigin = server->getPosition();
+        if (c.movedBeforeTheGhost)
+            server->setPosition(c.expected, Point3F(0.0f, 0.0f, 0.0f));
         pair.server->activateGhosting();
         RTSUnit* restored = pair.ghostOf<RTSUnit>(server);
         ASSERT_NE(restored, nullptr);

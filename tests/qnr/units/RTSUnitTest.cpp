@@ -445,10 +445,20 @@ TEST_F(UnitCore, FormationPlacesStandBehindTheLeaderAndTheSearchLeavesTheMapAsIt
     };
     const auto before = occupants();
     {
+        // With no way to any tile near the slots the follower is not sent
+        // into the blocked slot: it stays where it stands.
         test::LogCapture log;
-        EXPECT_EQ(body->getPartyFormationPos(&follower, 1), Point3F(0.5f, -0.5f, 0.0f));
+        EXPECT_EQ(body->getPartyFormationPos(&follower, 1), Point3F(8.5f, 8.5f, 0.0f));
         EXPECT_TRUE(log.contains("Warning: RTSUnit::getPartyFormationPos - couldn't find unoccupied "
                                  "connected tile for character."));
+        // Standing where it may not (a load put it in a wall), it takes the
+        // nearest free tile connected to its own.
+        setBlockedTiles({{32, 31}, {40, 40}});
+        const Point3F moved = body->getPartyFormationPos(&follower, 1);
+        const float dx = moved.x - 8.5f;
+        const float dy = moved.y - 8.5f;
+        EXPECT_FLOAT_EQ(std::fabs(dx) + std::fabs(dy), 1.0f) << moved.x << " " << moved.y;
+        setBlockedTiles({{32, 31}});
     }
     EXPECT_EQ(occupants(), before);
     EXPECT_EQ(gGameMap->getOccupant(32, 32, 0).id, 1) << "the leader keeps its tile";
@@ -486,6 +496,35 @@ TEST_F(UnitCore, HeightsComeFromTheTilesAroundTheUnit)
     Point3F between(0.75f, 0.5f, 0.0f);
     body->updateZPos(&between);
     EXPECT_NEAR(walker.getCmd(0).getParamF(12), 1.25f, 1e-5f);
+}
+
+TEST_F(UnitCore, AWalkClimbsTowardsItsNextTileNotItsNextTurn)
+{
+    ASSERT_NE(mData, nullptr);
+    CCharacter& walker = character(10, {32, 32, 0});
+    CGC::get()->mCharacters.push_back(&walker);
+    // One step up, then level: the smoothed path's one node lies at the end.
+    gGameMap->setFloorHeightAt(32, 32, 0, 1.0f);
+    for (std::int32_t x = 33; x <= 36; ++x)
+        gGameMap->setFloorHeightAt(x, 32, 0, 2.0f);
+    walker.getMovePath() = {{33, 32}, {34, 32}, {35, 32}, {36, 32}};
+    walker.getSmoothPath() = {{36, 32}};
+    walker.addCmd(unitCmd(unitCmd::CodeMove, unitCmd::CategoryMovement));
+    ProbeUnit* body = unit();
+    body->mCharId = 10;
+    struct Case
+    {
+        float x;
+        float height;
+    };
+    const Case cases[] = {{0.5f, 1.0f}, {0.75f, 1.25f}, {1.0f, 1.5f}, {1.5f, 2.0f}};
+    for (const Case& c : cases)
+    {
+        Point3F at(c.x, 0.5f, 0.0f);
+        body->updateZPos(&at);
+        EXPECT_NEAR(at.z, c.height, 1e-5f) << c.x;
+    }
+    walker.clearCmds();
 }
 
 /// A unit whose command handlers note what reached them.

@@ -88,10 +88,16 @@ public:
     {
         result = HitResult();
         result.damage = mDamage;
+        result.secondAttackIndex = mSecondAttack;
+        result.secondDamage = mSecondDamage;
+        result.pushForbidden = mPushForbidden;
     }
 
     std::int32_t mResult = Hit;
     std::int32_t mDamage = 0;
+    std::int32_t mSecondAttack = -1;
+    std::int32_t mSecondDamage = 0;
+    bool mPushForbidden = false;
     std::int32_t mRolls = 0;
 };
 
@@ -494,6 +500,133 @@ TEST_F(UnitTriggers, ABlockAgainstAKnockedDownTargetIsReportedAsAMiss)
         }
     }
     mTarget->setKnockdownTurns(0);
+}
+
+TEST_F(UnitTriggers, AParriedBlowRecoilsFromTheBlock)
+{
+    ASSERT_NE(mBodies.data, nullptr);
+    struct Case
+    {
+        const char* what;
+        bool parries;
+        std::int32_t result;
+        bool recoils;
+    };
+    const Case cases[] = {
+        {"a parrying attack met by a block", true, AttackObject::Block, true},
+        {"a parrying attack on the shield", true, AttackObject::HitShield, false},
+        {"a plain attack met by a block", false, AttackObject::Block, false},
+    };
+    for (const Case& c : cases)
+    {
+        CGC::get()->mAttacks[SwordAttack].parries = c.parries;
+        ASSERT_EQ(mAttackerUnit->setPrimaryAnimation("anim_d_swing", 0.0f, true, true, 0.0f, false, false),
+                  0);
+        freshSwing(c.result);
+        mAttack.setAttackAttemptResult(mTarget->getID(), c.result);
+        raiseAndHandle({4});
+        TSThread* thread = mAttackerUnit->getPrimaryThread();
+        ASSERT_NE(thread, nullptr);
+        EXPECT_EQ(thread->getTimeScale() < 0.0f, c.recoils) << c.what;
+        EXPECT_EQ(mAttackerUnit->mPrimaryForward, !c.recoils) << c.what;
+        EXPECT_EQ(mAttackerUnit->mCyclicStarted, c.recoils) << c.what;
+    }
+    CGC::get()->mAttacks[SwordAttack].parries = false;
+}
+
+TEST_F(UnitTriggers, AShieldBreaksUnderTheBlowOrItsSecondAttack)
+{
+    ASSERT_NE(mBodies.data, nullptr);
+    AttackData splitting;
+    splitting.effects.push_back({13, 0.0f, 0.0f, String()});
+    const std::int32_t splittingAttack = std::int32_t(CGC::get()->mAttacks.size());
+    CGC::get()->mAttacks.push_back(splitting);
+    const std::int32_t plainAttack = std::int32_t(CGC::get()->mAttacks.size());
+    CGC::get()->mAttacks.push_back(AttackData());
+    struct Case
+    {
+        const char* what;
+        std::int32_t attack;
+        std::int32_t second;
+        bool breaks;
+    };
+    const Case cases[] = {
+        {"a plain blow", SwordAttack, -1, false},
+        {"a splitting blow", splittingAttack, -1, true},
+        {"a plain blow carrying a splitting second attack", SwordAttack, splittingAttack, true},
+        {"a plain blow carrying a plain second attack", SwordAttack, plainAttack, false},
+    };
+    for (const Case& c : cases)
+    {
+        mTarget->setHP(10);
+        mTarget->getEquipment()[7] = make(TrigShield);
+        freshSwing(AttackObject::Hit);
+        mAttack.mAttackIndex = c.attack;
+        mAttack.mSecondAttack = c.second;
+        mAttack.setAttackAttemptResult(mTarget->getID(), AttackObject::Hit);
+        raiseAndHandle({4});
+        EXPECT_EQ(mTarget->getEquipment()[7].isEmpty(), c.breaks) << c.what;
+    }
+    CGC::get()->mAttacks.resize(2);
+}
+
+TEST_F(UnitTriggers, TheBlowsChargesRunDownWithTheDamageTheyAdded)
+{
+    ASSERT_NE(mBodies.data, nullptr);
+    struct Case
+    {
+        std::int32_t damage;
+        std::int32_t secondDamage;
+        std::int32_t coatingLeft;
+        std::int32_t sharpenedLeft;
+    };
+    const Case cases[] = {
+        {3, 0, 1, 3},
+        {3, 2, 1, 2},
+        {0, 2, 2, 3},
+    };
+    for (const Case& c : cases)
+    {
+        mTarget->setHP(10);
+        CInvItem sword = make(TrigSword);
+        sword.properties[CInvItem::PropCoatingCharges] = 2;
+        sword.properties[CInvItem::PropSharpened] = 3;
+        mAttacker->getEquipment()[6] = sword;
+        mAttacker->setActiveWeaponSlot(6);
+        freshSwing(AttackObject::Hit);
+        mAttack.mWeapon = sword;
+        mAttack.mDamage = c.damage;
+        mAttack.mSecondDamage = c.secondDamage;
+        mAttack.setAttackAttemptResult(mTarget->getID(), AttackObject::Hit);
+        raiseAndHandle({4});
+        const CInvItem& held = mAttacker->getEquipment()[6];
+        EXPECT_EQ(held.properties[CInvItem::PropCoatingCharges], c.coatingLeft) << c.damage << c.secondDamage;
+        EXPECT_EQ(held.properties[CInvItem::PropSharpened], c.sharpenedLeft) << c.damage << c.secondDamage;
+    }
+    mAttacker->getEquipment()[6] = CInvItem();
+}
+
+TEST_F(UnitTriggers, AHitThatForbidsAPushLeavesTheVictimWhereItStands)
+{
+    ASSERT_NE(mBodies.data, nullptr);
+    gGameMap->setGridSize(64, 64, 1);
+    test::setBlockedTiles({});
+    CGC::get()->mAttacks[SwordAttack].tags = std::uint64_t(1) << AttackData::TagPush;
+    for (const bool forbidden : {false, true})
+    {
+        mTarget->setHP(10);
+        mTarget->setBeingPushed(false);
+        mTarget->clearCmds();
+        freshSwing(AttackObject::Hit);
+        mAttack.mDamage = 1;
+        mAttack.mPushForbidden = forbidden;
+        mAttack.setAttackAttemptResult(mTarget->getID(), AttackObject::Hit);
+        raiseAndHandle({4});
+        EXPECT_EQ(mTarget->isBeingPushed(), !forbidden) << forbidden;
+    }
+    CGC::get()->mAttacks[SwordAttack].tags = 0;
+    mTarget->setBeingPushed(false);
+    mTarget->clearCmds();
 }
 
 TEST_F(UnitTriggers, ASpecialVolleyLaunchesItsProjectilesFannedOut)

@@ -34,6 +34,7 @@ class BodyUnit : public RTSUnit
 {
 public:
     void makeGhost() { mNetFlags |= ClientGhost; }
+    void useMarker(SceneObject* marker) { mCombatMarkerObject = marker; }
 };
 
 class UnitBodies

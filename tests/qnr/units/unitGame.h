@@ -55,6 +55,19 @@ inline std::string meshShapeBytes(const std::vector<std::string>& names)
     return std::string(bytes.begin(), bytes.end());
 }
 
+/// What the game waits for before it counts a character's units ready,
+/// for shapes that play "anim_amb_00": the combat marker's datablock and
+/// the scheme that names that idle.
+inline void defineReadyBodies(MountedFolder& folder)
+{
+    folder.write("marker.dts", unitShapeBytes("obj_", {}));
+    Con::evaluateFormatted("datablock StaticShapeData(MarkerTile) { shapeFile = \"%s\"; };",
+                           folder.path("marker.dts").c_str());
+    Con::evaluateText(
+        "function AnimScheme_default(%s) { if (%s $= \"Ambient\") return \"amb\"; return \"\"; }"
+        "loadAnimScheme(\"default\");");
+}
+
 class UnitGame : public ::testing::Test
 {
 protected:

@@ -34,6 +34,7 @@ protected:
         for (const char* name : {"$aiStepLog", "$aiStepBarks", "$AI_speakingDelay", "$AI_sayPhraseBoredChance",
                                  "$aiStepHacked"})
             Con::setVariable(name, "");
+        CCharacter::forgetAiSettings();
     }
 
     /// A combat turn in which the first id acts; the fighters are enemies.
@@ -180,6 +181,7 @@ TEST_F(CharacterAi, TheIdleGrumbleGrowsWithBoredom)
         SCOPED_TRACE(c.name);
         Con::setVariable("$aiStepBarks", "");
         Con::setVariable("$AI_sayPhraseBoredChance", c.boredChance);
+        CCharacter::forgetAiSettings();
         CCharacter& idle = add(10, false, c.partyMember ? 4 : -1);
         if (c.partyMember)
             add(11, true, 4);
@@ -190,6 +192,22 @@ TEST_F(CharacterAi, TheIdleGrumbleGrowsWithBoredom)
         EXPECT_EQ(idle.getCivilAi().idleCounter, c.idleAfter);
         CGC::get()->mCharacters.clear();
     }
+    // Read once: a later change is not seen until the run starts again.
+    Con::setVariable("$AI_sayPhraseBoredChance", "100");
+    CCharacter::forgetAiSettings();
+    CCharacter& idle = add(12);
+    idle.getCivilAi().idleCounter = 1000;
+    {
+        ScriptedRandom draws({1, 1});
+        idle.civilAiUpdate();
+    }
+    Con::setVariable("$AI_sayPhraseBoredChance", "0");
+    Con::setVariable("$aiStepBarks", "");
+    idle.getCivilAi().idleCounter = 1000;
+    ScriptedRandom draws({1, 1});
+    idle.civilAiUpdate();
+    EXPECT_EQ(std::string(Con::getVariableText("$aiStepBarks")), "bored/12;");
+    CCharacter::forgetAiSettings();
 }
 
 TEST_F(CharacterAi, ASlowedCharacterStartsWithHalfItsPoints)

@@ -147,19 +147,22 @@ TEST_F(CharacterParty, FormationAndFollowEnd)
     at.setPosition(Point3F(-2.5f, -30.5f, 0.0f));
     unit.setTransform(at);
     leader.setClientUnit(&unit);
+    gGameMap->setTilePassable(32 - 3, 0, leader.getFloor(), true);
     first.setGridPosRaw({0, 0, 1});
     first.addCmd(unitCmd(unitCmd::CodeShadowFollow, unitCmd::CategoryMovement));
     first.popFirstCmd();
     EXPECT_EQ(first.getGridPos(), (TilePos{32 - 3, 0, 1}));
 
-    // The second place lies past the map's edge: the follower stays.
+    // The second place lies past the map's edge and no tile near the places
+    // is free: the follower stays.
     second.setGridPosRaw({5, 5, 0});
     test::LogCapture log;
     second.addCmd(unitCmd(unitCmd::CodeShadowFollow, unitCmd::CategoryMovement));
     second.popFirstCmd();
     EXPECT_EQ(second.getGridPos(), (TilePos{5, 5, 0}));
-    EXPECT_TRUE(log.contains("Warning: CCharacter::onRemoveCmd - couldn't find character's pos on "
-                             "CMD_MOVE_SHADOW_FOLLOW end."));
+    EXPECT_TRUE(
+        log.contains("Warning: RTSUnit::getPartyFormationPos - couldn't find unoccupied connected tile "
+                     "for character."));
     leader.clearUnits();
 }
 

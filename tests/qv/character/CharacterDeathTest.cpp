@@ -167,6 +167,15 @@ TEST_F(CharacterDeath, TheDeadLeaveTheirTileAndTheQueue)
     mDying.onDeath(hit, true, String());
     EXPECT_EQ(gGameMap->getOccupant(5, 6, 0).type, CGameMap::OccupantNone);
     EXPECT_EQ(mWindows.mCalls, CallLog{"queueRemove -2"});
+
+    // One already ranked for the next turn leaves that order too.
+    CombatTurn& turn = CGC::get()->mCombatTurn;
+    turn.mNextTurnOrder = {{1, 4}, {CCharacterCommon::NoProxyId, 3}};
+    mWindows.mCalls.clear();
+    mDying.onDeath(hit, true, String());
+    EXPECT_EQ(turn.mNextTurnOrder, (std::vector<InitiativeEntry>{{1, 4}}));
+    EXPECT_EQ(mWindows.mCalls, (CallLog{"queueRemove -2", "queueRemove -2"}));
+    turn.mNextTurnOrder.clear();
 }
 
 TEST_F(CharacterDeath, AnIronmanGameFailsOnce)

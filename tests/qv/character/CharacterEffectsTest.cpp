@@ -207,20 +207,23 @@ TEST_F(CharacterEffects, TurnStartRunsTheStepsInTheirOrder)
     EXPECT_EQ(state.attacksThisTurn, 0);
 }
 
-TEST_F(CharacterEffects, TurnStartMovesTheActiveSlotToTheWeaponInUse)
+TEST_F(CharacterEffects, TurnStartTakesUpTheWeaponInsteadOfTheShield)
 {
     struct Case
     {
         const char* what;
         std::int32_t swordSlot;
-        std::int32_t activeBefore;
+        bool shieldIn6;
+        bool controlled;
         std::int32_t activeAfter;
     };
     const Case cases[] = {
-        {"the active slot holds the sword", 7, 7, 7},
-        {"the active slot is empty", 8, 6, 8},
-        {"the active slot holds a shield", 9, 6, 6},
-        {"no weapon at all", -1, 7, 7},
+        {"the active slot holds the sword", 7, false, false, 7},
+        {"the active slot is empty: the sword is the weapon in use already", 8, false, false, 6},
+        {"the active slot holds a shield", 9, true, false, 9},
+        {"the player chooses for the controlled character", 9, true, true, 6},
+        {"a shield and no weapon", -1, true, false, 6},
+        {"no weapon at all", -1, false, false, 6},
     };
     std::int32_t id = 10;
     for (const Case& c : cases)
@@ -229,11 +232,14 @@ TEST_F(CharacterEffects, TurnStartMovesTheActiveSlotToTheWeaponInUse)
         character.setHP(20);
         if (c.swordSlot >= 0)
             character.getEquipment()[std::size_t(c.swordSlot)] = CInvItem(CombatSword, 1);
-        character.getEquipment()[6] = CInvItem(c.swordSlot == 9 ? std::uint32_t(CombatShield) : 0u, 1);
-        character.setActiveWeaponSlot(c.activeBefore);
+        if (c.shieldIn6)
+            character.getEquipment()[6] = CInvItem(CombatShield, 1);
+        character.setActiveWeaponSlot(c.swordSlot == 7 ? 7 : 6);
+        CGC::get()->mControlledCharId = c.controlled ? character.getID() : -1;
         character.processTurnStart();
         EXPECT_EQ(character.getActiveWeaponSlot(), c.activeAfter) << c.what;
     }
+    CGC::get()->mControlledCharId = -1;
 }
 
 TEST_F(CharacterEffects, ALethalTickKillsAtOnceAndLaterStepsDealNothing)

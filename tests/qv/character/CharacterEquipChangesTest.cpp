@@ -6,6 +6,7 @@
 #include "combatDoubles.h"
 #include "combatFixture.h"
 #include "core/stream/memStream.h"
+#include "qv/guiRTSTSCtrl.h"
 
 namespace equip_changes_test
 {
@@ -40,6 +41,73 @@ TEST_F(CharacterEquipChanges, EquipsByIdAndMarkIntoTheDefaultSlot)
     mOwner.equipItem(std::uint32_t(CombatSword), 9);
     EXPECT_TRUE(mLog.contains("Warning: CCharacter::equipItem - item not found."));
     EXPECT_EQ(inventory.size(), 1u);
+}
+
+TEST_F(CharacterEquipChanges, SwitchingTheActiveSlotRefreshesTheStats)
+{
+    // The sword adds 2 dexterity, in the active slot only.
+    mItems[CombatSword].statBonus[CCharacter::StatDex] = 2;
+    mOwner.getEquipment()[6] = CInvItem(CombatShield, 1);
+    mOwner.getEquipment()[7] = CInvItem(CombatSword, 1);
+    mOwner.recalcStats();
+    ASSERT_EQ(mOwner.getStatEntry(CCharacter::StatDex)->current, 5);
+    struct Case
+    {
+        const char* what;
+        std::int32_t slot;
+        std::int32_t active;
+        std::int32_t dexterity;
+    };
+    const Case cases[] = {
+        {"to the sword", 7, 7, 7},
+        {"an empty slot is refused", 8, 7, 7},
+        {"back to the shield", 6, 6, 5},
+        {"a slot outside the equipment is refused", 12, 6, 5},
+        {"a negative slot is refused", -1, 6, 5},
+    };
+    for (const Case& c : cases)
+    {
+        mOwner.setActiveWeaponSlot(c.slot);
+        EXPECT_EQ(mOwner.getActiveWeaponSlot(), c.active) << c.what;
+        EXPECT_EQ(mOwner.getStatEntry(CCharacter::StatDex)->current, c.dexterity) << c.what;
+    }
+}
+
+TEST_F(CharacterEquipChanges, SlotUsageModesOutsideTheSlotsAreReported)
+{
+    mOwner.setSlotUsageMode(7, 2);
+    EXPECT_EQ(mOwner.getSlotUsageMode(7), 2);
+    EXPECT_TRUE(mLog.lines().empty());
+    for (const std::int32_t slot : {-1, 10})
+    {
+        test::LogCapture log;
+        EXPECT_EQ(mOwner.getSlotUsageMode(slot), -1) << slot;
+        mOwner.setSlotUsageMode(slot, 1);
+        EXPECT_TRUE(log.contains("Warning: CCharacter::getSlotUsageMode - invalid slot.")) << slot;
+        EXPECT_TRUE(log.contains("Warning: CCharacter::setSlotUsageMode - invalid slot.")) << slot;
+    }
+
+    // In combat the play view's hint follows the controlled character's mode.
+    auto* view = new GuiRTSTSCtrl();
+    ASSERT_TRUE(view->addToSim("PlayGui"));
+    CGC::get()->mControlledCharId = 1;
+    struct Case
+    {
+        bool inCombat;
+        bool controlled;
+        std::int32_t countdown;
+    };
+    for (const Case& c : {Case{true, true, 2}, Case{false, true, 0}, Case{true, false, 0}})
+    {
+        view->cursorUpdateRequests = 0;
+        CGC::get()->mInCombat = c.inCombat;
+        CGC::get()->mControlledCharId = c.controlled ? 1 : 5;
+        mOwner.setSlotUsageMode(6, 1);
+        EXPECT_EQ(view->getCursorRefreshCountdown(), c.countdown) << c.inCombat << c.controlled;
+    }
+    CGC::get()->mInCombat = false;
+    CGC::get()->mControlledCharId = -1;
+    view->deleteObject();
 }
 
 TEST_F(CharacterEquipChanges, UnequipsTheFirstSlotHoldingTheIdOrTheItem)

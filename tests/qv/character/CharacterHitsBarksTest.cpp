@@ -113,15 +113,20 @@ TEST_F(CharacterHitsBarks, RollsAreDrawnEvenWhenNobodyMaySpeak)
 
 TEST_F(CharacterHitsBarks, TheSpeakingDelayAndTheCriticalChances)
 {
+    // The tuning globals are kept from their first read on.
     Con::evaluateText("$AI_speakingDelay = 100000;");
+    CCharacter::forgetAiSettings();
     mAttacker.mLastSpeechTime = Platform::getVirtualMilliseconds();
     EXPECT_FALSE(mAttacker.canSpeak());
+    Con::evaluateText("$AI_speakingDelay = 0;");
+    EXPECT_FALSE(mAttacker.canSpeak()) << "the delay is the one first read";
 
     // A critical hit uses the critical chances: 25 passes a roll of 20 only
     // there. 6553 draws a roll of 20.
     Con::evaluateText("$AI_speakingDelay = 0; $AI_phraseCombatGoodAttackChance = 10;"
                       "$AI_phraseCombatGoodAttackCritChance = 25; $AI_phraseCombatPainChance = 10;"
                       "$AI_phraseCombatPainCritChance = 25;");
+    CCharacter::forgetAiSettings();
     ScriptedRandom plain(draws(4, 6553, 6553));
     HitData normal = hit(4);
     mVictim.onHit(normal, false);

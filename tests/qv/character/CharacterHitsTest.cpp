@@ -223,6 +223,57 @@ TEST_F(CharacterHits, APlantTurnsTowardItsAttacker)
     EXPECT_EQ(queuedCommands(mVictim), CallLog{"9/2 p0=6"});
 }
 
+TEST_F(CharacterHits, AWormHitOutOfCombatIsRousedAgainstItsAttacker)
+{
+    struct Case
+    {
+        const char* what;
+        std::int32_t creature;
+        bool inCombat;
+        std::int32_t attackerParty;
+        bool joins;
+    };
+    const Case cases[] = {
+        {"a worm lying low", 5, false, 3, true},
+        {"a worm already fighting", 5, true, 3, false},
+        {"a worm of the attacker's party", 5, false, 4, false},
+        {"any other creature", 0, false, 3, false},
+    };
+    for (const Case& c : cases)
+    {
+        mVictim.setCreatureType(c.creature);
+        mVictim.setInCombat(c.inCombat);
+        mVictim.setPartyID(4);
+        mAttacker.setPartyID(c.attackerParty);
+        mVictim.setAttitude(mAttacker.getID(), 0);
+        mVictim.clearCmds();
+        HitData hit = swordHit(1, 0);
+        mVictim.onHit(hit, true);
+        EXPECT_EQ(mVictim.getAttitude(mAttacker.getID()), c.joins ? -10 : 0) << c.what;
+        EXPECT_EQ(CGC::get()->mCombatTurn.hasInitiative(mVictim.getID()), c.joins) << c.what;
+        CGC::get()->mCombatTurn.mInitiativeOrder.clear();
+    }
+}
+
+TEST_F(CharacterHits, AFeintThatFloorsTheVictimDropsWhatItWasDoing)
+{
+    AttackData feint;
+    feint.tags = std::uint64_t(1) << AttackData::TagFeint;
+    setAttacks({feint});
+    auto* door = new SimObject();
+    ASSERT_TRUE(door->addToSim());
+    mVictim.setInteractionTarget(door, {7, 6, 0});
+    EXPECT_EQ(mVictim.getInteractionTarget(), door);
+    HitData hit = swordHit(3);
+    hit.knockdownTurns = 2;
+    mVictim.onHit(hit, true);
+    EXPECT_EQ(mVictim.getCombatState().knockdownTurns, 2);
+    EXPECT_EQ(mVictim.getInteractionTarget(), nullptr);
+    EXPECT_EQ(mVictim.getInteractionTile(), (TilePos{-1, -1, -1}));
+    EXPECT_EQ(mVictim.getInteractionDirection(), 0);
+    door->deleteObject();
+}
+
 TEST_F(CharacterHits, PartyNamesReachTheScriptHookAsText)
 {
     Con::evaluateText("function onCharacterHit(%victim, %attacker, %victimParty, %attackerParty, %pcVictim, %pcAttacker)"

@@ -3,6 +3,7 @@
 #include "combatDoubles.h"
 #include "combatFixture.h"
 #include "console/runtime/consoleEval.h"
+#include "qv/partySystem.h"
 
 namespace item_use_test
 {
@@ -90,6 +91,80 @@ TEST_F(CharacterItemUse, SharpeningAStackOfArrowsSharpensTwenty)
     EXPECT_EQ(mUser.useItem(2), 0);
     EXPECT_EQ(mUser.getEquipment()[6].properties[CInvItem::PropSharpened], 0);
     EXPECT_EQ(mUser.getInventory()[2].count, 1);
+}
+
+TEST_F(CharacterItemUse, ThePlayersPartySharpensWithItsBestLivingHand)
+{
+    Con::evaluateText("function getSharpenDuration(%metal) { return 4; }");
+    CPartySystem& parties = *CPartySystem::get();
+    const std::int32_t party = parties.addParty("Smiths", 0);
+    mUser.setPC(true);
+    mUser.setPartyID(party);
+    parties.addMemberToParty(mUser.getID(), party, 0);
+    CCharacter& smith = add(2, false, party);
+    parties.addMemberToParty(smith.getID(), party, 0);
+    // A second level of the craft for a trained hand gives a keener edge.
+    mProgression.mUpgrades["Sharpen"] = {{0, 0}, {2, 3}, {4, 5}};
+    ProgressionTables::get()->mCraft.addCraftLevel("Sharpen", {6, -1, 4, 5, 1.0f});
+    mUser.getSkillEntry(11)->setRaw(0);
+    smith.getSkillEntry(11)->setRaw(6);
+    struct Case
+    {
+        const char* what;
+        bool smithAlive;
+        std::int32_t bonus;
+    };
+    for (const Case& c : {Case{"the smith's hand", true, 4}, Case{"not a dead smith's", false, 2}})
+    {
+        smith.setHP(c.smithAlive ? 10 : 0);
+        CInvItem arrows(CombatArrow, 1);
+        EXPECT_TRUE(mUser.sharpenWith(CInvItem(CombatWhetstone, 1), &arrows)) << c.what;
+        EXPECT_EQ(arrows.properties[CInvItem::PropSharpenBonus], c.bonus) << c.what;
+    }
+    mUser.setPC(false);
+    parties.setParties({});
+}
+
+TEST_F(CharacterItemUse, ASingleArrowChangedInTheInventoryJoinsItsEqualStack)
+{
+    mUser.getSkillEntry(11)->setRaw(0);
+    Con::evaluateText("function getSharpenDuration(%metal) { return 4; }");
+    struct Case
+    {
+        const char* what;
+        void (*makeLike)(CInvItem&);
+        bool (*change)(CCharacter&, CInvItem&);
+    };
+    const Case cases[] = {
+        {"sharpened",
+         [](CInvItem& item)
+         {
+             item.properties[CInvItem::PropSharpenBonus] = 2;
+             item.properties[CInvItem::PropSharpened] = 1;
+         },
+         [](CCharacter& user, CInvItem& arrow)
+         { return user.sharpenWith(CInvItem(CombatWhetstone, 1), &arrow); }},
+        {"coated",
+         [](CInvItem& item)
+         {
+             item.properties[CInvItem::PropCoating] = 5;
+             item.properties[CInvItem::PropCoatingDuration] = 3;
+             item.properties[CInvItem::PropCoatingCharges] = 1;
+         },
+         [](CCharacter& user, CInvItem& arrow) { return user.onPotionUsed(potion(CombatPoison), &arrow); }},
+    };
+    for (const Case& c : cases)
+    {
+        ItemList& inventory = mUser.getInventory();
+        inventory.mItems.clear();
+        CInvItem changed(CombatArrow, 4);
+        c.makeLike(changed);
+        inventory.mItems.push_back(changed);
+        inventory.mItems.push_back(CInvItem(CombatArrow, 1));
+        EXPECT_TRUE(c.change(mUser, inventory[1])) << c.what;
+        ASSERT_EQ(inventory.size(), 1u) << c.what;
+        EXPECT_EQ(inventory[0].count, 5) << c.what;
+    }
 }
 
 TEST_F(CharacterItemUse, HealingStopsBleedingInCombatAndHealsOutside)

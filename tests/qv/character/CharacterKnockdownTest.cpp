@@ -89,6 +89,8 @@ TEST_F(CharacterKnockdown, AFallClearsTheOrdersAndQueuesTheFlight)
     test::setInitiativeIds(controller.mCombatTurn, {5, 1, 3});
     controller.mCombatTurn.mActiveIndex = 1;
     mVictim.setCombatTarget(1);
+    mVictim.mTargetTile = {9, 9, 0};
+    mVictim.mAreaAttackDir = 4;
     mVictim.getMovePath() = {{8, 8}};
     mVictim.addCmdOfType(16, unitCmd::CategoryOther);
     mVictim.getEquipment()[6] = CInvItem(CombatSword, 1);
@@ -107,6 +109,8 @@ TEST_F(CharacterKnockdown, AFallClearsTheOrdersAndQueuesTheFlight)
     EXPECT_EQ(mVictim.getSmoothPath()[0].x, 8);
     EXPECT_EQ(mVictim.getSmoothPath()[0].y, 5);
     EXPECT_EQ(mVictim.getCombatTarget(), nullptr);
+    EXPECT_EQ(mVictim.mTargetTile, (TilePos{-1, -1, -1})) << "the aim at a tile goes too";
+    EXPECT_EQ(mVictim.mAreaAttackDir, 0);
     EXPECT_EQ(queuedCommands(mVictim), (CallLog{"0/1 p0=1", "12/4"}));
     EXPECT_EQ(body.mCalls, CallLog{"hideWeapon 200"});
     // It had not acted yet: it acts last, and the one acting keeps its turn.

@@ -8,6 +8,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "krn_common/gameBuilding.h"
 #include "qnr/units/rtsUnit.h"
+#include "qv/factionSystem.h"
 #include "sightScene.h"
 #include "support/logCapture.h"
 #include "support/segmentBuilding.h"
@@ -157,6 +158,45 @@ TEST_F(CharacterMap, HostileUnitsAreShownWhenThePartySeesThem)
     EXPECT_TRUE(
         log.contains("Warning: CCharacterCommon::getServerUnit - could not find corresponding server unit "
                      "for character  (3)."));
+}
+
+TEST_F(CharacterMap, OnlyACharacterHostileByTheViewersStandingShowsItsFloor)
+{
+    // The viewer is outside the player's party, so its faction counts.
+    CFactionSystem& factions = *CFactionSystem::get();
+    factions.startFactionsInit();
+    factions.addFaction("Watch");
+    factions.addFaction("Raiders");
+    factions.endFactionsInit();
+    CCharacter& viewer = embodied(1, false, -1, {30, 30, 0});
+    viewer.setFactionId(0);
+    struct Case
+    {
+        const char* what;
+        std::int32_t relation;
+        bool showsItsFloor;
+    };
+    const Case cases[] = {
+        {"hostile", -1, true},
+        {"neutral", 0, false},
+        {"friendly", 1, false},
+    };
+    std::int32_t id = 2;
+    for (const Case& c : cases)
+    {
+        factions.setFactionRelations(0, 1, c.relation);
+        CCharacter& other = embodied(id, false, -1, {30, 30 + id, 0});
+        other.setFactionId(1);
+        mHouse.hideFloors();
+        other.setPos({40 + id, 41, 1}, false);
+        EXPECT_EQ(mHouse.isFloorDisplayActive(), c.showsItsFloor) << c.what;
+        if (c.showsItsFloor)
+        {
+            EXPECT_EQ(mHouse.getShownFloor(), 1) << c.what;
+        }
+        other.setPos({30, 40 + id, 0}, false);
+        ++id;
+    }
 }
 
 TEST_F(CharacterMap, FollowMovesRestartAfterAJumpOrAFloorChange)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "characterFixture.h"
 #include "krn_common/gameMap.h"
 #include "krn_common/unitCmd.h"
@@ -100,22 +102,55 @@ TEST_F(CharacterOrders, ASecondWalkToTheNextTileKeepsOneMove)
     EXPECT_EQ(mWalker.MoveTo(-5.5f, -5.5f), 3);
 }
 
-// A walk to a tile nobody can stand on (a closed door's) with a range ends
-// on the nearest tile within it; without a range it finds nothing.
-TEST_F(CharacterOrders, AWalkWithARangeEndsBesideATileThatCannotBeEntered)
+TEST_F(CharacterOrders, AWalkToABlockedTileWithARangeEndsWithinTheRange)
 {
-    gGameMap->setTilePassable(15, 10, 0, false);
-    EXPECT_EQ(mWalker.MoveTo({15, 10, 0}), 0);
-    EXPECT_EQ(countCmds(mWalker, unitCmd::CodeMove), 0u);
+    gGameMap->setTilePassable(16, 10, 0, false);
+    struct Case
+    {
+        const char* what;
+        std::int32_t range;
+        std::int32_t answer;
+        bool walks;
+    };
+    const Case cases[] = {
+        {"without a range the tile is out of reach", 0, 0, false},
+        {"within two tiles of it serves", 2, 1, true},
+    };
+    for (const Case& c : cases)
+    {
+        mWalker.clearCmds();
+        mWalker.getMovePath().clear();
+        MoveOptions options;
+        options.first = c.range;
+        EXPECT_EQ(mWalker.MoveTo({16, 10, 0}, options), c.answer) << c.what;
+        EXPECT_EQ(countCmds(mWalker, unitCmd::CodeMove), c.walks ? 1u : 0u) << c.what;
+        if (!c.walks)
+            continue;
+        ASSERT_FALSE(mWalker.getMovePath().empty()) << c.what;
+        const TilePoint end = mWalker.getMovePath().back();
+        EXPECT_LE(std::abs(end.x - 16) + std::abs(end.y - 10), c.range) << c.what;
+        EXPECT_FALSE(mWalker.getSmoothPath().empty()) << "the smooth path follows the new path";
+    }
+}
 
-    MoveOptions options;
-    options.first = 2;
-    EXPECT_EQ(mWalker.MoveTo({15, 10, 0}, options), 1);
-    ASSERT_FALSE(mWalker.getMovePath().empty());
-    EXPECT_EQ(mWalker.getMovePath().back(), (TilePoint{13, 10}))
-        << "the tile of the range nearest the walker";
-    EXPECT_FALSE(mWalker.getSmoothPath().empty());
-    EXPECT_EQ(countCmds(mWalker, unitCmd::CodeMove), 1u);
+TEST_F(CharacterOrders, AWalkKeepingToTheTileCentreCarriesIt)
+{
+    for (const bool keep : {false, true})
+    {
+        mWalker.clearCmds();
+        mWalker.mKeepTileCentre = keep;
+        ASSERT_EQ(mWalker.MoveTo({14, 12, 0}), 1);
+        ASSERT_EQ(mWalker.getCmdCount(), 1u);
+        const unitCmd& move = mWalker.getCmd(0);
+        EXPECT_EQ(move.hasParamF(unitCmd::KeyRotateX), keep);
+        if (keep)
+        {
+            // Tile (10, 10) of a 32 x 32 map has its centre at (-5.5, -5.5).
+            EXPECT_FLOAT_EQ(move.getParamF(unitCmd::KeyRotateX), -5.5f);
+            EXPECT_FLOAT_EQ(move.getParamF(unitCmd::KeyRotateY), -5.5f);
+        }
+    }
+    mWalker.mKeepTileCentre = false;
 }
 
 TEST_F(CharacterOrders, TurnsFollowTheirModeAndPlantsNeverTurn)

@@ -191,7 +191,9 @@ TEST_F(CharacterRelations, GreetingsWaitForSpeechAndBehaviour)
         {4, 1, 0, "", false}, // silent: never greets, not even at 100
         {0, 0, 0, "", false}, // funny ones do not watch
     };
+    // The tuning globals are kept from their first read on.
     Con::setVariableText("$AI_phraseGreetingChance", "100");
+    CCharacter::forgetAiSettings();
     seenPoints("50");
     for (const Case& c : cases)
     {

@@ -119,7 +119,9 @@ TEST_F(CharacterScript, WaitingMovesTheCharacterLastAndPassesTheTurn)
     EXPECT_EQ(controller.mControlledCharId, 2);
     // Only the combat queue strip, which this test builds no play screen for, speaks.
     for (const auto& line : log.lines())
-        EXPECT_EQ(line.text, "Warning: CWindowManager::combatQueueUpdateAll - failed to find PlayGUI.");
+        EXPECT_TRUE(line.text == "Warning: CWindowManager::combatQueueUpdateAll - failed to find PlayGUI." ||
+                    line.text == "Warning: CWindowManager::combatQueueMoveChar - failed to find PlayGUI.")
+            << line.text;
 
     // Not its turn any more: a second wait changes nothing.
     Con::evaluateText("$waitTestButtons = 0;");

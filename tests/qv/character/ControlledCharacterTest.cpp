@@ -176,30 +176,36 @@ TEST_F(ControlledCharacter, TheCursorEnumerationReadsAndWritesNames)
 
 TEST_F(ControlledCharacter, TheInputStateFollowsTheTurnAndTheControlledCharacter)
 {
+    // The order is {2, 1}: position 1 is the controlled character's place.
+    // The current character differs from the one at the position while a
+    // reaction acts out of order.
     const struct
     {
         const char* why;
         bool running;
         std::int32_t controlled;
         bool dead, inCombat, placement;
-        std::int32_t turn, position;
-        bool queued;
+        std::int32_t turn, position, current;
+        bool emptyOrder, queued;
         std::int32_t knockdown, impaled, choking;
         std::int32_t state;
     } rows[] = {
-        {"not running", false, -1, false, false, false, 0, 0, false, 0, 0, 0, 0},
-        {"nobody controlled", true, -1, false, false, false, 0, 0, false, 0, 0, 0, 1},
-        {"out of combat, busy", true, 1, false, false, false, 0, 0, true, 0, 0, 0, 0},
-        {"controlled is dead", true, 1, true, false, false, 0, 0, false, 0, 0, 0, 1},
-        {"its own turn", true, 1, false, true, false, 1, 1, false, 0, 0, 0, 0},
-        {"another's turn", true, 1, false, true, false, 1, 0, false, 0, 0, 0, 1},
-        {"no turn yet", true, 1, false, true, false, 0, 1, false, 0, 0, 0, 1},
-        {"placement", true, 1, false, true, true, 0, 0, false, 0, 0, 0, 0},
-        {"own turn, busy", true, 1, false, true, false, 1, 1, true, 0, 0, 0, 1},
-        {"knocked down", true, 1, false, true, false, 1, 1, false, -1, 0, 0, 1},
-        {"impaled", true, 1, false, true, false, 1, 1, false, 0, 2, 0, 1},
-        {"impalement over", true, 1, false, true, false, 1, 1, false, 0, -1, 0, 0},
-        {"choking", true, 1, false, true, false, 1, 1, false, 0, 0, 1, 1},
+        {"not running", false, -1, false, false, false, 0, 0, -1, false, false, 0, 0, 0, 0},
+        {"nobody controlled", true, -1, false, false, false, 0, 0, -1, false, false, 0, 0, 0, 1},
+        {"out of combat, busy", true, 1, false, false, false, 0, 0, -1, false, true, 0, 0, 0, 0},
+        {"controlled is dead", true, 1, true, false, false, 0, 0, -1, false, false, 0, 0, 0, 1},
+        {"its own turn", true, 1, false, true, false, 1, 1, 1, false, false, 0, 0, 0, 0},
+        {"another's turn", true, 1, false, true, false, 1, 0, 2, false, false, 0, 0, 0, 1},
+        {"its place, another reacts", true, 1, false, true, false, 1, 1, 2, false, false, 0, 0, 0, 1},
+        {"it reacts on another's turn", true, 1, false, true, false, 1, 0, 1, false, false, 0, 0, 0, 1},
+        {"current with no order", true, 1, false, true, false, 1, -1, 1, true, false, 0, 0, 0, 0},
+        {"no turn yet", true, 1, false, true, false, 0, 1, 1, false, false, 0, 0, 0, 1},
+        {"placement", true, 1, false, true, true, 0, 0, -1, false, false, 0, 0, 0, 0},
+        {"own turn, busy", true, 1, false, true, false, 1, 1, 1, false, true, 0, 0, 0, 1},
+        {"knocked down", true, 1, false, true, false, 1, 1, 1, false, false, -1, 0, 0, 1},
+        {"impaled", true, 1, false, true, false, 1, 1, 1, false, false, 0, 2, 0, 1},
+        {"impalement over", true, 1, false, true, false, 1, 1, 1, false, false, 0, -1, 0, 0},
+        {"choking", true, 1, false, true, false, 1, 1, 1, false, false, 0, 0, 1, 1},
     };
     for (const auto& row : rows)
     {
@@ -216,8 +222,10 @@ TEST_F(ControlledCharacter, TheInputStateFollowsTheTurnAndTheControlledCharacter
         controller.mInCombat = row.inCombat;
         controller.mCombatPlacement = row.placement;
         controller.mCombatTurn.mTurnNumber = row.turn;
-        test::setInitiativeIds(controller.mCombatTurn, {2, 1});
+        test::setInitiativeIds(controller.mCombatTurn, row.emptyOrder ? std::vector<std::int32_t>{}
+                                                                      : std::vector<std::int32_t>{2, 1});
         controller.mCombatTurn.mActiveIndex = row.position;
+        controller.mCombatTurn.mCurrentCharId = row.current;
         controller.mCurrentCursor = 5;
         controller.updateInputState();
         EXPECT_EQ(controller.mInputState, row.state) << row.why;
@@ -230,6 +238,7 @@ TEST_F(ControlledCharacter, TheInputStateFollowsTheTurnAndTheControlledCharacter
     controller.mCombatTurn.mInitiativeOrder.clear();
     controller.mCombatTurn.mTurnNumber = 0;
     controller.mCombatTurn.mActiveIndex = -1;
+    controller.mCombatTurn.mCurrentCharId = -1;
     Con::setVariableText("Qel::GameRunning", "");
 }
 
@@ -260,6 +269,44 @@ TEST_F(ControlledCharacter, TheNewControlledCharacterIsExportedWithItsPrefix)
     EXPECT_STRNE(Con::evaluateText("return ControlledCharacterVars.c_stats[0];").getText(), "");
     controller.mScriptVars.destroyAll();
     (void)Con::evaluateText("deleteVariables(\"$scriptVarName\");");
+}
+
+TEST_F(ControlledCharacter, TheNewPlayerCharacterIsExported)
+{
+    Con::setVariableText("$scriptVarName", "PlayerCharacterVars");
+    controller.mScriptVars.create(ScriptVarsGame);
+    character(2).setBodySetting(0, 1);
+    controller.setPC(2);
+    EXPECT_STREQ(Con::evaluateText("return PlayerCharacterVars.gender;").getText(), "1");
+    EXPECT_STRNE(Con::evaluateText("return PlayerCharacterVars.stats[0];").getText(), "");
+    EXPECT_STREQ(Con::evaluateText("return PlayerCharacterVars.c_gender;").getText(), "")
+        << "the player character is exported under its own names";
+    controller.setPC(1);
+    controller.mScriptVars.destroyAll();
+    (void)Con::evaluateText("deleteVariables(\"$scriptVarName\");");
+}
+
+TEST_F(ControlledCharacter, TheFirstCharacterOfAnIdDecides)
+{
+    // Made characters of id 0 or less may share the id.
+    CCharacter& first = add(0, false);
+    CCharacter& second = add(0, false);
+    first.setHP(0);
+    EXPECT_EQ(controller.getCharacter(0, CCharacterCommon::Alive), nullptr) << "the first is dead";
+    EXPECT_EQ(controller.getCharacter(0, CCharacterCommon::Removed), &first);
+    first.setHP(10);
+    second.setHP(0);
+    EXPECT_EQ(controller.getCharacter(0, CCharacterCommon::Alive), &first);
+
+    // The walk over the list skips what lacks the liveness, in list order.
+    std::vector<std::int32_t> alive;
+    for (CharacterIterator it = controller.iterateCharacters(CCharacterCommon::Alive); it.next();)
+        alive.push_back(it.getCurrent()->getID());
+    EXPECT_EQ(alive, (std::vector<std::int32_t>{1, 2, 3, 0}));
+    std::size_t all = 0;
+    for (CharacterIterator it = controller.iterateCharacters(CCharacterCommon::Removed); it.next();)
+        ++all;
+    EXPECT_EQ(all, 5u);
 }
 
 namespace

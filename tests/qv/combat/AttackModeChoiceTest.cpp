@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -18,6 +20,8 @@ enum ChoiceItem : std::uint32_t
     ChoiceBolas = 402,
     ChoiceJaws = 403,
     ChoiceArmour = 404,
+    ChoiceGlaive = 405,
+    ChoiceSpikedShield = 406,
 };
 
 enum ChoiceAttack : std::int32_t
@@ -32,7 +36,8 @@ enum ChoiceAttack : std::int32_t
     BolasLegs = 7,
     Sweep = 8,
     AimedTorso = 9,
-    AttackCount = 10,
+    Whirlwind = 10,
+    AttackCount = 11,
 };
 
 class AttackModeChoice : public CombatKitGame
@@ -59,13 +64,18 @@ protected:
         };
         InvItemInfo bolas = weapon(ChoiceBolas, 7, 4, bits({BolasHead, BolasLegs}));
         bolas.flags = ItemFlag::Bolas;
+        InvItemInfo spikedShield = makeItemInfo(ChoiceSpikedShield, ItemType::Shield);
+        spikedShield.allowedAttacks = bits({Power});
         InvItemInfo armour = makeItemInfo(ChoiceArmour, ItemType::Armour);
         armour.damageReduction = 20;
         const std::vector<InvItemInfo> records = {
-            weapon(ChoiceSword, 1, 1, bits({Fast, Regular, Power, AimedHead, AimedLegs, Knockdown, AimedTorso})),
+            weapon(ChoiceSword, 1, 1,
+                   bits({Fast, Regular, Power, AimedHead, AimedLegs, Knockdown, AimedTorso})),
             weapon(ChoiceSpear, 4, 2, bits({Regular})),
             bolas,
             weapon(ChoiceJaws, 0, 1, bits({Regular, Sweep})),
+            weapon(ChoiceGlaive, 1, 1, bits({Regular, Whirlwind})),
+            spikedShield,
             armour,
         };
         for (const InvItemInfo& record : records)
@@ -74,11 +84,18 @@ protected:
         MemStream stream(std::uint32_t(bytes.size()), const_cast<char*>(bytes.data()), true, false);
         ItemDatabaseQel::get()->loadFromStream(stream, "items.dat");
 
-        const std::int32_t tags[AttackCount] = {
-            AttackData::TagFast,      AttackData::TagRegular,  AttackData::TagPower, AttackData::TagAimedHead,
-            24,                       AttackData::TagKnockdown, AttackData::TagBolasHead,
-            AttackData::TagBolasLegs, AttackData::TagNone,     22};
-        const std::int32_t costs[AttackCount] = {1, 3, 5, 4, 4, 4, 3, 3, 2, 4};
+        const std::int32_t tags[AttackCount] = {AttackData::TagFast,
+                                                AttackData::TagRegular,
+                                                AttackData::TagPower,
+                                                AttackData::TagAimedHead,
+                                                24,
+                                                AttackData::TagKnockdown,
+                                                AttackData::TagBolasHead,
+                                                AttackData::TagBolasLegs,
+                                                AttackData::TagNone,
+                                                22,
+                                                25};
+        const std::int32_t costs[AttackCount] = {1, 3, 5, 4, 4, 4, 3, 3, 2, 4, 4};
         std::vector<AttackData> attacks(AttackCount);
         std::string formulas;
         for (std::int32_t i = 0; i < AttackCount; ++i)
@@ -159,6 +176,63 @@ TEST_F(AttackModeChoice, AnAimedAttackBeforeDropsOnlyTheAimedAttacks)
         mFighter.getCombatState().lastAttackAimed = c.lastTurnAimed;
         mFighter.mAttacksThisTurn = c.madeThisTurn;
         EXPECT_EQ(mFighter.combatGetAvailablePriorityAttacksVec(nullptr, nullptr), c.expected);
+    }
+}
+
+TEST_F(AttackModeChoice, TheWhirlwindNeedsEnoughEnemiesInReach)
+{
+    profile().whirlwind_enemyRequired = 3;
+    mFighter.getEquipment()[6] = CInvItem(ChoiceGlaive, 1);
+    mFighter.setSlotUsageMode(6, Regular);
+    struct Case
+    {
+        const char* what;
+        TilePos at;
+        bool hostile;
+        std::int32_t inReach;
+    };
+    // The target next to the fighter is the first enemy.
+    const Case cases[] = {
+        {"a second enemy beside the fighter", {21, 20, 0}, true, 2},
+        {"an enemy too far to reach", {24, 20, 0}, true, 2},
+        {"a bystander beside the fighter", {19, 21, 0}, false, 2},
+        {"a third enemy beside the fighter", {19, 20, 0}, true, 3},
+    };
+    hostile(mFighter, mTarget);
+    std::int32_t id = 3;
+    for (const Case& c : cases)
+    {
+        CCharacter& other = fighter(id++, c.at, ChoiceSword);
+        if (c.hostile)
+            hostile(mFighter, other);
+        mFighter.combatUpdateEnemies(false);
+        EXPECT_EQ(mFighter.countEnemiesInReach(1), c.inReach) << c.what;
+        const std::vector<std::int32_t> attacks =
+            mFighter.combatGetAvailablePriorityAttacksVec(nullptr, nullptr);
+        EXPECT_EQ(std::count(attacks.begin(), attacks.end(), Whirlwind), c.inReach >= 3 ? 1 : 0) << c.what;
+    }
+    // The choice takes it: the priority attacks come first.
+    allChances(90, 0);
+    ASSERT_TRUE(mFighter.combatSelectAttackMode());
+    EXPECT_EQ(mFighter.mCurrentAttackIndex, Whirlwind);
+}
+
+TEST_F(AttackModeChoice, ACombatSpecterFightsWithTheShieldItHolds)
+{
+    mFighter.setCreatureType(9);
+    mFighter.getEquipment()[6] = CInvItem(ChoiceSpikedShield, 1);
+    mFighter.getEquipment()[7] = CInvItem(ChoiceSpear, 1);
+    struct Case
+    {
+        std::int32_t active;
+        std::int32_t attack;
+    };
+    // The shield allows the power attack only, the spear the regular one.
+    for (const Case& c : {Case{6, Power}, Case{7, Regular}})
+    {
+        mFighter.setActiveWeaponSlot(c.active);
+        ASSERT_TRUE(mFighter.combatSelectAttackMode()) << c.active;
+        EXPECT_EQ(mFighter.mCurrentAttackIndex, c.attack) << c.active;
     }
 }
 

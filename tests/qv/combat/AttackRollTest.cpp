@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "../character/combatFixture.h"
+#include "../items/itemFixtures.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
+#include "core/stream/memStream.h"
 #include "qv/combat/attackObject.h"
+#include "qv/items/itemDatabaseQel.h"
 
 namespace attack_roll_test
 {
@@ -212,6 +215,72 @@ TEST_F(AttackRoll, TheLowerResistanceCoefficientWinsAndNoKnockdownStopsAKnockdow
     EXPECT_EQ(hit.knockdown, 0);
     CGC::get()->setWeaponPassiveEffects("sword", "");
     ProgressionTables::get()->mSkills.setWeaponClassEffects(1, false);
+}
+
+TEST_F(AttackRoll, AFixedPassiveKnockdownTakesTheWholeTurnsOfItsValue)
+{
+    ProgressionTables::get()->mSkills.setWeaponClassEffects(1, true);
+    struct Case
+    {
+        const char* effects;
+        std::int32_t turns;
+    };
+    for (const Case& c : {Case{"knockdown(1.7)", 1}, Case{"knockdown(2.5)", 2}, Case{"knockdown(3)", 3}})
+    {
+        CGC::get()->setWeaponPassiveEffects("sword", c.effects);
+        mAttacker.mNextWeaponPassive = {true};
+        HitResult hit;
+        mAttack.calcHitData(hit, &mVictim, true, false, false);
+        EXPECT_TRUE(hit.passiveEffect) << c.effects;
+        EXPECT_EQ(hit.knockdown, c.turns) << c.effects;
+    }
+    CGC::get()->setWeaponPassiveEffects("sword", "");
+    ProgressionTables::get()->mSkills.setWeaponClassEffects(1, false);
+}
+
+TEST_F(AttackRoll, ACrossbowLooksItsCriticalModifierUpByItsOwnSpeed)
+{
+    std::vector<InvItemInfo> records;
+    for (const auto& [id, addend] : {std::pair{240, 2}, std::pair{241, -1}, std::pair{242, 0}})
+    {
+        InvItemInfo crossbow = makeItemInfo(id, ItemType::Weapon);
+        crossbow.weaponClass = id == 242 ? 1 : 6;
+        crossbow.weaponSpeed = 3;
+        crossbow.crossbowCriticalSpeed = std::int16_t(id == 242 ? 4 : addend);
+        records.push_back(crossbow);
+    }
+    const std::string bytes = itemsFile(records);
+    MemStream stream(std::uint32_t(bytes.size()), const_cast<char*>(bytes.data()), true, false);
+    ItemDatabaseQel::get()->loadFromStream(stream, "more.dat");
+    for (const std::int32_t speed : {2, 3, 5})
+        Con::setVariableFloat(("$critMod_weapSpeed" + std::to_string(speed)).c_str(), float(speed));
+    mAttack.mAttackIndex = Critical;
+    mAttack.mDamageMin = mAttack.mDamageMax = 10;
+    struct Case
+    {
+        std::uint32_t weapon;
+        std::int32_t damage;
+    };
+    // Speed 3 plus 2, plus -1; a sword ignores the value.
+    for (const Case& c : {Case{240, 50}, Case{241, 20}, Case{242, 30}})
+    {
+        mAttack.mWeapon = CInvItem(c.weapon, 1);
+        mAttack.mWeaponClass = mAttack.mWeapon.getWeaponClass();
+        mAttack.mDamageRollCount = 0;
+        mAttacker.mNextCritical = {true};
+        HitResult hit;
+        mAttack.calcHitData(hit, &mVictim, true, false, false);
+        EXPECT_EQ(hit.damage, c.damage) << c.weapon;
+    }
+}
+
+TEST_F(AttackRoll, AnAttackStartsWithoutTheLastOnesStrikingPointOrTurn)
+{
+    mAttack.mMultiPenIndex = 3;
+    mAttack.mTargetAngle = 6;
+    mAttack.init(&mAttacker, &mVictim);
+    EXPECT_EQ(mAttack.mMultiPenIndex, 0);
+    EXPECT_EQ(mAttack.mTargetAngle, 0);
 }
 
 TEST_F(AttackRoll, TheAmmunitionTransformTakesOnlyTwoNumbersInRange)

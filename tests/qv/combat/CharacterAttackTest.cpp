@@ -6,6 +6,7 @@
 #include "combatKitGame.h"
 #include "console/runtime/consoleVariables.h"
 #include "qv/combat/attackObject.h"
+#include "qv/partySystem.h"
 
 namespace attack_test
 {
@@ -182,6 +183,57 @@ TEST_F(CharacterAttack, AnAreaListsEachVictimOnce)
     mAttacker.mTargetTile = {63, 63, 0};
     mAttacker.combatAttack(attacked);
     EXPECT_EQ(waitsFor(mAttacker), (std::vector<std::int32_t>{2}));
+}
+
+TEST_F(CharacterAttack, ABystanderInTheAreaJoinsTheFightAgainstTheAttacker)
+{
+    CPartySystem& parties = *CPartySystem::get();
+    const std::int32_t raiders = parties.addParty("Raiders", 0);
+    const std::int32_t farmers = parties.addParty("Farmers", 0);
+    parties.addMemberToParty(mAttacker.getID(), raiders, 0);
+    struct Case
+    {
+        const char* what;
+        std::int32_t party;
+        bool neverHostile;
+        bool turns;
+    };
+    const Case cases[] = {
+        {"a bystander of no party", -1, false, true},
+        {"a bystander of another party", farmers, false, true},
+        {"one of the attacker's own party", raiders, false, false},
+        {"one that is never hostile", -1, true, false},
+    };
+    std::int32_t id = 3;
+    for (const Case& c : cases)
+    {
+        CCharacter& bystander = fighter(id, {21, 21, 0}, 0);
+        bystander.setInCombat(false);
+        bystander.setNeverHostile(c.neverHostile);
+        if (c.party != -1)
+            parties.addMemberToParty(bystander.getID(), c.party, 0);
+        mAttacker.clearCmds();
+        mAttacker.setAP(10);
+        mAttacker.mCurrentAttackIndex = KitBurst;
+        mAttacker.mTargetTile = {20, 21, 0};
+        bool attacked = false;
+        mAttacker.combatAttack(attacked);
+        EXPECT_TRUE(attacked) << c.what;
+        EXPECT_EQ(bystander.isInCombat(), c.turns) << c.what;
+        EXPECT_EQ(CGC::get()->mCombatTurn.hasInitiative(bystander.getID()), c.turns) << c.what;
+        EXPECT_EQ(bystander.getFactionRelationsWith(mAttacker) == -2, c.turns) << c.what;
+        EXPECT_EQ(bystander.combatIsEnemy(&mAttacker), c.turns) << c.what;
+        if (c.party == farmers)
+        {
+            EXPECT_TRUE(parties.isEnemyToParty(mAttacker.getID(), farmers)) << "its party marks the attacker";
+        }
+        // Off the area's tiles for the next case.
+        bystander.setPos({30 + id, 40, 0}, false);
+        bystander.setHP(0);
+        CGC::get()->mCombatTurn.mInitiativeOrder.clear();
+        ++id;
+    }
+    parties.setParties({});
 }
 
 TEST_F(CharacterAttack, AnUnknownAttackIsReportedAndNotMade)

@@ -11,6 +11,8 @@
 #include "krn_common/mapTeleporter.h"
 #include "krn_common/trapRecord.h"
 #include "qnr/level/trigger.h"
+#include "qv/guiRTSTSCtrl.h"
+#include "qv/pathfinder2.h"
 #include "support/testDoors.h"
 
 namespace interaction_test
@@ -79,7 +81,8 @@ protected:
                                                 "msg_container_lockpick_combat",
                                                 "msg_trap_discovered_per",
                                                 "msg_container_locked",
-                                                "msg_container_lockpick_failure"};
+                                                "msg_container_lockpick_failure",
+                                                "msg_too_far"};
 
     ControllerDouble mController;
     InteractionWindows mWindows;
@@ -113,6 +116,8 @@ TEST_F(CharacterInteraction, PerceptionAtTheDetectionValueFindsTheTrap)
 TEST_F(CharacterInteraction, ADiscoveredTrapEndsDisarmedOrFired)
 {
     Con::setVariableText("$sp_unlock_bonus", "2");
+    // The points earned come with the intelligence bonus of the script's formula.
+    Con::evaluateText("function applyIntBonusToSp(%n, %int, %derived) { return %n + 1; }");
     struct Case
     {
         std::int32_t skill;
@@ -130,7 +135,7 @@ TEST_F(CharacterInteraction, ADiscoveredTrapEndsDisarmedOrFired)
         mUser.handleTrap(found, nullptr);
         EXPECT_FALSE(found.isTrapped);
         EXPECT_EQ(std::string(Con::getVariableText("$kitTrapFired")) == "1", c.fired);
-        EXPECT_EQ(mUser.getSkillPoints() - points, c.fired ? 0 : 2);
+        EXPECT_EQ(mUser.getSkillPoints() - points, c.fired ? 0 : 3);
         if (!c.fired)
         {
             EXPECT_EQ(mWindows.mCalls, CallLog{"line msg_sp_gained_disarm2s!"});
@@ -194,16 +199,15 @@ TEST_F(CharacterInteraction, ATalkGoesToTheDialogueByArgument)
     {
         const char* dialogue;
         const char* ending;
-        bool talks;
+        const char* talk;
     };
-    const Case cases[] = {
-        {"smithTalk", "", true},
-        {"smithTalk", "1", false},
-        {"x\"); quit(); (\"", "", false},
-    };
-    // The conversation names the object talked to, the body, not its
-    // character: the scripts look the object up.
+    // The conversation names the body met, by its object id.
     const std::string talk = "smithTalk/" + std::to_string(body->getId());
+    const Case cases[] = {
+        {"smithTalk", "", talk.c_str()},
+        {"smithTalk", "1", ""},
+        {"x\"); quit(); (\"", "", ""},
+    };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.dialogue);
@@ -211,7 +215,7 @@ TEST_F(CharacterInteraction, ATalkGoesToTheDialogueByArgument)
         Con::setVariableText("$QelScheduledEnding", c.ending);
         other.setDialogueName(String(c.dialogue));
         mUser.doInteract(body);
-        EXPECT_EQ(std::string(Con::getVariableText("$kitTalk")), c.talks ? talk : std::string());
+        EXPECT_STREQ(Con::getVariableText("$kitTalk"), c.talk);
     }
     EXPECT_TRUE(
         mLog.contains("Warning: CCharacter::doInteract - \"x\"); quit(); (\"\" is not a dialogue name."));
@@ -320,6 +324,91 @@ TEST_F(CharacterInteraction, ATeleporterWithoutAFreeDestinationCostsAndMovesNobo
     }
     EXPECT_TRUE(mLog.contains("Warning: MapTeleporter::TeleportToAnyDest - no free dest tile found!"));
     gate->deleteObject();
+}
+
+/// Answers every walk the way the test sets.
+class WalkAnswer : public CPathfinder2
+{
+public:
+    explicit WalkAnswer(std::int32_t answer) : mAnswer(answer) { init(64, 64); }
+    std::int32_t FindPath(CCharacterCommon& character, const TilePos& goal, bool, const MoveOptions&) override
+    {
+        auto& walker = static_cast<CCharacter&>(character);
+        walker.getMovePath().clear();
+        if (mAnswer == 1)
+            walker.getMovePath().push_back({goal.x - 1, goal.y});
+        return mAnswer;
+    }
+    std::int32_t FindPathToClosestAttackPos(CCharacterCommon& character, const TilePos& target,
+                                            PathSearchRequest&, const MoveOptions& options) override
+    {
+        return FindPath(character, target, false, options);
+    }
+    std::int32_t mAnswer;
+};
+
+TEST_F(CharacterInteraction, AWalkThatCannotGetThereSaysSoAndQueuesNothing)
+{
+    MapDoorQel* far = door("", false);
+    ASSERT_NE(far, nullptr);
+    far->setPosition(Point3F(0.5f, 0.5f, 0.0f));
+    far->addToMapObjPersistentIdControl();
+    struct Case
+    {
+        const char* what;
+        std::int32_t answer;
+        bool tooFar;
+        bool interacts;
+    };
+    const Case cases[] = {
+        {"the search gave up on the way", -1, true, false},
+        {"no way at all", 0, false, false},
+        {"a way", 1, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        WalkAnswer walks(c.answer);
+        mUser.clearCmds();
+        mWindows.mCalls.clear();
+        mUser.moveToInteract(far);
+        EXPECT_EQ(mWindows.mCalls == CallLog{"line msg_too_far"}, c.tooFar) << c.what;
+        bool interact = false;
+        for (std::uint32_t i = 0; i < mUser.getCmdCount(); ++i)
+            interact |= mUser.getCmd(i).getCode() == unitCmd::CodeInteract;
+        EXPECT_EQ(interact, c.interacts) << c.what;
+    }
+    far->deleteObject();
+}
+
+TEST_F(CharacterInteraction, ADoubleClickOnTheObjectWalkedToMakesTheWalkARun)
+{
+    MapDoorQel* far = door("", false);
+    ASSERT_NE(far, nullptr);
+    far->setPosition(Point3F(0.5f, 0.5f, 0.0f));
+    far->addToMapObjPersistentIdControl();
+    auto* view = new GuiRTSTSCtrl();
+    ASSERT_TRUE(view->addToSim("PlayGui"));
+    CGC::get()->mControlledCharId = mUser.getID();
+    WalkAnswer walks(1);
+    struct Case
+    {
+        const char* what;
+        std::uint32_t sinceClick;
+        bool runs;
+    };
+    const Case cases[] = {{"within 500 ms", 200, true}, {"at 500 ms", 500, true}, {"later", 501, false}};
+    for (const Case& c : cases)
+    {
+        mUser.clearCmds();
+        mUser.setRunning(false);
+        mUser.moveToInteract(far);
+        view->lastLeftDownTime = Sim::getCurrentTime() - c.sinceClick;
+        mUser.moveToInteract(far);
+        EXPECT_EQ(mUser.isRunning(), c.runs) << c.what;
+    }
+    CGC::get()->mControlledCharId = -1;
+    view->deleteObject();
+    far->deleteObject();
 }
 
 TEST_F(CharacterInteraction, AnUnknownObjectIsRefused)

@@ -236,6 +236,7 @@ TEST_F(CharacterReactions, AHitSequenceComesOnlyFromAFunctionByName)
     attacker.setCurrentAttack(nullptr);
 }
 
+// A dodge answered by a weapon without a counter is skipped without a word.
 TEST_F(CharacterReactions, ACounterattackNeedsAFittingAttack)
 {
     CCharacter& sword = enemy(2, {21, 20, 0}, KitSword);
@@ -244,9 +245,10 @@ TEST_F(CharacterReactions, ACounterattackNeedsAFittingAttack)
     sword.counterAttack(mWalker);
     EXPECT_EQ(sword.getAP(), 7);
     EXPECT_FALSE(sword.getCombatState().reactionPending);
-    EXPECT_TRUE(
-        mLog.contains("Warning: Sword (2) failed to counterattack, the weapon doesn't support required "
-                      "attack mode."));
+    EXPECT_FALSE(mLog.contains("Warning: Sword (2) failed to counterattack, the weapon doesn't support "
+                               "required attack mode."));
+    for (const test::LoggedLine& line : mLog.lines())
+        EXPECT_EQ(line.text.find("counter-attacks"), std::string::npos) << line.text;
 }
 
 TEST_F(CharacterReactions, AWaitingCharacterKeepsItsPointsForLater)

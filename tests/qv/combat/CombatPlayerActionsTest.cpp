@@ -49,16 +49,31 @@ TEST_F(CombatPlayerActions, TheButtonEndsOnlyTheControlledCharactersOwnIdleTurn)
     controller->mInCombat = true;
     controller->mCombatTurn.mTurnNumber = 1;
     test::setInitiativeIds(controller->mCombatTurn, {2, 1});
-    controller->mCombatTurn.mActiveIndex = 0;
-    Con::evaluateText("apmsToggleCombat();");
-    EXPECT_FALSE(pc.getCombatState().lostTurn) << "another's turn";
-    controller->mCombatTurn.mActiveIndex = 1;
-    pc.addCmd(unitCmd(unitCmd::CodeRotate, unitCmd::CategoryMovement));
-    Con::evaluateText("apmsToggleCombat();");
-    EXPECT_FALSE(pc.getCombatState().lostTurn) << "still busy";
+    // The button ends the turn of the character acting now, by its place
+    // in the order {2, 1} or by a reaction, and only with nothing queued.
+    const struct
+    {
+        const char* why;
+        std::int32_t position, current;
+        bool queued, ends;
+    } rows[] = {
+        {"another's turn", 0, 2, false, false},
+        {"its place while another reacts", 1, 2, false, false},
+        {"still busy", 1, 1, true, false},
+        {"its own idle turn", 1, 1, false, true},
+    };
+    for (const auto& row : rows)
+    {
+        pc.getCombatState().lostTurn = false;
+        pc.clearCmds();
+        if (row.queued)
+            pc.addCmd(unitCmd(unitCmd::CodeRotate, unitCmd::CategoryMovement));
+        controller->mCombatTurn.mActiveIndex = row.position;
+        controller->mCombatTurn.mCurrentCharId = row.current;
+        Con::evaluateText("apmsToggleCombat();");
+        EXPECT_EQ(pc.getCombatState().lostTurn, row.ends) << row.why;
+    }
     pc.clearCmds();
-    Con::evaluateText("apmsToggleCombat();");
-    EXPECT_TRUE(pc.getCombatState().lostTurn);
 }
 
 TEST_F(CombatPlayerActions, AWalkInCombatIsScannedForReactions)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/simEvents.h"
 #include "console/sim/simGroup.h"
@@ -60,6 +61,16 @@ std::string warningsOf(const test::LogCapture& log)
     return out;
 }
 } // namespace
+
+TEST_F(CombatSettingsGame, EachLevelOfTheShapeChainTellsTheDatablocksScript)
+{
+    Con::evaluateText("$csNewData = 0;"
+                      "function CombatSettingsData::onNewDataBlock(%data, %object) { $csNewData++; }");
+    CombatSettings* made = area("1,2,0;");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(Con::getVariableInt("$csNewData", 0), 2) << "the static shape's level and the area's own";
+    Con::evaluateText("deleteVariables(\"$csNewData\");");
+}
 
 TEST_F(CombatSettingsGame, TileTextsGiveTheirTilesAndWarnings)
 {

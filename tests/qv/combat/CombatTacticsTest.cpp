@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "combatKitGame.h"
 #include "qv/combat/combatTactics.h"
@@ -379,4 +381,43 @@ TEST_F(CombatTactics, ThePlayersAttackOrderIsCarriedOutOrDropped)
         across += 10;
     }
 }
+// An archer whose shot at its target would pass through a friend does not
+// loose it: the target is set aside and another chosen, or the archer
+// moves. With the line clear it shoots.
+TEST_F(CombatTactics, AnArcherDoesNotShootThroughAFriend)
+{
+    Con::setVariableText("$ammo_id_regular", std::to_string(KitArrow).c_str());
+    for (const bool friendInTheWay : {true, false})
+    {
+        SCOPED_TRACE(friendInTheWay ? "a friend in the way" : "the line clear");
+        CCharacter& archer = fighter(1, {20, 20, 0}, KitBow);
+        CCharacter& target = fighter(2, {20, 24, 0}, KitSword);
+        CCharacter& ally = fighter(3, friendInTheWay ? TilePos{20, 22, 0} : TilePos{23, 20, 0}, KitSword);
+        // Rays of sight pass through bodies, as the weapons' lines do in the
+        // game: only the tile the friend stands on tells it is in the way.
+        mScene.mObjects.pop_back();
+        hostile(archer, target);
+        archer.getInventory().add(CInvItem(KitArrow, 5));
+        archer.setActiveWeaponSlot(6);
+        archer.setAP(10);
+        archer.mTargetChosen = true;
+        archer.setCombatTarget(2);
+        archer.mActionWeaponSelected = true;
+        archer.mActionArmorSelected = true;
+        archer.mSteppedBack = true;
+        mController.loadCombatProfile("default");
+        archer.combatThinkTactics();
+        const bool setAside = std::find(archer.mUnreachableTargets.begin(), archer.mUnreachableTargets.end(),
+                                        2) != archer.mUnreachableTargets.end();
+        EXPECT_EQ(setAside, friendInTheWay);
+        EXPECT_EQ(archer.getCurrentAttack() != nullptr, !friendInTheWay);
+        for (CCharacter* placed : {&archer, &target, &ally})
+            placed->clearUnits();
+        CGC::get()->mCharacters.clear();
+        gGameMap->clearAllOccupants();
+        mScene.mObjects.clear();
+    }
+    Con::setVariableText("$ammo_id_regular", "");
+}
+
 } // namespace combat_tactics_test

@@ -24,6 +24,10 @@ public:
     {
         mCalls.push_back("queueRemove " + std::to_string(id));
     }
+    void combatQueueMoveChar(std::int32_t id, std::int32_t after) override
+    {
+        mCalls.push_back("queueMove " + std::to_string(id) + " after " + std::to_string(after));
+    }
     void updateInterface(bool first, bool second) override
     {
         mCalls.push_back("interface " + std::to_string(first) + " " + std::to_string(second));
@@ -132,8 +136,54 @@ TEST_F(CombatTurnOrder, MovingToTheEndKeepsTheCurrentCharacter)
                                "who already had his turn is moved to an end."),
                   c.warned)
             << c.moved;
-        EXPECT_EQ(mWindows.mCalls.size(), c.moved == 9 ? 0u : 1u) << c.moved;
+        // The moved card goes behind the card that was last.
+        const std::vector<std::string> moved = {"queueMove " + std::to_string(c.moved) + " after 4"};
+        EXPECT_EQ(mWindows.mCalls, c.moved == 9 ? std::vector<std::string>{} : moved) << c.moved;
     }
+}
+
+TEST_F(CombatTurnOrder, AStatChangeRanksTheCharacterAnewForTheNextTurn)
+{
+    // Initiative follows dexterity here; the stat values show their level.
+    Con::evaluateText("function getInitiative() { return $calc_initiative::stats[1]; }");
+    CCharacter& slow = fighter(1, 2, 1);
+    fighter(2, 7, 1).getStatEntry(CCharacter::StatDex)->base = 6;
+    fighter(3, 7, 1).getStatEntry(CCharacter::StatDex)->base = 8;
+    test::setInitiativeIds(controller().mCombatTurn, {1, 2, 3});
+    controller().mInCombat = true;
+    for (const std::int32_t id : {1, 2, 3})
+        findCharacter(id, CCharacterCommon::Alive)->refreshStats();
+    EXPECT_EQ(turn().getNextTurnIds(), (std::vector<std::int32_t>{3, 2, 1}));
+
+    struct Case
+    {
+        std::int32_t dexterity;
+        std::vector<std::int32_t> order;
+        const char* moved;
+    };
+    const Case cases[] = {
+        {7, {3, 1, 2}, "queueMove 1 after 3"},
+        {9, {1, 3, 2}, "queueMove 1 after -2"},
+        {2, {3, 2, 1}, "queueMove 1 after 2"},
+    };
+    for (const Case& c : cases)
+    {
+        mWindows.mCalls.clear();
+        slow.getStatEntry(CCharacter::StatDex)->base = c.dexterity;
+        slow.refreshStats();
+        EXPECT_EQ(turn().getNextTurnIds(), c.order) << c.dexterity;
+        EXPECT_EQ(mWindows.mCalls, std::vector<std::string>{c.moved}) << c.dexterity;
+    }
+    // Out of the order, or out of combat, a stat change ranks nobody.
+    mWindows.mCalls.clear();
+    CCharacter& outsider = add(4, false, 7);
+    outsider.refreshStats();
+    controller().mInCombat = false;
+    slow.getStatEntry(CCharacter::StatDex)->base = 9;
+    slow.refreshStats();
+    EXPECT_EQ(turn().getNextTurnIds(), (std::vector<std::int32_t>{3, 2, 1}));
+    EXPECT_TRUE(mWindows.mCalls.empty());
+    turn().mNextTurnOrder.clear();
 }
 
 TEST_F(CombatTurnOrder, TurnsEndAndStartRankedByInitiative)
@@ -197,12 +247,14 @@ TEST_F(CombatTurnOrder, PassingTheTurnSkipsTheDeadAndStopsAtTheEnd)
 
     EXPECT_TRUE(controller().nextCombatChar(true));
     EXPECT_EQ(controller().mCombatTurn.mActiveIndex, 2) << "the dead one is skipped";
-    EXPECT_TRUE(mWindows.mCalls.empty()) << "the previous character is alive";
+    EXPECT_EQ(mWindows.mCalls, (std::vector<std::string>{"queueMove 1 after -2"}))
+        << "the previous character is alive: its card goes where it ranks";
     EXPECT_EQ(turn().mNextTurnOrder, (std::vector<InitiativeEntry>{{1, 5}})) << "ranked for the next turn";
     EXPECT_FALSE(controller().nextCombatChar(true));
     EXPECT_EQ(controller().mCombatTurn.mActiveIndex, 2);
 
     // A dead previous character leaves the queue strip when re-ranking.
+    mWindows.mCalls.clear();
     controller().mCombatTurn.mActiveIndex = 1;
     controller().mCombatTurn.mCurrentCharId = 2;
     test::setInitiativeIds(controller().mCombatTurn, {1, 2, 3});

@@ -70,9 +70,10 @@ inline InvItemInfo meleeWeapon(std::int32_t id, std::int16_t weaponClass, std::i
     return info;
 }
 
-/// The built items with the spear and the creatures' natural weapons added,
-/// and the bow shooting the level's arrow.
-inline bool addBattleItems(const std::filesystem::path& file)
+/// Rewrites an items file: edit sees every record in place, the added
+/// records go last; false when the file cannot be read or written.
+template <class Edit>
+inline bool rewriteItems(const std::filesystem::path& file, Edit edit, const std::vector<InvItemInfo>& added)
 {
     std::ifstream in(file, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -83,23 +84,34 @@ inline bool addBattleItems(const std::filesystem::path& file)
     {
         InvItemInfo record;
         std::memcpy(&record, bytes.data() + at, sizeof(record));
-        if (record.id != Bow)
-            continue;
-        std::snprintf(record.projectileName, sizeof record.projectileName, "%s", "BattleArrow");
+        edit(record);
         std::memcpy(bytes.data() + at, &record, sizeof(record));
     }
-    // The spear, the jaws and the thorns thrust (attack 0).
-    const InvItemInfo added[] = {meleeWeapon(Spear, 4, 2, 1, 4, 8), meleeWeapon(WormJaws, 0, 1, 1, 3, 6),
-                                 meleeWeapon(PlantThorns, 0, 1, 1, 3, 5)};
     std::uint32_t count = 0;
     std::memcpy(&count, bytes.data() + 4, 4);
-    count += std::uint32_t(std::size(added));
+    count += std::uint32_t(added.size());
     std::memcpy(bytes.data() + 4, &count, 4);
     for (const InvItemInfo& record : added)
         bytes.append(reinterpret_cast<const char*>(&record), sizeof(record));
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << bytes;
     return bool(out);
+}
+
+/// The built items with the spear and the creatures' natural weapons added,
+/// and the bow shooting the level's arrow.
+inline bool addBattleItems(const std::filesystem::path& file)
+{
+    // The spear, the jaws and the thorns thrust (attack 0).
+    return rewriteItems(file,
+                        [](InvItemInfo& record)
+                        {
+                            if (record.id == Bow)
+                                std::snprintf(record.projectileName, sizeof record.projectileName, "%s",
+                                              "BattleArrow");
+                        },
+                        {meleeWeapon(Spear, 4, 2, 1, 4, 8), meleeWeapon(WormJaws, 0, 1, 1, 3, 6),
+                         meleeWeapon(PlantThorns, 0, 1, 1, 3, 5)});
 }
 
 struct Fighter

@@ -130,10 +130,13 @@ TEST_F(DialogueCharacterFunctions, SkillPointsAreSharedWithTheRemainderForThePla
     CCharacter& c = add(3, false, party);
     for (std::int32_t id : {1, 2, 3})
         CPartySystem::get()->addMemberToParty(id, party, 0);
+    // Every share comes with the intelligence bonus of the script's formula.
+    Con::evaluateText("function applyIntBonusToSp(%n, %int, %derived) { return %n * 1.5; }");
     Con::evaluateText("dlgAddSkillPoints(10); dlgAddSkillPoints(0); dlgAddSkillPoints(-4);");
-    EXPECT_EQ(pc.getSkillPoints(), 4);
-    EXPECT_EQ(b.getSkillPoints(), 3);
-    EXPECT_EQ(c.getSkillPoints(), 3);
+    EXPECT_EQ(pc.getSkillPoints(), 6);
+    EXPECT_EQ(b.getSkillPoints(), 4);
+    EXPECT_EQ(c.getSkillPoints(), 4);
+    EXPECT_FLOAT_EQ(b.getSpRemainder(), 0.5f);
 }
 
 TEST_F(DialogueCharacterFunctions, TagsAttitudesAndSchemes)

@@ -25,7 +25,8 @@ class ControllerCharacters : public test::MapObjectGame
 protected:
     ControllerCharacters() : MapObjectGame("controllercharacters")
     {
-        mBodies.define(mFolder, "unit.dts", test::unitShapeBytes("Body", {}), "ControllerUnitData");
+        mBodies.define(mFolder, "unit.dts", test::unitShapeBytes("Body", {"anim_amb_00"}),
+                       "ControllerUnitData");
         CConverter::get()->addCreatureType(0, "Human", "ControllerUnitData");
         mFolder.write("chars.dat", test::namedCharacterDatabaseBytes({{3, "Mira"}, {4, "Tam"}}));
         CCharacterCommon::characterDbPaths() = {String(mFolder.path("chars.dat").c_str())};
@@ -198,14 +199,21 @@ TEST_F(ControllerCharacters, ThePartySizeFollowsTheScript)
 
 TEST_F(ControllerCharacters, CharactersAreReadyOnceTheirTwinsHaveShapes)
 {
+    test::defineReadyBodies(mFolder);
     CCharacter* character = CGC::get()->createCharacter("Ada", 3, 5, 1, 1, 0);
     ASSERT_NE(character, nullptr);
     EXPECT_FALSE(CGC::get()->checkCharactersReady()) << "no client twin yet";
     connect();
     pump(4);
-    ASSERT_NE(character->getClientUnit(false), nullptr);
-    EXPECT_NE(character->getClientUnit(false)->getShapeInstance(), nullptr);
+    RTSUnit* twin = character->getClientUnit(false);
+    ASSERT_NE(twin, nullptr);
+    EXPECT_NE(twin->getShapeInstance(), nullptr);
     EXPECT_TRUE(CGC::get()->checkCharactersReady());
+    // Not before its idle plays.
+    const std::int32_t playing = twin->mPrimarySequence;
+    twin->mPrimarySequence = -1;
+    EXPECT_FALSE(CGC::get()->checkCharactersReady());
+    twin->mPrimarySequence = playing;
 }
 
 TEST_F(ControllerCharacters, AMarkerPlacesTheRestoredCharacter)

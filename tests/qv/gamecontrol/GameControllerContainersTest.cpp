@@ -100,7 +100,8 @@ TEST_F(ContainerFiles, EveryLanguageOfALevelSharesOneFile)
 
     GameLanguage::get()->mLanguage = String("English");
     enter("levels/town.english.mis");
-    EXPECT_STREQ(CGC::getContainerItemsPath().c_str(), "levels/town.english.citems") << "English keeps its name";
+    EXPECT_STREQ(CGC::getContainerItemsPath().c_str(), "levels/town.english.citems")
+        << "English keeps its name";
 }
 
 TEST_F(ContainerFiles, ASubfolderMissionKeepsItsEdits)
@@ -135,8 +136,8 @@ TEST_F(ContainerFiles, BadFilesLoadNothing)
          "Either CInvItem or ItemList class has changed."},
         {"format 2", test::itemlistFileBytes({{"17", {{42, 3}}}}, 136, 2),
          "Either CInvItem or ItemList class has changed."},
-        // Read as a signed count of -1: no list, nothing loaded.
-        {"list count 2^32-1", hugeCount, nullptr},
+        // Read as a signed count of -1, which no file written holds.
+        {"list count 2^32-1", hugeCount, "The list count exceeds the data."},
         {"item count 2^32-1", hugeItems, "List 0 is damaged; nothing was loaded."},
         {"cut in the last item", good.substr(0, good.size() - 5), "List 1 is damaged; nothing was loaded."},
         {"cut in the directory", good.substr(0, 15), "The list count exceeds the data."},

@@ -39,7 +39,8 @@ class Locations : public test::MapObjectGame
 protected:
     Locations() : MapObjectGame("controllerlocations")
     {
-        mBodies.define(mFolder, "unit.dts", test::unitShapeBytes("Body", {}), "LocationsUnitData");
+        mBodies.define(mFolder, "unit.dts", test::unitShapeBytes("Body", {"anim_amb_00"}),
+                       "LocationsUnitData");
         CConverter::get()->addCreatureType(0, "Human", "LocationsUnitData");
         mFolder.write("chars.dat", test::namedCharacterDatabaseBytes({{3, "Mira"}, {4, "Tam"}}));
         CCharacterCommon::characterDbPaths() = {String(mFolder.path("chars.dat").c_str())};
@@ -194,6 +195,7 @@ protected:
 
 TEST_F(Locations, ALocalPairEntersTheLevelSpawnsItsCharactersAndStartsPlay)
 {
+    test::defineReadyBodies(mFolder);
     CGC& controller = *CGC::get();
     CCharacter& hero = listed(1, true);
     dropPoints({sphere(nullptr, 2.5f, "", "E")});
@@ -372,6 +374,42 @@ TEST_F(Locations, AMissionSwitchKeepsTheLivingPartyAndPlacesItAgain)
               (std::vector<std::int32_t>{1, 2}));
     EXPECT_NE(ally.getServerUnit(false), nullptr);
     EXPECT_FALSE(entering.contains("Warning: CGC::startGame - both new game and loaded game. Nonsense."));
+}
+
+TEST_F(Locations, AStatementQueuedInALocationLeftIsNotRunInTheNext)
+{
+    listed(1, true);
+    dropPoints({sphere(nullptr, 2.5f)});
+    const auto unloadUnits = [](const std::vector<RTSUnit*>& units)
+    {
+        // The level is unloaded with its units.
+        for (RTSUnit* unit : units)
+            if (unit)
+                unit->deleteObject();
+    };
+    const auto units = []
+    {
+        std::vector<RTSUnit*> found;
+        for (CCharacterCommon* character : CGC::get()->mCharacters)
+            found.push_back(character->getServerUnit(false));
+        return found;
+    };
+    Con::evaluateText("connectQelGame(); startQelGameplay();");
+    // A trap's script queued while the location was played, never run.
+    CGC::get()->add(String("$locLeftover = 1;"));
+    std::vector<RTSUnit*> left = units();
+    Con::setVariableText("Qel::MissionSwitch", "1");
+    Con::evaluateText("disconnectQelGame();");
+    EXPECT_TRUE(CGC::get()->getDeferredCommands().empty()) << "travelling";
+    unloadUnits(left);
+    Con::evaluateText("connectQelGame(); startQelGameplay();");
+    EXPECT_STREQ(Con::getVariableText("$locLeftover"), "");
+
+    CGC::get()->add(String("$locLeftover = 2;"));
+    left = units();
+    Con::evaluateText("disconnectQelGame();");
+    EXPECT_TRUE(CGC::get()->getDeferredCommands().empty()) << "leaving the game";
+    unloadUnits(left);
 }
 
 TEST_F(Locations, ReEnteringPutsBackDoorsContainersAndTraps)

@@ -17,6 +17,8 @@
 #include "platform/dialogs/platformMessageBox.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
+#include "qv/mapObjPersistentIds.h"
+#include "qv/partySystem.h"
 #include "saveGameFixture.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
@@ -295,6 +297,14 @@ TEST_F(SaveNames, TheListingSetsApartWhatThisGameCannotLoad)
 {
     SavefileInfo game = fullRecord();
     game.modList.clear();
+    // A body that no longer matches its checksum, one byte changed or one
+    // cut off, keeps its game and title but cannot be loaded.
+    std::string sealed = saveFileBytes(222, game) + "the game itself";
+    test::resealSave(sealed);
+    std::string changed = sealed;
+    changed.back() ^= 0x40;
+    std::string cut = sealed;
+    cut.pop_back();
     const struct
     {
         const char* file;
@@ -302,12 +312,19 @@ TEST_F(SaveNames, TheListingSetsApartWhatThisGameCannotLoad)
         std::int32_t playthrough;
         std::int32_t state;
         const char* title;
+        const char* mission;
     } rows[] = {
-        {"short.sav", std::string(10, '\x01'), 0, SavefileInfo::Unreadable, "Incompatible savegame."},
-        {"older.SAV", saveFileBytes(199, game), 0, SavefileInfo::Unreadable, "Incompatible savegame."},
-        {"newer.sav", saveFileBytes(222, game), 0, SavefileInfo::Unreadable, "Incompatible savegame."},
-        {"old.sav", saveFileBytes(218, game), 12345, SavefileInfo::Old, "Before the gate"},
-        {"current.sav", saveFileBytes(221, game), 12345, SavefileInfo::Current, "Before the gate"},
+        {"short.sav", std::string(10, '\x01'), 0, SavefileInfo::Unreadable, "Incompatible savegame.",
+         "Unknown lands."},
+        {"older.SAV", saveFileBytes(199, game), 0, SavefileInfo::Unreadable, "Incompatible savegame.",
+         "Unknown lands."},
+        {"newer.sav", saveFileBytes(223, game), 0, SavefileInfo::Unreadable, "Incompatible savegame.",
+         "Unknown lands."},
+        {"old.sav", saveFileBytes(218, game), 12345, SavefileInfo::Old, "Before the gate", "town"},
+        {"previous.sav", saveFileBytes(221, game), 12345, SavefileInfo::Current, "Before the gate", "town"},
+        {"current.sav", saveFileBytes(222, game), 12345, SavefileInfo::Current, "Before the gate", "town"},
+        {"changed.sav", changed, 12345, SavefileInfo::Unreadable, "Before the gate", "town"},
+        {"cut.sav", cut, 12345, SavefileInfo::Unreadable, "Before the gate", "town"},
     };
     for (const auto& row : rows)
         mFolder.write(std::string("user/") + row.file, row.bytes);
@@ -327,11 +344,7 @@ TEST_F(SaveNames, TheListingSetsApartWhatThisGameCannotLoad)
         EXPECT_STREQ(info.title.c_str(), row.title) << row.file;
         EXPECT_EQ(info.gameId, row.playthrough) << row.file;
         EXPECT_STREQ(info.fileName.c_str(), row.file);
-        if (!readable)
-        {
-            EXPECT_STREQ(info.missionFile.c_str(), "Unknown lands.");
-            EXPECT_STREQ(info.description.c_str(), "Unknown lands.");
-        }
+        EXPECT_STREQ(info.missionFile.c_str(), row.mission) << row.file;
         const auto& group = listing[row.playthrough];
         EXPECT_TRUE(std::any_of(group.begin(), group.end(),
                                 [&](const SavefileInfo& listedInfo)
@@ -374,9 +387,13 @@ TEST_F(SaveNames, ASavedGameComesBackIntoAFreshController)
         << "the level's own statement stays for gameplay";
     const std::string bytes = readBytes(mFolder.native("user/round.sav"));
     ASSERT_GT(bytes.size(), 16u);
-    EXPECT_EQ(wordAt(bytes, 0), 221u);
+    EXPECT_EQ(wordAt(bytes, 0), SavefileInfo::CurrentVersion);
     EXPECT_EQ(wordAt(bytes, 4), 753u);
     EXPECT_EQ(wordAt(bytes, 8), 23u);
+    // The fourth word is the checksum of everything after it.
+    std::string resealed = bytes;
+    test::resealSave(resealed);
+    EXPECT_EQ(resealed, bytes);
     SavefileInfo info;
     ASSERT_TRUE(CGC::getSavefileInfo(String("round.sav"), info));
     EXPECT_STREQ(info.title.c_str(), "My save");
@@ -384,12 +401,12 @@ TEST_F(SaveNames, ASavedGameComesBackIntoAFreshController)
     EXPECT_EQ(info.gameId, 4242);
     MemStream record(256);
     info.saveToStream(record);
-    EXPECT_EQ(wordAt(bytes, 12 + record.getPosition()), 1060057u);
+    EXPECT_EQ(wordAt(bytes, 16 + record.getPosition()), 1060057u);
 
     mSystems.reset();
     mSystems = std::make_unique<CGameSystems>();
     CGC& gc = *CGC::get();
-    ASSERT_EQ(gc.readSaveGame(String("round.sav")), 221u);
+    ASSERT_EQ(gc.readSaveGame(String("round.sav")), SavefileInfo::CurrentVersion);
     EXPECT_EQ(gc.mPlaythroughId, 4242u);
     EXPECT_EQ(gc.mDifficulty, 1);
     EXPECT_EQ(gc.mDifficultyChangeCount, 3);
@@ -426,7 +443,7 @@ TEST_F(SaveNames, ASecondSaveCarriesNoRestartAndADamagedFileChangesNothing)
     mSystems.reset();
     mSystems = std::make_unique<CGameSystems>();
     CGC& gc = *CGC::get();
-    ASSERT_EQ(gc.readSaveGame(String("second.sav")), 221u);
+    ASSERT_EQ(gc.readSaveGame(String("second.sav")), SavefileInfo::CurrentVersion);
     EXPECT_TRUE(gc.getDeferredCommands().empty()) << "the restart went into the first file only";
 
     gc.mPlaythroughId = 1;
@@ -437,7 +454,7 @@ TEST_F(SaveNames, ASecondSaveCarriesNoRestartAndADamagedFileChangesNothing)
         EXPECT_EQ(gc.readSaveGame(String("cut.sav")), 0u) << cut;
     }
     std::string newer = whole;
-    newer[0] = char(222);
+    newer[0] = char(SavefileInfo::CurrentVersion + 1);
     mFolder.write("user/newer.sav", newer);
     EXPECT_EQ(gc.readSaveGame(String("newer.sav")), 0u);
     EXPECT_EQ(gc.mPlaythroughId, 1u);
@@ -469,7 +486,7 @@ TEST_F(SaveNames, OnlyWellFormedCombatRestartsAreKeptFromAFile)
         EXPECT_EQ(stayed, !row.written) << row.queued;
         while (!gc.getDeferredCommands().empty())
             gc.startGameplay();
-        ASSERT_EQ(gc.readSaveGame(String("restart.sav")), 221u);
+        ASSERT_EQ(gc.readSaveGame(String("restart.sav")), SavefileInfo::CurrentVersion);
         EXPECT_EQ(gc.getDeferredCommands().size(), row.written ? 1u : 0u) << row.queued;
         if (row.written)
         {
@@ -499,6 +516,7 @@ TEST_F(SaveNames, AnAlteredPendingStatementRefusesTheWholeSave)
     {
         std::string bytes = whole;
         bytes.replace(at, restart.size(), altered);
+        test::resealSave(bytes);
         mFolder.write("user/altered.sav", bytes);
         mSystems.reset();
         mSystems = std::make_unique<CGameSystems>();
@@ -628,9 +646,12 @@ TEST_F(SaveNames, LoadingSetsTheFlagsAndStartsTheLevel)
     Con::evaluateText("function StartLevel(%m) { $startedLevel = %m; }");
     Con::setVariableText("$startedLevel", "");
     test::LogCapture log;
+    fillGame(*CGC::get());
+    ASSERT_TRUE(CGC::get()->writeSaveGame(String("Ann1_quick2.sav"), String("q"), 2));
+    Con::setVariableText("Qel::GameRunning", "");
     for (const char* bad : {"", "../town", "sub/town", "sub\\town", "nowhere"})
     {
-        CGC::get()->loadGame(String("x.sav"), String(bad));
+        CGC::get()->loadGame(String("Ann1_quick2.sav"), String(bad));
         EXPECT_STREQ(Con::getVariableText("$startedLevel"), "") << bad;
     }
     CGC::get()->loadGame(String("Ann1_quick2.sav"), String("town"));
@@ -643,6 +664,63 @@ TEST_F(SaveNames, LoadingSetsTheFlagsAndStartsTheLevel)
     Con::evaluateText("function StartLevel(%m) {}");
     for (const char* name : {"$Server::MissionsPath", "$startedLevel", "$Qel::NewGame", "$Qel::LoadedGame",
                              "$Qel::MissionSwitch", "$Qel::NoAutoSave", "$Qel::Savefile"})
+        Con::setVariableText(name, "");
+}
+
+// A save that cannot be loaded is found out before anything changes: no
+// flag is set, no level starts, and a box names the file and the reason.
+TEST_F(SaveNames, ASaveRefusedWholeLeavesTheRunningGameAndSaysWhy)
+{
+    mFolder.write("levels/town.mis", "//level");
+    Con::setVariableText("$Server::MissionsPath", mFolder.path("levels/").c_str());
+    Con::evaluateText("function StartLevel(%m) { $startedLevel = %m; }"
+                      "function MessageBoxOK(%title, %text) { $refusedBox = %title @ \"|\" @ %text; }"
+                      "$SL_unreadable_save_title = \"Unreadable\";"
+                      "$SL_load_refused_msg = \"%file: %reason.\";");
+    CGC& gc = *CGC::get();
+    fillGame(gc);
+    ASSERT_TRUE(gc.writeSaveGame(String("good.sav"), String("g"), 2));
+    const std::string good = readBytes(mFolder.native("user/good.sav"));
+    std::string flipped = good;
+    for (std::size_t i = 0; i < 64; ++i)
+        flipped[good.size() / 2 + i] ^= char(0xA5);
+    std::string unknown = good;
+    unknown[0] = char(SavefileInfo::CurrentVersion + 7);
+    const struct
+    {
+        const char* file;
+        std::string bytes;
+        const char* reason;
+    } rows[] = {
+        {"cut.sav", good.substr(0, good.size() - 1), "it is damaged (its checksum does not match)"},
+        {"flipped.sav", flipped, "it is damaged (its checksum does not match)"},
+        {"unknown.sav", unknown, "its version 229 is not one this game reads"},
+        {"short.sav", good.substr(0, 11), "it is too short to be a save"},
+        {"missing.sav", "", "it cannot be opened"},
+    };
+    test::LogCapture log;
+    Con::setVariableText("$Qel::LoadedGame", "0");
+    for (const auto& row : rows)
+    {
+        if (row.bytes.size())
+            mFolder.write(std::string("user/") + row.file, row.bytes);
+        Con::setVariableText("$startedLevel", "");
+        Con::setVariableText("$refusedBox", "");
+        gc.mPlaythroughId = 99;
+        gc.loadGame(String(row.file), String("town"));
+        EXPECT_STREQ(Con::getVariableText("$startedLevel"), "") << row.file;
+        EXPECT_EQ(std::string(Con::getVariableText("$refusedBox")),
+                  std::string("Unreadable|") + row.file + ": " + row.reason + ".");
+        EXPECT_FALSE(Con::getVariableBool("$Qel::LoadedGame", false)) << row.file;
+        EXPECT_TRUE(Con::getVariableBool("Qel::GameRunning", false)) << row.file;
+        EXPECT_EQ(gc.mPlaythroughId, 99u) << row.file;
+        EXPECT_TRUE(log.contains(std::string("Warning: CGC::loadGame - ") + row.file +
+                                 " cannot be loaded: " + row.reason + "; the game goes on as it was."))
+            << row.file;
+    }
+    Con::evaluateText("function StartLevel(%m) {} function MessageBoxOK(%t, %x) {}"
+                      "deleteVariables(\"$SL_*\"); deleteVariables(\"$refusedBox\");");
+    for (const char* name : {"$Server::MissionsPath", "$startedLevel", "$Qel::LoadedGame"})
         Con::setVariableText(name, "");
 }
 
@@ -698,3 +776,39 @@ TEST_F(SaveNames, TheIronmanScriptSaveWaitsForAnIronmanGameOutOfCombat)
     gc.mIronMan = false;
 }
 } // namespace combat_autosave_test
+
+// A load while the party travels leaves the location as a plain leaving
+// does: no characters, map, parties, container lists or persistent ids of
+// the level it left stay behind.
+TEST_F(SaveNames, ALoadDuringTravelClearsTheWholeLocation)
+{
+    mFolder.write("levels/town.mis", "//level");
+    Con::setVariableText("$Server::MissionsPath", mFolder.path("levels/").c_str());
+    Con::evaluateText("function StartLevel(%m) { $startedLevel = %m; }");
+    CGC& gc = *CGC::get();
+    fillGame(gc);
+    ASSERT_TRUE(gc.writeSaveGame(String("travel.sav"), String("t"), 2));
+    ASSERT_NE(gGameMap, nullptr);
+    gGameMap->Create(4, 4, 1);
+    ASSERT_NE(CPartySystem::get(), nullptr);
+    (void)CPartySystem::get()->addParty("Travellers", 0);
+    ItemList chest;
+    chest.setName(String("17"));
+    chest.add(CInvItem(77, 1));
+    gc.mContainerItemlists.addList(chest);
+    ASSERT_TRUE(MapObjPersistentIds::add(5, String("uuid-of-the-old-level")));
+    Con::setVariableText("$Qel::MissionSwitch", "1");
+    test::LogCapture log;
+    gc.loadGame(String("travel.sav"), String("town"));
+    EXPECT_STREQ(Con::getVariableText("$startedLevel"), mFolder.path("levels/town.mis").c_str());
+    EXPECT_FALSE(gGameMap->isCreated());
+    EXPECT_EQ(CPartySystem::get()->getPartyCount(), 0u);
+    EXPECT_TRUE(gc.mContainerItemlists.getLists().empty());
+    EXPECT_TRUE(MapObjPersistentIds::add(5, String("uuid-of-the-next-level"))) << "the old id is gone";
+    EXPECT_EQ(gc.mPlaythroughId, 0u) << "the game was reset";
+    MapObjPersistentIds::clear();
+    Con::evaluateText("function StartLevel(%m) {}");
+    for (const char* name : {"$Server::MissionsPath", "$startedLevel", "$Qel::NewGame", "$Qel::LoadedGame",
+                             "$Qel::MissionSwitch", "$Qel::NoAutoSave", "$Qel::Savefile"})
+        Con::setVariableText(name, "");
+}

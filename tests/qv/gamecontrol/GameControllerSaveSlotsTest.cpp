@@ -54,12 +54,24 @@ std::string headerBytes(std::uint32_t version, std::uint32_t second, std::uint32
     return std::string(bytes.begin(), bytes.end());
 }
 
+/// A whole save of a version, written field by field as that version's game
+/// wrote it, with an empty world and one visited location; the offsets of
+/// its counts are noted.
+struct WholeSave
+{
+    std::string bytes;
+    std::vector<std::uint32_t> countAt;
+};
+
+WholeSave wholeSaveFile(std::uint32_t version, std::uint32_t techniques = 16,
+                        const SavefileInfo& description = saveTest::fullRecord());
+
 std::string recordBytes(const SavefileInfo& info, std::uint32_t version)
 {
-    if (version == SavefileInfo::CurrentVersion)
+    if (version >= 221)
     {
         MemStream out(256);
-        info.saveToStream(out, SavefileInfo::CurrentVersion);
+        info.saveToStream(out, version);
         const std::vector<std::uint8_t> bytes = saveTest::bytesOf(out);
         return std::string(bytes.begin(), bytes.end());
     }
@@ -88,15 +100,20 @@ TEST_F(SaveSlots, TheIronmanRewriteKeepsEveryByteButTitleAndFlag)
     after.title = "Fallen";
     after.ironmanFailed = true;
     test::LogCapture log;
-    for (std::uint32_t version : {221u, 218u, 211u, 209u})
+    // A file with a checksum gets the checksum of its new body.
+    const auto file = [&](std::uint32_t version, const SavefileInfo& record)
     {
-        mFolder.write("user/ironman.sav",
-                      headerBytes(version, 753, 23) + recordBytes(before, version) + rest);
+        const std::string checksum = SaveFileHeader::hasChecksum(version) ? std::string(4, '\0') : "";
+        std::string bytes = headerBytes(version, 753, 23) + checksum + recordBytes(record, version) + rest;
+        test::resealSave(bytes);
+        return bytes;
+    };
+    for (std::uint32_t version : {222u, 221u, 218u, 211u, 209u})
+    {
+        mFolder.write("user/ironman.sav", file(version, before));
         Con::setVariableText("$slotsLines", "");
         CGC::get()->ironManSaveGameFailed();
-        EXPECT_EQ(mFolder.read("user/ironman.sav"),
-                  headerBytes(version, 753, 23) + recordBytes(after, version) + rest)
-            << version;
+        EXPECT_EQ(mFolder.read("user/ironman.sav"), file(version, after)) << version;
         SavefileInfo listed;
         ASSERT_TRUE(CGC::getSavefileInfo(String("ironman.sav"), listed)) << version;
         EXPECT_STREQ(listed.title.c_str(), "Fallen");
@@ -122,6 +139,19 @@ TEST_F(SaveSlots, TheIronmanRewriteMakesAMissingFileAndLeavesADamagedOne)
     EXPECT_EQ(mFolder.read("user/ironman.sav"), damaged);
     EXPECT_TRUE(log.contains("Warning: CGC::ironManSaveGameFailed - the save game is damaged."));
     EXPECT_EQ(lines(), "") << "no message without a write";
+
+    // A body that fails its checksum is not sealed anew over the damage.
+    SavefileInfo standing = saveTest::fullRecord();
+    standing.ironmanFailed = false;
+    std::string unsealed =
+        headerBytes(222, 753, 23) + std::string(4, '\0') + recordBytes(standing, 222) + "body";
+    test::resealSave(unsealed);
+    unsealed.back() ^= 1;
+    mFolder.write("user/ironman.sav", unsealed);
+    log.clear();
+    CGC::get()->ironManSaveGameFailed();
+    EXPECT_EQ(mFolder.read("user/ironman.sav"), unsealed);
+    EXPECT_TRUE(log.contains("Warning: CGC::ironManSaveGameFailed - the save game is damaged."));
 }
 
 TEST_F(SaveSlots, GameplayStartAutosavesBeforeTheLevelsOwnStatements)
@@ -138,7 +168,7 @@ TEST_F(SaveSlots, GameplayStartAutosavesBeforeTheLevelsOwnStatements)
 
     mSystems.reset();
     mSystems = std::make_unique<CGameSystems>();
-    ASSERT_EQ(CGC::get()->readSaveGame(String("auto1.sav")), 221u);
+    ASSERT_EQ(CGC::get()->readSaveGame(String("auto1.sav")), SavefileInfo::CurrentVersion);
     EXPECT_TRUE(CGC::get()->getDeferredCommands().empty()) << "the level's statement is not in the file";
 
     std::filesystem::remove(mFolder.native("user/auto1.sav"));
@@ -161,7 +191,7 @@ TEST_F(SaveSlots, ALoadedCombatAutosaveStartsThatFight)
     mSystems.reset();
     mSystems = std::make_unique<CGameSystems>();
     Con::evaluateText("function dlgStartCombat(%id, %now, %name) { $slotsFight = %id SPC %now SPC %name; }");
-    ASSERT_EQ(CGC::get()->readSaveGame(String("auto_combat.sav")), 221u);
+    ASSERT_EQ(CGC::get()->readSaveGame(String("auto_combat.sav")), SavefileInfo::CurrentVersion);
     Con::setVariableText("Qel::NoAutoSave", "1");
     CGC::get()->startGameplay();
     EXPECT_STREQ(Con::getVariableText("$slotsFight"), "7 0 ambush");
@@ -221,9 +251,9 @@ TEST_F(SaveSlots, ContinuingLoadsTheNewestFileOnDisk)
         std::string bytes;
         std::int64_t time;
     } files[] = {
-        {"a.sav", saveTest::saveFileBytes(221, game), 1'700'000'100},
-        {"b.sav", saveTest::saveFileBytes(221, game), 1'700'000'400},
-        {"c.sav", saveTest::saveFileBytes(221, other), 1'700'000'300},
+        {"a.sav", wholeSaveFile(221, 16, game).bytes, 1'700'000'100},
+        {"b.sav", wholeSaveFile(222, 16, game).bytes, 1'700'000'400},
+        {"c.sav", wholeSaveFile(222, 16, other).bytes, 1'700'000'300},
     };
     for (const auto& f : files)
     {
@@ -247,16 +277,7 @@ TEST_F(SaveSlots, ContinuingLoadsTheNewestFileOnDisk)
 
 namespace
 {
-/// A whole save of a version, written field by field as that version's game
-/// wrote it, with an empty world and one visited location; the offsets of
-/// its counts are noted.
-struct WholeSave
-{
-    std::string bytes;
-    std::vector<std::uint32_t> countAt;
-};
-
-WholeSave wholeSaveFile(std::uint32_t version, std::uint32_t techniques = 16)
+WholeSave wholeSaveFile(std::uint32_t version, std::uint32_t techniques, const SavefileInfo& description)
 {
     WholeSave made;
     MemStream out(512);
@@ -268,7 +289,9 @@ WholeSave wholeSaveFile(std::uint32_t version, std::uint32_t techniques = 16)
     out.write(version);
     out.write(std::uint32_t(753));
     out.write(std::uint32_t(23));
-    const std::string record = recordBytes(saveTest::fullRecord(), version);
+    if (SaveFileHeader::hasChecksum(version))
+        out.write(std::uint32_t(0));
+    const std::string record = recordBytes(description, version);
     out.write(std::uint32_t(record.size()), record.data());
     out.write(std::uint32_t(0x102CD9));
     if (version >= 210)
@@ -322,6 +345,7 @@ WholeSave wholeSaveFile(std::uint32_t version, std::uint32_t techniques = 16)
     }
     const std::vector<std::uint8_t> bytes = saveTest::bytesOf(out);
     made.bytes.assign(bytes.begin(), bytes.end());
+    test::resealSave(made.bytes);
     return made;
 }
 } // namespace
@@ -362,20 +386,32 @@ TEST_F(SaveSlots, OlderFilesReadTheFieldsTheirVersionHolds)
     }
 }
 
-TEST_F(SaveSlots, OnlyAGoodWriteShowsTheSaveMessage)
+TEST_F(SaveSlots, OnlyAGoodWriteShowsTheSaveMessageAndAFailureSaysWhy)
 {
     CGC& gc = *CGC::get();
     test::LogCapture log;
+    Con::evaluateText("$SL_msg_save_failed = \"Failed: %reason.\";"
+                      "$SL_msg_no_save_in_combat = \"Not in combat.\";");
     Con::setVariableText("Qel::GameRunning", "1");
     Con::setVariableText("pref::KRN::quickSavesCount", "1");
     mFolder.write("user/quick1.sav", "old bytes");
     std::filesystem::permissions(mFolder.native("user/quick1.sav"), std::filesystem::perms::owner_read);
     gc.quickSave();
     EXPECT_EQ(mFolder.read("user/quick1.sav"), "old bytes");
-    EXPECT_EQ(lines(), "") << "a failed write shows nothing";
+    EXPECT_EQ(lines(), " - Failed: the old file could not be replaced.|") << "a failed write says why";
     std::filesystem::permissions(mFolder.native("user/quick1.sav"), std::filesystem::perms::owner_all);
+    Con::setVariableText("$slotsLines", "");
     gc.quickSave();
     EXPECT_EQ(lines(), " - Saved.|");
+
+    // A quick save in a fight is refused, and said so.
+    Con::setVariableText("$slotsLines", "");
+    gc.mInCombat = true;
+    const std::string before = mFolder.read("user/quick1.sav");
+    gc.quickSave();
+    gc.mInCombat = false;
+    EXPECT_EQ(mFolder.read("user/quick1.sav"), before);
+    EXPECT_EQ(lines(), " - Not in combat.|");
 
     Con::setVariableText("$slotsLines", "");
     gc.mIronMan = true;
@@ -456,7 +492,7 @@ TEST_F(SaveSlots, TheQuickLoadTakesThisGamesNewestLoadableQuickSave)
     };
     for (const auto& f : files)
     {
-        saveTest::placeSave(mFolder, f.file, saveTest::saveFileBytes(221, f.info), f.time);
+        saveTest::placeSave(mFolder, f.file, wholeSaveFile(221, 16, f.info).bytes, f.time);
     }
     const auto refused = [&](const char* why)
     {
@@ -503,7 +539,7 @@ TEST_F(SaveSlots, TheGameAndDialogueVariablesComeBackCutTo255)
     CGC& gc = *CGC::get();
     gc.mScriptVars.create(ScriptVarsGame);
     gc.mScriptVars.create(ScriptVarsDialogue);
-    ASSERT_EQ(gc.readSaveGame(String("vars.sav")), 221u);
+    ASSERT_EQ(gc.readSaveGame(String("vars.sav")), SavefileInfo::CurrentVersion);
     EXPECT_STREQ(Con::evaluateText("return SlotsVars.gold;").getText(), "12");
     EXPECT_EQ(std::string(Con::evaluateText("return SlotsVars.note;").getText()), longValue.substr(0, 255));
     EXPECT_STREQ(Con::evaluateText("return dlg.asked;").getText(), "yes");

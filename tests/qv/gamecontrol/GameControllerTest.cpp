@@ -6,15 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "../fatalRecorder.h"
+#include "../testWorld.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consolePaths.h"
+#include "console/sim/sim.h"
 #include "console/simTestSupport.h"
-#include "../fatalRecorder.h"
 #include "core/stream/memStream.h"
+#include "itemlistFileBytes.h"
 #include "platform/dialogs/platformMessageBox.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
-#include "itemlistFileBytes.h"
 #include "support/mountedFolder.h"
 
 namespace
@@ -172,6 +174,18 @@ TEST_F(GameControllerStart, TheControllerDeletesTheCharactersItMade)
     EXPECT_EQ(CGC::get()->mOwnedCharacters.size(), 1u) << "the kept one stays owned";
     EXPECT_EQ(outsider.getID(), 9) << "a character listed from outside is not deleted";
     CGC::get()->mCharacters.push_back(keep[0]);
+}
+
+TEST_F(GameControllerStart, TheControllerTakesItsWorldAlongAtTheEnd)
+{
+    {
+        CGameSystems systems;
+        GameWorld* world = test::addTestWorld({"here.mis"});
+        ASSERT_NE(world, nullptr);
+        world->assignName("EndingWorld");
+        EXPECT_EQ(CGC::get()->mGameWorld, world);
+    }
+    EXPECT_EQ(Sim::lookupObject("EndingWorld"), nullptr);
 }
 
 TEST_F(GameControllerStart, WritableFoldersShowNoBoxAndKeepNoTestFile)

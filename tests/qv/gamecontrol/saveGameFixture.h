@@ -24,6 +24,7 @@
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
 #include "support/mountedFolder.h"
+#include "support/saveChecksum.h"
 
 namespace saveTest
 {
@@ -163,15 +164,21 @@ inline std::string saveFileBytes(std::uint32_t version, const SavefileInfo& info
     out.write(version);
     out.write(std::uint32_t(753));
     out.write(std::uint32_t(23));
-    if (version == SavefileInfo::CurrentVersion)
-        info.saveToStream(out, SavefileInfo::CurrentVersion);
+    if (SaveFileHeader::hasChecksum(version))
+        out.write(std::uint32_t(0));
+    // From 221 on the record has the module list, which the field-by-field
+    // form leaves out.
+    if (version >= 221)
+        info.saveToStream(out, version);
     else
     {
         const std::vector<std::uint8_t> record = olderRecord(info, version);
         out.write(std::uint32_t(record.size()), record.data());
     }
     const std::vector<std::uint8_t> bytes = bytesOf(out);
-    return std::string(bytes.begin(), bytes.end());
+    std::string made(bytes.begin(), bytes.end());
+    test::resealSave(made);
+    return made;
 }
 
 /// A game that runs, with a value in every field the file carries.

@@ -35,11 +35,17 @@ TEST(ItemDatabaseQel, TheGameLoadsTheMainFileAndKeepsOneDatabase)
         EXPECT_STREQ(ItemDatabaseQel::get()->getIconFolders()[0].c_str(), "art/gui/inv");
     }
     EXPECT_EQ(ItemDatabaseQel::get(), nullptr);
-    // Without the game's data the start-up says only that the game's item
-    // lists are missing.
+    // Without the game's data the start-up says that the items file and the
+    // game's item lists are missing.
     for (const auto& line : log.lines())
-        EXPECT_EQ(line.text, "Warning: ItemlistDatabase::openItemlistFile - Error opening itemlist database "
-                             "scripts/data/core/itemlists.dat.");
+        EXPECT_TRUE(line.text ==
+                        "Warning: ItemlistDatabase::openItemlistFile - Error opening itemlist database "
+                        "scripts/data/core/itemlists.dat." ||
+                    line.text == "Warning: ItemDatabaseQel::loadFromFile - could not open dat file: "
+                                 "scripts/data/core/items.dat.")
+            << line.text;
+    EXPECT_TRUE(log.contains(
+        "Warning: ItemDatabaseQel::loadFromFile - could not open dat file: scripts/data/core/items.dat."));
 }
 
 TEST(ItemDatabaseQel, LaterFilesReplaceRecordsAndTheAttackCountOnlyGrows)
@@ -69,7 +75,7 @@ TEST(ItemDatabaseQel, LaterFilesReplaceRecordsAndTheAttackCountOnlyGrows)
     EXPECT_EQ(database.getInfo(2, false), database.getInfo(2, false));
 }
 
-TEST(ItemDatabaseQel, AWrongRecordSizeIsReportedAndRecordsAreStillRead)
+TEST(ItemDatabaseQel, AWrongRecordSizeRefusesTheFileWithOneLine)
 {
     test::MountedFolder folder("itemsdb");
     folder.write("odd.dat", test::itemsFile({attacksItem(7, 0)}, 752));
@@ -77,10 +83,14 @@ TEST(ItemDatabaseQel, AWrongRecordSizeIsReportedAndRecordsAreStillRead)
     test::LogCapture log;
     ItemDatabaseQel database{ItemDatabaseQel::Empty{}};
     database.loadFromFile(folder.path("odd.dat").c_str());
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
-                             "Error: ItemDatabaseQel::loadFromFile - InvItemInfo size doesn't match!"));
-    EXPECT_EQ(test::IgnoreFatalReports::reports(), 1);
-    EXPECT_NE(database.getInfo(7, false), nullptr);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, ConsoleLogEntry::Error);
+    EXPECT_EQ(log.lines()[0].text,
+              "Error: ItemDatabaseQel::loadFromFile - InvItemInfo size doesn't match in " +
+                  folder.path("odd.dat") + " (752 bytes, not 753); the file is refused.");
+    EXPECT_EQ(test::IgnoreFatalReports::reports(), 0) << "bad data is no broken invariant";
+    EXPECT_EQ(database.getInfo(7, false), nullptr);
+    EXPECT_EQ(database.size(), 0u);
 }
 
 TEST(ItemDatabaseQel, BadFilesKeepWhatCouldBeRead)
@@ -129,6 +139,7 @@ TEST(ItemDatabaseQel, AMissingIdIsReportedOnlyWhenAsked)
     EXPECT_EQ(database.getInfo(42, true), nullptr);
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
                              "Error: ItemDatabaseQel::getInfo - couldn't find item's info, the ID is: 42."));
+    EXPECT_EQ(test::IgnoreFatalReports::reports(), 0) << "an id a file names is data, not an invariant";
 }
 
 TEST(ItemDatabaseQel, FillingAListSkipsServiceRecords)

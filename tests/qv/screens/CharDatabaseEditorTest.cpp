@@ -191,18 +191,18 @@ TEST_F(CharDatabaseEditor, RecordsAreWrittenInRecordOrderAndBothGameReadersFindT
 
     std::vector<std::string> names;
     std::vector<CCharacterCommon::LoadedCharacter> loaded;
-    CCharacterCommon::loadAll(
-        loaded,
-        [&names](Stream& stream, std::uint32_t version, CCharacterCommon::LoadedCharacter& out)
-        {
-            auto character = std::make_unique<CCharacter>();
-            if (!character->loadBaseRecord(stream, version))
-                return false;
-            names.emplace_back(character->getName());
-            out.databaseId = character->getDbId();
-            out.character = std::move(character);
-            return true;
-        });
+    CCharacterCommon::loadAll(loaded,
+                              [&names](Stream& stream, std::uint32_t version,
+                                       CCharacterCommon::LoadedCharacter& out, const char** reason)
+                              {
+                                  auto character = std::make_unique<CCharacter>();
+                                  if (!character->loadBaseRecord(stream, version, reason))
+                                      return false;
+                                  names.emplace_back(character->getName());
+                                  out.databaseId = character->getDbId();
+                                  out.character = std::move(character);
+                                  return true;
+                              });
     EXPECT_EQ(names, (std::vector<std::string>{"Zed", "Amy", "Second", "New", "Bo"}));
 }
 

@@ -296,6 +296,19 @@ TEST_F(CraftScreen, MetalNamesGiveTheLimit)
     }
 }
 
+TEST_F(CraftScreen, TheNoLimitTextIsReadOnce)
+{
+    (void)Con::evaluateText("new GuiTextCtrl(CRS_max_metal_allowed); $craftScreenMetalNone = \"any metal\";");
+    mCraft.ToggleCraftScreen(6);
+    EXPECT_EQ(eval("CRS_max_metal_allowed.text"), "any metal");
+    mCraft.ToggleCraftScreen(6);
+    (void)Con::evaluateText("$craftScreenMetalNone = \"changed\";");
+    mCraft.ToggleCraftScreen(6);
+    EXPECT_EQ(eval("CRS_max_metal_allowed.text"), "any metal") << "kept for the rest of the run";
+    mCraft.ToggleCraftScreen(6);
+    (void)Con::evaluateText("$craftScreenMetalNone = \"\";");
+}
+
 TEST_F(CraftScreen, OnlyASchematicAtAnInventoryIndexIsLearned)
 {
     mPc.getInventory().add(CInvItem(kNotSchematic, 1));

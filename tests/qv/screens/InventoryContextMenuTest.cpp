@@ -121,6 +121,8 @@ TEST_F(InventoryContextMenu, CrossbowOptionsAreSortedByKindThenMetal)
                        "Remove|apmsInvContextRemove(7);", "5 m|apmsInvContextReloadXbow(7, 0, 1);",
                        "6 m|apmsInvContextReloadXbow(7, 0, 3);", "7 m|apmsInvContextReloadXbow(7, 0, 0);",
                        "Drop|apmsInvContextAskForDrop(0, 7);"}));
+    (void)Con::evaluateText("$inv_usage_reload_xbow_format = \"changed\";");
+    EXPECT_EQ(entries(false, 7)[1], "5 m|apmsInvContextReloadXbow(7, 0, 1);") << "the template is read once";
     record(CombatCrossbow).magazineCapacity = 0;
 }
 

@@ -394,4 +394,30 @@ TEST_F(InventoryValues, ProtectionBreakdownsFillTheirTagsAndEndInTwoLineBreaks)
     (void)Con::evaluateText("$inv_scr_armor_dr_breakdown = \"changed\"; apmsInvRefreshHint_ArmorDR();");
     EXPECT_EQ(field("IS_hint.text"), "Body <g>5<spop> Head <g>2<spop>\n\n") << "the layout is kept";
 }
+
+TEST_F(InventoryValues, DroppingPartOfAWornStackLeavesTheRestAndTheValuesFollow)
+{
+    mPc.getEquipment()[8] = CInvItem(CombatArrow, 3);
+    mManager->ToggleInventory();
+    ASSERT_TRUE(windowOpen());
+    // Outside combat each drop reaches the real member at once.
+    mManager->InvScreenDropItemAction(~8, 1);
+    EXPECT_EQ(mPc.getEquipment()[8].count, 2);
+    EXPECT_EQ(mManager->getWorkingCharacter()->getEquipment()[8].count, 2);
+    mManager->InvScreenDropItemAction(~8, 2);
+    EXPECT_TRUE(mPc.getEquipment()[8].isEmpty()) << "the emptied slot is cleared";
+    mManager->ToggleInventory();
+
+    // In combat the drop waits; applying it shows the values without it.
+    CGC::get()->mInCombat = true;
+    mManager->ToggleInventory();
+    EXPECT_EQ(field("IS_armor_DR.text"), "5");
+    mManager->InvScreenDropItemAction(~3, 1);
+    EXPECT_EQ(mPc.getEquipment()[3].id, std::uint32_t(CombatArmour));
+    (void)Con::evaluateText("apmsExecuteInvJournal();");
+    EXPECT_TRUE(mPc.getEquipment()[3].isEmpty());
+    EXPECT_EQ(field("IS_armor_DR.text"), "0");
+    mManager->ToggleInventory();
+    CGC::get()->mInCombat = false;
+}
 } // namespace inventory_screen_test

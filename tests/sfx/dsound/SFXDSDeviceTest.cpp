@@ -110,17 +110,20 @@ TEST_F(SFXDSDeviceTest, VolumeAndPitchAsDirectSoundValues)
     EXPECT_EQ(voice->_tellSample(), 0u);
 }
 
-TEST_F(SFXDSDeviceTest, LinearDistanceIsRefusedWithAnError)
+TEST_F(SFXDSDeviceTest, AChangeToLinearDistanceIsRefusedWithAnError)
 {
     open();
     test::LogCapture log;
+    // The sound system's default, which a new device is told, is no change.
+    mDevice->setDistanceModel(SFXDistanceModelLinear);
+    EXPECT_TRUE(log.lines().empty());
+    mDevice->setDistanceModel(SFXDistanceModelLogarithmic);
+    EXPECT_TRUE(log.lines().empty());
     mDevice->setDistanceModel(SFXDistanceModelLinear);
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
                              "SFXDSDevice::setDistanceModel - 'linear' distance attenuation "
                              "not supported by DirectSound"));
-    log.clear();
-    mDevice->setDistanceModel(SFXDistanceModelLogarithmic);
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(log.lines().size(), 1u);
 }
 
 TEST_F(SFXDSDeviceTest, ThreeDimensionalVoicesPlaceTheSoundAfterTheListener)

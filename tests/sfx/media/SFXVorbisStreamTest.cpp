@@ -4,14 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "sfx/media/sfxVorbisStream.h"
 #include "sfx/sfxTestClips.h"
 #include "sfx/sfxTestSupport.h"
 #include "support/logCapture.h"
+#include "support/programRun.h"
+#include "support/tempFolder.h"
 
 namespace
 {
@@ -108,6 +113,45 @@ TEST(SFXVorbisStream, ALengthTheFileCannotHoldIsCountedFromItsPackets)
         EXPECT_GE(decoded.size(), std::size_t(20000) * 2);
         EXPECT_LE(decoded.size(), std::size_t(ogg->getSampleCount()) * 2);
     }
+}
+
+// The reference decoder plays a file whose last page has a negative granule
+// position: so does this reader, sample for sample.
+TEST(SFXVorbisStream, ANegativeLastGranuleIsReadByDecodingAsTheReferenceDecoderDoes)
+{
+    const std::filesystem::path folder = test::freshFolder("vorbis_negative_granule");
+    struct Case
+    {
+        int channels;
+        long rate;
+        std::uint32_t samples;
+        std::int64_t granule;
+    };
+    for (const Case c :
+         {Case{1, 22050, 20000, -5}, Case{2, 44100, 30001, -1}, Case{1, 8000, 3000, INT64_MIN}})
+    {
+        SCOPED_TRACE(c.granule);
+        const test::Bytes ogg =
+            withLastGranule(test::oggVorbisFile(c.channels, c.rate, c.samples), std::uint64_t(c.granule));
+        test::writeFile(folder / "negative.ogg", std::string(ogg.begin(), ogg.end()));
+        const test::ProgramRun run =
+            test::runCommand("oggdec -Q -R -o '" + (folder / "negative.raw").string() + "' '" +
+                             (folder / "negative.ogg").string() + "'");
+        ASSERT_EQ(run.status, 0) << run.output;
+        const std::string reference = test::fileBytes(folder / "negative.raw");
+        ASSERT_GT(reference.size(), 0u);
+
+        const auto stream = openOgg(ogg);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(std::size_t(stream->getSampleCount()) * 2 * c.channels, reference.size());
+        const std::vector<std::uint8_t> decoded = decodeRest(*stream);
+        ASSERT_EQ(decoded.size(), reference.size());
+        EXPECT_EQ(std::memcmp(decoded.data(), reference.data(), decoded.size()), 0);
+        EXPECT_TRUE(stream->isEOS());
+        stream->reset();
+        EXPECT_EQ(decodeRest(*stream), decoded) << "a replay plays the same samples";
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(SFXVorbisStream, ClonesContinueAtTheSameSample)

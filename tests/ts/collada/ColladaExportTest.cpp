@@ -14,12 +14,15 @@
 #include <vector>
 
 #include "collision/optimizedPolyList.h"
+#include "core/mountSystem.h"
+#include "core/util/zip/zipVolume.h"
 #include "materials/baseMatInstance.h"
 #include "materials/material.h"
 #include "module/moduleTestSupport.h"
 #include "support/logCapture.h"
-#include "support/testMaterial.h"
+#include "support/mountedFolder.h"
 #include "support/tempFolder.h"
+#include "support/testMaterial.h"
 #include "ts/collada/colladaUtils.h"
 
 namespace
@@ -116,15 +119,15 @@ struct Exported
     }
 };
 
-/// Exports to the native file, named as an engine path with prefix ("c:"
-/// for the native drive), and loads what was written.
-void exportAndLoad(const OptimizedPolyList& list, const std::filesystem::path& file, Exported& out,
-                   const std::string& prefix = "")
+/// Exports to a file of the mounted folder, named by its engine path, and
+/// loads what was written.
+void exportAndLoad(const OptimizedPolyList& list, const test::MountedFolder& folder, const std::string& name,
+                   Exported& out)
 {
-    out.file = file;
-    std::filesystem::create_directories(file.parent_path());
-    ColladaUtils::exportToCollada(Quenor::Path((prefix + file.string()).c_str()), list);
-    ASSERT_TRUE(out.document.LoadFile(file.string().c_str())) << file;
+    out.file = folder.native(name);
+    std::filesystem::create_directories(out.file.parent_path());
+    ColladaUtils::exportToCollada(Quenor::Path(folder.path(name).c_str()), list);
+    ASSERT_TRUE(out.document.LoadFile(out.file.string().c_str())) << out.file;
 }
 
 /// Nine integers per triangle: point, normal and coordinate per corner; the
@@ -140,7 +143,7 @@ std::string cornerText(const std::vector<int>& points)
 
 TEST(ColladaExport, OneTriangleDocumentStructure)
 {
-    const std::filesystem::path folder = test::freshFolder("collada_export_structure");
+    const test::MountedFolder folder{"collada_export_structure"};
     Material brick;
     ASSERT_TRUE(brick.assignName("brickMat"));
     brick.mDiffuseMapFilename[0] = "brick_d";
@@ -150,7 +153,7 @@ TEST(ColladaExport, OneTriangleDocumentStructure)
     addPolygon(list, material, 0, 3);
 
     Exported doc;
-    exportAndLoad(list, folder / "tri.dae", doc);
+    exportAndLoad(list, folder, "tri.dae", doc);
     ASSERT_TRUE(doc.root());
 
     const TiXmlDeclaration* declaration = doc.document.FirstChild()->ToDeclaration();
@@ -256,7 +259,7 @@ TEST(ColladaExport, PolygonKindsBecomeReversedFans)
         {2, 3, {2, 1, 0}},
         {2, 5, {2, 1, 0, 3, 2, 0, 4, 3, 0}},
     };
-    const std::filesystem::path folder = test::freshFolder("collada_export_kinds");
+    const test::MountedFolder folder{"collada_export_kinds"};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " entries " << c.entries);
@@ -264,7 +267,7 @@ TEST(ColladaExport, PolygonKindsBecomeReversedFans)
         addPolygon(list, -1, c.kind, c.entries);
         addPolygon(list, -1, 0, 2, 100.0f); // too short: nothing
         Exported doc;
-        exportAndLoad(list, folder / "kinds.dae", doc);
+        exportAndLoad(list, folder, "kinds.dae", doc);
         EXPECT_EQ(doc.triangles(""), cornerText(c.corners));
         EXPECT_EQ(std::atoi(child(doc.mesh(), "triangles")->Attribute("count")), int(c.entries - 2));
     }
@@ -275,10 +278,11 @@ TEST(ColladaExport, NumbersAreFourDecimalsAndTexturesFlipped)
     OptimizedPolyList list;
     list.insertUV0(Point2F(0.25f, 0.8f));
     list.insertPoint(Point3F(-0.00001f, 1234.56789f, -2.5f));
-    const std::filesystem::path folder = test::freshFolder("collada_export_numbers");
+    const test::MountedFolder folder{"collada_export_numbers"};
     Exported doc;
-    exportAndLoad(list, folder / "n.dae", doc);
-    const TiXmlElement* uv = child(doc.mesh(), "source")->NextSiblingElement("source")->NextSiblingElement("source");
+    exportAndLoad(list, folder, "n.dae", doc);
+    const TiXmlElement* uv =
+        child(doc.mesh(), "source")->NextSiblingElement("source")->NextSiblingElement("source");
     EXPECT_STREQ(child(uv, "float_array")->GetText(), "0.2500 0.2000");
     char expected[128];
     std::snprintf(expected, sizeof(expected), "%.4f %.4f %.4f", double(-0.00001f), double(1234.56789f), -2.5);
@@ -310,15 +314,15 @@ TEST(ColladaExport, NumberTextMatchesPrintfOnSeededValues)
                       double(values[i + 1]), double(values[i + 2]));
         expected += buffer;
     }
-    const std::filesystem::path folder = test::freshFolder("collada_export_printf");
+    const test::MountedFolder folder{"collada_export_printf"};
     Exported doc;
-    exportAndLoad(list, folder / "p.dae", doc);
+    exportAndLoad(list, folder, "p.dae", doc);
     EXPECT_EQ(std::string(child(child(doc.mesh(), "source"), "float_array")->GetText()), expected);
 }
 
 TEST(ColladaExport, NamesMaterialsAndOrdersBlocks)
 {
-    const std::filesystem::path folder = test::freshFolder("collada_export_names");
+    const test::MountedFolder folder{"collada_export_names"};
     Material first;
     Material second;
     Material unnamed;
@@ -341,7 +345,7 @@ TEST(ColladaExport, NamesMaterialsAndOrdersBlocks)
     addPolygon(list, mc, 0, 3, 30.0f);
 
     Exported doc;
-    exportAndLoad(list, folder / "art" / "box.dae", doc);
+    exportAndLoad(list, folder, "art/box.dae", doc);
 
     // Blocks: unmaterialled first, then list order; an unused material none.
     std::vector<std::string> blocks;
@@ -376,10 +380,10 @@ TEST(ColladaExport, NamesMaterialsAndOrdersBlocks)
 
 TEST(ColladaExport, FoundTexturesAreRelativeToTheDocument)
 {
-    const std::filesystem::path folder = test::freshFolder("collada_export_texture");
+    const test::MountedFolder folder{"collada_export_texture"};
     // The image lies one folder above the document's: the search climbs.
     test::NativeDrive drive;
-    test::writeFile(folder / "art" / "grass.png", "not read");
+    test::writeFile(folder.native("art/grass.png"), "not read");
     Material grass;
     ASSERT_TRUE(grass.assignName("grass"));
     grass.mDiffuseMapFilename[0] = "grass";
@@ -387,17 +391,17 @@ TEST(ColladaExport, FoundTexturesAreRelativeToTheDocument)
     OptimizedPolyList list;
     addPolygon(list, list.insertMaterial(&instance), 0, 3);
     Exported doc;
-    exportAndLoad(list, folder / "art" / "shapes" / "field.dae", doc, "c:");
+    exportAndLoad(list, folder, "art/shapes/field.dae", doc);
     EXPECT_STREQ(child(child(child(doc.root(), "library_images"), "image"), "init_from")->GetText(),
                  "file://../grass.png");
 }
 
 TEST(ColladaExport, EmptyListGivesEmptySources)
 {
-    const std::filesystem::path folder = test::freshFolder("collada_export_empty");
+    const test::MountedFolder folder{"collada_export_empty"};
     OptimizedPolyList list;
     Exported doc;
-    exportAndLoad(list, folder / "empty.dae", doc);
+    exportAndLoad(list, folder, "empty.dae", doc);
     for (const TiXmlElement* s = child(doc.mesh(), "source"); s; s = s->NextSiblingElement("source"))
     {
         EXPECT_STREQ(child(s, "float_array")->Attribute("count"), "0");
@@ -412,32 +416,94 @@ TEST(ColladaExport, EmptyListGivesEmptySources)
 
 TEST(ColladaExport, TargetsLongAndUnwritable)
 {
-    const std::filesystem::path folder = test::freshFolder("collada_export_targets");
+    const test::MountedFolder folder{"collada_export_targets"};
     OptimizedPolyList list;
     addPolygon(list, -1, 0, 3);
 
     // A path of about 300 characters is written where it names, whole.
-    std::filesystem::path deep = folder;
-    while (deep.string().size() < 290)
-        deep /= "abcdefghijklmnopqrstuvwxyz";
-    const std::filesystem::path longTarget = deep / "long.dae";
-    ASSERT_GT(longTarget.string().size(), 256u);
-    std::filesystem::create_directories(deep);
+    std::string deep;
+    while (deep.size() < 290)
+        deep += "abcdefghijklmnopqrstuvwxyz/";
+    const std::string longTarget = deep + "long.dae";
     Exported doc;
-    exportAndLoad(list, longTarget, doc);
+    exportAndLoad(list, folder, longTarget, doc);
     EXPECT_EQ(doc.triangles(""), cornerText({2, 1, 0}));
 
     // A folder in the way: the error line, and the old file stays as it was.
-    test::writeFile(folder / "keep.dae", "old");
-    std::filesystem::create_directories(folder / "blocked.dae");
+    folder.write("keep.dae", "old");
+    std::filesystem::create_directories(folder.native("blocked.dae"));
     test::LogCapture log;
-    const std::string blocked = (folder / "blocked.dae").string();
-    ColladaUtils::exportToCollada(Quenor::Path(blocked.c_str()), list);
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "ColladaUtils::exportToCollada(): Unable to export to c:" + blocked));
-    EXPECT_TRUE(std::filesystem::is_directory(folder / "blocked.dae"));
-    EXPECT_EQ(readFile(folder / "keep.dae"), "old");
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    ColladaUtils::exportToCollada(Quenor::Path(folder.path("blocked.dae").c_str()), list);
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "ColladaUtils::exportToCollada(): Unable to export to " +
+                                                         folder.path("blocked.dae")));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.native("blocked.dae")));
+    EXPECT_EQ(folder.read("keep.dae"), "old");
+    for (const auto& entry : std::filesystem::directory_iterator(folder.native("")))
         EXPECT_NE(entry.path().extension(), ".saving") << entry.path();
+}
+
+TEST(ColladaExport, TargetsOutsideTheMountsOrInReadOnlyOnesAreRefusedAndWriteNothing)
+{
+    test::NativeDrive drive;
+    const test::MountedFolder folder{"collada_export_refused"};
+    // A read-only mount: an archive holding one file.
+    const std::string zip =
+        "import sys, zipfile\n"
+        "with zipfile.ZipFile(sys.argv[1], 'w') as z: z.writestr('readme.txt', 'packed')\n";
+    folder.write("zip.py", zip);
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + folder.native("zip.py").string() + "' '" +
+                           folder.native("pack.zip").string() + "'")
+                              .c_str()),
+              0);
+    Quenor::FS::FileSystemRef packed(new Quenor::ZipFileSystem(String(folder.path("pack.zip").c_str())));
+    ASSERT_TRUE(Quenor::FS::getMountSystem().mount(String("collada_export_packed"), packed));
+
+    OptimizedPolyList list;
+    addPolygon(list, -1, 0, 3);
+    const std::filesystem::path outside = folder.native("").parent_path();
+    struct Case
+    {
+        std::string target;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"../victim.dae", "it climbs out of its folder with \"..\""},
+        {"art/../../victim.dae", "it climbs out of its folder with \"..\""},
+        {folder.path("../victim.dae"), "it climbs out of its folder with \"..\""},
+        {"c:" + (outside / "victim.dae").string(), "it is an absolute path"},
+        {(outside / "victim.dae").string(), "it is an absolute path"},
+        {"collada_export_packed:/victim.dae", "its folder is read-only"},
+        {"nowhere:/victim.dae", "no mounted folder of the game holds it"},
+        {"art/", "it names no file"},
+    };
+    for (const Case& c : cases)
+    {
+        test::LogCapture log;
+        ColladaUtils::exportToCollada(Quenor::Path(c.target.c_str()), list);
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                                 "ColladaUtils::exportToCollada(): Unable to export to " +
+                                     std::string(Quenor::Path(c.target.c_str()).getFullPath().c_str()) +
+                                     ": " + c.why))
+            << c.target;
+    }
+    EXPECT_FALSE(std::filesystem::exists(outside / "victim.dae"));
+    EXPECT_FALSE(std::filesystem::exists(folder.native("victim.dae")));
+    // The current folder on the native drive is no mount of the game's.
+    {
+        const Quenor::Path cwd = Quenor::FS::getMountSystem().getCwd();
+        Quenor::FS::getMountSystem().setCwd(Quenor::Path(("c:" + folder.native("").string()).c_str()));
+        test::LogCapture log;
+        ColladaUtils::exportToCollada(Quenor::Path("victim.dae"), list);
+        Quenor::FS::getMountSystem().setCwd(cwd);
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                                 "ColladaUtils::exportToCollada(): Unable to export to "
+                                 "victim.dae: no mounted folder of the game holds it"));
+        EXPECT_FALSE(std::filesystem::exists(folder.native("victim.dae")));
+    }
+    // A relative name lands in the current folder's mount.
+    ColladaUtils::exportToCollada(Quenor::Path("exports/kept.dae"), list);
+    EXPECT_TRUE(std::filesystem::exists(folder.native("exports/kept.dae")));
+    Quenor::FS::getMountSystem().unmountFileSystem(packed);
 }
 
 namespace
@@ -462,7 +528,8 @@ print(nodes, len(d.geometries), tris)
 
 TEST(ColladaExport, OtherToolsReadTheSameTriangles)
 {
-    const std::filesystem::path folder = test::freshFolder("collada_export_tools");
+    const test::MountedFolder mounted{"collada_export_tools"};
+    const std::filesystem::path folder = mounted.native("");
     Material paint;
     ASSERT_TRUE(paint.assignName("paint"));
     ExportMatInstance instance(&paint);
@@ -471,7 +538,7 @@ TEST(ColladaExport, OtherToolsReadTheSameTriangles)
     addPolygon(list, material, 1, 6);
     addPolygon(list, -1, 0, 5, 10.0f);
     addPolygon(list, material, 2, 3, 20.0f);
-    ColladaUtils::exportToCollada(Quenor::Path((folder / "out.dae").string().c_str()), list);
+    ColladaUtils::exportToCollada(Quenor::Path(mounted.path("out.dae").c_str()), list);
     const std::uint32_t triangles = 4 + 3 + 1;
 
     test::writeFile(folder / "read.py", kPycolladaRead);

@@ -4,8 +4,10 @@
 #include <string>
 
 #include <dae/daeSIDResolver.h>
+#include <dom/domAnimation.h>
 #include <dom/domAnimation_clip.h>
 #include <dom/domLibrary_animation_clips.h>
+#include <dom/domLibrary_animations.h>
 #include <dom/domNode.h>
 
 #include "colladaTestDocument.h"
@@ -323,6 +325,14 @@ TEST(ColladaFixup, VisibilityChannelsGainTheirTarget)
         ASSERT_NE(visibility, nullptr);
         EXPECT_EQ(visibility->getAttribute("sid"), "visibility");
         EXPECT_EQ(daeSidRef("Box/visibility", box).resolve().elt, visibility);
+        // Driven by the channel, which now names the value made for it.
+        domChannel* channel = document.root()
+                                  ->getLibrary_animations_array()[0]
+                                  ->getAnimation_array()[0]
+                                  ->getAnimation_array()[0]
+                                  ->getChannel_array()[0];
+        EXPECT_STREQ(channel->getTarget(), "Box/visibility");
+        EXPECT_EQ(daeSidRef(channel->getTarget(), channel).resolve().elt, visibility);
         expectSecondRunChangesNothing(document);
     }
 }

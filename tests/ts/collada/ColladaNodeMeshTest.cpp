@@ -147,6 +147,30 @@ TEST_F(ColladaNodeMeshTest, UserPropertiesKeepTheirFirstValueAndTheirCase)
     EXPECT_EQ(node.userProperties().size(), 2u);
 }
 
+TEST_F(ColladaNodeMeshTest, ABlankVisibilityIsTheDefaultAndANumberItsOwn)
+{
+    struct Case
+    {
+        const char* value;
+        double visibility;
+    };
+    const Case cases[] = {{"", 1.0}, {" \n\t", 1.0}, {"0", 0.0}, {"0.25", 0.25}};
+    for (const Case& c : cases)
+    {
+        test::ColladaTestDocument document;
+        ASSERT_NE(document.open(scene(std::string("<node id=\"v\"><extra><technique profile=\"FCOLLADA\">"
+                                                  "<visibility>") +
+                                      c.value + "</visibility></technique></extra></node>")),
+                  nullptr);
+        const domNode* node = document.root()
+                                  ->getLibrary_visual_scenes_array()[0]
+                                  ->getVisual_scene_array()[0]
+                                  ->getNode_array()[0];
+        ColladaAppNode appNode(node, nullptr);
+        EXPECT_DOUBLE_EQ(appNode.extension().visibility.valueAt(0.0f), c.visibility) << '"' << c.value << '"';
+    }
+}
+
 TEST_F(ColladaNodeMeshTest, InstanceNodeCyclesAreSkipped)
 {
     ASSERT_NE(mDocument.open("<library_nodes><node id=\"loop\"><instance_node url=\"#loop\"/></node>"
@@ -154,12 +178,24 @@ TEST_F(ColladaNodeMeshTest, InstanceNodeCyclesAreSkipped)
                              scene("<node id=\"top\"><instance_node url=\"#loop\"/><instance_node url=\"#leaf\"/>"
                                    "<instance_node url=\"#leaf\"/><instance_node url=\"#nowhere\"/></node>")),
               nullptr);
-    test::LogCapture log;
-    ColladaAppNode top(firstNode(), nullptr);
-    ASSERT_EQ(top.getChildCount(), 3);
-    EXPECT_EQ(top.getChild(0)->getChildCount(), 0);
-    EXPECT_TRUE(top.getChild(1)->isSameNode(top.getChild(2)));
-    EXPECT_TRUE(log.contains("Failed to resolve instance_node with url=#nowhere"));
+    {
+        test::LogCapture log;
+        ColladaAppNode top(firstNode(), nullptr);
+        ASSERT_EQ(top.getChildCount(), 3);
+        EXPECT_EQ(top.getChild(0)->getChildCount(), 0);
+        EXPECT_TRUE(top.getChild(1)->isSameNode(top.getChild(2)));
+        EXPECT_TRUE(log.contains("Failed to resolve instance_node with url=#nowhere"));
+    }
+
+    // A node whose only child does not resolve has none, and says so once
+    // however often it is asked.
+    ColladaAppNode loop(mDocument.find<domNode>("loop"), nullptr);
+    test::LogCapture again;
+    for (int ask = 0; ask < 3; ++ask)
+        EXPECT_EQ(loop.getChildCount(), 0);
+    EXPECT_EQ(
+        again.count("Skipping instance_node with url=#loop: it instances its own ancestor or nests too deep"),
+        1u);
 }
 
 TEST_F(ColladaNodeMeshTest, CornersShareVerticesAndWindingTurns)

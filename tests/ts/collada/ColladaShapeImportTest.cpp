@@ -15,13 +15,17 @@
 
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
 #include "console/simTestSupport.h"
 #include "core/resourceManager.h"
+#include "materials/material.h"
 #include "materials/materialManager.h"
 #include "module/moduleTestSupport.h"
 #include "support/logCapture.h"
+#include "support/mountedFolder.h"
 #include "support/tempFolder.h"
 #include "ts/collada/colladaShapeLoader.h"
+#include "ts/tsMaterialList.h"
 #include "ts/tsMesh.h"
 #include "ts/tsShape.h"
 
@@ -268,6 +272,70 @@ TEST_F(ColladaShapeImportTest, ConstructorOptionsOverrideTheDocument)
     EXPECT_EQ(ColladaUtils::importOptions().upAxis, UPAXISTYPE_X_UP);
 }
 
+TEST_F(ColladaShapeImportTest, ChangedConstructorOptionsMakeTheCacheStale)
+{
+    writeScene("scene.dae");
+    auto constructorWith = [this](const std::string& fields)
+    {
+        test::writeFile(mRoot / "scene.cs", "singleton TSShapeConstructor(SceneDaeOptions)\n{\n"
+                                            "   baseShape = \"./scene.dae\";\n" +
+                                                fields + "};\n");
+        const std::string script = full("scene.cs");
+        const char* argv[] = {"exec", script.c_str()};
+        Con::executeFunctionTexts(2, argv);
+    };
+    struct Case
+    {
+        const char* unit;
+        const char* neverImport;
+        bool imports;
+        float width;
+        bool left;
+    };
+    // The scene's boxes reach from x = -2.5 to 3 at one metre per unit;
+    // without the node "left" its box stays, on the root.
+    const Case cases[] = {
+        {"1", "", true, 5.5f, true},      {"1", "", false, 5.5f, true},      {"2", "", true, 11.0f, true},
+        {"2", "left", true, 0.0f, false}, {"2", "left", false, 0.0f, false}, {"-1", "", true, 5.5f, true},
+        {"-1", "", false, 5.5f, true},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string label = std::string(c.unit) + " " + c.neverImport;
+        constructorWith(std::string("   unit = \"") + c.unit + "\";\n   neverImport = \"" + c.neverImport +
+                        "\";\n");
+        test::LogCapture log;
+        TSShape* shape = import("scene.dae");
+        ASSERT_NE(shape, nullptr) << label;
+        EXPECT_EQ(imported(log, "scene.cached.dts"), c.imports) << label;
+        if (c.left)
+        {
+            EXPECT_NEAR(shape->bounds.maxExtents.x - shape->bounds.minExtents.x, c.width, 1e-4f) << label;
+        }
+        EXPECT_EQ(shape->findNode("left") >= 0, c.left) << label;
+        delete shape;
+    }
+    // The defaults keep no record.
+    EXPECT_FALSE(fs::exists(mRoot / "scene.cached.options"));
+}
+
+TEST_F(ColladaShapeImportTest, AShapeFromTheCacheRunsItsMaterialsScript)
+{
+    writeScene("scene.dae");
+    delete import("scene.dae");
+    ASSERT_NE(Sim::lookupObject("scene_Red"), nullptr);
+    // As on a new start: the materials the import made are gone.
+    Con::evaluateText("scene_Red.delete(); scene_Blue.delete();");
+    ASSERT_EQ(Sim::lookupObject("scene_Red"), nullptr);
+    test::LogCapture log;
+    TSShape* shape = import("scene.dae");
+    ASSERT_NE(shape, nullptr);
+    delete shape;
+    EXPECT_FALSE(parsed(log));
+    EXPECT_NE(dynamic_cast<Material*>(Sim::lookupObject("scene_Red")), nullptr);
+    EXPECT_NE(dynamic_cast<Material*>(Sim::lookupObject("scene_Blue")), nullptr);
+}
+
 TEST_F(ColladaShapeImportTest, BadDocumentsGiveNoShape)
 {
     struct Case
@@ -461,6 +529,70 @@ TEST_F(ColladaShapeImportTest, AdjustFloorShiftsTheRootsAndTheirTranslationKeys)
     EXPECT_NEAR(shape->nodeTranslations[first + std::size_t(sequence.numKeyframes) - 1].z, 3.0f, 1e-4f);
 }
 
+TEST_F(ColladaShapeImportTest, AVisibilityChannelOfAnyCaseKeepsTheModelVisibleUntilItHidesIt)
+{
+    // Visible for the first second, hidden for the next; the node has no
+    // visibility value of its own.
+    for (const char* member : {"visibility", "VISIBILITY"})
+    {
+        const std::string animation =
+            "<library_animations><animation id=\"fade\"><source id=\"fade-in\"><float_array id=\"fade-ina\" "
+            "count=\"3\">0 1 2</float_array><technique_common><accessor source=\"#fade-ina\" "
+            "count=\"3\"><param "
+            "name=\"TIME\" type=\"float\"/></accessor></technique_common></source><source id=\"fade-out\">"
+            "<float_array id=\"fade-outa\" count=\"3\">1 0 0</float_array><technique_common><accessor "
+            "source=\"#fade-outa\" count=\"3\"><param type=\"float\"/></accessor></technique_common></source>"
+            "<sampler id=\"fade-s\"><input semantic=\"INPUT\" source=\"#fade-in\"/><input "
+            "semantic=\"OUTPUT\" "
+            "source=\"#fade-out\"/><input semantic=\"INTERPOLATION\" source=\"#fade-interp\"/></sampler>"
+            "<source id=\"fade-interp\"><Name_array id=\"fade-interpa\" count=\"3\">STEP STEP "
+            "STEP</Name_array>"
+            "<technique_common><accessor source=\"#fade-interpa\" count=\"3\"><param "
+            "type=\"name\"/></accessor>"
+            "</technique_common></source><channel source=\"#fade-s\" target=\"box/" +
+            std::string(member) + "\"/></animation></library_animations>";
+        const std::string name = std::string("fade_") + member + ".dae";
+        test::writeFile(mRoot / name, cubeDocument(cubeNode("box"), animation));
+        TSShape* shape = import(name);
+        ASSERT_NE(shape, nullptr) << member;
+        ASSERT_EQ(shape->objects.size(), 1u);
+        EXPECT_EQ(shape->objectStates[0].vis, 1.0f) << member;
+        ASSERT_EQ(shape->sequences.size(), 1u);
+        const TSShape::Sequence& sequence = shape->sequences[0];
+        ASSERT_TRUE(sequence.visibilityObjects.test(0)) << member;
+        ASSERT_GE(sequence.numKeyframes, 2);
+        const std::size_t first = std::size_t(sequence.baseObjectState);
+        EXPECT_EQ(shape->objectStates[first].vis, 1.0f) << member;
+        EXPECT_EQ(shape->objectStates[first + std::size_t(sequence.numKeyframes) - 1].vis, 0.0f) << member;
+        delete shape;
+    }
+}
+
+TEST_F(ColladaShapeImportTest, AMaterialNameWithBlanksIsKeptWhole)
+{
+    std::string document = cubeDocument(
+        "<node id=\"box\" name=\"box\"><instance_geometry url=\"#g\"><bind_material><technique_common>"
+        "<instance_material symbol=\"m\" target=\"#paint\"/></technique_common></bind_material>"
+        "</instance_geometry></node>",
+        "<library_effects><effect id=\"fx\"><profile_COMMON><technique sid=\"t\"><lambert><diffuse><color>1 "
+        "0 0 1"
+        "</color></diffuse></lambert></technique></profile_COMMON></effect></"
+        "library_effects><library_materials>"
+        "<material id=\"paint\" name=\"Red Paint\"><instance_effect url=\"#fx\"/></material>"
+        "</library_materials>");
+    document.replace(document.find("<triangles count=\"12\">"), 22,
+                     "<triangles count=\"12\" material=\"m\">");
+    test::writeFile(mRoot / "painted.dae", document);
+    TSShape* shape = import("painted.dae");
+    ASSERT_NE(shape, nullptr);
+    ASSERT_NE(shape->materialList, nullptr);
+    ASSERT_EQ(shape->materialList->size(), 1u);
+    EXPECT_EQ(shape->materialList->getMaterialName(0), String("Red Paint"));
+    delete shape;
+    const std::string script = test::fileBytes(mRoot / "materials.cs");
+    EXPECT_NE(script.find("mapTo = \"Red Paint\";"), std::string::npos) << script;
+}
+
 TEST_F(ColladaShapeImportTest, BaseOverStartNamesDetailsByTrailingNumbers)
 {
     struct Case
@@ -545,6 +677,44 @@ TEST_F(ColladaShapeImportTest, ExternalReferencesAreReadFromTheDocumentsFolderOn
                   !c.wheel)
             << c.url;
     }
+}
+
+TEST_F(ColladaShapeImportTest, ADocumentAtTheTopOfAMountBringsInItsParts)
+{
+    const test::MountedFolder top{"collada_top"};
+    top.write("parts/wheel.dae", partsDocument());
+    top.write("car.dae", referencingDocument("parts/wheel.dae#wheel"));
+    for (const std::string& path : {top.path("car.dae"), std::string("car.dae")})
+    {
+        test::LogCapture log;
+        TSShape* shape = importColladaShape(Quenor::Path(path.c_str()));
+        ASSERT_NE(shape, nullptr) << path;
+        EXPECT_GE(shape->findNode("wheel"), 0) << path;
+        delete shape;
+        EXPECT_FALSE(
+            log.contains(ConsoleLogEntry::Error, "Error: Failed to load external reference: parts/wheel.dae"))
+            << path;
+        std::filesystem::remove(top.native("car.cached.dts"));
+    }
+
+    // The same two files in an archive, whose mount's name is no URI scheme.
+    const std::string zip = "import sys, zipfile\n"
+                            "with zipfile.ZipFile(sys.argv[3], 'w') as z:\n"
+                            "    z.write(sys.argv[1], 'car.dae')\n"
+                            "    z.write(sys.argv[2], 'parts/wheel.dae')\n";
+    top.write("zip.py", zip);
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + top.native("zip.py").string() + "' '" +
+                           top.native("car.dae").string() + "' '" + top.native("parts/wheel.dae").string() +
+                           "' '" + top.native("car.kmz").string() + "'")
+                              .c_str()),
+              0);
+    test::LogCapture log;
+    TSShape* shape = importColladaShape(Quenor::Path(top.path("car.kmz").c_str()));
+    ASSERT_NE(shape, nullptr);
+    EXPECT_GE(shape->findNode("wheel"), 0);
+    delete shape;
+    EXPECT_FALSE(
+        log.contains(ConsoleLogEntry::Error, "Error: Failed to load external reference: parts/wheel.dae"));
 }
 
 TEST_F(ColladaShapeImportTest, ReferenceChainsAndCyclesEnd)

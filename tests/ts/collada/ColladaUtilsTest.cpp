@@ -193,7 +193,7 @@ TEST(ColladaUtils, BadDocumentsAreRefused)
          head + "<library_effects><effect id=\"fx\"><profile_COMMON><tech sid=\"t\">"
                 "<phong><diffuse><text",
          nullptr},
-        {"nested too deeply", deep, "Error: Could not parse bad.dae: elements are nested too deeply"},
+        {"nested too deeply", deep, "Error: Could not parse bad.dae: elements are nested too deeply (line 1)"},
         {"COLLADA 1.5",
          "<?xml version=\"1.0\"?><COLLADA xmlns=\"http://www.collada.org/2008/03/COLLADASchema\" "
          "version=\"1.5.0\"><library_geometries/></COLLADA>",

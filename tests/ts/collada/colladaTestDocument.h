@@ -13,6 +13,7 @@
 #include <dom/domCOLLADA.h>
 
 #include "ts/collada/colladaShapeLoader.h"
+#include "ts/collada/colladaTextReader.h"
 #include "ts/collada/colladaUtils.h"
 
 namespace test
@@ -62,12 +63,13 @@ public:
         return std::string(out.begin(), out.end());
     }
 
-    DAE& dae() { return mDae; }
+    DAE& dae() { return mDocuments.dae(); }
     domCOLLADA* root() { return mRoot; }
 
 private:
     daeErrorHandler* mPrevious;
-    DAE mDae{nullptr, nullptr, "1.4.1"};
+    ColladaUtils::DocumentDatabase mDocuments;
+    DAE& mDae = mDocuments.dae();
     domCOLLADA* mRoot = nullptr;
     std::string mName;
 };

@@ -9,6 +9,8 @@
 #include "core/mountSystem.h"
 #include "core/stream/fileStream.h"
 #include "core/stream/filterStream.h"
+#include "core/stream/memStream.h"
+#include "core/stream/safeFileWrite.h"
 #include "core/util/zip/compressor.h"
 #include "core/util/zip/zipCryptStream.h"
 #include "core/util/zip/zipSettings.h"
@@ -168,16 +170,25 @@ bool ZipArchive::openArchive(const char* fileName, AccessMode mode)
     if (std::uint32_t(mode) > std::uint32_t(AccessMode::ReadWrite) || String::isEmpty(fileName))
         return false;
     closeArchive();
-    mDiskStream = new FileStream;
-    if (!mDiskStream->open(String(fileName), mode))
+    // A new archive is written whole at its close; the file it replaces
+    // stays untouched until then, so nothing is opened now.
+    Stream* stream = nullptr;
+    if (mode == AccessMode::Write)
+        stream = mWriteStandIn = new MemStream(1);
+    else
     {
-        closeArchive();
-        return false;
+        mDiskStream = new FileStream;
+        if (!mDiskStream->open(String(fileName), mode))
+        {
+            closeArchive();
+            return false;
+        }
+        stream = mDiskStream;
     }
     const std::size_t length = std::strlen(fileName);
     mFilename = new char[length + 1];
     std::memcpy(mFilename, fileName, length + 1);
-    if (!openArchive(mDiskStream, mode))
+    if (!openArchive(stream, mode))
     {
         closeArchive();
         return false;
@@ -702,15 +713,15 @@ bool ZipArchive::extractFile(const char* pathInZip, const char* fileName, bool* 
     if (!entry || String::isEmpty(fileName))
         return false;
 
-    FileStream output;
-    if (!output.open(String(fileName), AccessMode::Write))
+    // The file is replaced only by a member that came out whole and true to
+    // its checksum.
+    SafeFileWrite file{String(fileName)};
+    if (!file.open())
         return false;
+    FileStream& output = file.stream();
     Stream* member = openFile(pathInZip, entry, AccessMode::Read);
     if (!member)
-    {
-        output.close();
         return false;
-    }
 
     CentralDir scratch;
     bool copied = true;
@@ -741,8 +752,7 @@ bool ZipArchive::extractFile(const char* pathInZip, const char* fileName, bool* 
         copied = false;
     }
     closeFile(member);
-    output.close();
-    return copied;
+    return copied && file.commit();
 }
 
 bool ZipArchive::deleteFile(const char* fileName)
@@ -783,6 +793,8 @@ bool ZipArchive::closeArchive()
         delete mDiskStream;
         mDiskStream = nullptr;
     }
+    delete mWriteStandIn;
+    mWriteStandIn = nullptr;
     mStream = nullptr;
     delete[] mFilename;
     mFilename = nullptr;
@@ -878,49 +890,14 @@ bool ZipArchive::rebuildArchive()
 {
     if (!mFilename)
         return false;
-
-    Quenor::FS::VirtualMountSystem& mounts = Quenor::FS::getMountSystem();
-    auto removeFile = [&mounts](const String& name)
-    {
-        const Quenor::Path path = mounts.makeAbsolute(Quenor::Path(name));
-        Quenor::FS::FileSystemRef volume = mounts.getFileSystem(path);
-        if (volume.isNull())
-            return false;
-        if (volume->isReadOnly())
-        {
-            mounts.log(
-                String::format("Cannot remove path %s, filesystem is read-only", path.getFullPath().c_str()));
-            return false;
-        }
-        return volume->remove(path);
-    };
-
-    const String fileName(mFilename);
-    if (mMode == AccessMode::Write)
-    {
-        const bool written = writeArchiveTo(mStream);
-        return mDiskStream ? mDiskStream->flush() && written : written;
-    }
-
-    // ReadWrite: the new archive is written beside the old one and takes its
-    // place only once it is complete.
-    const String newName = fileName + ".new";
-    const String oldName = fileName + ".old";
-    auto* target = new FileStream;
-    if (!target->open(newName, AccessMode::ReadWrite))
-    {
-        delete target;
+    // Both a new archive and a changed one are written beside the file and
+    // take its place whole: a full disk, a crash or another writer of the
+    // same file leaves the old archive as it was.
+    SafeFileWrite target{String(mFilename)};
+    if (!target.open())
         return false;
-    }
-    bool written = writeArchiveTo(target);
-    written = target->close() && written;
-    delete target;
-    if (!written)
-    {
-        removeFile(newName);
-        return false;
-    }
-
+    // The changed archive's members are still read from the old file.
+    const bool written = writeArchiveTo(&target.stream());
     if (mDiskStream)
     {
         mDiskStream->close();
@@ -928,18 +905,6 @@ bool ZipArchive::rebuildArchive()
         mDiskStream = nullptr;
     }
     mStream = nullptr;
-    if (!mounts.renamePath(Quenor::Path(fileName), Quenor::Path(oldName)))
-    {
-        removeFile(newName);
-        return false;
-    }
-    if (!mounts.renamePath(Quenor::Path(newName), Quenor::Path(fileName)))
-    {
-        mounts.renamePath(Quenor::Path(oldName), Quenor::Path(fileName));
-        removeFile(newName);
-        return false;
-    }
-    removeFile(oldName);
-    return true;
+    return written && target.commit();
 }
 } // namespace Zip

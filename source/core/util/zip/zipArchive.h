@@ -59,7 +59,8 @@ public:
     /// empty stream as a new archive; Write starts an empty one.
     virtual bool openArchive(Stream* stream, AccessMode mode = AccessMode::Read);
     /// Opens the file through the mount system in the same mode (Write
-    /// creates or truncates it; ReadWrite opens or creates it).
+    /// leaves the file as it is and replaces it whole at the close;
+    /// ReadWrite opens or creates it).
     virtual bool openArchive(const char* fileName, AccessMode mode = AccessMode::Read);
     /// The archive takes stream as its disk stream: it is closed and deleted
     /// with the archive. For the owner of a stream the archive was opened on.
@@ -124,6 +125,9 @@ protected:
 
     Stream* mStream = nullptr;
     FileStream* mDiskStream = nullptr;
+    /// Owned: what a new archive of a file is "opened" on until its close
+    /// writes the file whole.
+    Stream* mWriteStandIn = nullptr;
     AccessMode mMode = AccessMode::Read;
     EndOfCentralDir mEOCD;
     ArchiveEntry* mRoot = nullptr;

@@ -70,17 +70,9 @@ bool ZipFileSystem::isArchiveOpen()
     return mArchiveOpen;
 }
 
-FS::FileNodeRef ZipFileSystem::resolve(const Path& path)
+String ZipFileSystem::memberName(const Path& path) const
 {
-    if (!mInitialized)
-        initArchive();
-    if (mArchive.isNull() || !mArchive->getRoot())
-        return FS::FileNodeRef();
-
     String name = withoutLeadingSlash(Path::join(path.getPath(), '/', path.getFullFileName()));
-    if (name.isEmpty() && mZipNameIsDir)
-        return FS::FileNodeRef(new ZipFakeRootNode(path, mArchive, mFakeRootName));
-
     if (mZipNameIsDir && !name.isEmpty())
     {
         // Only the whole fake root name counts as its prefix: data2/x is not
@@ -91,7 +83,32 @@ FS::FileNodeRef ZipFileSystem::resolve(const Path& path)
             name = name.substr(length);
         name = withoutLeadingSlash(name);
     }
+    return name;
+}
 
+const Zip::CentralDir* ZipFileSystem::memberRecord(const Path& path)
+{
+    if (!mInitialized)
+        initArchive();
+    if (mArchive.isNull() || !mArchive->getRoot())
+        return nullptr;
+    const String name = memberName(path);
+    ZipArchive::ArchiveEntry* entry = name.isEmpty() ? nullptr : mArchive->lookupEntry(name.c_str());
+    return entry && !entry->mIsDirectory ? &entry->mCD : nullptr;
+}
+
+FS::FileNodeRef ZipFileSystem::resolve(const Path& path)
+{
+    if (!mInitialized)
+        initArchive();
+    if (mArchive.isNull() || !mArchive->getRoot())
+        return FS::FileNodeRef();
+
+    if (mZipNameIsDir &&
+        withoutLeadingSlash(Path::join(path.getPath(), '/', path.getFullFileName())).isEmpty())
+        return FS::FileNodeRef(new ZipFakeRootNode(path, mArchive, mFakeRootName));
+
+    const String name = memberName(path);
     if (name.isEmpty())
         return FS::FileNodeRef(new ZipDirectoryNode(path, mArchive, mArchive->getRoot()));
 

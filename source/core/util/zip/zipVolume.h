@@ -42,9 +42,17 @@ public:
     /// The archive, null until the first resolve or when it cannot be read.
     StrongRef<Zip::ZipArchive> getArchive() const { return mArchive; }
     const String& getFakeRootName() const { return mFakeRootName; }
+    const String& getZipFileName() const { return mZipFileName; }
+    /// The central record of the file member a path names, as resolve
+    /// reads the path (its stored and inflated sizes, before any byte is
+    /// inflated); null for a directory, a missing member or an unreadable
+    /// archive. Valid while the archive lives.
+    const Zip::CentralDir* memberRecord(const Path& path);
 
 private:
     void initArchive();
+    /// The member's name in the archive for a path as resolve is given it.
+    String memberName(const Path& path) const;
 
     bool mInitialized = false;
     bool mArchiveOpen = false;

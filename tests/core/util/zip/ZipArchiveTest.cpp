@@ -222,7 +222,12 @@ TEST_F(ZipArchiveTest, ExtractionChecksTheCrc)
     EXPECT_FALSE(archive.extractFile("stored.txt", enginePath("out/bad.txt").c_str(), &crcFail));
     EXPECT_TRUE(crcFail);
     EXPECT_TRUE(log.contains("ZipArchive::extractFile - CRC failure extracting file stored.txt"));
-    EXPECT_EQ(readFile(mDir / "out/bad.txt").size(), text.size() + 17) << "the output stays as written";
+    // A member that does not come out true replaces nothing: a file there
+    // before keeps its bytes, and none is made where there was none.
+    EXPECT_FALSE(std::filesystem::exists(mDir / "out/bad.txt"));
+    writeFile(mDir / "out/bad.txt", Bytes{'o', 'l', 'd'});
+    EXPECT_FALSE(archive.extractFile("stored.txt", enginePath("out/bad.txt").c_str(), &crcFail));
+    EXPECT_EQ(readFile(mDir / "out/bad.txt"), (Bytes{'o', 'l', 'd'}));
     EXPECT_FALSE(archive.extractFile("missing.txt", enginePath("out/missing.txt").c_str()));
 }
 
@@ -451,8 +456,9 @@ TEST_F(ZipArchiveTest, ARebuildThatCannotBeWrittenIsReported)
 {
     makeSample();
     const Bytes before = readFile(nativePath("sample.zip"));
-    // A folder where the new archive would go.
-    std::filesystem::create_directories(mDir / "sample.zip.new");
+    // A file no one may write is never replaced, whoever runs the test.
+    std::filesystem::permissions(mDir / "sample.zip",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
     test::LogCapture log;
     ZipArchive archive;
     ASSERT_TRUE(archive.openArchive(enginePath("sample.zip").c_str(), Mode::ReadWrite));
@@ -462,6 +468,17 @@ TEST_F(ZipArchiveTest, ARebuildThatCannotBeWrittenIsReported)
                              "ZipArchive::closeArchive - ziptest:/sample.zip: Could not "
                              "write the archive; its changes are lost."));
     EXPECT_EQ(readFile(nativePath("sample.zip")), before) << "the old archive stays";
+    std::filesystem::permissions(mDir / "sample.zip", std::filesystem::perms::owner_all);
+    for (const std::string& name : mDir.listFiles())
+        EXPECT_EQ(name.find(".saving"), std::string::npos) << name;
+
+    // A new archive over the old file leaves it as it was until the new one
+    // is complete.
+    ZipArchive fresh;
+    ASSERT_TRUE(fresh.openArchive(enginePath("sample.zip").c_str(), Mode::Write));
+    EXPECT_EQ(readFile(nativePath("sample.zip")), before) << "opened, nothing is written yet";
+    EXPECT_TRUE(fresh.closeArchive());
+    EXPECT_NE(readFile(nativePath("sample.zip")), before);
 
     ZipArchive onStream;
     MemStream memory(1024);

@@ -10,12 +10,15 @@
 #include "shaders/common/quenor.hlsl"
 #include "shaders/common/lighting.hlsl"
 
-// The texture coordinate of the screen position the volume covers.
-float2 screenCoord( float4 ssPos )
+// The texture coordinate of the screen position the volume covers, inside
+// the part of the G-buffer the view drew (rtParams: its left, top, width and
+// height as fractions of the buffer; a view narrower than the window fills
+// only part of it).
+float2 screenCoord( float4 ssPos, float4 rtParams )
 {
    float2 uv = ( ssPos.xy / ssPos.w + 1.0 ) * 0.5;
    uv.y = 1.0 - uv.y;
-   return uv;
+   return uv * rtParams.zw + rtParams.xy;
 }
 
 // The view-space point of depth (a fraction of the far distance, along the
@@ -28,10 +31,10 @@ float3 viewPositionAt( float3 rayPoint, float depth, float farDist )
 
 // The surface under a light volume's pixel: its view-space normal and
 // point. False where nothing was drawn (the sky).
-bool deferredSurface( sampler2D prePassBuffer, float4 ssPos, float3 vsRay, float farDist,
+bool deferredSurface( sampler2D prePassBuffer, float4 rtParams, float4 ssPos, float3 vsRay, float farDist,
                       out float3 normal, out float3 viewPos )
 {
-   float4 normalDepth = prepassUncondition( prePassBuffer, screenCoord( ssPos ) );
+   float4 normalDepth = prepassUncondition( prePassBuffer, screenCoord( ssPos, rtParams ) );
    normal = normalDepth.xyz;
    viewPos = viewPositionAt( vsRay, normalDepth.w, farDist );
    return normalDepth.w <= 0.9999;

@@ -20,11 +20,12 @@ float4 main( ConnectData IN,
              uniform float4 zNearFarInvNearFar : register(C5),
              uniform float4 lightParams : register(C6),
              uniform float shadowSoftness : register(C7),
-             uniform float4x4 viewToLightProj : register(C8) ) : COLOR0
+             uniform float4x4 viewToLightProj : register(C8),
+             uniform float4 rtParams0 : register(C20) ) : COLOR0
 {
    float3 normal;
    float3 viewPos;
-   if ( !deferredSurface( prePassBuffer, IN.ssPos, IN.vsRay, zNearFarInvNearFar.y, normal, viewPos ) )
+   if ( !deferredSurface( prePassBuffer, rtParams0, IN.ssPos, IN.vsRay, zNearFarInvNearFar.y, normal, viewPos ) )
       return float4( 0.0, 0.0, 0.0, 0.0 );
    float3 toLight = lightPosition - viewPos;
    float dist = length( toLight );

@@ -21,11 +21,12 @@ float4 main( ConnectData IN,
              uniform float2 lightAttenuation : register(C6),
              uniform float4 zNearFarInvNearFar : register(C7),
              uniform float shadowSoftness : register(C8),
-             uniform float4x4 viewToLightProj : register(C9) ) : COLOR0
+             uniform float4x4 viewToLightProj : register(C9),
+             uniform float4 rtParams0 : register(C20) ) : COLOR0
 {
    float3 normal;
    float3 viewPos;
-   if ( !deferredSurface( prePassBuffer, IN.ssPos, IN.vsRay, zNearFarInvNearFar.y, normal, viewPos ) )
+   if ( !deferredSurface( prePassBuffer, rtParams0, IN.ssPos, IN.vsRay, zNearFarInvNearFar.y, normal, viewPos ) )
       return float4( 0.0, 0.0, 0.0, 0.0 );
    float3 toLight = lightPosition - viewPos;
    float dist = length( toLight );

@@ -26,9 +26,10 @@ float4 main( ConnectData IN,
              uniform float4 atlasYOffset : register(C10),
              uniform float2 atlasScale : register(C11),
              uniform float4x4 viewToLightProj : register(C12),
-             uniform float4 farPlaneScalePSSM : register(C16) ) : COLOR0
+             uniform float4 farPlaneScalePSSM : register(C16),
+             uniform float4 rtParams0 : register(C20) ) : COLOR0
 {
-   float2 uv = screenCoord( IN.ssPos );
+   float2 uv = screenCoord( IN.ssPos, rtParams0 );
    float4 normalDepth = prepassUncondition( prePassBuffer, uv );
    if ( normalDepth.w > 0.9999 )
       return float4( 0.0, 0.0, 0.0, 0.0 );

@@ -33,9 +33,10 @@ void fizzle( float2 vpos, float visibility )
    clip( visibility - frac( dot( vpos, float2( 0.5, 0.25 ) ) ) );
 }
 
+// The frame goes to the screen as it is written.
 float4 hdrEncode( float4 sample )
 {
-   return float4( sample.rgb * 0.5, sample.a );
+   return sample;
 }
 
 #endif

@@ -1,0 +1,332 @@
+// Opening and closing the level editor, its menu bar, the choice of the
+// editor that fills its view, saving the level, and undo and redo.
+
+// The editors the menu bar chooses from: the name each goes by, the view it
+// draws in and its caption. The terrain editor serves both sculpting and
+// painting.
+$LevelEditor::toolCount = 0;
+function levelEditorAddTool(%name, %view, %caption)
+{
+   $LevelEditor::toolName[$LevelEditor::toolCount] = %name;
+   $LevelEditor::toolView[%name] = %view;
+   $LevelEditor::toolCaption[%name] = %caption;
+   $LevelEditor::toolCount++;
+}
+levelEditorAddTool("World", "EWorldEditor", "World Editor");
+levelEditorAddTool("TerrainSculpt", "ETerrainEditor", "Terrain Sculpt");
+levelEditorAddTool("TerrainPaint", "ETerrainEditor", "Terrain Paint");
+levelEditorAddTool("Decal", "EDecalEditor", "Decal Editor");
+levelEditorAddTool("DecalRoad", "ERoadEditor", "Decal Road Editor");
+levelEditorAddTool("MeshRoad", "EMeshRoadEditor", "Mesh Road Editor");
+levelEditorAddTool("River", "ERiverEditor", "River Editor");
+levelEditorAddTool("Forest", "EForestEditor", "Forest Editor");
+levelEditorAddTool("Convex", "EConvexEditor", "Convex Shape Editor");
+levelEditorAddTool("MissionArea", "EMissionAreaEditor", "Mission Area Editor");
+
+function isLevelEditorOpen()
+{
+   return isObject(LevelEditorGui) && LevelEditorGui.isAwake();
+}
+
+function toggleLevelEditor()
+{
+   if (isLevelEditorOpen())
+      closeLevelEditor();
+   else
+      openLevelEditor();
+}
+
+// The objects the editor keeps between its openings, made the first time.
+function levelEditorMakeOnce()
+{
+   if (isObject(LevelEditorGui))
+      return;
+   new UndoManager(EUndoManager) { numLevels = 200; };
+   new GizmoProfile(LevelEditorGizmos);
+   new WorldEditorSelection(EWorldEditorSelection);
+   new EditManager(LevelEditorManager);
+   exec("./levelEditor.gui");
+   EWorldEditor.setActiveSelection(EWorldEditorSelection);
+   levelEditorBuildMenus();
+   levelEditorBuildCreator();
+   levelEditorMakeToolObjects();
+}
+
+// Opens the editor over the level that is shown: false, with a line, when
+// there is none.
+function openLevelEditor()
+{
+   if (!isObject(MissionGroup) || !isObject(LocalClient))
+   {
+      error("Level editor - no level is loaded: start one with -level NAME");
+      return false;
+   }
+   if (isLevelEditorOpen())
+      return true;
+   levelEditorMakeOnce();
+   $LevelEditor::lastContent = Canvas.getContent();
+   $LevelEditor::lastControl = LocalClient.getControlObject();
+   levelEditorPlaceCamera();
+   Canvas.setContent(LevelEditorGui);
+   LevelEditorManager.editorEnabled();
+   VorlithKeys.pop();
+   LevelEditorKeys.push();
+   EditorCameraKeys.push();
+   levelEditorChoose($LevelEditor::tool $= "" ? "World" : $LevelEditor::tool);
+   echo("Level editor - editing " @ $Server::MissionFile);
+   return true;
+}
+
+// Opens the editor once the level has reached the program's own client
+// (its control object is set when the datablocks are through): the views
+// look through the client's camera. Gives up after a minute.
+function openLevelEditorWhenShown(%tries)
+{
+   %control = isObject(LocalClient) ? LocalClient.getControlObject() : 0;
+   if (isObject(%control))
+      return openLevelEditor();
+   if (%tries >= 1200)
+   {
+      error("Level editor - the level did not reach the client; the editor stays closed");
+      return false;
+   }
+   schedule(50, 0, openLevelEditorWhenShown, %tries + 1);
+   return true;
+}
+
+function closeLevelEditor()
+{
+   if (!isLevelEditorOpen())
+      return;
+   levelEditorLeaveTool();
+   LevelEditorKeys.pop();
+   EditorCameraKeys.pop();
+   VorlithKeys.push();
+   LevelEditorManager.editorDisabled();
+   if (isObject($LevelEditor::lastControl))
+      LocalClient.setControlObject($LevelEditor::lastControl);
+   if (isObject($LevelEditor::lastContent))
+      Canvas.setContent($LevelEditor::lastContent);
+   else
+      Canvas.setContent(PlayView);
+   echo("Level editor - closed");
+}
+
+// The views look through a free camera that starts where the level was
+// seen from.
+function levelEditorPlaceCamera()
+{
+   if (!isObject(EditorCamera))
+   {
+      new Camera(EditorCamera) { dataBlock = LevelEditorCameraData; };
+      MissionCleanup.add(EditorCamera);
+   }
+   %from = LocalClient.getControlObject();
+   if (isObject(%from) && %from != EditorCamera.getId())
+      EditorCamera.setTransform(%from.getTransform());
+   EditorCamera.setFlyMode();
+   LocalClient.setControlObject(EditorCamera);
+}
+
+// ---- Choosing an editor -----------------------------------------------------
+
+function levelEditorChoose(%name)
+{
+   %view = $LevelEditor::toolView[%name];
+   if (%view $= "")
+   {
+      error("Level editor - no editor \"" @ %name @ "\"");
+      return false;
+   }
+   levelEditorLeaveTool();
+   $LevelEditor::tool = %name;
+   for (%i = 0; %i < LevelEditorViewFrame.getCount(); %i++)
+   {
+      %other = LevelEditorViewFrame.getObject(%i);
+      %other.setVisible(%other.getName() $= %view);
+   }
+   LevelEditorToolCaption.setText($LevelEditor::toolCaption[%name]);
+   call("levelEditorEnter" @ %name);
+   %view.makeFirstResponder(true);
+   EWorldEditorStatusBarInfo.setText($LevelEditor::toolCaption[%name]);
+   return true;
+}
+
+function levelEditorLeaveTool()
+{
+   if ($LevelEditor::tool !$= "")
+      call("levelEditorLeave" @ $LevelEditor::tool);
+}
+
+// Which of the panel's lists shows above the inspector.
+function levelEditorShowList(%list)
+{
+   foreach$ (%name in "LevelEditorCreatorScroll LevelEditorBrushScroll LevelEditorMissionAreaMap")
+      %name.setVisible(%name $= %list);
+}
+
+// ---- Menus ------------------------------------------------------------------
+
+// One menu item of an editor's menu bar: a click on it or its accelerator
+// (pressed anywhere) calls the function with the argument.
+function editorMenuItem(%bar, %menu, %text, %id, %accelerator, %function, %argument)
+{
+   %command = %function @ "(" @ (%argument $= "" ? "" : "\"" @ %argument @ "\"") @ ");";
+   %bar.addMenuItem(%menu, %text, %id, %accelerator, -1, %command);
+   $EditorMenu::function[%bar.getName(), %menu, %text] = %function;
+   $EditorMenu::argument[%bar.getName(), %menu, %text] = %argument;
+}
+
+// A chosen item calls its function; separators and unknown items nothing.
+function editorMenuChosen(%bar, %menu, %text)
+{
+   %function = $EditorMenu::function[%bar.getName(), %menu, %text];
+   if (%function $= "")
+      return;
+   %argument = $EditorMenu::argument[%bar.getName(), %menu, %text];
+   if (%argument $= "")
+      call(%function);
+   else
+      call(%function, %argument);
+}
+
+function LevelEditorMenuBar::onMenuItemSelect(%this, %menuId, %menuText, %itemId, %itemText)
+{
+   editorMenuChosen(%this, %menuText, %itemText);
+}
+
+function levelEditorBuildMenus()
+{
+   %bar = LevelEditorMenuBar;
+   %bar.addMenu("File", 1);
+   editorMenuItem(%bar, "File", "Save Level", 1, "ctrl s", "levelEditorSave");
+   %bar.addMenuItem("File", "-", 2);
+   editorMenuItem(%bar, "File", "Play Level", 3, "", "closeLevelEditor");
+   editorMenuItem(%bar, "File", "Quit", 4, "", "quit");
+   %bar.addMenu("Edit", 2);
+   editorMenuItem(%bar, "Edit", "Undo", 1, "ctrl z", "levelEditorUndo");
+   editorMenuItem(%bar, "Edit", "Redo", 2, "ctrl y", "levelEditorRedo");
+   %bar.addMenuItem("Edit", "-", 3);
+   editorMenuItem(%bar, "Edit", "Cut", 4, "", "levelEditorCut");
+   editorMenuItem(%bar, "Edit", "Copy", 5, "", "levelEditorCopy");
+   editorMenuItem(%bar, "Edit", "Paste", 6, "", "levelEditorPaste");
+   %bar.addMenu("Editors", 3);
+   for (%i = 0; %i < $LevelEditor::toolCount; %i++)
+   {
+      %name = $LevelEditor::toolName[%i];
+      editorMenuItem(%bar, "Editors", $LevelEditor::toolCaption[%name], %i + 1, "", "levelEditorChoose", %name);
+   }
+   %bar.addMenu("Window", 4);
+   editorMenuItem(%bar, "Window", "GUI Editor", 1, "", "openGuiEditorScreen");
+   editorMenuItem(%bar, "Window", "Shape Preview", 2, "", "openShapePreview");
+}
+
+function levelEditorCut() { EWorldEditor.cutSelection(); }
+function levelEditorCopy() { EWorldEditor.copySelection(); }
+function levelEditorPaste() { EWorldEditor.pasteSelection(); }
+
+// ---- Undo, redo and saving --------------------------------------------------
+
+function levelEditorUndo()
+{
+   if (EUndoManager.getUndoCount() == 0)
+      return;
+   EUndoManager.undo();
+   levelEditorRefreshInspector();
+}
+
+function levelEditorRedo()
+{
+   if (EUndoManager.getRedoCount() == 0)
+      return;
+   EUndoManager.redo();
+   levelEditorRefreshInspector();
+}
+
+// Writes the level file, then the files beside it that its objects keep:
+// the terrains' heights and layers, the forests' trees and the decals.
+function levelEditorSave()
+{
+   %file = $Server::MissionFile;
+   if (%file $= "" || !isObject(MissionGroup))
+   {
+      error("Level editor - nothing to save");
+      return false;
+   }
+   // The file is written whole, not after the text it held: the objects a
+   // hand-written level lays out would otherwise load twice. A copy beside
+   // it is written first and kept should the new file fail.
+   %copy = %file @ ".new";
+   if (isFile(%copy))
+      fileDelete(%copy);
+   if (!MissionGroup.save(%copy))
+   {
+      error("Level editor - could not save " @ %file);
+      return false;
+   }
+   fileDelete(%file);
+   %saved = MissionGroup.save(%file);
+   if (%saved)
+      fileDelete(%copy);
+   levelEditorSaveFilesOf(MissionGroup);
+   decalManagerSave(%file @ ".decals");
+   EWorldEditor.isDirty = false;
+   if (%saved)
+      echo("Level editor - saved " @ %file);
+   else
+      error("Level editor - could not save " @ %file @ "; the level is in " @ %copy);
+   return %saved;
+}
+
+function levelEditorSaveFilesOf(%group)
+{
+   for (%i = 0; %i < %group.getCount(); %i++)
+   {
+      %object = %group.getObject(%i);
+      if (%object.isMemberOfClass("SimGroup"))
+         levelEditorSaveFilesOf(%object);
+      else if (%object.isMemberOfClass("TerrainBlock") && %object.terrainFile !$= "")
+         %object.save(%object.terrainFile);
+      else if (%object.isMemberOfClass("Forest") && %object.dataFile !$= "")
+         %object.saveDataFile(%object.dataFile);
+   }
+}
+
+// ---- The editor's keys and the camera's ---------------------------------------
+
+new ActionMap(LevelEditorKeys);
+LevelEditorKeys.bindCmd(keyboard, "f11", "", "toggleLevelEditor();");
+LevelEditorKeys.bindCmd(keyboard, "delete", "", "levelEditorDelete();");
+
+// While the right button steers the camera (the view turns the cursor off
+// and captures the mouse), the mouse turns it and W, A, S, D, E and C fly
+// it; with the cursor on, mouse and keys are the editors' own.
+new ActionMap(EditorCameraKeys);
+EditorCameraKeys.bind(mouse, xaxis, levelEditorYaw);
+EditorCameraKeys.bind(mouse, yaxis, levelEditorPitch);
+EditorCameraKeys.bind(keyboard, w, levelEditorForward);
+EditorCameraKeys.bind(keyboard, s, levelEditorBackward);
+EditorCameraKeys.bind(keyboard, a, levelEditorLeft);
+EditorCameraKeys.bind(keyboard, d, levelEditorRight);
+EditorCameraKeys.bind(keyboard, e, levelEditorUp);
+EditorCameraKeys.bind(keyboard, c, levelEditorDown);
+
+function levelEditorSteering()
+{
+   return !Canvas.isCursorOn();
+}
+function levelEditorYaw(%value) { if (levelEditorSteering()) $mvYaw += %value * 0.005; }
+function levelEditorPitch(%value) { if (levelEditorSteering()) $mvPitch += %value * 0.005; }
+// A key let go always stops: the cursor may have come back meanwhile.
+function levelEditorFly(%variable, %down)
+{
+   if (%down && !levelEditorSteering())
+      return;
+   setVariable(%variable, %down ? 10 : 0);
+}
+function levelEditorForward(%down) { levelEditorFly("$mvForwardAction", %down); }
+function levelEditorBackward(%down) { levelEditorFly("$mvBackwardAction", %down); }
+function levelEditorLeft(%down) { levelEditorFly("$mvLeftAction", %down); }
+function levelEditorRight(%down) { levelEditorFly("$mvRightAction", %down); }
+function levelEditorUp(%down) { levelEditorFly("$mvUpAction", %down); }
+function levelEditorDown(%down) { levelEditorFly("$mvDownAction", %down); }

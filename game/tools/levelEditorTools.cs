@@ -1,0 +1,463 @@
+// The editors the level editor chooses from: what each needs when it is
+// chosen and left, and the callbacks each raises (selections shown in the
+// inspector, the objects they make, the status lines).
+
+// The tools' own objects beside the views: the forest's brush and its tool.
+function levelEditorMakeToolObjects()
+{
+   new ForestBrushTool(EForestBrushTool) { size = 4; pressure = 0.5; hardness = 1; };
+   levelEditorMakeForestBrush();
+   EWorldEditor.ignoreObjClass("TerrainBlock", "ScatterSky", "SkyBox", "Sun", "GroundCover", "Precipitation");
+}
+
+// The status line the forest editor and its tools write to.
+function EditorGuiStatusBar::setInfo(%this, %text)
+{
+   EWorldEditorStatusBarInfo.setText(%text);
+}
+
+function EditorGuiStatusBar::setSelection(%this, %text)
+{
+   EWorldEditorStatusBarSelection.setText(%text);
+}
+
+// ---- The inspector ------------------------------------------------------------
+
+function levelEditorInspect(%object)
+{
+   if (isObject(%object))
+      LevelEditorInspector.inspect(%object);
+   else
+      LevelEditorInspector.inspect(0);
+}
+
+function levelEditorRefreshInspector()
+{
+   LevelEditorInspector.refresh();
+}
+
+// Every field typed into the inspector is one step of undo.
+function LevelEditorInspector::onInspectorFieldModified(%this, %object, %field, %index, %old, %new)
+{
+   %action = new InspectorFieldUndoAction()
+   {
+      actionName = "Change " @ %field;
+      inspectorGui = %this;
+      objectId = %object.getId();
+      fieldName = %field;
+      fieldValue = %old;
+      arrayIndex = %index;
+   };
+   %action.addToManager(EUndoManager);
+   EWorldEditor.isDirty = true;
+   // A moved object takes its selection's centre, and the gizmo, with it.
+   EWorldEditor.invalidateSelectionCentroid();
+   // The keys go back to the view once the edit is in: the row's text edit
+   // would take Ctrl+Z as its own, and the level's undo is what follows.
+   schedule(0, 0, levelEditorFocusView);
+}
+
+function levelEditorFocusView()
+{
+   %view = $LevelEditor::toolView[$LevelEditor::tool];
+   if (isObject(%view) && isLevelEditorOpen())
+      %view.makeFirstResponder(true);
+}
+
+// ---- World editor -------------------------------------------------------------
+
+function levelEditorEnterWorld()
+{
+   levelEditorShowList("LevelEditorCreatorScroll");
+   LevelEditorInspectorCaption.setText("Inspector");
+   if (EWorldEditor.getSelectionSize() > 0)
+      levelEditorInspect(EWorldEditor.getSelectedObject(0));
+}
+
+function levelEditorLeaveWorld()
+{
+}
+
+function EWorldEditor::onSelect(%this, %object)
+{
+   levelEditorInspect(%object);
+   EWorldEditorStatusBarSelection.setText(%this.getSelectionSize() @ " selected");
+}
+
+function EWorldEditor::onMultiSelect(%this, %set, %added)
+{
+   if (%this.getSelectionSize() > 0)
+      levelEditorInspect(%this.getSelectedObject(0));
+   EWorldEditorStatusBarSelection.setText(%this.getSelectionSize() @ " selected");
+}
+
+function EWorldEditor::onUnSelect(%this, %object)
+{
+   if (LevelEditorInspector.getInspectObject(0) == %object)
+      levelEditorInspect(0);
+   EWorldEditorStatusBarSelection.setText(%this.getSelectionSize() @ " selected");
+}
+
+function EWorldEditor::onClearSelection(%this)
+{
+   levelEditorInspect(0);
+   EWorldEditorStatusBarSelection.setText("");
+}
+
+function EWorldEditor::onClick(%this, %object)
+{
+}
+
+function EWorldEditor::onDblClick(%this, %object)
+{
+}
+
+function EWorldEditor::onEndDrag(%this, %object)
+{
+   levelEditorRefreshInspector();
+}
+
+function EWorldEditor::onWorldEditorUndo(%this)
+{
+   levelEditorRefreshInspector();
+}
+
+function EWorldEditor::onGuiUpdate(%this, %text)
+{
+}
+
+function EWorldEditor::onSelectionCentroidChanged(%this)
+{
+}
+
+// Delete removes the world editor's selection (with undo) or the node or
+// decal the other editors have selected.
+function levelEditorDelete()
+{
+   switch$ ($LevelEditor::tool)
+   {
+      case "World":
+         if (EWorldEditor.getSelectionSize() > 0)
+            EWorldEditor.cutSelection();
+      case "Decal":
+         EDecalEditor.deleteSelectedDecal();
+      case "DecalRoad":
+         ERoadEditor.deleteNode();
+      case "MeshRoad":
+         EMeshRoadEditor.deleteNode();
+      case "River":
+         ERiverEditor.deleteNode();
+      case "Convex":
+         EConvexEditor.handleDelete();
+   }
+}
+
+// ---- Terrain sculpting and painting ---------------------------------------------
+
+function levelEditorEnterTerrainSculpt()
+{
+   levelEditorEnterTerrain();
+   ETerrainEditor.setAction("raiseHeight");
+   EWorldEditorStatusBarInfo.setText("Terrain Sculpt: raise the ground");
+}
+
+function levelEditorEnterTerrainPaint()
+{
+   levelEditorEnterTerrain();
+   ETerrainEditor.setAction("paintMaterial");
+   // The layer painted: the terrain's first (others are chosen from the
+   // inspector's list of the terrain's materials).
+   if (ETerrainEditor.getMaterialCount() > 0)
+      ETerrainEditor.paintIndex = 0;
+   EWorldEditorStatusBarInfo.setText("Terrain Paint: the terrain's first layer");
+}
+
+function levelEditorEnterTerrain()
+{
+   levelEditorShowList("LevelEditorCreatorScroll");
+   ETerrainEditor.attachTerrain();
+   ETerrainEditor.setBrushType("ellipse");
+   ETerrainEditor.setBrushSize(9, 9);
+   ETerrainEditor.setBrushPressure(1);
+   ETerrainEditor.setBrushSoftness(1);
+   ETerrainEditor.adjustHeightVal = 4;
+   %terrain = ETerrainEditor.getActiveTerrain();
+   if (isObject(%terrain))
+      levelEditorInspect(%terrain);
+}
+
+function levelEditorLeaveTerrainSculpt()
+{
+}
+
+function levelEditorLeaveTerrainPaint()
+{
+}
+
+function ETerrainEditor::onGuiUpdate(%this, %text)
+{
+}
+
+function ETerrainEditor::onBrushChanged(%this)
+{
+}
+
+function ETerrainEditor::onActiveTerrainChange(%this, %terrain)
+{
+}
+
+// ---- Decals -------------------------------------------------------------------
+
+function levelEditorEnterDecal()
+{
+   levelEditorShowList("LevelEditorCreatorScroll");
+   if (!isObject(EDecalEditor.currentDecalData))
+      EDecalEditor.currentDecalData = levelEditorFirstOfClass("DecalData");
+   EDecalEditor.setMode("AddDecalMode");
+   EWorldEditorStatusBarInfo.setText("Decal Editor: click to stamp " @ EDecalEditor.currentDecalData.getName());
+}
+
+function levelEditorLeaveDecal()
+{
+}
+
+function EDecalEditor::onSelectInstance(%this, %id, %lookupName)
+{
+}
+
+function EDecalEditor::onCreateInstance(%this, %id, %lookupName)
+{
+}
+
+function EDecalEditor::onDeleteInstance(%this, %id, %lookupName)
+{
+}
+
+// The first datablock of a class the level's client has.
+function levelEditorFirstOfClass(%class)
+{
+   for (%i = 0; %i < DataBlockGroup.getCount(); %i++)
+   {
+      %block = DataBlockGroup.getObject(%i);
+      if (%block.isMemberOfClass(%class))
+         return %block;
+   }
+   return 0;
+}
+
+// ---- Decal roads, mesh roads and rivers -------------------------------------------
+
+function levelEditorEnterDecalRoad()
+{
+   levelEditorShowList("LevelEditorCreatorScroll");
+   ERoadEditor.setMode("RoadEditorAddRoadMode");
+   EWorldEditorStatusBarInfo.setText("Decal Road Editor: click node by node, Return ends");
+}
+
+function levelEditorLeaveDecalRoad()
+{
+}
+
+function levelEditorEnterMeshRoad()
+{
+   levelEditorShowList("LevelEditorCreatorScroll");
+   EMeshRoadEditor.setMode("MeshRoadEditorAddRoadMode");
+   EWorldEditorStatusBarInfo.setText("Mesh Road Editor: click node by node, Return ends");
+}
+
+function levelEditorLeaveMeshRoad()
+{
+}
+
+function levelEditorEnterRiver()
+{
+   levelEditorShowList("LevelEditorCreatorScroll");
+   ERiverEditor.setMode("RiverEditorAddRiverMode");
+   EWorldEditorStatusBarInfo.setText("River Editor: click node by node, Return ends");
+}
+
+function levelEditorLeaveRiver()
+{
+}
+
+// The river editor asks its script for each new river.
+function ERiverEditor::createRiver(%this)
+{
+   return new River() { rippleTex = ""; foamTex = ""; depthGradientTex = ""; };
+}
+
+// What the road editors say of their selections and modes.
+function ERoadEditor::onRoadSelected(%this, %road) { levelEditorInspect(%road); }
+function ERoadEditor::onNodeSelected(%this, %node) { levelEditorRefreshInspector(); }
+function ERoadEditor::onNodeModified(%this, %node) { levelEditorRefreshInspector(); }
+function ERoadEditor::onRoadCreation(%this) {}
+function ERoadEditor::paletteSync(%this, %mode) {}
+function EMeshRoadEditor::onRoadSelected(%this, %road) { levelEditorInspect(%road); }
+function EMeshRoadEditor::onNodeSelected(%this, %node) { levelEditorRefreshInspector(); }
+function EMeshRoadEditor::onNodeModified(%this, %node) { levelEditorRefreshInspector(); }
+function EMeshRoadEditor::onRoadCreation(%this) {}
+function EMeshRoadEditor::paletteSync(%this, %mode) {}
+function ERiverEditor::onRoadSelected(%this, %road) { levelEditorInspect(%road); }
+function ERiverEditor::onNodeSelected(%this, %node) { levelEditorRefreshInspector(); }
+function ERiverEditor::onNodeModified(%this, %node) { levelEditorRefreshInspector(); }
+function ERiverEditor::onRoadCreation(%this) {}
+function ERiverEditor::paletteSync(%this, %mode) {}
+
+function ERiverEditor::onRiverSelected(%this, %river)
+{
+   levelEditorInspect(%river);
+}
+
+// ---- Forest -------------------------------------------------------------------
+
+// The brush the forest editor paints with: every tree type of the game.
+function levelEditorMakeForestBrush()
+{
+   if (!isObject(LevelEditorTreeBrush))
+   {
+      %brush = new ForestBrush(LevelEditorTreeBrush);
+      ForestBrushGroup.add(%brush);
+   }
+   // The game's own tree types; the stand-in only when there are none.
+   %types = "";
+   for (%i = 0; %i < DataBlockGroup.getCount(); %i++)
+   {
+      %block = DataBlockGroup.getObject(%i);
+      if (%block.isMemberOfClass("ForestItemData") && %block.getName() !$= "LevelEditorStandInTree")
+         %types = %types SPC %block.getName();
+   }
+   if (trim(%types) $= "")
+      %types = "LevelEditorStandInTree";
+   foreach$ (%type in %types)
+   {
+      if (isObject(LevelEditorTreeBrush.findObjectByInternalName(%type)))
+         continue;
+      %element = new ForestBrushElement() { internalName = %type; forestItemData = %type; };
+      LevelEditorTreeBrush.add(%element);
+   }
+   ForestEditBrushTree.open(ForestBrushGroup);
+   ForestEditBrushTree.buildVisibleTree();
+}
+
+function levelEditorEnterForest()
+{
+   levelEditorShowList("LevelEditorBrushScroll");
+   levelEditorMakeForestBrush();
+   EForestEditor.setActiveForest(levelEditorForest());
+   EForestEditor.setActiveTool(EForestBrushTool);
+   EWorldEditorStatusBarInfo.setText("Forest Editor: paint trees");
+   levelEditorSelectBrush();
+}
+
+// The whole brush: each stroke plants its tree types by their share.
+function levelEditorSelectBrush()
+{
+   levelEditorMakeForestBrush();
+   // Rows are made as their parents open: the group's, then the brush's.
+   ForestEditBrushTree.expandItem(ForestEditBrushTree.getFirstRootItem(), true);
+   ForestEditBrushTree.buildVisibleTree();
+   ForestEditBrushTree.expandItem(ForestEditBrushTree.findItemByObjectId(LevelEditorTreeBrush.getId()), true);
+   ForestEditBrushTree.buildVisibleTree();
+   ForestEditBrushTree.clearSelection();
+   for (%i = 0; %i < LevelEditorTreeBrush.getCount(); %i++)
+      ForestEditBrushTree.addSelection(ForestEditBrushTree.findItemByObjectId(LevelEditorTreeBrush.getObject(%i).getId()));
+}
+
+function levelEditorLeaveForest()
+{
+}
+
+// The level's forest, made when it has none.
+function levelEditorForest()
+{
+   %forest = levelEditorFindOfClass(MissionGroup, "Forest");
+   if (isObject(%forest))
+      return %forest;
+   // Without a planting file the forest makes one beside the level.
+   %forest = new Forest(theForest);
+   MissionGroup.add(%forest);
+   return %forest;
+}
+
+function EForestEditor::onActiveForestUpdated(%this, %forest, %createNew)
+{
+   if (%createNew)
+      %this.setActiveForest(levelEditorForest());
+}
+
+// The first object of a class in a group or the groups inside it.
+function levelEditorFindOfClass(%group, %class)
+{
+   for (%i = 0; %i < %group.getCount(); %i++)
+   {
+      %object = %group.getObject(%i);
+      if (%object.isMemberOfClass(%class))
+         return %object;
+      if (%object.isMemberOfClass("SimGroup"))
+      {
+         %found = levelEditorFindOfClass(%object, %class);
+         if (isObject(%found))
+            return %found;
+      }
+   }
+   return 0;
+}
+
+// ---- Convex shapes ----------------------------------------------------------------
+
+function levelEditorEnterConvex()
+{
+   levelEditorShowList("LevelEditorCreatorScroll");
+   EWorldEditorStatusBarInfo.setText("Convex Shape Editor: drag faces, Delete removes");
+}
+
+function levelEditorLeaveConvex()
+{
+}
+
+function EConvexEditor::onSelectionChanged(%this, %shape, %face)
+{
+   levelEditorInspect(%shape);
+}
+
+// ---- Mission area -----------------------------------------------------------------
+
+function levelEditorEnterMissionArea()
+{
+   levelEditorShowList("LevelEditorMissionAreaMap");
+   %area = levelEditorFindOfClass(MissionGroup, "MissionArea");
+   if (!isObject(%area))
+   {
+      // A level without one gets one over its terrain (or around the origin).
+      %terrain = levelEditorFindOfClass(MissionGroup, "TerrainBlock");
+      %rect = "-128 -128 256 256";
+      if (isObject(%terrain))
+      {
+         %box = %terrain.getWorldBox();
+         %rect = mFloor(getWord(%box, 0)) SPC mFloor(getWord(%box, 1)) SPC
+                 mFloor(getWord(%box, 3) - getWord(%box, 0)) SPC mFloor(getWord(%box, 4) - getWord(%box, 1));
+      }
+      %area = new MissionArea() { area = %rect; };
+      MissionGroup.add(%area);
+   }
+   EMissionAreaEditor.setSelectedMissionArea(%area);
+   // The map shows the terrain's heights; it forgets both while hidden.
+   LevelEditorMissionAreaMap.updateTerrain();
+   LevelEditorMissionAreaMap.setMissionArea(%area);
+   levelEditorInspect(%area);
+   EWorldEditorStatusBarInfo.setText("Mission Area Editor: drag the area's edges");
+}
+
+function levelEditorLeaveMissionArea()
+{
+}
+
+function LevelEditorMissionAreaMap::onMissionAreaModified(%this)
+{
+   levelEditorRefreshInspector();
+}
+
+function EMissionAreaEditor::onMissionAreaSelected(%this, %area)
+{
+   levelEditorInspect(%area);
+}

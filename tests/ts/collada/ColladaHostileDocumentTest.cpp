@@ -1,0 +1,215 @@
+// Documents made to hurt the importer: each is refused with a line naming
+// its file, caches nothing, and costs bounded time and memory, measured with
+// the process's own counters (processor time and peak resident size).
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "console/runtime/consoleVariables.h"
+#include "console/simTestSupport.h"
+#include "materials/materialManager.h"
+#include "module/moduleTestSupport.h"
+#include "support/logCapture.h"
+#include "support/tempFolder.h"
+#include "support/testPaths.h"
+#include "ts/collada/colladaShapeLoader.h"
+#include "ts/tsShape.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+/// A value of /proc/self/status in KiB ("VmHWM", "VmRSS"); -1 when absent.
+long hostileStatusKiB(const std::string& key)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key + ":", 0) == 0)
+            return std::strtol(line.c_str() + key.size() + 1, nullptr, 10);
+    return -1;
+}
+
+/// Processor time this process has used, user and system, in seconds.
+double hostileProcessSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct HostileCost
+{
+    double seconds = 0.0;
+    long peakKiBAboveBase = 0;
+    bool measured = false;
+};
+
+/// What run costs: the processor time it took and how far the peak
+/// resident size rose above the size before it (the peak is reset first).
+HostileCost hostileCostOf(const std::function<void()>& run)
+{
+    HostileCost cost;
+    {
+        std::ofstream clear("/proc/self/clear_refs");
+        clear << "5";
+        clear.flush();
+        cost.measured = bool(clear);
+    }
+    const long base = hostileStatusKiB("VmRSS");
+    const double start = hostileProcessSeconds();
+    run();
+    cost.seconds = hostileProcessSeconds() - start;
+    cost.peakKiBAboveBase = hostileStatusKiB("VmHWM") - base;
+    cost.measured = cost.measured && base >= 0;
+    return cost;
+}
+
+/// A hostile document the COLLADA fuzz targets start from.
+fs::path hostileSeed(const std::string& name)
+{
+    return fs::path(test::gameFolder()).parent_path() / "fuzz" / "corpus" / "ColladaHostile" / name;
+}
+} // namespace
+
+class ColladaHostileDocumentTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ColladaUtils::importOptions().reset(); }
+    void TearDown() override
+    {
+        Con::setVariableText("$pref::Collada::MaxDocumentSize", "");
+        Con::setVariableText("$pref::Collada::MaxArchiveRatio", "");
+        fs::remove_all(mRoot);
+    }
+
+    std::string full(const std::string& name) const { return "c:" + (mRoot / name).string(); }
+
+    test::NativeDrive mDrive;
+    test::ScriptEngine mEngine;
+    test::SimKernel mKernel;
+    MaterialManager mManager;
+    fs::path mRoot = test::freshFolder("collada_hostile");
+};
+
+TEST_F(ColladaHostileDocumentTest, EachIsRefusedWithItsFileNamedInBoundedTimeAndMemory)
+{
+    test::writeFile(mRoot / "outside.dae", test::fileBytes(hostileSeed("self.dae")));
+    struct Case
+    {
+        const char* name;
+        /// The line the refusal gives, with {file} for the file's full name.
+        std::string line;
+        bool shape;
+        ConsoleLogEntry::Level level = ConsoleLogEntry::Error;
+    };
+    const std::string parse = "Error: Could not parse {file}: ";
+    const Case cases[] = {
+        // Entities of entities: 10^9 copies of a word.
+        {"laughs.dae", parse + "a document type declaration is not accepted (line 2)", false},
+        // An entity naming a local file.
+        {"entity.dae", parse + "a document type declaration is not accepted (line 2)", false},
+        // A megabyte of '<' followed by spaces.
+        {"openings.dae", parse + "a '<' begins no tag (line 2)", false},
+        // 821 bytes claiming 10^9 vertices and triangles.
+        {"billion.dae", parse + "a count claims more items than the whole document could hold (line 2)",
+         false},
+        // A node instancing itself through the document's own file.
+        {"self.dae",
+         "Skipping instance_node with url=self.dae#part: it instances its own ancestor or nests too deep",
+         true, ConsoleLogEntry::Warning},
+        {"outside.dae", "Error: Failed to load external reference: ../outside.dae", true},
+        // A 4 KiB member inflating to 4 MiB.
+        {"inflated.kmz",
+         "Error: Could not read sketchup_inflated:/models/inflated.dae into memory: it inflates from 4271 to "
+         "4194543 bytes in the archive {file}, more than $pref::Collada::MaxArchiveRatio (200) times",
+         false},
+        // A member whose record claims 20 MB stored in an archive of 288
+        // bytes, inflating to 3 GB.
+        {"lying.kmz", "ZipFileSystem: failed to open zip archive {file}", false},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string name = std::string("models/") + c.name;
+        const std::string text = test::fileBytes(hostileSeed(c.name));
+        ASSERT_FALSE(text.empty()) << hostileSeed(c.name);
+        test::writeFile(mRoot / name, text);
+        test::LogCapture log;
+        TSShape* shape = nullptr;
+        const HostileCost cost =
+            hostileCostOf([&] { shape = importColladaShape(Quenor::Path(full(name).c_str())); });
+        EXPECT_EQ(shape != nullptr, c.shape) << c.name;
+        delete shape;
+        std::string line = c.line;
+        if (const std::size_t at = line.find("{file}"); at != std::string::npos)
+            line.replace(at, 6, full(name));
+        EXPECT_TRUE(log.contains(c.level, line)) << c.name << ": " << line;
+        if (!c.shape)
+        {
+            EXPECT_FALSE(fs::exists(mRoot / "models" / (fs::path(c.name).stem().string() + ".cached.dts")))
+                << c.name;
+        }
+        ASSERT_TRUE(cost.measured);
+        EXPECT_LT(cost.seconds, 1.0) << c.name;
+        EXPECT_LT(cost.peakKiBAboveBase, 64 * 1024) << c.name;
+    }
+}
+
+TEST_F(ColladaHostileDocumentTest, DocumentsAndMembersPastTheSettingsAreRefused)
+{
+    // A valid document of 2,000 bytes, alone and in an archive.
+    std::string document = test::fileBytes(hostileSeed("outside.dae"));
+    const std::size_t end = document.rfind("</COLLADA>");
+    ASSERT_NE(end, std::string::npos);
+    document.insert(end, std::string(2000 - document.size(), ' '));
+    ASSERT_EQ(document.size(), 2000u);
+    test::writeFile(mRoot / "big.dae", document);
+    const std::string zip = "import sys, zipfile\n"
+                            "with zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                            "    z.writestr('big.dae', open(sys.argv[1]).read())\n";
+    test::writeFile(mRoot / "zip.py", zip);
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + (mRoot / "zip.py").string() + "' '" +
+                           (mRoot / "big.dae").string() + "' '" + (mRoot / "big.kmz").string() + "'")
+                              .c_str()),
+              0);
+
+    struct Case
+    {
+        const char* size;
+        const char* ratio;
+        const char* name;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"1999", "", "big.dae",
+         "Error: Could not read " + full("big.dae") +
+             " into memory: its 2000 bytes are more than $pref::Collada::MaxDocumentSize (1999)"},
+        {"1999", "", "big.kmz",
+         "Error: Could not read sketchup_big:/big.dae into memory: its 2000 bytes are more than "
+         "$pref::Collada::MaxDocumentSize (1999)"},
+        // Bounds that are not positive whole numbers are the defaults.
+        {"-5", "0", "big.dae", ""},
+        {"lots", "", "big.kmz", ""},
+    };
+    for (const Case& c : cases)
+    {
+        Con::setVariableText("$pref::Collada::MaxDocumentSize", c.size);
+        Con::setVariableText("$pref::Collada::MaxArchiveRatio", c.ratio);
+        fs::remove(mRoot / "big.cached.dts");
+        test::LogCapture log;
+        TSShape* shape = importColladaShape(Quenor::Path(full(c.name).c_str()));
+        EXPECT_EQ(shape != nullptr, c.line.empty()) << c.name << " " << c.size;
+        delete shape;
+        if (!c.line.empty())
+        {
+            EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, c.line)) << c.line;
+        }
+    }
+}
