@@ -171,10 +171,11 @@ function MainMenuGui::onWake(%this)
       %button.setVisible(!%inGame);
    foreach$ (%button in "MM_resume MM_saveLoad MM_quitToTitle")
       %button.setVisible(%inGame);
-   %options = %inGame && isObject(OptionsDlg);
+   %options = isObject(OptionsDlg);
    MM_options.setVisible(%options);
-   // Quit to title closes up under the others.
-   MM_quitToTitle.setPosition(getWord(MM_quitToTitle.getPosition(), 0), %options ? 420 : 360);
+   // The last button closes up under the others.
+   foreach$ (%button in "MM_quit MM_quitToTitle")
+      %button.setPosition(getWord(%button.getPosition(), 0), %options ? 420 : 360);
    if (%inGame)
       inGameMenuKeys.push();
 }
