@@ -854,14 +854,22 @@ function npStep_loadFromTitle()
       return MainMenuGui.isAwake() ? npClick(MM_loadGame) : "wait";
    if (SL_save_name.getText() $= "demo")
       return npClick(SL_button_load);
-   // Each entry of the list shows its title in the field when chosen.
+   // Each entry of the list shows its title in the field when chosen: the
+   // entries the list shows are tried in turn until it reads "demo".
+   if ($np::asked !$= "" && getRealTime() - $np::askedAt < 1500)
+      return "wait";
+   %shown = "";
    for (%i = 0; isObject("SL_item_" @ %i); %i++)
-      if (("SL_item_" @ %i).isVisible() && !$np::tried[%i])
-      {
-         $np::tried[%i] = 1;
-         return npClick("SL_item_" @ %i);
-      }
-   return "wait";
+   {
+      %centre = npCentre("SL_item_" @ %i);
+      if (("SL_item_" @ %i).isVisible() && npOver(SL_scroll, getWord(%centre, 0), getWord(%centre, 1)))
+         %shown = %shown SPC %i;
+   }
+   %shown = trim(%shown);
+   if (%shown $= "")
+      return "wait";
+   $np::pick++;
+   return npClick("SL_item_" @ getWord(%shown, $np::pick % getWordCount(%shown)));
 }
 
 function npStep_loaded()
