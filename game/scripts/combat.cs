@@ -201,15 +201,3 @@ datablock ProjectileData(CombatArrowProjectile)
    lifetime = 3000;
    isBallistic = false;
 };
-
-// What the game's arrows, all of the regular kind, make of a ranged blow:
-// its damage range and the armour it meets stay as the weapon has them.
-function ammoregularDamageTransform(%low, %high)
-{
-   return %low SPC %high;
-}
-
-function ammoregularDRTransform(%dr)
-{
-   return %dr;
-}
