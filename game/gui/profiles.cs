@@ -21,6 +21,16 @@ GuiDefaultProfile.border = 0;
 GuiDefaultProfile.opaque = false;
 GuiDefaultProfile.modal = true;
 
+// The engine made the tooltips' profile before the defaults above: it gets
+// the game's face and colours here, or a tooltip shows as a bare box.
+GuiTooltipProfile.fontType = "Liberation Sans";
+GuiTooltipProfile.fontSize = 14;
+GuiTooltipProfile.fontColor = "230 220 200 255";
+GuiTooltipProfile.fillColor = "16 14 12 235";
+GuiTooltipProfile.borderColor = "150 126 90 255";
+GuiTooltipProfile.border = 1;
+GuiTooltipProfile.opaque = true;
+
 // A screen's back: a dark panel.
 new GuiControlProfile(QvPanelProfile) { opaque = true; fillColor = "36 30 24 255"; border = 1; };
 // Nothing drawn: a layer that only holds other controls.
@@ -45,10 +55,22 @@ new GuiControlProfile(QvListProfile) { opaque = true; border = 1; fillColor = "2
 new GuiControlProfile(QvScrollProfile) { opaque = true; border = 1; fillColor = "24 20 16 255"; };
 new GuiControlProfile(QvPortraitProfile) { opaque = false; border = 1; };
 new GuiControlProfile(QvSlotProfile) { opaque = true; border = 1; fillColor = "28 24 20 255"; };
+// The hand slots of the main panel: the attack's name and its cost share
+// the top line, in a smaller face.
+new GuiControlProfile(QvHandSlotProfile : QvSlotProfile) { fontSize = 12; };
+// The hit point and action point bars fill in colours of their own, so a
+// full bar reads as full against the panel.
+new GuiControlProfile(QvHitPointsBarProfile) { opaque = true; border = 1; fillColor = "170 40 32 255";
+   borderColor = "120 100 70 255"; };
+new GuiControlProfile(QvActionPointsBarProfile) { opaque = true; border = 1; fillColor = "200 170 60 255";
+   borderColor = "120 100 70 255"; };
 new GuiControlProfile(QvTooltipProfile) { opaque = true; border = 1; modal = false; fillColor = "16 14 12 230";
    fontSize = 14; };
 new GuiControlProfile(QvMenuItemProfile) { opaque = true; border = 0; fontSize = 14;
    fillColor = "30 26 22 240"; fillColorHL = "90 70 40 255"; };
+// The box of the pop-up list menu, lighter than the panels it opens over.
+new GuiControlProfile(QvMenuProfile) { opaque = true; border = 1; fillColor = "58 48 36 248";
+   borderColor = "150 126 90 255"; };
 // The pop-up list menu's entries (a face of their own: the menu is sized
 // by their text) and their action-point costs.
 new GuiControlProfile(QvMenuEntryProfile) { modal = true; border = 0; fontType = "Liberation Sans"; fontSize = 15;
@@ -106,4 +128,6 @@ $SL_rollouts_profile = "QvRolloutProfile";
 
 // The cursor of an item being dragged; the kinds' cursors are made first.
 new GuiCursor(QelInvCursor) { bitmapName = "art/gui/cursors/interact.png"; hotSpot = "16 16"; };
+// The window manager takes it for every drag from here on.
+apmsInitInvCursor();
 loadCursors();

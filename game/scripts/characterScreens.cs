@@ -70,6 +70,21 @@ function mainMenuNewGame()
    if (!switchMission("creation.mis"))
       return;
    startCcs();
+   ccsShowBodyWhenShown();
+}
+
+// The creation screen opens before the creation room's body of the
+// character has reached the player: while the screen is open its view
+// takes the body as soon as it is there (the screen holds the world's
+// time: the wall clock paces the looks).
+function ccsShowBodyWhenShown()
+{
+   if (!apmsGetWindowState("CharCreationScreen"))
+      return;
+   updateCcsCharView();
+   // The whole body shows, as on the inventory.
+   CCS_CharView.setCamera(-10, 0, 200, getMax(1, CCS_CharView.getMyModelSphereRadius() * 2.5));
+   scheduleRealTime(250, "ccsShowBodyWhenShown();");
 }
 
 function mainMenuLoadGame()

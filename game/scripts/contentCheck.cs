@@ -8,11 +8,14 @@
 // optional class), collection (with its least count), variable, array (with
 // its count of entries from 0), file and material (a name a shape carries,
 // which a material maps), screen (a GUI object whose every control's
-// command calls only defined functions), control (with its class and,
-// after the range, the screen it sits inside) and part (CONTAINER/INTERNAL:
-// a control the code finds by its internal name inside a named container,
-// with its class). A name holding "%d" or "%0Nd" is
-// checked for every index of the range. '#' starts a comment line.
+// command and actions call only defined functions), control (with its
+// class and, after the range, the screen it sits inside), part
+// (CONTAINER/INTERNAL: a control the code finds by its internal name inside
+// a named container, with its class), and shapeobject, shapenode and
+// shapesequence (a shape file with the name of a mesh object, a node or a
+// sequence it holds, as a hit box or a door's sight node). A name holding
+// "%d" or "%0Nd" is checked for every index of the range. '#' starts a
+// comment line.
 
 // name with its printf number form replaced by %index.
 function contentCheckFormat(%name, %index)
@@ -79,6 +82,12 @@ function contentCheckHas(%kind, %name, %detail)
       case "control":
          return isObject(%name) && (%detail $= "" || %name.isMemberOfClass(%detail))
                 && contentCheckInside(%name, $contentCheckScreen);
+      case "shapeobject":
+         return contentCheckShapeHas(%name, %detail, "object");
+      case "shapenode":
+         return contentCheckShapeHas(%name, %detail, "node");
+      case "shapesequence":
+         return contentCheckShapeHas(%name, %detail, "sequence");
       case "part":
          %split = strstr(%name, "/");
          if (%split <= 0)
@@ -90,6 +99,35 @@ function contentCheckHas(%kind, %name, %detail)
          return isObject(%part) && (%detail $= "" || %part.isMemberOfClass(%detail));
    }
    return "";
+}
+
+// Whether the shape file holds a mesh object, node or sequence of the name.
+function contentCheckShapeHas(%file, %part, %kind)
+{
+   if (%file $= "" || %part $= "" || !isFile(%file))
+      return false;
+   // A datablock of the shape loads it; the constructor reads what it holds.
+   %loader = new StaticShapeData() { shapeFile = %file; };
+   %shape = new TSShapeConstructor() { baseShape = %file; };
+   if (!isObject(%shape))
+   {
+      if (isObject(%loader))
+         %loader.delete();
+      return false;
+   }
+   switch$ (%kind)
+   {
+      case "object":
+         %index = %shape.getObjectIndex(%part);
+      case "node":
+         %index = %shape.getNodeIndex(%part);
+      default:
+         %index = %shape.getSequenceIndex(%part);
+   }
+   %shape.delete();
+   if (isObject(%loader))
+      %loader.delete();
+   return %index >= 0;
 }
 
 // Whether a control sits inside the screen (no screen named: anywhere).
@@ -131,22 +169,28 @@ function contentCheckCalls(%statement)
    return trim(%calls);
 }
 
-// Prints every call of a command of the screen's controls to a function
-// that is not defined; returns their number.
+// The fields of a control that hold statements the screens run: its
+// command and the actions an item icon or a lit text runs on the mouse.
+$contentCheckActionFields = "command altCommand clickAction mouseUpAction rightClickAction overAction outAction"
+                            SPC "mouseMoveAction dragAction overActionCmd outActionCmd";
+
+// Prints every call of a command or action of the screen's controls to a
+// function that is not defined; returns their number.
 function contentCheckCommands(%control)
 {
    %missing = 0;
-   foreach$ (%call in contentCheckCalls(%control.command))
-   {
-      %split = strstr(%call, "::");
-      %known = %split > 0 ? isMethod(getSubStr(%call, 0, %split), getSubStr(%call, %split + 2, strlen(%call)))
-                          : isFunction(%call);
-      if (!%known)
+   foreach$ (%field in $contentCheckActionFields)
+      foreach$ (%call in contentCheckCalls(%control.getFieldValue(%field)))
       {
-         echo("missing: the command of " @ %control.getName() @ " calls " @ %call);
-         %missing++;
+         %split = strstr(%call, "::");
+         %known = %split > 0 ? isMethod(getSubStr(%call, 0, %split), getSubStr(%call, %split + 2, strlen(%call)))
+                             : isFunction(%call);
+         if (!%known)
+         {
+            echo("missing: the " @ %field @ " of " @ %control.getName() @ " calls " @ %call);
+            %missing++;
+         }
       }
-   }
    for (%i = 0; %i < %control.getCount(); %i++)
       %missing += contentCheckCommands(%control.getObject(%i));
    return %missing;
@@ -203,7 +247,8 @@ function checkContentNames(%file)
          %each = contentCheckFormat(%name, %index);
          if (!contentCheckHas(%kind, %each, %detail))
          {
-            echo("missing: " @ %kind @ " " @ %each);
+            // A part of a shape is named with the shape.
+            echo("missing: " @ %kind @ " " @ %each @ (strstr(%kind, "shape") == 0 ? " " @ %detail : ""));
             %missing++;
          }
       }

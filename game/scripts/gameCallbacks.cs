@@ -120,15 +120,33 @@ function InvScreenRefreshCharViewCamera(%radius)
       invCharView.setCamera(-10, 0, 200, getMax(1, %radius * 2.5));
 }
 
-// The dialogue screen's callbacks. The game draws no fade between parts
-// yet, so a part that asks for one shows at once.
+// The dialogue screen's callbacks. While a conversation lasts the number
+// keys choose its answers; the game draws no fade between parts yet, so a
+// part that asks for one shows at once.
 function onDialogueStart()
 {
+   dialogueKeys.push();
 }
 
 function onDialogueFinish()
 {
+   dialogueKeys.pop();
 }
+
+// The answer of a shown row, by its place on the screen counted from 0: it
+// runs what a click on the row runs.
+function dialogueChooseRow(%row)
+{
+   %answer = "DS_answ_" @ %row;
+   if (isObject(%answer) && %answer.isVisible() && %answer.isActive() && %answer.command !$= "")
+      eval(%answer.command);
+}
+
+if (isObject(dialogueKeys))
+   dialogueKeys.delete();
+new ActionMap(dialogueKeys);
+for (%key = 1; %key <= 10; %key++)
+   dialogueKeys.bindCmd(keyboard, %key % 10, "", "dialogueChooseRow(" @ (%key - 1) @ ");");
 
 function fadeToDlgPart(%partId, %kind)
 {

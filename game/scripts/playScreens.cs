@@ -18,28 +18,91 @@ function playGuiSelectAlly(%index)
    }
 }
 
-// An entry of the context menu acts on the unit it was opened over.
+// A right click on a unit or a door opens the context menu at the mouse,
+// with the entries that fit it: talk to a living stranger, search a body,
+// take the lead with another member of the party, open or close a door.
+// The click has made the object the target the entries act on.
+function PlayGui::OnRightMouseUp(%this, %object, %characterId, %x, %y, %z)
+{
+   playGuiOpenGameMenu(%object, %characterId);
+}
+
+function playGuiOpenGameMenu(%object, %characterId)
+{
+   if (!isObject(%object) || !isObject(GameMenu) || GameMenu.isAwake() || apmsGetWindowState("GameMenu"))
+      return;
+   foreach$ (%entry in "GM_talk GM_loot GM_openclose GM_set_PC GM_analyze_AI")
+      %entry.setVisible(false);
+   if (%characterId >= 0)
+   {
+      %member = strstr(" " @ getPcPartyCharIDs() @ " ", " " @ %characterId @ " ") >= 0;
+      if (!isAlive(%characterId))
+         GM_loot.setVisible(true);
+      else if (!%member)
+         GM_talk.setVisible(true);
+      else if (%characterId != getControlledCharID())
+         GM_set_PC.setVisible(true);
+   }
+   else if (%object.isMemberOfClass("MapDoor"))
+      GM_openclose.setVisible(true);
+   %shown = 0;
+   foreach$ (%entry in "GM_talk GM_loot GM_openclose GM_set_PC GM_analyze_AI")
+      %shown += %entry.isVisible();
+   if (%shown == 0)
+      return;
+   GameMenu.target = %object;
+   GM_list.updateStack();
+   %at = Canvas.getRealCursorPos();
+   %size = GM_list.getExtent();
+   %room = GameMenu.getExtent();
+   GM_list.setPosition(mClamp(getWord(%at, 0), 0, getWord(%room, 0) - getWord(%size, 0)),
+                       mClamp(getWord(%at, 1), 0, getWord(%room, 1) - getWord(%size, 1)));
+   Canvas.pushDialog(GameMenu);
+   apmsSetWindowState("GameMenu", true);
+   moveMap.pop();
+}
+
+// While the menu is open the keys of play are off: Escape closes it.
+function GameMenu::onWake(%this)
+{
+   gameMenuKeys.push();
+}
+
+function GameMenu::onSleep(%this)
+{
+   gameMenuKeys.pop();
+}
+
+if (isObject(gameMenuKeys))
+   gameMenuKeys.delete();
+new ActionMap(gameMenuKeys);
+gameMenuKeys.bindCmd(keyboard, "escape", "", "gameMenuChoose(\"none\");");
+
+// An entry of the context menu acts on the object the menu was opened over;
+// a click beside the entries only closes the menu.
 function gameMenuChoose(%entry)
 {
    %target = GameMenu.target;
-   apmsCloseContextMenu();
    switch$ (%entry)
    {
       case "talk":
-         if ($Game::conversationName !$= "" && isObject(%target))
-            apmsStartDialogueObj($Game::conversationName, %target);
+         apmsTalkToTarget();
       case "loot":
-         if (isObject(%target))
-            apmsLoot(%target);
+         apmsLoot();
       case "openclose":
-         if (isObject(%target) && %target.isMemberOfClass("MapDoor"))
-            %target.toggle();
+         apmsCloseContextMenu();
+         if (isObject(%target))
+            apmsInteractWith(%target);
       case "set_PC":
          apmsSetPcFromContextMenu();
       case "analyze_AI":
-         // The unit the play view's click aimed at, the one the menu is over.
          apmsAnalyzeAI();
+      default:
+         apmsCloseContextMenu();
    }
+   // Every entry leaves the menu closed, also one that found nothing to do.
+   if (GameMenu.isAwake())
+      apmsCloseContextMenu();
 }
 
 // The game's messages go to the play screen's text box; a message is one
@@ -54,8 +117,9 @@ function PG_TextBox::addline(%this, %text)
 }
 
 // The keys of play: the inventory and the character sheet, quick save and
-// load, Escape closing the screens, and Space starting a fight or, in one,
-// ending the turn.
+// load, Escape closing the screens or opening the in-game menu, Space
+// starting a fight or, in one, ending the turn, and the arrows moving the
+// view.
 if (isObject(moveMap))
    moveMap.delete();
 new ActionMap(moveMap);
@@ -63,8 +127,83 @@ moveMap.bindCmd(keyboard, "i", "", "apmsToggleInventory();");
 moveMap.bindCmd(keyboard, "c", "", "apmsToggleCharScreen();");
 moveMap.bindCmd(keyboard, "f5", "", "apmsQuickSave();");
 moveMap.bindCmd(keyboard, "f9", "", "apmsQuickLoad();");
-moveMap.bindCmd(keyboard, "escape", "", "apmsGuiEscape();");
+moveMap.bindCmd(keyboard, "escape", "", "playScreenEscape();");
 moveMap.bindCmd(keyboard, "space", "", "apmsToggleCombat();");
+// The arrow keys move the view over the level while they are held.
+function playScreenPanForward(%held) { $mvForwardAction = %held; }
+function playScreenPanBackward(%held) { $mvBackwardAction = %held; }
+function playScreenPanLeft(%held) { $mvLeftAction = %held; }
+function playScreenPanRight(%held) { $mvRightAction = %held; }
+moveMap.bind(keyboard, "up", playScreenPanForward);
+moveMap.bind(keyboard, "down", playScreenPanBackward);
+moveMap.bind(keyboard, "left", playScreenPanLeft);
+moveMap.bind(keyboard, "right", playScreenPanRight);
+
+// Escape closes the screens over the play view, and with none of them open
+// it opens the in-game menu. While a message box or the creation screen
+// waits for its answer it does nothing.
+$playScreenWindows = "InventoryScreen CharScreen CraftScreen DialogueScreen GameMenu RightclickMenu CountPopup"
+                     SPC "AlchemyScreen LootScreen SaveLoadScreen VirtualItemListDesigner RepairDlg HealingScreen"
+                     SPC "ReplacePartyMemberScreen DecomposeDlg";
+function playScreenEscape()
+{
+   if (apmsGetWindowState("CharCreationScreen") || apmsGetWindowState("OptionsDlg"))
+      return;
+   foreach$ (%box in "MessageBoxOKDlg MessageBoxYesNoDlg")
+      if (isObject(%box) && %box.isAwake())
+         return;
+   foreach$ (%screen in $playScreenWindows)
+      if (apmsGetWindowState(%screen))
+      {
+         apmsGuiEscape();
+         return;
+      }
+   apmsToggleMainMenu();
+}
+
+// The title screen is the in-game menu too: while a game runs it offers to
+// go back to it, to save or load, the options where the game has them, and
+// to leave for the title; Escape goes back to the game.
+function MainMenuGui::onWake(%this)
+{
+   %inGame = $Qel::GameRunning ? 1 : 0;
+   foreach$ (%button in "MM_newGame MM_loadGame MM_quit")
+      %button.setVisible(!%inGame);
+   foreach$ (%button in "MM_resume MM_saveLoad MM_quitToTitle")
+      %button.setVisible(%inGame);
+   %options = isObject(OptionsDlg);
+   MM_options.setVisible(%options);
+   // The last button closes up under the others.
+   foreach$ (%button in "MM_quit MM_quitToTitle")
+      %button.setPosition(getWord(%button.getPosition(), 0), %options ? 420 : 360);
+   if (%inGame)
+      inGameMenuKeys.push();
+}
+
+function MainMenuGui::onSleep(%this)
+{
+   inGameMenuKeys.pop();
+}
+
+if (isObject(inGameMenuKeys))
+   inGameMenuKeys.delete();
+new ActionMap(inGameMenuKeys);
+inGameMenuKeys.bindCmd(keyboard, "escape", "", "inGameMenuResume();");
+
+function inGameMenuResume()
+{
+   if (!apmsGetWindowState("SaveLoadScreen") && apmsGetWindowState("MainMenuGui"))
+      apmsToggleMainMenu();
+   else if (apmsGetWindowState("SaveLoadScreen"))
+      apmsToggleSaveLoadScreen();
+}
+
+function inGameMenuQuitToTitle()
+{
+   if (apmsGetWindowState("MainMenuGui"))
+      apmsToggleMainMenu();
+   leaveGameForTitle();
+}
 
 // The play screen shows the level entered, and the keys of play replace the
 // showing's own.
@@ -74,6 +213,22 @@ function showPlayScreen()
    if (isObject(VorlithKeys))
       VorlithKeys.pop();
    moveMap.push();
+   // A game begun from the title arrives with its party in view; a loaded
+   // game keeps the view it was saved with.
+   cancel($playScreenLook);
+   if ($Qel::NewGame)
+      playScreenLookAtParty(0);
+}
+
+// Turns the level's camera onto the controlled character once the camera
+// has reached the client, within ten seconds.
+function playScreenLookAtParty(%tries)
+{
+   %camera = isObject(LocalClient) ? LocalClient.getControlObject() : 0;
+   if (isObject(%camera) && %camera.isMemberOfClass("CameraKRN"))
+      %camera.lookAtPC(true);
+   else if (%tries < 200)
+      $playScreenLook = schedule(50, 0, playScreenLookAtParty, %tries + 1);
 }
 
 // Leaving the game for the title screen: the level goes, and with it the
@@ -83,6 +238,8 @@ function leaveGameForTitle()
    disconnect();
    moveMap.pop();
    Canvas.setContent(MainMenuGui);
+   if (isObject(VorlithKeys))
+      VorlithKeys.push();
 }
 
 // The loot screen's list of bodies within reach: choosing one shows it.
@@ -91,6 +248,24 @@ function lootScreenChooseBody()
    %id = LS_ComboLootList.getSelected();
    if (%id != 0)
       apmsLootScreenSwitchObject(%id);
+}
+
+// A release while an item is dragged reaches the screen's drop layer, which
+// then lies over the whole screen: the item or slot under the cursor takes
+// the drop, and when there is none, or it refuses the item, the item goes
+// back where it came from. Every release ends the drag.
+function dropLayerRelease(%layer)
+{
+   %screen = %layer.getParent();
+   %cursor = Canvas.getRealCursorPos();
+   %origin = %screen.getGlobalPosition();
+   %layer.setVisible(false);
+   %under = %screen.findHitControl(getWord(%cursor, 0) - getWord(%origin, 0),
+                                   getWord(%cursor, 1) - getWord(%origin, 1));
+   %layer.setVisible(true);
+   if (isObject(%under) && %under.isMemberOfClass("fbItemBitmapCtrl") && %under.mouseUpAction !$= "")
+      eval(%under.mouseUpAction);
+   apmsDropInvItemBack();
 }
 
 // The inventory's drop entry asks first; only the game's own numbers reach

@@ -41,6 +41,21 @@ datablock StaticShapeData(MarkerTile)
    shapeFile = "art/shapes/markerTile.dts";
 };
 
+// Where a right click sent the character, and where it could not go: a
+// square that turns once on the tile and is gone.
+datablock StaticShapeData(MarkerWalkOk)
+{
+   shapeFile = "art/shapes/markers/walkOk.dts";
+   startAnim = "start";
+};
+datablock StaticShapeData(MarkerWalkNo)
+{
+   shapeFile = "art/shapes/markers/walkNo.dts";
+   startAnim = "start";
+};
+// A walk whose answer the game does not know shows that it could not go.
+datablock StaticShapeData(UnknownDB : MarkerWalkNo) {};
+
 // Where a party member will stand when the fight starts.
 datablock StaticShapeData(MarkerCombatPlacement)
 {

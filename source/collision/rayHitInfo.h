@@ -24,8 +24,9 @@ struct RayHitInfo
     float t = 2.0f;
     std::int32_t face = -1;
     /// The part of a many-part object that was hit (one of a building's
-    /// collision boxes or meshes), -1 for none; for a box, whether it is a
-    /// floor and the floor it belongs to.
+    /// collision boxes or meshes, a door's hit box counted from 0 for "HBa"),
+    /// -1 for none; for a box, whether it is a floor and the floor it
+    /// belongs to.
     std::int32_t partIndex = -1;
     bool partIsFloor = false;
     std::int32_t partFloor = -1;

@@ -569,24 +569,26 @@ bool MapDoor::intersectRay(const Point3F& start, const Point3F& end, RayHitInfo*
     const std::int32_t detail = std::int32_t(mShapeInstance->getShape()->details.size()) - 1;
     RayHitInfo nearest;
     nearest.t = 1e8f;
-    bool hit = false;
-    for (std::int32_t index : mDoorData->hitBoxObjects)
+    std::int32_t nearestBox = -1;
+    for (std::int32_t letter = 0; letter < ShapeBaseData::NumHitBoxes; ++letter)
     {
+        const std::int32_t index = mDoorData->hitBoxObjects[letter];
         if (index == -1)
             continue;
         RayHitInfo candidate;
         if (mShapeInstance->castRayOnObject(start, end, &candidate, detail, index) && candidate.t < nearest.t)
         {
             nearest = candidate;
-            hit = true;
+            nearestBox = letter;
         }
     }
-    if (!hit)
+    if (nearestBox < 0)
         return false;
     if (info)
     {
         *info = nearest;
         info->object = this;
+        info->partIndex = nearestBox;
         info->point = start + (end - start) * nearest.t;
     }
     return true;

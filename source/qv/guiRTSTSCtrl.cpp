@@ -101,7 +101,8 @@ bool GuiRTSTSCtrl::isNoPoint(const Point3F& point)
 
 GuiRTSTSCtrl::GuiRTSTSCtrl()
     : mOnMouseUpName(StringTable::get().insert("OnMouseUp")),
-      mOnMouseDraggedName(StringTable::get().insert("OnMouseDragged"))
+      mOnMouseDraggedName(StringTable::get().insert("OnMouseDragged")),
+      mOnRightMouseUpName(StringTable::get().insert("OnRightMouseUp"))
 {
     // The view draws its children itself, last, over the hint lines.
     mDrawChildrenAfterWorld = false;
@@ -144,6 +145,16 @@ bool GuiRTSTSCtrl::queryCamera(ViewCameraQuery& query)
 void GuiRTSTSCtrl::drawWorld(const RectI&)
 {
     renderGameWorld();
+}
+
+void GuiRTSTSCtrl::onDialogReturn(GuiCanvas* canvas)
+{
+    // A button let go while a dialog was over the view never reached it.
+    if (!canvas)
+        return;
+    mLeftMouseDown = canvas->isMouseButtonDown();
+    mRightMouseDown = canvas->isRightMouseButtonDown();
+    mMiddleMouseDown = canvas->isMiddleMouseButtonDown();
 }
 
 void GuiRTSTSCtrl::clearLocationState()
@@ -382,9 +393,12 @@ void GuiRTSTSCtrl::onRender(const Point2I& offset, const RectI& updateRect)
     }
     if (cursorUpdateRequests > 0)
     {
-        if (GuiCanvas* canvas = getRoot())
+        // The view's own last mouse event: the canvas's may have gone to
+        // another control since. A view the mouse never moved over has no
+        // event to replay: its stored one stays empty.
+        if (mMouseSeen)
         {
-            setLast3DEvent(make3DMouseEvent(canvas->getLastEvent()));
+            setLast3DEvent(make3DMouseEvent(mLastEvent));
             on3DMouseMove(getLast3DEvent());
         }
         (void)refreshHover();
@@ -406,7 +420,7 @@ void GuiRTSTSCtrl::schedulePathPreview()
     if (!character)
         return;
     GuiCanvas* canvas = getRoot();
-    GuiControl* under = canvas ? canvas->findHitControl(canvas->getLastEvent().mousePoint) : nullptr;
+    GuiControl* under = canvas ? canvas->findHitControl(mLastMousePos) : nullptr;
     const bool overView = under == this || dynamic_cast<GuiPanCtrl*>(under);
     if (character->isWalking() || controller->mCombatTurn.mInitiativeOrder.empty() ||
         !controller->mCombatTurn.isTurnOf(character->getID()) || !overView || cursorTileValid)

@@ -84,6 +84,10 @@ public:
     /// then the children over all of it.
     void onRender(const Point2I& offset, const RectI& updateRect) override;
     bool queryCamera(ViewCameraQuery& query) override;
+    /// The view is on top again after a dialog over it closed: its button
+    /// states become the canvas's, so a button released meanwhile is not
+    /// seen as still held.
+    void onDialogReturn(GuiCanvas* canvas) override;
     void drawWorld(const RectI& updateRect) override;
 
     /// The point that stands for no point: 2^-126 in each coordinate.
@@ -145,6 +149,9 @@ public:
     void requestCursorRefresh() { cursorUpdateRequests = 2; }
     std::int32_t getCursorRefreshCountdown() const { return cursorUpdateRequests; }
     std::int32_t cursorUpdateRequests = 0;
+    /// The mouse has moved over the view or pressed on it: its last mouse
+    /// event is one to replay.
+    bool mMouseSeen = false;
 
     /// A location is being played through the view: set when one is
     /// entered, cleared when it is left.
@@ -187,6 +194,9 @@ public:
     void on3DMouseDown(const Editor3DMouseEvent& event) override;
     void on3DMouseMove(const Editor3DMouseEvent& event) override;
     void on3DMouseDragged(const Editor3DMouseEvent& event) override;
+    /// The point where the mouse came in is its last position: the hint
+    /// lines and the path preview start there, not where it last moved.
+    void on3DMouseEnter(const Editor3DMouseEvent& event) override;
     void on3DMouseLeave(const Editor3DMouseEvent& event) override;
     void on3DRightMouseDown(const Editor3DMouseEvent& event) override;
     void on3DRightMouseUp(const Editor3DMouseEvent& event) override;
@@ -198,6 +208,10 @@ public:
     String raiseOnMouseUp(std::int32_t objectId, const Point3F& worldPoint);
     /// Raises OnMouseDragged with the world point, like raiseOnMouseUp.
     String raiseOnMouseDragged(const Point3F& worldPoint);
+    /// Raises OnRightMouseUp with the object under the cursor, the id of
+    /// its character (-1 for none) and the world point, like
+    /// raiseOnMouseUp: the play screen's scripts open the object's menu.
+    String raiseOnRightMouseUp(std::int32_t objectId, std::int32_t characterId, const Point3F& worldPoint);
 
     // ---- Overhead texts and damage lines (qv/guiRTSTSCtrlOverhead.cpp).
     /// Adds a copy of the line over a client unit, stamped with the
@@ -228,6 +242,7 @@ private:
     /// a report must not touch the string table.
     InternedString mOnMouseUpName;
     InternedString mOnMouseDraggedName;
+    InternedString mOnRightMouseUpName;
     std::vector<OverheadInfo> mOverheadInfos;
     GFXTexHandle mDamageLineIcons[5];
     /// Weak twins of what the cursor ray found: hoveredObject as it was set

@@ -404,7 +404,7 @@ void GuiRTSTSCtrl::renderHintLines()
     if (!cursor)
         return;
     (void)cursor->checkTextureHandle();
-    Point2I at = canvas->getLastEvent().mousePoint - cursor->getHotSpot();
+    Point2I at = mLastMousePos - cursor->getHotSpot();
     at.x += cursor->getTextureSize().x;
     GFXDrawHelper* draw = guiDrawHelper();
     if (!draw)

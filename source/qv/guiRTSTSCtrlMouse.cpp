@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "console/console.h"
 #include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
 #include "console/sim/simEvents.h"
@@ -133,6 +134,18 @@ String GuiRTSTSCtrl::raiseOnMouseDragged(const Point3F& worldPoint)
     return ScriptCallbackCall(this, mOnMouseDraggedName).invokeWithTexts({point.x, point.y, point.z});
 }
 
+String GuiRTSTSCtrl::raiseOnRightMouseUp(std::int32_t objectId, std::int32_t characterId,
+                                         const Point3F& worldPoint)
+{
+    char object[16];
+    char character[16];
+    std::snprintf(object, sizeof(object), "%d", objectId);
+    std::snprintf(character, sizeof(character), "%d", characterId);
+    const PointTexts point(worldPoint);
+    return ScriptCallbackCall(this, mOnRightMouseUpName)
+        .invokeWithTexts({object, character, point.x, point.y, point.z});
+}
+
 // ---- Moves and drags --------------------------------------------------------------------
 
 void GuiRTSTSCtrl::on3DMouseMove(const Editor3DMouseEvent& event)
@@ -148,6 +161,7 @@ void GuiRTSTSCtrl::on3DMouseMove(const Editor3DMouseEvent& event)
         return;
     }
     lastMoveTime = Sim::getCurrentTime();
+    mMouseSeen = true;
     (void)refreshHover();
     updateCursor();
     if (inPlacement())
@@ -197,9 +211,18 @@ void GuiRTSTSCtrl::on3DMouseDragged(const Editor3DMouseEvent& event)
 void GuiRTSTSCtrl::on3DRightMouseDragged(const Editor3DMouseEvent& event)
 {
     lastMoveTime = Sim::getCurrentTime();
+    // The hint lines follow the cursor while a button is held too.
+    mLastMousePos = event.mousePoint;
+    mMouseSeen = true;
     (void)refreshHover();
     updateCursor();
-    (void)event;
+}
+
+void GuiRTSTSCtrl::on3DMouseEnter(const Editor3DMouseEvent& event)
+{
+    mLastMousePos = event.mousePoint;
+    mLastEvent = event;
+    mMouseSeen = true;
 }
 
 void GuiRTSTSCtrl::on3DMouseLeave(const Editor3DMouseEvent&)
@@ -380,10 +403,30 @@ void GuiRTSTSCtrl::giveWalkOrder(CCharacter& character, const Editor3DMouseEvent
 
 void GuiRTSTSCtrl::on3DRightMouseUp(const Editor3DMouseEvent&)
 {
-    if (!dragActive || isNoPoint(dragPoint))
+    if (dragActive && !isNoPoint(dragPoint))
+    {
+        dragActive = false;
+        dragPending = false;
+        if (CCharacter* character = controlledForOrders())
+            character->rotateTo(dragPoint.x, dragPoint.y, 0);
         return;
-    dragActive = false;
-    dragPending = false;
-    if (CCharacter* character = controlledForOrders())
-        character->rotateTo(dragPoint.x, dragPoint.y, 0);
+    }
+    // A right click on a unit or a map object aims the play screen's menu
+    // at it: the object becomes the context target its entries act on, as
+    // a left click makes it the target of its action.
+    dropVanishedHover();
+    auto* object = dynamic_cast<GameBase*>(hoveredObject);
+    if (!object)
+        return;
+    std::int32_t characterId = -1;
+    if (auto* unit = dynamic_cast<RTSUnit*>(object))
+    {
+        const CCharacterCommon* character = unit->getCharacter();
+        if (!character)
+            return;
+        characterId = character->getID();
+    }
+    if (CWindowManager* windows = CWindowManager::get())
+        windows->mContextTarget = object->getId();
+    (void)raiseOnRightMouseUp(std::int32_t(object->getId()), characterId, hoverPoint);
 }

@@ -99,7 +99,7 @@ std::string crateDocument()
 
 // Placed on the crypt's floor in the middle of the view, its box printed.
 const char kPlayScript[] = "new TSStatic(ModCrate) { shapeName = \"art/shapes/mods/crate.dae\"; "
-                           "position = \"3 0 1\"; };\n"
+                           "position = \"0 1 1\"; };\n"
                            "MissionGroup.add(ModCrate);\n"
                            "echo(\"crate box \" @ ModCrate.getObjectBox());\n";
 

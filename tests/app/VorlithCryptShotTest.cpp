@@ -100,13 +100,15 @@ Rgb floorPictureColour()
     return Rgb{(*pixel)[0], (*pixel)[1], (*pixel)[2]};
 }
 
-/// Pixels of the frame's middle (its central third) that show the floor
-/// picture's colour, within the rounding of the light.
-int floorPixelsMidFrame(const CryptShot& shot, const Rgb& floor)
+/// Pixels of the frame's lower half, the ground nearest the view (the view
+/// opens on the start room and the hall beside it, whose walls fill the
+/// middle), that show the floor picture's colour, within the rounding of
+/// the light.
+int floorPixelsNearGround(const CryptShot& shot, const Rgb& floor)
 {
     int count = 0;
-    for (int y = kHeight / 3; y < kHeight * 2 / 3; ++y)
-        for (int x = kWidth / 3; x < kWidth * 2 / 3; ++x)
+    for (int y = kHeight / 2; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
         {
             const Rgb& p = shot.pixels[std::size_t(y) * kWidth + x];
             if (std::abs(p[0] - floor[0]) <= 4 && std::abs(p[1] - floor[1]) <= 4 &&
@@ -141,7 +143,7 @@ void removeFloorMaterial(const fs::path& folder)
     std::ofstream(file) << script;
 }
 
-TEST(VorlithCryptShot, TheFloorShowsItsColourMidFrameWithEveryShaderAndMaterial)
+TEST(VorlithCryptShot, TheFloorShowsItsColourBeforeTheViewWithEveryShaderAndMaterial)
 {
     if (!test::imageMagickPresent())
         GTEST_SKIP() << "ImageMagick's convert is not installed: the pictures cannot be read";
@@ -166,8 +168,8 @@ TEST(VorlithCryptShot, TheFloorShowsItsColourMidFrameWithEveryShaderAndMaterial)
         EXPECT_EQ(renderFaultLines(shot.run.output), std::vector<std::string>()) << shot.run.output;
         ASSERT_EQ(shot.pixels.size(), std::size_t(kWidth) * kHeight) << shot.run.output;
 
-        const int third = (kWidth / 3) * (kHeight / 3);
-        EXPECT_GE(floorPixelsMidFrame(shot, floor) * 5, third) << "floor pixels in the middle of the frame";
+        const int half = kWidth * (kHeight / 2);
+        EXPECT_GE(floorPixelsNearGround(shot, floor) * 8, half) << "floor pixels in the frame's lower half";
         EXPECT_EQ(magentaPixels(shot), 0);
     }
 }
@@ -184,7 +186,7 @@ TEST(VorlithCryptShot, AFloorWithoutItsMaterialIsNamed)
                   "[MaterialList::mapMaterials] Unable to find material for texture: cryptFloor"})
         << shot.run.output;
     ASSERT_EQ(shot.pixels.size(), std::size_t(kWidth) * kHeight) << shot.run.output;
-    EXPECT_LT(floorPixelsMidFrame(shot, floorPictureColour()) * 20, (kWidth / 3) * (kHeight / 3));
+    EXPECT_LT(floorPixelsNearGround(shot, floorPictureColour()) * 20, kWidth * (kHeight / 2));
     EXPECT_GT(magentaPixels(shot), 1000);
 }
 

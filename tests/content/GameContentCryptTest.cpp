@@ -532,8 +532,9 @@ TEST(GameContentCryptProgram, TheFightersCanActAndTheBowCanShoot)
 
 // The characters start whole: the most hit points are the record's base
 // and what constitution adds (+1 at 7, -1 at 5, 0 at 6), for the hero, his
-// archer and a bandit alike. The play view's context menu over a door opens
-// and closes it and closes itself; over nothing it only closes. Choosing a
+// archer and a bandit alike. The play view's context menu over a door has
+// the leader walk there and open it, then close it, and closes itself; over
+// nothing it only closes. Choosing a
 // body in the loot screen's list shows what that body carries.
 TEST(GameContentCryptProgram, TheCharactersStartWholeTheContextMenuWorksTheDoorAndTheLootListSwitchesBodies)
 {
@@ -543,8 +544,9 @@ TEST(GameContentCryptProgram, TheCharactersStartWholeTheContextMenuWorksTheDoorA
     EXPECT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> lines = outputLines(run.output);
     EXPECT_EQ(countLines(lines, "menus hp 30/30 24/24 20/20"), 1u) << run.output;
-    EXPECT_EQ(countLines(lines, "menus door 0"), 2u) << run.output;
+    EXPECT_EQ(countLines(lines, "menus door 0"), 1u) << run.output;
     EXPECT_EQ(countLines(lines, "menus door 1 menu 0 0"), 1u) << run.output;
+    EXPECT_EQ(countLines(lines, "menus door 0 menu 0 0"), 1u) << run.output;
     EXPECT_EQ(countLines(lines, "menus closed 0"), 1u) << run.output;
     // The first body shows its axe; the one chosen its axe and potions.
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),

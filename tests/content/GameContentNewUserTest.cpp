@@ -1,11 +1,11 @@
-// The game tried as a new player tries it: one run of the program on
-// OpenGL (SDL's offscreen driver, Mesa's llvmpipe where there is no card)
-// from the title screen through making the character into the crypt and
-// its inventory, dialogue, fight, loot, the chest clicked in the play view,
-// save and load and stairs back to the
-// title screen, the screens driven through their own buttons. Each screen's screenshot shows
-// its controls (the fight's queue of cards and the save screen among them),
-// and the log names nothing missing.
+// The game's screens along a new player's path, shown headless: one run of
+// the program on OpenGL (SDL's offscreen driver, Mesa's llvmpipe where there
+// is no card) from the title screen through making the character into the
+// crypt and its inventory, dialogue, fight, loot, save and load and stairs
+// back to the title screen. The steps are taken by script calls, so this
+// checks what each screen shows (the fight's queue of cards and the save
+// screen among them) and that the log names nothing missing; the same path
+// taken by the pointer and keys alone is NewUserProgram's.
 #include <gtest/gtest.h>
 
 #include <array>

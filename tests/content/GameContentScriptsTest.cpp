@@ -224,6 +224,28 @@ TEST(GameContentScripts, EveryMissingNameAndUnreadLineIsNamedAndFailsTheRun)
         EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
 }
 
+// What the screens show and the play view finds by name comes from the game
+// folder: a copy that lacks one item menu text, one walk marker and the
+// door's hit box fails the check, naming each.
+TEST(GameContentScripts, AMissingTextMarkerOrHitBoxFailsTheRunNamingIt)
+{
+    const CheckoutCopy copy("content_scripts_shipped");
+    const fs::path strings = copy.root / "game/scripts/text/strings.english.cs";
+    writeText(strings,
+              replaced(test::fileBytes(strings), "$inv_usage_string_drop = ", "$inv_usage_dropped = "));
+    const fs::path world = copy.root / "game/scripts/world.cs";
+    writeText(world, replaced(test::fileBytes(world), "datablock StaticShapeData(MarkerWalkOk)",
+                              "datablock StaticShapeData(MarkerWalkFine)"));
+    // The hit box's name in the shape's name table, spelt otherwise.
+    const fs::path door = copy.root / "game/art/shapes/door.dts";
+    writeText(door, replaced(test::fileBytes(door), std::string("HBa\0", 4), std::string("HXa\0", 4)));
+    const test::ProgramRun run = copy.check();
+    EXPECT_EQ(run.status, 1) << run.output;
+    for (const char* line : {"missing: variable $inv_usage_string_drop", "missing: datablock MarkerWalkOk",
+                             "missing: shapeobject art/shapes/door.dts HBa", "Content check: 3 missing"})
+        EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
+}
+
 TEST(GameContentScripts, AMissingNamesFileFailsTheRun)
 {
     const CheckoutCopy copy("content_scripts_no_file");

@@ -12,6 +12,8 @@
 #include "console/sim/sim.h"
 #include "console/sim/simEvents.h"
 #include "console/simTestSupport.h"
+#include "gfx/gfxDevice.h"
+#include "gui/core/guiCanvas.h"
 #include "qv/guiRTSTSCtrl.h"
 
 namespace gui_rts_ts_ctrl_mouse_test
@@ -105,5 +107,49 @@ TEST_F(PlayViewMouse, AWaitingWorkerIsReleasedEmptyWhenTheSimulationEnds)
     EXPECT_TRUE(done);
     EXPECT_EQ(result, "");
     EXPECT_STREQ(Con::getVariableText("$pvUp"), "");
+}
+/// A canvas whose left and right buttons the test holds down and lets go.
+class ButtonCanvas : public GuiCanvas
+{
+public:
+    void holdButtons(bool left, bool right)
+    {
+        mLeft = left;
+        mRight = right;
+    }
+    bool isMouseButtonDown() const override { return mLeft; }
+    bool isRightMouseButtonDown() const override { return mRight; }
+
+private:
+    bool mLeft = false;
+    bool mRight = false;
+};
+
+// A button released while a dialog lay over the view never reached it: when
+// the dialog goes, the view takes the canvas's buttons as they are.
+TEST_F(PlayViewMouse, TheViewTakesTheCanvasButtonsWhenADialogOverItCloses)
+{
+    auto* canvas = new ButtonCanvas;
+    ASSERT_TRUE(canvas->addToSim("PlayViewButtonCanvas"));
+    canvas->setContent(mView);
+    mView->onMouseDown(GuiInputEvent());
+    ASSERT_TRUE(mView->isLeftMouseDown());
+    auto* dialog = new GuiControl;
+    ASSERT_TRUE(dialog->addToSim("PlayViewButtonDialog"));
+    canvas->pushDialogControl(dialog, 0, false);
+    canvas->holdButtons(false, true);
+    canvas->popDialogControl(dialog);
+    EXPECT_FALSE(mView->isLeftMouseDown()) << "released under the dialog";
+    EXPECT_TRUE(mView->isRightMouseDown()) << "pressed under the dialog and still held";
+    EXPECT_FALSE(mView->isMiddleMouseDown());
+    canvas->holdButtons(true, false);
+    mView->onDialogReturn(canvas);
+    EXPECT_TRUE(mView->isLeftMouseDown());
+    EXPECT_FALSE(mView->isRightMouseDown());
+    mView->onDialogReturn(nullptr);
+    EXPECT_TRUE(mView->isLeftMouseDown()) << "no canvas changes nothing";
+    dialog->deleteObject();
+    canvas->deleteObject();
+    GFXDevice::destroyDevice();
 }
 } // namespace gui_rts_ts_ctrl_mouse_test

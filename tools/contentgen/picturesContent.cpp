@@ -2,7 +2,9 @@
 // "missing texture" picture, the icon of every item, the portrait of every
 // character, and the pictures the pictures recipe lists (HUD icons,
 // cursors, GUI skins, textures).
+#include <iterator>
 #include <set>
+#include <string>
 
 #include "contentParts.h"
 #include "pictureDrawing.h"
@@ -152,6 +154,26 @@ void drawStyled(ContentOutput& out, const std::string& relative, const PictureSt
 {
     drawPicture(out, relative, width, height, style.alpha,
                 [&](float u, float v, std::uint32_t, std::uint32_t) { return style.shade(colour, u, v); });
+}
+
+/// The figure's colour of a portrait: women's warmer than men's, and each
+/// portrait of a kind ("m01", "m02" ...) its own, so that two characters
+/// never look alike on the screens.
+Rgba portraitColour(const std::string& portrait)
+{
+    static const Rgba kMen[] = {{0.55f, 0.5f, 0.45f, 1},
+                                {0.62f, 0.44f, 0.34f, 1},
+                                {0.42f, 0.44f, 0.55f, 1},
+                                {0.4f, 0.52f, 0.4f, 1},
+                                {0.58f, 0.56f, 0.36f, 1}};
+    static const Rgba kWomen[] = {
+        {0.75f, 0.55f, 0.5f, 1}, {0.72f, 0.62f, 0.42f, 1}, {0.62f, 0.5f, 0.64f, 1}, {0.55f, 0.62f, 0.6f, 1}};
+    std::size_t sum = 0;
+    for (const char c : portrait)
+        sum += static_cast<unsigned char>(c);
+    if (!portrait.empty() && portrait[0] == 'f')
+        return kWomen[sum % std::size(kWomen)];
+    return kMen[sum % std::size(kMen)];
 }
 
 /// A colour of the item's kind, so that icons of one kind look alike.
@@ -363,8 +385,8 @@ void makePictures(const Recipes& recipes, ContentOutput& out)
         const std::string& portrait = row.text("portrait");
         if (portrait.empty() || !portraits.insert(portrait).second)
             continue;
-        const Rgba colour = portrait[0] == 'f' ? Rgba{0.75f, 0.55f, 0.5f, 1} : Rgba{0.55f, 0.5f, 0.45f, 1};
-        drawStyled(out, "art/gui/portraits/" + portrait + ".png", *findStyle("portrait"), 64, 80, colour);
+        drawStyled(out, "art/gui/portraits/" + portrait + ".png", *findStyle("portrait"), 64, 80,
+                   portraitColour(portrait));
     }
     for (const RecipeRow& row : recipes.pictures.rows)
         drawStyled(out, row.text("path"), *findStyle(row.text("style")), std::uint32_t(row.integer("width")),

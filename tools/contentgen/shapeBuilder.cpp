@@ -147,6 +147,17 @@ void ShapeBuilder::object(const std::string& objectName, std::int32_t nodeIndex,
     mObjectNodes.push_back(nodeIndex);
 }
 
+void ShapeBuilder::includeInBounds(const Point3F& corner, const Point3F& otherCorner)
+{
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        mExtraBounds.minExtents[axis] =
+            std::fmin(mExtraBounds.minExtents[axis], std::fmin(corner[axis], otherCorner[axis]));
+        mExtraBounds.maxExtents[axis] =
+            std::fmax(mExtraBounds.maxExtents[axis], std::fmax(corner[axis], otherCorner[axis]));
+    }
+}
+
 std::uint32_t ShapeBuilder::material(const std::string& materialName)
 {
     for (std::uint32_t i = 0; i < mShape.materialList->size(); ++i)
@@ -157,7 +168,8 @@ std::uint32_t ShapeBuilder::material(const std::string& materialName)
 }
 
 void ShapeBuilder::sequence(const std::string& sequenceName, float duration, bool cyclic,
-                            std::int32_t nodeIndex, float angle, const std::vector<Key>& triggers)
+                            std::int32_t nodeIndex, float angle, const std::vector<Key>& triggers,
+                            float fromAngle)
 {
     TSShape::Sequence made;
     made.nameIndex = name(sequenceName);
@@ -172,7 +184,7 @@ void ShapeBuilder::sequence(const std::string& sequenceName, float duration, boo
     made.numTriggers = std::int32_t(triggers.size());
     made.sourceData.end = 1;
     made.sourceData.total = 2;
-    for (const float turn : {0.0f, angle})
+    for (const float turn : {fromAngle, angle})
     {
         QuaternionF q;
         q.setFromAxisAngle(Point3F(0, 0, 1), turn);
@@ -238,22 +250,28 @@ void ShapeBuilder::write(ContentOutput& out, const std::string& relative)
         mShape.details.push_back(collision);
     }
 
-    Box3F bounds(Point3F(1e9f, 1e9f, 1e9f), Point3F(-1e9f, -1e9f, -1e9f));
-    for (std::size_t i = 0; i < mVisible.size(); ++i)
+    // Everything drawn or collided with lies inside the bounds, and so does
+    // what the caller added (where a part swings to).
+    Box3F bounds = mExtraBounds;
+    const auto include = [&](TSMesh* mesh, std::int32_t node)
     {
-        if (!mVisible[i])
-            continue;
-        const bool skinned = dynamic_cast<TSSkinMesh*>(mVisible[i]) != nullptr;
-        const Point3F offset = skinned ? Point3F(0, 0, 0) : nodePosition(mObjectNodes[i]);
+        if (!mesh)
+            return;
+        const bool skinned = dynamic_cast<TSSkinMesh*>(mesh) != nullptr;
+        const Point3F offset = skinned ? Point3F(0, 0, 0) : nodePosition(node);
         const std::vector<Point3F>& points =
-            skinned ? static_cast<TSSkinMesh*>(mVisible[i])->batchData.initialPositions
-                    : mVisible[i]->positions;
+            skinned ? static_cast<TSSkinMesh*>(mesh)->batchData.initialPositions : mesh->positions;
         for (const Point3F& p : points)
             for (int axis = 0; axis < 3; ++axis)
             {
                 bounds.minExtents[axis] = std::fmin(bounds.minExtents[axis], p[axis] + offset[axis]);
                 bounds.maxExtents[axis] = std::fmax(bounds.maxExtents[axis], p[axis] + offset[axis]);
             }
+    };
+    for (std::size_t i = 0; i < mVisible.size(); ++i)
+    {
+        include(mVisible[i], mObjectNodes[i]);
+        include(mCollisionMeshes[i], mObjectNodes[i]);
     }
     mShape.bounds = bounds;
     mShape.center = (bounds.minExtents + bounds.maxExtents) * 0.5f;

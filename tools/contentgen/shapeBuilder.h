@@ -58,16 +58,19 @@ public:
     void object(const std::string& objectName, std::int32_t node, TSMesh* visible,
                 TSMesh* collision = nullptr);
     std::uint32_t material(const std::string& materialName);
+    /// Widens the shape's bounds to the box between the corners (in the
+    /// shape's space), beside its meshes at rest.
+    void includeInBounds(const Point3F& corner, const Point3F& otherCorner);
 
     struct Key
     {
         float pos;
         std::int32_t trigger;
     };
-    /// A sequence of two keyframes turning the node about z by angle
-    /// radians, with triggers at positions 0..1.
+    /// A sequence of two keyframes turning the node about z from fromAngle
+    /// to angle radians, with triggers at positions 0..1.
     void sequence(const std::string& sequenceName, float duration, bool cyclic, std::int32_t node,
-                  float angle, const std::vector<Key>& triggers);
+                  float angle, const std::vector<Key>& triggers, float fromAngle = 0.0f);
 
     /// An imposter detail: pictures of the visible detail taken when the
     /// game first loads the shape, drawn in its place below its size.
@@ -95,5 +98,6 @@ private:
     Billboard mBillboard{};
     std::vector<TSMesh*> mVisible, mCollisionMeshes;
     std::vector<std::int32_t> mObjectNodes;
+    Box3F mExtraBounds{Point3F(1e9f, 1e9f, 1e9f), Point3F(-1e9f, -1e9f, -1e9f)};
 };
 } // namespace contentgen

@@ -1,7 +1,8 @@
 // The game's shapes: each level's walls and floor from its layout, the
-// door, chest and trap plate, the combat marker tile, the mission markers,
-// the showcase's crate and pillar, and the human rig whose skin meshes and
-// sequences the human recipes list.
+// swinging door, the chest and trap plate, the combat marker tile, the
+// mission markers, the walk order's markers, the showcase's crate and
+// pillar, and the human rig whose skin meshes and sequences the human
+// recipes list.
 #include <cmath>
 
 #include "contentParts.h"
@@ -28,6 +29,51 @@ void makeBoxShape(ContentOutput& out, const std::string& relative, const std::st
     shape.object(objectName, root, geometry.rigid(materialIndex));
     if (collides)
         shape.object("Colbox", root, nullptr, geometry.rigid(materialIndex));
+    shape.write(out, relative);
+}
+
+/// The door: a leaf hung on a hinge at its left edge, which "open" swings a
+/// quarter turn and "close" swings back. The cursor finds a door only by
+/// its hit box "HBa", a little thicker than the leaf so that a ray from
+/// above the wall still meets it; its sight node "los_doorA" is the point
+/// that lines of sight to the door aim at. Hit box and sight node swing
+/// with the leaf.
+void makeDoorShape(ContentOutput& out)
+{
+    const Point3F half(0.5f, 0.08f, 1.1f);
+    ShapeBuilder shape(true);
+    const std::int32_t root = shape.node("Root", -1, Point3F(0, 0, 0));
+    const std::int32_t hinge = shape.node("hinge", root, Point3F(-half.x, 0, 0));
+    (void)shape.node("los_doorA", hinge, Point3F(half.x, 0, half.z));
+    MeshGeometry leaf;
+    leaf.box(Point3F(half.x, 0, 0), half);
+    MeshGeometry hitBox;
+    hitBox.box(Point3F(half.x, 0, 0), Point3F(half.x, 0.15f, half.z));
+    const std::uint32_t wood = shape.material("doorWood");
+    shape.object("door", hinge, leaf.rigid(wood));
+    shape.object("Colbox", hinge, nullptr, leaf.rigid(wood));
+    shape.object("HBa", hinge, nullptr, hitBox.rigid(wood));
+    const float quarter = 1.5707964f;
+    // Open, the leaf stands a quarter turn about the hinge: the bounds hold
+    // both states, so that a ray finds the open door too.
+    shape.includeInBounds(Point3F(-half.x - 0.15f, -0.15f, 0), Point3F(half.x, 2.0f * half.x, 2.0f * half.z));
+    shape.sequence("open", 0.6f, false, hinge, quarter, {});
+    shape.sequence("close", 0.6f, false, hinge, 0.0f, {}, quarter);
+    shape.write(out, "art/shapes/door.dts");
+}
+
+/// A walk order's marker: a flat square over the target tile that turns a
+/// quarter while its "start" sequence plays; the marker goes when that
+/// ends.
+void makeWalkMarkerShape(ContentOutput& out, const std::string& relative, const char* material)
+{
+    ShapeBuilder shape(false);
+    const std::int32_t root = shape.node("Root", -1, Point3F(0, 0, 0));
+    const std::int32_t spin = shape.node("spin", root, Point3F(0, 0, 0.02f));
+    MeshGeometry square;
+    square.box(Point3F(0, 0, 0), Point3F(0.3f, 0.3f, 0.02f));
+    shape.object("marker", spin, square.rigid(shape.material(material)));
+    shape.sequence("start", 0.8f, false, spin, 1.5707964f, {});
     shape.write(out, relative);
 }
 
@@ -195,7 +241,7 @@ void makeShapes(const Recipes& recipes, ContentOutput& out)
     makeBoxShape(out, "art/shapes/pillar.dts", "Box", Point3F(0.4f, 0.4f, 2.0f), "stone", false);
     for (const LevelLayout& level : recipes.levels)
         makeLevelShape(level, out);
-    makeBoxShape(out, "art/shapes/door.dts", "door", Point3F(0.5f, 0.08f, 1.1f), "doorWood", true);
+    makeDoorShape(out);
     makeBoxShape(out, "art/shapes/chest.dts", "chest", Point3F(0.45f, 0.3f, 0.3f), "chestWood", true);
     makeBoxShape(out, "art/shapes/trapPlate.dts", "plate", Point3F(0.45f, 0.45f, 0.02f), "trapIron", false);
     // The combat marker re-textures its mesh "obj_" by the marker's kind.
@@ -205,6 +251,8 @@ void makeShapes(const Recipes& recipes, ContentOutput& out)
                  "markerSpawn", false);
     makeBoxShape(out, "art/shapes/markers/exitMarker.dts", "marker", Point3F(0.25f, 0.25f, 0.5f),
                  "markerExit", false);
+    makeWalkMarkerShape(out, "art/shapes/markers/walkOk.dts", "markerSpawn");
+    makeWalkMarkerShape(out, "art/shapes/markers/walkNo.dts", "tile_enemy_DIF");
     makeHuman(recipes, out);
 }
 } // namespace contentgen

@@ -45,6 +45,24 @@ $msg_too_much_weight = "That is too heavy to carry.";
 $usage_string_drink = "Drink";
 $usage_string_reload = "Reload";
 
+// The entries of an item's menu on the inventory. A crossbow's reload entry
+// names the bolts: <amount> of <ammo> of <metal>, then <poisoned> and
+// <sharpened> when they are, and the <capacity> the magazine takes.
+$inv_usage_string_equip = "Equip";
+$inv_usage_string_remove = "Take off";
+$inv_usage_string_use = "Use";
+$inv_usage_string_use_on = "Use on";
+$inv_usage_string_reload = "Load";
+$inv_usage_string_reload_left = "Load the left hand";
+$inv_usage_string_reload_right = "Load the right hand";
+$inv_usage_string_unload = "Unload";
+$inv_usage_string_drop = "Drop";
+$inv_usage_string_add_schematic = "Learn the schematic";
+$inv_usage_string_interact = "Look closer";
+$inv_usage_reload_xbow_format = "Load <capacity> of <amount> <ammo> (<metal>) <poisoned> <sharpened>";
+$ammo_poisoned = "poisoned";
+$ammo_sharpened = "sharpened";
+
 // Hints beside the cursor over doors, containers and traps.
 $trap_disarm = "Disarm the trap";
 $container_locked_key = "Locked: open it with the key";

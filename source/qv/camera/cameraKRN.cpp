@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "console/console.h"
+#include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
@@ -71,6 +72,12 @@ const EngineTypeInfo* CameraKRN::staticGetType()
     return &sType;
 }
 
+void CameraKRN::initPersistFields()
+{
+    Parent::registerFields();
+    addTypedField("levelBoundsModifier", TypeF32, fieldOffset(&CameraKRN::mLevelBoundsModifier));
+}
+
 CameraKRN* getGameCamera()
 {
     CameraKRN* camera = CameraKRN::current();
@@ -101,6 +108,9 @@ bool CameraKRN::onAdd()
     {
         if (CameraKRN* server = getGameCamera())
         {
+            // The camera has no ghost update: what the level set on the
+            // server copy comes over here.
+            mLevelBoundsModifier = server->mLevelBoundsModifier;
             MemStream record(100);
             if (!server->saveToStream(record) || !record.setPosition(0) ||
                 !loadFromStream(record, SaveVersion))
@@ -210,7 +220,7 @@ void CameraKRN::setCameraPositionAt(const Point2F& point, bool clamp)
     const Point3F forward = TacticalCamera::withLength(getTransform().getColumn3F(1), 1.0f);
     Point3F position = Point3F(point.x, point.y, height) - forward * mZoom.current;
     if (clamp)
-        TacticalCamera::clampToRect(position, TacticalCamera::levelRect(0.0f));
+        TacticalCamera::clampToRect(position, TacticalCamera::levelRect(mLevelBoundsModifier));
     setCameraTransform(position);
 }
 

@@ -49,6 +49,12 @@ public:
     static constexpr std::uint32_t RecordSize = 29;
     static constexpr std::uint32_t OldRecordSize = 20;
 
+    /// ShapeBase's fields, then "levelBoundsModifier": a level whose map
+    /// is larger than what it shows narrows the rectangle the camera stays
+    /// in.
+    static void initPersistFields();
+    static void registerFields() { initPersistFields(); }
+
     CameraKRN();
     ~CameraKRN() override;
 
@@ -98,6 +104,11 @@ public:
     float getVerticalPerTick() const { return mVerticalPerTick; }
     CameraKRNData* getCameraData() const { return static_cast<CameraKRNData*>(mCameraData); }
 
+    /// Widens (positive) or narrows (negative) the level rectangle on every
+    /// side; a client copy takes its server copy's value when it is added.
+    float getLevelBoundsModifier() const { return mLevelBoundsModifier; }
+    void setLevelBoundsModifier(float modifier) { mLevelBoundsModifier = modifier; }
+
     /// The most recently added game camera, or null.
     static CameraKRN* current() { return smCurrent.getPointer(); }
 
@@ -118,6 +129,7 @@ private:
     Point3F boundMove(const Point3F& start, Point3F p, bool collide);
     void pushToServer(const MatrixF& transform, float height);
 
+    float mLevelBoundsModifier = 0.0f;
     float mLastInterpolationFraction = 0.0f;
     float mVerticalPerTick = 0.0f;
     float mInterpVerticalApplied = 0.0f;

@@ -63,7 +63,7 @@ float CameraKRN::groundFollowHeight(const Point3F& p)
 void CameraKRN::clampTrackedToLevelBounds(const Point3F& src, Point3F& dst, float& zoom)
 {
     const Point3F c = getLookAtPoint();
-    const TacticalCamera::LevelRect rect = TacticalCamera::levelRect(0.0f);
+    const TacticalCamera::LevelRect rect = TacticalCamera::levelRect(mLevelBoundsModifier);
     struct EdgePlane
     {
         Point3F normal;
@@ -113,7 +113,7 @@ Point3F CameraKRN::boundMove(const Point3F& start, Point3F p, bool collide)
         clampTrackedToLevelBounds(p, p, mZoom.current);
     else
     {
-        TacticalCamera::clampToRect(p, TacticalCamera::levelRect(0.0f));
+        TacticalCamera::clampToRect(p, TacticalCamera::levelRect(mLevelBoundsModifier));
         if (collide)
             p = collideCameraMove(start, p, TacticalCamera::CollisionMargin);
     }

@@ -18,8 +18,10 @@
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gamecontrol/gameController.h"
+#include "qv/guiRTSTSCtrl.h"
 #include "qv/pathfinder2.h"
 #include "qv/screens/windowManager.h"
+#include "sim/netObject.h"
 
 namespace
 {
@@ -142,4 +144,18 @@ ConsoleFunction(apmsInteract, bool, 2, 2, "(object) The controlled character int
     }
     windows->interactWithUnit(object, Point3F(FLT_MIN, FLT_MIN, FLT_MIN));
     return true;
+}
+
+ConsoleFunction(apmsInteractWith, void, 2, 2,
+                "(objectId) The controlled character uses the unit, door or map object, walking there first.")
+{
+    CWindowManager* windows = CWindowManager::get();
+    SimObject* object = Sim::lookupObject(argv[1].getText());
+    // The play view's click names what the player sees, the client copy; a
+    // script may name the server copy, whose client copy is meant.
+    if (auto* shared = dynamic_cast<NetObject*>(object); shared && shared->isServerObject())
+        if (NetObject* seen = shared->getClientObject())
+            object = seen;
+    if (windows && object)
+        windows->interactWithUnit(object, GuiRTSTSCtrl::noPoint());
 }

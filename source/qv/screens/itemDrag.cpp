@@ -1,6 +1,8 @@
 // Picking an item up with the mouse and dropping it onto the inventory
 // screen's list or an equipment slot: the drag cursor, the drop layer that
 // catches the release, and the move applied to the working character.
+#include "console/engine/engineAPI.h"
+#include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
 #include "console/sim/simFindObject.h"
 #include "gui/core/guiCanvas.h"
@@ -343,4 +345,22 @@ void CWindowManager::DropItem(bool toList, std::int32_t index)
     raiseDropLayer(screen, false);
     playInterfaceSound(dropSoundKey(mPickedItem));
     mPickedItem = CInvItem();
+}
+
+void CWindowManager::DropItemBack()
+{
+    if (!isItemPicked())
+        return;
+    // The screens' drop on the source place keeps the inventory's queue
+    // and drag source right; on a workshop screen it only ends the drag.
+    (void)Con::evaluateFormatted("apmsDropInvItem(%d, %d);", mPickFromList ? 1 : 0, mPickIndex);
+    if (isItemPicked())
+        DropItem(mPickFromList, mPickIndex);
+}
+
+ConsoleFunction(apmsDropInvItemBack, void, 1, 1,
+                "() Ends the drag of an item, putting the item back where it was picked up.")
+{
+    if (CWindowManager* windows = CWindowManager::get())
+        windows->DropItemBack();
 }

@@ -489,6 +489,10 @@ public:
     /// stays picked.
     void DropItem(bool toList, std::int32_t index);
     bool isItemPicked() const { return mPickedItem.isSet(); }
+    /// Ends a drag that found no place to go: the item is dropped onto the
+    /// place it was picked from, as the screen's own drop there would,
+    /// which moves nothing and queues nothing. Nothing without a drag.
+    void DropItemBack();
     /// The interface sound key of the item's drop.
     static std::int32_t dropSoundKey(const CInvItem& item);
     /// The cursor "QelInvCursor" (null when the scripts define none).

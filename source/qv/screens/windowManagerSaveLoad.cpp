@@ -11,10 +11,12 @@
 #include "gui/containers/guiRolloutCtrl.h"
 #include "gui/controls/guiScrollCtrl.h"
 #include "gui/controls/guiStackCtrl.h"
+#include "gui/core/guiCanvas.h"
 #include "gui/core/guiControlProfile.h"
 #include "krn_common/fbSaveItemCtrl.h"
 #include "krn_common/gameIO.h"
 #include "qv/gamecontrol/gameController.h"
+#include "qv/guiRTSTSCtrl.h"
 #include "qv/screens/windowManager.h"
 
 namespace
@@ -312,6 +314,12 @@ void CWindowManager::SaveScreenLoadGame()
     if (getWindowState(WindowTable::SaveLoadScreen))
         ToggleSaveLoadScreen();
     controller->loadGame(fileName, mission);
+    // Loaded from the title screen: the game goes on on the play screen,
+    // as one loaded from the in-game menu does.
+    GuiCanvas* canvas = getCanvas();
+    GuiRTSTSCtrl* view = getPlayGui();
+    if (canvas && view && canvas->getContent() != view && Con::getVariableBool("$Qel::GameRunning", false))
+        (void)Con::evaluateText("showPlayScreen();");
 }
 
 void CWindowManager::SaveScreenDeleteSave()

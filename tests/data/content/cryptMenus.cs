@@ -9,7 +9,8 @@ $Game::frameMs = 32;
 echo("menus hp " @ dlgGetCharacterHP(1) @ "/" @ dlgGetMaxHP(1) SPC dlgGetCharacterHP(102) @ "/" @ dlgGetMaxHP(102)
      SPC dlgGetCharacterHP(106) @ "/" @ dlgGetMaxHP(106));
 
-// The menu opened over the door, its open / close entry chosen twice.
+// The menu opened over the door, its open / close entry chosen twice: the
+// leader walks to the door and uses it, as a click on it would.
 function cryptMenusOverDoor()
 {
    GameMenu.target = CryptStartDoor.getId();
@@ -18,18 +19,48 @@ function cryptMenusOverDoor()
    GM_openclose.performClick();
 }
 
-CryptStartDoor.unlock();
-echo("menus door " @ CryptStartDoor.open);
-cryptMenusOverDoor();
-echo("menus door " @ CryptStartDoor.open @ " menu " @ GameMenu.isAwake() SPC GM_openclose.isVisible());
-cryptMenusOverDoor();
-echo("menus door " @ CryptStartDoor.open);
+// Waits up to a hundred checks of 100 ms for the door to stand open (or
+// shut), then reports it and goes on.
+function cryptMenusWaitForDoor(%open, %next, %tries)
+{
+   if (CryptStartDoor.open != %open && %tries < 100)
+      return schedule(100, 0, cryptMenusWaitForDoor, %open, %next, %tries + 1);
+   echo("menus door " @ CryptStartDoor.open @ " menu " @ GameMenu.isAwake() SPC GM_openclose.isVisible());
+   call(%next);
+}
+
+function cryptMenusDoorAgain()
+{
+   cryptMenusOverDoor();
+   cryptMenusWaitForDoor(0, cryptMenusNoTarget, 0);
+}
+
 // Over no object the entry does nothing but close the menu.
-GameMenu.target = 0;
-Canvas.pushDialog(GameMenu);
-GM_openclose.performClick();
-GM_analyze_AI.performClick();
-echo("menus closed " @ GameMenu.isAwake());
+function cryptMenusNoTarget()
+{
+   GameMenu.target = 0;
+   Canvas.pushDialog(GameMenu);
+   GM_openclose.performClick();
+   GM_analyze_AI.performClick();
+   echo("menus closed " @ GameMenu.isAwake());
+   schedule(500, 0, cryptMenusBodies);
+}
+
+// The door is used through its copy on the player's side: the menu waits
+// for the level to reach it.
+function cryptMenusWhenShown(%tries)
+{
+   %control = isObject(LocalClient) ? LocalClient.getControlObject() : 0;
+   if (!isObject(%control) && %tries < 600)
+      return schedule(100, 0, cryptMenusWhenShown, %tries + 1);
+   cryptMenusOverDoor();
+   cryptMenusWaitForDoor(1, cryptMenusDoorAgain, 0);
+}
+
+CryptStartDoor.unlock();
+CryptStartDoor.isTrapped = false;
+echo("menus door " @ CryptStartDoor.open);
+cryptMenusWhenShown(0);
 
 // Two bandits fallen in the guard room, one searched from beside the other,
 // who carries potions too: the loot screen's list of bodies within reach
@@ -53,4 +84,3 @@ function cryptMenusChooseBody()
         @ LS_right_scroll_sizeholder.getCount());
    quitWithStatus(0);
 }
-schedule(500, 0, cryptMenusBodies);

@@ -207,6 +207,27 @@ TEST_F(GameCameras, AClientCopiesTheServerCameraOrKeepsItsDefaults)
     EXPECT_EQ(ghost->getZoomTarget(), 5.0f);
 }
 
+// A level whose map is wider than what it shows narrows the camera's
+// rectangle on its server copy; the client copy, which has no ghost update,
+// takes the value when it is added, and its placements stay inside.
+TEST_F(GameCameras, TheLevelsBoundsModifierReachesTheClientAndHoldsItsPlacements)
+{
+    CameraKRN* server = camera();
+    ASSERT_NE(server, nullptr);
+    Con::evaluateText(
+        ("%c = " + std::to_string(server->getId()) + "; %c.levelBoundsModifier = -20;").c_str());
+    EXPECT_EQ(server->getLevelBoundsModifier(), -20.0f);
+    auto* ghost = mWorld.ghostOf<CameraKRN>(server);
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_EQ(ghost->getLevelBoundsModifier(), -20.0f);
+    // The 64 x 48 map: hx = 32 - 20 - 0.1, hy = 24 - 20 - 0.1.
+    ghost->setCameraPositionAt(Point2F(30, -30), true);
+    EXPECT_NEAR(ghost->getPosition().x, 11.9f, 1e-4f);
+    EXPECT_NEAR(ghost->getPosition().y, -3.9f, 1e-4f);
+    ghost->setCameraPositionAt(Point2F(30, -30), false);
+    EXPECT_GT(ghost->getPosition().x, 20.0f) << "an unclamped placement goes where it is sent";
+}
+
 TEST_F(GameCameras, ADialogueSuspendsTrackingAndTheSameUnitIsTrackedAfter)
 {
     CCharacter& walker = character(7, 30, 20);

@@ -188,6 +188,35 @@ TEST_F(ItemDrag, DroppingBackOnItsOwnPlaceQueuesNothing)
     EXPECT_EQ(slot(7).id, std::uint32_t(CombatSword));
 }
 
+// A release that finds no slot or item puts the dragged item back where it
+// came from, list entry or slot, and ends the drag; a second one, or one
+// without a drag, does nothing.
+TEST_F(ItemDrag, ADragWithNowhereToGoEndsWithTheItemBackInItsPlace)
+{
+    mPc.getInventory().add(CInvItem(CombatSword, 1));
+    mPc.getEquipment()[7] = CInvItem(CombatAxe, 1);
+    CGC::get()->mInCombat = true;
+    open();
+    for (const char* pick : {"apmsDragInvItem(1, 0);", "apmsDragInvItem(0, 7);"})
+    {
+        run(pick);
+        ASSERT_TRUE(windows().isItemPicked()) << pick;
+        ASSERT_TRUE(layerOnTop()) << pick;
+        mAudio.mCalls.clear();
+        run("apmsDropInvItemBack();");
+        EXPECT_FALSE(windows().isItemPicked()) << pick;
+        EXPECT_FALSE(layerOnTop()) << pick;
+        EXPECT_EQ(inventory().getDragSource(), CInvManager::NoDragSource) << pick;
+        EXPECT_TRUE(inventory().getJournal().empty()) << pick;
+        EXPECT_EQ(mAudio.mCalls.size(), 1u) << "the drop's sound, " << pick;
+        EXPECT_EQ(slot(7).id, std::uint32_t(CombatAxe)) << pick;
+        EXPECT_EQ(list().getItemCount(CInvItem(CombatSword, 1)), 1) << pick;
+    }
+    mAudio.mCalls.clear();
+    run("apmsDropInvItemBack();");
+    EXPECT_TRUE(mAudio.mCalls.empty()) << "no drag, nothing to end";
+}
+
 TEST_F(ItemDrag, ASwordOntoAHandHoldingAnAxeQueuesTheAxesRemovalFirst)
 {
     mPc.getInventory().add(CInvItem(CombatSword, 1));

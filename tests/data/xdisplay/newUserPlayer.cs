@@ -1,0 +1,1013 @@
+// A new player's eyes on the game: what the screens show is read here, and
+// what the player would do next is asked of the hands, the driver script
+// outside the game, as one "input N ..." line (a click, a right click, a
+// move, a drag, a key or a typed text at canvas points). Nothing here runs a
+// control's command, opens a screen or changes the game: every step happens
+// through the mouse and the keys. Each step reports "newuser step NAME" when
+// the game shows it done; screenshots of the screens go to the user data
+// folder, and "newuser rect NAME x y w h" lines tell the test where to look.
+
+$np::steps = "title creation typed crypt doorHover doorOpen inventory drag itemMenu closeInventory"
+             SPC "toHermit hermitMenu closeMenu talk answers save inGameMenu quitToTitle loadFromTitle loaded"
+             SPC "inGameMenu quitToTitle backAtTitle quit";
+$np::index = 0;
+$np::seq = 0;
+$np::asked = "";
+$np::askedAt = 0;
+$np::patience = 4000;
+$np::shotPending = "";
+
+function npSay(%text)
+{
+   echo("newuser " @ %text);
+}
+
+// Asks the hands for one input.
+function npInput(%text)
+{
+   $np::seq++;
+   $np::asked = %text;
+   $np::askedAt = getRealTime();
+   echo("input " @ $np::seq SPC %text);
+}
+
+// Takes a screenshot; the steps wait until it is written.
+function npShot(%name)
+{
+   screenShot(%name, "PNG");
+   $np::shotPending = %name;
+}
+
+function npRect(%name, %control)
+{
+   npSay("rect " @ %name SPC %control.getGlobalPosition() SPC %control.getExtent());
+}
+
+// ---- Where things are on the screen ---------------------------------------------------
+
+function npCentre(%control)
+{
+   %at = %control.getGlobalPosition();
+   %size = %control.getExtent();
+   return mFloor(getWord(%at, 0) + getWord(%size, 0) / 2) SPC mFloor(getWord(%at, 1) + getWord(%size, 1) / 2);
+}
+
+function npClick(%control)
+{
+   return "click " @ npCentre(%control);
+}
+
+// Whether the canvas point lies on the visible control.
+function npOver(%control, %x, %y)
+{
+   if (!isObject(%control) || !%control.isVisible())
+      return false;
+   %at = %control.getGlobalPosition();
+   %size = %control.getExtent();
+   return %x >= getWord(%at, 0) - 4 && %y >= getWord(%at, 1) - 4 && %x < getWord(%at, 0) + getWord(%size, 0) + 4
+          && %y < getWord(%at, 1) + getWord(%size, 1) + 4;
+}
+
+// The canvas point of a world point in the play view, "" when it lies
+// outside the part of the view the panels, the party's buttons, the text
+// box and, in a fight, the queue leave free.
+function npAim(%world)
+{
+   %at = PlayGui.project(%world);
+   %x = mFloor(getWord(%at, 0));
+   %y = mFloor(getWord(%at, 1));
+   %depth = getWord(%at, 2);
+   %canvas = Canvas.getExtent();
+   if (%depth <= 0 || %depth >= 1 || %x < 8 || %y < 8 || %x > getWord(%canvas, 0) - 8 || %y > getWord(%canvas, 1) - 8)
+      return "";
+   foreach$ (%control in "PG_MainPanel PG_TextBoxScroll PG_btn_ally0 PG_btn_ally1 PG_btn_ally2 PG_btn_ally3")
+      if (npOver(%control, %x, %y))
+         return "";
+   if (isInCombat() && npOver(PG_CombatQueueHolder, %x, %y))
+      return "";
+   return %x SPC %y;
+}
+
+function npTileAim(%x, %y)
+{
+   return npAim(gridToWorldCoord(%x SPC %y));
+}
+
+// A point of a character's body on the screen: its middle, and on each new
+// try its head, its hips or a side, as another body may stand in front.
+function npCharAim(%id)
+{
+   %unit = "sc" @ %id;
+   if (!isObject(%unit))
+      return "";
+   %offsets = "0 0 1.0" TAB "0 0 1.6" TAB "0.2 0 1.2" TAB "-0.2 0 1.2" TAB "0 0 0.6";
+   return npAim(VectorAdd(%unit.getPosition(), getField(%offsets, $np::tries % 5)));
+}
+
+// A point of a door or a chest on the screen: the middle at the height
+// given, and on each new try another point of it.
+function npObjectAim(%object, %height)
+{
+   %offsets = "0 0 0" TAB "0 0 0.7" TAB "0.3 0 0" TAB "-0.3 0 0" TAB "0 0.3 0" TAB "0 -0.3 0";
+   %at = VectorAdd(%object.getPosition(), "0 0 " @ %height);
+   return npAim(VectorAdd(%at, getField(%offsets, $np::tries % 6)));
+}
+
+// The aim of the leader's own body, always its middle.
+function npHeroAim()
+{
+   %unit = "sc" @ npHero();
+   return isObject(%unit) ? npAim(VectorAdd(%unit.getPosition(), "0 0 1.0")) : "";
+}
+
+// The tile "x y" a character stands on.
+function npCharTile(%id)
+{
+   %unit = "sc" @ %id;
+   if (!isObject(%unit))
+      return "";
+   %tile = worldToGridCoord(%unit.getPosition());
+   return getWord(%tile, 0) SPC getWord(%tile, 1);
+}
+
+function npHero()
+{
+   return getControlledCharID();
+}
+
+function npHeroTile()
+{
+   return npCharTile(npHero());
+}
+
+function npTileDistance(%a, %b)
+{
+   return getMax(mAbs(getWord(%a, 0) - getWord(%b, 0)), mAbs(getWord(%a, 1) - getWord(%b, 1)));
+}
+
+// Whether the controlled character has stood still since the last look.
+function npHeroStill()
+{
+   %unit = "sc" @ npHero();
+   %at = isObject(%unit) ? %unit.getPosition() : "";
+   %still = %at $= $np::heroAt;
+   $np::heroAt = %at;
+   return %still;
+}
+
+function npScreenOpen(%name)
+{
+   return apmsGetWindowState(%name);
+}
+
+// The level has reached the player, and the view shows it.
+function npLevelShown()
+{
+   return isObject(LocalClient) && isObject(LocalClient.getControlObject()) && PlayGui.isAwake();
+}
+
+// Centres the view on the leader: the first party button.
+function npCentreView()
+{
+   return npClick(PG_btn_ally0);
+}
+
+// Walks toward a tile: a right click on it, the view centred on the leader
+// first when the tile is not in view.
+// Whether a character stands on the tile.
+function npTileTaken(%x, %y)
+{
+   foreach$ (%id in "1 102 103 104 105 106 107 108")
+      if (isObject("sc" @ %id) && npCharTile(%id) $= (%x SPC %y))
+         return true;
+   return false;
+}
+
+function npWalkTo(%x, %y)
+{
+   // A wall may hide the tile from the view: every fourth try the view is
+   // centred on the leader anew, which turns it to an open sight.
+   if ($np::tries % 4 == 3 && $np::centredAt !$= $np::index SPC $np::tries)
+   {
+      $np::centredAt = $np::index SPC $np::tries;
+      return npCentreView();
+   }
+   // Another body may stand on the tile, or the click on it found no
+   // floor: the walk goes to a free tile beside it, a new one on each try.
+   if (npTileTaken(%x, %y) || $np::tries > 0)
+   {
+      %around = "1 0" TAB "0 1" TAB "-1 0" TAB "0 -1" TAB "1 1" TAB "-1 -1" TAB "1 -1" TAB "-1 1";
+      for (%k = 0; %k < 8; %k++)
+      {
+         %step = getField(%around, (%k + $np::tries) % 8);
+         %nx = %x + getWord(%step, 0);
+         %ny = %y + getWord(%step, 1);
+         if (!npTileTaken(%nx, %ny) && getPassability(%nx, %ny, 0))
+         {
+            %x = %nx;
+            %y = %ny;
+            break;
+         }
+      }
+   }
+   // The view is centred on the leader first when the leader has walked
+   // away from its middle, as the view stays where it was.
+   %hero = npHeroAim();
+   %canvas = Canvas.getExtent();
+   %far = %hero $= "" || mAbs(getWord(%hero, 0) - getWord(%canvas, 0) / 2) > getWord(%canvas, 0) / 4
+          || mAbs(getWord(%hero, 1) - getWord(%canvas, 1) * 0.4) > getWord(%canvas, 1) / 4;
+   %aim = npTileAim(%x, %y);
+   if (%aim $= "" || (%far && $np::asked !$= npCentreView()))
+      return npCentreView();
+   return "rclick " @ %aim;
+}
+
+// The crypt's rooms by their tiles: the start room, the hall, the west room
+// and the guard room; a door's own tile counts to the room before it.
+function npRoomOf(%tile)
+{
+   %x = getWord(%tile, 0);
+   %y = getWord(%tile, 1);
+   if (%y >= 18 && %x >= 17)
+      return "guard";
+   if (%y >= 17)
+      return "west";
+   if (%x <= 14)
+      return "start";
+   return "hall";
+}
+
+// A walk to the tile of a room, through the rooms between: a right click on
+// the next door's far side, or on the tile once in its room.
+function npGoTo(%room, %x, %y)
+{
+   %here = npRoomOf(npHeroTile());
+   if (%here $= %room)
+      return npWalkTo(%x, %y);
+   if (%here !$= "hall")
+   {
+      switch$ (%here)
+      {
+         case "start":
+            return npWalkTo(16, 15);
+         case "west":
+            return npWalkTo(15, 16);
+         default:
+            return npWalkTo(19, 16);
+      }
+   }
+   switch$ (%room)
+   {
+      case "west":
+         return npWalkTo(15, 17);
+      case "guard":
+         return npWalkTo(19, 18);
+      default:
+         return npWalkTo(13, 14);
+   }
+}
+
+// ---- The steps ------------------------------------------------------------------------
+
+function npStep_title()
+{
+   if (npScreenOpen("CharCreationScreen"))
+      return "next";
+   if (!MainMenuGui.isAwake())
+      return "wait";
+   if ($np::phase == 0)
+   {
+      npRect("newGame", MM_newGame);
+      npShot("newUserTitle");
+      $np::phase = 1;
+      return "wait";
+   }
+   return npClick(MM_newGame);
+}
+
+function npStep_creation()
+{
+   if (!npScreenOpen("CharCreationScreen") || !CharCreationScreen.isAwake())
+      return "wait";
+   if (CCS_name.isFirstResponder())
+      return "next";
+   return npClick(CCS_name);
+}
+
+function npStep_typed()
+{
+   if (CCS_name.getText() !$= "Arvid")
+   {
+      if ($np::asked $= "type Arvid" && getRealTime() - $np::askedAt < $np::patience)
+         return "wait";
+      if (CCS_name.getText() !$= "")
+         return "key ctrl+a BackSpace";
+      return "type Arvid";
+   }
+   if ($np::phase == 0)
+   {
+      npRect("name", CCS_name);
+      npRect("finish", CCS_button_finish);
+      npShot("newUserCreation");
+      $np::phase = 1;
+      return "wait";
+   }
+   // The stat points left over are asked about; yes, finish all the same.
+   if (isObject(MessageBoxYesNoDlg) && MessageBoxYesNoDlg.isAwake())
+      return npClick(MBYN_yes);
+   if (!npScreenOpen("CharCreationScreen"))
+      return "next";
+   return npClick(CCS_button_finish);
+}
+
+// The crypt, the party on screen once the camera has turned onto it.
+function npStep_crypt()
+{
+   if (!npLevelShown() || fileBase($Server::MissionFile) !$= "crypt")
+      return "wait";
+   %aim = npHeroAim();
+   if (%aim $= "" || !npHeroStill())
+      return "wait";
+   if ($np::phase == 0)
+   {
+      $np::phase = 1;
+      $np::since = getRealTime();
+      return "wait";
+   }
+   // The camera's turn settles.
+   if (getRealTime() - $np::since < 1500)
+      return "wait";
+   if ($np::phase == 1)
+   {
+      npSay("hero at " @ %aim @ " hp " @ HP.text @ " ap " @ AP.text);
+      npSay("rect panel " @ PG_MainPanel.getGlobalPosition() SPC PG_MainPanel.getExtent());
+      npShot("newUserPlay");
+      $np::phase = 2;
+      return "wait";
+   }
+   return "next";
+}
+
+// The start room's door under the mouse: its hint says it is locked.
+// The leaf's upper half, over the heads of the two who stand beside it in
+// the room.
+function npDoorAim()
+{
+   %offsets = "0 0 0" TAB "0 0.3 0.3" TAB "0 -0.3 0.3" TAB "0 0 0.5" TAB "0 0.2 -0.2";
+   %at = VectorAdd(CryptStartDoor.getPosition(), "0 0 1.3");
+   return npAim(VectorAdd(%at, getField(%offsets, $np::tries % 5)));
+}
+
+function npStep_doorHover()
+{
+   %aim = npDoorAim();
+   if (%aim $= "")
+      return npCentreView();
+   if ($np::phase == 0)
+   {
+      $np::phase = 1;
+      return "move " @ %aim;
+   }
+   if ($np::phase == 1)
+   {
+      // The hint follows a move: the mouse comes to rest a pixel over.
+      $np::phase = 2;
+      $np::since = getRealTime();
+      return "move " @ (getWord(%aim, 0) + 1) SPC getWord(%aim, 1);
+   }
+   if (getRealTime() - $np::since < 800)
+      return "wait";
+   if ($np::phase == 2)
+   {
+      npSay("door hover at " @ (getWord(%aim, 0) + 1) SPC getWord(%aim, 1) @ " locked " @ CryptStartDoor.doorLocked);
+      npShot("newUserDoorHover");
+      $np::phase = 3;
+      return "wait";
+   }
+   return "next";
+}
+
+// Clicked until it stands open: the first try sets off the needle in its
+// lock, the next picks the lock and opens the door.
+function npStep_doorOpen()
+{
+   if (CryptStartDoor.open)
+   {
+      npSay("door open hp " @ dlgGetCharacterHP(npHero()) @ " text " @ PG_TextBox.getRowText(PG_TextBox.rowCount() - 1));
+      return "next";
+   }
+   if (!npHeroStill())
+      return "wait";
+   %aim = npDoorAim();
+   if (%aim $= "")
+      return npCentreView();
+   return "click " @ %aim;
+}
+
+function npStep_inventory()
+{
+   if (npScreenOpen("InventoryScreen") && InventoryScreen.isAwake())
+   {
+      if ($np::phase == 0)
+      {
+         npShot("newUserInventory");
+         $np::phase = 1;
+         return "wait";
+      }
+      return "next";
+   }
+   return npClick(PG_btn_inventory);
+}
+
+// The list entry that shows the sword.
+function npSwordEntry()
+{
+   for (%i = 0; isObject("IS_item_" @ %i); %i++)
+      if (fileBase(("IS_item_" @ %i).bitmap) $= "sword")
+         return "IS_item_" @ %i;
+   return "";
+}
+
+// The sword dragged from the list onto the right hand.
+function npStep_drag()
+{
+   if (fileBase(IS_equipped_7.bitmap) $= "sword")
+   {
+      npRect("rightHand", IS_equipped_7);
+      npSay("equipped " @ fileBase(IS_equipped_7.bitmap));
+      return "next";
+   }
+   %entry = npSwordEntry();
+   if (%entry $= "")
+      return "wait";
+   return "drag " @ npCentre(%entry) SPC npCentre(IS_equipped_7);
+}
+
+// The hand's menu, with its words.
+function npStep_itemMenu()
+{
+   if (npScreenOpen("RightclickMenu") && RM_item1.isVisible())
+   {
+      if ($np::phase == 0)
+      {
+         npSay("menu " @ RM_item1.getText() @ " / " @ (RM_item2.isVisible() ? RM_item2.getText() : ""));
+         npRect("menu", RM_bg);
+         npShot("newUserItemMenu");
+         $np::phase = 1;
+         return "wait";
+      }
+      return "next";
+   }
+   return "rclick " @ npCentre(IS_equipped_7);
+}
+
+// Escape closes the menu and the inventory.
+function npStep_closeInventory()
+{
+   if (!npScreenOpen("InventoryScreen") && !npScreenOpen("RightclickMenu"))
+   {
+      npSay("hand " @ fileBase(right_hand_image.bitmap));
+      return "next";
+   }
+   return "key Escape";
+}
+
+// The hermit's room, past the door, by right clicks on the floor.
+function npStep_toHermit()
+{
+   if (npTileDistance(npHeroTile(), npCharTile(105)) <= 1)
+      return "next";
+   if (!npHeroStill())
+      return "wait";
+   return npGoTo("west", 14, 18);
+}
+
+// A right click on the hermit offers to talk to him.
+function npStep_hermitMenu()
+{
+   if (npScreenOpen("GameMenu") && GM_talk.isVisible())
+   {
+      if ($np::phase == 0)
+      {
+         npRect("gameMenu", GM_list);
+         npShot("newUserHermitMenu");
+         $np::phase = 1;
+         return "wait";
+      }
+      return "next";
+   }
+   %aim = npCharAim(105);
+   if (%aim $= "")
+      return npCentreView();
+   return "rclick " @ %aim;
+}
+
+function npStep_closeMenu()
+{
+   if (!npScreenOpen("GameMenu"))
+      return "next";
+   return "key Escape";
+}
+
+// A left click on him opens his dialogue.
+function npStep_talk()
+{
+   if (npScreenOpen("DialogueScreen") && DS_answ_0.isVisible())
+   {
+      if ($np::phase == 0)
+      {
+         npSay("dialogue " @ DS_NPC_Name.text @ ": " @ DS_answ_0.getText());
+         npRect("npcText", DS_NPC_Text);
+         npRect("answer", DS_answ_0);
+         npShot("newUserDialogue");
+         $np::phase = 1;
+         return "wait";
+      }
+      return "next";
+   }
+   %aim = npCharAim(105);
+   if (%aim $= "")
+      return npCentreView();
+   return "click " @ %aim;
+}
+
+// The first answer clicked, each next one chosen by its number key, to the
+// end of the conversation: the key of the start room comes with it.
+function npStep_answers()
+{
+   if (!npScreenOpen("DialogueScreen"))
+   {
+      npSay("answered " @ $np::answers @ " key " @ dlgGetItemsCount(2010, 1) @ " party " @ getPcPartyCharIDs());
+      return "next";
+   }
+   %text = DS_NPC_Text.getText();
+   if (%text !$= $np::dialogueText)
+   {
+      $np::dialogueText = %text;
+      $np::answers++;
+      $np::asked = "";
+   }
+   if ($np::answers <= 1)
+      return "click " @ npCentre(DS_answ_0);
+   return "key 1";
+}
+
+// The guard room's door, by the hall.
+function npStep_toGuardDoor()
+{
+   if (npTileDistance(npHeroTile(), "19 17") <= 1)
+      return "next";
+   if (!npHeroStill())
+      return "wait";
+   // Beside the door, not in front of it, where the body would hide it.
+   return npGoTo("hall", 18, 16);
+}
+
+function npGuardDoorAim()
+{
+   return npObjectAim(CryptGuardDoor, 1.1);
+}
+
+function npStep_guardDoor()
+{
+   if (CryptGuardDoor.open)
+      return "next";
+   if (!npHeroStill())
+      return "wait";
+   %aim = npGuardDoorAim();
+   if (%aim $= "")
+      return npCentreView();
+   return "click " @ %aim;
+}
+
+// Into the guard room: its bandits wake.
+function npStep_guardRoom()
+{
+   if (isInCombat())
+   {
+      $np::fightTurns = 0;
+      return "next";
+   }
+   if (!npHeroStill())
+      return "wait";
+   // Into the doorway first, then the tile inside, seen past the leader.
+   if (npHeroTile() !$= "19 17" && getWord(npHeroTile(), 1) < 17)
+      return npWalkTo(19, 17);
+   return npWalkTo(19, 18);
+}
+
+// The bandits still standing.
+function npFoes()
+{
+   %foes = "";
+   foreach$ (%id in "106 107 108")
+      if (isAlive(%id))
+         %foes = %foes SPC %id;
+   return trim(%foes);
+}
+
+function npNearestFoe()
+{
+   %best = "";
+   %bestDistance = 1000;
+   foreach$ (%id in npFoes())
+   {
+      %distance = npTileDistance(npHeroTile(), npCharTile(%id));
+      if (%distance < %bestDistance)
+      {
+         %best = %id;
+         %bestDistance = %distance;
+      }
+   }
+   return %best;
+}
+
+// The hand slot of the controlled character's bow, "" for none.
+function npBowHand()
+{
+   if (fileBase(right_hand_image.bitmap) $= "bow")
+      return right_hand_image;
+   if (fileBase(left_hand_image.bitmap) $= "bow")
+      return left_hand_image;
+   return "";
+}
+
+// The entry of the hand slot's menu that loads the weapon.
+function npReloadEntry()
+{
+   for (%n = 1; %n <= 22; %n++)
+      if (("RM_item" @ %n).isVisible() && strstr(("RM_item" @ %n).getText(), $usage_string_reload) >= 0)
+         return "RM_item" @ %n;
+   return "";
+}
+
+// The fight, won by clicking attacks and ending turns: on each of the
+// party's turns the fighter clicks the nearest bandit while its action
+// points last; an archer first loads the bow from its hand slot's menu. A
+// click that brings no blow (the bandit out of reach or out of sight) is
+// tried twice, then the turn ends and the bandits come closer.
+function npStep_fight()
+{
+   if (!isInCombat())
+   {
+      npSay("fight won " @ (npFoes() $= "") @ " turns " @ $np::fightTurns @ " blows " @ $np::blows
+            @ " hp " @ dlgGetCharacterHP(1));
+      return "next";
+   }
+   if ($np::fightShot $= "" && getWordCount(npFoes()) == 3)
+   {
+      $np::fightShot = 1;
+      npRect("queue", PG_CombatQueue);
+      npShot("newUserFight");
+      return "wait";
+   }
+   // The party is placed where the fight found it: the fight starts.
+   if (PG_PlacementText.isVisible())
+      return npClick(PG_btn_endTurn);
+   %hero = npHero();
+   // The turn shown on the panel: its action points.
+   %ap = getWord(strreplace(AP.text, "/", " "), 0);
+   if (%hero !$= $np::turnOf || %ap > $np::turnAp)
+   {
+      $np::turnOf = %hero;
+      $np::fightTurns++;
+      $np::turnSeq = $np::seq;
+      $np::asked = "";
+      $np::turnSince = getRealTime();
+   }
+   else if (%ap < $np::turnAp)
+   {
+      // A blow landed, or the bow was loaded: the next action is tried
+      // anew.
+      if ($np::reloading)
+         $np::loaded[%hero] = 1;
+      else
+      {
+         $np::blows++;
+         $np::loaded[%hero] = 0;
+      }
+      $np::reloading = 0;
+      $np::blowAsked = "";
+      $np::turnSeq = $np::seq;
+      $np::turnSince = getRealTime();
+   }
+   $np::turnAp = %ap;
+   if (npScreenOpen("RightclickMenu"))
+   {
+      // No arrows to load in the pack: the bow shoots what it holds.
+      %entry = npReloadEntry();
+      if (%entry $= "")
+      {
+         $np::loaded[%hero] = 1;
+         return "key Escape";
+      }
+      $np::reloading = 1;
+      return npClick(%entry);
+   }
+   if (!npHeroStill() || getRealTime() - $np::turnSince < 1500)
+      return "wait";
+   // A blow takes its time on a busy machine: the next input waits for its
+   // action points to go, a while at most.
+   if ($np::blowAsked == $np::seq && getRealTime() - $np::askedAt < 7000)
+      return "wait";
+   %foe = npNearestFoe();
+   %bow = npBowHand();
+   // The inputs asked since the turn began or the last action took.
+   %tries = $np::seq - $np::turnSeq;
+   if (%bow !$= "" && !$np::loaded[%hero] && %ap >= 2 && %tries < 2)
+      return "rclick " @ npCentre(%bow);
+   if (%foe !$= "" && %ap >= 3 && %tries < 2)
+   {
+      %aim = npCharAim(%foe);
+      if (%aim !$= "")
+      {
+         if ("click " @ %aim !$= $np::asked)
+            $np::blowAsked = $np::seq + 1;
+         return "click " @ %aim;
+      }
+   }
+   return npClick(PG_btn_endTurn);
+}
+
+// The chest in the west room, looted.
+function npStep_toChest()
+{
+   if (npTileDistance(npHeroTile(), "10 17") <= 1)
+      return "next";
+   if (!npHeroStill())
+      return "wait";
+   return npGoTo("west", 11, 18);
+}
+
+function npChestAim()
+{
+   return npObjectAim(CryptChest, 0.5);
+}
+
+function npStep_chest()
+{
+   if (npScreenOpen("LootScreen") && LootScreen.isAwake())
+   {
+      if ($np::phase == 0)
+      {
+         $np::potions = dlgGetItemsCount(2009, 1);
+         npSay("chest lists " @ LS_right_scroll_sizeholder.getCount());
+         npShot("newUserChest");
+         $np::phase = 1;
+         return "wait";
+      }
+      return "next";
+   }
+   if (!npHeroStill())
+      return "wait";
+   %aim = npChestAim();
+   if (%aim $= "")
+      return npCentreView();
+   return "click " @ %aim;
+}
+
+function npStep_emptyChest()
+{
+   if (LS_right_scroll_sizeholder.getCount() == 0 && $np::phase == 0)
+   {
+      npSay("chest potions " @ (dlgGetItemsCount(2009, 1) - $np::potions));
+      $np::phase = 1;
+   }
+   if ($np::phase == 0)
+      return npClick(LS_button_takeAll);
+   if (npScreenOpen("LootScreen"))
+      return npClick(LS_button_close);
+   return "next";
+}
+
+// Saved as "demo" from the save screen.
+function npStep_save()
+{
+   if ($np::phase == 0)
+   {
+      if (npScreenOpen("SaveLoadScreen") && SaveLoadScreen.isAwake())
+      {
+         $np::phase = 1;
+         $np::asked = "";
+         return "wait";
+      }
+      return npClick(PG_btn_menu);
+   }
+   if ($np::phase == 1)
+   {
+      if (SL_save_name.isFirstResponder())
+      {
+         $np::phase = 2;
+         return "type demo";
+      }
+      return npClick(SL_save_name);
+   }
+   if ($np::phase == 2)
+   {
+      if (SL_save_name.getText() !$= "demo")
+         return "wait";
+      $np::savedHp = dlgGetCharacterHP(npHero());
+      $np::savedKey = dlgGetItemsCount(2010, 1);
+      $np::phase = 3;
+   }
+   if (!npScreenOpen("SaveLoadScreen"))
+   {
+      npSay("saved hp " @ $np::savedHp @ " key " @ $np::savedKey);
+      return "next";
+   }
+   return npClick(SL_button_save);
+}
+
+// Escape opens the in-game menu over the game.
+function npStep_inGameMenu()
+{
+   if (apmsGetWindowState("MainMenuGui") && MainMenuGui.isAwake())
+   {
+      if ($np::phase == 0)
+      {
+         npRect("resume", MM_resume);
+         npRect("quitToTitle", MM_quitToTitle);
+         npShot("newUserInGameMenu");
+         $np::phase = 1;
+         return "wait";
+      }
+      return "next";
+   }
+   return "key Escape";
+}
+
+function npStep_quitToTitle()
+{
+   if (MainMenuGui.isAwake() && !$Qel::GameRunning && MM_newGame.isVisible())
+      return "next";
+   return npClick(MM_quitToTitle);
+}
+
+// Load game from the title: the save chosen in the list, then Load.
+function npStep_loadFromTitle()
+{
+   if ($Qel::GameRunning && npLevelShown())
+      return "next";
+   if (isObject(MessageBoxYesNoDlg) && MessageBoxYesNoDlg.isAwake())
+      return npClick(MBYN_yes);
+   if (!npScreenOpen("SaveLoadScreen"))
+      return MainMenuGui.isAwake() ? npClick(MM_loadGame) : "wait";
+   if (SL_save_name.getText() $= "demo")
+      return npClick(SL_button_load);
+   // Each entry of the list shows its title in the field when chosen: the
+   // entries the list shows are tried in turn until it reads "demo".
+   if ($np::asked !$= "" && getRealTime() - $np::askedAt < 1500)
+      return "wait";
+   %shown = "";
+   for (%i = 0; isObject("SL_item_" @ %i); %i++)
+   {
+      %centre = npCentre("SL_item_" @ %i);
+      if (("SL_item_" @ %i).isVisible() && npOver(SL_scroll, getWord(%centre, 0), getWord(%centre, 1)))
+         %shown = %shown SPC %i;
+   }
+   %shown = trim(%shown);
+   if (%shown $= "")
+      return "wait";
+   $np::pick++;
+   return npClick("SL_item_" @ getWord(%shown, $np::pick % getWordCount(%shown)));
+}
+
+function npStep_loaded()
+{
+   %aim = npHeroAim();
+   if (%aim $= "" || !npHeroStill())
+      return "wait";
+   if ($np::phase == 0)
+   {
+      $np::phase = 1;
+      $np::since = getRealTime();
+      return "wait";
+   }
+   if (getRealTime() - $np::since < 1500)
+      return "wait";
+   if ($np::phase == 1)
+   {
+      %hero = npHero();
+      npSay("loaded hp " @ (dlgGetCharacterHP(%hero) == $np::savedHp) @ " key " @ dlgGetItemsCount(2010, 1)
+            @ " sword " @ dlgIsEquippedItem(2001, %hero) @ " party " @ getWordCount(getPcPartyCharIDs())
+            @ " content " @ Canvas.getContent().getName() @ " hero at " @ %aim);
+      npShot("newUserLoaded");
+      $np::phase = 2;
+      return "wait";
+   }
+   return "next";
+}
+
+// The stairs down, at the guard room's east end.
+function npStep_toStairs()
+{
+   if (isObject(MessageBoxOKDlg) && MessageBoxOKDlg.isAwake())
+      return "next";
+   if (!npHeroStill())
+      return "wait";
+   return npGoTo("guard", 21, 19);
+}
+
+function npStep_stairs()
+{
+   if ($np::phase == 0)
+   {
+      npSay("end " @ MBOK_title.text);
+      npRect("ok", MBOK_ok);
+      npShot("newUserStairs");
+      $np::phase = 1;
+      return "wait";
+   }
+   return "next";
+}
+
+function npStep_endMessage()
+{
+   if (!MessageBoxOKDlg.isAwake())
+      return "next";
+   return npClick(MBOK_ok);
+}
+
+function npStep_backAtTitle()
+{
+   if (MainMenuGui.isAwake() && MM_quit.isVisible() && !$Qel::GameRunning)
+   {
+      if ($np::phase == 0)
+      {
+         npShot("newUserBackAtTitle");
+         $np::phase = 1;
+         return "wait";
+      }
+      return "next";
+   }
+   return "wait";
+}
+
+function npStep_quit()
+{
+   return npClick(MM_quit);
+}
+
+// ---- The pace -------------------------------------------------------------------------
+
+// Looks every 200 ms of the wall clock (the screens hold the world's time):
+// a step asks for its input again when it has not shown done a while after.
+function npTick()
+{
+   scheduleRealTime(200, "npTick();");
+   if ($np::shotPending !$= "")
+   {
+      if (fileSize(getUserPath() @ $np::shotPending @ ".png") <= 0)
+         return;
+      npSay("shot " @ $np::shotPending);
+      $np::shotPending = "";
+   }
+   %step = getWord($np::steps, $np::index);
+   if (%step $= "")
+      return;
+   // A right click that met a door or a body on the way to the floor opens
+   // the view's menu: the player closes it and goes on.
+   // A click meant for a door that met a body before it opens that one's
+   // talk: the player leaves it and goes on.
+   %stray = npScreenOpen("GameMenu") && %step !$= "hermitMenu" && %step !$= "closeMenu";
+   %stray = %stray || (npScreenOpen("DialogueScreen") && %step !$= "talk" && %step !$= "answers");
+   if (%stray)
+   {
+      if ($np::asked !$= "key Escape" || getRealTime() - $np::askedAt > $np::patience)
+         npInput("key Escape");
+      return;
+   }
+   if ($np::stepStart $= "")
+      $np::stepStart = getRealTime();
+   %want = call("npStep_" @ %step);
+   if (%want $= "next")
+   {
+      npSay("step " @ %step);
+      $np::index++;
+      $np::phase = 0;
+      $np::tries = 0;
+      $np::asked = "";
+      $np::stepStart = getRealTime();
+      return;
+   }
+   if (getRealTime() - $np::stepStart > 240000)
+   {
+      npSay("stuck at " @ %step);
+      quit();
+      return;
+   }
+   if (%want $= "wait" || %want $= "")
+      return;
+   if (%want !$= $np::asked)
+      npInput(%want);
+   else if (getRealTime() - $np::askedAt > $np::patience)
+   {
+      // Nothing came of it: the same input again, and the next look aims
+      // at another point of a body.
+      $np::tries++;
+      npInput(%want);
+   }
+}
+
+echo("ready");
+npTick();

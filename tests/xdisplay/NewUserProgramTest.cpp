@@ -1,0 +1,311 @@
+// The game as a new player meets it, by hand: the program as shipped
+// (`vorlith main.cs` in a copy of the built game folder) on a virtual X
+// display, driven by the pointer and the keys alone. A watching script in
+// the game reads what the screens show and asks for the next input as one
+// "input N ..." line; the drive script outside performs each asked input
+// once with xdotool (a press, a move, a release, a key, typed text) at
+// canvas points. Nothing runs a control's command, unlocks, teleports or
+// aims a menu: from the title screen through creation into the crypt, its
+// locked door hovered and opened, the inventory's drag and item menu, the
+// hermit's menu, a talk and its answers, a save, Escape and Quit to title,
+// Load game and the saved game on screen, and Escape and Quit to title
+// again.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/builtGame.h"
+#include "support/pngPixels.h"
+#include "support/programRun.h"
+#include "support/testPaths.h"
+#include "support/xdisplayProgram.h"
+
+namespace new_user_program_test
+{
+namespace fs = std::filesystem;
+
+using Pixel = std::array<int, 3>;
+
+/// A screenshot at the canvas's own size, which is the virtual display's.
+struct Shot
+{
+    int width = 0, height = 0;
+    std::vector<Pixel> pixels;
+    bool empty() const { return pixels.empty(); }
+    const Pixel& at(int x, int y) const
+    {
+        return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+    }
+};
+
+Shot readShot(const fs::path& png)
+{
+    Shot shot;
+    const std::optional<test::RgbImage> image = test::readRgbImage(png);
+    if (!image || image->width <= 0 || image->height <= 0)
+        return shot;
+    shot.width = image->width;
+    shot.height = image->height;
+    shot.pixels.resize(std::size_t(shot.width) * std::size_t(shot.height));
+    for (std::size_t i = 0; i < shot.pixels.size(); ++i)
+        for (int c = 0; c < 3; ++c)
+            shot.pixels[i][c] = static_cast<std::uint8_t>(image->rgb[i * 3 + c]);
+    return shot;
+}
+
+struct Rect
+{
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+/// Pixels of the rectangle (clipped to the shot) bright enough to be text
+/// on the game's dark panels.
+int brightPixels(const Shot& shot, const Rect& r)
+{
+    int count = 0;
+    for (int y = std::max(r.y, 0); y < std::min(r.y + r.h, shot.height); ++y)
+        for (int x = std::max(r.x, 0); x < std::min(r.x + r.w, shot.width); ++x)
+        {
+            const Pixel& p = shot.at(x, y);
+            count += p[0] + p[1] + p[2] > 450 ? 1 : 0;
+        }
+    return count;
+}
+
+/// Pixels of the rectangle within 3 of the colour.
+int pixelsOfColour(const Shot& shot, const Rect& r, const Pixel& colour)
+{
+    int count = 0;
+    for (int y = std::max(r.y, 0); y < std::min(r.y + r.h, shot.height); ++y)
+        for (int x = std::max(r.x, 0); x < std::min(r.x + r.w, shot.width); ++x)
+        {
+            const Pixel& p = shot.at(x, y);
+            count += std::abs(p[0] - colour[0]) <= 3 && std::abs(p[1] - colour[1]) <= 3 &&
+                             std::abs(p[2] - colour[2]) <= 3
+                         ? 1
+                         : 0;
+        }
+    return count;
+}
+
+/// The "newuser rect NAME x y w h" lines of the run, by name (the last of
+/// each).
+std::map<std::string, Rect> rectsOf(const std::string& output)
+{
+    std::map<std::string, Rect> rects;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+    {
+        char name[64] = {};
+        Rect r;
+        if (std::sscanf(line.c_str(), "newuser rect %63s %d %d %d %d", name, &r.x, &r.y, &r.w, &r.h) == 5)
+            rects[name] = r;
+    }
+    return rects;
+}
+
+/// The text after "newuser PREFIX" on the run's last such line, "" when
+/// none.
+std::string said(const std::string& output, const std::string& prefix)
+{
+    const std::string key = "\nnewuser " + prefix;
+    const std::size_t at = output.rfind(key);
+    if (at == std::string::npos)
+        return "";
+    const std::size_t end = output.find('\n', at + 1);
+    return output.substr(at + key.size(),
+                         end == std::string::npos ? std::string::npos : end - at - key.size());
+}
+
+/// The line with every run of digits written as N.
+std::string digitsAsN(const std::string& line)
+{
+    std::string out;
+    for (std::size_t i = 0; i < line.size(); ++i)
+    {
+        if (line[i] >= '0' && line[i] <= '9')
+        {
+            out += 'N';
+            while (i + 1 < line.size() && line[i + 1] >= '0' && line[i + 1] <= '9')
+                ++i;
+        }
+        else
+            out += line[i];
+    }
+    return out;
+}
+
+/// The lines of the run's log that are not on the allow-list, whose
+/// entries are whole lines with their digits written as N, or the start of
+/// lines when they end in '*'.
+std::vector<std::string> unlistedLines(const std::string& output, const fs::path& allowFile)
+{
+    std::vector<std::string> whole, starts;
+    std::ifstream allow(allowFile);
+    for (std::string line; std::getline(allow, line);)
+    {
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (line.back() == '*')
+            starts.push_back(line.substr(0, line.size() - 1));
+        else
+            whole.push_back(line);
+    }
+    std::vector<std::string> found;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.empty())
+            continue;
+        const std::string shape = digitsAsN(line);
+        bool listed = std::find(whole.begin(), whole.end(), shape) != whole.end();
+        for (const std::string& start : starts)
+            listed = listed || shape.compare(0, start.size(), start) == 0;
+        if (!listed)
+            found.push_back(line);
+    }
+    return found;
+}
+
+/// The drive script's loop: each new "input N WHAT ..." line of the game's
+/// output is done once, in order. A key goes to the focused window; the
+/// pointer rests on its point a moment before a press, as a hand does.
+std::string inputLoop()
+{
+    return "last=0\n"
+           "while kill -0 $p 2>/dev/null; do\n"
+           "  line=$(grep -a '^input ' out.txt | tail -1)\n"
+           "  n=$(echo \"$line\" | cut -d' ' -f2)\n"
+           "  if [ -n \"$n\" ] && [ \"$n\" != \"$last\" ]; then\n"
+           "    last=$n\n"
+           "    set -- $(echo \"$line\" | cut -d' ' -f3-)\n"
+           "    what=$1; shift\n"
+           "    echo \"hands $n $what $*\" >> hands.txt\n"
+           "    case $what in\n"
+           "      click) xdotool mousemove --window $w $1 $2; sleep 0.15; xdotool click --window $w 1 ;;\n"
+           "      rclick) xdotool mousemove --window $w $1 $2; sleep 0.15; xdotool click --window $w 3 ;;\n"
+           "      move) xdotool mousemove --window $w $1 $2 ;;\n"
+           "      drag) drag $1 $2 $3 $4 ;;\n"
+           "      key) timeout 5 xdotool windowfocus --sync $w; xdotool key --window $w \"$@\" ;;\n"
+           "      type) timeout 5 xdotool windowfocus --sync $w; xdotool type --window $w --delay 120 \"$*\" "
+           ";;\n"
+           "    esac\n"
+           "  fi\n"
+           "  sleep 0.1\n"
+           "done\n";
+}
+
+TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
+{
+    if (test::runCommand("command -v xvfb-run && command -v xdotool").status != 0)
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X display to click at";
+    if (!test::imageMagickPresent())
+        GTEST_SKIP() << "ImageMagick's convert is not installed: the shots cannot be read";
+    const fs::path folder = test::builtGameCopy("vorlith_new_user");
+    fs::copy_file(fs::path(test::dataFolder()) / "xdisplay" / "newUserPlayer.cs",
+                  folder / "newUserPlayer.cs");
+    test::writeFile(folder / "drive.sh", test::xdisplayDriveStart("main.cs -play newUserPlayer.cs") +
+                                             test::xdisplayDragFunctions() + "if [ -n \"$w\" ]; then\n" +
+                                             inputLoop() + "fi\n" + test::xdisplayDriveEnd());
+    std::string skip;
+    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 900, skip);
+    if (!skip.empty())
+    {
+        fs::remove_all(folder);
+        GTEST_SKIP() << skip;
+    }
+    const std::string& out = run.output;
+    EXPECT_TRUE(test::hasLine(out, "status=0")) << out;
+    EXPECT_EQ(out.find("newuser stuck at"), std::string::npos) << out;
+    for (const char* step :
+         {"title",         "creation", "typed",      "crypt",          "doorHover",  "doorOpen",
+          "inventory",     "drag",     "itemMenu",   "closeInventory", "toHermit",   "hermitMenu",
+          "closeMenu",     "talk",     "answers",    "save",           "inGameMenu", "quitToTitle",
+          "loadFromTitle", "loaded",   "backAtTitle"})
+        EXPECT_TRUE(test::hasLine(out, std::string("newuser step ") + step)) << step << "\n" << out;
+
+    // What the steps found on the screens.
+    EXPECT_NE(said(out, "door hover at ").find("locked 1"), std::string::npos) << out;
+    EXPECT_EQ(said(out, "equipped "), "sword") << out;
+    EXPECT_EQ(said(out, "hand "), "sword") << out;
+    const std::string menu = said(out, "menu ");
+    EXPECT_GT(menu.size(), 4u) << "the item menu's words: " << menu;
+    EXPECT_EQ(menu.find("inv_usage_string"), std::string::npos) << menu;
+    EXPECT_NE(said(out, "dialogue ").find("Osric"), std::string::npos) << out;
+    EXPECT_NE(said(out, "answered ").find("key 1"), std::string::npos) << "the hermit's key\n" << out;
+    const std::string loaded = said(out, "loaded hp ");
+    EXPECT_EQ(loaded.rfind("1 key 1 sword 1", 0), 0u) << "the saved game's hit points and items: " << loaded;
+    EXPECT_NE(loaded.find("content PlayGui"), std::string::npos) << loaded;
+
+    // Every line the game wrote is expected, and none tells of something
+    // the game looked for and did not find, or refused.
+    const fs::path allowFile = fs::path(test::dataFolder()) / "xdisplay" / "newUser.allowed";
+    const std::vector<std::string> unlisted = unlistedLines(out, allowFile);
+    EXPECT_TRUE(unlisted.empty()) << (unlisted.empty() ? "" : unlisted.front()) << "\n" << out;
+    std::ifstream allowText(allowFile);
+    std::stringstream allowAll;
+    allowAll << allowText.rdbuf();
+    std::istringstream lines(out + "\n" + allowAll.str());
+    for (std::string line; std::getline(lines, line);)
+        for (const char* word : {"Could not find", "Register object failed", "missing", "refused",
+                                 "Unable to find", "Unknown command", "not found"})
+            EXPECT_EQ(line.find(word), std::string::npos) << line;
+
+    // The screens as the player saw them: text where the steps' controls
+    // stand, the play view above its panel.
+    const std::map<std::string, Rect> rects = rectsOf(out);
+    const fs::path shots = folder / "My Games" / "Vorlith";
+    const Pixel button{90, 74, 56}, panel{36, 30, 24};
+    const struct
+    {
+        const char* shot;
+        const char* rect;
+        int bright;
+    } kTexts[] = {{"newUserTitle", "newGame", 100},        {"newUserCreation", "name", 60},
+                  {"newUserItemMenu", "menu", 100},        {"newUserDialogue", "npcText", 100},
+                  {"newUserDialogue", "answer", 40},       {"newUserInGameMenu", "resume", 60},
+                  {"newUserInGameMenu", "quitToTitle", 60}};
+    for (const auto& text : kTexts)
+    {
+        SCOPED_TRACE(std::string(text.shot) + " " + text.rect);
+        const Shot shot = readShot(shots / (std::string(text.shot) + ".png"));
+        ASSERT_FALSE(shot.empty());
+        const auto r = rects.find(text.rect);
+        ASSERT_NE(r, rects.end());
+        EXPECT_GE(brightPixels(shot, r->second), text.bright);
+    }
+    const Shot title = readShot(shots / "newUserTitle.png");
+    ASSERT_FALSE(title.empty());
+    EXPECT_GT(pixelsOfColour(title, rects.at("newGame"), button), 2000) << "the New game button";
+    // The play view over its panel along the bottom, the leader's hit
+    // points written on it.
+    const auto panelAt = rects.find("panel");
+    ASSERT_NE(panelAt, rects.end());
+    const Rect panelRect = panelAt->second;
+    for (const char* name : {"newUserPlay", "newUserLoaded"})
+    {
+        SCOPED_TRACE(name);
+        const Shot play = readShot(shots / (std::string(name) + ".png"));
+        ASSERT_FALSE(play.empty());
+        const int panelArea = panelRect.w * panelRect.h;
+        EXPECT_GT(pixelsOfColour(play, panelRect, panel) * 3, panelArea) << "the main panel";
+        EXPECT_LT(pixelsOfColour(play, Rect{0, 0, play.width, panelRect.y - 10}, panel) * 20,
+                  play.width * (panelRect.y - 10))
+            << "the level above the panel";
+        EXPECT_GT(brightPixels(play, Rect{panelRect.x + 112, panelRect.y, 150, 60}), 40)
+            << "the leader's hit points";
+    }
+    fs::remove_all(folder);
+}
+} // namespace new_user_program_test
