@@ -3,12 +3,14 @@
 # game folder the build assembles (build/release/game: the game's scripts
 # beside the pictures, shapes and terrain the build generates).
 #
-# It shows the showcase level: a terrain of grass and rock under a
+# With a display it opens the title screen (New game leads into the crypt);
+# with -level showcase, -frames N or without a display it shows the
+# showcase level: a terrain of grass and rock under a
 # scattering sky with clouds and a sun that moves with the time of day,
 # crates and a pillar by a pond that mirrors them, a road and a river, a
 # stand of firs (the far ones drawn as pictures), a warm point light, a
 # blue spot light, smoke, a scorch mark, grass, rain and a post effect.
-# Escape or closing the window quits. Without a display it draws the same
+# There Escape or closing the window quits. Without a display it draws the
 # frames on the null device, prints the frame rate and exits. Arguments are
 # passed on to the game, e.g.
 #   bash tools/play.sh -lighting basic -frames 300 -shot showcase
