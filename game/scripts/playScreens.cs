@@ -297,7 +297,8 @@ function inventoryDecompose()
       apmsToggleInventory();
    apmsDecomposeScreenOpen();
 }
-// The item menu's entry that runs an item's own action.
+// The item menu's entry that runs an item's own action (the language's
+// strings name it: the game's one such item is taken apart).
 if ($inv_usage_string_interact $= "")
    $inv_usage_string_interact = "Take apart";
 

@@ -4,7 +4,7 @@
 // each drawn by the program in a copy of the built game folder on OpenGL
 // (SDL's offscreen driver, Mesa's llvmpipe where there is no card). A
 // channel may differ by one level; in the 3D view under the HUD, where the
-// crypt's characters animate, a few hundred pixels may differ more. The
+// crypt's characters animate, a thousand or so pixels may differ more. The
 // pictures were taken while the draw helper batched only consecutive draws;
 // set QUENOR_REGENERATE_SHOTS=1 to take them again from this build (after a
 // change of the shown content, and then look at each).
@@ -102,13 +102,15 @@ Shots runShots(const std::string& tag, const std::string& arguments, const std::
 }
 
 /// Where the 3D view shows through the play screen's controls: above the
-/// party's buttons, outside the message box. The characters standing in
-/// the crypt play their animations from when each was made, which the game's
-/// time does not fix, so a few of their pixels may differ there.
+/// panel, outside the message box and the party's buttons (the party stands
+/// in view around and below them). The characters standing in the crypt
+/// play their animations from when each was made, which the game's time
+/// does not fix, so a few of their pixels may differ there.
 bool inThe3dView(std::size_t x, std::size_t y)
 {
     const bool messageBox = x >= 540 && x < 795 && y >= 330 && y < 435;
-    return y < 436 && !messageBox;
+    const bool partyButtons = x < 381 && y >= 440 && y < 473;
+    return y < 480 && !messageBox && !partyButtons;
 }
 
 /// The pixels of the shot against the kept picture of the name: every
@@ -191,8 +193,9 @@ TEST(VorlithGuiPixels, TheHudOverTheCryptDrawsItsKeptPixelsUnderEachLighting)
         EXPECT_EQ(shots.run.status, 0) << shots.run.output;
         EXPECT_EQ(shots.run.output.find("level not shown"), std::string::npos) << shots.run.output;
         EXPECT_EQ(shots.run.output.find("camera still only after"), std::string::npos) << shots.run.output;
-        // The animations of a character or two, a few hundred pixels.
-        expectKeptPixels(shots, "hud", std::string("hud_") + lighting, inThe3dView, 600);
+        // The animations of the party, in view by the start room's door,
+        // and of a character or two further off: a thousand pixels or so.
+        expectKeptPixels(shots, "hud", std::string("hud_") + lighting, inThe3dView, 3000);
         removeShots(shots);
     }
 }
