@@ -220,7 +220,10 @@ void CCharacter::combatAiUpdate()
     }
     if (state.reactionPending)
     {
-        if (CCharacter* target = getCombatTarget())
+        // A reaction is one blow. Back here with it dealt and its commands
+        // done, the step ends below: striking again would answer the same
+        // attack without end.
+        if (CCharacter* target = state.lostTurn ? nullptr : getCombatTarget())
         {
             CInvItem* weapon = getActiveWeapon(false);
             std::int32_t attack = -1;
