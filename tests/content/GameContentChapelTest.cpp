@@ -163,3 +163,36 @@ TEST(GameContentChapelProgram, TheArcherOnTheGalleryHitsThePartyInTheNave)
     EXPECT_TRUE(hitLine) << run.output;
     EXPECT_EQ(run.output.find("couldn't find node: proj_"), std::string::npos) << run.output;
 }
+
+// The whole party falls in the chapel's fight while it passes its turns: each
+// member's fall is told, the game says once that it is over, and the box's
+// answer leads to the title screen, whose Load game lists the game's saves of
+// the level's start and the fight's start.
+TEST(GameContentChapelProgram, ThePartyFallingInAFightEndsTheGameAndOffersItsSaves)
+{
+    const fs::path game = test::builtGameCopy("content_chapel_falls");
+    const test::ProgramRun run = test::runProgram(
+        game,
+        "main.cs -level chapel -play '" +
+            (fs::path(test::dataFolder()) / "content" / "chapelPartyFalls.cs").string() + "'",
+        "SDL_VIDEODRIVER=dummy ");
+    fs::remove_all(game);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "falls party 102 103 1")) << run.output;
+    for (const char* member : {"Aldric", "Maera", "Tam O'Dell"})
+        EXPECT_NE(run.output.find(std::string("falls textbox - ") + member + " falls to "), std::string::npos)
+            << member << "\n"
+            << run.output;
+    std::size_t announced = 0;
+    for (std::size_t at = run.output.find("Vorlith - the whole party is dead: game over");
+         at != std::string::npos;
+         at = run.output.find("Vorlith - the whole party is dead: game over", at + 1))
+        ++announced;
+    EXPECT_EQ(announced, 1u) << run.output;
+    EXPECT_NE(run.output.find("falls alive 0 archer "), std::string::npos) << run.output;
+    EXPECT_TRUE(test::hasLine(
+        run.output, "falls box | Game over | The whole party has fallen. Load a saved game to try again."))
+        << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "falls title 1 level 0 box 0")) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "falls save screen 1 games 1 saves 2")) << run.output;
+}

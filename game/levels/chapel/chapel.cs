@@ -4,10 +4,11 @@ datablock GameBuildingData(ChapelBuildingData) { category = "Buildings"; shapeFi
 datablock CombatSettingsData(ChapelAreaData) { shapeFile = "art/shapes/markerTile.dts"; };
 datablock TriggerData(ChapelTriggerData) {};
 
-// The archer shoots at whoever walks into the nave while he lives.
+// The archer and his band fight whoever walks into the nave while any of
+// them lives.
 function onChapelNave()
 {
-   if (isInCombat() || !isAlive(111))
+   if (isInCombat() || !(isAlive(106) || isAlive(107) || isAlive(111)))
       return;
    makePartyPcHostile("Bandits");
    dlgStartCombat(111, true, "ChapelFightArea");
