@@ -3,7 +3,10 @@
 // hermit, the hermit's dialogue (the key, Wenna), the chest picked open and
 // looted, the start door opened with the key, a quick save, the guard
 // room's door and its fight, and the stairs down. Each step prints a
-// "play ..." line the test reads; the stairs end the run.
+// "play ..." line the test reads; the stairs end the run, or the game's
+// word that it is over when the party falls in the fight.
+//
+//    vorlith main.cs -level crypt -play scripts/cryptPlay.cs
 $Game::frames = 1000000000;
 // Each frame moves the game on by one server tick, twice the frame count's
 // usual step: the waits below are game time, met in half the frames.
@@ -198,10 +201,18 @@ function cryptPlayOpenGuardDoor()
    cryptPlayWait("CryptGuardDoor.open", "cryptPlayIntoGuardRoom();", 300);
 }
 
+// Once the door has swung open, just inside it: the bandits stand around
+// that tile, and the guard room's trigger wakes them as the leader steps on
+// it. A walk given while the door still swings meets it closed.
 function cryptPlayIntoGuardRoom()
 {
    echo("play guard door open");
-   apmsPcGoToPosition(1.5, 3.5);
+   schedule(1000, 0, cryptPlayStepIntoGuardRoom);
+}
+
+function cryptPlayStepIntoGuardRoom()
+{
+   apmsPcGoToPosition(3.5, 2.5);
    cryptPlayWait("isInCombat()", "cryptPlayFight(0);", 300);
 }
 
@@ -220,6 +231,11 @@ function cryptPlayFight(%steps)
    {
       echo("play fight over, party " @ getPcPartyCharIDs() @ " foes alive " @ (isAlive(106) + isAlive(107)
            + isAlive(108) + isAlive(111)));
+      if (cryptPlayPartyAlive() == 0)
+      {
+         cryptPlayFallen();
+         return;
+      }
       cryptPlayToTheStairs();
       return;
    }
@@ -248,6 +264,22 @@ function cryptPlayFight(%steps)
       }
    }
    schedule(300, 0, cryptPlayFight, %steps + 1);
+}
+
+function cryptPlayPartyAlive()
+{
+   %alive = 0;
+   foreach$ (%member in getPcPartyCharIDs())
+      %alive += isAlive(%member);
+   return %alive;
+}
+
+// A party that fell in the fight ends the run at the game's word that the
+// game is over.
+function cryptPlayFallen()
+{
+   echo("play the party has fallen | " @ MessageBoxOKDlg.isAwake() @ " | " @ MBOK_title.getValue());
+   quitWithStatus(0);
 }
 
 function isPcPartyMember(%id)
