@@ -163,7 +163,10 @@ struct PolyhedronImpl : PolyhedronVectorData
             return count;
 
         // The points lie on a convex outline: order them by their angle about
-        // the centre, in two axes of the plane.
+        // the centre, in two axes of the plane. A walk from edge to edge
+        // across the faces loses points where the plane runs through
+        // vertices: through three corners it finds no way round, and along
+        // a face it skips a corner.
         Point3F centre(0, 0, 0);
         for (std::uint32_t i = 0; i < count; ++i)
             centre += out[i];
