@@ -4,7 +4,8 @@
 // looted, the start door opened with the key, a quick save, the guard
 // room's door and its fight, and the stairs down. Each step prints a
 // "play ..." line the test reads; the stairs end the run, or the game's
-// word that it is over when the party falls in the fight.
+// word that it is over when the party falls in the fight, or the fight's
+// end when the player character, who leads the walk, fell in it.
 //
 //    vorlith main.cs -level crypt -play scripts/cryptPlay.cs
 $Game::frames = 1000000000;
@@ -17,6 +18,14 @@ RootGroup.add(CryptPlayTextBox);
 function CryptPlayTextBox::addline(%this, %line)
 {
    echo("play textbox" @ %line);
+   // In a fight: a line tells how the last blow went, or that the points
+   // do not reach another.
+   if (strstr(%line, "Not enough action points") != -1)
+      $cryptPlayOutOfPoints = true;
+   else if (strstr(%line, "No ammunition left") != -1)
+      $cryptPlayEmpty = true;
+   else
+      $cryptPlayTold = true;
 }
 $activeTextBox = "CryptPlayTextBox";
 
@@ -216,11 +225,16 @@ function cryptPlayStepIntoGuardRoom()
    cryptPlayWait("isInCombat()", "cryptPlayFight(0);", 300);
 }
 
-// Each of the party's turns: one blow at the first living foe within
-// reach, then the turn is passed, until the fight is over.
+// Each of the party's turns, as a player plays it: a blow at the first
+// living foe within reach, and once the text box has told how it went,
+// the next, until it says the points do not reach; a member with no foe in
+// reach walks up to the nearest first, and an empty bow is loaded. Until
+// the fight is over.
 function onEndTurn(%charId)
 {
-   $cryptPlayStruck[%charId] = false;
+   $cryptPlayOrdered[%charId] = false;
+   $cryptPlayWalked[%charId] = false;
+   $cryptPlayReloaded[%charId] = false;
 }
 
 function cryptPlayFight(%steps)
@@ -236,6 +250,14 @@ function cryptPlayFight(%steps)
          cryptPlayFallen();
          return;
       }
+      // The walk to the stairs is the player character's: one who fell in
+      // the fight leaves the rest of the party where the fight left it.
+      if (!isAlive(1))
+      {
+         echo("play the fight is won, the player character has fallen");
+         quitWithStatus(0);
+         return;
+      }
       cryptPlayToTheStairs();
       return;
    }
@@ -248,22 +270,73 @@ function cryptPlayFight(%steps)
    %controlled = getControlledCharID();
    if (%controlled >= 0 && dlgGetPcPartySize() > 0 && isAlive(%controlled) && isPcPartyMember(%controlled))
    {
-      // The blow of this turn struck: the turn is passed once it is dealt.
-      if ($cryptPlayStruck[%controlled])
-         apmsToggleCombat();
-      else
+      if ($cryptPlayOutOfPoints || ($cryptPlayEmpty && $cryptPlayReloaded[%controlled]))
       {
+         $cryptPlayOutOfPoints = false;
+         $cryptPlayEmpty = false;
+         apmsToggleCombat();
+      }
+      else if ($cryptPlayEmpty)
+      {
+         // An empty bow: the hand slot's menu loads it with arrows, once a
+         // turn, and the blow is tried again.
+         $cryptPlayEmpty = false;
+         $cryptPlayReloaded[%controlled] = true;
+         $cryptPlayTold = true;
+         apmsHandslotReloadWeapon(0, -1, 6);
+      }
+      else if (!$cryptPlayOrdered[%controlled] || $cryptPlayTold)
+      {
+         $cryptPlayTold = false;
+         %struck = false;
          foreach$ (%foe in "106 107 108 111")
-            if (!$cryptPlayStruck[%controlled] && isAlive(%foe) && apmsInteract("sc" @ %foe))
-            {
-               $cryptPlayStruck[%controlled] = true;
-               $cryptPlayBlows++;
-            }
-         if (!$cryptPlayStruck[%controlled])
+            if (!%struck && isAlive(%foe) && apmsInteract("sc" @ %foe))
+               %struck = true;
+         if (%struck)
+         {
+            $cryptPlayOrdered[%controlled] = true;
+            $cryptPlayWaited = 0;
+            $cryptPlayBlows++;
+         }
+         else if (!$cryptPlayWalked[%controlled] && cryptPlayNearestFoe(%controlled) !$= "")
+         {
+            // No foe within reach: a click on the nearest walks up to it.
+            $cryptPlayWalked[%controlled] = true;
+            $cryptPlayOrdered[%controlled] = true;
+            $cryptPlayWaited = 0;
+            apmsInteractWith(cryptPlayNearestFoe(%controlled));
+         }
+         else
             apmsToggleCombat();
       }
+      else if ($cryptPlayWaited > 20)
+      {
+         // Nothing told for six seconds: the walk or the blow is done.
+         $cryptPlayTold = true;
+         $cryptPlayWaited = 0;
+      }
+      else
+         $cryptPlayWaited++;
    }
    schedule(300, 0, cryptPlayFight, %steps + 1);
+}
+
+// The body of the living foe nearest to the character, "" when none lives.
+function cryptPlayNearestFoe(%id)
+{
+   %from = ("sc" @ %id).getPosition();
+   %nearest = "";
+   foreach$ (%foe in "106 107 108 111")
+      if (isAlive(%foe))
+      {
+         %distance = VectorDist(%from, ("sc" @ %foe).getPosition());
+         if (%nearest $= "" || %distance < %best)
+         {
+            %nearest = "sc" @ %foe;
+            %best = %distance;
+         }
+      }
+   return %nearest;
 }
 
 function cryptPlayPartyAlive()

@@ -277,9 +277,8 @@ TEST(GameContentCryptLoadProgram, AFullDiskKeepsTheOldSaveAndBanListAndSaysSo)
 // the chest picked by Aldric and looted, the walk back into the start room
 // stopped, and told so, by the start door, which the hermit's key opens, a
 // quick save, the guard room's door opened and the leader's step inside it,
-// which starts the fight. The run ends at the stairs down, or, when the party
-// falls, at the game's word that the game is over.
-TEST(GameContentCryptLoadProgram, APlayerWalksThroughBothDoorsIntoTheGuardRoomsFight)
+// which starts the fight, and the fight won.
+TEST(GameContentCryptLoadProgram, APlayerWalksThroughBothDoorsAndWinsTheGuardRoomsFight)
 {
     const fs::path game = test::builtGameCopy("content_crypt_player");
     const test::ProgramRun run =
@@ -310,15 +309,15 @@ TEST(GameContentCryptLoadProgram, APlayerWalksThroughBothDoorsIntoTheGuardRoomsF
         ASSERT_NE(found, std::string::npos) << line << "\n" << run.output;
         at = found + line.size();
     }
+    // The party wins the fight by its blows, and the run ends at the stairs,
+    // or where the fight ended when the player character, who leads the walk
+    // there, fell in it.
+    EXPECT_NE(run.output.find("play fight over, party 102 103 1 104 foes alive 0", at), std::string::npos)
+        << run.output;
     const bool stairs = run.output.find("Vorlith - the party takes the stairs down", at) != std::string::npos;
-    const bool fallen = run.output.find("play the party has fallen | 1 | Game over", at) != std::string::npos;
+    const bool fallen =
+        run.output.find("play the fight is won, the player character has fallen", at) != std::string::npos;
     EXPECT_NE(stairs, fallen) << run.output;
-    // A fallen party lies where it fell: the stairs do not end its game.
-    if (fallen)
-    {
-        EXPECT_EQ(run.output.find("Vorlith - the party takes the stairs down"), std::string::npos)
-            << run.output;
-    }
     for (const char* forbidden : {"dlgTeleportTo", "cheat", "the stairs refused", "cannot be met",
                                   "cannot be reached", "stuck", "does not end", "did not end"})
         EXPECT_EQ(run.output.find(forbidden), std::string::npos) << forbidden << "\n" << run.output;
