@@ -164,6 +164,33 @@ TEST(GameContentChapelProgram, TheArcherOnTheGalleryHitsThePartyInTheNave)
     EXPECT_EQ(run.output.find("couldn't find node: proj_"), std::string::npos) << run.output;
 }
 
+// The hero climbs the stairs to the gallery alone: the chapel shows the
+// storey its player character stands on, the gallery whole over the nave
+// without its inside, though the rest of the party stays below.
+TEST(GameContentChapelProgram, ThePlayerOnTheGallerySeesItWholeOverTheNave)
+{
+    const fs::path game = test::builtGameCopy("content_chapel_gallery");
+    const test::ProgramRun run =
+        test::runProgram(game,
+                         "main.cs -level chapel -play '" +
+                             (fs::path(test::dataFolder()) / "content" / "chapelGallery.cs").string() + "'",
+                         "SDL_VIDEODRIVER=dummy ");
+    fs::remove_all(game);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("gallery shown in the nave\nFLOOR1_BASE1_ (2)\nFLOOR1_INTERIOR (3)\n"
+                              "FLOOR1_EXTERIOR (4)\ngallery shown end\n"),
+              std::string::npos)
+        << run.output;
+    // On the gallery's tile (2, 6), a storey up.
+    EXPECT_TRUE(test::hasLine(run.output, "gallery hero at 4 8 3")) << run.output;
+    EXPECT_NE(
+        run.output.find("gallery shown on the gallery\nFLOOR1_BASE1_ (2)\nFLOOR1_EXTERIOR (4)\n"
+                        "FLOOR2_BASE1_ (5)\nFLOOR2_INTERIOR (6)\nFLOOR2_EXTERIOR (7)\ngallery shown end\n"),
+        std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("the stairs refused"), std::string::npos) << run.output;
+}
+
 // The whole party falls in the chapel's fight while it passes its turns: each
 // member's fall is told, the game says once that it is over, and the box's
 // answer leads to the title screen, whose Load game lists the game's saves of

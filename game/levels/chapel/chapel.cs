@@ -3,6 +3,7 @@
 datablock GameBuildingData(ChapelBuildingData) { category = "Buildings"; shapeFile = "art/shapes/chapel.dts"; };
 datablock CombatSettingsData(ChapelAreaData) { shapeFile = "art/shapes/markerTile.dts"; };
 datablock TriggerData(ChapelTriggerData) {};
+datablock TriggerData(ChapelStairwayData) {};
 
 // The archer and his band fight whoever walks into the nave while any of
 // them lives.
