@@ -11,10 +11,19 @@
 
 namespace
 {
-/// The 7 bits a colour channel travels in.
+/// The 7 bits a colour channel travels in: the scaled value truncated, then
+/// its low 7 bits, so a channel past 1.0 wraps. Worked in doubles, so a
+/// level's huge or non-finite colour cannot overflow the integer conversion
+/// (a non-finite channel travels as 0).
 std::int32_t channelBits(float value)
 {
-    return static_cast<std::int32_t>(value * 127.0f) & 127;
+    const double scaled = std::trunc(static_cast<double>(value) * 127.0);
+    if (!std::isfinite(scaled))
+        return 0;
+    double low = std::fmod(scaled, 128.0);
+    if (low < 0.0)
+        low += 128.0;
+    return static_cast<std::int32_t>(low);
 }
 } // namespace
 
