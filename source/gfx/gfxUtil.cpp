@@ -350,3 +350,15 @@ void reorderTrianglesForVertexCache(std::uint32_t vertexCount, std::uint32_t ind
         }
     }
 }
+
+std::uint32_t truncatedChannelBits(double scaled, std::uint32_t bits)
+{
+    const double whole = std::trunc(scaled);
+    if (!std::isfinite(whole) || bits == 0 || bits > 8)
+        return 0;
+    const double span = static_cast<double>(1u << bits);
+    double low = std::fmod(whole, span);
+    if (low < 0.0)
+        low += span;
+    return static_cast<std::uint32_t>(low);
+}

@@ -5,6 +5,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "gfx/gfxAdapter.h"
 #include "gfx/gfxStateBlockData.h"
+#include "gfx/gfxUtil.h"
 #include "gfx/gfxVertexLayout.h"
 #include "lighting/lightManager.h"
 #include "materials/materialManager.h"
@@ -150,7 +151,7 @@ void PostEffect::renderEffect(const SceneRenderState* state, GFXTexHandle& inOut
         if (clearTarget)
         {
             auto channel = [](float value)
-            { return static_cast<std::uint8_t>(static_cast<std::int32_t>(value * 255.0f + 0.5f)); };
+            { return static_cast<std::uint8_t>(truncatedChannelBits(value * 255.0 + 0.5, 8)); };
             device->clear(1,
                           ColorI(channel(mTargetClearColor.red), channel(mTargetClearColor.green),
                                  channel(mTargetClearColor.blue), channel(mTargetClearColor.alpha)),

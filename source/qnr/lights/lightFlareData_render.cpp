@@ -9,6 +9,7 @@
 #include "collision/rayHitInfo.h"
 #include "console/sim/simEvents.h"
 #include "gfx/gfxDevice.h"
+#include "gfx/gfxUtil.h"
 #include "lighting/lightManager.h"
 #include "math/mathUtils.h"
 #include "math/viewFrustum.h"
@@ -317,7 +318,7 @@ void LightFlareData::prepareRender(SceneRenderState* state, FlareState* flareSta
 
         std::uint8_t bytes[4];
         for (std::uint32_t c = 0; c < 4; ++c)
-            bytes[c] = static_cast<std::uint8_t>(color[c] * 255.0f + 0.5f);
+            bytes[c] = static_cast<std::uint8_t>(truncatedChannelBits(color[c] * 255.0 + 0.5, 8));
         GFXDevice::smGFXVertexColorSwizzle->applyInPlace(bytes, 4);
         const float texCoords[4][2] = {{uMin, vMax}, {uMax, vMax}, {uMax, vMin}, {uMin, vMin}};
         for (std::uint32_t c = 0; c < 4; ++c)

@@ -4,6 +4,7 @@
 
 #include "console/engine/consoleTypes.h"
 #include "core/stream/bitStream.h"
+#include "gfx/gfxUtil.h"
 #include "scene/sceneCullingContext.h"
 #include "scene/sceneManager.h"
 #include "scene/zones/sceneZoneSpaceManager.h"
@@ -11,19 +12,10 @@
 
 namespace
 {
-/// The 7 bits a colour channel travels in: the scaled value truncated, then
-/// its low 7 bits, so a channel past 1.0 wraps. Worked in doubles, so a
-/// level's huge or non-finite colour cannot overflow the integer conversion
-/// (a non-finite channel travels as 0).
+/// The 7 bits a colour channel travels in: a channel past 1.0 wraps.
 std::int32_t channelBits(float value)
 {
-    const double scaled = std::trunc(static_cast<double>(value) * 127.0);
-    if (!std::isfinite(scaled))
-        return 0;
-    double low = std::fmod(scaled, 128.0);
-    if (low < 0.0)
-        low += 128.0;
-    return static_cast<std::int32_t>(low);
+    return static_cast<std::int32_t>(truncatedChannelBits(static_cast<double>(value) * 127.0, 7));
 }
 } // namespace
 
