@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -361,4 +362,19 @@ std::uint32_t truncatedChannelBits(double scaled, std::uint32_t bits)
     if (low < 0.0)
         low += span;
     return static_cast<std::uint32_t>(low);
+}
+
+std::uint8_t saturatedChannelByte(double scaled)
+{
+    if (!(scaled == scaled))
+        return 0;
+    return static_cast<std::uint8_t>(std::clamp(scaled, 0.0, 255.0));
+}
+
+std::int32_t saturatedInt32(double value)
+{
+    if (!(value == value))
+        return 0;
+    return static_cast<std::int32_t>(std::clamp(value, double(std::numeric_limits<std::int32_t>::min()),
+                                                double(std::numeric_limits<std::int32_t>::max())));
 }

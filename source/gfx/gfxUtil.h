@@ -40,3 +40,11 @@ void reorderTrianglesForVertexCache(std::uint32_t vertexCount, std::uint32_t ind
 /// range wraps. Worked in doubles, so a script's or a file's huge channel
 /// cannot overflow the conversion; a non-finite one gives 0.
 std::uint32_t truncatedChannelBits(double scaled, std::uint32_t bits);
+
+/// A scaled colour channel held to a byte (0 to 255), truncated; a channel
+/// that is not a number gives 0.
+std::uint8_t saturatedChannelByte(double scaled);
+
+/// A coordinate held to the 32-bit integers, truncated; one that is not a
+/// number gives 0. For sizes and positions scaled by script or file values.
+std::int32_t saturatedInt32(double value);

@@ -290,8 +290,10 @@ void PostEffect::_setupTarget(const SceneRenderState*, bool* clearTarget)
         {
             const Point2I base =
                 mActiveTextures[0].isNull() ? currentTargetSize() : textureSize(mActiveTextures[0]);
-            size.x = static_cast<std::int32_t>(static_cast<float>(base.x) * mTargetScale.x);
-            size.y = static_cast<std::int32_t>(static_cast<float>(base.y) * mTargetScale.y);
+            // The scale is a script field: a size no integer holds is held
+            // at the integers' end and refused by the allocation.
+            size.x = saturatedInt32(static_cast<float>(base.x) * mTargetScale.x);
+            size.y = saturatedInt32(static_cast<float>(base.y) * mTargetScale.y);
         }
         size.x = std::max(size.x, 1);
         size.y = std::max(size.y, 1);

@@ -228,3 +228,22 @@ TEST(GFXUtil, TruncatedChannelBitsKeepTheLowBitsOfTheIntegerPart)
             << c.scaled << " in " << c.bits << " bits";
     }
 }
+
+TEST(GFXUtil, SaturatedConversionsHoldToTheirRange)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const auto& [scaled, byte] :
+         {std::pair{127.5, 127}, {-3.0, 0}, {300.0, 255}, {1.0e300, 255}, std::pair{nan, 0}, {-inf, 0}})
+    {
+        EXPECT_EQ(saturatedChannelByte(scaled), byte) << scaled;
+    }
+    for (const auto& [value, whole] : {std::pair{-2.7, std::int64_t(-2)},
+                                       {3.9, 3},
+                                       {1.0e30, std::numeric_limits<std::int32_t>::max()},
+                                       {-inf, std::numeric_limits<std::int32_t>::min()},
+                                       {nan, 0}})
+    {
+        EXPECT_EQ(saturatedInt32(value), whole) << value;
+    }
+}
