@@ -25,10 +25,11 @@ namespace fs = std::filesystem;
 // the ghoul 106 stands on the west room's (3, 5), north of Wenna (104) on
 // (3, 6); the archer Maera (102) three tiles east of the ghoul, at the
 // room's door, and the ghoul 107 south of her with the hero (1) west and
-// Tam (103) south of it. The ghouls take the crypt's own axe and war axe,
-// Maera the longbow, before the fight; then the script only tells the
-// drive script what to press, one "input N ..." line a press, on the
-// game's own play screen.
+// Tam (103) south of it. The game's dialogue functions set the scene
+// before the fight: they place the five, give ghoul 107 the war axe and
+// Maera the longbow with arrows. Then the script only tells the drive
+// script what to press, one "input N ..." line a press, on the game's own
+// play screen.
 constexpr const char* kPlay = R"(
 $Game::frames = 400000;
 $printEnemyPriorities = 1;
