@@ -1,6 +1,6 @@
 // Tours the crypt from its start to the stairs with the game's own script
 // functions, teleports and cheats among them (a player's path is
-// cryptPlay.cs): each step prints a "play ..." line the test reads.
+// scripts/cryptPlay.cs): each step prints a "play ..." line the test reads.
 // The run ends at the stairs, not after a number of frames.
 $Game::frames = 1000000000;
 // Each frame moves the game on by one server tick, twice the frame count's
