@@ -502,11 +502,14 @@ void Ribbon::buildGeometry(const Point3F& cameraPosition)
         travelled += segment;
     }
     writeStripIndices(indices, n);
+    // Read before the unlock: a locked pointer may name write-only memory
+    // that is no longer ours afterwards.
+    const Point3F span = vertices[2 * n - 1].position - vertices[0].position;
     mPrimBuffer->unlock();
     mVerts->unlock();
 
     Box3F box;
-    if (symmetricBox(vertices[2 * n - 1].position - vertices[0].position, box))
+    if (symmetricBox(span, box))
         setObjBox(box);
     mUpdateBuffers = false;
 }
