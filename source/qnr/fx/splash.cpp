@@ -441,13 +441,17 @@ void Splash::ejectRings(float seconds)
     if (!(frequency > 0.0f))
         return;
     mEjectionAccumulator += seconds;
-    const auto count = static_cast<std::int32_t>(frequency * mEjectionAccumulator);
-    if (count <= 0)
+    const double due = static_cast<double>(frequency) * static_cast<double>(mEjectionAccumulator);
+    // A frame's rings past the cap are dropped with their time, so an
+    // enormous or infinite frequency stays a bounded step.
+    if (!(due >= 1.0))
         return;
-    mEjectionAccumulator -= static_cast<float>(count) / frequency;
+    const double capped = std::min(due, static_cast<double>(MaxRings));
+    const auto count = static_cast<std::int32_t>(capped);
+    mEjectionAccumulator = due > capped ? 0.0f : mEjectionAccumulator - static_cast<float>(count) / frequency;
     // The rings of one frame are spread over it: the earliest made is the
     // furthest along.
-    for (std::int32_t k = count - 1; k >= 0; --k)
+    for (std::int32_t k = count - 1; k >= 0 && mRings.size() < MaxRings; --k)
     {
         Ring ring = makeRing();
         advanceRing(ring, static_cast<float>(k) / static_cast<float>(count) * seconds + mEjectionAccumulator);

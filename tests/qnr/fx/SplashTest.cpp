@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "console/runtime/consoleEval.h"
@@ -200,6 +201,24 @@ TEST_F(SplashTest, NoFrequencyMakesNoRingsAndNoRingLifetimeEndsRingsAtOnce)
         }
         for (const Splash::Ring& ring : splash->getRings())
             EXPECT_FALSE(ring.elapsed > 0.0f) << c.ringLifetime;
+        splash->deleteObject();
+    }
+}
+
+TEST_F(SplashTest, AHugeOrInfiniteFrequencyFliesAtMostTheRingCap)
+{
+    mData->numSegments = 2;
+    mData->ringLifetime = 100.0f;
+    for (const float frequency : {1e12f, std::numeric_limits<float>::infinity()})
+    {
+        mData->ejectionFreq = frequency;
+        Splash* splash = newSplash();
+        ASSERT_NE(splash, nullptr);
+        for (std::int32_t frame = 0; frame < 3; ++frame)
+        {
+            splash->advanceTime(1.0f / 60.0f);
+            EXPECT_EQ(splash->getRings().size(), Splash::MaxRings) << frequency << " frame " << frame;
+        }
         splash->deleteObject();
     }
 }
