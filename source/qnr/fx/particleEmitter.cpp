@@ -231,6 +231,11 @@ void ParticleEmitter::emitAlongPath(const Point3F& start, const Point3F& end, co
         std::uint32_t period = static_cast<std::uint32_t>(mEmitterData->ejectionPeriodMS);
         if (mEmitterData->periodVarianceMS != 0)
             period += emitterVarianceDraw(mEmitterData->periodVarianceMS);
+        // Registration keeps periods of at least 1 ms, but a datablock the
+        // server sends again, or a variance a script sets afterwards, can
+        // draw 0, which would spawn without end at one instant.
+        if (period == 0)
+            period = 1;
         if (current + period > milliseconds)
         {
             timeToNextParticle = current + period - milliseconds;
