@@ -196,6 +196,13 @@ bool ParticleEmitter::emissionOver() const
 
 // ---- Emission ------------------------------------------------------------------
 
+std::uint32_t ParticleEmitter::emitSpanMS(double milliseconds)
+{
+    if (!(milliseconds > 0.0))
+        return 0;
+    return milliseconds >= double(MaxEmitSpanMS) ? MaxEmitSpanMS : static_cast<std::uint32_t>(milliseconds);
+}
+
 void ParticleEmitter::emitAlongPath(const Point3F& start, const Point3F& end, const Point3F& axis,
                                     const Point3F& inheritVelocity, std::uint32_t milliseconds)
 {
