@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <numbers>
 
@@ -37,7 +38,10 @@ std::int32_t drawSplashVariance(std::int32_t base, std::int32_t variance)
     if (variance <= 0)
         return base;
     const auto span = static_cast<std::uint32_t>(variance) * 2u + 1u;
-    return base + static_cast<std::int32_t>(r % span) - variance;
+    // In 64 bits: a received base and variance near the int range's ends
+    // would overflow the sum.
+    const std::int64_t value = std::int64_t{base} + std::int64_t{r % span} - std::int64_t{variance};
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 /// A colour channel as the byte the network form carries.

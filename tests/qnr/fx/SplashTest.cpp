@@ -164,6 +164,22 @@ TEST_F(SplashTest, LifetimeVarianceStaysInItsRange)
     }
 }
 
+TEST_F(SplashTest, TimesAtTheEndsOfTheIntRangeStayInIt)
+{
+    // As a server's datablock may carry them.
+    mData->delayMS = INT32_MIN;
+    mData->delayVariance = INT32_MAX;
+    mData->lifetimeMS = INT32_MAX;
+    mData->lifetimeVariance = INT32_MAX;
+    for (std::int32_t i = 0; i < 8; ++i)
+    {
+        Splash* splash = newSplash();
+        ASSERT_NE(splash, nullptr);
+        EXPECT_LE(splash->getEndingTimeMS(), std::uint32_t(INT32_MAX));
+        splash->deleteObject();
+    }
+}
+
 TEST_F(SplashTest, DefaultTimesBlendTheFirstColourIntoTheSecond)
 {
     mData->colors[0] = ColorF(0.0f, 0.0f, 0.0f, 0.0f);
