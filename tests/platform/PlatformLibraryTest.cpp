@@ -99,6 +99,26 @@ TEST(PlatformLibrary, LoadsAndBinds)
     EXPECT_EQ(library->bind("noSuchFunction"), nullptr);
 }
 
+// A system library is loaded once for every caller and any thread, and a
+// missing one or a missing function binds to null.
+TEST(PlatformLibrary, SystemLibrariesLoadOnceAndBindTheirFunctions)
+{
+    DLibrary* first = Platform::systemLibrary("libm.so.6");
+    ASSERT_NE(first, nullptr);
+    DLibrary* fromThread = nullptr;
+    std::thread([&] { fromThread = Platform::systemLibrary("libm.so.6"); }).join();
+    EXPECT_EQ(fromThread, first);
+    using Cosine = double (*)(double);
+    const Cosine cosine = Platform::bindFunction<Cosine>(first, "cos");
+    ASSERT_NE(cosine, nullptr);
+    EXPECT_DOUBLE_EQ(cosine(0.0), 1.0);
+    EXPECT_EQ(Platform::bindFunction<Cosine>(first, "noSuchFunction"), nullptr);
+    EXPECT_EQ(Platform::systemLibrary("libNoSuchLibrary.so.9"), nullptr);
+    EXPECT_EQ(Platform::systemLibrary("libNoSuchLibrary.so.9"), nullptr);
+    EXPECT_EQ(Platform::bindFunction<Cosine>(nullptr, "cos"), nullptr);
+    EXPECT_EQ(Platform::systemLibrary(nullptr), nullptr);
+}
+
 TEST(PlatformLibrary, RefusedByDllOpen)
 {
     // A library of our own whose "dllopen" answers false.
