@@ -75,7 +75,7 @@ StrongRef<DLibrary> loadLibrary(const char* fileName)
     return StrongRef<DLibrary>(new Win32DLibrary(handle));
 }
 
-DLibrary* systemLibrary(const char* fileName)
+DLibrary* systemLibrary(const char* fileName, bool shareSymbols)
 {
     static std::mutex guard;
     // Never unloaded: a library may keep threads or handlers of its own
@@ -86,7 +86,14 @@ DLibrary* systemLibrary(const char* fileName)
     const std::lock_guard<std::mutex> lock(guard);
     auto found = loaded->find(fileName);
     if (found == loaded->end())
-        found = loaded->emplace(fileName, loadLibrary(fileName)).first;
+    {
+        StrongRef<DLibrary> library;
+        if (!shareSymbols)
+            library = loadLibrary(fileName);
+        else if (void* handle = dlopen(fileName, RTLD_NOW | RTLD_GLOBAL))
+            library = new Win32DLibrary(handle);
+        found = loaded->emplace(fileName, library).first;
+    }
     return found->second.getPointer();
 }
 } // namespace Platform

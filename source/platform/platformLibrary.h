@@ -28,8 +28,11 @@ void registerBuiltInLibrary(const char* fileName, BuiltInLibraryBind bind);
 /// A library of the system (by its file name, such as "libpci.so.3"),
 /// loaded the first time a caller asks for it and kept to the program's end:
 /// a start then loads none of the libraries that only some runs use. Null
-/// when it cannot be loaded. Any thread.
-DLibrary* systemLibrary(const char* fileName);
+/// when it cannot be loaded. With shareSymbols, libraries loaded later see
+/// its symbols (for one that leaves them to the program to bring, as
+/// Theora's encoder does its decoder's); the first call for a name decides.
+/// Any thread.
+DLibrary* systemLibrary(const char* fileName, bool shareSymbols = false);
 
 /// The function of that name in the library as a pointer of type Function;
 /// null without a library or without the function.

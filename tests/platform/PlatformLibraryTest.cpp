@@ -119,6 +119,33 @@ TEST(PlatformLibrary, SystemLibrariesLoadOnceAndBindTheirFunctions)
     EXPECT_EQ(Platform::systemLibrary(nullptr), nullptr);
 }
 
+// Shared symbols are seen by every library loaded later; a library loaded
+// without sharing keeps them to itself.
+TEST(PlatformLibrary, SystemLibrariesShareTheirSymbolsWhenAsked)
+{
+    const std::filesystem::path folder = test::freshFolder("sharedSymbols");
+    const auto build = [&folder](const char* name, const char* function)
+    {
+        test::writeFile(folder / (std::string(name) + ".c"),
+                        std::string("int ") + function + "(void) { return 7; }\n");
+        const std::string library = (folder / (std::string("lib") + name + ".so")).string();
+        const std::string command = "cc -shared -fPIC -o '" + library + "' '" +
+                                    (folder / (std::string(name) + ".c")).string() + "' 2>/dev/null";
+        return std::system(command.c_str()) == 0 ? library : std::string();
+    };
+    const std::string shared = build("quenorShared", "quenorSharedProbe");
+    const std::string kept = build("quenorKept", "quenorKeptProbe");
+    if (shared.empty() || kept.empty())
+        GTEST_SKIP() << "no C compiler";
+    ASSERT_NE(Platform::systemLibrary(shared.c_str(), true), nullptr);
+    ASSERT_NE(Platform::systemLibrary(kept.c_str()), nullptr);
+    EXPECT_NE(dlsym(RTLD_DEFAULT, "quenorSharedProbe"), nullptr);
+    EXPECT_EQ(dlsym(RTLD_DEFAULT, "quenorKeptProbe"), nullptr);
+    EXPECT_NE(Platform::bindFunction<int (*)()>(Platform::systemLibrary(kept.c_str()), "quenorKeptProbe"),
+              nullptr);
+    std::filesystem::remove_all(folder);
+}
+
 TEST(PlatformLibrary, RefusedByDllOpen)
 {
     // A library of our own whose "dllopen" answers false.
