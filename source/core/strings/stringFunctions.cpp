@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -532,11 +533,26 @@ std::uint32_t countUnits(const char* text, const char* delimiters)
     return count;
 }
 
-const char* replaceUnit(const char* text, std::uint32_t index, const char* replacement,
-                        const char* delimiters)
+namespace
+{
+// Collects a text of any length, for callers that must not lose what the
+// shared unit buffer cannot hold.
+class GrowingWriter
+{
+public:
+    explicit GrowingWriter(std::string& text) : mText(text) { mText.clear(); }
+    void put(const char* text, std::uint32_t length) { mText.append(text, length); }
+    void put(char c) { mText.push_back(c); }
+
+private:
+    std::string& mText;
+};
+
+template <class Writer>
+void writeReplacedUnit(Writer& out, const char* text, std::uint32_t index, const char* replacement,
+                       const char* delimiters)
 {
     delimiters = orEmpty(delimiters);
-    BoundedWriter out(gUnitBuffer, UnitBufferSize);
     if (text == nullptr)
         text = "";
     if (replacement == nullptr)
@@ -561,7 +577,22 @@ const char* replaceUnit(const char* text, std::uint32_t index, const char* repla
     out.put(replacement, static_cast<std::uint32_t>(std::strlen(replacement)));
     p += unitLength(p, delimiters);
     out.put(p, static_cast<std::uint32_t>(std::strlen(p)));
+}
+} // namespace
+
+const char* replaceUnit(const char* text, std::uint32_t index, const char* replacement,
+                        const char* delimiters)
+{
+    BoundedWriter out(gUnitBuffer, UnitBufferSize);
+    writeReplacedUnit(out, text, index, replacement, delimiters);
     return out.text();
+}
+
+void replaceUnit(std::string& result, const char* text, std::uint32_t index, const char* replacement,
+                 const char* delimiters)
+{
+    GrowingWriter out(result);
+    writeReplacedUnit(out, text, index, replacement, delimiters);
 }
 
 const char* removeUnit(const char* text, std::uint32_t index, const char* delimiters)

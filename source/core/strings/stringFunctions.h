@@ -9,6 +9,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <string>
 
 // ---- Formatting and scanning ----------------------------------------------
 
@@ -109,6 +110,9 @@ std::uint32_t countUnits(const char* text, const char* delimiters);
 /// are padded with the first delimiter character.
 const char* replaceUnit(const char* text, std::uint32_t index, const char* replacement,
                         const char* delimiters);
+/// As above into result, whatever the length of the text.
+void replaceUnit(std::string& result, const char* text, std::uint32_t index, const char* replacement,
+                 const char* delimiters);
 /// The text without unit index (and the delimiter after it, or before it for
 /// the last unit), in the shared unit buffer. A missing unit returns text itself.
 const char* removeUnit(const char* text, std::uint32_t index, const char* delimiters);

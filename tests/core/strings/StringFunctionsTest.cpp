@@ -268,9 +268,14 @@ TEST(StringFunctions, ReplaceUnitPadsMissingUnits)
         {"a b", 4, "X", "a b   X"}, {"a b c", 1, "X", "a X c"}, {"a b c", 0, "", " b c"},
         {"a b ", 2, "X", "a b X"},  {"", 0, "X", "X"},          {"", 2, "X", "  X"},
     };
+    std::string grown;
     for (const Case& c : cases)
+    {
         EXPECT_STREQ(replaceUnit(c.text, c.index, c.replacement, " "), c.expected)
             << '"' << c.text << "\" " << c.index;
+        replaceUnit(grown, c.text, c.index, c.replacement, " ");
+        EXPECT_EQ(grown, c.expected) << '"' << c.text << "\" " << c.index;
+    }
 }
 
 TEST(StringFunctions, RemoveUnit)
@@ -299,4 +304,9 @@ TEST(StringFunctions, UnitResultsAreCutToTheSharedBuffer)
     EXPECT_EQ(std::strlen(replaceUnit(text.c_str(), 0, "b", " ")), UnitBufferSize - 1);
     EXPECT_EQ(std::strlen(removeUnit(text.c_str(), 0, " ")), UnitBufferSize - 1);
     EXPECT_EQ(std::strlen(getUnits(text.c_str(), 0, 1, " ")), UnitBufferSize - 1);
+
+    // The form with its own result keeps the whole text.
+    std::string grown;
+    replaceUnit(grown, (longUnit + " 2 3").c_str(), 1, "9", " ");
+    EXPECT_EQ(grown, longUnit + " 9 3");
 }
