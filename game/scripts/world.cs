@@ -5,6 +5,7 @@ new GameWorld(TheWorld)
 {
    new Location(Creation) { districts[0] = "creation.mis"; };
    new Location(Crypt) { districts[0] = "crypt.mis"; };
+   new Location(Chapel) { districts[0] = "chapel.mis"; };
 };
 
 addCharactersDbPath("scripts/data/core/chars.dat");

@@ -271,16 +271,20 @@ TEST(GameContentCryptLoadProgram, AFullDiskKeepsTheOldSaveAndBanListAndSaysSo)
     fs::remove_all(game);
 }
 
-// The crypt played by the player's own actions (tests/data/content/cryptPlay.cs):
-// the stairs down from the shut start room into the cellar and up again by
-// the hermit, his dialogue giving the key and Wenna, the chest picked by
-// Aldric and looted, the walk back into the start room stopped, and told so,
-// by the start door, and a quick save.
-TEST(GameContentCryptLoadProgram, APlayerReachesTheHermitThroughTheCellarAndLootsTheChest)
+// The crypt played by the player's own actions, by the script the game ships
+// (scripts/cryptPlay.cs): the stairs down from the shut start room into the
+// cellar and up again by the hermit, his dialogue giving the key and Wenna,
+// the chest picked by Aldric and looted, the walk back into the start room
+// stopped, and told so, by the start door, which the hermit's key opens, a
+// quick save, the guard room's door opened and the leader's step inside it,
+// which starts the fight, fought by the party's blows to its end.
+TEST(GameContentCryptLoadProgram, APlayerWalksThroughBothDoorsAndFightsTheGuardRoomsFight)
 {
     const fs::path game = test::builtGameCopy("content_crypt_player");
-    const test::ProgramRun run = playCrypt(game, "cryptPlay.cs");
+    const test::ProgramRun run =
+        test::runProgram(game, "main.cs -level crypt -play scripts/cryptPlay.cs", "SDL_VIDEODRIVER=dummy ");
     fs::remove_all(game);
+    EXPECT_EQ(run.status, 0) << run.output;
     const std::string expected[] = {
         "play party 102 103 1",
         "play cellar 111",
@@ -291,7 +295,12 @@ TEST(GameContentCryptLoadProgram, APlayerReachesTheHermitThroughTheCellarAndLoot
         "play chest open 1",
         "play looted 0",
         "play textbox - A closed door bars the way.",
+        "play textbox - The key turns and the door opens.",
+        "play start door 0 1",
         "play textbox - Game saved.",
+        "play guard door open",
+        "Vorlith - combat starts",
+        "play in combat 1",
     };
     std::size_t at = 0;
     for (const std::string& line : expected)
@@ -300,8 +309,25 @@ TEST(GameContentCryptLoadProgram, APlayerReachesTheHermitThroughTheCellarAndLoot
         ASSERT_NE(found, std::string::npos) << line << "\n" << run.output;
         at = found + line.size();
     }
-    for (const char* forbidden :
-         {"dlgTeleportTo", "cheat", "the stairs refused", "cannot be met", "cannot be reached"})
+    // The fight's rolls change from run to run: the party wins it by its
+    // blows and ends at the stairs, or where the fight ended when the player
+    // character, who leads the walk there, fell in it; or the party falls and
+    // the game says it is over; or the last foes can neither be reached nor
+    // strike. The run ends in exactly one of these.
+    std::size_t endings = 0;
+    for (const char* ending : {"Vorlith - the party takes the stairs down",
+                               "play the fight is won, the player character has fallen",
+                               "play the party has fallen | 1 | Game over", "play the fight stalls: "})
+        endings += run.output.find(ending, at) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(endings, 1u) << run.output;
+    // A fallen party lies where it fell: the stairs do not end its game.
+    if (run.output.find("Vorlith - the whole party is dead: game over") != std::string::npos)
+    {
+        EXPECT_EQ(run.output.find("Vorlith - the party takes the stairs down"), std::string::npos)
+            << run.output;
+    }
+    for (const char* forbidden : {"dlgTeleportTo", "cheat", "the stairs refused", "cannot be met",
+                                  "cannot be reached", "stuck", "did not end"})
         EXPECT_EQ(run.output.find(forbidden), std::string::npos) << forbidden << "\n" << run.output;
 }
 

@@ -4,6 +4,9 @@
 // pillar, and the human rig whose skin meshes and sequences the human
 // recipes list.
 #include <cmath>
+#include <initializer_list>
+#include <string>
+#include <utility>
 
 #include "contentParts.h"
 #include "shapeBuilder.h"
@@ -108,6 +111,68 @@ void makeLevelShape(const LevelLayout& level, ContentOutput& out)
     shape.write(out, "levels/" + level.name + ".dts");
 }
 
+/// The chapel over the crypt as a building of two storeys on the chapel
+/// level's tiles (x - 5.5, y - 3.5): the nave, and a gallery along its north
+/// wall at height 3 with its open side over the nave at y = 2. Each storey
+/// has its base, interior and exterior meshes; the marker names
+/// "FLOOR<n>_BASE1_" say which storeys exist. Floor boxes (VFT nodes) and
+/// wall boxes (VWT nodes) are the building's own collision, per storey.
+void makeChapelShape(ContentOutput& out)
+{
+    ShapeBuilder shape(false);
+    const std::int32_t root = shape.node("Root", -1, Point3F(0, 0, 0));
+    const std::uint32_t stone = shape.material("cryptWall");
+    const std::uint32_t wood = shape.material("doorWood");
+    const auto part = [&](const char* name, std::uint32_t material,
+                          std::initializer_list<std::pair<Point3F, Point3F>> boxes)
+    {
+        MeshGeometry geometry;
+        for (const auto& [base, half] : boxes)
+            geometry.box(base, half);
+        shape.object(name, root, geometry.rigid(material));
+    };
+    // Over the whole chapel, walls included.
+    part("ROOF", stone, {{Point3F(0, 0.5f, 6.0f), Point3F(6.0f, 4.5f, 0.1f)}});
+    // The nave: the gallery's two pillars stay in view from above, the
+    // altar only while the nave is the storey shown, the buttresses outside.
+    part("FLOOR1_BASE1_", stone,
+         {{Point3F(-3.0f, 2.0f, 0), Point3F(0.15f, 0.15f, 1.45f)},
+          {Point3F(3.0f, 2.0f, 0), Point3F(0.15f, 0.15f, 1.45f)}});
+    part("FLOOR1_INTERIOR", wood, {{Point3F(3.5f, -2.6f, 0), Point3F(0.9f, 0.3f, 0.5f)}});
+    part("FLOOR1_EXTERIOR", stone,
+         {{Point3F(-6.2f, -4.2f, 0), Point3F(0.2f, 0.2f, 1.5f)},
+          {Point3F(6.2f, -4.2f, 0), Point3F(0.2f, 0.2f, 1.5f)}});
+    // The gallery: its boards under the level's floor, its rail over the
+    // nave, a cornice outside at its height.
+    part("FLOOR2_BASE1_", wood, {{Point3F(0, 3.0f, 2.8f), Point3F(5.0f, 1.0f, 0.09f)}});
+    part("FLOOR2_INTERIOR", wood, {{Point3F(0, 2.05f, 3.0f), Point3F(5.0f, 0.04f, 0.3f)}});
+    part("FLOOR2_EXTERIOR", stone, {{Point3F(0, 5.1f, 3.0f), Point3F(6.0f, 0.1f, 0.1f)}});
+
+    // A box of the building's collision from its start to its end corner.
+    const auto collisionBox =
+        [&](const std::string& key, std::int32_t number, const Point3F& start, const Point3F& end)
+    {
+        (void)shape.node(key + std::to_string(number) + "_START", root, start);
+        (void)shape.node(key + std::to_string(number) + "_END", root, end);
+    };
+    // The nave's floor, and the gallery's boards from their underside up
+    // to the floor they carry.
+    collisionBox("VFT_FLOOR1_NUM", 1, Point3F(-5.0f, -3.0f, -0.05f), Point3F(5.0f, 4.0f, 0));
+    collisionBox("VFT_FLOOR2_NUM", 1, Point3F(-5.0f, 2.0f, 2.8f), Point3F(5.0f, 4.0f, 3.0f));
+    // The walls of each storey, south, north, west and east.
+    for (std::int32_t storey = 0; storey < 2; ++storey)
+    {
+        const std::string key = "VWT_FLOOR" + std::to_string(storey + 1) + "_NUM";
+        const float z0 = 3.0f * float(storey);
+        const float z1 = z0 + 3.0f;
+        collisionBox(key, 1, Point3F(-6.0f, -4.0f, z0), Point3F(6.0f, -3.0f, z1));
+        collisionBox(key, 2, Point3F(-6.0f, 4.0f, z0), Point3F(6.0f, 5.0f, z1));
+        collisionBox(key, 3, Point3F(-6.0f, -4.0f, z0), Point3F(-5.0f, 5.0f, z1));
+        collisionBox(key, 4, Point3F(5.0f, -4.0f, z0), Point3F(6.0f, 5.0f, z1));
+    }
+    shape.write(out, "art/shapes/chapel.dts");
+}
+
 // ---------------------------------------------------------------------------
 // The human rig
 
@@ -188,9 +253,14 @@ void makeHuman(const Recipes& recipes, ContentOutput& out)
         const std::string shieldSuffix = "_shield";
         if (sequence.rfind("anim_attack_", 0) == 0 &&
             !(sequence.size() > shieldSuffix.size() &&
-              sequence.compare(sequence.size() - shieldSuffix.size(), shieldSuffix.size(), shieldSuffix) == 0))
+              sequence.compare(sequence.size() - shieldSuffix.size(), shieldSuffix.size(), shieldSuffix) ==
+                  0))
             shape.node("pen_" + sequence, boneIndex("Bip01_R_Hand"), {0, 0.9f, 0});
     }
+    // A shot leaves the bow's own node, "proj_" and the weapon's mesh name,
+    // held out before the left hand: without it an arrow starts at the feet
+    // and meets the floor of a storey the archer stands on.
+    shape.node("proj_w_bow", boneIndex("Bip01_L_Hand"), {0, 0.3f, 0});
     for (const RecipeRow& row : recipes.humanSequences.rows)
     {
         std::vector<ShapeBuilder::Key> keys;
@@ -242,6 +312,7 @@ void makeShapes(const Recipes& recipes, ContentOutput& out)
     for (const LevelLayout& level : recipes.levels)
         makeLevelShape(level, out);
     makeDoorShape(out);
+    makeChapelShape(out);
     makeBoxShape(out, "art/shapes/chest.dts", "chest", Point3F(0.45f, 0.3f, 0.3f), "chestWood", true);
     makeBoxShape(out, "art/shapes/trapPlate.dts", "plate", Point3F(0.45f, 0.45f, 0.02f), "trapIron", false);
     // The combat marker re-textures its mesh "obj_" by the marker's kind.

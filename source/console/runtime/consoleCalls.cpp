@@ -232,8 +232,8 @@ ScriptValueRef executeLocal(SimObject* object, std::int32_t argc, ScriptValueRef
     Namespace* ns = object->getNamespace();
     if (!ns)
     {
-        Con::warnLineOfType(ConsoleLogEntry::Script, "Con::execute - %u has no namespace: %s",
-                            object->getId(), name);
+        Con::warnLineOfType(ConsoleLogEntry::Script, "Con::execute - %d has no namespace: %s",
+                            static_cast<std::int32_t>(object->getId()), name);
         gScriptStringStack.clearReturnText();
         return ScriptValueRef();
     }
@@ -280,8 +280,8 @@ ScriptValueRef execute(SimObject* object, std::int32_t argc, ScriptValueRef* arg
         saver.save();
         return executeLocal(object, argc, argv, thisCallOnly);
     }
-    Con::warnLineOfType(ConsoleLogEntry::Script, "Con::execute - %u has no namespace: %s", object->getId(),
-                        argv[0].getText());
+    Con::warnLineOfType(ConsoleLogEntry::Script, "Con::execute - %d has no namespace: %s",
+                        static_cast<std::int32_t>(object->getId()), argv[0].getText());
     gScriptStringStack.clearReturnText();
     return ScriptValueRef();
 }

@@ -57,7 +57,7 @@ void SimGroup::addObject(SimObject* object)
         return;
     if (object == this)
     {
-        Con::errorLine("SimGroup::addObject - (%u) can't add self!", getId());
+        Con::errorLine("SimGroup::addObject - (%d) can't add self!", static_cast<std::int32_t>(getId()));
         return;
     }
     if (object->getGroup() == this)

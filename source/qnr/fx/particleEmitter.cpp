@@ -196,6 +196,13 @@ bool ParticleEmitter::emissionOver() const
 
 // ---- Emission ------------------------------------------------------------------
 
+std::uint32_t ParticleEmitter::emitSpanMS(double milliseconds)
+{
+    if (!(milliseconds > 0.0))
+        return 0;
+    return milliseconds >= double(MaxEmitSpanMS) ? MaxEmitSpanMS : static_cast<std::uint32_t>(milliseconds);
+}
+
 void ParticleEmitter::emitAlongPath(const Point3F& start, const Point3F& end, const Point3F& axis,
                                     const Point3F& inheritVelocity, std::uint32_t milliseconds)
 {
@@ -231,6 +238,11 @@ void ParticleEmitter::emitAlongPath(const Point3F& start, const Point3F& end, co
         std::uint32_t period = static_cast<std::uint32_t>(mEmitterData->ejectionPeriodMS);
         if (mEmitterData->periodVarianceMS != 0)
             period += emitterVarianceDraw(mEmitterData->periodVarianceMS);
+        // Registration keeps periods of at least 1 ms, but a datablock the
+        // server sends again, or a variance a script sets afterwards, can
+        // draw 0, which would spawn without end at one instant.
+        if (period == 0)
+            period = 1;
         if (current + period > milliseconds)
         {
             timeToNextParticle = current + period - milliseconds;

@@ -130,6 +130,14 @@ public:
 
     // ---- What owners call ---------------------------------------------------
 
+    /// The longest span one emission call covers, in milliseconds.
+    static constexpr std::uint32_t MaxEmitSpanMS = 60000;
+    /// Whole milliseconds of an owner's computed span (truncated): 0 for a
+    /// negative or NaN value, at most MaxEmitSpanMS. Spans scaled by
+    /// datablock factors go through it, so no factor makes the conversion
+    /// undefined or one call emit without end.
+    static std::uint32_t emitSpanMS(double milliseconds);
+
     /// Ejects particles along start -> end at the datablock's period; axis is
     /// the unit ejection axis, inheritVelocity the owner's velocity.
     void emitAlongPath(const Point3F& start, const Point3F& end, const Point3F& axis,

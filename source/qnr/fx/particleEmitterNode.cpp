@@ -226,7 +226,7 @@ void ParticleEmitterNode::advanceTime(float dt)
     const Point3F axis = transform.getColumn3F(2);
     const Point3F velocity = axis * mVelocity;
     const Point3F position = transform.getPosition();
-    const auto span = static_cast<std::uint32_t>(dt * mNodeData->timeMultiple * 1000.0f);
+    const std::uint32_t span = ParticleEmitter::emitSpanMS(dt * mNodeData->timeMultiple * 1000.0f);
     emitter->emitAlongPath(position, position, axis, velocity, span);
 }
 

@@ -193,6 +193,18 @@ void RibbonData::unpackData(BitStream* stream)
     readFiniteFloat(stream, tileScale);
     fixedTexcoords = stream->readFlag();
     texcoordsRelativeToDistance = stream->readFlag();
+    // A datablock the server sends again over its registered copy is not
+    // checked by onAdd, yet its trail sizes decide each push's allocation.
+    const std::int32_t length = std::clamp(ribbonLength, 0, std::int32_t(MaxTrailPoints));
+    const std::int32_t segments = std::clamp(segmentsPerUpdate, 0, std::int32_t(MaxTrailPoints) - length);
+    if (length != ribbonLength || segments != segmentsPerUpdate)
+    {
+        Con::warnLine("RibbonData::unpackData: ribbonLength %d and segmentsPerUpdate %d do not fit 0 to %d "
+                      "points, clamped",
+                      ribbonLength, segmentsPerUpdate, std::int32_t(MaxTrailPoints));
+        ribbonLength = length;
+        segmentsPerUpdate = segments;
+    }
 }
 
 // ---- Ribbon -------------------------------------------------------------------------------
@@ -502,11 +514,14 @@ void Ribbon::buildGeometry(const Point3F& cameraPosition)
         travelled += segment;
     }
     writeStripIndices(indices, n);
+    // Read before the unlock: a locked pointer may name write-only memory
+    // that is no longer ours afterwards.
+    const Point3F span = vertices[2 * n - 1].position - vertices[0].position;
     mPrimBuffer->unlock();
     mVerts->unlock();
 
     Box3F box;
-    if (symmetricBox(vertices[2 * n - 1].position - vertices[0].position, box))
+    if (symmetricBox(span, box))
         setObjBox(box);
     mUpdateBuffers = false;
 }

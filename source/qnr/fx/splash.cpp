@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <numbers>
 
@@ -37,7 +38,10 @@ std::int32_t drawSplashVariance(std::int32_t base, std::int32_t variance)
     if (variance <= 0)
         return base;
     const auto span = static_cast<std::uint32_t>(variance) * 2u + 1u;
-    return base + static_cast<std::int32_t>(r % span) - variance;
+    // In 64 bits: a received base and variance near the int range's ends
+    // would overflow the sum.
+    const std::int64_t value = std::int64_t{base} + std::int64_t{r % span} - std::int64_t{variance};
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 /// A colour channel as the byte the network form carries.
@@ -441,13 +445,17 @@ void Splash::ejectRings(float seconds)
     if (!(frequency > 0.0f))
         return;
     mEjectionAccumulator += seconds;
-    const auto count = static_cast<std::int32_t>(frequency * mEjectionAccumulator);
-    if (count <= 0)
+    const double due = static_cast<double>(frequency) * static_cast<double>(mEjectionAccumulator);
+    // A frame's rings past the cap are dropped with their time, so an
+    // enormous or infinite frequency stays a bounded step.
+    if (!(due >= 1.0))
         return;
-    mEjectionAccumulator -= static_cast<float>(count) / frequency;
+    const double capped = std::min(due, static_cast<double>(MaxRings));
+    const auto count = static_cast<std::int32_t>(capped);
+    mEjectionAccumulator = due > capped ? 0.0f : mEjectionAccumulator - static_cast<float>(count) / frequency;
     // The rings of one frame are spread over it: the earliest made is the
     // furthest along.
-    for (std::int32_t k = count - 1; k >= 0; --k)
+    for (std::int32_t k = count - 1; k >= 0 && mRings.size() < MaxRings; --k)
     {
         Ring ring = makeRing();
         advanceRing(ring, static_cast<float>(k) / static_cast<float>(count) * seconds + mEjectionAccumulator);

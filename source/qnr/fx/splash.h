@@ -5,10 +5,12 @@
 //
 // Contract: a splash is a client-only object that joins the connection to
 // the server, so it never outlives it; without that connection it does not
-// add. A received numSegments is clamped to 0..MaxSegments. Every random draw
-// comes from globalRandom. Main thread only.
+// add. A received numSegments is clamped to 0..MaxSegments, and at most
+// Splash::MaxRings rings fly at once. Every random draw comes from
+// globalRandom. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <vector>
@@ -122,6 +124,10 @@ public:
     void setInitialState(const Point3F& position, const Point3F& velocity, float fade = 1.0f);
 
     SplashData* getSplashData() const { return mSplashData; }
+    /// Rings alive at once at most: an ejection frequency from the network
+    /// must not make a frame's work or memory unbounded.
+    static constexpr std::size_t MaxRings = 1024;
+
     const std::list<Ring>& getRings() const { return mRings; }
     std::uint32_t getCurrentTimeMS() const { return mCurrentMS; }
     std::uint32_t getEndingTimeMS() const { return mEndingMS; }

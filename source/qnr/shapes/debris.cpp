@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "collision/rayHitInfo.h"
@@ -501,7 +502,12 @@ bool Debris::onAdd()
 
     const DebrisData& d = *mDebrisData;
     const std::uint32_t span = 2u * static_cast<std::uint32_t>(d.bounceVariance) + 1u;
-    mBouncesLeft = d.numBounces + static_cast<std::int32_t>(globalRandom.nextInt() % span) - d.bounceVariance;
+    // In 64 bits, and a negative draw counts as spent (the first bounce ends
+    // it): a datablock the server sends again skips the registration checks,
+    // and the count only falls from here.
+    const std::int64_t bounces = std::int64_t{d.numBounces} + std::int64_t{globalRandom.nextInt() % span} -
+                                 std::int64_t{d.bounceVariance};
+    mBouncesLeft = static_cast<std::int32_t>(std::clamp<std::int64_t>(bounces, -1, INT32_MAX));
     mLifetime = d.lifetime + 2.0f * d.lifetimeVariance * (2.0f * globalRandom.nextFloat() - 1.0f) -
                 d.lifetimeVariance;
     mSpinRates.x = d.minSpinSpeed + globalRandom.nextFloat() * (d.maxSpinSpeed - d.minSpinSpeed);

@@ -725,7 +725,7 @@ void RigidShape::advanceTime(float dt)
     float speed = getVelocity().length();
     if (speed < mRigidData->splashVelEpsilon)
         speed = 0.0f;
-    const auto span = static_cast<std::uint32_t>(speed * mRigidData->splashFreqMod * dt);
+    const std::uint32_t span = ParticleEmitter::emitSpanMS(speed * mRigidData->splashFreqMod * dt);
     // The splashes come from where the shape is.
     const Point3F at = getPosition();
     for (SimObjectPtr<ParticleEmitter>& splash : mSplashEmitters)

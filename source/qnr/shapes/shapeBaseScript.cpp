@@ -176,10 +176,7 @@ bool sbHasImageState(ShapeBase* object, std::int32_t slot, const char* state)
 /// A trigger as the server holds it; clients and empty slots answer false.
 bool imageTrigger(ShapeBase* object, std::int32_t slot, bool alternate)
 {
-    if (!slotInRange(slot) || !object->isServerObject())
-        return false;
-    const MountedImage& image = object->getImageSlot(slot);
-    return image.dataBlock && (alternate ? image.altTriggerDown : image.triggerDown);
+    return alternate ? object->getImageAltTriggerState(slot) : object->getImageTriggerState(slot);
 }
 bool setImageTrigger(ShapeBase* object, std::int32_t slot, bool state, bool alternate)
 {

@@ -410,17 +410,25 @@ Point3F RTSUnit::getPartyFormationPos(CCharacterCommon* character, std::int32_t 
         slots[n] = own + Point3F(back * s, back * c, 0.0f);
         tiles[n] = placementTileOf(map, slots[n]);
     }
+    // Behind a leader by the map's edge the slots run off the map: such a
+    // slot is no place to stand, and asking the map about it is an error.
+    const auto onMap = [&](const PlacementTile& tile) {
+        return map.isTileInside(TilePos{tile.x, tile.y, floor});
+    };
     const PlacementTile& wanted = tiles[index];
-    const CGameMap::Occupant there = map.getOccupant(wanted.x, wanted.y, floor);
-    if (map.getPassability(wanted.x, wanted.y, floor) ||
-        (there.type == CGameMap::OccupantCharacter && there.id == character->getID()))
-        return slots[index];
+    if (onMap(wanted))
+    {
+        const CGameMap::Occupant there = map.getOccupant(wanted.x, wanted.y, floor);
+        if (map.getPassability(wanted.x, wanted.y, floor) ||
+            (there.type == CGameMap::OccupantCharacter && there.id == character->getID()))
+            return slots[index];
+    }
 
     // Reserve the slots while their neighbourhoods are searched, and give
     // every tile its occupant back on the way out.
     std::vector<std::pair<PlacementTile, CGameMap::Occupant>> reserved;
     for (const PlacementTile& tile : tiles)
-        if (map.getPassability(tile.x, tile.y, floor))
+        if (onMap(tile) && map.getPassability(tile.x, tile.y, floor))
         {
             reserved.push_back({tile, map.getOccupant(tile.x, tile.y, floor)});
             map.setOccupant(tile.x, tile.y, floor, {CGameMap::OccupantNone, -2});
@@ -430,6 +438,8 @@ Point3F RTSUnit::getPartyFormationPos(CCharacterCommon* character, std::int32_t 
     PlacementTile answer;
     for (std::int32_t s = kFormationSlots - 1; s >= 0 && !found; --s)
     {
+        if (!onMap(tiles[s]))
+            continue;
         std::vector<std::pair<std::int32_t, std::int32_t>> candidates;
         for (const TilePoint& tile :
              map.findConnectedFreeTiles({tiles[s].x, tiles[s].y, floor}, std::uint32_t(kFormationCandidates)))
@@ -466,8 +476,8 @@ Point3F RTSUnit::getPartyFormationPos(CCharacterCommon* character, std::int32_t 
             PathSearchRequest request(controller && controller->mInCombat);
             const std::int32_t result =
                 paths ? paths->FindPathToClosestFreeTile({tile.first, tile.second, floor},
-                                                         {reference.x, reference.y, floor}, kFormationPathLimit,
-                                                         request)
+                                                         {reference.x, reference.y, floor},
+                                                         kFormationPathLimit, request)
                       : 0;
             if (result == 1 || result == 3)
             {

@@ -48,6 +48,13 @@ ConsoleFunction(apmsPcGoToPosition, void, 3, 3, "(x, y)")
         CIO::warning("%s - pc not found.", "capmsPcGoToPosition");
         return;
     }
+    // A fallen player character lies where it fell: walked, its body would
+    // reach the level's exits, and the stairs would end a lost game as won.
+    if (pc->isDead())
+    {
+        CIO::warning("%s - the pc is dead.", "capmsPcGoToPosition");
+        return;
+    }
     const float x = argv[1].getFloat();
     const float y = argv[2].getFloat();
     if (!gGameMap || !std::isfinite(x) || !std::isfinite(y))

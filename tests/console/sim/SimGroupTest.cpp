@@ -77,8 +77,12 @@ TEST(SimGroup, SelfAndCyclesAreRefused)
     outer->addObject(inner);
     outer->addObject(outer);
     EXPECT_TRUE(
-        log.contains(ConsoleLogEntry::Error,
-                     String::format("SimGroup::addObject - (%u) can't add self!", outer->getId()).c_str()));
+        log.contains(ConsoleLogEntry::Error, String::format("SimGroup::addObject - (%d) can't add self!",
+                                                            static_cast<std::int32_t>(outer->getId()))
+                                                 .c_str()));
+    // Ids print as signed numbers: the root group's 4294967295 reads -1.
+    Sim::getRootGroup()->addObject(Sim::getRootGroup());
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "SimGroup::addObject - (-1) can't add self!"));
     inner->addObject(outer);
     EXPECT_EQ(outer->getGroup(), Sim::getRootGroup());
     EXPECT_TRUE(inner->empty());

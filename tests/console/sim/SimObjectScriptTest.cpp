@@ -220,3 +220,24 @@ TEST_F(SimObjectScript, ThisNamesTheObjectForEveryId)
     }
     far->deleteObject();
 }
+
+TEST_F(SimObjectScript, ACallOnAnObjectWithoutNamespaceWarnsAndAnswersNothing)
+{
+    // Never registered, so no namespace was linked to it.
+    SimObject loose;
+    ASSERT_EQ(loose.getNamespace(), nullptr);
+    const String expected = String::format("Con::execute - %d has no namespace: sosNowhere",
+                                           static_cast<std::int32_t>(loose.getId()));
+    for (const bool thisCallOnly : {true, false})
+    {
+        test::LogCapture log;
+        ScriptValue cells[2];
+        cells[0].setText("sosNowhere");
+        cells[1].setText("0");
+        ScriptValueRef refs[2] = {ScriptValueRef(&cells[0]), ScriptValueRef(&cells[1])};
+        const ScriptValueRef result = Con::execute(&loose, 2, refs, thisCallOnly);
+        EXPECT_TRUE(result.isNull()) << thisCallOnly;
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, expected.c_str())) << thisCallOnly;
+        EXPECT_EQ(log.lines().size(), 1u) << thisCallOnly;
+    }
+}

@@ -1,6 +1,6 @@
 // Tours the crypt from its start to the stairs with the game's own script
 // functions, teleports and cheats among them (a player's path is
-// cryptPlay.cs): each step prints a "play ..." line the test reads.
+// scripts/cryptPlay.cs): each step prints a "play ..." line the test reads.
 // The run ends at the stairs, not after a number of frames.
 $Game::frames = 1000000000;
 // Each frame moves the game on by one server tick, twice the frame count's
@@ -25,11 +25,11 @@ addCharToParty(104, "PC_party", "fighter");
 echo("play party " @ dlgGetPcPartySize());
 dlgAddItem(2010, 1);
 echo("play key " @ dlgGetItemsCount(2010, 1));
-// Only the attack table's fourteen indexes are attacks; the fighters' profile
+// Only the attack table's sixteen indexes are attacks; the fighters' profile
 // falls back to "default".
-dlgHideAttack(13);
-dlgUnhideAttack(13);
-dlgHideAttack(14);
+dlgHideAttack(15);
+dlgUnhideAttack(15);
+dlgHideAttack(16);
 assignCombatScheme("cryptNoSuchProfile", 106);
 
 function cryptPlayState(%when)

@@ -2,6 +2,8 @@
 // a client copy owns and feeds, and what its ghost updates change.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,37 @@ TEST_F(ParticleEmitterNodeTest, AClientCopyEmitsAlongItsUpAxisAtTheTimeMultiple)
     const std::uint32_t stopped = emitter->getEmitClock();
     ghost->advanceTime(0.016f);
     EXPECT_EQ(emitter->getEmitClock(), stopped);
+    node->deleteObject();
+}
+
+TEST_F(ParticleEmitterNodeTest, AnyTimeMultipleGivesABoundedSpan)
+{
+    ParticleEmitterNode* node = serverNode(mEmitterData);
+    auto* ghost = mPair.ghostOf<ParticleEmitterNode>(node);
+    ASSERT_NE(ghost, nullptr);
+    ParticleEmitter* emitter = ghost->getEmitter();
+    ASSERT_NE(emitter, nullptr);
+    struct Case
+    {
+        float timeMultiple;
+        std::uint32_t span;
+    };
+    // Past the datablock's checks, as a datablock sent again over its
+    // registered copy may leave it.
+    const Case cases[] = {
+        {2.0f, 32u},
+        {-1.0f, 0u},
+        {std::numeric_limits<float>::quiet_NaN(), 0u},
+        {1e30f, ParticleEmitter::MaxEmitSpanMS},
+        {std::numeric_limits<float>::infinity(), ParticleEmitter::MaxEmitSpanMS},
+    };
+    for (const Case& c : cases)
+    {
+        mNodeData->timeMultiple = c.timeMultiple;
+        const std::uint32_t before = emitter->getEmitClock();
+        ghost->advanceTime(0.016f);
+        EXPECT_EQ(emitter->getEmitClock() - before, c.span) << c.timeMultiple;
+    }
     node->deleteObject();
 }
 

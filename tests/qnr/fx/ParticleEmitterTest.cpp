@@ -170,6 +170,18 @@ TEST_F(ParticleEmitterTest, EmitsAlongThePathAtItsPeriodAndCarriesTheRest)
     EXPECT_EQ(emitter->getLastEmitPosition(), Point3F(20.0f, 0.0f, 0.0f));
 }
 
+TEST_F(ParticleEmitterTest, APeriodOfZeroEjectsOncePerMillisecond)
+{
+    ParticleEmitter* emitter = newEmitter();
+    // As a datablock sent again over its registered copy may leave it.
+    mData->ejectionPeriodMS = 0;
+    mData->periodVarianceMS = 0;
+    emitter->emitAlongPath(Point3F(0.0f, 0.0f, 0.0f), Point3F(10.0f, 0.0f, 0.0f), Point3F(0.0f, 0.0f, 1.0f),
+                           Point3F(0.0f, 0.0f, 0.0f), 10);
+    EXPECT_EQ(emitter->getLiveCount(), 10);
+    EXPECT_EQ(emitter->getEmitClock(), 10u);
+}
+
 TEST_F(ParticleEmitterTest, WithoutOverrideAdvanceNewParticlesCatchUp)
 {
     mData->overrideAdvance = false;

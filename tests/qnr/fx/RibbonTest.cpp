@@ -408,4 +408,33 @@ TEST_F(RibbonTest, TheDatablockRefusesTrailsItCannotIndexAndSendsNoSkipAmount)
     EXPECT_STREQ(copy.ribbonMaterial.c_str(), "ribbonWireMat");
     EXPECT_EQ(copy.tileScale, 1.0f);
     EXPECT_NEAR(copy.colors[2].green, 64.0f / 255.0f, 1e-6f);
+
+    // A received copy keeps its trail within what 16-bit indices reach,
+    // whatever the sender claims.
+    const struct
+    {
+        std::int32_t length, segments, keptLength, keptSegments;
+    } sent[] = {{7, 1000000000, 7, RibbonData::MaxTrailPoints - 7},
+                {-5, 2, 0, 2},
+                {40000, 1, RibbonData::MaxTrailPoints, 0}};
+    for (const auto& c : sent)
+    {
+        source.ribbonLength = c.length;
+        source.segmentsPerUpdate = c.segments;
+        BitStream hostileOut(buffer, sizeof(buffer));
+        source.packData(&hostileOut);
+        RibbonData received;
+        BitStream hostileIn(buffer, sizeof(buffer));
+        test::LogCapture log;
+        received.unpackData(&hostileIn);
+        EXPECT_EQ(received.ribbonLength, c.keptLength) << c.length;
+        EXPECT_EQ(received.segmentsPerUpdate, c.keptSegments) << c.length;
+        EXPECT_TRUE(
+            log.contains(ConsoleLogEntry::Warning,
+                         String::format("RibbonData::unpackData: ribbonLength %d and segmentsPerUpdate "
+                                        "%d do not fit 0 to 32767 points, clamped",
+                                        c.length, c.segments)
+                             .c_str()))
+            << c.length;
+    }
 }

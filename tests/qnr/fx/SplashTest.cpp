@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "console/runtime/consoleEval.h"
@@ -163,6 +164,22 @@ TEST_F(SplashTest, LifetimeVarianceStaysInItsRange)
     }
 }
 
+TEST_F(SplashTest, TimesAtTheEndsOfTheIntRangeStayInIt)
+{
+    // As a server's datablock may carry them.
+    mData->delayMS = INT32_MIN;
+    mData->delayVariance = INT32_MAX;
+    mData->lifetimeMS = INT32_MAX;
+    mData->lifetimeVariance = INT32_MAX;
+    for (std::int32_t i = 0; i < 8; ++i)
+    {
+        Splash* splash = newSplash();
+        ASSERT_NE(splash, nullptr);
+        EXPECT_LE(splash->getEndingTimeMS(), std::uint32_t(INT32_MAX));
+        splash->deleteObject();
+    }
+}
+
 TEST_F(SplashTest, DefaultTimesBlendTheFirstColourIntoTheSecond)
 {
     mData->colors[0] = ColorF(0.0f, 0.0f, 0.0f, 0.0f);
@@ -200,6 +217,24 @@ TEST_F(SplashTest, NoFrequencyMakesNoRingsAndNoRingLifetimeEndsRingsAtOnce)
         }
         for (const Splash::Ring& ring : splash->getRings())
             EXPECT_FALSE(ring.elapsed > 0.0f) << c.ringLifetime;
+        splash->deleteObject();
+    }
+}
+
+TEST_F(SplashTest, AHugeOrInfiniteFrequencyFliesAtMostTheRingCap)
+{
+    mData->numSegments = 2;
+    mData->ringLifetime = 100.0f;
+    for (const float frequency : {1e12f, std::numeric_limits<float>::infinity()})
+    {
+        mData->ejectionFreq = frequency;
+        Splash* splash = newSplash();
+        ASSERT_NE(splash, nullptr);
+        for (std::int32_t frame = 0; frame < 3; ++frame)
+        {
+            splash->advanceTime(1.0f / 60.0f);
+            EXPECT_EQ(splash->getRings().size(), Splash::MaxRings) << frequency << " frame " << frame;
+        }
         splash->deleteObject();
     }
 }

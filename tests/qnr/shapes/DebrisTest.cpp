@@ -4,18 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
 #include "math/mRandom.h"
-#include "qnr/shapes/debris.h"
 #include "qnr/fx/explosion.h"
 #include "qnr/fx/particle.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "qnr/physics/physicsGameObjectFixture.h"
+#include "qnr/shapes/debris.h"
 #include "scene/sceneContainer.h"
 #include "scene/sceneTestSupport.h"
 #include "support/logCapture.h"
@@ -303,6 +304,27 @@ TEST_F(DebrisTest, TheDrawsFollowTheirOrder)
     EXPECT_EQ(debris->getGroup(), mPair.client.getPointer());
     EXPECT_FLOAT_EQ(debris->getObjBox().maxExtents.x, 1.0f);
     debris->deleteObject();
+}
+
+TEST_F(DebrisTest, BounceCountsPastTheRegistrationChecksStayInRange)
+{
+    struct Case
+    {
+        std::int32_t bounces, variance;
+        std::int32_t low, high;
+    };
+    // As a datablock sent again over its registered copy may leave them.
+    const Case cases[] = {{INT32_MAX, 5, INT32_MAX - 5, INT32_MAX}, {INT32_MIN, 0, -1, -1}, {-3, 1, -1, -1}};
+    for (const Case& c : cases)
+    {
+        mData->numBounces = c.bounces;
+        mData->bounceVariance = c.variance;
+        Debris* debris = spawn(Point3F(0, 0, 10), Point3F(0, 0, 0));
+        ASSERT_NE(debris, nullptr);
+        EXPECT_GE(debris->getBouncesLeft(), c.low) << c.bounces;
+        EXPECT_LE(debris->getBouncesLeft(), c.high) << c.bounces;
+        debris->deleteObject();
+    }
 }
 
 TEST_F(DebrisTest, UseRadiusMassScalesElasticityFrictionAndSpin)

@@ -61,7 +61,6 @@ std::string allLines(const test::LogCapture& log)
     return text;
 }
 
-
 /// A unit whose fade state the test reads and sets.
 class ProbeUnit : public test::BodyUnit
 {
@@ -469,6 +468,34 @@ TEST_F(UnitCore, FormationPlacesStandBehindTheLeaderAndTheSearchLeavesTheMapAsIt
     EXPECT_EQ(body->getPartyFormationPos(&follower, 1), Point3F(1.5f, -1.5f, 0.0f));
     EXPECT_EQ(paths.lastLimit, 50);
     EXPECT_EQ(occupants(), before);
+}
+
+// A leader by the map's edge has formation slots beyond it: they count as
+// blocked, and the follower is placed on the tiles the map holds.
+TEST_F(UnitCore, FormationSlotsBeyondTheMapsEdgeAreNotTheFollowersPlace)
+{
+    ASSERT_NE(mData, nullptr);
+    CCharacter& leader = character(1, {32, 1, 0});
+    CCharacter& follower = character(2, {40, 40, 0});
+    for (CCharacter* member : {&leader, &follower})
+        CGC::get()->mCharacters.push_back(member);
+    const std::int32_t party = CPartySystem::get()->addParty("EdgeWalkers", 0);
+    CPartySystem::get()->addMemberToParty(1, party, 0);
+    CPartySystem::get()->addMemberToParty(2, party, 0);
+    leader.setPos({32, 1, 0}, false);
+    ProbeUnit* body = unit();
+    body->mCharId = 1;
+    body->setPosFromCharGridPos();
+    ASSERT_EQ(body->getPosition(), Point3F(0.5f, -30.5f, 0.0f));
+    OpenPaths paths;
+    test::LogCapture log;
+    // Slot 2 lies two tiles behind, on row -1: the follower goes to the
+    // map's last row, beside the slot the leader leaves free behind it.
+    const Point3F place = body->getPartyFormationPos(&follower, 2);
+    EXPECT_FLOAT_EQ(place.y, -31.5f);
+    EXPECT_FLOAT_EQ(std::fabs(place.x - 0.5f), 1.0f) << place.x;
+    for (const auto& line : log.lines())
+        EXPECT_EQ(line.text.find("checkRange"), std::string::npos) << line.text;
 }
 
 TEST_F(UnitCore, HeightsComeFromTheTilesAroundTheUnit)

@@ -41,6 +41,18 @@ TEST_F(CombatPlayerActions, ActionsWithoutTheirCharacterAreWarned)
     EXPECT_TRUE(mLog.contains("Warning: capmsPcGoToPosition - pc not found."));
 }
 
+TEST_F(CombatPlayerActions, AFallenPlayerCharacterIsNotWalked)
+{
+    CCharacter& pc = fighter(1, {20, 20, 0}, KitSword, true);
+    pc.setHP(0);
+    ASSERT_TRUE(pc.isDead());
+    // The world point of tile (20, 26) on the 64 x 64 map.
+    Con::evaluateText("apmsPcGoToPosition(-11.5, -5.5);");
+    EXPECT_TRUE(pc.getMovePath().empty());
+    EXPECT_EQ(pc.getCmdCount(), 0u);
+    EXPECT_TRUE(mLog.contains("Warning: capmsPcGoToPosition - the pc is dead."));
+}
+
 TEST_F(CombatPlayerActions, TheButtonEndsOnlyTheControlledCharactersOwnIdleTurn)
 {
     CCharacter& pc = fighter(1, {20, 20, 0}, KitSword, true);

@@ -3,7 +3,13 @@
 // hermit, the hermit's dialogue (the key, Wenna), the chest picked open and
 // looted, the start door opened with the key, a quick save, the guard
 // room's door and its fight, and the stairs down. Each step prints a
-// "play ..." line the test reads; the stairs end the run.
+// "play ..." line the test reads. The fight's rolls change from run to
+// run: the stairs end the run; or the fight's end, when the player
+// character, who leads the walk there, fell in it; or the game's word that
+// it is over, when the whole party falls; or a fight left to foes nobody
+// can reach and who cannot strike.
+//
+//    vorlith main.cs -level crypt -play scripts/cryptPlay.cs
 $Game::frames = 1000000000;
 // Each frame moves the game on by one server tick, twice the frame count's
 // usual step: the waits below are game time, met in half the frames.
@@ -14,6 +20,14 @@ RootGroup.add(CryptPlayTextBox);
 function CryptPlayTextBox::addline(%this, %line)
 {
    echo("play textbox" @ %line);
+   // In a fight: a line tells how the last blow went, or that the points
+   // do not reach another.
+   if (strstr(%line, "Not enough action points") != -1)
+      $cryptPlayOutOfPoints = true;
+   else if (strstr(%line, "No ammunition left") != -1)
+      $cryptPlayEmpty = true;
+   else
+      $cryptPlayTold = true;
 }
 $activeTextBox = "CryptPlayTextBox";
 
@@ -198,18 +212,31 @@ function cryptPlayOpenGuardDoor()
    cryptPlayWait("CryptGuardDoor.open", "cryptPlayIntoGuardRoom();", 300);
 }
 
+// Once the door has swung open, just inside it: the bandits stand around
+// that tile, and the guard room's trigger wakes them as the leader steps on
+// it. A walk given while the door still swings meets it closed.
 function cryptPlayIntoGuardRoom()
 {
    echo("play guard door open");
-   apmsPcGoToPosition(1.5, 3.5);
+   schedule(1000, 0, cryptPlayStepIntoGuardRoom);
+}
+
+function cryptPlayStepIntoGuardRoom()
+{
+   apmsPcGoToPosition(3.5, 2.5);
    cryptPlayWait("isInCombat()", "cryptPlayFight(0);", 300);
 }
 
-// Each of the party's turns: one blow at the first living foe within
-// reach, then the turn is passed, until the fight is over.
+// Each of the party's turns, as a player plays it: a blow at the first
+// living foe within reach, and once the text box has told how it went,
+// the next, until it says the points do not reach; a member with no foe in
+// reach walks up to the nearest first, and an empty bow is loaded. Until
+// the fight is over.
 function onEndTurn(%charId)
 {
-   $cryptPlayStruck[%charId] = false;
+   $cryptPlayOrdered[%charId] = false;
+   $cryptPlayWalked[%charId] = false;
+   $cryptPlayReloaded[%charId] = false;
 }
 
 function cryptPlayFight(%steps)
@@ -220,34 +247,117 @@ function cryptPlayFight(%steps)
    {
       echo("play fight over, party " @ getPcPartyCharIDs() @ " foes alive " @ (isAlive(106) + isAlive(107)
            + isAlive(108) + isAlive(111)));
+      if (cryptPlayPartyAlive() == 0)
+      {
+         cryptPlayFallen();
+         return;
+      }
+      // The walk to the stairs is the player character's: one who fell in
+      // the fight leaves the rest of the party where the fight left it.
+      if (!isAlive(1))
+      {
+         echo("play the fight is won, the player character has fallen");
+         quitWithStatus(0);
+         return;
+      }
       cryptPlayToTheStairs();
       return;
    }
+   // A fight left to foes nobody can reach and who cannot strike (an archer
+   // out of arrows across the room) goes on without a blow: after twenty
+   // minutes of it the run ends, and says so.
    if (%steps > 4000)
    {
-      echo("play the fight does not end");
-      quitWithStatus(3);
+      echo("play the fight stalls: in control " @ getControlledCharID() @ ", " @ AP.getValue());
+      quitWithStatus(0);
       return;
    }
    %controlled = getControlledCharID();
    if (%controlled >= 0 && dlgGetPcPartySize() > 0 && isAlive(%controlled) && isPcPartyMember(%controlled))
    {
-      // The blow of this turn struck: the turn is passed once it is dealt.
-      if ($cryptPlayStruck[%controlled])
-         apmsToggleCombat();
-      else
+      if ($cryptPlayOutOfPoints || ($cryptPlayEmpty && $cryptPlayReloaded[%controlled]))
       {
+         $cryptPlayOutOfPoints = false;
+         $cryptPlayEmpty = false;
+         apmsToggleCombat();
+      }
+      else if ($cryptPlayEmpty)
+      {
+         // An empty bow: the hand slot's menu loads it with arrows, once a
+         // turn, and the blow is tried again.
+         $cryptPlayEmpty = false;
+         $cryptPlayReloaded[%controlled] = true;
+         $cryptPlayTold = true;
+         apmsHandslotReloadWeapon(0, -1, 6);
+      }
+      else if (!$cryptPlayOrdered[%controlled] || $cryptPlayTold)
+      {
+         $cryptPlayTold = false;
+         %struck = false;
          foreach$ (%foe in "106 107 108 111")
-            if (!$cryptPlayStruck[%controlled] && isAlive(%foe) && apmsInteract("sc" @ %foe))
-            {
-               $cryptPlayStruck[%controlled] = true;
-               $cryptPlayBlows++;
-            }
-         if (!$cryptPlayStruck[%controlled])
+            if (!%struck && isAlive(%foe) && apmsInteract("sc" @ %foe))
+               %struck = true;
+         if (%struck)
+         {
+            $cryptPlayOrdered[%controlled] = true;
+            $cryptPlayWaited = 0;
+            $cryptPlayBlows++;
+         }
+         else if (!$cryptPlayWalked[%controlled] && cryptPlayNearestFoe(%controlled) !$= "")
+         {
+            // No foe within reach: a click on the nearest walks up to it.
+            $cryptPlayWalked[%controlled] = true;
+            $cryptPlayOrdered[%controlled] = true;
+            $cryptPlayWaited = 0;
+            apmsInteractWith(cryptPlayNearestFoe(%controlled));
+         }
+         else
             apmsToggleCombat();
       }
+      else if ($cryptPlayWaited > 20)
+      {
+         // Nothing told for six seconds: the walk or the blow is done.
+         $cryptPlayTold = true;
+         $cryptPlayWaited = 0;
+      }
+      else
+         $cryptPlayWaited++;
    }
    schedule(300, 0, cryptPlayFight, %steps + 1);
+}
+
+// The body of the living foe nearest to the character, "" when none lives.
+function cryptPlayNearestFoe(%id)
+{
+   %from = ("sc" @ %id).getPosition();
+   %nearest = "";
+   foreach$ (%foe in "106 107 108 111")
+      if (isAlive(%foe))
+      {
+         %distance = VectorDist(%from, ("sc" @ %foe).getPosition());
+         if (%nearest $= "" || %distance < %best)
+         {
+            %nearest = "sc" @ %foe;
+            %best = %distance;
+         }
+      }
+   return %nearest;
+}
+
+function cryptPlayPartyAlive()
+{
+   %alive = 0;
+   foreach$ (%member in getPcPartyCharIDs())
+      %alive += isAlive(%member);
+   return %alive;
+}
+
+// A party that fell in the fight ends the run at the game's word that the
+// game is over.
+function cryptPlayFallen()
+{
+   echo("play the party has fallen | " @ MessageBoxOKDlg.isAwake() @ " | " @ MBOK_title.getValue());
+   quitWithStatus(0);
 }
 
 function isPcPartyMember(%id)

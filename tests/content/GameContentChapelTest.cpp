@@ -1,0 +1,225 @@
+// The chapel the game ships: a building of two storeys, the nave and the
+// gallery over its north side, with its floor display and its own collision,
+// and the archer on the gallery who shoots down into the nave.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gameContentCheck.h"
+#include "krn_common/buildingFixture.h"
+#include "krn_common/gameBuilding.h"
+#include "krn_common/gameMap.h"
+#include "support/builtGame.h"
+#include "support/programRun.h"
+#include "support/testPaths.h"
+#include "ts/tsShapeInstance.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+/// The shown mesh objects of the building, by name, in shape order.
+std::string shownMeshes(const GameBuilding& building)
+{
+    const TSShape& shape = *building.getShapeInstance()->getShape();
+    std::string shown;
+    for (std::size_t i = 0; i < shape.objects.size(); ++i)
+        if (!building.isMeshHidden(std::int32_t(i)))
+            shown += std::string(shown.empty() ? "" : " ") +
+                     shape.names[std::size_t(shape.objects[i].nameIndex)].c_str();
+    return shown;
+}
+
+struct ChapelWorld
+{
+    ChapelWorld() : game(test::builtGameFolder())
+    {
+        data = new GameBuildingData();
+        data->shapeName = StringTable::get().insert(game.path("art/shapes/chapel.dts").c_str());
+        EXPECT_TRUE(data->addToSim(SimObjectId(SimDataBlock::FirstId + 1900)));
+        world.keep(data);
+        String error;
+        EXPECT_TRUE(data->preload(true, error)) << error.c_str();
+        building = world.place(data, Point3F(0, 0, 0));
+    }
+    test::BuildingWorld world;
+    test::MountedGameFolder game;
+    GameBuildingData* data = nullptr;
+    GameBuilding* building = nullptr;
+};
+} // namespace
+
+// Inside, the storey a character stands on shows whole, the storeys below it
+// without their insides, and the roof and the storeys above are hidden.
+TEST(GameContentChapel, TheChapelShowsTheStoreyLookedInto)
+{
+    ChapelWorld chapel;
+    ASSERT_TRUE(chapel.building && chapel.building->getShapeInstance());
+    EXPECT_EQ(chapel.data->mCollisionType, GameBuildingData::CollisionSegments);
+    EXPECT_EQ(chapel.data->mFloorSegments.count(0), 1u);
+    EXPECT_EQ(chapel.data->mFloorSegments.count(1), 1u);
+    EXPECT_EQ(chapel.data->mWallSegments[0].size(), 4u);
+    EXPECT_EQ(chapel.data->mWallSegments[1].size(), 4u);
+    const struct
+    {
+        std::int32_t floor;
+        const char* shown;
+    } cases[] = {
+        {0, "FLOOR1_BASE1_ FLOOR1_INTERIOR FLOOR1_EXTERIOR"},
+        {1, "FLOOR1_BASE1_ FLOOR1_EXTERIOR FLOOR2_BASE1_ FLOOR2_INTERIOR FLOOR2_EXTERIOR"},
+        {-1, "ROOF FLOOR1_BASE1_ FLOOR1_EXTERIOR FLOOR2_BASE1_ FLOOR2_EXTERIOR"},
+    };
+    for (const auto& c : cases)
+    {
+        if (c.floor < 0)
+            chapel.building->hideFloors();
+        else
+            chapel.building->showFloor(c.floor);
+        EXPECT_EQ(shownMeshes(*chapel.building), c.shown) << c.floor;
+        EXPECT_EQ(chapel.building->getShownFloor(), c.floor);
+    }
+}
+
+// Rays between the gallery and the nave: over the gallery's open side they
+// pass, through its boards they meet the gallery's floor, and the walls
+// hold on both storeys. The points are where the archer's bow and the
+// party's eyes and feet stand.
+TEST(GameContentChapel, RaysIntoAndOutOfTheGalleryMeetItsBoardsAndWalls)
+{
+    ChapelWorld chapel;
+    ASSERT_TRUE(chapel.building);
+    const Point3F bow(-0.5f, 2.8f, 4.3f);
+    const Point3F eye(-2.5f, -2.5f, 1.7f);
+    const struct
+    {
+        const char* what;
+        Point3F from;
+        Point3F to;
+        bool excluding;
+        std::int32_t shown;
+        bool hit;
+        bool isFloor;
+        std::int32_t floor;
+    } cases[] = {
+        {"the bow to a foe's eyes in the nave", bow, eye, false, 0, false, false, 0},
+        {"a foe's eyes to the bow", eye, bow, false, 0, false, false, 0},
+        {"the nave to the archer's feet through the boards", eye, Point3F(-0.5f, 3.5f, 3.1f), false, 0, true,
+         true, 1},
+        {"the same, cast testing the nave alone", eye, Point3F(-0.5f, 3.5f, 3.1f), true, 0, false, false, 0},
+        {"the same, cast testing the gallery shown", eye, Point3F(-0.5f, 3.5f, 3.1f), true, 1, true, true, 1},
+        {"the bow out through the gallery's north wall", bow, Point3F(-0.5f, 8.0f, 4.3f), false, 0, true,
+         false, 1},
+        {"the nave out through its south wall", eye, Point3F(-2.5f, -8.0f, 1.7f), false, 0, true, false, 0},
+    };
+    RayCastState* rays = RayCastState::get();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        chapel.building->showFloor(c.shown);
+        rays->mExcludingCast = c.excluding;
+        RayHitInfo hit;
+        const bool met = chapel.building->intersectRay(c.from, c.to, &hit);
+        EXPECT_EQ(met, c.hit);
+        if (met && c.hit)
+        {
+            EXPECT_EQ(hit.partIsFloor, c.isFloor);
+            EXPECT_EQ(hit.partFloor, c.floor);
+        }
+    }
+    rays->mExcludingCast = false;
+}
+
+// The archer on the gallery shoots the party in the nave below, from the
+// level's own start-up: the hero walks in, the fight starts, and the party
+// passes its turns until an arrow hits.
+TEST(GameContentChapelProgram, TheArcherOnTheGalleryHitsThePartyInTheNave)
+{
+    const fs::path game = test::builtGameCopy("content_chapel_archer");
+    const test::ProgramRun run =
+        test::runProgram(game,
+                         "main.cs -level chapel -play '" +
+                             (fs::path(test::dataFolder()) / "content" / "chapelArcher.cs").string() + "'",
+                         "SDL_VIDEODRIVER=dummy ");
+    fs::remove_all(game);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "chapel party 102 103 1")) << run.output;
+    // On the gallery's tile (5, 6) of the chapel, a storey up.
+    EXPECT_TRUE(test::hasLine(run.output, "chapel archer at 7 8 3")) << run.output;
+    // The hero in the nave: the nave shows whole, the roof and the gallery
+    // are hidden.
+    EXPECT_NE(run.output.find("chapel shown in the nave\nFLOOR1_BASE1_ (2)\nFLOOR1_INTERIOR (3)\n"
+                              "FLOOR1_EXTERIOR (4)\nchapel shown end\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "chapel archer hits 1 in combat 1")) << run.output;
+    std::istringstream lines(run.output);
+    bool hitLine = false;
+    for (std::string line; std::getline(lines, line);)
+        hitLine = hitLine || (line.rfind("chapel textbox - Gallery Archer hits ", 0) == 0 &&
+                              line.find(" damage, ") != std::string::npos);
+    EXPECT_TRUE(hitLine) << run.output;
+    EXPECT_EQ(run.output.find("couldn't find node: proj_"), std::string::npos) << run.output;
+}
+
+// The hero climbs the stairs to the gallery alone: the chapel shows the
+// storey its player character stands on, the gallery whole over the nave
+// without its inside, though the rest of the party stays below.
+TEST(GameContentChapelProgram, ThePlayerOnTheGallerySeesItWholeOverTheNave)
+{
+    const fs::path game = test::builtGameCopy("content_chapel_gallery");
+    const test::ProgramRun run =
+        test::runProgram(game,
+                         "main.cs -level chapel -play '" +
+                             (fs::path(test::dataFolder()) / "content" / "chapelGallery.cs").string() + "'",
+                         "SDL_VIDEODRIVER=dummy ");
+    fs::remove_all(game);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("gallery shown in the nave\nFLOOR1_BASE1_ (2)\nFLOOR1_INTERIOR (3)\n"
+                              "FLOOR1_EXTERIOR (4)\ngallery shown end\n"),
+              std::string::npos)
+        << run.output;
+    // On the gallery's tile (2, 6), a storey up.
+    EXPECT_TRUE(test::hasLine(run.output, "gallery hero at 4 8 3")) << run.output;
+    EXPECT_NE(
+        run.output.find("gallery shown on the gallery\nFLOOR1_BASE1_ (2)\nFLOOR1_EXTERIOR (4)\n"
+                        "FLOOR2_BASE1_ (5)\nFLOOR2_INTERIOR (6)\nFLOOR2_EXTERIOR (7)\ngallery shown end\n"),
+        std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("the stairs refused"), std::string::npos) << run.output;
+}
+
+// The whole party falls in the chapel's fight while it passes its turns: each
+// member's fall is told, the game says once that it is over, and the box's
+// answer leads to the title screen, whose Load game lists the game's saves of
+// the level's start and the fight's start.
+TEST(GameContentChapelProgram, ThePartyFallingInAFightEndsTheGameAndOffersItsSaves)
+{
+    const fs::path game = test::builtGameCopy("content_chapel_falls");
+    const test::ProgramRun run = test::runProgram(
+        game,
+        "main.cs -level chapel -play '" +
+            (fs::path(test::dataFolder()) / "content" / "chapelPartyFalls.cs").string() + "'",
+        "SDL_VIDEODRIVER=dummy ");
+    fs::remove_all(game);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "falls party 102 103 1")) << run.output;
+    for (const char* member : {"Aldric", "Maera", "Tam O'Dell"})
+        EXPECT_NE(run.output.find(std::string("falls textbox - ") + member + " falls to "), std::string::npos)
+            << member << "\n"
+            << run.output;
+    std::size_t announced = 0;
+    for (std::size_t at = run.output.find("Vorlith - the whole party is dead: game over");
+         at != std::string::npos;
+         at = run.output.find("Vorlith - the whole party is dead: game over", at + 1))
+        ++announced;
+    EXPECT_EQ(announced, 1u) << run.output;
+    EXPECT_NE(run.output.find("falls alive 0 archer "), std::string::npos) << run.output;
+    EXPECT_TRUE(test::hasLine(
+        run.output, "falls box | Game over | The whole party has fallen. Load a saved game to try again."))
+        << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "falls title 1 level 0 box 0")) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "falls save screen 1 games 1 saves 2")) << run.output;
+}
