@@ -182,7 +182,7 @@ SFXAsyncStream::SFXAsyncStream(const SFXStreamRef& source, bool incremental, std
         incremental ? std::uint64_t(format.getBytesPerSample()) * format.getSamplesPerSecond() * packetSeconds
                     : dataLength;
     // Refused: nothing to size packets by, or a whole source of unknown size.
-    mValid = stream && format.isValid() && packetSize != 0 && packetSize < SFXStream::Unknown &&
+    mValid = stream && format.isValid() && packetSize != 0 && packetSize <= MaxPacketBytes &&
              (incremental || dataLength != SFXStream::Unknown);
     mPacketSize = mValid ? static_cast<std::uint32_t>(packetSize) : 0;
 

@@ -241,6 +241,21 @@ TEST_P(SFXAsyncStreamTest, WholeStreamsAndStreamsThatCannotBeSized)
     EXPECT_EQ(refused->getNumBufferedElements(), 0u);
     SFXStreamRef silent(new SFXMemoryStream(SFXFormat(1, 8, 0), &producer));
     EXPECT_FALSE(SFXAsyncStreamRef(new SFXAsyncStream(silent, true, 8, 3, false))->isValid());
+
+    // A header's absurd rate on a stream of unknown length: 8 seconds at
+    // 100 MHz would be packets of 1.6 GB, several buffered at once.
+    struct
+    {
+        std::uint32_t rate;
+        bool valid;
+    } const rates[] = {{100'000'000, false}, {16'777'216, true}, {16'777'217, false}};
+    for (const auto& row : rates)
+    {
+        SFXStreamRef fast(new SFXMemoryStream(SFXFormat(1, 16, row.rate), &producer));
+        SFXAsyncStreamRef bounded(new SFXAsyncStream(fast, true, 8, 3, false));
+        EXPECT_EQ(bounded->isValid(), row.valid) << row.rate;
+        EXPECT_LE(bounded->getPacketSize(), SFXAsyncStream::MaxPacketBytes) << row.rate;
+    }
 }
 
 TEST(SFXAsyncStreamStop, AReadInFlightIsDeliveredWithoutAWake)
