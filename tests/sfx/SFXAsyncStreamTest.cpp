@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -14,9 +15,13 @@
 
 #include "platform/threads/asyncUpdate.h"
 #include "platform/threads/threadPool.h"
+#include "sfx/media/sfxWavStream.h"
 #include "sfx/sfxAsyncStream.h"
 #include "sfx/sfxInternal.h"
+#include "sfxTestClips.h"
 #include "sfxTestSupport.h"
+#include "support/programRun.h"
+#include "support/tempFolder.h"
 
 namespace
 {
@@ -256,6 +261,32 @@ TEST_P(SFXAsyncStreamTest, WholeStreamsAndStreamsThatCannotBeSized)
         EXPECT_EQ(bounded->isValid(), row.valid) << row.rate;
         EXPECT_LE(bounded->getPacketSize(), SFXAsyncStream::MaxPacketBytes) << row.rate;
     }
+}
+
+TEST(SFXAsyncStreamOutsideFile, AWaveWritersAbsurdRateIsRefusedWhereItsPacketsWouldPassTheBound)
+{
+    // Python's own WAV writer takes any rate: 100 MHz of 16-bit mono.
+    const std::filesystem::path folder = test::freshFolder("sfx_async_fast_wav");
+    const test::ProgramRun python3 = test::runCommand(
+        "cd '" + folder.string() +
+        "' && python3 -c \"import wave\n"
+        "w = wave.open('fast.wav', 'wb'); w.setnchannels(1); w.setsampwidth(2); w.setframerate(100000000)\n"
+        "w.writeframes(bytes(2000)); w.close()\" 2>&1");
+    ASSERT_EQ(python3.status, 0) << python3.output;
+    const std::string text = test::fileBytes(folder / "fast.wav");
+    const test::Bytes bytes(text.begin(), text.end());
+    ASSERT_GT(bytes.size(), 44u);
+
+    // 8-second packets would be 1.6 GB each; 1-second ones are 200 MB.
+    for (const auto& [seconds, valid] : {std::pair{8u, false}, std::pair{1u, true}})
+    {
+        SFXStreamRef wav(SFXWavStream::create(new test::SharedMemStream(bytes)));
+        ASSERT_FALSE(wav.isNull());
+        ASSERT_EQ(wav->getFormat().getSamplesPerSecond(), 100'000'000u);
+        SFXAsyncStreamRef stream(new SFXAsyncStream(wav, true, seconds, 3, false));
+        EXPECT_EQ(stream->isValid(), valid) << seconds;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(SFXAsyncStreamStop, AReadInFlightIsDeliveredWithoutAWake)
