@@ -55,9 +55,10 @@ public:
     ~SFXAsyncStream() override;
 
     /// A file's header may claim any rate: its packets would be that many
-    /// bytes per second, several buffered at once. Sized as a sound loaded
-    /// whole may be.
-    static constexpr std::uint32_t MaxPacketBytes = 256u << 20;
+    /// bytes per second, several buffered at once and three more in the
+    /// device's ring. Room for 8 seconds of 8 channels at 192 kHz with
+    /// 16-bit samples, or a 255-second packet of CD sound.
+    static constexpr std::uint32_t MaxPacketBytes = 64u << 20;
 
     bool isValid() const { return mValid; }
     std::uint32_t getPacketSize() const { return mPacketSize; }

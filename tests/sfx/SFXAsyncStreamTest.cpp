@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/threads/asyncUpdate.h"
@@ -253,7 +254,7 @@ TEST_P(SFXAsyncStreamTest, WholeStreamsAndStreamsThatCannotBeSized)
     {
         std::uint32_t rate;
         bool valid;
-    } const rates[] = {{100'000'000, false}, {16'777'216, true}, {16'777'217, false}};
+    } const rates[] = {{100'000'000, false}, {4'194'304, true}, {4'194'305, false}, {192'000, true}};
     for (const auto& row : rates)
     {
         SFXStreamRef fast(new SFXMemoryStream(SFXFormat(1, 16, row.rate), &producer));
@@ -263,28 +264,31 @@ TEST_P(SFXAsyncStreamTest, WholeStreamsAndStreamsThatCannotBeSized)
     }
 }
 
-TEST(SFXAsyncStreamOutsideFile, AWaveWritersAbsurdRateIsRefusedWhereItsPacketsWouldPassTheBound)
+TEST(SFXAsyncStreamOutsideFile, AWaveWritersAbsurdRateIsRefusedAndAnOrdinaryOneRead)
 {
-    // Python's own WAV writer takes any rate: 100 MHz of 16-bit mono.
+    // Python's own WAV writer takes any rate: 100 MHz of 16-bit mono beside
+    // the same samples at 44.1 kHz.
     const std::filesystem::path folder = test::freshFolder("sfx_async_fast_wav");
     const test::ProgramRun python3 = test::runCommand(
         "cd '" + folder.string() +
         "' && python3 -c \"import wave\n"
-        "w = wave.open('fast.wav', 'wb'); w.setnchannels(1); w.setsampwidth(2); w.setframerate(100000000)\n"
-        "w.writeframes(bytes(2000)); w.close()\" 2>&1");
+        "for name, rate in (('fast.wav', 100000000), ('plain.wav', 44100)):\n"
+        "    w = wave.open(name, 'wb'); w.setnchannels(1); w.setsampwidth(2); w.setframerate(rate)\n"
+        "    w.writeframes(bytes(2000)); w.close()\" 2>&1");
     ASSERT_EQ(python3.status, 0) << python3.output;
-    const std::string text = test::fileBytes(folder / "fast.wav");
-    const test::Bytes bytes(text.begin(), text.end());
-    ASSERT_GT(bytes.size(), 44u);
 
-    // 8-second packets would be 1.6 GB each; 1-second ones are 200 MB.
-    for (const auto& [seconds, valid] : {std::pair{8u, false}, std::pair{1u, true}})
+    for (const auto& [name, rate, valid] :
+         {std::tuple{"fast.wav", 100'000'000u, false}, std::tuple{"plain.wav", 44'100u, true}})
     {
-        SFXStreamRef wav(SFXWavStream::create(new test::SharedMemStream(bytes)));
+        SCOPED_TRACE(name);
+        const std::string text = test::fileBytes(folder / name);
+        SFXStreamRef wav(
+            SFXWavStream::create(new test::SharedMemStream(test::Bytes(text.begin(), text.end()))));
         ASSERT_FALSE(wav.isNull());
-        ASSERT_EQ(wav->getFormat().getSamplesPerSecond(), 100'000'000u);
-        SFXAsyncStreamRef stream(new SFXAsyncStream(wav, true, seconds, 3, false));
-        EXPECT_EQ(stream->isValid(), valid) << seconds;
+        ASSERT_EQ(wav->getFormat().getSamplesPerSecond(), rate);
+        // 8-second packets: 1.6 GB each at 100 MHz.
+        SFXAsyncStreamRef stream(new SFXAsyncStream(wav, true, 8, 3, false));
+        EXPECT_EQ(stream->isValid(), valid);
     }
     std::filesystem::remove_all(folder);
 }
