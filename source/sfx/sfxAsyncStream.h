@@ -9,8 +9,8 @@
 // through ThreadSafeRef by its owner and the read item in flight. Whoever
 // holds a packet owns it; packets still buffered go with the stream. A
 // stream whose packets could not be sized (no whole bytes per sample, no
-// rate, a whole source of unknown size, a packet above MaxPacketBytes) is
-// not valid and never reads.
+// rate, a whole source of unknown size, an incremental packet above
+// MaxPacketBytes) is not valid and never reads.
 #pragma once
 
 #include <cstdint>

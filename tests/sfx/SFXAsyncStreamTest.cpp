@@ -236,6 +236,12 @@ TEST_P(SFXAsyncStreamTest, WholeStreamsAndStreamsThatCannotBeSized)
     EXPECT_TRUE(packets[0]->isLast);
     freeAll(packets);
 
+    // The packet bound is a rate's: a sound loaded whole is held to its
+    // size by its loader (100 MB here, never read).
+    SFXStreamRef large(new PatternStream(100u << 20));
+    EXPECT_TRUE(SFXAsyncStreamRef(new SFXAsyncStream(large, false, 8, 3, false))->isValid());
+    EXPECT_FALSE(SFXAsyncStreamRef(new SFXAsyncStream(large, true, 1u << 20, 3, false))->isValid());
+
     struct NoSizeSource : IInputStream<RawData*>
     {
         std::uint32_t read(RawData**, std::uint32_t) override { return 0; }
