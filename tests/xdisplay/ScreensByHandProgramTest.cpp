@@ -391,4 +391,71 @@ TEST(ScreensByHandProgram, TheCampsScreensOpenByHandAndDoTheirWork)
     if (!HasFailure())
         fs::remove_all(folder);
 }
+// From the crypt's start by hand: the camp chest emptied, the sellsword
+// asked to come along while the party is full, the grave robber dismissed
+// for him on the screen that
+// asks who makes room; then the in-game menu by Escape, its options, the
+// sound volume changed and applied, and the options opened again showing it.
+TEST(ScreensByHandProgram, TheCompanionJoinsAFullPartyAndTheOptionsOpenFromTheInGameMenu)
+{
+    if (test::runCommand("command -v xvfb-run && command -v xdotool").status != 0)
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X display to click at";
+    if (!test::imageMagickPresent())
+        GTEST_SKIP() << "ImageMagick's convert is not installed: the shots cannot be read";
+    const fs::path folder = gameFolderForHand("vorlith_screens_by_hand_join");
+    test::writeFile(
+        folder / "drive.sh",
+        test::xdisplayDriveStart("main.cs -play play.cs") + ". ./driveFunctions.sh\n" +
+            "if [ -n \"$w\" ]; then\n"
+            "  newgame Vera\n"
+            "  echo \"hand: party before $(value party)\"\n"
+            // The camp chest first: its spot is the one from which the
+            // sellsword is in the party's sight and reach.
+            "  use chest LootScreen && sleep 1 && clickon LS_button_takeAll; sleep 1\n"
+            "  clickon LS_button_close; await 'closed LootScreen'\n"
+            // Brand's first answer; the screen's columns: Brand, Maera and
+            // the grave robber, who goes.
+            "  use Brand DialogueScreen; sleep 1\n"
+            "  opens ReplacePartyMemberScreen clickon DS_answ_0; await 'shot ReplacePartyMemberScreen'\n"
+            "  clickon RPMS_DismissBtn_Char2; await 'closed ReplacePartyMemberScreen'; sleep 1\n"
+            "  echo \"hand: party after $(value party)\"\n"
+            "  opens MainMenuGui key Escape\n"
+            "  opens OptionsDlg clickon MM_options\n"
+            "  clickinto OPT_volume 30 50 && sleep 0.5 && echo \"hand: volume chosen $(value volume)\"\n"
+            "  clickon OPT_button_apply; await 'closed OptionsDlg'\n"
+            "  opens OptionsDlg clickon MM_options; echo \"hand: volume kept $(value volume)\"\n"
+            "  clickon OPT_button_cancel; await 'closed OptionsDlg'\n"
+            "  clickon MM_resume; await 'closed MainMenuGui'\n"
+            "  echo 'hand: done'\n"
+            "fi\n" +
+            test::xdisplayDriveEnd());
+    std::string skip;
+    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 420, skip);
+    if (!skip.empty())
+    {
+        fs::remove_all(folder);
+        GTEST_SKIP() << skip;
+    }
+    const std::string& output = run.output;
+    EXPECT_TRUE(test::hasLine(output, "hand: done")) << output;
+    EXPECT_EQ(output.find("drive: "), std::string::npos) << output;
+
+    EXPECT_EQ(handLine(output, "party before"), "1 102 103") << output;
+    EXPECT_EQ(handLine(output, "party after"), "1 102 110") << output;
+
+    const std::string chosen = handLine(output, "volume chosen");
+    EXPECT_NE(chosen, "") << output;
+    EXPECT_NE(chosen, "100%");
+    EXPECT_EQ(handLine(output, "volume kept"), chosen) << output;
+    const std::string prefs = test::fileBytes(folder / "My Games" / "Vorlith" / "prefs.cs");
+    EXPECT_NE(prefs.find("$pref::SFX::masterVolume = 0."), std::string::npos) << prefs;
+
+    expectScreenShot(folder, output, "ReplacePartyMemberScreen", "RPMS_title", "RPMS_DismissBtn_Char0");
+    expectScreenShot(folder, output, "OptionsDlg", "OPT_title", "OPT_button_apply");
+
+    const std::vector<std::string> faults = missingThingLines(output);
+    EXPECT_TRUE(faults.empty()) << (faults.empty() ? "" : faults.front()) << "\n" << output;
+    if (!HasFailure())
+        fs::remove_all(folder);
+}
 } // namespace screens_by_hand_program_test
