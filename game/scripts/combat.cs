@@ -149,6 +149,42 @@ new AttackConstructor()
    tags = "AoO";
    animAttacks = "melee = attack_slash; default = attack_shoot";
 };
+// 14: the whirlwind, a blow at every tile around the fighter, which the
+// fighters choose when enough of their enemies stand in reach.
+new AttackConstructor()
+{
+   nameIndex = 14;
+   damageType = "regular";
+   targetType = "body";
+   attackType = "char-centric-fixed";
+   tilesFunc = "whirlwindTiles";
+   apModifier = 2;
+   tags = "whirlwind";
+   animAttacks = "melee = attack_slash";
+};
+// 15: a rain of arrows on the tile aimed at and its four neighbours; it
+// strikes whoever stands there, friend or not.
+new AttackConstructor()
+{
+   nameIndex = 15;
+   damageType = "regular";
+   targetType = "area";
+   attackType = "cursor-centric";
+   tilesFunc = "arrowRainTiles";
+   apModifier = 3;
+   tags = "regular";
+   animAttacks = "default = attack_shoot";
+};
+// The area attacks' tiles, as offsets from the fighter or the tile aimed
+// at; the size is the weapon's, which these do not use.
+function whirlwindTiles(%size)
+{
+   return "-1,-1,0;0,-1,0;1,-1,0;-1,0,0;1,0,0;-1,1,0;0,1,0;1,1,0";
+}
+function arrowRainTiles(%size)
+{
+   return "0,0,0;1,0,0;-1,0,0;0,1,0;0,-1,0";
+}
 
 // The profile every fighter uses unless a level assigns another: chances in
 // per cent, distances in tiles, protection in damage points.

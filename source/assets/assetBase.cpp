@@ -12,6 +12,7 @@
 #include "console/engine/engineAPI.h"
 #include "console/engine/engineTypeInfo.h"
 #include "console/runtime/stringStack.h"
+#include "console/sim/consoleTypesSim.h"
 
 namespace
 {
@@ -113,6 +114,10 @@ bool writeAssetNever(void*, InternedString)
 {
     return false;
 }
+
+// Made just ahead of the class record, as every asset class's is.
+std::int32_t gTypeAssetBaseRefId = -1;
+SimObjectRefConsoleBaseType<AssetBase> gTypeAssetBaseRef(&gTypeAssetBaseRefId, "TypeAssetBaseRef");
 } // namespace
 
 ConcreteClassRep<AssetBase> AssetBase::sClassRep("AssetBase", "TypeAssetBase", &SimObject::sClassRep,

@@ -11,6 +11,7 @@
 #include "gfx/gfxTextureManager.h"
 #include "gfx/gfxTextureObject.h"
 #include "gfx/gfxTextureProfile.h"
+#include "gfx/gfxUtil.h"
 #include "math/mPoint3.h"
 
 GFXCubemap::~GFXCubemap()
@@ -36,8 +37,7 @@ GBitmap* GFXCubemap::buildNormalizationFace(std::uint32_t face)
 
     auto* bitmap = new GBitmap(NormalizationMapSize, NormalizationMapSize, false, GFXFormatR8G8B8);
     const float step = 2.0f / static_cast<float>(NormalizationMapSize - 1);
-    const auto toByte = [](float c)
-    { return static_cast<std::uint8_t>(std::clamp((c * 0.5f + 0.5f) * 255.0f, 0.0f, 255.0f)); };
+    const auto toByte = [](float c) { return saturatedChannelByte((c * 0.5f + 0.5f) * 255.0f); };
     for (std::uint32_t y = 0; y < NormalizationMapSize; ++y)
         for (std::uint32_t x = 0; x < NormalizationMapSize; ++x)
         {

@@ -14,6 +14,7 @@
 #include "gfx/gfxFontRenderBatcher.h"
 #include "gfx/gfxTextureObject.h"
 #include "gfx/gfxTextureProfile.h"
+#include "gfx/gfxUtil.h"
 #include "gfx/immediatePrim.h"
 
 namespace
@@ -320,7 +321,8 @@ void GFXDrawHelper::drawBitmap(GFXTextureObject* texture, const Point2I& positio
 
 void GFXDrawHelper::drawBitmap(GFXTextureObject* texture, const Point2F& position)
 {
-    drawBitmap(texture, Point2I(std::int32_t(position.x), std::int32_t(position.y)));
+    // A caller's position past the integers is held at their end.
+    drawBitmap(texture, Point2I(saturatedInt32(position.x), saturatedInt32(position.y)));
 }
 
 void GFXDrawHelper::drawBitmapRegion(GFXTextureObject* texture, const Point2I& position, const RectI& source)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -349,4 +350,31 @@ void reorderTrianglesForVertexCache(std::uint32_t vertexCount, std::uint32_t ind
             pick.nextScore = -1.0f;
         }
     }
+}
+
+std::uint32_t truncatedChannelBits(double scaled, std::uint32_t bits)
+{
+    const double whole = std::trunc(scaled);
+    if (!std::isfinite(whole) || bits == 0 || bits > 8)
+        return 0;
+    const double span = static_cast<double>(1u << bits);
+    double low = std::fmod(whole, span);
+    if (low < 0.0)
+        low += span;
+    return static_cast<std::uint32_t>(low);
+}
+
+std::uint8_t saturatedChannelByte(double scaled)
+{
+    if (!(scaled == scaled))
+        return 0;
+    return static_cast<std::uint8_t>(std::clamp(scaled, 0.0, 255.0));
+}
+
+std::int32_t saturatedInt32(double value)
+{
+    if (!(value == value))
+        return 0;
+    return static_cast<std::int32_t>(std::clamp(value, double(std::numeric_limits<std::int32_t>::min()),
+                                                double(std::numeric_limits<std::int32_t>::max())));
 }

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "core/util/tVector.h"
 #include "gfx/gfxDevice.h"
+#include "gfx/gfxUtil.h"
 
 namespace
 {
@@ -50,7 +51,7 @@ void addImmediateVertex(float x, float y, float z)
 
 std::uint8_t truncatedChannel(float value)
 {
-    return static_cast<std::uint8_t>(std::clamp(static_cast<int>(value * 255.0f), 0, 255));
+    return saturatedChannelByte(static_cast<double>(value) * 255.0);
 }
 
 // Copies count staged vertices from first into a new volatile buffer held
@@ -111,8 +112,7 @@ void color(const ColorI& color)
 
 void color4f(const ColorF& color)
 {
-    auto rounded = [](float value)
-    { return static_cast<std::uint8_t>(std::clamp(static_cast<int>(value * 255.0f + 0.5f), 0, 255)); };
+    auto rounded = [](float value) { return saturatedChannelByte(static_cast<double>(value) * 255.0 + 0.5); };
     immediateState().color =
         ColorI(rounded(color.red), rounded(color.green), rounded(color.blue), rounded(color.alpha));
 }

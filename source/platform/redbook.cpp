@@ -68,7 +68,10 @@ bool open(const char* deviceName)
     RedBookDevice* found = nullptr;
     for (auto& device : manager().devices)
         if (strcasecmp(device->mName.c_str(), deviceName) == 0)
+        {
             found = device.get();
+            break;
+        }
     if (!found)
     {
         setLastError("Failed to find device");

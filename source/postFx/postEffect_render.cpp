@@ -5,6 +5,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "gfx/gfxAdapter.h"
 #include "gfx/gfxStateBlockData.h"
+#include "gfx/gfxUtil.h"
 #include "gfx/gfxVertexLayout.h"
 #include "lighting/lightManager.h"
 #include "materials/materialManager.h"
@@ -150,7 +151,7 @@ void PostEffect::renderEffect(const SceneRenderState* state, GFXTexHandle& inOut
         if (clearTarget)
         {
             auto channel = [](float value)
-            { return static_cast<std::uint8_t>(static_cast<std::int32_t>(value * 255.0f + 0.5f)); };
+            { return static_cast<std::uint8_t>(truncatedChannelBits(value * 255.0 + 0.5, 8)); };
             device->clear(1,
                           ColorI(channel(mTargetClearColor.red), channel(mTargetClearColor.green),
                                  channel(mTargetClearColor.blue), channel(mTargetClearColor.alpha)),
@@ -289,8 +290,10 @@ void PostEffect::_setupTarget(const SceneRenderState*, bool* clearTarget)
         {
             const Point2I base =
                 mActiveTextures[0].isNull() ? currentTargetSize() : textureSize(mActiveTextures[0]);
-            size.x = static_cast<std::int32_t>(static_cast<float>(base.x) * mTargetScale.x);
-            size.y = static_cast<std::int32_t>(static_cast<float>(base.y) * mTargetScale.y);
+            // The scale is a script field: a size no integer holds is held
+            // at the integers' end and refused by the allocation.
+            size.x = saturatedInt32(static_cast<float>(base.x) * mTargetScale.x);
+            size.y = saturatedInt32(static_cast<float>(base.y) * mTargetScale.y);
         }
         size.x = std::max(size.x, 1);
         size.y = std::max(size.y, 1);

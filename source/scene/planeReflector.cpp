@@ -9,6 +9,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxTransformSaver.h"
+#include "gfx/gfxUtil.h"
 #include "gfx/screenShot.h"
 #include "lighting/lightManager.h"
 #include "lighting/lightShadowMap.h"
@@ -216,8 +217,7 @@ void PlaneReflector::updateReflection(const ReflectParams& params)
             lights->collectSceneLights(&view.getFrustum(), false);
 
         const ColorF ambient = gClientSceneGraph->getAmbientFade().update();
-        auto channel = [](float value)
-        { return static_cast<std::uint8_t>(std::clamp(value * 255.0f + 0.5f, 0.0f, 255.0f)); };
+        auto channel = [](float value) { return saturatedChannelByte(value * 255.0f + 0.5f); };
         device->clear(7u,
                       ColorI(channel(ambient.red), channel(ambient.green), channel(ambient.blue),
                              channel(ambient.alpha)),

@@ -144,6 +144,13 @@ struct PolyhedronImpl : PolyhedronVectorData
         for (const PolyhedronEdge& edge : mEdgeList)
             if (edge.vertex[0] >= getNumPoints() || edge.vertex[1] >= getNumPoints())
                 return 0;
+        bool throughVertex = false;
+        for (const PolyhedronEdge& edge : mEdgeList)
+            throughVertex =
+                throughVertex || isOnPlane(plane, edge.vertex[0]) || isOnPlane(plane, edge.vertex[1]);
+        if (!throughVertex)
+            return walkPlaneCut(plane, out, capacity);
+
         std::uint32_t count = 0;
         for (const PolyhedronEdge& edge : mEdgeList)
         {
@@ -162,8 +169,10 @@ struct PolyhedronImpl : PolyhedronVectorData
         if (count < 3)
             return count;
 
-        // The points lie on a convex outline: order them by their angle about
-        // the centre, in two axes of the plane.
+        // Through a vertex, a walk from edge to edge across the faces loses
+        // points (through three corners it finds no way round, along a face
+        // it skips a corner). The points lie on a convex outline: order them
+        // by their angle about the centre, in two axes of the plane.
         Point3F centre(0, 0, 0);
         for (std::uint32_t i = 0; i < count; ++i)
             centre += out[i];
@@ -183,6 +192,47 @@ struct PolyhedronImpl : PolyhedronVectorData
     }
 
 private:
+    /// The cut of a plane that runs through no vertex, in the order of a walk
+    /// from the first edge crossing it, in edge order, round its first face:
+    /// each step takes the first other edge of the current face that crosses
+    /// the plane, and its other face. 0 when the walk does not close within
+    /// capacity points or an edge names a missing face.
+    std::uint32_t walkPlaneCut(const Plane3F& plane, Point3F* out, std::uint32_t capacity) const
+    {
+        const std::uint32_t edgeCount = getNumEdges();
+        for (const PolyhedronEdge& edge : mEdgeList)
+            if (edge.face[0] >= getNumPlanes() || edge.face[1] >= getNumPlanes())
+                return 0;
+        Point3F crossing;
+        std::uint32_t firstEdge = 0;
+        while (firstEdge < edgeCount && !edgeMeetsPlane(mEdgeList[firstEdge], plane, crossing))
+            ++firstEdge;
+        if (firstEdge == edgeCount)
+            return 0;
+        const std::uint32_t firstFace = mEdgeList[firstEdge].face[0];
+        std::uint32_t current = firstEdge;
+        std::uint32_t face = firstFace;
+        // Every pass writes a point, so the walk ends within capacity passes.
+        for (std::uint32_t count = 0; count < capacity;)
+        {
+            (void)edgeMeetsPlane(mEdgeList[current], plane, out[count]);
+            for (std::uint32_t i = 0; i < edgeCount; ++i)
+            {
+                const PolyhedronEdge& next = mEdgeList[i];
+                if (i == current || (next.face[0] != face && next.face[1] != face) ||
+                    !edgeMeetsPlane(next, plane, crossing))
+                    continue;
+                face = next.face[0] == face ? next.face[1] : next.face[0];
+                current = i;
+                break;
+            }
+            ++count;
+            if (face == firstFace || current == firstEdge)
+                return count;
+        }
+        return 0;
+    }
+
     bool isOnPlane(const Plane3F& plane, std::uint32_t vertex) const
     {
         const float distance = plane.distToPlane(mPointList[vertex]);

@@ -16,7 +16,10 @@ Signal<void(SFXBuffer*)> SFXBuffer::destroyedSignal;
 
 namespace
 {
-/// Samples in the buffer's whole duration, in 64 bits.
+/// Samples in the buffer's whole duration, in 64 bits. The rate is not cut
+/// to whole samples a millisecond first: 44 for 44.1 kHz would put a 10 s
+/// stream's end 1000 samples early, and the flush at its end would drop the
+/// last 23 ms still to be heard.
 std::uint64_t samplesOfDuration(const SFXBuffer& buffer)
 {
     return std::uint64_t(buffer.getDuration()) * buffer.getFormat().getSamplesPerSecond() / 1000u;

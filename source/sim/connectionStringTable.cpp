@@ -1,11 +1,29 @@
 #include "sim/connectionStringTable.h"
 
+#include "console/engine/engineAPI.h"
 #include "core/stream/bitStream.h"
 #include "sim/netConnection.h"
 
 ConcreteClassRep<NetStringEvent> NetStringEvent::sClassRep("NetStringEvent", "TypeNetStringEvent", nullptr,
                                                            "game", nullptr, AbstractClassRep::GameGroupMask,
                                                            AbstractClassRep::NetEventKind, NetEvent::DirAny);
+
+const EngineTypeInfo* NetStringEvent::staticGetType()
+{
+    static EngineClassTypeInfo<NetStringEvent, _Private::_ConcreteClassBase<NetStringEvent>> sType(
+        "NetStringEvent", &EngineExportScope::root(),
+        "@brief Teaches the peer which string a slot of the sender's string map stands for.\n\n",
+        NetEvent::staticGetType());
+    return &sType;
+}
+
+const EngineTypeInfo* NetStringEvent::getType() const
+{
+    return staticGetType();
+}
+
+ENGINE_EXPORT_CREATE(NetStringEvent);
+ENGINE_EXPORT_STATIC_GET_TYPE(NetStringEvent);
 
 ConnectionStringMap::ConnectionStringMap(NetConnection* parent) : mParent(parent)
 {

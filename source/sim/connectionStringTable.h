@@ -65,6 +65,8 @@ class NetStringEvent : public NetEvent
 public:
     static ConcreteClassRep<NetStringEvent> sClassRep;
     AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    const EngineTypeInfo* getType() const override;
+    static const EngineTypeInfo* staticGetType();
 
     NetStringEvent() = default;
     NetStringEvent(std::uint32_t slot, const NetStringRef& string) : mString(string), mSlot(slot) {}

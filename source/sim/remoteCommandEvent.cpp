@@ -8,6 +8,7 @@
 #include "console/compiler/scriptText.h"
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
+#include "console/engine/engineAPI.h"
 #include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
@@ -20,6 +21,23 @@ ConcreteClassRep<RemoteCommandEvent> RemoteCommandEvent::sClassRep("RemoteComman
                                                                    nullptr, AbstractClassRep::GameGroupMask,
                                                                    AbstractClassRep::NetEventKind,
                                                                    NetEvent::DirAny);
+
+const EngineTypeInfo* RemoteCommandEvent::staticGetType()
+{
+    static EngineClassTypeInfo<RemoteCommandEvent, _Private::_ConcreteClassBase<RemoteCommandEvent>> sType(
+        "RemoteCommandEvent", &EngineExportScope::root(),
+        "@brief Carries a command and its arguments to the peer, which runs it as a script function.\n\n",
+        NetEvent::staticGetType());
+    return &sType;
+}
+
+const EngineTypeInfo* RemoteCommandEvent::getType() const
+{
+    return staticGetType();
+}
+
+ENGINE_EXPORT_CREATE(RemoteCommandEvent);
+ENGINE_EXPORT_STATIC_GET_TYPE(RemoteCommandEvent);
 
 void RemoteCommandEvent::postRemoteCommand(NetConnection* connection, std::int32_t argc,
                                            const char* const* argv)

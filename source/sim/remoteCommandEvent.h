@@ -21,6 +21,8 @@ class RemoteCommandEvent : public NetEvent
 public:
     static ConcreteClassRep<RemoteCommandEvent> sClassRep;
     AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    const EngineTypeInfo* getType() const override;
+    static const EngineTypeInfo* staticGetType();
 
     static constexpr std::int32_t MaxArgs = 20;
     static constexpr std::int32_t CountBits = 5;

@@ -109,10 +109,6 @@ const char* emptySequenceField(void*, const char*)
 {
     return "";
 }
-bool writeSequenceField(void*, InternedString)
-{
-    return true;
-}
 } // namespace
 
 ConcreteClassRep<TSShapeConstructor> TSShapeConstructor::sClassRep("TSShapeConstructor",
@@ -168,9 +164,10 @@ void TSShapeConstructor::registerFields()
     addTypedField("forceUpdateMaterials", TypeBool, option(&Options::forceUpdateMaterials), kCollada);
     endFieldGroup("Collada");
     beginFieldGroup("Sequences");
-    addGuardedField("sequence", TypeStringFilename, fieldOffset(&TSShapeConstructor::mSequences),
-                    &TSShapeConstructor::appendSequenceEntry, &emptySequenceField, &writeSequenceField, 1,
-                    "Legacy method of adding sequences to a DTS or DAE shape after loading.");
+    // The entries are a list, not one text: reads go through the getter alone.
+    addStoragelessField("sequence", TypeStringFilename, &TSShapeConstructor::appendSequenceEntry,
+                        &emptySequenceField,
+                        "Legacy method of adding sequences to a DTS or DAE shape after loading.");
     endFieldGroup("Sequences");
 }
 
@@ -256,6 +253,22 @@ bool TSShapeConstructor::fieldWriteFilter(InternedString slotName, const char* v
     if (slotName && strncasecmp(slotName.c_str(), "baseShape", 9) == 0)
         return true;
     return SimObject::fieldWriteFilter(slotName, value);
+}
+
+void TSShapeConstructor::writeFieldLines(Stream& stream, std::uint32_t tabStop)
+{
+    const char* text = mBaseShape.c_str();
+    const char* last = std::strrchr(text, '/');
+    if (!*text || !last || last == text)
+    {
+        SimObject::writeFieldLines(stream, tabStop);
+        return;
+    }
+    // Only the written text changes: the stored path is put back at once.
+    const String stored = mBaseShape;
+    mBaseShape = String("./") + String(last + 1);
+    SimObject::writeFieldLines(stream, tabStop);
+    mBaseShape = stored;
 }
 
 void TSShapeConstructor::attachShape(TSShape* shape)

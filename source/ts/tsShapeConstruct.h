@@ -149,6 +149,9 @@ public:
 
     bool onAdd() override;
     bool fieldWriteFilter(InternedString slotName, const char* value) override;
+    /// Writes baseShape as "./" and its file name: the script that declares
+    /// the constructor sits in the shape's folder.
+    void writeFieldLines(Stream& stream, std::uint32_t tabStop) override;
 
     virtual void onLoad();
     virtual void onUnload();

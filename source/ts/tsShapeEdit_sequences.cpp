@@ -11,6 +11,7 @@
 #include "console/runtime/consolePaths.h"
 #include "core/resourceManager.h"
 #include "core/stream/fileStream.h"
+#include "gfx/gfxUtil.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeEdit.h"
 
@@ -557,7 +558,9 @@ bool TSShape::addTrigger(const String& seqName, std::int32_t keyframe, std::int3
     seq.numTriggers = std::min<std::int32_t>(seq.numTriggers, std::int32_t(triggers.size()) - seq.firstTrigger);
     std::int32_t at = seq.firstTrigger;
     const std::int32_t stop = seq.firstTrigger + seq.numTriggers;
-    while (at < stop && std::int32_t(float(seq.numKeyframes) * triggers[std::size_t(at)].pos) <= keyframe)
+    // A file's trigger position need not lie in 0..1: its keyframe is held
+    // to the integers.
+    while (at < stop && saturatedInt32(float(seq.numKeyframes) * triggers[std::size_t(at)].pos) <= keyframe)
         ++at;
     triggers.insert(triggers.begin() + at, Trigger{encoded, keyframePosition(keyframe, seq.numKeyframes)});
     ++seq.numTriggers;
@@ -595,7 +598,7 @@ bool TSShape::removeTrigger(const String& seqName, std::int32_t keyframe, std::i
     for (std::int32_t t = first; t < stop; ++t)
     {
         const Trigger& trigger = triggers[std::size_t(t)];
-        if (std::int32_t(float(seq.numKeyframes - 1) * trigger.pos + 0.5f) != keyframe ||
+        if (saturatedInt32(float(seq.numKeyframes - 1) * trigger.pos + 0.5f) != keyframe ||
             (trigger.state & ~kTriggerReverseInvert) != encoded)
             continue;
         triggers.erase(triggers.begin() + t);

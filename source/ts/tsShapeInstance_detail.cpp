@@ -8,6 +8,7 @@
 
 #include "console/runtime/consoleVariables.h"
 #include "gfx/gfxDevice.h"
+#include "gfx/gfxUtil.h"
 #include "gfx/gfxVertexBuffer.h"
 #include "math/mBox.h"
 #include "scene/sceneRenderState.h"
@@ -299,9 +300,10 @@ void TSShapeInstance::drawNormals(float length, std::int32_t detailLevel)
                 Point3F normal = mesh->vertexArray.normal(v);
                 transform.mulV(normal);
                 const Point3F to = from + normal * length;
-                ColorI color(std::uint8_t(std::fabs(normal.x) * 255.0f),
-                             std::uint8_t(std::fabs(normal.y) * 255.0f),
-                             std::uint8_t(std::fabs(normal.z) * 255.0f), 255);
+                // A file's normal need not be unit length: its bytes wrap.
+                ColorI color(std::uint8_t(truncatedChannelBits(std::fabs(normal.x) * 255.0, 8)),
+                             std::uint8_t(truncatedChannelBits(std::fabs(normal.y) * 255.0, 8)),
+                             std::uint8_t(truncatedChannelBits(std::fabs(normal.z) * 255.0, 8)), 255);
                 GFXDevice::smGFXVertexColorSwizzle->applyInPlace(&color, 4);
                 LineVertex a{from.x, from.y, from.z, {}};
                 LineVertex b{to.x, to.y, to.z, {}};

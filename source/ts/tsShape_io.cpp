@@ -157,8 +157,9 @@ bool TSShape::read(Stream& stream)
         Con::errorLine("%s", kBadShapeFile);
         return false;
     }
-    // The format version is the low half; the exporter's is the high half.
-    const std::int32_t version = std::int32_t(versionWord & 0xffffu);
+    // The format version is read from the low byte of the low half; the
+    // exporter's is the high half.
+    const std::int32_t version = std::int32_t(versionWord & 0xffu);
     exporterVersion = std::int32_t(versionWord) >> 16;
     if (version > smVersion)
     {

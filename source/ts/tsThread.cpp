@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "console/console.h"
+#include "gfx/gfxUtil.h"
 #include "ts/tsShapeInstance.h"
 
 namespace
@@ -163,16 +164,17 @@ void TSThread::advancePosition(float delta)
         }
         else
         {
-            mPath.loop = std::int32_t(next);
-            if (next < 0.0f)
-                --mPath.loop;
-            mPosition = next - float(mPath.loop);
+            // Whole passes counted in doubles and held to the integers: a
+            // script's huge time scale cannot overflow the count.
+            const double passes = std::trunc(static_cast<double>(next)) - (next < 0.0f ? 1.0 : 0.0);
+            mPath.loop = saturatedInt32(passes);
+            mPosition = static_cast<float>(static_cast<double>(next) - passes);
             if (mPosition < 0.0f)
                 mPosition += 1.0f;
             else if (mPosition >= 1.0f)
                 mPosition -= 1.0f;
             if (mPath.loop > 0)
-                mPath.loopTotal += mPath.loop;
+                mPath.loopTotal = saturatedInt32(double(mPath.loopTotal) + double(mPath.loop));
         }
         mPath.end = mPosition;
     }
@@ -180,7 +182,7 @@ void TSThread::advancePosition(float delta)
         mPosition = std::clamp(next, 0.0f, 1.0f);
     else
     {
-        float f = next - float(std::int32_t(next));
+        float f = next - std::trunc(next);
         if (f != next)
         {
             mPosition = f < next ? 1.0f : 0.0f;
@@ -300,7 +302,7 @@ void TSThread::getGroundTransform(float position, MatrixF& out) const
     if (sequence.numGroundFrames <= 0)
         return;
     const float f = float(sequence.numGroundFrames) * (position * 0.999999f);
-    const std::int32_t i = std::clamp(std::int32_t(f), 0, sequence.numGroundFrames - 1);
+    const std::int32_t i = std::clamp(saturatedInt32(f), 0, sequence.numGroundFrames - 1);
     const float t = f - float(i);
     const std::size_t to = std::size_t(sequence.firstGroundFrame + i);
     if (to >= shape.groundRotations.size() || to >= shape.groundTranslations.size())

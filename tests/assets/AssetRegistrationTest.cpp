@@ -31,4 +31,19 @@ TEST(AssetRegistrationTest, HelperClassesRegisterPlainRecordsWithTheReferenceTyp
         EXPECT_EQ(rep->getClassKind(), AbstractClassRep::NotNetworked);
     }
 }
+
+// Every asset class has a reference type besides its own, resolving objects
+// of that class.
+TEST(AssetRegistrationTest, AssetClassesHaveReferenceTypesOfTheirOwnClass)
+{
+    for (const char* name : {"AssetBase", "ExampleAsset", "ShapeAsset"})
+    {
+        SCOPED_TRACE(name);
+        const std::string typeName = std::string("Type") + name;
+        ASSERT_NE(ConsoleBaseType::getTypeByName(typeName.c_str()), nullptr);
+        ConsoleBaseType* refType = ConsoleBaseType::getTypeByName((typeName + "Ref").c_str());
+        ASSERT_NE(refType, nullptr);
+        EXPECT_STREQ(refType->typeClassName(), name);
+    }
+}
 } // namespace

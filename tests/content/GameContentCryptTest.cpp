@@ -209,7 +209,7 @@ TEST(GameContentCryptProgram, APlayedRunReachesTheStairs)
         << run.output;
     // The joiner makes the party four; the key is the player's.
     EXPECT_EQ(countLines(lines, "play party 4"), 1u) << run.output;
-    // The attack table holds indexes 0 to 13: only 14 is refused. An
+    // The attack table holds indexes 0 to 15: only 16 is refused. An
     // unknown profile falls back to "default", which is there.
     const auto key = std::find(lines.begin(), lines.end(), "play key 1");
     ASSERT_LT(key + 2, lines.end()) << run.output;

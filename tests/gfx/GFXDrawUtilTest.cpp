@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,13 @@ TEST(GFXDrawUtil, BitmapsAndFlips)
 
     fixture.helper.drawBitmap(nullptr, Point2I(0, 0));
     EXPECT_EQ(fixture.device.draws.size(), 2u);
+
+    // A position past the integers, or not a number, is held, not converted
+    // past its range.
+    fixture.helper.drawBitmap(texture, Point2F(-1.0e30f, std::numeric_limits<float>::quiet_NaN()));
+    ASSERT_EQ(fixture.device.draws.size(), 3u);
+    EXPECT_FLOAT_EQ(fixture.device.draws[2].vertices[0].x, -2147483648.0f);
+    EXPECT_FLOAT_EQ(fixture.device.draws[2].vertices[0].y, -0.5f);
 }
 
 // ---- 3D shapes ---------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <random>
 #include <set>
 #include <vector>
@@ -203,4 +204,46 @@ TEST(ReorderTrianglesForVertexCache, OrderDoesNotDependOnTheVertexCount)
                                    compacted.data());
     EXPECT_EQ(byIndex, compacted);
     EXPECT_NE(byIndex, in);
+}
+
+TEST(GFXUtil, TruncatedChannelBitsKeepTheLowBitsOfTheIntegerPart)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        double scaled;
+        std::uint32_t bits;
+        std::uint32_t expected;
+    } cases[] = {
+        {255.5, 8, 255}, {127.0, 7, 127}, {190.5, 7, 62},
+        {510.5, 8, 254}, {0.49, 8, 0},    {-63.5, 7, 65},
+        {-0.5, 8, 0},    {1.27e32, 7, 0}, {4294967296.0 + 3, 8, 3},
+        {nan, 8, 0},     {inf, 8, 0},     {-inf, 7, 0},
+        {5.0, 0, 0},     {5.0, 9, 0},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(truncatedChannelBits(c.scaled, c.bits), c.expected)
+            << c.scaled << " in " << c.bits << " bits";
+    }
+}
+
+TEST(GFXUtil, SaturatedConversionsHoldToTheirRange)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const auto& [scaled, byte] :
+         {std::pair{127.5, 127}, {-3.0, 0}, {300.0, 255}, {1.0e300, 255}, std::pair{nan, 0}, {-inf, 0}})
+    {
+        EXPECT_EQ(saturatedChannelByte(scaled), byte) << scaled;
+    }
+    for (const auto& [value, whole] : {std::pair{-2.7, std::int64_t(-2)},
+                                       {3.9, 3},
+                                       {1.0e30, std::numeric_limits<std::int32_t>::max()},
+                                       {-inf, std::numeric_limits<std::int32_t>::min()},
+                                       {nan, 0}})
+    {
+        EXPECT_EQ(saturatedInt32(value), whole) << value;
+    }
 }

@@ -359,6 +359,19 @@ TEST_F(LightFlareTest, RectangleHalfOffTheViewportHalvesTheFade)
     EXPECT_FLOAT_EQ(mState.occlusion, 1.0f);
 }
 
+TEST_F(LightFlareTest, AnOcclusionRadiusPastThePixelsAnIntegerHoldsStaysVisible)
+{
+    // A datablock's huge radius spans the whole viewport and far beyond:
+    // the rectangle's share is all but nothing, not an overflow.
+    mFlare.mOcclusionRadius = 1.0e30f;
+    placeLight(Point3F(0.0f, 5.0f, 0.0f));
+    renderFrame();
+    answerQueries(100, 100);
+    renderFrame();
+    EXPECT_GE(mState.occlusion, 0.0f);
+    EXPECT_LT(mState.occlusion, 0.001f);
+}
+
 TEST_F(LightFlareTest, ReflectionsDrawTheCentreElementsWithTheLastVisibility)
 {
     ServerConnectionScope connection;

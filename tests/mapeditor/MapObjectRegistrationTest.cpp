@@ -119,9 +119,7 @@ TEST_F(MapObjectRegistration, EveryClassHasItsRecordsTypesAndExports)
         ASSERT_NE(getType, nullptr);
         EXPECT_STREQ(getType()->getExportName(), row.name);
         ASSERT_NE(getType()->getSuperType(), nullptr);
-        // SimGroup has no engine type record of its own: it answers SimSet's.
-        const std::string parentType = std::string(row.parent) == "SimGroup" ? "SimSet" : row.parent;
-        EXPECT_EQ(getType()->getSuperType()->getExportName(), parentType);
+        EXPECT_STREQ(getType()->getSuperType()->getExportName(), row.parent);
         EXPECT_NE(dlsym(library, ("fn" + std::string(row.name) + "_create").c_str()), nullptr);
 
         // Script new finds the class whatever the letter case; the object

@@ -90,6 +90,23 @@ TEST(RedBook, AnInstalledDeviceIsOpenedByName)
     EXPECT_EQ(RedBook::getDeviceCount(), 0u);
 }
 
+// Names compare without case, and the first device listed under a name is
+// the one opened.
+TEST(RedBook, TheFirstDeviceOfANameIsOpened)
+{
+    RedBook::destroy();
+    auto first = std::make_unique<FakeDrive>("E:\\");
+    auto second = std::make_unique<FakeDrive>("e:\\");
+    const FakeDrive* firstDrive = first.get();
+    const FakeDrive* secondDrive = second.get();
+    RedBook::installDevice(std::move(first));
+    RedBook::installDevice(std::move(second));
+    EXPECT_TRUE(RedBook::open("e:\\"));
+    EXPECT_TRUE(firstDrive->mAcquired);
+    EXPECT_FALSE(secondDrive->mAcquired);
+    RedBook::destroy();
+}
+
 TEST(RedBook, TheMachinesDrivesAreListedOnce)
 {
     RedBook::destroy();

@@ -339,6 +339,48 @@ TEST_F(ProjectileFlight, ABystanderBeforeTheTargetDefendsWithoutARoll)
     }
 }
 
+/// A shot that strikes whoever it is rolled against, for the damage set.
+class StrikingAttack : public DamagingAttack
+{
+public:
+    Attempt tryToHit(CCharacter* target, bool preview) override
+    {
+        if (!preview && target)
+            mRolled.push_back(target->getID());
+        Attempt attempt;
+        attempt.result = Hit;
+        return attempt;
+    }
+    std::unique_ptr<AttackObject> clone() const override { return std::make_unique<StrikingAttack>(*this); }
+    std::vector<std::int32_t> mRolled;
+};
+
+// A shot the target dodges flies on: whoever stands behind it, the archer's
+// own ally too, is rolled against when the shot reaches them, and may fall.
+TEST_F(ProjectileFlight, ADodgedShotFliesOnAndMayStrikeTheArchersAllyBehind)
+{
+    CCharacter& archer = character(531, {2, 10, 0}, false);
+    CCharacter& target = character(532, {8, 10, 0});
+    CCharacter& ally = character(533, {14, 10, 0});
+    StrikingAttack attack;
+    attack.mAttackIndex = 0;
+    attack.mAttacker = &archer;
+    attack.mTarget = &target;
+    attack.mPrimaryTarget = &target;
+    attack.mWeapon = CInvItem(kBow, 1);
+    attack.mDamage = 12;
+    attack.setAttackAttemptResult(target.getID(), AttackObject::Dodge);
+    attack.setReactedToAttackAttempt(target.getID());
+    test::LogCapture log;
+    GhostShot* ghost = fire("PfArrow", chestOf({2, 10, 0}), chestOf({8, 10, 0}), &attack);
+    fly(ghost, 60);
+
+    EXPECT_TRUE(ghost->hasExploded());
+    EXPECT_GT(ghost->mCurrPosition.x, centreOf({8, 10, 0}).x) << "past the dodging target";
+    EXPECT_EQ(target.getHP(), 10);
+    EXPECT_FALSE(ally.isAlive()) << "the ally behind took the shot";
+}
+
 TEST_F(ProjectileFlight, TheFirstChosenTargetBeforeTheCurrentOneIsABystanderToo)
 {
     // An area attack moved on to another victim: the one it was first

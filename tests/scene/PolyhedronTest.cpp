@@ -159,6 +159,24 @@ TEST(Polyhedron, APlaneCutsTheBoxInABoundaryOrderedPolygon)
             EXPECT_GT(turn * firstTurn, 0.0f) << "point " << i;
         }
     }
+    // A plane through no vertex is walked from the first edge it crosses, round
+    // that edge's first face: the cut starts at the first crossing in edge order.
+    {
+        Point3F points[16];
+        ASSERT_EQ(cube.intersectPlane(Plane3F(0, 1, 0, 0), points, 16), 4u);
+        const Point3F walked[4] = {
+            {-0.5f, 0.0f, -0.5f}, {-0.5f, 0.0f, 0.5f}, {0.5f, 0.0f, 0.5f}, {0.5f, 0.0f, -0.5f}};
+        for (std::uint32_t i = 0; i < 4; ++i)
+        {
+            EXPECT_NEAR(points[i].x, walked[i].x, 1e-5f) << i;
+            EXPECT_NEAR(points[i].y, walked[i].y, 1e-5f) << i;
+            EXPECT_NEAR(points[i].z, walked[i].z, 1e-5f) << i;
+        }
+        // An edge naming a missing face ends the walk with nothing.
+        PolyhedronImpl faceless = cube;
+        faceless.mEdgeList[5].face[1] = 60;
+        EXPECT_EQ(faceless.intersectPlane(Plane3F(0, 1, 0, 0), points, 16), 0u);
+    }
     // No room for the polygon: nothing.
     Point3F few[3];
     EXPECT_EQ(cube.intersectPlane(Plane3F(0, 1, 0, 0), few, 3), 0u);

@@ -15,8 +15,10 @@
 #include "platform/platformTime.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "sim/connectionMessageEvent.h"
+#include "sim/connectionStringTable.h"
 #include "sim/netConnection.h"
 #include "sim/netObject.h"
+#include "sim/remoteCommandEvent.h"
 #include "support/exportedFunction.h"
 #include "support/logCapture.h"
 
@@ -90,7 +92,9 @@ TEST_F(NetConnectionExports, CreateAndTypeRecords)
                            "fnFileChunkEvent_staticGetType",
                            "fnFileDownloadRequestEvent_staticGetType",
                            "fnSimpleNetObject_staticGetType",
-                           "fnSimpleMessageEvent_staticGetType"};
+                           "fnSimpleMessageEvent_staticGetType",
+                           "fnNetStringEvent_staticGetType",
+                           "fnRemoteCommandEvent_staticGetType"};
     for (const char* name : types)
     {
         auto function = test::exportedFunction<const EngineTypeInfo* (*)()>(name);
@@ -111,6 +115,21 @@ TEST_F(NetConnectionExports, CreateAndTypeRecords)
     EXPECT_EQ(message->getMessage(), 0u);
     EXPECT_EQ(message->getSequence(), 0u);
     message->release();
+
+    // Both string-carrying events start empty and held once by the caller.
+    auto createString = test::exportedFunction<NetStringEvent* (*)()>("fnNetStringEvent_create");
+    auto createCommand = test::exportedFunction<RemoteCommandEvent* (*)()>("fnRemoteCommandEvent_create");
+    ASSERT_NE(createString, nullptr);
+    ASSERT_NE(createCommand, nullptr);
+    NetStringEvent* string = createString();
+    EXPECT_EQ(string->getRefCount(), 1u);
+    EXPECT_EQ(string->getType(), NetStringEvent::staticGetType());
+    string->release();
+    RemoteCommandEvent* command = createCommand();
+    EXPECT_EQ(command->getRefCount(), 1u);
+    EXPECT_EQ(command->getArgCount(), 0);
+    EXPECT_EQ(command->getType(), RemoteCommandEvent::staticGetType());
+    command->release();
 }
 
 TEST_F(NetConnectionExports, ConnectionMessagesKeepTheirFields)

@@ -11,9 +11,11 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "console/sim/simGroup.h"
+#include "console/sim/simObjectTextForm.h"
 #include "console/simTestSupport.h"
 #include "core/module.h"
 #include "core/resourceManager.h"
+#include "core/stream/memStream.h"
 #include "module/moduleTestSupport.h"
 #include "support/exportedFunction.h"
 #include "support/logCapture.h"
@@ -130,6 +132,20 @@ TEST_F(TSShapeConstructorTest, SequenceFieldsGiveLegacyEntries)
     EXPECT_STREQ(Con::evaluateText("return SeqField.sequence;").getText(), "");
     named("SeqDyn")->deleteObject();
     named("SeqField")->deleteObject();
+}
+
+TEST_F(TSShapeConstructorTest, TheWrittenFormNamesTheShapeBesideItsScript)
+{
+    Con::evaluateText("new TSShapeConstructor(WrittenForm) { baseShape = \"c:/nowhere/sub/written.dts\"; };");
+    TSShapeConstructor* constructor = named("WrittenForm");
+    ASSERT_NE(constructor, nullptr);
+    const std::string stored = constructor->getBaseShape().c_str();
+    MemStream stream(1024);
+    SimObjectText::write(constructor, stream, 0, 0);
+    const std::string text(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize());
+    EXPECT_NE(text.find("baseShape = \"./written.dts\";"), std::string::npos) << text;
+    EXPECT_EQ(constructor->getBaseShape().c_str(), stored);
+    constructor->deleteObject();
 }
 
 TEST_F(TSShapeConstructorTest, NodeAndObjectQueries)

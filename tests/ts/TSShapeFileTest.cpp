@@ -215,9 +215,9 @@ TEST(TSShapeFile, VersionWords)
         {27u, false, 0,
          "Error: attempt to load a version 27 dts-shape, can currently only load version 26 and before."},
         {18u, false, 0, "... Shape with old version."},
-        // The whole low half is the version: 0x0113 is 275, not 19.
-        {0x0113u, false, 0,
-         "Error: attempt to load a version 275 dts-shape, can currently only load version 26 and before."},
+        // Only the low byte is the version: 0x011A reads as 26, 0x0112 is too old.
+        {0x011Au | (7u << 16), true, 7, nullptr},
+        {0x0112u, false, 0, "... Shape with old version."},
     };
     for (const Case& c : cases)
     {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -407,7 +408,15 @@ TEST(TSThreadTest, PathModeCountsLoops)
         float position;
         std::int32_t loopTotal;
     };
-    const Case cases[] = {{0.9f, 2.3f, 3, 0.2f, 3}, {0.1f, -0.3f, -1, 0.8f, 3}};
+    // A huge time scale's advance counts its passes held to the integers.
+    const Case cases[] = {{0.9f, 2.3f, 3, 0.2f, 3},
+                          {0.1f, -0.3f, -1, 0.8f, 3},
+                          {0.5f, 1.0e30f, std::numeric_limits<std::int32_t>::max(), 0.0f,
+                           std::numeric_limits<std::int32_t>::max()},
+                          {0.5f, 1.0e30f, std::numeric_limits<std::int32_t>::max(), 0.0f,
+                           std::numeric_limits<std::int32_t>::max()},
+                          {0.5f, -1.0e30f, std::numeric_limits<std::int32_t>::min(), 0.0f,
+                           std::numeric_limits<std::int32_t>::max()}};
     for (const Case& c : cases)
     {
         thread->mPosition = c.start;
@@ -418,6 +427,17 @@ TEST(TSThreadTest, PathModeCountsLoops)
         EXPECT_FLOAT_EQ(thread->mPath.start, c.start);
         EXPECT_FLOAT_EQ(thread->mPath.end, thread->getPos());
     }
+}
+
+TEST(TSThreadTest, AHugeAdvanceWrapsACyclicThreadWithoutOverflow)
+{
+    Rig rig(1);
+    const std::int32_t cycle = rig.addSequence(TSShape::Cyclic, 2, {}, {{0}, std::vector<Point3F>(2)});
+    TSShapeInstance instance(rig.shape.get(), false);
+    TSThread* thread = play(instance, cycle, 0.25f);
+    thread->advancePosition(1.0e30f);
+    EXPECT_GE(thread->getPos(), 0.0f);
+    EXPECT_LT(thread->getPos(), 1.0f);
 }
 
 TEST(TSThreadTest, SortPutsOrdinaryThreadsFirstByPriority)

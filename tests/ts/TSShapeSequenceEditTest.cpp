@@ -92,6 +92,14 @@ TEST(TSShapeSequenceEdit, TriggersStoreKeyframePositionsAndRefuseBadFramesAndSta
     EXPECT_EQ(test::shapeInconsistency(*shape), "");
     // The earlier sequence's triggers were never touched.
     EXPECT_EQ(shape->triggers.size(), 2u);
+
+    // A trigger a file placed far past the sequence's end is passed over,
+    // not converted past the integers.
+    ASSERT_TRUE(shape->addTrigger("Run", 2, 1));
+    shape->triggers[std::size_t(seqOf(*shape, "Run").firstTrigger)].pos = 1.0e30f;
+    EXPECT_TRUE(shape->addTrigger("Run", 3, 1));
+    EXPECT_FALSE(shape->removeTrigger("Run", 2, 1));
+    EXPECT_TRUE(shape->removeTrigger("Run", 3, 1));
 }
 
 TEST(TSShapeSequenceEdit, GroundSpeedMakesTenFramesASecond)

@@ -1,141 +1,61 @@
-// A fight as a player meets it on a virtual X display: the game started by
-// its own main script on a flat 16 x 16 level of its own, the player's
-// archer against raiders while guards hold the raiders' whirlwind fighter
-// and a villager stands beside a raider. A left click on the raider's tile
-// with the bow's arrow rain rains on the villager too, who joins the fight
-// as the archer's enemy; the whirlwind fighter, facing three guards, swings
-// its whirlwind.
+// A fight in the shipped crypt as a player meets it on a virtual X display:
+// the game started by its own main script on the crypt, the party fighting
+// the bandits in the west room beside Wenna, who takes no side. The party's
+// archer holds the game's longbow, whose one attack is a rain of arrows; a
+// left click on the ghoul north of Wenna rains on her too, and she joins
+// the fight as the party's enemy. The ghoul with the game's war axe, with
+// the three of the party around it, swings its whirlwind. The player ends
+// the party's turns with the space key.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "hudProgram.h"
-#include "qv/character/character.h"
-#include "qv/combat/battleFolder.h"
-#include "qv/items/itemDatabaseQel.h"
-#include "support/characterDatabaseFile.h"
+#include "support/builtGame.h"
 #include "support/programRun.h"
-#include "support/tempFolder.h"
 #include "support/xdisplayProgram.h"
 
 namespace area_shot_program_test
 {
 namespace fs = std::filesystem;
 
-// Game ids, which are also the character records' database ids.
-enum : std::int32_t
-{
-    Archer = 1,
-    Whirler = 3,
-    Raider = 4,
-    Villager = 5,
-    FirstGuard = 6,
-};
-
-// Items: the built sword and arrows, a bow shooting only the arrow rain
-// and an axe with the plain blow and the whirlwind.
-enum : std::uint32_t
-{
-    Sword = 2001,
-    Bow = 2004,
-    Arrows = 2005,
-    RainBow = 2301,
-    WhirlAxe = 2302,
-};
-
-// The game's own attacks are 0 to 13; the level adds these.
-constexpr std::int32_t kWhirlwind = 14;
-constexpr std::int32_t kArrowRain = 15;
-
-// Tile (x, y) lies at world (x - 7.5, y - 7.5). The archer stands on
-// (4, 9) and the raider five tiles east on (9, 9), the villager on the
-// raider's south side; the whirlwind fighter on (9, 4) has a guard west,
-// east and north of it.
-constexpr const char* kLevel = R"(new SimGroup(MissionGroup)
-{
-   new LevelInfo(theLevelInfo)
-   {
-      qel_w = 16;
-      qel_h = 16;
-      qel_z = 1;
-      canvasClearColor = "20 24 40 255";
-      ambientLightBlendPhase = 0;
-   };
-   new CameraKRN(GameCamera) { dataBlock = GameCameraData; position = "0 -9 8"; };
-   new Sun(AsLight) { azimuth = 0; elevation = 90; color = "0.95 0.95 0.95 1"; ambient = "1 1 1 1";
-      brightness = 1; castShadows = false; };
-   new TSStatic(AsFloor) { shapeName = "art/shapes/trapPlate.dts"; position = "0 0 -0.04"; scale = "17.8 17.8 1"; };
-   new SimGroup(PlayerDropPoints)
-   {
-      new SpawnSphere(AsSpawn) { dataBlock = SpawnSphereMarker; position = "-3.5 1.5 0"; };
-   };
-   new CharMarker(AsArcher) { dataBlock = CharMarkerDefault; position = "-3.5 1.5 0"; dbID = 1; gameID = 1; isPC = true; };
-   new CharMarker(AsWhirler) { dataBlock = CharMarkerDefault; position = "1.5 -3.5 0"; dbID = 3; gameID = 3; partyName = "AsRaiders"; };
-   new CharMarker(AsRaider) { dataBlock = CharMarkerDefault; position = "1.5 1.5 0"; dbID = 4; gameID = 4; partyName = "AsRaiders"; };
-   new CharMarker(AsVillager) { dataBlock = CharMarkerDefault; position = "1.5 2.5 0"; dbID = 5; gameID = 5; partyName = "AsVillagers"; };
-   new CharMarker(AsGuardWest) { dataBlock = CharMarkerDefault; position = "0.5 -3.5 0"; dbID = 6; gameID = 6; partyName = "AsGuards"; };
-   new CharMarker(AsGuardEast) { dataBlock = CharMarkerDefault; position = "2.5 -3.5 0"; dbID = 7; gameID = 7; partyName = "AsGuards"; };
-   new CharMarker(AsGuardNorth) { dataBlock = CharMarkerDefault; position = "1.5 -4.5 0"; dbID = 8; gameID = 8; partyName = "AsGuards"; };
-};
-)";
-
-// The level's place in the world, its two attacks with their tiles and
-// names, and the play view alone as the canvas's content with the game's
-// cursors.
-constexpr const char* kSetUp = R"(TheWorld.add(new Location(AsGround) { districts[0] = "as.mis"; });
-$Qel::NoAutoSave = 1;
-// 14: every tile around the fighter.
-new AttackConstructor()
-{
-   nameIndex = 14; damageType = "regular"; targetType = "body"; attackType = "char-centric-fixed";
-   tilesFunc = "asWhirlwindTiles"; apOverride = 4; tags = "whirlwind"; animAttacks = "melee = attack_slash";
-};
-// 15: arrows on the tile aimed at and its four neighbours; a shot takes a
-// whole turn.
-new AttackConstructor()
-{
-   nameIndex = 15; damageType = "regular"; targetType = "area"; attackType = "cursor-centric";
-   tilesFunc = "asRainTiles"; apOverride = 8; tags = "regular"; animAttacks = "default = attack_shoot";
-};
-function asWhirlwindTiles(%size) { return "-1,-1,0;0,-1,0;1,-1,0;-1,0,0;1,0,0;-1,1,0;0,1,0;1,1,0"; }
-function asRainTiles(%size) { return "0,0,0;1,0,0;-1,0,0;0,1,0;0,-1,0"; }
-$UsageModeString14 = "Whirlwind";
-$UsageModeString15 = "Arrow rain";
-loadStringCollection("Usage Mode Strings", "UsageModeString");
-new GuiControlProfile(AsViewProfile) { modal = true; fontSize = 20; };
-new GuiRTSTSCtrl(PlayGui) { profile = AsViewProfile; extent = Canvas.getExtent(); };
-Canvas.setContent(PlayGui);
-loadCursors();
-)";
-
-// The play script: the sides at war, the fight started by the archer once
-// every body has reached the client, the raider's tile on the screen for
-// the click, and the end of the first turn the end of the run. Each AI
-// fighter's enemies are printed at its turn's start.
+// The play script. The crypt's tile (x, y) is the map's (x + 9, y + 12):
+// the ghoul 106 stands on the west room's (3, 5), north of Wenna (104) on
+// (3, 6); the archer Maera (102) three tiles east of the ghoul, at the
+// room's door, and the ghoul 107 south of her with the hero (1) west and
+// Tam (103) south of it. The game's dialogue functions set the scene
+// before the fight: they place the five, give ghoul 107 the war axe and
+// Maera the longbow with arrows. Then the script only tells the drive
+// script what to press, one "input N ..." line a press, on the game's own
+// play screen.
 constexpr const char* kPlay = R"(
 $Game::frames = 400000;
 $printEnemyPriorities = 1;
-$asPlayerParty = getCharPartyName(1);
-addEnemyParty("AsRaiders", $asPlayerParty);
-addEnemyParty($asPlayerParty, "AsRaiders");
-addEnemyParty("AsRaiders", "AsGuards");
-addEnemyParty("AsGuards", "AsRaiders");
+$asInput = 0;
+function asAsk(%what)
+{
+   $asInput++;
+   echo("input " @ $asInput SPC %what);
+}
+// The canvas point of a world point, "" until the view has drawn the world
+// or when the point lies outside it.
 function asScreen(%world)
 {
    %at = PlayGui.project(%world);
-   return mFloor(getWord(%at, 0) + 0.5) SPC mFloor(getWord(%at, 1) + 0.5);
+   %depth = getWord(%at, 2);
+   %x = mFloor(getWord(%at, 0) + 0.5);
+   %y = mFloor(getWord(%at, 1) + 0.5);
+   if (%depth <= 0 || %depth >= 1 || %x < 8 || %y < 8 || %x > getWord(Canvas.getExtent(), 0) - 8)
+      return "";
+   return %x SPC %y;
 }
 function asWaitForBodies(%tries)
 {
    %server = ClientGroup.getObject(0);
    %missing = 0;
-   foreach$ (%id in "1 3 4 5 6 7 8")
+   foreach$ (%id in "1 102 103 104 106 107")
    {
       %unit = "sc" @ %id;
       if (!isObject(%unit) || %server.getGhostID(%unit.getId()) == -1)
@@ -143,16 +63,114 @@ function asWaitForBodies(%tries)
    }
    if (%missing > 0 && %tries < 400)
       return schedule(50, 0, asWaitForBodies, %tries + 1);
-   dlgStartCombat(1, false);
-   foreach$ (%id in "3 4 6 7 8")
-      forceToCombat(%id);
-   echo("fight " @ isInCombat());
-   // A few frames for the camera to settle on the archer.
-   schedule(1000, 0, asAim);
+   // The play screen, as a game begun from the title shows it.
+   showPlayScreen();
+   dlgAddItem(2018, 1, 102);
+   dlgEquipItem(2018, "", 102);
+   dlgAddItem(2005, 20, 102);
+   dlgLoadWeapon(102);
+   dlgAddItem(2017, 1, 107);
+   dlgEquipItem(2017, "", 107);
+   // The party follows its leader unless told to stay.
+   togglePartyFollowingPC();
+   asPlace(0);
 }
-function asAim()
+// Where the characters stand on the server and on the client, which the
+// view aims from.
+function asWhere()
 {
-   echo("aim at " @ asScreen(sc4.getPosition()));
+   %server = ClientGroup.getObject(0);
+   %at = "";
+   foreach$ (%id in "1 102 103 104 106 107")
+   {
+      %unit = ("sc" @ %id).getId();
+      %client = LocalClient.resolveGhostID(%server.getGhostID(%unit));
+      %at = %at @ %id @ ":" @ worldToGridCoord(%unit.getPosition()) @ "/" @
+            (isObject(%client) ? worldToGridCoord(%client.getPosition()) : "-") @ " ";
+   }
+   return %at;
+}
+function asPlace(%tries)
+{
+   if (%tries % 4 == 0)
+   {
+      dlgTeleportTo(14, 18, 0, "E", 1);
+      dlgTeleportTo(12, 17, 0, "S", 106);
+      dlgTeleportTo(15, 17, 0, "W", 102);
+      dlgTeleportTo(15, 18, 0, "N", 107);
+      dlgTeleportTo(15, 19, 0, "N", 103);
+   }
+   %at = asWhere();
+   if (%at !$= "1:14 18/14 18 102:15 17/15 17 103:15 19/15 19 104:12 18/12 18 106:12 17/12 17 107:15 18/15 18 " &&
+       %tries < 40)
+      return schedule(500, 0, asPlace, %tries + 1);
+   echo("placed " @ %at);
+   schedule(500, 0, asFight);
+}
+function asFight()
+{
+   makePartyPcHostile("Bandits");
+   dlgStartCombat(102, false);
+   forceToCombat(106);
+   forceToCombat(107);
+   echo("fight " @ isInCombat() @ " controlled " @ getControlledCharID());
+   echo("archer on " @ apmsGetPcPosition());
+   $asHp = dlgGetCharacterHP(106) SPC dlgGetCharacterHP(104);
+   asWatch();
+   echo("ready");
+   // A few frames for the camera to settle on the archer.
+   schedule(1500, 0, asAim, 0);
+}
+function asAim(%tries)
+{
+   if ($asShot)
+      return;
+   // A click a loaded machine lost is asked for again; a rain that missed
+   // both ends the archer's turn all the same.
+   if (%tries == 5)
+      return asShotSeen();
+   // The ghoul's tile: the area is aimed at a tile.
+   %at = asScreen(sc106.getPosition());
+   if (%at $= "")
+   {
+      if ($asViewWaits++ < 400)
+         schedule(250, 0, asAim, %tries);
+      return;
+   }
+   asAsk("click " @ %at);
+   schedule(4000, 0, asAim, %tries + 1);
+}
+// Whose turn it is, as the play view's controlled character; a turn of the
+// party's ends by the space key (the archer's once her shot is seen), and
+// again if the key was lost.
+$asLastControlled = 102;
+$asAskedAt = 0;
+function asWatch()
+{
+   %now = getSimTime();
+   if (!$asShot && dlgGetCharacterHP(106) SPC dlgGetCharacterHP(104) !$= $asHp)
+      asShotSeen();
+   %id = getControlledCharID();
+   if (%id != $asLastControlled)
+   {
+      echo("controlled " @ %id);
+      $asLastControlled = %id;
+      $asAskedAt = %now + 1500;
+   }
+   if (%now > $asAskedAt && (%id != 102 || $asShot))
+   {
+      asAsk("key space");
+      $asAskedAt = %now + 5000;
+   }
+   schedule(250, 0, asWatch);
+}
+function asShotSeen()
+{
+   if ($asShot)
+      return;
+   echo("shot seen");
+   $asShot = 1;
+   $asAskedAt = getSimTime() + 4000;
 }
 function onEndTurn(%turn)
 {
@@ -170,76 +188,29 @@ schedule(380000, 0, quit);
 asWaitForBodies(0);
 )";
 
-/// A character record: its stats at 6 (no dexterity bonus, so its action
-/// points are its modifier) but perception, which orders the fight, and
-/// every weapon skill at 5.
-std::unique_ptr<CCharacter> fighter(std::int32_t id, const char* name, std::int32_t perception,
-                                    std::int32_t hp, std::int32_t ap, std::uint32_t weapon)
+/// The drive script's loop: each new "input N WHAT ..." line of the game's
+/// output is done once, in order.
+std::string inputLoop()
 {
-    auto character = std::make_unique<CCharacter>();
-    character->setDbId(id);
-    character->setName(name);
-    for (std::int32_t stat = 0; stat < CCharacter::StatCount; ++stat)
-        character->getStatEntry(stat)->base = stat == 3 ? perception : 6;
-    for (std::int32_t skill = 0; skill < CCharacter::SkillCount; ++skill)
-        character->getSkillEntry(skill)->setRaw(skill <= 9 ? 5 : 0);
-    character->setHP(hp);
-    character->setMaxHpMod(hp);
-    character->setMaxApMod(ap);
-    CInvItem held(weapon, 1);
-    if (weapon == RainBow)
-    {
-        held.setLoadedAmmo(CInvItem(Arrows, 10));
-        character->getInventory().add(CInvItem(Arrows, 20));
-    }
-    character->getEquipment()[6] = held;
-    return character;
+    return "last=0\n"
+           "while kill -0 $p 2>/dev/null; do\n"
+           "  line=$(grep -a '^input ' out.txt | tail -1)\n"
+           "  n=$(echo \"$line\" | cut -d' ' -f2)\n"
+           "  if [ -n \"$n\" ] && [ \"$n\" != \"$last\" ]; then\n"
+           "    last=$n\n"
+           "    set -- $(echo \"$line\" | cut -d' ' -f3-)\n"
+           "    what=$1; shift\n"
+           "    case $what in\n"
+           // The view finds the tile under the pointer as it moves.
+           "      click) xdotool mousemove --window $w $(($1 + 1)) $2; sleep 0.2; "
+           "xdotool mousemove --window $w $1 $2; sleep 0.5; xdotool click --window $w 1 ;;\n"
+           "      key) timeout 5 xdotool windowfocus --sync $w; xdotool key --window $w \"$@\" ;;\n"
+           "    esac\n"
+           "  fi\n"
+           "  sleep 0.1\n"
+           "done\n";
 }
 
-std::string characters()
-{
-    std::vector<std::unique_ptr<CCharacter>> made;
-    // The guards have the least hit points: the whirlwind fighter picks one
-    // of them beside it rather than the archer out of its reach.
-    made.push_back(fighter(Archer, "Archer", 15, 60, 8, RainBow));
-    made.push_back(fighter(Whirler, "Whirler", 12, 60, 10, WhirlAxe));
-    made.push_back(fighter(Raider, "Raider", 3, 40, 8, Sword));
-    made.push_back(fighter(Villager, "Villager", 4, 40, 8, Sword));
-    for (std::int32_t i = 0; i < 3; ++i)
-        made.push_back(fighter(FirstGuard + i, "Guard", 5, 20, 8, Sword));
-    std::vector<std::pair<std::int32_t, const CCharacter*>> records;
-    for (const auto& character : made)
-        records.emplace_back(character->getDbId(), character.get());
-    return test::characterDatabaseBytes(records);
-}
-
-/// The items with the rain bow (the built bow's record shooting the arrow
-/// rain only, ten tiles far) and the whirlwind axe.
-bool addItems(const fs::path& file)
-{
-    InvItemInfo bow{};
-    bool found = false;
-    const bool read = test::battle_folder::rewriteItems(file,
-                                                        [&](InvItemInfo& record)
-                                                        {
-                                                            if (record.id == std::int32_t(Bow))
-                                                            {
-                                                                bow = record;
-                                                                found = true;
-                                                            }
-                                                        },
-                                                        {});
-    if (!read || !found)
-        return false;
-    bow.id = std::int32_t(RainBow);
-    bow.allowedAttacks = std::uint64_t(1) << kArrowRain;
-    bow.range = 10;
-    InvItemInfo axe = test::battle_folder::meleeWeapon(std::int32_t(WhirlAxe), 2, 1,
-                                                       1u | (std::uint64_t(1) << kWhirlwind), 2, 4);
-    return test::battle_folder::rewriteItems(file, [](InvItemInfo&) {}, {bow, axe});
-}
-
-/// The lines of the output, in order.
 std::vector<std::string> outputLines(const std::string& output)
 {
     std::vector<std::string> lines;
@@ -249,39 +220,15 @@ std::vector<std::string> outputLines(const std::string& output)
     return lines;
 }
 
-TEST(AreaShotProgram, ARainOfArrowsTurnsAVillagerAndAWhirlwindMeetsThreeGuardsOnAVirtualDisplay)
+TEST(AreaShotProgram, InTheCryptARainOfArrowsTurnsWennaAndAWhirlwindMeetsThePartyOnAVirtualDisplay)
 {
     if (test::runCommand("command -v xvfb-run && command -v xdotool").status != 0)
         GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X display to click at";
-    const fs::path folder = test::writePlayLevelFolder("vorlith_area_shot", "as", 16, 16, kLevel, kSetUp);
-    ASSERT_FALSE(folder.empty());
-    const std::string records = characters();
-    ASSERT_FALSE(records.empty());
-    test::writeFile(folder / "scripts/data/core/chars.dat", records);
-    ASSERT_TRUE(addItems(folder / ItemDatabaseQel::MainFile));
-    test::writeFile(folder / "as_play.cs", kPlay);
-    test::writeFile(folder / "drive.sh",
-                    test::xdisplayDriveStart("main.cs -level as -play as_play.cs") +
-                        test::xdisplayDragFunctions() +
-                        "if [ -n \"$w\" ]; then\n"
-                        "  for j in $(seq 600); do grep -qs '^aim at' out.txt && break; sleep 0.1; done\n"
-                        "  set -- $(grep '^aim at' out.txt | head -1)\n"
-                        "  ax=$3; ay=$4\n"
-                        "  if [ -n \"$ay\" ]; then\n"
-                        // The view finds the tile under the mouse as it moves;
-                        // a click a loaded machine lost is sent again.
-                        "    for i in $(seq 5); do\n"
-                        "      xdotool mousemove --window $w $((ax + 1)) $ay; sleep 0.2; "
-                        "xdotool mousemove --window $w $ax $ay; sleep 0.5; xdotool click --window $w 1\n"
-                        "      wait_for 'Test: Attack ' && break\n"
-                        "    done\n"
-                        "  fi\n"
-                        // Every fighter's first turn, the guards' AI among
-                        // them: minutes of the wall clock on a loaded machine.
-                        "  for j in $(seq 3000); do grep -qs '^first turn over' out.txt && break; "
-                        "kill -0 $p 2>/dev/null || break; sleep 0.1; done\n"
-                        "fi\n" +
-                        test::xdisplayDriveEnd());
+    const fs::path folder = test::builtGameCopy("vorlith_area_shot");
+    test::writeFile(folder / "areaShot.cs", kPlay);
+    test::writeFile(folder / "drive.sh", test::xdisplayDriveStart("main.cs -level crypt -play areaShot.cs") +
+                                             test::xdisplayDragFunctions() + "if [ -n \"$w\" ]; then\n" +
+                                             inputLoop() + "fi\n" + test::xdisplayDriveEnd());
     std::string skip;
     const test::ProgramRun run = test::runOnVirtualDisplay(folder, 420, skip);
     if (!skip.empty())
@@ -289,36 +236,35 @@ TEST(AreaShotProgram, ARainOfArrowsTurnsAVillagerAndAWhirlwindMeetsThreeGuardsOn
         fs::remove_all(folder);
         GTEST_SKIP() << skip;
     }
-
-    for (const char* line : {"fight 1", "first turn over", "status=0"})
+    for (const char* line : {"fight 1 controlled 102", "first turn over", "status=0"})
         EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
-    const std::vector<int> aim = test::numbersAfter(run.output, "aim at ");
-    ASSERT_EQ(aim.size(), 2u) << run.output;
 
     const std::vector<std::string> lines = outputLines(run.output);
-    // The whirlwind fighter chose its whirlwind.
+    // The war axe's ghoul chose its whirlwind.
     bool whirlwind = false;
     for (const std::string& line : lines)
         whirlwind = whirlwind || line == "Test: Selected attack by available AP: Whirlwind";
     EXPECT_TRUE(whirlwind) << run.output;
 
-    // The villager, out of the fight until the rain, takes its turn in it
-    // with the archer as its one enemy.
-    std::string villagerEnemies;
+    // Wenna, out of the fight until the rain, takes her turn in it with the
+    // archer among her enemies and no ghoul.
+    std::string wennaEnemies;
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
-        if (lines[i] == "Test: Villager's (5) priorities:")
-            villagerEnemies = lines[i + 1];
-    EXPECT_EQ(villagerEnemies.rfind("Test: 1 = ", 0), 0u) << run.output;
-    EXPECT_EQ(villagerEnemies.find(", ", 10), villagerEnemies.size() - 2) << "one enemy: " << villagerEnemies;
+        if (lines[i] == "Test: Wenna's (104) priorities:")
+            wennaEnemies = lines[i + 1];
+    EXPECT_NE((" " + wennaEnemies.substr(wennaEnemies.find(':') + 1)).find(" 102 = "), std::string::npos)
+        << run.output;
+    for (const char* ghoul : {" 106 = ", " 107 = ", " 108 = ", " 111 = "})
+        EXPECT_EQ(wennaEnemies.find(ghoul), std::string::npos) << wennaEnemies;
 
-    // The second turn's order holds it.
+    // The second turn's order holds her.
     bool inSecondTurn = false;
     bool afterStart = false;
     for (const std::string& line : lines)
     {
         if (line.rfind("Test: CombatTurn::start - combat turn #2 has started", 0) == 0)
             afterStart = true;
-        else if (afterStart && line == "Test: 5")
+        else if (afterStart && line == "Test: 104")
             inSecondTurn = true;
     }
     EXPECT_TRUE(inSecondTurn) << run.output;

@@ -169,6 +169,8 @@ $UsageModeString10 = "Counter-attack";
 $UsageModeString11 = "Counter-attack";
 $UsageModeString12 = "Counter-shot";
 $UsageModeString13 = "Attack of opportunity";
+$UsageModeString14 = "Whirlwind";
+$UsageModeString15 = "Arrow rain";
 loadStringCollection("Usage Mode Strings", "UsageModeString");
 
 // By the ammunition kind: regular, barbed, piercing.

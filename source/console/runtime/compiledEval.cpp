@@ -14,6 +14,7 @@
 // a computed value is never silently wrong. Pops never go below the bottom,
 // so code that does not balance its stacks (a hand-made ".dso") stays inside them.
 #include "console/runtime/compiledEvalInternal.h"
+#include "console/runtime/consoleInit.h"
 
 namespace CompiledEval
 {
@@ -75,20 +76,6 @@ VariableEntry* selectVariableCreate(InternedString name)
         return nullptr;
     }
     return frame->addLocal(name);
-}
-
-void setGlobalTextIfChanged(InternedString name, const char* text)
-{
-    VariableTable& globals = gEvalState.getGlobals();
-    if (VariableEntry* entry = globals.find(name))
-    {
-        const std::int32_t kind = entry->mValue.getKind();
-        if (!entry->getNotify() && !entry->isConstant() &&
-            (kind == ScriptValue::KindText || kind == ScriptValue::KindReferencedText) &&
-            std::strcmp(entry->mValue.getText(), text ? text : "") == 0)
-            return;
-    }
-    globals.setVariable(name, text);
 }
 
 void storeCopyVariable()
@@ -277,8 +264,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     // common case of script calling script costs no variable stores.
     if (!name.isNull() && previousBlock != this)
     {
-        setGlobalTextIfChanged(conFileName(), name.c_str());
-        setGlobalTextIfChanged(conRootName(), nameText(modPath));
+        Con::gRunningScriptFile = name;
+        Con::gRunningScriptRoot = modPath;
     }
 
     ScriptValueRef result;
@@ -486,8 +473,8 @@ done:
     smCurrentBlock = previousBlock;
     if (previousBlock && previousBlock != this && !previousBlock->name.isNull())
     {
-        gEvalState.getGlobals().setVariable(conFileName(), previousBlock->name.c_str());
-        gEvalState.getGlobals().setVariable(conRootName(), nameText(previousBlock->modPath));
+        Con::gRunningScriptFile = previousBlock->name;
+        Con::gRunningScriptRoot = previousBlock->modPath;
     }
     // Iterators a malformed block left open are closed with its run.
     for (; iteratorCount > 0; --iteratorCount)

@@ -58,18 +58,6 @@ void traceExit(InternedString package, Namespace* ns, InternedString function, S
     Con::printLine("%s", gTraceBuffer);
 }
 
-[[gnu::noinline]] InternedString conFileName()
-{
-    static const InternedString name = StringTable::get().insert("$Con::File");
-    return name;
-}
-
-[[gnu::noinline]] InternedString conRootName()
-{
-    static const InternedString name = StringTable::get().insert("$Con::Root");
-    return name;
-}
-
 [[gnu::noinline]] NativeRun runNumberNative(const NamespaceEntry& native, InternedString name, double& result)
 {
     std::int32_t count = 0;

@@ -451,11 +451,6 @@ VariableEntry* selectVariable(InternedString name);
 
 VariableEntry* selectVariableCreate(InternedString name);
 
-/// Stores the text unless the variable holds that very text with no one
-/// listening: engine code calling into a block stores $Con::File and
-/// $Con::Root on every call, almost always unchanged.
-void setGlobalTextIfChanged(InternedString name, const char* text);
-
 void storeCopyVariable();
 
 // ---------------------------------------------------------------------------
@@ -540,10 +535,6 @@ using ScriptArithmetic::floatNot;
 using ScriptArithmetic::floatToInt;
 using ScriptArithmetic::intNot;
 using ScriptArithmetic::intToFloat;
-
-// Interned on first use, out of the way of every call that never needs them.
-[[gnu::noinline]] InternedString conFileName();
-[[gnu::noinline]] InternedString conRootName();
 
 /// Both frames a call or declaration opened.
 inline void popFrames()

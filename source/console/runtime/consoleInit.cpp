@@ -19,6 +19,8 @@
 namespace Con
 {
 std::int32_t gObjectCopyFailures = -1;
+InternedString gRunningScriptFile;
+InternedString gRunningScriptRoot;
 
 namespace
 {
@@ -195,6 +197,10 @@ void initScriptEngine()
         "$Con::objectCopyFailures", TypeS32, &gObjectCopyFailures,
         "If greater than zero then it counts the number of object creation failures based on a missing "
         "copy object and does not report an error..\n@ingroup Console\n");
+    addVariable("$Con::File", TypeString, &gRunningScriptFile,
+                "The currently executing script file.\n@ingroup FileSystem\n");
+    addVariable("$Con::Root", TypeString, &gRunningScriptRoot,
+                "The mod folder for the currently executing script file.\n@ingroup FileSystem\n");
     gStartedAtShutdown = Namespace::getShutdownCount();
 }
 
@@ -219,5 +225,7 @@ void shutdownScriptEngine()
     AbstractClassRep::shutdown();
     // Script variables go with the engine; the next start binds its own again.
     gEvalState.getGlobals().reset();
+    gRunningScriptFile = InternedString();
+    gRunningScriptRoot = InternedString();
 }
 } // namespace Con

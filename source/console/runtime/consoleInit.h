@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "console/engine/consoleConstructor.h"
+#include "core/strings/stringTable.h"
 
 namespace Con
 {
@@ -48,4 +49,10 @@ void markCommandGroup(const char* className, const char* groupName, const char* 
 
 /// Storage of $Con::objectCopyFailures (-1: report missing copy sources).
 extern std::int32_t gObjectCopyFailures;
+/// Storage of $Con::File and $Con::Root: the running code block's name and
+/// mod path. The interpreter stores the interned names straight into them
+/// as blocks start and end, so a call costs two pointer stores and no
+/// variable lookup; nobody listening to them is told of those stores.
+extern InternedString gRunningScriptFile;
+extern InternedString gRunningScriptRoot;
 } // namespace Con

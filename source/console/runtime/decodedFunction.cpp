@@ -16,6 +16,7 @@
 #include "console/compiler/compiler.h"
 #include "console/engine/consoleObject.h"
 #include "console/runtime/codeBlock.h"
+#include "console/runtime/consoleInit.h"
 #include "console/runtime/consoleNamespace.h"
 #include "console/runtime/scriptArithmetic.h"
 #include "console/runtime/scriptEvalState.h"
@@ -32,41 +33,17 @@ namespace
 // ---------------------------------------------------------------------------
 // The run
 
-/// True when the global variable holds text as a text of its own and no
-/// one listens to it: storing text there again would change nothing.
-bool globalTextIs(InternedString name, const char* text)
-{
-    const VariableEntry* entry = gEvalState.getGlobals().find(name);
-    if (!entry || entry->getNotify() || entry->isConstant())
-        return false;
-    const std::int32_t kind = entry->mValue.getKind();
-    return (kind == ScriptValue::KindText || kind == ScriptValue::KindReferencedText) &&
-           std::strcmp(const_cast<ScriptValue&>(entry->mValue).getText(), text) == 0;
-}
-
-InternedString conFileName()
-{
-    static const InternedString name = StringTable::get().insert("$Con::File");
-    return name;
-}
-
-InternedString conRootName()
-{
-    static const InternedString name = StringTable::get().insert("$Con::Root");
-    return name;
-}
-
 /// True when a run of a function of block callee, started while block
 /// running runs, leaves $Con::File and $Con::Root as they are and tells no
 /// one of them: a run names its block there and names the running one
-/// again when it returns.
+/// again when it returns. Both hold interned names, so they compare by
+/// pointer.
 [[gnu::noinline]] bool namesUnchangedByCallOfOther(const CodeBlock* running, const CodeBlock& callee)
 {
     const CodeBlock* last = running && !running->name.isNull() ? running
                             : !callee.name.isNull()            ? &callee
                                                                : nullptr;
-    return !last || (globalTextIs(conFileName(), last->name.c_str()) &&
-                     globalTextIs(conRootName(), last->modPath.isNull() ? "" : last->modPath.c_str()));
+    return !last || (Con::gRunningScriptFile == last->name && Con::gRunningScriptRoot == last->modPath);
 }
 
 /// A call within the running block, the usual one, is answered inline.

@@ -17,6 +17,8 @@ public:
     static ConcreteClassRep<SimGroup> sClassRep;
     AbstractClassRep* getClassRep() const override { return &sClassRep; }
     static void registerFields() { SimSet::registerFields(); }
+    const EngineTypeInfo* getType() const override;
+    static const EngineTypeInfo* staticGetType();
 
     SimGroup();
     ~SimGroup() override;

@@ -1,7 +1,9 @@
 // SimSet's face to the engine interface: its type record, create and
 // staticGetType, the typed exports of its script methods, the explicit
-// call-ins, and the native slots of its two callbacks.
+// call-ins, and the native slots of its two callbacks; and SimGroup's type
+// record, create and staticGetType.
 #include "console/engine/engineAPI.h"
+#include "console/sim/simGroup.h"
 #include "console/sim/simSet.h"
 
 namespace
@@ -26,6 +28,25 @@ const EngineTypeInfo* SimSet::getType() const
 
 ENGINE_EXPORT_CREATE(SimSet);
 ENGINE_EXPORT_STATIC_GET_TYPE(SimSet);
+
+const EngineTypeInfo* SimGroup::staticGetType()
+{
+    static EngineClassTypeInfo<SimGroup, _Private::_ConcreteClassBase<SimGroup>> sType(
+        "SimGroup", &EngineExportScope::root(),
+        "@brief A collection of SimObjects that owns its members.\n\n"
+        "An object is a member of at most one group: adding it to a group takes it out of the group "
+        "it was in. Deleting a group deletes all its members.",
+        SimSet::staticGetType());
+    return &sType;
+}
+
+const EngineTypeInfo* SimGroup::getType() const
+{
+    return staticGetType();
+}
+
+ENGINE_EXPORT_CREATE(SimGroup);
+ENGINE_EXPORT_STATIC_GET_TYPE(SimGroup);
 
 // ---------------------------------------------------------------------------
 // Callbacks: a native slot set through set_cbSimSet_... replaces the script call.

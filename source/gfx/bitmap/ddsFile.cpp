@@ -55,6 +55,9 @@ bool isDXTFormat(GFXFormat format)
     return format >= GFXFormatDXT1 && format <= GFXFormatDXT5;
 }
 
+/// Blocks along a side: a partial block is stored whole, as every DDS writer
+/// does (a 6-pixel side is 2 blocks, not 1), so levels of sides that are not
+/// multiples of 4 are read where their writer put them.
 std::uint32_t ddsBlocks(std::uint32_t pixels)
 {
     return (std::max(pixels, 1u) + 3) / 4;

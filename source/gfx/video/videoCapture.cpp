@@ -22,6 +22,8 @@
 namespace
 {
 VideoCapture* gVideoCapture = nullptr;
+/// One frame a millisecond, the step of the clock frames are cut from.
+constexpr float kMaxFrameRate = 1000.0f;
 } // namespace
 
 VideoCapture* VideoCapture::get()
@@ -44,6 +46,15 @@ bool VideoCapture::setFrameRate(float rate)
     if (!(rate > 0.0f) || !std::isfinite(rate))
     {
         Con::errorLine("VideoCapture: the frame rate must be above 0 (got %g)", double(rate));
+        return false;
+    }
+    // Frames are cut from a millisecond clock: past one a millisecond, the
+    // main loop's steps round to 0 ms, the game's clock all but stands still
+    // and the step that finally moves it cuts millions of frames at once.
+    if (rate > kMaxFrameRate)
+    {
+        Con::errorLine("VideoCapture: a frame rate above %g cannot be captured (got %g)",
+                       double(kMaxFrameRate), double(rate));
         return false;
     }
     mFrameRate = rate;

@@ -195,6 +195,12 @@ bool GuiCanvas::dispatchMouseEvent(const InputEventInfo& event)
 
     if (event.objType != SI_BUTTON)
         return false;
+    // Every button press or release marks where the mouse went down, also
+    // one of the buttons the canvas does not route.
+    mLastEvent.mousePoint =
+        Point2I(static_cast<std::int32_t>(mCursorPt.x), static_cast<std::int32_t>(mCursorPt.y));
+    mMouseDownPoint = mCursorPt;
+    const auto now = static_cast<std::int32_t>(Platform::getVirtualMilliseconds());
     bool* last = nullptr;
     switch (event.objInst)
     {
@@ -210,10 +216,6 @@ bool GuiCanvas::dispatchMouseEvent(const InputEventInfo& event)
     default:
         return false;
     }
-    mLastEvent.mousePoint =
-        Point2I(static_cast<std::int32_t>(mCursorPt.x), static_cast<std::int32_t>(mCursorPt.y));
-    mMouseDownPoint = mCursorPt;
-    const auto now = static_cast<std::int32_t>(Platform::getVirtualMilliseconds());
 
     if (event.action == SI_MAKE)
     {

@@ -2,7 +2,10 @@
 // bitmap with its array of sub-images, the button sounds and font scaling.
 #include "gui/core/guiControlProfile.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <strings.h>
 
 #include "console/console.h"
@@ -371,7 +374,15 @@ void GuiControlProfile::rescaleFont(float factor)
 {
     if (!mFontRescaling)
         return;
-    const std::int32_t size = static_cast<std::int32_t>(static_cast<float>(mBaseFontSize) * factor);
+    // The factor comes from the preferences: a size no integer holds is held
+    // at the integer's end (the font is then refused as too large), and a
+    // factor that is not a number leaves the size alone.
+    const double scaled = std::trunc(static_cast<double>(mBaseFontSize) * static_cast<double>(factor));
+    if (std::isnan(scaled))
+        return;
+    const auto size =
+        static_cast<std::int32_t>(std::clamp(scaled, double(std::numeric_limits<std::int32_t>::min()),
+                                             double(std::numeric_limits<std::int32_t>::max())));
     setDataField(StringTable::get().insert("fontSize"), nullptr, String::format("%d", size).c_str());
 }
 

@@ -1,6 +1,8 @@
 // Cursor images: loading, fields and drawing.
 #include "gui/core/guiCursor.h"
 
+#include <cmath>
+
 #include "console/engine/consoleTypes.h"
 #include "console/engine/consoleTypesFilename.h"
 #include "console/engine/engineAPI.h"
@@ -8,6 +10,7 @@
 #include "console/sim/sim.h"
 #include "console/sim/simGroup.h"
 #include "gfx/gfxDrawUtil.h"
+#include "gfx/gfxUtil.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiDefaultControlRender.h"
 #include "math/mathTypes.h"
@@ -104,8 +107,13 @@ void GuiCursor::render(const Point2I& position)
         return;
     }
     const Point2I size(texture->mBitmapSize.x, texture->mBitmapSize.y);
-    const Point2I at(position.x - static_cast<std::int32_t>(static_cast<float>(size.x) * mRenderOffset.x),
-                     position.y - static_cast<std::int32_t>(static_cast<float>(size.y) * mRenderOffset.y));
+    // The offset is a script field: the corner is worked in doubles and held
+    // to the integers.
+    const Point2I at(
+        saturatedInt32(position.x -
+                       std::trunc(static_cast<double>(static_cast<float>(size.x) * mRenderOffset.x))),
+        saturatedInt32(position.y -
+                       std::trunc(static_cast<double>(static_cast<float>(size.y) * mRenderOffset.y))));
     draw->clearBitmapModulation();
     draw->drawBitmapRegion(texture, at, whole);
 }

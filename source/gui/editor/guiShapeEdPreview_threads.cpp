@@ -246,8 +246,7 @@ bool GuiShapeEdPreview::mountShape(const char* shapePath, const char* nodeName, 
     if (path.isEmpty() || slot < -1 || slot >= getMountCount())
         return false;
     Resource<TSShape> shape = ResourceManager::get().load(Quenor::Path(path));
-    // A shape without nodes has nothing to place it by.
-    if (!shape.getPointer() || shape->nodes.empty())
+    if (!shape.getPointer())
         return false;
     auto instance = std::make_unique<TSShapeInstance>(shape, true);
 

@@ -52,6 +52,8 @@ public:
     bool onAdd() override;
     bool onWake() override;
     void onSleep() override;
+    /// The camera wedge follows the game's camera, so the map is drawn every frame.
+    void beforeRender() override { invalidate(); }
     void onRender(const Point2I& offset, const RectI& updateRect) override;
     void onMouseMove(const GuiInputEvent& event) override;
     void onMouseDown(const GuiInputEvent& event) override;

@@ -28,6 +28,8 @@ public:
     static void registerFields() { Parent::registerFields(); }
 
     bool onAdd() override;
+    /// The camera moves between frames, so the view is drawn every frame.
+    void beforeRender() override { invalidate(); }
     void onRender(const Point2I& offset, const RectI& updateRect) override;
 
     void reset();

@@ -12,6 +12,7 @@
 #include "console/sim/simGroup.h"
 #include "core/stream/bitStream.h"
 #include "core/util/str.h"
+#include "gfx/gfxUtil.h"
 #include "math/mQuat.h"
 #include "qnr/gamebase/gameBase.h"
 #include "qnr/gamebase/gameConnection.h"
@@ -349,7 +350,7 @@ SFXProfile* Sim3DAudioEvent::getProfile() const
 std::uint32_t Sim3DAudioEvent::encodeRotation(float value)
 {
     const float shifted = value + 1.0f;
-    return static_cast<std::uint32_t>(static_cast<double>(shifted) * 0.5 * 255.0) & 0xFFu;
+    return truncatedChannelBits(static_cast<double>(shifted) * 0.5 * 255.0, 8);
 }
 
 float Sim3DAudioEvent::decodeRotation(std::uint32_t bits)

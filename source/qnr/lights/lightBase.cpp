@@ -15,6 +15,7 @@
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
 #include "gfx/gfxStateBlock.h"
+#include "gfx/gfxUtil.h"
 #include "lighting/lightManager.h"
 #include "qnr/gamebase/dataBlockId.h"
 #include "renderInstance/renderPassManager.h"
@@ -89,7 +90,7 @@ GFXStateBlockSpec lightVizStateBlock()
 ColorI lightVizColor(const ColorF& color)
 {
     const auto channel = [](float value)
-    { return static_cast<std::uint8_t>(static_cast<std::int32_t>(value * 255.0f + 0.5f) & 0xff); };
+    { return static_cast<std::uint8_t>(truncatedChannelBits(value * 255.0 + 0.5, 8)); };
     return ColorI(channel(color.red), channel(color.green), channel(color.blue), 16);
 }
 

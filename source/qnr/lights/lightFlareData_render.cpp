@@ -9,6 +9,7 @@
 #include "collision/rayHitInfo.h"
 #include "console/sim/simEvents.h"
 #include "gfx/gfxDevice.h"
+#include "gfx/gfxUtil.h"
 #include "lighting/lightManager.h"
 #include "math/mathUtils.h"
 #include "math/viewFrustum.h"
@@ -152,15 +153,22 @@ bool LightFlareData::testVisibility(const SceneRenderState* state, FlareState* f
     {
         const float dist = std::max((cameraPos - lightPos).length(), 0.001f);
         const float pixelRadius = radius / dist * state->getWorldToScreenScale().y;
-        const auto x = static_cast<std::int32_t>(outLightPosSS->x - pixelRadius);
-        const auto y = static_cast<std::int32_t>(outLightPosSS->y - pixelRadius);
-        const auto size = static_cast<std::int32_t>(2.0f * pixelRadius);
+        // A datablock's huge radius, or a light far off the screen, gives
+        // pixels no integer holds: they are held far past any viewport.
+        const auto pixels = [](float value)
+        {
+            constexpr float kFar = 1.0e9f;
+            return static_cast<std::int64_t>(value == value ? std::clamp(value, -kFar, kFar) : 0.0f);
+        };
+        const std::int64_t x = pixels(outLightPosSS->x - pixelRadius);
+        const std::int64_t y = pixels(outLightPosSS->y - pixelRadius);
+        const std::int64_t size = pixels(2.0f * pixelRadius);
         const std::int64_t left = std::max<std::int64_t>(x, viewport.point.x);
         const std::int64_t top = std::max<std::int64_t>(y, viewport.point.y);
-        const std::int64_t right = std::min<std::int64_t>(std::int64_t(x) + size,
-                                                          std::int64_t(viewport.point.x) + viewport.extent.x);
-        const std::int64_t bottom = std::min<std::int64_t>(
-            std::int64_t(y) + size, std::int64_t(viewport.point.y) + viewport.extent.y);
+        const std::int64_t right =
+            std::min<std::int64_t>(x + size, std::int64_t(viewport.point.x) + viewport.extent.x);
+        const std::int64_t bottom =
+            std::min<std::int64_t>(y + size, std::int64_t(viewport.point.y) + viewport.extent.y);
         if (size > 0 && right > left && bottom > top)
         {
             const float full = static_cast<float>(size);
@@ -317,7 +325,7 @@ void LightFlareData::prepareRender(SceneRenderState* state, FlareState* flareSta
 
         std::uint8_t bytes[4];
         for (std::uint32_t c = 0; c < 4; ++c)
-            bytes[c] = static_cast<std::uint8_t>(color[c] * 255.0f + 0.5f);
+            bytes[c] = static_cast<std::uint8_t>(truncatedChannelBits(color[c] * 255.0 + 0.5, 8));
         GFXDevice::smGFXVertexColorSwizzle->applyInPlace(bytes, 4);
         const float texCoords[4][2] = {{uMin, vMax}, {uMax, vMax}, {uMax, vMin}, {uMin, vMin}};
         for (std::uint32_t c = 0; c < 4; ++c)

@@ -19,6 +19,7 @@
 #include "qnr/gamebase/dataBlockId.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "qnr/level/trigger.h"
+#include "qnr/shapes/item.h"
 #include "scene/sceneContainer.h"
 #include "sfx/sfxSystem.h"
 #include "sim/netConnection.h"
@@ -646,8 +647,15 @@ void RigidShape::notifyOverlaps()
             if (auto* trigger = dynamic_cast<Trigger*>(other))
                 trigger->potentialEnterObject(this);
         }
-        else if ((other->getTypeMask() & (ItemObjectType | CorpseObjectType)) != 0)
+        else if ((other->getTypeMask() & CorpseObjectType) != 0)
             queueCollision(other, getVelocity() - other->getVelocity());
+        else if ((other->getTypeMask() & ItemObjectType) != 0)
+        {
+            // An item already colliding with this shape reports that itself.
+            const auto* item = dynamic_cast<Item*>(other);
+            if (!item || item->getCollisionObject() != this)
+                queueCollision(other, getVelocity() - other->getVelocity());
+        }
     }
 }
 

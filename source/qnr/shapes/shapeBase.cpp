@@ -657,6 +657,7 @@ const EngineTypeInfo* ShapeBase::getType() const
 }
 
 float ShapeBase::smWhiteOutDec = 0.007f;
+std::uint32_t ShapeBase::smRenderFrameKey = 0;
 float ShapeBase::smCloakSpeed = 0.5f;
 float ShapeBase::smDamageFlashDec = 0.02f;
 float ShapeBase::smFullCorrectionDistance = 0.5f;

@@ -565,6 +565,11 @@ public:
     bool isMoveMotion() const { return mMoveMotion; }
     bool isAiControlled() const { return mIsAiControlled; }
     bool isControlled() const { return mIsControlled; }
+    /// The frame key a shape copies when it is prepared for drawing and when
+    /// it reads a ghost update. Nothing advances it, so it stays 0 and
+    /// nothing reads the copies yet.
+    static std::uint32_t smRenderFrameKey;
+    std::uint32_t getLastRenderFrame() const { return mLastRenderFrame; }
 
     // ---- Collision (shapeBaseCollision.cpp) ----
 
@@ -592,6 +597,7 @@ protected:
     bool mIsAiControlled = false;
     /// Client: the server's copy has a controlling connection.
     bool mIsControlled = false;
+    std::uint32_t mLastRenderFrame = 0;
     bool mTriggerState[MaxTriggerKeys] = {};
     SoundSlot mSoundThread[MaxSoundThreads];
     ScriptThread mScriptThread[MaxScriptThreads];

@@ -188,6 +188,7 @@ std::uint32_t ShapeBase::packUpdate(NetConnection* connection, std::uint32_t mas
 void ShapeBase::unpackUpdate(NetConnection* connection, BitStream* stream)
 {
     Parent::unpackUpdate(connection, stream);
+    mLastRenderFrame = smRenderFrameKey;
     if (!stream->readFlag())
         return;
 

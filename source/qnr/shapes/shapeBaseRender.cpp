@@ -50,10 +50,11 @@ void ShapeBase::prepareShapeRender(SceneRenderState* state, bool renderSelf, boo
     // The object does not appear in its own reflection.
     if (mCubeReflector && mCubeReflector->isRendering())
         return;
-    if (!mShapeInstance)
-        return;
 
     const bool forced = isDrawnAtFullDetail();
+    mLastRenderFrame = smRenderFrameKey;
+    if (!mShapeInstance)
+        return;
     const Point3F camera = state->getCameraTransform().getPosition();
     const float distance = std::max(kNearestDistance, std::sqrt(getWorldBox().squaredDistanceTo(camera)));
     const Point3F& scale = getScale();

@@ -335,11 +335,18 @@ bool ShapeBaseImageData::getLightBrightness(std::uint32_t now, std::uint32_t sta
     }
 }
 
-ENGINE_CALLBACK(ShapeBaseImageData, onMount, void, "virtual void onMount( ShapeBase* obj, S32 slot, F32 dt )",
-                "Raised when the image is mounted in a slot of obj.\n", ShapeBase*, std::int32_t, float);
-ENGINE_CALLBACK(ShapeBaseImageData, onUnmount, void,
-                "virtual void onUnmount( ShapeBase* obj, S32 slot, F32 dt )",
-                "Raised when the image leaves a slot of obj.\n", ShapeBase*, std::int32_t, float);
+ENGINE_CALLBACK(
+    ShapeBaseImageData, onMount, void, "virtual void onMount( ShapeBase* obj, S32 slot, F32 dt )",
+    "@brief Called when the Image is first mounted to the object.\n\n@param obj object that this Image "
+    "has been mounted to\n@param slot Image mount slot on the object\n@param dt time remaining in this "
+    "Image update\n",
+    ShapeBase*, std::int32_t, float);
+ENGINE_CALLBACK(
+    ShapeBaseImageData, onUnmount, void, "virtual void onUnmount( ShapeBase* obj, S32 slot, F32 dt )",
+    "@brief Called when the Image is unmounted from the object.\n\n@param obj object that this Image "
+    "has been unmounted from\n@param slot Image mount slot on the object\n@param dt time remaining in "
+    "this Image update\n",
+    ShapeBase*, std::int32_t, float);
 
 void ShapeBaseImageData::onMount(ShapeBase* obj, std::int32_t slot, float dt)
 {

@@ -4,6 +4,7 @@
 
 #include "console/engine/consoleTypes.h"
 #include "core/stream/bitStream.h"
+#include "gfx/gfxUtil.h"
 #include "scene/sceneCullingContext.h"
 #include "scene/sceneManager.h"
 #include "scene/zones/sceneZoneSpaceManager.h"
@@ -11,10 +12,10 @@
 
 namespace
 {
-/// The 7 bits a colour channel travels in.
+/// The 7 bits a colour channel travels in: a channel past 1.0 wraps.
 std::int32_t channelBits(float value)
 {
-    return static_cast<std::int32_t>(value * 127.0f) & 127;
+    return static_cast<std::int32_t>(truncatedChannelBits(static_cast<double>(value) * 127.0, 7));
 }
 } // namespace
 

@@ -273,6 +273,7 @@ domCOLLADA* readColladaDocumentFile(const Quenor::Path& path, int depth = 0)
         return nullptr;
     if (root->getLibrary_visual_scenes_array().getCount() == 0)
     {
+        (void)ColladaUtils::takeRewrittenUris(root);
         daeErrorHandler::get()->handleError(String::format("Could not parse %s", uri.c_str()).c_str());
         return nullptr;
     }

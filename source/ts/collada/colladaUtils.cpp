@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "console/runtime/consoleVariables.h"
 #include "math/mMatrix.h"
@@ -69,12 +71,80 @@ bool slashBackslashReference(std::string& text, std::size_t p)
     return true;
 }
 
+/// The character data of raw element text as a parser reads it: comments
+/// dropped, CDATA sections unwrapped, the five named entities and ASCII
+/// character references read, outer white space trimmed.
+std::string colladaElementText(std::string_view raw)
+{
+    std::string text;
+    std::size_t p = 0;
+    while (p < raw.size())
+    {
+        if (raw.compare(p, 4, "<!--") == 0)
+        {
+            const std::size_t end = raw.find("-->", p + 4);
+            p = end == std::string_view::npos ? raw.size() : end + 3;
+            continue;
+        }
+        if (raw.compare(p, 9, "<![CDATA[") == 0)
+        {
+            const std::size_t end = std::min(raw.find("]]>", p + 9), raw.size());
+            text.append(raw.substr(p + 9, end - p - 9));
+            p = std::min(end + 3, raw.size());
+            continue;
+        }
+        if (raw[p] == '&')
+        {
+            const std::size_t end = raw.find(';', p);
+            if (end != std::string_view::npos)
+            {
+                const std::string_view name = raw.substr(p + 1, end - p - 1);
+                static constexpr std::pair<std::string_view, char> kNamed[] = {
+                    {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+                char c = 0;
+                for (const auto& [entity, value] : kNamed)
+                    if (name == entity)
+                        c = value;
+                if (!c && name.size() > 1 && name[0] == '#')
+                {
+                    const bool hex = name[1] == 'x' || name[1] == 'X';
+                    const std::string digits(name.substr(hex ? 2 : 1));
+                    char* stop = nullptr;
+                    const unsigned long value = std::strtoul(digits.c_str(), &stop, hex ? 16 : 10);
+                    if (!digits.empty() && stop && !*stop && value > 0 && value < 0x80)
+                        c = static_cast<char>(value);
+                }
+                if (c)
+                {
+                    text.push_back(c);
+                    p = end + 1;
+                    continue;
+                }
+            }
+        }
+        text.push_back(raw[p++]);
+    }
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return std::string();
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+/// The texts each document's openFromMemory rewrote, until fixupImageUris
+/// takes them (main thread only, like the documents).
+std::vector<std::pair<const domCOLLADA*, std::vector<ColladaUtils::RewrittenUri>>>& colladaRewrittenUris()
+{
+    static std::vector<std::pair<const domCOLLADA*, std::vector<ColladaUtils::RewrittenUri>>> sUris;
+    return sUris;
+}
+
 /// Image file names written with Windows separators: collada-dom's URI
 /// parser gives any URI holding a backslash no text at all, so the text of
 /// every <init_from> element has them turned to '/' before it is parsed.
 /// Comments and CDATA sections elsewhere, and attribute values, stay as
-/// written; the text is well-formed XML without a DTD here.
-std::string withForwardSlashImageUris(const char* text)
+/// written; the text is well-formed XML without a DTD here. Each element
+/// text that changed is added to rewritten, as written and as it now reads.
+std::string withForwardSlashImageUris(const char* text, std::vector<ColladaUtils::RewrittenUri>& rewritten)
 {
     std::string out(text);
     std::size_t p = 0;
@@ -133,6 +203,7 @@ std::string withForwardSlashImageUris(const char* text)
 
         // The element's text, in character data and CDATA sections, up to
         // its end tag or its first child element.
+        const std::size_t textStart = p;
         while (p < out.size())
         {
             if (out.compare(p, 9, "<![CDATA[") == 0)
@@ -156,6 +227,11 @@ std::string withForwardSlashImageUris(const char* text)
             else
                 ++p;
         }
+        // Every rewrite keeps the length, so the span is the same in both.
+        const std::string_view before(text + textStart, p - textStart);
+        const std::string_view after(out.data() + textStart, p - textStart);
+        if (before != after)
+            rewritten.push_back({colladaElementText(before), colladaElementText(after)});
     }
     return out;
 }
@@ -198,13 +274,34 @@ domCOLLADA* ColladaUtils::openFromMemory(DAE& dae, const char* uri, const char* 
     // import's own in a DocumentDatabase), copied only where a backslash
     // may need turning.
     std::string rewritten;
+    std::vector<RewrittenUri> uris;
     if (std::memchr(text, '\\', length))
-        rewritten = withForwardSlashImageUris(text);
+        rewritten = withForwardSlashImageUris(text, uris);
     domCOLLADA* root = static_cast<domCOLLADA*>(
         dae.openFromMemory(uri ? uri : "", rewritten.empty() ? text : rewritten.c_str()));
     if (!root)
+    {
         daeErrorHandler::get()->handleError((std::string("Could not parse ") + name).c_str());
+        return nullptr;
+    }
+    // A new document may take the place of one never fixed up.
+    (void)takeRewrittenUris(root);
+    if (!uris.empty())
+        colladaRewrittenUris().emplace_back(root, std::move(uris));
     return root;
+}
+
+std::vector<ColladaUtils::RewrittenUri> ColladaUtils::takeRewrittenUris(const domCOLLADA* root)
+{
+    auto& all = colladaRewrittenUris();
+    for (auto it = all.begin(); it != all.end(); ++it)
+        if (it->first == root)
+        {
+            std::vector<RewrittenUri> uris = std::move(it->second);
+            all.erase(it);
+            return uris;
+        }
+    return {};
 }
 
 void ColladaUtils::applyUpAxis(MatrixF& matrix)

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include <dae.h>
 #include <dae/daeErrorHandler.h>
@@ -47,6 +49,18 @@ namespace ColladaUtils
 /// Backslashes in the text of <init_from> elements reach it as '/'. The
 /// messages name the document shownName, or uri without one.
 domCOLLADA* openFromMemory(DAE& dae, const char* uri, const char* text, const char* shownName = nullptr);
+
+/// An <init_from> text whose backslashes openFromMemory turned to '/': as
+/// the document wrote it and as it was parsed, both with their character
+/// references read and their outer white space dropped.
+struct RewrittenUri
+{
+    std::string written;
+    std::string parsed;
+};
+/// The texts openFromMemory rewrote for the document of root, in document
+/// order, handed over once (fixupImageUris warns about them).
+std::vector<RewrittenUri> takeRewrittenUris(const domCOLLADA* root);
 
 /// The largest document read, in bytes: "$pref::Collada::MaxDocumentSize"
 /// when it is a positive number, else 512 MiB. An archive's member counts

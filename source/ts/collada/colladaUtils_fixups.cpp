@@ -1,6 +1,7 @@
 // Repairs of COLLADA documents that common exporters write against the
 // standard, or without what the import needs. Only the document in memory
 // changes; each change is reported as a warning.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -158,6 +159,9 @@ void ColladaUtils::fixupDiffuseImageTextures(domCOLLADA* root)
 
 void ColladaUtils::fixupImageUris(domCOLLADA* root)
 {
+    // Backslashes the reader could not take were turned before parsing; the
+    // warning still names the text the document wrote.
+    std::vector<RewrittenUri> rewritten = takeRewrittenUris(root);
     for (std::size_t i = 0; i < root->getLibrary_images_array().getCount(); ++i)
     {
         domLibrary_images* library = root->getLibrary_images_array()[i];
@@ -169,7 +173,16 @@ void ColladaUtils::fixupImageUris(domCOLLADA* root)
             xsAnyURI& uri = image->getInit_from()->getValue();
 
             std::string text = uri.originalStr();
-            if (text.find('\\') != std::string::npos)
+            const auto written =
+                std::find_if(rewritten.begin(), rewritten.end(),
+                             [&text](const RewrittenUri& entry) { return entry.parsed == text; });
+            if (written != rewritten.end())
+            {
+                colladaFixupWarn("Fixup invalid URI in %s: \"%s\"", colladaIdOf(image),
+                                 written->written.c_str());
+                rewritten.erase(written);
+            }
+            else if (text.find('\\') != std::string::npos)
             {
                 colladaFixupWarn("Fixup invalid URI in %s: \"%s\"", colladaIdOf(image), text.c_str());
                 for (char& c : text)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "console/engine/consoleTypes.h"
 #include "console/runtime/codeBlock.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleInit.h"
@@ -217,4 +218,34 @@ TEST_F(Interpreter, RunningFileIsPublished)
     Con::evaluateText("function whereAmI() { return $Con::File; }", false, "mods/where.cs");
     Con::evaluateText("$w = whereAmI() @ \"|\" @ $Con::File @ \"|\" @ $Con::Root;", false, "other/caller.cs");
     EXPECT_EQ(global("$w"), "mods/where.cs|other/caller.cs|other");
+}
+
+// Both are the engine's own documented strings, and what a script or the
+// engine stores there lasts until the next file starts or ends.
+TEST_F(Interpreter, RunningFileVariablesAreBoundStrings)
+{
+    struct Row
+    {
+        const char* name;
+        const char* usage;
+    };
+    const Row rows[] = {
+        {"$Con::File", "The currently executing script file.\n@ingroup FileSystem\n"},
+        {"$Con::Root", "The mod folder for the currently executing script file.\n@ingroup FileSystem\n"},
+    };
+    for (const Row& row : rows)
+    {
+        const VariableEntry* entry = gEvalState.getGlobals().find(StringTable::get().insert(row.name));
+        ASSERT_NE(entry, nullptr) << row.name;
+        EXPECT_EQ(entry->mValue.getKind(), TypeString) << row.name;
+        EXPECT_STREQ(entry->getUsage(), row.usage) << row.name;
+        EXPECT_EQ(global(row.name), "") << row.name;
+    }
+    Con::setVariableText("$Con::File", "kept.cs");
+    EXPECT_EQ(global("$Con::File"), "kept.cs");
+    Con::evaluateText("$inner = $Con::File; $Con::Root = \"set\";", false, "mods/inner.cs");
+    EXPECT_EQ(global("$inner"), "mods/inner.cs");
+    // The run came from engine code, not a block, so its names stay.
+    EXPECT_EQ(global("$Con::File"), "mods/inner.cs");
+    EXPECT_EQ(global("$Con::Root"), "set");
 }

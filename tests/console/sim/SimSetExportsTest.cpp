@@ -7,6 +7,7 @@
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
 #include "console/sim/simGroup.h"
 #include "console/sim/simSet.h"
 #include "console/simTestSupport.h"
@@ -156,4 +157,30 @@ TEST(SimSetExports, NativeSlotReplacesTheScriptCallbackUntilCleared)
     second->deleteObject();
     third->deleteObject();
     set->deleteObject();
+}
+
+TEST(SimSetExports, GroupCreateRegistersAGroupUnderTheSetType)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    auto create = lookup<SimGroup* (*)()>("fnSimGroup_create");
+    auto getType = lookup<const EngineTypeInfo* (*)()>("fnSimGroup_staticGetType");
+    ASSERT_NE(create, nullptr);
+    ASSERT_NE(getType, nullptr);
+    const EngineTypeInfo* type = getType();
+    ASSERT_EQ(type, SimGroup::staticGetType());
+    EXPECT_STREQ(type->getExportName(), "SimGroup");
+    EXPECT_EQ(type->getSuperType(), SimSet::staticGetType());
+
+    SimGroup* group = create();
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->isProperlyAdded());
+    EXPECT_EQ(group->getRefCount(), 1u);
+    EXPECT_EQ(group->getType(), type);
+    // Deleting it deletes what it holds.
+    SimObject* member = test::newRegisteredObject();
+    const SimObjectId memberId = member->getId();
+    group->addObject(member);
+    group->deleteObject();
+    EXPECT_EQ(Sim::lookupObjectById(memberId), nullptr);
 }

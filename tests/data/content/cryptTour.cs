@@ -25,11 +25,11 @@ addCharToParty(104, "PC_party", "fighter");
 echo("play party " @ dlgGetPcPartySize());
 dlgAddItem(2010, 1);
 echo("play key " @ dlgGetItemsCount(2010, 1));
-// Only the attack table's fourteen indexes are attacks; the fighters' profile
+// Only the attack table's sixteen indexes are attacks; the fighters' profile
 // falls back to "default".
-dlgHideAttack(13);
-dlgUnhideAttack(13);
-dlgHideAttack(14);
+dlgHideAttack(15);
+dlgUnhideAttack(15);
+dlgHideAttack(16);
 assignCombatScheme("cryptNoSuchProfile", 106);
 
 function cryptPlayState(%when)

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "support/consoleFunctionCall.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
+#include "support/testPaths.h"
 
 namespace
 {
@@ -64,6 +67,12 @@ bool readDds(DDSFile& dds, DdsBytes bytes)
 {
     MemStream stream(std::uint32_t(bytes.size()), bytes.data(), true, false);
     return dds.read(stream);
+}
+
+DdsBytes ddsFixture(const std::string& name)
+{
+    std::ifstream in(std::string(test::dataFolder()) + "/gfx/dds/" + name, std::ios::binary);
+    return DdsBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 std::uint32_t ddsWord(const std::uint8_t* bytes, std::size_t offset)
@@ -340,4 +349,66 @@ TEST(DDSFile, GetActiveDDSFilesCountsLiveFiles)
     }
     EXPECT_EQ(test::callScriptFunction("getActiveDDSFiles", {}), before);
     test::stopScriptEngine();
+}
+
+TEST(DDSFile, ReadsFilesImageMagickWrote)
+{
+    // Written by ImageMagick (tests/data/gfx/dds/makeDdsFixtures.sh) beside the
+    // pixels it decodes from them. A side that is not a multiple of 4 still
+    // takes whole blocks: a 6 x 5 DXT1 level is 2 x 2 blocks.
+    const struct
+    {
+        const char* name;
+        std::uint32_t width, height, levels;
+        GFXFormat format;
+        int squishFlags; // 0: uncompressed
+        std::uint32_t levelSizes[5];
+    } cases[] = {
+        {"dxt1_6x5", 6, 5, 1, GFXFormatDXT1, squish::kDxt1, {32}},
+        {"dxt5_16x8_mips", 16, 8, 5, GFXFormatDXT5, squish::kDxt5, {128, 32, 16, 16, 16}},
+        {"rgba_8x8_mips", 8, 8, 4, GFXFormatR8G8B8A8, 0, {256, 64, 16, 4}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const DdsBytes bytes = ddsFixture(std::string(c.name) + ".dds");
+        const DdsBytes expected = ddsFixture(std::string(c.name) + ".rgba");
+        ASSERT_FALSE(bytes.empty());
+        ASSERT_EQ(expected.size(), std::size_t(c.width) * c.height * 4);
+        test::LogCapture log;
+        DDSFile dds;
+        MemStream stream(std::uint32_t(bytes.size()), const_cast<std::uint8_t*>(bytes.data()), true, false);
+        ASSERT_TRUE(dds.read(stream));
+        EXPECT_TRUE(log.lines().empty());
+        EXPECT_EQ(stream.getPosition(), bytes.size()); // every level, no more
+        EXPECT_EQ(dds.mWidth, c.width);
+        EXPECT_EQ(dds.mHeight, c.height);
+        EXPECT_EQ(dds.mFormat, c.format);
+        ASSERT_EQ(dds.mMipMapCount, c.levels);
+        ASSERT_EQ(dds.mSurfaces.size(), 1u);
+        ASSERT_EQ(dds.mSurfaces[0]->mMips.size(), c.levels);
+        for (std::uint32_t l = 0; l < c.levels; ++l)
+        {
+            EXPECT_EQ(dds.getSurfaceSize(l), c.levelSizes[l]) << "level " << l;
+        }
+        std::vector<std::uint8_t> top(expected.size());
+        if (c.squishFlags)
+            squish::DecompressImage(top.data(), int(c.width), int(c.height), dds.mSurfaces[0]->mMips[0],
+                                    c.squishFlags);
+        else
+            std::memcpy(top.data(), dds.mSurfaces[0]->mMips[0], top.size());
+        for (std::size_t p = 0; p < expected.size() / 4; ++p)
+        {
+            // The uncompressed file stores blue, green, red, alpha (its masks
+            // say so); the level keeps the file's bytes.
+            const std::uint8_t* want = expected.data() + 4 * p;
+            const std::uint8_t order[4] = {2, 1, 0, 3};
+            for (std::uint32_t k = 0; k < 4; ++k)
+            {
+                const std::uint8_t got = top[4 * p + (c.squishFlags ? k : order[k])];
+                EXPECT_NEAR(int(got), int(want[k]), c.squishFlags ? 2 : 0)
+                    << "pixel " << p << " channel " << k;
+            }
+        }
+    }
 }

@@ -204,6 +204,8 @@ TEST_F(VideoCaptures, ScriptFunctionsCheckCanvasRateAndEncoder)
          "VideoCapture: the frame rate must be above 0 (got 0)"},
         {"startVideoCapture(CaptureCanvas, \"" + file + "\", \"PNG\", -5);",
          "VideoCapture: the frame rate must be above 0 (got -5)"},
+        {"startVideoCapture(CaptureCanvas, \"" + file + "\", \"PNG\", 1e10);",
+         "VideoCapture: a frame rate above 1000 cannot be captured (got 1e+10)"},
         {"startVideoCapture(CaptureCanvas, \"" + file + "\", \"MPEG\");", "\"MPEG\" isn't a valid encoder!"},
     };
     for (const Case& c : cases)

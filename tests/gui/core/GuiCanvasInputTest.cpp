@@ -186,6 +186,20 @@ TEST_F(GuiCanvasInputTest, ClicksCountWithinTheDoubleClickTimeAndDistance)
     (void)Con::evaluateText("Canvas.cursorClick(0, \"TRUE\"); Canvas.cursorClick(0, \"0.0\");");
     EXPECT_EQ(probe("ciPad")->mLog, "down1 down2 down1 down1 down2 ");
 
+    // A button the canvas does not route still marks where the mouse went
+    // down: 8 pixels on, then 10 more, stays within the double-click width
+    // of that mark, though 18 from the last left press.
+    probe("ciPad")->mLog.clear();
+    Platform::advanceTime(1000);
+    press();
+    canvas()->cursorNudge(8.0f, 0.0f);
+    InputEventInfo side = mouse(SI_BUTTON, 259, SI_MAKE, 1.0f);
+    EXPECT_FALSE(canvas()->processInputEvent(side));
+    canvas()->cursorNudge(10.0f, 0.0f);
+    Platform::advanceTime(100);
+    press();
+    EXPECT_EQ(probe("ciPad")->mLog, "down1 down2 ");
+
     // A long run of fast clicks stays at the top of the byte count.
     for (int i = 0; i < 300; ++i)
         press();

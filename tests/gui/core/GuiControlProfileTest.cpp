@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "console/runtime/consoleEval.h"
@@ -192,6 +193,20 @@ TEST_F(GuiProfileTest, RescalingFollowsTheAuthoredSize)
     {
         profile(c.name)->rescaleFont(1.5f);
         EXPECT_EQ(profile(c.name)->mFontSize, c.expected) << c.name;
+    }
+    // A preference's factor past the integers holds the size at their end;
+    // one that is not a number leaves it.
+    const struct
+    {
+        float factor;
+        std::int32_t expected;
+    } extremes[] = {{1.0e30f, std::numeric_limits<std::int32_t>::max()},
+                    {-1.0e30f, std::numeric_limits<std::int32_t>::min()},
+                    {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<std::int32_t>::min()}};
+    for (const auto& e : extremes)
+    {
+        profile("RsFourteen")->rescaleFont(e.factor);
+        EXPECT_EQ(profile("RsFourteen")->mFontSize, e.expected) << e.factor;
     }
     auto* set = dynamic_cast<SimSet*>(Sim::lookupObject("RescalingTextSet"));
     ASSERT_NE(set, nullptr);

@@ -82,6 +82,12 @@ TEST_F(GuiCursorTest, TheRenderOffsetShiftsTheImageByWholePixels)
     cursor("CuArrow")->clearRenderSize();
     cursor("CuArrow")->render(Point2I(100, 100));
     EXPECT_EQ(drawn(), "bitmap (10,20,48,48) (0,0,1,1)\nbitmap (84,84,32,32) (0,0,1,1)\n");
+
+    // An offset far past the integers puts the corner at their end (the
+    // float vertices then round it).
+    Con::evaluateText("CuNarrow.renderOffset = \"1e30 -1e30\";");
+    cursor("CuNarrow")->render(Point2I(100, 100));
+    EXPECT_EQ(drawn().rfind("bitmap (-2147483648,2147483648,", 0), 0u) << drawn();
 }
 
 TEST_F(GuiCursorTest, MissingAndCorruptImagesDrawNothing)

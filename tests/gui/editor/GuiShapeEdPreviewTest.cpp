@@ -827,15 +827,21 @@ TEST_F(GuiShapeEdPreviewTest, MountedThreadsFollowTheirScriptMethods)
     EXPECT_EQ(preview->getMountCount(), 2);
     EXPECT_EQ(preview->getMount(1), last);
 
-    // A slot past the list, or a shape without nodes, mounts nothing.
+    // A slot past the list mounts nothing; a shape without nodes mounts,
+    // plays, draws and exports as nothing at the carrying node.
     EXPECT_FALSE(preview->mountShape(main.c_str(), "Root", "Object", 2));
     TSShape empty;
     const std::vector<std::uint8_t> bytes = test::writeShapeBytes(empty);
     test::writeFile(root / "empty.dts", std::string(bytes.begin(), bytes.end()));
     const Resource<TSShape> loaded = ResourceManager::get().load(Quenor::Path(String(full("empty.dts").c_str())));
     ASSERT_NE(loaded.getPointer(), nullptr);
-    EXPECT_FALSE(preview->mountShape(full("empty.dts").c_str(), "Root", "Object", -1));
-    EXPECT_EQ(preview->getMountCount(), 2);
+    EXPECT_TRUE(preview->mountShape(full("empty.dts").c_str(), "Root", "Image", -1));
+    ASSERT_EQ(preview->getMountCount(), 3);
+    EXPECT_TRUE(preview->getMount(2)->transform.isIdentity());
+    Con::evaluateText("SepView.setMountThreadSequence(2, \"Walk\"); SepView.setMountThreadPos(2, 0.5);");
+    EXPECT_EQ(eval("SepView.getMountThreadPos(2)"), "0");
+    preview->updateThreads(0.1f);
+    Con::evaluateFormatted("SepView.exportToCollada(\"%s\");", full("withEmpty.dae").c_str());
 }
 
 TEST_F(GuiShapeEdPreviewTest, AnInstalledSlotTakesThreadPositionsInsteadOfTheScript)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gfx/bitmap/gBitmap.h"
+#include "gui/core/guiCanvas.h"
 #include "gui/worldeditor/guiMissionAreaCtrl.h"
 #include "gui/worldeditor/guiMissionAreaEditorCtrl.h"
 #include "gui/worldeditor/guiTerrPreviewCtrl.h"
@@ -274,5 +275,47 @@ TEST_F(MissionAreaTools, PreviewOfAFarTerrainWrapsIntoTheView)
     EXPECT_GE(wrapped.y, 0.0f);
     EXPECT_LE(wrapped.y, 32.0f);
     EXPECT_EQ(preview->wrap(Point2F(32.0f, 0.0f)), Point2F(32.0f, 0.0f));
+}
+} // namespace
+
+namespace
+{
+TEST_F(MissionAreaTools, MapAndPreviewAskForARedrawBeforeEveryFrame)
+{
+    GuiMissionAreaCtrl* ctrl = map("300 200");
+    ASSERT_NE(ctrl, nullptr);
+    ASSERT_NE(world.editor("ETerrainEditor"), nullptr);
+    Con::evaluateText(
+        "new GuiTerrPreviewCtrl(MaPreview226) { profile = GuiDefaultProfile; extent = \"120 90\"; };");
+    auto* preview = dynamic_cast<GuiTerrPreviewCtrl*>(Sim::lookupObject("MaPreview226"));
+    ASSERT_NE(preview, nullptr);
+    world.owned.emplace_back(preview);
+    auto* canvas = new GuiCanvas;
+    ASSERT_TRUE(canvas->addToSim());
+    world.owned.emplace_back(canvas);
+    canvas->setExtent(Point2I(640, 480));
+    auto* root = new GuiControl;
+    ASSERT_TRUE(root->addToSim());
+    root->setExtent(Point2I(640, 480));
+    root->addObject(ctrl);
+    root->addObject(preview);
+    ctrl->setPosition(Point2I(10, 20));
+    preview->setPosition(Point2I(400, 300));
+    canvas->setContent(root);
+    for (GuiControl* control : {static_cast<GuiControl*>(ctrl), static_cast<GuiControl*>(preview)})
+    {
+        SCOPED_TRACE(control->getClassName());
+        // Two frames clear what the content change asked for.
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            RectI area;
+            canvas->takeUpdateUnion(area);
+        }
+        ASSERT_EQ(canvas->getUpdateRegion(), RectI(0, 0, 0, 0));
+        control->runBeforeRender();
+        EXPECT_EQ(canvas->getUpdateRegion(), RectI(control->getPosition(), control->getExtent()));
+    }
+    canvas->setContent(nullptr);
+    root->deleteObject();
 }
 } // namespace

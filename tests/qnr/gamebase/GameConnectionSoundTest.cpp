@@ -149,7 +149,10 @@ TEST_F(GameConnectionSound, RotationTravelsInEightBitsAndASignBit)
         float value;
         std::uint32_t bits;
     };
-    for (const Case& c : {Case{1.0f, 255}, Case{0.0f, 127}, Case{-1.0f, 0}, Case{0.5f, 191}})
+    // A component that is not a number travels as 0, not through an
+    // overflowing conversion.
+    for (const Case& c : {Case{1.0f, 255}, Case{0.0f, 127}, Case{-1.0f, 0}, Case{0.5f, 191},
+                          Case{std::numeric_limits<float>::quiet_NaN(), 0}})
         EXPECT_EQ(Sim3DAudioEvent::encodeRotation(c.value), c.bits) << c.value;
 
     // A cone profile sends its rotation; w keeps its sign.

@@ -14,6 +14,7 @@
 #include "qnr/level/trigger.h"
 #include "qnr/level/triggerPolyhedron.h"
 #include "qnr/physics/physicsGameObjectFixture.h"
+#include "qnr/shapes/item.h"
 #include "qnr/shapes/rigidShape.h"
 #include "qnr/shapes/staticShape.h"
 #include "support/logCapture.h"
@@ -583,4 +584,38 @@ TEST_F(RigidShapeTest, APileOfBoxesComesToRestWhereItAlwaysHas)
         EXPECT_LT((at - rest[i]).length(), 0.001f)
             << "box " << i << " at " << at.x << " " << at.y << " " << at.z;
     }
+}
+
+TEST_F(RigidShapeTest, AnOverlappedItemCollidesUnlessItsCollisionIsWithThisShape)
+{
+    auto* itemData = new ItemData();
+    itemData->shapeName = StringTable::get().insert(mWorld.shapePath("box.dts").c_str());
+    ASSERT_TRUE(itemData->addToSim("RigidTestItemData"));
+    String error;
+    ASSERT_TRUE(itemData->preload(true, error)) << error.c_str();
+    Con::setVariableText("$rigidHits", "");
+    Con::evaluateText("function RigidTestData::onCollision(%this, %obj, %col, %vec, %speed) "
+                      "{ $rigidHits = $rigidHits @ %col.getName() @ \";\"; }");
+
+    RigidShape* body = addBody(Point3F(0, 0, 3));
+    auto makeItem = [&](const char* name)
+    {
+        auto* item = new Item();
+        EXPECT_TRUE(item->setDataBlock(itemData));
+        item->setDataField(StringTable::get().insert("static"), nullptr, "1");
+        MatrixF m(true);
+        m.setPosition(Point3F(0, 0, 3));
+        item->setTransform(m);
+        EXPECT_TRUE(item->addToSim(name));
+        mMade.emplace_back(item);
+        return item;
+    };
+    Item* struck = makeItem("RigidTestStruck");
+    Item* free = makeItem("RigidTestFree");
+    struck->setCollisionTimeout(body);
+    body->processTick(nullptr);
+    EXPECT_EQ(std::string(Con::getVariableText("$rigidHits")), "RigidTestFree;");
+    struck->deleteObject();
+    free->deleteObject();
+    itemData->deleteObject();
 }

@@ -195,7 +195,11 @@ TEST_F(ShapeGhost, AClientCopyFollowsThreadsMeshesNamesAndSkins)
     shape->setSkinName("sbGhostSkin");
     shape->setCloakedState(true);
     (void)section(shape, 0xFFFFFFFFu);
+    const std::uint32_t savedKey = ShapeBase::smRenderFrameKey;
+    ShapeBase::smRenderFrameKey = 17;
     readInto(client);
+    ShapeBase::smRenderFrameKey = savedKey;
+    EXPECT_EQ(client->getLastRenderFrame(), 17u);
     EXPECT_STREQ(NetConnection::getLastErrorText(), "");
     EXPECT_EQ(client->getScriptThread(0).sequence, 1);
     EXPECT_NE(client->getScriptThread(0).thread, nullptr);

@@ -101,11 +101,24 @@ TEST(ShapeRegistration, CallbacksCarryTheirHelpTexts)
     };
     const Row rows[] = {
         {"cbShapeBaseData_onEnabled",
-         "@brief Called when the object damage state changes to Enabled.\n\n@param obj The ShapeBase object\n@param "
+         "@brief Called when the object damage state changes to Enabled.\n\n@param obj The ShapeBase "
+         "object\n@param "
          "lastState The previous damage state\n",
          false},
-        {"cbShapeBase_validateCameraFov", "@brief Called on the server when the client has requested a FOV change.\n\n",
-         true},
+        {"cbShapeBase_validateCameraFov",
+         "@brief Called on the server when the client has requested a FOV change.\n\n", true},
+        {"cbShapeBaseImageData_onMount",
+         "@brief Called when the Image is first mounted to the object.\n\n@param obj object that this Image "
+         "has been "
+         "mounted to\n@param slot Image mount slot on the object\n@param dt time remaining in this Image "
+         "update\n",
+         false},
+        {"cbShapeBaseImageData_onUnmount",
+         "@brief Called when the Image is unmounted from the object.\n\n@param obj object that this Image "
+         "has been "
+         "unmounted from\n@param slot Image mount slot on the object\n@param dt time remaining in this Image "
+         "update\n",
+         false},
     };
     for (const Row& row : rows)
     {

@@ -142,6 +142,21 @@ TEST_F(ShapeRender, HiddenMeshesShadowsCloakAndFadeDecideWhatIsSubmitted)
     EXPECT_EQ(render(SPT_Shadow, true).size(), 2u);
 }
 
+TEST_F(ShapeRender, APreparedShapeCopiesTheRenderFrameKey)
+{
+    // Only a shape that reaches the detail choice copies it: an all-hidden
+    // shape is skipped before.
+    const std::uint32_t saved = ShapeBase::smRenderFrameKey;
+    ShapeBase::smRenderFrameKey = 41;
+    mShape->setAllMeshesHidden(true);
+    (void)render();
+    EXPECT_EQ(mShape->getLastRenderFrame(), 0u);
+    mShape->setAllMeshesHidden(false);
+    (void)render();
+    EXPECT_EQ(mShape->getLastRenderFrame(), 41u);
+    ShapeBase::smRenderFrameKey = saved;
+}
+
 TEST_F(ShapeRender, TheControlObjectDrawsAtTheHighestDetail)
 {
     // Seen as if small, a shape draws at a lower detail ...

@@ -266,4 +266,59 @@ TEST_F(CharacterReactions, AWaitingCharacterKeepsItsPointsForLater)
     EXPECT_EQ(spear.getCombatState().actedTurn, 2) << "its turn start runs again";
     CGC::get()->mCombatTurn.mTurnNumber = 0;
 }
+
+// The reaction's attacks cost nothing, as the game's counters and blows at
+// a passing enemy do: only its end keeps a reacting fighter from striking
+// again each time its queue runs empty.
+TEST_F(CharacterReactions, AReactionStrikesOneBlowAndEndsItsStep)
+{
+    struct Case
+    {
+        const char* what;
+        std::int32_t kind;
+        std::uint32_t weapon;
+        TilePos tile;
+    };
+    const Case cases[] = {
+        {"counter-attack", 0, KitSword, {21, 20, 0}},
+        {"attack of opportunity", MovementEvent::KindOpportunity, KitSword, {21, 20, 0}},
+        {"interrupt", MovementEvent::KindInterrupt, KitSpear, {20, 22, 0}},
+    };
+    std::vector<AttackData>& attacks = CGC::get()->mAttacks;
+    for (const std::int32_t reaction : {std::int32_t(KitInterrupt), std::int32_t(KitOpportunity)})
+        attacks[reaction].fixedApCost = 0;
+    // The sword's counter is its blow at a passing enemy as well.
+    const CInvItem sword(KitSword, 1);
+    attacks[KitOpportunity].tags |= std::uint64_t(1) << AttackData::weapToCounteratackTag(&sword);
+    std::int32_t id = 2;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CCharacter& reacting = enemy(id++, c.tile, c.weapon);
+        reacting.setAP(6);
+        if (c.kind == 0)
+            reacting.counterAttack(mWalker);
+        else
+        {
+            reacting.getCombatState().reactionPending = true;
+            reacting.mReactionKind = c.kind;
+            ASSERT_TRUE(reacting.startReaction(mWalker));
+        }
+        ASSERT_TRUE(reacting.getCombatState().reactionPending);
+        ASSERT_EQ(CGC::get()->mCombatTurn.mCurrentCharId, reacting.getID());
+
+        reacting.combatAiUpdate();
+        ASSERT_EQ(reacting.mAttacksThisTurn.size(), 1u) << "the blow is struck";
+        EXPECT_GT(reacting.getCmdCount(), 0u);
+        EXPECT_TRUE(reacting.getCombatState().reactionPending) << "until its commands are done";
+
+        // Its animation over, the fighter's next step ends the reaction.
+        reacting.clearCmds();
+        reacting.combatAiUpdate();
+        EXPECT_EQ(reacting.getCmdCount(), 0u) << "no second blow";
+        EXPECT_FALSE(reacting.getCombatState().reactionPending);
+        reacting.setInCombat(false);
+        reacting.setHP(0);
+    }
+}
 } // namespace reactions_test

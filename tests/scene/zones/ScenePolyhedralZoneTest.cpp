@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 
@@ -184,4 +185,38 @@ TEST(ScenePolyhedralZone, GroupLightingAndPolyhedronTravelUnderTheirOwnBits)
     EXPECT_FALSE(client.isBox());
     EXPECT_EQ(client.getPolyhedron().getNumPoints(), 4u);
     EXPECT_EQ(client.getPolyhedron().getNumEdges(), 6u);
+}
+
+TEST(ScenePolyhedralZone, AmbientChannelsTravelInSevenBitsAndWrapPastOne)
+{
+    // The scaled channel, truncated, keeps its low 7 bits; a level's value
+    // too large for an integer, or not a number, travels as 0.
+    const struct
+    {
+        float sent;
+        float received;
+    } cases[] = {
+        {1.0f, 1.0f},
+        {0.5f, 63.0f / 127.0f},
+        {1.5f, 62.0f / 127.0f},
+        {-0.5f, 65.0f / 127.0f},
+        {1.0e30f, 0.0f},
+        {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+        {std::numeric_limits<float>::infinity(), 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.sent);
+        ScenePolyhedralZone server;
+        server.setAmbientLightColor(ColorF(c.sent, 0.25f, 0.0f, 1.0f));
+        std::uint8_t buffer[256] = {};
+        BitStream out(buffer, sizeof(buffer));
+        server.packUpdate(nullptr, SceneSimpleZone::AmbientMask, &out);
+        BitStream in(buffer, sizeof(buffer));
+        ScenePolyhedralZone client;
+        client.unpackUpdate(nullptr, &in);
+        EXPECT_FLOAT_EQ(client.getAmbientLightColor().red, c.received);
+        EXPECT_FLOAT_EQ(client.getAmbientLightColor().green, 31.0f / 127.0f);
+        EXPECT_FLOAT_EQ(client.getAmbientLightColor().alpha, 1.0f);
+    }
 }

@@ -106,8 +106,8 @@ TEST(ColladaFixup, ImageUrisAreRewritten)
 TEST(ColladaFixup, BackslashImageUrisReachTheirFiles)
 {
     // collada-dom would give a URI holding a backslash no text at all: the
-    // text of <init_from> elements reaches it with '/' instead, and nothing
-    // else in the document changes.
+    // text of <init_from> elements reaches it with '/' instead, nothing else
+    // in the document changes, and the warning names the written text.
     test::ColladaTestDocument document;
     test::LogCapture log;
     ASSERT_NE(document.open("<asset><contributor><author>STUDIO\\artist</author>"
@@ -144,7 +144,13 @@ TEST(ColladaFixup, BackslashImageUrisReachTheirFiles)
     const domAsset::domContributor* contributor = document.root()->getAsset()->getContributor_array()[0];
     EXPECT_STREQ(contributor->getAuthor()->getValue(), "STUDIO\\artist");
     EXPECT_STREQ(contributor->getComments()->getValue(), "<init_from>keep\\this</init_from>");
-    EXPECT_TRUE(log.lines().empty());
+    // Each rewritten image is still reported, once, by the text it was written with.
+    for (const char* line : {"Warning: Fixup invalid URI in wood: \"textures\\wood.png\"",
+                             "Warning: Fixup invalid URI in stone: \"..\\stone.png\"",
+                             "Warning: Fixup invalid URI in ref: \"textures\\sub\\grass.png\"",
+                             "Warning: Fixup invalid URI in tool: \"file:///C:\\art\\tool.png\""})
+        EXPECT_TRUE(log.contains(line)) << line;
+    EXPECT_EQ(log.lines().size(), 4u);
     expectSecondRunChangesNothing(document);
 }
 
