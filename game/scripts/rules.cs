@@ -50,10 +50,12 @@ function getArmourDamageFromAttacks(%damage, %weaponMetal)
    return getMax(0, %damage);
 }
 
-// Worn armour protects in proportion to what is left of it.
+// The share of a piece's weight its damage took: the share of its
+// protection lost. A worn piece weighs that much less, and mending it asks
+// that much of its materials back.
 function getArmourReductionCoef(%current, %full)
 {
-   return %full > 0 ? %current / %full : 0;
+   return %full > 0 ? mClamp((%full - %current) / %full, 0, 1) : 0;
 }
 
 // Every body speaks from the common phrase arrays.

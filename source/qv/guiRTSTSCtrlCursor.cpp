@@ -354,10 +354,17 @@ void GuiRTSTSCtrl::updateCursor()
             std::tie(cursor, global) = lockedDoorChoice(*door, *character);
         hintLines.push_back(scriptGlobal(global));
     }
-    else if (auto* volume = dynamic_cast<VirtualObjectCollision*>(hoveredObject))
+    else if (auto* object = dynamic_cast<GameBase*>(hoveredObject))
     {
+        // What the map says cannot be used shows no use, whatever it is.
+        auto* volume = dynamic_cast<VirtualObjectCollision*>(object);
         auto* trap = dynamic_cast<TrapObject*>(volume);
-        if (!volume->isInteractive() || (trap && !(trap->mTrap.isTrapped && trap->mTrap.isTrapDiscovered)))
+        if (!gGameMap || !gGameMap->isInteractiveObject(object))
+            cursor = VcoCursorDefault;
+        else if (!volume)
+            cursor = VcoCursorDefaultHighlighted;
+        else if (!volume->isInteractive() ||
+                 (trap && !(trap->mTrap.isTrapped && trap->mTrap.isTrapDiscovered)))
             cursor = VcoCursorDefault;
         else
         {
@@ -368,8 +375,6 @@ void GuiRTSTSCtrl::updateCursor()
                                                                                 : volume->getCursorText());
         }
     }
-    else if (dynamic_cast<GameBase*>(hoveredObject))
-        cursor = VcoCursorDefaultHighlighted;
 
     controller->setCursor(cursor);
 

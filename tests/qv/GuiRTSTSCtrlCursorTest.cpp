@@ -6,6 +6,9 @@
 #include <algorithm>
 
 #include "krn_common/mapDoorQel.h"
+#include "krn_common/mapTeleporter.h"
+#include "krn_common/trapObject.h"
+#include "krn_common/virtualObjectCollision.h"
 #include "playViewFixture.h"
 #include "qv/combat/combatTurn.h"
 #include "qv/pathfinder2.h"
@@ -112,6 +115,43 @@ TEST(GuiRTSTSCtrlCursor, ALockedDoorShowsBarredOrLockpick)
         f.w.view->hoveredObject = nullptr;
         EXPECT_EQ(CGC::get()->mCurrentCursor, k.cursor);
         EXPECT_EQ(f.w.hintLines(), (std::vector<std::string>{k.line}));
+    }
+}
+
+// Any other object of the game: what the map says cannot be used shows the
+// plain cursor, a usable volume (stairs among them) its own cursor and
+// text, and a trap not yet found nothing.
+TEST(GuiRTSTSCtrlCursor, OtherObjectsShowAUseOnlyWhereTheMapSaysTheyHaveOne)
+{
+    GameBase plain;
+    MapTeleporter stairs;
+    VirtualObjectCollision lever;
+    lever.setCursorIndex(7);
+    lever.mCursorText = "Pull";
+    TrapObject trap;
+    struct Case
+    {
+        const char* name;
+        SceneObject* object;
+        std::int32_t cursor;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"an object the map cannot use", &plain, 0, {}},
+        {"stairs, a volume of the highlighted cursor", &stairs, 1, {""}},
+        {"a usable volume", &lever, 7, {"Pull"}},
+        {"a trap not found", &trap, 0, {}},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        Fight f(9, 9);
+        CGC::get()->mInCombat = false;
+        CGC::get()->mCurrentCursor = 5;
+        f.hover(k.object);
+        f.w.view->hoveredObject = nullptr;
+        EXPECT_EQ(CGC::get()->mCurrentCursor, k.cursor);
+        EXPECT_EQ(f.w.hintLines(), k.lines);
     }
 }
 

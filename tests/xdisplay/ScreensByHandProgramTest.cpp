@@ -380,11 +380,121 @@ TEST(ScreensByHandProgram, TheCampsScreensOpenByHandAndDoTheirWork)
     EXPECT_GT(apart[kMetal], forged[kMetal]);
     EXPECT_EQ(apart[kSword], forged[kSword]);
 
+    // The inventory's rows: each as tall as 0.43 of its width, four of
+    // them in the list's view.
+    const RectI firstRow = placeOf(output, "IS_item_0"), list = placeOf(output, "IS_inv_scroll");
+    ASSERT_GT(firstRow.extent.y, 0) << output;
+    EXPECT_EQ(firstRow.extent.y, std::int32_t(float(firstRow.extent.x) * 0.43f));
+    EXPECT_GE(list.extent.y / firstRow.extent.y, 3) << "rows in view";
+
     expectScreenShot(folder, output, "LootScreen", "LS_title", "LS_button_takeAll");
     expectScreenShot(folder, output, "CharScreen", "CS_title", "CS_DismissBtn_Char1");
     expectScreenShot(folder, output, "AlchemyScreen", "AS_title", "AS_button_close");
     expectScreenShot(folder, output, "CraftScreen", "CRS_title", "CRS_btn_decompose");
     expectScreenShot(folder, output, "DecomposeDlg", "DD_title", "DD_button_close");
+
+    const std::vector<std::string> faults = missingThingLines(output);
+    EXPECT_TRUE(faults.empty()) << (faults.empty() ? "" : faults.front()) << "\n" << output;
+    if (!HasFailure())
+        fs::remove_all(folder);
+}
+
+// From the crypt's start by hand: the camp chest emptied, the sellsword
+// asked to come along while the party is full, the grave robber dismissed
+// for him on the screen that asks who makes room. Then Elda, in the room's
+// corner out of the party's first sight: Maera chosen and sent towards
+// her, the party's sight turns onto her, and her answers open healing,
+// where the wounded sellsword eats the rations, and mending, where the
+// worn helmet takes back its metal and leather. Last the in-game menu by
+// Escape, its options, the sound volume changed and applied, and the
+// options opened again showing it.
+TEST(ScreensByHandProgram, TheCompanionJoinsTheMenderHealsAndMendsAndTheOptionsOpenFromTheInGameMenu)
+{
+    if (test::runCommand("command -v xvfb-run && command -v xdotool").status != 0)
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X display to click at";
+    if (!test::imageMagickPresent())
+        GTEST_SKIP() << "ImageMagick's convert is not installed: the shots cannot be read";
+    const fs::path folder = gameFolderForHand("vorlith_screens_by_hand_join");
+    test::writeFile(
+        folder / "drive.sh",
+        test::xdisplayDriveStart("main.cs -play play.cs") + ". ./driveFunctions.sh\n" +
+            "if [ -n \"$w\" ]; then\n"
+            "  newgame Vera\n"
+            "  echo \"hand: party before $(value party)\"\n"
+            // The camp chest first: its spot is the one from which the
+            // sellsword is in the party's sight and reach.
+            "  use chest LootScreen && sleep 1 && clickon LS_button_takeAll; sleep 1\n"
+            "  clickon LS_button_close; await 'closed LootScreen'\n"
+            // Brand's first answer; the screen's columns: Brand, Maera and
+            // the grave robber, who goes.
+            "  use Brand DialogueScreen; sleep 1\n"
+            "  opens ReplacePartyMemberScreen clickon DS_answ_0; await 'shot ReplacePartyMemberScreen'\n"
+            "  clickon RPMS_DismissBtn_Char2; await 'closed ReplacePartyMemberScreen'; sleep 1\n"
+            "  echo \"hand: party after $(value party)\"\n"
+            "  echo \"hand: before healing $(value 'brand hp') $(value carried)\"\n"
+            "  clickon PG_btn_ally1; sleep 1; clickat $(pt byElda) 3; sleep 3\n"
+            "  use Elda DialogueScreen; sleep 1\n"
+            "  opens HealingScreen clickon DS_answ_0; await 'shot HealingScreen'\n"
+            "  clickon HS_char$(value 'brand slot')/most_rations; sleep 1\n"
+            "  clickon HS_button_ok; await 'closed HealingScreen'; sleep 1\n"
+            "  echo \"hand: healed $(value 'brand hp') $(value carried)\"\n"
+            "  use Elda DialogueScreen; sleep 1\n"
+            "  opens RepairDlg clickon DS_answ_1; await 'shot RepairDlg'\n"
+            "  echo \"hand: to mend $(value 'repair icons')\"\n"
+            "  clickon RD_item_0; awaitvalue 'repair button' 1 && clickon RD_repairBtn\n"
+            // With nothing left to mend the screen says so; its OK closes it.
+            "  await 'placed MessageBoxOKDlg' && clickon MBOK_ok; await 'closed RepairDlg'; sleep 1\n"
+            "  echo \"hand: mended $(value carried)\"\n"
+            "  opens MainMenuGui key Escape\n"
+            "  opens OptionsDlg clickon MM_options\n"
+            "  clickinto OPT_volume 30 50 && sleep 0.5 && echo \"hand: volume chosen $(value volume)\"\n"
+            "  clickon OPT_button_apply; await 'closed OptionsDlg'\n"
+            "  opens OptionsDlg clickon MM_options; echo \"hand: volume kept $(value volume)\"\n"
+            "  clickon OPT_button_cancel; await 'closed OptionsDlg'\n"
+            "  clickon MM_resume; await 'closed MainMenuGui'\n"
+            "  echo 'hand: done'\n"
+            "fi\n" +
+            test::xdisplayDriveEnd());
+    std::string skip;
+    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 420, skip);
+    if (!skip.empty())
+    {
+        fs::remove_all(folder);
+        GTEST_SKIP() << skip;
+    }
+    const std::string& output = run.output;
+    EXPECT_TRUE(test::hasLine(output, "hand: done")) << output;
+    EXPECT_EQ(output.find("drive: "), std::string::npos) << output;
+
+    EXPECT_EQ(handLine(output, "party before"), "1 102 103") << output;
+    EXPECT_EQ(handLine(output, "party after"), "1 102 110") << output;
+
+    // Six rations of one hit point each into the sellsword, who lacked
+    // twelve; the helmet worn through, of two pounds, four fifths metal and
+    // a fifth leather, in tenths of a pound.
+    constexpr int kMetal = 1400, kLeather = 1401, kRations = 2011, kHelmet = 2016;
+    std::map<int, int> before = carriedAt(output, "before healing"), healed = carriedAt(output, "healed"),
+                       mended = carriedAt(output, "mended");
+    EXPECT_EQ(handLine(output, "before healing").rfind("12/24 ", 0), 0u) << output;
+    EXPECT_EQ(handLine(output, "healed").rfind("18/24 ", 0), 0u) << output;
+    EXPECT_EQ(before[kRations], 6);
+    EXPECT_EQ(healed[kRations], 0);
+    EXPECT_EQ(handLine(output, "to mend"), "dentedHelmet_bronze") << output;
+    EXPECT_EQ(mended[kMetal], healed[kMetal] - 16) << output;
+    EXPECT_EQ(mended[kLeather], healed[kLeather] - 4);
+    EXPECT_EQ(mended[kHelmet], 1);
+
+    const std::string chosen = handLine(output, "volume chosen");
+    EXPECT_NE(chosen, "") << output;
+    EXPECT_NE(chosen, "100%");
+    EXPECT_EQ(handLine(output, "volume kept"), chosen) << output;
+    const std::string prefs = test::fileBytes(folder / "My Games" / "Vorlith" / "prefs.cs");
+    EXPECT_NE(prefs.find("$pref::SFX::masterVolume = 0."), std::string::npos) << prefs;
+
+    expectScreenShot(folder, output, "ReplacePartyMemberScreen", "RPMS_title", "RPMS_DismissBtn_Char0");
+    expectScreenShot(folder, output, "HealingScreen", "HS_title", "HS_button_cancel");
+    expectScreenShot(folder, output, "RepairDlg", "RD_title", "RD_button_close");
+    expectScreenShot(folder, output, "OptionsDlg", "OPT_title", "OPT_button_apply");
 
     const std::vector<std::string> faults = missingThingLines(output);
     EXPECT_TRUE(faults.empty()) << (faults.empty() ? "" : faults.front()) << "\n" << output;

@@ -52,8 +52,11 @@ function watchValues()
          watchValue("pt workbench" @ %tag, campPoint(CryptWorkbench, 0.78, %aim));
          watchValue("pt alchemy" @ %tag, campPoint(CryptAlchemyTable, 0.58, %aim));
       }
-      // The free tile before the alchemy table, in the room's middle.
+      // The free tile before the alchemy table, in the room's middle, and
+      // the one west of Elda: a member sent there turns the party's sight
+      // onto her corner.
       watchValue("pt middle", campTilePoint("-4.5 -1.5 0"));
+      watchValue("pt byElda", campTilePoint("-3.5 -2.5 0"));
    }
    if (isObject(LocalClient))
    {
@@ -96,7 +99,13 @@ function watchValues()
       watchValue("menu", %entries);
    }
    if (isObject(HealingScreen) && HealingScreen.isAwake())
+   {
       watchValue("healing", HS_total_rations.text);
+      // The slot that shows the sellsword.
+      for (%k = 0; %k < 4; %k++)
+         if (("HS_char" @ %k).isVisible() && ("HS_char" @ %k).findObjectByInternalName("char_name").text $= "Brand")
+            watchValue("brand slot", %k);
+   }
    if (isObject(RepairDlg) && RepairDlg.isAwake())
    {
       watchValue("repair icons", campListIcons("RD_item_"));

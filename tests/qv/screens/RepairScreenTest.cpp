@@ -2,6 +2,7 @@
 // the material rows the chosen pieces need, and the all-or-nothing repair.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "qv/gameSystems.h"
 #include "qv/items/itemDatabaseQel.h"
 #include "qv/screens/windowManager.h"
+#include "support/programRun.h"
+#include "support/testPaths.h"
 
 namespace repair_screen_test
 {
@@ -200,6 +203,48 @@ TEST_F(RepairScreen, ACoefficientOfZeroRepairsForNothing)
     ASSERT_EQ(pack().size(), 1u);
     EXPECT_EQ(pack()[0].properties[CInvItem::PropDamageTaken], 0);
     EXPECT_EQ(icon(0), nullptr) << "the list is rebuilt without the mended piece";
+}
+
+// The game's own coefficient: mending asks back the share of the weight
+// that the damage took of the piece's protection, all of it for a piece
+// worn through or past it, split over its materials by their shares.
+TEST_F(RepairScreen, TheGamesCoefficientAsksForTheWeightTheDamageTook)
+{
+    const std::string rules =
+        test::fileBytes(std::filesystem::path(test::gameFolder()) / "scripts" / "rules.cs");
+    const std::size_t from = rules.find("function getArmourReductionCoef(");
+    ASSERT_NE(from, std::string::npos);
+    const std::size_t to = rules.find("\n}\n", from);
+    ASSERT_NE(to, std::string::npos);
+    (void)Con::evaluateText(rules.substr(from, to + 3 - from).c_str());
+    struct Case
+    {
+        std::uint32_t item;
+        std::int32_t damage;
+        const char* needs;
+        std::vector<std::string> rows;
+    };
+    // Every piece protects 4.
+    const Case cases[] = {
+        {PlainHelmet, 1, "needs 1.0 lb", {rowText(7, "1.0", "0.0")}},
+        {PlainHelmet, 3, "needs 3.0 lb", {rowText(7, "3.0", "0.0")}},
+        {PlainHelmet, 4, "needs 4.0 lb", {rowText(7, "4.0", "0.0")}},
+        {PlainHelmet, 6, "needs 4.0 lb", {rowText(7, "4.0", "0.0")}},
+        {MixedArmour, 2, "needs 5.0 lb", {rowText(7, "2.5", "0.0"), rowText(7, "2.5", "0.0")}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.item) + " damaged " + std::to_string(c.damage));
+        pack() = ItemList();
+        pack().add(damaged(c.item, c.damage));
+        CWindowManager::get()->RepairScreenRefreshItems();
+        ASSERT_NE(icon(0), nullptr);
+        EXPECT_STREQ(icon(0)->getSlotText(fbItemBitmapCtrl::BottomLeft), c.needs);
+        click(0);
+        for (std::size_t n = 0; n < c.rows.size(); ++n)
+            EXPECT_EQ(row(std::int32_t(n)), c.rows[n]) << n;
+        EXPECT_FALSE(buttonActive());
+    }
 }
 
 TEST_F(RepairScreen, AShortFirstRowMarksEveryLaterRowAndBlocksTheRepair)
