@@ -76,10 +76,14 @@ bool BallisticTrajectory::build(const Point3F& from, const Point3F& to, float no
     angle = d > 0.0 ? std::atan(dz / d) : (dz > 0.0 ? kPi / 2.0 : (dz < 0.0 ? -kPi / 2.0 : 0.0));
 
     // The range a 1-degree shot at the lowest speed reaches; infinite
-    // without gravity, so a shot without gravity is always straight.
-    const double threshold = std::max<double>(
-        kMinStraightRange, std::fabs(std::sin(2.0 * kDegree) * double(minSpeed) * minSpeed / g));
-    straight = threshold > full || forceStraight || d == 0.0 || g <= 0.0f;
+    // without gravity, so a shot without gravity is always straight. Upward
+    // gravity reaches no speed in the window at any angle: the search fails
+    // and the caller falls back to a straight shot.
+    const double threshold =
+        g == 0.0f ? HUGE_VAL
+                  : std::max<double>(kMinStraightRange,
+                                     std::fabs(std::sin(2.0 * kDegree) * double(minSpeed) * minSpeed / g));
+    straight = threshold > full || forceStraight || d == 0.0;
     serverSide = false;
     if (straight)
     {

@@ -265,7 +265,7 @@ ConsoleFunction(getMapObjIds, const char*, 2, 2, "Get space-separater list of al
     return Con::copyStringToReturnText(CGameMap::getMapObjIds(argv[1].getText()));
 }
 
-ConsoleFunction(apmsHideRoofs, void, 1, 1, "() Hides the roofs of every building.")
+ConsoleFunction(apmsHideRoofs, void, 1, 1, "")
 {
     CGameMap::hideBuildingRoofs();
 }

@@ -9,7 +9,7 @@
 namespace
 {
 constexpr const char* kClassChanged =
-    "%s - Error opening itemlist database %s. Either CInvItem or ItemList class has changed.";
+    "%s - Error opening itemlist database. Either CInvItem or ItemList class has changed.";
 constexpr const char* kOpenFailed = "%s - Error opening itemlist database %s.";
 /// The longest name the directory's short text holds.
 constexpr std::uint32_t kDirectoryNameMax = 255;
@@ -47,7 +47,7 @@ bool readHeader(Stream& stream, const char* origin, const char* path, std::int32
     }
     if (recordSize != std::int32_t(ItemList::ItemRecordSize) || version != ItemlistDatabase::FileVersion)
     {
-        CIO::warning(kClassChanged, origin, path);
+        CIO::warning(kClassChanged, origin);
         return false;
     }
     // Each directory entry is at least a length byte and an offset, each

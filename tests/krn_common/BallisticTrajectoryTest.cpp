@@ -200,7 +200,7 @@ TEST_F(BallisticTrajectoryTest, DegenerateNumbersNeverGiveANaNTrajectory)
         {"on the start", {0, 0, 0}, kSpeed, kGravity, true},
         {"straight above", {0, 0, 30}, kSpeed, kGravity, true},
         {"no gravity", {40, 0, 0}, kSpeed, 0.0f, true},
-        {"negative gravity", {40, 0, 0}, kSpeed, -9.81f, true},
+        {"upward gravity: no arc, the caller shoots straight", {40, 0, 0}, kSpeed, -9.81f, false},
         {"speed no number", {40, 0, 0}, nan, kGravity, false},
         {"target no number", {nan, 0, 0}, kSpeed, kGravity, false},
         {"gravity no number", {40, 0, 0}, kSpeed, nan, false},

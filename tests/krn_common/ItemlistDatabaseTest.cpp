@@ -118,7 +118,10 @@ TEST_F(ItemlistDatabaseFiles, MismatchedOrDamagedFilesLoadNothing)
     const std::string named =
         std::string("ItemlistDatabase::openItemlistFile - Error opening itemlist database ") +
         path("bad.dat").c_str();
-    const std::string changed = named + ". Either CInvItem or ItemList class has changed.";
+    // The one refusal that does not name the file.
+    const std::string changed =
+        "ItemlistDatabase::openItemlistFile - Error opening itemlist database. Either "
+        "CInvItem or ItemList class has changed.";
     const Case cases[] = {
         {"record size 137", header(2, 137, 1) + bytes.substr(12), changed},
         {"version 2", header(2, 136, 2) + bytes.substr(12), changed},

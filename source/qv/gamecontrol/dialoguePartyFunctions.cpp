@@ -39,21 +39,6 @@ std::int32_t maxPcPartySize()
     return controller ? controller->getMaxPcPartyMembers() : 0;
 }
 
-/// The joiner's own items go into the party's shared inventory.
-void moveToPartyInventory(CCharacter& joiner, CCharacter& pc)
-{
-    const ItemList items = joiner.getInventory();
-    for (std::size_t i = 0; i < items.size(); ++i)
-    {
-        if (items[i].isValid())
-            pc.addInvItem(items[i]);
-        else
-            CIO::warning("%s - invalid item %d skipped while moving to party inventory.",
-                         "cconfirmJoinPcParty", static_cast<std::int32_t>(items[i].id));
-    }
-    joiner.getInventory().resize(0);
-}
-
 /// A hand slot keeps a usage mode its weapon or shield allows; else the
 /// item's first allowed attack, or none for anything else.
 void checkHandModes(CCharacter& joiner)
@@ -123,7 +108,7 @@ ConsoleFunction(confirmJoinPcParty, void, 2, 2, "(characterId)")
     }
     // The player character's own list is the party inventory already.
     if (joiner != pc)
-        moveToPartyInventory(*joiner, *pc);
+        CGC::moveToPartyInventory(*joiner, *pc, "cconfirmJoinPcParty");
     checkHandModes(*joiner);
     if (RTSUnit* unit = joiner->getClientUnit(false))
         unit->clearWaypoints();

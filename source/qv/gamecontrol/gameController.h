@@ -182,6 +182,15 @@ public:
     void setPC(std::int32_t id);
     /// Spawns the character of the named CharMarker; false when none was.
     bool createByCharMarker(const char* markerName);
+    /// Moves the joiner's own items into the party inventory the player
+    /// character holds: once in the party, the joiner uses only that list,
+    /// so anything left in its own would be out of every reach. An invalid
+    /// item is warned about under the origin and dropped.
+    static void moveToPartyInventory(CCharacterCommon& joiner, CCharacterCommon& pc, const char* origin);
+    /// Every living member of the player's party but the player character
+    /// gives its own items to the party inventory; nothing without a player
+    /// character or its party.
+    void gatherPartyInventory(const char* origin);
     /// A character of the loaded district made from a recorded state (its
     /// blob read from the first byte); null, logged, for a damaged blob.
     CCharacter* createCharacterFromStream(const CharacterState& state);

@@ -15,6 +15,7 @@
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gamecontrol/gameController.h"
+#include "qv/partySystem.h"
 #include "qv/screens/windowManager.h"
 #include "ts/tsShapeInstance.h"
 
@@ -105,7 +106,37 @@ bool CGC::createByCharMarker(const char* markerName)
         for (const CCharacterCommon* character : mCharacters)
             if (character->isPC())
                 return false;
-    return marker->construct() != nullptr;
+    if (!marker->construct())
+        return false;
+    // A marker that names the player's party makes a member whose own items
+    // only the party inventory can hold.
+    gatherPartyInventory("ccreateByCharMarker");
+    return true;
+}
+
+void CGC::moveToPartyInventory(CCharacterCommon& joiner, CCharacterCommon& pc, const char* origin)
+{
+    const ItemList items = joiner.getInventory();
+    for (std::size_t i = 0; i < items.size(); ++i)
+    {
+        if (items[i].isValid())
+            pc.addInvItem(items[i]);
+        else
+            CIO::warning("%s - invalid item %d skipped while moving to party inventory.", origin,
+                         static_cast<std::int32_t>(items[i].id));
+    }
+    joiner.getInventory().resize(0);
+}
+
+void CGC::gatherPartyInventory(const char* origin)
+{
+    CCharacterCommon* pc = GetPC(false);
+    const CPartySystem* parties = CPartySystem::get();
+    if (!pc || !parties || pc->getPartyID() == -1)
+        return;
+    for (CCharacterCommon* member : parties->getPartyMembers(pc->getPartyID(), CCharacterCommon::Alive, true))
+        if (member != pc && member->getInventory().size() != 0)
+            moveToPartyInventory(*member, *pc, origin);
 }
 
 ConsoleFunction(createByCharMarker, bool, 2, 2, "(markerName) Spawns the character of the CharMarker.")

@@ -539,6 +539,10 @@ void CGC::populateGame()
     }
     if (pc && parties && pc->getPartyID() != pcParty)
         parties->addMemberToParty(pc->getID(), pcParty, 0);
+    // Members the markers placed in the party brought their own items, which
+    // the party inventory alone makes reachable; those who travelled or were
+    // saved with the party gave theirs already.
+    gatherPartyInventory(kPopulateGame);
     for (CCharacterCommon* member : members)
         if (!containsId(spawned, member->getID()))
         {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../items/itemFixtures.h"
 #include "console/sim/simGroup.h"
 #include "core/stream/memStream.h"
 #include "krn_common/charMarker.h"
@@ -28,6 +29,7 @@
 #include "qv/fatalRecorder.h"
 #include "qv/gameWorld.h"
 #include "qv/guiRTSTSCtrl.h"
+#include "qv/items/itemDatabaseQel.h"
 #include "qv/partySystem.h"
 #include "qv/testWorld.h"
 #include "support/characterDatabaseFile.h"
@@ -374,6 +376,116 @@ TEST_F(Locations, AMissionSwitchKeepsTheLivingPartyAndPlacesItAgain)
               (std::vector<std::int32_t>{1, 2}));
     EXPECT_NE(ally.getServerUnit(false), nullptr);
     EXPECT_FALSE(entering.contains("Warning: CGC::startGame - both new game and loaded game. Nonsense."));
+}
+
+// Companions the level's markers put in the player's party bring their own
+// items into the party inventory, the one list every member uses, whether
+// the hero was there before them or a later marker makes him; leaving and
+// entering again gives nothing twice, and a companion made by a script from
+// its marker brings its items too.
+TEST_F(Locations, CompanionsPlacedInThePartyBringTheirItemsToItsInventory)
+{
+    constexpr std::uint32_t Arrows = 2005;
+    constexpr std::uint32_t Potion = 2009;
+    {
+        const std::string bytes = test::itemsFile({test::makeItemInfo(std::int32_t(Arrows), ItemType::Ammo),
+                                                   test::makeItemInfo(std::int32_t(Potion))});
+        MemStream stream(std::uint32_t(bytes.size()), const_cast<char*>(bytes.data()), true, false);
+        ItemDatabaseQel::get()->loadFromStream(stream, "items.dat");
+    }
+    const auto carrying = [](const char* name, std::vector<CInvItem> items)
+    {
+        auto made = std::make_unique<CCharacter>();
+        made->setName(name);
+        for (const CInvItem& item : items)
+            (void)made->getInventory().addInvItem(item);
+        return made;
+    };
+    const std::unique_ptr<CCharacter> hero = carrying("Hero", {CInvItem(Potion, 2)});
+    const std::unique_ptr<CCharacter> archer =
+        carrying("Archer", {CInvItem(Arrows, 40), CInvItem(Potion, 1)});
+    const std::unique_ptr<CCharacter> robber = carrying("Robber", {CInvItem(Potion, 1)});
+    const std::unique_ptr<CCharacter> scout = carrying("Scout", {CInvItem(Arrows, 5)});
+    mFolder.write("chars.dat",
+                  test::characterDatabaseBytes(
+                      {{1, hero.get()}, {2, archer.get()}, {4, robber.get()}, {5, scout.get()}}));
+
+    for (const bool heroFirst : {true, false})
+    {
+        SCOPED_TRACE(heroFirst ? "the hero listed before" : "the hero's marker after the companions'");
+        CGC& controller = *CGC::get();
+        std::vector<SimObjectPtr<SimObject>> level;
+        if (heroFirst)
+        {
+            CCharacter& listedHero = listed(1, true);
+            (void)listedHero.getInventory().addInvItem(CInvItem(Potion, 2));
+        }
+        dropPoints({sphere(nullptr, 2.5f)});
+        level.emplace_back(marker("LocArcherMarker", Point3F(-6.5f, -4.5f, 0.0f),
+                                  {{"dbID", "2"}, {"gameID", "102"}, {"partyName", "PC_party"}}));
+        level.emplace_back(marker("LocRobberMarker", Point3F(-5.5f, -4.5f, 0.0f),
+                                  {{"dbID", "4"}, {"gameID", "103"}, {"partyName", "PC_party"}}));
+        if (!heroFirst)
+            level.emplace_back(marker("LocHeroMarker", Point3F(-4.5f, -4.5f, 0.0f),
+                                      {{"dbID", "1"}, {"gameID", "1"}, {"isPC", "1"}}));
+        level.emplace_back(marker(
+            "LocScoutMarker", Point3F(-3.5f, -4.5f, 0.0f),
+            {{"dbID", "5"}, {"gameID", "105"}, {"partyName", "PC_party"}, {"constructOnLevelStart", "0"}}));
+        const auto sortedIds = []
+        {
+            std::vector<std::int32_t> ids = listedIds();
+            std::sort(ids.begin(), ids.end());
+            return ids;
+        };
+        Con::evaluateText("connectQelGame(); startQelGameplay();");
+        ASSERT_EQ(sortedIds(), (std::vector<std::int32_t>{1, 102, 103}));
+        CCharacterCommon* pc = controller.GetPC(false);
+        ASSERT_NE(pc, nullptr);
+        const auto party = [&controller](std::uint32_t id)
+        {
+            CCharacterCommon* member = controller.getCharacter(102, CCharacterCommon::Alive);
+            return member ? member->getItemCount(id) : -1;
+        };
+        EXPECT_EQ(party(Arrows), 40) << "the archer's arrows are the party's";
+        EXPECT_EQ(party(Potion), 4);
+        EXPECT_EQ(pc->getInventory().getItemCount(CInvItem(Potion, 1)), 4);
+        for (const std::int32_t id : {102, 103})
+            EXPECT_EQ(controller.getCharacter(id, CCharacterCommon::Alive)->getInventory().size(), 0u) << id;
+
+        // Travelling on to the same level gives nothing twice.
+        std::vector<RTSUnit*> units;
+        for (CCharacterCommon* character : controller.mCharacters)
+            units.push_back(character->getServerUnit(false));
+        Con::setVariableText("Qel::MissionSwitch", "1");
+        Con::evaluateText("disconnectQelGame();");
+        for (RTSUnit* unit : units)
+            if (unit)
+                unit->deleteObject();
+        Con::evaluateText("connectQelGame(); startQelGameplay();");
+        EXPECT_EQ(sortedIds(), (std::vector<std::int32_t>{1, 102, 103}));
+        EXPECT_EQ(party(Arrows), 40);
+        EXPECT_EQ(party(Potion), 4);
+
+        EXPECT_TRUE(Con::evaluateText("return createByCharMarker(LocScoutMarker);").getBool());
+        EXPECT_EQ(party(Arrows), 45) << "a companion a script makes brings its arrows";
+        EXPECT_EQ(controller.getCharacter(105, CCharacterCommon::Alive)->getInventory().size(), 0u);
+
+        units.clear();
+        for (CCharacterCommon* character : controller.mCharacters)
+            units.push_back(character->getServerUnit(false));
+        Con::evaluateText("disconnectQelGame();");
+        for (RTSUnit* unit : units)
+            if (unit)
+                unit->deleteObject();
+        for (const SimObjectPtr<SimObject>& object : level)
+            if (SimObject* left = object.getPointer())
+                left->deleteObject();
+        if (SimObject* points = Sim::lookupObject("PlayerDropPoints"))
+            points->deleteObject();
+        controller.mOwnedCharacters.clear();
+        controller.mVisitedLocations.clear();
+        controller.mWorldState.clear();
+    }
 }
 
 TEST_F(Locations, AStatementQueuedInALocationLeftIsNotRunInTheNext)
