@@ -363,8 +363,9 @@ CustomItemListType gTypeCustomItemList;
 // ===========================================================================
 // Number lists
 
-/// Reads "a b c": one number, then the next after the blanks that follow it;
-/// stops at the end, where no blank follows or where no number can be read.
+/// Reads "a b c": one number, then the next after the next blank, wherever
+/// it lies ("1.5 2" as integers is 1 and 2); stops at the end, where no blank
+/// follows or where no number can be read.
 template <class T, class Read>
 void readList(Vector<T>& list, const char* text, Read read)
 {
@@ -376,11 +377,10 @@ void readList(Vector<T>& list, const char* text, Read read)
         if (end == walk)
             break;
         list.push_back(element);
-        walk = end;
-        if (*walk != ' ')
+        const char* blank = std::strchr(end, ' ');
+        if (!blank)
             break;
-        while (*walk == ' ')
-            ++walk;
+        walk = blank + 1;
     }
 }
 

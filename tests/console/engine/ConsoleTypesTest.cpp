@@ -7,8 +7,8 @@
 #include "console/engine/consoleTypes.h"
 #include "console/engine/consoleTypesFilename.h"
 #include "console/engine/dynamicTypes.h"
-#include "console/engine/stringRange.h"
 #include "console/engine/engineTypeInfo.h"
+#include "console/engine/stringRange.h"
 #include "console/runtime/scriptValue.h"
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/dataBlock.h"
@@ -183,6 +183,16 @@ TEST(ConsoleTypes, TextRoundTrips)
         {"s32 list blanks", &TypeS32Vector, {}, one("1  2   3"), "1 2 3", nullptr, N, 0},
         {"s32 list trailing blank", &TypeS32Vector, {}, one("1 2 "), "1 2", nullptr, N, 0},
         {"s32 list stops at junk", &TypeS32Vector, {}, one("1 x 3"), "1", nullptr, N, 0},
+        {"s32 list goes on after the next blank",
+         &TypeS32Vector,
+         {},
+         one("1.5 2x 3"),
+         "1 2 3",
+         nullptr,
+         N,
+         0},
+        {"s32 list needs a blank", &TypeS32Vector, {}, one("1\t2"), "1", nullptr, N, 0},
+        {"f32 list goes on after the next blank", &TypeF32Vector, {}, one("0.5e 2"), "0.5 2", nullptr, N, 0},
         {"s32 list args", &TypeS32Vector, {}, Args{{"4", "5", "6"}}, "4 5 6", nullptr, N, 0},
         {"s32 list none", &TypeS32Vector, one("1 2"), Args{{}}, "",
          "Vector<S32> must be set as { a, b, c, ... } or \"a b c ...\"", N, 0},
