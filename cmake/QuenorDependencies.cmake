@@ -21,7 +21,8 @@ find_library(MNG_LIBRARY mng REQUIRED)
 find_library(SQUISH_LIBRARY squish REQUIRED)
 # Ogg files with Theora video and Vorbis sound, Theora video captures and
 # Ogg Vorbis sound files (libogg-dev, libtheora-dev, libvorbis-dev).
-pkg_check_modules(OGG_CODECS REQUIRED IMPORTED_TARGET ogg theoradec theoraenc vorbis vorbisfile)
+pkg_check_modules(OGG_CODECS REQUIRED IMPORTED_TARGET ogg vorbis vorbisfile)
+pkg_check_modules(THEORA REQUIRED IMPORTED_TARGET theoradec theoraenc)
 # HLSL shaders of the Direct3D 9 layer: glslang's HLSL front end to SPIR-V
 # (glslang-dev) and SPIRV-Cross to GLSL (libspirv-cross-c-shared-dev).
 find_package(glslang CONFIG REQUIRED)
@@ -42,11 +43,23 @@ find_package(meshoptimizer REQUIRED)
 
 add_library(quenor_dependencies INTERFACE)
 target_link_libraries(quenor_dependencies INTERFACE Threads::Threads ZLIB::ZLIB ${CMAKE_DL_LIBS}
-    PkgConfig::LIBPCI PkgConfig::FREETYPE PkgConfig::FONTCONFIG PkgConfig::SDL2
-    PkgConfig::TINYXML PNG::PNG JPEG::JPEG GIF::GIF ${MNG_LIBRARY} ${SQUISH_LIBRARY} PkgConfig::OGG_CODECS)
+    PkgConfig::FREETYPE PkgConfig::FONTCONFIG PkgConfig::SDL2
+    PkgConfig::TINYXML PNG::PNG PkgConfig::OGG_CODECS)
 target_link_libraries(quenor_dependencies INTERFACE glslang::glslang glslang::SPIRV glslang::HLSL
     glslang::glslang-default-resource-limits spirv-cross-glsl spirv-cross-core OpenGL::OpenGL
-    ${CONVEX_DECOMPOSITION_LIBRARY} ${LINEAR_MATH_LIBRARY} meshoptimizer::meshoptimizer)
+    ${CONVEX_DECOMPOSITION_LIBRARY} ${LINEAR_MATH_LIBRARY})
+# Libraries the engine loads the first time a run needs them (card names,
+# JPEG, GIF and MNG pictures, Theora video, block compression,
+# vertex-cache ordering), so that a start does not load
+# them: the engine sees only their headers. Tests and benchmarks that call
+# them directly link them (quenor_loaded_on_use).
+get_target_property(quenor_meshoptimizer_includes meshoptimizer::meshoptimizer INTERFACE_INCLUDE_DIRECTORIES)
+target_include_directories(quenor_dependencies SYSTEM INTERFACE ${LIBPCI_INCLUDE_DIRS}
+    ${JPEG_INCLUDE_DIRS} ${GIF_INCLUDE_DIRS} ${THEORA_INCLUDE_DIRS} ${quenor_meshoptimizer_includes})
+add_library(quenor_loaded_on_use INTERFACE)
+target_link_libraries(quenor_loaded_on_use INTERFACE PkgConfig::LIBPCI JPEG::JPEG GIF::GIF ${MNG_LIBRARY}
+    PkgConfig::THEORA ${SQUISH_LIBRARY}
+    meshoptimizer::meshoptimizer)
 
 # Only the shape code and what tests or measures it compile against
 # collada-dom: its definitions would change every other file's compile line.

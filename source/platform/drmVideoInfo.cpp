@@ -1,6 +1,8 @@
 // DrmVideoInfo: sysfs reads and PCI name lookups.
 #include "platform/drmVideoInfo.h"
 
+#include "platform/platformLibrary.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +59,29 @@ bool isCard(const std::string& name, unsigned& number)
 // answers without names, quietly. (Its error hook must not return, and only
 // flags the lookups here never pass reach it.)
 void quietWarning(char*, ...) {}
+
+/// The id database's functions, from a library loaded when the first card
+/// names are asked for; null when it is missing.
+struct PciApi
+{
+    decltype(&pci_alloc) alloc = nullptr;
+    decltype(&pci_cleanup) cleanup = nullptr;
+    decltype(&pci_lookup_name) lookupName = nullptr;
+};
+
+const PciApi* pciApi()
+{
+    static const PciApi api = []
+    {
+        PciApi bound;
+        DLibrary* library = Platform::systemLibrary("libpci.so.3");
+        bound.alloc = Platform::bindFunction<decltype(&pci_alloc)>(library, "pci_alloc");
+        bound.cleanup = Platform::bindFunction<decltype(&pci_cleanup)>(library, "pci_cleanup");
+        bound.lookupName = Platform::bindFunction<decltype(&pci_lookup_name)>(library, "pci_lookup_name");
+        return bound;
+    }();
+    return api.alloc && api.cleanup && api.lookupName ? &api : nullptr;
+}
 } // namespace
 
 DrmVideoInfo::DrmVideoInfo(std::string root) : mRoot(std::move(root)) {}
@@ -64,7 +89,7 @@ DrmVideoInfo::DrmVideoInfo(std::string root) : mRoot(std::move(root)) {}
 DrmVideoInfo::~DrmVideoInfo()
 {
     if (mPci)
-        pci_cleanup(mPci);
+        pciApi()->cleanup(mPci);
 }
 
 bool DrmVideoInfo::initialize()
@@ -82,9 +107,9 @@ bool DrmVideoInfo::initialize()
     std::sort(cards.begin(), cards.end());
     for (auto& card : cards)
         mCards.push_back(card.second);
-    if (!mPci)
+    if (!mPci && pciApi())
     {
-        mPci = pci_alloc();
+        mPci = pciApi()->alloc();
         if (mPci)
         {
             mPci->warning = quietWarning;
@@ -109,8 +134,8 @@ std::string DrmVideoInfo::lookupName(int flags, unsigned vendor, unsigned device
     if (!mPci)
         return {};
     char buffer[256];
-    const char* name = pci_lookup_name(mPci, buffer, sizeof(buffer), flags | PCI_LOOKUP_NO_NUMBERS,
-                                       static_cast<int>(vendor), static_cast<int>(device));
+    const char* name = pciApi()->lookupName(mPci, buffer, sizeof(buffer), flags | PCI_LOOKUP_NO_NUMBERS,
+                                            static_cast<int>(vendor), static_cast<int>(device));
     return name ? name : "";
 }
 

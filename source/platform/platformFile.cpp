@@ -138,6 +138,8 @@ bool copyFile(const std::string& from, const std::string& to)
     return ok;
 }
 
+PathExpander gPathExpander = nullptr;
+
 // Empty when the completed path does not fit (makeFullPath reports it).
 String fullPathOf(const char* name, const char* directory = nullptr)
 {
@@ -407,14 +409,27 @@ bool deletePath(const char* path)
     return (S_ISDIR(info.st_mode) ? rmdir(named.c_str()) : unlink(named.c_str())) == 0;
 }
 
-bool deleteDirectory(const char* path)
+void setPathExpander(PathExpander expander)
 {
-    if (!path)
+    gPathExpander = expander;
+}
+
+bool deleteDirectory(const char* given)
+{
+    if (!given)
         return false;
-    if (isFile(path))
+    if (isFile(given))
     {
-        Log::warnLine("Cannot delete directory '%s' as it specifies a file.", path);
+        Log::warnLine("Cannot delete directory '%s' as it specifies a file.", given);
         return false;
+    }
+    char expanded[1024];
+    const char* path = given;
+    if (gPathExpander)
+    {
+        // A failed expansion leaves the path as given in the buffer.
+        (void)gPathExpander(expanded, given);
+        path = expanded;
     }
     // A link to a folder is removed as the link it is: followed, it would
     // empty its target, which lies outside the tree being deleted.
@@ -612,6 +627,8 @@ File::Status File::close()
 {
     if (mHandle < 0)
         return mStatus = Closed;
+    // The handle is given up even when the system refuses: the descriptor is
+    // released either way, and a second close could end a file opened since.
     const int handle = mHandle;
     mHandle = -1;
     if (::close(handle) != 0)

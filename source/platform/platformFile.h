@@ -59,8 +59,14 @@ void addExcludedDirectory(const char* name);
 bool isExcludedDirectory(const char* name);
 void clearExcludedDirectories();
 
+/// Expands a script-style path ("^Name/rest", "./rest", a relative one) into
+/// destination (1,024 bytes); false when it could not, destination then
+/// holding the path as given. The script side installs it when it loads.
+using PathExpander = bool (*)(char* destination, const char* source);
+void setPathExpander(PathExpander expander);
+
 /// Deletes the folder with everything in it; links inside are removed, not
-/// followed.
+/// followed. The path is expanded first when an expander is installed.
 bool deleteDirectory(const char* path);
 /// Renames a file or folder (a link is renamed, not what it names); false
 /// when the system refuses.

@@ -4,6 +4,9 @@
 #include <dlfcn.h>
 #include <strings.h>
 
+#include <map>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace
@@ -70,5 +73,27 @@ StrongRef<DLibrary> loadLibrary(const char* fileName)
         return StrongRef<DLibrary>();
     }
     return StrongRef<DLibrary>(new Win32DLibrary(handle));
+}
+
+DLibrary* systemLibrary(const char* fileName, bool shareSymbols)
+{
+    static std::mutex guard;
+    // Never unloaded: a library may keep threads or handlers of its own
+    // (OpenMP's runtime does) that must not outlive its code.
+    static auto* loaded = new std::map<std::string, StrongRef<DLibrary>>;
+    if (!fileName)
+        return nullptr;
+    const std::lock_guard<std::mutex> lock(guard);
+    auto found = loaded->find(fileName);
+    if (found == loaded->end())
+    {
+        StrongRef<DLibrary> library;
+        if (!shareSymbols)
+            library = loadLibrary(fileName);
+        else if (void* handle = dlopen(fileName, RTLD_NOW | RTLD_GLOBAL))
+            library = new Win32DLibrary(handle);
+        found = loaded->emplace(fileName, library).first;
+    }
+    return found->second.getPointer();
 }
 } // namespace Platform

@@ -25,6 +25,23 @@ using BuiltInLibraryBind = void* (*)(const char* name);
 /// start-up (static registration), before any thread loads libraries.
 void registerBuiltInLibrary(const char* fileName, BuiltInLibraryBind bind);
 
+/// A library of the system (by its file name, such as "libpci.so.3"),
+/// loaded the first time a caller asks for it and kept to the program's end:
+/// a start then loads none of the libraries that only some runs use. Null
+/// when it cannot be loaded. With shareSymbols, libraries loaded later see
+/// its symbols (for one that leaves them to the program to bring, as
+/// Theora's encoder does its decoder's); the first call for a name decides.
+/// Any thread.
+DLibrary* systemLibrary(const char* fileName, bool shareSymbols = false);
+
+/// The function of that name in the library as a pointer of type Function;
+/// null without a library or without the function.
+template <typename Function>
+Function bindFunction(DLibrary* library, const char* name)
+{
+    return library ? reinterpret_cast<Function>(library->bind(name)) : nullptr;
+}
+
 /// Defined with the script side (platform/script/platformLibraryScript.cpp),
 /// whose function hears of the program's end.
 /// Starts the executable with args split at white space (no shell, no

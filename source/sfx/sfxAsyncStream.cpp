@@ -181,9 +181,11 @@ SFXAsyncStream::SFXAsyncStream(const SFXStreamRef& source, bool incremental, std
     const std::uint64_t packetSize =
         incremental ? std::uint64_t(format.getBytesPerSample()) * format.getSamplesPerSecond() * packetSeconds
                     : dataLength;
-    // Refused: nothing to size packets by, or a whole source of unknown size.
-    mValid = stream && format.isValid() && packetSize != 0 && packetSize < SFXStream::Unknown &&
-             (incremental || dataLength != SFXStream::Unknown);
+    // Refused: nothing to size packets by, packets of a rate no sound has,
+    // or a whole source of unknown size. A whole source is held to its
+    // size by whoever loads it whole.
+    mValid = stream && format.isValid() && packetSize != 0 &&
+             (incremental ? packetSize <= MaxPacketBytes : dataLength != SFXStream::Unknown);
     mPacketSize = mValid ? static_cast<std::uint32_t>(packetSize) : 0;
 
     const std::uint32_t rest = dataLength >= position ? dataLength - position : 0;

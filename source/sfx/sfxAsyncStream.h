@@ -9,7 +9,8 @@
 // through ThreadSafeRef by its owner and the read item in flight. Whoever
 // holds a packet owns it; packets still buffered go with the stream. A
 // stream whose packets could not be sized (no whole bytes per sample, no
-// rate, a whole source of unknown size) is not valid and never reads.
+// rate, a whole source of unknown size, an incremental packet above
+// MaxPacketBytes) is not valid and never reads.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +53,12 @@ public:
     SFXAsyncStream(const SFXStreamRef& source, bool incremental, std::uint32_t packetSeconds,
                    std::uint32_t readAhead, bool looping);
     ~SFXAsyncStream() override;
+
+    /// A file's header may claim any rate: its packets would be that many
+    /// bytes per second, several buffered at once and three more in the
+    /// device's ring. Room for 8 seconds of 8 channels at 192 kHz with
+    /// 16-bit samples, or a 255-second packet of CD sound.
+    static constexpr std::uint32_t MaxPacketBytes = 64u << 20;
 
     bool isValid() const { return mValid; }
     std::uint32_t getPacketSize() const { return mPacketSize; }

@@ -360,7 +360,8 @@ void SFXSystem::unregisterSource(SFXSource* source)
     for (std::uint32_t i = 0; i < mSounds.size(); ++i)
         if (mSounds[i] == source)
         {
-            mSounds.erase(i);
+            // The voice assignment reorders the list each update anyway.
+            mSounds.erase_fast(i);
             statNumSounds = static_cast<std::int32_t>(mSounds.size());
             break;
         }

@@ -12,7 +12,7 @@ ConcreteClassRep<ConnectionMessageEvent>
 const EngineTypeInfo* NetEvent::staticGetType()
 {
     static EngineClassTypeInfo<NetEvent, _Private::_AbstractClassBase<NetEvent>> sType(
-        "NetEvent", &EngineExportScope::root(), "@brief The base class of network events.\n\n",
+        "NetEvent", &EngineScopes::net(), "An event to be sent over the network.",
         ConsoleObject::staticGetType());
     return &sType;
 }

@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "gfx/gfxDevice.h"
+#include "platform/platformLibrary.h"
 #include "ts/tsShapeStream.h"
 #include "ts/tsSkinMesh.h"
 #include "ts/tsSortedMesh.h"
@@ -209,8 +210,18 @@ void reorderForVertexCache(std::uint32_t* list, std::uint32_t count, std::size_t
                 list[i], i, vertexCount);
             return;
         }
+    // The library is loaded by the first shape that needs it.
+    using Optimize = void (*)(unsigned int*, const unsigned int*, size_t, size_t);
+    static const auto optimize = Platform::bindFunction<Optimize>(
+        Platform::systemLibrary("libmeshoptimizer.so.2d"), "meshopt_optimizeVertexCache");
+    if (!optimize)
+    {
+        Con::errorLine("TSMesh - the vertex-cache ordering (libmeshoptimizer.so.2d) is not available; the "
+                       "triangle order is kept");
+        return;
+    }
     std::vector<std::uint32_t> reordered(whole);
-    meshopt_optimizeVertexCache(reordered.data(), list, whole, vertexCount);
+    optimize(reordered.data(), list, whole, vertexCount);
     std::copy(reordered.begin(), reordered.end(), list);
 }
 } // namespace

@@ -25,15 +25,20 @@ TEST(VorlithImages, BitmapInfoAndLiveDDSCount)
     const std::filesystem::path folder = test::freshFolder("vorlith_images");
     std::filesystem::copy_file(std::filesystem::path(test::dataFolder()) / "gfx" / "rgba64x32.png",
                                folder / "art.png");
+    // The GIF decoder is a library the program loads at its first GIF.
+    std::filesystem::copy_file(
+        std::filesystem::path(test::dataFolder()) / "gfx" / "codecs" / "interlaced.gif", folder / "art.gif");
     int status = -1;
     const std::string output =
         runImageScript(folder,
                        "echo(\"info [\" @ getBitmapInfo(\"art.png\") @ \"]\");\n"
+                       "echo(\"gif [\" @ getBitmapInfo(\"art.gif\") @ \"]\");\n"
                        "echo(\"missing [\" @ getBitmapInfo(\"nothere.png\") @ \"]\");\n"
                        "echo(\"dds \" @ getActiveDDSFiles());\n",
                        status);
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("\ninfo [64\t32\t4]\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("\ngif [21\t19\t"), std::string::npos) << output;
     EXPECT_NE(output.find("\nmissing []\n"), std::string::npos) << output;
     EXPECT_NE(output.find("\ndds 0\n"), std::string::npos) << output;
     std::filesystem::remove_all(folder);

@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "console/runtime/consolePaths.h"
 #include "core/memVolume.h"
 #include "core/mountSystem.h"
 #include "platform/platformFile.h"
@@ -185,6 +186,18 @@ TEST(PlatformFile, DeleteDirectoryRefusesAFile)
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
                              "Cannot delete directory '" + file + "' as it specifies a file."));
     EXPECT_TRUE(fs::exists(file));
+    fs::remove_all(root);
+}
+
+TEST(PlatformFile, DeleteDirectoryExpandsItsPath)
+{
+    const fs::path root = test::freshFolder("pf_delexpand");
+    test::writeFile(root / "tree" / "sub" / "f.txt", "1");
+    Con::addPathExpando("pfDeleteRoot", root.string().c_str());
+    EXPECT_TRUE(Platform::deleteDirectory("^pfDeleteRoot/tree"));
+    Con::removePathExpando("pfDeleteRoot");
+    EXPECT_FALSE(fs::exists(root / "tree"));
+    EXPECT_TRUE(fs::exists(root));
     fs::remove_all(root);
 }
 

@@ -99,6 +99,53 @@ TEST(PlatformLibrary, LoadsAndBinds)
     EXPECT_EQ(library->bind("noSuchFunction"), nullptr);
 }
 
+// A system library is loaded once for every caller and any thread, and a
+// missing one or a missing function binds to null.
+TEST(PlatformLibrary, SystemLibrariesLoadOnceAndBindTheirFunctions)
+{
+    DLibrary* first = Platform::systemLibrary("libm.so.6");
+    ASSERT_NE(first, nullptr);
+    DLibrary* fromThread = nullptr;
+    std::thread([&] { fromThread = Platform::systemLibrary("libm.so.6"); }).join();
+    EXPECT_EQ(fromThread, first);
+    using Cosine = double (*)(double);
+    const Cosine cosine = Platform::bindFunction<Cosine>(first, "cos");
+    ASSERT_NE(cosine, nullptr);
+    EXPECT_DOUBLE_EQ(cosine(0.0), 1.0);
+    EXPECT_EQ(Platform::bindFunction<Cosine>(first, "noSuchFunction"), nullptr);
+    EXPECT_EQ(Platform::systemLibrary("libNoSuchLibrary.so.9"), nullptr);
+    EXPECT_EQ(Platform::systemLibrary("libNoSuchLibrary.so.9"), nullptr);
+    EXPECT_EQ(Platform::bindFunction<Cosine>(nullptr, "cos"), nullptr);
+    EXPECT_EQ(Platform::systemLibrary(nullptr), nullptr);
+}
+
+// Shared symbols are seen by every library loaded later; a library loaded
+// without sharing keeps them to itself.
+TEST(PlatformLibrary, SystemLibrariesShareTheirSymbolsWhenAsked)
+{
+    const std::filesystem::path folder = test::freshFolder("sharedSymbols");
+    const auto build = [&folder](const char* name, const char* function)
+    {
+        test::writeFile(folder / (std::string(name) + ".c"),
+                        std::string("int ") + function + "(void) { return 7; }\n");
+        const std::string library = (folder / (std::string("lib") + name + ".so")).string();
+        const std::string command = "cc -shared -fPIC -o '" + library + "' '" +
+                                    (folder / (std::string(name) + ".c")).string() + "' 2>/dev/null";
+        return std::system(command.c_str()) == 0 ? library : std::string();
+    };
+    const std::string shared = build("quenorShared", "quenorSharedProbe");
+    const std::string kept = build("quenorKept", "quenorKeptProbe");
+    if (shared.empty() || kept.empty())
+        GTEST_SKIP() << "no C compiler";
+    ASSERT_NE(Platform::systemLibrary(shared.c_str(), true), nullptr);
+    ASSERT_NE(Platform::systemLibrary(kept.c_str()), nullptr);
+    EXPECT_NE(dlsym(RTLD_DEFAULT, "quenorSharedProbe"), nullptr);
+    EXPECT_EQ(dlsym(RTLD_DEFAULT, "quenorKeptProbe"), nullptr);
+    EXPECT_NE(Platform::bindFunction<int (*)()>(Platform::systemLibrary(kept.c_str()), "quenorKeptProbe"),
+              nullptr);
+    std::filesystem::remove_all(folder);
+}
+
 TEST(PlatformLibrary, RefusedByDllOpen)
 {
     // A library of our own whose "dllopen" answers false.

@@ -7,16 +7,22 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/threads/asyncUpdate.h"
 #include "platform/threads/threadPool.h"
+#include "sfx/media/sfxWavStream.h"
 #include "sfx/sfxAsyncStream.h"
 #include "sfx/sfxInternal.h"
+#include "sfxTestClips.h"
 #include "sfxTestSupport.h"
+#include "support/programRun.h"
+#include "support/tempFolder.h"
 
 namespace
 {
@@ -230,6 +236,12 @@ TEST_P(SFXAsyncStreamTest, WholeStreamsAndStreamsThatCannotBeSized)
     EXPECT_TRUE(packets[0]->isLast);
     freeAll(packets);
 
+    // The packet bound is a rate's: a sound loaded whole is held to its
+    // size by its loader (100 MB here, never read).
+    SFXStreamRef large(new PatternStream(100u << 20));
+    EXPECT_TRUE(SFXAsyncStreamRef(new SFXAsyncStream(large, false, 8, 3, false))->isValid());
+    EXPECT_FALSE(SFXAsyncStreamRef(new SFXAsyncStream(large, true, 1u << 20, 3, false))->isValid());
+
     struct NoSizeSource : IInputStream<RawData*>
     {
         std::uint32_t read(RawData**, std::uint32_t) override { return 0; }
@@ -241,6 +253,50 @@ TEST_P(SFXAsyncStreamTest, WholeStreamsAndStreamsThatCannotBeSized)
     EXPECT_EQ(refused->getNumBufferedElements(), 0u);
     SFXStreamRef silent(new SFXMemoryStream(SFXFormat(1, 8, 0), &producer));
     EXPECT_FALSE(SFXAsyncStreamRef(new SFXAsyncStream(silent, true, 8, 3, false))->isValid());
+
+    // A header's absurd rate on a stream of unknown length: 8 seconds at
+    // 100 MHz would be packets of 1.6 GB, several buffered at once.
+    struct
+    {
+        std::uint32_t rate;
+        bool valid;
+    } const rates[] = {{100'000'000, false}, {4'194'304, true}, {4'194'305, false}, {192'000, true}};
+    for (const auto& row : rates)
+    {
+        SFXStreamRef fast(new SFXMemoryStream(SFXFormat(1, 16, row.rate), &producer));
+        SFXAsyncStreamRef bounded(new SFXAsyncStream(fast, true, 8, 3, false));
+        EXPECT_EQ(bounded->isValid(), row.valid) << row.rate;
+        EXPECT_LE(bounded->getPacketSize(), SFXAsyncStream::MaxPacketBytes) << row.rate;
+    }
+}
+
+TEST(SFXAsyncStreamOutsideFile, AWaveWritersAbsurdRateIsRefusedAndAnOrdinaryOneRead)
+{
+    // Python's own WAV writer takes any rate: 100 MHz of 16-bit mono beside
+    // the same samples at 44.1 kHz.
+    const std::filesystem::path folder = test::freshFolder("sfx_async_fast_wav");
+    const test::ProgramRun python3 = test::runCommand(
+        "cd '" + folder.string() +
+        "' && python3 -c \"import wave\n"
+        "for name, rate in (('fast.wav', 100000000), ('plain.wav', 44100)):\n"
+        "    w = wave.open(name, 'wb'); w.setnchannels(1); w.setsampwidth(2); w.setframerate(rate)\n"
+        "    w.writeframes(bytes(2000)); w.close()\" 2>&1");
+    ASSERT_EQ(python3.status, 0) << python3.output;
+
+    for (const auto& [name, rate, valid] :
+         {std::tuple{"fast.wav", 100'000'000u, false}, std::tuple{"plain.wav", 44'100u, true}})
+    {
+        SCOPED_TRACE(name);
+        const std::string text = test::fileBytes(folder / name);
+        SFXStreamRef wav(
+            SFXWavStream::create(new test::SharedMemStream(test::Bytes(text.begin(), text.end()))));
+        ASSERT_FALSE(wav.isNull());
+        ASSERT_EQ(wav->getFormat().getSamplesPerSecond(), rate);
+        // 8-second packets: 1.6 GB each at 100 MHz.
+        SFXAsyncStreamRef stream(new SFXAsyncStream(wav, true, 8, 3, false));
+        EXPECT_EQ(stream->isValid(), valid);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(SFXAsyncStreamStop, AReadInFlightIsDeliveredWithoutAWake)

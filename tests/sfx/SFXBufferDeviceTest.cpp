@@ -193,6 +193,8 @@ TEST_P(SFXBufferDeviceTest, CountersFollowBuffersAndVoicesInScript)
     // A format that cannot be read in packets gets no buffer.
     EXPECT_EQ(createBuffer(kSecond, description(false), SFXFormat(1, 4, 44100)), nullptr);
     EXPECT_EQ(createBuffer(kSecond, description(true), SFXFormat(1, 16, 0)), nullptr);
+    // Nor a header's absurd rate, whose streamed packets would be 2 GB a second.
+    EXPECT_EQ(createBuffer(kSecond, description(true), SFXFormat(1, 16, 1'000'000'000)), nullptr);
     EXPECT_EQ(scriptCount("$SFX::Device::numBuffers"), 2);
 
     SFXVoice* voice = mDevice->createVoice(false, a);

@@ -250,6 +250,22 @@ TEST_F(SFXSystemUpdateTest, ADeviceThatManagesVoicesIsNotRanked)
     EXPECT_EQ(system().statNumPlaying, 2);
 }
 
+TEST_F(SFXSystemUpdateTest, ARemovedSoundLeavesItsPlaceToTheLast)
+{
+    ASSERT_TRUE(system().createDevice("Tracing", "", false, 8));
+    SFXSound* a = sound(mShort);
+    SFXSound* b = sound(mShort);
+    SFXSound* c = sound(mShort);
+    ASSERT_TRUE(a && b && c);
+    const Vector<SFXSound*>& sounds = system().getSounds();
+    ASSERT_EQ(sounds.size(), 3u);
+    a->deleteObject();
+    ASSERT_EQ(sounds.size(), 2u);
+    EXPECT_EQ(sounds[0], c);
+    EXPECT_EQ(sounds[1], b);
+    EXPECT_EQ(system().statNumSounds, 2);
+}
+
 TEST_F(SFXSystemUpdateTest, StoppedPlayOnceSourcesAreDeletedInOneUpdate)
 {
     ASSERT_TRUE(system().createDevice("Tracing", "", false, 8));

@@ -132,6 +132,16 @@ TEST_F(NetConnectionExports, CreateAndTypeRecords)
     command->release();
 }
 
+TEST_F(NetConnectionExports, NetEventIsAnAbstractRecordOfTheNetScope)
+{
+    const EngineTypeInfo* type = NetEvent::staticGetType();
+    EXPECT_STREQ(type->getFullyQualifiedExportName().c_str(), "Net::NetEvent");
+    EXPECT_EQ(type->getExportScope(), &EngineScopes::net());
+    EXPECT_STREQ(type->getDocString(), "An event to be sent over the network.");
+    EXPECT_TRUE(type->isAbstract());
+    EXPECT_EQ(type->getSuperType(), ConsoleObject::staticGetType());
+}
+
 TEST_F(NetConnectionExports, ConnectionMessagesKeepTheirFields)
 {
     std::uint8_t buffer[16] = {};

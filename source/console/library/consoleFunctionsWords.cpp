@@ -2,12 +2,15 @@
 // tab or newline), fields (tab or newline) and records (newline), plus
 // firstWord, restWords and the tokenizer nextToken.
 //
-// Every separator byte ends a unit; runs of separators are not merged. Unit
-// results pass through the shared 2,048-byte unit buffer (so they are cut to
-// 2,047 bytes) and are returned in the console's scratch buffer. Main thread
-// only.
+// Every separator byte ends a unit; runs of separators are not merged. One
+// unit (get, firstWord) passes through the shared 2,048-byte unit buffer and
+// is cut to 2,047 bytes; ranges and whole texts (set, remove) are built whole,
+// since a script writes them back over its text (`%t = setWord(%t, ...)`) and
+// a cut would lose the rest of it. Results are returned in the console's
+// scratch buffer. Main thread only.
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
@@ -31,6 +34,14 @@ std::int32_t wordArgInt(ScriptValueRef* argv, std::int32_t argc, std::int32_t in
     return index < argc ? static_cast<std::int32_t>(argv[index].getInt()) : fallback;
 }
 
+// The result of the last unit function, kept between calls so that its
+// capacity is reused; main thread only, like the scratch buffer it is copied to.
+std::string& unitResult()
+{
+    static std::string result;
+    return result;
+}
+
 const char* getUnitImpl(const char* text, std::int32_t index, const char* separators)
 {
     if (index < 0)
@@ -45,8 +56,9 @@ const char* getUnitsImpl(const char* text, std::int32_t startIndex, std::int32_t
         endIndex = kToTheEnd;
     if (startIndex < 0 || startIndex > endIndex)
         return "";
-    return Con::copyToScratchText(getUnits(text, static_cast<std::uint32_t>(startIndex),
-                                           static_cast<std::uint32_t>(endIndex), separators));
+    getUnits(unitResult(), text, static_cast<std::uint32_t>(startIndex), static_cast<std::uint32_t>(endIndex),
+             separators);
+    return Con::copyToScratchText(unitResult().c_str());
 }
 
 const char* setUnitImpl(const char* text, std::int32_t index, const char* replacement, const char* separators)
@@ -54,19 +66,21 @@ const char* setUnitImpl(const char* text, std::int32_t index, const char* replac
     // A negative index would ask for billions of filler units: the text stays as it is.
     if (index < 0)
         return Con::copyToScratchText(text);
-    // Filler beyond the unit buffer is cut anyway; stopping the padding there
-    // gives the same result without walking up to a huge index.
-    const std::uint32_t limit = countUnits(text, separators) + UnitBufferSize;
+    // An index far past the end pads at most a million separators, so that no
+    // call asks for a huge allocation; the replacement then follows them.
+    const std::uint32_t limit = countUnits(text, separators) + static_cast<std::uint32_t>(kToTheEnd);
     const std::uint32_t unit =
         static_cast<std::uint32_t>(index) < limit ? static_cast<std::uint32_t>(index) : limit;
-    return Con::copyToScratchText(replaceUnit(text, unit, replacement, separators));
+    replaceUnit(unitResult(), text, unit, replacement, separators);
+    return Con::copyToScratchText(unitResult().c_str());
 }
 
 const char* removeUnitImpl(const char* text, std::int32_t index, const char* separators)
 {
     if (index < 0)
         return Con::copyToScratchText(text);
-    return Con::copyToScratchText(removeUnit(text, static_cast<std::uint32_t>(index), separators));
+    removeUnit(unitResult(), text, static_cast<std::uint32_t>(index), separators);
+    return Con::copyToScratchText(unitResult().c_str());
 }
 
 std::int32_t countUnitsImpl(const char* text, const char* separators)

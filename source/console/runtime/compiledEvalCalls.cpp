@@ -322,10 +322,14 @@ DirectCall handOverShaped(NumericStretch& run, const MethodCallShape& shape, std
     ScriptStringStack& S = gScriptStringStack;
     VariableEntry* const* const locals = run.localSlots;
     const std::uint32_t* const code = run.block.code;
-    DirectResult result = firstResult;
+    // Read where it lies, field by field: a whole copy of it, written field by
+    // field just before the call, would be read back in wide loads that the
+    // processor cannot feed from the pending writes, and would wait for them.
+    const DirectResult* result = &firstResult;
+    DirectResult later;
     if (shape.linkCount == 1)
     {
-        const DirectCall how = handOverResult(run, code, callAt + 6, run.isCall, false, result, readings);
+        const DirectCall how = handOverResult(run, code, callAt + 6, run.isCall, false, *result, readings);
         readings.lastCallAt = callAt;
         return how;
     }
@@ -339,7 +343,7 @@ DirectCall handOverShaped(NumericStretch& run, const MethodCallShape& shape, std
         DecodedFunctions::Argument passed;
         const char* passedText = kNoText;
         if ((!framesLeftShut && gScriptValueStack.getFrameSize() != 0) ||
-            !argumentOfResult(result, passed, passedText) || shape.links[i].siteNote >= run.callSiteCount ||
+            !argumentOfResult(*result, passed, passedText) || shape.links[i].siteNote >= run.callSiteCount ||
             !planShapedLink(run, shape.links[i], at + 7, passed, passedText, 0, plan) ||
             !runDirectPlan(run.block, plan, 1, &passed, depthLeft, returned))
             break;
@@ -350,12 +354,13 @@ DirectCall handOverShaped(NumericStretch& run, const MethodCallShape& shape, std
         }
         framesLeftShut = false;
         at += 7;
-        result = directResultOf(returned, passed, passedText);
+        later = directResultOf(returned, passed, passedText);
+        result = &later;
     }
     const std::uint32_t resultAt = at + 6;
     const std::uint32_t next = code[resultAt];
     if (!framesLeftShut && shape.chainTargetSlot &&
-        (next == OpSelectVariable || next == OpSelectVariableCreate) && readStoredResult(result, number))
+        (next == OpSelectVariable || next == OpSelectVariableCreate) && readStoredResult(*result, number))
         [[likely]]
     {
         if (VariableEntry* const target = locals[shape.chainTargetSlot - 1]) [[likely]]
@@ -364,7 +369,7 @@ DirectCall handOverShaped(NumericStretch& run, const MethodCallShape& shape, std
             storeNumberAt(run, code, resultAt, number);
         return DirectCall::Stored;
     }
-    const DirectCall how = handOverResult(run, code, resultAt, run.isCall, framesLeftShut, result, readings);
+    const DirectCall how = handOverResult(run, code, resultAt, run.isCall, framesLeftShut, *result, readings);
     readings.lastCallAt = at;
     return how;
 }

@@ -187,7 +187,12 @@ using ResultKind = DecodedFunctions::Argument::Kind;
     }
     if (result.kind == ResultKind::Int ? result.asInt >= 0x80000000u : !result.readingsKnown)
         return false;
-    argument = result;
+    // Field by field, as the result was just written: a copy of the whole
+    // would read its kind and int reading in one wide load that has to wait
+    // for the two writes.
+    argument.kind = result.kind;
+    argument.asInt = result.asInt;
+    argument.asFloat = result.asFloat;
     text = result.text;
     return true;
 }

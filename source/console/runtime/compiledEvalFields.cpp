@@ -3,6 +3,8 @@
 // instruction, and the components of a field's words (x, y, z, w, r, g, b, a).
 #include "console/runtime/compiledEvalInternal.h"
 
+#include <string>
+
 namespace CompiledEval
 {
 [[gnu::noinline]] SimObject* lookupAndRememberId(SimObjectId id, std::uint32_t changeCount)
@@ -220,18 +222,22 @@ void setFieldComponent(SimObject* object, InternedString field, const char* inde
         return;
     const char* old = onObject ? object->getDataField(field, index) : variable->mValue.getText();
     const std::int32_t word = componentWord(component);
-    String result;
+    std::string result;
     if (word == 0)
     {
         const char* rest = old;
         while (*rest && !isSeparator(*rest))
             ++rest;
-        result = String(newWord);
+        result = newWord;
         result += rest;
     }
     else if (word > 0)
-        result = String(replaceUnit(old, static_cast<std::uint32_t>(word), newWord, " \t\n"));
-    if (result.length() == 0)
+    {
+        // Not through the shared unit buffer: a long text would come back cut
+        // short and overwrite the whole value.
+        replaceUnit(result, old, static_cast<std::uint32_t>(word), newWord, " \t\n");
+    }
+    if (result.empty())
         return;
     if (onObject)
         object->setDataField(field, index, result.c_str());

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/log/log.h"
+#include "core/ogg/theoraLibrary.h"
 #include "platform/platformAssert.h"
 
 namespace
@@ -55,8 +56,11 @@ std::uint32_t bytesPerPixelOf(GFXFormat format)
 
 OggTheoraDecoder::OggTheoraDecoder(OggContainerReader& reader) : OggDecoder(reader)
 {
-    th_info_init(&mTheoraInfo);
-    th_comment_init(&mTheoraComment);
+    if (const TheoraDecodeApi* theora = theoraDecodeApi())
+    {
+        theora->infoInit(&mTheoraInfo);
+        theora->commentInit(&mTheoraComment);
+    }
     conversionTables();
 }
 
@@ -66,28 +70,33 @@ OggTheoraDecoder::~OggTheoraDecoder()
     while (mFreePackets.tryPopFront(frame))
         delete frame;
     if (mTheoraDecoder)
-        th_decode_free(mTheoraDecoder);
+        theoraDecodeApi()->decodeFree(mTheoraDecoder);
     clearHeaders();
 }
 
 void OggTheoraDecoder::clearHeaders()
 {
+    // Without the library nothing was read that needs clearing.
+    if (!theoraDecodeApi())
+        return;
     if (mTheoraSetup)
-        th_setup_free(mTheoraSetup);
+        theoraDecodeApi()->setupFree(mTheoraSetup);
     mTheoraSetup = nullptr;
-    th_comment_clear(&mTheoraComment);
-    th_info_clear(&mTheoraInfo);
-    th_info_init(&mTheoraInfo);
-    th_comment_init(&mTheoraComment);
+    theoraDecodeApi()->commentClear(&mTheoraComment);
+    theoraDecodeApi()->infoClear(&mTheoraInfo);
+    theoraDecodeApi()->infoInit(&mTheoraInfo);
+    theoraDecodeApi()->commentInit(&mTheoraComment);
 }
 
 bool OggTheoraDecoder::_detect(ogg_page* startPage)
 {
+    if (!theoraDecodeApi())
+        return false;
     startStream(startPage);
     ogg_packet packet;
     // The first header packet sits alone on the stream's first page.
     if (ogg_stream_packetout(&mOggStream, &packet) == 1 &&
-        th_decode_headerin(&mTheoraInfo, &mTheoraComment, &mTheoraSetup, &packet) >= 0)
+        theoraDecodeApi()->decodeHeaderin(&mTheoraInfo, &mTheoraComment, &mTheoraSetup, &packet) >= 0)
         return true;
     clearHeaders();
     return false;
@@ -98,9 +107,10 @@ bool OggTheoraDecoder::_init()
     ogg_packet packet;
     for (;;)
     {
-        const int result = _pullPacket(&packet)
-                               ? th_decode_headerin(&mTheoraInfo, &mTheoraComment, &mTheoraSetup, &packet)
-                               : -1;
+        const int result =
+            _pullPacket(&packet)
+                ? theoraDecodeApi()->decodeHeaderin(&mTheoraInfo, &mTheoraComment, &mTheoraSetup, &packet)
+                : -1;
         if (result == 0)
             break;
         if (result < 0)
@@ -122,7 +132,7 @@ bool OggTheoraDecoder::_init()
         clearHeaders();
         return false;
     }
-    mTheoraDecoder = th_decode_alloc(&mTheoraInfo, mTheoraSetup);
+    mTheoraDecoder = theoraDecodeApi()->decodeAlloc(&mTheoraInfo, mTheoraSetup);
     if (!mTheoraDecoder)
     {
         Log::errorLine("OggTheoraDecoder::_init() - incorrect or corrupt Theora headers");
@@ -132,8 +142,8 @@ bool OggTheoraDecoder::_init()
 
     // That packet is the first picture: decoded now, delivered by the first read.
     ogg_int64_t granulePosition = -1;
-    mFirstFramePending = th_decode_packetin(mTheoraDecoder, &packet, &granulePosition) == 0;
-    mCurrentFrameTime = float(th_granule_time(mTheoraDecoder, granulePosition));
+    mFirstFramePending = theoraDecodeApi()->decodePacketin(mTheoraDecoder, &packet, &granulePosition) == 0;
+    mCurrentFrameTime = float(theoraDecodeApi()->granuleTime(mTheoraDecoder, granulePosition));
     mFrameCount = 0;
     mFrameDuration = 1.0f / getFramesPerSecond();
     if (mPitch < bytesPerPixel() * info.pic_width)
@@ -146,10 +156,10 @@ bool OggTheoraDecoder::_packetin(ogg_packet* packet)
     ogg_int64_t granulePosition = -1;
     // A duplicate frame shows the previous picture again, one frame later: it
     // counts and moves the time on like any other.
-    const int result = th_decode_packetin(mTheoraDecoder, packet, &granulePosition);
+    const int result = theoraDecodeApi()->decodePacketin(mTheoraDecoder, packet, &granulePosition);
     if (result != 0 && result != TH_DUPFRAME)
         return false;
-    mCurrentFrameTime = float(th_granule_time(mTheoraDecoder, granulePosition));
+    mCurrentFrameTime = float(theoraDecodeApi()->granuleTime(mTheoraDecoder, granulePosition));
     ++mFrameCount;
     // A frame that would be shown too late is skipped (it still counts).
     return !isCurrentFrameLate();
@@ -235,7 +245,7 @@ std::uint32_t OggTheoraDecoder::read(OggTheoraFrame** buffer, std::uint32_t coun
 
         mMutex.lock();
         th_ycbcr_buffer planes;
-        const bool decoded = th_decode_ycbcr_out(mTheoraDecoder, planes) == 0;
+        const bool decoded = theoraDecodeApi()->decodeYcbcrOut(mTheoraDecoder, planes) == 0;
         if (decoded)
             convertPicture(planes, mTheoraInfo, mPacketFormat, mPitch,
                            reinterpret_cast<std::uint8_t*>(frame->data));

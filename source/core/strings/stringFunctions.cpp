@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -477,10 +478,99 @@ void toLowerInPlace(char* text)
 
 // ---- Units ---------------------------------------------------------------
 
+namespace
+{
+// Collects a text of any length, for callers that must not lose what the
+// shared unit buffer cannot hold.
+class GrowingWriter
+{
+public:
+    explicit GrowingWriter(std::string& text) : mText(text) { mText.clear(); }
+    void put(const char* text, std::uint32_t length) { mText.append(text, length); }
+    void put(char c) { mText.push_back(c); }
+
+private:
+    std::string& mText;
+};
+
+// Each unit operation is written once over a writer: the shared buffer's
+// bounded one, or the growing one of the whole-text forms.
+template <class Writer>
+void writeUnit(Writer& out, const char* text, std::uint32_t index, const char* delimiters)
+{
+    if (const char* unit = findUnit(text, index, delimiters))
+        out.put(unit, unitLength(unit, delimiters));
+}
+
+template <class Writer>
+void writeUnits(Writer& out, const char* text, std::uint32_t first, std::uint32_t last,
+                const char* delimiters)
+{
+    if (first > last)
+        return;
+    const char* begin = findUnit(text, first, delimiters);
+    if (begin == nullptr)
+        return;
+    const char* end = begin + unitLength(begin, delimiters);
+    for (std::uint32_t i = first; i < last && *end != '\0' && end[1] != '\0'; ++i)
+    {
+        ++end;
+        end += unitLength(end, delimiters);
+    }
+    out.put(begin, static_cast<std::uint32_t>(end - begin));
+}
+
+template <class Writer>
+void writeReplacedUnit(Writer& out, const char* text, std::uint32_t index, const char* replacement,
+                       const char* delimiters)
+{
+    if (text == nullptr)
+        text = "";
+    if (replacement == nullptr)
+        replacement = "";
+    const char padding = *delimiters != '\0' ? *delimiters : ' ';
+
+    const char* p = text;
+    for (std::uint32_t i = 0; i < index; ++i)
+    {
+        const std::uint32_t length = unitLength(p, delimiters);
+        out.put(p, length);
+        p += length;
+        if (*p == '\0')
+        {
+            // The text ran out: pad with delimiters up to the wanted unit.
+            for (; i < index; ++i)
+                out.put(padding);
+            break;
+        }
+        out.put(*p++);
+    }
+    out.put(replacement, static_cast<std::uint32_t>(std::strlen(replacement)));
+    p += unitLength(p, delimiters);
+    out.put(p, static_cast<std::uint32_t>(std::strlen(p)));
+}
+
+// The caller has checked that unit index exists.
+template <class Writer>
+void writeRemovedUnit(Writer& out, const char* text, std::uint32_t index, const char* delimiters)
+{
+    const char* unit = findUnit(text, index, delimiters);
+    const char* end = unit + unitLength(unit, delimiters);
+    if (*end != '\0')
+    {
+        out.put(text, static_cast<std::uint32_t>(unit - text));
+        out.put(end + 1, static_cast<std::uint32_t>(std::strlen(end + 1)));
+    }
+    else if (index > 0)
+    {
+        out.put(text, static_cast<std::uint32_t>(unit - 1 - text));
+    }
+}
+} // namespace
+
 const char* getUnit(const char* text, std::uint32_t index, const char* delimiters, char* buffer,
                     std::uint32_t size)
 {
-    delimiters = orEmpty(delimiters);
     if (buffer == nullptr)
     {
         buffer = gUnitBuffer;
@@ -491,28 +581,22 @@ const char* getUnit(const char* text, std::uint32_t index, const char* delimiter
         return "";
     }
     BoundedWriter out(buffer, size);
-    if (const char* unit = findUnit(text, index, delimiters))
-        out.put(unit, unitLength(unit, delimiters));
+    writeUnit(out, text, index, orEmpty(delimiters));
     return out.text();
 }
 
 const char* getUnits(const char* text, std::uint32_t first, std::uint32_t last, const char* delimiters)
 {
-    delimiters = orEmpty(delimiters);
     BoundedWriter out(gUnitBuffer, UnitBufferSize);
-    if (first > last)
-        return out.text();
-    const char* begin = findUnit(text, first, delimiters);
-    if (begin == nullptr)
-        return out.text();
-    const char* end = begin + unitLength(begin, delimiters);
-    for (std::uint32_t i = first; i < last && *end != '\0' && end[1] != '\0'; ++i)
-    {
-        ++end;
-        end += unitLength(end, delimiters);
-    }
-    out.put(begin, static_cast<std::uint32_t>(end - begin));
+    writeUnits(out, text, first, last, orEmpty(delimiters));
     return out.text();
+}
+
+void getUnits(std::string& result, const char* text, std::uint32_t first, std::uint32_t last,
+              const char* delimiters)
+{
+    GrowingWriter out(result);
+    writeUnits(out, text, first, last, orEmpty(delimiters));
 }
 
 std::uint32_t countUnits(const char* text, const char* delimiters)
@@ -535,33 +619,16 @@ std::uint32_t countUnits(const char* text, const char* delimiters)
 const char* replaceUnit(const char* text, std::uint32_t index, const char* replacement,
                         const char* delimiters)
 {
-    delimiters = orEmpty(delimiters);
     BoundedWriter out(gUnitBuffer, UnitBufferSize);
-    if (text == nullptr)
-        text = "";
-    if (replacement == nullptr)
-        replacement = "";
-    const char padding = delimiters != nullptr && *delimiters != '\0' ? *delimiters : ' ';
-
-    const char* p = text;
-    for (std::uint32_t i = 0; i < index; ++i)
-    {
-        const std::uint32_t length = unitLength(p, delimiters);
-        out.put(p, length);
-        p += length;
-        if (*p == '\0')
-        {
-            // The text ran out: pad with delimiters up to the wanted unit.
-            for (; i < index; ++i)
-                out.put(padding);
-            break;
-        }
-        out.put(*p++);
-    }
-    out.put(replacement, static_cast<std::uint32_t>(std::strlen(replacement)));
-    p += unitLength(p, delimiters);
-    out.put(p, static_cast<std::uint32_t>(std::strlen(p)));
+    writeReplacedUnit(out, text, index, replacement, orEmpty(delimiters));
     return out.text();
+}
+
+void replaceUnit(std::string& result, const char* text, std::uint32_t index, const char* replacement,
+                 const char* delimiters)
+{
+    GrowingWriter out(result);
+    writeReplacedUnit(out, text, index, replacement, orEmpty(delimiters));
 }
 
 const char* removeUnit(const char* text, std::uint32_t index, const char* delimiters)
@@ -569,18 +636,19 @@ const char* removeUnit(const char* text, std::uint32_t index, const char* delimi
     delimiters = orEmpty(delimiters);
     if (text == nullptr || index >= countUnits(text, delimiters))
         return text;
-    const char* unit = findUnit(text, index, delimiters);
-    const char* end = unit + unitLength(unit, delimiters);
-
     BoundedWriter out(gUnitBuffer, UnitBufferSize);
-    if (*end != '\0')
-    {
-        out.put(text, static_cast<std::uint32_t>(unit - text));
-        out.put(end + 1, static_cast<std::uint32_t>(std::strlen(end + 1)));
-    }
-    else if (index > 0)
-    {
-        out.put(text, static_cast<std::uint32_t>(unit - 1 - text));
-    }
+    writeRemovedUnit(out, text, index, delimiters);
     return out.text();
+}
+
+void removeUnit(std::string& result, const char* text, std::uint32_t index, const char* delimiters)
+{
+    delimiters = orEmpty(delimiters);
+    GrowingWriter out(result);
+    if (text == nullptr)
+        return;
+    if (index >= countUnits(text, delimiters))
+        out.put(text, static_cast<std::uint32_t>(std::strlen(text)));
+    else
+        writeRemovedUnit(out, text, index, delimiters);
 }

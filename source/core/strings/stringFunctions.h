@@ -9,6 +9,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <string>
 
 // ---- Formatting and scanning ----------------------------------------------
 
@@ -104,11 +105,19 @@ const char* getUnit(const char* text, std::uint32_t index, const char* delimiter
                     std::uint32_t size = 0);
 /// Units first to last with their delimiters, in the shared unit buffer.
 const char* getUnits(const char* text, std::uint32_t first, std::uint32_t last, const char* delimiters);
+// The forms with a result of their own below keep texts of any length whole,
+// for callers (script functions, component stores) whose result replaces a value.
+void getUnits(std::string& result, const char* text, std::uint32_t first, std::uint32_t last,
+              const char* delimiters);
 std::uint32_t countUnits(const char* text, const char* delimiters);
 /// The text with unit index replaced, in the shared unit buffer; missing units
 /// are padded with the first delimiter character.
 const char* replaceUnit(const char* text, std::uint32_t index, const char* replacement,
                         const char* delimiters);
+void replaceUnit(std::string& result, const char* text, std::uint32_t index, const char* replacement,
+                 const char* delimiters);
 /// The text without unit index (and the delimiter after it, or before it for
 /// the last unit), in the shared unit buffer. A missing unit returns text itself.
 const char* removeUnit(const char* text, std::uint32_t index, const char* delimiters);
+/// As above into result; a missing unit copies the text.
+void removeUnit(std::string& result, const char* text, std::uint32_t index, const char* delimiters);

@@ -14,6 +14,7 @@
 #include "core/resourceManager.h"
 #include "core/stream/fileStream.h"
 #include "gfx/bitmap/gBitmap.h"
+#include "platform/platformLibrary.h"
 
 namespace
 {
@@ -557,11 +558,30 @@ DDSFile* DDSFile::fromBitmap(const GBitmap* bitmap)
     return dds;
 }
 
+namespace
+{
+/// squish::CompressImage of whole rows, from a library loaded at the first
+/// compression.
+using SquishCompressImage = void (*)(const squish::u8*, int, int, void*, int, float*);
+SquishCompressImage squishCompressImage()
+{
+    static const auto compress = Platform::bindFunction<SquishCompressImage>(
+        Platform::systemLibrary("libsquish.so.0"), "_ZN6squish13CompressImageEPKhiiPviPf");
+    return compress;
+}
+} // namespace
+
 bool DDSFile::compressToDXT(GFXFormat format)
 {
     if (mBytesPerPixel != 4 || !isDXTFormat(format) || (mFlags & Compressed) || mSurfaces.empty() ||
         !mSurfaces.last())
         return false;
+    const auto compressImage = squishCompressImage();
+    if (!compressImage)
+    {
+        Con::errorLine("DDSFile::compressToDXT - the block compressor (libsquish.so.0) is not available");
+        return false;
+    }
     int flags = squish::kColourRangeFit;
     if (format == GFXFormatDXT1)
         flags |= squish::kDxt1;
@@ -584,7 +604,7 @@ bool DDSFile::compressToDXT(GFXFormat format)
     for (std::uint32_t level = 0; level < source->mMips.size(); ++level)
     {
         auto* blocks = new std::uint8_t[getSurfaceSize(level)];
-        squish::CompressImage(source->mMips[level], int(widths[level]), int(heights[level]), blocks, flags);
+        compressImage(source->mMips[level], int(widths[level]), int(heights[level]), blocks, flags, nullptr);
         compressed->mMips.push_back(blocks);
     }
     mSurfaces.last() = compressed;

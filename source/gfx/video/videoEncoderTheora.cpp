@@ -3,9 +3,11 @@
 #include <array>
 
 #include "console/console.h"
+#include "core/ogg/theoraLibrary.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "math/mRandom.h"
 #include "platform/platformAssert.h"
+#include "platform/platformLibrary.h"
 
 namespace
 {
@@ -43,12 +45,49 @@ const RgbToYCbCrTables& conversionTables()
 
 constexpr const char* kTheoraError = "VideoEncoderTheora::begin() - Internal Theora library error.";
 constexpr const char* kOggError = "VideoEncoderTheora::begin() - Internal Ogg library error.";
+/// The encoder's own functions, from its library loaded at the first
+/// recording; null when it or the decoder's library is missing.
+struct TheoraEncodeApi
+{
+    decltype(&th_encode_alloc) alloc = nullptr;
+    decltype(&th_encode_ctl) ctl = nullptr;
+    decltype(&th_encode_flushheader) flushHeader = nullptr;
+    decltype(&th_encode_ycbcr_in) ycbcrIn = nullptr;
+    decltype(&th_encode_packetout) packetOut = nullptr;
+    decltype(&th_encode_free) free = nullptr;
+};
+
+const TheoraEncodeApi* theoraEncodeApi()
+{
+    static const TheoraEncodeApi api = []
+    {
+        TheoraEncodeApi bound;
+        // The decoder's library first: the encoder's takes its stream
+        // descriptions from it.
+        if (!theoraDecodeApi())
+            return bound;
+        DLibrary* library = Platform::systemLibrary("libtheoraenc.so.1");
+        bound.alloc = Platform::bindFunction<decltype(&th_encode_alloc)>(library, "th_encode_alloc");
+        bound.ctl = Platform::bindFunction<decltype(&th_encode_ctl)>(library, "th_encode_ctl");
+        bound.flushHeader =
+            Platform::bindFunction<decltype(&th_encode_flushheader)>(library, "th_encode_flushheader");
+        bound.ycbcrIn = Platform::bindFunction<decltype(&th_encode_ycbcr_in)>(library, "th_encode_ycbcr_in");
+        bound.packetOut =
+            Platform::bindFunction<decltype(&th_encode_packetout)>(library, "th_encode_packetout");
+        bound.free = Platform::bindFunction<decltype(&th_encode_free)>(library, "th_encode_free");
+        return bound;
+    }();
+    return api.alloc && api.ctl && api.flushHeader && api.ycbcrIn && api.packetOut && api.free &&
+                   theoraDecodeApi()
+               ? &api
+               : nullptr;
+}
 } // namespace
 
 VideoEncoderTheora::VideoEncoderTheora()
 {
-    th_info_init(&mTheoraInfo);
-    th_comment_init(&mTheoraComment);
+    // The stream descriptions stay zeroed until a recording begins and
+    // loads the codec.
 }
 
 VideoEncoderTheora::~VideoEncoderTheora()
@@ -96,11 +135,18 @@ bool VideoEncoderTheora::begin()
         return false;
     }
 
+    const TheoraEncodeApi* const encode = theoraEncodeApi();
+    if (!encode)
+    {
+        fail("VideoEncoderTheora::begin() - the Theora encoder (libtheoraenc.so.1) is not available.");
+        return false;
+    }
+    const TheoraDecodeApi* const theora = theoraDecodeApi();
     const float unit = float(globalRandom.nextInt()) * (1.0f / 2147483648.0f);
     ogg_stream_init(&mOggStream, int(unit * 2147483648.0f));
     mOggStarted = true;
 
-    th_info_init(&mTheoraInfo);
+    theora->infoInit(&mTheoraInfo);
     mTheoraInfo.frame_width = std::uint32_t(mResolution.x);
     mTheoraInfo.frame_height = std::uint32_t(mResolution.y);
     mTheoraInfo.pic_width = std::uint32_t(mResolution.x);
@@ -115,8 +161,8 @@ bool VideoEncoderTheora::begin()
     mTheoraInfo.pixel_fmt = TH_PF_420;
     mTheoraInfo.target_bitrate = 0;
     mTheoraInfo.quality = 63;
-    mTheoraEncoder = th_encode_alloc(&mTheoraInfo);
-    th_info_clear(&mTheoraInfo);
+    mTheoraEncoder = encode->alloc(&mTheoraInfo);
+    theora->infoClear(&mTheoraInfo);
     if (!mTheoraEncoder)
     {
         fail("VideoEncoderTheora::begin() - Theora initialization error.");
@@ -124,20 +170,20 @@ bool VideoEncoderTheora::begin()
     }
 
     int vp3Compatible = 1;
-    th_encode_ctl(mTheoraEncoder, TH_ENCCTL_SET_VP3_COMPATIBLE, &vp3Compatible, sizeof(vp3Compatible));
+    encode->ctl(mTheoraEncoder, TH_ENCCTL_SET_VP3_COMPATIBLE, &vp3Compatible, sizeof(vp3Compatible));
     int speedLevel = 0;
-    if (th_encode_ctl(mTheoraEncoder, TH_ENCCTL_GET_SPLEVEL_MAX, &speedLevel, sizeof(speedLevel)) != 0)
+    if (encode->ctl(mTheoraEncoder, TH_ENCCTL_GET_SPLEVEL_MAX, &speedLevel, sizeof(speedLevel)) != 0)
     {
         Platform::OutputDebugStr("VideoEncoderTheora::begin() - could not determine maximum speed level.");
         speedLevel = 0;
     }
-    th_encode_ctl(mTheoraEncoder, TH_ENCCTL_SET_SPLEVEL, &speedLevel, sizeof(speedLevel));
+    encode->ctl(mTheoraEncoder, TH_ENCCTL_SET_SPLEVEL, &speedLevel, sizeof(speedLevel));
 
     // The first header alone on the first page, then the others.
-    th_comment_init(&mTheoraComment);
+    theora->commentInit(&mTheoraComment);
     ogg_packet packet;
     ogg_page page;
-    if (th_encode_flushheader(mTheoraEncoder, &mTheoraComment, &packet) <= 0)
+    if (encode->flushHeader(mTheoraEncoder, &mTheoraComment, &packet) <= 0)
     {
         fail(kTheoraError);
         return false;
@@ -150,7 +196,7 @@ bool VideoEncoderTheora::begin()
     }
     for (;;)
     {
-        const int result = th_encode_flushheader(mTheoraEncoder, &mTheoraComment, &packet);
+        const int result = encode->flushHeader(mTheoraEncoder, &mTheoraComment, &packet);
         if (result < 0)
         {
             fail(kTheoraError);
@@ -265,7 +311,7 @@ void VideoEncoderTheora::encodeFrame(GBitmap* bitmap, bool last)
                       bitmap->getHeight() >= std::uint32_t(mResolution.y);
     if (fits)
         convertFrame(*bitmap);
-    if (!fits || th_encode_ycbcr_in(mTheoraEncoder, mBuffer) != 0)
+    if (!fits || theoraEncodeApi()->ycbcrIn(mTheoraEncoder, mBuffer) != 0)
     {
         fail("VideoEncoderTheora::encodeFrame() - The buffer size does not match the frame size the encoder "
              "was "
@@ -274,7 +320,7 @@ void VideoEncoderTheora::encodeFrame(GBitmap* bitmap, bool last)
         return;
     }
     ogg_packet packet;
-    if (th_encode_packetout(mTheoraEncoder, last ? 1 : 0, &packet) <= 0)
+    if (theoraEncodeApi()->packetOut(mTheoraEncoder, last ? 1 : 0, &packet) <= 0)
     {
         fail("VideoEncoderTheora::encodeFrame() - Internal Theora library error.");
         mSemaphore.release();
@@ -290,7 +336,7 @@ void VideoEncoderTheora::encodeFrame(GBitmap* bitmap, bool last)
             fail("VideoEncoderTheora::encodeFrame() - could not write the output file.");
             break;
         }
-        const double seconds = th_granule_time(mTheoraEncoder, ogg_page_granulepos(&page));
+        const double seconds = theoraDecodeApi()->granuleTime(mTheoraEncoder, ogg_page_granulepos(&page));
         if (seconds > 0.0)
         {
             const int whole = int(seconds);
@@ -317,13 +363,17 @@ bool VideoEncoderTheora::end()
 void VideoEncoderTheora::closeCodec()
 {
     if (mTheoraEncoder)
-        th_encode_free(mTheoraEncoder);
+        theoraEncodeApi()->free(mTheoraEncoder);
     mTheoraEncoder = nullptr;
     if (mOggStarted)
         ogg_stream_clear(&mOggStream);
     mOggStarted = false;
-    th_comment_clear(&mTheoraComment);
-    th_info_clear(&mTheoraInfo);
+    // A recording that never began loaded no codec and filled in nothing.
+    if (const TheoraDecodeApi* theora = theoraEncodeApi() ? theoraDecodeApi() : nullptr)
+    {
+        theora->commentClear(&mTheoraComment);
+        theora->infoClear(&mTheoraInfo);
+    }
     if (mFile)
         mFile->close();
     mFile.reset();

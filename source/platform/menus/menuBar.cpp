@@ -138,12 +138,17 @@ void MenuBar::appendObject(SimObject* object)
 
 void MenuBar::removeLastObject()
 {
+    PopupMenu* removed = empty() ? nullptr : asMenu(last());
     SimSet::removeLastObject();
     if (!mCanvas)
         return;
     PopupMenu* first = asMenu(this->first());
     const std::int32_t position = first ? first->getPosOnMenuBar() : -1;
     GuiCanvas* canvas = mCanvas.getPointer();
+    // Detaching the bar walks the members only: the menu that just left
+    // would stay on the native bar, still answering its commands.
+    if (removed && !isMember(removed))
+        removed->removeFromMenuBar();
     removeFromMenuBar();
     attachToMenuBar(canvas, position);
 }

@@ -16,7 +16,7 @@ namespace
 {
 struct WordCase
 {
-    const char* function;
+    std::string function;
     std::vector<std::string> args;
     std::string expected;
 };
@@ -27,11 +27,11 @@ std::string callWord(const WordCase& c)
     switch (a.size())
     {
     case 1:
-        return test::callScriptFunction(c.function, {a[0].c_str()});
+        return test::callScriptFunction(c.function.c_str(), {a[0].c_str()});
     case 2:
-        return test::callScriptFunction(c.function, {a[0].c_str(), a[1].c_str()});
+        return test::callScriptFunction(c.function.c_str(), {a[0].c_str(), a[1].c_str()});
     case 3:
-        return test::callScriptFunction(c.function, {a[0].c_str(), a[1].c_str(), a[2].c_str()});
+        return test::callScriptFunction(c.function.c_str(), {a[0].c_str(), a[1].c_str(), a[2].c_str()});
     default:
         return "<bad case>";
     }
@@ -125,10 +125,13 @@ TEST(ScriptWordFunctions, SettingUnits)
         // A negative index leaves the text alone.
         {"setWord", {"a b", "-1", "x"}, "a b"},
     });
-    // A huge index pads up to the unit buffer and stops there.
+    // A huge index pads a million separators past the text's units, then
+    // places the replacement: bounded, with nothing of the text lost.
     const std::string padded = test::callScriptFunction("setWord", {"a", "2000000000", "x"});
-    EXPECT_EQ(padded.size(), 2047u);
-    EXPECT_EQ(padded.find_first_not_of(' ', 1), std::string::npos);
+    ASSERT_EQ(padded.size(), 1u + 1000001u + 1u);
+    EXPECT_EQ(padded.front(), 'a');
+    EXPECT_EQ(padded.back(), 'x');
+    EXPECT_EQ(padded.find_first_not_of(' ', 1), padded.size() - 1);
 }
 
 TEST(ScriptWordFunctions, RemovingUnits)
@@ -162,7 +165,38 @@ TEST(ScriptWordFunctions, LongUnitsAreCut)
     const std::string word(3000, 'w');
     EXPECT_EQ(test::callScriptFunction("getWord", {(word + " b").c_str(), "0"}), std::string(2047, 'w'));
     EXPECT_EQ(test::callScriptFunction("firstWord", {word.c_str()}), std::string(2047, 'w'));
-    EXPECT_EQ(test::callScriptFunction("getWords", {word.c_str(), "0"}), std::string(2047, 'w'));
+}
+
+// Ranges, set and remove give whole texts that scripts store back over their
+// own (`%t = setWord(%t, ...)`): past the unit buffer nothing is cut.
+TEST(ScriptWordFunctions, LongTextsStayWhole)
+{
+    const std::string big(3000, 'w');
+    struct Family
+    {
+        const char* name;
+        std::string separator;
+    };
+    for (const Family& f : {Family{"Word", " "}, Family{"Field", "\t"}, Family{"Record", "\n"}})
+    {
+        const std::string& sep = f.separator;
+        const std::string text = big + sep + "b" + sep + "c";
+        const std::string tail = "a" + sep + big;
+        const std::string name = f.name;
+        runWordTable({
+            {"get" + name + "s", {text, "0"}, text},
+            {"get" + name + "s", {text, "0", "1"}, big + sep + "b"},
+            {"get" + name + "s", {tail, "1"}, big},
+            {"set" + name, {text, "1", "x"}, big + sep + "x" + sep + "c"},
+            {"set" + name, {text, "4", "x"}, text + sep + sep + "x"},
+            {"set" + name, {text, "0", "x"}, "x" + sep + "b" + sep + "c"},
+            {"set" + name, {tail, "0", "x"}, "x" + sep + big},
+            {"remove" + name, {text, "1"}, big + sep + "c"},
+            {"remove" + name, {text, "2"}, big + sep + "b"},
+            {"remove" + name, {text, "7"}, text},
+            {"remove" + name, {tail, "0"}, big},
+        });
+    }
 }
 
 TEST(ScriptWordFunctions, NextTokenSetsTheGlobalOutsideFunctions)

@@ -253,6 +253,11 @@ TEST(StringFunctions, GetUnitAndGetUnits)
     EXPECT_STREQ(getUnits("a b c d", 2, 9, " "), "c d");
     EXPECT_STREQ(getUnits("a b c d", 3, 1, " "), "");
     EXPECT_STREQ(getUnits("a b", 2, 3, " "), "");
+    std::string grown = "stale";
+    getUnits(grown, "a b c d", 1, 2, " ");
+    EXPECT_EQ(grown, "b c");
+    getUnits(grown, "a b", 2, 3, " ");
+    EXPECT_EQ(grown, "");
 }
 
 TEST(StringFunctions, ReplaceUnitPadsMissingUnits)
@@ -268,9 +273,14 @@ TEST(StringFunctions, ReplaceUnitPadsMissingUnits)
         {"a b", 4, "X", "a b   X"}, {"a b c", 1, "X", "a X c"}, {"a b c", 0, "", " b c"},
         {"a b ", 2, "X", "a b X"},  {"", 0, "X", "X"},          {"", 2, "X", "  X"},
     };
+    std::string grown;
     for (const Case& c : cases)
+    {
         EXPECT_STREQ(replaceUnit(c.text, c.index, c.replacement, " "), c.expected)
             << '"' << c.text << "\" " << c.index;
+        replaceUnit(grown, c.text, c.index, c.replacement, " ");
+        EXPECT_EQ(grown, c.expected) << '"' << c.text << "\" " << c.index;
+    }
 }
 
 TEST(StringFunctions, RemoveUnit)
@@ -284,11 +294,20 @@ TEST(StringFunctions, RemoveUnit)
     const Case cases[] = {
         {"a b c", 2, "a b"}, {"a b c", 0, "b c"}, {"a b c", 1, "a c"}, {"a", 0, ""}, {"a b ", 1, "a "},
     };
+    std::string grown;
     for (const Case& c : cases)
+    {
         EXPECT_STREQ(removeUnit(c.text, c.index, " "), c.expected) << '"' << c.text << "\" " << c.index;
+        removeUnit(grown, c.text, c.index, " ");
+        EXPECT_EQ(grown, c.expected) << '"' << c.text << "\" " << c.index;
+    }
 
     const char* text = "a b";
     EXPECT_EQ(removeUnit(text, 2, " "), text); // the same pointer, not a copy
+    removeUnit(grown, text, 2, " ");
+    EXPECT_EQ(grown, text);
+    removeUnit(grown, nullptr, 0, " ");
+    EXPECT_EQ(grown, "");
 }
 
 TEST(StringFunctions, UnitResultsAreCutToTheSharedBuffer)
@@ -299,4 +318,13 @@ TEST(StringFunctions, UnitResultsAreCutToTheSharedBuffer)
     EXPECT_EQ(std::strlen(replaceUnit(text.c_str(), 0, "b", " ")), UnitBufferSize - 1);
     EXPECT_EQ(std::strlen(removeUnit(text.c_str(), 0, " ")), UnitBufferSize - 1);
     EXPECT_EQ(std::strlen(getUnits(text.c_str(), 0, 1, " ")), UnitBufferSize - 1);
+
+    // The forms with their own result keep the whole text.
+    std::string grown;
+    replaceUnit(grown, (longUnit + " 2 3").c_str(), 1, "9", " ");
+    EXPECT_EQ(grown, longUnit + " 9 3");
+    removeUnit(grown, text.c_str(), 0, " ");
+    EXPECT_EQ(grown, longUnit);
+    getUnits(grown, text.c_str(), 0, 1, " ");
+    EXPECT_EQ(grown, text);
 }

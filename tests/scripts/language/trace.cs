@@ -7,3 +7,13 @@ echo("result ", outer(1));
 echo("method ", Thing::act(5));
 trace(false);
 echo("untraced ", outer(1));
+// Only the arguments bound to parameters are shown; a package names itself.
+function pair(%a, %b) { return %a @ %b; }
+package TracedPack { function pair(%a, %b) { return "p" @ %a; } };
+trace(true);
+pair(1, 2, 3);
+pair(7);
+activatePackage(TracedPack);
+pair(4, 5);
+deactivatePackage(TracedPack);
+trace(false);

@@ -34,5 +34,8 @@ echo("position [", Apple.position, "]");
 Apple.position = "1 2 3";
 echo("y ", Apple.position.y);
 %p = "1 2 3"; %p.x = 5; %p.w = 9; echo("components [", %p, "]");
+%long = "a"; for (%i = 0; %i < 11; %i++) %long = %long @ %long;
+%p = %long SPC "2 3"; %p.y = 9; Apple.words = %long SPC "4 5"; Apple.words.z = 6;
+echo("long components ", strlen(%p), " ", getWord(%p, 1), " ", strlen(Apple.words), " ", getWord(Apple.words, 2));
 %n = new SimObject(Nested) { inner = new SimObject(Inner) { v = 7; }; };
 echo("nested field ", isObject(Inner), " ", Inner.v);

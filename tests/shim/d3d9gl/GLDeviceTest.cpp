@@ -268,6 +268,50 @@ TEST_F(GLDeviceTest, BlendingAndAlphaTest)
     EXPECT_TRUE(near(blended, 0xBF80007Fu) || near(blended, 0xC080007Fu)) << std::hex << blended;
 }
 
+// The same shaders, fixed-function and compiled, alternately with the alpha
+// test on and off: off, the half-transparent texels draw; on, they leave
+// the clear colour, however often the test is switched.
+TEST_F(GLDeviceTest, AlphaTestFollowsItsStateOnTheSameShaders)
+{
+    const std::string ps =
+        R"(float4 main(float2 texCoord : TEXCOORD0, uniform sampler2D image : register(S0)) : COLOR
+{
+   return tex2D(image, texCoord);
+}
+)";
+    ID3DXBuffer* code = nullptr;
+    ASSERT_EQ(D3DXCompileShader(ps.c_str(), static_cast<UINT>(ps.size()), nullptr, nullptr, "main", "ps_3_0",
+                                0, &code, nullptr, nullptr),
+              S_OK);
+    Ref<IDirect3DPixelShader9> compiled;
+    ASSERT_EQ(mDevice->CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()), compiled.out()),
+              S_OK);
+    code->Release();
+    Ref<IDirect3DTexture9> texture;
+    ASSERT_EQ(
+        mDevice->CreateTexture(kSize, kSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texture.out(), nullptr),
+        S_OK);
+    fillTexture(texture, kSize, true);
+    mDevice->SetTexture(0, texture);
+    mDevice->SetRenderState(D3DRS_ALPHAFUNC, kCmpGreater);
+    mDevice->SetRenderState(D3DRS_ALPHAREF, 128);
+    for (IDirect3DPixelShader9* shader : {static_cast<IDirect3DPixelShader9*>(nullptr), compiled.p})
+        for (const DWORD test : {0u, 1u, 0u, 1u})
+        {
+            mDevice->SetPixelShader(shader);
+            mDevice->SetRenderState(D3DRS_ALPHATESTENABLE, test);
+            mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
+            drawQuad(0, 0, kSize, kSize, 0xFFFFFFFFu);
+            const std::vector<std::uint32_t> pixels = readBackBuffer();
+            // Texel (0, 0) has alpha 0; texel (7, 0) is opaque either way.
+            EXPECT_TRUE(near(pixels[0], test ? 0xFF0000FFu : 0x000000C8u))
+                << (shader ? "compiled" : "fixed") << " test " << test;
+            EXPECT_TRUE(near(pixels[kSize - 1], 0xFFE000C8u)) << (shader ? "compiled" : "fixed");
+        }
+    mDevice->SetPixelShader(nullptr);
+    mDevice->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
+}
+
 // A disabled colour operation ends the stages: a fill after a textured
 // draw keeps its diffuse colour and alpha, whatever texture stays bound.
 TEST_F(GLDeviceTest, DisabledStageDrawsTheDiffuseColour)

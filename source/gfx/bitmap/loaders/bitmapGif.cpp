@@ -8,9 +8,45 @@
 #include "core/stream/stream.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/bitmap/loaders/bitmapLoaders.h"
+#include "platform/platformLibrary.h"
 
 namespace
 {
+/// The GIF decoder's functions, from a library loaded at the first GIF
+/// read; null when it is missing.
+struct GifApi
+{
+    decltype(&DGifOpen) open = nullptr;
+    decltype(&DGifCloseFile) closeFile = nullptr;
+    decltype(&DGifGetRecordType) getRecordType = nullptr;
+    decltype(&DGifGetExtension) getExtension = nullptr;
+    decltype(&DGifGetExtensionNext) getExtensionNext = nullptr;
+    decltype(&DGifGetImageDesc) getImageDesc = nullptr;
+    decltype(&DGifGetLine) getLine = nullptr;
+};
+
+const GifApi* gifApi()
+{
+    static const GifApi api = []
+    {
+        GifApi bound;
+        DLibrary* library = Platform::systemLibrary("libgif.so.7");
+        bound.open = Platform::bindFunction<decltype(&DGifOpen)>(library, "DGifOpen");
+        bound.closeFile = Platform::bindFunction<decltype(&DGifCloseFile)>(library, "DGifCloseFile");
+        bound.getRecordType =
+            Platform::bindFunction<decltype(&DGifGetRecordType)>(library, "DGifGetRecordType");
+        bound.getExtension = Platform::bindFunction<decltype(&DGifGetExtension)>(library, "DGifGetExtension");
+        bound.getExtensionNext =
+            Platform::bindFunction<decltype(&DGifGetExtensionNext)>(library, "DGifGetExtensionNext");
+        bound.getImageDesc = Platform::bindFunction<decltype(&DGifGetImageDesc)>(library, "DGifGetImageDesc");
+        bound.getLine = Platform::bindFunction<decltype(&DGifGetLine)>(library, "DGifGetLine");
+        return bound;
+    }();
+    return api.open && api.closeFile && api.getRecordType && api.getExtension && api.getExtensionNext &&
+                   api.getImageDesc && api.getLine
+               ? &api
+               : nullptr;
+}
 /// Reads what is there: at the end of the stream, the bytes actually read.
 int gifReadData(GifFileType* gif, GifByteType* buffer, int length)
 {
@@ -88,7 +124,7 @@ bool gifReadImage(GifFileType* gif, GBitmap& bitmap, int transparentIndex)
     const std::int64_t lines = desc.Interlace ? height : bottom - top;
     for (std::int64_t i = 0; i < lines; ++i)
     {
-        if (DGifGetLine(gif, line.address(), int(width)) == GIF_ERROR)
+        if (gifApi()->getLine(gif, line.address(), int(width)) == GIF_ERROR)
             return false;
         const std::int64_t y = top + (desc.Interlace ? gifInterlacedRow(i, height) : i);
         if (y >= bottom)
@@ -118,8 +154,14 @@ bool gifReadImage(GifFileType* gif, GBitmap& bitmap, int transparentIndex)
 
 bool readGIF(Stream& stream, GBitmap* bitmap)
 {
+    const GifApi* api = gifApi();
+    if (!api)
+    {
+        Con::errorLine("readGIF - the GIF decoder (libgif.so.7) is not available");
+        return false;
+    }
     int error = 0;
-    GifFileType* gif = DGifOpen(&stream, gifReadData, &error);
+    GifFileType* gif = api->open(&stream, gifReadData, &error);
     if (!gif)
         return false;
 
@@ -129,17 +171,17 @@ bool readGIF(Stream& stream, GBitmap* bitmap)
     while (!done)
     {
         GifRecordType type;
-        if (DGifGetRecordType(gif, &type) == GIF_ERROR)
+        if (gifApi()->getRecordType(gif, &type) == GIF_ERROR)
             break;
         if (type == EXTENSION_RECORD_TYPE)
         {
             int code = 0;
             GifByteType* extension = nullptr;
-            if (DGifGetExtension(gif, &code, &extension) == GIF_ERROR)
+            if (gifApi()->getExtension(gif, &code, &extension) == GIF_ERROR)
                 break;
             gifReadControl(code, extension, control);
             while (extension)
-                if (DGifGetExtensionNext(gif, &extension) == GIF_ERROR)
+                if (gifApi()->getExtensionNext(gif, &extension) == GIF_ERROR)
                 {
                     done = true;
                     break;
@@ -148,7 +190,7 @@ bool readGIF(Stream& stream, GBitmap* bitmap)
         else if (type == IMAGE_DESC_RECORD_TYPE)
         {
             done = true;
-            if (DGifGetImageDesc(gif) == GIF_ERROR)
+            if (gifApi()->getImageDesc(gif) == GIF_ERROR)
                 break;
             const std::uint32_t width = std::uint32_t(std::max(gif->SWidth, 0));
             const std::uint32_t height = std::uint32_t(std::max(gif->SHeight, 0));
@@ -176,7 +218,7 @@ bool readGIF(Stream& stream, GBitmap* bitmap)
             done = true; // the terminator, or a record type giflib does not know
     }
     // A file without an image has nothing to show: the read fails.
-    DGifCloseFile(gif, &error);
+    gifApi()->closeFile(gif, &error);
     return result;
 }
 

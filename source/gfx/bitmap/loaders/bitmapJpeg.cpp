@@ -14,9 +14,72 @@
 #include "core/stream/stream.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/bitmap/loaders/bitmapLoaders.h"
+#include "platform/platformLibrary.h"
 
 namespace
 {
+/// The JPEG codec's functions, from a library loaded at the first JPEG read
+/// or write; null when it is missing.
+struct JpegApi
+{
+    decltype(&jpeg_std_error) stdError = nullptr;
+    decltype(&jpeg_CreateDecompress) createDecompress = nullptr;
+    decltype(&jpeg_CreateCompress) createCompress = nullptr;
+    decltype(&jpeg_destroy_compress) destroyCompress = nullptr;
+    decltype(&jpeg_destroy_decompress) destroyDecompress = nullptr;
+    decltype(&jpeg_finish_compress) finishCompress = nullptr;
+    decltype(&jpeg_finish_decompress) finishDecompress = nullptr;
+    decltype(&jpeg_read_header) readHeader = nullptr;
+    decltype(&jpeg_read_scanlines) readScanlines = nullptr;
+    decltype(&jpeg_set_defaults) setDefaults = nullptr;
+    decltype(&jpeg_start_compress) startCompress = nullptr;
+    decltype(&jpeg_start_decompress) startDecompress = nullptr;
+    decltype(&jpeg_write_scanlines) writeScanlines = nullptr;
+    decltype(&jpeg_resync_to_restart) resyncToRestart = nullptr;
+};
+
+const JpegApi* jpegApi()
+{
+    static const JpegApi api = []
+    {
+        JpegApi bound;
+        DLibrary* library = Platform::systemLibrary("libjpeg.so.62");
+        bound.stdError = Platform::bindFunction<decltype(&jpeg_std_error)>(library, "jpeg_std_error");
+        bound.createDecompress =
+            Platform::bindFunction<decltype(&jpeg_CreateDecompress)>(library, "jpeg_CreateDecompress");
+        bound.createCompress =
+            Platform::bindFunction<decltype(&jpeg_CreateCompress)>(library, "jpeg_CreateCompress");
+        bound.destroyCompress =
+            Platform::bindFunction<decltype(&jpeg_destroy_compress)>(library, "jpeg_destroy_compress");
+        bound.destroyDecompress =
+            Platform::bindFunction<decltype(&jpeg_destroy_decompress)>(library, "jpeg_destroy_decompress");
+        bound.finishCompress =
+            Platform::bindFunction<decltype(&jpeg_finish_compress)>(library, "jpeg_finish_compress");
+        bound.finishDecompress =
+            Platform::bindFunction<decltype(&jpeg_finish_decompress)>(library, "jpeg_finish_decompress");
+        bound.readHeader = Platform::bindFunction<decltype(&jpeg_read_header)>(library, "jpeg_read_header");
+        bound.readScanlines =
+            Platform::bindFunction<decltype(&jpeg_read_scanlines)>(library, "jpeg_read_scanlines");
+        bound.setDefaults =
+            Platform::bindFunction<decltype(&jpeg_set_defaults)>(library, "jpeg_set_defaults");
+        bound.startCompress =
+            Platform::bindFunction<decltype(&jpeg_start_compress)>(library, "jpeg_start_compress");
+        bound.startDecompress =
+            Platform::bindFunction<decltype(&jpeg_start_decompress)>(library, "jpeg_start_decompress");
+        bound.writeScanlines =
+            Platform::bindFunction<decltype(&jpeg_write_scanlines)>(library, "jpeg_write_scanlines");
+        bound.resyncToRestart =
+            Platform::bindFunction<decltype(&jpeg_resync_to_restart)>(library, "jpeg_resync_to_restart");
+        return bound;
+    }();
+    return api.stdError && api.createDecompress && api.createCompress && api.destroyCompress &&
+                   api.destroyDecompress && api.finishCompress && api.finishDecompress && api.readHeader &&
+                   api.readScanlines && api.setDefaults && api.startCompress && api.startDecompress &&
+                   api.writeScanlines && api.resyncToRestart
+               ? &api
+               : nullptr;
+}
+
 constexpr std::uint32_t c_jpegBufferSize = 4096;
 /// Decoder working memory is bounded, so a hostile progressive file cannot
 /// make libjpeg allocate without limit.
@@ -130,42 +193,47 @@ void jpegTermDestination(j_compress_ptr info)
 
 bool readJPEG(Stream& stream, GBitmap* bitmap)
 {
+    if (!jpegApi())
+    {
+        Con::errorLine("readJPEG - the JPEG codec (libjpeg.so.62) is not available");
+        return false;
+    }
     jpeg_decompress_struct info = {};
     JpegErrorManager errors = {};
     JpegSource source = {};
-    info.err = jpeg_std_error(&errors.base);
+    info.err = jpegApi()->stdError(&errors.base);
     errors.base.error_exit = jpegErrorExit;
     errors.base.output_message = jpegOutputMessage;
     if (setjmp(errors.jump))
     {
-        jpeg_destroy_decompress(&info);
+        jpegApi()->destroyDecompress(&info);
         bitmap->deleteImage();
         return false;
     }
-    jpeg_create_decompress(&info);
+    jpegApi()->createDecompress(&info, JPEG_LIB_VERSION, sizeof(info));
     info.mem->max_memory_to_use = c_jpegMaxMemory;
     source.stream = &stream;
     source.base.init_source = jpegInitSource;
     source.base.fill_input_buffer = jpegFillInputBuffer;
     source.base.skip_input_data = jpegSkipInputData;
-    source.base.resync_to_restart = jpeg_resync_to_restart;
+    source.base.resync_to_restart = jpegApi()->resyncToRestart;
     source.base.term_source = jpegTermSource;
     info.src = &source.base;
 
-    jpeg_read_header(&info, TRUE);
+    jpegApi()->readHeader(&info, TRUE);
     GFXFormat format = GFXFormatR8G8B8;
     if (info.out_color_space == JCS_GRAYSCALE)
         format = GFXFormatA8;
     else if (info.out_color_space != JCS_RGB)
     {
-        jpeg_destroy_decompress(&info);
+        jpegApi()->destroyDecompress(&info);
         return false;
     }
     if (info.image_width > GBitmap::c_maxDimension || info.image_height > GBitmap::c_maxDimension)
     {
         Con::errorLine("readJPEG - image too large (%u x %u)", unsigned(info.image_width),
                        unsigned(info.image_height));
-        jpeg_destroy_decompress(&info);
+        jpegApi()->destroyDecompress(&info);
         return false;
     }
     // The frame header's size must fit the data that is left (read ahead or not).
@@ -175,25 +243,25 @@ bool readJPEG(Stream& stream, GBitmap* bitmap)
     {
         Con::errorLine("readJPEG - image larger than its data can hold (%u x %u)", unsigned(info.image_width),
                        unsigned(info.image_height));
-        jpeg_destroy_decompress(&info);
+        jpegApi()->destroyDecompress(&info);
         return false;
     }
 
-    jpeg_start_decompress(&info);
+    jpegApi()->startDecompress(&info);
     if (!bitmap->allocate(info.output_width, info.output_height, false, format) ||
         std::uint32_t(info.output_components) != bitmap->getBytesPerPixel())
     {
-        jpeg_destroy_decompress(&info);
+        jpegApi()->destroyDecompress(&info);
         bitmap->deleteImage();
         return false;
     }
     while (info.output_scanline < info.output_height)
     {
         JSAMPROW row = bitmap->getAddress(0, std::int32_t(info.output_scanline));
-        jpeg_read_scanlines(&info, &row, 1);
+        jpegApi()->readScanlines(&info, &row, 1);
     }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
+    jpegApi()->finishDecompress(&info);
+    jpegApi()->destroyDecompress(&info);
     // libjpeg fills what a cut file lacks with grey and only warns: a corrupt
     // file must fail the read.
     if (source.endOfData)
@@ -213,18 +281,23 @@ bool writeJPEG(GBitmap* bitmap, Stream& stream, std::uint32_t)
         bitmap->getHeight() > 4096)
         return false;
 
+    if (!jpegApi())
+    {
+        Con::errorLine("writeJPEG - the JPEG codec (libjpeg.so.62) is not available");
+        return false;
+    }
     jpeg_compress_struct info = {};
     JpegErrorManager errors = {};
     JpegDestination destination = {};
-    info.err = jpeg_std_error(&errors.base);
+    info.err = jpegApi()->stdError(&errors.base);
     errors.base.error_exit = jpegErrorExit;
     errors.base.output_message = jpegOutputMessage;
     if (setjmp(errors.jump))
     {
-        jpeg_destroy_compress(&info);
+        jpegApi()->destroyCompress(&info);
         return false;
     }
-    jpeg_create_compress(&info);
+    jpegApi()->createCompress(&info, JPEG_LIB_VERSION, sizeof(info));
     destination.stream = &stream;
     destination.base.init_destination = jpegInitDestination;
     destination.base.empty_output_buffer = jpegEmptyOutputBuffer;
@@ -235,14 +308,14 @@ bool writeJPEG(GBitmap* bitmap, Stream& stream, std::uint32_t)
     info.image_height = bitmap->getHeight();
     info.input_components = int(bitmap->getBytesPerPixel());
     info.in_color_space = bitmap->getFormat() == GFXFormatA8 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_start_compress(&info, TRUE);
+    jpegApi()->setDefaults(&info);
+    jpegApi()->startCompress(&info, TRUE);
     while (info.next_scanline < info.image_height)
     {
         JSAMPROW row = bitmap->getAddress(0, std::int32_t(info.next_scanline));
-        jpeg_write_scanlines(&info, &row, 1);
+        jpegApi()->writeScanlines(&info, &row, 1);
     }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
+    jpegApi()->finishCompress(&info);
+    jpegApi()->destroyCompress(&info);
     return true;
 }

@@ -13,9 +13,81 @@
 #include "core/stream/stream.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/bitmap/loaders/bitmapLoaders.h"
+#include "platform/platformLibrary.h"
 
 namespace
 {
+/// The MNG decoder's functions, from a library loaded at the first MNG read;
+/// null when it is missing.
+struct MngApi
+{
+    decltype(&mng_cleanup) cleanup = nullptr;
+    decltype(&mng_display) display = nullptr;
+    decltype(&mng_get_alphadepth) getAlphadepth = nullptr;
+    decltype(&mng_get_colortype) getColortype = nullptr;
+    decltype(&mng_get_sigtype) getSigtype = nullptr;
+    decltype(&mng_get_userdata) getUserdata = nullptr;
+    decltype(&mng_initialize) initialize = nullptr;
+    decltype(&mng_read) read = nullptr;
+    decltype(&mng_set_canvasstyle) setCanvasstyle = nullptr;
+    decltype(&mng_setcb_closestream) setcbClosestream = nullptr;
+    decltype(&mng_setcb_errorproc) setcbErrorproc = nullptr;
+    decltype(&mng_setcb_getcanvasline) setcbGetcanvasline = nullptr;
+    decltype(&mng_setcb_gettickcount) setcbGettickcount = nullptr;
+    decltype(&mng_setcb_openstream) setcbOpenstream = nullptr;
+    decltype(&mng_setcb_processheader) setcbProcessheader = nullptr;
+    decltype(&mng_setcb_readdata) setcbReaddata = nullptr;
+    decltype(&mng_setcb_refresh) setcbRefresh = nullptr;
+    decltype(&mng_setcb_settimer) setcbSettimer = nullptr;
+};
+
+const MngApi* mngApi()
+{
+    static const MngApi api = []
+    {
+        MngApi bound;
+        DLibrary* library = Platform::systemLibrary("libmng.so.1");
+        bound.cleanup = Platform::bindFunction<decltype(&mng_cleanup)>(library, "mng_cleanup");
+        bound.display = Platform::bindFunction<decltype(&mng_display)>(library, "mng_display");
+        bound.getAlphadepth =
+            Platform::bindFunction<decltype(&mng_get_alphadepth)>(library, "mng_get_alphadepth");
+        bound.getColortype =
+            Platform::bindFunction<decltype(&mng_get_colortype)>(library, "mng_get_colortype");
+        bound.getSigtype = Platform::bindFunction<decltype(&mng_get_sigtype)>(library, "mng_get_sigtype");
+        bound.getUserdata = Platform::bindFunction<decltype(&mng_get_userdata)>(library, "mng_get_userdata");
+        bound.initialize = Platform::bindFunction<decltype(&mng_initialize)>(library, "mng_initialize");
+        bound.read = Platform::bindFunction<decltype(&mng_read)>(library, "mng_read");
+        bound.setCanvasstyle =
+            Platform::bindFunction<decltype(&mng_set_canvasstyle)>(library, "mng_set_canvasstyle");
+        bound.setcbClosestream =
+            Platform::bindFunction<decltype(&mng_setcb_closestream)>(library, "mng_setcb_closestream");
+        bound.setcbErrorproc =
+            Platform::bindFunction<decltype(&mng_setcb_errorproc)>(library, "mng_setcb_errorproc");
+        bound.setcbGetcanvasline =
+            Platform::bindFunction<decltype(&mng_setcb_getcanvasline)>(library, "mng_setcb_getcanvasline");
+        bound.setcbGettickcount =
+            Platform::bindFunction<decltype(&mng_setcb_gettickcount)>(library, "mng_setcb_gettickcount");
+        bound.setcbOpenstream =
+            Platform::bindFunction<decltype(&mng_setcb_openstream)>(library, "mng_setcb_openstream");
+        bound.setcbProcessheader =
+            Platform::bindFunction<decltype(&mng_setcb_processheader)>(library, "mng_setcb_processheader");
+        bound.setcbReaddata =
+            Platform::bindFunction<decltype(&mng_setcb_readdata)>(library, "mng_setcb_readdata");
+        bound.setcbRefresh =
+            Platform::bindFunction<decltype(&mng_setcb_refresh)>(library, "mng_setcb_refresh");
+        bound.setcbSettimer =
+            Platform::bindFunction<decltype(&mng_setcb_settimer)>(library, "mng_setcb_settimer");
+        return bound;
+    }();
+    return api.cleanup && api.display && api.getAlphadepth && api.getColortype && api.getSigtype &&
+                   api.getUserdata && api.initialize && api.read && api.setCanvasstyle &&
+                   api.setcbClosestream && api.setcbErrorproc && api.setcbGetcanvasline &&
+                   api.setcbGettickcount && api.setcbOpenstream && api.setcbProcessheader &&
+                   api.setcbReaddata && api.setcbRefresh && api.setcbSettimer
+               ? &api
+               : nullptr;
+}
+
 struct MngReadState
 {
     Stream* stream = nullptr;
@@ -31,7 +103,7 @@ constexpr std::uint64_t c_mngMaxPixelsPerByte = 1032 * 8;
 
 MngReadState& mngState(mng_handle handle)
 {
-    return *static_cast<MngReadState*>(mng_get_userdata(handle));
+    return *static_cast<MngReadState*>(mngApi()->getUserdata(handle));
 }
 
 /// libmng leaves some row buffers behind when a stream breaks off in the
@@ -132,8 +204,8 @@ mng_bool MNG_DECL mngProcessHeader(mng_handle handle, mng_uint32 width, mng_uint
     mng_uint32 canvas = MNG_CANVAS_RGB8;
     // An MNG stream announces its size before any image inside it says its
     // colour type (which then reads as grey): it is drawn as RGBA.
-    const mng_uint8 colorType =
-        mng_get_sigtype(handle) == mng_it_mng ? mng_uint8(MNG_COLORTYPE_RGBA) : mng_get_colortype(handle);
+    const mng_uint8 colorType = mngApi()->getSigtype(handle) == mng_it_mng ? mng_uint8(MNG_COLORTYPE_RGBA)
+                                                                           : mngApi()->getColortype(handle);
     switch (colorType)
     {
     case MNG_COLORTYPE_GRAY:
@@ -143,7 +215,7 @@ mng_bool MNG_DECL mngProcessHeader(mng_handle handle, mng_uint32 width, mng_uint
     case MNG_COLORTYPE_INDEXED:
     case MNG_COLORTYPE_RGB:
     case MNG_COLORTYPE_JPEGCOLOR:
-        if (mng_get_alphadepth(handle) >= 1)
+        if (mngApi()->getAlphadepth(handle) >= 1)
         {
             format = GFXFormatR8G8B8A8;
             canvas = MNG_CANVAS_RGBA8;
@@ -171,7 +243,7 @@ mng_bool MNG_DECL mngProcessHeader(mng_handle handle, mng_uint32 width, mng_uint
         state.refused = true;
         return MNG_FALSE;
     }
-    mng_set_canvasstyle(handle, canvas);
+    mngApi()->setCanvasstyle(handle, canvas);
     return MNG_TRUE;
 }
 
@@ -207,31 +279,36 @@ bool readMNG(Stream& stream, GBitmap* bitmap)
     state.dataBytes = bitmapBytesLeft(stream);
     bitmap->deleteImage();
 
+    if (!mngApi())
+    {
+        Con::errorLine("readMNG - the MNG decoder (libmng.so.1) is not available");
+        return false;
+    }
     MngBlockList blocks;
     MngBlockList* const outerBlocks = std::exchange(tMngBlocks, &blocks);
-    mng_handle handle = mng_initialize(&state, mngAlloc, mngFree, MNG_NULL);
+    mng_handle handle = mngApi()->initialize(&state, mngAlloc, mngFree, MNG_NULL);
     if (!handle)
     {
         tMngBlocks = outerBlocks;
         return false;
     }
-    mng_setcb_errorproc(handle, mngError);
-    mng_setcb_openstream(handle, mngOpenStream);
-    mng_setcb_closestream(handle, mngCloseStream);
-    mng_setcb_readdata(handle, mngReadData);
-    mng_setcb_processheader(handle, mngProcessHeader);
-    mng_setcb_getcanvasline(handle, mngCanvasLine);
-    mng_setcb_refresh(handle, mngRefresh);
-    mng_setcb_gettickcount(handle, mngTickCount);
-    mng_setcb_settimer(handle, mngSetTimer);
+    mngApi()->setcbErrorproc(handle, mngError);
+    mngApi()->setcbOpenstream(handle, mngOpenStream);
+    mngApi()->setcbClosestream(handle, mngCloseStream);
+    mngApi()->setcbReaddata(handle, mngReadData);
+    mngApi()->setcbProcessheader(handle, mngProcessHeader);
+    mngApi()->setcbGetcanvasline(handle, mngCanvasLine);
+    mngApi()->setcbRefresh(handle, mngRefresh);
+    mngApi()->setcbGettickcount(handle, mngTickCount);
+    mngApi()->setcbSettimer(handle, mngSetTimer);
 
-    bool ok = mng_read(handle) == MNG_NOERROR && !state.refused && bitmap->getBits(0);
+    bool ok = mngApi()->read(handle) == MNG_NOERROR && !state.refused && bitmap->getBits(0);
     if (ok)
     {
-        const mng_retcode shown = mng_display(handle);
+        const mng_retcode shown = mngApi()->display(handle);
         ok = (shown == MNG_NOERROR || shown == MNG_NEEDTIMERWAIT) && !state.refused;
     }
-    mng_cleanup(&handle);
+    mngApi()->cleanup(&handle);
     tMngBlocks = outerBlocks;
     if (!ok)
     {

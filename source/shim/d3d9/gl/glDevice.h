@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "shim/d3d9/gl/glContext.h"
 #include "shim/d3d9/gl/glResources.h"
@@ -271,7 +272,8 @@ private:
     GLVertexShader* mVertexShader = nullptr;
     GLPixelShader* mPixelShader = nullptr;
     GLShaderStage mFixedVertex, mFixedPixel;
-    std::map<std::pair<std::uint64_t, std::uint64_t>, Program> mPrograms;
+    /// By vertex stage, pixel stage and whether the alpha test is on.
+    std::map<std::tuple<std::uint64_t, std::uint64_t, bool>, Program> mPrograms;
     /// Vertex stages already reported for an input left without a location.
     std::set<std::uint64_t> mUnplacedInputsReported;
     Constants mVertexConstants, mPixelConstants;

@@ -513,14 +513,16 @@ GLDevice::Program* GLDevice::useProgram()
 {
     const GLShaderStage& vs = mVertexShader ? mVertexShader->stage : mFixedVertex;
     const GLShaderStage& ps = mPixelShader ? mPixelShader->stage : mFixedPixel;
-    const auto key = std::make_pair(vs.serial(), ps.serial());
+    const bool alphaTest =
+        mRenderStates[D3DRS_ALPHATESTENABLE] && mRenderStates[D3DRS_ALPHAFUNC] != kCmpAlways;
+    const auto key = std::make_tuple(vs.serial(), ps.serial(), alphaTest);
     auto found = mPrograms.find(key);
     if (found == mPrograms.end())
     {
         Program p;
         p.name = glCreateProgram();
         glAttachShader(p.name, vs.shader());
-        glAttachShader(p.name, ps.shader());
+        glAttachShader(p.name, ps.shader(alphaTest));
         bindAttributes(p, vs);
         glLinkProgram(p.name);
         GLint ok = 0;

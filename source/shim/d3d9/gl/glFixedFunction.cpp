@@ -115,8 +115,10 @@ void main()
         vec4 alpha = qOp(qStageAlpha, tex);
         qColor = clamp(vec4(color.rgb, alpha.a), 0.0, 1.0);
     }
+#ifndef Q_WITHOUT_ALPHA_TEST
     if (!qAlphaPass(qColor.a))
         discard;
+#endif
 }
 )";
 }

@@ -187,6 +187,7 @@ HRESULT GLBufferStorage::lock(UINT offset, UINT size, void** data, DWORD flags)
     mLockOffset = offset;
     mLockSize = size;
     mDiscard = (flags & D3DLOCK_DISCARD) != 0;
+    mNoOverwrite = (flags & D3DLOCK_NOOVERWRITE) != 0;
     *data = mBytes.data() + offset;
     return S_OK;
 }
@@ -202,6 +203,24 @@ HRESULT GLBufferStorage::unlock()
     if (mDiscard)
         glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(mBytes.size()), mBytes.data(),
                      mDynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+    else if (mLockSize && mNoOverwrite)
+    {
+        // The caller promises not to touch bytes queued draws still read, so
+        // the range is written without waiting for them: a plain upload into
+        // a buffer the driver still reads from first waits for every draw
+        // queued before it.
+        void* mapped =
+            glMapBufferRange(GL_COPY_WRITE_BUFFER, mLockOffset, mLockSize,
+                             GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+        if (mapped)
+        {
+            std::memcpy(mapped, mBytes.data() + mLockOffset, mLockSize);
+            if (!glUnmapBuffer(GL_COPY_WRITE_BUFFER))
+                glBufferSubData(GL_COPY_WRITE_BUFFER, mLockOffset, mLockSize, mBytes.data() + mLockOffset);
+        }
+        else
+            glBufferSubData(GL_COPY_WRITE_BUFFER, mLockOffset, mLockSize, mBytes.data() + mLockOffset);
+    }
     else if (mLockSize)
         glBufferSubData(GL_COPY_WRITE_BUFFER, mLockOffset, mLockSize, mBytes.data() + mLockOffset);
     return S_OK;
@@ -785,10 +804,44 @@ std::string colorOutput(const std::string& glsl)
 }
 } // namespace
 
+namespace
+{
+/// Defined ahead of a pixel stage's text to leave its alpha test out.
+constexpr const char* kWithoutAlphaTest = "#define Q_WITHOUT_ALPHA_TEST 1\n";
+} // namespace
+
 GLShaderStage::~GLShaderStage()
 {
     if (mShader)
         glDeleteShader(mShader);
+    if (mShaderWithoutAlphaTest)
+        glDeleteShader(mShaderWithoutAlphaTest);
+}
+
+GLuint GLShaderStage::shader(bool alphaTest) const
+{
+    if (alphaTest || mGlsl.empty())
+        return mShader;
+    if (!mWithoutAlphaTestTried)
+    {
+        mWithoutAlphaTestTried = true;
+        [[maybe_unused]] const GLDriverAllocations driver;
+        // The define goes after the version line, which must come first.
+        std::string glsl = mGlsl;
+        const std::size_t line = glsl.rfind("#version", 0) == 0 ? glsl.find('\n') : std::string::npos;
+        glsl.insert(line == std::string::npos ? 0 : line + 1, kWithoutAlphaTest);
+        const GLuint made = glCreateShader(GL_FRAGMENT_SHADER);
+        const char* text = glsl.c_str();
+        glShaderSource(made, 1, &text, nullptr);
+        glCompileShader(made);
+        GLint ok = 0;
+        glGetShaderiv(made, GL_COMPILE_STATUS, &ok);
+        if (ok)
+            mShaderWithoutAlphaTest = made;
+        else
+            glDeleteShader(made);
+    }
+    return mShaderWithoutAlphaTest ? mShaderWithoutAlphaTest : mShader;
 }
 
 bool GLShaderStage::createFromGlsl(bool pixelStage, const std::string& glsl, std::string& error)
@@ -796,6 +849,11 @@ bool GLShaderStage::createFromGlsl(bool pixelStage, const std::string& glsl, std
     [[maybe_unused]] const GLDriverAllocations driver;
     mSerial = nextShaderSerial();
     mInputs.clear();
+    mGlsl.clear();
+    if (mShaderWithoutAlphaTest)
+        glDeleteShader(mShaderWithoutAlphaTest);
+    mShaderWithoutAlphaTest = 0;
+    mWithoutAlphaTestTried = false;
     if (!pixelStage)
         mInputs = attributeNames(glsl);
     mShader = glCreateShader(pixelStage ? GL_FRAGMENT_SHADER : GL_VERTEX_SHADER);
@@ -805,7 +863,11 @@ bool GLShaderStage::createFromGlsl(bool pixelStage, const std::string& glsl, std
     GLint ok = 0;
     glGetShaderiv(mShader, GL_COMPILE_STATUS, &ok);
     if (ok)
+    {
+        if (pixelStage && glsl.find("Q_WITHOUT_ALPHA_TEST") != std::string::npos)
+            mGlsl = glsl;
         return true;
+    }
     char log[2048] = {};
     glGetShaderInfoLog(mShader, sizeof(log), nullptr, log);
     error = log;
@@ -838,7 +900,8 @@ bool GLShaderStage::create(D3DXShaderBlob blob, std::string& error)
             "    case 7: return a >= qAlphaRef;\n    default: return true;\n    }\n}\n"
             "void main()\n{\n    qmain();\n";
         if (!output.empty())
-            glsl += "    if (!qAlphaPass(" + output + ".a))\n        discard;\n";
+            glsl += "#ifndef Q_WITHOUT_ALPHA_TEST\n    if (!qAlphaPass(" + output +
+                    ".a))\n        discard;\n#endif\n";
         glsl += "}\n";
     }
     return createFromGlsl(mBlob.pixelStage, glsl, error);

@@ -63,6 +63,7 @@ private:
     UINT mLockOffset = 0;
     UINT mLockSize = 0;
     bool mDiscard = false;
+    bool mNoOverwrite = false;
 };
 
 class GLVertexBuffer final : public IDirect3DVertexBuffer9
@@ -346,6 +347,12 @@ public:
     /// Compiles GLSL written by the back end itself.
     bool createFromGlsl(bool pixelStage, const std::string& glsl, std::string& error);
     GLuint shader() const { return mShader; }
+    /// The stage's shader for a draw whose alpha test is on or off. Off, a
+    /// pixel stage that tests alpha is the same text made without the test
+    /// (on first use): a shader that may discard keeps the rasteriser from
+    /// its fast paths for every pixel. The stage's own shader where that
+    /// cannot be made.
+    GLuint shader(bool alphaTest) const;
     const D3DXShaderBlob& blob() const { return mBlob; }
     /// A number no other stage of this run has, for caching linked programs.
     std::uint64_t serial() const { return mSerial; }
@@ -358,6 +365,11 @@ private:
     std::vector<std::string> mInputs;
     GLuint mShader = 0;
     std::uint64_t mSerial = 0;
+    /// A pixel stage's text, kept while the stage without its alpha test is
+    /// not made yet.
+    std::string mGlsl;
+    mutable GLuint mShaderWithoutAlphaTest = 0;
+    mutable bool mWithoutAlphaTestTried = false;
 };
 
 class GLVertexShader final : public IDirect3DVertexShader9
