@@ -510,6 +510,8 @@ CoverCell* GroundCover::_buildCell(const Point2I& index, const Box3F& box, std::
         Point2F centre(0.0f, 0.0f);
         for (std::int64_t attempt = 0; attempt < attempts; ++attempt)
         {
+            // Each element starts white: one taken from a terrain without a light map must not
+            // wear the colour sampled for the element before it on another terrain.
             ColorF colour = white;
             const float a = random.nextFloat();
             const float b = random.nextFloat();

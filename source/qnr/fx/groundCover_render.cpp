@@ -204,7 +204,9 @@ void GroundCover::prepareRender(SceneRenderState* state)
         std::int32_t drawn = 0;
         for (CoverCell* cell : mCellGrid)
         {
-            if (!cell || cell->shapes.empty())
+            // A cell in view counts though it holds no shapes: the statistic
+            // tells how many cells the shape pass looked at.
+            if (!cell)
                 continue;
             bool outside = false, straddles = false;
             for (std::uint32_t p = 0; p < ViewFrustum::PlaneCount; ++p)
@@ -216,6 +218,8 @@ void GroundCover::prepareRender(SceneRenderState* state)
             if (outside)
                 continue;
             ++smStatRenderedCells;
+            if (cell->shapes.empty())
+                continue;
             SceneLightQuery query(4);
             const Box3F& bounds = cell->renderBounds;
             query.initFromSphere((bounds.minExtents + bounds.maxExtents) * 0.5f,

@@ -341,7 +341,8 @@ bool ParticleEmitterData::preload(bool server, String& errorText)
         if (auto* data = dynamic_cast<ParticleData*>(Sim::lookupObjectById(id)))
             particleList.push_back(data);
         else
-            Con::warnLine("ParticleEmitterData(%s) unable to find particle datablock: %u", name, id);
+            Con::warnLine("ParticleEmitterData(%s) unable to find particle datablock: %d", name,
+                          static_cast<std::int32_t>(id));
     }
 
     if (!server)

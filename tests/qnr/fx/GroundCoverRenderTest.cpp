@@ -177,6 +177,30 @@ TEST(GroundCoverRender, AShadowPassDrawsShapesOnlyWhenAskedAndNeverMovesTheGrid)
     EXPECT_EQ(GroundCover::smStatRenderedBatches, 0);
 }
 
+TEST(GroundCoverRender, TheShapePassCountsEveryCellInViewThoughItHoldsNoShapes)
+{
+    CoverRenderWorld world("coverCellCount");
+    GroundCover* cover = world.cover({{"probability", "0", "1"},
+                                      {"noBillboards", nullptr, "1"},
+                                      {"shapeCullRadius", nullptr, "1000"}});
+    world.draw(cover, SPT_Diffuse);
+    ASSERT_FALSE(cover->getGrid().empty());
+    ViewFrustum culler = cover->getCullingFrustum();
+    std::int32_t inView = 0;
+    for (const CoverCell* cell : cover->getGrid())
+    {
+        ASSERT_TRUE(cell);
+        EXPECT_TRUE(cell->shapes.empty());
+        bool outside = false;
+        for (std::uint32_t p = 0; p < ViewFrustum::PlaneCount; ++p)
+            outside = outside || culler.getPlane(p).classifyBox(cell->renderBounds) == -1;
+        inView += outside ? 0 : 1;
+    }
+    EXPECT_GT(inView, 0);
+    EXPECT_EQ(GroundCover::smStatRenderedCells, inView);
+    EXPECT_EQ(GroundCover::smStatRenderedShapes, 0);
+}
+
 TEST(GroundCoverRender, TheShaderGetsTheSevenCoverConstants)
 {
     CoverRenderWorld world("coverConsts");

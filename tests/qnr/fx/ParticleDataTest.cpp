@@ -361,13 +361,17 @@ TEST_F(ParticlePreload, EmitterSizesItsPoolAndResolvesTheBlendStyle)
     data.assignName("pplEmitter");
     data.ejectionPeriodMS = 50;
     data.periodVarianceMS = 10;
-    data.particleIds = {longLived->getId(), shortLived->getId()};
+    // A received id that names nothing is reported as the signed number it
+    // was sent as, and skipped.
+    data.particleIds = {longLived->getId(), 0xFFFFFFFEu, shortLived->getId()};
     String error;
     test::LogCapture log;
     ASSERT_TRUE(data.preload(false, error));
     EXPECT_EQ(warnings(log),
-              std::vector<std::string>{
-                  "ParticleEmitterData(pplEmitter) particles have inconsistent useInvAlpha settings."});
+              (std::vector<std::string>{
+                  "ParticleEmitterData(pplEmitter) unable to find particle datablock: -2",
+                  "ParticleEmitterData(pplEmitter) particles have inconsistent useInvAlpha settings."}));
+    EXPECT_EQ(data.particleList, (std::vector<ParticleData*>{longLived, shortLived}));
     EXPECT_EQ(data.blendStyle, ParticleBlendNormal);
     EXPECT_EQ(data.poolSize, 38u);
     ASSERT_FALSE(data.indexBuffer.isNull());
