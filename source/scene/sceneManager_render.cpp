@@ -28,7 +28,8 @@ namespace
 /// until a first render stores one.
 SceneCameraView& lockedView()
 {
-    static SceneCameraView sView = [] {
+    static SceneCameraView sView = []
+    {
         ViewFrustum frustum(false, -1.0f, 1.0f, 1.0f, -1.0f, 0.1f, 1.0f, MatrixF(true));
         return SceneCameraView(RectI(0, 0, 0, 0), frustum, MatrixF(true), MatrixF(true));
     }();
@@ -73,8 +74,9 @@ RenderPassManager* SceneManager::getDiffuseRenderPass()
     if (!mDefaultRenderPass)
     {
         mDefaultRenderPass = dynamic_cast<RenderPassManager*>(Sim::lookupObject("DiffuseRenderPassManager"));
-        QUENOR_ASSERT_FATAL(mDefaultRenderPass, "SceneManager::_setDefaultRenderPass - No DiffuseRenderPassManager "
-                                                "defined!  Must be set up in script!");
+        QUENOR_ASSERT_FATAL(mDefaultRenderPass,
+                            "SceneManager::_setDefaultRenderPass - No DiffuseRenderPassManager "
+                            "defined!  Must be set up in script!");
     }
     return mDefaultRenderPass;
 }
@@ -166,12 +168,13 @@ void SceneManager::renderStereoEyes(SceneRenderState* state, SceneZoneSpace* zon
         const GFXDevice::EyeFovPort& port = device->getStereoFovPorts()[eye];
         const float tangents[4] = {port.upTan, port.downTan, port.leftTan, port.rightTan};
         ViewFrustum eyeFrustum;
-        eyeFrustum.setFromTangents(savedFrustum.isOrtho(), savedFrustum.getNearDist(), savedFrustum.getFarDist(),
-                                   tangents, device->getStereoEyeTransforms()[eye]);
+        eyeFrustum.setFromTangents(savedFrustum.isOrtho(), savedFrustum.getNearDist(),
+                                   savedFrustum.getFarDist(), tangents,
+                                   device->getStereoEyeTransforms()[eye]);
         device->setFrustum(eyeFrustum);
 
-        SceneRenderState eyeState(this, state->getScenePassType(), SceneCameraView::fromDeviceState(), nullptr,
-                                  true);
+        SceneRenderState eyeState(this, state->getScenePassType(), SceneCameraView::fromDeviceState(),
+                                  nullptr, true);
         eyeState.setSceneRenderStyle(SRS_SideBySide);
         eyeState.setSceneRenderField(eye);
         eyeState.setAmbientLightColor(state->getAmbientLightColor());
@@ -245,15 +248,14 @@ void SceneManager::renderSceneObjects(SceneRenderState* state, std::uint32_t mas
         flags |= SceneCullingContext::CullNonDiffusePass;
     if (state->isShadowPass())
         flags |= SceneCullingContext::CullShadowPass;
-    std::uint32_t kept = mBatchObjects.empty()
-                             ? 0
-                             : culling.cullObjects(mBatchObjects.address(), mBatchObjects.size(), flags);
+    std::uint32_t kept =
+        mBatchObjects.empty() ? 0 : culling.cullObjects(mBatchObjects.address(), mBatchObjects.size(), flags);
 
     // The local player always renders, culled or not (its shadow, its
     // first-person arms).
     SceneObject* control = getControlObject();
-    if (dynamic_cast<Player*>(control) &&
-        std::find(mBatchObjects.begin(), mBatchObjects.begin() + kept, control) == mBatchObjects.begin() + kept)
+    if (dynamic_cast<Player*>(control) && std::find(mBatchObjects.begin(), mBatchObjects.begin() + kept,
+                                                    control) == mBatchObjects.begin() + kept)
     {
         if (kept < mBatchObjects.size())
             mBatchObjects[kept] = control;
@@ -341,7 +343,10 @@ void SceneManager::scopeScene(ScopeQuery* query, NetConnection* connection)
     if (!query || !connection)
         return;
     const float range = query->visibleDistance;
-    const Point3F half(range * 0.5f, range * 0.5f, range * 0.5f);
+    // The cube reaches the visible distance on every side: one whose edge
+    // were that distance would leave out objects halfway to it or further,
+    // which the distance test below takes in.
+    const Point3F half(range, range, range);
     const Box3F cube(query->pos - half, query->pos + half);
     Vector<SceneObject*> found;
     getContainer()->findObjectList(cube, 0xFFFFFFFFu, &found);
