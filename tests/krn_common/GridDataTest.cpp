@@ -285,7 +285,7 @@ TEST_F(GridData, DamagedFilesAreRefusedWholeAndLeaveTheMap)
         bad(16, 1025),        // width beyond any map
         bad(20, -3),          // height below 1
         bad(24, 0),           // no floor
-        bad(24, 6),           // too many floors
+        bad(24, 6),           // six floors the bytes do not hold
         bad(afterTiles, 0x7fffffff),                 // edge lists beyond the bytes
         bad(afterTiles + 4, 0x40000000),             // edges beyond the bytes
         bad(afterTiles + 12, 1000),                  // node count beyond the bytes
