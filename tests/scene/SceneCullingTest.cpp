@@ -93,6 +93,35 @@ TEST_F(SceneCullingTest, DegenerateAndTinyPolygonsAreRefused)
     EXPECT_TRUE(mContext.createCullingVolume(tiny.data(), 4, CullingVolume::Includer, volume));
 }
 
+TEST_F(SceneCullingTest, AnOrthographicViewMakesParallelVolumesSizedInWorldUnits)
+{
+    // 40 by 40 world units seen along +y.
+    const ViewFrustum frustum(true, -20.0f, 20.0f, 20.0f, -20.0f, 0.1f, 100.0f, MatrixF(true));
+    SceneCullingContext context(
+        &mScene, SceneCameraView(RectI(0, 0, 100, 100), frustum, MatrixF(true), MatrixF(true)));
+    const auto points = square(10.0f, 4.0f);
+    CullingVolume volume;
+    ASSERT_TRUE(context.createCullingVolume(points.data(), 4, CullingVolume::Includer, volume));
+    ASSERT_EQ(volume.getPlanes().getNumPlanes(), 4u);
+    for (std::uint32_t i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR(volume.getPlanes().getPlanes()[i].y, 0.0f, 1e-6f) << "plane " << i;
+    }
+    // Not divided by a distance: the square's own 8 by 8.
+    EXPECT_FLOAT_EQ(volume.getSortPoint(), 64.0f);
+    // The view through the square does not widen with depth.
+    EXPECT_TRUE(volume.test(Box3F(-0.5f, 79.5f, -0.5f, 0.5f, 80.5f, 0.5f)));
+    EXPECT_FALSE(volume.test(Box3F(5.5f, 19.5f, -0.5f, 6.5f, 20.5f, 0.5f)));
+    CullingVolume perspective;
+    ASSERT_TRUE(mContext.createCullingVolume(points.data(), 4, CullingVolume::Includer, perspective));
+    EXPECT_TRUE(perspective.test(Box3F(5.5f, 19.5f, -0.5f, 6.5f, 20.5f, 0.5f)));
+
+    // Occluders are measured against the near plane's 40 units: 8 is a fifth, 2 a twentieth.
+    EXPECT_TRUE(context.createCullingVolume(points.data(), 4, CullingVolume::Occluder, volume));
+    const auto small = square(10.0f, 1.0f);
+    EXPECT_FALSE(context.createCullingVolume(small.data(), 4, CullingVolume::Occluder, volume));
+}
+
 TEST_F(SceneCullingTest, AZoneKeepsItsLargestOccludersFirst)
 {
     ZoneCullingState state;
