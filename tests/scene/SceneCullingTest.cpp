@@ -13,6 +13,7 @@
 #include "scene/sceneCullingContext.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneTestSupport.h"
+#include "scene/simPath.h"
 #include "scene/zones/sceneSimpleZone.h"
 #include "scene/zones/sceneZoneSpaceManager.h"
 
@@ -228,6 +229,64 @@ TEST_F(SceneCullingTest, CullObjectsKeepsSurvivorsInOrderByPass)
     EXPECT_EQ(empty.cullObjects(objects.data(), 1, 0), 0u);
     for (Box* box : {&visible, &hidden, &notRendered, &noShadow, &environment})
         mScene.unregisterSceneObject(box);
+}
+
+TEST_F(SceneCullingTest, TheEditorTheNeverCulledTypeAndExtraPlanesDecideBeforeTheFrustum)
+{
+    struct EditorBox : test::BoxSceneObject
+    {
+        using BoxSceneObject::BoxSceneObject;
+        using SceneObject::setSceneFlag;
+    };
+    const Box3F unit(-1, -1, -1, 1, 1, 1);
+    // All behind the camera and in no zone: only the rules before the zone
+    // walk can keep them.
+    EditorBox editorVisible(unit, Point3F(0, -20, 0), StaticShapeObjectType);
+    editorVisible.setSceneFlag(8, true);
+    EditorBox editorVisibleHidden(unit, Point3F(0, -20, 0), StaticShapeObjectType);
+    editorVisibleHidden.setSceneFlag(8, true);
+    editorVisibleHidden.setRenderEnabled(false);
+    EditorBox selected(unit, Point3F(0, -20, 0), StaticShapeObjectType);
+    selected.setSelected(true);
+    EditorBox neverCulled(unit, Point3F(0, -20, 0), StaticShapeObjectType | 0x1000000u);
+    EditorBox plain(unit, Point3F(0, -20, 0), StaticShapeObjectType);
+    const std::vector<SceneObject*> all{&editorVisible, &editorVisibleHidden, &selected, &neverCulled,
+                                        &plain};
+    const auto survivors = [&](std::uint32_t flags, bool editing)
+    {
+        gEditingMission = editing;
+        std::vector<SceneObject*> objects = all;
+        objects.resize(
+            mContext.cullObjects(objects.data(), static_cast<std::uint32_t>(objects.size()), flags));
+        gEditingMission = false;
+        return objects;
+    };
+    const struct
+    {
+        std::uint32_t flags;
+        bool editing;
+        std::vector<SceneObject*> kept;
+    } cases[] = {
+        {0, true, {&editorVisible, &selected, &neverCulled}},
+        {1, true, {&neverCulled}},
+        {0, false, {&neverCulled}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "flags " << c.flags << " editing " << c.editing);
+        EXPECT_EQ(survivors(c.flags, c.editing), c.kept);
+    }
+
+    // Environment objects take the frustum test; an extra plane drops what
+    // lies wholly behind it even when the frustum admits it.
+    EditorBox ahead(unit, Point3F(0, 20, 0), EnvironmentObjectType);
+    EditorBox nearer(unit, Point3F(0, 5, 0), EnvironmentObjectType);
+    const Plane3F beyondTen[] = {{0, 1, 0, -10}};
+    mContext.setExtraPlanes(PlaneSet(beyondTen, 1));
+    std::vector<SceneObject*> objects{&nearer, &ahead};
+    objects.resize(mContext.cullObjects(objects.data(), 2, 0));
+    EXPECT_EQ(objects, std::vector<SceneObject*>{&ahead});
+    mContext.setExtraPlanes(PlaneSet());
 }
 
 TEST_F(SceneCullingTest, SceneSettingsAreScriptGlobals)
