@@ -28,8 +28,7 @@ namespace
 /// until a first render stores one.
 SceneCameraView& lockedView()
 {
-    static SceneCameraView sView = []
-    {
+    static SceneCameraView sView = [] {
         ViewFrustum frustum(false, -1.0f, 1.0f, 1.0f, -1.0f, 0.1f, 1.0f, MatrixF(true));
         return SceneCameraView(RectI(0, 0, 0, 0), frustum, MatrixF(true), MatrixF(true));
     }();
@@ -74,9 +73,8 @@ RenderPassManager* SceneManager::getDiffuseRenderPass()
     if (!mDefaultRenderPass)
     {
         mDefaultRenderPass = dynamic_cast<RenderPassManager*>(Sim::lookupObject("DiffuseRenderPassManager"));
-        QUENOR_ASSERT_FATAL(mDefaultRenderPass,
-                            "SceneManager::_setDefaultRenderPass - No DiffuseRenderPassManager "
-                            "defined!  Must be set up in script!");
+        QUENOR_ASSERT_FATAL(mDefaultRenderPass, "SceneManager::_setDefaultRenderPass - No DiffuseRenderPassManager "
+                                                "defined!  Must be set up in script!");
     }
     return mDefaultRenderPass;
 }
@@ -168,13 +166,12 @@ void SceneManager::renderStereoEyes(SceneRenderState* state, SceneZoneSpace* zon
         const GFXDevice::EyeFovPort& port = device->getStereoFovPorts()[eye];
         const float tangents[4] = {port.upTan, port.downTan, port.leftTan, port.rightTan};
         ViewFrustum eyeFrustum;
-        eyeFrustum.setFromTangents(savedFrustum.isOrtho(), savedFrustum.getNearDist(),
-                                   savedFrustum.getFarDist(), tangents,
-                                   device->getStereoEyeTransforms()[eye]);
+        eyeFrustum.setFromTangents(savedFrustum.isOrtho(), savedFrustum.getNearDist(), savedFrustum.getFarDist(),
+                                   tangents, device->getStereoEyeTransforms()[eye]);
         device->setFrustum(eyeFrustum);
 
-        SceneRenderState eyeState(this, state->getScenePassType(), SceneCameraView::fromDeviceState(),
-                                  nullptr, true);
+        SceneRenderState eyeState(this, state->getScenePassType(), SceneCameraView::fromDeviceState(), nullptr,
+                                  true);
         eyeState.setSceneRenderStyle(SRS_SideBySide);
         eyeState.setSceneRenderField(eye);
         eyeState.setAmbientLightColor(state->getAmbientLightColor());
@@ -248,14 +245,15 @@ void SceneManager::renderSceneObjects(SceneRenderState* state, std::uint32_t mas
         flags |= SceneCullingContext::CullNonDiffusePass;
     if (state->isShadowPass())
         flags |= SceneCullingContext::CullShadowPass;
-    std::uint32_t kept =
-        mBatchObjects.empty() ? 0 : culling.cullObjects(mBatchObjects.address(), mBatchObjects.size(), flags);
+    std::uint32_t kept = mBatchObjects.empty()
+                             ? 0
+                             : culling.cullObjects(mBatchObjects.address(), mBatchObjects.size(), flags);
 
     // The local player always renders, culled or not (its shadow, its
     // first-person arms).
     SceneObject* control = getControlObject();
-    if (dynamic_cast<Player*>(control) && std::find(mBatchObjects.begin(), mBatchObjects.begin() + kept,
-                                                    control) == mBatchObjects.begin() + kept)
+    if (dynamic_cast<Player*>(control) &&
+        std::find(mBatchObjects.begin(), mBatchObjects.begin() + kept, control) == mBatchObjects.begin() + kept)
     {
         if (kept < mBatchObjects.size())
             mBatchObjects[kept] = control;
