@@ -857,6 +857,9 @@ public:
     /// Walks toward the trap, stopping on the last tile before it; false
     /// when no walk was queued.
     bool walkToTrap(TrapObject& trap);
+    /// Walks to the nearest place from which the active weapon reaches the
+    /// foe: 1 walking, 0 already there, -1 no such place to be had.
+    std::int32_t walkToWeaponReach(CCharacter& foe);
     /// The trap of a door, container or trap object: found, fired or disarmed.
     void handleTrap(TrapRecord& trap, SimObject* owner);
     /// The best weapon under the query as an extended index; NoItem none.

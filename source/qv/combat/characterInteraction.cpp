@@ -72,6 +72,22 @@ bool inCombat()
     return controller && controller->mInCombat;
 }
 
+/// The foe a click in a fight meets with the weapon rather than words: a
+/// living stranger to the player's party who may be fought, while the
+/// character holds a weapon. Its reach is the weapon's, not the two tiles a
+/// talk needs: a blow from two tiles with a sword never lands.
+CCharacter* foeMetWithWeapon(CCharacter& self, SimObject* object)
+{
+    if (!inCombat() || !self.getActiveWeapon(true))
+        return nullptr;
+    auto* unit = dynamic_cast<RTSUnit*>(object);
+    auto* foe = unit ? dynamic_cast<CCharacter*>(unit->getCharacter()) : nullptr;
+    if (!foe || foe == &self || foe->isInPcParty() || !foe->isAlive() || foe->isInvincible() ||
+        foe->isNeverHostile() || (self.hasParty() && foe->getPartyID() == self.getPartyID()))
+        return nullptr;
+    return foe;
+}
+
 void playInterfaceSound(std::int32_t code, const MatrixF* at = nullptr)
 {
     if (CAudioSystem* audio = CAudioSystem::get())
@@ -386,6 +402,8 @@ bool CCharacter::isReachingToInteract(SimObject* object, const Point3F& point)
     }
     case KindCharacter:
     {
+        if (CCharacter* foe = foeMetWithWeapon(*this, object))
+            return reachesWithWeaponDistCol(foe, getGridPos(), -1);
         CCharacterCommon* other = static_cast<RTSUnit*>(object)->getCharacter();
         if (!other || getTileDistToChar(*other) > 2)
             return false;
@@ -477,6 +495,21 @@ bool CCharacter::walkToTrap(TrapObject& trap)
     return MoveByPath(path);
 }
 
+std::int32_t CCharacter::walkToWeaponReach(CCharacter& foe)
+{
+    CPathfinder2* finder = CPathfinder2::get();
+    if (!finder)
+        return 0;
+    std::vector<TilePoint> path;
+    PathSearchRequest request(path, true);
+    const std::int32_t answer = finder->FindPathToClosestWeaponPos(*this, getGridPos(), foe, request);
+    if (answer == CPathfinder2::SameTile)
+        return 0;
+    if (answer != CPathfinder2::Found || path.empty())
+        return -1;
+    return MoveTo(TilePos{path.back().x, path.back().y, getFloor()});
+}
+
 void CCharacter::moveToInteract(SimObject* object)
 {
     static constexpr const char* Origin = "CCharacter::moveToInteract";
@@ -537,6 +570,8 @@ void CCharacter::moveToInteract(SimObject* object)
     auto* scene = dynamic_cast<SceneObject*>(object);
     if (auto* trap = dynamic_cast<TrapObject*>(object))
         walk = walkToTrap(*trap) ? 1 : 0;
+    else if (CCharacter* foe = foeMetWithWeapon(*this, object))
+        walk = walkToWeaponReach(*foe);
     else if (kind == KindTeleporter)
     {
         CPathfinder2* finder = CPathfinder2::get();

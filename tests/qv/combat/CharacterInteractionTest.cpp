@@ -433,15 +433,13 @@ TEST_F(CharacterInteraction, ATrapMayDeleteItsDoor)
     EXPECT_FALSE(watched);
 }
 
-// A foe beyond reach in a fight, at the end of a passage where another
-// stands before it: the interaction walks up to the tile within two of it
-// from which the foe is seen as reach sees it, past the living in between,
-// and the interaction waits there.
-TEST_F(CharacterInteraction, AFoeOutOfReachInAFightIsWalkedUpTo)
+// Someone beyond reach at the end of a passage where another stands before
+// it: the interaction walks up to the tile within two of it from which it
+// is seen as reach sees it, past the living in between, and the
+// interaction waits there.
+TEST_F(CharacterInteraction, ACharacterOutOfReachBehindAnotherIsWalkedUpTo)
 {
     CPathfinder2::get()->init(64, 64);
-    CGC::get()->mInCombat = true;
-    mUser.setAP(20);
     for (std::int32_t x = 24; x <= 28; ++x)
         for (std::int32_t y = 18; y <= 22; ++y)
             gGameMap->setTilePassable(x, y, 0, y == 20 && x <= 26);
@@ -464,6 +462,55 @@ TEST_F(CharacterInteraction, AFoeOutOfReachInAFightIsWalkedUpTo)
     EXPECT_TRUE(interact);
     ASSERT_FALSE(mUser.getMovePath().empty());
     EXPECT_EQ(mUser.getMovePath().back(), (TilePoint{24, 20}));
+    EXPECT_EQ(mWindows.mCalls, CallLog{});
+}
+
+// In a fight a foe is met with the weapon: the walk ends where the blow
+// reaches, one tile off with a sword, two with a spear, and a foe two tiles
+// off is out of a sword's reach; a talk outside the fight still ends two
+// tiles off.
+TEST_F(CharacterInteraction, AFoeInAFightIsWalkedUpToTheWeaponsReach)
+{
+    struct Case
+    {
+        const char* name;
+        bool fight;
+        std::uint32_t weapon;
+        std::int32_t foeX;
+        bool reaching;
+        TilePoint end;
+    };
+    const Case cases[] = {
+        {"sword, four tiles", true, KitSword, 24, false, {23, 20}},
+        {"sword, two tiles", true, KitSword, 22, false, {21, 20}},
+        {"sword, one tile", true, KitSword, 21, true, {20, 20}},
+        {"spear, four tiles", true, KitSpear, 24, false, {22, 20}},
+        {"spear, two tiles", true, KitSpear, 22, true, {20, 20}},
+        {"talk, four tiles", false, KitSword, 24, false, {22, 20}},
+    };
+    CPathfinder2::get()->init(64, 64);
+    CCharacter& foe = fighter(2, {24, 20, 0}, KitSword);
+    test::SightBody& foeBody = *mBodies.back();
+    RTSUnit* body = &foeBody;
+    body->mCharId = foe.getID();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CGC::get()->mInCombat = c.fight;
+        mUser.setAP(20);
+        mUser.getEquipment()[6] = CInvItem(c.weapon, 1);
+        mUser.setSlotUsageMode(6, KitRegular);
+        foe.setPos({c.foeX, 20, 0}, false);
+        foeBody.standOn({c.foeX, 20, 0});
+        mUser.clearCmds();
+        mUser.getMovePath().clear();
+        EXPECT_EQ(mUser.isReachingToInteract(body, GuiRTSTSCtrl::noPoint()), c.reaching);
+        if (c.reaching)
+            continue;
+        mUser.moveToInteract(body);
+        ASSERT_FALSE(mUser.getMovePath().empty());
+        EXPECT_EQ(mUser.getMovePath().back(), c.end);
+    }
     EXPECT_EQ(mWindows.mCalls, CallLog{});
 }
 } // namespace interaction_test
