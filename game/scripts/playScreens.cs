@@ -118,8 +118,8 @@ function PG_TextBox::addline(%this, %text)
 
 // The keys of play: the inventory and the character sheet, quick save and
 // load, Escape closing the screens or opening the in-game menu, Space
-// starting a fight or, in one, ending the turn, and the arrows moving the
-// view.
+// starting a fight or, in one, ending the turn, the arrows moving the view,
+// Page Up and Page Down tilting it and Q and E turning it.
 if (isObject(moveMap))
    moveMap.delete();
 new ActionMap(moveMap);
@@ -138,6 +138,21 @@ moveMap.bind(keyboard, "up", playScreenPanForward);
 moveMap.bind(keyboard, "down", playScreenPanBackward);
 moveMap.bind(keyboard, "left", playScreenPanLeft);
 moveMap.bind(keyboard, "right", playScreenPanRight);
+// While held, Page Up tilts the view toward looking straight down and Page
+// Down back toward the horizon, between the camera's limits, so that the
+// rows of a room that lie behind its near wall come into sight; Q and E
+// turn the view about the point it looks at. The speeds are the move's
+// share per tick of the camera's own rotation speeds.
+$playScreen::tiltSpeed = 0.1;
+$playScreen::turnSpeed = 0.1;
+function playScreenTiltDown(%held) { $mvPitchUpSpeed = %held ? $playScreen::tiltSpeed : 0; }
+function playScreenTiltUp(%held) { $mvPitchDownSpeed = %held ? $playScreen::tiltSpeed : 0; }
+function playScreenTurnLeft(%held) { $mvYawLeftSpeed = %held ? $playScreen::turnSpeed : 0; }
+function playScreenTurnRight(%held) { $mvYawRightSpeed = %held ? $playScreen::turnSpeed : 0; }
+moveMap.bind(keyboard, "pageup", playScreenTiltDown);
+moveMap.bind(keyboard, "pagedown", playScreenTiltUp);
+moveMap.bind(keyboard, "q", playScreenTurnLeft);
+moveMap.bind(keyboard, "e", playScreenTurnRight);
 
 // Escape closes the screens over the play view, and with none of them open
 // it opens the in-game menu. While a message box or the creation screen

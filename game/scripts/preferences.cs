@@ -23,6 +23,9 @@ $grid_clrFillAttack = "200 180 40";
 $grid_clrLineAttack = "230 210 60";
 $grid_clrFillAreaAttack = "200 110 30";
 $grid_clrLineAreaAttack = "230 140 50";
+// A fight's area, when its tiles are drawn filled or outlined.
+$grid_fillClrCombatSettings = "200 180 40";
+$grid_borderClrCombatSettings = "230 210 60";
 
 // A fire spreads from a centre tile to its sides and burns for a few turns.
 $gridFireCentralPrefab = "art/prefabs/fireCentral.prefab";

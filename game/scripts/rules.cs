@@ -76,6 +76,19 @@ function getOAC()
    return 50;
 }
 
+// A shot's ammunition may change the damage range it deals and the damage
+// resistance it meets. The game's one kind of arrow, the regular, changes
+// neither.
+function ammoregularDamageTransform(%min, %max)
+{
+   return %min SPC %max;
+}
+
+function ammoregularDRTransform(%dr)
+{
+   return %dr;
+}
+
 function getMaxAllies(%charisma)
 {
    return mClamp(mFloor(%charisma / 3), 0, 3);

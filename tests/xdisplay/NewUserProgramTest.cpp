@@ -5,11 +5,13 @@
 // "input N ..." line; the drive script outside performs each asked input
 // once with xdotool (a press, a move, a release, a key, typed text) at
 // canvas points. Nothing runs a control's command, unlocks, teleports or
-// aims a menu: from the title screen through creation into the crypt, its
-// locked door hovered and opened, the inventory's drag and item menu, the
-// hermit's menu, a talk and its answers, a save, Escape and Quit to title,
-// Load game and the saved game on screen, and Escape and Quit to title
-// again.
+// aims a menu: from the title screen through creation into the crypt, the
+// view flattened and tilted straight down by its keys, the locked door
+// hovered and opened, the inventory's drag and item menu, the hermit's
+// menu, a talk and its answers, the west room's chest opened and emptied,
+// a save, Escape and Quit to title, Load game and the saved game on
+// screen, then the guard room entered by a right click and its fight by
+// clicking attacks and ending turns, and the title again after it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -198,6 +200,8 @@ std::string inputLoop()
            "      move) xdotool mousemove --window $w $1 $2 ;;\n"
            "      drag) drag $1 $2 $3 $4 ;;\n"
            "      key) timeout 5 xdotool windowfocus --sync $w; xdotool key --window $w \"$@\" ;;\n"
+           "      hold) timeout 5 xdotool windowfocus --sync $w; xdotool keydown --window $w $1; sleep $2; "
+           "xdotool keyup --window $w $1 ;;\n"
            "      type) timeout 5 xdotool windowfocus --sync $w; xdotool type --window $w --delay 120 \"$*\" "
            ";;\n"
            "    esac\n"
@@ -219,7 +223,7 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
                                              test::xdisplayDragFunctions() + "if [ -n \"$w\" ]; then\n" +
                                              inputLoop() + "fi\n" + test::xdisplayDriveEnd());
     std::string skip;
-    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 900, skip);
+    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 1500, skip);
     if (!skip.empty())
     {
         fs::remove_all(folder);
@@ -229,10 +233,11 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
     EXPECT_TRUE(test::hasLine(out, "status=0")) << out;
     EXPECT_EQ(out.find("newuser stuck at"), std::string::npos) << out;
     for (const char* step :
-         {"title",         "creation", "typed",      "crypt",          "doorHover",  "doorOpen",
-          "inventory",     "drag",     "itemMenu",   "closeInventory", "toHermit",   "hermitMenu",
-          "closeMenu",     "talk",     "answers",    "save",           "inGameMenu", "quitToTitle",
-          "loadFromTitle", "loaded",   "backAtTitle"})
+         {"title",      "creation",    "typed",         "crypt",    "tiltView",       "doorHover",
+          "doorOpen",   "inventory",   "drag",          "itemMenu", "closeInventory", "toHermit",
+          "hermitMenu", "closeMenu",   "talk",          "answers",  "toGuardDoor",    "guardDoor",
+          "guardRoom",  "fight",       "toChest",       "chest",    "emptyChest",     "save",
+          "inGameMenu", "quitToTitle", "loadFromTitle", "loaded",   "toTitle",        "backAtTitle"})
         EXPECT_TRUE(test::hasLine(out, std::string("newuser step ") + step)) << step << "\n" << out;
 
     // What the steps found on the screens.
@@ -244,6 +249,26 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
     EXPECT_EQ(menu.find("inv_usage_string"), std::string::npos) << menu;
     EXPECT_NE(said(out, "dialogue ").find("Osric"), std::string::npos) << out;
     EXPECT_NE(said(out, "answered ").find("key 1"), std::string::npos) << "the hermit's key\n" << out;
+    // Page Down flattened the view and Page Up tilted it straight down.
+    int tiltFirst = 0, tiltFlat = 0, tiltSteep = 0;
+    ASSERT_EQ(std::sscanf(said(out, "tilt ").c_str(), "%d %d %d", &tiltFirst, &tiltFlat, &tiltSteep), 3)
+        << out;
+    EXPECT_LT(tiltFlat, tiltFirst);
+    EXPECT_GE(tiltSteep, 85);
+    // One right click on the guard room's floor walked the leader in.
+    int roomX = 0, roomY = 0;
+    ASSERT_EQ(std::sscanf(said(out, "guard room at ").c_str(), "%d %d", &roomX, &roomY), 2) << out;
+    EXPECT_GE(roomX, 17);
+    EXPECT_GE(roomY, 18);
+    // The fight by clicks: blows struck on the party's turns, each turn
+    // ended by the button.
+    int won = 0, turns = 0, blows = 0;
+    ASSERT_EQ(std::sscanf(said(out, "fight won ").c_str(), "%d turns %d blows %d", &won, &turns, &blows), 3)
+        << out;
+    EXPECT_GE(turns, 2);
+    EXPECT_GE(blows, 2);
+    EXPECT_EQ(said(out, "chest lists "), "2") << "the chest's potions and arrows";
+    EXPECT_EQ(said(out, "chest potions "), "2");
     const std::string loaded = said(out, "loaded hp ");
     EXPECT_EQ(loaded.rfind("1 key 1 sword 1", 0), 0u) << "the saved game's hit points and items: " << loaded;
     EXPECT_NE(loaded.find("content PlayGui"), std::string::npos) << loaded;
@@ -257,10 +282,19 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
     std::stringstream allowAll;
     allowAll << allowText.rdbuf();
     std::istringstream lines(out + "\n" + allowAll.str());
+    // The combat hint's and the end-turn button's own reports of a leader
+    // fallen in the fight say "not found" of the controlled character, not
+    // of anything the game lacks: those whole lines are let through.
+    const std::vector<std::string> fallenLeader = {"Warning: crefreshCombatHint - myPC is not found.",
+                                                   "Warning: capmsToggleCombat - controlled char not found."};
     for (std::string line; std::getline(lines, line);)
         for (const char* word : {"Could not find", "Register object failed", "missing", "refused",
                                  "Unable to find", "Unknown command", "not found"})
+        {
+            if (std::find(fallenLeader.begin(), fallenLeader.end(), line) != fallenLeader.end())
+                continue;
             EXPECT_EQ(line.find(word), std::string::npos) << line;
+        }
 
     // The screens as the player saw them: text where the steps' controls
     // stand, the play view above its panel.
@@ -306,6 +340,71 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
         EXPECT_GT(brightPixels(play, Rect{panelRect.x + 112, panelRect.y, 150, 60}), 40)
             << "the leader's hit points";
     }
+
+    // The creation screen's panel and its Finish button; the inventory's
+    // panel and the stats' names.
+    const Shot creation = readShot(shots / "newUserCreation.png");
+    ASSERT_FALSE(creation.empty());
+    EXPECT_GT(pixelsOfColour(creation, Rect{0, 0, creation.width, creation.height}, panel), 100000);
+    const Rect finish = rects.at("finish");
+    EXPECT_GT(pixelsOfColour(creation, Rect{finish.x + 2, finish.y + 2, finish.w - 4, finish.h - 4}, button),
+              1500)
+        << "the Finish button";
+    const Shot inventory = readShot(shots / "newUserInventory.png");
+    ASSERT_FALSE(inventory.empty());
+    EXPECT_GT(pixelsOfColour(inventory, Rect{0, 0, inventory.width, inventory.height}, panel), 200000);
+    EXPECT_GT(brightPixels(inventory, Rect{0, 400, 170, 160}), 400) << "the stats' names";
+
+    // The fight's queue along the top: a card per fighter, each showing its
+    // fill for 58 columns between its borders under the fighter's
+    // portrait, and nothing of the clear colour between them.
+    const auto queueAt = rects.find("queue");
+    ASSERT_NE(queueAt, rects.end());
+    const Rect queue = queueAt->second;
+    const Shot fight = readShot(shots / "newUserFight.png");
+    ASSERT_FALSE(fight.empty());
+    const Pixel card{28, 24, 20}, clear{0, 0, 0};
+    int cardColumns = 0;
+    for (int x = queue.x; x < queue.x + queue.w; ++x)
+        cardColumns += pixelsOfColour(fight, Rect{x, queue.y + 54, 1, 18}, card) >= 3 ? 1 : 0;
+    EXPECT_NEAR(cardColumns, 8 * 58, 8) << "eight cards of 58 columns between their borders";
+    EXPECT_EQ(pixelsOfColour(fight, Rect{queue.x + 36, queue.y + 2, 410, 80}, clear), 0)
+        << "a gap in the queue";
+    int portraits = 0;
+    for (int y = queue.y + 2; y < queue.y + 50; ++y)
+        for (int x = queue.x; x < queue.x + queue.w; ++x)
+        {
+            const Pixel& p = fight.at(x, y);
+            portraits += p[0] + p[1] + p[2] > 120 ? 1 : 0;
+        }
+    EXPECT_GT(portraits, 7 * 60 * 48 * 9 / 10) << "the fighters' portraits on the cards";
+    // The chest's list on the loot screen: its two potions in the first
+    // row, its arrows in the second, and nothing under them.
+    const Shot chest = readShot(shots / "newUserChest.png");
+    ASSERT_FALSE(chest.empty());
+    const Pixel potion{179, 45, 45}, arrows{134, 101, 67};
+    EXPECT_GT(pixelsOfColour(chest, Rect{0, 0, chest.width, chest.height}, panel), 100000)
+        << "the loot panel";
+    EXPECT_GT(pixelsOfColour(chest, Rect{416, 80, 368, 150}, potion), 800) << "the chest's potions";
+    EXPECT_GT(pixelsOfColour(chest, Rect{416, 230, 368, 150}, arrows), 1000) << "the chest's arrows";
+    EXPECT_EQ(pixelsOfColour(chest, Rect{416, 380, 368, 100}, potion) +
+                  pixelsOfColour(chest, Rect{416, 380, 368, 100}, arrows),
+              0)
+        << "a third entry in the chest's list";
+    // The save screen from the title with "demo" chosen: the newest entry
+    // of the character's group filled as chosen and its title written in
+    // it, the older entry left on the group's fill, the load and delete
+    // buttons beside (save stays off from the title).
+    const Shot saves = readShot(shots / "newUserSaveLoad.png");
+    ASSERT_FALSE(saves.empty());
+    const Pixel chosen{24, 20, 16}, group{44, 36, 28};
+    EXPECT_GT(pixelsOfColour(saves, Rect{0, 0, saves.width, saves.height}, panel), 150000)
+        << "the save panel";
+    EXPECT_GT(pixelsOfColour(saves, Rect{18, 72, 488, 68}, chosen), 25000) << "the chosen entry";
+    EXPECT_GT(brightPixels(saves, Rect{20, 80, 60, 16}), 30) << "the title demo";
+    EXPECT_GT(pixelsOfColour(saves, Rect{18, 146, 488, 66}, group), 25000) << "the older entry";
+    EXPECT_LT(pixelsOfColour(saves, Rect{18, 146, 488, 66}, chosen), 1000) << "a second chosen entry";
+    EXPECT_GT(pixelsOfColour(saves, Rect{556, 160, 228, 80}, button), 10000) << "the load and delete buttons";
     fs::remove_all(folder);
 }
 } // namespace new_user_program_test

@@ -214,14 +214,13 @@ void CameraKRN::setCameraPositionAt(const Point2F& point, bool clamp)
             mPendingTrackId = tracked->getId();
             mTrackObject = nullptr;
         }
-    const float height = gGameMap ? gGameMap->interpolateHeightByTiles(Point3F(point.x, point.y, 0.0f),
-                                                                       TacticalCamera::controlledFloor())
-                                  : 0.0f;
-    const Point3F forward = TacticalCamera::withLength(getTransform().getColumn3F(1), 1.0f);
-    Point3F position = Point3F(point.x, point.y, height) - forward * mZoom.current;
+    // The point looked at stays inside the level rectangle (see boundMove).
+    Point3F at(point.x, point.y, 0.0f);
     if (clamp)
-        TacticalCamera::clampToRect(position, TacticalCamera::levelRect(mLevelBoundsModifier));
-    setCameraTransform(position);
+        TacticalCamera::clampToRect(at, TacticalCamera::levelRect(mLevelBoundsModifier));
+    at.z = gGameMap ? gGameMap->interpolateHeightByTiles(at, TacticalCamera::controlledFloor()) : 0.0f;
+    const Point3F forward = TacticalCamera::withLength(getTransform().getColumn3F(1), 1.0f);
+    setCameraTransform(at - forward * mZoom.current);
 }
 
 // ---- Characters and tracking --------------------------------------------------------

@@ -127,6 +127,8 @@ private:
     /// The level rectangle, clamp or tracking pull, and the collision test
     /// of a move from start that ended at p.
     Point3F boundMove(const Point3F& start, Point3F p, bool collide);
+    /// From the camera to the point its view looks at, in x and y alone.
+    Point3F viewReach() const;
     void pushToServer(const MatrixF& transform, float height);
 
     float mLevelBoundsModifier = 0.0f;

@@ -7,9 +7,9 @@
 // the game shows it done; screenshots of the screens go to the user data
 // folder, and "newuser rect NAME x y w h" lines tell the test where to look.
 
-$np::steps = "title creation typed crypt doorHover doorOpen inventory drag itemMenu closeInventory"
-             SPC "toHermit hermitMenu closeMenu talk answers save inGameMenu quitToTitle loadFromTitle loaded"
-             SPC "inGameMenu quitToTitle backAtTitle quit";
+$np::steps = "title creation typed crypt tiltView doorHover doorOpen inventory drag itemMenu closeInventory"
+             SPC "toHermit hermitMenu closeMenu talk answers toChest chest emptyChest save inGameMenu quitToTitle"
+             SPC "loadFromTitle loaded toGuardDoor guardDoor guardRoom fight toTitle backAtTitle quit";
 $np::index = 0;
 $np::seq = 0;
 $np::asked = "";
@@ -177,7 +177,7 @@ function npCentreView()
 // Whether a character stands on the tile.
 function npTileTaken(%x, %y)
 {
-   foreach$ (%id in "1 102 103 104 105 106 107 108")
+   foreach$ (%id in "1 102 103 104 105 106 107 108 109 110 111")
       if (isObject("sc" @ %id) && npCharTile(%id) $= (%x SPC %y))
          return true;
    return false;
@@ -217,7 +217,19 @@ function npWalkTo(%x, %y)
    %far = %hero $= "" || mAbs(getWord(%hero, 0) - getWord(%canvas, 0) / 2) > getWord(%canvas, 0) / 4
           || mAbs(getWord(%hero, 1) - getWord(%canvas, 1) * 0.4) > getWord(%canvas, 1) / 4;
    %aim = npTileAim(%x, %y);
-   if (%aim $= "" || (%far && $np::asked !$= npCentreView()))
+   if (%far && $np::asked !$= npCentreView())
+      return npCentreView();
+   // A tile under the panels or the text box: a free tile on the way to it
+   // that the view shows, nearer to the leader.
+   %hero = npHeroTile();
+   for (%k = 1; %aim $= "" && %k < 8; %k++)
+   {
+      %nx = mRound(%x + (getWord(%hero, 0) - %x) * %k / 8);
+      %ny = mRound(%y + (getWord(%hero, 1) - %y) * %k / 8);
+      if (!npTileTaken(%nx, %ny) && getPassability(%nx, %ny, 0))
+         %aim = npTileAim(%nx, %ny);
+   }
+   if (%aim $= "")
       return npCentreView();
    return "rclick " @ %aim;
 }
@@ -339,6 +351,9 @@ function npStep_crypt()
       return "wait";
    if ($np::phase == 1)
    {
+      // The leader's orders go to the log, so that a run that stalls shows
+      // which order was refused or never ended.
+      traceCmds(1, npHero());
       npSay("hero at " @ %aim @ " hp " @ HP.text @ " ap " @ AP.text);
       npSay("rect panel " @ PG_MainPanel.getGlobalPosition() SPC PG_MainPanel.getExtent());
       npShot("newUserPlay");
@@ -389,15 +404,26 @@ function npStep_doorHover()
 
 // Clicked until it stands open: the first try sets off the needle in its
 // lock, the next picks the lock and opens the door.
+// A click's interaction waits for the leader's steps, turn and start: the
+// next click waits for it, since a click on the opened door closes it
+// again. Open, it is watched a moment to see it stays so.
 function npStep_doorOpen()
 {
    if (CryptStartDoor.open)
    {
+      if ($np::openSince $= "")
+         $np::openSince = getRealTime();
+      if (getRealTime() - $np::openSince < 2000)
+         return "wait";
       npSay("door open hp " @ dlgGetCharacterHP(npHero()) @ " text " @ PG_TextBox.getRowText(PG_TextBox.rowCount() - 1));
       return "next";
    }
-   if (!npHeroStill())
+   $np::openSince = "";
+   if (!npHeroStill() || ($np::asked !$= "" && getRealTime() - $np::askedAt < 8000))
       return "wait";
+   if ($np::asked !$= "")
+      $np::tries++;
+   $np::asked = "";
    %aim = npDoorAim();
    if (%aim $= "")
       return npCentreView();
@@ -572,27 +598,75 @@ function npStep_guardDoor()
 {
    if (CryptGuardDoor.open)
       return "next";
-   if (!npHeroStill())
+   // As the start door: a second click waits for the first one's turn.
+   if (!npHeroStill() || ($np::asked !$= "" && getRealTime() - $np::askedAt < 8000))
       return "wait";
+   if ($np::asked !$= "")
+      $np::tries++;
+   $np::asked = "";
    %aim = npGuardDoorAim();
    if (%aim $= "")
       return npCentreView();
    return "click " @ %aim;
 }
 
-// Into the guard room: its bandits wake.
+// The view tilted to look down into the rooms, past their near walls.
+function npTilt()
+{
+   %camera = LocalClient.getControlObject();
+   return isObject(%camera) ? %camera.getTilt() : 0;
+}
+
+// Page Down flattens the view, Page Up tilts it toward straight down, which
+// shows the rooms' rows behind their near walls.
+function npStep_tiltView()
+{
+   if ($np::phase == 0)
+   {
+      $np::tiltFirst = npTilt();
+      $np::phase = 1;
+      $np::asked = "";
+      return "hold Next 1";
+   }
+   if (getRealTime() - $np::askedAt < 2000)
+      return "wait";
+   if ($np::phase == 1)
+   {
+      if (npTilt() >= $np::tiltFirst && $np::tries < 3)
+      {
+         $np::tries++;
+         $np::asked = "";
+         return "hold Next 1";
+      }
+      $np::tiltFlat = npTilt();
+      $np::phase = 2;
+      $np::asked = "";
+      npShot("newUserFlat");
+      return "wait";
+   }
+   if (npTilt() < 85 && $np::tries < 8)
+   {
+      $np::tries++;
+      $np::asked = "";
+      return "hold Prior 1";
+   }
+   npSay("tilt " @ mRound($np::tiltFirst) SPC mRound($np::tiltFlat) SPC mRound(npTilt()));
+   npShot("newUserSteep");
+   return "next";
+}
+
+// Into the guard room by a right click on its floor past the open door:
+// its bandits wake as the leader steps in.
 function npStep_guardRoom()
 {
    if (isInCombat())
    {
+      npSay("guard room at " @ npHeroTile() @ " clicks " @ ($np::tries + 1));
       $np::fightTurns = 0;
       return "next";
    }
    if (!npHeroStill())
       return "wait";
-   // Into the doorway first, then the tile inside, seen past the leader.
-   if (npHeroTile() !$= "19 17" && getWord(npHeroTile(), 1) < 17)
-      return npWalkTo(19, 17);
    return npWalkTo(19, 18);
 }
 
@@ -600,25 +674,67 @@ function npStep_guardRoom()
 function npFoes()
 {
    %foes = "";
-   foreach$ (%id in "106 107 108")
+   foreach$ (%id in "106 107 108 111")
       if (isAlive(%id))
          %foes = %foes SPC %id;
    return trim(%foes);
 }
 
-function npNearestFoe()
+// The bandit to strike: the nearest, the weakest of those as near; a bow
+// shoots none who stands beside the archer.
+function npNearestFoe(%ranged)
 {
    %best = "";
-   %bestDistance = 1000;
+   %bestScore = 100000;
    foreach$ (%id in npFoes())
    {
       %distance = npTileDistance(npHeroTile(), npCharTile(%id));
-      if (%distance < %bestDistance)
+      if (%ranged && %distance < 2)
+         continue;
+      %score = dlgGetCharacterHP(%id) + 1000 * %distance;
+      if (%score < %bestScore)
       {
          %best = %id;
-         %bestDistance = %distance;
+         %bestScore = %score;
       }
    }
+   return %best;
+}
+
+// The free tile beside a tile that lies nearest to another, "" for none;
+// with a turn, the free tiles beside it in turn instead.
+function npFreeBeside(%tile, %from, %turn)
+{
+   if (%turn !$= "")
+   {
+      %free = "";
+      for (%dx = -1; %dx <= 1; %dx++)
+         for (%dy = -1; %dy <= 1; %dy++)
+         {
+            %x = getWord(%tile, 0) + %dx;
+            %y = getWord(%tile, 1) + %dy;
+            if (!(%dx == 0 && %dy == 0) && !npTileTaken(%x, %y) && getPassability(%x, %y, 0))
+               %free = %free TAB %x SPC %y;
+         }
+      %free = trim(%free);
+      return %free $= "" ? "" : getField(%free, %turn % getFieldCount(%free));
+   }
+   %best = "";
+   %bestDistance = 1000;
+   for (%dx = -1; %dx <= 1; %dx++)
+      for (%dy = -1; %dy <= 1; %dy++)
+      {
+         %x = getWord(%tile, 0) + %dx;
+         %y = getWord(%tile, 1) + %dy;
+         if ((%dx == 0 && %dy == 0) || npTileTaken(%x, %y) || !getPassability(%x, %y, 0))
+            continue;
+         %distance = npTileDistance(%x SPC %y, %from);
+         if (%distance < %bestDistance)
+         {
+            %best = %x SPC %y;
+            %bestDistance = %distance;
+         }
+      }
    return %best;
 }
 
@@ -648,13 +764,13 @@ function npReloadEntry()
 // tried twice, then the turn ends and the bandits come closer.
 function npStep_fight()
 {
-   if (!isInCombat())
+   if (!isInCombat() || $Game::over)
    {
       npSay("fight won " @ (npFoes() $= "") @ " turns " @ $np::fightTurns @ " blows " @ $np::blows
             @ " hp " @ dlgGetCharacterHP(1));
       return "next";
    }
-   if ($np::fightShot $= "" && getWordCount(npFoes()) == 3)
+   if ($np::fightShot $= "" && getWordCount(npFoes()) == 4)
    {
       $np::fightShot = 1;
       npRect("queue", PG_CombatQueue);
@@ -674,6 +790,8 @@ function npStep_fight()
       $np::turnSeq = $np::seq;
       $np::asked = "";
       $np::turnSince = getRealTime();
+      if ($np::fightTurns <= 4)
+         npShot("newUserFightTurn" @ $np::fightTurns);
    }
    else if (%ap < $np::turnAp)
    {
@@ -699,6 +817,7 @@ function npStep_fight()
       if (%entry $= "")
       {
          $np::loaded[%hero] = 1;
+         $np::turnSeq = $np::seq + 1;
          return "key Escape";
       }
       $np::reloading = 1;
@@ -710,12 +829,46 @@ function npStep_fight()
    // action points to go, a while at most.
    if ($np::blowAsked == $np::seq && getRealTime() - $np::askedAt < 7000)
       return "wait";
-   %foe = npNearestFoe();
    %bow = npBowHand();
+   %foe = npNearestFoe(%bow !$= "");
    // The inputs asked since the turn began or the last action took.
+   // The view comes round to each fighter at its turn: it is tilted
+   // straight down first, so that the near wall hides no one.
+   if ($np::tiltHolds[$np::fightTurns] < 1)
+   {
+      $np::tiltHolds[$np::fightTurns]++;
+      $np::turnSince = getRealTime();
+      $np::turnSeq = $np::seq + 1;
+      return "hold Prior 1.5";
+   }
    %tries = $np::seq - $np::turnSeq;
+   // A fighter with a blade walks up to the bandit first: a right click on
+   // the free tile beside it nearest to the fighter, once for each count of
+   // action points it has left.
+   if (%bow $= "" && %foe !$= "" && %ap >= 4 && npTileDistance(npHeroTile(), npCharTile(%foe)) > 1
+       && $np::walkedAt !$= $np::fightTurns SPC %ap)
+   {
+      %tile = npFreeBeside(npCharTile(%foe), npHeroTile());
+      %aim = %tile $= "" ? "" : npTileAim(getWord(%tile, 0), getWord(%tile, 1));
+      if (%aim !$= "")
+      {
+         $np::walkedAt = $np::fightTurns SPC %ap;
+         return "rclick " @ %aim;
+      }
+   }
+   // The hand slot's menu takes a moment to open.
+   if ($np::menuAsked == $np::seq && getRealTime() - $np::askedAt < 3000)
+      return "wait";
    if (%bow !$= "" && !$np::loaded[%hero] && %ap >= 2 && %tries < 2)
+   {
+      if ($np::menuAsked == $np::seq)
+      {
+         $np::loaded[%hero] = 1;
+         return "wait";
+      }
+      $np::menuAsked = $np::seq + 1;
       return "rclick " @ npCentre(%bow);
+   }
    if (%foe !$= "" && %ap >= 3 && %tries < 2)
    {
       %aim = npCharAim(%foe);
@@ -806,7 +959,7 @@ function npStep_save()
    {
       if (SL_save_name.getText() !$= "demo")
          return "wait";
-      $np::savedHp = dlgGetCharacterHP(npHero());
+      $np::savedHp = dlgGetCharacterHP(1);
       $np::savedKey = dlgGetItemsCount(2010, 1);
       $np::phase = 3;
    }
@@ -853,7 +1006,15 @@ function npStep_loadFromTitle()
    if (!npScreenOpen("SaveLoadScreen"))
       return MainMenuGui.isAwake() ? npClick(MM_loadGame) : "wait";
    if (SL_save_name.getText() $= "demo")
+   {
+      if (!$np::saveListShot)
+      {
+         $np::saveListShot = 1;
+         npShot("newUserSaveLoad");
+         return "wait";
+      }
       return npClick(SL_button_load);
+   }
    // Each entry of the list shows its title in the field when chosen: the
    // entries the list shows are tried in turn until it reads "demo".
    if ($np::asked !$= "" && getRealTime() - $np::askedAt < 1500)
@@ -888,14 +1049,79 @@ function npStep_loaded()
    if ($np::phase == 1)
    {
       %hero = npHero();
-      npSay("loaded hp " @ (dlgGetCharacterHP(%hero) == $np::savedHp) @ " key " @ dlgGetItemsCount(2010, 1)
-            @ " sword " @ dlgIsEquippedItem(2001, %hero) @ " party " @ getWordCount(getPcPartyCharIDs())
+      npSay("loaded hp " @ (dlgGetCharacterHP(1) == $np::savedHp) @ " key " @ dlgGetItemsCount(2010, 1)
+            @ " sword " @ dlgIsEquippedItem(2001, 1) @ " party " @ getWordCount(getPcPartyCharIDs())
             @ " content " @ Canvas.getContent().getName() @ " hero at " @ %aim);
       npShot("newUserLoaded");
       $np::phase = 2;
       return "wait";
    }
    return "next";
+}
+
+// The stairs down to the cellar in the start room, clicked by the leader,
+// and in the cellar the stairs back up into the west room.
+function npHeroHeight()
+{
+   %unit = "sc" @ npHero();
+   return isObject(%unit) ? getWord(%unit.getPosition(), 2) : 0;
+}
+
+// Beside the stairs, not on them, where the body would hide them.
+function npStep_toStairsDown()
+{
+   if (npTileDistance(npHeroTile(), "12 14") == 1)
+      return "next";
+   if (!npHeroStill())
+      return "wait";
+   return npGoTo("start", 13, 14);
+}
+
+function npStep_stairsDown()
+{
+   if (npHeroHeight() < -2)
+   {
+      if (npHeroStill())
+      {
+         npSay("cellar at " @ npHeroTile());
+         npShot("newUserCellar");
+         return "next";
+      }
+      return "wait";
+   }
+   if (!npHeroStill())
+      return "wait";
+   %aim = npObjectAim(CryptCellarStairsDown, 0.3);
+   if (%aim $= "")
+      return npCentreView();
+   return "click " @ %aim;
+}
+
+function npStep_stairsUp()
+{
+   if (npHeroHeight() > -1)
+   {
+      if (npHeroStill())
+      {
+         npSay("back up at " @ npHeroTile());
+         npShot("newUserBackUp");
+         return "next";
+      }
+      return "wait";
+   }
+   if (!npHeroStill())
+      return "wait";
+   if (npTileDistance(npHeroTile(), "20 23") > 1)
+   {
+      %aim = npAim(VectorAdd(gridToWorldCoord("19 23"), "0 0 -4"));
+      if (%aim $= "" || $np::tries % 3 == 2)
+         return npCentreView();
+      return "rclick " @ %aim;
+   }
+   %aim = npObjectAim(CryptCellarStairsUp, 0.3);
+   if (%aim $= "")
+      return npCentreView();
+   return "click " @ %aim;
 }
 
 // The stairs down, at the guard room's east end.
@@ -926,6 +1152,30 @@ function npStep_endMessage()
    if (!MessageBoxOKDlg.isAwake())
       return "next";
    return npClick(MBOK_ok);
+}
+
+// Back to the title from the fight's end: a lost fight's box answered, or
+// a won one left by Escape and Quit to title.
+function npStep_toTitle()
+{
+   if (MainMenuGui.isAwake() && !$Qel::GameRunning && MM_newGame.isVisible())
+      return "next";
+   if (isObject(MessageBoxOKDlg) && MessageBoxOKDlg.isAwake())
+   {
+      if ($np::phase == 0)
+      {
+         $np::phase = 1;
+         npSay("game over " @ MBOK_title.text);
+         npShot("newUserGameOver");
+         return "wait";
+      }
+      return npClick(MBOK_ok);
+   }
+   if (apmsGetWindowState("MainMenuGui") && MainMenuGui.isAwake() && MM_quitToTitle.isVisible())
+      return npClick(MM_quitToTitle);
+   if ($Qel::GameRunning && !isInCombat())
+      return "key Escape";
+   return "wait";
 }
 
 function npStep_backAtTitle()
@@ -973,6 +1223,9 @@ function npTick()
    %stray = %stray || (npScreenOpen("DialogueScreen") && %step !$= "talk" && %step !$= "answers");
    if (%stray)
    {
+      // The input that met it counts as tried: the next aims elsewhere.
+      if ($np::asked !$= "key Escape")
+         $np::tries++;
       if ($np::asked !$= "key Escape" || getRealTime() - $np::askedAt > $np::patience)
          npInput("key Escape");
       return;
@@ -990,7 +1243,7 @@ function npTick()
       $np::stepStart = getRealTime();
       return;
    }
-   if (getRealTime() - $np::stepStart > 240000)
+   if (getRealTime() - $np::stepStart > (%step $= "fight" ? 480000 : 240000))
    {
       npSay("stuck at " @ %step);
       quit();

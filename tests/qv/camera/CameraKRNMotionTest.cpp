@@ -297,3 +297,47 @@ TEST_F(GameCameraMotion, EdgePanFlagsScrollTheFreeCamera)
     }
     mGhost->panX = mGhost->panY = false;
 }
+
+// The level rectangle bounds the point the view looks at, whichever way the
+// camera faces: panned toward an edge for long, the view stops on it, the
+// camera standing its reach back inside, so the view never runs past the
+// level (a camera held at the edge looked a whole zoom beyond it).
+TEST_F(GameCameraMotion, PanningStopsTheViewAtTheLevelsEdgeWhereverItFaces)
+{
+    struct Case
+    {
+        const char* name;
+        float turnDegrees;
+        float edgeX, edgeY;
+    };
+    // The 64 x 48 map with the modifier -20: hx = 11.9, hy = 3.9.
+    const Case cases[] = {
+        {"facing north", 0.0f, 0.0f, 3.9f},
+        {"facing south", 180.0f, 0.0f, -3.9f},
+        {"facing east", 90.0f, 11.9f, 0.0f},
+    };
+    mGhost->setLevelBoundsModifier(-20.0f);
+    stepFloor(0, 0.0f);
+    for (const Case& c : cases)
+    {
+        mGhost->setXYAngleRadians(c.turnDegrees * float(M_PI) / 180.0f);
+        place(Point3F(0, 0, 6));
+        frame();
+        const Move forward = camtest::forwardMove(1.0f);
+        for (int i = 0; i < 400; ++i)
+            frame(&forward);
+        const Point3F at = mGhost->getLookAtPoint();
+        if (c.edgeX != 0.0f)
+        {
+            EXPECT_NEAR(at.x, c.edgeX, 0.05f) << c.name;
+        }
+        if (c.edgeY != 0.0f)
+        {
+            EXPECT_NEAR(at.y, c.edgeY, 0.05f) << c.name;
+        }
+        const Point3F camera = mGhost->getPosition();
+        EXPECT_LT(std::fabs(camera.x), 11.9f) << c.name;
+        EXPECT_LT(std::fabs(camera.y), 3.9f) << c.name;
+    }
+    mGhost->setLevelBoundsModifier(0.0f);
+}

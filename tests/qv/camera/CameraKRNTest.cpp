@@ -220,10 +220,11 @@ TEST_F(GameCameras, TheLevelsBoundsModifierReachesTheClientAndHoldsItsPlacements
     auto* ghost = mWorld.ghostOf<CameraKRN>(server);
     ASSERT_NE(ghost, nullptr);
     EXPECT_EQ(ghost->getLevelBoundsModifier(), -20.0f);
-    // The 64 x 48 map: hx = 32 - 20 - 0.1, hy = 24 - 20 - 0.1.
+    // The 64 x 48 map: hx = 32 - 20 - 0.1, hy = 24 - 20 - 0.1, which hold
+    // the point the view looks at.
     ghost->setCameraPositionAt(Point2F(30, -30), true);
-    EXPECT_NEAR(ghost->getPosition().x, 11.9f, 1e-4f);
-    EXPECT_NEAR(ghost->getPosition().y, -3.9f, 1e-4f);
+    EXPECT_NEAR(ghost->getLookAtPoint().x, 11.9f, 1e-4f);
+    EXPECT_NEAR(ghost->getLookAtPoint().y, -3.9f, 1e-4f);
     ghost->setCameraPositionAt(Point2F(30, -30), false);
     EXPECT_GT(ghost->getPosition().x, 20.0f) << "an unclamped placement goes where it is sent";
 }
