@@ -201,8 +201,6 @@ const Bone kBones[] = {
     {"los_torsoNode", "Bip01_Spine", {0, 0, 0.15f}},
     {"los_groinNode", "Bip01_Pelvis", {0, 0, -0.05f}},
     {"penNode", "Bip01_R_Hand", {0, 0.9f, 0}},
-    // Where a bow's shot leaves, the bow held in the left hand.
-    {"proj_w_bow", "Bip01_L_Hand", {0, 0.2f, 0}},
 };
 
 std::int32_t boneIndex(const std::string& name)
