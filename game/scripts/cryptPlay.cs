@@ -2,12 +2,13 @@
 // the stairs down from the start room into the cellar and up again by the
 // hermit, the hermit's dialogue (the key, Wenna), the chest picked open and
 // looted, the start door opened with the key, a quick save, the guard
-// room's door and its fight, and the stairs down. Each step prints a
-// "play ..." line the test reads. The fight's rolls change from run to
-// run: the stairs end the run; or the fight's end, when the player
-// character, who leads the walk there, fell in it; or the game's word that
-// it is over, when the whole party falls; or a fight left to foes nobody
-// can reach and who cannot strike.
+// room's door and its fight, where the turn order hands the player each
+// member in turn and each is given its blows or its walk up to a foe, and
+// the stairs down. Each step prints a "play ..." line the test reads. The
+// fight's rolls change from run to run: the stairs end the run; or the
+// fight's end, when the player character, who leads the walk there, fell
+// in it; or the game's word that it is over, when the whole party falls;
+// or a fight left to foes nobody can reach and who cannot strike.
 //
 //    vorlith main.cs -level crypt -play scripts/cryptPlay.cs
 $Game::frames = 1000000000;
@@ -212,13 +213,13 @@ function cryptPlayOpenGuardDoor()
    cryptPlayWait("CryptGuardDoor.open", "cryptPlayIntoGuardRoom();", 300);
 }
 
-// Once the door has swung open, just inside it: the bandits stand around
+// Once the door is open, just inside it, at once: the bandits stand around
 // that tile, and the guard room's trigger wakes them as the leader steps on
-// it. A walk given while the door still swings meets it closed.
+// it.
 function cryptPlayIntoGuardRoom()
 {
    echo("play guard door open");
-   schedule(1000, 0, cryptPlayStepIntoGuardRoom);
+   cryptPlayStepIntoGuardRoom();
 }
 
 function cryptPlayStepIntoGuardRoom()
@@ -299,6 +300,7 @@ function cryptPlayFight(%steps)
                %struck = true;
          if (%struck)
          {
+            cryptPlayCommanded(%controlled);
             $cryptPlayOrdered[%controlled] = true;
             $cryptPlayWaited = 0;
             $cryptPlayBlows++;
@@ -306,6 +308,7 @@ function cryptPlayFight(%steps)
          else if (!$cryptPlayWalked[%controlled] && cryptPlayNearestFoe(%controlled) !$= "")
          {
             // No foe within reach: a click on the nearest walks up to it.
+            cryptPlayCommanded(%controlled);
             $cryptPlayWalked[%controlled] = true;
             $cryptPlayOrdered[%controlled] = true;
             $cryptPlayWaited = 0;
@@ -324,6 +327,16 @@ function cryptPlayFight(%steps)
          $cryptPlayWaited++;
    }
    schedule(300, 0, cryptPlayFight, %steps + 1);
+}
+
+// Each member's first order of the fight is told once: the player commands
+// every member whose turn comes, not the leader alone.
+function cryptPlayCommanded(%id)
+{
+   if ($cryptPlayCommanded[%id])
+      return;
+   $cryptPlayCommanded[%id] = true;
+   echo("play order " @ %id);
 }
 
 // The body of the living foe nearest to the character, "" when none lives.

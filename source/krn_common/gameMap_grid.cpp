@@ -150,8 +150,10 @@ std::optional<const char*> readFile(Stream& stream, GridFile& file)
         CIO::warning("%s - grid data version mismatch.", "CGameMap::loadGridData");
     if (!in.get(file.width) || !in.get(file.height) || !in.get(file.floors))
         return "cut in the header";
+    // Only the floors the map has are taken, so a file of more floors than
+    // any map holds is still read.
     if (file.floors > CGameMap::MaxFloors)
-        return "wrong map height, too many floors";
+        CIO::dataError("CGameMap::loadGridData() - wrong map height, too many floors.");
     if (file.width < 1 || file.width > MaxFileSide || file.height < 1 || file.height > MaxFileSide ||
         file.floors < 1)
         return "dimensions outside the map's limits";

@@ -322,6 +322,13 @@ bool MapDoor::canClose() const
 void MapDoor::applyOpen(bool opening)
 {
     mOpen = opening;
+    // The map is shared by both copies and the server's orders read it at
+    // once: a walk given in the tick a door opens would otherwise meet the
+    // tiles the closed leaf held until the ghost's update arrives. Moving
+    // the occupancy is the same on both copies (a door only claims free
+    // tiles and only releases its own), so the ghost's later move is a no-op.
+    if (isServerObject() && gGameMap && gGameMap->isCreated())
+        updateMapTiles(!opening);
     if (isClientObject() && gGameMap && gGameMap->isCreated())
     {
         updateMapTiles(!opening);

@@ -341,7 +341,10 @@ void SceneManager::scopeScene(ScopeQuery* query, NetConnection* connection)
     if (!query || !connection)
         return;
     const float range = query->visibleDistance;
-    const Point3F half(range * 0.5f, range * 0.5f, range * 0.5f);
+    // The cube reaches the visible distance on every side: one whose edge
+    // were that distance would leave out objects halfway to it or further,
+    // which the distance test below takes in.
+    const Point3F half(range, range, range);
     const Box3F cube(query->pos - half, query->pos + half);
     Vector<SceneObject*> found;
     getContainer()->findObjectList(cube, 0xFFFFFFFFu, &found);

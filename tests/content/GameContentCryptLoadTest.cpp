@@ -320,6 +320,16 @@ TEST(GameContentCryptLoadProgram, APlayerWalksThroughBothDoorsAndFightsTheGuardR
                                "play the party has fallen | 1 | Game over", "play the fight stalls: "})
         endings += run.output.find(ending, at) != std::string::npos ? 1 : 0;
     EXPECT_EQ(endings, 1u) << run.output;
+    // The turn order hands the player each member in turn, and each member
+    // whose turn came is given an order: a blow or a walk up to a foe.
+    for (const char* member : {"102", "103", "1", "104"})
+    {
+        if (run.output.find("(" + std::string(member) + ") begins his turn.") != std::string::npos)
+        {
+            EXPECT_TRUE(test::hasLine(run.output, std::string("play order ") + member)) << member << "\n"
+                                                                                        << run.output;
+        }
+    }
     // A fallen party lies where it fell: the stairs do not end its game.
     if (run.output.find("Vorlith - the whole party is dead: game over") != std::string::npos)
     {

@@ -240,6 +240,36 @@ TEST_F(GridData, NarrowerFileIsCentredInTheMap)
         }
 }
 
+TEST_F(GridData, FileOfMoreFloorsThanAnyMapSaysSoAndGivesItsLowerFloors)
+{
+    // Three by two tiles on six floors: floor f stands at height 2f, floor 0
+    // is passable everywhere, floor 1 only in column 0.
+    constexpr std::int32_t kFloors = 6;
+    Bytes bytes;
+    bytes.i(0).i(0).i(0).i(3).i(3).i(2).i(kFloors);
+    for (std::int32_t x = 0; x < 3; ++x)
+        for (std::int32_t y = 0; y < 2; ++y)
+            for (std::int32_t f = 0; f < kFloors; ++f)
+                bytes.i(f == 0 || (f == 1 && x == 0) ? 1 : 0);
+    for (std::int32_t x = 0; x < 3; ++x)
+        for (std::int32_t y = 0; y < 2; ++y)
+            for (std::int32_t f = 0; f < kFloors; ++f)
+                bytes.f(2.0f * float(f));
+    bytes.i(2).i(0).i(0).i(0).i(0);
+    patterned(3, 2, 2);
+    test::LogCapture log;
+    ASSERT_TRUE(load(bytes));
+    EXPECT_TRUE(log.contains("Error: CGameMap::loadGridData() - wrong map height, too many floors."));
+    for (std::int32_t x = 0; x < 3; ++x)
+        for (std::int32_t y = 0; y < 2; ++y)
+        {
+            EXPECT_TRUE(map().isTilePassable({x, y}, 0)) << x << "," << y;
+            EXPECT_EQ(map().isTilePassable({x, y}, 1), x == 0) << x << "," << y;
+            EXPECT_FLOAT_EQ(map().getFloorHeight(x, y, 0), 0.0f);
+            EXPECT_FLOAT_EQ(map().getFloorHeight(x, y, 1), 2.0f);
+        }
+}
+
 TEST_F(GridData, DamagedFilesAreRefusedWholeAndLeaveTheMap)
 {
     patterned(4, 3, 2);
@@ -255,7 +285,7 @@ TEST_F(GridData, DamagedFilesAreRefusedWholeAndLeaveTheMap)
         bad(16, 1025),        // width beyond any map
         bad(20, -3),          // height below 1
         bad(24, 0),           // no floor
-        bad(24, 6),           // too many floors
+        bad(24, 6),           // six floors the bytes do not hold
         bad(afterTiles, 0x7fffffff),                 // edge lists beyond the bytes
         bad(afterTiles + 4, 0x40000000),             // edges beyond the bytes
         bad(afterTiles + 12, 1000),                  // node count beyond the bytes

@@ -94,6 +94,37 @@ TEST_F(MapDoorGame, TheClientCopyMovesTheDoorsTilesBetweenItsTwoLists)
         EXPECT_EQ(at(t.x, t.y).id, t.x == 1 && t.y == 2 ? 7 : CGameMap::FreeId) << t.x << "," << t.y;
 }
 
+TEST_F(MapDoorGame, TheMapFollowsTheServerCopyInTheTickItChanges)
+{
+    // Orders given on the server read the map before the ghost's update
+    // arrives: the tiles must already be the new state's, and the ghost's
+    // own move when it arrives changes nothing. A server without any ghost
+    // keeps the map too.
+    MapDoorQel* server = door("LagDoor", "1,1,0;", "2,2,0;");
+    const std::int32_t id = server->getPersistentIntId();
+    for (const bool ghosted : {false, true})
+    {
+        SCOPED_TRACE(ghosted ? "with a ghost" : "server only");
+        if (ghosted)
+        {
+            connect();
+            ASSERT_NE(ghostOf(server), nullptr);
+        }
+        server->open();
+        EXPECT_EQ(at(1, 1).id, CGameMap::FreeId) << "the closed leaf's tile is free at once";
+        EXPECT_EQ(at(2, 2).id, id);
+        pump(4);
+        EXPECT_EQ(at(1, 1).id, CGameMap::FreeId);
+        EXPECT_EQ(at(2, 2).id, id);
+        server->close();
+        EXPECT_EQ(at(1, 1).id, id);
+        EXPECT_EQ(at(2, 2).id, CGameMap::FreeId);
+        pump(4);
+        EXPECT_EQ(at(1, 1).id, id);
+        EXPECT_EQ(at(2, 2).id, CGameMap::FreeId);
+    }
+}
+
 TEST(MapDoor, TileTextsParseIntoEntriesOfThreeNumbers)
 {
     test::ScriptEngine engine;

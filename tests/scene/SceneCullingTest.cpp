@@ -13,6 +13,7 @@
 #include "scene/sceneCullingContext.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneTestSupport.h"
+#include "scene/simPath.h"
 #include "scene/zones/sceneSimpleZone.h"
 #include "scene/zones/sceneZoneSpaceManager.h"
 
@@ -91,6 +92,35 @@ TEST_F(SceneCullingTest, DegenerateAndTinyPolygonsAreRefused)
     const auto tiny = square(10.0f, 0.5f);
     EXPECT_FALSE(mContext.createCullingVolume(tiny.data(), 4, CullingVolume::Occluder, volume));
     EXPECT_TRUE(mContext.createCullingVolume(tiny.data(), 4, CullingVolume::Includer, volume));
+}
+
+TEST_F(SceneCullingTest, AnOrthographicViewMakesParallelVolumesSizedInWorldUnits)
+{
+    // 40 by 40 world units seen along +y.
+    const ViewFrustum frustum(true, -20.0f, 20.0f, 20.0f, -20.0f, 0.1f, 100.0f, MatrixF(true));
+    SceneCullingContext context(
+        &mScene, SceneCameraView(RectI(0, 0, 100, 100), frustum, MatrixF(true), MatrixF(true)));
+    const auto points = square(10.0f, 4.0f);
+    CullingVolume volume;
+    ASSERT_TRUE(context.createCullingVolume(points.data(), 4, CullingVolume::Includer, volume));
+    ASSERT_EQ(volume.getPlanes().getNumPlanes(), 4u);
+    for (std::uint32_t i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR(volume.getPlanes().getPlanes()[i].y, 0.0f, 1e-6f) << "plane " << i;
+    }
+    // Not divided by a distance: the square's own 8 by 8.
+    EXPECT_FLOAT_EQ(volume.getSortPoint(), 64.0f);
+    // The view through the square does not widen with depth.
+    EXPECT_TRUE(volume.test(Box3F(-0.5f, 79.5f, -0.5f, 0.5f, 80.5f, 0.5f)));
+    EXPECT_FALSE(volume.test(Box3F(5.5f, 19.5f, -0.5f, 6.5f, 20.5f, 0.5f)));
+    CullingVolume perspective;
+    ASSERT_TRUE(mContext.createCullingVolume(points.data(), 4, CullingVolume::Includer, perspective));
+    EXPECT_TRUE(perspective.test(Box3F(5.5f, 19.5f, -0.5f, 6.5f, 20.5f, 0.5f)));
+
+    // Occluders are measured against the near plane's 40 units: 8 is a fifth, 2 a twentieth.
+    EXPECT_TRUE(context.createCullingVolume(points.data(), 4, CullingVolume::Occluder, volume));
+    const auto small = square(10.0f, 1.0f);
+    EXPECT_FALSE(context.createCullingVolume(small.data(), 4, CullingVolume::Occluder, volume));
 }
 
 TEST_F(SceneCullingTest, AZoneKeepsItsLargestOccludersFirst)
@@ -199,6 +229,64 @@ TEST_F(SceneCullingTest, CullObjectsKeepsSurvivorsInOrderByPass)
     EXPECT_EQ(empty.cullObjects(objects.data(), 1, 0), 0u);
     for (Box* box : {&visible, &hidden, &notRendered, &noShadow, &environment})
         mScene.unregisterSceneObject(box);
+}
+
+TEST_F(SceneCullingTest, TheEditorTheNeverCulledTypeAndExtraPlanesDecideBeforeTheFrustum)
+{
+    struct EditorBox : test::BoxSceneObject
+    {
+        using BoxSceneObject::BoxSceneObject;
+        using SceneObject::setSceneFlag;
+    };
+    const Box3F unit(-1, -1, -1, 1, 1, 1);
+    // All behind the camera and in no zone: only the rules before the zone
+    // walk can keep them.
+    EditorBox editorVisible(unit, Point3F(0, -20, 0), StaticShapeObjectType);
+    editorVisible.setSceneFlag(8, true);
+    EditorBox editorVisibleHidden(unit, Point3F(0, -20, 0), StaticShapeObjectType);
+    editorVisibleHidden.setSceneFlag(8, true);
+    editorVisibleHidden.setRenderEnabled(false);
+    EditorBox selected(unit, Point3F(0, -20, 0), StaticShapeObjectType);
+    selected.setSelected(true);
+    EditorBox neverCulled(unit, Point3F(0, -20, 0), StaticShapeObjectType | 0x1000000u);
+    EditorBox plain(unit, Point3F(0, -20, 0), StaticShapeObjectType);
+    const std::vector<SceneObject*> all{&editorVisible, &editorVisibleHidden, &selected, &neverCulled,
+                                        &plain};
+    const auto survivors = [&](std::uint32_t flags, bool editing)
+    {
+        gEditingMission = editing;
+        std::vector<SceneObject*> objects = all;
+        objects.resize(
+            mContext.cullObjects(objects.data(), static_cast<std::uint32_t>(objects.size()), flags));
+        gEditingMission = false;
+        return objects;
+    };
+    const struct
+    {
+        std::uint32_t flags;
+        bool editing;
+        std::vector<SceneObject*> kept;
+    } cases[] = {
+        {0, true, {&editorVisible, &selected, &neverCulled}},
+        {1, true, {&neverCulled}},
+        {0, false, {&neverCulled}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "flags " << c.flags << " editing " << c.editing);
+        EXPECT_EQ(survivors(c.flags, c.editing), c.kept);
+    }
+
+    // Environment objects take the frustum test; an extra plane drops what
+    // lies wholly behind it even when the frustum admits it.
+    EditorBox ahead(unit, Point3F(0, 20, 0), EnvironmentObjectType);
+    EditorBox nearer(unit, Point3F(0, 5, 0), EnvironmentObjectType);
+    const Plane3F beyondTen[] = {{0, 1, 0, -10}};
+    mContext.setExtraPlanes(PlaneSet(beyondTen, 1));
+    std::vector<SceneObject*> objects{&nearer, &ahead};
+    objects.resize(mContext.cullObjects(objects.data(), 2, 0));
+    EXPECT_EQ(objects, std::vector<SceneObject*>{&ahead});
+    mContext.setExtraPlanes(PlaneSet());
 }
 
 TEST_F(SceneCullingTest, SceneSettingsAreScriptGlobals)

@@ -346,7 +346,7 @@ TEST(SceneObjectScene, TickingJoinsTheListOfItsSide)
     gClientProcessList = savedClient;
 }
 
-TEST_F(SceneGhosting, ScopeSceneMarksGhostableObjectsOfTheCameraCube)
+TEST_F(SceneGhosting, ScopeSceneMarksGhostableObjectsWithinTheVisibleDistance)
 {
     auto* connection = new NetConnection();
     ASSERT_TRUE(connection->addToSim());
@@ -363,8 +363,9 @@ TEST_F(SceneGhosting, ScopeSceneMarksGhostableObjectsOfTheCameraCube)
         bool inScope;
     } cases[] = {
         {"near", {30, 0, 0}, 1, 0, 0, true},
-        {"box reaches the cube", {50.5f, 0, 0}, 1, 0, 0, true},
-        {"centre in reach, box beyond the cube", {60, 0, 0}, 1, 0, 0, false},
+        {"centre in reach, past half the distance", {60, 0, 0}, 1, 0, 0, true},
+        {"box reaches the distance", {100.5f, 0, 0}, 1, 0, 0, true},
+        {"in the cube's corner, out of reach", {90, 90, 0}, 1, 0, 0, false},
         {"far but large", {110, 0, 0}, 70, 0, 0, true},
         {"far away", {400, 0, 0}, 1, 0, 0, false},
         {"not ghostable", {10, 0, 0}, 1, 0, NetObject::Ghostable, false},

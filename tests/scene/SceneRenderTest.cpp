@@ -9,7 +9,6 @@
 
 #include "console/simTestSupport.h"
 #include "lighting/lightManager.h"
-#include "support/testLightManager.h"
 #include "platform/platformAssert.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "qnr/shapes/player.h"
@@ -21,6 +20,7 @@
 #include "scene/zones/sceneSimpleZone.h"
 #include "scene/zones/sceneZoneSpaceManager.h"
 #include "support/gfxRecordingDevice.h"
+#include "support/testLightManager.h"
 
 namespace
 {
@@ -202,6 +202,40 @@ TEST_F(SceneRenderTest, AStateTakesItsCameraAndWritesThePassMatrices)
     EXPECT_FALSE(a.getMaterialDelegate());
 }
 
+TEST_F(SceneRenderTest, AViewFromTheDeviceTakesItsWorldMatrixAsTheCamera)
+{
+    mDevice.setViewport(RectI(3, 4, 160, 120));
+    mDevice.setFrustum(-1.0f, 1.0f, -0.5f, 0.5f, 0.5f, 80.0f);
+    const struct
+    {
+        const char* name;
+        MatrixF world;
+    } cases[] = {{"identity", MatrixF(true)},
+                 {"translation", []
+                  {
+                      MatrixF m(true);
+                      m.setPosition(Point3F(-4.0f, 2.0f, -1.0f));
+                      return m;
+                  }()}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mDevice.setWorldMatrix(c.world);
+        const SceneCameraView view = SceneCameraView::fromDeviceState();
+        // A translation moves the camera but does not turn it.
+        EXPECT_EQ(view.getViewDirection(), Point3F(0, 1, 0));
+        EXPECT_EQ(view.getViewport(), RectI(3, 4, 160, 120));
+        EXPECT_EQ(view.getWorldToCamera(), c.world);
+        EXPECT_EQ(view.getProjection(), mDevice.getProjectionMatrix());
+        MatrixF camera = c.world;
+        camera.inverse();
+        EXPECT_EQ(view.getFrustum().getPosition(), camera.getPosition());
+        EXPECT_FLOAT_EQ(view.getFrustum().getFarDist(), 80.0f);
+    }
+    const SceneCameraView given = SceneCameraView::fromDeviceState(RectI(0, 0, 32, 16));
+    EXPECT_EQ(given.getViewport(), RectI(0, 0, 32, 16));
+}
+
 TEST_F(SceneRenderTest, DrawSceneRunsItsStepsInOrder)
 {
     RenderedBox seen("seen", Point3F(0, 10, 0));
@@ -236,7 +270,8 @@ TEST_F(SceneRenderTest, AZoneWithItsOwnAmbientOverridesTheSun)
 
     SceneRenderState outside(&mScene, SPT_Diffuse, cameraAt(Point3F(0, 50, 0)));
     mScene.drawScene(&outside);
-    EXPECT_EQ(outside.getAmbientLightColor(), mLights.getSpecialLight(LightManager::slSunLightType, true)->getAmbient());
+    EXPECT_EQ(outside.getAmbientLightColor(),
+              mLights.getSpecialLight(LightManager::slSunLightType, true)->getAmbient());
     mScene.unregisterSceneObject(&zone);
 }
 

@@ -570,7 +570,13 @@ void CCharacter::moveToInteract(SimObject* object)
         auto* volume = dynamic_cast<VirtualObjectCollision*>(object);
         options.first = volume ? volume->getReach() : 2;
         options.second = 1000;
-        options.targetObject = static_cast<GameBase*>(scene);
+        // A character is seen from the place walked to as its reach sees it,
+        // by its body's sight nodes past the living in between; seen as a map
+        // object, a bystander before it would rule out every such place.
+        if (kind == KindCharacter)
+            options.targetChar = static_cast<RTSUnit*>(object)->getCharacter();
+        else
+            options.targetObject = static_cast<GameBase*>(scene);
         // The object's own tile is no place to stand: the walk ends within reach.
         const bool marked = gGameMap->getPassability(tile.x, tile.y, tile.floor);
         if (marked)

@@ -432,4 +432,38 @@ TEST_F(CharacterInteraction, ATrapMayDeleteItsDoor)
     mUser.doInteract(trapped);
     EXPECT_FALSE(watched);
 }
+
+// A foe beyond reach in a fight, at the end of a passage where another
+// stands before it: the interaction walks up to the tile within two of it
+// from which the foe is seen as reach sees it, past the living in between,
+// and the interaction waits there.
+TEST_F(CharacterInteraction, AFoeOutOfReachInAFightIsWalkedUpTo)
+{
+    CPathfinder2::get()->init(64, 64);
+    CGC::get()->mInCombat = true;
+    mUser.setAP(20);
+    for (std::int32_t x = 24; x <= 28; ++x)
+        for (std::int32_t y = 18; y <= 22; ++y)
+            gGameMap->setTilePassable(x, y, 0, y == 20 && x <= 26);
+    CCharacter& foe = fighter(2, {26, 20, 0}, KitSword);
+    (void)fighter(3, {25, 20, 0}, KitSword);
+    RTSUnit* body = foe.getServerUnit(false);
+    ASSERT_NE(body, nullptr);
+    body->mCharId = foe.getID();
+    ASSERT_FALSE(mUser.isReachingToInteract(body, GuiRTSTSCtrl::noPoint()));
+    mUser.clearCmds();
+    mUser.moveToInteract(body);
+    bool move = false;
+    bool interact = false;
+    for (std::uint32_t i = 0; i < mUser.getCmdCount(); ++i)
+    {
+        move |= mUser.getCmd(i).getCode() == unitCmd::CodeMove;
+        interact |= mUser.getCmd(i).getCode() == unitCmd::CodeInteract && mUser.getCmd(i).getParam(20) == 2;
+    }
+    EXPECT_TRUE(move);
+    EXPECT_TRUE(interact);
+    ASSERT_FALSE(mUser.getMovePath().empty());
+    EXPECT_EQ(mUser.getMovePath().back(), (TilePoint{24, 20}));
+    EXPECT_EQ(mWindows.mCalls, CallLog{});
+}
 } // namespace interaction_test
