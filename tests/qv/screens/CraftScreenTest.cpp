@@ -568,8 +568,8 @@ TEST_F(CraftTechniques, TheMenuOffersToLearnOnlyAnUnknownSchematic)
                         "for the list item.";
     // A broken menu is reported for any item the database knows, before
     // the item is asked what it offers.
-    for (const auto& [index, reported] : {std::pair{"0", true}, {"1", true}, {"-1", false}, {"2", false},
-                                          {"1000000", false}})
+    for (const auto& [index, reported] :
+         {std::pair{"0", true}, {"1", true}, {"-1", false}, {"2", false}, {"1000000", false}})
     {
         mLog.clear();
         (void)Con::evaluateText((std::string("apmsStartCraftScreenContextMenu(") + index + ");").c_str());

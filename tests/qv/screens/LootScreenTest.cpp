@@ -7,12 +7,12 @@
 
 #include "../character/combatDoubles.h"
 #include "../character/combatFixture.h"
-#include "rightclickMenuFixture.h"
 #include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
 #include "console/sim/simFindObject.h"
 #include "gui/controls/guiPopUpMenuCtrl.h"
 #include "qv/gameSystems.h"
+#include "rightclickMenuFixture.h"
 
 namespace loot_screen_test
 {
