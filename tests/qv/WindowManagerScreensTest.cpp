@@ -246,11 +246,14 @@ TEST_F(WindowManagerScreens, WithoutACanvasEveryCallerSurvives)
     EXPECT_EQ(mWindows->getCanvas(), nullptr);
 }
 
-TEST_F(WindowManagerScreens, TheActionLabelsAreScriptGlobals)
+TEST_F(WindowManagerScreens, TheActionLabelsAreScriptGlobalsThatStartInCapitals)
 {
+    EXPECT_STREQ(Con::getVariableText("$usage_string_reload"), "RELOAD");
+    EXPECT_STREQ(Con::getVariableText("$usage_string_drink"), "DRINK");
     Con::evaluateText("$usage_string_reload = \"Reload\"; $usage_string_drink = \"Drink\";");
     EXPECT_STREQ(Con::getVariableText("$usage_string_reload"), "Reload");
     EXPECT_STREQ(Con::getVariableText("$usage_string_drink"), "Drink");
-    Con::evaluateText("$usage_string_reload = \"\"; $usage_string_drink = \"\";");
+    // The labels are game-wide: the next test meets the start values again.
+    Con::evaluateText("$usage_string_reload = \"RELOAD\"; $usage_string_drink = \"DRINK\";");
 }
 } // namespace window_manager_screens_test

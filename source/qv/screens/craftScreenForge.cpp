@@ -369,12 +369,15 @@ void CCraftManager::CraftScreenStartContextMenu(std::int32_t inventoryIndex)
         return;
     const CInvItem& item = (*inventory)[std::size_t(inventoryIndex)];
     const InvItemInfo* info = item.isSet() ? item.getInfo(false) : nullptr;
-    // Only a schematic the party does not know yet has anything to offer.
-    if (!info || !info->isSchematic || controller->hasKnownSchematic(std::int32_t(item.id)))
+    if (!info)
         return;
-    const std::vector<CWindowManager::LootMenuEntry> entries{
-        {Con::getVariableText("$inv_usage_string_add_schematic"),
-         String::format("apmsCraftScreenAddSchematic(%d);", inventoryIndex)}};
+    // Only a schematic the party does not know yet has anything to offer;
+    // the menu's controls are checked first, so a broken menu is reported
+    // whatever the item.
+    std::vector<CWindowManager::LootMenuEntry> entries;
+    if (info->isSchematic && !controller->hasKnownSchematic(std::int32_t(item.id)))
+        entries.push_back({Con::getVariableText("$inv_usage_string_add_schematic"),
+                           String::format("apmsCraftScreenAddSchematic(%d);", inventoryIndex)});
     windows->openCentredMenu(entries, "CCraftManager::CraftScreenStartContextMenu", false);
 }
 

@@ -390,11 +390,12 @@ void CWindowManager::LootScreenStartContextMenu(bool left, std::int32_t index)
     CGC* controller = CGC::get();
     if (!info || !controller)
         return;
-    if (info->isSchematic == 0 || controller->hasKnownSchematic(std::int32_t(item.id)))
-        return;
-    const std::vector<LootMenuEntry> entries{
-        {hud::scriptGlobal("$inv_usage_string_add_schematic"),
-         String::format("apmsLootScreenAddSchematic(%d, %d);", left ? 1 : 0, index)}};
+    // The menu's controls are checked before the item: a broken menu is
+    // reported whatever the item offers.
+    std::vector<LootMenuEntry> entries;
+    if (info->isSchematic != 0 && !controller->hasKnownSchematic(std::int32_t(item.id)))
+        entries.push_back({hud::scriptGlobal("$inv_usage_string_add_schematic"),
+                           String::format("apmsLootScreenAddSchematic(%d, %d);", left ? 1 : 0, index)});
     openCentredMenu(entries, "CWindowManager::LootScreenStartContextMenu", true);
 }
 

@@ -21,9 +21,10 @@
 namespace
 {
 // Game-wide: the labels outlive any one manager, and scripts may set them
-// before the game starts.
-String gUsageStringReload;
-String gUsageStringDrink;
+// before the game starts. Until the language file names them, the
+// hand-slot menu still says what the entries do.
+String gUsageStringReload("RELOAD");
+String gUsageStringDrink("DRINK");
 
 /// The play view when one lives, without the complaint getPlayGui makes
 /// when the name is taken by something else.

@@ -11,6 +11,7 @@
 #include "gui/controls/guiPopUpMenuCtrl.h"
 #include "krn_common/fbItemBitmapCtrl.h"
 #include "qv/craftProgression.h"
+#include "rightclickMenuFixture.h"
 #include "workshopFixture.h"
 
 namespace craft_screen_test
@@ -565,19 +566,28 @@ TEST_F(CraftTechniques, TheMenuOffersToLearnOnlyAnUnknownSchematic)
     mCraft.ToggleCraftScreen(6);
     const char* tried = "Warning: CCraftManager::CraftScreenStartContextMenu - couldn't find control profile "
                         "for the list item.";
-    for (const char* index : {"0", "-1", "2", "1000000"})
+    // A broken menu is reported for any item the database knows, before
+    // the item is asked what it offers.
+    for (const auto& [index, reported] :
+         {std::pair{"0", true}, {"1", true}, {"-1", false}, {"2", false}, {"1000000", false}})
     {
         mLog.clear();
         (void)Con::evaluateText((std::string("apmsStartCraftScreenContextMenu(") + index + ");").c_str());
-        EXPECT_FALSE(mLog.contains(tried)) << index;
+        EXPECT_EQ(mLog.contains(tried), reported) << index;
     }
-    (void)Con::evaluateText("apmsStartCraftScreenContextMenu(1);");
-    EXPECT_TRUE(mLog.contains(tried));
-    CGC::get()->addKnownSchematic(std::int32_t(kSchematic));
-    mLog.clear();
-    (void)Con::evaluateText("apmsStartCraftScreenContextMenu(1);");
-    EXPECT_FALSE(mLog.contains(tried)) << "a learned schematic";
-    CGC::get()->removeKnownSchematic(std::int32_t(kSchematic));
+    CWindowManager& windows = *CWindowManager::get();
+    {
+        test::RightclickMenuControls menu;
+        (void)Con::evaluateText("apmsStartCraftScreenContextMenu(0);");
+        EXPECT_FALSE(windows.getWindowState(WindowTable::RightclickMenu)) << "not a schematic";
+        (void)Con::evaluateText("apmsStartCraftScreenContextMenu(1);");
+        EXPECT_TRUE(windows.getWindowState(WindowTable::RightclickMenu));
+        windows.closeRightclickMenu();
+        CGC::get()->addKnownSchematic(std::int32_t(kSchematic));
+        (void)Con::evaluateText("apmsStartCraftScreenContextMenu(1);");
+        EXPECT_FALSE(windows.getWindowState(WindowTable::RightclickMenu)) << "a learned schematic";
+        CGC::get()->removeKnownSchematic(std::int32_t(kSchematic));
+    }
 }
 
 TEST_F(CraftTechniques, RuleNumbersRoundHalfAwayFromZero)

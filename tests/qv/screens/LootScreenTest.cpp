@@ -12,6 +12,7 @@
 #include "console/sim/simFindObject.h"
 #include "gui/controls/guiPopUpMenuCtrl.h"
 #include "qv/gameSystems.h"
+#include "rightclickMenuFixture.h"
 
 namespace loot_screen_test
 {
@@ -188,21 +189,28 @@ TEST_F(LootScreen, ControlsKeepFullListIndicesUnderAFilter)
     EXPECT_TRUE(mLog.contains("Error: capmsLootScreenAddSchematic - can't find item."));
 }
 
-TEST_F(LootScreen, OnlyAnUnknownSchematicTriesToOpenTheMenu)
+TEST_F(LootScreen, OnlyAnUnknownSchematicOpensTheMenu)
 {
-    record(CombatRing).isSchematic = 1;
     mBody.getInventory().add(CInvItem(CombatRing, 1));
     openBody();
     const char* tried = "Error: CWindowManager::LootScreenStartContextMenu - couldn't find control profile "
                         "for the list item.";
+    // A broken menu is reported before the item is asked what it offers.
     mLog.clear();
     (void)Con::evaluateText("apmsStartLootScreenContextMenu(0, 0);");
     EXPECT_TRUE(mLog.contains(tried));
+    CWindowManager& windows = *CWindowManager::get();
+    test::RightclickMenuControls menu;
+    (void)Con::evaluateText("apmsStartLootScreenContextMenu(0, 0);");
+    EXPECT_FALSE(windows.getWindowState(WindowTable::RightclickMenu)) << "not a schematic";
+    record(CombatRing).isSchematic = 1;
+    (void)Con::evaluateText("apmsStartLootScreenContextMenu(0, 0);");
+    EXPECT_TRUE(windows.getWindowState(WindowTable::RightclickMenu));
     (void)Con::evaluateText("apmsLootScreenAddSchematic(0, 0);");
     EXPECT_TRUE(CGC::get()->hasKnownSchematic(CombatRing));
-    mLog.clear();
+    EXPECT_FALSE(windows.getWindowState(WindowTable::RightclickMenu));
     (void)Con::evaluateText("apmsStartLootScreenContextMenu(0, 0);");
-    EXPECT_FALSE(mLog.contains(tried));
+    EXPECT_FALSE(windows.getWindowState(WindowTable::RightclickMenu)) << "a learned schematic";
     CGC::get()->removeKnownSchematic(CombatRing);
 }
 
