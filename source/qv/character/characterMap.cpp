@@ -83,7 +83,7 @@ void chooseBuildingFloor(GameBuilding& building, const CCharacter& moved, const 
         floor = std::find(floors.begin(), floors.end(), viewer.getFloor()) != floors.end() ? viewer.getFloor()
                                                                                            : floors.back();
     if (floor == -1)
-        building.hideFloors();
+        building.showAllFloors();
     else
         building.showFloor(floor);
 }

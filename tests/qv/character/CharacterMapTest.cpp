@@ -58,7 +58,7 @@ TEST_F(CharacterMap, ThePlayerEnteringAndLeavingABuilding)
     EXPECT_EQ(mHouse.getShownFloor(), 1);
 
     // The same tile again changes nothing unless forced.
-    mHouse.hideFloors();
+    mHouse.showAllFloors();
     pc.updateBuildingState(false);
     EXPECT_FALSE(mHouse.isFloorDisplayActive());
     pc.updateBuildingState(true);
@@ -138,7 +138,7 @@ TEST_F(CharacterMap, HostileUnitsAreShownWhenThePartySeesThem)
     mHouseShape.reshape(Box3F(-1.0f, 3.0f, 0.0f, 1.0f, 5.0f, 6.0f));
     hostile.updateBuildingState(true);
     ASSERT_EQ(hostile.getMyBuilding(true), mHouseShape.get());
-    mHouse.hideFloors();
+    mHouse.showAllFloors();
     hostile.updateUnitVisibility();
     EXPECT_FALSE(unit->isVisibleToPlayer());
     mHouse.showFloor(0);
@@ -187,7 +187,7 @@ TEST_F(CharacterMap, OnlyACharacterHostileByTheViewersStandingShowsItsFloor)
         factions.setFactionRelations(0, 1, c.relation);
         CCharacter& other = embodied(id, false, -1, {30, 30 + id, 0});
         other.setFactionId(1);
-        mHouse.hideFloors();
+        mHouse.showAllFloors();
         other.setPos({40 + id, 41, 1}, false);
         EXPECT_EQ(mHouse.isFloorDisplayActive(), c.showsItsFloor) << c.what;
         if (c.showsItsFloor)
