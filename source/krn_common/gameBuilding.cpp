@@ -164,7 +164,7 @@ bool GameBuilding::onAdd()
 {
     if (!Parent::onAdd())
         return false;
-    hideFloors();
+    showAllFloors();
     resetCharacterBuildingChecks(false);
     return true;
 }
@@ -305,7 +305,7 @@ void GameBuilding::showFloor(std::int32_t floor)
     updateExteriorObjects();
 }
 
-void GameBuilding::hideFloors()
+void GameBuilding::showAllFloors()
 {
     showMeshesWithPrefix("ROOF");
     const std::int32_t floors = countDisplayFloors();
@@ -493,7 +493,7 @@ ConsoleMethod(GameBuilding, showFloor, void, 3, 3, "")
     auto* building = static_cast<GameBuilding*>(object);
     const std::int32_t floor = static_cast<std::int32_t>(argv[2].getInt());
     if (floor == -1)
-        building->hideFloors();
+        building->showAllFloors();
     else
         building->showFloor(floor);
 }

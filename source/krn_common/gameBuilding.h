@@ -134,7 +134,7 @@ public:
     void showFloor(std::int32_t floor);
     /// The whole building from outside: roof, bases and exteriors shown,
     /// interiors hidden; then the groups.
-    void hideFloors();
+    void showAllFloors();
     /// A floor is shown rather than the whole building.
     bool isFloorDisplayActive() const { return mCurrentFloor != 0; }
     /// The shown floor index, -1 for the whole building.

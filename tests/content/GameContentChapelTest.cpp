@@ -75,7 +75,7 @@ TEST(GameContentChapel, TheChapelShowsTheStoreyLookedInto)
     for (const auto& c : cases)
     {
         if (c.floor < 0)
-            chapel.building->hideFloors();
+            chapel.building->showAllFloors();
         else
             chapel.building->showFloor(c.floor);
         EXPECT_EQ(shownMeshes(*chapel.building), c.shown) << c.floor;

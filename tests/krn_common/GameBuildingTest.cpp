@@ -84,7 +84,7 @@ TEST(GameBuilding, ShowingAFloorHidesTheRoofAndTheFloorsAbove)
     EXPECT_EQ(building->getDirtyMask() & ShapeBase::MeshHiddenBit, 0u);
     EXPECT_EQ(building->getPreviousFloorNumber(), 2);
 
-    building->hideFloors();
+    building->showAllFloors();
     EXPECT_EQ(displayOf(*building, 3), "R B-E B-E B-E");
     EXPECT_EQ(building->getShownFloor(), -1);
 
@@ -254,7 +254,7 @@ TEST(GameBuilding, ExteriorGroupsShowTheShownFloorAndTheFloorsBelow)
         for (SceneObject* object : groups.mObjects)
             object->setRenderEnabled(step.before);
         if (step.floor == -1)
-            groups.mBuilding->hideFloors();
+            groups.mBuilding->showAllFloors();
         else
             groups.mBuilding->showFloor(step.floor);
         std::string rendered;
@@ -358,7 +358,7 @@ TEST(GameBuilding, RaysTestEveryFloorOrTheShownOneWhileExcluding)
         {
             SCOPED_TRACE(c.shown);
             if (c.shown == -1)
-                building->hideFloors();
+                building->showAllFloors();
             else
                 building->showFloor(c.shown);
             rays->mExcludingCast = c.excluding;

@@ -62,7 +62,7 @@ void chooseBuildingFloor(GameBuilding& building, const CCharacter& moved, const 
     std::vector<std::int32_t> hostileFloors;
     for (CCharacter* other : gameCharacters(*controller))
     {
-        if (other == &moved || other->isRemoved() || other->getMyBuilding(true) != &building)
+        if (other == &moved || !other->isAlive() || other->getMyBuilding(true) != &building)
             continue;
         if (other == &viewer)
         {
@@ -83,7 +83,7 @@ void chooseBuildingFloor(GameBuilding& building, const CCharacter& moved, const 
         floor = std::find(floors.begin(), floors.end(), viewer.getFloor()) != floors.end() ? viewer.getFloor()
                                                                                            : floors.back();
     if (floor == -1)
-        building.hideFloors();
+        building.showAllFloors();
     else
         building.showFloor(floor);
 }
@@ -96,7 +96,7 @@ bool floorHeldByOthers(const GameBuilding& building, const CCharacter& character
     const CGC* controller = CGC::get();
     for (CCharacter* other : gameCharacters(*controller))
     {
-        if (other == &character || other->isRemoved() || other->getMyBuilding(true) != &building ||
+        if (other == &character || !other->isAlive() || other->getMyBuilding(true) != &building ||
             other->getFloor() == character.getFloor())
             continue;
         if (other == &viewer)
@@ -137,7 +137,9 @@ void CCharacter::updateBuildingState(bool force)
         return;
     }
     const CGC* controller = CGC::get();
-    const CCharacter* viewer = controller ? findCharacter(controller->mControlledCharId, Removed) : nullptr;
+    // A body left lying on a floor is no reason to show it: the viewer and
+    // the others count only while they live.
+    const CCharacter* viewer = controller ? findCharacter(controller->mControlledCharId, Alive) : nullptr;
     if (!viewer)
         return;
 

@@ -58,7 +58,7 @@ TEST_F(CharacterMap, ThePlayerEnteringAndLeavingABuilding)
     EXPECT_EQ(mHouse.getShownFloor(), 1);
 
     // The same tile again changes nothing unless forced.
-    mHouse.hideFloors();
+    mHouse.showAllFloors();
     pc.updateBuildingState(false);
     EXPECT_FALSE(mHouse.isFloorDisplayActive());
     pc.updateBuildingState(true);
@@ -101,6 +101,29 @@ TEST_F(CharacterMap, OthersInTheBuildingKeepOrChooseTheFloor)
         "Warning: CCharacter::updateBuildingState - trying to process a deleted character (3), what for?"));
 }
 
+TEST_F(CharacterMap, TheDeadStillOnTheMapChooseNoFloor)
+{
+    CCharacter& pc = embodied(1, true, 4, {30, 30, 0});
+    CCharacter& ally = embodied(2, false, 4, {30, 31, 0});
+    pc.setPos({40, 40, 0}, false);
+    ally.setPos({41, 41, 1}, false);
+    ASSERT_EQ(mHouse.getShownFloor(), 0);
+
+    // The ally falls on its floor and its body stays; the viewer leaving
+    // shows the whole building, not the floor of the body.
+    ally.setHP(0);
+    ASSERT_FALSE(ally.isRemoved());
+    pc.setPos({30, 30, 0}, false);
+    EXPECT_FALSE(mHouse.isFloorDisplayActive());
+
+    // A dead viewer has no view to look into a building with.
+    CCharacter& other = embodied(3, false, 4, {30, 32, 0});
+    pc.setHP(0);
+    other.setPos({42, 42, 1}, false);
+    EXPECT_EQ(other.getMyBuilding(true), mHouseShape.get());
+    EXPECT_FALSE(mHouse.isFloorDisplayActive());
+}
+
 TEST_F(CharacterMap, HostileUnitsAreShownWhenThePartySeesThem)
 {
     Con::evaluateText("function getSightDist(%perception, %key) { return 10; }");
@@ -138,7 +161,7 @@ TEST_F(CharacterMap, HostileUnitsAreShownWhenThePartySeesThem)
     mHouseShape.reshape(Box3F(-1.0f, 3.0f, 0.0f, 1.0f, 5.0f, 6.0f));
     hostile.updateBuildingState(true);
     ASSERT_EQ(hostile.getMyBuilding(true), mHouseShape.get());
-    mHouse.hideFloors();
+    mHouse.showAllFloors();
     hostile.updateUnitVisibility();
     EXPECT_FALSE(unit->isVisibleToPlayer());
     mHouse.showFloor(0);
@@ -187,7 +210,7 @@ TEST_F(CharacterMap, OnlyACharacterHostileByTheViewersStandingShowsItsFloor)
         factions.setFactionRelations(0, 1, c.relation);
         CCharacter& other = embodied(id, false, -1, {30, 30 + id, 0});
         other.setFactionId(1);
-        mHouse.hideFloors();
+        mHouse.showAllFloors();
         other.setPos({40 + id, 41, 1}, false);
         EXPECT_EQ(mHouse.isFloorDisplayActive(), c.showsItsFloor) << c.what;
         if (c.showsItsFloor)
