@@ -126,6 +126,7 @@ public:
     bool isValid() const { return mIsValid; }
     bool needsShaderRebuild() const { return mNeedsShaderRebuild; }
     GFXShader* getShader() const { return mShader; }
+    GFXStateBlock* getStateBlock() const { return mStateBlock; }
     GFXTextureObject* getTargetTexture() const { return mTargetTex; }
     GFXTextureObject* getDepthTexture() const { return mTargetDepthStencil; }
     GFXTextureObject* getLoadedTexture(std::uint32_t slot) const { return mTextures[slot]; }

@@ -90,6 +90,8 @@ TEST_F(DeferredFeaturesTest, PixelCodeByPassKinds)
           "   OUT.col *= float4(d_lightcolor + (subLamb * subSurfaceParams.rgb), 1.0);\r\n"},
          {kLightMul}},
         {"dfLightMap", {&MFT_RTLighting, &MFT_LightMap}, {kUnpack}, {kLightMul}},
+        {"dfToneMap", {&MFT_RTLighting, &MFT_ToneMap}, {kUnpack}, {kLightMul}},
+        {"dfVertLit", {&MFT_RTLighting, &MFT_VertLit}, {kUnpack}, {kLightMul}},
         {"dfInterlaced",
          {&MFT_RTLighting, &MFT_InterlacedPrePass},
          {kUnpack, "   float id_NL_Att, id_specular;\r\n   float3 id_lightcolor;\r\n",

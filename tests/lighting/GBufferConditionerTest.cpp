@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "gfx/D3D9/d3d9OnGLTest.h"
 #include "lighting/advanced/gBufferConditionerHLSL.h"
@@ -183,6 +184,90 @@ TEST_F(GBufferShaderGenTest, APrePassWithoutANormalWritesTheDefaultAndLogs)
         << texts.vertex;
     EXPECT_NE(texts.pixel.find("float4 normal_depth = float4(normalize(IN.gbNormal), "), std::string::npos)
         << texts.pixel;
+}
+
+TEST_F(GBufferShaderGenTest, FeaturesOfThePassShapeTheNormalAndTheColourTarget)
+{
+    init("shadergen:");
+    ShaderGenFeatureMgr::get()->addFeature(MFT_PrePassConditioner,
+                                           new GBufferConditionerHLSL(GFXFormatR8G8B8A8));
+    GFXVertexLayout layout;
+    layout.addElement(GFXSemantic::POSITION, GFXDeclType_Float3);
+    layout.addElement(GFXSemantic::NORMAL, GFXDeclType_Float3);
+    struct Case
+    {
+        const char* name;
+        const MaterialFeatureType* feature;
+        bool ofTheMaterial;
+        std::vector<std::string> vertexHas;
+        std::vector<std::string> vertexLacks;
+        std::vector<std::string> pixelHas;
+    };
+    const std::vector<Case> cases = {
+        {"gbPlain",
+         nullptr,
+         false,
+         {"= mul(worldViewOnly, float4( normalize("},
+         {},
+         {"normalize(IN.gbNormal)"}},
+        // The deferred normal map passes the normal itself.
+        {"gbNormalMapped", &MFT_NormalMap, true, {}, {"gbNormal"}, {}},
+        // A particle's normal already lies in view space.
+        {"gbParticle",
+         &MFT_ParticleNormal,
+         false,
+         {"OUT.gbNormal = "},
+         {"worldViewOnly"},
+         {"normalize(IN.gbNormal)"}},
+        {"gbZWrite",
+         &MFT_IsTranslucentZWrite,
+         false,
+         {},
+         {},
+         {"float outAlpha = OUT.col.a; // MFT_IsTranslucentZWrite",
+          ".ba = float2( 0, outAlpha ); // MFT_IsTranslucentZWrite"}},
+        {"gbInterlaced",
+         &MFT_InterlacedPrePass,
+         false,
+         {},
+         {},
+         {"float3 interlacedGBNormal = (frac(",
+          ".y * 0.5) < 0.1 ? reflect(IN.gbNormal, float3(0.0, -1.0, 0.0)) : "
+          "IN.gbNormal);",
+          "normalize(interlacedGBNormal)"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MaterialFeatureData data;
+        data.features.insert(MFT_EyeSpaceDepthOut);
+        data.features.insert(MFT_PrePassConditioner);
+        if (c.feature)
+        {
+            if (c.ofTheMaterial)
+            {
+                data.materialFeatures.insert(*c.feature);
+            }
+            else
+            {
+                data.features.insert(*c.feature);
+            }
+        }
+        const GeneratedTexts texts = generateTexts(data, &layout, c.name);
+        ASSERT_TRUE(texts.generated);
+        for (const std::string& text : c.vertexHas)
+        {
+            EXPECT_NE(texts.vertex.find(text), std::string::npos) << text << "\n" << texts.vertex;
+        }
+        for (const std::string& text : c.vertexLacks)
+        {
+            EXPECT_EQ(texts.vertex.find(text), std::string::npos) << text << "\n" << texts.vertex;
+        }
+        for (const std::string& text : c.pixelHas)
+        {
+            EXPECT_NE(texts.pixel.find(text), std::string::npos) << text << "\n" << texts.pixel;
+        }
+    }
 }
 
 namespace

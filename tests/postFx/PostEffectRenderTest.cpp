@@ -265,3 +265,46 @@ TEST_F(PostEffectRenderTest, OnDemandEffectsRenderWhenAskedAndNeverRecurse)
     EXPECT_EQ(named->getTexture(0), texture);
     EXPECT_EQ(mWorld.pass.device.argsOf("DrawPrimitive").size(), 1u);
 }
+
+TEST_F(PostEffectRenderTest, ReloadRecompilesAKeptShaderAndRebuildsAMissingOne)
+{
+    mWorld.eval("new PostEffect(PfxReload) { shader = PfxConstShader; "
+                "  new PostEffect(PfxReloadChild) { shader = PfxConstShader; }; };"
+                "PfxReload.setShaderMacro(\"QUALITY\", \"2\");");
+    PostEffect* parent = test::PostFxWorld::effect("PfxReload");
+    PostEffect* child = test::PostFxWorld::effect("PfxReloadChild");
+
+    // Neither has drawn yet: a reload only asks for the build.
+    mWorld.eval("PfxReload.reload();");
+    EXPECT_TRUE(parent->needsShaderRebuild());
+    EXPECT_TRUE(child->needsShaderRebuild());
+    EXPECT_EQ(parent->getShader(), nullptr);
+
+    render(parent);
+    ASSERT_TRUE(parent->isValid());
+    ASSERT_TRUE(child->isValid());
+    GFXShader* parentShader = parent->getShader();
+    GFXShader* childShader = child->getShader();
+    const std::uint32_t parentKey = parentShader->getReloadKey();
+    const std::uint32_t childKey = childShader->getReloadKey();
+    ASSERT_NE(parent->getStateBlock(), nullptr);
+
+    // A compiled shader is recompiled in place, for the members too, and the
+    // macros stay.
+    mWorld.eval("PfxReload.reload();");
+    EXPECT_FALSE(parent->needsShaderRebuild());
+    EXPECT_FALSE(child->needsShaderRebuild());
+    EXPECT_EQ(parent->getShader(), parentShader);
+    EXPECT_GT(parentShader->getReloadKey(), parentKey);
+    EXPECT_GT(childShader->getReloadKey(), childKey);
+    ASSERT_EQ(parent->getShaderMacros().size(), 1u);
+    EXPECT_EQ(parent->getShaderMacros()[0].name, String("QUALITY"));
+    EXPECT_EQ(parent->getStateBlock(), nullptr);
+    EXPECT_EQ(child->getStateBlock(), nullptr);
+
+    // The state blocks are made again from their data at the next draw.
+    render(parent);
+    EXPECT_TRUE(parent->isValid());
+    EXPECT_EQ(parent->getShader(), parentShader);
+    EXPECT_NE(parent->getStateBlock(), nullptr);
+}

@@ -136,3 +136,43 @@ TEST_F(PostEffectVisTest, SlotsEmptyWhenTheirObjectsGo)
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
                              "PfxVis::onWindowClosed, argument pvPage was not a GuiWindowCtrl"));
 }
+
+TEST_F(PostEffectVisTest, TheClearArgumentDecidesWhetherOtherEffectsKeepTheirWindows)
+{
+    Con::evaluateText("new PostEffect(pvOther) { texture[0] = \"$inTex\"; target = \"$outTex\"; };");
+    Con::evaluateText("PfxVis::open(pvFx);");
+    const struct
+    {
+        const char* clear;
+        std::size_t entries;
+    } cases[] = {{"false", 2}, {"0", 2}, {"\"TRUE\"", 1}, {"1", 1}, {"7", 1}, {"true", 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.clear);
+        Con::evaluateText("PfxVis::open(pvFx, false);");
+        Con::evaluateText((std::string("PfxVis::open(pvOther, ") + c.clear + ");").c_str());
+        ASSERT_EQ(vis().getEntries().size(), c.entries);
+        EXPECT_EQ(vis().getEntries()[vis().getEntries().size() - 1].effect.getPointer(),
+                  Sim::lookupObject("pvOther"));
+        // Every window left in the content control belongs to an entry.
+        std::size_t windows = 0;
+        for (const PostEffectVis::Entry& entry : vis().getEntries())
+        {
+            for (std::uint32_t i = 0; i < PostEffectVis::WindowCount; ++i)
+            {
+                windows += entry.window[i].getPointer() != nullptr ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(vis().getContentControl()->size(), windows);
+    }
+
+    // Hiding keeps the windows; showing brings the same ones back.
+    Con::evaluateText("PfxVis::hide();");
+    EXPECT_FALSE(vis().getContentControl()->isAwake());
+    EXPECT_EQ(vis().getEntries().size(), 1u);
+    Con::evaluateText("PfxVis::show();");
+    EXPECT_TRUE(vis().getContentControl()->isAwake());
+    Con::evaluateText("PfxVis::clear();");
+    EXPECT_TRUE(vis().getEntries().empty());
+    EXPECT_EQ(vis().getContentControl()->size(), 0u);
+}
