@@ -349,10 +349,9 @@ void GuiColorPickerCtrl::onMouseDown(const GuiInputEvent& event)
 
 void GuiColorPickerCtrl::onMouseDragged(const GuiInputEvent& event)
 {
-    // An inactive picker neither moves nor acts.
-    if (!mActive)
-        return;
-    if ((mPressActive || mDisplayMode == pDropperBackground) && mDisplayMode != pPallete)
+    // Only an active picker moves its selector; the drag is reported to the
+    // alternate command either way, which then sees the unchanged pick.
+    if (mActive && (mPressActive || mDisplayMode == pDropperBackground) && mDisplayMode != pPallete)
         setSelectorPos(toLocalCoord(event.mousePoint));
     if (!mActionOnMove)
         (void)execAltCommand();

@@ -128,12 +128,17 @@ TEST_F(GuiColorPickerCtrlTest, PressesPlaceTheSelectorAndDragsRunTheAltCommand)
     p->onMouseDragged(at(150, 61));
     EXPECT_EQ(p->getSelectorPos(), Point2I(40, 11)) << "after the release a drag no longer moves it";
 
-    // An inactive picker neither moves nor runs the alternate command.
-    Con::evaluateText("CpPicker.setActive(false); $cpAlts = 0;");
+    // An inactive picker ignores the press and keeps its selector, yet each
+    // drag still evaluates the alternate command while actionOnMove is off.
+    Con::evaluateText("CpPicker.setActive(false); $cpAlts = 0; $cpActions = 0;");
     p->onMouseDown(at(120, 60));
     p->onMouseDragged(at(125, 60));
-    EXPECT_EQ(var("$cpAlts"), "0");
+    EXPECT_EQ(var("$cpActions"), "0");
+    EXPECT_EQ(var("$cpAlts"), "1");
     EXPECT_EQ(p->getSelectorPos(), Point2I(40, 11));
+    Con::evaluateText("CpPicker.actionOnMove = true; $cpAlts = 0;");
+    p->onMouseDragged(at(126, 60));
+    EXPECT_EQ(var("$cpAlts"), "0");
 }
 
 TEST_F(GuiColorPickerCtrlTest, TheDropperFollowsTheMouseAndActsOnRelease)
