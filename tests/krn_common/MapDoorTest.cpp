@@ -545,3 +545,39 @@ TEST_F(MapDoorGame, AGhostLeavesOutTheServersTilesOffItsMap)
         log.contains("Warning: MapDoor::parseTiles - 2 tiles of the server's door lie off the map and "
                      "are left out."));
 }
+
+TEST_F(MapDoorGame, QuickInteractionsOnEitherCopyLeaveTheMapWithTheState)
+{
+    // Clicks reach the ghost (the play view's pick) or the server copy (a
+    // queued interaction), one after another before or after the last
+    // update arrived: every order of three keeps both copies and the tiles
+    // in one state once the updates are through.
+    MapDoorQel* server = door("QuickDoor", "1,1,0;", "2,2,0;");
+    connect();
+    MapDoorQel* ghost = ghostOf(server);
+    ASSERT_NE(ghost, nullptr);
+    const std::int32_t id = server->getPersistentIntId();
+    for (std::int32_t order = 0; order < 64; ++order)
+    {
+        std::string trace;
+        for (std::int32_t click = 0; click < 3; ++click)
+        {
+            const bool onGhost = ((order >> (click * 2)) & 1) != 0;
+            const std::int32_t rounds = (order >> (click * 2 + 1)) & 1;
+            MapDoor* target = onGhost ? static_cast<MapDoor*>(ghost) : server;
+            if (!target->isOpen() && target->tilesFree())
+                target->open();
+            else if (target->isOpen() && target->canClose())
+                target->close();
+            trace += (onGhost ? "ghost+" : "server+") + std::to_string(rounds) + " ";
+            pump(rounds);
+        }
+        pump(8);
+        const bool open = server->isOpen();
+        EXPECT_EQ(ghost->isOpen(), open) << trace;
+        EXPECT_EQ(at(1, 1).id, open ? CGameMap::FreeId : id) << trace;
+        EXPECT_EQ(at(2, 2).id, open ? id : CGameMap::FreeId) << trace;
+        server->close();
+        pump(8);
+    }
+}
