@@ -29,15 +29,6 @@ test::ProgramRun playCrypt(const fs::path& game, const std::string& script)
                             "SDL_VIDEODRIVER=dummy ");
 }
 
-/// The text after the first line starting with the prefix, or "(none)".
-std::string lineAfter(const std::string& output, const std::string& prefix)
-{
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);)
-        if (line.compare(0, prefix.size(), prefix) == 0)
-            return line.substr(prefix.size());
-    return "(none)";
-}
 } // namespace
 
 TEST(GameContentCryptLoadProgram, ADamagedOrUnknownSaveIsRefusedAndTheGameGoesOn)
@@ -73,17 +64,18 @@ TEST(GameContentCryptLoadProgram, ADamagedOrUnknownSaveIsRefusedAndTheGameGoesOn
         fs::last_write_time(file, fs::file_time_type::clock::now() + std::chrono::hours(24));
         const test::ProgramRun run = playCrypt(game, "cryptRefusedLoad.cs");
         EXPECT_EQ(run.status, 0) << row.name << "\n" << run.output;
-        const std::string before = lineAfter(run.output, "refused before ");
+        const std::string before = test::lineAfter(run.output, "refused before ");
         ASSERT_NE(before, "(none)") << row.name << "\n" << run.output;
         EXPECT_NE(before.find("hp 7 3 key 1 "), std::string::npos) << before;
         // The listing sets the file apart: the quick load finds nothing to load.
-        EXPECT_EQ(lineAfter(run.output, "refused after quick load "), before) << row.name << "\n"
-                                                                              << run.output;
+        EXPECT_EQ(test::lineAfter(run.output, "refused after quick load "), before) << row.name << "\n"
+                                                                                    << run.output;
         EXPECT_TRUE(test::hasLine(run.output, "refused textbox - No quick save to load")) << row.name << "\n"
                                                                                           << run.output;
         // Continuing reads it whole first and keeps the game.
-        EXPECT_EQ(lineAfter(run.output, "refused after continue "), before) << row.name << "\n" << run.output;
-        EXPECT_EQ(lineAfter(run.output, "refused box "),
+        EXPECT_EQ(test::lineAfter(run.output, "refused after continue "), before) << row.name << "\n"
+                                                                                  << run.output;
+        EXPECT_EQ(test::lineAfter(run.output, "refused box "),
                   std::string("1 | Unreadable save | quick1.sav cannot be loaded: ") + row.reason +
                       ". The game goes on as it was.")
             << row.name << "\n"
@@ -109,8 +101,8 @@ TEST(GameContentCryptLoadProgram, BothAutosavesLoadEveryCharacterWithItsUnitInPl
     const fs::path game = test::builtGameCopy("content_crypt_autosaves");
     const test::ProgramRun saved = playCrypt(game, "cryptAutosaves.cs");
     ASSERT_EQ(saved.status, 0) << saved.output;
-    const std::string atStart = lineAfter(saved.output, "autosaves start");
-    const std::string inFight = lineAfter(saved.output, "autosaves combat");
+    const std::string atStart = test::lineAfter(saved.output, "autosaves start");
+    const std::string inFight = test::lineAfter(saved.output, "autosaves combat");
     ASSERT_EQ(atStart.find("none"), std::string::npos) << saved.output;
     ASSERT_NE(atStart, inFight) << "the fight places the party\n" << saved.output;
     const fs::path saves = game / "My Games/Vorlith";
@@ -134,14 +126,14 @@ TEST(GameContentCryptLoadProgram, BothAutosavesLoadEveryCharacterWithItsUnitInPl
         fs::last_write_time(saves / "chosen.sav", fs::file_time_type::clock::now() + std::chrono::hours(24));
         const test::ProgramRun run = playCrypt(game, "cryptContinueUnits.cs");
         EXPECT_EQ(run.status, 0) << row.name << "\n" << run.output;
-        EXPECT_EQ(lineAfter(run.output, "continued loaded "), "1" + row.expected) << row.name << "\n"
-                                                                                  << run.output;
+        EXPECT_EQ(test::lineAfter(run.output, "continued loaded "), "1" + row.expected) << row.name << "\n"
+                                                                                        << run.output;
         if (row.stays)
         {
-            EXPECT_EQ(lineAfter(run.output, "continued later"), row.expected) << row.name << "\n"
-                                                                              << run.output;
+            EXPECT_EQ(test::lineAfter(run.output, "continued later"), row.expected) << row.name << "\n"
+                                                                                    << run.output;
         }
-        EXPECT_EQ(lineAfter(run.output, "continued ghosts"),
+        EXPECT_EQ(test::lineAfter(run.output, "continued ghosts"),
                   " 1:1 102:1 103:1 104:1 105:1 106:1 107:1 108:1 109:1 110:1 111:1")
             << row.name << "\n"
             << run.output;

@@ -28,15 +28,6 @@ constexpr const char* kPartyItemsReport =
     "        \" \" @ dlgGetItemsCount(2009, 103));\n"
     "}\n";
 
-/// The text after the first line starting with the prefix, or "(none)".
-std::string partyLineAfter(const std::string& output, const std::string& prefix)
-{
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);)
-        if (line.compare(0, prefix.size(), prefix) == 0)
-            return line.substr(prefix.size());
-    return "(none)";
-}
 } // namespace
 
 TEST(GameContentPartyItemsProgram, TheCompanionsItemsAreThePartysAndASaveKeepsThemOnce)
@@ -71,7 +62,7 @@ TEST(GameContentPartyItemsProgram, TheCompanionsItemsAreThePartysAndASaveKeepsTh
     ASSERT_EQ(loaded.status, 0) << loaded.output;
     // The hero's two potions, the archer's and the robber's one each; the
     // archer's forty arrows, reached by the hero as by herself.
-    EXPECT_EQ(partyLineAfter(saved.output, "play start "), "arrows 40 40 potions 4 4 4") << saved.output;
-    EXPECT_EQ(partyLineAfter(saved.output, "play saved "), "arrows 37 37 potions 4 4 4") << saved.output;
-    EXPECT_EQ(partyLineAfter(loaded.output, "play loaded "), "arrows 37 37 potions 4 4 4") << loaded.output;
+    EXPECT_EQ(test::lineAfter(saved.output, "play start "), "arrows 40 40 potions 4 4 4") << saved.output;
+    EXPECT_EQ(test::lineAfter(saved.output, "play saved "), "arrows 37 37 potions 4 4 4") << saved.output;
+    EXPECT_EQ(test::lineAfter(loaded.output, "play loaded "), "arrows 37 37 potions 4 4 4") << loaded.output;
 }

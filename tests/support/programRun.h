@@ -239,6 +239,17 @@ inline long peakKiB(const std::string& output)
     return at == std::string::npos ? -1 : std::stol(output.substr(at + 6));
 }
 
+/// The text after the first line of output starting with the prefix, or
+/// "(none)".
+inline std::string lineAfter(const std::string& output, const std::string& prefix)
+{
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            return line.substr(prefix.size());
+    return "(none)";
+}
+
 /// True when output holds the line exactly.
 inline bool hasLine(const std::string& output, const std::string& line)
 {
