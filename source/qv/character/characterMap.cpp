@@ -245,8 +245,14 @@ void CCharacter::refreshFollowCmds()
         unitCmd* follow =
             member->findCmd(unitCmd::CodeShadowFollow, unitCmd::CategoryMovement, unitCmd::ReservedKey);
         // The unit plans a move afresh while it has spent no tick on it.
+        // The client unit walks a follower and counts its ticks: with only
+        // the server's count cleared, the party stayed on the floor the
+        // leader left by the stairs.
         if (follow && !follow->hasParam(unitCmd::KeyShadowFollow))
+        {
             follow->mServerExecCount = 0;
+            follow->mClientExecCount = 0;
+        }
     }
 }
 

@@ -233,12 +233,21 @@ TEST_F(CharacterMap, FollowMovesRestartAfterAJumpOrAFloorChange)
     follower.addCmd(follow);
     follow.setParam(unitCmd::KeyShadowFollow, 1);
     placed.addCmd(follow);
+    // The client unit walks a follower, so its count is the one that
+    // makes the move planned again: both sides' counts must restart.
     auto started = [&](CCharacter& member)
-    { return member.findCmd(27, 1, unitCmd::ReservedKey)->mServerExecCount; };
+    {
+        const unitCmd* command = member.findCmd(27, 1, unitCmd::ReservedKey);
+        return command->mServerExecCount + command->mClientExecCount;
+    };
     auto start = [&]
     {
-        follower.findCmd(27, 1, unitCmd::ReservedKey)->mServerExecCount = 5;
-        placed.findCmd(27, 1, unitCmd::ReservedKey)->mServerExecCount = 5;
+        for (CCharacter* member : {&follower, &placed})
+        {
+            unitCmd* command = member->findCmd(27, 1, unitCmd::ReservedKey);
+            command->mServerExecCount = 5;
+            command->mClientExecCount = 5;
+        }
     };
 
     struct Case
@@ -252,8 +261,8 @@ TEST_F(CharacterMap, FollowMovesRestartAfterAJumpOrAFloorChange)
         start();
         leader.setPos(c.to, false);
         leader.refreshFollowCmds();
-        EXPECT_EQ(started(follower), c.restarted ? 0u : 5u) << c.to.x << "," << c.to.y << "," << c.to.floor;
-        EXPECT_EQ(started(placed), 5u);
+        EXPECT_EQ(started(follower), c.restarted ? 0u : 10u) << c.to.x << "," << c.to.y << "," << c.to.floor;
+        EXPECT_EQ(started(placed), 10u);
     }
 
     // Only the controlled character, out of combat, in follow mode.
@@ -265,7 +274,7 @@ TEST_F(CharacterMap, FollowMovesRestartAfterAJumpOrAFloorChange)
         CGC::get()->mInCombat = setting == 1;
         CGC::get()->mControlledCharId = setting == 2 ? 2 : 1;
         leader.refreshFollowCmds();
-        EXPECT_EQ(started(follower), 5u) << setting;
+        EXPECT_EQ(started(follower), 10u) << setting;
     }
 }
 } // namespace
