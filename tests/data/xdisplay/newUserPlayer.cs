@@ -195,7 +195,7 @@ function npWalkTo(%x, %y)
 {
    // A wall may hide the tile from the view: every fourth try the view is
    // centred on the leader anew, which turns it to an open sight.
-   if ($np::tries % 4 == 3 && $np::centredAt !$= $np::index SPC $np::tries)
+   if ($np::tries % 4 == 3 && $np::centredAt !$= ($np::index SPC $np::tries))
    {
       $np::centredAt = $np::index SPC $np::tries;
       return npCentreView();
@@ -731,7 +731,7 @@ function npFreeBeside(%tile, %from, %turn)
             %x = getWord(%tile, 0) + %dx;
             %y = getWord(%tile, 1) + %dy;
             if (!(%dx == 0 && %dy == 0) && !npTileTaken(%x, %y) && getPassability(%x, %y, npHeroFloor())
-                && %x SPC %y !$= npWayOut())
+                && (%x SPC %y) !$= npWayOut())
                %free = %free TAB %x SPC %y;
          }
       %free = trim(%free);
@@ -745,7 +745,7 @@ function npFreeBeside(%tile, %from, %turn)
          %x = getWord(%tile, 0) + %dx;
          %y = getWord(%tile, 1) + %dy;
          if ((%dx == 0 && %dy == 0) || npTileTaken(%x, %y) || !getPassability(%x, %y, npHeroFloor())
-             || %x SPC %y $= npWayOut())
+             || (%x SPC %y) $= npWayOut())
             continue;
          %distance = npTileDistance(%x SPC %y, %from);
          if (%distance < %bestDistance)
@@ -797,6 +797,10 @@ function npStep_fight()
       npShot("newUserFight");
       return "wait";
    }
+   // An Escape that came after the menu it was meant for had closed opens
+   // the in-game menu: back to the fight.
+   if (apmsGetWindowState("MainMenuGui") && MainMenuGui.isAwake() && MM_resume.isVisible())
+      return npClick(MM_resume);
    // The party is placed where the fight found it: the fight starts.
    if (PG_PlacementText.isVisible())
       return npClick(PG_btn_endTurn);
@@ -864,9 +868,13 @@ function npStep_fight()
    %tries = $np::seq - $np::turnSeq;
    // A fighter with a blade walks up to the bandit first: a right click on
    // the free tile beside it nearest to the fighter, once for each count of
-   // action points it has left.
+   // action points it has left. (SPC binds as tightly as !$= and both
+   // group from the left: without the brackets the guard compared the turn
+   // alone and let every try pass, and a right click that brought no step
+   // and opened the view's menu over a body came again after each Escape
+   // to the end of the fight's time.)
    if (%bow $= "" && %foe !$= "" && %ap >= 4 && npTileDistance(npHeroTile(), npCharTile(%foe)) > 1
-       && $np::walkedAt !$= $np::fightTurns SPC %ap)
+       && $np::walkedAt !$= ($np::fightTurns SPC %ap))
    {
       %tile = npFreeBeside(npCharTile(%foe), npHeroTile());
       %aim = %tile $= "" ? "" : npTileAim(getWord(%tile, 0), getWord(%tile, 1));
@@ -894,7 +902,7 @@ function npStep_fight()
       %aim = npCharAim(%foe);
       if (%aim !$= "")
       {
-         if ("click " @ %aim !$= $np::asked)
+         if (("click " @ %aim) !$= $np::asked)
             $np::blowAsked = $np::seq + 1;
          return "click " @ %aim;
       }
