@@ -268,6 +268,7 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
         std::vector<std::pair<int, int>> tiles;
     } kStairs[] = {{"cellar at ", -4, {{11, 23}, {12, 22}, {12, 24}, {13, 23}}},
                    {"back up at ", 0, {{15, 18}, {15, 17}, {14, 17}, {15, 19}}}};
+    EXPECT_EQ(said(out, "stairs cursor "), "Stairs Stairs text Stairs down to the cellar") << out;
     for (const auto& stairs : kStairs)
     {
         SCOPED_TRACE(stairs.report);

@@ -1158,6 +1158,26 @@ function npStep_stairsDown()
       npShot("newUserCellar");
       return "next";
    }
+   // The pointer rests on them first: the stairs' cursor and their name.
+   if ($np::stairsHover < 2)
+   {
+      %aim = npStairsAim(CryptCellarStairsDown);
+      if (%aim $= "")
+         return npCentreView();
+      if ($np::stairsHover == 0)
+      {
+         $np::stairsHover = 1;
+         return "move " @ %aim;
+      }
+      if (getRealTime() - $np::askedAt < 800)
+         return "wait";
+      $np::stairsHover = 2;
+      npSay("stairs cursor " @ CryptCellarStairsDown.cursor SPC CryptCellarStairsUp.cursor @ " text "
+            @ CryptCellarStairsDown.cursorText);
+      npShot("newUserStairsHover");
+      $np::asked = "";
+      return "wait";
+   }
    // A click's walk takes its time: the next waits for it.
    if (!npHeroStill() || ($np::asked !$= "" && getRealTime() - $np::askedAt < 4000))
       return "wait";
