@@ -73,12 +73,31 @@ public:
     CursorPickScope& operator=(const CursorPickScope&) = delete;
 };
 
+/// Whether the ray meets the floor the stairs stand on within one of their
+/// entry tiles: the stairs' own tile is what the pointer aims at, not
+/// something beyond them.
+bool aimsAtStairsTile(const Point3F& origin, const Point3F& end, const MapTeleporter& stairs)
+{
+    const Point3F along = end - origin;
+    const float floorZ = stairs.getPosition().z;
+    if (!gGameMap || along.z >= 0.0f || origin.z < floorZ)
+        return false;
+    const Point3F onFloor = origin + along * ((floorZ - origin.z) / along.z);
+    const TilePoint tile = gGameMap->worldToTile(onFloor);
+    for (const TilePos& entry : stairs.getTiles(true))
+        if (entry.x == tile.x && entry.y == tile.y)
+            return true;
+    return false;
+}
+
 /// Members of the player's party stand on the stairs' tile and beside it
 /// as they follow the leader, and their bodies hide the knee-high steps
 /// from a ray aimed at them. A click there means the stairs, which the
 /// party takes together: while the scope lasts, the living members the
-/// ray met before stairs let it pass, and the hit becomes the stairs.
-/// Anything else behind them leaves the hit and the members as they were.
+/// ray met before stairs let it pass, and the hit becomes the stairs,
+/// when the ray comes down to the floor on the stairs' tile. Anything else
+/// behind them, or a ray aimed past the stairs (at a chest behind them),
+/// leaves the hit and the members as they were.
 class PartyBeforeStairs
 {
 public:
@@ -96,7 +115,8 @@ public:
             if (!castCursorRay(origin, end, kCursorMask, next))
                 next.object = nullptr;
         }
-        if (!dynamic_cast<MapTeleporter*>(next.object))
+        const auto* stairs = dynamic_cast<MapTeleporter*>(next.object);
+        if (mPassed.empty() || !stairs || !aimsAtStairsTile(origin, end, *stairs))
         {
             resume();
             return;

@@ -29,12 +29,14 @@ TEST(GuiRTSTSCtrlHover, ThePartyStandingOnStairsLetsTheRayReachThem)
         const char* name;
         bool inParty;
         bool alive;
+        const char* entryTiles;
         bool stairsHovered;
     };
     const Case cases[] = {
-        {"a living member of the party", true, true, true},
-        {"a stranger", false, true, false},
-        {"a fallen member of the party", true, false, false},
+        {"a living member of the party", true, true, "8,8,0;", true},
+        {"a stranger", false, true, "8,8,0;", false},
+        {"a fallen member of the party", true, false, "8,8,0;", false},
+        {"stairs entered from another tile", true, true, "9,9,0;", false},
     };
     for (const Case& k : cases)
     {
@@ -52,6 +54,8 @@ TEST(GuiRTSTSCtrlHover, ThePartyStandingOnStairsLetsTheRayReachThem)
         ASSERT_TRUE(stairs->setDataBlock(data));
         ASSERT_TRUE(stairs->addToSim());
         w.world.owned.emplace_back(stairs);
+        stairs->mSrcTilesText = k.entryTiles;
+        stairs->parseTiles();
         EXPECT_TRUE(w.view->collideCursor(w.downOnto(8, 8)));
         EXPECT_EQ(w.view->hoveredObject, stairs) << "the stairs alone";
 
