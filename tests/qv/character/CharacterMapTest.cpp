@@ -234,7 +234,9 @@ TEST_F(CharacterMap, FollowMovesRestartAfterAJumpOrAFloorChange)
     follow.setParam(unitCmd::KeyShadowFollow, 1);
     placed.addCmd(follow);
     // The client unit walks a follower, so its count is the one that
-    // makes the move planned again: both sides' counts must restart.
+    // makes the move planned again: it restarts too for a follower left on
+    // another floor or more than two tiles off, not for one beside the
+    // leader.
     auto started = [&](CCharacter& member)
     {
         const unitCmd* command = member.findCmd(27, 1, unitCmd::ReservedKey);
@@ -253,15 +255,18 @@ TEST_F(CharacterMap, FollowMovesRestartAfterAJumpOrAFloorChange)
     struct Case
     {
         TilePos to;
-        bool restarted;
+        TilePos followerAt;
+        std::uint32_t left;
     };
-    for (const Case& c : {Case{{21, 21, 0}, false}, Case{{23, 21, 0}, true}, Case{{23, 21, 1}, true},
-                          Case{{23, 21, 1}, true}})
+    for (const Case& c : {Case{{21, 21, 0}, {20, 21, 0}, 10u}, Case{{23, 21, 0}, {22, 21, 0}, 5u},
+                          Case{{23, 21, 1}, {22, 21, 0}, 0u}, Case{{23, 21, 1}, {30, 30, 1}, 0u},
+                          Case{{23, 21, 1}, {22, 21, 1}, 5u}})
     {
         start();
+        follower.setPos(c.followerAt, false);
         leader.setPos(c.to, false);
         leader.refreshFollowCmds();
-        EXPECT_EQ(started(follower), c.restarted ? 0u : 10u) << c.to.x << "," << c.to.y << "," << c.to.floor;
+        EXPECT_EQ(started(follower), c.left) << c.to.x << "," << c.to.y << "," << c.to.floor;
         EXPECT_EQ(started(placed), 10u);
     }
 
