@@ -381,11 +381,19 @@ function npDoorAim()
    return npAim(VectorAdd(%at, getField(%offsets, $np::tries % 5)));
 }
 
+// A point the view hides under its panels comes into sight as the view is
+// centred on the leader, or, on every other try, moved back a step by the
+// arrow key, which lifts what it shows up the screen.
+function npBringIntoView()
+{
+   return $np::tries % 2 == 1 ? "hold Down 0.4" : npCentreView();
+}
+
 function npStep_doorHover()
 {
    %aim = npDoorAim();
    if (%aim $= "")
-      return npCentreView();
+      return npBringIntoView();
    if ($np::phase == 0)
    {
       $np::phase = 1;
@@ -434,7 +442,7 @@ function npStep_doorOpen()
    $np::asked = "";
    %aim = npDoorAim();
    if (%aim $= "")
-      return npCentreView();
+      return npBringIntoView();
    return "click " @ %aim;
 }
 
@@ -652,7 +660,9 @@ function npStep_tiltView()
       npShot("newUserFlat");
       return "wait";
    }
-   if (npTilt() < 85 && $np::tries < 8)
+   // To the end of its travel: a view stopped a few degrees short shows
+   // the start room's door under the panel.
+   if (npTilt() < 89.5 && $np::tries < 8)
    {
       $np::tries++;
       $np::asked = "";
