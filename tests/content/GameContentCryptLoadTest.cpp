@@ -367,6 +367,7 @@ TEST(GameContentCryptLoadProgram, ThePartysLastDeathEndsTheGame)
 // The player character's fall ends the game: out of a fight at once (a
 // companion's fall before it does not), in one when the fight ends, the
 // rest of the party fighting on meanwhile. The box says the leader fell.
+// The stairs met in a fight say so and end nothing.
 TEST(GameContentCryptLoadProgram, TheLeadersFallEndsTheGameAtOnceOrWithItsFight)
 {
     const std::string box = "Game over | The leader of the party has fallen. Load a saved game to try again.";
@@ -379,7 +380,8 @@ TEST(GameContentCryptLoadProgram, TheLeadersFallEndsTheGameAtOnceOrWithItsFight)
          {"leader party 102 103 1", "leader companion fallen box 0",
           "Vorlith - the player character is dead: game over", "leader box 1 | " + box}},
         {"cryptLeaderFallsInFight.cs",
-         {"fight in combat 1", "fight leader fallen, in combat 1 box 0",
+         {"fight in combat 1", "fight textbox - The stairs are no way out of a fight.",
+          "fight after the stairs, in combat 1", "fight leader fallen, in combat 1 box 0",
           "Vorlith - the player character is dead: game over", "fight over, in combat 0 box 1 | " + box}},
     };
     for (const auto& each : cases)
@@ -396,7 +398,8 @@ TEST(GameContentCryptLoadProgram, TheLeadersFallEndsTheGameAtOnceOrWithItsFight)
             if (found != std::string::npos)
                 at = found + line.size();
         }
-        EXPECT_EQ(run.output.find("the whole party is dead"), std::string::npos) << each.script << "\n"
-                                                                                 << run.output;
+        for (const char* never : {"the whole party is dead", "the party takes the stairs down"})
+            EXPECT_EQ(run.output.find(never), std::string::npos) << each.script << ": " << never << "\n"
+                                                                 << run.output;
     }
 }
