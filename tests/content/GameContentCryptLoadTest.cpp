@@ -399,7 +399,9 @@ TEST(GameContentCryptLoadProgram, TheLeadersFallEndsTheGameAtOnceOrWithItsFight)
                 at = found + line.size();
         }
         for (const char* never : {"the whole party is dead", "the party takes the stairs down"})
+        {
             EXPECT_EQ(run.output.find(never), std::string::npos) << each.script << ": " << never << "\n"
                                                                  << run.output;
+        }
     }
 }
