@@ -154,21 +154,8 @@ ConsoleFunction(apmsDumpTile, void, 3, 3, "(x, y) Logs the map tile under a worl
     if (!gGameMap)
         return;
     const TilePoint tile = gGameMap->worldToTile(argv[1].getFloat(), argv[2].getFloat());
-    const std::int32_t width = gGameMap->getWidth();
-    const std::int32_t height = gGameMap->getHeight();
-    if (tile.x < 0 || tile.x >= width || tile.y < 0 || tile.y >= height)
-        return;
-    CIO::warning("//------Tile dump-----//");
-    CIO::warning("Tile grid pos:     (%d, %d)", tile.x, tile.y);
-    const Point3F centre = gGameMap->tileToWorld2D(tile.x, tile.y);
-    CIO::warning("Tile world pos:     (%f, %f)", double(centre.x), double(centre.y));
-    const MapTile data = gGameMap->getTile(tile.x, tile.y);
-    for (std::int32_t floor = 0; floor < gGameMap->getFloorCount(); ++floor)
-    {
-        CIO::warning("Tile height:  (layer %d) %f", floor, double(gGameMap->getFloorHeight(tile.x, tile.y, floor)));
-        CIO::warning("Tile pass:    %d", data.tileFlags[floor] & CGameMap::TilePassableFlag);
-    }
-    CIO::warning("//-----End of dump----//");
+    // A tile off the map is skipped there without a message.
+    gGameMap->dumpTile(tile.x, tile.y);
 }
 
 // ---- Screens, text box and cursors -------------------------------------------------
