@@ -7,8 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include <strings.h>
-
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/engineAPI.h"
@@ -75,7 +73,8 @@ GFont* guiControlFont(const char* function, const char* controlName)
 }
 } // namespace
 
-ConsoleFunction(getGuiFileResolution, std::int32_t, 2, 2, "(fileName) The number after the last '_' before the first '.'.")
+ConsoleFunction(getGuiFileResolution, std::int32_t, 2, 2,
+                "(fileName) The number after the last '_' before the first '.'.")
 {
     return getGuiFileResolution(argv[1].getText());
 }
@@ -105,7 +104,8 @@ ConsoleFunction(apmsGetWindowState, bool, 2, 2, "(windowName)")
     return windows->getWindowState(id);
 }
 
-ConsoleFunction(saveGuiControlFontStrip, void, 2, 2, "(controlName) Writes the control's font as a PNG strip.")
+ConsoleFunction(saveGuiControlFontStrip, void, 2, 2,
+                "(controlName) Writes the control's font as a PNG strip.")
 {
     const char* kName = "saveGuiControlFontSheets";
     GFont* font = guiControlFont(kName, argv[1].getText());
@@ -138,9 +138,10 @@ ConsoleFunction(dumpGuiControlFontInfo, void, 2, 2, "(controlName) Logs the cont
     if (font->getRemap(kLetterA) == -1)
     {
         (void)font->ensureCharLoaded(kLetterA);
-        Con::printLine("GFont::getCharInfo - font %s %d, character %d is not in remap table, tried to load char "
-                       "info.",
-                       font->getFontFaceName().c_str(), int(font->getFontSize()), int(kLetterA));
+        Con::printLine(
+            "GFont::getCharInfo - font %s %d, character %d is not in remap table, tried to load char "
+            "info.",
+            font->getFontFaceName().c_str(), int(font->getFontSize()), int(kLetterA));
     }
     else
         Con::printLine("GFont::getCharInfo - font %s %d, character %d is already in remap table.",
@@ -246,13 +247,6 @@ bool isTraced(const char* origin, CharacterTrace trace, const ScriptValueRef& id
     return character && traceFlag(*character, trace);
 }
 
-/// "true" in any case, else a number that is not 0.
-bool traceCmdsSwitch(const char* text)
-{
-    if (strcasecmp(text, "true") == 0)
-        return true;
-    return std::strtod(text, nullptr) != 0.0;
-}
 } // namespace
 
 ConsoleFunction(traceAnim, void, 3, 3, "(on, charID) Logs the animations the character's unit sets.")
@@ -267,7 +261,7 @@ ConsoleFunction(isTracedAnim, bool, 2, 2, "(charID)")
 
 ConsoleFunction(traceCmds, void, 3, 3, "(on, charID) Logs the character's unit commands.")
 {
-    setTrace("ctraceCmds", CharacterTrace::Cmds, traceCmdsSwitch(argv[1].getText()), argv[2]);
+    setTrace("ctraceCmds", CharacterTrace::Cmds, EngineAPI::textToBool(argv[1].getText()), argv[2]);
 }
 
 ConsoleFunction(isTracedCmds, bool, 2, 2, "(charID)")
