@@ -383,9 +383,11 @@ TEST_F(TSShapeConstructorTest, MeshBoundsAndDetailMethods)
 
     EXPECT_EQ(evalText("BoxDts.setMeshType(\"Box 64\", \"billboardzaxis\")"), "1");
     EXPECT_EQ(evalText("BoxDts.getMeshType(\"Box 64\")"), "billboardzaxis");
-    // An unknown type is refused before anything changes.
+    // An unknown type is refused after the flags were cleared, and is not recorded.
+    const std::size_t commands = ctor->getChangeSet().size();
     EXPECT_EQ(evalText("BoxDts.setMeshType(\"Box 64\", \"Billboard\")"), "0");
-    EXPECT_EQ(evalText("BoxDts.getMeshType(\"Box 64\")"), "billboardzaxis");
+    EXPECT_EQ(evalText("BoxDts.getMeshType(\"Box 64\")"), "normal");
+    EXPECT_EQ(ctor->getChangeSet().size(), commands);
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Normal, "setMeshType: Unknown mesh type 'Billboard'"));
 
     const std::uint32_t materials = shape->materialList->size();
