@@ -214,6 +214,10 @@ TEST_F(TSShapeConstructorTest, EditsAreRecordedOnlyWhenTheyWork)
     EXPECT_STREQ(ctor->getChangeSet()[1].name, "setNodeParent");
     EXPECT_EQ(shape->nodes[std::size_t(shape->findNode(String("Other")))].parentIndex,
               shape->findNode(String("Tip")));
+    // The new parent's child links hold the node at once.
+    EXPECT_EQ(shape->nodes[std::size_t(shape->findNode(String("Tip")))].firstChild,
+              shape->findNode(String("Other")));
+    EXPECT_STREQ(Con::evaluateText("return BoxDts.getNodeChildName(\"Tip\", 0);").getText(), "Other");
     EXPECT_EQ(test::shapeInconsistency(*shape), "");
     ctor->deleteObject();
 }
