@@ -174,7 +174,9 @@ String TSShapeConstructor::getTrigger(const String& name, std::int32_t index)
         return String();
     }
     const TSShape::Trigger& trigger = mShape->triggers[std::size_t(at)];
-    // The keyframe addTrigger stored, so a listed trigger removes by its frame.
+    // The keyframe addTrigger stored, so a listed trigger removes by its frame:
+    // scaled by the keyframe count instead, a trigger on the last keyframe
+    // would read back one frame past the end, which removeTrigger refuses.
     const std::int32_t frame =
         std::int32_t(std::lround(double(trigger.pos) * double(std::max(1, seq.numKeyframes - 1))));
     const std::uint32_t bits = trigger.state & 0x3fffffffu;
