@@ -199,7 +199,8 @@ bool TSShapeConstructor::setSequencePriority(const String& name, float priority)
     const std::int32_t index = findSequenceOrLog("setSequencePriority", name);
     if (index < 0)
         return false;
-    // Truncated toward zero; a value outside the integers is refused.
+    // Truncated toward zero. A value no 32-bit integer holds (or not a number)
+    // has no defined conversion, so it is refused.
     if (!(std::fabs(priority) < 2147483520.0f))
     {
         Con::errorLine("TSShapeConstructor::setSequencePriority: Invalid priority %g", double(priority));

@@ -479,6 +479,11 @@ TEST_F(TSShapeConstructorTest, SequenceAndTriggerMethods)
 
     EXPECT_EQ(evalText("BoxDts.setSequencePriority(\"Walk\", 2.9)"), "1");
     EXPECT_EQ(evalText("BoxDts.getSequencePriority(\"Walk\")"), "2");
+    // A priority no integer holds is refused rather than converted.
+    EXPECT_EQ(evalText("BoxDts.setSequencePriority(\"Walk\", 1e10)"), "0");
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "TSShapeConstructor::setSequencePriority: Invalid priority 1e+10"));
+    EXPECT_EQ(evalText("BoxDts.getSequencePriority(\"Walk\")"), "2");
     EXPECT_EQ(evalText("BoxDts.setSequenceCyclic(\"Walk\", true)"), "1");
     EXPECT_EQ(evalText("BoxDts.setSequenceCyclic(\"Walk\", false)"), "1");
     EXPECT_EQ(evalText("BoxDts.getSequenceCyclic(\"Walk\")"), "0");
