@@ -375,6 +375,8 @@ std::int32_t TSShape::addObject(const String& name)
     objects.insert(objects.begin() + index, obj);
     objectStates.insert(objectStates.begin() + std::min<std::size_t>(std::size_t(index), objectStates.size()),
                         ObjectState());
+    // The sets make room at the new index too: objects of later sub-shapes
+    // move up by one, and their animated states must follow them.
     for (Sequence& seq : sequences)
     {
         ++seq.baseObjectState;

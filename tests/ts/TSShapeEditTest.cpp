@@ -314,3 +314,34 @@ TEST(TSShapeEdit, RemovingALevelDeletesOnlyItsOwnImposter)
     EXPECT_FALSE(std::filesystem::exists(folder.native("tree.dts.imposter.dds")));
     EXPECT_FALSE(std::filesystem::exists(folder.native("tree.dts.imposter_normals.dds")));
 }
+
+TEST(TSShapeEdit, ANewObjectLeavesAnimatedObjectsTheirStates)
+{
+    test::ScriptEngine engine;
+    std::unique_ptr<TSShape> shape = test::makeSampleShape();
+    // "Wave" also animates the visibility of "Sorted", the object of the second sub-shape.
+    TSShape::Sequence& wave = shape->sequences[1];
+    wave.visibilityObjects.set(3);
+    shape->objectStates.push_back({0.25f, 0, 0});
+    shape->objectStates.push_back({0.75f, 0, 0});
+    ASSERT_EQ(test::shapeInconsistency(*shape), "");
+
+    // A new object joins the first sub-shape, in front of "Sorted".
+    ASSERT_TRUE(shape->insertMesh(new TSMesh, String("Fresh 64")));
+    EXPECT_EQ(shape->findObject(String("Fresh")), 3);
+    EXPECT_EQ(shape->findObject(String("Sorted")), 4);
+    EXPECT_TRUE(wave.visibilityObjects.test(2));
+    EXPECT_FALSE(wave.visibilityObjects.test(3));
+    EXPECT_TRUE(wave.visibilityObjects.test(4));
+    EXPECT_EQ(test::shapeInconsistency(*shape), "");
+
+    // Removing "Sorted" takes its own two keys with it, not the glass's.
+    const std::size_t states = shape->objectStates.size();
+    ASSERT_TRUE(shape->removeObject(String("Sorted")));
+    EXPECT_EQ(shape->objectStates.size(), states - 3);
+    const std::size_t glassKeys = std::size_t(shape->sequences[1].baseObjectState);
+    ASSERT_LT(glassKeys + 1, shape->objectStates.size());
+    EXPECT_EQ(shape->objectStates[glassKeys].vis, 1.0f);
+    EXPECT_EQ(shape->objectStates[glassKeys + 1].vis, 0.5f);
+    EXPECT_EQ(test::shapeInconsistency(*shape), "");
+}
