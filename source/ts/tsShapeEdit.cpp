@@ -497,6 +497,8 @@ void TSShape::removeMeshFromObject(std::int32_t objIndex, std::int32_t slot)
                 --details[d].objectDetailNum;
         if (std::size_t(slot) < subShapeDetails.size())
         {
+            // The level's per-detail entries leave with it, so the imposters
+            // and hull caches of the later levels keep their indices.
             const std::int32_t d = subShapeDetails[slot];
             details.erase(details.begin() + d);
             if (std::size_t(d) < alphaIn.size())
