@@ -302,16 +302,27 @@ TEST(GameContentCryptLoadProgram, APlayerWalksThroughBothDoorsAndFightsTheGuardR
         at = found + line.size();
     }
     // The fight's rolls change from run to run: the party wins it by its
-    // blows and ends at the stairs, or where the fight ended when the player
-    // character, who leads the walk there, fell in it; or the party falls and
-    // the game says it is over; or the last foes can neither be reached nor
-    // strike. The run ends in exactly one of these.
+    // blows and ends at the stairs; or its leader or the whole party falls
+    // and the game says it is over; or the last foes can neither be reached
+    // nor strike. The run ends in exactly one of these.
+    const std::string stairs = "Vorlith - the party takes the stairs down";
     std::size_t endings = 0;
-    for (const char* ending : {"Vorlith - the party takes the stairs down",
-                               "play the fight is won, the player character has fallen",
-                               "play the party has fallen | 1 | Game over", "play the fight stalls: "})
+    for (const std::string& ending :
+         {stairs,
+          std::string(
+              "play the game is over | 1 | Game over | The leader of the party has fallen. Load a saved "
+              "game to try again."),
+          std::string(
+              "play the game is over | 1 | Game over | The whole party has fallen. Load a saved game to "
+              "try again."),
+          std::string("play the fight stalls: ")})
         endings += run.output.find(ending, at) != std::string::npos ? 1 : 0;
     EXPECT_EQ(endings, 1u) << run.output;
+    // The stairs take the party only once the fight is over.
+    if (run.output.find(stairs) != std::string::npos)
+    {
+        EXPECT_LT(run.output.find("Vorlith - combat ends", at), run.output.find(stairs)) << run.output;
+    }
     // The turn order hands the player each member in turn, and each member
     // whose turn came is given an order: a blow or a walk up to a foe.
     for (const char* member : {"102", "103", "1", "104"})
@@ -322,14 +333,14 @@ TEST(GameContentCryptLoadProgram, APlayerWalksThroughBothDoorsAndFightsTheGuardR
                                                                                         << run.output;
         }
     }
-    // A fallen party lies where it fell: the stairs do not end its game.
-    if (run.output.find("Vorlith - the whole party is dead: game over") != std::string::npos)
+    // A fallen party or leader lies where it fell: the stairs do not end its
+    // game.
+    if (run.output.find(": game over") != std::string::npos)
     {
-        EXPECT_EQ(run.output.find("Vorlith - the party takes the stairs down"), std::string::npos)
-            << run.output;
+        EXPECT_EQ(run.output.find(stairs), std::string::npos) << run.output;
     }
     for (const char* forbidden : {"dlgTeleportTo", "cheat", "the stairs refused", "cannot be met",
-                                  "cannot be reached", "stuck", "did not end"})
+                                  "cannot be reached", "stuck", "did not end", "setNext"})
         EXPECT_EQ(run.output.find(forbidden), std::string::npos) << forbidden << "\n" << run.output;
 }
 
@@ -351,4 +362,46 @@ TEST(GameContentCryptLoadProgram, ThePartysLastDeathEndsTheGame)
                               "dies box 1 | Game over | The whole party has fallen. Load a saved game "
                               "to try again."))
         << run.output;
+}
+
+// The player character's fall ends the game: out of a fight at once (a
+// companion's fall before it does not), in one when the fight ends, the
+// rest of the party fighting on meanwhile. The box says the leader fell.
+// The stairs met in a fight say so and end nothing.
+TEST(GameContentCryptLoadProgram, TheLeadersFallEndsTheGameAtOnceOrWithItsFight)
+{
+    const std::string box = "Game over | The leader of the party has fallen. Load a saved game to try again.";
+    const struct
+    {
+        const char* script;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"cryptLeaderFalls.cs",
+         {"leader party 102 103 1", "leader companion fallen box 0",
+          "Vorlith - the player character is dead: game over", "leader box 1 | " + box}},
+        {"cryptLeaderFallsInFight.cs",
+         {"fight in combat 1", "fight textbox - The stairs are no way out of a fight.",
+          "fight after the stairs, in combat 1", "fight leader fallen, in combat 1 box 0",
+          "Vorlith - the player character is dead: game over", "fight over, in combat 0 box 1 | " + box}},
+    };
+    for (const auto& each : cases)
+    {
+        const fs::path game = test::builtGameCopy("content_crypt_leader");
+        const test::ProgramRun run = playCrypt(game, each.script);
+        fs::remove_all(game);
+        EXPECT_EQ(run.status, 0) << each.script << "\n" << run.output;
+        std::size_t at = 0;
+        for (const std::string& line : each.lines)
+        {
+            const std::size_t found = ("\n" + run.output).find("\n" + line + "\n", at);
+            EXPECT_NE(found, std::string::npos) << each.script << ": " << line << "\n" << run.output;
+            if (found != std::string::npos)
+                at = found + line.size();
+        }
+        for (const char* never : {"the whole party is dead", "the party takes the stairs down"})
+        {
+            EXPECT_EQ(run.output.find(never), std::string::npos) << each.script << ": " << never << "\n"
+                                                                 << run.output;
+        }
+    }
 }

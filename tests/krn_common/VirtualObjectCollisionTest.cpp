@@ -84,6 +84,36 @@ TEST_F(Volumes, CursorIsFoundByNameWithoutCase)
     EXPECT_STREQ(v->getCursorText().c_str(), "Open") << "no language entry 3";
 }
 
+// A volume's action: its script when it has one, else the function named
+// after it, else nothing; an unnamed volume without a script does nothing.
+TEST_F(Volumes, TheActionRunsTheScriptElseTheFunctionNamedAfterTheVolume)
+{
+    Con::evaluateText("function ActedVolume::ExecAction() { $volumeActed = $volumeActed @ \"named \"; }"
+                      "function ScriptedVolume::ExecAction() { $volumeActed = $volumeActed @ \"wrong \"; }");
+    const struct
+    {
+        const char* name;
+        const char* script;
+        const char* acted;
+    } cases[] = {
+        {"ScriptedVolume", "$volumeActed = $volumeActed @ \"script \";", "script "},
+        {"ActedVolume", "", "named "},
+        {"SilentVolume", "", ""},
+        {nullptr, "", ""},
+    };
+    for (const auto& each : cases)
+    {
+        Con::setVariable("$volumeActed", "");
+        VirtualObjectCollision* v = volume(each.name, {{"script", each.script}});
+        test::LogCapture log;
+        v->ExecAction();
+        EXPECT_EQ(std::string(Con::getVariableText("$volumeActed")), each.acted)
+            << (each.name ? each.name : "unnamed");
+        EXPECT_FALSE(log.contains("Unknown command")) << (each.name ? each.name : "unnamed");
+    }
+    Con::setVariable("$volumeActed", "");
+}
+
 TEST_F(Volumes, AFieldWrittenOnTheClientCopyReachesTheServerAndStays)
 {
     VirtualObjectCollision* server = volume("TwinVolume");

@@ -115,6 +115,21 @@ TEST_F(GridEditorTest, ClicksSelectTilesAndRanges)
     EXPECT_EQ(mEditor->getSelectedTiles(), rectangle(0, 1, 0, 1));
 }
 
+// A ray seen at a slant meets the tiles' boxes where it comes down on the
+// floor, two tiles on from the one under the eye: that one is clicked.
+TEST_F(GridEditorTest, ASlantedClickSelectsTheTileTheRayMeetsNotTheOneBelowTheEye)
+{
+    Editor3DMouseEvent event;
+    event.pos = Point3F(-3.5f, 0.5f, 20.0f);
+    Point3F down(2.0f, 0.0f, -20.0f);
+    down.normalize();
+    event.vec = down;
+    mEditor->on3DMouseDown(event);
+    mEditor->on3DMouseUp(event);
+    EXPECT_EQ(mEditor->getSelectedTiles(), Tiles({{3, 5}}));
+    EXPECT_EQ(text("ME_coord"), "3,5");
+}
+
 TEST_F(GridEditorTest, ShiftAsTheFirstClickSelectsNothing)
 {
     click(4, 4, Editor3DMouseEvent::ShiftBits);
