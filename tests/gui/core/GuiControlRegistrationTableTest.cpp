@@ -477,7 +477,8 @@ struct FieldDocRow
 const FieldDocRow kFieldDocs[] = {
     {"GuiScrollCtrl", "childMargin", "Padding region to put around child contents."},
     {"GuiStackControl", "padding", "Distance (in pixels) between stacked child controls."},
-    {"GuiDynamicCtrlArrayControl", "autoCellSize", "When true, the cell size is set to the widest/tallest child control."},
+    {"GuiDynamicCtrlArrayControl", "autoCellSize",
+     "When true, the cell size is set to the widest/tallest child control."},
     {"GuiControlArrayControl", "rowSize", "Heigth of a row in the array."},
 };
 } // namespace
@@ -515,7 +516,10 @@ TEST_F(GuiControlRegistrationTableTest, TheReferenceDocumentationCarriesTheMetho
                    "Dump the message vector to a file with a header."},
           Fragment{"GuiBitmapCtrl", "void setBitmap( String filename, bool resize );",
                    "@param resize Optional parameter. If true, the GUI will resize to fit the image."},
-          Fragment{"GuiBitmapCtrl", "void setBitmap( String filename );", "Assign an image to the control."}})
+          Fragment{"GuiBitmapCtrl", "void setBitmap( String filename );", "Assign an image to the control."},
+          Fragment{"GuiControl", "void setExtent( Point2I p );", "Set the width and height of the control."},
+          Fragment{"GuiControl", "void setExtent( S32 width, S32 height );",
+                   "@param height The new height of the control."}})
     {
         SCOPED_TRACE(f.definition);
         const ConsoleDocFragment* found = nullptr;
