@@ -401,10 +401,9 @@ TEST(ScreensByHandProgram, TheCampsScreensOpenByHandAndDoTheirWork)
 
 // From the crypt's start by hand: the camp chest emptied, the sellsword
 // asked to come along while the party is full, the grave robber dismissed
-// for him on the screen that asks who makes room. Then Elda, by the door,
-// whom the party saw on arrival but, turned to the chest and to Brand, no
-// longer faces: Maera chosen and sent towards her, the party's sight turns
-// onto her again, and her answers open healing,
+// for him on the screen that asks who makes room. Then Elda, in the room's
+// corner out of the party's first sight: Maera chosen and sent towards
+// her, the party's sight turns onto her, and her answers open healing,
 // where the wounded sellsword eats the rations, and mending, where the
 // worn helmet takes back its metal and leather. Last the in-game menu by
 // Escape, its options, the sound volume changed and applied, and the

@@ -54,7 +54,7 @@ function watchValues()
       }
       // The free tile before the alchemy table, in the room's middle, and
       // the one west of Elda: a member sent there turns the party's sight
-      // onto her corner again.
+      // onto her corner.
       watchValue("pt middle", campTilePoint("-4.5 -1.5 0"));
       watchValue("pt byElda", campTilePoint("-3.5 -2.5 0"));
    }
