@@ -365,6 +365,28 @@ TEST(GameContentCryptLoadProgram, APlayerWalksThroughBothDoorsAndFightsTheGuardR
         EXPECT_EQ(run.output.find(forbidden), std::string::npos) << forbidden << "\n" << run.output;
 }
 
+// The player character struck down in the guard room's fight: the play
+// script loads the quick save, walks to the guard room again and fights
+// there anew, the game not yet over.
+TEST(GameContentCryptLoadProgram, AFightTheLeaderFallsInIsFoughtAgainFromTheQuickSave)
+{
+    const fs::path game = test::builtGameCopy("content_crypt_again");
+    const test::ProgramRun run = playCrypt(game, "cryptPlayTriesAgain.cs");
+    fs::remove_all(game);
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::size_t at = 0;
+    for (const std::string line :
+         {"play textbox - Game saved.", "Vorlith - combat starts", "again the leader is struck down",
+          "play the leader has fallen: quick load, try 2", "play loaded 1", "play guard door open",
+          "Vorlith - combat starts", "play in combat 1"})
+    {
+        const std::size_t found = ("\n" + run.output).find("\n" + line + "\n", at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << run.output;
+        at = found + line.size();
+    }
+    EXPECT_EQ(run.output.find("game over"), std::string::npos) << run.output;
+}
+
 // The whole party dead: the game says it is over in a box.
 TEST(GameContentCryptLoadProgram, ThePartysLastDeathEndsTheGame)
 {
