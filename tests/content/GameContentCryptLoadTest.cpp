@@ -367,7 +367,7 @@ TEST(GameContentCryptLoadProgram, APlayerWalksThroughBothDoorsAndFightsTheGuardR
 
 // The player character struck down in the guard room's fight: the play
 // script loads the quick save, walks to the guard room again and fights
-// there anew, the game not yet over.
+// there anew with the whole party back, the game not yet over.
 TEST(GameContentCryptLoadProgram, AFightTheLeaderFallsInIsFoughtAgainFromTheQuickSave)
 {
     const fs::path game = test::builtGameCopy("content_crypt_again");
@@ -378,7 +378,7 @@ TEST(GameContentCryptLoadProgram, AFightTheLeaderFallsInIsFoughtAgainFromTheQuic
     for (const std::string line :
          {"play textbox - Game saved.", "Vorlith - combat starts", "again the leader is struck down",
           "play the leader has fallen: quick load, try 2", "play loaded 1", "play guard door open",
-          "Vorlith - combat starts", "play in combat 1"})
+          "Vorlith - combat starts", "play in combat 1", "again in the new fight 3"})
     {
         const std::size_t found = ("\n" + run.output).find("\n" + line + "\n", at);
         ASSERT_NE(found, std::string::npos) << line << "\n" << run.output;

@@ -1,6 +1,6 @@
 // The game's crypt play script, with its player character struck down in
 // the first turn of the guard room's fight: the fight is tried again from
-// the quick save.
+// the quick save. The run ends once the new fight has begun.
 exec("scripts/cryptPlay.cs");
 
 function cryptPlayTriesAgainWatch()
@@ -9,8 +9,26 @@ function cryptPlayTriesAgainWatch()
    {
       echo("again the leader is struck down");
       dlgKillCharacter(1);
+      cryptPlayTriesAgainNewFight(0);
       return;
    }
    schedule(100, 0, cryptPlayTriesAgainWatch);
+}
+
+function cryptPlayTriesAgainNewFight(%tries)
+{
+   if ($cryptPlayTries == 1 && isInCombat() && isAlive(1))
+   {
+      echo("again in the new fight " @ isAlive(102) + isAlive(103) + isAlive(104));
+      quitWithStatus(0);
+      return;
+   }
+   if (%tries > 3000)
+   {
+      echo("again no new fight");
+      quitWithStatus(3);
+      return;
+   }
+   schedule(100, 0, cryptPlayTriesAgainNewFight, %tries + 1);
 }
 schedule(100, 0, cryptPlayTriesAgainWatch);
