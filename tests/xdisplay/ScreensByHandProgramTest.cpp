@@ -380,12 +380,24 @@ TEST(ScreensByHandProgram, TheCampsScreensOpenByHandAndDoTheirWork)
     EXPECT_GT(apart[kMetal], forged[kMetal]);
     EXPECT_EQ(apart[kSword], forged[kSword]);
 
-    // The inventory's rows: each as tall as 0.43 of its width, four of
-    // them in the list's view.
-    const RectI firstRow = placeOf(output, "IS_item_0"), list = placeOf(output, "IS_inv_scroll");
-    ASSERT_GT(firstRow.extent.y, 0) << output;
-    EXPECT_EQ(firstRow.extent.y, std::int32_t(float(firstRow.extent.x) * 0.43f));
-    EXPECT_GE(list.extent.y / firstRow.extent.y, 3) << "rows in view";
+    // The item lists' rows, the inventory's and both sides of the chest's:
+    // each as tall as 0.43 of its width, several of them in the list's view.
+    struct ListRows
+    {
+        const char* row;
+        const char* list;
+        int inView;
+    };
+    for (const ListRows& rows :
+         {ListRows{"IS_item_0", "IS_inv_scroll", 3}, ListRows{"LS_left_item_0", "LS_left_scroll", 4},
+          ListRows{"LS_right_item_0", "LS_right_scroll", 4}})
+    {
+        SCOPED_TRACE(rows.row);
+        const RectI firstRow = placeOf(output, rows.row), list = placeOf(output, rows.list);
+        ASSERT_GT(firstRow.extent.y, 0) << output;
+        EXPECT_EQ(firstRow.extent.y, std::int32_t(float(firstRow.extent.x) * 0.43f));
+        EXPECT_GE(list.extent.y / firstRow.extent.y, rows.inView) << "rows in view";
+    }
 
     expectScreenShot(folder, output, "LootScreen", "LS_title", "LS_button_takeAll");
     expectScreenShot(folder, output, "CharScreen", "CS_title", "CS_DismissBtn_Char1");
