@@ -311,6 +311,12 @@ TEST(ScreensByHandProgram, TheCampsScreensOpenByHandAndDoTheirWork)
             "  clickon CS_button_plus_0_Char0; sleep 1; echo \"hand: raised $(value sheet)\"\n"
             "  clickon CS_button_minus_0_Char0; sleep 1; echo \"hand: lowered $(value sheet)\"\n"
             "  await 'shot CharScreen'; key c; await 'closed CharScreen'\n"
+            // The HUD's button opens it too; the attack value pointed at
+            // explains itself in the sheet's hint.
+            "  opens CharScreen clickon PG_btn_character\n"
+            "  set -- $(place CS_attack_Char0); moveto $(($1 + 10)) $(($2 + 6)); sleep 1\n"
+            "  echo \"hand: attack explained on the sheet $(value 'hint sheet')\"\n"
+            "  key c; await 'closed CharScreen'\n"
             // The alchemy table: the herb and the moss into the two
             // ingredients' slots, the potion brewed.
             "  use alchemy AlchemyScreen; await 'shot AlchemyScreen'\n"
@@ -331,6 +337,8 @@ TEST(ScreensByHandProgram, TheCampsScreensOpenByHandAndDoTheirWork)
             "  echo \"hand: forged $(value carried)\"\n"
             // The inventory: the dagger's menu, its entry to take it apart.
             "  opens InventoryScreen key i\n"
+            "  set -- $(place IS_label_attack); moveto $(($1 + 10)) $(($2 + 8)); sleep 1\n"
+            "  echo \"hand: attack explained on the inventory $(value 'hint inventory')\"\n"
             "  dagger=$(entry 'inventory icons' rustyDagger_bronze IS_item_); reveal $dagger IS_inv_scroll\n"
             "  opens RightclickMenu clickon $dagger 3\n"
             "  opens DecomposeDlg clickon $(menuentry 'Take apart'); await 'shot DecomposeDlg'\n"
@@ -363,6 +371,13 @@ TEST(ScreensByHandProgram, TheCampsScreensOpenByHandAndDoTheirWork)
     std::istringstream(raised) >> pointsRaised >> skillRaised;
     EXPECT_LT(pointsRaised, points) << raised;
     EXPECT_EQ(skillRaised, skill + 1) << raised;
+
+    // The attack pointed at on the sheet and on the inventory: its
+    // breakdown, for the leader.
+    for (const char* hint : {"attack explained on the sheet", "attack explained on the inventory"})
+    {
+        EXPECT_NE(handLine(output, hint).find("Helped by: "), std::string::npos) << hint << "\n" << output;
+    }
 
     // What the chest held, then each screen's work: its materials gone,
     // what it made in the packs.
