@@ -98,6 +98,27 @@ RectI placeOf(const std::string& output, const std::string& control)
     return rect;
 }
 
+/// The item lists' rows: each as tall as 0.43 of its width, and at least
+/// so many of them in the list's view.
+struct ListRows
+{
+    const char* row;
+    const char* list;
+    int inView;
+};
+
+void expectListRows(const std::string& output, const std::vector<ListRows>& lists)
+{
+    for (const ListRows& rows : lists)
+    {
+        SCOPED_TRACE(rows.row);
+        const RectI firstRow = placeOf(output, rows.row), list = placeOf(output, rows.list);
+        ASSERT_GT(firstRow.extent.y, 0) << output;
+        EXPECT_EQ(firstRow.extent.y, std::int32_t(float(firstRow.extent.x) * 0.43f));
+        EXPECT_GE(list.extent.y / firstRow.extent.y, rows.inView) << "rows in view";
+    }
+}
+
 /// A screen's shot shows its title's text and, where given, a button of the
 /// screens' fill in the button's place.
 void expectScreenShot(const fs::path& folder, const std::string& output, const std::string& screen,
@@ -395,24 +416,13 @@ TEST(ScreensByHandProgram, TheCampsScreensOpenByHandAndDoTheirWork)
     EXPECT_GT(apart[kMetal], forged[kMetal]);
     EXPECT_EQ(apart[kSword], forged[kSword]);
 
-    // The item lists' rows, the inventory's and both sides of the chest's:
-    // each as tall as 0.43 of its width, several of them in the list's view.
-    struct ListRows
-    {
-        const char* row;
-        const char* list;
-        int inView;
-    };
-    for (const ListRows& rows :
-         {ListRows{"IS_item_0", "IS_inv_scroll", 3}, ListRows{"LS_left_item_0", "LS_left_scroll", 4},
-          ListRows{"LS_right_item_0", "LS_right_scroll", 4}})
-    {
-        SCOPED_TRACE(rows.row);
-        const RectI firstRow = placeOf(output, rows.row), list = placeOf(output, rows.list);
-        ASSERT_GT(firstRow.extent.y, 0) << output;
-        EXPECT_EQ(firstRow.extent.y, std::int32_t(float(firstRow.extent.x) * 0.43f));
-        EXPECT_GE(list.extent.y / firstRow.extent.y, rows.inView) << "rows in view";
-    }
+    // The item lists' rows: the inventory's, both sides of the chest's, the
+    // alchemy table's and the decomposing screen's.
+    expectListRows(output, {{"IS_item_0", "IS_inv_scroll", 3},
+                            {"LS_left_item_0", "LS_left_scroll", 4},
+                            {"LS_right_item_0", "LS_right_scroll", 4},
+                            {"AS_item_0", "AS_inv_scroll", 4},
+                            {"DD_item_0", "DD_inv_scroll", 4}});
 
     expectScreenShot(folder, output, "LootScreen", "LS_title", "LS_button_takeAll");
     expectScreenShot(folder, output, "CharScreen", "CS_title", "CS_DismissBtn_Char1");
@@ -518,6 +528,8 @@ TEST(ScreensByHandProgram, TheCompanionJoinsTheMenderHealsAndMendsAndTheOptionsO
     EXPECT_EQ(handLine(output, "volume kept"), chosen) << output;
     const std::string prefs = test::fileBytes(folder / "My Games" / "Vorlith" / "prefs.cs");
     EXPECT_NE(prefs.find("$pref::SFX::masterVolume = 0."), std::string::npos) << prefs;
+
+    expectListRows(output, {{"RD_item_0", "RD_inv_scroll", 4}});
 
     expectScreenShot(folder, output, "ReplacePartyMemberScreen", "RPMS_title", "RPMS_DismissBtn_Char0");
     expectScreenShot(folder, output, "HealingScreen", "HS_title", "HS_button_cancel");
