@@ -182,17 +182,24 @@ TEST(ScreensByHandProgram, OptionsAreKeptForTheNextRunAndEachDesignersToolWorksF
             "if [ -n \"$w\" ]; then\n"
             "  await 'placed MainMenuGui' && clickon MM_options && await 'placed OptionsDlg' &&\n"
             "    clickinto OPT_volume 40 50 && sleep 0.5 && echo \"hand: volume chosen $(value volume)\"\n"
+            // The lighting's list opened, the next entry chosen by keys.
+            "  clickon OPT_lighting; sleep 0.5; key Down; key Return; sleep 0.5\n"
+            "  echo \"hand: lighting chosen $(value lighting)\"\n"
             "  clickon OPT_button_apply; await 'closed OptionsDlg'\n"
             "  clickon MM_quit\n"
             "fi\n"
             "for i in $(seq 200); do kill -0 $p 2>/dev/null || break; sleep 0.1; done\n"
             "kill -INT $p 2>/dev/null; wait $p; echo first status=$?\n"
-            "mv out.txt first.txt\n" +
+            "mv out.txt first.txt; cp 'My Games/Vorlith/prefs.cs' first-prefs.cs\n" +
             start +
             "if [ -n \"$w\" ]; then\n"
             "  await 'placed MainMenuGui' && clickon MM_options && await 'shot OptionsDlg' &&\n"
             "    echo \"hand: volume kept $(value volume)\"\n"
-            "  clickon OPT_button_cancel; await 'closed OptionsDlg'\n"
+            "  echo \"hand: lighting kept $(value lighting)\"\n"
+            // The game itself is played with the lighting it had.
+            "  clickon OPT_lighting; sleep 0.5; key Up; key Return; sleep 0.5\n"
+            "  echo \"hand: lighting back $(value lighting)\"\n"
+            "  clickon OPT_button_apply; await 'closed OptionsDlg'\n"
             "  newgame Vera\n"
             // The item-list editor: a stack of the weapons' tab asks how
             // many; a few go into the list, which is saved by its name.
@@ -249,6 +256,15 @@ TEST(ScreensByHandProgram, OptionsAreKeptForTheNextRunAndEachDesignersToolWorksF
     EXPECT_TRUE(test::hasLine(run.output, "hand: volume kept " + chosen)) << run.output;
     const std::string prefs = test::fileBytes(folder / "My Games" / "Vorlith" / "prefs.cs");
     EXPECT_NE(prefs.find("$pref::SFX::masterVolume = 0."), std::string::npos) << prefs;
+
+    // The basic lighting chosen, written and shown by the next run, which
+    // goes back to the advanced one before its game.
+    for (const char* line :
+         {"hand: lighting chosen Basic", "hand: lighting kept Basic", "hand: lighting back Advanced"})
+        EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
+    EXPECT_NE(test::fileBytes(folder / "first-prefs.cs").find("$pref::lightManager = \"Basic Lighting\""),
+              std::string::npos);
+    EXPECT_NE(prefs.find("$pref::lightManager = \"Advanced Lighting\""), std::string::npos) << prefs;
 
     for (const char* line :
          {"open VirtualItemListDesigner", "open CharPlacer", "value placed markers 1", "open GridEditorDlg",

@@ -81,7 +81,10 @@ function watchValues()
       watchValue("hint sheet", campHintText(CS_hint));
    }
    if (isObject(OptionsDlg) && OptionsDlg.isAwake())
+   {
       watchValue("volume", mFloor(OPT_volume.getValue() * 100 + 0.5) @ "%");
+      watchValue("lighting", OPT_lighting.getText());
+   }
    if (isObject(CraftScreen) && CraftScreen.isAwake())
    {
       watchValue("craft icons", campListIcons("CRS_item_"));
