@@ -207,8 +207,12 @@ void feedRecord(CameraWorld* world, std::vector<std::uint8_t> bytes)
             version >= CameraKRN::ZoomSaveVersion ? CameraKRN::RecordSize : CameraKRN::OldRecordSize;
         if (!loaded && !same)
             std::abort();
-        if (loaded && (in.getPosition() != size || !finitePoint(camera.getPosition()) ||
-                       !std::isfinite(camera.getXYAngle()) || !std::isfinite(camera.getZoomCurrent())))
+        // A current record may end one byte early: its instant-zoom flag.
+        const bool whole =
+            in.getPosition() == size || (version >= CameraKRN::ZoomSaveVersion &&
+                                         in.getPosition() == size - 1 && bytes.size() == size - 1);
+        if (loaded && (!whole || !finitePoint(camera.getPosition()) || !std::isfinite(camera.getXYAngle()) ||
+                       !std::isfinite(camera.getZoomCurrent())))
             std::abort();
     }
 }

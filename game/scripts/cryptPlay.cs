@@ -5,10 +5,12 @@
 // room's door and its fight, where the turn order hands the player each
 // member in turn and each is given its blows or its walk up to a foe, and
 // the stairs down. Each step prints a "play ..." line the test reads. The
-// fight's rolls change from run to run: the stairs end the run; or the
-// fight's end, when the player character, who leads the walk there, fell
-// in it; or the game's word that it is over, when the whole party falls;
-// or a fight left to foes nobody can reach and who cannot strike.
+// fight's rolls change from run to run: a fight in which the player
+// character falls is tried again from the quick save, as the game's box
+// would have the player do, up to three times. The stairs end the run; or
+// the game's word that it is over, when the player character falls in the
+// last try or the whole party falls; or a fight left to foes nobody can
+// reach and who cannot strike.
 //
 //    vorlith main.cs -level crypt -play scripts/cryptPlay.cs
 $Game::frames = 1000000000;
@@ -195,7 +197,20 @@ function cryptPlayStartDoorDone()
 function cryptPlaySave()
 {
    apmsQuickSave();
+   cryptPlayLoadBows();
    cryptPlayGuardDoor();
+}
+
+// Before the guard room, each bow is loaded from its hand slot's menu, as a
+// player readies the party for a fight: a shot then costs no loading.
+function cryptPlayLoadBows()
+{
+   foreach$ (%archer in "102 104")
+   {
+      setControlledChar(%archer);
+      apmsHandslotReloadWeapon(0, -1, 6);
+   }
+   setControlledChar(1);
 }
 
 // ---- The guard room: its door is shut, then opened, then the fight.
@@ -228,16 +243,19 @@ function cryptPlayStepIntoGuardRoom()
    cryptPlayWait("isInCombat()", "cryptPlayFight(0);", 300);
 }
 
-// Each of the party's turns, as a player plays it: a blow at the first
-// living foe within reach, and once the text box has told how it went,
-// the next, until it says the points do not reach; a member with no foe in
-// reach walks up to the nearest first, and an empty bow is loaded. Until
-// the fight is over.
-function onEndTurn(%charId)
+// ---- The fight, as a careful player fights it. Each member whose turn
+// comes strikes the weakest foe within its weapon's reach, blow after blow
+// while its points last; a bow is loaded again when the text box says it is
+// empty; a member with no foe in reach walks up to the weakest once and
+// tries again; then its turn is ended with the combat button.
+
+// The HUD's buttons come alive for the controlled member as each of its
+// turns begins: that is the player's sign to give it its orders.
+function updateButtons(%inCombat)
 {
-   $cryptPlayOrdered[%charId] = false;
-   $cryptPlayWalked[%charId] = false;
-   $cryptPlayReloaded[%charId] = false;
+   $Game::inCombat = %inCombat;
+   if (%inCombat)
+      $cryptPlayTurn++;
 }
 
 function cryptPlayFight(%steps)
@@ -246,87 +264,129 @@ function cryptPlayFight(%steps)
       echo("play in combat " @ isInCombat());
    if (!isInCombat())
    {
-      echo("play fight over, party " @ getPcPartyCharIDs() @ " foes alive " @ (isAlive(106) + isAlive(107)
-           + isAlive(108) + isAlive(111)));
-      if (cryptPlayPartyAlive() == 0)
-      {
-         cryptPlayFallen();
-         return;
-      }
-      // The walk to the stairs is the player character's: one who fell in
-      // the fight leaves the rest of the party where the fight left it.
-      if (!isAlive(1))
-      {
-         echo("play the fight is won, the player character has fallen");
-         quitWithStatus(0);
-         return;
-      }
-      cryptPlayToTheStairs();
+      cryptPlayFightOver();
       return;
    }
-   // A fight left to foes nobody can reach and who cannot strike (an archer
-   // out of arrows across the room) goes on without a blow: after twenty
-   // minutes of it the run ends, and says so.
-   if (%steps > 4000)
+   // The leader down: the fight's end would end the game, so the player
+   // loads the quick save made before the guard room and tries again.
+   if (!isAlive(1) && $cryptPlayTries < 3)
+   {
+      cryptPlayTryAgain();
+      return;
+   }
+   // A fight left to foes nobody can reach and who cannot strike goes on
+   // without a blow: after twenty minutes of it the run ends, and says so.
+   if (%steps > 4800)
    {
       echo("play the fight stalls: in control " @ getControlledCharID() @ ", " @ AP.getValue());
       quitWithStatus(0);
       return;
    }
-   %controlled = getControlledCharID();
-   if (%controlled >= 0 && dlgGetPcPartySize() > 0 && isAlive(%controlled) && isPcPartyMember(%controlled))
+   if (PG_PlacementText.isVisible())
    {
-      if ($cryptPlayOutOfPoints || ($cryptPlayEmpty && $cryptPlayReloaded[%controlled]))
-      {
-         $cryptPlayOutOfPoints = false;
-         $cryptPlayEmpty = false;
+      // The places the fight gave are kept: the combat button begins it.
+      if (%steps % 4 == 0)
          apmsToggleCombat();
-      }
-      else if ($cryptPlayEmpty)
-      {
-         // An empty bow: the hand slot's menu loads it with arrows, once a
-         // turn, and the blow is tried again.
-         $cryptPlayEmpty = false;
-         $cryptPlayReloaded[%controlled] = true;
-         $cryptPlayTold = true;
-         apmsHandslotReloadWeapon(0, -1, 6);
-      }
-      else if (!$cryptPlayOrdered[%controlled] || $cryptPlayTold)
-      {
-         $cryptPlayTold = false;
-         %struck = false;
-         foreach$ (%foe in "106 107 108 111")
-            if (!%struck && isAlive(%foe) && apmsInteract("sc" @ %foe))
-               %struck = true;
-         if (%struck)
-         {
-            cryptPlayCommanded(%controlled);
-            $cryptPlayOrdered[%controlled] = true;
-            $cryptPlayWaited = 0;
-            $cryptPlayBlows++;
-         }
-         else if (!$cryptPlayWalked[%controlled] && cryptPlayNearestFoe(%controlled) !$= "")
-         {
-            // No foe within reach: a click on the nearest walks up to it.
-            cryptPlayCommanded(%controlled);
-            $cryptPlayWalked[%controlled] = true;
-            $cryptPlayOrdered[%controlled] = true;
-            $cryptPlayWaited = 0;
-            apmsInteractWith(cryptPlayNearestFoe(%controlled));
-         }
-         else
-            apmsToggleCombat();
-      }
-      else if ($cryptPlayWaited > 20)
-      {
-         // Nothing told for six seconds: the walk or the blow is done.
-         $cryptPlayTold = true;
-         $cryptPlayWaited = 0;
-      }
-      else
-         $cryptPlayWaited++;
    }
-   schedule(300, 0, cryptPlayFight, %steps + 1);
+   else if ($cryptPlayTurn != $cryptPlayHandled)
+      cryptPlayBeginTurn();
+   else if ($cryptPlayTurn !$= "")
+   {
+      // A member still busy with its last blow does not end its turn yet:
+      // the button is pressed again until the next turn begins.
+      if (!$cryptPlayEnding)
+         cryptPlayAct();
+      else if ($cryptPlayWaited++ % 4 == 0)
+         apmsToggleCombat();
+   }
+   schedule(250, 0, cryptPlayFight, %steps + 1);
+}
+
+function cryptPlayBeginTurn()
+{
+   $cryptPlayHandled = $cryptPlayTurn;
+   $cryptPlayMember = getControlledCharID();
+   $cryptPlayEnding = !isAlive($cryptPlayMember) || !isPcPartyMember($cryptPlayMember);
+   $cryptPlayWalked = false;
+   $cryptPlayReloads = 0;
+   $cryptPlayBusy = false;
+   $cryptPlayWaited = 0;
+   $cryptPlayOutOfPoints = false;
+   $cryptPlayEmpty = false;
+   if (!$cryptPlayEnding)
+      cryptPlayCommanded($cryptPlayMember);
+}
+
+function cryptPlayEndTurn()
+{
+   $cryptPlayEnding = true;
+   $cryptPlayWaited = 0;
+}
+
+// One order at a time: the next once the text box has told how the last
+// went, or once the action points it cost stand still.
+function cryptPlayAct()
+{
+   if ($cryptPlayBusy)
+   {
+      %points = AP.getValue();
+      if ($cryptPlayTold || ($cryptPlayWaited > 2 && %points $= $cryptPlayPoints && %points !$= $cryptPlayPointsAtOrder)
+          || $cryptPlayWaited > 24)
+         $cryptPlayBusy = false;
+      else
+      {
+         if (%points !$= $cryptPlayPoints)
+            $cryptPlayWaited = 0;
+         $cryptPlayPoints = %points;
+         $cryptPlayWaited++;
+         return;
+      }
+   }
+   if ($cryptPlayOutOfPoints)
+   {
+      cryptPlayEndTurn();
+      return;
+   }
+   if ($cryptPlayEmpty)
+   {
+      // An empty bow: the hand slot's menu loads it with arrows, and the
+      // blow is tried again; twice at most a turn.
+      $cryptPlayEmpty = false;
+      if ($cryptPlayReloads++ >= 2)
+      {
+         cryptPlayEndTurn();
+         return;
+      }
+      cryptPlayOrdered();
+      apmsHandslotReloadWeapon(0, -1, 6);
+      return;
+   }
+   foreach$ (%foe in cryptPlayFoesByHitPoints())
+      if (!cryptPlayLeaderInTheWay($cryptPlayMember, %foe) && apmsInteract("sc" @ %foe))
+      {
+         cryptPlayOrdered();
+         $cryptPlayBlows++;
+         return;
+      }
+   %foe = getWord(cryptPlayFoesByHitPoints(), 0);
+   if (!$cryptPlayWalked && %foe !$= "")
+   {
+      // No foe within reach: a click on the weakest walks up to it.
+      $cryptPlayWalked = true;
+      cryptPlayOrdered();
+      apmsInteractWith("sc" @ %foe);
+      return;
+   }
+   cryptPlayEndTurn();
+}
+
+function cryptPlayOrdered()
+{
+   $cryptPlayBusy = true;
+   $cryptPlayTold = false;
+   $cryptPlayWaited = 0;
+   $cryptPlayPointsAtOrder = AP.getValue();
+   $cryptPlayPoints = $cryptPlayPointsAtOrder;
 }
 
 // Each member's first order of the fight is told once: the player commands
@@ -339,22 +399,79 @@ function cryptPlayCommanded(%id)
    echo("play order " @ %id);
 }
 
-// The body of the living foe nearest to the character, "" when none lives.
-function cryptPlayNearestFoe(%id)
+// A bow user holds a shot whose line passes the leader's place: an arrow
+// a foe dodges flies on, and the leader standing behind is rolled against.
+function cryptPlayLeaderInTheWay(%member, %foe)
 {
-   %from = ("sc" @ %id).getPosition();
-   %nearest = "";
-   foreach$ (%foe in "106 107 108 111")
-      if (isAlive(%foe))
+   if (%member == 1 || !isAlive(1))
+      return false;
+   %from = worldToGridCoord(("sc" @ %member).getPosition());
+   %to = worldToGridCoord(("sc" @ %foe).getPosition());
+   %at = worldToGridCoord(sc1.getPosition());
+   %dx = getWord(%to, 0) - getWord(%from, 0);
+   %dy = getWord(%to, 1) - getWord(%from, 1);
+   %ax = getWord(%at, 0) - getWord(%from, 0);
+   %ay = getWord(%at, 1) - getWord(%from, 1);
+   %length = %dx * %dx + %dy * %dy;
+   if (%length == 0)
+      return false;
+   // Where along the line the leader stands, and how far off it.
+   %along = (%ax * %dx + %ay * %dy) / %length;
+   %off = mAbs(%ax * %dy - %ay * %dx) / mSqrt(%length);
+   return %along > 0 && %along < 1 && %off < 0.75;
+}
+
+// The living foes, the archer first, whose arrows reach every member the
+// room leaves in his sight, then the fewest hit points first: the combat
+// queue shows each one's wounds, and the nearest to falling is struck first.
+function cryptPlayFoesByHitPoints()
+{
+   %sorted = "";
+   if (isAlive(111))
+      return trim("111" SPC cryptPlayGhoulsByHitPoints());
+   return cryptPlayGhoulsByHitPoints();
+}
+
+function cryptPlayGhoulsByHitPoints()
+{
+   // Those at the leader's side come first: each blow there is one fewer
+   // at him.
+   %beside = "";
+   %rest = "";
+   foreach$ (%foe in cryptPlaySortedByHitPoints())
+   {
+      if (isAlive(1) && VectorDist(sc1.getPosition(), ("sc" @ %foe).getPosition()) < 1.2)
+         %beside = trim(%beside SPC %foe);
+      else
+         %rest = trim(%rest SPC %foe);
+   }
+   return trim(%beside SPC %rest);
+}
+
+function cryptPlaySortedByHitPoints()
+{
+   %sorted = "";
+   foreach$ (%foe in "106 107 108")
+   {
+      if (!isAlive(%foe))
+         continue;
+      %points = dlgGetCharacterHP(%foe);
+      %placed = "";
+      %done = false;
+      foreach$ (%other in %sorted)
       {
-         %distance = VectorDist(%from, ("sc" @ %foe).getPosition());
-         if (%nearest $= "" || %distance < %best)
+         if (!%done && %points < dlgGetCharacterHP(%other))
          {
-            %nearest = "sc" @ %foe;
-            %best = %distance;
+            %placed = %placed SPC %foe;
+            %done = true;
          }
+         %placed = %placed SPC %other;
       }
-   return %nearest;
+      if (!%done)
+         %placed = %placed SPC %foe;
+      %sorted = trim(%placed);
+   }
+   return %sorted;
 }
 
 function cryptPlayPartyAlive()
@@ -365,14 +482,6 @@ function cryptPlayPartyAlive()
    return %alive;
 }
 
-// A party that fell in the fight ends the run at the game's word that the
-// game is over.
-function cryptPlayFallen()
-{
-   echo("play the party has fallen | " @ MessageBoxOKDlg.isAwake() @ " | " @ MBOK_title.getValue());
-   quitWithStatus(0);
-}
-
 function isPcPartyMember(%id)
 {
    foreach$ (%member in getPcPartyCharIDs())
@@ -381,17 +490,70 @@ function isPcPartyMember(%id)
    return false;
 }
 
+// The quick load key, then the party's walk to the guard room once more as
+// the loaded game stands it before the start door.
+function cryptPlayTryAgain()
+{
+   $cryptPlayTries++;
+   echo("play the leader has fallen: quick load, try " @ $cryptPlayTries + 1);
+   apmsQuickLoad();
+   $cryptPlayTurn = "";
+   $cryptPlayHandled = "";
+   cryptPlayWait("!isInCombat() && isAlive(1) && checkCharactersReady()", "cryptPlayLoaded();", 600);
+}
+
+function cryptPlayLoaded()
+{
+   echo("play loaded " @ CryptStartDoor.open);
+   cryptPlayLoadBows();
+   cryptPlayGuardDoor();
+}
+
+function cryptPlayFightOver()
+{
+   echo("play fight over, party " @ getPcPartyCharIDs() @ " alive " @ cryptPlayPartyAlive() @ " foes alive "
+        @ (isAlive(106) + isAlive(107) + isAlive(108) + isAlive(111)));
+   foreach$ (%member in getPcPartyCharIDs())
+      echo("play hit points " @ %member SPC dlgGetCharacterHP(%member));
+   // The game is over when the whole party or its leader has fallen: the
+   // game says so in a box.
+   if (cryptPlayPartyAlive() == 0 || !isAlive(1))
+   {
+      schedule(1000, 0, cryptPlayFallen);
+      return;
+   }
+   cryptPlayToTheStairs();
+}
+
+function cryptPlayFallen()
+{
+   echo("play the game is over | " @ MessageBoxOKDlg.isAwake() @ " | " @ MBOK_title.getValue() @ " | "
+        @ MBOK_text.getText());
+   quitWithStatus(0);
+}
+
 function cryptPlayToTheStairs()
 {
    echo("play blows " @ ($cryptPlayBlows > 0));
-   apmsPcGoToPosition(5.5, 3.5);
-   schedule(8000, 0, cryptPlayStuck);
+   cryptPlayWalkToTheStairs(0);
 }
 
-function cryptPlayStuck()
+// The stairs take the party only once the fight is over: a leader whose
+// walk of the fight ended on or beside them, or who finds a member standing
+// on them, steps back to the room's door and comes again.
+function cryptPlayWalkToTheStairs(%tries)
 {
-   echo("play the stairs did not end the run");
-   quitWithStatus(3);
+   if (%tries > 3)
+   {
+      echo("play the stairs did not end the run");
+      quitWithStatus(3);
+      return;
+   }
+   if (%tries % 2 == 0)
+      apmsPcGoToPosition(5.5, 3.5);
+   else
+      apmsPcGoToPosition(3.5, 1.5);
+   schedule(4000, 0, cryptPlayWalkToTheStairs, %tries + 1);
 }
 
 schedule(500, 0, cryptPlayStart);

@@ -114,6 +114,7 @@ function onAnyStartCombat()
 function onAnyEndCombat()
 {
    echo("Vorlith - combat ends");
+   checkLeaderFallen();
 }
 
 function onAnySaveLoaded(%version)
@@ -126,12 +127,31 @@ function Ally::onDeath()
 {
    foreach$ (%id in getPcPartyCharIDs())
       if (isAlive(%id))
+      {
+         // Out of a fight a fallen leader ends the game at once; in one,
+         // the rest fight on and the game ends with the fight.
+         if (!isInCombat())
+            checkLeaderFallen();
          return;
+      }
    if ($Game::over)
       return;
    $Game::over = true;
    echo("Vorlith - the whole party is dead: game over");
    MessageBoxOK($game_over_title, $game_over_msg, "gameOverToTitle();");
+}
+
+// The journey is the player character's: with it fallen, no fight can
+// begin, no game can be saved and the stairs take nobody on, so the game is
+// over even when the rest of the party stands.
+function checkLeaderFallen()
+{
+   %pc = getPcCharID();
+   if ($Game::over || %pc < 0 || isAlive(%pc) || !isDead(%pc))
+      return;
+   $Game::over = true;
+   echo("Vorlith - the player character is dead: game over");
+   MessageBoxOK($game_over_title, $game_over_leader_msg, "gameOverToTitle();");
 }
 
 function gameOverToTitle()

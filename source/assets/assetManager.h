@@ -202,9 +202,11 @@ private:
     void dropAssetTags();
     /// The module the manifest belongs to; its deletion is watched.
     void setTagsModule(ModuleDefinition* moduleDefinition);
-    /// The ids declared assets match by test, appended or narrowed as source.
+    /// The ids declared assets match by test, appended or narrowed as source;
+    /// narrowing keeps an id as often as the list held it unless told to
+    /// drop repeats.
     template <class Test>
-    std::int32_t findMatching(AssetQuery* query, bool asSource, Test test) const;
+    std::int32_t findMatching(AssetQuery* query, bool asSource, Test test, bool dropRepeats = false) const;
 
     /// Deletes a loaded asset object without counting anything.
     void deleteAssetObject(AssetDefinition* definition);

@@ -22,7 +22,7 @@ bool contains(const Vector<InternedString>& list, InternedString id)
 } // namespace
 
 template <class Test>
-std::int32_t AssetManager::findMatching(AssetQuery* query, bool asSource, Test test) const
+std::int32_t AssetManager::findMatching(AssetQuery* query, bool asSource, Test test, bool dropRepeats) const
 {
     Vector<InternedString>& results = query->results();
     if (asSource)
@@ -30,7 +30,7 @@ std::int32_t AssetManager::findMatching(AssetQuery* query, bool asSource, Test t
         Vector<InternedString> kept;
         for (const InternedString id : results)
             if (const AssetDefinition* definition = lookupDefinition(id.c_str()))
-                if (test(*definition) && !contains(kept, definition->mAssetId))
+                if (test(*definition) && !(dropRepeats && contains(kept, definition->mAssetId)))
                     kept.push_back(definition->mAssetId);
         results = kept;
         return static_cast<std::int32_t>(kept.size());
@@ -176,13 +176,15 @@ std::int32_t AssetManager::findTaggedAssets(AssetQuery* query, const char* tagNa
         return 0;
     }
     if (asSource)
-        return findMatching(query, true,
-                            [&](const AssetDefinition& definition)
-                            {
-                                return std::any_of(tags.begin(), tags.end(),
-                                                   [&](const AssetTagsManifest::AssetTag* tag)
-                                                   { return tag->containsAsset(definition.mAssetId); });
-                            });
+        return findMatching(
+            query, true,
+            [&](const AssetDefinition& definition)
+            {
+                return std::any_of(tags.begin(), tags.end(),
+                                   [&](const AssetTagsManifest::AssetTag* tag)
+                                   { return tag->containsAsset(definition.mAssetId); });
+            },
+            true);
     std::int32_t added = 0;
     for (const AssetTagsManifest::AssetTag* tag : tags)
         for (const InternedString id : tag->mAssets)

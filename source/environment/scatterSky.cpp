@@ -154,7 +154,9 @@ ScatterSky::~ScatterSky()
 
 void ScatterSky::initPersistFields()
 {
-    beginFieldGroup("ScatterSky");
+    beginFieldGroup("ScatterSky",
+                    "Only azimuth and elevation are networked fields. To trigger a full update of "
+                    "all other fields use the applyChanges ConsoleMethod.");
     addTypedField("skyBrightness", TypeF32, fieldOffset(&ScatterSky::mSkyBrightness),
                   "Global brightness and intensity applied to the sky and objects in the level.");
     addTypedField("sunSize", TypeF32, fieldOffset(&ScatterSky::mSunSize),

@@ -52,7 +52,7 @@ public:
     void prepareRender(SceneRenderState* state) override;
 
     /// Fills the box buffer (reallocated when its size changed) and the fog
-    /// band buffer; makes the band material once.
+    /// band buffer; makes the band material anew each time.
     void buildGeometry();
     /// The box's vertices, 32 bytes each (position, zero normal, texture
     /// coordinate): 36 with the bottom face, 30 without.

@@ -71,15 +71,11 @@ void GFXCardProfiler::loadProfileScripts(const String& renderer, const String& v
         loadProfileScript((renderer + ".AMD.cs").c_str());
     else if (std::strstr(vendor.c_str(), "NVIDIA"))
         loadProfileScript((renderer + ".NVIDIA.cs").c_str());
-    // A name with an empty part ("D3D9..cs") names no card: it is skipped.
-    if (vendor.isEmpty())
-        return;
+    // Every name is tried, an empty part included ("D3D9..cs"): a profile
+    // folder may hold a script for a card that names no vendor or driver.
     loadProfileScript((renderer + "." + vendor + ".cs").c_str());
-    if (card.isEmpty())
-        return;
     loadProfileScript((renderer + "." + vendor + "." + card + ".cs").c_str());
-    if (!version.isEmpty())
-        loadProfileScript((renderer + "." + vendor + "." + card + "." + version + ".cs").c_str());
+    loadProfileScript((renderer + "." + vendor + "." + card + "." + version + ".cs").c_str());
 }
 
 void GFXCardProfiler::loadProfileScript(const char* name)

@@ -65,6 +65,12 @@ const Vector<ShaderMacro>& GFXShader::getGlobalMacros()
     return globalShaderMacros();
 }
 
+GFXShader::CompileReportFlags& GFXShader::compileReportFlags()
+{
+    static CompileReportFlags sFlags;
+    return sFlags;
+}
+
 // ---- Script interface -------------------------------------------------------
 
 namespace

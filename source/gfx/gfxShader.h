@@ -177,6 +177,16 @@ public:
     /// include files are brought up to date first.
     static CompileSignal& getCompileSignal();
 
+    /// Whether the device logs what a compile reports: its error lines and
+    /// the compiler's warning text. Process-wide; whoever builds shaders sets
+    /// them first. Both are on until someone says otherwise.
+    struct CompileReportFlags
+    {
+        bool errors = true;
+        bool warnings = true;
+    };
+    static CompileReportFlags& compileReportFlags();
+
 protected:
     /// Compiles both stages from the kept inputs; false without a device.
     virtual bool compileStages() { return false; }

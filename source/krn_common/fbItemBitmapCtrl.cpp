@@ -414,6 +414,9 @@ void fbItemBitmapCtrl::onMouseDown(const GuiInputEvent& event)
     // A dragged icon stays passive: the drag scripts do the work.
     if (mDragOn)
         return;
+    // The action may rebuild the list this icon sits in: the icon must
+    // outlive it for the plain control's handling that follows.
+    SimObjectCallHold hold(this);
     mLeftPressPoint = event.mousePoint;
     mPressModifiers = event.modifier;
     runAction(mClickAction);
@@ -428,6 +431,7 @@ void fbItemBitmapCtrl::onMouseUp(const GuiInputEvent&)
 
 void fbItemBitmapCtrl::onMouseMove(const GuiInputEvent& event)
 {
+    SimObjectCallHold hold(this);
     runAction(mMouseMoveAction);
     GuiControl::onMouseMove(event);
 }

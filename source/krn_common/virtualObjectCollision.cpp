@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "collision/rayHitInfo.h"
+#include "console/compiler/scriptText.h"
 #include "console/console.h"
 #include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleNamespace.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/consoleTypesSim.h"
 #include "core/stream/bitStream.h"
@@ -348,12 +350,16 @@ void VirtualObjectCollision::ExecAction()
         (void)Con::evaluateText(mScript.c_str());
         return;
     }
+    // The designer's action is a method named after the volume: it lives in
+    // the namespace of that name, where a look-up of global functions never
+    // finds it. Only a plain script name becomes script text.
     const char* name = getName();
-    if (!name || !*name)
+    if (!name || !*name || !Con::isScriptName(name))
         return;
-    const String function = String(name) + "::ExecAction";
-    if (Con::functionExists(function.c_str()))
-        (void)Con::evaluateText((function + "();").c_str());
+    const InternedString method = StringTable::get().lookup("ExecAction");
+    Namespace* space = method.isNull() ? nullptr : Con::findNamespace(name);
+    if (space && space->findEntry(method))
+        (void)Con::evaluateText((String(name) + "::ExecAction();").c_str());
 }
 
 std::uint32_t VirtualObjectCollision::packUpdate(NetConnection* connection, std::uint32_t mask, BitStream* stream)

@@ -492,6 +492,7 @@ bool ProcessedShaderMaterial::addPass(ShaderRenderPassData& pass, std::uint32_t&
     for (const String& name : pass.samplerNames)
         samplerNames.push_back(name.isEmpty() || name.c_str()[0] == '$' ? name : String("$") + name);
 
+    GFXShader::compileReportFlags() = {true, true};
     GFXShader* shader = generator->getShader(pass.featureData, const_cast<GFXVertexLayout*>(mVertexFormat),
                                              &mUserMacros, samplerNames);
     if (!shader)

@@ -222,6 +222,8 @@ StrongRef<GFXShader> ShaderData::makeShader(const Vector<ShaderMacro>& macros)
     float pixVersion = mPixVersion;
     if (mUseDevicePixVersion && device->getPixelShaderVersion() > pixVersion)
         pixVersion = device->getPixelShaderVersion();
+    // A script's shader is worth every word the compiler has about it.
+    GFXShader::compileReportFlags() = {true, true};
 
     const String* vertexFile = nullptr;
     const String* pixelFile = nullptr;

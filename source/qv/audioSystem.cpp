@@ -169,7 +169,8 @@ bool AudioRequest::operator<(const AudioRequest& other) const
 CAudioSystem::~CAudioSystem()
 {
     withdraw();
-    // A game that never played music shuts down without a trace line.
+    // A program that never played music shuts down without a trace line:
+    // a plain script's output, which tools read, stays its own.
     if (mMusicSource || mMusicFading)
         stopMusic(-1.0f);
     mVariantCounts.clear();

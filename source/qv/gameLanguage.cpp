@@ -2,15 +2,13 @@
 // and the font reload around it, with their script functions.
 #include "qv/gameLanguage.h"
 
-#include <strings.h>
-
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <utility>
 #include <vector>
 
 #include "console/engine/consoleConstructor.h"
+#include "console/engine/engineAPI.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consolePaths.h"
 #include "console/runtime/consoleVariables.h"
@@ -56,18 +54,6 @@ String expandScriptFileName(const String& fileName)
 bool existsOrCompiled(const String& name)
 {
     return Quenor::FS::isFileOrCompiled(Quenor::Path(name));
-}
-
-/// The script functions' boolean arguments: "true" ignoring case, or a
-/// number other than 0.
-bool argumentBool(const ScriptValueRef& value)
-{
-    const char* text = value.getText();
-    if (!text)
-        return false;
-    if (strcasecmp(text, "true") == 0)
-        return true;
-    return std::strtod(text, nullptr) != 0.0;
 }
 
 /// Font types recorded before a switch, by profile id; the weak reference
@@ -267,9 +253,10 @@ ConsoleFunction(execLocalized, bool, 2, 5,
     GameLanguage* language = GameLanguage::get();
     if (!language)
         return false;
-    return language->execLocalizedFile(String(argv[1].getText()), argc > 2 ? argumentBool(argv[2]) : true,
+    return language->execLocalizedFile(String(argv[1].getText()),
+                                       argc > 2 ? EngineAPI::textToBool(argv[2].getText()) : true,
                                        String(argc > 3 ? argv[3].getText() : ""),
-                                       argc > 4 ? argumentBool(argv[4]) : true);
+                                       argc > 4 ? EngineAPI::textToBool(argv[4].getText()) : true);
 }
 
 ConsoleFunction(switchGameLanguage, bool, 2, 2, "(language) Makes a supported language current.")

@@ -7,8 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include <strings.h>
-
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/engineAPI.h"
@@ -75,7 +73,8 @@ GFont* guiControlFont(const char* function, const char* controlName)
 }
 } // namespace
 
-ConsoleFunction(getGuiFileResolution, std::int32_t, 2, 2, "(fileName) The number after the last '_' before the first '.'.")
+ConsoleFunction(getGuiFileResolution, std::int32_t, 2, 2,
+                "(fileName) The number after the last '_' before the first '.'.")
 {
     return getGuiFileResolution(argv[1].getText());
 }
@@ -105,7 +104,8 @@ ConsoleFunction(apmsGetWindowState, bool, 2, 2, "(windowName)")
     return windows->getWindowState(id);
 }
 
-ConsoleFunction(saveGuiControlFontStrip, void, 2, 2, "(controlName) Writes the control's font as a PNG strip.")
+ConsoleFunction(saveGuiControlFontStrip, void, 2, 2,
+                "(controlName) Writes the control's font as a PNG strip.")
 {
     const char* kName = "saveGuiControlFontSheets";
     GFont* font = guiControlFont(kName, argv[1].getText());
@@ -138,9 +138,10 @@ ConsoleFunction(dumpGuiControlFontInfo, void, 2, 2, "(controlName) Logs the cont
     if (font->getRemap(kLetterA) == -1)
     {
         (void)font->ensureCharLoaded(kLetterA);
-        Con::printLine("GFont::getCharInfo - font %s %d, character %d is not in remap table, tried to load char "
-                       "info.",
-                       font->getFontFaceName().c_str(), int(font->getFontSize()), int(kLetterA));
+        Con::printLine(
+            "GFont::getCharInfo - font %s %d, character %d is not in remap table, tried to load char "
+            "info.",
+            font->getFontFaceName().c_str(), int(font->getFontSize()), int(kLetterA));
     }
     else
         Con::printLine("GFont::getCharInfo - font %s %d, character %d is already in remap table.",
@@ -154,21 +155,8 @@ ConsoleFunction(apmsDumpTile, void, 3, 3, "(x, y) Logs the map tile under a worl
     if (!gGameMap)
         return;
     const TilePoint tile = gGameMap->worldToTile(argv[1].getFloat(), argv[2].getFloat());
-    const std::int32_t width = gGameMap->getWidth();
-    const std::int32_t height = gGameMap->getHeight();
-    if (tile.x < 0 || tile.x >= width || tile.y < 0 || tile.y >= height)
-        return;
-    CIO::warning("//------Tile dump-----//");
-    CIO::warning("Tile grid pos:     (%d, %d)", tile.x, tile.y);
-    const Point3F centre = gGameMap->tileToWorld2D(tile.x, tile.y);
-    CIO::warning("Tile world pos:     (%f, %f)", double(centre.x), double(centre.y));
-    const MapTile data = gGameMap->getTile(tile.x, tile.y);
-    for (std::int32_t floor = 0; floor < gGameMap->getFloorCount(); ++floor)
-    {
-        CIO::warning("Tile height:  (layer %d) %f", floor, double(gGameMap->getFloorHeight(tile.x, tile.y, floor)));
-        CIO::warning("Tile pass:    %d", data.tileFlags[floor] & CGameMap::TilePassableFlag);
-    }
-    CIO::warning("//-----End of dump----//");
+    // A tile off the map is skipped there without a message.
+    gGameMap->dumpTile(tile.x, tile.y);
 }
 
 // ---- Screens, text box and cursors -------------------------------------------------
@@ -259,13 +247,6 @@ bool isTraced(const char* origin, CharacterTrace trace, const ScriptValueRef& id
     return character && traceFlag(*character, trace);
 }
 
-/// "true" in any case, else a number that is not 0.
-bool traceCmdsSwitch(const char* text)
-{
-    if (strcasecmp(text, "true") == 0)
-        return true;
-    return std::strtod(text, nullptr) != 0.0;
-}
 } // namespace
 
 ConsoleFunction(traceAnim, void, 3, 3, "(on, charID) Logs the animations the character's unit sets.")
@@ -280,7 +261,7 @@ ConsoleFunction(isTracedAnim, bool, 2, 2, "(charID)")
 
 ConsoleFunction(traceCmds, void, 3, 3, "(on, charID) Logs the character's unit commands.")
 {
-    setTrace("ctraceCmds", CharacterTrace::Cmds, traceCmdsSwitch(argv[1].getText()), argv[2]);
+    setTrace("ctraceCmds", CharacterTrace::Cmds, EngineAPI::textToBool(argv[1].getText()), argv[2]);
 }
 
 ConsoleFunction(isTracedCmds, bool, 2, 2, "(charID)")

@@ -321,8 +321,18 @@ bool TerrainCellMaterial::_createPass(Vector<LayerInfo*>& layers, Pass* pass, bo
         }
         GFXShader* shader = nullptr;
         if (textures < std::int32_t(device->samplerCount()) && registers <= kMaxTexCoordRegisters)
+        {
+            // A pass of several layers that does not compile is expected on
+            // smaller cards and retried with fewer, so only a single layer's
+            // failure is worth an error. Whoever compiles next finds the
+            // switches as they were.
+            GFXShader::CompileReportFlags& report = GFXShader::compileReportFlags();
+            const GFXShader::CompileReportFlags before = report;
+            report = {matCount == 1, true};
             shader = generator->getShader(data, const_cast<GFXVertexLayout*>(TerrainCellVertex::getLayout()),
                                           nullptr, samplerNames());
+            report = before;
+        }
         if (shader)
         {
             pass->shader = shader;

@@ -155,6 +155,19 @@ bool fitFinite(const Point3F& p)
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
+/// What a hull is weighed against when a sphere or a capsule may stand in
+/// for it. The capsule's measure is twice its cylinder and caps, so a
+/// capsule replaces a hull only when the hull fills it well.
+float sphereChoiceVolume(float radius)
+{
+    return float(double(std::pow(radius, 3.0f)) * 4.1887903296220665);
+}
+
+float capsuleChoiceVolume(float radius, float height)
+{
+    return float(double(std::pow(radius, 2.0f)) * 6.283185307179586 * double(radius * 1.3333334f + height));
+}
+
 /// The percentage of the primitive's volume the hull leaves empty; 100 for
 /// a primitive without a measurable volume.
 float volumeError(float hullVolume, float primitiveVolume)
@@ -561,12 +574,12 @@ void MeshFit::fitHulls(std::int32_t depth, float merge, float concavity, std::in
             if (sphereMaxError > 0.0f)
             {
                 fit.fitSphere(points.size(), points.address());
-                sphereError = volumeError(volume, fit.sphereVolume());
+                sphereError = volumeError(volume, sphereChoiceVolume(fit.sphereRadius));
             }
             if (capsuleMaxError > 0.0f)
             {
                 fit.fitCapsule(points.size(), points.address());
-                capsuleError = volumeError(volume, fit.capsuleVolume());
+                capsuleError = volumeError(volume, capsuleChoiceVolume(fit.capsuleRadius, fit.capsuleHeight));
             }
 
             std::uint32_t choice = Hull;

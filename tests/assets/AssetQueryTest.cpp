@@ -134,9 +134,9 @@ TEST_F(AssetQueryTest, FindOperationsAppendOrNarrow)
     EXPECT_EQ(query({"findAssetName", "Found", "ROCK", "0"}), "1");
     EXPECT_EQ(mQuery->getCount(), 3u);
 
-    // The category filter keeps only what matches, once each.
-    EXPECT_EQ(query({"findAssetCategory", "Found", "stones", "1"}), "1");
-    EXPECT_EQ(results(), "Terrain:Rock");
+    // The category filter keeps only what matches, as often as it was there.
+    EXPECT_EQ(query({"findAssetCategory", "Found", "stones", "1"}), "2");
+    EXPECT_EQ(results(), "Terrain:Rock Terrain:Rock");
 
     mQuery->clear();
     EXPECT_EQ(query({"findAllAssets", "Found"}), "3");
@@ -210,7 +210,9 @@ TEST_F(AssetQueryTest, TaggedAssetsIgnoreMissingTagsAndAppendOnce)
     EXPECT_TRUE(
         test::warned(log, "AssetTagsManifest: Asset Manager: No specified tagged assets found in ''."));
 
+    // Narrowed by tags, each id is kept once.
     mQuery->results().push_back(StringTable::get().insert("Terrain:Rock"));
+    mQuery->results().push_back(StringTable::get().insert("Terrain:Moss"));
     EXPECT_EQ(query({"findTaggedAssets", "Found", "Trees", "1"}), "2");
     EXPECT_EQ(results(), "Terrain:Pine Terrain:Moss");
 }

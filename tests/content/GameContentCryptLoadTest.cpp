@@ -269,7 +269,8 @@ TEST(GameContentCryptLoadProgram, AFullDiskKeepsTheOldSaveAndBanListAndSaysSo)
 // the chest picked by Aldric and looted, the walk back into the start room
 // stopped, and told so, by the start door, which the hermit's key opens, a
 // quick save, the guard room's door opened and the leader's step inside it,
-// which starts the fight, fought by the party's blows to its end.
+// which starts the fight, fought by the party's blows to its end, and fought
+// again from the quick save when the leader falls in it.
 TEST(GameContentCryptLoadProgram, APlayerWalksThroughBothDoorsAndFightsTheGuardRoomsFight)
 {
     const fs::path game = test::builtGameCopy("content_crypt_player");
@@ -301,17 +302,47 @@ TEST(GameContentCryptLoadProgram, APlayerWalksThroughBothDoorsAndFightsTheGuardR
         ASSERT_NE(found, std::string::npos) << line << "\n" << run.output;
         at = found + line.size();
     }
+    // A fight in which the leader falls is fought again from the quick save,
+    // three times at most: each try loads the game as it was before the
+    // guard room, with the start door open, and the fight starts again.
+    std::size_t tries = 0;
+    for (std::size_t fell = run.output.find("play the leader has fallen: quick load, try ", at);
+         fell != std::string::npos;
+         fell = run.output.find("play the leader has fallen: quick load, try ", fell + 1))
+    {
+        ++tries;
+        EXPECT_TRUE(test::hasLine(run.output.substr(fell),
+                                  "play the leader has fallen: quick load, try " + std::to_string(tries + 1)))
+            << run.output;
+        const std::size_t loaded = run.output.find("\nplay loaded 1\n", fell);
+        ASSERT_NE(loaded, std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("\nVorlith - combat starts\n", loaded), std::string::npos) << run.output;
+        at = loaded;
+    }
+    EXPECT_LE(tries, 3u) << run.output;
     // The fight's rolls change from run to run: the party wins it by its
-    // blows and ends at the stairs, or where the fight ended when the player
-    // character, who leads the walk there, fell in it; or the party falls and
-    // the game says it is over; or the last foes can neither be reached nor
-    // strike. The run ends in exactly one of these.
+    // blows and ends at the stairs; or its leader falls in the last try, or
+    // the whole party falls, and the game says it is over; or the last foes
+    // can neither be reached nor strike. The run ends in exactly one of
+    // these.
+    const std::string stairs = "Vorlith - the party takes the stairs down";
     std::size_t endings = 0;
-    for (const char* ending : {"Vorlith - the party takes the stairs down",
-                               "play the fight is won, the player character has fallen",
-                               "play the party has fallen | 1 | Game over", "play the fight stalls: "})
+    for (const std::string& ending :
+         {stairs,
+          std::string(
+              "play the game is over | 1 | Game over | The leader of the party has fallen. Load a saved "
+              "game to try again."),
+          std::string(
+              "play the game is over | 1 | Game over | The whole party has fallen. Load a saved game to "
+              "try again."),
+          std::string("play the fight stalls: ")})
         endings += run.output.find(ending, at) != std::string::npos ? 1 : 0;
     EXPECT_EQ(endings, 1u) << run.output;
+    // The stairs take the party only once the fight is over.
+    if (run.output.find(stairs) != std::string::npos)
+    {
+        EXPECT_LT(run.output.find("Vorlith - combat ends", at), run.output.find(stairs)) << run.output;
+    }
     // The turn order hands the player each member in turn, and each member
     // whose turn came is given an order: a blow or a walk up to a foe.
     for (const char* member : {"102", "103", "1", "104"})
@@ -322,15 +353,38 @@ TEST(GameContentCryptLoadProgram, APlayerWalksThroughBothDoorsAndFightsTheGuardR
                                                                                         << run.output;
         }
     }
-    // A fallen party lies where it fell: the stairs do not end its game.
-    if (run.output.find("Vorlith - the whole party is dead: game over") != std::string::npos)
+    // A fallen party or leader lies where it fell: the stairs do not end its
+    // game.
+    if (run.output.find(": game over") != std::string::npos)
     {
-        EXPECT_EQ(run.output.find("Vorlith - the party takes the stairs down"), std::string::npos)
-            << run.output;
+        EXPECT_EQ(run.output.find(stairs), std::string::npos) << run.output;
     }
-    for (const char* forbidden : {"dlgTeleportTo", "cheat", "the stairs refused", "cannot be met",
-                                  "cannot be reached", "stuck", "did not end"})
+    for (const char* forbidden :
+         {"dlgTeleportTo", "cheat", "the stairs refused", "cannot be met", "cannot be reached", "stuck",
+          "did not end", "setNext", "nothing to interact with"})
         EXPECT_EQ(run.output.find(forbidden), std::string::npos) << forbidden << "\n" << run.output;
+}
+
+// The player character struck down in the guard room's fight: the play
+// script loads the quick save, walks to the guard room again and fights
+// there anew with the whole party back, the game not yet over.
+TEST(GameContentCryptLoadProgram, AFightTheLeaderFallsInIsFoughtAgainFromTheQuickSave)
+{
+    const fs::path game = test::builtGameCopy("content_crypt_again");
+    const test::ProgramRun run = playCrypt(game, "cryptPlayTriesAgain.cs");
+    fs::remove_all(game);
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::size_t at = 0;
+    for (const std::string line :
+         {"play textbox - Game saved.", "Vorlith - combat starts", "again the leader is struck down",
+          "play the leader has fallen: quick load, try 2", "play loaded 1", "play guard door open",
+          "Vorlith - combat starts", "play in combat 1", "again in the new fight 3"})
+    {
+        const std::size_t found = ("\n" + run.output).find("\n" + line + "\n", at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << run.output;
+        at = found + line.size();
+    }
+    EXPECT_EQ(run.output.find("game over"), std::string::npos) << run.output;
 }
 
 // The whole party dead: the game says it is over in a box.
@@ -351,4 +405,46 @@ TEST(GameContentCryptLoadProgram, ThePartysLastDeathEndsTheGame)
                               "dies box 1 | Game over | The whole party has fallen. Load a saved game "
                               "to try again."))
         << run.output;
+}
+
+// The player character's fall ends the game: out of a fight at once (a
+// companion's fall before it does not), in one when the fight ends, the
+// rest of the party fighting on meanwhile. The box says the leader fell.
+// The stairs met in a fight say so and end nothing.
+TEST(GameContentCryptLoadProgram, TheLeadersFallEndsTheGameAtOnceOrWithItsFight)
+{
+    const std::string box = "Game over | The leader of the party has fallen. Load a saved game to try again.";
+    const struct
+    {
+        const char* script;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"cryptLeaderFalls.cs",
+         {"leader party 102 103 1", "leader companion fallen box 0",
+          "Vorlith - the player character is dead: game over", "leader box 1 | " + box}},
+        {"cryptLeaderFallsInFight.cs",
+         {"fight in combat 1", "fight textbox - The stairs are no way out of a fight.",
+          "fight after the stairs, in combat 1", "fight leader fallen, in combat 1 box 0",
+          "Vorlith - the player character is dead: game over", "fight over, in combat 0 box 1 | " + box}},
+    };
+    for (const auto& each : cases)
+    {
+        const fs::path game = test::builtGameCopy("content_crypt_leader");
+        const test::ProgramRun run = playCrypt(game, each.script);
+        fs::remove_all(game);
+        EXPECT_EQ(run.status, 0) << each.script << "\n" << run.output;
+        std::size_t at = 0;
+        for (const std::string& line : each.lines)
+        {
+            const std::size_t found = ("\n" + run.output).find("\n" + line + "\n", at);
+            EXPECT_NE(found, std::string::npos) << each.script << ": " << line << "\n" << run.output;
+            if (found != std::string::npos)
+                at = found + line.size();
+        }
+        for (const char* never : {"the whole party is dead", "the party takes the stairs down"})
+        {
+            EXPECT_EQ(run.output.find(never), std::string::npos) << each.script << ": " << never << "\n"
+                                                                 << run.output;
+        }
+    }
 }

@@ -351,3 +351,19 @@ TEST_F(ScatterSkyTest, CutUpdatesChangeNothingTheyDidNotReadWhole)
     EXPECT_EQ(client.mMoonMatName, String("ScatterSkyCutMoon"));
     EXPECT_NEAR(client.mNightColor.red, 128.0f / 255.0f, 1e-6f);
 }
+
+TEST(ScatterSkyFields, TheFirstGroupSaysWhichFieldsTravel)
+{
+    const test::ScriptEngine engine;
+    const AbstractClassRep::FieldList& fields = ScatterSky::sClassRep.getFieldList();
+    const AbstractClassRep::Field* group = nullptr;
+    for (const AbstractClassRep::Field& field : fields)
+        if (field.type == AbstractClassRep::GroupBeginMarker && field.groupName &&
+            std::string(field.groupName) == "ScatterSky")
+            group = &field;
+    ASSERT_NE(group, nullptr);
+    ASSERT_NE(group->docs, nullptr);
+    EXPECT_STREQ(group->docs,
+                 "Only azimuth and elevation are networked fields. To trigger a full update of all "
+                 "other fields use the applyChanges ConsoleMethod.");
+}

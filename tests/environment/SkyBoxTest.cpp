@@ -107,7 +107,7 @@ TEST_F(SkyBoxTest, BoxFacesWithAndWithoutTheBottom)
     }
 }
 
-TEST_F(SkyBoxTest, FogBandFollowsTheSceneFogColourInPlace)
+TEST_F(SkyBoxTest, FogBandFollowsTheSceneFogColourWithANewMaterial)
 {
     test::SkyPass pass;
     auto* sky = new SkyBox;
@@ -127,10 +127,16 @@ TEST_F(SkyBoxTest, FogBandFollowsTheSceneFogColourInPlace)
     ASSERT_EQ(pass.bin->kept.size(), 1u);
     EXPECT_EQ(pass.bin->kept[0]->primaryKey, 10u);
     const std::uint32_t fills = sky->getFogBandFills();
+    const SimObjectId oldBand = band->getId();
     mDevice.draws.clear();
     pass.bin->kept[0]->renderDelegate(pass.bin->kept[0], pass.state, nullptr);
     EXPECT_EQ(sky->getFogBandFills(), fills + 1);
-    EXPECT_EQ(sky->getFogBandMaterial(), band);
+    // The rebuilt band draws through a material of its own; the last is gone.
+    band = sky->getFogBandMaterial();
+    ASSERT_NE(band, nullptr);
+    EXPECT_NE(band->getId(), oldBand);
+    EXPECT_EQ(Sim::lookupObjectById(oldBand), nullptr);
+    EXPECT_TRUE(band->mTranslucent && band->mVertColor[0] && band->mDoubleSided && band->mEmissive[0]);
     ASSERT_FALSE(mDevice.draws.empty());
     EXPECT_EQ(mDevice.draws[0].primitiveCount, 12u);
     std::vector<BandVertex> vertices = verticesOf<BandVertex>(sky->getFogBandBuffer());
@@ -147,6 +153,7 @@ TEST_F(SkyBoxTest, FogBandFollowsTheSceneFogColourInPlace)
     // The same colour again rebuilds nothing.
     pass.bin->kept[0]->renderDelegate(pass.bin->kept[0], pass.state, nullptr);
     EXPECT_EQ(sky->getFogBandFills(), fills + 1);
+    EXPECT_EQ(sky->getFogBandMaterial(), band);
     // A height of 0 never draws the band, nor follows the fog.
     sky->mFogBandHeight = 0.0f;
     pass.scene.getFogData().color = ColorF(0.0f, 0.0f, 1.0f, 1.0f);

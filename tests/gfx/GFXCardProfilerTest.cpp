@@ -73,13 +73,17 @@ TEST(GFXCardProfiler, ProfileScriptCascadeByVendorCardAndDriver)
          "6.14",
          {"profile/D3D9.cs", "profile/D3D9.AMD.cs", "profile/D3D9.ATITechnologiesInc.cs",
           "profile/D3D9.ATITechnologiesInc.X1950.cs", "profile/D3D9.ATITechnologiesInc.X1950.614.cs"}},
-        // Names with an empty part are skipped.
+        // Names with an empty part are tried as they come.
         {"Mesa",
          "llvmpipe (LLVM 15.0.6, 256 bits)",
          "",
-         {"profile/D3D9.cs", "profile/D3D9.Mesa.cs", "profile/D3D9.Mesa.llvmpipeLLVM1506256bits.cs"}},
-        {"Mesa", "", "23.2.1.0", {"profile/D3D9.cs", "profile/D3D9.Mesa.cs"}},
-        {"", "", "", {"profile/D3D9.cs"}},
+         {"profile/D3D9.cs", "profile/D3D9.Mesa.cs", "profile/D3D9.Mesa.llvmpipeLLVM1506256bits.cs",
+          "profile/D3D9.Mesa.llvmpipeLLVM1506256bits..cs"}},
+        {"Mesa",
+         "",
+         "23.2.1.0",
+         {"profile/D3D9.cs", "profile/D3D9.Mesa.cs", "profile/D3D9.Mesa..cs", "profile/D3D9.Mesa..23210.cs"}},
+        {"", "", "", {"profile/D3D9.cs", "profile/D3D9..cs", "profile/D3D9...cs", "profile/D3D9....cs"}},
     };
     for (const auto& c : cases)
     {

@@ -246,6 +246,30 @@ TEST_F(FbItemBitmapCtrlTest, PressesStoreWhereAndHowThenRunTheActionThenTheComma
     Con::setVariable("$ipLog", "");
 }
 
+// A list rebuilt by an icon's own action deletes the icon under its handler:
+// what the handler does after the action finds the icon gone, not freed.
+TEST_F(FbItemBitmapCtrlTest, AnActionThatDeletesItsIconEndsTheHandlerSafely)
+{
+    const struct
+    {
+        const char* field;
+        void (fbItemBitmapCtrl::*handler)(const GuiInputEvent&);
+    } cases[] = {{"clickAction", &fbItemBitmapCtrl::onMouseDown},
+                 {"mouseMoveAction", &fbItemBitmapCtrl::onMouseMove},
+                 {"rightClickAction", &fbItemBitmapCtrl::onRightMouseDown}};
+    for (const auto& c : cases)
+    {
+        Con::setVariable("$igCommand", "");
+        fbItemBitmapCtrl* control = icon(
+            "iconGone", std::string(c.field) + " = \"iconGone.delete();\"; command = \"$igCommand = 1;\";");
+        ASSERT_NE(control, nullptr) << c.field;
+        (control->*c.handler)(pressAt(3, 4, 0));
+        EXPECT_EQ(Sim::lookupObject("iconGone"), nullptr) << c.field;
+        EXPECT_STREQ(Con::getVariableText("$igCommand"), "") << c.field;
+    }
+    Con::setVariable("$igCommand", "");
+}
+
 TEST_F(FbItemBitmapCtrlTest, TheLastIconGoneReleasesTheOverlaysAndTheNextLoadsThemAgain)
 {
     auto loaded = []

@@ -84,6 +84,36 @@ TEST_F(Volumes, CursorIsFoundByNameWithoutCase)
     EXPECT_STREQ(v->getCursorText().c_str(), "Open") << "no language entry 3";
 }
 
+// A volume's action: its script when it has one, else the function named
+// after it, else nothing; an unnamed volume without a script does nothing.
+TEST_F(Volumes, TheActionRunsTheScriptElseTheFunctionNamedAfterTheVolume)
+{
+    Con::evaluateText("function ActedVolume::ExecAction() { $volumeActed = $volumeActed @ \"named \"; }"
+                      "function ScriptedVolume::ExecAction() { $volumeActed = $volumeActed @ \"wrong \"; }");
+    const struct
+    {
+        const char* name;
+        const char* script;
+        const char* acted;
+    } cases[] = {
+        {"ScriptedVolume", "$volumeActed = $volumeActed @ \"script \";", "script "},
+        {"ActedVolume", "", "named "},
+        {"SilentVolume", "", ""},
+        {nullptr, "", ""},
+    };
+    for (const auto& each : cases)
+    {
+        Con::setVariable("$volumeActed", "");
+        VirtualObjectCollision* v = volume(each.name, {{"script", each.script}});
+        test::LogCapture log;
+        v->ExecAction();
+        EXPECT_EQ(std::string(Con::getVariableText("$volumeActed")), each.acted)
+            << (each.name ? each.name : "unnamed");
+        EXPECT_FALSE(log.contains("Unknown command")) << (each.name ? each.name : "unnamed");
+    }
+    Con::setVariable("$volumeActed", "");
+}
+
 TEST_F(Volumes, AFieldWrittenOnTheClientCopyReachesTheServerAndStays)
 {
     VirtualObjectCollision* server = volume("TwinVolume");
@@ -122,14 +152,27 @@ TEST_F(Volumes, AFieldWrittenOnTheClientCopyReachesTheServerAndStays)
     auto* view = new GuiRTSTSCtrl();
     ASSERT_TRUE(view->addToSim("PlayGui"));
     mMade.emplace_back(view);
+    // The view lies on no canvas, so the cursor it works out is the
+    // default one: the chest's cursor left standing means it never did.
+    CGC* controller = CGC::get();
     view->hoveredObject = ghost;
     ghost->mCursorText = "Crate";
+    controller->mCurrentCursor = VcoCursorChest;
     server->setCursorIndex(VcoCursorLockpick);
     EXPECT_EQ(ghost->mCursor, VcoCursorLockpick);
+    EXPECT_EQ(controller->mCurrentCursor, VcoCursorDefault)
+        << "the hovered volume's view works its cursor out";
+    controller->mCurrentCursor = VcoCursorChest;
     ghost->setCursorTextId(2);
     EXPECT_EQ(server->mCursorTextId, 2);
+    EXPECT_EQ(controller->mCurrentCursor, VcoCursorDefault) << "and again for the text";
     EXPECT_NE(server->getDirtyMask() & VirtualObjectCollision::CursorMask, 0u);
     view->hoveredObject = nullptr;
+    controller->mCurrentCursor = VcoCursorChest;
+    server->setCursorIndex(VcoCursorAim);
+    EXPECT_EQ(controller->mCurrentCursor, VcoCursorChest)
+        << "a volume the pointer is not on leaves the cursor";
+    controller->mCurrentCursor = 0;
 }
 
 TEST_F(Volumes, CollisionIsSuspendedExactlyWhileNotInteractive)

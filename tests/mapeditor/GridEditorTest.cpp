@@ -115,6 +115,21 @@ TEST_F(GridEditorTest, ClicksSelectTilesAndRanges)
     EXPECT_EQ(mEditor->getSelectedTiles(), rectangle(0, 1, 0, 1));
 }
 
+// A ray seen at a slant meets the tiles' boxes where it comes down on the
+// floor, two tiles on from the one under the eye: that one is clicked.
+TEST_F(GridEditorTest, ASlantedClickSelectsTheTileTheRayMeetsNotTheOneBelowTheEye)
+{
+    Editor3DMouseEvent event;
+    event.pos = Point3F(-3.5f, 0.5f, 20.0f);
+    Point3F down(2.0f, 0.0f, -20.0f);
+    down.normalize();
+    event.vec = down;
+    mEditor->on3DMouseDown(event);
+    mEditor->on3DMouseUp(event);
+    EXPECT_EQ(mEditor->getSelectedTiles(), Tiles({{3, 5}}));
+    EXPECT_EQ(text("ME_coord"), "3,5");
+}
+
 TEST_F(GridEditorTest, ShiftAsTheFirstClickSelectsNothing)
 {
     click(4, 4, Editor3DMouseEvent::ShiftBits);
@@ -348,6 +363,37 @@ TEST_F(GridEditorTest, OpeningOnAnOldGridFileAsksForASave)
                         : std::vector<std::string>())
             << c.version;
     }
+}
+
+TEST_F(GridEditorTest, TheSelectionIsAnUnnamedObjectOfItsOwnThatAScriptCannotFree)
+{
+    GridSelection& selection = mEditor->getSelection();
+    const SimObjectId id = selection.getId();
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(Sim::lookupObjectById(id), &selection);
+    EXPECT_TRUE(selection.getName().isNull());
+    EXPECT_LT(id, mEditor->getId());
+
+    // An id forced for an editor made again stays the editor's; the
+    // selection leaves the simulation with its editor.
+    constexpr SimObjectId kForced = 987654;
+    ASSERT_EQ(Sim::lookupObjectById(kForced), nullptr);
+    Sim::setForcedId(kForced);
+    auto* again = new GridEditor();
+    ASSERT_TRUE(again->addToSim());
+    EXPECT_EQ(again->getId(), kForced);
+    const SimObjectId otherId = again->getSelection().getId();
+    EXPECT_NE(otherId, kForced);
+    EXPECT_EQ(Sim::lookupObjectById(otherId), &again->getSelection());
+    again->deleteObject();
+    EXPECT_EQ(Sim::lookupObjectById(otherId), nullptr);
+
+    // A script deleting the selection by its id only takes it out of the
+    // simulation: the editor goes on selecting.
+    eval(std::to_string(id) + ".delete()");
+    EXPECT_EQ(Sim::lookupObjectById(id), nullptr);
+    click(2, 3);
+    EXPECT_EQ(mEditor->getSelectedTiles(), Tiles({{2, 3}}));
 }
 
 TEST_F(GridEditorTest, ASecondInitWarnsAndOutOfBoundsTilesAreReported)

@@ -475,3 +475,13 @@ TEST_F(ProcessedShaderMaterialTest, MissingTexturesAreLoggedAndTheDiffuseMapRepl
     EXPECT_FALSE(probe.getStageTextures(0).hasTex(MFT_DetailNormalMap));
     EXPECT_FALSE(probe.getStageTextures(0).hasTex(MFT_SpecularMap));
 }
+
+TEST_F(ProcessedShaderMaterialTest, PassesAreCompiledWithTheCompilersReportsOn)
+{
+    test::CompileReportRecorder recorder;
+    GFXShader::compileReportFlags() = {false, false};
+    std::unique_ptr<MatInstance> instance = build(declare("psmReports", "diffuseColor[0] = \"1 0 0 1\";"));
+    ASSERT_FALSE(test::CompileReportRecorder::seen().empty());
+    for (const GFXShader::CompileReportFlags& flags : test::CompileReportRecorder::seen())
+        EXPECT_TRUE(flags.errors && flags.warnings);
+}

@@ -460,9 +460,12 @@ TEST_F(ShaderDataTest, HandWrittenShadersCompileOnTheDirect3DDevice)
     EXPECT_TRUE(d3dShader->getConstHandle("$tint")->valid);
 
     // Broken text and a missing include fail cleanly, each with an error
-    // line naming the file, and are not kept.
+    // line naming the file, and are not kept: a script's shader turns the
+    // compiler's reports on whoever switched them off before.
+    const GFXShader::CompileReportFlags before = GFXShader::compileReportFlags();
     for (const char* pixel : {"broken.hlsl", "noinclude.hlsl", "absent.hlsl"})
     {
+        GFXShader::compileReportFlags() = {false, false};
         log.clear();
         ShaderData* bad = makeData((std::string("sdBad_") + pixel[0]).c_str(), "sd:/v.hlsl",
                                    (std::string("sd:/") + pixel).c_str());
@@ -472,8 +475,11 @@ TEST_F(ShaderDataTest, HandWrittenShadersCompileOnTheDirect3DDevice)
         for (const auto& line : log.lines())
             named |= line.level == ConsoleLogEntry::Error && line.text.find(pixel) != std::string::npos;
         EXPECT_TRUE(named) << pixel;
+        EXPECT_TRUE(GFXShader::compileReportFlags().errors) << pixel;
+        EXPECT_TRUE(GFXShader::compileReportFlags().warnings) << pixel;
         bad->deleteObject();
     }
+    GFXShader::compileReportFlags() = before;
     data->deleteObject();
     D3DXLoader::unloadD3DX();
 }

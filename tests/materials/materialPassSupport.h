@@ -8,12 +8,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/runtime/consoleVariables.h"
 #include "core/stream/fileStream.h"
 #include "gfx/D3D9/gfxD3D9TextureObject.h"
 #include "gfx/D3D9/gfxD3DXLoader.h"
 #include "gfx/bitmap/gBitmap.h"
+#include "gfx/gfxShader.h"
 #include "gfx/gfxVertexLayout.h"
 #include "materialTestSupport.h"
 #include "materials/matInstance.h"
@@ -135,5 +137,36 @@ private:
 public:
     MaterialWorld world;
     ShaderGenScope shaders;
+};
+
+/// The compiler's report switches as each compile found them, from the
+/// recorder's making; the switches themselves are put back afterwards.
+class CompileReportRecorder
+{
+public:
+    CompileReportRecorder() : mBefore(GFXShader::compileReportFlags())
+    {
+        seen().clear();
+        GFXShader::getCompileSignal().subscribe(GFXShader::CompileSignal::DelegateSig(&record));
+    }
+    ~CompileReportRecorder()
+    {
+        GFXShader::getCompileSignal().removeDelegate(GFXShader::CompileSignal::DelegateSig(&record));
+        GFXShader::compileReportFlags() = mBefore;
+        seen().clear();
+    }
+    CompileReportRecorder(const CompileReportRecorder&) = delete;
+    CompileReportRecorder& operator=(const CompileReportRecorder&) = delete;
+
+    static std::vector<GFXShader::CompileReportFlags>& seen()
+    {
+        static std::vector<GFXShader::CompileReportFlags> sSeen;
+        return sSeen;
+    }
+
+private:
+    static void record() { seen().push_back(GFXShader::compileReportFlags()); }
+
+    GFXShader::CompileReportFlags mBefore;
 };
 } // namespace test

@@ -241,3 +241,29 @@ TEST_F(TerrainCellMaterialTest, BindingAPassSetsTheLayerConstants)
         all += std::to_string(value) + " ";
     EXPECT_TRUE(found) << "no register holds the detail scale and fade: " << all;
 }
+
+TEST_F(TerrainCellMaterialTest, OnlyASingleLayersCompileReportsErrors)
+{
+    makeBlock(3, false);
+    // Nothing fails here, so a pass of three is compiled with the errors
+    // off and a pass of one with them on; warnings are always reported.
+    // Each case starts from switches another maker left off.
+    // {mask, errors switch at each compile}
+    const std::pair<std::uint64_t, std::vector<bool>> cases[] = {{0x7, {false}}, {0x1, {true}}};
+    for (const auto& [mask, errors] : cases)
+    {
+        test::CompileReportRecorder recorder;
+        GFXShader::compileReportFlags() = {false, false};
+        material(mask);
+        std::vector<bool> seenErrors;
+        for (const GFXShader::CompileReportFlags& flags : test::CompileReportRecorder::seen())
+        {
+            seenErrors.push_back(flags.errors);
+            EXPECT_TRUE(flags.warnings) << mask;
+        }
+        EXPECT_EQ(seenErrors, errors) << mask;
+        // The next maker finds the switches as they were.
+        EXPECT_FALSE(GFXShader::compileReportFlags().errors);
+        EXPECT_FALSE(GFXShader::compileReportFlags().warnings);
+    }
+}

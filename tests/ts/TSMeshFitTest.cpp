@@ -477,6 +477,31 @@ TEST_F(MeshFitShapes, HullsBecomeTheClosestPrimitiveUnderItsLimit)
     EXPECT_EQ(typesOf(0, 0, 99), std::uint32_t(MeshFit::Hull));
 }
 
+TEST_F(MeshFitShapes, ACapsuleIsWeighedAtTwiceItsVolume)
+{
+    std::unique_ptr<TSShape> shape = test::makeTwoObjectShape();
+    // A capsule of radius 1 and height 1 holds 7.33; weighed as 14.66, a
+    // hull of 5 leaves 65.9% of it empty (31.8% of the true volume).
+    ConvexKit::FakeAnswers answers;
+    answers.capsuleRadius = 1.0f;
+    answers.capsuleHeight = 1.0f;
+    answers.meshVolume = 5.0f;
+    ConvexKit::FakeAnswerScope scope(answers);
+    // {capsule limit, every piece a capsule}
+    const std::pair<float, bool> cases[] = {{50.0f, false}, {65.0f, false}, {66.0f, true}};
+    for (const auto& [limit, capsules] : cases)
+    {
+        MeshFit fit(shape.get());
+        fit.gatherSource(String("body"));
+        fit.fitHulls(4, 30, 30, 32, 0, 0, limit);
+        ASSERT_GT(fit.fittedMeshCount(), 0u);
+        for (std::uint32_t i = 0; i < fit.fittedMeshCount(); ++i)
+            EXPECT_EQ(fit.fittedMesh(i)->type, std::uint32_t(capsules ? MeshFit::Capsule : MeshFit::Hull))
+                << limit;
+        freeFitted(fit);
+    }
+}
+
 TEST(MeshFit, CopiedMeshesBindToTheirNewShape)
 {
     test::ScriptEngine engine;

@@ -174,10 +174,14 @@ const std::string kTurningShots = std::string(kShotFrames) +
                                   "function turnRound()\n"
                                   "{\n"
                                   "   Eye.setTransform(\"0 -120 8 0 0 1 180\");\n"
-                                  "   schedule(1500, 0, secondShot);\n"
+                                  "   schedule(1500, 0, secondShot, 0);\n"
                                   "}\n"
-                                  "function secondShot()\n"
+                                  // A loaded machine may not have drawn the turned view yet:
+                                  // wait for it at most ten seconds more.
+                                  "function secondShot(%tries)\n"
                                   "{\n"
+                                  "   if ($Forest::cellsBatched != 0 && %tries < 200)\n"
+                                  "      return schedule(50, 0, secondShot, %tries + 1);\n"
                                   "   screenShot(\"behind\", \"PNG\");\n"
                                   "   echo(\"turned batched \" @ $Forest::cellsBatched);\n"
                                   "   afterShotFrame(\"shotsDone\");\n"

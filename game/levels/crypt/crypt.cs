@@ -22,6 +22,12 @@ function onCryptGuardRoom()
 // crypt by name ends.
 function onCryptStairs()
 {
+   // No way out of a fight: the party leaves once it is over.
+   if (isInCombat())
+   {
+      dlgAddTextBoxMessage($crypt_stairs_in_combat);
+      return;
+   }
    echo("Vorlith - the party takes the stairs down");
    if ($Game::level !$= "")
    {
@@ -31,4 +37,5 @@ function onCryptStairs()
    MessageBoxOK($crypt_end_title, $crypt_end_msg, "leaveGameForTitle();");
 }
 $crypt_end_title = "The stairs down";
+$crypt_stairs_in_combat = "The stairs are no way out of a fight.";
 $crypt_end_msg = "The party leaves the crypt by the stairs down. Here the journey ends, for now.";

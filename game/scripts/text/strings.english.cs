@@ -385,6 +385,7 @@ $phrase_DamageLine_SP = "+<amount> SP";
 // The end of a game whose party fell.
 $game_over_title = "Game over";
 $game_over_msg = "The whole party has fallen. Load a saved game to try again.";
+$game_over_leader_msg = "The leader of the party has fallen. Load a saved game to try again.";
 
 // Saving and loading.
 $SL_msg_save = "Game saved.";

@@ -9,6 +9,7 @@
 #include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
 #include "console/runtime/stringStack.h"
+#include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
 #include "console/sim/simSet.h"
 #include "core/strings/stringTable.h"
@@ -22,6 +23,13 @@ ConcreteClassRep<GuiMeshRoadEditorCtrl> GuiMeshRoadEditorCtrl::sClassRep("GuiMes
                                                                          "TypeGuiMeshRoadEditorCtrl",
                                                                          &EditTSCtrl::sClassRep, "Gui Editor",
                                                                          kMeshRoadEditorDoc);
+std::int32_t TypeGuiMeshRoadEditorCtrlRef = -1;
+
+namespace
+{
+SimObjectRefConsoleBaseType<GuiMeshRoadEditorCtrl>
+    gTypeGuiMeshRoadEditorCtrlRef(&TypeGuiMeshRoadEditorCtrlRef, "TypeGuiMeshRoadEditorCtrlRef");
+} // namespace
 
 const EngineTypeInfo* GuiMeshRoadEditorCtrl::staticGetType()
 {

@@ -81,6 +81,9 @@ private:
     const char* mSideMaterialName;
 };
 
+/// The reference type that reads a mesh road editor by name or id.
+extern std::int32_t TypeGuiMeshRoadEditorCtrlRef;
+
 /// One road's node list before an edit; undo and redo swap it with the
 /// road's present one.
 class GuiMeshRoadEditorUndoAction : public UndoAction

@@ -10,6 +10,7 @@
 #include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
 #include "console/runtime/stringStack.h"
+#include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
 #include "console/sim/simSet.h"
 #include "scene/sceneManager.h"
@@ -23,6 +24,13 @@ ConcreteClassRep<GuiRiverEditorCtrl> GuiRiverEditorCtrl::sClassRep("GuiRiverEdit
                                                                          "TypeGuiRiverEditorCtrl",
                                                                          &EditTSCtrl::sClassRep, "Gui Editor",
                                                                          kRiverEditorDoc);
+std::int32_t TypeGuiRiverEditorCtrlRef = -1;
+
+namespace
+{
+SimObjectRefConsoleBaseType<GuiRiverEditorCtrl> gTypeGuiRiverEditorCtrlRef(&TypeGuiRiverEditorCtrlRef,
+                                                                           "TypeGuiRiverEditorCtrlRef");
+} // namespace
 
 const EngineTypeInfo* GuiRiverEditorCtrl::staticGetType()
 {

@@ -95,6 +95,9 @@ private:
     GFXStateBlockRef mDepthOnStateBlock;
 };
 
+/// The reference type that reads a river editor by name or id.
+extern std::int32_t TypeGuiRiverEditorCtrlRef;
+
 /// One river's node list and segment length before an edit; undo and redo
 /// swap them with the river's present ones.
 class GuiRiverEditorUndoAction : public UndoAction

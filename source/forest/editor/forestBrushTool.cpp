@@ -319,18 +319,25 @@ void ForestBrushTool::collectElements()
                 object->setSelected(false);
     }
 
-    const bool dropZero = mMode == ForestBrushPaint || mMode == ForestBrushEraseSelected;
-    for (std::uint32_t i = 0; i < mElements.size();)
+    // Two passes, each filling a freed slot with the last element: the order
+    // the survivors end in decides which element a random draw picks.
+    const auto dropWhere = [this](auto&& drop)
     {
-        ForestBrushElement* element = mElements[i];
-        if (!element || !element->forestItemData || (dropZero && !(element->probability > 0.0f)))
+        for (std::uint32_t i = 0; i < mElements.size();)
         {
-            mElements[i] = mElements.back();
-            mElements.pop_back();
-            continue;
+            if (drop(mElements[i]))
+            {
+                mElements[i] = mElements.back();
+                mElements.pop_back();
+                continue;
+            }
+            ++i;
         }
-        ++i;
-    }
+    };
+    if (mMode == ForestBrushPaint || mMode == ForestBrushEraseSelected)
+        dropWhere([](const ForestBrushElement* element)
+                  { return element && !(element->probability > 0.0f); });
+    dropWhere([](const ForestBrushElement* element) { return !element || !element->forestItemData; });
     mItemDataList.clear();
     for (ForestBrushElement* element : mElements)
         if (std::find(mItemDataList.begin(), mItemDataList.end(), element->forestItemData) == mItemDataList.end())

@@ -155,12 +155,14 @@ bool GFXD3D9Shader::init()
 {
     if (mPixVersion > mDevice->getPixelShaderVersion())
     {
-        Con::errorLine("GFXD3D9Shader::init - Bad pixel shader version!");
+        if (GFXShader::compileReportFlags().errors)
+            Con::errorLine("GFXD3D9Shader::init - Bad pixel shader version!");
         return false;
     }
     if (mPixVersion < 1.0f && !mPixelFile.getFullPath().isEmpty())
     {
-        Con::errorLine("GFXD3D9Shader::init - Pixel shaders not supported on SM %.1f!", mPixVersion);
+        if (GFXShader::compileReportFlags().errors)
+            Con::errorLine("GFXD3D9Shader::init - Pixel shaders not supported on SM %.1f!", mPixVersion);
         return false;
     }
     releaseStages();
@@ -222,14 +224,16 @@ bool GFXD3D9Shader::init()
         if (!_loadCompiledShader(mVertexFile, vertexTarget, *mVertexFloatLayout, *mVertexIntLayout,
                                  mSamplers))
         {
-            Con::errorLine("GFXD3D9Shader::init - Unable to load precompiled vertex shader for '%s'.",
-                           mVertexFile.getFullPath().c_str());
+            if (GFXShader::compileReportFlags().errors)
+                Con::errorLine("GFXD3D9Shader::init - Unable to load precompiled vertex shader for '%s'.",
+                               mVertexFile.getFullPath().c_str());
             return false;
         }
         if (!_loadCompiledShader(mPixelFile, pixelTarget, *mPixelFloatLayout, *mPixelIntLayout, mSamplers))
         {
-            Con::errorLine("GFXD3D9Shader::init - Unable to load precompiled pixel shader for '%s'.",
-                           mPixelFile.getFullPath().c_str());
+            if (GFXShader::compileReportFlags().errors)
+                Con::errorLine("GFXD3D9Shader::init - Unable to load precompiled pixel shader for '%s'.",
+                               mPixelFile.getFullPath().c_str());
             return false;
         }
     }
@@ -278,8 +282,9 @@ bool GFXD3D9Shader::_compileShader(const Quenor::Path& file, const char* target,
     const bool isHlsl = extension.equal("hlsl", String::NoCase);
     if (!isHlsl && !extension.equal("obj", String::NoCase))
     {
-        Con::errorLine("GFXD3D9Shader::_compileShader - Unsupported shader file type '%s'.",
-                       file.getFullPath().c_str());
+        if (GFXShader::compileReportFlags().errors)
+            Con::errorLine("GFXD3D9Shader::_compileShader - Unsupported shader file type '%s'.",
+                           file.getFullPath().c_str());
         return false;
     }
 
@@ -290,8 +295,9 @@ bool GFXD3D9Shader::_compileShader(const Quenor::Path& file, const char* target,
         QUENOR_ASSERT_FATAL(false, String::format("GFXD3D9Shader::initShader - failed to open shader '%s'.",
                                                   file.getFullPath().c_str())
                                        .c_str());
-        Con::errorLine("GFXD3D9Shader::_compileShader - Failed to open shader file '%s'.",
-                       file.getFullPath().c_str());
+        if (GFXShader::compileReportFlags().errors)
+            Con::errorLine("GFXD3D9Shader::_compileShader - Failed to open shader file '%s'.",
+                           file.getFullPath().c_str());
         return false;
     }
     const std::unique_ptr<char[]> contents(static_cast<char*>(fileBytes));
@@ -326,7 +332,7 @@ bool GFXD3D9Shader::_compileShader(const Quenor::Path& file, const char* target,
         }
     }
 
-    if (FAILED(hr))
+    if (FAILED(hr) && GFXShader::compileReportFlags().errors)
         Con::errorLine("GFXD3D9Shader::_compileShader - Error compiling shader: %s: %s (%x)",
                        DXGetErrorStringA(hr), DXGetErrorDescriptionA(hr), static_cast<unsigned>(hr));
     if (errors)
@@ -335,18 +341,19 @@ bool GFXD3D9Shader::_compileShader(const Quenor::Path& file, const char* target,
         text = text.c_str(); // up to the terminating zero
         if (!text.empty())
             text.pop_back();
-        if (FAILED(hr))
+        if (FAILED(hr) && GFXShader::compileReportFlags().errors)
             Con::errorLine("   %s", text.c_str());
-        else
+        else if (SUCCEEDED(hr) && GFXShader::compileReportFlags().warnings)
             Con::warnLine("%s", text.c_str());
     }
 
     bool made = false;
     if (!code && !errors)
     {
-        Con::errorLine(
-            "GFXD3D9Shader::_compileShader - no compiled code produced; possibly missing file '%s'.",
-            file.getFullPath().c_str());
+        if (GFXShader::compileReportFlags().errors)
+            Con::errorLine(
+                "GFXD3D9Shader::_compileShader - no compiled code produced; possibly missing file '%s'.",
+                file.getFullPath().c_str());
     }
     else if (code && SUCCEEDED(hr))
     {
@@ -355,7 +362,7 @@ bool GFXD3D9Shader::_compileShader(const Quenor::Path& file, const char* target,
             _readConstantTable(table, floatLayout, intLayout, samplers);
         if (made)
             _keepDisassembly(file, target, code);
-        if (!made)
+        if (!made && GFXShader::compileReportFlags().errors)
             Con::errorLine("GFXD3D9Shader::_compileShader - Unable to create shader for '%s'.",
                            file.getFullPath().c_str());
     }

@@ -416,7 +416,18 @@ bool GFXPCD3D9Device::beginSceneInternal()
     if (hr == D3DERR_DEVICENOTRESET)
     {
         Con::warnLine("GFXPCD3D9Device::beginScene - Device needs to be reset, resetting device...");
-        reset(mPresentParams);
+        // The window that owns the implicit swap chain knows the mode the
+        // device must come back in; a resize that failed to reset left its
+        // new parameters there, not in the device.
+        for (GFXResource* walk = getResourceListHead(); walk; walk = walk->getNextResource())
+        {
+            auto* target = dynamic_cast<GFXPCD3D9WindowTarget*>(walk);
+            if (!target || !target->isImplicit())
+                continue;
+            D3DPRESENT_PARAMETERS params = target->getPresentParams();
+            reset(params);
+            break;
+        }
     }
 
     mCanCurrentlyRender =

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <limits>
 
 #include "console/console.h"
 #include "core/resource.h"
@@ -428,7 +429,11 @@ struct GuiMLTextCtrl::LayoutState
     }
     std::int32_t percentOfWidth(std::int32_t percent) const
     {
-        return static_cast<std::int32_t>(static_cast<long long>(std::clamp(percent, 0, 100)) * width / 100);
+        // Any percentage stands, a negative one too (the margins judge the
+        // result); only a product past the 32-bit range is held at its end.
+        const long long value = static_cast<long long>(percent) * width / 100;
+        return static_cast<std::int32_t>(std::clamp<long long>(
+            value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
     }
 
     // ---- Tags -------------------------------------------------------------------------

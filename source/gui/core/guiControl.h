@@ -102,8 +102,10 @@ public:
     /// The canvas at the top of the parent chain; null for a tree topped by a
     /// plain control, and for a canvas itself.
     GuiCanvas* getRoot() const;
-    /// Whether control lies anywhere below this one.
-    bool controlIsChild(const GuiControl* control) const;
+    /// Whether control lies anywhere below this one; each child answers for
+    /// its own subtree, so a control that owns controls outside its group
+    /// (a popup) can count them.
+    virtual bool controlIsChild(const GuiControl* control) const;
 
     void addObject(SimObject* object) override;
     void removeObject(SimObject* object) override;

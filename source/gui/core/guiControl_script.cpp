@@ -11,6 +11,7 @@
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/dynamicTypes.h"
 #include "console/engine/engineAPI.h"
+#include "console/library/engineDoc.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "console/sim/simObjectTextForm.h"
@@ -700,6 +701,14 @@ ConsoleConstructor gGuiGetExtent("GuiControl", "getExtent", guiScriptGetExtent,
 ConsoleConstructor gGuiSetExtent("GuiControl", "setExtent", guiScriptSetExtent,
                                  "( Point2I p | int x, int y ) Set the width and height of the control.", 3,
                                  4);
+// The reference documentation's two forms of setExtent: one point, or a width and a height.
+ConsoleDocFragment gGuiSetExtentPointDoc("@brief Set the width and height of the control.\n\n"
+                                         "@param p The new width and height of the control.",
+                                         "GuiControl", "void setExtent( Point2I p );");
+ConsoleDocFragment gGuiSetExtentSizeDoc("@brief Set the width and height of the control.\n\n"
+                                        "@param width The new width of the control.\n"
+                                        "@param height The new height of the control.",
+                                        "GuiControl", "void setExtent( S32 width, S32 height );");
 ConsoleConstructor gGuiGetMinExtent("GuiControl", "getMinExtent", guiScriptGetMinExtent,
                                     "() Get the minimum allowed size of the control.", 0, 0);
 ConsoleConstructor gGuiGetAspect("GuiControl", "getAspect", guiScriptGetAspect,

@@ -3,8 +3,6 @@
 #include "qnr/units/animatedObject.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -36,19 +34,6 @@ SimObjectRefConsoleBaseType<AnimatedObjectData> gTypeAnimatedObjectDataRef(&Type
 
 constexpr const char* kUpdateOrigin = "AnimatedObject::updateAnimationState";
 
-/// A base-10 integer as the C library reads one: leading blanks, digits up
-/// to the first other character, 0 without digits; out of range saturates.
-std::int32_t schemeInteger(const char* text)
-{
-    errno = 0;
-    const long value = std::strtol(text, nullptr, 10);
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<std::int32_t>(value);
-}
-
 /// "n" sets both ends, "a-b" each; any other count of pieces leaves them.
 void readSchemeRange(const TiXmlElement& element, const char* attribute, std::int32_t& min, std::int32_t& max)
 {
@@ -57,11 +42,11 @@ void readSchemeRange(const TiXmlElement& element, const char* attribute, std::in
         return;
     const std::vector<String> pieces = CIO::splitString(text, "-");
     if (pieces.size() == 1)
-        min = max = schemeInteger(pieces[0].c_str());
+        min = max = StreamEx::readInt32(pieces[0].c_str());
     else if (pieces.size() == 2)
     {
-        min = schemeInteger(pieces[0].c_str());
-        max = schemeInteger(pieces[1].c_str());
+        min = StreamEx::readInt32(pieces[0].c_str());
+        max = StreamEx::readInt32(pieces[1].c_str());
     }
 }
 
@@ -159,7 +144,7 @@ void AnimatedObjectData::readSchemeEntries(const TiXmlElement& root, std::vector
         const char* chance = element->Attribute("chanceMultiplier");
         if (chance && *chance)
         {
-            weight = schemeInteger(chance);
+            weight = StreamEx::readInt32(chance);
             weight = weight < 1 ? 1 : (weight > MaxChanceMultiplier ? MaxChanceMultiplier : weight);
         }
         for (const TiXmlElement* part = element->FirstChildElement(); part; part = part->NextSiblingElement())

@@ -447,7 +447,14 @@ bool RTSUnit::rotateCmd(const Point3F& position, CCharacterCommon& character, un
                                     command.getParamF(unitCmd::KeyRotateY), stepwise, false);
     const auto limit = stepwise ? std::uint32_t(std::ceil(kFullTurn / mRotationStep)) : 0u;
     if (done || command.mClientExecCount > limit)
+    {
         character.popFirstCmd();
+        // What the party sees depends on where its members face: a finished
+        // turn shows and hides the others as a finished step does. Only the
+        // sight is redone; the followers keep their places.
+        if (done)
+            character.updateVisibility();
+    }
     return true;
 }
 

@@ -402,11 +402,12 @@ void RTSUnit::landHitAtTrigger(CCharacter& attacker)
     CCharacter* target = attack->mTarget;
     if (!target)
         return;
-    std::int32_t result = AttackObject::Hit;
+    AttackObject::Attempt attempt;
     if (attack->hasAttackAttemptResult(target->getID()))
-        result = attack->getAttackAttemptResult(target->getID());
+        attempt = attack->getAttackAttemptRecord(target->getID());
     else
         CIO::warning("%s - character didn't attempt to defend. How so?", kTriggers);
+    const std::int32_t result = attempt.result;
     if (result == AttackObject::Dodge)
     {
         triggerPlaySound(*this, triggerSound(AudioRequest::KindMiss, 0));
@@ -423,7 +424,7 @@ void RTSUnit::landHitAtTrigger(CCharacter& attacker)
     if (blocked && target->canBlock())
     {
         if (CGC* reports = CGC::get())
-            reports->reportBlock(&attacker, target, hit.damage, 0, false);
+            reports->reportBlock(&attacker, target, hit.damage, hit.dr, attempt.passiveDefence);
         if (data->parries && result == AttackObject::Block && mPrimaryThread)
         {
             // The blow recoils from the parry: the swing plays back.

@@ -157,8 +157,10 @@ bool CameraKRN::loadFromStream(Stream& stream, std::uint32_t version)
                 readFiniteFloat(stream, record.position.z);
     const bool hasZoom = version >= ZoomSaveVersion;
     if (read && hasZoom)
-        read = readFiniteFloat(stream, record.zoomCurrent) && readFiniteFloat(stream, record.zoomTarget) &&
-               stream.read(&record.zoomInstant);
+        read = readFiniteFloat(stream, record.zoomCurrent) && readFiniteFloat(stream, record.zoomTarget);
+    // Only the final byte may be missing: the view and both distances are
+    // whole without it, and the instant flag then stays as it is.
+    const bool hasInstant = read && hasZoom && stream.read(&record.zoomInstant);
     if (!read)
     {
         CIO::warning("%s - the camera record is truncated or damaged.", "CameraKRN::loadFromStream");
@@ -171,7 +173,8 @@ bool CameraKRN::loadFromStream(Stream& stream, std::uint32_t version)
     {
         mZoom.current = record.zoomCurrent;
         mZoom.target = record.zoomTarget;
-        mZoom.instant = record.zoomInstant != 0;
+        if (hasInstant)
+            mZoom.instant = record.zoomInstant != 0;
     }
     return true;
 }

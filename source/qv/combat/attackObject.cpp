@@ -209,6 +209,12 @@ const AttackObject::Attempt* AttackObject::findAttempt(std::int32_t victimId) co
     return nullptr;
 }
 
+void AttackObject::recordAttempt(std::int32_t victimId, const Attempt& attempt)
+{
+    if (!findAttempt(victimId))
+        mAttempts.emplace_back(victimId, attempt);
+}
+
 AttackObject::Attempt AttackObject::getAttackAttemptRecord(std::int32_t victimId) const
 {
     if (const Attempt* found = findAttempt(victimId))
@@ -336,8 +342,7 @@ AttackObject::Attempt AttackObject::tryToHit(CCharacter* victim, bool preview)
     }
     if (preview)
         return result;
-    if (!findAttempt(victim->getID()))
-        mAttempts.emplace_back(victim->getID(), result);
+    recordAttempt(victim->getID(), result);
 
     CIO::test(" --- Attack %u, hit attempt (%d/%d) --- ", mId, result.roll, result.chance);
     if (scripted)

@@ -145,6 +145,10 @@ public:
     /// Degrees a missed shot turns away from its aim; 0 aims true.
     float mDeviationAngle = 0.0f;
 
+protected:
+    /// Keeps the first attempt against a victim; a later one changes nothing.
+    void recordAttempt(std::int32_t victimId, const Attempt& attempt);
+
 private:
     const Attempt* findAttempt(std::int32_t victimId) const;
 

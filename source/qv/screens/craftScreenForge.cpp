@@ -185,9 +185,13 @@ void CCraftManager::selectMaterial(std::int32_t materialIndex, std::int32_t meta
         if (auto* mark = dynamic_cast<GuiControl*>(Sim::lookupObject(String::format("CRS_sel_bmp%d", n).c_str())))
             mark->setVisible(shown);
     };
+    // The metals' buttons follow the other materials' ones, metal k at
+    // button - metal + k: their marks go with the buttons, so that a chosen
+    // metal is marked over its own button and another material's mark
+    // stays.
     if (materialIndex == kMetalIndex)
         for (std::int32_t i = 0; i < MetalCount; ++i)
-            show(i, i == metal);
+            show(button - metal + i, i == metal);
     else
         show(button, true);
 

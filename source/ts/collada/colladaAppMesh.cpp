@@ -90,6 +90,17 @@ bool validIndex(const ColladaSourceReader& reader, std::int32_t index)
     return index >= 0 && index < reader.size();
 }
 
+/// A colour byte plus a weighted target byte, held to 0..255: a sum past
+/// the byte range must not wrap into another colour, and a document's huge
+/// or non-finite weight must not overflow the conversion.
+std::uint8_t addWeightedByte(std::uint8_t base, std::uint8_t target, float weight)
+{
+    const float added = std::trunc(float(target) * weight + 0.5f);
+    if (std::isnan(added))
+        return base;
+    return std::uint8_t(std::clamp(float(base) + added, 0.0f, 255.0f));
+}
+
 const daeElement* resolveUrl(const daeURI& uri)
 {
     return uri.getElement();
@@ -579,10 +590,10 @@ void ColladaAppMesh::readMorphVertexData(const domMorph* morph, float time, cons
             {
                 ColorI& c = outColors[c0 + i];
                 const ColorI& from = colorsCopy[i];
-                c.red = std::uint8_t(c.red + std::uint8_t(std::int32_t(from.red * w + 0.5f)));
-                c.green = std::uint8_t(c.green + std::uint8_t(std::int32_t(from.green * w + 0.5f)));
-                c.blue = std::uint8_t(c.blue + std::uint8_t(std::int32_t(from.blue * w + 0.5f)));
-                c.alpha = std::uint8_t(c.alpha + std::uint8_t(std::int32_t(from.alpha * w + 0.5f)));
+                c.red = addWeightedByte(c.red, from.red, w);
+                c.green = addWeightedByte(c.green, from.green, w);
+                c.blue = addWeightedByte(c.blue, from.blue, w);
+                c.alpha = addWeightedByte(c.alpha, from.alpha, w);
             }
         }
     }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/engine/dynamicTypes.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/simSet.h"
@@ -372,5 +373,19 @@ TEST(MeshRoadEditorOnTerrain, AClickLaysTheRoadOnTheTerrainAndAMissSaysWhy)
         log.contains("GuiMeshRoadEditorCtrl - no ground under the cursor: a road is laid on terrain or a "
                      "static shape within 1000 units"));
     EXPECT_EQ(MeshRoad::getServerSet()->size(), 1u);
+}
+// Fields and script arguments that name a road editor read it through a
+// reference type of its own class.
+TEST(RoadEditorReferenceTypes, BothNodeEditorsHaveTheirReferenceType)
+{
+    for (const char* name : {"GuiMeshRoadEditorCtrl", "GuiRiverEditorCtrl"})
+    {
+        SCOPED_TRACE(name);
+        const std::string typeName = std::string("Type") + name;
+        ASSERT_NE(ConsoleBaseType::getTypeByName(typeName.c_str()), nullptr);
+        ConsoleBaseType* refType = ConsoleBaseType::getTypeByName((typeName + "Ref").c_str());
+        ASSERT_NE(refType, nullptr);
+        EXPECT_STREQ(refType->typeClassName(), name);
+    }
 }
 } // namespace

@@ -299,4 +299,31 @@ TEST_F(ForestBrushToolTest, TheStatusBarNamesTheModeAndTheElements)
               "Forest Editor ( Erase Tool ) - This brush erases Items of any Mesh type.");
     EXPECT_EQ(eval("return EWorldEditorStatusBarSelection.text;"), "");
 }
+
+TEST_F(ForestBrushToolTest, ElementsWithoutChanceGoBeforeThoseWithoutAType)
+{
+    // Each drop fills its slot with the last element, so the two kinds of
+    // drop, made one after the other, leave the survivors in this order.
+    test::BoxForestItemData* other = test::registeredBoxType("feTreeOther");
+    ASSERT_NE(other, nullptr);
+    mOwned.emplace_back(other);
+    eval("new ForestBrush(feOrder);"
+         "feOrder.add(new ForestBrushElement(feNoType) { probability = 1; });"
+         "feOrder.add(new ForestBrushElement(feNoChance) { forestItemData = feTree; probability = 0; });"
+         "feOrder.add(new ForestBrushElement(feFirst) { forestItemData = feTree; probability = 1; });"
+         "feOrder.add(new ForestBrushElement(feSecond) { forestItemData = feTreeOther; probability = 1; });"
+         "new GuiTreeViewCtrl(ForestEditBrushTree);"
+         "function ForestEditBrushTree::getSelectedObjectList(%this) { return \"feOrder\"; }");
+    mOwned.emplace_back(Sim::lookupObject("ForestEditBrushTree"));
+    mOwned.emplace_back(Sim::lookupObject("feOrder"));
+    mTool->collectElements();
+    const Vector<ForestBrushElement*>& elements = mTool->getElements();
+    ASSERT_EQ(elements.size(), 2u);
+    EXPECT_EQ(elements[0], object<ForestBrushElement>("feFirst"));
+    EXPECT_EQ(elements[1], object<ForestBrushElement>("feSecond"));
+    const Vector<ForestItemData*>& types = mTool->getItemDataList();
+    ASSERT_EQ(types.size(), 2u);
+    EXPECT_EQ(types[0], static_cast<ForestItemData*>(mType));
+    EXPECT_EQ(types[1], static_cast<ForestItemData*>(other));
+}
 } // namespace forest_editor_test

@@ -418,3 +418,39 @@ TEST(GFXD3D9Shader, DeviceNeutralInterface)
     EXPECT_TRUE(tint->isValid());
     shader->getReloadSignal().removeDelegate(GFXShader::ReloadSignal::DelegateSig::fromCallable(&counter));
 }
+
+TEST(GFXD3D9Shader, CompileReportsFollowTheLoggingSwitches)
+{
+    ShaderFixture fixture;
+    fixture.folder.write("bad.hlsl", "float4 main() : COLOR0 { return oops; }\n");
+    // Compiles, with a warning about the profile in the register.
+    fixture.folder.write("warns.hlsl",
+                         "sampler2D m : register(ps_3_0, s0);\n"
+                         "float4 main(float2 t : TEXCOORD0) : COLOR0 { return tex2D(m, t); }\n");
+    const GFXShader::CompileReportFlags before = GFXShader::compileReportFlags();
+    // {errors, warnings}: what each compile then logs.
+    const std::pair<bool, bool> cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+    for (const auto& [errors, warnings] : cases)
+    {
+        GFXShader::compileReportFlags() = {errors, warnings};
+        test::LogCapture log;
+        StrongRef<GFXD3D9Shader> shader = new GFXD3D9Shader(&fixture.device);
+        EXPECT_FALSE(shader->init("", fixture.path("bad.hlsl"), 3.0f, {}));
+        EXPECT_FALSE(shader->init("", fixture.path("bad.hlsl"), 3.5f, {}));
+        std::size_t errorLines = 0;
+        for (const auto& line : log.lines())
+            errorLines += line.level == ConsoleLogEntry::Error;
+        // The compile's heading, the compiler's text, the bad version.
+        EXPECT_EQ(errorLines, errors ? 3u : 0u) << errors << warnings;
+
+        log.clear();
+        EXPECT_TRUE(shader->init("", fixture.path("warns.hlsl"), 3.0f, {}));
+        bool warned = false;
+        for (const auto& line : log.lines())
+            warned |= line.level == ConsoleLogEntry::Warning &&
+                      line.text.find("shader_profile") != std::string::npos;
+        EXPECT_EQ(warned, warnings) << errors << warnings;
+        EXPECT_EQ(log.lines().size(), warnings ? 1u : 0u);
+    }
+    GFXShader::compileReportFlags() = before;
+}

@@ -6,6 +6,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "gfx/D3D9/gfxD3DXLoader.h"
 #include "gfx/D3D9/gfxPCD3D9Device.h"
+#include "gfx/D3D9/gfxPCD3D9Target.h"
 #include "gfx/D3D9/recordedD3D9Window.h"
 #include "platform/dialogs/platformMessageBox.h"
 #include "platform/platformAssert.h"
@@ -219,16 +220,49 @@ TEST(GFXPCD3D9Device, LostDeviceSkipsTheFrameAfterFortyTests)
     }
     EXPECT_EQ(device.sleptMs, 2u * 40u * 50u);
 
-    // Once it may be reset, the device resets and the frame goes on (the
-    // forced state after the reset runs in a scene of its own).
+    // Without a window that owns the implicit swap chain there are no
+    // parameters to reset with, and nothing is reset.
     api->clearCalls();
     api->scriptResult("TestCooperativeLevel", D3DERR_DEVICENOTRESET);
     EXPECT_TRUE(device.beginScene());
-    EXPECT_EQ(api->countCalls("Reset"), 1u);
+    EXPECT_EQ(api->countCalls("Reset"), 0u);
+    EXPECT_EQ(api->countCalls("BeginScene"), 1u);
+    device.endScene();
+}
+
+TEST(GFXPCD3D9Device, NotResetDeviceResetsWithTheImplicitWindowsParameters)
+{
+    PCD3D9Quiet quiet;
+    PCD3D9Setup setup;
+    CaughtPCD3D9Device device(setup.d3d);
+    test::RecordedD3D9Window window;
+    window.mode_.resolution = Point2I(320, 200);
+    StrongRef<GFXWindowTarget> target = device.allocWindowTarget(&window);
+    D3D9RecordingDevice* api = device.api();
+    ASSERT_NE(api, nullptr);
+
+    // A resize whose reset fails leaves the window's new mode with the window.
+    window.mode_.resolution = Point2I(640, 480);
+    api->scriptResult("Reset", D3DERR_DEVICELOST);
+    api->scriptResult("Reset", D3DERR_DEVICELOST);
+    target->resetForWindow();
+    EXPECT_EQ(device.getPresentParams().BackBufferWidth, 320u);
+
+    // Once it may be reset, the device comes back in the window's mode and
+    // the frame goes on (the forced state after the reset runs in a scene
+    // of its own).
+    api->clearCalls();
+    api->scriptResult("TestCooperativeLevel", D3DERR_DEVICENOTRESET);
+    test::LogCapture log;
+    EXPECT_TRUE(device.beginScene());
+    EXPECT_TRUE(log.contains("GFXPCD3D9Device::beginScene - Device needs to be reset, resetting device..."));
+    ASSERT_EQ(api->countCalls("Reset"), 1u);
+    EXPECT_EQ(api->argsOf("Reset")[0][0], 640u);
     EXPECT_EQ(api->countCalls("BeginScene"), 2u);
     EXPECT_EQ(api->countCalls("EndScene"), 1u);
     EXPECT_TRUE(device.isInitialized());
     device.endScene();
+    target = nullptr;
 }
 
 TEST(GFXPCD3D9Device, ResetWaitsABoundedTime)

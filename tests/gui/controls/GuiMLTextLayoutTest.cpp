@@ -106,6 +106,9 @@ TEST_F(GuiMLTextLayoutTest, TagsAndBreaksPlaceRuns)
         {"<lmargin:100>ab", 300, "100:ab"},
         {"<lmargin%:50>ab", 300, "150:ab"},
         {"<lmargin%:99999999>ab<lmargin:-1>cd", 300, "||"},
+        // A negative share is a margin past the width: the last column.
+        {"<lmargin%:-10>ab", 300, "|"},
+        {"<rmargin%:10>abcdefghij", 300, "0:abcd|0:efgh|0:ij"},
         {"<just:right>ab", 300, "287:ab"},
         {"<just:center>ab", 300, "143:ab"},
         {"a\nb", 300, "0:a|0:b"},

@@ -27,6 +27,21 @@ public:
     std::string mLog;
 };
 
+// A control that counts the control named "adoptedPopup" as its own, as a
+// control that owns a popup outside its group would.
+class GuiAdoptingCtrl : public GuiControl
+{
+public:
+    static ConcreteClassRep<GuiAdoptingCtrl> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    static void registerFields() { GuiControl::registerFields(); }
+    bool controlIsChild(const GuiControl* control) const override
+    {
+        return (control && control->getName() && std::string(control->getName().c_str()) == "adoptedPopup") ||
+               GuiControl::controlIsChild(control);
+    }
+};
+
 // Runs the command of the control named by its argument, as a click would.
 void guiFocusRunCommand(SimObject*, std::int32_t argc, ScriptValueRef* argv)
 {
@@ -36,6 +51,8 @@ void guiFocusRunCommand(SimObject*, std::int32_t argc, ScriptValueRef* argv)
 } // namespace
 
 ConcreteClassRep<GuiListenerCtrl> GuiListenerCtrl::sClassRep("GuiListenerCtrl", "TypeGuiListenerCtrl",
+                                                             &GuiControl::sClassRep);
+ConcreteClassRep<GuiAdoptingCtrl> GuiAdoptingCtrl::sClassRep("GuiAdoptingCtrl", "TypeGuiAdoptingCtrl",
                                                              &GuiControl::sClassRep);
 
 namespace
@@ -266,4 +283,24 @@ TEST_F(GuiFocusTest, TheCanvasMovesTheFocusAndKeepsUsableAccelerators)
     EXPECT_EQ(canvas.getMouseLockControl(), control("fcA"));
     canvas.unlockMouse(control("fcA"));
     EXPECT_EQ(canvas.getMouseLockControl(), nullptr);
+}
+
+TEST_F(GuiFocusTest, EachChildAnswersWhetherAControlLiesInItsSubtree)
+{
+    Con::evaluateText(
+        "new GuiControl(adoptRoot) { new GuiControl(adoptMiddle) { new GuiAdoptingCtrl(adoptOwner); }; "
+        "new GuiControl(adoptSibling); };"
+        "new GuiControl(adoptedPopup);"
+        "new GuiControl(adoptStranger);");
+    GuiControl* root = control("adoptRoot");
+    // The search asks every child in turn, so the owner's answer reaches the root.
+    EXPECT_TRUE(root->controlIsChild(control("adoptOwner")));
+    EXPECT_TRUE(root->controlIsChild(control("adoptSibling")));
+    EXPECT_TRUE(root->controlIsChild(control("adoptedPopup")));
+    EXPECT_TRUE(control("adoptMiddle")->controlIsChild(control("adoptedPopup")));
+    EXPECT_FALSE(control("adoptSibling")->controlIsChild(control("adoptedPopup")));
+    EXPECT_FALSE(root->controlIsChild(control("adoptStranger")));
+    EXPECT_FALSE(root->controlIsChild(root));
+    EXPECT_EQ(std::string(Con::evaluateText("return adoptRoot.controlIsChild(adoptedPopup);").getText()),
+              "1");
 }

@@ -423,6 +423,38 @@ TEST_F(GuiControlRegistrationTableTest, EveryCallbackHasItsSlotAndSetter)
     }
 }
 
+TEST_F(GuiControlRegistrationTableTest, InputCallbacksDescribeTheirArguments)
+{
+    const auto docOf = [](const std::string& slot)
+    {
+        const EngineFunctionInfo* info = EngineFunctionInfo::findFunction(slot.c_str());
+        return std::string(info && info->getDocString() ? info->getDocString() : "");
+    };
+    for (const CallbackRow& row : kCallbacks)
+    {
+        if (std::strcmp(row.className, "GuiMouseEventCtrl") != 0)
+            continue;
+        const std::string doc = docOf(std::string("cb") + row.className + "_" + row.name);
+        SCOPED_TRACE(row.name);
+        for (const char* part :
+             {"Key that was pressed during this callback. Values are:", "$EventModifier::RSHIFT",
+              "$EventModifier::ALT", "X/Y location of the mouse point",
+              "How many mouse clicks have occured for this event"})
+        {
+            EXPECT_NE(doc.find(part), std::string::npos) << part;
+        }
+    }
+    const std::string input = docOf("cbGuiInputCtrl_onInputEvent");
+    for (const char* part : {"The device type triggering the input, such as keyboard, mouse, etc",
+                             "The actual event occuring, such as a key or button",
+                             "True if the action is being pressed, false if it is being release"})
+    {
+        EXPECT_NE(input.find(part), std::string::npos) << part;
+    }
+    EXPECT_EQ(docOf("fnGuiMessageVectorCtrl_detach"),
+              "Stop listing messages from the MessageVector previously attached to, if any.");
+}
+
 TEST_F(GuiControlRegistrationTableTest, TheMarkupTextureProfileMatchesTheCursorProfile)
 {
     GFXTexProfile* markup = GFXTexProfile::find("GFXMLTextureProfile");
@@ -477,7 +509,8 @@ struct FieldDocRow
 const FieldDocRow kFieldDocs[] = {
     {"GuiScrollCtrl", "childMargin", "Padding region to put around child contents."},
     {"GuiStackControl", "padding", "Distance (in pixels) between stacked child controls."},
-    {"GuiDynamicCtrlArrayControl", "autoCellSize", "When true, the cell size is set to the widest/tallest child control."},
+    {"GuiDynamicCtrlArrayControl", "autoCellSize",
+     "When true, the cell size is set to the widest/tallest child control."},
     {"GuiControlArrayControl", "rowSize", "Heigth of a row in the array."},
 };
 } // namespace
@@ -515,7 +548,10 @@ TEST_F(GuiControlRegistrationTableTest, TheReferenceDocumentationCarriesTheMetho
                    "Dump the message vector to a file with a header."},
           Fragment{"GuiBitmapCtrl", "void setBitmap( String filename, bool resize );",
                    "@param resize Optional parameter. If true, the GUI will resize to fit the image."},
-          Fragment{"GuiBitmapCtrl", "void setBitmap( String filename );", "Assign an image to the control."}})
+          Fragment{"GuiBitmapCtrl", "void setBitmap( String filename );", "Assign an image to the control."},
+          Fragment{"GuiControl", "void setExtent( Point2I p );", "Set the width and height of the control."},
+          Fragment{"GuiControl", "void setExtent( S32 width, S32 height );",
+                   "@param height The new height of the control."}})
     {
         SCOPED_TRACE(f.definition);
         const ConsoleDocFragment* found = nullptr;

@@ -80,14 +80,16 @@ public:
         ++mRolls;
         Attempt attempt;
         attempt.result = mResult;
+        attempt.passiveDefence = mPassive;
         if (target && !preview)
-            setAttackAttemptResult(target->getID(), mResult);
+            recordAttempt(target->getID(), attempt);
         return attempt;
     }
     void calcHitData(HitResult& result, CCharacter*, bool, bool, bool) override
     {
         result = HitResult();
         result.damage = mDamage;
+        result.dr = mDr;
         result.secondAttackIndex = mSecondAttack;
         result.secondDamage = mSecondDamage;
         result.pushForbidden = mPushForbidden;
@@ -95,6 +97,8 @@ public:
 
     std::int32_t mResult = Hit;
     std::int32_t mDamage = 0;
+    std::int32_t mDr = 0;
+    bool mPassive = false;
     std::int32_t mSecondAttack = -1;
     std::int32_t mSecondDamage = 0;
     bool mPushForbidden = false;
@@ -135,10 +139,11 @@ public:
     {
         mCalls.push_back(test::callLine("miss %d>%d", attacker->getID(), victim->getID()));
     }
-    void reportBlock(CCharacterCommon* attacker, CCharacterCommon* blocker, std::int32_t amount, std::int32_t,
-                     bool) override
+    void reportBlock(CCharacterCommon* attacker, CCharacterCommon* blocker, std::int32_t amount,
+                     std::int32_t dr, bool expert) override
     {
-        mCalls.push_back(test::callLine("block %d>%d %d", attacker->getID(), blocker->getID(), amount));
+        mCalls.push_back(
+            test::callLine("block %d>%d %d/%d %d", attacker->getID(), blocker->getID(), amount, dr, expert));
     }
 };
 
@@ -532,6 +537,45 @@ TEST_F(UnitTriggers, AParriedBlowRecoilsFromTheBlock)
         EXPECT_EQ(mAttackerUnit->mCyclicStarted, c.recoils) << c.what;
     }
     CGC::get()->mAttacks[SwordAttack].parries = false;
+}
+
+TEST_F(UnitTriggers, ABlockedImpactReportsTheHitsDamageAndResistanceAndAnExpertBlock)
+{
+    ASSERT_NE(mBodies.data, nullptr);
+    struct Case
+    {
+        const char* what;
+        std::int32_t result;
+        bool passive;
+        bool knockedDown;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"a block by the passive defence", AttackObject::Block, true, false, "block 1>2 7/3 1"},
+        {"a blow on the shield", AttackObject::HitShield, false, false, "block 1>2 7/3 0"},
+        {"a target that cannot react", AttackObject::HitShield, false, true, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        mReports.mCalls.clear();
+        freshSwing(c.result);
+        mAttack.mDamage = 7;
+        mAttack.mDr = 3;
+        mAttack.mPassive = c.passive;
+        (void)mAttack.tryToHit(mTarget, false);
+        mTarget->setKnockdownTurns(c.knockedDown ? 2 : 0);
+        raiseAndHandle({4});
+        const test::CallLog blocks = [this]
+        {
+            test::CallLog found;
+            for (const std::string& call : mReports.mCalls)
+                if (call.rfind("block ", 0) == 0)
+                    found.push_back(call);
+            return found;
+        }();
+        EXPECT_EQ(blocks, c.report ? test::CallLog{c.report} : test::CallLog{}) << c.what;
+    }
+    mTarget->setKnockdownTurns(0);
 }
 
 TEST_F(UnitTriggers, AShieldBreaksUnderTheBlowOrItsSecondAttack)

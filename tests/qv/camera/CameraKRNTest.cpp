@@ -16,9 +16,9 @@
 #include "cameraFixture.h"
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "core/stream/fileStream.h"
 #include "core/stream/memStream.h"
-#include "console/runtime/consoleVariables.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
@@ -115,7 +115,7 @@ TEST_F(GameCameras, TheSaveRecordThroughAFileGivesBackEveryField)
     EXPECT_EQ(first, 1.25f);
 }
 
-TEST_F(GameCameras, AnOlderRecordLeavesBothZoomsAndACutRecordChangesNothing)
+TEST_F(GameCameras, AnOlderRecordLeavesBothZoomsAndOnlyTheLastByteMayBeCut)
 {
     CameraKRN* source = camera(Point3F(1, 2, 3));
     ASSERT_NE(source, nullptr);
@@ -143,7 +143,8 @@ TEST_F(GameCameras, AnOlderRecordLeavesBothZoomsAndACutRecordChangesNothing)
         std::uint32_t version;
         std::uint32_t size;
     };
-    for (const Version v : {Version{221, 29}, Version{216, 29}, Version{200, 20}})
+    // Only the last byte may be missing: everything before it is needed.
+    for (const Version v : {Version{221, 28}, Version{216, 28}, Version{200, 20}})
         for (std::uint32_t cut = 0; cut < v.size; ++cut)
         {
             test::LogCapture log;
@@ -157,6 +158,28 @@ TEST_F(GameCameras, AnOlderRecordLeavesBothZoomsAndACutRecordChangesNothing)
                                      "Warning: CameraKRN::loadFromStream - the camera record is truncated or "
                                      "damaged."));
         }
+
+    // Without its last byte the record still gives the view and both
+    // distances; the instant flag stays as it was.
+    for (const bool instantBefore : {false, true})
+    {
+        CameraKRN* kept = camera(Point3F(-2, 6, 5));
+        ASSERT_NE(kept, nullptr);
+        if (instantBefore)
+            kept->setZoom(6.0f);
+        ASSERT_EQ(kept->isZoomInstant(), instantBefore);
+        test::LogCapture log;
+        MemStream withoutFlag(28, bytes.data(), true, false);
+        ASSERT_TRUE(kept->loadFromStream(withoutFlag, 221));
+        EXPECT_EQ(kept->getPosition(), source->getPosition());
+        EXPECT_EQ(kept->getYZAngle(), source->getYZAngle());
+        EXPECT_EQ(kept->getZoomCurrent(), source->getZoomCurrent());
+        EXPECT_EQ(kept->getZoomTarget(), source->getZoomTarget());
+        EXPECT_EQ(kept->isZoomInstant(), instantBefore);
+        EXPECT_FALSE(log.contains(ConsoleLogEntry::Warning,
+                                  "Warning: CameraKRN::loadFromStream - the camera record is truncated or "
+                                  "damaged."));
+    }
 
     // A value that is no number damages the record as a cut does.
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -281,7 +304,8 @@ TEST_F(GameCameras, AFinishedDialogueGivesTheLocalClientsConnectionTheServerCame
     CDialogueManager::get()->FinishDialogue(false);
     Con::setVariableBool("$Qel::GameRunning", false);
     EXPECT_FALSE(CWindowManager::get()->getWindowState(WindowTable::DialogueScreen));
-    EXPECT_EQ(connection->getControlObject(), server) << "never the ghost, which only the client side may hold";
+    EXPECT_EQ(connection->getControlObject(), server)
+        << "never the ghost, which only the client side may hold";
 }
 
 TEST_F(GameCameras, ScriptMethodsAndTheirExports)

@@ -50,10 +50,10 @@ protected:
                           "function getMatNonMetalCraftLevel(%id) { return $CraftTestLeatherSkill; }"
                           "function getMaterialLossCoef(%level) { return 10; }";
         for (int n = 0; n < 8; ++n)
-            gui += "new GuiBitmapButtonCtrl(CRS_btn_mat" + std::to_string(n) + ");";
+            gui += "new GuiBitmapButtonCtrl(CRS_btn_mat" + std::to_string(n) +
+                   "); new GuiControl(CRS_sel_bmp" + std::to_string(n) + ");";
         for (int k = 0; k < 6; ++k)
-            gui += "new GuiBitmapButtonCtrl(CRS_mat_bmp1" + std::to_string(k) + "); new GuiControl(CRS_sel_bmp" +
-                   std::to_string(k) + ");";
+            gui += "new GuiBitmapButtonCtrl(CRS_mat_bmp1" + std::to_string(k) + ");";
         (void)Con::evaluateText(gui.c_str());
         (void)Con::evaluateText("$CraftTestLeatherSkill = 0;");
 
@@ -114,14 +114,27 @@ TEST_F(CraftScreen, ButtonsShowNeedAndStockAndTheLastAvailableMetalIsChosen)
     EXPECT_STREQ(button(2).getText(), "3.0lb / 3.5lb");
     EXPECT_FALSE(button(7).isVisible());
 
-    // Iron is the last available button and is chosen at once.
+    // Iron is the last available button and is chosen at once, marked over
+    // its own button (2, after leather's), not over bronze's.
+    const auto marks = []
+    {
+        std::string shown;
+        for (int n = 0; n < 8; ++n)
+            shown += eval(("CRS_sel_bmp" + std::to_string(n) + ".isVisible()").c_str());
+        return shown;
+    };
     ASSERT_EQ(mCraft.selectedMaterials.size(), 1u);
     EXPECT_EQ(mCraft.craftedItem.properties[0], 1);
-    EXPECT_EQ(eval("CRS_sel_bmp1.isVisible()"), "1");
-    EXPECT_EQ(eval("CRS_sel_bmp0.isVisible()"), "0");
+    EXPECT_EQ(marks(), "00100000");
     EXPECT_NE(eval("CRS_btn_forge.active"), "1") << "leather is not chosen yet";
     (void)Con::evaluateText("CRS_btn_mat0.performClick();");
     EXPECT_EQ(eval("CRS_btn_forge.active"), "1");
+    // Another metal moves the metal's mark and leaves leather's.
+    (void)Con::evaluateText("CRS_btn_mat1.performClick();");
+    EXPECT_EQ(marks(), "11000000");
+    EXPECT_EQ(mCraft.craftedItem.properties[0], 0);
+    (void)Con::evaluateText("CRS_btn_mat2.performClick();");
+    EXPECT_EQ(marks(), "10100000");
 
     (void)Con::evaluateText("CRS_forge();");
     EXPECT_EQ(mCraft.itemForged, 1);

@@ -394,3 +394,140 @@ TEST_F(ColladaNodeMeshTest, SingleSizeNamingAppendsTheDetailSize)
     EXPECT_STREQ(node.getMesh(0)->getName(false), "Box");
     EXPECT_STREQ(node.getChild(0)->getMesh(0)->getName(false), "Box");
 }
+
+TEST_F(ColladaNodeMeshTest, MorphColoursStayWithinTheByteRange)
+{
+    const auto colorSource = [](const std::string& id, const std::string& rgb)
+    {
+        return "<source id=\"" + id + "\"><float_array id=\"" + id + "-a\" count=\"3\">" + rgb +
+               "</float_array><technique_common><accessor source=\"#" + id +
+               "-a\" count=\"1\" stride=\"3\"><param name=\"R\" type=\"float\"/><param name=\"G\" "
+               "type=\"float\"/><param name=\"B\" type=\"float\"/></accessor></technique_common></source>";
+    };
+    const auto geometry = [&](const std::string& id, const std::string& rgb)
+    {
+        return "<geometry id=\"" + id + "\"><mesh>" + positionsSource(id + "p", 3) +
+               colorSource(id + "c", rgb) + "<vertices id=\"" + id +
+               "v\"><input semantic=\"POSITION\" source=\"#" + id +
+               "p\"/></vertices><triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#" + id +
+               "v\" offset=\"0\"/><input semantic=\"COLOR\" source=\"#" + id +
+               "c\" offset=\"1\"/><p>0 0 1 0 2 0</p></triangles></mesh></geometry>";
+    };
+    // Base colour (102, 102, 0, 255), target (204, 0, 255, 255), blended
+    // relatively: base + trunc(target x w + 0.5) per byte.
+    struct Case
+    {
+        const char* weight;
+        ColorI expected;
+    };
+    const Case cases[] = {
+        {"1", ColorI(255, 102, 255, 255)},    // 306 and 510 hold at 255 instead of wrapping
+        {"0.25", ColorI(153, 102, 64, 255)},  // within the range: plain sums
+        {"-1", ColorI(0, 102, 0, 1)},         // a negative weight holds at 0
+        {"1e30", ColorI(255, 102, 255, 255)}, // a huge weight neither overflows nor wraps
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.weight);
+        ASSERT_NE(
+            mDocument.open(
+                "<library_geometries>" + geometry("base", "0.4 0.4 0") + geometry("t1", "0.8 0 1") +
+                "</library_geometries><library_controllers><controller id=\"c\"><morph source=\"#base\" "
+                "method=\"RELATIVE\"><source id=\"mt\"><IDREF_array id=\"mt-a\" count=\"1\">t1</IDREF_array>"
+                "<technique_common><accessor source=\"#mt-a\" count=\"1\"><param name=\"IDREF\" "
+                "type=\"IDREF\"/></accessor></technique_common></source><source id=\"mw\"><float_array "
+                "id=\"mw-a\" count=\"1\">" +
+                std::string(c.weight) +
+                "</float_array><technique_common><accessor source=\"#mw-a\" count=\"1\"><param "
+                "name=\"WEIGHT\" type=\"float\"/></accessor></technique_common></source><targets>"
+                "<input semantic=\"MORPH_TARGET\" source=\"#mt\"/><input semantic=\"MORPH_WEIGHT\" "
+                "source=\"#mw\"/></targets></morph></controller></library_controllers>" +
+                scene("<node id=\"n\"><instance_controller url=\"#c\"/></node>")),
+            nullptr);
+        ColladaAppNode node(firstNode(), nullptr);
+        auto* mesh = static_cast<ColladaAppMesh*>(node.getMesh(0));
+        mesh->sampleGeometry(-1.0f, MatrixF(true));
+        ASSERT_EQ(mesh->colors.size(), 3u);
+        for (const ColorI& color : mesh->colors)
+        {
+            EXPECT_EQ(int(color.red), int(c.expected.red));
+            EXPECT_EQ(int(color.green), int(c.expected.green));
+            EXPECT_EQ(int(color.blue), int(c.expected.blue));
+            EXPECT_EQ(int(color.alpha), int(c.expected.alpha));
+        }
+        for (AppMaterial* material : AppMesh::materialTable)
+            delete material;
+        AppMesh::materialTable.clear();
+    }
+}
+
+TEST_F(ColladaNodeMeshTest, TheFirstVertexDecidesWhichOptionalStreamsAFrameFills)
+{
+    const std::string normals =
+        "<source id=\"nrm\"><float_array id=\"nrm-a\" count=\"3\">0 0 1</float_array><technique_common>"
+        "<accessor source=\"#nrm-a\" count=\"1\" stride=\"3\"><param name=\"X\" type=\"float\"/><param "
+        "name=\"Y\" type=\"float\"/><param name=\"Z\" "
+        "type=\"float\"/></accessor></technique_common></source>";
+    const std::string uvs =
+        "<source id=\"uv\"><float_array id=\"uv-a\" count=\"2\">0.25 0.75</float_array><technique_common>"
+        "<accessor source=\"#uv-a\" count=\"1\" stride=\"2\"><param name=\"S\" type=\"float\"/><param "
+        "name=\"T\" type=\"float\"/></accessor></technique_common></source>";
+    // The first primitive has texture coordinates but no normals; the second
+    // has normals too.
+    ASSERT_NE(
+        mDocument.open("<library_geometries><geometry id=\"g\"><mesh>" + positionsSource("pos", 6) + normals +
+                       uvs +
+                       "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#pos\"/></vertices>"
+                       "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>"
+                       "<input semantic=\"TEXCOORD\" source=\"#uv\" offset=\"1\" set=\"0\"/>"
+                       "<p>0 0 1 0 2 0</p></triangles><triangles count=\"1\"><input semantic=\"VERTEX\" "
+                       "source=\"#v\" offset=\"0\"/><input semantic=\"NORMAL\" source=\"#nrm\" offset=\"1\"/>"
+                       "<input semantic=\"TEXCOORD\" source=\"#uv\" offset=\"2\" set=\"0\"/>"
+                       "<p>3 0 0 4 0 0 5 0 0</p></triangles></mesh></geometry></library_geometries>" +
+                       scene("<node id=\"n\"><instance_geometry url=\"#g\"/></node>")),
+        nullptr);
+    ColladaAppNode node(firstNode(), nullptr);
+    auto* mesh = static_cast<ColladaAppMesh*>(node.getMesh(0));
+    mesh->sampleGeometry(-1.0f, MatrixF(true));
+    ASSERT_EQ(mesh->points.size(), 6u);
+    EXPECT_TRUE(mesh->normals.empty());
+    ASSERT_EQ(mesh->uvs.size(), 6u);
+    // v is flipped: (0.25, 0.75) is stored as (0.25, 0.25).
+    for (const Point2F& uv : mesh->uvs)
+    {
+        EXPECT_FLOAT_EQ(uv.x, 0.25f);
+        EXPECT_FLOAT_EQ(uv.y, 0.25f);
+    }
+}
+
+TEST_F(ColladaNodeMeshTest, MorphWeightsShortOfTheTargetsCountAsZero)
+{
+    ASSERT_NE(
+        mDocument.open(
+            "<library_geometries><geometry id=\"base\"><mesh>" + positionsSource("bp", 3, 1.0f) +
+            "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#bp\"/></vertices>" +
+            trianglesElement("0 1 2", 1) + "</mesh></geometry><geometry id=\"t1\"><mesh>" +
+            positionsSource("tp", 3, 10.0f) +
+            "<vertices id=\"tv\"><input semantic=\"POSITION\" source=\"#tp\"/></vertices>"
+            "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#tv\" offset=\"0\"/><p>0 1 2</p>"
+            "</triangles></mesh></geometry></library_geometries>"
+            "<library_controllers><controller id=\"c\" name=\"blend\"><morph source=\"#base\" "
+            "method=\"RELATIVE\"><source id=\"mt\"><IDREF_array id=\"mt-a\" count=\"2\">t1 t1</IDREF_array>"
+            "<technique_common><accessor source=\"#mt-a\" count=\"2\"><param name=\"IDREF\" "
+            "type=\"IDREF\"/></accessor></technique_common></source><source id=\"mw\"><float_array "
+            "id=\"mw-a\" count=\"1\">0.5</float_array><technique_common><accessor source=\"#mw-a\" "
+            "count=\"1\"><param name=\"WEIGHT\" type=\"float\"/></accessor></technique_common></source>"
+            "<targets><input semantic=\"MORPH_TARGET\" source=\"#mt\"/><input semantic=\"MORPH_WEIGHT\" "
+            "source=\"#mw\"/></targets></morph></controller></library_controllers>" +
+            scene("<node id=\"n\"><instance_controller url=\"#c\"/></node>")),
+        nullptr);
+    test::LogCapture log;
+    ColladaAppNode node(firstNode(), nullptr);
+    auto* mesh = static_cast<ColladaAppMesh*>(node.getMesh(0));
+    mesh->sampleGeometry(-1.0f, MatrixF(true));
+    EXPECT_TRUE(log.contains("Mismatched morph targets and weights in blend."));
+    ASSERT_EQ(mesh->points.size(), 3u);
+    // Relative: the base plus half of the first target; the second adds nothing.
+    for (const Point3F& p : mesh->points)
+        EXPECT_FLOAT_EQ(p.z, 6.0f);
+}
