@@ -15,6 +15,7 @@
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/fontTestSupport.h"
 #include "gfx/gFont.h"
+#include "gfx/gfxTextureObject.h"
 #include "gfx/screenShot.h"
 #include "platform/posixVolume.h"
 #include "support/fullDisk.h"
@@ -48,6 +49,29 @@ protected:
 
 private:
     bool mNoisy;
+};
+
+/// A texture whose kept bitmap is grey, or noise when larger.
+class KeptTexture : public GFXTextureObject
+{
+public:
+    KeptTexture(GFXDevice* device, bool larger) : GFXTextureObject(device)
+    {
+        mBitmap = new GBitmap(larger ? 96 : 8, larger ? 96 : 8, false, GFXFormatR8G8B8);
+        mBitmap->fill(ColorI(40, 80, 120, 255));
+        std::uint32_t seed = 777;
+        for (std::uint32_t i = 0; larger && i < 96u * 96u * 3u; ++i)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            mBitmap->getBits()[i] = std::uint8_t(seed >> 24);
+        }
+        mTextureSize = Point3I(std::int32_t(mBitmap->getWidth()), std::int32_t(mBitmap->getHeight()), 1);
+    }
+    LockedRect* lock(std::uint32_t) override { return nullptr; }
+    void unlock(std::uint32_t) override {}
+    bool copyToBitmap(GBitmap*) override { return false; }
+    void releaseForReset() override {}
+    void resurrect() override {}
 };
 
 std::string readAll(const fs::path& path)
@@ -102,6 +126,12 @@ TEST(FileWritersFullDisk, AFailedWriteLeavesTheOldFileWhole)
              for (const char16_t code : std::u16string_view(larger ? u"ABCDEFGHIJKLMNOPQRSTUVWXYZ" : u"S"))
                  (void)font->getCharInfo(code);
              font->exportStrip("fwdisk:/strip.png", 2, 0, false);
+         }},
+        {"a texture's dump", "texture.png",
+         [&device](bool larger)
+         {
+             GFXTexHandle texture(new KeptTexture(&device, larger));
+             EXPECT_EQ(texture->dumpToDisk(String("png"), String("fwdisk:/texture.png")), !larger);
          }},
     };
     // Each writer writes well first: the old file is the writer's own.
