@@ -409,17 +409,18 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
             portraits += p[0] + p[1] + p[2] > 120 ? 1 : 0;
         }
     EXPECT_GT(portraits, 7 * 60 * 48 * 9 / 10) << "the fighters' portraits on the cards";
-    // The chest's list on the loot screen: its two potions in the first
-    // row, its arrows in the second, and nothing under them.
+    // The chest's list on the loot screen (the right one, 220 pixels wide
+    // from x 564, rows of 82 from y 80 and a little): its two potions in the
+    // first row, its arrows in the second, and nothing under them.
     const Shot chest = readShot(shots / "newUserChest.png");
     ASSERT_FALSE(chest.empty());
     const Pixel potion{179, 45, 45}, arrows{134, 101, 67};
     EXPECT_GT(pixelsOfColour(chest, Rect{0, 0, chest.width, chest.height}, panel), 100000)
         << "the loot panel";
-    EXPECT_GT(pixelsOfColour(chest, Rect{416, 80, 368, 150}, potion), 800) << "the chest's potions";
-    EXPECT_GT(pixelsOfColour(chest, Rect{416, 230, 368, 150}, arrows), 1000) << "the chest's arrows";
-    EXPECT_EQ(pixelsOfColour(chest, Rect{416, 380, 368, 100}, potion) +
-                  pixelsOfColour(chest, Rect{416, 380, 368, 100}, arrows),
+    EXPECT_GT(pixelsOfColour(chest, Rect{564, 80, 220, 88}, potion), 300) << "the chest's potions";
+    EXPECT_GT(pixelsOfColour(chest, Rect{564, 168, 220, 82}, arrows), 350) << "the chest's arrows";
+    EXPECT_EQ(pixelsOfColour(chest, Rect{564, 252, 220, 228}, potion) +
+                  pixelsOfColour(chest, Rect{564, 252, 220, 228}, arrows),
               0)
         << "a third entry in the chest's list";
     // The save screen from the title with "demo" chosen: the newest entry
