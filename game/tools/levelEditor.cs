@@ -219,6 +219,24 @@ function levelEditorBuildMenus()
    %bar.addMenu("Window", 4);
    editorMenuItem(%bar, "Window", "GUI Editor", 1, "", "openGuiEditorScreen");
    editorMenuItem(%bar, "Window", "Shape Preview", 2, "", "openShapePreview");
+   %bar.addMenu("Game", 5);
+   editorMenuItem(%bar, "Game", "Character Placer", 1, "", "startCharPlacer");
+   editorMenuItem(%bar, "Game", "Grid Editor", 2, "", "startGridEditor");
+   editorMenuItem(%bar, "Game", "Mesh Inspector", 3, "", "levelEditorInspectMeshes");
+   editorMenuItem(%bar, "Game", "AI Analyzer", 4, "", "apmsAnalyzeAI");
+   editorMenuItem(%bar, "Game", "Item List Designer", 5, "", "apmsToggleVILDScreen");
+}
+
+// The mesh inspector looks at the first object selected in the editor; with
+// none selected there is no shape to show, and the designer is told so.
+function levelEditorInspectMeshes()
+{
+   if (EWorldEditor.getSelectionSize() == 0)
+   {
+      echo("Mesh inspector - select a shape object first");
+      return;
+   }
+   apmsStartMeshInspector(EWorldEditor.getSelectedObject(0));
 }
 
 function levelEditorCut() { EWorldEditor.cutSelection(); }

@@ -209,6 +209,37 @@ schedule(150000, 0, quit);
 whenLevelShown("leShown");
 )";
 
+/// The game tools' watcher: the editor open, and each tool's dialog as it
+/// wakes.
+const std::string kGameToolsScript = watchScript() + test::levelShownScript() + R"(
+function leShown()
+{
+   echo("ready");
+   leWatchLists();
+   leWatchTools();
+}
+function leWatchTools()
+{
+   %content = Canvas.getContent();
+   %name = isObject(%content) ? %content.getName() : "";
+   if (%name !$= $leContent)
+   {
+      $leContent = %name;
+      echo("content " @ %name);
+   }
+   foreach$ (%tool in "CharPlacer GridEditorDlg MeshInspector VirtualItemListDesigner")
+   {
+      %awake = %tool.isAwake();
+      if (%awake != $leAwake[%tool])
+         echo((%awake ? "awake " : "asleep ") @ %tool);
+      $leAwake[%tool] = %awake;
+   }
+   schedule(50, 0, leWatchTools);
+}
+schedule(150000, 0, quit);
+whenLevelShown("leShown");
+)";
+
 /// The shell functions of the drives: wait_for, drag (xdisplayProgram.h),
 /// click X Y; menu TITLEX ROW LINE opens the menu whose title lies at
 /// (TITLEX, 9), clicks row ROW (from 0) of its list, and waits for the
@@ -454,4 +485,56 @@ TEST(LevelEditorProgram, F11InPlayOpensTheEditorWhoseWindowMenuReachesThePreview
     EXPECT_GT(int(middle.red), 60) << "lit";
     test::expectCanvasPixel(*preview, 10, 40, ColorI(72, 76, 84), "the preview's background");
     fs::remove_all(folder);
+}
+
+TEST(LevelEditorProgram, TheGameMenuOpensTheDesignersToolsByThePointer)
+{
+    using namespace level_editor_program;
+    if (test::runCommand("command -v xvfb-run && command -v xdotool").status != 0)
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    // Each tool covers the whole canvas, menu bar and all, so one run opens
+    // one; every run first asks for the mesh inspector with nothing selected.
+    struct Tool
+    {
+        int row;
+        const char* dialog;
+    };
+    for (const Tool& tool :
+         {Tool{0, "CharPlacer"}, Tool{1, "GridEditorDlg"}, Tool{4, "VirtualItemListDesigner"}})
+    {
+        SCOPED_TRACE(tool.dialog);
+        const std::string awake = std::string("awake ") + tool.dialog;
+        const fs::path folder = test::builtGameCopy("vorlith_level_editor_game_tools");
+        test::writeFile(folder / "tools_watch.cs", kGameToolsScript);
+        test::writeFile(
+            folder / "drive.sh",
+            test::xdisplayDriveStart("main.cs -level showcase -play tools_watch.cs") + driveFunctions() +
+                "if [ -n \"$w\" ]; then\n"
+                "  timeout 5 xdotool windowfocus --sync $w\n"
+                "  for i in 1 2 3; do xdotool key --window $w F11; wait_for 'content LevelEditorGui' && "
+                "break; sleep 1; done\n"
+                "  sleep 1\n"
+                "  menu 206 2 'Mesh inspector - select a shape object first'\n"
+                "  menu 206 " +
+                std::to_string(tool.row) + " '" + awake +
+                "'\n"
+                "  sleep 1; xdotool key --window $w Escape\n"
+                "fi\n" +
+                test::xdisplayDriveEnd());
+        std::string skip;
+        const test::ProgramRun run = test::runOnVirtualDisplay(folder, 240, skip);
+        if (!skip.empty())
+        {
+            fs::remove_all(folder);
+            GTEST_SKIP() << skip;
+        }
+        for (const std::string& line :
+             {std::string("ready"), std::string("content LevelEditorGui"),
+              std::string("Mesh inspector - select a shape object first"), awake, std::string("status=0")})
+            EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
+        EXPECT_NE(run.output.find("\nlist 5 "), std::string::npos) << "the Game menu's five tools\n"
+                                                                   << run.output;
+        EXPECT_EQ(faultLines(run.output), std::vector<std::string>()) << run.output;
+        fs::remove_all(folder);
+    }
 }

@@ -7,6 +7,7 @@
 #include "console/sim/simFindObject.h"
 #include "gui/core/guiControl.h"
 #include "krn_common/fbItemBitmapCtrl.h"
+#include "qv/partySystem.h"
 #include "workshopFixture.h"
 
 namespace alchemy_screen_test
@@ -178,6 +179,56 @@ TEST_F(AlchemyScreen, CreatingTakesTheIngredientsAndClosingHandsOverTheResult)
     for (const CInvItem& slot : mAlchemy.slots)
         EXPECT_TRUE(slot.isEmpty());
     EXPECT_EQ(mAlchemy.resultCreated, 0);
+}
+
+TEST_F(AlchemyScreen, APartyOfOneBrewsWithItsOwnSkillAndIngredients)
+{
+    // The second member leaves with the better skill: the one left brews
+    // with its own, and what it makes comes back to it.
+    CPartySystem::get()->removeMemberFromParty(mSecond.getID());
+    mSecond.getSkillEntry(CAlchemyManager::AlchemySkill)->level = 9;
+    mPc.getSkillEntry(CAlchemyManager::AlchemySkill)->level = 5;
+    (void)Con::evaluateText("addAlchemyRecipe(300, 301, 302, 0);");
+    (void)Con::evaluateText("apmsToggleAlchemyScreen();");
+    ASSERT_TRUE(CWindowManager::get()->getWindowState(9));
+    EXPECT_EQ(eval("AS_skill.text"), "5");
+    pick(WorkshopHerb, -1);
+    pick(WorkshopRoot, -2);
+    ASSERT_TRUE(createActive());
+    (void)Con::evaluateText("alchemyCreateClick();");
+    EXPECT_EQ(mPc.getItemCountExact(CInvItem(WorkshopHerb, 1)), 2);
+    EXPECT_EQ(mPc.getItemCountExact(CInvItem(WorkshopRoot, 1)), 0);
+    (void)Con::evaluateText("apmsToggleAlchemyScreen();");
+    CInvItem made(WorkshopPotion, 1);
+    made.properties[5] = 1;
+    EXPECT_EQ(mPc.getItemCountExact(made), 1);
+    EXPECT_EQ(mSecond.getItemCountExact(made), 0);
+}
+
+TEST_F(AlchemyScreen, ABrewerCarryingPastItsLimitStillGetsWhatItMade)
+{
+    // Nothing bounds what a character carries but the weight it is shown:
+    // the made potion is handed over, not dropped, and the weight says so.
+    InvItemInfo stone = makeItemInfo(1500, ItemType::Material);
+    stone.weight = 50.0f;
+    loadRecords({stone});
+    mPc.getInventory().add(CInvItem(1500, 10));
+    ASSERT_GT(mPc.getWeight(), mPc.getMaxWeight());
+    mSecond.getSkillEntry(CAlchemyManager::AlchemySkill)->level = 5;
+    (void)Con::evaluateText("addAlchemyRecipe(300, 301, 302, 0);");
+    mAlchemy.ToggleAlchemyScreen();
+    const float before = mPc.getWeight();
+    EXPECT_EQ(eval("AS_weight.text"),
+              String::format("%3.1f/%3.1f", double(before), double(mPc.getMaxWeight())).c_str());
+    pick(WorkshopHerb, -1);
+    pick(WorkshopRoot, -2);
+    ASSERT_TRUE(createActive());
+    mAlchemy.create();
+    mAlchemy.ToggleAlchemyScreen();
+    CInvItem made(WorkshopPotion, 1);
+    made.properties[5] = 1;
+    EXPECT_EQ(mPc.getItemCountExact(made), 1);
+    EXPECT_EQ(mPc.getItemCountExact(CInvItem(1500, 1)), 10);
 }
 
 TEST_F(AlchemyScreen, CreateTakesNothingWhenAnIngredientIsNoLongerHeld)

@@ -11,6 +11,7 @@
 #include "gui/controls/guiPopUpMenuCtrl.h"
 #include "krn_common/fbItemBitmapCtrl.h"
 #include "qv/craftProgression.h"
+#include "qv/partySystem.h"
 #include "rightclickMenuFixture.h"
 #include "workshopFixture.h"
 
@@ -186,6 +187,30 @@ TEST_F(CraftScreen, TheForgedItemDraggedToTheListGoesToTheInventory)
     (void)Con::evaluateText("apmsDragInvItem(1, 0); apmsDropInvItem(1, 0);");
     EXPECT_EQ(mPc.getItemCountExact(forged), 1);
     EXPECT_EQ(held(kMetal, 1), 10);
+}
+
+TEST_F(CraftScreen, APartyOfOneForgesWithItsOwnSkillAndMaterials)
+{
+    // The member who leaves takes its skill along: the one left forges with
+    // its own, from its own stock, and keeps what it made.
+    CPartySystem::get()->removeMemberFromParty(mSecond.getID());
+    mSecond.getSkillEntry(CCraftManager::CraftSkill)->level = 80;
+    mPc.getSkillEntry(CCraftManager::CraftSkill)->level = 10;
+    give(kMetal, 35, 1);
+    give(kLeather, 25);
+    selectSword();
+    EXPECT_EQ(mCraft.craftSkill, 10);
+    (void)Con::evaluateText("CRS_btn_mat0.performClick(); CRS_btn_mat2.performClick();");
+    ASSERT_EQ(eval("CRS_btn_forge.active"), "1");
+    (void)Con::evaluateText("CRS_forge();");
+    EXPECT_EQ(mCraft.itemForged, 1);
+    EXPECT_EQ(held(kMetal, 1), 5);
+    EXPECT_EQ(held(kLeather), 5);
+    mCraft.ToggleCraftScreen(6);
+    CInvItem forged(kSchematic, 1);
+    forged.properties[0] = 1;
+    EXPECT_EQ(mPc.getItemCountExact(forged), 1);
+    EXPECT_EQ(mSecond.getItemCountExact(forged), 0);
 }
 
 TEST_F(CraftScreen, MetalLimitSkillAndStockDecideWhichButtonsWork)
