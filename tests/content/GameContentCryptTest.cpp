@@ -428,13 +428,15 @@ TEST(GameContentCryptProgram, AChestBeyondReachOpensOnlyOnceTheLeaderWalksToIt)
     EXPECT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> lines = outputLines(run.output);
     for (const char* line :
-         {"reach hero at 10 13 chest at 10 17", "reach up at 15 18", "reach away at 20 16",
-          "Warning: apmsInteract - nothing to interact with in 'CryptChest'.", "reach away opens 0",
-          "reach away loot screen 0 locked 1 at 20 16", "reach there at 11 17", "reach there opens 1",
-          "reach there loot screen 1 locked 0"})
+         {"reach hero at 10 13 chest at 10 17", "reach cellar opens 0", "reach up at 15 18",
+          "reach away at 20 16", "reach away opens 0", "reach away loot screen 0 locked 1 at 20 16",
+          "reach there at 11 17", "reach there opens 1", "reach there loot screen 1 locked 0"})
     {
         EXPECT_EQ(countLines(lines, line), 1u) << line << "\n" << run.output;
     }
+    // Once from the cellar, once from the hall's far end.
+    EXPECT_EQ(countLines(lines, "Warning: apmsInteract - nothing to interact with in 'CryptChest'."), 2u)
+        << run.output;
 }
 
 TEST(GameContentCryptProgram, TheHermitGivesTheKeyAndSendsWennaAlong)

@@ -1,5 +1,5 @@
-// The west room's chest from beyond the leader's sight and beside it: the
-// leader walks to the hall's east end, where the chest lies beyond reach and
+// The west room's chest from the cellar below, from beyond the leader's sight
+// and beside it: the leader walks to the hall's east end, where the chest lies beyond reach and
 // cannot be opened, then walks back to it and opens it. Each step
 // prints a "reach ..." line the test reads.
 $Game::frames = 1000000000;
@@ -37,8 +37,10 @@ function reachStart()
    reachWait("reachOnFloor(1)", "reachInCellar();", 300);
 }
 
+// The chest, near above the cellar's stairs, stays shut from the floor below.
 function reachInCellar()
 {
+   echo("reach cellar opens " @ apmsInteract(CryptChest));
    apmsInteract(CryptCellarStairsUp);
    reachWait("reachOnFloor(0)", "reachUp();", 300);
 }
