@@ -635,11 +635,12 @@ void CGameMap::updateContainerProximityCollisions(const CCharacterCommon* seer)
         const Point3F centre = container->getWorldBox().getCenter();
         const std::int32_t floor =
             container->getGameFloor() != -1 ? container->getGameFloor() : getFloorByHeight(centre);
-        if (floor != at.floor)
-            continue;
+        // A container on another floor is out of reach, not left as it was when the seer
+        // stood on its floor: else a chest could be opened from the floor below.
         const TilePoint tile = worldToTile(centre);
         const std::int32_t distance = std::abs(at.x - tile.x) + std::abs(at.y - tile.y);
-        const bool inReach = distance <= sight && findBuildingAtPoint(centre, clientSide) == building;
+        const bool inReach =
+            floor == at.floor && distance <= sight && findBuildingAtPoint(centre, clientSide) == building;
         container->setInReach(inReach);
         container->updateInteractiveState();
     }

@@ -416,6 +416,29 @@ TEST(GameContentCryptProgram, TheShowcaseIsShownNotEntered)
 // by default, then the key answer, the joiner answer that brings Wenna
 // (104) into the party beside the player character (1), and the farewell
 // part that notes the meeting, whose answer ends the conversation.
+// The west room's chest, locked, from the hall's east end eleven tiles away
+// (beyond the leader's sight): the interaction refuses it and no loot screen
+// opens. Once the leader has walked to its side, the same interaction picks
+// its lock and opens its loot screen.
+TEST(GameContentCryptProgram, AChestBeyondReachOpensOnlyOnceTheLeaderWalksToIt)
+{
+    const fs::path game = test::builtGameCopy("content_chest_reach");
+    const test::ProgramRun run = playLevel(game, "crypt", "cryptChestReach.cs");
+    fs::remove_all(game);
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> lines = outputLines(run.output);
+    for (const char* line :
+         {"reach hero at 10 13 chest at 10 17", "reach cellar opens 0", "reach up at 15 18",
+          "reach away at 20 16", "reach away opens 0", "reach away loot screen 0 locked 1 at 20 16",
+          "reach there at 11 17", "reach there opens 1", "reach there loot screen 1 locked 0"})
+    {
+        EXPECT_EQ(countLines(lines, line), 1u) << line << "\n" << run.output;
+    }
+    // Once from the cellar, once from the hall's far end.
+    EXPECT_EQ(countLines(lines, "Warning: apmsInteract - nothing to interact with in 'CryptChest'."), 2u)
+        << run.output;
+}
+
 TEST(GameContentCryptProgram, TheHermitGivesTheKeyAndSendsWennaAlong)
 {
     const fs::path game = test::builtGameCopy("content_hermit");

@@ -324,6 +324,9 @@ TEST_F(Containers, OnlyContainersWithinSightAndInTheSeersBuildingAreInReach)
     const Case cases[] = {
         {"in the house: five tiles is beyond the sight of four", {0, 5, 0}, true, {false, true, true}},
         {"outside: three tiles, but in the house", {7, 5, 0}, false, {true, false, false}},
+        // Follows a case that left chest 0 in reach: a change of floor takes it away.
+        {"a floor up: three tiles, but on another floor", {7, 5, 1}, false, {false, false, false}},
+        {"back on its floor", {7, 5, 0}, false, {true, false, false}},
     };
     for (const Case& c : cases)
     {
