@@ -5,10 +5,12 @@
 // room's door and its fight, where the turn order hands the player each
 // member in turn and each is given its blows or its walk up to a foe, and
 // the stairs down. Each step prints a "play ..." line the test reads. The
-// fight's rolls change from run to run: the stairs end the run; or the
-// game's word that it is over, when the player character or the whole
-// party falls; or a fight left to foes nobody can reach and who cannot
-// strike.
+// fight's rolls change from run to run: a fight in which the player
+// character falls is tried again from the quick save, as the game's box
+// would have the player do, up to three times. The stairs end the run; or
+// the game's word that it is over, when the player character falls in the
+// last try or the whole party falls; or a fight left to foes nobody can
+// reach and who cannot strike.
 //
 //    vorlith main.cs -level crypt -play scripts/cryptPlay.cs
 $Game::frames = 1000000000;
@@ -265,6 +267,13 @@ function cryptPlayFight(%steps)
       cryptPlayFightOver();
       return;
    }
+   // The leader down: the fight's end would end the game, so the player
+   // loads the quick save made before the guard room and tries again.
+   if (!isAlive(1) && $cryptPlayTries < 3)
+   {
+      cryptPlayTryAgain();
+      return;
+   }
    // A fight left to foes nobody can reach and who cannot strike goes on
    // without a blow: after twenty minutes of it the run ends, and says so.
    if (%steps > 4800)
@@ -432,9 +441,9 @@ function cryptPlayGhoulsByHitPoints()
    foreach$ (%foe in cryptPlaySortedByHitPoints())
    {
       if (isAlive(1) && VectorDist(sc1.getPosition(), ("sc" @ %foe).getPosition()) < 1.2)
-         %beside = %beside SPC %foe;
+         %beside = trim(%beside SPC %foe);
       else
-         %rest = %rest SPC %foe;
+         %rest = trim(%rest SPC %foe);
    }
    return trim(%beside SPC %rest);
 }
@@ -479,6 +488,25 @@ function isPcPartyMember(%id)
       if (%member == %id)
          return true;
    return false;
+}
+
+// The quick load key, then the party's walk to the guard room once more as
+// the loaded game stands it before the start door.
+function cryptPlayTryAgain()
+{
+   $cryptPlayTries++;
+   echo("play the leader has fallen: quick load, try " @ $cryptPlayTries + 1);
+   apmsQuickLoad();
+   $cryptPlayTurn = "";
+   $cryptPlayHandled = "";
+   cryptPlayWait("!isInCombat() && isAlive(1) && checkCharactersReady()", "cryptPlayLoaded();", 600);
+}
+
+function cryptPlayLoaded()
+{
+   echo("play loaded " @ CryptStartDoor.open);
+   cryptPlayLoadBows();
+   cryptPlayGuardDoor();
 }
 
 function cryptPlayFightOver()

@@ -234,6 +234,8 @@ void OptimizedPolyList::toPolyhedron(PolyhedronImpl& out) const
             continue;
         }
 
+        // Kept as the polygon faces, outward: the swept and convex tests read a
+        // polyhedron's planes that way, and negated ones put its inside out.
         const Plane3F& plane = mPlaneList[std::uint32_t(poly.plane)];
         out.mPlaneList.push_back(plane);
         const std::uint32_t face = out.mPlaneList.size() - 1;

@@ -66,7 +66,34 @@ void GridEditor::resetClickRange()
     gClickRange = ClickRange();
 }
 
+GridEditor::GridEditor()
+{
+    // An id forced for the editor (an undo making it again) is the editor's:
+    // the selection, registered first, must not take it.
+    SimObjectId forced = 0;
+    const bool hasForced = Sim::takeForcedId(forced);
+    (void)mSelection.addToSim();
+    if (hasForced)
+        Sim::setForcedId(forced);
+}
+
+GridEditor::~GridEditor() = default;
+
 // ---- Selection ---------------------------------------------------------------------
+
+GridSelection::GridSelection(const GridEditor* owner) : mOwner(owner)
+{
+    // The selection's memory is its editor's: a script deleting it by its
+    // id takes it out of the simulation, and this hold keeps the memory
+    // from being freed under the editor.
+    holdForCall();
+}
+
+GridSelection::~GridSelection()
+{
+    if (isProperlyAdded())
+        removeFromSim();
+}
 
 void GridSelection::allocate(std::int32_t width, std::int32_t height)
 {

@@ -14,17 +14,20 @@
 #include <utility>
 #include <vector>
 
+#include "console/sim/simObject.h"
 #include "gui/worldeditor/editTSCtrl.h"
 #include "krn_common/gameMap.h"
 
 class GridEditor;
 
 /// The editor's tile selection: one flag per map tile, unallocated until
-/// the editor opens and sizes it to the map.
-class GridSelection
+/// the editor opens and sizes it to the map. It is a simulation object of
+/// its own (an id, no name) that lives inside its editor.
+class GridSelection : public SimObject
 {
 public:
-    explicit GridSelection(const GridEditor* owner = nullptr) : mOwner(owner) {}
+    explicit GridSelection(const GridEditor* owner = nullptr);
+    ~GridSelection() override;
 
     bool isAllocated() const { return !mSelected.empty(); }
     std::int32_t getWidth() const { return mWidth; }
@@ -70,6 +73,10 @@ class GridEditor : public EditTSCtrl
     using Parent = EditTSCtrl;
 
 public:
+    /// Registers the selection, which takes the next ordinary id.
+    GridEditor();
+    ~GridEditor() override;
+
     static constexpr const char* ControlName = "GridEditorGui";
 
     static ConcreteClassRep<GridEditor> sClassRep;

@@ -119,18 +119,17 @@ bool TSShapeConstructor::setMeshType(const String& name, const String& type)
     TSMesh* mesh = findMeshOrLog("setMeshType", name);
     if (!mesh)
         return false;
-    std::uint32_t billboard = 0;
+    // The flags are cleared first: an unknown type leaves a plain mesh.
+    mesh->typeAndFlags &= ~(TSMesh::Billboard | TSMesh::BillboardZAxis);
     if (type == String("billboard"))
-        billboard = TSMesh::Billboard;
+        mesh->typeAndFlags |= TSMesh::Billboard;
     else if (type == String("billboardzaxis"))
-        billboard = TSMesh::Billboard | TSMesh::BillboardZAxis;
+        mesh->typeAndFlags |= TSMesh::Billboard | TSMesh::BillboardZAxis;
     else if (!(type == String("normal")))
     {
-        // Checked before anything changes: the mesh keeps its flags.
         Con::printLine("setMeshType: Unknown mesh type '%s'", type.c_str());
         return false;
     }
-    mesh->typeAndFlags = (mesh->typeAndFlags & ~(TSMesh::Billboard | TSMesh::BillboardZAxis)) | billboard;
     mChangeSet.add(cmd);
     return true;
 }

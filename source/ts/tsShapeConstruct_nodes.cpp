@@ -134,6 +134,8 @@ bool TSShapeConstructor::setNodeParent(const String& name, const String& parentN
             }
     }
     mShape->nodes[n].parentIndex = p;
+    // The child links are rebuilt with the parent: left as they were, the old
+    // parent would still list the node among its children and the new one not.
     mShape->rebuildTables();
     mChangeSet.add(cmd);
     return true;

@@ -174,7 +174,9 @@ String TSShapeConstructor::getTrigger(const String& name, std::int32_t index)
         return String();
     }
     const TSShape::Trigger& trigger = mShape->triggers[std::size_t(at)];
-    // The keyframe addTrigger stored, so a listed trigger removes by its frame.
+    // The keyframe addTrigger stored, so a listed trigger removes by its frame:
+    // scaled by the keyframe count instead, a trigger on the last keyframe
+    // would read back one frame past the end, which removeTrigger refuses.
     const std::int32_t frame =
         std::int32_t(std::lround(double(trigger.pos) * double(std::max(1, seq.numKeyframes - 1))));
     const std::uint32_t bits = trigger.state & 0x3fffffffu;
@@ -197,7 +199,8 @@ bool TSShapeConstructor::setSequencePriority(const String& name, float priority)
     const std::int32_t index = findSequenceOrLog("setSequencePriority", name);
     if (index < 0)
         return false;
-    // Truncated toward zero; a value outside the integers is refused.
+    // Truncated toward zero. A value no 32-bit integer holds (or not a number)
+    // has no defined conversion, so it is refused.
     if (!(std::fabs(priority) < 2147483520.0f))
     {
         Con::errorLine("TSShapeConstructor::setSequencePriority: Invalid priority %g", double(priority));

@@ -375,6 +375,8 @@ std::int32_t TSShape::addObject(const String& name)
     objects.insert(objects.begin() + index, obj);
     objectStates.insert(objectStates.begin() + std::min<std::size_t>(std::size_t(index), objectStates.size()),
                         ObjectState());
+    // The sets make room at the new index too: objects of later sub-shapes
+    // move up by one, and their animated states must follow them.
     for (Sequence& seq : sequences)
     {
         ++seq.baseObjectState;
@@ -430,7 +432,8 @@ bool TSShape::removeObject(const String& name)
         seq.materialFrameObjects.erase(i);
         seq.visibilityObjects.erase(i);
     }
-    // The default state goes too, as addObject adds one.
+    // The default state goes too, as addObject adds one: left in place, each
+    // later object would read the default state of the object before it.
     if (std::size_t(i) < objectStates.size())
         objectStates.erase(objectStates.begin() + i);
     for (Sequence& seq : sequences)
@@ -494,6 +497,8 @@ void TSShape::removeMeshFromObject(std::int32_t objIndex, std::int32_t slot)
                 --details[d].objectDetailNum;
         if (std::size_t(slot) < subShapeDetails.size())
         {
+            // The level's per-detail entries leave with it, so the imposters
+            // and hull caches of the later levels keep their indices.
             const std::int32_t d = subShapeDetails[slot];
             details.erase(details.begin() + d);
             if (std::size_t(d) < alphaIn.size())
@@ -754,6 +759,13 @@ bool TSShape::removeDetail(std::int32_t size)
     }
     if (!singleSubShape(*this, "removeDetail"))
         return false;
+    // The level's imposter is taken out first: when its last mesh goes, the
+    // level's entry leaves with the record, and the entry then at this index
+    // belongs to the next level.
+    std::unique_ptr<TSLastDetail> imposter;
+    if (std::size_t(i) < billboardDetails.size())
+        imposter = std::move(billboardDetails[std::size_t(i)]);
+    const std::size_t levels = details.size();
     for (std::int32_t o = std::int32_t(objects.size()) - 1; o >= 0; --o)
     {
         if (i >= objects[o].numMeshes)
@@ -765,12 +777,14 @@ bool TSShape::removeDetail(std::int32_t size)
         if (objects[o].numMeshes == 0)
             (void)removeObject(getName(objects[o].nameIndex));
     }
-    if (std::size_t(i) < billboardDetails.size())
-    {
-        if (billboardDetails[std::size_t(i)])
-            billboardDetails[std::size_t(i)]->deleteImageFiles();
-        billboardDetails.erase(billboardDetails.begin() + i);
-    }
+    if (imposter)
+        imposter->deleteImageFiles();
+    imposter.reset();
+    // A level that keeps its record keeps an empty entry, so the imposters of
+    // the levels after it stay at their indices.
+    if (details.size() == levels)
+        while (!billboardDetails.empty() && !billboardDetails.back())
+            billboardDetails.pop_back();
     updateDetailLookup();
     rebuildTables();
     return true;

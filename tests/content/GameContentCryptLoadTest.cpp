@@ -269,7 +269,8 @@ TEST(GameContentCryptLoadProgram, AFullDiskKeepsTheOldSaveAndBanListAndSaysSo)
 // the chest picked by Aldric and looted, the walk back into the start room
 // stopped, and told so, by the start door, which the hermit's key opens, a
 // quick save, the guard room's door opened and the leader's step inside it,
-// which starts the fight, fought by the party's blows to its end.
+// which starts the fight, fought by the party's blows to its end, and fought
+// again from the quick save when the leader falls in it.
 TEST(GameContentCryptLoadProgram, APlayerWalksThroughBothDoorsAndFightsTheGuardRoomsFight)
 {
     const fs::path game = test::builtGameCopy("content_crypt_player");
@@ -301,10 +302,29 @@ TEST(GameContentCryptLoadProgram, APlayerWalksThroughBothDoorsAndFightsTheGuardR
         ASSERT_NE(found, std::string::npos) << line << "\n" << run.output;
         at = found + line.size();
     }
+    // A fight in which the leader falls is fought again from the quick save,
+    // three times at most: each try loads the game as it was before the
+    // guard room, with the start door open, and the fight starts again.
+    std::size_t tries = 0;
+    for (std::size_t fell = run.output.find("play the leader has fallen: quick load, try ", at);
+         fell != std::string::npos;
+         fell = run.output.find("play the leader has fallen: quick load, try ", fell + 1))
+    {
+        ++tries;
+        EXPECT_TRUE(test::hasLine(run.output.substr(fell),
+                                  "play the leader has fallen: quick load, try " + std::to_string(tries + 1)))
+            << run.output;
+        const std::size_t loaded = run.output.find("\nplay loaded 1\n", fell);
+        ASSERT_NE(loaded, std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("\nVorlith - combat starts\n", loaded), std::string::npos) << run.output;
+        at = loaded;
+    }
+    EXPECT_LE(tries, 3u) << run.output;
     // The fight's rolls change from run to run: the party wins it by its
-    // blows and ends at the stairs; or its leader or the whole party falls
-    // and the game says it is over; or the last foes can neither be reached
-    // nor strike. The run ends in exactly one of these.
+    // blows and ends at the stairs; or its leader falls in the last try, or
+    // the whole party falls, and the game says it is over; or the last foes
+    // can neither be reached nor strike. The run ends in exactly one of
+    // these.
     const std::string stairs = "Vorlith - the party takes the stairs down";
     std::size_t endings = 0;
     for (const std::string& ending :
@@ -339,9 +359,32 @@ TEST(GameContentCryptLoadProgram, APlayerWalksThroughBothDoorsAndFightsTheGuardR
     {
         EXPECT_EQ(run.output.find(stairs), std::string::npos) << run.output;
     }
-    for (const char* forbidden : {"dlgTeleportTo", "cheat", "the stairs refused", "cannot be met",
-                                  "cannot be reached", "stuck", "did not end", "setNext"})
+    for (const char* forbidden :
+         {"dlgTeleportTo", "cheat", "the stairs refused", "cannot be met", "cannot be reached", "stuck",
+          "did not end", "setNext", "nothing to interact with"})
         EXPECT_EQ(run.output.find(forbidden), std::string::npos) << forbidden << "\n" << run.output;
+}
+
+// The player character struck down in the guard room's fight: the play
+// script loads the quick save, walks to the guard room again and fights
+// there anew with the whole party back, the game not yet over.
+TEST(GameContentCryptLoadProgram, AFightTheLeaderFallsInIsFoughtAgainFromTheQuickSave)
+{
+    const fs::path game = test::builtGameCopy("content_crypt_again");
+    const test::ProgramRun run = playCrypt(game, "cryptPlayTriesAgain.cs");
+    fs::remove_all(game);
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::size_t at = 0;
+    for (const std::string line :
+         {"play textbox - Game saved.", "Vorlith - combat starts", "again the leader is struck down",
+          "play the leader has fallen: quick load, try 2", "play loaded 1", "play guard door open",
+          "Vorlith - combat starts", "play in combat 1", "again in the new fight 3"})
+    {
+        const std::size_t found = ("\n" + run.output).find("\n" + line + "\n", at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << run.output;
+        at = found + line.size();
+    }
+    EXPECT_EQ(run.output.find("game over"), std::string::npos) << run.output;
 }
 
 // The whole party dead: the game says it is over in a box.

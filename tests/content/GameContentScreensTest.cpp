@@ -98,16 +98,25 @@ TEST(GameContentScreens, EveryPictureTheScreensNameIsInTheGameFolder)
 // The pictures the screens' code shows besides those their files name: the
 // HUD's status icons and hover markers, the inventory's selection marker
 // and its empty stand-in, the icon of an item without one and the stand-in
-// of a bitmap button's missing picture. A gap would show as a blank.
+// of a bitmap button's missing picture, and an item icon's warning
+// background and its badges. A gap would show as a blank.
 TEST(GameContentScreens, EveryPictureTheScreensCodeShowsIsInTheGameFolder)
 {
     const char* const pictures[] = {
-        "art/gui/panels/st_armorpenalty", "art/gui/panels/st_bleeding",   "art/gui/panels/st_burned",
-        "art/gui/panels/st_crippled",     "art/gui/panels/st_netted",     "art/gui/panels/st_poisoned",
-        "art/gui/panels/st_statpenalty",  "art/gui/panels/st_antidote",   "art/gui/panels/st_neurostim",
-        "art/gui/panels/st_berserk",      "art/gui/portraits/hover_ally", "art/gui/portraits/hover_enemy",
-        "art/gui/panels/selection",       "art/gui/panels/invisible",     "art/gui/panels/exclamation_red",
-        "core/art/unavailable",
+        "art/gui/panels/st_armorpenalty", "art/gui/panels/st_bleeding",
+        "art/gui/panels/st_burned",       "art/gui/panels/st_crippled",
+        "art/gui/panels/st_netted",       "art/gui/panels/st_poisoned",
+        "art/gui/panels/st_statpenalty",  "art/gui/panels/st_antidote",
+        "art/gui/panels/st_neurostim",    "art/gui/panels/st_berserk",
+        "art/gui/portraits/hover_ally",   "art/gui/portraits/hover_enemy",
+        "art/gui/panels/selection",       "art/gui/panels/invisible",
+        "art/gui/panels/exclamation_red", "core/art/unavailable",
+        "art/gui/panels/warning",         "art/gui/panels/icon_poison",
+        "art/gui/panels/icon_masterwork", "art/gui/panels/icon_hardened",
+        "art/gui/panels/icon_lightened",  "art/gui/panels/icon_reinforced",
+        "art/gui/panels/icon_corroding",  "art/gui/panels/icon_serrated_edge",
+        "art/gui/panels/icon_sharpened",  "art/gui/panels/icon_loaded",
+        "art/gui/panels/icon_schematics",
     };
     for (const char* picture : pictures)
     {
@@ -129,12 +138,13 @@ TEST(GameContentScreens, ARenamedControlOrAnUndefinedCommandFailsTheCheckNamingI
     copy.replace("gui/charCreation.gui", "GuiTextCtrl(CCS_hint)", "GuiTextCtrl(CCS_hintRenamed)");
     copy.replace("gui/charCreation.gui", "command = \"apmsCcsFinish();\"", "command = \"apmsCcsFinnish();\"");
     copy.replace("gui/playGui.gui", "new GuiBitmapCtrl(PG_portrait)", "new GuiTextCtrl(PG_portrait)");
-    const test::ProgramRun run = test::runProgram(
-        copy.root / "game", "main.cs -contentcheck ../tests/data/content/names.txt", "SDL_VIDEODRIVER=dummy ");
+    const test::ProgramRun run =
+        test::runProgram(copy.root / "game", "main.cs -contentcheck ../tests/data/content/names.txt",
+                         "SDL_VIDEODRIVER=dummy ");
     EXPECT_EQ(run.status, 1) << run.output;
-    for (const char* line : {"missing: control CCS_hint", "missing: the command of CCS_button_finish calls apmsCcsFinnish",
-                             "missing: screen CharCreationScreen", "missing: control PG_portrait",
-                             "Content check: 3 missing"})
+    for (const char* line :
+         {"missing: control CCS_hint", "missing: the command of CCS_button_finish calls apmsCcsFinnish",
+          "missing: screen CharCreationScreen", "missing: control PG_portrait", "Content check: 3 missing"})
         EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
 }
 
@@ -195,19 +205,21 @@ TEST(GameContentScreens, AControlMissingFromAnyScreenFailsTheCheck)
 TEST(GameContentScreens, ABrokenControlLosesOnlyItselfAndIsNamedWithItsFile)
 {
     const fs::path folder = test::builtGameCopy("content_screens_broken");
-    test::writeFile(folder / "gui" / "broken.gui",
-                    "new GuiControl(BrokenScreen) {\n"
-                    "   profile = QvPanelProfile; extent = \"400 300\";\n"
-                    "   new GuiTextCtrl(BrokenFirst) { profile = QvTextProfile; text = \"first\"; };\n"
-                    "   new GuiFancyDial(BrokenDial) { profile = QvTextProfile; };\n"
-                    "   new GuiTextCtrl(BrokenProfile) { profile = NoSuchProfile; text = \"second\"; };\n"
-                    "   new GuiBitmapCtrl(BrokenPicture) { profile = QvClearProfile; bitmap = \"art/gui/none.png\"; };\n"
-                    "   new GuiTextCtrl(BrokenLast) { profile = QvTextProfile; text = \"last\"; };\n"
-                    "};\n");
+    test::writeFile(
+        folder / "gui" / "broken.gui",
+        "new GuiControl(BrokenScreen) {\n"
+        "   profile = QvPanelProfile; extent = \"400 300\";\n"
+        "   new GuiTextCtrl(BrokenFirst) { profile = QvTextProfile; text = \"first\"; };\n"
+        "   new GuiFancyDial(BrokenDial) { profile = QvTextProfile; };\n"
+        "   new GuiTextCtrl(BrokenProfile) { profile = NoSuchProfile; text = \"second\"; };\n"
+        "   new GuiBitmapCtrl(BrokenPicture) { profile = QvClearProfile; bitmap = \"art/gui/none.png\"; };\n"
+        "   new GuiTextCtrl(BrokenLast) { profile = QvTextProfile; text = \"last\"; };\n"
+        "};\n");
     test::writeFile(folder / "broken.cs",
                     "exec(\"gui/broken.gui\");\n"
                     "Canvas.pushDialog(BrokenScreen);\n"
-                    "echo(\"broken awake \" @ BrokenScreen.isAwake() SPC BrokenScreen.getCount() SPC isObject(BrokenDial)\n"
+                    "echo(\"broken awake \" @ BrokenScreen.isAwake() SPC BrokenScreen.getCount() SPC "
+                    "isObject(BrokenDial)\n"
                     "     SPC BrokenFirst.isAwake() SPC BrokenLast.isAwake() SPC BrokenProfile.isAwake());\n"
                     "quit();\n");
     const test::ProgramRun run =
@@ -215,9 +227,10 @@ TEST(GameContentScreens, ABrokenControlLosesOnlyItselfAndIsNamedWithItsFile)
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "broken awake 1 4 0 1 1 1")) << run.output;
     // The control of no class is named by its line, the others by name too.
-    for (const char* control : {"gui/broken.gui (4): Unable to instantiate non-conobject class GuiFancyDial.",
-                                "gui/broken.gui (5): BrokenProfile names the missing profile 'NoSuchProfile'",
-                                "gui/broken.gui (6): BrokenPicture shows the missing picture 'art/gui/none.png'"})
+    for (const char* control :
+         {"gui/broken.gui (4): Unable to instantiate non-conobject class GuiFancyDial.",
+          "gui/broken.gui (5): BrokenProfile names the missing profile 'NoSuchProfile'",
+          "gui/broken.gui (6): BrokenPicture shows the missing picture 'art/gui/none.png'"})
     {
         std::size_t lines = 0;
         std::istringstream in(run.output);

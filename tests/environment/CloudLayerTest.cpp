@@ -297,3 +297,26 @@ TEST_F(CloudLayerTest, ClientWithoutItsShaderStaysAndDrawsNothing)
         mDevice.failShaders = false;
     }
 }
+
+TEST_F(CloudLayerTest, EveryFieldStartsAtItsDocumentedDefault)
+{
+    struct Row
+    {
+        const char* field;
+        const char* index;
+        const char* value;
+    };
+    const Row rows[] = {
+        {"texture", nullptr, ""},     {"texScale", "0", "1"},       {"texScale", "2", "1"},
+        {"texDirection", "0", "1 0"}, {"texDirection", "1", "0 1"}, {"texDirection", "2", "0.5 0"},
+        {"texSpeed", "0", "0.005"},   {"texSpeed", "2", "0.005"},   {"baseColor", nullptr, "0.9 0.9 0.9 1"},
+        {"exposure", nullptr, "1"},   {"coverage", nullptr, "0.5"}, {"windSpeed", nullptr, "1"},
+        {"height", nullptr, "4"},
+    };
+    CloudLayer layer;
+    for (const Row& row : rows)
+    {
+        const char* text = layer.getDataField(StringTable::get().insert(row.field), row.index);
+        EXPECT_STREQ(text ? text : "(none)", row.value) << row.field << (row.index ? row.index : "");
+    }
+}

@@ -169,7 +169,8 @@ TEST(MeshRoad, NodeLinesRoundTripWithTheirIndent)
     MemStream whole(256);
     road->write(whole, 0, 0);
     std::string text(reinterpret_cast<const char*>(whole.getBuffer()), whole.getStreamSize());
-    text.replace(text.find("new MeshRoad()"), std::string("new MeshRoad()").size(), "new MeshRoad(meshLinesCopy)");
+    text.replace(text.find("new MeshRoad()"), std::string("new MeshRoad()").size(),
+                 "new MeshRoad(meshLinesCopy)");
     Con::evaluateText(text.c_str());
     auto* copy = dynamic_cast<MeshRoad*>(Sim::lookupObject("meshLinesCopy"));
     ASSERT_NE(copy, nullptr) << text;
@@ -339,11 +340,12 @@ TEST(MeshRoad, WidthSubdivisionsSplitTheTop)
         std::vector<float> u;
         std::uint32_t triangles;
     };
-    const Case cases[] = {{2, {1.0f, 2.0f / 3.0f, 1.0f / 3.0f, 0.0f}, 6}, {-1, {1.0f, 0.0f}, 2}, {0, {1.0f, 0.0f}, 2}};
+    const Case cases[] = {
+        {2, {1.0f, 2.0f / 3.0f, 1.0f / 3.0f, 0.0f}, 6}, {-1, {1.0f, 0.0f}, 2}, {0, {1.0f, 0.0f}, 2}};
     for (const Case& c : cases)
     {
-        MeshRoad* client =
-            world.ghost(world.road(straightRoad(), [&](MeshRoad& r) { r.mWidthSubdivisions = c.subdivisions; }));
+        MeshRoad* client = world.ghost(
+            world.road(straightRoad(), [&](MeshRoad& r) { r.mWidthSubdivisions = c.subdivisions; }));
         const std::vector<RoadVertex> top = surfaceVertices(*client, MeshRoad::Top);
         ASSERT_EQ(top.size(), c.u.size() * 2) << c.subdivisions;
         for (std::size_t i = 0; i < c.u.size(); ++i)
@@ -376,7 +378,8 @@ TEST(MeshRoad, SurfacesPastSixteenBitIndicesAreNotBuilt)
     server->mTextureLength = 0.0f;
     test::LogCapture log;
     sendUpdate(*server, *client, MeshRoad::MeshRoadMask | MeshRoad::RegenMask);
-    EXPECT_EQ(countLines(log, ConsoleLogEntry::Warning, "MeshRoad::buildRenderBuffers - surface 0 needs"), 1u);
+    EXPECT_EQ(countLines(log, ConsoleLogEntry::Warning, "MeshRoad::buildRenderBuffers - surface 0 needs"),
+              1u);
     EXPECT_EQ(client->getVertexCount(MeshRoad::Top), 0u);
     EXPECT_FALSE(client->getVertexBuffer(MeshRoad::Top));
     EXPECT_EQ(client->getVertexCount(MeshRoad::Side), 8u);
@@ -407,7 +410,8 @@ TEST(MeshRoad, SurfacesAreSubmittedUnlessTheEditorHidesThem)
     std::size_t surfaces = 0;
     for (std::uint32_t s = 0; s < 3; ++s)
         surfaces += client->getMaterialInstance(s) ? 1 : 0;
-    for (const Case& c : {Case{false, false, surfaces, 0}, Case{true, false, 0, 1}, Case{true, true, surfaces, 1}})
+    for (const Case& c :
+         {Case{false, false, surfaces, 0}, Case{true, false, 0, 1}, Case{true, true, surfaces, 1}})
     {
         MeshRoad::smEditorOpen = c.editorOpen;
         MeshRoad::smShowRoad = c.showRoad;
@@ -419,8 +423,8 @@ TEST(MeshRoad, SurfacesAreSubmittedUnlessTheEditorHidesThem)
         ViewFrustum frustum;
         frustum.setFromFov(false, 1.0f, 1.0f, 0.5f, 500.0f, camera);
         SceneManager scene(true);
-        SceneRenderState state(&scene, SPT_Diffuse, SceneCameraView(RectI(0, 0, 64, 64), frustum, camera, camera),
-                               pass);
+        SceneRenderState state(&scene, SPT_Diffuse,
+                               SceneCameraView(RectI(0, 0, 64, 64), frustum, camera, camera), pass);
         client->prepareRender(&state);
         EXPECT_EQ(meshes->kept.size(), c.meshes) << c.editorOpen << c.showRoad;
         EXPECT_EQ(editor->kept.size(), c.editors) << c.editorOpen << c.showRoad;
@@ -434,14 +438,26 @@ TEST(MeshRoad, SurfacesAreSubmittedUnlessTheEditorHidesThem)
         ViewFrustum frustum;
         frustum.setFromFov(false, 1.0f, 1.0f, 0.5f, 500.0f, camera);
         SceneManager scene(true);
-        SceneRenderState state(&scene, SPT_Diffuse, SceneCameraView(RectI(0, 0, 64, 64), frustum, camera, camera),
-                               pass);
+        SceneRenderState state(&scene, SPT_Diffuse,
+                               SceneCameraView(RectI(0, 0, 64, 64), frustum, camera, camera), pass);
         client->prepareRender(&state);
         auto* top = static_cast<GeometryRenderInst*>(meshes->kept[0]);
         EXPECT_EQ(top->matInst, client->getMaterialInstance(MeshRoad::Top));
         EXPECT_EQ(top->prim->numPrims, 2u);
         EXPECT_EQ(top->prim->numVertices, 4u);
         EXPECT_EQ(top->vertBuff, &client->getVertexBuffer(MeshRoad::Top));
+        EXPECT_TRUE(top->objectToWorld->isIdentity());
+        EXPECT_EQ(top->primaryKey, top->matInst->getSortText().getHashCaseSensitive());
+        EXPECT_EQ(top->secondaryKey,
+                  std::uint32_t(reinterpret_cast<std::uintptr_t>(&client->getVertexBuffer(MeshRoad::Top))));
+
+        // A material override refusing every material leaves every surface out.
+        pass->clearFrame();
+        meshes->kept.clear();
+        auto refuse = [](BaseMatInstance*) -> BaseMatInstance* { return nullptr; };
+        state.getMaterialDelegate() = SceneRenderState::MatDelegate::fromCallable(&refuse);
+        client->prepareRender(&state);
+        EXPECT_TRUE(meshes->kept.empty());
     }
     pass->clearFrame();
     pass->deleteObject();
@@ -475,7 +491,8 @@ TEST(MeshRoad, OneSegmentGivesTwelveConvexesOnce)
         // Inside: every segment plane faces into the solid.
         for (const Plane3F& plane : road->getSegments()[0].planes)
             EXPECT_GE(plane.distToPlane(c->verts[3]), -1e-4f);
-        EXPECT_EQ(c->support(Point3F(0, 0, 1)).z, c->faceIndex == 3 ? c->verts[3].z : c->support(Point3F(0, 0, 1)).z);
+        EXPECT_EQ(c->support(Point3F(0, 0, 1)).z,
+                  c->faceIndex == 3 ? c->verts[3].z : c->support(Point3F(0, 0, 1)).z);
     }
     const MeshRoadConvex* topConvex = road->getLastConvexes()[0];
     EXPECT_EQ(topConvex->faceIndex, 0);
@@ -500,11 +517,11 @@ TEST(MeshRoad, RaysHitTheOutsideOfTheRoadOnly)
         Point3F normal;
     };
     const Case cases[] = {
-        {{0, 5, 10}, {0, 5, -10}, true, 0.5f, {0, 0, 1}},       // from above onto the top
-        {{0, 5, -0.5f}, {0, 5, 10}, false, 0, {0, 0, 0}},       // from inside out
-        {{10, 5, -0.5f}, {-10, 5, -0.5f}, true, 0.4f, {1, 0, 0}}, // through the right side
+        {{0, 5, 10}, {0, 5, -10}, true, 0.5f, {0, 0, 1}},          // from above onto the top
+        {{0, 5, -0.5f}, {0, 5, 10}, false, 0, {0, 0, 0}},          // from inside out
+        {{10, 5, -0.5f}, {-10, 5, -0.5f}, true, 0.4f, {1, 0, 0}},  // through the right side
         {{0, -10, -0.5f}, {0, 10, -0.5f}, true, 0.5f, {0, -1, 0}}, // into the front cap
-        {{5, 5, 10}, {5, 5, -10}, false, 0, {0, 0, 0}},        // beside the road
+        {{5, 5, 10}, {5, 5, -10}, false, 0, {0, 0, 0}},            // beside the road
     };
     for (const Case& c : cases)
     {
@@ -526,9 +543,9 @@ TEST(MeshRoad, ASelfCrossingRoadReportsTheSectionEnteredFirst)
 {
     MeshWorld world;
     // Low along y, then back over itself 5 m higher along y again.
-    MeshRoad* road = world.road(
-        {node(0, 0, 0), node(0, 10, 0), node(0, 20, 5), node(0, 10, 5), node(0, 0, 5)},
-        [](MeshRoad& r) { r.mBreakAngle = 1000.0f; });
+    MeshRoad* road =
+        world.road({node(0, 0, 0), node(0, 10, 0), node(0, 20, 5), node(0, 10, 5), node(0, 0, 5)},
+                   [](MeshRoad& r) { r.mBreakAngle = 1000.0f; });
     const Point3F origin = road->getTransform().getPosition();
     RayHitInfo info;
     ASSERT_TRUE(road->intersectRay(Point3F(0, 3, 20) - origin, Point3F(0, 3, -20) - origin, &info));
@@ -591,7 +608,8 @@ TEST(MeshRoad, TheGhostGetsEverythingInline)
 {
     MeshWorld world;
     world.material("meshRoadSide");
-    MeshRoad* server = world.road({node(1, 2, 3, 6, 2), node(1, 12, 3, 4, 1)}, [](MeshRoad& r)
+    MeshRoad* server = world.road({node(1, 2, 3, 6, 2), node(1, 12, 3, 4, 1)},
+                                  [](MeshRoad& r)
                                   {
                                       r.mMaterialNames[2] = "meshRoadSide";
                                       r.mWidthSubdivisions = 3;
@@ -665,7 +683,8 @@ TEST(MeshRoad, AMissingMaterialIsNamedAndDamagedNodesAreRefused)
     (void)server->packUpdate(nullptr, MeshRoad::NodeMask, &out);
     BitStream in(bytes.data(), std::int32_t(out.getPosition()) - 40);
     client->unpackUpdate(nullptr, &in);
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "MeshRoad::unpackUpdate - 2 nodes are more than the update holds"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
+                             "MeshRoad::unpackUpdate - 2 nodes are more than the update holds"));
     EXPECT_EQ(client->getNodeCount(), 2u);
 }
 

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "WaterTestSupport.h"
+#include "console/engine/consoleTypes.h"
+#include "console/engine/dynamicTypes.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
@@ -71,6 +74,93 @@ TEST_F(WaterObjectTest, DefaultsAndTheFieldsThatWriteIntoTheDescriptionAndFog)
     EXPECT_EQ(water.getReflectorDesc().mFarDist, 1000.0f);
     EXPECT_EQ(water.getWaterFogData().color, ColorI(10, 20, 30, 40));
     EXPECT_FLOAT_EQ(water.getWaterFogData().density, 0.7f);
+}
+
+TEST_F(WaterObjectTest, EveryFieldStartsAtItsDocumentedDefault)
+{
+    struct Row
+    {
+        const char* field;
+        const char* index;
+        const char* value;
+    };
+    const Row rows[] = {
+        {"density", nullptr, "1"},
+        {"viscosity", nullptr, "1"},
+        {"liquidType", nullptr, "Water"},
+        {"fresnelBias", nullptr, "0.3"},
+        {"fresnelPower", nullptr, "6"},
+        {"specularPower", nullptr, "48"},
+        {"emissive", nullptr, "0"},
+        {"waveDir", "2", "0 0"},
+        {"waveSpeed", "1", "0"},
+        {"waveMagnitude", "0", "0"},
+        {"overallWaveMagnitude", nullptr, "1"},
+        {"rippleTex", nullptr, ""},
+        {"rippleDir", "1", "0 0"},
+        {"rippleSpeed", "2", "0"},
+        {"rippleTexScale", "0", "0 0"},
+        {"rippleMagnitude", "0", "1"},
+        {"rippleMagnitude", "1", "1"},
+        {"rippleMagnitude", "2", "0.3"},
+        {"overallRippleMagnitude", nullptr, "0.1"},
+        {"foamTex", nullptr, ""},
+        {"foamDir", "0", "1 0"},
+        {"foamDir", "1", "0 1"},
+        {"foamSpeed", "1", "0"},
+        {"foamTexScale", "0", "1 1"},
+        {"foamTexScale", "1", "3 3"},
+        {"foamOpacity", "0", "0"},
+        {"overallFoamOpacity", nullptr, "1"},
+        {"foamMaxDepth", nullptr, "2"},
+        {"foamAmbientLerp", nullptr, "0.5"},
+        {"foamRippleInfluence", nullptr, "0.05"},
+        {"cubemap", nullptr, ""},
+        {"reflectivity", nullptr, "0.5"},
+        {"reflectPriority", nullptr, "1"},
+        {"reflectMaxRateMs", nullptr, "15"},
+        {"reflectDetailAdjust", nullptr, "1"},
+        {"reflectNormalUp", nullptr, "1"},
+        {"useOcclusionQuery", nullptr, "1"},
+        {"reflectTexSize", nullptr, "256"},
+        {"waterFogDensity", nullptr, "0.1"},
+        {"waterFogDensityOffset", nullptr, "1"},
+        {"wetDepth", nullptr, "1.5"},
+        {"wetDarkening", nullptr, "0.2"},
+        {"depthGradientTex", nullptr, ""},
+        {"depthGradientMax", nullptr, "50"},
+        {"distortStartDist", nullptr, "0.1"},
+        {"distortEndDist", nullptr, "20"},
+        {"distortFullDepth", nullptr, "3.5"},
+        {"clarity", nullptr, "0.5"},
+        {"soundAmbience", nullptr, ""},
+    };
+    WaterBlock water;
+    for (const Row& row : rows)
+    {
+        const char* text = water.getDataField(StringTable::get().insert(row.field), row.index);
+        EXPECT_STREQ(text ? text : "(none)", row.value) << row.field << (row.index ? row.index : "");
+    }
+    // Colours compare by value: their text may be a stock colour's name.
+    const auto asColor = [](std::int32_t type, const char* text)
+    {
+        ConsoleBaseType* colorType = ConsoleBaseType::getType(type);
+        void* value = colorType->newNativeValue();
+        colorType->setData(value, 1, &text, nullptr, 0);
+        std::string printed = colorType->getData(value, nullptr, 0);
+        colorType->deleteNativeValue(value);
+        return printed;
+    };
+    const std::tuple<const char*, std::int32_t, const char*> colors[] = {
+        {"baseColor", TypeColorI, "0 0 255 255"},
+        {"specularColor", TypeColorF, "1 1 1 1"},
+        {"underwaterColor", TypeColorI, "9 6 5 240"},
+    };
+    for (const auto& [field, type, value] : colors)
+    {
+        const char* text = water.getDataField(StringTable::get().insert(field), nullptr);
+        EXPECT_EQ(asColor(type, text ? text : ""), asColor(type, value)) << field;
+    }
 }
 
 TEST_F(WaterObjectTest, AnUpdateWithoutFullReflectKeepsTheGhostsReflectionSettings)

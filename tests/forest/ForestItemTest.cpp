@@ -163,3 +163,19 @@ TEST(ForestItemRegistration, TheSimulationObjectsFieldsComeFirst)
         EXPECT_LT(inherited, own);
     }
 }
+
+TEST(ForestItemRegistration, EachItemTypeClassIsNamedAndSavedByItsOwnName)
+{
+    test::ScriptEngine engine;
+    for (const char* name : {"ForestItemData", "TSForestItemData"})
+    {
+        AbstractClassRep* rep = AbstractClassRep::lookupClass(name);
+        ASSERT_NE(rep, nullptr) << name;
+        ConsoleObject* made = rep->create();
+        ASSERT_NE(made, nullptr) << name;
+        // The saved declaration names the class it reads back as.
+        EXPECT_STREQ(made->getClassName(), name);
+        EXPECT_EQ(made->getClassRep(), rep);
+        delete made;
+    }
+}

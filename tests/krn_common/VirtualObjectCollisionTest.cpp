@@ -152,14 +152,27 @@ TEST_F(Volumes, AFieldWrittenOnTheClientCopyReachesTheServerAndStays)
     auto* view = new GuiRTSTSCtrl();
     ASSERT_TRUE(view->addToSim("PlayGui"));
     mMade.emplace_back(view);
+    // The view lies on no canvas, so the cursor it works out is the
+    // default one: the chest's cursor left standing means it never did.
+    CGC* controller = CGC::get();
     view->hoveredObject = ghost;
     ghost->mCursorText = "Crate";
+    controller->mCurrentCursor = VcoCursorChest;
     server->setCursorIndex(VcoCursorLockpick);
     EXPECT_EQ(ghost->mCursor, VcoCursorLockpick);
+    EXPECT_EQ(controller->mCurrentCursor, VcoCursorDefault)
+        << "the hovered volume's view works its cursor out";
+    controller->mCurrentCursor = VcoCursorChest;
     ghost->setCursorTextId(2);
     EXPECT_EQ(server->mCursorTextId, 2);
+    EXPECT_EQ(controller->mCurrentCursor, VcoCursorDefault) << "and again for the text";
     EXPECT_NE(server->getDirtyMask() & VirtualObjectCollision::CursorMask, 0u);
     view->hoveredObject = nullptr;
+    controller->mCurrentCursor = VcoCursorChest;
+    server->setCursorIndex(VcoCursorAim);
+    EXPECT_EQ(controller->mCurrentCursor, VcoCursorChest)
+        << "a volume the pointer is not on leaves the cursor";
+    controller->mCurrentCursor = 0;
 }
 
 TEST_F(Volumes, CollisionIsSuspendedExactlyWhileNotInteractive)

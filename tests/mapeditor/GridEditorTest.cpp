@@ -365,6 +365,37 @@ TEST_F(GridEditorTest, OpeningOnAnOldGridFileAsksForASave)
     }
 }
 
+TEST_F(GridEditorTest, TheSelectionIsAnUnnamedObjectOfItsOwnThatAScriptCannotFree)
+{
+    GridSelection& selection = mEditor->getSelection();
+    const SimObjectId id = selection.getId();
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(Sim::lookupObjectById(id), &selection);
+    EXPECT_TRUE(selection.getName().isNull());
+    EXPECT_LT(id, mEditor->getId());
+
+    // An id forced for an editor made again stays the editor's; the
+    // selection leaves the simulation with its editor.
+    constexpr SimObjectId kForced = 987654;
+    ASSERT_EQ(Sim::lookupObjectById(kForced), nullptr);
+    Sim::setForcedId(kForced);
+    auto* again = new GridEditor();
+    ASSERT_TRUE(again->addToSim());
+    EXPECT_EQ(again->getId(), kForced);
+    const SimObjectId otherId = again->getSelection().getId();
+    EXPECT_NE(otherId, kForced);
+    EXPECT_EQ(Sim::lookupObjectById(otherId), &again->getSelection());
+    again->deleteObject();
+    EXPECT_EQ(Sim::lookupObjectById(otherId), nullptr);
+
+    // A script deleting the selection by its id only takes it out of the
+    // simulation: the editor goes on selecting.
+    eval(std::to_string(id) + ".delete()");
+    EXPECT_EQ(Sim::lookupObjectById(id), nullptr);
+    click(2, 3);
+    EXPECT_EQ(mEditor->getSelectedTiles(), Tiles({{2, 3}}));
+}
+
 TEST_F(GridEditorTest, ASecondInitWarnsAndOutOfBoundsTilesAreReported)
 {
     test::LogCapture log;

@@ -214,6 +214,10 @@ TEST_F(TSShapeConstructorTest, EditsAreRecordedOnlyWhenTheyWork)
     EXPECT_STREQ(ctor->getChangeSet()[1].name, "setNodeParent");
     EXPECT_EQ(shape->nodes[std::size_t(shape->findNode(String("Other")))].parentIndex,
               shape->findNode(String("Tip")));
+    // The new parent's child links hold the node at once.
+    EXPECT_EQ(shape->nodes[std::size_t(shape->findNode(String("Tip")))].firstChild,
+              shape->findNode(String("Other")));
+    EXPECT_STREQ(Con::evaluateText("return BoxDts.getNodeChildName(\"Tip\", 0);").getText(), "Other");
     EXPECT_EQ(test::shapeInconsistency(*shape), "");
     ctor->deleteObject();
 }
@@ -383,9 +387,11 @@ TEST_F(TSShapeConstructorTest, MeshBoundsAndDetailMethods)
 
     EXPECT_EQ(evalText("BoxDts.setMeshType(\"Box 64\", \"billboardzaxis\")"), "1");
     EXPECT_EQ(evalText("BoxDts.getMeshType(\"Box 64\")"), "billboardzaxis");
-    // An unknown type is refused before anything changes.
+    // An unknown type is refused after the flags were cleared, and is not recorded.
+    const std::size_t commands = ctor->getChangeSet().size();
     EXPECT_EQ(evalText("BoxDts.setMeshType(\"Box 64\", \"Billboard\")"), "0");
-    EXPECT_EQ(evalText("BoxDts.getMeshType(\"Box 64\")"), "billboardzaxis");
+    EXPECT_EQ(evalText("BoxDts.getMeshType(\"Box 64\")"), "normal");
+    EXPECT_EQ(ctor->getChangeSet().size(), commands);
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Normal, "setMeshType: Unknown mesh type 'Billboard'"));
 
     const std::uint32_t materials = shape->materialList->size();
@@ -472,6 +478,11 @@ TEST_F(TSShapeConstructorTest, SequenceAndTriggerMethods)
     EXPECT_EQ(evalText("BoxDts.getSequenceCyclic(\"Walk\")"), "1");
 
     EXPECT_EQ(evalText("BoxDts.setSequencePriority(\"Walk\", 2.9)"), "1");
+    EXPECT_EQ(evalText("BoxDts.getSequencePriority(\"Walk\")"), "2");
+    // A priority no integer holds is refused rather than converted.
+    EXPECT_EQ(evalText("BoxDts.setSequencePriority(\"Walk\", 1e10)"), "0");
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "TSShapeConstructor::setSequencePriority: Invalid priority 1e+10"));
     EXPECT_EQ(evalText("BoxDts.getSequencePriority(\"Walk\")"), "2");
     EXPECT_EQ(evalText("BoxDts.setSequenceCyclic(\"Walk\", true)"), "1");
     EXPECT_EQ(evalText("BoxDts.setSequenceCyclic(\"Walk\", false)"), "1");

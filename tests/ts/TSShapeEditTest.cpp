@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "console/simTestSupport.h"
 #include "support/logCapture.h"
+#include "support/mountedFolder.h"
 #include "support/tsShapeConsistency.h"
 #include "support/tsShapeFixture.h"
+#include "ts/tsLastDetail.h"
 #include "ts/tsMesh.h"
 #include "ts/tsShape.h"
 
@@ -269,11 +272,76 @@ TEST(TSShapeEdit, CopiedMeshesAreTheirOwnAndSkinsNeedTheirNodes)
     const std::size_t meshes = target->meshes.size();
     test::LogCapture log;
     EXPECT_FALSE(target->addMesh(source.get(), "Skin 64", "Skin2 8"));
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
-                             "TSShape::addMesh: Skin is weighted to node (Hand) that does not exist in this shape"));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error,
+                     "TSShape::addMesh: Skin is weighted to node (Hand) that does not exist in this shape"));
     EXPECT_EQ(target->meshes.size(), meshes);
     ASSERT_TRUE(target->renameNode("Palm", "Hand"));
     ASSERT_TRUE(target->addMesh(source.get(), "Skin 64", "Skin2 8"));
     EXPECT_EQ(test::shapeInconsistency(*target), "");
     EXPECT_NE(target->findMesh(String("Skin2 8")), nullptr);
+}
+
+TEST(TSShapeEdit, RemovingALevelDeletesOnlyItsOwnImposter)
+{
+    test::ScriptEngine engine;
+    const test::MountedFolder folder("tsedit");
+    const String cache(folder.path("tree.dts").c_str());
+    TSShape shape;
+    ASSERT_TRUE(shape.insertMesh(new TSMesh, String("a64")));
+    ASSERT_TRUE(shape.insertMesh(new TSMesh, String("a8")));
+    ASSERT_EQ(shape.addImposter(cache, 16, 4, 2, 0, 64, false, 0.0f), 1);
+    // No drawing device made the imposter object: give the level one by hand.
+    shape.billboardDetails.resize(2);
+    shape.billboardDetails[1] = std::make_unique<TSLastDetail>(&shape, cache, 4, 2, 0.0f, false, 0, 64);
+    const TSLastDetail* const imposter = shape.billboardDetails[1].get();
+    folder.write("tree.dts.imposter.dds", "colour");
+    folder.write("tree.dts.imposter_normals.dds", "normals");
+
+    // The largest level goes with its only mesh; the imposter moves down with its level.
+    EXPECT_TRUE(shape.removeDetail(64));
+    EXPECT_EQ(test::shapeInconsistency(shape), "");
+    ASSERT_EQ(shape.details.size(), 2u);
+    EXPECT_LT(shape.details[0].subShapeNum, 0);
+    ASSERT_EQ(shape.billboardDetails.size(), 1u);
+    EXPECT_EQ(shape.billboardDetails[0].get(), imposter);
+    EXPECT_TRUE(std::filesystem::exists(folder.native("tree.dts.imposter.dds")));
+
+    // Removing the imposter's own level deletes its pictures.
+    EXPECT_TRUE(shape.removeDetail(16));
+    EXPECT_EQ(test::shapeInconsistency(shape), "");
+    EXPECT_TRUE(shape.billboardDetails.empty());
+    EXPECT_FALSE(std::filesystem::exists(folder.native("tree.dts.imposter.dds")));
+    EXPECT_FALSE(std::filesystem::exists(folder.native("tree.dts.imposter_normals.dds")));
+}
+
+TEST(TSShapeEdit, ANewObjectLeavesAnimatedObjectsTheirStates)
+{
+    test::ScriptEngine engine;
+    std::unique_ptr<TSShape> shape = test::makeSampleShape();
+    // "Wave" also animates the visibility of "Sorted", the object of the second sub-shape.
+    TSShape::Sequence& wave = shape->sequences[1];
+    wave.visibilityObjects.set(3);
+    shape->objectStates.push_back({0.25f, 0, 0});
+    shape->objectStates.push_back({0.75f, 0, 0});
+    ASSERT_EQ(test::shapeInconsistency(*shape), "");
+
+    // A new object joins the first sub-shape, in front of "Sorted".
+    ASSERT_TRUE(shape->insertMesh(new TSMesh, String("Fresh 64")));
+    EXPECT_EQ(shape->findObject(String("Fresh")), 3);
+    EXPECT_EQ(shape->findObject(String("Sorted")), 4);
+    EXPECT_TRUE(wave.visibilityObjects.test(2));
+    EXPECT_FALSE(wave.visibilityObjects.test(3));
+    EXPECT_TRUE(wave.visibilityObjects.test(4));
+    EXPECT_EQ(test::shapeInconsistency(*shape), "");
+
+    // Removing "Sorted" takes its own two keys with it, not the glass's.
+    const std::size_t states = shape->objectStates.size();
+    ASSERT_TRUE(shape->removeObject(String("Sorted")));
+    EXPECT_EQ(shape->objectStates.size(), states - 3);
+    const std::size_t glassKeys = std::size_t(shape->sequences[1].baseObjectState);
+    ASSERT_LT(glassKeys + 1, shape->objectStates.size());
+    EXPECT_EQ(shape->objectStates[glassKeys].vis, 1.0f);
+    EXPECT_EQ(shape->objectStates[glassKeys + 1].vis, 0.5f);
+    EXPECT_EQ(test::shapeInconsistency(*shape), "");
 }

@@ -98,6 +98,27 @@ RectI placeOf(const std::string& output, const std::string& control)
     return rect;
 }
 
+/// The item lists' rows: each as tall as 0.43 of its width, and at least
+/// so many of them in the list's view.
+struct ListRows
+{
+    const char* row;
+    const char* list;
+    int inView;
+};
+
+void expectListRows(const std::string& output, const std::vector<ListRows>& lists)
+{
+    for (const ListRows& rows : lists)
+    {
+        SCOPED_TRACE(rows.row);
+        const RectI firstRow = placeOf(output, rows.row), list = placeOf(output, rows.list);
+        ASSERT_GT(firstRow.extent.y, 0) << output;
+        EXPECT_EQ(firstRow.extent.y, std::int32_t(float(firstRow.extent.x) * 0.43f));
+        EXPECT_GE(list.extent.y / firstRow.extent.y, rows.inView) << "rows in view";
+    }
+}
+
 /// A screen's shot shows its title's text and, where given, a button of the
 /// screens' fill in the button's place.
 void expectScreenShot(const fs::path& folder, const std::string& output, const std::string& screen,
@@ -161,17 +182,24 @@ TEST(ScreensByHandProgram, OptionsAreKeptForTheNextRunAndEachDesignersToolWorksF
             "if [ -n \"$w\" ]; then\n"
             "  await 'placed MainMenuGui' && clickon MM_options && await 'placed OptionsDlg' &&\n"
             "    clickinto OPT_volume 40 50 && sleep 0.5 && echo \"hand: volume chosen $(value volume)\"\n"
+            // The lighting's list opened, the next entry chosen by keys.
+            "  clickon OPT_lighting; sleep 0.5; key Down; key Return; sleep 0.5\n"
+            "  echo \"hand: lighting chosen $(value lighting)\"\n"
             "  clickon OPT_button_apply; await 'closed OptionsDlg'\n"
             "  clickon MM_quit\n"
             "fi\n"
             "for i in $(seq 200); do kill -0 $p 2>/dev/null || break; sleep 0.1; done\n"
             "kill -INT $p 2>/dev/null; wait $p; echo first status=$?\n"
-            "mv out.txt first.txt\n" +
+            "mv out.txt first.txt; cp 'My Games/Vorlith/prefs.cs' first-prefs.cs\n" +
             start +
             "if [ -n \"$w\" ]; then\n"
             "  await 'placed MainMenuGui' && clickon MM_options && await 'shot OptionsDlg' &&\n"
             "    echo \"hand: volume kept $(value volume)\"\n"
-            "  clickon OPT_button_cancel; await 'closed OptionsDlg'\n"
+            "  echo \"hand: lighting kept $(value lighting)\"\n"
+            // The game itself is played with the lighting it had.
+            "  clickon OPT_lighting; sleep 0.5; key Up; key Return; sleep 0.5\n"
+            "  echo \"hand: lighting back $(value lighting)\"\n"
+            "  clickon OPT_button_apply; await 'closed OptionsDlg'\n"
             "  newgame Vera\n"
             // The item-list editor: a stack of the weapons' tab asks how
             // many; a few go into the list, which is saved by its name.
@@ -228,6 +256,15 @@ TEST(ScreensByHandProgram, OptionsAreKeptForTheNextRunAndEachDesignersToolWorksF
     EXPECT_TRUE(test::hasLine(run.output, "hand: volume kept " + chosen)) << run.output;
     const std::string prefs = test::fileBytes(folder / "My Games" / "Vorlith" / "prefs.cs");
     EXPECT_NE(prefs.find("$pref::SFX::masterVolume = 0."), std::string::npos) << prefs;
+
+    // The basic lighting chosen, written and shown by the next run, which
+    // goes back to the advanced one before its game.
+    for (const char* line :
+         {"hand: lighting chosen Basic", "hand: lighting kept Basic", "hand: lighting back Advanced"})
+        EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
+    EXPECT_NE(test::fileBytes(folder / "first-prefs.cs").find("$pref::lightManager = \"Basic Lighting\""),
+              std::string::npos);
+    EXPECT_NE(prefs.find("$pref::lightManager = \"Advanced Lighting\""), std::string::npos) << prefs;
 
     for (const char* line :
          {"open VirtualItemListDesigner", "open CharPlacer", "value placed markers 1", "open GridEditorDlg",
@@ -311,6 +348,12 @@ TEST(ScreensByHandProgram, TheCampsScreensOpenByHandAndDoTheirWork)
             "  clickon CS_button_plus_0_Char0; sleep 1; echo \"hand: raised $(value sheet)\"\n"
             "  clickon CS_button_minus_0_Char0; sleep 1; echo \"hand: lowered $(value sheet)\"\n"
             "  await 'shot CharScreen'; key c; await 'closed CharScreen'\n"
+            // The HUD's button opens it too; the attack value pointed at
+            // explains itself in the sheet's hint.
+            "  opens CharScreen clickon PG_btn_character\n"
+            "  set -- $(place CS_attack_Char0); moveto $(($1 + 10)) $(($2 + 6)); sleep 1\n"
+            "  echo \"hand: attack explained on the sheet $(value 'hint sheet')\"\n"
+            "  key c; await 'closed CharScreen'\n"
             // The alchemy table: the herb and the moss into the two
             // ingredients' slots, the potion brewed.
             "  use alchemy AlchemyScreen; await 'shot AlchemyScreen'\n"
@@ -331,6 +374,8 @@ TEST(ScreensByHandProgram, TheCampsScreensOpenByHandAndDoTheirWork)
             "  echo \"hand: forged $(value carried)\"\n"
             // The inventory: the dagger's menu, its entry to take it apart.
             "  opens InventoryScreen key i\n"
+            "  set -- $(place IS_label_attack); moveto $(($1 + 10)) $(($2 + 8)); sleep 1\n"
+            "  echo \"hand: attack explained on the inventory $(value 'hint inventory')\"\n"
             "  dagger=$(entry 'inventory icons' rustyDagger_bronze IS_item_); reveal $dagger IS_inv_scroll\n"
             "  opens RightclickMenu clickon $dagger 3\n"
             "  opens DecomposeDlg clickon $(menuentry 'Take apart'); await 'shot DecomposeDlg'\n"
@@ -364,6 +409,13 @@ TEST(ScreensByHandProgram, TheCampsScreensOpenByHandAndDoTheirWork)
     EXPECT_LT(pointsRaised, points) << raised;
     EXPECT_EQ(skillRaised, skill + 1) << raised;
 
+    // The attack pointed at on the sheet and on the inventory: its
+    // breakdown, for the leader.
+    for (const char* hint : {"attack explained on the sheet", "attack explained on the inventory"})
+    {
+        EXPECT_NE(handLine(output, hint).find("Helped by: "), std::string::npos) << hint << "\n" << output;
+    }
+
     // What the chest held, then each screen's work: its materials gone,
     // what it made in the packs.
     constexpr int kMetal = 1400, kPotion = 2009, kHerb = 2012, kMoss = 2013, kSword = 2014, kDagger = 2015;
@@ -380,12 +432,13 @@ TEST(ScreensByHandProgram, TheCampsScreensOpenByHandAndDoTheirWork)
     EXPECT_GT(apart[kMetal], forged[kMetal]);
     EXPECT_EQ(apart[kSword], forged[kSword]);
 
-    // The inventory's rows: each as tall as 0.43 of its width, four of
-    // them in the list's view.
-    const RectI firstRow = placeOf(output, "IS_item_0"), list = placeOf(output, "IS_inv_scroll");
-    ASSERT_GT(firstRow.extent.y, 0) << output;
-    EXPECT_EQ(firstRow.extent.y, std::int32_t(float(firstRow.extent.x) * 0.43f));
-    EXPECT_GE(list.extent.y / firstRow.extent.y, 3) << "rows in view";
+    // The item lists' rows: the inventory's, both sides of the chest's, the
+    // alchemy table's and the decomposing screen's.
+    expectListRows(output, {{"IS_item_0", "IS_inv_scroll", 3},
+                            {"LS_left_item_0", "LS_left_scroll", 4},
+                            {"LS_right_item_0", "LS_right_scroll", 4},
+                            {"AS_item_0", "AS_inv_scroll", 4},
+                            {"DD_item_0", "DD_inv_scroll", 4}});
 
     expectScreenShot(folder, output, "LootScreen", "LS_title", "LS_button_takeAll");
     expectScreenShot(folder, output, "CharScreen", "CS_title", "CS_DismissBtn_Char1");
@@ -401,10 +454,9 @@ TEST(ScreensByHandProgram, TheCampsScreensOpenByHandAndDoTheirWork)
 
 // From the crypt's start by hand: the camp chest emptied, the sellsword
 // asked to come along while the party is full, the grave robber dismissed
-// for him on the screen that asks who makes room. Then Elda, by the door,
-// whom the party saw on arrival but, turned to the chest and to Brand, no
-// longer faces: Maera chosen and sent towards her, the party's sight turns
-// onto her again, and her answers open healing,
+// for him on the screen that asks who makes room. Then Elda, in the room's
+// corner out of the party's first sight: Maera chosen and sent towards
+// her, the party's sight turns onto her, and her answers open healing,
 // where the wounded sellsword eats the rations, and mending, where the
 // worn helmet takes back its metal and leather. Last the in-game menu by
 // Escape, its options, the sound volume changed and applied, and the
@@ -491,6 +543,8 @@ TEST(ScreensByHandProgram, TheCompanionJoinsTheMenderHealsAndMendsAndTheOptionsO
     EXPECT_EQ(handLine(output, "volume kept"), chosen) << output;
     const std::string prefs = test::fileBytes(folder / "My Games" / "Vorlith" / "prefs.cs");
     EXPECT_NE(prefs.find("$pref::SFX::masterVolume = 0."), std::string::npos) << prefs;
+
+    expectListRows(output, {{"RD_item_0", "RD_inv_scroll", 4}});
 
     expectScreenShot(folder, output, "ReplacePartyMemberScreen", "RPMS_title", "RPMS_DismissBtn_Char0");
     expectScreenShot(folder, output, "HealingScreen", "HS_title", "HS_button_cancel");

@@ -301,20 +301,33 @@ using PlaceOf = std::conditional_t<onObject, const RunPlace&, NoPlace>;
 #define QUENOR_DECODED_JUMP()                                                                                \
     do                                                                                                       \
     {                                                                                                        \
-        if (s->target <= static_cast<std::uint32_t>(s - steps) && ScriptRunBudget::spend())                  \
+        const FunctionStep* const target = steps + s->target;                                                \
+        if (target <= s && ScriptRunBudget::spend())                                                         \
             return Outcome::OutOfTurns;                                                                      \
-        next = steps + s->target;                                                                            \
+        next = target;                                                                                       \
     } while (0)
 
-template <bool onObject>
+template <bool onObject, bool inPlace = false>
 Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std::uint32_t argumentCount,
                    std::uint32_t depthLeft, std::int32_t sequence, Local& returned, PlaceOf<onObject> place);
+
+/// True when a call from a run may hand the callee the caller's argument
+/// cells from first on as its locals: the parameters are the first locals
+/// and the locals fit in what is left of the caller's arguments, which the
+/// caller reads no more once the call starts (later arguments are passed
+/// above earlier ones).
+[[gnu::always_inline]] inline bool runsInPlace(const DecodedFunction& callee, std::uint32_t first)
+{
+    return callee.parametersInOrder && first + callee.localCount <= kMaxArguments;
+}
 
 /// runDecoded's body, on arguments as a run passes them on (Local) or as
 /// the interpreter hands them over (DecodedFunctions::Argument); inlined
 /// into the entry of the outermost run of a method, whose calls are the
-/// most frequent of all.
-template <bool onObject, class Source>
+/// most frequent of all. A run in place (see runsInPlace) keeps its locals
+/// in the caller's argument cells, so that a parameter is read where the
+/// caller wrote it, without a copy between.
+template <bool onObject, bool inPlace = false, class Source>
 [[gnu::always_inline]] inline Outcome
 runDecodedBody(const DecodedFunction& function, const Source* arguments, std::uint32_t argumentCount,
                std::uint32_t depthLeft, std::int32_t sequence, Local& returned, PlaceOf<onObject> place)
@@ -329,8 +342,20 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             return Outcome::Unresolved;
         result = place.result;
     }
-    Local locals[kMaxLocals];
-    bindArguments(function, arguments, argumentCount, locals);
+    Local ownLocals[inPlace ? 1 : kMaxLocals];
+    Local* locals = ownLocals;
+    if constexpr (inPlace)
+    {
+        static_assert(std::is_same_v<Source, Local>);
+        // The caller's cells from the arguments on are the callee's alone.
+        locals = const_cast<Local*>(arguments);
+        const std::uint32_t parameterCount = function.parameterCount;
+        for (std::uint32_t i = argumentCount < parameterCount ? argumentCount : parameterCount;
+             i < function.localCount; ++i)
+            locals[i] = kNoVariable;
+    }
+    else
+        bindArguments(function, arguments, argumentCount, locals);
     double floats[kMaxOperands];
     std::int64_t ints[kMaxOperands];
     Local passed[kMaxArguments];
@@ -475,7 +500,8 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             // depth check the callee makes.
             if (depthLeft > 1 && ScriptRunBudget::spend())
                 return Outcome::OutOfTurns;
-            Local calleeResult = kNoVariable;
+            // Written by every run that ends done, the only one read.
+            Local calleeResult;
             Outcome outcome;
             // A Parent:: call's first argument is the first parameter: the same object.
             if constexpr (onObject)
@@ -487,6 +513,9 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                                             calleeResult, NoPlace{});
             else if (callee->usesObject)
                 return Outcome::Unresolved; // a Parent:: call of a method, from a run without its object
+            else if (runsInPlace(*callee, s->other))
+                outcome = runDecoded<false, true>(*callee, passed + s->other, s->count, depthLeft - 1,
+                                                  sequence, calleeResult, NoPlace{});
             else
                 outcome = runDecoded<false>(*callee, passed + s->other, s->count, depthLeft - 1, sequence,
                                             calleeResult, NoPlace{});
@@ -514,6 +543,12 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
         }
         case Step::ReturnFloat:
             returned = floatCell(ScriptStores::storedFloat(floats[s->index]));
+            if (result)
+                *result = {Kind::Float, nullptr, returned.floatReading, 0};
+            return Outcome::Done;
+        case Step::ReturnFloatOperation:
+            returned = floatCell(ScriptStores::storedFloat(
+                applyFloatOperation(s->arith, floats[s->index + 1], floats[s->index])));
             if (result)
                 *result = {Kind::Float, nullptr, returned.floatReading, 0};
             return Outcome::Done;
@@ -614,11 +649,12 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
 }
 #undef QUENOR_DECODED_JUMP
 
-template <bool onObject>
+template <bool onObject, bool inPlace>
 Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std::uint32_t argumentCount,
                    std::uint32_t depthLeft, std::int32_t sequence, Local& returned, PlaceOf<onObject> place)
 {
-    return runDecodedBody<onObject>(function, arguments, argumentCount, depthLeft, sequence, returned, place);
+    return runDecodedBody<onObject, inPlace>(function, arguments, argumentCount, depthLeft, sequence,
+                                             returned, place);
 }
 
 /// Calls nested deeper than where the last run gave up run word by word,

@@ -114,6 +114,8 @@ enum class Step : std::uint8_t
     ArgLocalConstantOperation,
     /// As LocalConstantOperation, returned as a float (`return %x + 1;`).
     ReturnLocalConstantOperation,
+    /// As FloatOperation, returned as a float (`return fib(%n - 1) + fib(%n - 2);`).
+    ReturnFloatOperation,
     /// I[other] = the local slot compared with constant by arith.
     LocalConstantCompare,
     /// The comparison's jump: taken when the comparison's value is

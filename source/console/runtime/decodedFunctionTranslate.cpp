@@ -585,6 +585,15 @@ bool Translator::decodeBody()
             s.arith = static_cast<std::uint8_t>(op);
             state.floats -= 2;
             s.index = static_cast<std::uint8_t>(state.floats);
+            // The result returned at once: one step, with no operand written and read back.
+            if (!compare && ip + length < mBodyEnd && !mIsTarget[at + length] &&
+                mCode[ip + length] == OpReturnFloat)
+            {
+                s.step = Step::ReturnFloatOperation;
+                state.known = false;
+                ip += length + 1;
+                continue;
+            }
             if (compare ? !pushInt(state, s.other) : !pushFloat(state, s.other))
                 return false;
             break;

@@ -233,8 +233,10 @@ void GuiEditCtrl::onMouseDragged(const GuiInputEvent& event)
         return;
     SimObjectPtr<GuiEditCtrl> self(this);
     const Point2I p = toEditorCoord(event.mousePoint);
+    // Nothing under the mouse (the content itself cannot be hit): the drag
+    // step does nothing, as a press there picks nothing.
     GuiControl* hit = content->findHitControl(p, addSet->getLayer());
-    if (hit && hit->onMouseDraggedEditor(event, getGlobalPosition()))
+    if (!hit || hit->onMouseDraggedEditor(event, getGlobalPosition()))
         return;
 
     if (mMouseMode == DragClone)
@@ -369,6 +371,8 @@ void GuiEditCtrl::onMouseUp(const GuiInputEvent& event)
     if (!gestureTargets(content, addSet))
         return;
     SimObjectPtr<GuiEditCtrl> self(this);
+    // A release over nothing still ends the gesture: stopping here would keep
+    // the mouse locked and the mode held with no later release to end them.
     GuiControl* hit = content->findHitControl(mLastMousePos, addSet->getLayer());
     if (hit && hit->onMouseUpEditor(event, getGlobalPosition()))
         return;

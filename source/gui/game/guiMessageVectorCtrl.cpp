@@ -591,4 +591,4 @@ ENGINE_SCRIPT_METHOD_HEADED(GuiMessageVectorCtrl, attach, chatAttach, "virtual b
                      "@param item The MessageVector to show, by name or id.\n\n@return False when the "
                      "vector cannot be found or the control is not awake.");
 ENGINE_SCRIPT_METHOD0_HEADED(GuiMessageVectorCtrl, detach, chatDetach, "virtual void detach()",
-                      "Stop showing the MessageVector previously attached, if any.");
+                             "Stop listing messages from the MessageVector previously attached to, if any.");

@@ -52,8 +52,11 @@ void GuiInputCtrl::registerFields()
 }
 
 ENGINE_CALLBACK(GuiInputCtrl, onInputEvent, void, "(const char* device, const char* action, bool state )",
-                "Callback that occurs when an input is triggered on this control.", const char*, const char*,
-                bool);
+                "Callback that occurs when an input is triggered on this control.\n"
+                "@param device The device type triggering the input, such as keyboard, mouse, etc\n"
+                "@param action The actual event occuring, such as a key or button\n"
+                "@param state True if the action is being pressed, false if it is being release\n",
+                const char*, const char*, bool);
 
 void GuiInputCtrl::callOnInputEvent(const char* device, const char* action, bool state)
 {

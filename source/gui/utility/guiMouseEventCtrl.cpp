@@ -68,36 +68,50 @@ void GuiMouseEventCtrl::registerFields()
 namespace
 {
 constexpr const char* kMousePrototype = "( S32 modifier, Point2I mousePoint, S32 mouseClickCount )";
+// Every mouse callback describes its arguments in the same words.
+#define QUENOR_MOUSE_EVENT_ARGS                                                                              \
+    "\n@param modifier Key that was pressed during this callback. Values are:\n\n"                           \
+    "$EventModifier::RSHIFT\n\n$EventModifier::SHIFT\n\n$EventModifier::LCTRL\n\n$EventModifier::RCTRL\n\n"  \
+    "$EventModifier::CTRL\n\n$EventModifier::CTRL\n\n$EventModifier::RALT\n\n$EventModifier::ALT\n"          \
+    "@param mousePoint X/Y location of the mouse point\n"                                                    \
+    "@param mouseClickCount How many mouse clicks have occured for this event\n"
 } // namespace
 
-ENGINE_CALLBACK(GuiMouseEventCtrl, onMouseDown, void, kMousePrototype,
-                "Callback that occurs whenever the mouse is pressed down while in this control.",
-                std::int32_t, Point2I, std::int32_t);
-ENGINE_CALLBACK(GuiMouseEventCtrl, onMouseUp, void, kMousePrototype,
-                "Callback that occurs whenever the mouse is released while in this control.", std::int32_t,
-                Point2I, std::int32_t);
+ENGINE_CALLBACK(
+    GuiMouseEventCtrl, onMouseDown, void, kMousePrototype,
+    "Callback that occurs whenever the mouse is pressed down while in this control." QUENOR_MOUSE_EVENT_ARGS,
+    std::int32_t, Point2I, std::int32_t);
+ENGINE_CALLBACK(
+    GuiMouseEventCtrl, onMouseUp, void, kMousePrototype,
+    "Callback that occurs whenever the mouse is released while in this control." QUENOR_MOUSE_EVENT_ARGS,
+    std::int32_t, Point2I, std::int32_t);
 ENGINE_CALLBACK(GuiMouseEventCtrl, onMouseMove, void, kMousePrototype,
-                "Callback that occurs whenever the mouse is moved (without dragging) while in this control.",
-                std::int32_t, Point2I, std::int32_t);
-ENGINE_CALLBACK(GuiMouseEventCtrl, onMouseDragged, void, kMousePrototype,
-                "Callback that occurs whenever the mouse is dragged while in this control.", std::int32_t,
-                Point2I, std::int32_t);
-ENGINE_CALLBACK(GuiMouseEventCtrl, onMouseEnter, void, kMousePrototype,
-                "Callback that occurs whenever the mouse enters this control.", std::int32_t, Point2I,
-                std::int32_t);
-ENGINE_CALLBACK(GuiMouseEventCtrl, onMouseLeave, void, kMousePrototype,
-                "Callback that occurs whenever the mouse leaves this control.", std::int32_t, Point2I,
-                std::int32_t);
-ENGINE_CALLBACK(GuiMouseEventCtrl, onRightMouseDown, void, kMousePrototype,
-                "Callback that occurs whenever the right mouse button is pressed while in this control.",
-                std::int32_t, Point2I, std::int32_t);
-ENGINE_CALLBACK(GuiMouseEventCtrl, onRightMouseUp, void, kMousePrototype,
-                "Callback that occurs whenever the right mouse button is released while in this control.",
+                "Callback that occurs whenever the mouse is moved (without dragging) while in this "
+                "control." QUENOR_MOUSE_EVENT_ARGS,
                 std::int32_t, Point2I, std::int32_t);
 ENGINE_CALLBACK(
-    GuiMouseEventCtrl, onRightMouseDragged, void, kMousePrototype,
-    "Callback that occurs whenever the mouse is dragged while in this control with the right button held.",
+    GuiMouseEventCtrl, onMouseDragged, void, kMousePrototype,
+    "Callback that occurs whenever the mouse is dragged while in this control." QUENOR_MOUSE_EVENT_ARGS,
     std::int32_t, Point2I, std::int32_t);
+ENGINE_CALLBACK(GuiMouseEventCtrl, onMouseEnter, void, kMousePrototype,
+                "Callback that occurs whenever the mouse enters this control." QUENOR_MOUSE_EVENT_ARGS,
+                std::int32_t, Point2I, std::int32_t);
+ENGINE_CALLBACK(GuiMouseEventCtrl, onMouseLeave, void, kMousePrototype,
+                "Callback that occurs whenever the mouse leaves this control." QUENOR_MOUSE_EVENT_ARGS,
+                std::int32_t, Point2I, std::int32_t);
+ENGINE_CALLBACK(GuiMouseEventCtrl, onRightMouseDown, void, kMousePrototype,
+                "Callback that occurs whenever the right mouse button is pressed while in this "
+                "control." QUENOR_MOUSE_EVENT_ARGS,
+                std::int32_t, Point2I, std::int32_t);
+ENGINE_CALLBACK(GuiMouseEventCtrl, onRightMouseUp, void, kMousePrototype,
+                "Callback that occurs whenever the right mouse button is released while in this "
+                "control." QUENOR_MOUSE_EVENT_ARGS,
+                std::int32_t, Point2I, std::int32_t);
+ENGINE_CALLBACK(GuiMouseEventCtrl, onRightMouseDragged, void, kMousePrototype,
+                "Callback that occurs whenever the mouse is dragged while in this control with the right "
+                "button held." QUENOR_MOUSE_EVENT_ARGS,
+                std::int32_t, Point2I, std::int32_t);
+#undef QUENOR_MOUSE_EVENT_ARGS
 
 void GuiMouseEventCtrl::callOnMouseDown(std::int32_t modifier, const Point2I& point, std::int32_t clickCount)
 {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
@@ -596,6 +597,10 @@ ConsoleMethod(WorldEditorSelection, subtract, void, 3, 3,
         Con::errorLine("WorldEditorSelection::subtract - no SimSet '%s'", argv[2].getText());
         return;
     }
-    for (std::uint32_t i = 0; i < set->size(); ++i)
-        self->removeObject(set->at(i));
+    // The members as they stand: subtracting the selection from itself
+    // shrinks the very set being walked.
+    const std::vector<SimObjectPtr<SimObject>> members(set->begin(), set->end());
+    for (const SimObjectPtr<SimObject>& member : members)
+        if (member)
+            self->removeObject(member.getPointer());
 }

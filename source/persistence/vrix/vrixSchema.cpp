@@ -17,7 +17,9 @@ namespace
 {
 constexpr const char* kSchemaVariable = "$pref::K7Z::VRIXSchema";
 
-// Schema patterns match the whole value, so they need no word boundaries.
+// Schema patterns match the whole value, so they need no word boundaries;
+// XML Schema's expressions have no \b either, and a validator refuses a
+// schema that uses it.
 constexpr const char* kTwoFloats = "([-]?([0-9]+)?\\.)?[0-9]+ ([-]?([0-9]+)?\\.)?[0-9]+";
 constexpr const char* kFourFloats = "([-]?([0-9]+)?\\.)?[0-9]+ ([-]?([0-9]+)?\\.)?[0-9]+ "
                                     "([-]?([0-9]+)?\\.)?[0-9]+ ([-]?([0-9]+)?\\.)?[0-9]+";
@@ -232,6 +234,7 @@ bool Vrix::generateVrixSchema()
     for (AbstractClassRep* rep = AbstractClassRep::getClassList(); rep; rep = rep->getNextClass())
         describeClassSchema(root, rep, childGroups);
 
-    // TinyXML's own layout; the result is that of the save.
+    // TinyXML's own layout. A schema that could not be saved is reported as
+    // not written: answering true would tell the caller a file is there.
     return fsTiXmlSaveInLibraryLayout(document, expanded);
 }

@@ -664,12 +664,12 @@ float ShapeBase::smFullCorrectionDistance = 0.5f;
 
 void ShapeBase::consoleInit()
 {
-    Con::addVariable("$SB::DFDec", TypeF32, &smDamageFlashDec, "Damage flash decay per tick.");
-    Con::addVariable("$SB::WODec", TypeF32, &smWhiteOutDec, "White-out decay per tick.");
+    Con::addVariable("$SB::DFDec", TypeF32, &smDamageFlashDec, "Speed to reduce the damage flash effect per tick.");
+    Con::addVariable("$SB::WODec", TypeF32, &smWhiteOutDec, "Speed to reduce the whiteout effect per tick.");
     Con::addVariable("$SB::FullCorrectionDistance", TypeF32, &smFullCorrectionDistance,
-                     "Distance within which mounted image muzzles are fully corrected.");
-    Con::addVariable("$SB::CloakSpeed", TypeF32, &smCloakSpeed,
-                     "Seconds for a full cloak or uncloak; 0 or less makes it instant.");
+                     "Distance at which a weapon's muzzle vector is fully corrected to match where the player is "
+                     "looking.");
+    Con::addVariable("$SB::CloakSpeed", TypeF32, &smCloakSpeed, "Time to cloak, in seconds.");
 }
 
 void ShapeBase::initPersistFields()

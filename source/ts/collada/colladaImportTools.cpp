@@ -20,7 +20,6 @@
 #include <dom/domVisual_scene.h>
 
 #include "console/console.h"
-#include "console/engine/engineAPI.h"
 #include "console/sim/sim.h"
 #include "console/sim/simGroup.h"
 #include "core/mountSystem.h"
@@ -29,6 +28,7 @@
 #include "qnr/lights/spotLight.h"
 #include "ts/collada/colladaAppMaterial.h"
 #include "ts/collada/colladaAppNode.h"
+#include "ts/collada/colladaModule.h"
 #include "ts/collada/colladaShapeLoader.h"
 #include "ts/collada/colladaSources.h"
 #include "ts/collada/colladaUtils.h"
@@ -138,6 +138,8 @@ void addNodeToSceneTree(GuiTreeViewCtrl* tree, const domNode* node, std::int32_t
     path.pop_back();
 }
 
+} // namespace
+
 bool enumColladaForImport(const char* shapePath, const char* ctrl)
 {
     auto* tree = dynamic_cast<GuiTreeViewCtrl*>(Sim::lookupObject(ctrl ? ctrl : ""));
@@ -223,6 +225,8 @@ bool enumColladaForImport(const char* shapePath, const char* ctrl)
     return true;
 }
 
+namespace
+{
 template <class T>
 void readColor(const T* kind, ColorF& color)
 {
@@ -326,6 +330,8 @@ void importNodeLights(ColladaAppNode* appNode, const MatrixF& base, SimGroup* gr
         importNodeLights(static_cast<ColladaAppNode*>(appNode->getChild(k)), base, group);
 }
 
+} // namespace
+
 bool loadColladaLights(const char* filename, const char* parentGroup, const char* baseObject)
 {
     const Quenor::Path path(filename ? filename : "");
@@ -387,23 +393,3 @@ bool loadColladaLights(const char* filename, const char* parentGroup, const char
     TSShapeLoader::reportProgress(11, "Load complete", 0, 0);
     return true;
 }
-} // namespace
-
-ENGINE_SCRIPT_FUNCTION(enumColladaForImport, enumColladaForImport,
-                       "bool enumColladaForImport( const char* shapePath, const char* ctrl )",
-                       "(string shapePath, GuiTreeViewCtrl ctrl) Collect scene information from a COLLADA file "
-                       "and store it in a GuiTreeView control.\n@param shapePath COLLADA filename\n@param ctrl "
-                       "GuiTreeView control to add elements to\n@return true if successful, false "
-                       "otherwise\n@ingroup Editors\n@internal");
-ENGINE_SCRIPT_FUNCTION(loadColladaLights, loadColladaLights,
-                       "bool loadColladaLights( const char* filename, const char* parentGroup = \"\", const char* "
-                       "baseObject = \"\" )",
-                       "(string filename, SimGroup parentGroup=MissionGroup, SimObject baseObject=-1)Load all "
-                       "light instances from a COLLADA (.dae) file and add to the scene.\n@param filename COLLADA "
-                       "filename to load lights from\n@param parentGroup (optional) name of an existing simgroup "
-                       "to add the new lights to (defaults to MissionGroup)\n@param baseObject (optional) name of "
-                       "an object to use as the origin (useful if you are loading the lights for a collada scene "
-                       "and have moved or rotated the geometry)\n@return true if successful, false "
-                       "otherwise\n\n@tsexample\n// load the lights in room.dae\n"
-                       "loadColladaLights(\"art/shapes/collada/room.dae\");\n@endtsexample\n\n@ingroup "
-                       "Editors\n@internal");

@@ -29,7 +29,6 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/persistenceManager.h"
 #include "console/sim/sim.h"
-#include "core/module.h"
 #include "core/mountSystem.h"
 #include "core/stream/fileStream.h"
 #include "core/strings/stringFunctions.h"
@@ -775,17 +774,3 @@ void ColladaShapeLoader::computeShapeBounds(Box3F& bounds)
         }
     }
 }
-
-namespace _ColladaShapeLoader
-{
-struct _ModuleInst final : Module
-{
-    Dependency mAfterShapeLoader{this, ModeInitialize, Dependency::DependencyAfter, "ShapeLoader"};
-    const char* getName() const override { return "ColladaShapeLoader"; }
-    void initialize() override
-    {
-        TSShapeLoader::registerFormat(String("Collada"), String("dae"));
-        TSShapeLoader::registerFormat(String("Google Earth"), String("kmz"));
-    }
-} gModuleInst;
-} // namespace _ColladaShapeLoader

@@ -183,6 +183,26 @@ TEST_F(FunctionDecoding, ResultsAreThoseOfTheWords)
          "function dfCallMany(%x) { return dfMany(%x, %x + 1, %x + 2, %x + 3, %x | 0); }",
          "dfNest",
          {"dfNest(3)", "dfNest(0.5)", "dfAbs(-4.5)", "dfAbs(0 * -1)", "dfCallMany(1)", "dfCallMany(1.5)"}},
+        // Callees with more locals than parameters, called while arguments
+        // of outer calls are still pending beside theirs, nested until the
+        // arguments pending leave no room for the callee's locals; an
+        // operation's result returned at once, of every operation.
+        {"function dfLocals(%a, %b) { %c = %a * 2; %d = %b - %c; %e = %d / 4; return %c + %d * %e; }"
+         "function dfOuter(%x) { return dfAdd(%x, dfLocals(%x + 1, dfLocals(%x, 2))) - dfAdd(dfLocals(1), "
+         "%x); }"
+         "function dfOps(%a, %b) { return dfAdd(%a, %b) - dfAdd(%b, 1); }"
+         "function dfMul(%a, %b) { return dfOps(%a, %b) * dfOps(%b, %a); }"
+         "function dfDiv(%a, %b) { return dfMul(%a, 1) / dfOps(%b, 0); }"
+         "function dfPick(%a) { return %a > 1 ? dfOps(%a, 1) : dfOps(1, %a) * 2; }"
+         "function dfWide(%a) { %b = %a + 1; %c = %b * 2; %d = %c - 3; %e = %d / 2; %f = %e + %a; %g = %f * "
+         "%f;"
+         "%h = %g - %b; %i = %h + %c; %j = %i - %d; %k = %j * 0.5; %l = %k + %e; %m = %l - %f; return %m + "
+         "%g; }"
+         "function dfDeep(%a) { return dfMany(%a, %a, %a, %a, dfMany(%a, %a, %a, %a, dfMany(%a, %a, %a, %a,"
+         "dfWide(%a)))) + dfMany(%a, %a, %a, %a, dfLocals(%a, dfWide(%a))); }",
+         "dfDeep",
+         {"dfOuter(3)", "dfOuter(0.1)", "dfOuter(-2.5)", "dfLocals(7)", "dfMul(3, 4)", "dfDiv(3, 1)",
+          "dfDiv(1, 1)", "dfDiv(0, 0)", "dfPick(2)", "dfPick(0.5)", "dfWide(2)", "dfDeep(1)", "dfDeep(0.3)"}},
     };
     for (const Case& c : cases)
     {

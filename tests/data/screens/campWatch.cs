@@ -38,6 +38,13 @@ function campListIcons(%stem)
    return trim(%text);
 }
 
+// A hint's text on one line, "none" while it is empty.
+function campHintText(%control)
+{
+   %text = trim(strreplace(%control.getText(), "\n", " "));
+   return %text $= "" ? "none" : getSubStr(%text, 0, 200);
+}
+
 function watchValues()
 {
    if (PlayGui.isAwake())
@@ -54,7 +61,7 @@ function watchValues()
       }
       // The free tile before the alchemy table, in the room's middle, and
       // the one west of Elda: a member sent there turns the party's sight
-      // onto her corner again.
+      // onto her corner.
       watchValue("pt middle", campTilePoint("-4.5 -1.5 0"));
       watchValue("pt byElda", campTilePoint("-3.5 -2.5 0"));
    }
@@ -69,9 +76,15 @@ function watchValues()
          watchValue("brand hp", dlgGetCharacterHP(110) @ "/" @ dlgGetMaxHP(110));
    }
    if (isObject(CharScreen) && CharScreen.isAwake())
+   {
       watchValue("sheet", CS_SP_Char0.text SPC CS_skill_0_Char0.text);
+      watchValue("hint sheet", campHintText(CS_hint));
+   }
    if (isObject(OptionsDlg) && OptionsDlg.isAwake())
+   {
       watchValue("volume", mFloor(OPT_volume.getValue() * 100 + 0.5) @ "%");
+      watchValue("lighting", OPT_lighting.getText());
+   }
    if (isObject(CraftScreen) && CraftScreen.isAwake())
    {
       watchValue("craft icons", campListIcons("CRS_item_"));
@@ -83,7 +96,10 @@ function watchValues()
       watchValue("alchemy create", AS_btn_create.isActive());
    }
    if (isObject(InventoryScreen) && InventoryScreen.isAwake())
+   {
       watchValue("inventory icons", campListIcons("IS_item_"));
+      watchValue("hint inventory", campHintText(IS_hint));
+   }
    if (isObject(DecomposeDlg) && DecomposeDlg.isAwake())
    {
       watchValue("decompose icons", campListIcons("DD_item_"));

@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include "console/engine/engineAPI.h"
 #include "gui/controls/guiMLTextCtrl.h"
+#include "support/exportedFunction.h"
+#include "support/logCapture.h"
 
 TEST(GuiMLTextCtrl, StripControlCharsRemovesStyleLayoutAndLinkTags)
 {
@@ -43,4 +46,22 @@ TEST(GuiMLTextCtrl, StripControlCharsKeepsAtMost63BytesOfWholeCharacters)
     EXPECT_EQ(GuiMLTextCtrl::stripControlChars(text.c_str()), std::string(62, 'x'));
     const std::string tagged = "<spush>" + std::string(63, 'z') + "<spop>";
     EXPECT_EQ(GuiMLTextCtrl::stripControlChars(tagged.c_str()), std::string(63, 'z'));
+}
+
+TEST(GuiMLTextCtrl, ExportedStripTakesAndGivesUtf16OnceTheEngineRuns)
+{
+    const test::FunctionExport<const char16_t*(const char16_t*)> strip("fnStripMLControlChars");
+    ASSERT_NE(strip, nullptr);
+    const bool wasInitialized = EngineAPI::isEngineInitialized();
+    EngineAPI::setEngineInitialized(false);
+    {
+        test::LogCapture capture;
+        EXPECT_EQ(test::fromUtf16(strip(u"<spush>x")), "");
+        EXPECT_TRUE(capture.contains("EngineAPI: Engine not initialized when calling StripMLControlChars"));
+    }
+    EngineAPI::setEngineInitialized(true);
+    EXPECT_EQ(test::fromUtf16(strip(u"<font:Arial:24>How Now <color:c43c12>Brown \u00e9<color:000000>Cow")),
+              "How Now Brown \xc3\xa9"
+              "Cow");
+    EngineAPI::setEngineInitialized(wasInitialized);
 }

@@ -423,6 +423,38 @@ TEST_F(GuiControlRegistrationTableTest, EveryCallbackHasItsSlotAndSetter)
     }
 }
 
+TEST_F(GuiControlRegistrationTableTest, InputCallbacksDescribeTheirArguments)
+{
+    const auto docOf = [](const std::string& slot)
+    {
+        const EngineFunctionInfo* info = EngineFunctionInfo::findFunction(slot.c_str());
+        return std::string(info && info->getDocString() ? info->getDocString() : "");
+    };
+    for (const CallbackRow& row : kCallbacks)
+    {
+        if (std::strcmp(row.className, "GuiMouseEventCtrl") != 0)
+            continue;
+        const std::string doc = docOf(std::string("cb") + row.className + "_" + row.name);
+        SCOPED_TRACE(row.name);
+        for (const char* part :
+             {"Key that was pressed during this callback. Values are:", "$EventModifier::RSHIFT",
+              "$EventModifier::ALT", "X/Y location of the mouse point",
+              "How many mouse clicks have occured for this event"})
+        {
+            EXPECT_NE(doc.find(part), std::string::npos) << part;
+        }
+    }
+    const std::string input = docOf("cbGuiInputCtrl_onInputEvent");
+    for (const char* part : {"The device type triggering the input, such as keyboard, mouse, etc",
+                             "The actual event occuring, such as a key or button",
+                             "True if the action is being pressed, false if it is being release"})
+    {
+        EXPECT_NE(input.find(part), std::string::npos) << part;
+    }
+    EXPECT_EQ(docOf("fnGuiMessageVectorCtrl_detach"),
+              "Stop listing messages from the MessageVector previously attached to, if any.");
+}
+
 TEST_F(GuiControlRegistrationTableTest, TheMarkupTextureProfileMatchesTheCursorProfile)
 {
     GFXTexProfile* markup = GFXTexProfile::find("GFXMLTextureProfile");

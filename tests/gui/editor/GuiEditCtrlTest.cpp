@@ -335,6 +335,22 @@ TEST_F(GuiEditCtrlTest, AHandleOfTheSecondSelectedControlSizesBothNeverBelowTheM
     EXPECT_EQ(a.point.x + a.extent.x, 10 + 8) << "right edge of the 8-wide control";
 }
 
+TEST_F(GuiEditCtrlTest, OverAContentThatCannotBeHitDragsDoNothingButTheReleaseEndsTheGesture)
+{
+    mEditor->addSelection(ctrl("geB"));
+    mContent->setCanHit(false);
+    calls();
+    // geB's right-middle handle is picked before any hit search.
+    mEditor->onMouseDown(at(103, 24));
+    ASSERT_EQ(mEditor->getMouseMode(), GuiEditCtrl::SizingSelection);
+    mEditor->onMouseDragged(at(113, 24));
+    EXPECT_EQ(ctrl("geB")->getExtent(), Point2I(40, 30)) << "the drag found nothing under the mouse";
+    mEditor->onMouseUp(at(113, 24));
+    EXPECT_EQ(mEditor->getMouseMode(), GuiEditCtrl::Selecting);
+    EXPECT_EQ(calls(), "onMouseModeChange onPreEdit onPostEdit onMouseModeChange");
+    mContent->setCanHit(true);
+}
+
 TEST_F(GuiEditCtrlTest, ShiftHoldsAnAxisWithinNinePixels)
 {
     mEditor->setSnapToGrid(0);

@@ -209,6 +209,10 @@ TEST_F(WorldEditorSelectionTest, ClearKeepsSelectedFlagsAndUnionSubtract)
     EXPECT_EQ(set->size(), 0u);
     EXPECT_FALSE(a->isSelected());
 
+    run("WsSet.union(WsPlainSet); WsSet.subtract(WsSet);");
+    EXPECT_EQ(set->size(), 0u) << "subtracting itself empties the selection";
+    EXPECT_FALSE(a->isSelected());
+
     run("WsSet.union(WsPlainSet); WsSet.clear();");
     EXPECT_EQ(set->size(), 0u);
     EXPECT_TRUE(a->isSelected());

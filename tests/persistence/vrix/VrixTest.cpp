@@ -2,6 +2,7 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -430,6 +431,15 @@ TEST_F(VrixTest, SchemaValidatesAWrittenFile)
         "java -XX:+UseSerialGC -XX:TieredStopAtLevel=1 '" + std::string(test::dataFolder()) +
         "/persistence/SchemaCheck.java' '" + schema + "' '" + file + "'");
     EXPECT_EQ(check.status, 0) << check.output;
+}
+
+TEST_F(VrixTest, ASchemaThatCannotBeSavedIsNotReportedWritten)
+{
+    // A folder stands where the file should go.
+    std::filesystem::create_directories(mFolder.native("taken.xsd"));
+    Con::setVariableText("$pref::K7Z::VRIXSchema", mFolder.native("taken.xsd").string().c_str());
+    EXPECT_FALSE(Vrix::generateVrixSchema());
+    Con::setVariableText("$pref::K7Z::VRIXSchema", "");
 }
 
 TEST_F(VrixTest, BadXmlInput)

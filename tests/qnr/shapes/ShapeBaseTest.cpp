@@ -223,6 +223,24 @@ TEST(ShapeBase, TheCloakLevelFollowsTheRequestAtTheCloakSpeed)
     EXPECT_EQ(ghost.getCloakLevel(), 1.0f);
 }
 
+TEST(ShapeBase, TheShapeGlobalsCarryTheirHelpTexts)
+{
+    test::ScriptEngine engine;
+    const std::pair<const char*, const char*> globals[] = {
+        {"$SB::DFDec", "Speed to reduce the damage flash effect per tick."},
+        {"$SB::WODec", "Speed to reduce the whiteout effect per tick."},
+        {"$SB::FullCorrectionDistance", "Distance at which a weapon's muzzle vector is fully corrected to "
+                                        "match where the player is looking."},
+        {"$SB::CloakSpeed", "Time to cloak, in seconds."},
+    };
+    for (const auto& [name, help] : globals)
+    {
+        const VariableEntry* entry = Con::findGlobalVariable(name);
+        ASSERT_NE(entry, nullptr) << name;
+        EXPECT_STREQ(entry->getUsage() ? entry->getUsage() : "", help) << name;
+    }
+}
+
 TEST(ShapeBase, AServerFadeWaitsItsDelayAndEndsOnce)
 {
     test::ScriptEngine engine;

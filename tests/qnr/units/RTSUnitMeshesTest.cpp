@@ -229,6 +229,8 @@ TEST_F(UnitMeshes, AnUnknownCreatureShowsOnlyWhatItHolds)
     CCharacter& stranger = add(7);
     stranger.setCreatureType(12);
     stranger.getEquipment()[3] = make(Plate);
+    // A slot a human shows by its item's mesh, not the armour's own.
+    stranger.getEquipment()[2] = make(Plate);
     RTSUnit* unit = body(7);
     unit->setCarriedObject("torch");
     test::LogCapture log;

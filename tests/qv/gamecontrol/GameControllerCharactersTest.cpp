@@ -214,6 +214,14 @@ TEST_F(ControllerCharacters, CharactersAreReadyOnceTheirTwinsHaveShapes)
     twin->mPrimarySequence = -1;
     EXPECT_FALSE(CGC::get()->checkCharactersReady());
     twin->mPrimarySequence = playing;
+    // Nor while the server's body does not yet know its character.
+    RTSUnit* body = character->getServerUnit(false);
+    ASSERT_NE(body, nullptr);
+    const std::int32_t id = body->mCharId;
+    body->mCharId = -1;
+    EXPECT_FALSE(CGC::get()->checkCharactersReady());
+    body->mCharId = id;
+    EXPECT_TRUE(CGC::get()->checkCharactersReady());
 }
 
 TEST_F(ControllerCharacters, AMarkerPlacesTheRestoredCharacter)

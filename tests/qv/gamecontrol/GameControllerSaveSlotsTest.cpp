@@ -519,6 +519,49 @@ TEST_F(SaveSlots, TheQuickLoadTakesThisGamesNewestLoadableQuickSave)
         Con::setVariableText(name, "");
 }
 
+// Quick saves this game cannot read (nothing in the file, a header alone, a
+// version it does not know) are no quick save: the key loads nothing and the
+// player is told so, where the log's "Quick load..." was all that was said.
+TEST_F(SaveSlots, AQuickLoadOverOnlyUnreadableQuickSavesSaysThereIsNone)
+{
+    CGC& gc = *CGC::get();
+    mFolder.write("levels/town.mis", "//level");
+    Con::setVariableText("$Server::MissionsPath", mFolder.path("levels/").c_str());
+    Con::evaluateText("function StartLevel(%m) { $startedLevel = %m; }"
+                      "$SL_msg_no_quicksave = \"None to load.\";");
+    test::LogCapture log;
+    SavefileInfo save = saveTest::fullRecord();
+    save.gameId = 0;
+    save.modList = SavefileInfo::loadedModuleIds();
+    std::string unknownVersion = wholeSaveFile(221, 16, save).bytes;
+    const std::uint32_t version = 999;
+    std::copy_n(reinterpret_cast<const char*>(&version), 4, unknownVersion.begin());
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+    } rows[] = {
+        {"empty", ""},
+        {"12 bytes", headerBytes(221, 0, 0)},
+        {"an unknown version", unknownVersion},
+    };
+    Con::setVariableText("Qel::GameRunning", "1");
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        saveTest::placeSave(mFolder, "quick1.sav", row.bytes, 1'700'000'100);
+        Con::setVariableText("$startedLevel", "");
+        Con::setVariableText("$slotsLines", "");
+        gc.quickLoad();
+        EXPECT_STREQ(Con::getVariableText("$startedLevel"), "");
+        EXPECT_EQ(lines(), " - None to load.|");
+        EXPECT_EQ(mFolder.read("user/quick1.sav"), row.bytes) << "the file is left as it was";
+    }
+    Con::evaluateText("function StartLevel(%m) {}");
+    for (const char* name : {"$Qel::NewGame", "$Qel::LoadedGame", "$Qel::MissionSwitch", "$Qel::Savefile"})
+        Con::setVariableText(name, "");
+}
+
 TEST_F(SaveSlots, TheGameAndDialogueVariablesComeBackCutTo255)
 {
     test::LogCapture log;

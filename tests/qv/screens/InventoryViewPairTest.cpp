@@ -18,6 +18,7 @@
 #include "qv/gameSystems.h"
 #include "qv/items/itemFixtures.h"
 #include "qv/screens/invManager.h"
+#include "ts/tsShapeInstance.h"
 
 namespace inventory_view_pair_test
 {
@@ -28,7 +29,8 @@ constexpr std::uint32_t PairOre = 672;
 class InventoryViewPair : public test::UnitGame
 {
 protected:
-    InventoryViewPair() : UnitGame("invviewpair", "InvViewBody", test::meshShapeBytes({"m_BODY_nude", "e_plate"}))
+    InventoryViewPair()
+        : UnitGame("invviewpair", "InvViewBody", test::meshShapeBytes({"m_BODY_nude", "e_plate"}))
     {
         InvItemInfo plate = test::makeItemInfo(PairPlate, ItemType::Armour);
         plate.meshKind = 1;
@@ -54,7 +56,8 @@ protected:
         for (const char* name : mObjects)
             if (SimObject* object = Sim::lookupObject(name))
                 object->deleteObject();
-        (void)Con::evaluateText("deleteVariables(\"$invPairRadius\"); deleteVariables(\"$IS_items_profile\");");
+        (void)Con::evaluateText(
+            "deleteVariables(\"$invPairRadius\"); deleteVariables(\"$IS_items_profile\");");
     }
 
     // A party of three led by the controlled player character, each with
@@ -102,7 +105,24 @@ TEST_F(InventoryViewPair, TheViewsRebuiltModelWearsTheWorkingEquipment)
 
     // The plate is put on the working copy only, as a drop in combat does.
     mManager->getWorkingCharacter()->getEquipment()[3] = CInvItem(PairPlate, 1);
+    // The meshes of the shown detail have their last skinning time lowered,
+    // so the new equipment's skins are drawn at the view's next frame.
+    TSShapeInstance* shape = mGhosts[0]->getShapeInstance();
+    ASSERT_NE(shape, nullptr);
+    for (auto& mesh : shape->getMeshObjects())
+        mesh.mLastTime = 10;
     mManager->restartCharAnimation();
+    const TSShape& form = *shape->getShape();
+    const std::int32_t subShape = form.details[std::size_t(shape->getCurrentDetail())].subShapeNum;
+    const std::int32_t first = form.subShapeFirstObject[std::size_t(subShape)];
+    const std::int32_t count = form.subShapeNumObjects[std::size_t(subShape)];
+    ASSERT_GT(count, 0);
+    for (std::int32_t i = 0; i < std::int32_t(shape->getMeshObjects().size()); ++i)
+    {
+        EXPECT_EQ(shape->getMeshObjects()[std::size_t(i)].mLastTime,
+                  i >= first && i < first + count ? 9u : 10u)
+            << i;
+    }
     EXPECT_FALSE(mGhosts[0]->isMeshHidden("e_plate"));
     EXPECT_TRUE(mGhosts[0]->isMeshHidden("m_BODY_nude"));
     EXPECT_FALSE(mPc->getEquipment()[3].isSet());

@@ -111,6 +111,48 @@ TEST_F(GLWindowTest, PresentShowsTheBackBufferInTheWindow)
     EXPECT_EQ(device->Release(), 0u);
 }
 
+TEST_F(GLWindowTest, PresentShowsEveryRowAndColumnInPlace)
+{
+    // Each row and column its own colour, with and without multisampling:
+    // a row or column out of place, or a pixel blended, shows.
+    for (const D3DMULTISAMPLE_TYPE samples : {D3DMULTISAMPLE_NONE, D3DMULTISAMPLE_TYPE(4)})
+    {
+        SCOPED_TRACE(samples);
+        Win32Window* window = createWindow(&mTypeDevice, 16, 16);
+        ASSERT_NE(window, nullptr);
+        D3DPRESENT_PARAMETERS params{};
+        params.BackBufferWidth = params.BackBufferHeight = 16;
+        params.BackBufferFormat = D3DFMT_X8R8G8B8;
+        params.MultiSampleType = samples;
+        params.Windowed = 1;
+        params.hDeviceWindow = window->getHwnd();
+        IDirect3DDevice9* device = nullptr;
+        ASSERT_EQ(mD3D->CreateDevice(0, D3DDEVTYPE_HAL, window->getHwnd(),
+                                     D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device),
+                  S_OK);
+        const auto color = [](int x, int y) { return std::uint32_t(0x100000 * x + 0x1000 * y + 0x80); };
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+            {
+                const RECT pixel{x, y, x + 1, y + 1};
+                ASSERT_EQ(device->Clear(1, &pixel, D3DCLEAR_TARGET, 0xFF000000u | color(x, y), 1.0f, 0),
+                          S_OK);
+            }
+        // Twice: the second frame finds the state the first one left.
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
+            int wrong = 0;
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x)
+                    wrong += windowPixel(x, y, 16) != color(x, y);
+            EXPECT_EQ(wrong, 0) << "frame " << frame;
+        }
+        EXPECT_EQ(device->Release(), 0u);
+        window->close();
+    }
+}
+
 TEST_F(GLWindowTest, DeviceOutlivesItsWindow)
 {
     Win32Window* window = createWindow(&mTypeDevice, 16, 16);
