@@ -31,7 +31,8 @@ SimObjectRefConsoleBaseType<SimComponent> gTypeSimComponentRef(&gTypeSimComponen
 
 bool componentFlagText(const char* text)
 {
-    return text && (strcasecmp(text, "true") == 0 || std::atoi(text) != 0);
+    // A fraction such as 0.5 is a number other than 0 too.
+    return text && (strcasecmp(text, "true") == 0 || std::atof(text) != 0.0);
 }
 
 bool setTemplateField(void* object, const char*, const char* data)

@@ -619,3 +619,41 @@ TEST_F(ProjectedShadowTest, TheTextureDrawsTheCasterWithItsShadowMaterialAndIsFi
         EXPECT_FLOAT_EQ(mDevice.getFrustum().getFarDist(), before.getFarDist());
     }
 }
+
+// The shadow's cull sphere has the decal size squared for its radius: a
+// decal a little more than its size behind the view keeps its shadow.
+TEST_F(ProjectedShadowTest, TheCullSphereIsTheDecalSizeSquared)
+{
+    CasterBox* box = caster(PlayerObjectType, true);
+    lightFrame();
+    ProjectedShadow shadow(box);
+    shadow.updatePlacement(nullptr);
+    ASSERT_NE(shadow.getDecal(), nullptr);
+    const float size = shadow.getDecal()->size;
+    ASSERT_GT(size, 2.0f);
+    const Point3F decal = shadow.getDecal()->position;
+
+    struct Case
+    {
+        float behind; // how far the decal lies behind the eye, looking along +y
+        bool kept;
+    };
+    const Case cases[] = {
+        {size + 1.0f, true},         // past the size, within its square
+        {size * size + 10.0f, false} // past the square too
+    };
+    for (const Case& c : cases)
+    {
+        ViewFrustum frustum;
+        MatrixF eye(true);
+        eye.setPosition(decal + Point3F(0, c.behind, 0));
+        frustum.setFromFov(false, 1.5f, 1.0f, 0.5f, 500.0f, eye);
+        SceneRenderState diffuse(gClientSceneGraph, SPT_Diffuse,
+                                 SceneCameraView(RectI(0, 0, 320, 200), frustum, MatrixF(true), MatrixF(true)),
+                                 mPass);
+        diffuse.setCameraTransform(eye);
+        diffuse.setWorldToScreenScale(Point2F(1230.0f, 4500.0f));
+        shadow.updatePlacement(&diffuse);
+        EXPECT_EQ(shadow.getUpdateTexture(), c.kept) << c.behind;
+    }
+}

@@ -127,6 +127,8 @@ void raiseAll(TimeManager& timeManager)
 
 TEST_F(JournaledSignals, ADatagramIsRecordedInItsStreamForm)
 {
+    // Canvases of other tests lock the journal of the run.
+    Journal::undoDisableForTests();
     Journal::Record("jps:/udp.jrn");
     char payload[12] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b'};
     Net::packetReceived.trigger(address(1, 2, 3, 4, 28000), RawData(payload, 12));
@@ -148,6 +150,8 @@ TEST_F(JournaledSignals, PlaybackRaisesTheRecordedEventsInsteadOfLiveOnes)
     TimeManager timeManager;
     Recorder live;
     live.subscribeAll(timeManager);
+    // Canvases of other tests lock the journal of the run.
+    Journal::undoDisableForTests();
     Journal::Record("jps:/all.jrn");
     raiseAll(timeManager);
     Journal::Stop();
@@ -195,6 +199,8 @@ TEST_F(JournaledSignals, AnEventRaisedByAListenerIsDropped)
     Echo echo;
     timeManager.timeEvent.subscribe(TimeManagerEvent::DelegateSig::fromMethod<&Echo::time>(&echo));
     Net::packetReceived.subscribe(PacketReceiveEvent::DelegateSig::fromMethod<&Echo::packet>(&echo));
+    // Canvases of other tests lock the journal of the run.
+    Journal::undoDisableForTests();
     Journal::Record("jps:/echo.jrn");
     timeManager.raiseTimeEvent(10);
     Journal::Stop();

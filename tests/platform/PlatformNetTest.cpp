@@ -425,6 +425,8 @@ TEST_F(PlatformNet, WhileAJournalPlaysNothingIsSentAndResultsAreReplayed)
     const std::uint16_t port = freePort(SOCK_STREAM);
     const NetSocket listener = Net::openListenPort(port);
     ASSERT_NE(listener, InvalidNetSocket);
+    // Canvases of other tests lock the journal of the run.
+    Journal::undoDisableForTests();
     Journal::Record("pnj:/net.jrn");
     const NetSocket recorded = Net::openConnectTo(("127.0.0.1:" + std::to_string(port)).c_str());
     Journal::Stop();

@@ -374,6 +374,33 @@ TEST_F(NetConnections, FullWindowStopsDataPackets)
     server->deleteObject();
 }
 
+// A full window still sends its acknowledgements at the data pace: once the
+// loss ends, the peer's answers open it again without a ping.
+TEST_F(NetConnections, AFullWindowOpensAgainOnceTheLossEnds)
+{
+    NetConnTestConnection* client = makeClient();
+    ASSERT_STREQ(client->connectLocal(), "");
+    NetConnection* server = client->getRemoteConnection();
+    client->setSimulatedNetParams(1.0f, 0);
+    for (std::int32_t i = 0; i < 40; ++i)
+    {
+        Platform::advanceTime(200);
+        client->trySendPacket();
+    }
+    ASSERT_TRUE(client->isWindowFull());
+
+    client->setSimulatedNetParams(0.0f, 0);
+    for (std::int32_t i = 0; i < 10 && client->isWindowFull(); ++i)
+    {
+        Platform::advanceTime(200);
+        client->trySendPacket();
+        server->trySendPacket();
+    }
+    EXPECT_FALSE(client->isWindowFull());
+    client->deleteObject();
+    server->deleteObject();
+}
+
 TEST(WrapOrder, CountersCompareAcrossTheWrap)
 {
     struct Case

@@ -166,3 +166,36 @@ TEST_F(SimComponentTest, ListsStayTrees)
     EXPECT_NE(Sim::lookupObject("ScTreeB"), nullptr);
     eval("ScTreeB.delete();");
 }
+
+TEST_F(SimComponentTest, TemplateFieldReadsTrueAndAnyNumberButZero)
+{
+    eval("new SimComponent(ScTemplate);");
+    const struct
+    {
+        const char* text;
+        const char* flag;
+    } cases[] = {{"TRUE", "1"}, {"true", "1"}, {"0.5", "1"}, {"-2", "1"},
+                 {"0", "0"},    {"yes", "0"},  {"", "0"},    {"0.0", "0"}};
+    for (const auto& c : cases)
+    {
+        eval(std::string("ScTemplate.Template = \"") + c.text + "\";");
+        EXPECT_EQ(eval("return ScTemplate.getIsTemplate();"), c.flag) << c.text;
+    }
+    eval("ScTemplate.delete();");
+}
+
+TEST_F(SimComponentTest, SelectedOnlyTextFormKeepsSelectedDescendantsAtTheParentIndent)
+{
+    eval("new SimComponent(ScSelLeaf); new SimComponent(ScSelOther); new SimComponent(ScSelMid, ScSelLeaf);"
+         "new SimComponent(ScSelTop, ScSelMid, ScSelOther);");
+    auto* top = find<SimComponent>("ScSelTop");
+    ASSERT_NE(top, nullptr);
+    find<SimComponent>("ScSelLeaf")->setSelected(true);
+    MemStream stream(4096);
+    top->write(stream, 1, SimObjectText::WriteSelectedOnly);
+    const std::string text(reinterpret_cast<const char*>(stream.getBuffer()), stream.getPosition());
+    EXPECT_EQ(text,
+              "   new SimComponent(ScSelLeaf) {\r\n      Template = \"0\";\r\n      canSave = \"1\";\r\n"
+              "      canSaveDynamicFields = \"1\";\r\n   };\r\n");
+    eval("ScSelTop.delete();");
+}

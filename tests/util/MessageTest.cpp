@@ -171,3 +171,31 @@ TEST_F(Messages, DeclaredMessagesTakeIdsOfTheirOwnRangeAndJoinTheRootGroup)
     Con::evaluateText("for (%i = 16387; %i <= 16449; %i++) %i.delete();"
                       "MsgTestInstant.delete();");
 }
+
+TEST_F(Messages, ListenerTakenOutOfTheSimulationStaysQueuedButRunsNoScript)
+{
+    Con::evaluateText(
+        "function MsgTestGone::onMessageReceived(%this, %q, %e, %d) { $gone = $gone + 1; return true; }"
+        "function MsgTestBefore::onMessageReceived(%this, %q, %e, %d) { $before = $before + 1; return true; }"
+        "$gone = 0; $before = 0;"
+        "$b = new ScriptMsgListener() { class = MsgTestBefore; };"
+        "$g = new ScriptMsgListener() { class = MsgTestGone; };"
+        "registerMessageListener(\"MsgGone\", $b);"
+        "registerMessageListener(\"MsgGone\", $g);"
+        "$r1 = dispatchMessage(\"MsgGone\", \"e\", \"d\");");
+    EXPECT_EQ(var("$r1"), "1");
+    EXPECT_EQ(var("$gone") + var("$before"), "11");
+    auto* gone = dynamic_cast<ScriptMsgListener*>(Sim::lookupObject(var("$g").c_str()));
+    ASSERT_NE(gone, nullptr);
+    gone->removeFromSim();
+    // Still offered every message, it answers false without running script,
+    // so the listener registered before it hears nothing more.
+    EXPECT_FALSE(Dispatcher::dispatchMessage("MsgGone", "e", "d"));
+    EXPECT_EQ(var("$gone") + var("$before"), "11");
+    // Its destruction takes it out of the queue.
+    delete gone;
+    EXPECT_TRUE(Dispatcher::dispatchMessage("MsgGone", "e", "d"));
+    EXPECT_EQ(var("$before"), "2");
+    Con::evaluateText("$b.delete();");
+    Dispatcher::unregisterMessageQueue("MsgGone");
+}

@@ -283,6 +283,8 @@ TEST_F(WindowInput, RecordedKeyPressAndPlaybackIgnoresLiveInput)
         String("wjrn"),
         Quenor::FS::FileSystemRef(new Quenor::Posix::PosixFileSystem(String(folder.string().c_str())))));
     const std::string file = (folder / "keys.jrn").string();
+    // Canvases of other tests lock the journal of the run.
+    Journal::undoDisableForTests();
     Journal::Record("wjrn:/keys.jrn");
     ASSERT_TRUE(Journal::IsRecording());
     pushKey(SDL_SCANCODE_B, true);

@@ -12,7 +12,9 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "core/process.h"
+#include "core/stream/stream.h"
 #include "core/strings/stringTable.h"
+#include "core/util/journal/journal.h"
 #include "gfx/gfxAdapter.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxFence.h"
@@ -118,11 +120,15 @@ bool GuiCanvas::onAdd()
         device = GFXInit::createDevice(adapter);
     if (device)
         device->setAllowRender(false);
+    // A journal replays input into a run that has the same window; one
+    // started once a canvas exists would replay into another.
+    (void)Journal::Disable();
 
     Con::printLine("%s - selecting video mode...", origin);
     GFXVideoMode mode = GFXInit::getInitialVideoMode();
     Con::printLine("%s - video mode selected: %dx%d, %s, %ubit", origin, mode.resolution.x, mode.resolution.y,
                    mode.fullScreen ? "fullscreen" : "windowed", mode.bitDepth);
+    journalVideoMode(mode);
 
     if (adapter && device && adapter->mType != NullDevice)
     {
@@ -131,6 +137,10 @@ bool GuiCanvas::onAdd()
             mPlatformWindow = manager->createWindow(device, mode);
         if (mPlatformWindow)
         {
+            // A replay's input lands where the recorded window's did only
+            // when the window keeps the recorded size.
+            if (Journal::IsRecording() || Journal::IsPlaying())
+                mPlatformWindow->setSizeLocked(true);
             mPlatformWindow->setMinimumSize(Point2I(640, 480));
             mPlatformWindow->resizeSignal.subscribe(
                 PlatformWindow::ResizeSignal::DelegateSig::fromMethod<&GuiCanvas::onWindowResized>(this),
@@ -189,8 +199,37 @@ Point2I GuiCanvas::getWindowClientExtent() const
     return mPlatformWindow ? mPlatformWindow->getClientSize() : Point2I(-1, -1);
 }
 
+void GuiCanvas::journalVideoMode(GFXVideoMode& mode)
+{
+    Stream* stream = Journal::getStream();
+    if (!stream)
+        return;
+    if (Journal::IsRecording())
+    {
+        (void)stream->write(static_cast<std::int32_t>(mode.resolution.x));
+        (void)stream->write(static_cast<std::int32_t>(mode.resolution.y));
+        (void)stream->write(static_cast<std::uint8_t>(mode.fullScreen ? 1 : 0));
+    }
+    else if (Journal::IsPlaying())
+    {
+        std::int32_t width = mode.resolution.x;
+        std::int32_t height = mode.resolution.y;
+        std::uint8_t fullScreen = 0;
+        if (stream->read(&width) && stream->read(&height))
+            mode.resolution = Point2I(width, height);
+        if (stream->read(&fullScreen))
+            mode.fullScreen = fullScreen != 0;
+    }
+}
+
 void GuiCanvas::onWindowResized(std::uint32_t, std::int32_t width, std::int32_t height)
 {
+    if (Journal::IsPlaying() && mPlatformWindow)
+    {
+        mPlatformWindow->setSizeLocked(false);
+        mPlatformWindow->resizeClientArea(Point2I(width, height));
+        mPlatformWindow->setSizeLocked(true);
+    }
     char w[16];
     char h[16];
     std::snprintf(w, sizeof(w), "%d", width);

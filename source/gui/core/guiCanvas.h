@@ -21,6 +21,7 @@
 #include "platform/input/event.h"
 
 class GFXFence;
+struct GFXVideoMode;
 class NativeMenuHost;
 class PlatformWindow;
 
@@ -95,9 +96,13 @@ public:
     // ---- Window -------------------------------------------------------------------
 
     PlatformWindow* getPlatformWindow() const { return mPlatformWindow; }
+    /// A recording journal keeps the starting mode's size and full-screen
+    /// flag; a replay takes them back from it.
+    static void journalVideoMode(GFXVideoMode& mode);
     /// (-1, -1) without a window.
     virtual Point2I getWindowClientExtent() const;
-    /// The window's resize signal: raises "onResize".
+    /// The window's resize signal: raises "onResize"; a replay first gives
+    /// the window the recorded size.
     void onWindowResized(std::uint32_t windowId, std::int32_t width, std::int32_t height);
     /// Focus changes raise "onLoseFocus"/"onGainFocus"; a close or destroy
     /// raises "onWindowClose", else the global one, else quits with 0.

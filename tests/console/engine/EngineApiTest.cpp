@@ -192,6 +192,22 @@ TEST(EngineApi, TextArgumentsThatAreNotWellFormedUtf16AreRefused)
     EXPECT_EQ(engineUtf8(fnengineApiTestEcho(&record)), "\xef\xbf\xbd");
 }
 
+TEST(EngineApi, TextResultStoreKeepsOnePointerPerText)
+{
+    // A host may return the same text twice in a row and keep the first
+    // pointer; it stays the one handed out.
+    const String same("twice");
+    const char16_t* first = EngineAPI::storeStringResult(same);
+    EXPECT_EQ(EngineAPI::storeStringResult(same), first);
+    EXPECT_EQ(engineUtf8(first), "twice");
+    const char16_t* other = EngineAPI::storeStringResult(String("other"));
+    EXPECT_EQ(engineUtf8(other), "other");
+    // An empty host text, not only a null one, reads as the empty text.
+    EXPECT_TRUE(EngineAPI::stringFromUtf16(u"").isEmpty());
+    EXPECT_TRUE(EngineAPI::stringFromUtf16(nullptr).isEmpty());
+    (void)EngineAPI::storeStringResult(String());
+}
+
 TEST(EngineApi, ArgumentRecordsArePackedAndLargeOnesTravelByPointer)
 {
     // face name, size, file name, padding, kerning

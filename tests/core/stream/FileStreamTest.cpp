@@ -8,6 +8,7 @@
 #include "core/memVolume.h"
 #include "core/mountSystem.h"
 #include "core/stream/fileStream.h"
+#include "core/volume.h"
 
 using Quenor::FS::AccessMode;
 
@@ -233,4 +234,56 @@ TEST(FileStream, CloneSharesFileAndPosition)
     EXPECT_EQ(writerCopy->getPosition(), 1000u);
     EXPECT_EQ(writerCopy->getStreamSize(), 1000u);
     delete writerCopy;
+}
+
+namespace
+{
+// An open file whose seeks fail, as a file on a vanished medium's do.
+class UnseekableFile : public Quenor::FS::File
+{
+public:
+    Quenor::FS::NodeStatus status = Quenor::FS::NodeStatus::Open;
+    std::uint32_t writes = 0;
+    std::uint32_t position = 0;
+
+    Path getName() const override { return Path("fake:/unseekable.bin"); }
+    Quenor::FS::NodeStatus getStatus() const override { return status; }
+    bool getAttributes(Quenor::FS::FileNodeInfo*) override { return false; }
+    std::uint32_t calculateChecksum() override { return 0; }
+    std::uint32_t getPosition() override { return position; }
+    std::uint32_t setPosition(std::int32_t, Quenor::FS::SeekMode) override
+    {
+        status = Quenor::FS::NodeStatus::UnknownError;
+        return position;
+    }
+    bool open(AccessMode) override { return true; }
+    bool close() override { return true; }
+    std::uint32_t read(void*, std::uint32_t) override { return 0; }
+    std::uint32_t write(const void*, std::uint32_t size) override
+    {
+        ++writes;
+        return size;
+    }
+};
+
+// Takes a file node that is open already, as the volume's openers do.
+class AdoptingFileStream : public FileStream
+{
+public:
+    using FileStream::adoptOpenFile;
+};
+} // namespace
+
+TEST(FileStream, AFlushWhoseSeekFailsKeepsTheStreamsStatusAndItsBytes)
+{
+    StrongRef<UnseekableFile> file(new UnseekableFile);
+    AdoptingFileStream stream;
+    ASSERT_TRUE(stream.adoptOpenFile(Quenor::FS::FileRef(file.getPointer()), AccessMode::Write));
+    const char bytes[] = "abc";
+    ASSERT_TRUE(stream.write(3, bytes));
+    // Another stream on the same node moved it.
+    file->position = 50;
+    EXPECT_FALSE(stream.flush());
+    EXPECT_EQ(stream.getStatus(), Stream::Ok);
+    EXPECT_EQ(file->writes, 0u);
 }

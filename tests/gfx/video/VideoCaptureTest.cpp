@@ -227,6 +227,7 @@ TEST_F(VideoCaptures, ScriptFunctionsCheckCanvasRateAndEncoder)
     EXPECT_TRUE(std::filesystem::is_regular_file(mFolder.native("script.ogv")));
 
     // A journal's name names the video.
+    Journal::undoDisableForTests();
     Con::evaluateText("playJournalToVideo(\"videocap:/demo.jrn\");");
     EXPECT_STREQ(mCapture.getFilename().c_str(), "demo");
     EXPECT_TRUE(mCapture.isWaitingForCanvas());

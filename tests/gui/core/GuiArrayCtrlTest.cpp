@@ -12,6 +12,8 @@
 #include "gui/controls/guiScrollCtrl.h"
 #include "gui/core/guiArrayCtrl.h"
 #include "gui/core/guiCanvas.h"
+#include "gui/core/guiControlProfile.h"
+#include "gui/core/guiTestFont.h"
 #include "support/gfxDrawText.h"
 #include "support/gfxRecordingDevice.h"
 #include "support/headlessAdapters.h"
@@ -222,6 +224,37 @@ TEST_F(GuiArrayCtrlTest, HeadersAndCellsDrawClippedToTheirRectangles)
         EXPECT_EQ(grid->drawn[i].cell, expected[i].cell) << i;
         EXPECT_EQ(grid->drawn[i].clip, expected[i].clip) << i;
     }
+    grid->deleteObject();
+}
+
+namespace
+{
+class FontNotingArray : public GuiArrayCtrl
+{
+public:
+    GFont* font() const { return mFont.getPointer(); }
+};
+} // namespace
+
+TEST_F(GuiArrayCtrlTest, TheProfilesFontIsHeldWhileAwake)
+{
+    test::GuiTestFontScope fonts;
+    Con::evaluateText("new GuiControlProfile(arFontProfile) { fontType = \"GuiTest\"; fontSize = 16; };"
+                      "new GuiControl(arOtherPage);");
+    auto* profile = dynamic_cast<GuiControlProfile*>(Sim::lookupObject("arFontProfile"));
+    auto* page = dynamic_cast<GuiControl*>(Sim::lookupObject("arPage"));
+    auto* grid = new FontNotingArray;
+    ASSERT_TRUE(grid->addToSim());
+    grid->assignProfile(profile);
+    EXPECT_EQ(grid->font(), nullptr);
+    page->addObject(grid);
+    ASSERT_TRUE(grid->isAwake());
+    ASSERT_NE(profile->mFont.getPointer(), nullptr);
+    EXPECT_EQ(grid->font(), profile->mFont.getPointer());
+
+    Con::evaluateText("Canvas.setContent(arOtherPage);");
+    ASSERT_FALSE(grid->isAwake());
+    EXPECT_EQ(grid->font(), nullptr);
     grid->deleteObject();
 }
 

@@ -582,6 +582,16 @@ TEST_F(VrixTest, LongValuesSurviveEveryFormAndOverlongNamesFailTheWrite)
     {
         test::LogCapture log;
         EXPECT_FALSE(vrix.write(object, path("long.vrixbin").c_str()));
+        // The file did open: the failure is the writing's.
+        bool toldWriting = false;
+        for (const test::LoggedLine& line : log.lines())
+        {
+            EXPECT_EQ(line.text.find("Could not open"), std::string::npos) << line.text;
+            toldWriting =
+                toldWriting || (line.text.starts_with("Vrix::write() - Could not write the object to '") &&
+                                line.text.ends_with("long.vrixbin'."));
+        }
+        EXPECT_TRUE(toldWriting);
     }
     EXPECT_EQ(mFolder.read("long.vrixbin"), before);
     object->deleteObject();

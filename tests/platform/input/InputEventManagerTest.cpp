@@ -127,6 +127,8 @@ TEST(InputEventManager, RecordedEventsTakeAnIdAndThirtyFourBytes)
         record.objType = SI_BUTTON;
         record.objInst = KEY_BUTTON0 + 1;
         record.action = SI_MAKE;
+        // Canvases of other tests lock the journal of the run.
+        Journal::undoDisableForTests();
         Journal::Record("ijr:/input.jrn");
         gInputEventManager->postInputEvent(record);
         gInputEventManager->postInputEvent(record);
