@@ -86,16 +86,6 @@ inline void writeEmptyGameItemLists(const std::filesystem::path& folder)
     std::fclose(file);
 }
 
-/// "vorlith <arguments>" in folder, with environment assignments before it
-/// ("NAME=value ", or "env -u NAME "). The folder is the player's home too,
-/// so that the user data folder the program makes there goes with it.
-inline ProgramRun runProgram(const std::filesystem::path& folder, const std::string& arguments,
-                             const std::string& environment = "")
-{
-    return runCommand("cd '" + folder.string() + "' && HOME='" + folder.string() + "' " + environment + "'" +
-                      vorlithPath() + "' " + arguments);
-}
-
 /// The lines of the expected file that output does not hold as whole lines
 /// in that order; empty when all appear.
 inline std::vector<std::string> linesMissingInOrder(const std::string& output,
@@ -182,6 +172,40 @@ private:
     std::set<std::filesystem::path> mEntries;
 };
 
+/// Whether a failed run's leak checker had its own thread die while it
+/// stopped the program's threads at exit (llvmpipe's among them): such a run
+/// says nothing about the program.
+inline bool leakTracerDied(const ProgramRun& run)
+{
+    return run.status != 0 && run.output.find("Tracer caught signal") != std::string::npos;
+}
+
+/// "vorlith <arguments>" in folder, with environment assignments before it
+/// ("NAME=value ", or "env -u NAME "). The folder is the player's home too,
+/// so that the user data folder the program makes there goes with it. A run
+/// whose leak checker died runs once more from the folder as the first found
+/// it, and then once without the leak check, which still checks everything
+/// the program does.
+inline ProgramRun runProgram(const std::filesystem::path& folder, const std::string& arguments,
+                             const std::string& environment = "")
+{
+    const std::string command = "cd '" + folder.string() + "' && HOME='" + folder.string() + "' " +
+                                environment + "'" + vorlithPath() + "' " + arguments;
+    const FolderStart start(folder);
+    ProgramRun run = runCommand(command);
+    if (leakTracerDied(run))
+    {
+        start.restore();
+        run = runCommand(command);
+    }
+    if (leakTracerDied(run))
+    {
+        start.restore();
+        run = runCommand("export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"; " + command);
+    }
+    return run;
+}
+
 /// "vorlith <arguments>" in folder on a virtual X display of its own
 /// (onVirtualDisplay), whatever video driver the tests run under. timeout
 /// ends a program that hangs. environment holds assignments for the program
@@ -209,8 +233,6 @@ inline ProgramRun runOnVirtualDisplay(const std::filesystem::path& folder, const
     // once under a parallel ctest; its cause is not found, so such a run
     // also goes once more. Each try starts from the folder as the first
     // found it.
-    const auto tracerDied = [](const ProgramRun& r)
-    { return r.status != 0 && r.output.find("Tracer caught signal") != std::string::npos; };
     const FolderStart start(folder);
     ProgramRun run = runCommand(command);
     if (run.status == 141)
@@ -218,12 +240,12 @@ inline ProgramRun runOnVirtualDisplay(const std::filesystem::path& folder, const
         start.restore();
         run = runCommand(command);
     }
-    if (tracerDied(run))
+    if (leakTracerDied(run))
     {
         start.restore();
         run = runCommand(command);
     }
-    if (tracerDied(run))
+    if (leakTracerDied(run))
     {
         start.restore();
         run = runCommand("export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"; " + command);
