@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "core/resource.h"
 #include "core/stream/fileStream.h"
+#include "core/stream/safeFileWrite.h"
 #include "core/stream/stream.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gFont.h"
@@ -327,14 +328,16 @@ void GFont::exportStrip(const char* fileName, std::int32_t padding, std::int32_t
         x += std::int64_t(glyph.width) + 2 * std::int64_t(padding) + kerning;
     }
 
-    std::unique_ptr<FileStream> stream(
-        FileStream::createAndOpen(fileName ? fileName : "", Quenor::FS::AccessMode::Write));
-    if (!stream)
+    SafeFileWrite file(String(fileName ? fileName : ""));
+    if (!file.open())
     {
         Con::errorLine("GFont::exportStrip - failed to open '%s' for writing.", fileName ? fileName : "");
         return;
     }
-    (void)strip.writeBitmap("png", *stream);
+    // An artist edits the strip and imports it again: a failed export keeps
+    // the strip that was there.
+    if (!strip.writeBitmap("png", file.stream()) || !file.commit())
+        Con::errorLine("GFont::exportStrip - could not write '%s'.", fileName ? fileName : "");
 }
 
 void GFont::importStrip(const char* fileName, std::int32_t padding, std::int32_t kerning)

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/stream/fileStream.h"
+#include "core/stream/safeFileWrite.h"
 #include "core/util/path.h"
 #include "gfx/bitmap/ddsFile.h"
 #include "gfx/bitmap/gBitmap.h"
@@ -109,16 +110,16 @@ std::uint32_t GFXTextureObject::estimateSize() const
 
 bool GFXTextureObject::dumpToDisk(const String& extension, const String& path)
 {
-    std::unique_ptr<FileStream> stream(FileStream::createAndOpen(path, Quenor::FS::AccessMode::Write));
-    if (!stream)
+    SafeFileWrite file(path);
+    if (!file.open())
         return false;
     if (mBitmap)
-        return mBitmap->writeBitmap(extension, *stream);
+        return mBitmap->writeBitmap(extension, file.stream()) && file.commit();
     GBitmap copy(static_cast<std::uint32_t>(std::max(getWidth(), 0)),
                  static_cast<std::uint32_t>(std::max(getHeight(), 0)), false, mFormat);
     if (copy.getByteSize() == 0 || !copyToBitmap(&copy))
         return false;
-    return copy.writeBitmap(extension, *stream);
+    return copy.writeBitmap(extension, file.stream()) && file.commit();
 }
 
 namespace

@@ -14,6 +14,7 @@
 #include "core/fileSystemFunctions.h"
 #include "core/mountSystem.h"
 #include "core/stream/fileStream.h"
+#include "core/stream/safeFileWrite.h"
 #include "core/util/path.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/bitmap/loaders/bitmapLoaders.h"
@@ -45,39 +46,12 @@ bool climbsOut(const char* file)
     }
 }
 
-/// The output file. A native absolute path is opened on its own folder: the
-/// mount system serves mounted roots only, and the program's current root is
-/// its game folder, not a drive.
-class ShotFileStream : public FileStream
+/// The output file, written whole or not at all. A native absolute path is
+/// written on its own folder: the mount system serves mounted roots only,
+/// and the program's current root is its game folder, not a drive.
+struct ShotFile : SafeFileWrite
 {
-public:
-    bool openForWriting(const String& path)
-    {
-        mTarget = Quenor::Path(path);
-        mFolder = Quenor::FS::FileSystemRef();
-        if (!(mTarget.getRoot() == String("/")))
-            return open(path, Quenor::FS::AccessMode::Write);
-        mFolder = Platform::createNativeFS(mTarget.getRootAndPath());
-        Quenor::FS::FileRef file = Quenor::FS::asFile(
-            mFolder->create(Quenor::Path(mTarget.getFullFileName()), Quenor::FS::NodeAttributes::File));
-        if (file && !file->open(Quenor::FS::AccessMode::Write))
-            file = Quenor::FS::FileRef();
-        return adoptOpenFile(file, Quenor::FS::AccessMode::Write);
-    }
-
-    /// Closes the stream and deletes the file it was writing.
-    void discard()
-    {
-        close();
-        if (mFolder)
-            mFolder->remove(Quenor::Path(mTarget.getFullFileName()));
-        else
-            Quenor::FS::removePath(mTarget);
-    }
-
-private:
-    Quenor::Path mTarget;
-    Quenor::FS::FileSystemRef mFolder;
+    explicit ShotFile(const String& path) : SafeFileWrite(path) { setNativeFolder(true); }
 };
 
 std::uint8_t blendChannel(std::uint32_t over, std::uint32_t under, std::uint32_t weight)
@@ -176,18 +150,17 @@ void ScreenShot::_singleCapture(const std::function<void()>& renderFrame)
 
     const char* extension = mWriteJPG ? "jpg" : "png";
     const String path = String::format("%s.%s", mFilename, extension);
-    ShotFileStream stream;
-    if (!stream.openForWriting(path))
+    ShotFile shot(path);
+    if (!shot.open())
     {
         Con::errorLine("ScreenShot::_singleCapture() - Failed to open output file '%s'!", path.c_str());
         return;
     }
     const BitmapFormatRegistration* registration = GBitmap::findFormatRegistration(extension);
     const bool written =
-        bitmap->writeBitmap(extension, stream, registration ? registration->defaultCompression : 0);
-    const bool closed = stream.close();
+        bitmap->writeBitmap(extension, shot.stream(), registration ? registration->defaultCompression : 0);
     // A missing registration has been reported by the bitmap itself.
-    if (registration && (!written || !closed))
+    if (registration && (!written || !shot.commit()))
         Con::errorLine("ScreenShot::_singleCapture() - Failed to write output file '%s'!", path.c_str());
 }
 
@@ -230,13 +203,13 @@ void ScreenShot::_tiledCapture(const Point2I& windowSize, const std::function<vo
         return;
     }
     const String path = String::format("%s.%s", mFilename, "png");
-    ShotFileStream stream;
-    bool storing = stream.openForWriting(path);
+    ShotFile shot(path);
+    bool storing = shot.open();
     if (!storing)
         Con::errorLine("ScreenShot::capture() - Failed to open output file '%s'!", path.c_str());
     IncrementalPNGWriter png;
-    if (storing &&
-        !png.begin(GFXFormatR8G8B8, std::uint32_t(innerWidth) * n, std::uint32_t(innerHeight) * n, stream))
+    if (storing && !png.begin(GFXFormatR8G8B8, std::uint32_t(innerWidth) * n, std::uint32_t(innerHeight) * n,
+                              shot.stream()))
     {
         Con::errorLine("ScreenShot::capture() - Failed to write output file '%s'!", path.c_str());
         storing = false;
@@ -253,12 +226,8 @@ void ScreenShot::_tiledCapture(const Point2I& windowSize, const std::function<vo
             if (!tile)
             {
                 // Still pending: tried again at the next paint. The image
-                // begun so far is no image at all.
+                // begun so far is no image at all, and the old file stays.
                 png.end();
-                if (storing)
-                    stream.discard();
-                else
-                    stream.close();
                 return;
             }
             if (tile->getWidth() < std::uint32_t(width) || tile->getHeight() < std::uint32_t(height) ||
@@ -268,7 +237,6 @@ void ScreenShot::_tiledCapture(const Point2I& windowSize, const std::function<vo
                     "ScreenShot::capture() - the back buffer (%u x %u) is not the window (%d x %d)",
                     tile->getWidth(), tile->getHeight(), width, height);
                 png.end();
-                stream.close();
                 mPending = false;
                 return;
             }
@@ -312,7 +280,7 @@ void ScreenShot::_tiledCapture(const Point2I& windowSize, const std::function<vo
 
     png.end();
     mPending = false;
-    if (!stream.close() && storing)
+    if (storing && !shot.commit())
         Con::errorLine("ScreenShot::capture() - Failed to write output file '%s'!", path.c_str());
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 #include "console/engine/engineAPI.h"
 #include "console/sim/consoleTypesSim.h"
@@ -15,6 +16,7 @@
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
 #include "krn_common/guiPanCtrl.h"
+#include "krn_common/mapTeleporter.h"
 #include "krn_common/virtualShapes.h"
 #include "qnr/gameFunctions.h"
 #include "qnr/units/rtsUnit.h"
@@ -69,6 +71,70 @@ public:
     }
     CursorPickScope(const CursorPickScope&) = delete;
     CursorPickScope& operator=(const CursorPickScope&) = delete;
+};
+
+/// Whether the ray meets the floor the stairs stand on within one of their
+/// entry tiles: the stairs' own tile is what the pointer aims at, not
+/// something beyond them.
+bool aimsAtStairsTile(const Point3F& origin, const Point3F& end, const MapTeleporter& stairs)
+{
+    const Point3F along = end - origin;
+    const float floorZ = stairs.getPosition().z;
+    if (!gGameMap || along.z >= 0.0f || origin.z < floorZ)
+        return false;
+    const Point3F onFloor = origin + along * ((floorZ - origin.z) / along.z);
+    const TilePoint tile = gGameMap->worldToTile(onFloor);
+    for (const TilePos& entry : stairs.getTiles(true))
+        if (entry.x == tile.x && entry.y == tile.y)
+            return true;
+    return false;
+}
+
+/// Members of the player's party stand on the stairs' tile and beside it
+/// as they follow the leader, and their bodies hide the knee-high steps
+/// from a ray aimed at them. A click there means the stairs, which the
+/// party takes together: while the scope lasts, the living members the
+/// ray met before stairs let it pass, and the hit becomes the stairs,
+/// when the ray comes down to the floor on the stairs' tile. Anything else
+/// behind them, or a ray aimed past the stairs (at a chest behind them),
+/// leaves the hit and the members as they were.
+class PartyBeforeStairs
+{
+public:
+    PartyBeforeStairs(const Point3F& origin, const Point3F& end, RayHitInfo& hit)
+    {
+        RayHitInfo next = hit;
+        for (auto* unit = dynamic_cast<RTSUnit*>(next.object); unit;
+             unit = dynamic_cast<RTSUnit*>(next.object))
+        {
+            const CCharacterCommon* character = unit->getCharacter();
+            if (!character || !character->isInPcParty() || !character->isAlive())
+                break;
+            unit->suspendCollision();
+            mPassed.push_back(unit);
+            if (!castCursorRay(origin, end, kCursorMask, next))
+                next.object = nullptr;
+        }
+        const auto* stairs = dynamic_cast<MapTeleporter*>(next.object);
+        if (mPassed.empty() || !stairs || !aimsAtStairsTile(origin, end, *stairs))
+        {
+            resume();
+            return;
+        }
+        hit = next;
+    }
+    ~PartyBeforeStairs() { resume(); }
+    PartyBeforeStairs(const PartyBeforeStairs&) = delete;
+    PartyBeforeStairs& operator=(const PartyBeforeStairs&) = delete;
+
+private:
+    void resume()
+    {
+        for (RTSUnit* unit : mPassed)
+            (void)unit->resumeCollision();
+        mPassed.clear();
+    }
+    std::vector<RTSUnit*> mPassed;
 };
 
 CCharacter* controlledCharacter()
@@ -177,6 +243,10 @@ bool GuiRTSTSCtrl::collideCursor(const Editor3DMouseEvent& event)
     RayHitInfo hit;
     Point3F extendedEnd = end;
     bool found = castCursorRay(origin, end, kCursorMask, hit);
+    // The party's own bodies standing on or before stairs stay out of the
+    // ray while it looks for the stairs behind them and checks what lies
+    // before those.
+    const PartyBeforeStairs party(origin, end, hit);
     if (found)
     {
         // The object counts only when nothing static or terrain lies before it.

@@ -179,13 +179,15 @@ public:
         if (stream->writeFlag(!mIsBox && (mask & PolyhedronMask)))
         {
             // The lists never exceed the 8-bit counts (the setters refuse more).
+            // Planes travel facing in, as the level lines give them; they are
+            // held facing out.
             stream->writeInt(static_cast<std::int32_t>(mPolyhedron.mPlaneList.size() & 0xff), 8);
             for (const Plane3F& plane : mPolyhedron.mPlaneList)
             {
-                stream->write(plane.x);
-                stream->write(plane.y);
-                stream->write(plane.z);
-                stream->write(plane.d);
+                stream->write(-plane.x);
+                stream->write(-plane.y);
+                stream->write(-plane.z);
+                stream->write(-plane.d);
             }
             stream->writeInt(static_cast<std::int32_t>(mPolyhedron.mPointList.size() & 0xff), 8);
             for (const Point3F& point : mPolyhedron.mPointList)
@@ -215,9 +217,9 @@ public:
         mPolyhedron.mPlaneList.setSize(static_cast<std::uint32_t>(stream->readInt(8)) & 0xff);
         for (Plane3F& plane : mPolyhedron.mPlaneList)
         {
-            plane = Plane3F();
-            (void)(stream->read(&plane.x) && stream->read(&plane.y) && stream->read(&plane.z) &&
-                   stream->read(&plane.d));
+            float v[4] = {};
+            (void)(stream->read(&v[0]) && stream->read(&v[1]) && stream->read(&v[2]) && stream->read(&v[3]));
+            plane = Plane3F(-v[0], -v[1], -v[2], -v[3]);
         }
         mPolyhedron.mPointList.setSize(static_cast<std::uint32_t>(stream->readInt(8)) & 0xff);
         for (Point3F& point : mPolyhedron.mPointList)

@@ -3,12 +3,77 @@
 // tile under the cursor, the drag point and the lookup by name.
 #include <gtest/gtest.h>
 
+#include "krn_common/mapTeleporter.h"
 #include "playViewFixture.h"
 #include "support/logCapture.h"
 
 namespace play_view_hover_test
 {
 using playview::PlayWorld;
+
+/// Stairs of the client's world, knee-high over their tile, never ghosted.
+class ClientStairs : public MapTeleporter
+{
+public:
+    ClientStairs()
+    {
+        mNetFlags &= ~static_cast<std::uint32_t>(Ghostable | ScopeAlways);
+        mNetFlags |= ClientGhost;
+    }
+};
+
+TEST(GuiRTSTSCtrlHover, ThePartyStandingOnStairsLetsTheRayReachThem)
+{
+    struct Case
+    {
+        const char* name;
+        bool inParty;
+        bool alive;
+        const char* entryTiles;
+        bool stairsHovered;
+    };
+    const Case cases[] = {
+        {"a living member of the party", true, true, "8,8,0;", true},
+        {"a stranger", false, true, "8,8,0;", false},
+        {"a fallen member of the party", true, false, "8,8,0;", false},
+        {"stairs entered from another tile", true, true, "9,9,0;", false},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        PlayWorld w;
+        auto* data = new TriggerData();
+        ASSERT_TRUE(data->addToSim());
+        w.world.owned.emplace_back(data);
+        auto* stairs = new ClientStairs();
+        MatrixF at(true);
+        at.setPosition(gGameMap->tileToWorld2D(8, 8));
+        stairs->setTransform(at);
+        stairs->setDataField(StringTable::get().insert("polyhedron"), nullptr,
+                             "-0.5 -0.5 0 1 0 0 0 1 0 0 0 0.6");
+        ASSERT_TRUE(stairs->setDataBlock(data));
+        ASSERT_TRUE(stairs->addToSim());
+        w.world.owned.emplace_back(stairs);
+        stairs->mSrcTilesText = k.entryTiles;
+        stairs->parseTiles();
+        EXPECT_TRUE(w.view->collideCursor(w.downOnto(8, 8)));
+        EXPECT_EQ(w.view->hoveredObject, stairs) << "the stairs alone";
+
+        CCharacter& standing = w.unitOn(10, 8, 8, 0.0f, 2.0f, k.alive);
+        standing.setPC(k.inParty);
+        RTSUnit* unit = standing.getClientUnit(false);
+        EXPECT_TRUE(w.view->collideCursor(w.downOnto(8, 8)));
+        EXPECT_EQ(w.view->hoveredObject, k.stairsHovered ? static_cast<SceneObject*>(stairs) : unit);
+        EXPECT_TRUE(unit->isCollisionEnabled()) << "the body is back in the rays";
+        // The member's own body is hovered where no stairs lie under it.
+        standing.setGridPosRaw(TilePos{9, 8, 0});
+        MatrixF aside(true);
+        aside.setPosition(gGameMap->tileToWorld2D(9, 8));
+        unit->setTransform(aside);
+        EXPECT_TRUE(w.view->collideCursor(w.downOnto(9, 8)));
+        EXPECT_EQ(w.view->hoveredObject, unit);
+    }
+}
 
 TEST(GuiRTSTSCtrlHover, StackedUnitsGiveTheFirstLivingOneAndDeadOnesAPile)
 {

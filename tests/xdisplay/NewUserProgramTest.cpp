@@ -10,7 +10,8 @@
 // hovered and opened, the inventory's drag and item menu, the hermit's
 // menu, a talk and its answers, the west room's chest opened and emptied,
 // a save, Escape and Quit to title, Load game and the saved game on
-// screen, then the guard room entered by a right click and its fight by
+// screen, the stairs down into the cellar and up again by clicks on their
+// steps, then the guard room entered by a right click and its fight by
 // clicking attacks and ending turns, and the title again after it.
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/builtGame.h"
@@ -237,7 +239,8 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
           "doorOpen",   "inventory",   "drag",          "itemMenu", "closeInventory", "toHermit",
           "hermitMenu", "closeMenu",   "talk",          "answers",  "toGuardDoor",    "guardDoor",
           "guardRoom",  "fight",       "toChest",       "chest",    "emptyChest",     "save",
-          "inGameMenu", "quitToTitle", "loadFromTitle", "loaded",   "toTitle",        "backAtTitle"})
+          "inGameMenu", "quitToTitle", "loadFromTitle", "loaded",   "toStairsDown",   "stairsDown",
+          "stairsUp",   "toTitle",     "backAtTitle"})
         EXPECT_TRUE(test::hasLine(out, std::string("newuser step ") + step)) << step << "\n" << out;
 
     // What the steps found on the screens.
@@ -255,6 +258,34 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
         << out;
     EXPECT_LT(tiltFlat, tiltFirst);
     EXPECT_GE(tiltSteep, 85);
+    // The stairs by clicks on their steps: down into the cellar, on one of
+    // the tiles the stairs lead to, and up again into the west room, each
+    // time with the whole party on the leader's floor.
+    const struct
+    {
+        const char* report;
+        int height;
+        std::vector<std::pair<int, int>> tiles;
+    } kStairs[] = {{"cellar at ", -4, {{11, 23}, {12, 22}, {12, 24}, {13, 23}}},
+                   {"back up at ", 0, {{15, 18}, {15, 17}, {14, 17}, {15, 19}}}};
+    EXPECT_EQ(said(out, "stairs cursor "), "Stairs Stairs text Stairs down to the cellar") << out;
+    for (const auto& stairs : kStairs)
+    {
+        SCOPED_TRACE(stairs.report);
+        int x = 0, y = 0, height = 0, with = 0, party = 0;
+        char level[32] = {};
+        ASSERT_EQ(std::sscanf(said(out, stairs.report).c_str(), "%d %d height %d level %31s party %d of %d",
+                              &x, &y, &height, level, &with, &party),
+                  6)
+            << out;
+        EXPECT_NE(std::find(stairs.tiles.begin(), stairs.tiles.end(), std::pair<int, int>(x, y)),
+                  stairs.tiles.end())
+            << x << " " << y;
+        EXPECT_EQ(height, stairs.height);
+        EXPECT_STREQ(level, "crypt");
+        EXPECT_GE(party, 3) << "the three who woke in the crypt, and one who joined";
+        EXPECT_EQ(with, party) << "the party left behind";
+    }
     // One right click on the guard room's floor walked the leader in.
     int roomX = 0, roomY = 0;
     ASSERT_EQ(std::sscanf(said(out, "guard room at ").c_str(), "%d %d", &roomX, &roomY), 2) << out;
@@ -378,17 +409,18 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
             portraits += p[0] + p[1] + p[2] > 120 ? 1 : 0;
         }
     EXPECT_GT(portraits, 7 * 60 * 48 * 9 / 10) << "the fighters' portraits on the cards";
-    // The chest's list on the loot screen: its two potions in the first
-    // row, its arrows in the second, and nothing under them.
+    // The chest's list on the loot screen (the right one, 220 pixels wide
+    // from x 564, rows of 82 from y 80 and a little): its two potions in the
+    // first row, its arrows in the second, and nothing under them.
     const Shot chest = readShot(shots / "newUserChest.png");
     ASSERT_FALSE(chest.empty());
     const Pixel potion{179, 45, 45}, arrows{134, 101, 67};
     EXPECT_GT(pixelsOfColour(chest, Rect{0, 0, chest.width, chest.height}, panel), 100000)
         << "the loot panel";
-    EXPECT_GT(pixelsOfColour(chest, Rect{416, 80, 368, 150}, potion), 800) << "the chest's potions";
-    EXPECT_GT(pixelsOfColour(chest, Rect{416, 230, 368, 150}, arrows), 1000) << "the chest's arrows";
-    EXPECT_EQ(pixelsOfColour(chest, Rect{416, 380, 368, 100}, potion) +
-                  pixelsOfColour(chest, Rect{416, 380, 368, 100}, arrows),
+    EXPECT_GT(pixelsOfColour(chest, Rect{564, 80, 220, 88}, potion), 300) << "the chest's potions";
+    EXPECT_GT(pixelsOfColour(chest, Rect{564, 168, 220, 82}, arrows), 350) << "the chest's arrows";
+    EXPECT_EQ(pixelsOfColour(chest, Rect{564, 252, 220, 228}, potion) +
+                  pixelsOfColour(chest, Rect{564, 252, 220, 228}, arrows),
               0)
         << "a third entry in the chest's list";
     // The save screen from the title with "demo" chosen: the newest entry

@@ -1,8 +1,8 @@
 // The game's shapes: each level's walls and floor from its layout, the
-// swinging door, the chest and trap plate, the combat marker tile, the
-// mission markers, the walk order's markers, the showcase's crate and
-// pillar, and the human rig whose skin meshes and sequences the human
-// recipes list.
+// swinging door, the stairs' steps, the chest and trap plate, the combat
+// marker tile, the mission markers, the walk order's markers, the
+// showcase's crate and pillar, and the human rig whose skin meshes and
+// sequences the human recipes list.
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -63,6 +63,26 @@ void makeDoorShape(ContentOutput& out)
     shape.sequence("open", 0.6f, false, hinge, quarter, {});
     shape.sequence("close", 0.6f, false, hinge, 0.0f, {}, quarter);
     shape.write(out, "art/shapes/door.dts");
+}
+
+/// The stairs between a level's floors: three stone steps rising across
+/// their tile to knee height, drawn only (the stairs' own volume is what
+/// the cursor finds).
+void makeStairsShape(ContentOutput& out)
+{
+    ShapeBuilder shape(false);
+    const std::int32_t root = shape.node("Root", -1, Point3F(0, 0, 0));
+    MeshGeometry steps;
+    constexpr float kStepDepth = 1.0f / 3.0f;
+    constexpr float kStepRise = 0.2f;
+    for (int i = 0; i < 3; ++i)
+    {
+        const float height = kStepRise * float(i + 1);
+        steps.box(Point3F(0, -0.5f + kStepDepth * (float(i) + 0.5f), 0),
+                  Point3F(0.5f, kStepDepth * 0.5f, height * 0.5f));
+    }
+    shape.object("steps", root, steps.rigid(shape.material("cryptWall")));
+    shape.write(out, "art/shapes/stairs.dts");
 }
 
 /// A walk order's marker: a flat square over the target tile that turns a
@@ -312,6 +332,7 @@ void makeShapes(const Recipes& recipes, ContentOutput& out)
     for (const LevelLayout& level : recipes.levels)
         makeLevelShape(level, out);
     makeDoorShape(out);
+    makeStairsShape(out);
     makeChapelShape(out);
     makeBoxShape(out, "art/shapes/chest.dts", "chest", Point3F(0.45f, 0.3f, 0.3f), "chestWood", true);
     makeBoxShape(out, "art/shapes/trapPlate.dts", "plate", Point3F(0.45f, 0.45f, 0.02f), "trapIron", false);

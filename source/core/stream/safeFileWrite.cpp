@@ -63,20 +63,29 @@ SafeFileWrite::~SafeFileWrite()
 bool SafeFileWrite::open()
 {
     Quenor::FS::MountSystem& mounts = Quenor::FS::getMountSystem();
-    mTarget = mounts.makeAbsolute(Quenor::Path(mPath));
+    const Quenor::Path given(mPath);
+    const bool native = mNativeFolder && given.getRoot() == String("/");
+    mTarget = native ? given : mounts.makeAbsolute(given);
     if (mPath.isEmpty() || mTarget.getFullFileName().isEmpty())
     {
         report("SafeFileWrite - no file name in '%s'", mPath.c_str());
         mFailure = Failure::NoTarget;
         return false;
     }
-    mVolume = mounts.getFileSystem(mTarget);
+    if (native)
+    {
+        // The folder must exist: a name the player typed makes no folders.
+        mVolume = Platform::createNativeFS(mTarget.getRootAndPath());
+        mTarget = Quenor::Path(mTarget.getFullFileName());
+    }
+    else
+        mVolume = mounts.getFileSystem(mTarget);
     // Native names ("c:/...") reach the disk also where nothing is mounted
     // over the drive (tools and tests that mount only their own folders).
     const bool drive = strcasecmp(mTarget.getRoot().c_str(), "c") == 0;
-    if (mVolume.isNull() && drive)
+    if (!native && mVolume.isNull() && drive)
         mVolume = Platform::createNativeFS(String("C:/"));
-    else if (!mVolume.isNull() && mFolders == Folders::Create)
+    else if (!native && !mVolume.isNull() && mFolders == Folders::Create)
         mounts.createPath(mTarget);
     if (mVolume.isNull())
     {

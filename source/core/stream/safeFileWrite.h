@@ -71,6 +71,10 @@ public:
     /// No error lines: for caches a folder may refuse, whose writers say
     /// themselves what a failure means (or nothing).
     void setQuiet(bool quiet) { mQuiet = quiet; }
+    /// A native absolute path ("/home/...") is written on its own folder,
+    /// which the mount system does not serve: for files the player names
+    /// outside the game's folders (screenshots). Set before open.
+    void setNativeFolder(bool native) { mNativeFolder = native; }
 
     /// The whole file in one call: open, one write, commit. The reason of a
     /// failure goes to failure when it is given.
@@ -97,4 +101,5 @@ private:
     bool mOpened = false;
     bool mCommitted = false;
     bool mQuiet = false;
+    bool mNativeFolder = false;
 };

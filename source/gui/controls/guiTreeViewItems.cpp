@@ -906,7 +906,9 @@ bool GuiTreeViewCtrl::collectVisible(TreeViewItem* item, std::uint32_t depth, bo
         return false;
     if (item->isInspector() && !item->object.getPointer())
     {
-        // The object is gone; its children's objects stay where they are.
+        // The object is gone. Its children's objects are only shown here:
+        // a set does not own its members, so a vanished set must not take
+        // them (or a level's objects) with it.
         (void)removeItem(item->id, false);
         return false;
     }

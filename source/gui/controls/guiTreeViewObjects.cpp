@@ -127,7 +127,9 @@ bool GuiTreeViewCtrl::syncInspectorChildren(Item* item, bool force)
     SimObject* shown = item->object.getPointer();
     if (!shown)
     {
-        // The object is gone; its children's objects stay where they are.
+        // The object is gone. Its children's objects are only shown here:
+        // a set does not own its members, so a vanished set must not take
+        // them (or a level's objects) with it.
         (void)removeItem(item->id, false);
         return false;
     }

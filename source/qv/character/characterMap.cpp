@@ -245,8 +245,18 @@ void CCharacter::refreshFollowCmds()
         unitCmd* follow =
             member->findCmd(unitCmd::CodeShadowFollow, unitCmd::CategoryMovement, unitCmd::ReservedKey);
         // The unit plans a move afresh while it has spent no tick on it.
+        // The client unit walks a follower and counts its ticks: with only
+        // the server's count cleared, the party stayed on the floor the
+        // leader left by the stairs. Its count restarts for a follower left
+        // on another floor or more than two tiles off; one beside the
+        // leader stays where the level or its walk put it.
         if (follow && !follow->hasParam(unitCmd::KeyShadowFollow))
+        {
             follow->mServerExecCount = 0;
+            const TilePos& at = member->getGridPos();
+            if (at.floor != mTile.floor || std::abs(at.x - mTile.x) > 2 || std::abs(at.y - mTile.y) > 2)
+                follow->mClientExecCount = 0;
+        }
     }
 }
 

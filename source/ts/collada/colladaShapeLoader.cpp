@@ -31,6 +31,7 @@
 #include "console/sim/sim.h"
 #include "core/mountSystem.h"
 #include "core/stream/fileStream.h"
+#include "core/stream/safeFileWrite.h"
 #include "core/strings/stringFunctions.h"
 #include "core/util/zip/zipVolume.h"
 #include "gfx/bitmap/gBitmap.h"
@@ -437,12 +438,9 @@ void extractArchiveTexture(const Quenor::Path& path, String& texturePath)
     std::string bytes(size, '\0');
     const bool read = bytes.empty() || in.read(std::uint32_t(bytes.size()), bytes.data());
     in.close();
-    FileStream out;
-    if (!read || !out.open(destination.getFullPath(), Quenor::FS::AccessMode::Write))
-        return;
-    const bool written = bytes.empty() || out.write(std::uint32_t(bytes.size()), bytes.data());
-    out.close();
-    if (!written)
+    if (!read ||
+        !SafeFileWrite::writeFile(destination.getFullPath(), bytes.data(), std::uint32_t(bytes.size()),
+                                  SafeFileWrite::Folders::Create, nullptr, true))
         return;
     destination.setExtension(String());
     texturePath = destination.getFullPath();
@@ -538,12 +536,8 @@ void writeCachedOptions(const Quenor::Path& path, const std::string& requested)
             Quenor::FS::getMountSystem().removePath(record);
         return;
     }
-    FileStream stream;
-    if (stream.open(record.getFullPath(), Quenor::FS::AccessMode::Write))
-    {
-        (void)stream.write(std::uint32_t(requested.size()), requested.data());
-        stream.close();
-    }
+    (void)SafeFileWrite::writeFile(record.getFullPath(), requested.data(), std::uint32_t(requested.size()),
+                                   SafeFileWrite::Folders::Create, nullptr, true);
 }
 
 /// The "materials.cs" an import wrote beside the document, run when its
@@ -615,14 +609,19 @@ TSShape* importColladaShape(const Quenor::Path& path)
         shape = loader.buildShape(documentPath);
         if (shape)
         {
-            FileStream stream;
-            if (!Quenor::FS::getMountSystem().isReadOnly(cachePath) &&
-                stream.open(cachePath.getFullPath(), Quenor::FS::AccessMode::Write))
+            // A cache cut short by a full disk would be read as the shape
+            // at the next start; a failed write keeps the cache there was.
+            SafeFileWrite cache(cachePath.getFullPath());
+            cache.setQuiet(true);
+            if (!Quenor::FS::getMountSystem().isReadOnly(cachePath) && cache.open())
             {
                 Con::printLine("Writing cached COLLADA shape to %s", cachePath.getFullPath().c_str());
-                shape->write(stream);
-                stream.close();
-                writeCachedOptions(path, requested);
+                shape->write(cache.stream());
+                if (cache.commit())
+                    writeCachedOptions(path, requested);
+                else
+                    Con::warnLine("Could not write cached COLLADA shape to %s (%s)",
+                                  cachePath.getFullPath().c_str(), SafeFileWrite::describe(cache.failure()));
             }
             saveImportedMaterials(path, archive);
         }

@@ -9,7 +9,8 @@
 
 $np::steps = "title creation typed crypt tiltView doorHover doorOpen inventory drag itemMenu closeInventory"
              SPC "toHermit hermitMenu closeMenu talk answers toChest chest emptyChest save inGameMenu quitToTitle"
-             SPC "loadFromTitle loaded toGuardDoor guardDoor guardRoom fight toTitle backAtTitle quit";
+             SPC "loadFromTitle loaded toStairsDown stairsDown stairsUp toGuardDoor guardDoor guardRoom fight toTitle"
+             SPC "backAtTitle quit";
 $np::index = 0;
 $np::seq = 0;
 $np::asked = "";
@@ -88,9 +89,16 @@ function npAim(%world)
    return %x SPC %y;
 }
 
+// The floor the leader stands on: the crypt's, or its cellar four units
+// down.
+function npHeroFloor()
+{
+   return npHeroHeight() < -2 ? 1 : 0;
+}
+
 function npTileAim(%x, %y)
 {
-   return npAim(gridToWorldCoord(%x SPC %y));
+   return npAim(VectorAdd(gridToWorldCoord(%x SPC %y), "0 0 " @ (npHeroFloor() * -4)));
 }
 
 // A point of a character's body on the screen: its middle, and on each new
@@ -187,7 +195,7 @@ function npWalkTo(%x, %y)
 {
    // A wall may hide the tile from the view: every fourth try the view is
    // centred on the leader anew, which turns it to an open sight.
-   if ($np::tries % 4 == 3 && $np::centredAt !$= $np::index SPC $np::tries)
+   if ($np::tries % 4 == 3 && $np::centredAt !$= ($np::index SPC $np::tries))
    {
       $np::centredAt = $np::index SPC $np::tries;
       return npCentreView();
@@ -202,7 +210,7 @@ function npWalkTo(%x, %y)
          %step = getField(%around, (%k + $np::tries) % 8);
          %nx = %x + getWord(%step, 0);
          %ny = %y + getWord(%step, 1);
-         if (!npTileTaken(%nx, %ny) && getPassability(%nx, %ny, 0))
+         if (!npTileTaken(%nx, %ny) && getPassability(%nx, %ny, npHeroFloor()))
          {
             %x = %nx;
             %y = %ny;
@@ -226,7 +234,7 @@ function npWalkTo(%x, %y)
    {
       %nx = mRound(%x + (getWord(%hero, 0) - %x) * %k / 8);
       %ny = mRound(%y + (getWord(%hero, 1) - %y) * %k / 8);
-      if (!npTileTaken(%nx, %ny) && getPassability(%nx, %ny, 0))
+      if (!npTileTaken(%nx, %ny) && getPassability(%nx, %ny, npHeroFloor()))
          %aim = npTileAim(%nx, %ny);
    }
    if (%aim $= "")
@@ -373,11 +381,19 @@ function npDoorAim()
    return npAim(VectorAdd(%at, getField(%offsets, $np::tries % 5)));
 }
 
+// A point the view hides under its panels comes into sight as the view is
+// centred on the leader, or, on every other try, moved back a step by the
+// arrow key, which lifts what it shows up the screen.
+function npBringIntoView()
+{
+   return $np::tries % 2 == 1 ? "hold Down 0.4" : npCentreView();
+}
+
 function npStep_doorHover()
 {
    %aim = npDoorAim();
    if (%aim $= "")
-      return npCentreView();
+      return npBringIntoView();
    if ($np::phase == 0)
    {
       $np::phase = 1;
@@ -426,7 +442,7 @@ function npStep_doorOpen()
    $np::asked = "";
    %aim = npDoorAim();
    if (%aim $= "")
-      return npCentreView();
+      return npBringIntoView();
    return "click " @ %aim;
 }
 
@@ -644,7 +660,9 @@ function npStep_tiltView()
       npShot("newUserFlat");
       return "wait";
    }
-   if (npTilt() < 85 && $np::tries < 8)
+   // To the end of its travel: a view stopped a few degrees short shows
+   // the start room's door under the panel.
+   if (npTilt() < 89.5 && $np::tries < 8)
    {
       $np::tries++;
       $np::asked = "";
@@ -701,8 +719,17 @@ function npNearestFoe(%ranged)
    return %best;
 }
 
+// The tile of the stairs down out of the crypt, at the guard room's east
+// end: a fighter who steps onto it leaves the crypt and the fight.
+function npWayOut()
+{
+   %tile = worldToGridCoord(VectorAdd(CryptStairs.getPosition(), "0.5 0.5 0"));
+   return getWord(%tile, 0) SPC getWord(%tile, 1);
+}
+
 // The free tile beside a tile that lies nearest to another, "" for none;
-// with a turn, the free tiles beside it in turn instead.
+// with a turn, the free tiles beside it in turn instead. The way out is
+// never one.
 function npFreeBeside(%tile, %from, %turn)
 {
    if (%turn !$= "")
@@ -713,7 +740,8 @@ function npFreeBeside(%tile, %from, %turn)
          {
             %x = getWord(%tile, 0) + %dx;
             %y = getWord(%tile, 1) + %dy;
-            if (!(%dx == 0 && %dy == 0) && !npTileTaken(%x, %y) && getPassability(%x, %y, 0))
+            if (!(%dx == 0 && %dy == 0) && !npTileTaken(%x, %y) && getPassability(%x, %y, npHeroFloor())
+                && (%x SPC %y) !$= npWayOut())
                %free = %free TAB %x SPC %y;
          }
       %free = trim(%free);
@@ -726,7 +754,8 @@ function npFreeBeside(%tile, %from, %turn)
       {
          %x = getWord(%tile, 0) + %dx;
          %y = getWord(%tile, 1) + %dy;
-         if ((%dx == 0 && %dy == 0) || npTileTaken(%x, %y) || !getPassability(%x, %y, 0))
+         if ((%dx == 0 && %dy == 0) || npTileTaken(%x, %y) || !getPassability(%x, %y, npHeroFloor())
+             || (%x SPC %y) $= npWayOut())
             continue;
          %distance = npTileDistance(%x SPC %y, %from);
          if (%distance < %bestDistance)
@@ -764,7 +793,8 @@ function npReloadEntry()
 // tried twice, then the turn ends and the bandits come closer.
 function npStep_fight()
 {
-   if (!isInCombat() || $Game::over)
+   // A fight left by the stairs out ends with their message.
+   if (!isInCombat() || $Game::over || (isObject(MessageBoxOKDlg) && MessageBoxOKDlg.isAwake()))
    {
       npSay("fight won " @ (npFoes() $= "") @ " turns " @ $np::fightTurns @ " blows " @ $np::blows
             @ " hp " @ dlgGetCharacterHP(1));
@@ -777,6 +807,10 @@ function npStep_fight()
       npShot("newUserFight");
       return "wait";
    }
+   // An Escape that came after the menu it was meant for had closed opens
+   // the in-game menu: back to the fight.
+   if (apmsGetWindowState("MainMenuGui") && MainMenuGui.isAwake() && MM_resume.isVisible())
+      return npClick(MM_resume);
    // The party is placed where the fight found it: the fight starts.
    if (PG_PlacementText.isVisible())
       return npClick(PG_btn_endTurn);
@@ -844,9 +878,13 @@ function npStep_fight()
    %tries = $np::seq - $np::turnSeq;
    // A fighter with a blade walks up to the bandit first: a right click on
    // the free tile beside it nearest to the fighter, once for each count of
-   // action points it has left.
+   // action points it has left. (SPC binds as tightly as !$= and both
+   // group from the left: without the brackets the guard compared the turn
+   // alone and let every try pass, and a right click that brought no step
+   // and opened the view's menu over a body came again after each Escape
+   // to the end of the fight's time.)
    if (%bow $= "" && %foe !$= "" && %ap >= 4 && npTileDistance(npHeroTile(), npCharTile(%foe)) > 1
-       && $np::walkedAt !$= $np::fightTurns SPC %ap)
+       && $np::walkedAt !$= ($np::fightTurns SPC %ap))
    {
       %tile = npFreeBeside(npCharTile(%foe), npHeroTile());
       %aim = %tile $= "" ? "" : npTileAim(getWord(%tile, 0), getWord(%tile, 1));
@@ -874,7 +912,7 @@ function npStep_fight()
       %aim = npCharAim(%foe);
       if (%aim !$= "")
       {
-         if ("click " @ %aim !$= $np::asked)
+         if (("click " @ %aim) !$= $np::asked)
             $np::blowAsked = $np::seq + 1;
          return "click " @ %aim;
       }
@@ -1067,7 +1105,30 @@ function npHeroHeight()
    return isObject(%unit) ? getWord(%unit.getPosition(), 2) : 0;
 }
 
-// Beside the stairs, not on them, where the body would hide them.
+// Where the leader stands, its height, the level, and how many of the
+// party stand on its floor with it.
+function npStairsReport()
+{
+   %with = 0;
+   foreach$ (%id in getPcPartyCharIDs())
+      if (isObject("sc" @ %id) && mAbs(getWord(("sc" @ %id).getPosition(), 2) - npHeroHeight()) < 1)
+         %with++;
+   return npHeroTile() @ " height " @ mRound(npHeroHeight()) @ " level " @ fileBase($Server::MissionFile)
+          @ " party " @ %with @ " of " @ getWordCount(getPcPartyCharIDs());
+}
+
+// The party has come along once all stand still on the leader's floor.
+function npPartyArrived()
+{
+   if (!npHeroStill())
+      return false;
+   foreach$ (%id in getPcPartyCharIDs())
+      if (!isObject("sc" @ %id) || mAbs(getWord(("sc" @ %id).getPosition(), 2) - npHeroHeight()) >= 1)
+         return false;
+   return true;
+}
+
+// Beside the stairs, not on them.
 function npStep_toStairsDown()
 {
    if (npTileDistance(npHeroTile(), "12 14") == 1)
@@ -1077,48 +1138,87 @@ function npStep_toStairsDown()
    return npGoTo("start", 13, 14);
 }
 
+// The steps clicked where they are drawn: the party members who follow the
+// leader stand on and around them, and a click there still means the
+// stairs.
+function npStairsAim(%stairs)
+{
+   %offsets = "0 0 0" TAB "0.25 0.25 0" TAB "-0.25 -0.25 0" TAB "0.25 -0.25 0" TAB "-0.25 0.25 0";
+   %at = VectorAdd(%stairs.getPosition(), "0 0 0.3");
+   return npAim(VectorAdd(%at, getField(%offsets, $np::tries % 5)));
+}
+
+// Clicks on the stairs until the leader is down; the party with it, the
+// view tilted straight down again, as it turned to the leader.
 function npStep_stairsDown()
 {
-   if (npHeroHeight() < -2)
+   if (npHeroFloor() == 1)
    {
-      if (npHeroStill())
+      if (!npPartyArrived())
+         return "wait";
+      if ($np::phase == 0)
       {
-         npSay("cellar at " @ npHeroTile());
-         npShot("newUserCellar");
-         return "next";
+         $np::phase = 1;
+         $np::asked = "";
+         return "hold Prior 1.5";
       }
+      if (getRealTime() - $np::askedAt < 1500)
+         return "wait";
+      npSay("cellar at " @ npStairsReport() @ " clicks " @ ($np::tries + 1));
+      npShot("newUserCellar");
+      return "next";
+   }
+   // The pointer rests on them first: the stairs' cursor and their name.
+   if ($np::stairsHover < 2)
+   {
+      %aim = npStairsAim(CryptCellarStairsDown);
+      if (%aim $= "")
+         return npCentreView();
+      if ($np::stairsHover == 0)
+      {
+         $np::stairsHover = 1;
+         return "move " @ %aim;
+      }
+      if (getRealTime() - $np::askedAt < 800)
+         return "wait";
+      $np::stairsHover = 2;
+      npSay("stairs cursor " @ CryptCellarStairsDown.cursor SPC CryptCellarStairsUp.cursor @ " text "
+            @ CryptCellarStairsDown.cursorText);
+      npShot("newUserStairsHover");
+      $np::asked = "";
       return "wait";
    }
-   if (!npHeroStill())
+   // A click's walk takes its time: the next waits for it.
+   if (!npHeroStill() || ($np::asked !$= "" && getRealTime() - $np::askedAt < 4000))
       return "wait";
-   %aim = npObjectAim(CryptCellarStairsDown, 0.3);
+   if ($np::asked !$= "")
+      $np::tries++;
+   $np::asked = "";
+   %aim = npStairsAim(CryptCellarStairsDown);
    if (%aim $= "")
       return npCentreView();
    return "click " @ %aim;
 }
 
+// In the cellar, to the stairs in its east room by right clicks, then the
+// stairs clicked: up into the west room, the party with the leader.
 function npStep_stairsUp()
 {
-   if (npHeroHeight() > -1)
+   if (npHeroFloor() == 0)
    {
-      if (npHeroStill())
-      {
-         npSay("back up at " @ npHeroTile());
-         npShot("newUserBackUp");
-         return "next";
-      }
-      return "wait";
+      if (!npPartyArrived())
+         return "wait";
+      npSay("back up at " @ npStairsReport());
+      npShot("newUserBackUp");
+      return "next";
    }
    if (!npHeroStill())
       return "wait";
    if (npTileDistance(npHeroTile(), "20 23") > 1)
-   {
-      %aim = npAim(VectorAdd(gridToWorldCoord("19 23"), "0 0 -4"));
-      if (%aim $= "" || $np::tries % 3 == 2)
-         return npCentreView();
-      return "rclick " @ %aim;
-   }
-   %aim = npObjectAim(CryptCellarStairsUp, 0.3);
+      return npWalkTo(19, 23);
+   if ($np::asked !$= "" && strstr($np::asked, "click ") == 0 && getRealTime() - $np::askedAt < 4000)
+      return "wait";
+   %aim = npStairsAim(CryptCellarStairsUp);
    if (%aim $= "")
       return npCentreView();
    return "click " @ %aim;

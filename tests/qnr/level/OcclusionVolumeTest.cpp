@@ -177,6 +177,36 @@ TEST_F(OcclusionVolumeTest, LevelLinesMakeTheShapeAndAreWrittenBackInOrder)
     volume->deleteObject();
 }
 
+TEST_F(OcclusionVolumeTest, TheGhostUpdateSendsPlanesFacingInAsTheLevelLinesGiveThem)
+{
+    OcclusionVolume* volume = scripted("OccTestWire", kCubeFields);
+    ASSERT_NE(volume, nullptr);
+    std::uint8_t buffer[1024] = {};
+    BitStream out(buffer, sizeof(buffer));
+    volume->packUpdate(nullptr, 0xffffffffu, &out);
+
+    // The space's own part comes first; the polyhedron follows it.
+    std::uint8_t spaceBuffer[1024] = {};
+    BitStream space(spaceBuffer, sizeof(spaceBuffer));
+    volume->SceneSpace::packUpdate(nullptr, 0xffffffffu, &space);
+    BitStream in(buffer, sizeof(buffer));
+    in.setBitPosition(space.getBitPosition());
+    ASSERT_TRUE(in.readFlag());
+    ASSERT_EQ(in.readInt(8), 6);
+    const float expected[6][4] = {{1, 0, 0, 0.5f},  {-1, 0, 0, 0.5f}, {0, 1, 0, 0.5f},
+                                  {0, -1, 0, 0.5f}, {0, 0, 1, 0.5f},  {0, 0, -1, 0.5f}};
+    for (const auto& plane : expected)
+    {
+        for (float value : plane)
+        {
+            float read = 0.0f;
+            ASSERT_TRUE(in.read(&read));
+            EXPECT_EQ(read, value);
+        }
+    }
+    volume->deleteObject();
+}
+
 TEST_F(OcclusionVolumeTest, BadLevelTextIsRefusedAndNothingIsAppended)
 {
     test::LogCapture log;

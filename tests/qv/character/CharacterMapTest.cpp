@@ -233,27 +233,41 @@ TEST_F(CharacterMap, FollowMovesRestartAfterAJumpOrAFloorChange)
     follower.addCmd(follow);
     follow.setParam(unitCmd::KeyShadowFollow, 1);
     placed.addCmd(follow);
+    // The client unit walks a follower, so its count is the one that
+    // makes the move planned again: it restarts too for a follower left on
+    // another floor or more than two tiles off, not for one beside the
+    // leader.
     auto started = [&](CCharacter& member)
-    { return member.findCmd(27, 1, unitCmd::ReservedKey)->mServerExecCount; };
+    {
+        const unitCmd* command = member.findCmd(27, 1, unitCmd::ReservedKey);
+        return command->mServerExecCount + command->mClientExecCount;
+    };
     auto start = [&]
     {
-        follower.findCmd(27, 1, unitCmd::ReservedKey)->mServerExecCount = 5;
-        placed.findCmd(27, 1, unitCmd::ReservedKey)->mServerExecCount = 5;
+        for (CCharacter* member : {&follower, &placed})
+        {
+            unitCmd* command = member->findCmd(27, 1, unitCmd::ReservedKey);
+            command->mServerExecCount = 5;
+            command->mClientExecCount = 5;
+        }
     };
 
     struct Case
     {
         TilePos to;
-        bool restarted;
+        TilePos followerAt;
+        std::uint32_t left;
     };
-    for (const Case& c : {Case{{21, 21, 0}, false}, Case{{23, 21, 0}, true}, Case{{23, 21, 1}, true},
-                          Case{{23, 21, 1}, true}})
+    for (const Case& c : {Case{{21, 21, 0}, {20, 21, 0}, 10u}, Case{{23, 21, 0}, {22, 21, 0}, 5u},
+                          Case{{23, 21, 1}, {22, 21, 0}, 0u}, Case{{23, 21, 1}, {30, 30, 1}, 0u},
+                          Case{{23, 21, 1}, {22, 21, 1}, 5u}})
     {
         start();
+        follower.setPos(c.followerAt, false);
         leader.setPos(c.to, false);
         leader.refreshFollowCmds();
-        EXPECT_EQ(started(follower), c.restarted ? 0u : 5u) << c.to.x << "," << c.to.y << "," << c.to.floor;
-        EXPECT_EQ(started(placed), 5u);
+        EXPECT_EQ(started(follower), c.left) << c.to.x << "," << c.to.y << "," << c.to.floor;
+        EXPECT_EQ(started(placed), 10u);
     }
 
     // Only the controlled character, out of combat, in follow mode.
@@ -265,7 +279,7 @@ TEST_F(CharacterMap, FollowMovesRestartAfterAJumpOrAFloorChange)
         CGC::get()->mInCombat = setting == 1;
         CGC::get()->mControlledCharId = setting == 2 ? 2 : 1;
         leader.refreshFollowCmds();
-        EXPECT_EQ(started(follower), 5u) << setting;
+        EXPECT_EQ(started(follower), 10u) << setting;
     }
 }
 } // namespace
