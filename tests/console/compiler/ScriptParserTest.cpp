@@ -552,6 +552,9 @@ TEST(ScriptParser, ErrorReportContextIsBounded)
         // Past 256 characters a line break stops the context on either side.
         {"//" + longLine + "\n//" + longLine + "\n$x;\n//" + longLine + "\n//" + longLine,
          "//" + longLine + "\n$x;\n##/##/" + longLine},
+        // Without a line break to stop at, 1,015 characters before the halt and 511 after it.
+        {"//" + std::string(1100, 'a') + "\n%a;\n//" + std::string(600, 'b'),
+         std::string(1010, 'a') + "\n%a;\n##/##/" + std::string(510, 'b')},
     };
     for (const ContextCase& c : cases)
     {
