@@ -9,6 +9,7 @@
 #include "krn_common/mapTeleporter.h"
 #include "krn_common/trapObject.h"
 #include "krn_common/virtualObjectCollision.h"
+#include "platform/input/event.h"
 #include "playViewFixture.h"
 #include "qv/combat/combatTurn.h"
 #include "qv/pathfinder2.h"
@@ -406,5 +407,99 @@ TEST(GuiRTSTSCtrlCursor, ALeftPressWithAnAreaAttackIsCarriedOutByTheTactics)
     f.hero.combatThinkTactics();
     EXPECT_GT(f.hero.getCmdCount(), 0u) << "the throw is queued on the unit";
     f.hero.clearCmds();
+}
+} // namespace play_view_cursor_test
+
+namespace play_view_cursor_test
+{
+/// A mouse axis input as the platform sends it to the canvas.
+InputEventInfo axisTo(std::uint32_t axis, float value)
+{
+    InputEventInfo event;
+    event.deviceType = MouseDeviceType;
+    event.objType = SI_AXIS;
+    event.objInst = axis;
+    event.action = SI_MAKE;
+    event.fValue = value;
+    return event;
+}
+
+TEST(GuiRTSTSCtrlCursor, TheViewKeepsItsOwnMouseEventWhenTheMouseMovesOnToAnotherControl)
+{
+    Fight f(12, 12);
+    ASSERT_TRUE(CPathfinder2::get()->init(playview::kMapSide, playview::kMapSide));
+    auto* view = new RestingView;
+    view->setDataField(StringTable::get().insert("profile"), nullptr, "PlayViewTestProfile");
+    view->setExtent(Point2I(1024, 768));
+    ASSERT_TRUE(view->addToSim());
+    f.w.world.owned.emplace_back(view);
+    f.w.canvas->setContent(view);
+    // A panel on the canvas's right edge: the mouse moving over it is
+    // another control's event, which the canvas keeps as its last one.
+    auto* panel = new GuiControl;
+    panel->setDataField(StringTable::get().insert("profile"), nullptr, "GuiTooltipProfile");
+    ASSERT_TRUE(panel->addToSim());
+    f.w.world.owned.emplace_back(panel);
+    f.w.canvas->pushDialogControl(panel, 1);
+    panel->setPosition(Point2I(800, 0));
+    panel->setExtent(Point2I(224, 768));
+    CombatTurn& turn = CGC::get()->mCombatTurn;
+    turn.addCharacter(f.hero, false);
+    turn.start();
+    ASSERT_TRUE(turn.isTurnOf(7));
+    CGC::get()->mInputState = CGC::InputFree;
+    CGC::get()->mCurrentCursor = 0;
+
+    // The mouse moves over the view, then on to the panel.
+    const Point2I own(100, 120);
+    const std::pair<std::uint32_t, float> moves[] = {
+        {SI_XAXIS, 100.0f}, {SI_YAXIS, 120.0f}, {SI_XAXIS, 900.0f}, {SI_YAXIS, 700.0f}};
+    for (const auto& [axis, value] : moves)
+    {
+        InputEventInfo event = axisTo(axis, value);
+        (void)f.w.canvas->processInputEvent(event);
+        if (axis == SI_YAXIS && value == 120.0f)
+        {
+            ASSERT_EQ(f.w.canvas->getMouseControl(), view);
+        }
+    }
+    ASSERT_EQ(f.w.canvas->getMouseControl(), panel);
+    ASSERT_EQ(f.w.canvas->getLastEvent().mousePoint, Point2I(900, 700));
+    ASSERT_EQ(f.w.canvas->findHitControl(Point2I(900, 700)), panel);
+
+    const auto frame = [&] { view->onRender(Point2I(0, 0), RectI(0, 0, 1024, 768)); };
+    // A refresh request replays the view's last mouse event.
+    view->cursorUpdateRequests = 1;
+    frame();
+    EXPECT_EQ(view->getLast3DEvent().mousePoint, own);
+
+    // The path preview is for the point the mouse rests on over the view,
+    // not the one over the panel.
+    view->rest(f.w.downOnto(6, 3));
+    view->lastMoveTime = Sim::getCurrentTime();
+    Sim::advanceTime(300);
+    frame();
+    EXPECT_TRUE(view->cursorTileValid) << "the view's own point is over the view";
+
+    // Hint lines stand beside the view's own point (the real cursor on the
+    // panel leaves the view none of its own: the test gives it one).
+    view->hintLines = {String("6 AP")};
+    f.w.device.draws.clear();
+    view->renderHintLines();
+    ASSERT_FALSE(f.w.device.draws.empty());
+    Point2F farthest(0.0f, 0.0f);
+    for (const auto& draw : f.w.device.draws)
+    {
+        for (const ImmediatePrimVertex& vertex : draw.vertices)
+        {
+            farthest.x = std::max(farthest.x, vertex.x);
+            farthest.y = std::max(farthest.y, vertex.y);
+        }
+    }
+    EXPECT_GT(farthest.x, float(own.x));
+    EXPECT_LT(farthest.x, 400.0f) << "not beside the panel's point";
+    EXPECT_LT(farthest.y, 400.0f) << "not beside the panel's point";
+    turn.endTurn();
+    f.w.canvas->popDialogControl(panel);
 }
 } // namespace play_view_cursor_test
