@@ -398,6 +398,9 @@ TEST(ScreensByHandProgram, OptionsAreKeptForTheNextRunAndEachDesignersToolWorksF
          {"open VirtualItemListDesigner", "open CharPlacer", "value placed markers 1", "open GridEditorDlg",
           "open MeshInspector", "open AI_Analyzer", "value ai Maera - 102", "hand: done"})
         EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << second;
+    // The item-list editor's two lists, five rows of items in view each.
+    expectListRows(
+        second, {{"VILD_left_item_0", "VILD_left_scroll", 5}, {"VILD_right_item_0", "VILD_right_scroll", 5}});
     // The saved item list, the hidden mesh and the raised floor.
     EXPECT_NE(test::fileBytes(folder / "scripts/data/core/itemlists.dat").find("campTools"),
               std::string::npos);
