@@ -285,6 +285,17 @@ TEST(ScreensByHandProgram, TheCreationScreensValuesExplainThemselvesWhenPointedA
         EXPECT_GT(pixelsIn(*away.shot, looks, std::nullopt), 20) << "the looks' label";
     }
 
+    // The attack shown is the one the hint breaks down: the best weapon
+    // skill and its stat, the same with or without the weapon in hand.
+    const std::string attackHint = hintOf("CCS_label_attack").text;
+    const std::size_t skillAt = attackHint.find("Skill and stat ");
+    ASSERT_NE(skillAt, std::string::npos) << attackHint;
+    const std::size_t number = attackHint.find('>', skillAt);
+    ASSERT_NE(number, std::string::npos) << attackHint;
+    const int fromSkill = std::atoi(attackHint.c_str() + number + 1);
+    EXPECT_GT(fromSkill, 0) << attackHint;
+    EXPECT_TRUE(test::hasLine(output, "value creation attack " + std::to_string(fromSkill))) << output;
+
     const std::vector<std::string> faults = missingThingLines(output);
     EXPECT_TRUE(faults.empty()) << (faults.empty() ? "" : faults.front()) << "\n" << output;
     if (!HasFailure())

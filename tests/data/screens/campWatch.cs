@@ -79,6 +79,7 @@ function watchValues()
    // whether its box shows with the text's extent.
    if (isObject(CharCreationScreen) && CharCreationScreen.isAwake())
    {
+      watchValue("creation attack", CCS_attack.text);
       watchValue("hint box", CCS_value_hintbox.isVisible() SPC CCS_value_hint.getExtent());
       %hint = campHintText(CCS_value_hint);
       if (%hint !$= $watchValue["hint creation"] || !$watchValueSet["hint creation"])
