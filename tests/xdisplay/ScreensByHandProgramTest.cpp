@@ -71,32 +71,20 @@ std::optional<test::RgbImage> shotOf(const fs::path& folder, const std::string& 
 /// enough to be text on the screens' dark panels.
 int pixelsIn(const test::RgbImage& image, const RectI& rect, const std::optional<Colour>& colour)
 {
-    int count = 0;
-    for (int y = std::max(0, rect.point.y); y < std::min(image.height, rect.point.y + rect.extent.y); ++y)
-        for (int x = std::max(0, rect.point.x); x < std::min(image.width, rect.point.x + rect.extent.x); ++x)
-        {
-            const std::size_t at = (std::size_t(y) * std::size_t(image.width) + std::size_t(x)) * 3;
-            const int r = std::uint8_t(image.rgb[at]), g = std::uint8_t(image.rgb[at + 1]),
-                      b = std::uint8_t(image.rgb[at + 2]);
-            if (colour ? std::abs(r - colour->red) <= 3 && std::abs(g - colour->green) <= 3 &&
-                             std::abs(b - colour->blue) <= 3
-                       : r + g + b > 450)
-                ++count;
-        }
-    return count;
+    return test::countPixels(image, rect.point.x, rect.point.y, rect.extent.x, rect.extent.y,
+                             [&colour](int r, int g, int b)
+                             {
+                                 return colour ? std::abs(r - colour->red) <= 3 &&
+                                                     std::abs(g - colour->green) <= 3 &&
+                                                     std::abs(b - colour->blue) <= 3
+                                               : r + g + b > 450;
+                             });
 }
 
 /// The last place the watch reported for a control.
 RectI placeOf(const std::string& output, const std::string& control)
 {
-    RectI rect(0, 0, 0, 0);
-    for (std::size_t at = output.find("\nat " + control + " "); at != std::string::npos;
-         at = output.find("\nat " + control + " ", at + 1))
-    {
-        std::istringstream in(output.substr(at + 5 + control.size()));
-        in >> rect.point.x >> rect.point.y >> rect.extent.x >> rect.extent.y;
-    }
-    return rect;
+    return test::lastReportedRect(output, "at " + control + " ");
 }
 
 /// The item lists' rows: each as tall as 0.43 of its width, and at least
