@@ -151,7 +151,11 @@ TEST(OptionsScreenSizeProgram, AWindowSizeAndFullScreenChosenByHandAreShownAndKe
     const std::string start = test::xdisplayDriveStart("main.cs -play play.cs") +
                               ". ./driveFunctions.sh\n"
                               "geom() { eval $(xdotool getwindowgeometry --shell $w); "
-                              "echo \"$X $Y $WIDTH $HEIGHT\"; }\n";
+                              "echo \"$X $Y $WIDTH $HEIGHT\"; }\n"
+                              // The window manager grants a new size or full
+                              // screen in its own time: wait up to 10 s for it.
+                              "geomas() { for i in $(seq 100); do g=$(geom); "
+                              "[ \"$g\" = \"$1\" ] && break; sleep 0.1; done; echo \"$g\"; }\n";
     // Each run's end: the program quits by itself, its log and shots are
     // kept apart from the next run's.
     const auto end = [](int run)
@@ -176,33 +180,33 @@ TEST(OptionsScreenSizeProgram, AWindowSizeAndFullScreenChosenByHandAreShownAndKe
             "  echo \"hand: offered in a window $(value offered)\"\n"
             "  clickon OPT_resolution; sleep 0.5; key Down; key Return; sleep 0.5\n"
             "  echo \"hand: size chosen $(value size)\"\n"
-            "  clickon OPT_button_apply; await 'closed OptionsDlg'; sleep 1\n"
-            "  echo \"hand: window resized $(geom)\"\n" +
+            "  clickon OPT_button_apply; await 'closed OptionsDlg'; \n"
+            "  echo \"hand: window resized $(geomas '128 128 1024 768')\"\n" +
             picturedOptions +
             "  clickon MM_quit\n"
             "fi\n" +
             end(1) + start +
             "if [ -n \"$w\" ]; then\n"
-            "  await 'shot MainMenuGui' && echo \"hand: window kept $(geom)\"\n"
+            "  await 'shot MainMenuGui' && echo \"hand: window kept $(geomas '128 128 1024 768')\"\n"
             "  opens OptionsDlg clickon MM_options; echo \"hand: size kept $(value size)\"\n"
             "  clickon OPT_fullscreen; sleep 0.5\n"
             "  echo \"hand: offered in full screen $(value offered)\"\n"
             "  echo \"hand: size in full screen $(value size)\"\n"
-            "  clickon OPT_button_apply; await 'closed OptionsDlg'; sleep 2\n"
-            "  echo \"hand: window full screen $(geom)\"\n" +
+            "  clickon OPT_button_apply; await 'closed OptionsDlg'; \n"
+            "  echo \"hand: window full screen $(geomas '0 0 1280 1024')\"\n" +
             picturedOptions +
             "  clickon MM_quit\n"
             "fi\n" +
             end(2) + start +
             "if [ -n \"$w\" ]; then\n"
-            "  await 'shot MainMenuGui' && sleep 1 && echo \"hand: window full screen kept $(geom)\"\n"
+            "  await 'shot MainMenuGui' && echo \"hand: window full screen kept $(geomas '0 0 1280 1024')\"\n"
             "  opens OptionsDlg clickon MM_options; echo \"hand: full screen kept $(value fullscreen)\"\n"
             "  clickon OPT_fullscreen; sleep 0.5; echo \"hand: size back in a window $(value size)\"\n"
             "  clickon OPT_resolution; sleep 0.5; key Up; key Up; key Up; key Up; key Up; key Return; sleep "
             "0.5\n"
             "  echo \"hand: size chosen again $(value size)\"\n"
-            "  clickon OPT_button_apply; await 'closed OptionsDlg'; sleep 2\n"
-            "  echo \"hand: window again $(geom)\"\n"
+            "  clickon OPT_button_apply; await 'closed OptionsDlg'; \n"
+            "  echo \"hand: window again $(geomas '128 128 1024 768')\"\n"
             "  clickon MM_quit\n"
             "fi\n" +
             end(3) + start +
