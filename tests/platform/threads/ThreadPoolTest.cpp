@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -18,6 +19,15 @@ struct CountingItem : ThreadPool::WorkItem
     void execute() override { mCounter.fetch_add(1); }
     std::atomic<int>& mCounter;
 };
+
+/// The threads of this process now.
+std::size_t threadCount()
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
 
 // Records its number into a shared list when run.
 struct OrderItem : ThreadPool::WorkItem
@@ -100,6 +110,40 @@ TEST(ThreadPool, HigherPrioritiesFirstAndEqualOnesInQueueOrder)
     pool.flushWorkItems();
     pool.shutdown();
     EXPECT_EQ(log, (std::vector<int>{3, 5, 1, 2, 4, 6}));
+}
+
+TEST(ThreadPool, WorkersStartWithTheFirstItemOnly)
+{
+    const std::size_t before = threadCount();
+    {
+        // A pool that is never given work starts no thread and stops at once.
+        ThreadPool idle("TEST", 4);
+        EXPECT_EQ(idle.getNumThreads(), 4u);
+        EXPECT_EQ(threadCount(), before);
+    }
+    ThreadPool pool("TEST", 3);
+    EXPECT_EQ(threadCount(), before);
+    std::atomic<int> counter{0};
+    for (int i = 0; i < 5; ++i)
+    {
+        ThreadPool::WorkItemRef item(new CountingItem(counter));
+        pool.queueWorkItem(item.ptr());
+    }
+    EXPECT_EQ(threadCount(), before + 3);
+    while (pool.getNumPendingItems() > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(counter.load(), 5);
+    pool.shutdown();
+    EXPECT_EQ(pool.getNumThreads(), 0u);
+    // A joined thread may stay listed a moment while the kernel ends it.
+    for (int wait = 0; wait < 2000 && threadCount() > before; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(threadCount(), before);
+    // Stopped, it starts none for later items and releases them unrun.
+    ThreadPool::WorkItemRef late(new CountingItem(counter));
+    pool.queueWorkItem(late.ptr());
+    EXPECT_EQ(threadCount(), before);
+    EXPECT_EQ(counter.load(), 5);
 }
 
 TEST(ThreadPool, AutomaticCountWithoutProcessorCountsIsTwo)
