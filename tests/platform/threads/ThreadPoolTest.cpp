@@ -5,6 +5,8 @@
 #include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -20,13 +22,23 @@ struct CountingItem : ThreadPool::WorkItem
     std::atomic<int>& mCounter;
 };
 
-/// The threads of this process now.
-std::size_t threadCount()
+/// The ids of this process's threads now.
+std::set<std::string> threadIds()
 {
-    std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
-        ++count;
-    return count;
+    std::set<std::string> ids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ids.insert(entry.path().filename().string());
+    return ids;
+}
+
+/// How many of the threads now were not among those before (threads of
+/// earlier tests may end meanwhile; they do not count).
+std::size_t threadsAdded(const std::set<std::string>& before)
+{
+    std::size_t added = 0;
+    for (const std::string& id : threadIds())
+        added += before.count(id) == 0 ? 1 : 0;
+    return added;
 }
 
 // Records its number into a shared list when run.
@@ -114,35 +126,35 @@ TEST(ThreadPool, HigherPrioritiesFirstAndEqualOnesInQueueOrder)
 
 TEST(ThreadPool, WorkersStartWithTheFirstItemOnly)
 {
-    const std::size_t before = threadCount();
+    const std::set<std::string> before = threadIds();
     {
         // A pool that is never given work starts no thread and stops at once.
         ThreadPool idle("TEST", 4);
         EXPECT_EQ(idle.getNumThreads(), 4u);
-        EXPECT_EQ(threadCount(), before);
+        EXPECT_EQ(threadsAdded(before), 0u);
     }
     ThreadPool pool("TEST", 3);
-    EXPECT_EQ(threadCount(), before);
+    EXPECT_EQ(threadsAdded(before), 0u);
     std::atomic<int> counter{0};
     for (int i = 0; i < 5; ++i)
     {
         ThreadPool::WorkItemRef item(new CountingItem(counter));
         pool.queueWorkItem(item.ptr());
     }
-    EXPECT_EQ(threadCount(), before + 3);
+    EXPECT_EQ(threadsAdded(before), 3u);
     while (pool.getNumPendingItems() > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(counter.load(), 5);
     pool.shutdown();
     EXPECT_EQ(pool.getNumThreads(), 0u);
     // A joined thread may stay listed a moment while the kernel ends it.
-    for (int wait = 0; wait < 2000 && threadCount() > before; ++wait)
+    for (int wait = 0; wait < 2000 && threadsAdded(before) > 0; ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(threadCount(), before);
+    EXPECT_EQ(threadsAdded(before), 0u);
     // Stopped, it starts none for later items and releases them unrun.
     ThreadPool::WorkItemRef late(new CountingItem(counter));
     pool.queueWorkItem(late.ptr());
-    EXPECT_EQ(threadCount(), before);
+    EXPECT_EQ(threadsAdded(before), 0u);
     EXPECT_EQ(counter.load(), 5);
 }
 
