@@ -32,6 +32,8 @@ packages=(
     # (glslang-dev's CMake package names glslangValidator, from glslang-tools)
     glslang-dev glslang-tools spirv-tools libspirv-cross-c-shared-dev libegl-dev libopengl-dev
     libgl1-mesa-dri xvfb xauth
+    # a window manager on the virtual display: full screen is its to grant
+    evilwm
     # fonts the native font tests and the GUI's default font use
     fonts-dejavu-core fonts-liberation2
     # tools the tests compare against

@@ -2,6 +2,7 @@
 // reads them.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -50,6 +51,23 @@ inline std::optional<RgbImage> readRgbImage(const std::filesystem::path& image)
         return std::nullopt;
     result.rgb = run.output.substr(start);
     return result;
+}
+
+/// How many pixels of the rectangle (x, y, width, height), cut to the
+/// image, pass test(red, green, blue).
+template <class Test>
+int countPixels(const RgbImage& image, int x, int y, int width, int height, Test test)
+{
+    int count = 0;
+    for (int row = std::max(0, y); row < std::min(image.height, y + height); ++row)
+        for (int column = std::max(0, x); column < std::min(image.width, x + width); ++column)
+        {
+            const std::size_t at = (std::size_t(row) * std::size_t(image.width) + std::size_t(column)) * 3;
+            if (test(int(std::uint8_t(image.rgb[at])), int(std::uint8_t(image.rgb[at + 1])),
+                     int(std::uint8_t(image.rgb[at + 2]))))
+                ++count;
+        }
+    return count;
 }
 
 /// The red, green and blue of pixel (x, y) of the image; none when convert

@@ -180,6 +180,14 @@ inline RectI reportedRect(const std::string& output, const std::string& prefix)
     return rect;
 }
 
+/// The rectangle of the last such line (a control's place as its script
+/// last reported it); empty when there is none.
+inline RectI lastReportedRect(const std::string& output, const std::string& prefix)
+{
+    const std::size_t at = output.rfind("\n" + prefix);
+    return at == std::string::npos ? RectI(0, 0, 0, 0) : reportedRect(output.substr(at), prefix);
+}
+
 /// Runs drive.sh of the folder on a fresh virtual display (a number of its
 /// own, so that a server still going down is not taken), again (up to three
 /// times: a lost try is given up within seconds) when no window was found
@@ -189,15 +197,15 @@ inline RectI reportedRect(const std::string& output, const std::string& prefix)
 /// folder as the first found it (FolderStart). The X libraries' own
 /// allocations, kept for the connection until the process ends, are not
 /// reported as leaks. skipReason is set when there is no display or no
-/// OpenGL adapter for the Direct3D 9 device.
+/// OpenGL adapter for the Direct3D 9 device. The display's screen is
+/// 1024 x 768 unless another size ("WxH") is given.
 inline ProgramRun runOnVirtualDisplay(const std::filesystem::path& folder, int seconds,
-                                      std::string& skipReason)
+                                      std::string& skipReason, const std::string& screen = "1024x768")
 {
     writeFile(folder / "leaks.supp", "leak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\n");
     const std::string command = "cd '" + folder.string() + "' && env -u SDL_VIDEODRIVER HOME='" +
                                 folder.string() + "' LSAN_OPTIONS=suppressions=leaks.supp timeout -k 10 " +
-                                std::to_string(seconds) +
-                                " " + onVirtualDisplay("sh drive.sh");
+                                std::to_string(seconds) + " " + onVirtualDisplay("sh drive.sh", screen);
     const FolderStart start(folder);
     ProgramRun run = runCommand(command);
     for (int again = 0; again < 3 && (hasLine(run.output, "window=") ||

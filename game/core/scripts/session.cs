@@ -11,6 +11,13 @@ function openCanvas()
    Canvas.setContent(new GameTSCtrl(PlayView) { extent = Canvas.getExtent(); });
 }
 
+// Called by the canvas after each change of its video mode, with the new
+// height. The game has one set of screens, laid out for every size from
+// 800 x 600 up, which follow the canvas by their sizing: none is loaded.
+function loadResFittingGuis(%height)
+{
+}
+
 // Escape quits, as closing the window does.
 new ActionMap(VorlithKeys);
 VorlithKeys.bindCmd(keyboard, "escape", "", "quit();");

@@ -1,0 +1,274 @@
+// The screen size and full screen chosen by hand in the title screen's
+// options, on a virtual display of 1280 x 1024 with a small window manager
+// (full screen is the window manager's to grant): pointer presses and keys
+// only, at the places the watch script reports. Each run quits by the
+// title's button and the next finds the choice kept; the window's own
+// geometry, as the X server has it, and the shots' pixels show each size.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "math/mRect.h"
+#include "support/builtGame.h"
+#include "support/pngPixels.h"
+#include "support/programRun.h"
+#include "support/tempFolder.h"
+#include "support/testPaths.h"
+#include "support/xdisplayProgram.h"
+
+namespace options_screen_size_program_test
+{
+namespace fs = std::filesystem;
+
+constexpr int kDesktopWidth = 1280, kDesktopHeight = 1024;
+
+/// The words of the drive's line "hand: WHAT ...".
+std::string handWords(const std::string& output, const std::string& what)
+{
+    const std::size_t at = output.find("\nhand: " + what + " ");
+    if (at == std::string::npos)
+        return "";
+    const std::size_t from = at + 8 + what.size();
+    return output.substr(from, output.find('\n', from) - from);
+}
+
+/// One run's log, between the drive's "=== run N" and the next marker.
+std::string runLog(const std::string& output, int run)
+{
+    const std::size_t at = output.find("\n=== run " + std::to_string(run) + "\n");
+    if (at == std::string::npos)
+        return "";
+    const std::size_t from = output.find('\n', at + 1) + 1;
+    return output.substr(from, output.find("\n=== run ", from) - from);
+}
+
+/// The last place a run's watch reported for a control.
+RectI placeIn(const std::string& log, const std::string& control)
+{
+    return test::lastReportedRect(log, "at " + control + " ");
+}
+
+/// A shot a run took of a screen (its last), moved by the drive into the
+/// folder "runN", and the run's log up to the shot, whose last places of
+/// the controls are the ones the shot shows.
+struct Shot
+{
+    std::optional<test::RgbImage> image;
+    std::string log;
+};
+
+Shot lastShot(const fs::path& folder, int run, const std::string& log, const std::string& screen)
+{
+    std::string name;
+    std::size_t end = 0;
+    for (std::size_t at = log.find("\nshot " + screen); at != std::string::npos;
+         at = log.find("\nshot " + screen, at + 1))
+    {
+        const std::size_t lineEnd = log.find('\n', at + 1);
+        const std::string line = log.substr(at + 1, lineEnd - at - 1);
+        if (line.find_first_not_of("0123456789", 5 + screen.size()) != std::string::npos)
+            continue;
+        name = line.substr(5);
+        end = at;
+    }
+    if (name.empty())
+        return {std::nullopt, log};
+    return {test::readRgbImage(folder / ("run" + std::to_string(run)) / (name + ".png")), log.substr(0, end)};
+}
+
+/// Pixels of the rectangle bright enough to be text on the screens' dark
+/// panels, or (for a button) within 3 of the screens' button fill.
+int brightOrButtonPixels(const test::RgbImage& image, const RectI& rect, bool button)
+{
+    return test::countPixels(image, rect.point.x, rect.point.y, rect.extent.x, rect.extent.y,
+                             [button](int r, int g, int b)
+                             {
+                                 return button ? std::abs(r - 90) <= 3 && std::abs(g - 74) <= 3 &&
+                                                     std::abs(b - 56) <= 3
+                                               : r + g + b > 450;
+                             });
+}
+
+/// A shot of the canvas at its size, with the control's text (or a
+/// button's fill) where the run reported the control.
+void expectShown(const Shot& shot, int width, int height, const std::string& control, bool button)
+{
+    SCOPED_TRACE(control);
+    ASSERT_TRUE(shot.image) << "no shot\n" << shot.log;
+    EXPECT_EQ(shot.image->width, width);
+    EXPECT_EQ(shot.image->height, height);
+    const RectI rect = placeIn(shot.log, control);
+    ASSERT_GT(rect.extent.x, 0) << "no place\n" << shot.log;
+    const int pixels = brightOrButtonPixels(*shot.image, rect, button);
+    if (button)
+    {
+        EXPECT_GT(pixels, rect.extent.x * rect.extent.y / 2);
+    }
+    else
+    {
+        EXPECT_GT(pixels, 40);
+    }
+}
+
+/// The title's buttons and the options' frame centred across a canvas of
+/// that width (and the frame down it too).
+void expectCentred(const std::string& log, int width, int height)
+{
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    for (const char* control : {"MM_title", "MM_options", "MM_quit"})
+    {
+        const RectI rect = placeIn(log, control);
+        EXPECT_EQ(rect.point.x, (width - rect.extent.x) / 2) << control << "\n" << log;
+    }
+    const RectI frame = placeIn(log, "OPT_frame");
+    EXPECT_EQ(frame.point.x, (width - frame.extent.x) / 2) << log;
+    EXPECT_EQ(frame.point.y, (height - frame.extent.y) / 2);
+}
+
+// The first run picks 1024 x 768 from the size list by keys and applies it:
+// the window takes that size and the title and options lie centred in it.
+// The second starts at that size, turns full screen on, whose list holds
+// only the display's size, and the window covers the display. The third
+// starts full screen, turns it off and picks 1024 x 768 again; the fourth
+// starts in that window.
+TEST(OptionsScreenSizeProgram, AWindowSizeAndFullScreenChosenByHandAreShownAndKeptForTheNextRun)
+{
+    if (test::runCommand("command -v xvfb-run && command -v xdotool").status != 0)
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X display to click at";
+    if (test::runCommand("command -v evilwm").status != 0)
+        GTEST_SKIP() << "evilwm is not installed: no window manager to grant full screen";
+    if (!test::imageMagickPresent())
+        GTEST_SKIP() << "ImageMagick's convert is not installed: the shots cannot be read";
+    const fs::path folder = test::builtGameCopy("vorlith_options_screen_size");
+    const fs::path data = fs::path(test::dataFolder()) / "screens";
+    test::writeFile(folder / "play.cs",
+                    test::fileBytes(data / "watch.cs") + test::fileBytes(data / "sizeWatch.cs"));
+    fs::copy_file(data / "driveFunctions.sh", folder / "driveFunctions.sh");
+    const std::string start = test::xdisplayDriveStart("main.cs -play play.cs") +
+                              ". ./driveFunctions.sh\n"
+                              "geom() { eval $(xdotool getwindowgeometry --shell $w); "
+                              "echo \"$X $Y $WIDTH $HEIGHT\"; }\n";
+    // Each run's end: the program quits by itself, its log and shots are
+    // kept apart from the next run's.
+    const auto end = [](int run)
+    {
+        const std::string n = std::to_string(run);
+        return "for i in $(seq 200); do kill -0 $p 2>/dev/null || break; sleep 0.1; done\n"
+               "kill -INT $p 2>/dev/null; wait $p; echo run" +
+               n + " status=$?\nmv out.txt run" + n + ".txt; mkdir run" + n +
+               "; mv 'My Games/Vorlith/'*.png run" + n + "/ 2>/dev/null\n";
+    };
+    // The options opened again to be pictured at the new size, then closed.
+    const std::string picturedOptions =
+        "  n=$(count 'shot OptionsDlg'); opens OptionsDlg clickon MM_options; "
+        "awaitmore 'shot OptionsDlg' $n\n"
+        "  clickon OPT_button_cancel; await 'closed OptionsDlg'\n";
+    test::writeFile(
+        folder / "drive.sh",
+        "evilwm -bw 0 -fn fixed > wm.txt 2>&1 &\nsleep 0.5\n" + start +
+            "if [ -n \"$w\" ]; then\n"
+            "  await 'placed MainMenuGui' && echo \"hand: window first $(geom)\"\n"
+            "  opens OptionsDlg clickon MM_options\n"
+            "  echo \"hand: offered in a window $(value offered)\"\n"
+            "  clickon OPT_resolution; sleep 0.5; key Down; key Return; sleep 0.5\n"
+            "  echo \"hand: size chosen $(value size)\"\n"
+            "  clickon OPT_button_apply; await 'closed OptionsDlg'; sleep 1\n"
+            "  echo \"hand: window resized $(geom)\"\n" +
+            picturedOptions +
+            "  clickon MM_quit\n"
+            "fi\n" +
+            end(1) + start +
+            "if [ -n \"$w\" ]; then\n"
+            "  await 'shot MainMenuGui' && echo \"hand: window kept $(geom)\"\n"
+            "  opens OptionsDlg clickon MM_options; echo \"hand: size kept $(value size)\"\n"
+            "  clickon OPT_fullscreen; sleep 0.5\n"
+            "  echo \"hand: offered in full screen $(value offered)\"\n"
+            "  echo \"hand: size in full screen $(value size)\"\n"
+            "  clickon OPT_button_apply; await 'closed OptionsDlg'; sleep 2\n"
+            "  echo \"hand: window full screen $(geom)\"\n" +
+            picturedOptions +
+            "  clickon MM_quit\n"
+            "fi\n" +
+            end(2) + start +
+            "if [ -n \"$w\" ]; then\n"
+            "  await 'shot MainMenuGui' && sleep 1 && echo \"hand: window full screen kept $(geom)\"\n"
+            "  opens OptionsDlg clickon MM_options; echo \"hand: full screen kept $(value fullscreen)\"\n"
+            "  clickon OPT_fullscreen; sleep 0.5; echo \"hand: size back in a window $(value size)\"\n"
+            "  clickon OPT_resolution; sleep 0.5; key Up; key Up; key Up; key Up; key Up; key Return; sleep "
+            "0.5\n"
+            "  echo \"hand: size chosen again $(value size)\"\n"
+            "  clickon OPT_button_apply; await 'closed OptionsDlg'; sleep 2\n"
+            "  echo \"hand: window again $(geom)\"\n"
+            "  clickon MM_quit\n"
+            "fi\n" +
+            end(3) + start +
+            "if [ -n \"$w\" ]; then\n"
+            "  await 'shot MainMenuGui' && echo \"hand: window at last $(geom)\"\n"
+            "  clickon MM_quit\n"
+            "fi\n" +
+            end(4) + "for n in 1 2 3 4; do echo \"=== run $n\"; cat run$n.txt; done\necho '=== run end'\n");
+    std::string skip;
+    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 420, skip, "1280x1024");
+    if (!skip.empty())
+    {
+        fs::remove_all(folder);
+        GTEST_SKIP() << skip;
+    }
+    const std::string& output = run.output;
+    for (int n = 1; n <= 4; ++n)
+    {
+        EXPECT_TRUE(test::hasLine(output, "run" + std::to_string(n) + " status=0")) << n << "\n" << output;
+    }
+    EXPECT_EQ(output.find("drive: "), std::string::npos) << output;
+
+    // 800 x 600 at first, centred on the display; 1024 x 768 chosen from
+    // the usual sizes that fit the desktop (none larger), and the window
+    // resized to it, centred again, at the next run too.
+    EXPECT_EQ(handWords(output, "window first"), "240 212 800 600") << output;
+    EXPECT_EQ(handWords(output, "offered in a window"), "800 x 600, 1024 x 768, 1280 x 1024") << output;
+    EXPECT_EQ(handWords(output, "size chosen"), "1024 x 768") << output;
+    EXPECT_EQ(handWords(output, "window resized"), "128 128 1024 768") << output;
+    EXPECT_EQ(handWords(output, "window kept"), "128 128 1024 768") << output;
+    EXPECT_EQ(handWords(output, "size kept"), "1024 x 768") << output;
+    const std::string first = runLog(output, 1), second = runLog(output, 2), third = runLog(output, 3),
+                      fourth = runLog(output, 4);
+    EXPECT_TRUE(test::hasLine(first, "value canvas 1024 768")) << first;
+    expectCentred(first, 1024, 768);
+    expectShown(lastShot(folder, 1, first, "OptionsDlg"), 1024, 768, "OPT_title", false);
+    expectShown(lastShot(folder, 1, first, "OptionsDlg"), 1024, 768, "OPT_button_apply", true);
+    expectShown(lastShot(folder, 2, second, "MainMenuGui"), 1024, 768, "MM_title", false);
+
+    // Full screen offers the display's own size alone and covers it; the
+    // next run starts so, and leaving it gives the window sizes back.
+    EXPECT_EQ(handWords(output, "offered in full screen"), "1280 x 1024") << output;
+    EXPECT_EQ(handWords(output, "size in full screen"), "1280 x 1024") << output;
+    const std::string whole = "0 0 " + std::to_string(kDesktopWidth) + " " + std::to_string(kDesktopHeight);
+    EXPECT_EQ(handWords(output, "window full screen"), whole) << output;
+    EXPECT_EQ(handWords(output, "window full screen kept"), whole) << output;
+    EXPECT_TRUE(test::hasLine(second, "value mode 1280 1024 true 32 60 0")) << second;
+    expectCentred(second, kDesktopWidth, kDesktopHeight);
+    expectShown(lastShot(folder, 2, second, "OptionsDlg"), kDesktopWidth, kDesktopHeight, "OPT_button_apply",
+                true);
+    expectShown(lastShot(folder, 3, third, "MainMenuGui"), kDesktopWidth, kDesktopHeight, "MM_options", true);
+    EXPECT_EQ(handWords(output, "full screen kept"), "1") << output;
+    EXPECT_EQ(handWords(output, "size back in a window"), "1280 x 1024") << output;
+    EXPECT_EQ(handWords(output, "size chosen again"), "1024 x 768") << output;
+    EXPECT_EQ(handWords(output, "window again"), "128 128 1024 768") << output;
+    EXPECT_EQ(handWords(output, "window at last"), "128 128 1024 768") << output;
+    EXPECT_TRUE(test::hasLine(fourth, "value mode 1024 768 false 32 60 0")) << fourth;
+    expectShown(lastShot(folder, 4, fourth, "MainMenuGui"), 1024, 768, "MM_options", true);
+    const std::string prefs = test::fileBytes(folder / "My Games" / "Vorlith" / "prefs.cs");
+    EXPECT_NE(prefs.find("$pref::Video::mode = \"1024 768 false 32 60 0\";"), std::string::npos) << prefs;
+
+    for (const std::string& log : {first, second, third, fourth})
+    {
+        EXPECT_EQ(log.find("Unable to find function"), std::string::npos) << log;
+    }
+    if (!HasFailure())
+        fs::remove_all(folder);
+}
+} // namespace options_screen_size_program_test
