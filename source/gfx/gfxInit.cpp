@@ -18,6 +18,7 @@
 #include "gfx/gfxStringEnumTranslate.h"
 #include "gfx/gfxTextureManager.h"
 #include "math/mPoint3.h"
+#include "platform/script/platformStdout.h"
 #include "windowmanager/platformWindowManager.h"
 
 namespace
@@ -47,6 +48,10 @@ GFXInit::RegisterDeviceSignal*& registerSignalSlot()
 }
 
 bool gGFXInitDone = false;
+// The adapters are probed (a device of each back-end made and asked) the
+// first time one is asked for: a script that draws nothing never starts
+// the video system or loads a driver.
+bool gProbePending = false;
 
 GFXInit::BackendRegistration*& backendRegistrations()
 {
@@ -96,6 +101,16 @@ void GFXInit::init()
     if (gGFXInitDone)
         return;
     gGFXInitDone = true;
+    gProbePending = true;
+}
+
+void GFXInit::probeIfPending()
+{
+    if (!gProbePending)
+        return;
+    gProbePending = false;
+    // The report belongs to the start, which kept it off standard output.
+    const Platform::StartupLinesOffStandardOutput startupLines;
     Con::printLine("GFX Init:");
     enumerateAdapters();
     for (GFXAdapter* adapter : adapterList())
@@ -135,10 +150,16 @@ void GFXInit::cleanup()
     delete registerSignalSlot();
     registerSignalSlot() = nullptr;
     gGFXInitDone = false;
+    gProbePending = false;
 }
 
 void GFXInit::enumerateAdapters()
 {
+    if (gProbePending)
+    {
+        probeIfPending();
+        return;
+    }
     if (!adapterList().empty())
         return;
     getRegisterDeviceSignal().notify(adapterList());
@@ -146,6 +167,7 @@ void GFXInit::enumerateAdapters()
 
 void GFXInit::getAdapters(Vector<GFXAdapter*>* adapters)
 {
+    probeIfPending();
     adapters->clear();
     for (GFXAdapter* adapter : adapterList())
         adapters->push_back(adapter);
@@ -153,11 +175,13 @@ void GFXInit::getAdapters(Vector<GFXAdapter*>* adapters)
 
 std::uint32_t GFXInit::getAdapterCount()
 {
+    probeIfPending();
     return adapterList().size();
 }
 
 GFXAdapter* GFXInit::getAdapter(std::int32_t index)
 {
+    probeIfPending();
     if (index < 0 || static_cast<std::uint32_t>(index) >= adapterList().size())
         return nullptr;
     return adapterList()[static_cast<std::uint32_t>(index)];
@@ -165,6 +189,7 @@ GFXAdapter* GFXInit::getAdapter(std::int32_t index)
 
 GFXAdapter* GFXInit::getAdapterOfType(GFXAdapterType type, const char* outputDevice)
 {
+    probeIfPending();
     const bool anyOutput = !outputDevice || !*outputDevice;
     for (GFXAdapter* adapter : adapterList())
     {
@@ -421,8 +446,9 @@ void gfxInitCreateNullDevice()
 }
 } // namespace
 
-static ConsoleConstructor gGFXInitUsage("GFXInit", "Functions for tracking GFX adapters and initializing them "
-                                                   "into devices.");
+static ConsoleConstructor gGFXInitUsage("GFXInit",
+                                        "Functions for tracking GFX adapters and initializing them "
+                                        "into devices.");
 
 // The script prints the resolution as "width height depth"; the host gets the
 // three numbers.
@@ -437,9 +463,10 @@ static const char* scriptGetDesktopResolutionText(SimObject*, std::int32_t, Scri
                                      static_cast<double>(resolution.y), static_cast<double>(resolution.z))
                           .c_str());
 }
-static ConsoleConstructor gGetDesktopResolution(
-    nullptr, "getDesktopResolution", scriptGetDesktopResolutionText,
-    "Returns the width, height, and bitdepth of the screen/desktop.\n\n@ingroup GFX", 1, 1);
+static ConsoleConstructor
+    gGetDesktopResolution(nullptr, "getDesktopResolution", scriptGetDesktopResolutionText,
+                          "Returns the width, height, and bitdepth of the screen/desktop.\n\n@ingroup GFX", 1,
+                          1);
 
 ENGINE_SCRIPT_STATIC_FUNCTION0(GFXInit, getAdapterCount, EngineScopes::gfxInit(), gfxInitGetAdapterCount,
                                "S32 getAdapterCount()",
@@ -455,7 +482,8 @@ ENGINE_SCRIPT_STATIC_FUNCTION(GFXInit, getAdapterOutputName, EngineScopes::gfxIn
 
 // The script prints the type's name; the host gets the enumeration.
 GFX_ENGINE_EXPORT(fnGFXInit_getAdapterType, "GFXInit::getAdapterType", "getAdapterType",
-                  EngineScopes::gfxInit(), gfxInitGetAdapterType, "GFXAdapterType getAdapterType( S32 index )",
+                  EngineScopes::gfxInit(), gfxInitGetAdapterType,
+                  "GFXAdapterType getAdapterType( S32 index )",
                   "Returns the type (D3D9, D3D8, GL, Null) of a graphics adapter.\n"
                   "@param index The index of the adapter.");
 

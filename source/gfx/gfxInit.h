@@ -31,8 +31,11 @@ public:
         BackendRegistration* mNext;
     };
 
-    /// Logs the adapters found; once per process until cleanup.
+    /// Once per process until cleanup: the adapters are probed and logged
+    /// when first asked for (probeIfPending).
     static void init();
+    /// The probe and its log that init left waiting, if it waits.
+    static void probeIfPending();
     /// Deletes every adapter and the registration signal.
     static void cleanup();
     /// Back ends append their adapters when it is triggered.

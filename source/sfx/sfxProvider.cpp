@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "core/module.h"
+#include "platform/script/platformStdout.h"
 #include "sfx/media/sfxVorbisStream.h"
 #include "sfx/media/sfxWavStream.h"
 #include "sfx/sfxInternal.h"
@@ -18,6 +19,25 @@ Vector<SFXProvider*>& createdProviders()
 {
     static Vector<SFXProvider*> sProviders;
     return sProviders;
+}
+
+/// The providers whose init waits for the first question about the list:
+/// listing devices opens each one, which starts the sound libraries and
+/// their threads, and a script that plays no sound never needs them.
+Vector<SFXProvider*>& pendingProviders()
+{
+    static Vector<SFXProvider*> sPending;
+    return sPending;
+}
+
+void removeFrom(Vector<SFXProvider*>& list, SFXProvider* provider)
+{
+    for (std::uint32_t i = 0; i < list.size(); ++i)
+        if (list[i] == provider)
+        {
+            list.erase(i);
+            return;
+        }
 }
 
 bool sameName(const String& a, const char* b)
@@ -34,13 +54,8 @@ SFXProvider::SFXProvider(const String& name) : mName(name)
 SFXProvider::~SFXProvider()
 {
     // A deleted provider must not be found again through either list.
-    Vector<SFXProvider*>& created = createdProviders();
-    for (std::uint32_t i = 0; i < created.size(); ++i)
-        if (created[i] == this)
-        {
-            created.erase(i);
-            break;
-        }
+    removeFrom(createdProviders(), this);
+    removeFrom(pendingProviders(), this);
     for (SFXProvider** link = &smProviders; *link; link = &(*link)->mNextProvider)
         if (*link == this)
         {
@@ -54,6 +69,7 @@ SFXProvider::~SFXProvider()
 
 String SFXProvider::whyUnavailable(const char* name)
 {
+    initPending();
     for (SFXProvider* provider : createdProviders())
         if (sameName(provider->mName, name) && !provider->mUnavailable.isEmpty())
             return provider->mUnavailable;
@@ -65,11 +81,38 @@ String SFXProvider::whyUnavailable(const char* name)
 
 void SFXProvider::initAll()
 {
-    // Copied: an init may not create providers, but must not be able to
-    // invalidate the walk.
-    const Vector<SFXProvider*> created = createdProviders();
-    for (SFXProvider* provider : created)
+    Vector<SFXProvider*>& pending = pendingProviders();
+    for (SFXProvider* provider : createdProviders())
+    {
+        removeFrom(pending, provider);
+        pending.push_back(provider);
+    }
+}
+
+void SFXProvider::initPending()
+{
+    // Taken first: an init may not create providers, but must not be able
+    // to invalidate the walk, nor run again through a question it asks.
+    const Vector<SFXProvider*> pending = pendingProviders();
+    pendingProviders().clear();
+    if (pending.empty())
+        return;
+    // What the back-ends report belongs to the start, which kept it off
+    // standard output.
+    const Platform::StartupLinesOffStandardOutput startupLines;
+    for (SFXProvider* provider : pending)
         provider->init();
+}
+
+SFXProvider* SFXProvider::firstInList()
+{
+    initPending();
+    return smProviders;
+}
+
+void SFXProvider::dropPendingInit()
+{
+    pendingProviders().clear();
 }
 
 void SFXProvider::addToList(SFXProvider* provider)
@@ -84,6 +127,7 @@ void SFXProvider::addToList(SFXProvider* provider)
 
 SFXProvider* SFXProvider::findByName(const char* name)
 {
+    initPending();
     for (SFXProvider* provider = smProviders; provider; provider = provider->mNextProvider)
         if (sameName(provider->mName, name))
             return provider;
@@ -128,6 +172,7 @@ struct _ModuleInst final : Module
     }
     void shutdown() override
     {
+        SFXProvider::dropPendingInit();
         SFXFileStream::unregisterExtension(".wav");
         SFXFileStream::unregisterExtension(".ogg");
         SFXSystem::destroy();

@@ -50,12 +50,17 @@ public:
     const Vector<SFXDeviceInfo*>& getDeviceInfo() const { return mDeviceInfo; }
     SFXProvider* nextInList() const { return mNextProvider; }
 
-    /// init on every created provider, in creation order.
+    /// init on every created provider, in creation order, run the first time
+    /// the list is asked about (firstInList, findByName, whyUnavailable).
     static void initAll();
+    /// Runs the inits initAll left waiting.
+    static void initPending();
+    /// Forgets the inits still waiting (the sound system shuts down).
+    static void dropPendingInit();
     /// Makes the provider the head of the usable list; one listed already
     /// stays where it is.
     static void addToList(SFXProvider* provider);
-    static SFXProvider* firstInList() { return smProviders; }
+    static SFXProvider* firstInList();
     /// The first usable provider, from the head, of that name without case.
     static SFXProvider* findByName(const char* name);
     /// Why no usable provider of that name exists: what the back-end's init

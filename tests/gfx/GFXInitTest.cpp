@@ -180,6 +180,27 @@ TEST_F(FakeAdapters, DeviceEventsReportCreationAndDestruction)
                           GFXDevice::deLeftStereoFrameRendered, GFXDevice::deDestroy, GFXDevice::deDestroy}));
 }
 
+TEST_F(FakeAdapters, InitProbesTheAdaptersAtTheFirstQuestionOnly)
+{
+    sFakes = {fake("GL", OpenGL, 2.0f)};
+    test::LogCapture log;
+    GFXInit::init();
+    // Nothing probed or reported yet: the fake is still waiting to be added.
+    EXPECT_EQ(sFakes.size(), 1u);
+    EXPECT_FALSE(log.contains("GFX Init:"));
+    EXPECT_EQ(GFXInit::getAdapterCount(), 2u);
+    EXPECT_TRUE(sFakes.empty());
+    EXPECT_TRUE(log.contains("GFX Init:"));
+    EXPECT_TRUE(log.contains("   OpenGL device found"));
+    EXPECT_TRUE(log.contains("   Null device found"));
+    // Once: a second init or question neither probes nor reports again.
+    log.clear();
+    GFXInit::init();
+    EXPECT_NE(GFXInit::getAdapterOfType(OpenGL, ""), nullptr);
+    EXPECT_FALSE(log.contains("GFX Init:"));
+    EXPECT_EQ(GFXInit::getAdapterCount(), 2u);
+}
+
 TEST(GFXInit, InitialVideoModeReadsThePreference)
 {
     struct Case

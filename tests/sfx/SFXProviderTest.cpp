@@ -50,13 +50,16 @@ TEST(SFXProvider, UsableProvidersAreListedNewestFirstAndFoundWithoutCase)
     auto b = std::make_unique<TestProvider>("OpenAL", std::vector<std::string>{"B1", "B2"});
     auto none = std::make_unique<TestProvider>("Silent", std::vector<std::string>{});
     SFXProvider::initAll();
-    EXPECT_EQ(a->inits, 1);
-    EXPECT_EQ(none->inits, 1);
+    // The inits wait for the first question about the list.
+    EXPECT_EQ(a->inits, 0);
+    EXPECT_EQ(none->inits, 0);
 
     std::vector<std::string> listed;
     for (SFXProvider* p = SFXProvider::firstInList(); p; p = p->nextInList())
         listed.push_back(p->getName().c_str());
     EXPECT_EQ(listed, (std::vector<std::string>{"OpenAL", "ProviderA"}));
+    EXPECT_EQ(a->inits, 1);
+    EXPECT_EQ(none->inits, 1);
     EXPECT_EQ(SFXProvider::findByName("openal"), b.get());
     EXPECT_EQ(SFXProvider::findByName("PROVIDERA"), a.get());
     EXPECT_EQ(SFXProvider::findByName("Silent"), nullptr);
@@ -67,12 +70,34 @@ TEST(SFXProvider, UsableProvidersAreListedNewestFirstAndFoundWithoutCase)
     EXPECT_EQ(SFXProvider::firstInList(), a.get());
     EXPECT_EQ(SFXProvider::findByName("OpenAL"), nullptr);
     SFXProvider::initAll();
-    EXPECT_EQ(a->inits, 2);
     EXPECT_EQ(SFXProvider::firstInList(), a.get());
+    EXPECT_EQ(a->inits, 2);
     EXPECT_EQ(a->nextInList(), nullptr);
     a.reset();
     none.reset();
     EXPECT_EQ(SFXProvider::firstInList(), nullptr);
+}
+
+TEST(SFXProvider, WaitingInitsRunOnceForTheProvidersThatStillExist)
+{
+    auto kept = std::make_unique<TestProvider>("Kept", std::vector<std::string>{"K1"});
+    auto gone = std::make_unique<TestProvider>("Gone", std::vector<std::string>{"G1"});
+    SFXProvider::initAll();
+    gone.reset();
+    // Made after initAll: not among the waiting inits.
+    auto later = std::make_unique<TestProvider>("Later", std::vector<std::string>{"L1"});
+    EXPECT_EQ(SFXProvider::whyUnavailable("Gone"), "no such provider");
+    EXPECT_EQ(kept->inits, 1);
+    EXPECT_EQ(later->inits, 0);
+    EXPECT_EQ(SFXProvider::findByName("Kept"), kept.get());
+    EXPECT_EQ(SFXProvider::findByName("Later"), nullptr);
+    EXPECT_EQ(kept->inits, 1);
+    // Dropped inits never run.
+    SFXProvider::initAll();
+    SFXProvider::dropPendingInit();
+    EXPECT_EQ(SFXProvider::firstInList(), kept.get());
+    EXPECT_EQ(kept->inits, 1);
+    EXPECT_EQ(later->inits, 0);
 }
 
 TEST(SFXProvider, DeviceSelectionByName)

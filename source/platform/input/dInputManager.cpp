@@ -74,6 +74,19 @@ void DInputManager::setTickSource(std::uint32_t (*source)())
 bool DInputManager::enable()
 {
     disable();
+    // The devices are found when input is first read or asked about (a
+    // window's activation, a joystick query): starting SDL's joysticks
+    // loads SDL, which a script that reads no input never needs.
+    mDevicesPending = true;
+    mEnabled = true;
+    return true;
+}
+
+bool DInputManager::findDevices()
+{
+    if (!mDevicesPending)
+        return mDirectInputReady;
+    mDevicesPending = false;
     const bool joysticks = SdlInput::initJoysticks();
     mXInput = SdlInput::loadGamepadApi();
     if (mXInput)
@@ -82,10 +95,7 @@ bool DInputManager::enable()
         mXInputDeadZoneOn = true;
     }
     if (!joysticks)
-    {
-        disable();
         return false;
-    }
     mDirectInputReady = true;
 
     DInputDevice::resetDeviceCounters();
@@ -107,7 +117,6 @@ bool DInputManager::enable()
                 ++mJoystickCount;
         }
     }
-    mEnabled = true;
     return true;
 }
 
@@ -132,13 +141,21 @@ void DInputManager::disable()
         mXInput = nullptr;
     }
     SdlInput::releaseGamepads();
+    mDevicesPending = false;
     mEnabled = false;
 }
 
 // ---- Joysticks
 
+std::uint32_t DInputManager::getJoystickCount() const
+{
+    const_cast<DInputManager*>(this)->findDevices();
+    return mJoystickCount;
+}
+
 DInputDevice* DInputManager::findJoystick(std::uint32_t number) const
 {
+    const_cast<DInputManager*>(this)->findDevices();
     for (SimObject* member : *const_cast<DInputManager*>(this))
     {
         auto* device = static_cast<DInputDevice*>(member);
@@ -150,6 +167,7 @@ DInputDevice* DInputManager::findJoystick(std::uint32_t number) const
 
 bool DInputManager::activateJoystick()
 {
+    findDevices();
     mJoystickActive = false;
     for (SimObject* member : *this)
     {
@@ -175,6 +193,7 @@ void DInputManager::deactivateJoystick()
 
 void DInputManager::process()
 {
+    findDevices();
     if (mXInputActive)
         processXInput();
     for (std::uint32_t i = 0; i < size();)
@@ -359,6 +378,8 @@ bool DInputManager::rumble(const char* deviceName, float x, float y)
     DInputManager* manager = Input::getManager();
     if (type == GamepadDeviceType)
     {
+        if (manager)
+            manager->findDevices();
         if (!manager || !manager->mXInput || number >= GamepadCount)
             return false;
         return manager->mXInput->setState(number, static_cast<std::uint16_t>(x * 65535.0f),

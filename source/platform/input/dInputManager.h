@@ -66,14 +66,17 @@ public:
     /// Rumble on "joystickN" or "gamepadN"; false with a line when it cannot.
     static bool rumble(const char* deviceName, float x, float y);
 
-    /// Joysticks counted by the last enumeration.
-    std::uint32_t getJoystickCount() const { return mJoystickCount; }
+    /// Joysticks counted by the last enumeration (the first query finds them).
+    std::uint32_t getJoystickCount() const;
     DInputDevice* findJoystick(std::uint32_t number) const;
 
     /// The clock the gamepad probing reads, in milliseconds (tests replace it).
     static void setTickSource(std::uint32_t (*source)());
 
 private:
+    /// Starts the joysticks and creates the devices once after enable();
+    /// true when the joysticks are up.
+    bool findDevices();
     void processXInput();
     void postXInput(std::uint32_t slot, std::uint32_t objectType, std::uint32_t code, std::uint32_t action,
                     float value);
@@ -85,6 +88,7 @@ private:
     bool mXInputStateReset = false;
     bool mXInputDeadZoneOn = false;
     bool mDirectInputReady = false;
+    bool mDevicesPending = false;
     bool mJoystickActive = true;
     bool mXInputActive = true;
     std::uint32_t mJoystickCount = 0;

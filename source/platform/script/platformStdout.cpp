@@ -14,6 +14,8 @@
 namespace
 {
 bool gEchoing = false;
+// Scopes of StartupLinesOffStandardOutput open on this thread.
+thread_local int tLinesOff = 0;
 // Read on whatever thread prints; set on the main thread.
 std::atomic<bool> gQuiet{false};
 
@@ -62,6 +64,8 @@ void releaseHeld(bool quiet)
 
 void echoToStandardOutput(std::uint32_t level, const char* text)
 {
+    if (tLinesOff > 0)
+        return;
     {
         const std::lock_guard<std::mutex> lock(gHeldMutex);
         if (gHolding && gHeld.size() < kMostHeldLines)
@@ -118,6 +122,16 @@ void setStandardOutputQuiet(bool quiet)
 bool isStandardOutputQuiet()
 {
     return gQuiet.load(std::memory_order_relaxed);
+}
+
+StartupLinesOffStandardOutput::StartupLinesOffStandardOutput()
+{
+    ++tLinesOff;
+}
+
+StartupLinesOffStandardOutput::~StartupLinesOffStandardOutput()
+{
+    --tLinesOff;
 }
 } // namespace Platform
 

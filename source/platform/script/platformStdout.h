@@ -20,4 +20,16 @@ void releaseStandardOutput();
 /// Ends a hold, leaving out or writing the held lines accordingly.
 void setStandardOutputQuiet(bool quiet);
 bool isStandardOutputQuiet();
+
+/// While one lives, the lines its thread prints reach the console and its
+/// other consumers but not standard output: start-up work done later, on
+/// first use, prints its lines where the start printed them.
+class StartupLinesOffStandardOutput
+{
+public:
+    StartupLinesOffStandardOutput();
+    ~StartupLinesOffStandardOutput();
+    StartupLinesOffStandardOutput(const StartupLinesOffStandardOutput&) = delete;
+    StartupLinesOffStandardOutput& operator=(const StartupLinesOffStandardOutput&) = delete;
+};
 } // namespace Platform

@@ -13,6 +13,7 @@
 #include "platform/dialogs/platformMessageBox.h"
 #include "shim/d3d9/gl/glContext.h"
 #include "shim/sdlHeaders.h"
+#include "shim/sdlVideoStart.h"
 #include "shim/win32/win32CursorController.h"
 #include "shim/win32/win32Window.h"
 #include "shim/win32/win32WindowProc.h"
@@ -110,6 +111,30 @@ bool hasRealDisplay()
     const char* driver = SDL_GetCurrentVideoDriver();
     return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
 }
+
+bool isHeadlessDriver(const char* driver)
+{
+    return driver && (strcasecmp(driver, "offscreen") == 0 || strcasecmp(driver, "dummy") == 0);
+}
+
+// Whether the video system, once started, can be on a real display; told
+// without starting it (startVideo takes the offscreen driver otherwise).
+bool mayHaveRealDisplay()
+{
+    if (isHeadlessDriver(std::getenv("SDL_VIDEODRIVER")))
+        return false;
+    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
+}
+
+// The first box starts the video system to learn whether it is on a real
+// display; the start replaces this responder with the real box or none.
+Platform::NativeAnswer showBoxOnFirstUse(const Platform::MessageBoxRequest& request)
+{
+    auto* manager = static_cast<Win32WindowManager*>(PlatformWindowManager::get());
+    if (!manager->isVideoReady() || !hasRealDisplay())
+        return Platform::NativeAnswer::None;
+    return showSdlMessageBox(request);
+}
 } // namespace
 
 PlatformWindowManager* PlatformWindowManager::get()
@@ -132,11 +157,32 @@ void PlatformWindowManager::destroy()
 
 Win32WindowManager::Win32WindowManager()
 {
-    mVideoReady = startVideo();
-    if (mVideoReady && hasRealDisplay())
-        Platform::setNativeMessageBox(&showSdlMessageBox);
+    // The video system starts when something first needs it (a window, a
+    // monitor, the clipboard, a box): a script that opens none never loads
+    // the display libraries.
+    if (mayHaveRealDisplay())
+        Platform::setNativeMessageBox(&showBoxOnFirstUse);
+    SdlVideoStart::gStarter = []
+    { return static_cast<Win32WindowManager*>(PlatformWindowManager::get())->isVideoReady(); };
     Process::notifyProcess(PumpDelegate::fromMethod<&Win32WindowManager::pumpMessages>(this), 0.4f);
+}
+
+bool Win32WindowManager::isVideoReady()
+{
+    if (mVideoTried)
+        return mVideoReady;
+    mVideoTried = true;
+    mVideoReady = startVideo();
+    // Boxes show on a real display only; elsewhere they take the headless answer.
+    Platform::setNativeMessageBox(mVideoReady && hasRealDisplay() ? &showSdlMessageBox : nullptr);
     enumerateMonitors();
+    return mVideoReady;
+}
+
+std::int32_t Win32WindowManager::getMonitorCount()
+{
+    isVideoReady();
+    return std::int32_t(mMonitors.size());
 }
 
 Win32WindowManager::~Win32WindowManager()
@@ -151,6 +197,7 @@ Win32WindowManager::~Win32WindowManager()
     mMonitors.clear();
     clearDispatchState();
     Platform::setNativeMessageBox(nullptr);
+    SdlVideoStart::gStarter = nullptr;
     if (mVideoReady)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -158,7 +205,7 @@ Win32WindowManager::~Win32WindowManager()
 RectI Win32WindowManager::getDesktopWorkArea()
 {
     SDL_Rect rect{};
-    if (!mVideoReady || SDL_GetDisplayUsableBounds(0, &rect) != 0)
+    if (!isVideoReady() || SDL_GetDisplayUsableBounds(0, &rect) != 0)
         return RectI();
     return RectI(rect.x, rect.y, rect.w, rect.h);
 }
@@ -166,7 +213,7 @@ RectI Win32WindowManager::getDesktopWorkArea()
 std::int32_t Win32WindowManager::getDesktopBitDepth()
 {
     SDL_DisplayMode mode{};
-    if (!mVideoReady || SDL_GetDesktopDisplayMode(0, &mode) != 0)
+    if (!isVideoReady() || SDL_GetDesktopDisplayMode(0, &mode) != 0)
         return -1;
     return std::int32_t(SDL_BITSPERPIXEL(mode.format));
 }
@@ -174,7 +221,7 @@ std::int32_t Win32WindowManager::getDesktopBitDepth()
 Point2I Win32WindowManager::getDesktopResolution()
 {
     SDL_DisplayMode mode{};
-    if (!mVideoReady || SDL_GetDesktopDisplayMode(0, &mode) != 0)
+    if (!isVideoReady() || SDL_GetDesktopDisplayMode(0, &mode) != 0)
         return Point2I(-1, -1);
     return Point2I(mode.w, mode.h);
 }
@@ -182,7 +229,7 @@ Point2I Win32WindowManager::getDesktopResolution()
 void Win32WindowManager::enumerateMonitors()
 {
     mMonitors.clear();
-    if (!mVideoReady)
+    if (!isVideoReady())
         return;
     const int count = SDL_GetNumVideoDisplays();
     for (int i = 0; i < count; ++i)
@@ -200,6 +247,7 @@ void Win32WindowManager::enumerateMonitors()
 
 std::int32_t Win32WindowManager::findMonitorByName(const char* name)
 {
+    isVideoReady();
     const char* text = name ? name : "";
     for (std::int32_t i = 0; i < getMonitorCount(); ++i)
     {
@@ -212,6 +260,7 @@ std::int32_t Win32WindowManager::findMonitorByName(const char* name)
 
 String Win32WindowManager::getMonitorName(std::int32_t index)
 {
+    isVideoReady();
     if (index < 0 || index >= getMonitorCount())
         return String();
     return mMonitors[index].name;
@@ -219,6 +268,7 @@ String Win32WindowManager::getMonitorName(std::int32_t index)
 
 RectI Win32WindowManager::getMonitorRect(std::int32_t index)
 {
+    isVideoReady();
     if (index < 0 || index >= getMonitorCount())
         return RectI();
     return mMonitors[index].region;
@@ -226,7 +276,7 @@ RectI Win32WindowManager::getMonitorRect(std::int32_t index)
 
 void Win32WindowManager::collectMonitorRegions(Vector<RectI>& regions)
 {
-    if (!mVideoReady)
+    if (!isVideoReady())
         return;
     const int count = SDL_GetNumVideoDisplays();
     for (int i = 0; i < count; ++i)
@@ -242,7 +292,7 @@ void Win32WindowManager::setParentWindow(std::uint32_t handle)
     Con::printLine("Setting parent HWND: %d", int(handle));
     // Only a window of this process can be a parent: a handle that names
     // none would leave windows attached to nothing.
-    if (handle && (!mVideoReady || !SDL_GetWindowFromID(handle)))
+    if (handle && (!isVideoReady() || !SDL_GetWindowFromID(handle)))
     {
         Con::errorLine("Win32WindowManager::setParentWindow - %d names no existing window", int(handle));
         handle = 0;
@@ -252,7 +302,7 @@ void Win32WindowManager::setParentWindow(std::uint32_t handle)
 
 void Win32WindowManager::showCurtainWindow()
 {
-    if (mCurtainWindow || !mVideoReady)
+    if (mCurtainWindow || !isVideoReady())
         return;
     int index = 0;
     if (mWindowListHead && mWindowListHead->mWindowHandle)
@@ -289,11 +339,11 @@ PlatformWindow* Win32WindowManager::createWindow(GFXDevice* device, const GFXVid
 
     // A Direct3D 9 device draws with OpenGL into its window, so its
     // windows are OpenGL windows when the platform has OpenGL.
-    if (mVideoReady && device && device->adapterType() == Direct3D9)
+    if (isVideoReady() && device && device->adapterType() == Direct3D9)
         window->mWindowHandle = GLContext::createWindow(
             kProductTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, mode.resolution.x,
             mode.resolution.y, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-    else if (mVideoReady)
+    else if (isVideoReady())
         window->mWindowHandle =
             SDL_CreateWindow(kProductTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                              mode.resolution.x, mode.resolution.y, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
@@ -417,7 +467,7 @@ void Win32WindowManager::handleCommandLine(std::int32_t argc, const char** argv)
             Con::printLine("HWND from command line: %d", int(handle));
             // Only a window of this process can be a parent; otherwise the
             // window stays top-level.
-            if (mVideoReady && SDL_GetWindowFromID(std::uint32_t(handle)))
+            if (isVideoReady() && SDL_GetWindowFromID(std::uint32_t(handle)))
                 mParentWindow = std::uint32_t(handle);
             else
             {

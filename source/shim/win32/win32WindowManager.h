@@ -29,7 +29,7 @@ public:
     Point2I getDesktopResolution() override;
     void enumerateMonitors() override;
     std::int32_t findMonitorByName(const char* name) override;
-    std::int32_t getMonitorCount() override { return std::int32_t(mMonitors.size()); }
+    std::int32_t getMonitorCount() override;
     String getMonitorName(std::int32_t index) override;
     RectI getMonitorRect(std::int32_t index) override;
     void collectMonitorRegions(Vector<RectI>& regions) override;
@@ -49,8 +49,8 @@ public:
     bool isOffscreen() const { return mOffscreen; }
     /// The curtain's window; null while none is shown.
     SDL_Window* getCurtainWindow() const { return mCurtainWindow; }
-    /// True when SDL's video subsystem is up.
-    bool isVideoReady() const { return mVideoReady; }
+    /// True when SDL's video subsystem is up; the first call starts it.
+    bool isVideoReady();
 
     /// Drains SDL's event queue into the windows' signals, then raises every
     /// window's idle signal.
@@ -68,6 +68,7 @@ private:
     bool mOffscreen = false;
     bool mDisplayWindow = false;
     bool mVideoReady = false;
+    bool mVideoTried = false;
     Vector<WindowMonitor> mMonitors;
     SDL_Window* mCurtainWindow = nullptr;
 };

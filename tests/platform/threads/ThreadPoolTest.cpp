@@ -3,7 +3,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -18,6 +21,25 @@ struct CountingItem : ThreadPool::WorkItem
     void execute() override { mCounter.fetch_add(1); }
     std::atomic<int>& mCounter;
 };
+
+/// The ids of this process's threads now.
+std::set<std::string> threadIds()
+{
+    std::set<std::string> ids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ids.insert(entry.path().filename().string());
+    return ids;
+}
+
+/// How many of the threads now were not among those before (threads of
+/// earlier tests may end meanwhile; they do not count).
+std::size_t threadsAdded(const std::set<std::string>& before)
+{
+    std::size_t added = 0;
+    for (const std::string& id : threadIds())
+        added += before.count(id) == 0 ? 1 : 0;
+    return added;
+}
 
 // Records its number into a shared list when run.
 struct OrderItem : ThreadPool::WorkItem
@@ -100,6 +122,40 @@ TEST(ThreadPool, HigherPrioritiesFirstAndEqualOnesInQueueOrder)
     pool.flushWorkItems();
     pool.shutdown();
     EXPECT_EQ(log, (std::vector<int>{3, 5, 1, 2, 4, 6}));
+}
+
+TEST(ThreadPool, WorkersStartWithTheFirstItemOnly)
+{
+    const std::set<std::string> before = threadIds();
+    {
+        // A pool that is never given work starts no thread and stops at once.
+        ThreadPool idle("TEST", 4);
+        EXPECT_EQ(idle.getNumThreads(), 4u);
+        EXPECT_EQ(threadsAdded(before), 0u);
+    }
+    ThreadPool pool("TEST", 3);
+    EXPECT_EQ(threadsAdded(before), 0u);
+    std::atomic<int> counter{0};
+    for (int i = 0; i < 5; ++i)
+    {
+        ThreadPool::WorkItemRef item(new CountingItem(counter));
+        pool.queueWorkItem(item.ptr());
+    }
+    EXPECT_EQ(threadsAdded(before), 3u);
+    while (pool.getNumPendingItems() > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(counter.load(), 5);
+    pool.shutdown();
+    EXPECT_EQ(pool.getNumThreads(), 0u);
+    // A joined thread may stay listed a moment while the kernel ends it.
+    for (int wait = 0; wait < 2000 && threadsAdded(before) > 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(threadsAdded(before), 0u);
+    // Stopped, it starts none for later items and releases them unrun.
+    ThreadPool::WorkItemRef late(new CountingItem(counter));
+    pool.queueWorkItem(late.ptr());
+    EXPECT_EQ(threadsAdded(before), 0u);
+    EXPECT_EQ(counter.load(), 5);
 }
 
 TEST(ThreadPool, AutomaticCountWithoutProcessorCountsIsTwo)

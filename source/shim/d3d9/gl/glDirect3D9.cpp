@@ -10,6 +10,7 @@
 
 #include "shim/d3d9/gl/glDevice.h"
 #include "shim/sdlHeaders.h"
+#include "shim/sdlVideoStart.h"
 
 namespace
 {
@@ -160,6 +161,7 @@ IDirect3D9* createGLDirect3D9(UINT)
     // run with nothing to show gets no adapter it would only draw unseen on.
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
         return nullptr;
+    SdlVideoStart::startIfManaged();
     const bool ownsVideo = !SDL_WasInit(SDL_INIT_VIDEO);
     if (ownsVideo)
     {

@@ -1,0 +1,61 @@
+// A start of the program loads neither SDL (windows, input, the display
+// libraries it pulls in) nor the OpenAL library: a script that opens no
+// window, reads no input and plays no sound runs without them, and the
+// first question about a display, a joystick or the sound devices loads
+// them and answers as before.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/programRun.h"
+#include "support/tempFolder.h"
+
+namespace
+{
+bool loaded(const test::ProgramRun& run, const char* library)
+{
+    // The loader names each library it opens in a line of its own.
+    return run.output.find(std::string("file=") + library) != std::string::npos;
+}
+} // namespace
+
+TEST(VorlithLoadOnUse, APlainScriptLoadsNeitherSdlNorOpenAL)
+{
+    const std::filesystem::path folder = test::freshFolder("load_on_use_plain");
+    test::writeFile(folder / "plain.cs", "echo(\"plain \" @ 6 * 7);\n");
+    for (const char* environment :
+         {"env -u DISPLAY -u WAYLAND_DISPLAY LD_DEBUG=files ", "SDL_VIDEODRIVER=dummy LD_DEBUG=files "})
+    {
+        SCOPED_TRACE(environment);
+        const test::ProgramRun plain = test::runProgram(folder, "plain.cs", environment);
+        EXPECT_EQ(plain.status, 0) << plain.output;
+        EXPECT_NE(plain.output.find("\nplain 42\n"), std::string::npos) << plain.output;
+        EXPECT_FALSE(loaded(plain, "libSDL2")) << plain.output;
+        EXPECT_FALSE(loaded(plain, "libopenal")) << plain.output;
+    }
+    std::filesystem::remove_all(folder);
+}
+
+TEST(VorlithLoadOnUse, TheFirstDeviceQuestionsLoadThemAndAnswer)
+{
+    const std::filesystem::path folder = test::freshFolder("load_on_use_devices");
+    test::writeFile(folder / "devices.cs", "echo(\"desktop \" @ getWords(getDesktopResolution(), 0, 1));\n"
+                                           "echo(\"joystick \" @ isJoystickDetected());\n"
+                                           "%devices = sfxGetAvailableDevices();\n"
+                                           "echo(\"sound \" @ (getRecordCount(%devices) > 0));\n");
+    const test::ProgramRun run =
+        test::runProgram(folder, "devices.cs", "SDL_VIDEODRIVER=dummy LD_DEBUG=files ");
+    EXPECT_EQ(run.status, 0) << run.output;
+    // The dummy driver's one display, no joystick on a test machine, and
+    // at least the stand-in sound device.
+    EXPECT_NE(run.output.find("\ndesktop 1024 768\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\njoystick 0\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\nsound 1\n"), std::string::npos) << run.output;
+    EXPECT_TRUE(loaded(run, "libSDL2")) << run.output;
+    EXPECT_TRUE(loaded(run, "libopenal")) << run.output;
+    // What the sound back-ends report as they start stays off standard
+    // output, as it did when they started with the program.
+    EXPECT_EQ(run.output.find("SFXALProvider -"), std::string::npos) << run.output;
+    std::filesystem::remove_all(folder);
+}
