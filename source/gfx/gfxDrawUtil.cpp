@@ -115,6 +115,39 @@ bool textureOfOneColour(GFXTextureObject* texture)
     return texture->mOneColour == GFXTextureObject::OneColour::Yes;
 }
 
+/// Cuts a strip-ordered, axis-aligned textured quad (upper left, upper
+/// right, lower left, lower right) to the clip, each texture coordinate
+/// moved with its edge along the quad's own gradient. False, the quad left
+/// as it was, for a quad that is not finite or not of that shape; one lying
+/// outside the clip comes back empty (its right edge at its left).
+bool cutToClip(ImmediatePrimVertex (&quad)[4], const RectF& clip)
+{
+    const float left = quad[0].x, right = quad[3].x, top = quad[0].y, bottom = quad[3].y;
+    if (!(left < right && top < bottom) || !(std::fabs(right - left) < 16777216.0f) ||
+        !(std::fabs(bottom - top) < 16777216.0f) || quad[1].x != right || quad[1].y != top ||
+        quad[2].x != left || quad[2].y != bottom)
+        return false;
+    const float x0 = std::max(left, clip.point.x), x1 = std::min(right, clip.point.x + clip.extent.x);
+    const float y0 = std::max(top, clip.point.y), y1 = std::min(bottom, clip.point.y + clip.extent.y);
+    if (!(x0 < x1 && y0 < y1))
+    {
+        quad[3].x = quad[0].x;
+        return true;
+    }
+    const float du = (quad[1].u - quad[0].u) / (right - left), dv = (quad[2].v - quad[0].v) / (bottom - top);
+    const float u0 = quad[0].u + (x0 - left) * du, u1 = quad[0].u + (x1 - left) * du;
+    const float v0 = quad[0].v + (y0 - top) * dv, v1 = quad[0].v + (y1 - top) * dv;
+    const float xy[4][4] = {{x0, y0, u0, v0}, {x1, y0, u1, v0}, {x0, y1, u0, v1}, {x1, y1, u1, v1}};
+    for (std::uint32_t i = 0; i < 4; ++i)
+    {
+        quad[i].x = xy[i][0];
+        quad[i].y = xy[i][1];
+        quad[i].u = xy[i][2];
+        quad[i].v = xy[i][3];
+    }
+    return true;
+}
+
 /// True when the rectangle is of whole pixels: its edges then lie half a
 /// pixel from every pixel centre, however the projection rounds.
 bool wholePixels(const RectF& rect)
@@ -403,32 +436,45 @@ void GFXDrawHelper::drawBitmapStretchRegion(GFXTextureObject* texture, const Rec
     else if (filter == GFXTextureFilterLinear)
         block = wrap ? mBitmapWrapLinear.getPointer() : mBitmapClampLinear.getPointer();
 
-    // Held back only when nothing is clipped and the samples are settled:
-    // drawn through another projection, texture coordinates round
-    // differently in their last bits, which must not change the texel
-    // chosen or a filter's weights. A picture of one colour gives that
-    // colour through any filter.
+    // Held back only when the samples are settled: drawn through another
+    // projection, texture coordinates round differently in their last bits,
+    // which must not change the texel chosen or a filter's weights. A
+    // picture of one colour gives that colour through any filter. A linear
+    // filter's weights move with those last bits by far less than one step
+    // of their precision, and only a weight lying on a step moves at all,
+    // by that step: a channel then moves by a level (two, rarely, where
+    // both directions' weights or a translucent texel's colour and its
+    // blending move together). Pictures filtered so on whole pixels are
+    // held too, cut by the clip on the CPU where they reach past it, so
+    // that rows of portraits and icons share their draws.
+    const bool oneColour = wholePixels(destination) && textureOfOneColour(texture);
     const bool settled =
-        (filter == GFXTextureFilterPoint && pointSamplesSettled(texture, destination, source)) ||
-        (wholePixels(destination) && textureOfOneColour(texture));
-    if (batching() && settled)
+        oneColour || (filter == GFXTextureFilterPoint && pointSamplesSettled(texture, destination, source));
+    const bool filtered = !settled && filter == GFXTextureFilterLinear && wholePixels(destination);
+    if (batching() && (settled || filtered))
     {
         const RectF clip = batchClip();
         const bool inside =
             std::min(left, right) >= clip.point.x && std::max(left, right) <= clip.point.x + clip.extent.x &&
             std::min(top, bottom) >= clip.point.y && std::max(top, bottom) <= clip.point.y + clip.extent.y;
+        ImmediatePrimVertex quad[4];
+        for (std::uint32_t i = 0; i < 4; ++i)
+        {
+            quad[i].x = corners[i][0];
+            quad[i].y = corners[i][1];
+            std::memcpy(quad[i].color, &mModulationColor, 4);
+            quad[i].u = corners[i][2];
+            quad[i].v = corners[i][3];
+        }
         if (inside)
         {
-            ImmediatePrimVertex quad[4];
-            for (std::uint32_t i = 0; i < 4; ++i)
-            {
-                quad[i].x = corners[i][0];
-                quad[i].y = corners[i][1];
-                std::memcpy(quad[i].color, &mModulationColor, 4);
-                quad[i].u = corners[i][2];
-                quad[i].v = corners[i][3];
-            }
             batchQuad(GFXDevice::GSModColorTexture, block, texture, quad);
+            return;
+        }
+        if ((filtered || oneColour) && cutToClip(quad, clip))
+        {
+            if (quad[0].x < quad[3].x)
+                batchQuad(GFXDevice::GSModColorTexture, block, texture, quad);
             return;
         }
     }

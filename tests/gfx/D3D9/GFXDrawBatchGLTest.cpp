@@ -4,7 +4,9 @@
 // Skipped where no context can be made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
@@ -406,4 +408,92 @@ TEST_F(GFXDrawBatchGLTest, TextInsideTheClipSharesADraw)
         }
     EXPECT_EQ(differing, 0u);
     EXPECT_GT(lit, 1000u);
+}
+
+// Filtered pictures on whole pixels, grown, shrunk through their mip levels,
+// flipped, tinted, tiled and cut by their controls' clips on every side,
+// share their draws and read back as the pictures drawn one by one do:
+// every channel within one level, the most one step of a filter weight
+// moves an opaque colour. A pixel whose weights sit exactly on a step in
+// both directions, or whose translucent texels move its colour and its
+// blending at once, may move by two: a few in a frame of translucent
+// texels under a translucent tint, never more.
+TEST_F(GFXDrawBatchGLTest, FilteredPicturesShareDrawsWithinOneLevel)
+{
+    struct Case
+    {
+        RectI clip;        // the control's clip, in the cell
+        RectI destination; // in the cell
+        RectI source;
+        std::uint32_t flip;
+        bool wrap;
+        bool tinted;
+    };
+    const Case cases[] = {
+        {RectI(0, 0, 60, 50), RectI(2, 3, 48, 44), RectI(0, 0, 16, 16), GFXDrawHelper::FlipNone, false,
+         false},
+        {RectI(0, 0, 60, 50), RectI(5, 5, 11, 7), RectI(0, 0, 16, 16), GFXDrawHelper::FlipNone, false, true},
+        {RectI(0, 0, 60, 50), RectI(1, 1, 37, 29), RectI(3, 2, 9, 11), GFXDrawHelper::FlipX, true, false},
+        {RectI(0, 0, 60, 50), RectI(4, 2, 50, 40), RectI(0, 0, 16, 16), GFXDrawHelper::FlipY, true, true},
+        {RectI(10, 8, 30, 20), RectI(0, 0, 60, 50), RectI(0, 0, 16, 16), GFXDrawHelper::FlipNone, false,
+         false},
+        {RectI(0, 0, 48, 12), RectI(0, 0, 64, 64), RectI(0, 0, 16, 16), GFXDrawHelper::FlipNone, false, true},
+        {RectI(20, 20, 40, 30), RectI(5, 4, 40, 40), RectI(0, 0, 16, 16), GFXDrawHelper::FlipX, false, false},
+        {RectI(0, 0, 25, 50), RectI(10, 3, 40, 30), RectI(2, 2, 12, 12), GFXDrawHelper::FlipNone, true,
+         false},
+        {RectI(0, 0, 60, 50), RectI(30, 3, 8, 40), RectI(0, 0, 16, 16), GFXDrawHelper::FlipNone, false,
+         false},
+        {RectI(0, 0, 60, 50), RectI(3, 30, 55, 6), RectI(0, 0, 16, 16), GFXDrawHelper::FlipY, false, true},
+    };
+    makeTexture();
+    std::unique_ptr<GBitmap> shots[2];
+    std::uint32_t draws[2] = {};
+    for (const bool batching : {false, true})
+    {
+        GFXDrawHelper::smBatching = batching;
+        GFXDevice* gfx = GFXDevice::get();
+        GFXDrawHelper* draw = gfx->getDrawHelper();
+        beginFrame();
+        gfx->setClipRect(RectI(0, 0, kWidth, kHeight));
+        draw->fillRect(RectI(0, 0, kWidth, kHeight), ColorI(30, 60, 90));
+        // Four rows of the cases, each picture over the one before it.
+        for (std::int32_t i = 0; i < 40; ++i)
+        {
+            const Case& c = cases[std::size_t(i) % std::size(cases)];
+            const Point2I cell((i % 10) * 31, (i / 10) * 58);
+            gfx->setClipRect(RectI(cell + c.clip.point, c.clip.extent));
+            draw->setModulationColor(c.tinted ? ColorI(255, 180, 90, 200) : ColorI(255, 255, 255));
+            draw->drawBitmapStretchRegion(mTexture, RectI(cell + c.destination.point, c.destination.extent),
+                                          c.source, c.flip, GFXTextureFilterLinear);
+            draw->clearBitmapModulation();
+            if (c.wrap)
+                draw->drawBitmapStretch(mTexture, RectF(float(cell.x + 2), float(cell.y + 40), 20.0f, 9.0f),
+                                        GFXDrawHelper::FlipNone, GFXTextureFilterLinear, true);
+        }
+        shots[batching] = endFrame();
+        draws[batching] = gfx->getDeviceStatistics().drawCalls;
+        ASSERT_NE(shots[batching], nullptr);
+    }
+    EXPECT_EQ(draws[false], 53u);
+    EXPECT_LE(draws[true], 5u);
+    std::uint32_t beyondOneLevel = 0, beyondTwoLevels = 0, changed = 0;
+    for (std::uint32_t y = 0; y < std::uint32_t(kHeight); ++y)
+        for (std::uint32_t x = 0; x < std::uint32_t(kWidth); ++x)
+        {
+            ColorI a, b;
+            ASSERT_TRUE(shots[0]->getPixel(x, y, a) && shots[1]->getPixel(x, y, b));
+            const int channels[3][2] = {{a.red, b.red}, {a.green, b.green}, {a.blue, b.blue}};
+            int most = 0;
+            for (const auto& pair : channels)
+                most = std::max(most, std::abs(pair[0] - pair[1]));
+            beyondOneLevel += most > 1;
+            if (most > 2 && beyondTwoLevels++ < 10)
+                ADD_FAILURE() << "pixel " << x << "," << y << ": " << int(a.red) << " " << int(a.green) << " "
+                              << int(a.blue) << " drawn separately, " << int(b.red) << " " << int(b.green)
+                              << " " << int(b.blue) << " batched";
+            changed += a != ColorI(30, 60, 90);
+        }
+    EXPECT_EQ(beyondTwoLevels, 0u);
+    EXPECT_LE(beyondOneLevel, 8u) << "of " << changed << " pixels drawn";
+    EXPECT_GT(changed, 20000u);
 }

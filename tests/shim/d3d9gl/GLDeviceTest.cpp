@@ -2,6 +2,7 @@
 // through SDL's offscreen (EGL) video driver and read back.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -1397,4 +1398,128 @@ float4 main(ConnectData IN) : COLOR
             EXPECT_TRUE(near(pixels[row * kSize + column], covered ? 0xFFFFFFFFu : 0xFF000000u))
                 << "pixel " << column << ", " << row;
         }
+}
+
+// Draws one after another with no clear between them, each after changing
+// one thing: every change reaches its own draw, and one set back to its
+// earlier value comes back too.
+TEST_F(GLDeviceTest, ConsecutiveDrawsEachFollowTheOneStateChangedBeforeThem)
+{
+    Ref<IDirect3DPixelShader9> shader;
+    shader.p = pixelShaderFrom(mDevice, "float4 tint : register(c0);\n"
+                                        "float4 main() : COLOR { return tint; }\n");
+    ASSERT_NE(shader.p, nullptr);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1}, blue[4] = {0, 0, 1, 1};
+    mDevice->SetPixelShader(shader);
+    // Columns 0 to 3: the constant red, the same red again, green, blue.
+    const float* constants[] = {red, red, green, blue};
+    for (UINT column = 0; column < 4; ++column)
+    {
+        ASSERT_EQ(mDevice->SetPixelShaderConstantF(0, constants[column], 1), S_OK);
+        drawQuad(static_cast<float>(column), 0, static_cast<float>(column + 1), kSize, 0xFFFFFFFFu);
+    }
+    // Columns 4 to 6 in the vertex colour: cut to the top half, to the
+    // bottom half by the rectangle alone, then uncut.
+    mDevice->SetPixelShader(nullptr);
+    mDevice->SetTextureStageState(0, D3DTSS_COLOROP, kTopSelectArg1);
+    mDevice->SetTextureStageState(0, D3DTSS_COLORARG1, kTaDiffuse);
+    mDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, kTopSelectArg1);
+    mDevice->SetTextureStageState(0, D3DTSS_ALPHAARG1, kTaDiffuse);
+    const RECT top{0, 0, kSize, kSize / 2}, bottom{0, kSize / 2, kSize, kSize};
+    mDevice->SetRenderState(static_cast<D3DRENDERSTATETYPE>(174), 1);
+    mDevice->SetScissorRect(&top);
+    drawQuad(4, 0, 5, kSize, 0xFFFFFF00u);
+    mDevice->SetScissorRect(&bottom);
+    drawQuad(5, 0, 6, kSize, 0xFF00FFFFu);
+    mDevice->SetRenderState(static_cast<D3DRENDERSTATETYPE>(174), 0);
+    drawQuad(6, 0, 7, kSize, 0xFFFF00FFu);
+    const std::vector<std::uint32_t> pixels = readBackBuffer();
+    for (UINT y = 0; y < kSize; ++y)
+    {
+        const std::uint32_t expected[7] = {0xFFFF0000u,
+                                           0xFFFF0000u,
+                                           0xFF00FF00u,
+                                           0xFF0000FFu,
+                                           y < kSize / 2 ? 0xFFFFFF00u : 0xFF000000u,
+                                           y >= kSize / 2 ? 0xFF00FFFFu : 0xFF000000u,
+                                           0xFFFF00FFu};
+        for (UINT x = 0; x < 7; ++x)
+            EXPECT_TRUE(near(pixels[y * kSize + x], expected[x])) << x << "," << y;
+    }
+}
+
+// A two-texel picture stretched over the width: point sampling keeps the
+// halves apart, linear blends them at the middle, point again parts them.
+TEST_F(GLDeviceTest, SamplerFilterChangesBetweenDrawsReachEachDraw)
+{
+    Ref<IDirect3DTexture9> texture;
+    ASSERT_EQ(mDevice->CreateTexture(2, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texture.out(), nullptr),
+              S_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), S_OK);
+    const std::uint32_t texels[2] = {0xFF000000u, 0xFFFFFFFFu};
+    std::memcpy(locked.pBits, texels, sizeof(texels));
+    ASSERT_EQ(texture->UnlockRect(0), S_OK);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    mDevice->SetTexture(0, texture);
+    mDevice->SetSamplerState(0, D3DSAMP_ADDRESSU, 3);
+    mDevice->SetSamplerState(0, D3DSAMP_ADDRESSV, 3);
+    const DWORD filters[] = {D3DTEXF_POINT, D3DTEXF_LINEAR, D3DTEXF_POINT};
+    for (UINT band = 0; band < 3; ++band)
+    {
+        mDevice->SetSamplerState(0, D3DSAMP_MAGFILTER, filters[band]);
+        mDevice->SetSamplerState(0, D3DSAMP_MINFILTER, filters[band]);
+        drawQuad(0, static_cast<float>(band * 2), kSize, static_cast<float>(band * 2 + 2), 0xFFFFFFFFu);
+    }
+    mDevice->SetTexture(0, nullptr);
+    const std::vector<std::uint32_t> pixels = readBackBuffer();
+    for (UINT band = 0; band < 3; ++band)
+    {
+        const std::uint32_t left = pixels[band * 2 * kSize + 3] & 0xFFu;
+        if (filters[band] == D3DTEXF_POINT)
+        {
+            EXPECT_EQ(left, 0u) << "band " << band;
+        }
+        else
+        {
+            EXPECT_GT(left, 40u) << "band " << band;
+            EXPECT_LT(left, 215u) << "band " << band;
+        }
+        EXPECT_EQ(pixels[band * 2 * kSize + 0] & 0xFFu, 0u) << "band " << band;
+        EXPECT_EQ(pixels[band * 2 * kSize + kSize - 1] & 0xFFu, 255u) << "band " << band;
+    }
+}
+
+// A vertex buffer made after another was released (OpenGL may hand out the
+// released buffer's name again) is the one the next draw reads, with the
+// same layout, offset and stride as the draw before.
+TEST_F(GLDeviceTest, ADrawReadsTheBufferMadeAfterAReleasedOne)
+{
+    const auto x = [](float px) { return (px - 0.5f) / kSize * 2.0f - 1.0f; };
+    const auto y = [](float py) { return 1.0f - (py - 0.5f) / kSize * 2.0f; };
+    const auto quad = [&](D3DCOLOR color)
+    {
+        return std::array<Vertex, 4>{
+            Vertex{x(0), y(0), 0.5f, color, 0, 0}, Vertex{x(kSize), y(0), 0.5f, color, 1, 0},
+            Vertex{x(0), y(kSize), 0.5f, color, 0, 1}, Vertex{x(kSize), y(kSize), 0.5f, color, 1, 1}};
+    };
+    mDevice->SetTextureStageState(0, D3DTSS_COLOROP, kTopSelectArg1);
+    mDevice->SetTextureStageState(0, D3DTSS_COLORARG1, kTaDiffuse);
+    for (const D3DCOLOR color : {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu})
+    {
+        Ref<IDirect3DVertexBuffer9> buffer;
+        ASSERT_EQ(mDevice->CreateVertexBuffer(4 * sizeof(Vertex), D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT,
+                                              buffer.out(), nullptr),
+                  S_OK);
+        const std::array<Vertex, 4> corners = quad(color);
+        fillBuffer(buffer.p, corners.data(), sizeof(corners));
+        mDevice->SetStreamSource(0, buffer, 0, sizeof(Vertex));
+        ASSERT_EQ(mDevice->DrawPrimitive(kTriangleStrip, 0, 2), S_OK);
+        // The device lets go of the buffer before the next one is made.
+        mDevice->SetStreamSource(0, mVertices, 0, sizeof(Vertex));
+    }
+    // Each quad covers the one before: the last one's colour shows.
+    const std::vector<std::uint32_t> pixels = readBackBuffer();
+    EXPECT_TRUE(near(pixels[kSize * 4 + 4], 0xFF0000FFu));
 }

@@ -60,6 +60,9 @@ bool GLDevice::init(SDL_Window* window, const D3DPRESENT_PARAMETERS& params, std
     glGenVertexArrays(1, &mVertexArray);
     glBindVertexArray(mVertexArray);
     glGenSamplers(static_cast<GLsizei>(kSamplers), mSamplerObjects.data());
+    // Each unit keeps its own sampler object; draws change the objects' parameters.
+    for (UINT i = 0; i < kSamplers; ++i)
+        glBindSampler(i, mSamplerObjects[i]);
     for (Constants* c : {&mVertexConstants, &mPixelConstants})
     {
         c->floats.assign((c == &mVertexConstants ? kVertexFloatRegisters : kPixelFloatRegisters) * 4, 0.0f);
@@ -476,7 +479,7 @@ HRESULT GLDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect,
                       filter == D3DTEXF_POINT || filter == D3DTEXF_NONE || depth ? GL_NEAREST : GL_LINEAR);
     glDeleteFramebuffers(2, fbos);
     mFramebufferDirty = true;
-    mRenderStatesDirty = true;
+    forgetAppliedStates();
     return S_OK;
 }
 
@@ -558,6 +561,8 @@ void GLDevice::setSurface(IDirect3DSurface9*& slot, IDirect3DSurface9* surface)
 {
     replaceRef(slot, surface);
     mFramebufferDirty = true;
+    // The depth and stencil tests follow whether a depth surface is set.
+    mRenderStatesDirty = true;
 }
 
 HRESULT GLDevice::GetRenderTarget(DWORD index, IDirect3DSurface9** surface)
@@ -583,7 +588,7 @@ HRESULT GLDevice::SetRenderTarget(DWORD index, IDirect3DSurface9* surface)
     {
         mViewport = D3DVIEWPORT9{0, 0, s->width(), s->height(), 0.0f, 1.0f};
         mScissor = RECT{0, 0, static_cast<LONG>(s->width()), static_cast<LONG>(s->height())};
-        mRenderStatesDirty = true;
+        forgetAppliedStates();
     }
     return S_OK;
 }
@@ -681,7 +686,7 @@ HRESULT GLDevice::present(GLTexture& backBuffer, SDL_Window* window, std::uint32
     if (window)
         mContext->makeCurrent();
     mFramebufferDirty = true;
-    mRenderStatesDirty = true;
+    forgetAppliedStates();
     return S_OK;
 }
 
@@ -748,7 +753,10 @@ HRESULT GLDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
     if (mRenderStates[state] != value)
     {
         mRenderStates[state] = value;
-        mRenderStatesDirty = true;
+        if (state == D3D9GL::kRsScissorTest)
+            mTargetRectsDirty = true;
+        else
+            mRenderStatesDirty = true;
     }
     return S_OK;
 }
@@ -814,7 +822,7 @@ HRESULT GLDevice::SetViewport(const D3DVIEWPORT9* viewport)
     if (!viewport || viewport->Width == 0 || viewport->Height == 0)
         return D3DERR_INVALIDCALL;
     mViewport = *viewport;
-    mRenderStatesDirty = true;
+    mTargetRectsDirty = true;
     return S_OK;
 }
 
@@ -823,7 +831,7 @@ HRESULT GLDevice::SetScissorRect(const RECT* rect)
     if (!rect)
         return D3DERR_INVALIDCALL;
     mScissor = *rect;
-    mRenderStatesDirty = true;
+    mTargetRectsDirty = true;
     return S_OK;
 }
 
@@ -911,8 +919,14 @@ HRESULT GLDevice::setConstants(std::vector<T>& file, std::uint64_t& version, UIN
     const std::size_t registers = file.size() / perRegister;
     if (!data || start > registers || count > registers - start)
         return D3DERR_INVALIDCALL;
-    std::copy(data, data + static_cast<std::size_t>(count) * perRegister,
-              file.begin() + static_cast<std::ptrdiff_t>(start) * perRegister);
+    // Registers set to the bits they hold already leave the programs'
+    // uploads as they are: the draw helper sets the same transform before
+    // every batch.
+    T* at = file.data() + static_cast<std::size_t>(start) * perRegister;
+    const std::size_t bytes = static_cast<std::size_t>(count) * perRegister * sizeof(T);
+    if (std::memcmp(at, data, bytes) == 0)
+        return S_OK;
+    std::memcpy(at, data, bytes);
     ++version;
     return S_OK;
 }

@@ -162,6 +162,22 @@ private:
         GLint lightDirection = -1, lightColor = -1, lightOn = -1;
         UINT vertexRegisters = 0, pixelRegisters = 0;
         std::uint64_t vertexConstantsSeen = 0, pixelConstantsSeen = 0;
+        /// The values last given to the stand-in uniforms, so a draw sets
+        /// only those that changed since (a uniform set with its own value
+        /// still costs the driver a state validation).
+        struct Uniforms
+        {
+            float halfPixel[2] = {};
+            GLint alphaFunc = 0;
+            float alphaRef = 0.0f;
+            D3DMATRIX worldViewProj{};
+            GLint stageColor[3] = {}, stageAlpha[3] = {};
+            DWORD textureFactor = 0;
+            GLint hasTexture = 0;
+            GLint lighting = 0;
+        };
+        Uniforms uniforms;
+        bool uniformsSet = false;
         /// The constants of stages whose constants are plain uniforms (those
         /// with integer or bool constants), uploaded one by one from the
         /// register file of their set.
@@ -224,7 +240,15 @@ private:
                          D3DMULTISAMPLE_TYPE multiSample, DWORD quality, IDirect3DSurface9** surface);
     void bindFramebuffer();
     void applyRenderStates();
+    void applyTargetRects();
     void applySamplers();
+    /// After OpenGL calls outside the draw path (copies, presents, clears):
+    /// the render states and rectangles go out again at the next draw.
+    void forgetAppliedStates()
+    {
+        mRenderStatesDirty = true;
+        mTargetRectsDirty = true;
+    }
     Program* useProgram();
     /// Binds the vertex stage's inputs to locations before the program links.
     void bindAttributes(Program& p, const GLShaderStage& vs);
@@ -252,10 +276,17 @@ private:
 
     std::array<DWORD, 256> mRenderStates{};
     bool mRenderStatesDirty = true;
+    /// The viewport, depth range and scissor go out apart from the other
+    /// render states: the canvas moves its clip far more often than it
+    /// changes how it blends.
+    bool mTargetRectsDirty = true;
     std::array<std::array<DWORD, 33>, 8> mStageStates{};
     std::array<std::array<DWORD, 14>, kSamplers> mSamplerStates{};
     std::array<GLuint, kSamplers> mSamplerObjects{};
     bool mSamplersDirty = true;
+    /// The sampler states each sampler object holds now, and which have never been set.
+    std::array<std::array<DWORD, 14>, kSamplers> mAppliedSamplerStates{};
+    std::uint32_t mSamplersNeverApplied = ~0u;
     std::array<IDirect3DBaseTexture9*, kSamplers> mTextures{};
     D3DVIEWPORT9 mViewport{};
     RECT mScissor{};
@@ -267,6 +298,25 @@ private:
     D3DMATERIAL9 mMaterial{};
 
     GLVertexDeclaration* mDeclaration = nullptr;
+    /// What the vertex array holds now, so a draw sets up only the inputs
+    /// that changed: the enabled attributes and each one's source.
+    struct AttributeSource
+    {
+        GLuint buffer = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        GLboolean normalized = GL_FALSE;
+        GLsizei stride = 0;
+        std::uintptr_t offset = 0;
+        GLuint divisor = 0;
+        bool operator==(const AttributeSource&) const = default;
+    };
+    std::array<AttributeSource, kVertexAttributes> mAttributeSources{};
+    std::uint32_t mEnabledAttributes = 0;
+    /// The buffer deletions seen when the sources were set: a deleted
+    /// buffer's name may come back for another buffer.
+    std::uint64_t mAttributeBufferDeletions = 0;
+    GLuint mCurrentProgram = 0;
     std::array<Stream, kStreams> mStreams{};
     GLIndexBuffer* mIndices = nullptr;
     GLVertexShader* mVertexShader = nullptr;

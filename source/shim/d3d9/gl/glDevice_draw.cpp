@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -173,10 +174,12 @@ void GLDevice::targetSize(UINT& width, UINT& height) const
 
 void GLDevice::bindFramebuffer()
 {
-    glBindFramebuffer(GL_FRAMEBUFFER, mFramebuffer);
+    // Copies and presents that bind framebuffers of their own mark it dirty;
+    // the images' own reads put back the bindings they found.
     if (!mFramebufferDirty)
         return;
     mFramebufferDirty = false;
+    glBindFramebuffer(GL_FRAMEBUFFER, mFramebuffer);
     GLenum drawBuffers[kRenderTargets];
     for (UINT i = 0; i < kRenderTargets; ++i)
     {
@@ -206,18 +209,6 @@ void GLDevice::applyRenderStates()
         return;
     mRenderStatesDirty = false;
     const auto& rs = mRenderStates;
-    glViewport(static_cast<GLint>(mViewport.X), static_cast<GLint>(mViewport.Y),
-               static_cast<GLsizei>(mViewport.Width), static_cast<GLsizei>(mViewport.Height));
-    glDepthRange(mViewport.MinZ, mViewport.MaxZ);
-    if (rs[kRsScissorTest])
-    {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(mScissor.left, mScissor.top, std::max(0, mScissor.right - mScissor.left),
-                  std::max(0, mScissor.bottom - mScissor.top));
-    }
-    else
-        glDisable(GL_SCISSOR_TEST);
-
     if (rs[D3DRS_ZENABLE] && mDepth)
         glEnable(GL_DEPTH_TEST);
     else
@@ -289,6 +280,24 @@ void GLDevice::applyRenderStates()
         glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
+void GLDevice::applyTargetRects()
+{
+    if (!mTargetRectsDirty)
+        return;
+    mTargetRectsDirty = false;
+    glViewport(static_cast<GLint>(mViewport.X), static_cast<GLint>(mViewport.Y),
+               static_cast<GLsizei>(mViewport.Width), static_cast<GLsizei>(mViewport.Height));
+    glDepthRange(mViewport.MinZ, mViewport.MaxZ);
+    if (mRenderStates[kRsScissorTest])
+    {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(mScissor.left, mScissor.top, std::max(0, mScissor.right - mScissor.left),
+                  std::max(0, mScissor.bottom - mScissor.top));
+    }
+    else
+        glDisable(GL_SCISSOR_TEST);
+}
+
 void GLDevice::applySamplers()
 {
     if (!mSamplersDirty)
@@ -297,26 +306,50 @@ void GLDevice::applySamplers()
     for (UINT i = 0; i < kSamplers; ++i)
     {
         const auto& s = mSamplerStates[i];
+        auto& applied = mAppliedSamplerStates[i];
+        const bool all = (mSamplersNeverApplied & (1u << i)) != 0;
+        if (!all && s == applied)
+            continue;
+        mSamplersNeverApplied &= ~(1u << i);
+        const auto changed = [&](std::initializer_list<DWORD> types)
+        {
+            for (const DWORD t : types)
+                if (all || s[t] != applied[t])
+                    return true;
+            return false;
+        };
         const GLuint sampler = mSamplerObjects[i];
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, glAddress(s[D3DSAMP_ADDRESSU]));
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, glAddress(s[D3DSAMP_ADDRESSV]));
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, glAddress(s[D3DSAMP_ADDRESSW]));
-        const DWORD c = s[D3DSAMP_BORDERCOLOR];
-        const float border[4] = {((c >> 16) & 255) / 255.0f, ((c >> 8) & 255) / 255.0f, (c & 255) / 255.0f,
-                                 ((c >> 24) & 255) / 255.0f};
-        glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+        if (changed({D3DSAMP_ADDRESSU}))
+            glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, glAddress(s[D3DSAMP_ADDRESSU]));
+        if (changed({D3DSAMP_ADDRESSV}))
+            glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, glAddress(s[D3DSAMP_ADDRESSV]));
+        if (changed({D3DSAMP_ADDRESSW}))
+            glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, glAddress(s[D3DSAMP_ADDRESSW]));
+        if (changed({D3DSAMP_BORDERCOLOR}))
+        {
+            const DWORD c = s[D3DSAMP_BORDERCOLOR];
+            const float border[4] = {((c >> 16) & 255) / 255.0f, ((c >> 8) & 255) / 255.0f,
+                                     (c & 255) / 255.0f, ((c >> 24) & 255) / 255.0f};
+            glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+        }
         const bool magLinear = s[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR;
         const bool minLinear = s[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR;
-        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
-        GLint minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
-        if (s[D3DSAMP_MIPFILTER] == D3DTEXF_POINT)
-            minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-        else if (s[D3DSAMP_MIPFILTER] >= D3DTEXF_LINEAR)
-            minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, minFilter);
-        glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, static_cast<float>(s[D3DSAMP_MAXMIPLEVEL]));
-        glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, floatBits(s[D3DSAMP_MIPMAPLODBIAS]));
-        glBindSampler(i, sampler);
+        if (changed({D3DSAMP_MAGFILTER}))
+            glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
+        if (changed({D3DSAMP_MINFILTER, D3DSAMP_MIPFILTER}))
+        {
+            GLint minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
+            if (s[D3DSAMP_MIPFILTER] == D3DTEXF_POINT)
+                minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+            else if (s[D3DSAMP_MIPFILTER] >= D3DTEXF_LINEAR)
+                minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+            glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, minFilter);
+        }
+        if (changed({D3DSAMP_MAXMIPLEVEL}))
+            glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, static_cast<float>(s[D3DSAMP_MAXMIPLEVEL]));
+        if (changed({D3DSAMP_MIPMAPLODBIAS}))
+            glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, floatBits(s[D3DSAMP_MIPMAPLODBIAS]));
+        applied = s;
     }
 }
 
@@ -560,6 +593,7 @@ GLDevice::Program* GLDevice::useProgram()
         p.lightColor = glGetUniformLocation(p.name, "qLightColor");
         p.lightOn = glGetUniformLocation(p.name, "qLightOn");
         glUseProgram(p.name);
+        mCurrentProgram = p.name;
         // Samplers use the texture unit of their register.
         for (UINT unit = 0; unit < kSamplers; ++unit)
         {
@@ -571,7 +605,11 @@ GLDevice::Program* GLDevice::useProgram()
         found = mPrograms.emplace(key, p).first;
     }
     Program& p = found->second;
-    glUseProgram(p.name);
+    if (mCurrentProgram != p.name)
+    {
+        glUseProgram(p.name);
+        mCurrentProgram = p.name;
+    }
     if (p.vertexFile >= 0 && p.vertexRegisters && p.vertexConstantsSeen != mVertexConstants.version)
     {
         glUniform4fv(p.vertexFile, static_cast<GLsizei>(p.vertexRegisters), mVertexConstants.floats.data());
@@ -596,34 +634,73 @@ GLDevice::Program* GLDevice::useProgram()
     // further on: the shift moves every vertex by half a pixel. It stops 1/64
     // of that short, so a quad whose edge would sit exactly on a row or column
     // of centres covers it under OpenGL's tie rule as under Direct3D's.
+    Program::Uniforms& u = p.uniforms;
+    const bool all = !p.uniformsSet;
+    p.uniformsSet = true;
     if (p.halfPixel >= 0)
     {
         constexpr float kShift = 63.0f / 64.0f;
-        glUniform2f(p.halfPixel, kShift / static_cast<float>(mViewport.Width),
-                    -kShift / static_cast<float>(mViewport.Height));
+        const float half[2] = {kShift / static_cast<float>(mViewport.Width),
+                               -kShift / static_cast<float>(mViewport.Height)};
+        if (all || std::memcmp(half, u.halfPixel, sizeof(half)) != 0)
+        {
+            glUniform2f(p.halfPixel, half[0], half[1]);
+            std::memcpy(u.halfPixel, half, sizeof(half));
+        }
     }
     if (p.alphaFunc >= 0)
     {
-        glUniform1i(p.alphaFunc, mRenderStates[D3DRS_ALPHATESTENABLE]
-                                     ? static_cast<GLint>(mRenderStates[D3DRS_ALPHAFUNC])
-                                     : static_cast<GLint>(kCmpAlways));
-        glUniform1f(p.alphaRef, static_cast<float>(mRenderStates[D3DRS_ALPHAREF] & 255) / 255.0f);
+        const GLint func = mRenderStates[D3DRS_ALPHATESTENABLE]
+                               ? static_cast<GLint>(mRenderStates[D3DRS_ALPHAFUNC])
+                               : static_cast<GLint>(kCmpAlways);
+        const float ref = static_cast<float>(mRenderStates[D3DRS_ALPHAREF] & 255) / 255.0f;
+        if (all || func != u.alphaFunc)
+            glUniform1i(p.alphaFunc, func);
+        if (all || ref != u.alphaRef)
+            glUniform1f(p.alphaRef, ref);
+        u.alphaFunc = func;
+        u.alphaRef = ref;
     }
     if (p.worldViewProj >= 0)
     {
         // Direct3D's row vectors times row-major matrices read as OpenGL's
         // column-major matrix times a column vector.
         const D3DMATRIX wvp = multiply(multiply(mWorld, mView), mProjection);
-        glUniformMatrix4fv(p.worldViewProj, 1, GL_FALSE, &wvp.m[0][0]);
+        if (all || std::memcmp(&wvp, &u.worldViewProj, sizeof(wvp)) != 0)
+        {
+            glUniformMatrix4fv(p.worldViewProj, 1, GL_FALSE, &wvp.m[0][0]);
+            u.worldViewProj = wvp;
+        }
         const auto& s = mStageStates[0];
-        glUniform3i(p.stageColor, static_cast<GLint>(s[D3DTSS_COLOROP]),
-                    static_cast<GLint>(s[D3DTSS_COLORARG1]), static_cast<GLint>(s[D3DTSS_COLORARG2]));
-        glUniform3i(p.stageAlpha, static_cast<GLint>(s[D3DTSS_ALPHAOP]),
-                    static_cast<GLint>(s[D3DTSS_ALPHAARG1]), static_cast<GLint>(s[D3DTSS_ALPHAARG2]));
+        const GLint color[3] = {static_cast<GLint>(s[D3DTSS_COLOROP]),
+                                static_cast<GLint>(s[D3DTSS_COLORARG1]),
+                                static_cast<GLint>(s[D3DTSS_COLORARG2])};
+        const GLint alpha[3] = {static_cast<GLint>(s[D3DTSS_ALPHAOP]),
+                                static_cast<GLint>(s[D3DTSS_ALPHAARG1]),
+                                static_cast<GLint>(s[D3DTSS_ALPHAARG2])};
+        if (all || std::memcmp(color, u.stageColor, sizeof(color)) != 0)
+        {
+            glUniform3i(p.stageColor, color[0], color[1], color[2]);
+            std::memcpy(u.stageColor, color, sizeof(color));
+        }
+        if (all || std::memcmp(alpha, u.stageAlpha, sizeof(alpha)) != 0)
+        {
+            glUniform3i(p.stageAlpha, alpha[0], alpha[1], alpha[2]);
+            std::memcpy(u.stageAlpha, alpha, sizeof(alpha));
+        }
         const DWORD f = mRenderStates[D3DRS_TEXTUREFACTOR];
-        glUniform4f(p.textureFactor, ((f >> 16) & 255) / 255.0f, ((f >> 8) & 255) / 255.0f,
-                    (f & 255) / 255.0f, ((f >> 24) & 255) / 255.0f);
-        glUniform1i(p.hasTexture, mTextures[0] ? 1 : 0);
+        if (all || f != u.textureFactor)
+        {
+            glUniform4f(p.textureFactor, ((f >> 16) & 255) / 255.0f, ((f >> 8) & 255) / 255.0f,
+                        (f & 255) / 255.0f, ((f >> 24) & 255) / 255.0f);
+            u.textureFactor = f;
+        }
+        const GLint hasTexture = mTextures[0] ? 1 : 0;
+        if (all || hasTexture != u.hasTexture)
+        {
+            glUniform1i(p.hasTexture, hasTexture);
+            u.hasTexture = hasTexture;
+        }
     }
     if (p.lighting >= 0)
     {
@@ -717,7 +794,10 @@ bool GLDevice::setUpVertexInput(const Program& p)
 {
     if (!mDeclaration)
         return false;
-    glBindVertexArray(mVertexArray);
+    // The device's one vertex array stays bound. A deleted buffer leaves
+    // the array, and its name may come back for another buffer: then every
+    // source is set again.
+    const bool sourcesKnown = mAttributeBufferDeletions == GLBufferStorage::deletions();
     std::uint32_t enabled = 0;
     for (const D3DVERTEXELEMENT9& e : mDeclaration->elements())
     {
@@ -771,17 +851,36 @@ bool GLDevice::setUpVertexInput(const Program& p)
         const GLuint divisor = instancing && (stream.frequency & D3DSTREAMSOURCE_INSTANCEDATA)
                                    ? stream.frequency & ~D3DSTREAMSOURCE_INSTANCEDATA
                                    : 0;
-        glVertexAttribDivisor(static_cast<GLuint>(location), divisor);
-        glBindBuffer(GL_ARRAY_BUFFER, stream.buffer->storage().name());
-        glVertexAttribPointer(
-            static_cast<GLuint>(location), size, type, normalized, static_cast<GLsizei>(stream.stride),
-            reinterpret_cast<const void*>(static_cast<std::uintptr_t>(stream.offset + e.Offset)));
-        glEnableVertexAttribArray(static_cast<GLuint>(location));
+        const AttributeSource source{stream.buffer->storage().name(),
+                                     size,
+                                     type,
+                                     normalized,
+                                     static_cast<GLsizei>(stream.stride),
+                                     static_cast<std::uintptr_t>(stream.offset) + e.Offset,
+                                     divisor};
+        AttributeSource& current = mAttributeSources[static_cast<std::size_t>(location)];
+        const auto at = static_cast<GLuint>(location);
+        if (current.divisor != source.divisor || !sourcesKnown)
+            glVertexAttribDivisor(at, divisor);
+        if (!(current == source) || !sourcesKnown)
+        {
+            glBindBuffer(GL_ARRAY_BUFFER, source.buffer);
+            glVertexAttribPointer(at, size, type, normalized, source.stride,
+                                  reinterpret_cast<const void*>(source.offset));
+        }
+        current = source;
+        if (!(mEnabledAttributes & (1u << location)))
+        {
+            glEnableVertexAttribArray(at);
+            mEnabledAttributes |= 1u << location;
+        }
         enabled |= 1u << location;
     }
     for (GLuint location = 0; location < kVertexAttributes; ++location)
-        if (!(enabled & (1u << location)))
+        if ((mEnabledAttributes & ~enabled) & (1u << location))
             glDisableVertexAttribArray(location);
+    mEnabledAttributes = enabled;
+    mAttributeBufferDeletions = GLBufferStorage::deletions();
     // Vertices without a colour are white in Direct3D.
     const GLint color = p.locationOf(D3DDECLUSAGE_COLOR, 0);
     if (color >= 0 && !(enabled & (1u << color)))
@@ -828,6 +927,7 @@ HRESULT GLDevice::draw(D3DPRIMITIVETYPE type, UINT primitiveCount, bool indexed,
         return S_OK;
     bindFramebuffer();
     applyRenderStates();
+    applyTargetRects();
     applySamplers();
     const Program* program = useProgram();
     if (!program || !setUpVertexInput(*program))
@@ -922,6 +1022,6 @@ HRESULT GLDevice::Clear(DWORD rectCount, const void* rects, DWORD flags, D3DCOLO
         glScissor(left, top, right - left, bottom - top);
         glClear(bits);
     }
-    mRenderStatesDirty = true;
+    forgetAppliedStates();
     return S_OK;
 }

@@ -173,6 +173,7 @@ GLBufferStorage::GLBufferStorage(UINT length, bool dynamic) : mBytes(length), mD
 GLBufferStorage::~GLBufferStorage()
 {
     glDeleteBuffers(1, &mName);
+    ++sDeletions;
 }
 
 HRESULT GLBufferStorage::lock(UINT offset, UINT size, void** data, DWORD flags)

@@ -54,8 +54,11 @@ public:
     HRESULT unlock();
     GLuint name() const { return mName; }
     UINT length() const { return static_cast<UINT>(mBytes.size()); }
+    /// Counts the buffers deleted so far (main thread only).
+    static std::uint64_t deletions() { return sDeletions; }
 
 private:
+    static inline std::uint64_t sDeletions = 0;
     GLuint mName = 0;
     std::vector<std::uint8_t> mBytes;
     bool mDynamic;
