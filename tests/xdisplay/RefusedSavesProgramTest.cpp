@@ -200,6 +200,8 @@ TEST(RefusedSavesProgram, EachDamagedSaveIsMarkedAndRefusedByHandAndTheGameGoesO
     EXPECT_EQ(handLine(output, "after"), handLine(output, "before")) << "the game is as it was";
     EXPECT_NE(handLine(output, "loaded"), "1");
     EXPECT_EQ(output.find("Loaded game"), std::string::npos) << output;
+    EXPECT_EQ(output.find("can't get client unit"), std::string::npos) << "the crypt entered from creation\n"
+                                                                       << output;
 
     // Every row of the five, in the first picture showing it whole inside
     // the list's view: the damaged ones marked red, the good ones not.
