@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "handRun.h"
 #include "math/mRect.h"
 #include "support/builtGame.h"
 #include "support/pngPixels.h"
@@ -63,15 +64,6 @@ void placeSaves(const fs::path& folder)
     }
 }
 
-std::string handLine(const std::string& output, const std::string& what)
-{
-    const std::size_t at = output.find("\nhand: " + what + " ");
-    if (at == std::string::npos)
-        return "";
-    const std::size_t from = at + 8 + what.size();
-    return output.substr(from, output.find('\n', from) - from);
-}
-
 /// A row's place in one picture of the list.
 struct RowInShot
 {
@@ -104,19 +96,6 @@ std::vector<RowInShot> rowsInShots(const std::string& output)
     return rows;
 }
 
-/// The last place the watch reported for a control.
-RectI placeOf(const std::string& output, const std::string& control)
-{
-    RectI rect(0, 0, 0, 0);
-    for (std::size_t at = output.find("\nat " + control + " "); at != std::string::npos;
-         at = output.find("\nat " + control + " ", at + 1))
-    {
-        std::istringstream in(output.substr(at + 5 + control.size()));
-        in >> rect.point.x >> rect.point.y >> rect.extent.x >> rect.extent.y;
-    }
-    return rect;
-}
-
 /// Of the row's inside (its frame and text left out by a margin), the share
 /// of pixels whose red stands well above green and blue: the refused mark.
 double redShare(const test::RgbImage& image, const RectI& row)
@@ -137,10 +116,8 @@ double redShare(const test::RgbImage& image, const RectI& row)
 
 TEST(RefusedSavesProgram, EachDamagedSaveIsMarkedAndRefusedByHandAndTheGameGoesOn)
 {
-    if (test::runCommand("command -v xvfb-run && command -v xdotool").status != 0)
-        GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X display to click at";
-    if (!test::imageMagickPresent())
-        GTEST_SKIP() << "ImageMagick's convert is not installed: the shots cannot be read";
+    if (const std::string missing = test::handRunToolsMissing(); !missing.empty())
+        GTEST_SKIP() << missing;
     const fs::path folder = test::builtGameCopy("vorlith_refused_saves");
     const fs::path data = fs::path(test::dataFolder()) / "screens";
     test::writeFile(folder / "play.cs",
@@ -180,32 +157,27 @@ TEST(RefusedSavesProgram, EachDamagedSaveIsMarkedAndRefusedByHandAndTheGameGoesO
                         "  echo 'hand: done'\n"
                         "fi\n" +
                         test::xdisplayDriveEnd());
-    std::string skip;
-    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 300, skip);
-    if (!skip.empty())
-    {
-        fs::remove_all(folder);
-        GTEST_SKIP() << skip;
-    }
-    const std::string& output = run.output;
-    EXPECT_TRUE(test::hasLine(output, "hand: done")) << output;
-    EXPECT_EQ(output.find("drive: "), std::string::npos) << output;
+    std::optional<test::ProgramRun> run;
+    test::runByHand(folder, 300, run);
+    if (!run)
+        return;
+    const std::string& output = run->output;
 
     // Refused at the list: the notice, and nothing was loaded.
     for (int row = 2; row <= 4; ++row)
-        EXPECT_EQ(handLine(output, "refused " + std::to_string(row)),
+        EXPECT_EQ(test::handLine(output, "refused " + std::to_string(row)),
                   "Unreadable save|This save cannot be read.")
             << output;
-    EXPECT_NE(handLine(output, "before"), "");
-    EXPECT_EQ(handLine(output, "after"), handLine(output, "before")) << "the game is as it was";
-    EXPECT_NE(handLine(output, "loaded"), "1");
+    EXPECT_NE(test::handLine(output, "before"), "");
+    EXPECT_EQ(test::handLine(output, "after"), test::handLine(output, "before")) << "the game is as it was";
+    EXPECT_NE(test::handLine(output, "loaded"), "1");
     EXPECT_EQ(output.find("Loaded game"), std::string::npos) << output;
     EXPECT_EQ(output.find("can't get client unit"), std::string::npos) << "the crypt entered from creation\n"
                                                                        << output;
 
     // Every row of the five, in the first picture showing it whole inside
     // the list's view: the damaged ones marked red, the good ones not.
-    const RectI view = placeOf(output, "SL_scroll");
+    const RectI view = test::watchedPlace(output, "SL_scroll");
     ASSERT_GT(view.extent.y, 0) << output;
     const std::size_t groupsAt = output.rfind("\nvalue groups ");
     ASSERT_NE(groupsAt, std::string::npos) << output;
