@@ -1,13 +1,14 @@
 // Bookkeeping of device resources: flags, counts by kind and descriptions,
 // and the console functions that list them and report on the device.
 #include <cstring>
+#include <memory>
 
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/engineAPI.h"
 #include "console/runtime/scriptEvalState.h"
 #include "console/runtime/stringStack.h"
-#include "core/fileSystemFunctions.h"
+#include "core/stream/safeFileWrite.h"
 #include "gfx/gfxCardProfiler.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxEngineExport.h"
@@ -165,25 +166,22 @@ void GFXDevice::describeResources(const char* resourceTypes, const char* filePat
                      lists[KindFence], lists[KindCubemap], lists[KindShader], lists[KindStateBlock]);
 
     // Written through the mount system, so a script can only name files the
-    // engine's mounted roots allow.
-    Quenor::FS::FileRef file;
+    // engine's mounted roots allow, and whole or not at all: a full disk
+    // keeps the last report rather than a cut one.
+    std::unique_ptr<SafeFileWrite> file;
     if (filePath && *filePath)
     {
-        file = Quenor::FS::openFile(Quenor::Path(filePath), Quenor::FS::AccessMode::Write);
-        if (file && file->getStatus() != Quenor::FS::NodeStatus::Open)
-            file = nullptr;
+        file = std::make_unique<SafeFileWrite>(String(filePath), SafeFileWrite::Folders::MustExist);
+        if (!file->open())
+            file.reset();
     }
+    String report;
     auto writeLine = [&](const String& line)
     {
         if (file)
-        {
-            const String text = line + "\r\n";
-            file->write(text.c_str(), text.length());
-        }
+            report += line + "\r\n";
         else
-        {
             Con::printLine("%s", line.c_str());
-        }
     };
 
     struct Section
@@ -215,7 +213,11 @@ void GFXDevice::describeResources(const char* resourceTypes, const char* filePat
         writeLine("");
     }
     if (file)
-        file->close();
+    {
+        // The writer has said what failed, naming the file.
+        (void)file->stream().write(std::uint32_t(report.length()), report.c_str());
+        (void)file->commit();
+    }
 }
 
 // ---- Console functions -----------------------------------------------------------

@@ -21,12 +21,18 @@ namespace fs = std::filesystem;
 
 namespace
 {
+/// The crypt entered and played by the script; in no run, a load's or a
+/// level entry's, does the party's sight look at a body that has not
+/// reached the player's side.
 test::ProgramRun playCrypt(const fs::path& game, const std::string& script)
 {
-    return test::runProgram(game,
-                            "main.cs -level crypt -play '" +
-                                (fs::path(test::dataFolder()) / "content" / script).string() + "'",
-                            "SDL_VIDEODRIVER=dummy ");
+    test::ProgramRun run = test::runProgram(
+        game,
+        "main.cs -level crypt -play '" + (fs::path(test::dataFolder()) / "content" / script).string() + "'",
+        "SDL_VIDEODRIVER=dummy ");
+    EXPECT_EQ(run.output.find("charInView - can't get client unit!"), std::string::npos) << script << "\n"
+                                                                                         << run.output;
+    return run;
 }
 
 } // namespace

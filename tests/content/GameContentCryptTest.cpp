@@ -68,13 +68,18 @@ bool isLookFault(const std::string& line)
 }
 
 /// The program run headless in a game folder, entering a level and playing
-/// one of the content fixtures' scripts.
+/// one of the content fixtures' scripts. No run's sight looks at a body that
+/// has not reached the player's side.
 test::ProgramRun playLevel(const fs::path& game, const std::string& level, const std::string& script)
 {
-    return test::runProgram(game,
-                            "main.cs -level " + level + " -play '" +
-                                (fs::path(test::dataFolder()) / "content" / script).string() + "'",
-                            "SDL_VIDEODRIVER=dummy ");
+    test::ProgramRun run =
+        test::runProgram(game,
+                         "main.cs -level " + level + " -play '" +
+                             (fs::path(test::dataFolder()) / "content" / script).string() + "'",
+                         "SDL_VIDEODRIVER=dummy ");
+    EXPECT_EQ(run.output.find("charInView - can't get client unit!"), std::string::npos) << script << "\n"
+                                                                                         << run.output;
+    return run;
 }
 
 struct CryptRun
@@ -101,10 +106,8 @@ TEST(GameContentCryptProgram, TheLevelStartsWithThePartyOnItsSpawnTile)
     ASSERT_EQ(crypt.run.status, 0) << crypt.run.output;
 
     // The start logs its begin and end. Up to its end, from the program's
-    // start, the only warnings are the two the engine writes for any level
-    // of this kind: its grid has an exit tile, and the characters the
-    // markers make have no client units yet when the party's sight first
-    // looks at them.
+    // start, the only warning is the one the engine writes for any level of
+    // this kind: its grid has an exit tile.
     std::size_t begin = lines.size(), end = lines.size();
     for (std::size_t i = 0; i < lines.size(); ++i)
     {
@@ -122,8 +125,7 @@ TEST(GameContentCryptProgram, TheLevelStartsWithThePartyOnItsSpawnTile)
                            line.find("failed") != std::string::npos;
         const bool known =
             line == "Warning: CGameMap::updateExitTiles - visual representation of exit tiles should be "
-                    "re-implemented." ||
-            line == "Warning: CCharacterCommon::charInView - can't get client unit!";
+                    "re-implemented.";
         EXPECT_TRUE(!fault || known) << line;
     }
     // Nor does the rest of the run: the units wear their looks, and no

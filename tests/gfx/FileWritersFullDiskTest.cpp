@@ -1,5 +1,6 @@
-// The files the graphics code writes for a user (screenshots, font strips)
-// replace an old file whole or leave it byte for byte when the disk is full.
+// The files the graphics code writes for a user (screenshots, font strips,
+// texture dumps, resource descriptions) replace an old file whole or leave it
+// byte for byte when the disk is full.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,10 +9,12 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/runtime/consolePaths.h"
 #include "core/mountSystem.h"
 #include "core/resource.h"
+#include "gfx/Null/gfxNullDevice.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/fontTestSupport.h"
 #include "gfx/gFont.h"
@@ -132,6 +135,17 @@ TEST(FileWritersFullDisk, AFailedWriteLeavesTheOldFileWhole)
          {
              GFXTexHandle texture(new KeptTexture(&device, larger));
              EXPECT_EQ(texture->dumpToDisk(String("png"), String("fwdisk:/texture.png")), !larger);
+         }},
+        {"a description of the device's cubemaps", "resources.txt",
+         [&device](bool larger)
+         {
+             std::vector<StrongRef<GFXCubemap>> held;
+             for (int i = 0; i < (larger ? 400 : 2); ++i)
+             {
+                 held.emplace_back(new GFXNullCubemap());
+                 held.back()->linkToDevice(&device);
+             }
+             device.describeResources("GFXCubemap", "fwdisk:/resources.txt", false);
          }},
     };
     // Each writer writes well first: the old file is the writer's own.

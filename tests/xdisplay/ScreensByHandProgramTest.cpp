@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "handRun.h"
 #include "math/mRect.h"
 #include "support/builtGame.h"
 #include "support/pngPixels.h"
@@ -81,12 +82,6 @@ int pixelsIn(const test::RgbImage& image, const RectI& rect, const std::optional
                              });
 }
 
-/// The last place the watch reported for a control.
-RectI placeOf(const std::string& output, const std::string& control)
-{
-    return test::lastReportedRect(output, "at " + control + " ");
-}
-
 /// The item lists' rows: each as tall as 0.43 of its width, and at least
 /// so many of them in the list's view.
 struct ListRows
@@ -101,7 +96,8 @@ void expectListRows(const std::string& output, const std::vector<ListRows>& list
     for (const ListRows& rows : lists)
     {
         SCOPED_TRACE(rows.row);
-        const RectI firstRow = placeOf(output, rows.row), list = placeOf(output, rows.list);
+        const RectI firstRow = test::watchedPlace(output, rows.row),
+                    list = test::watchedPlace(output, rows.list);
         ASSERT_GT(firstRow.extent.y, 0) << output;
         EXPECT_EQ(firstRow.extent.y, std::int32_t(float(firstRow.extent.x) * 0.43f));
         EXPECT_GE(list.extent.y / firstRow.extent.y, rows.inView) << "rows in view";
@@ -116,12 +112,12 @@ void expectScreenShot(const fs::path& folder, const std::string& output, const s
     SCOPED_TRACE(screen);
     const std::optional<test::RgbImage> shot = shotOf(folder, output, screen);
     ASSERT_TRUE(shot) << "no screenshot";
-    const RectI titleRect = placeOf(output, title);
+    const RectI titleRect = test::watchedPlace(output, title);
     ASSERT_GT(titleRect.extent.x, 0) << "no place of " << title;
     EXPECT_GT(pixelsIn(*shot, titleRect, std::nullopt), 40) << "the title's text";
     if (button.empty())
         return;
-    const RectI buttonRect = placeOf(output, button);
+    const RectI buttonRect = test::watchedPlace(output, button);
     ASSERT_GT(buttonRect.extent.x, 0) << "no place of " << button;
     EXPECT_GT(pixelsIn(*shot, buttonRect, kButton), buttonRect.extent.x * buttonRect.extent.y / 2) << button;
 }
@@ -243,8 +239,8 @@ TEST(ScreensByHandProgram, TheCreationScreensValuesExplainThemselvesWhenPointedA
         hint.shot = test::readRgbImage(folder / "My Games" / "Vorlith" / (shot + ".png"));
         return hint;
     };
-    const RectI box = placeOf(output, "CCS_value_hintbox"), text = placeOf(output, "CCS_value_hint"),
-                looks = placeOf(output, "CCS_label_skin");
+    const RectI box = test::watchedPlace(output, "CCS_value_hintbox"), text = test::watchedPlace(output, "CCS_value_hint"),
+                looks = test::watchedPlace(output, "CCS_label_skin");
     ASSERT_GT(box.extent.y, 0) << output;
     ASSERT_GT(looks.extent.y, 0) << output;
     for (const Pointed& pointed : labels)
@@ -297,10 +293,8 @@ TEST(ScreensByHandProgram, TheCreationScreensValuesExplainThemselvesWhenPointedA
 // saved, a mesh hidden, the AI panel of a fighter shown in a fight.
 TEST(ScreensByHandProgram, OptionsAreKeptForTheNextRunAndEachDesignersToolWorksFromTheConsole)
 {
-    if (test::runCommand("command -v xvfb-run && command -v xdotool").status != 0)
-        GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X display to click at";
-    if (!test::imageMagickPresent())
-        GTEST_SKIP() << "ImageMagick's convert is not installed: the shots cannot be read";
+    if (const std::string missing = test::handRunToolsMissing(); !missing.empty())
+        GTEST_SKIP() << missing;
     const fs::path folder = gameFolderForHand("vorlith_screens_by_hand_tools");
     const std::string start = test::xdisplayDriveStart("main.cs -play play.cs") + ". ./driveFunctions.sh\n";
     test::writeFile(
@@ -435,7 +429,7 @@ TEST(ScreensByHandProgram, OptionsAreKeptForTheNextRunAndEachDesignersToolWorksF
 std::map<int, int> carriedAt(const std::string& output, const std::string& what)
 {
     std::map<int, int> counts;
-    std::istringstream in(handLine(output, what));
+    std::istringstream in(test::handLine(output, what));
     for (std::string pair; in >> pair;)
         if (const std::size_t colon = pair.find(':'); colon != std::string::npos)
             counts[std::atoi(pair.c_str())] = std::atoi(pair.c_str() + colon + 1);
@@ -450,10 +444,8 @@ std::map<int, int> carriedAt(const std::string& output, const std::string& what)
 // inventory. Each screen's shot shows its title and a button.
 TEST(ScreensByHandProgram, TheCampsScreensOpenByHandAndDoTheirWork)
 {
-    if (test::runCommand("command -v xvfb-run && command -v xdotool").status != 0)
-        GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X display to click at";
-    if (!test::imageMagickPresent())
-        GTEST_SKIP() << "ImageMagick's convert is not installed: the shots cannot be read";
+    if (const std::string missing = test::handRunToolsMissing(); !missing.empty())
+        GTEST_SKIP() << missing;
     const fs::path folder = gameFolderForHand("vorlith_screens_by_hand_camp");
     test::writeFile(
         folder / "drive.sh",
@@ -507,22 +499,17 @@ TEST(ScreensByHandProgram, TheCampsScreensOpenByHandAndDoTheirWork)
             "  echo 'hand: done'\n"
             "fi\n" +
             test::xdisplayDriveEnd());
-    std::string skip;
-    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 420, skip);
-    if (!skip.empty())
-    {
-        fs::remove_all(folder);
-        GTEST_SKIP() << skip;
-    }
-    const std::string& output = run.output;
-    EXPECT_TRUE(test::hasLine(output, "hand: done")) << output;
-    EXPECT_EQ(output.find("drive: "), std::string::npos) << output;
+    std::optional<test::ProgramRun> run;
+    test::runByHand(folder, 420, run);
+    if (!run)
+        return;
+    const std::string& output = run->output;
 
     // The sheet: the point spent raises the skill, and taking it back
     // gives the sheet as it was.
-    const std::string sheet = handLine(output, "sheet"), raised = handLine(output, "raised");
+    const std::string sheet = test::handLine(output, "sheet"), raised = test::handLine(output, "raised");
     ASSERT_NE(sheet, "") << output;
-    EXPECT_EQ(handLine(output, "lowered"), sheet) << output;
+    EXPECT_EQ(test::handLine(output, "lowered"), sheet) << output;
     int points = 0, skill = 0, pointsRaised = 0, skillRaised = 0;
     std::istringstream(sheet) >> points >> skill;
     std::istringstream(raised) >> pointsRaised >> skillRaised;
@@ -533,7 +520,8 @@ TEST(ScreensByHandProgram, TheCampsScreensOpenByHandAndDoTheirWork)
     // breakdown, for the leader.
     for (const char* hint : {"attack explained on the sheet", "attack explained on the inventory"})
     {
-        EXPECT_NE(handLine(output, hint).find("Helped by: "), std::string::npos) << hint << "\n" << output;
+        EXPECT_NE(test::handLine(output, hint).find("Helped by: "), std::string::npos) << hint << "\n"
+                                                                                       << output;
     }
 
     // What the chest held, then each screen's work: its materials gone,
@@ -583,10 +571,8 @@ TEST(ScreensByHandProgram, TheCampsScreensOpenByHandAndDoTheirWork)
 // options opened again showing it.
 TEST(ScreensByHandProgram, TheCompanionJoinsTheMenderHealsAndMendsAndTheOptionsOpenFromTheInGameMenu)
 {
-    if (test::runCommand("command -v xvfb-run && command -v xdotool").status != 0)
-        GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X display to click at";
-    if (!test::imageMagickPresent())
-        GTEST_SKIP() << "ImageMagick's convert is not installed: the shots cannot be read";
+    if (const std::string missing = test::handRunToolsMissing(); !missing.empty())
+        GTEST_SKIP() << missing;
     const fs::path folder = gameFolderForHand("vorlith_screens_by_hand_join");
     test::writeFile(
         folder / "drive.sh",
@@ -628,19 +614,14 @@ TEST(ScreensByHandProgram, TheCompanionJoinsTheMenderHealsAndMendsAndTheOptionsO
             "  echo 'hand: done'\n"
             "fi\n" +
             test::xdisplayDriveEnd());
-    std::string skip;
-    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 420, skip);
-    if (!skip.empty())
-    {
-        fs::remove_all(folder);
-        GTEST_SKIP() << skip;
-    }
-    const std::string& output = run.output;
-    EXPECT_TRUE(test::hasLine(output, "hand: done")) << output;
-    EXPECT_EQ(output.find("drive: "), std::string::npos) << output;
+    std::optional<test::ProgramRun> run;
+    test::runByHand(folder, 420, run);
+    if (!run)
+        return;
+    const std::string& output = run->output;
 
-    EXPECT_EQ(handLine(output, "party before"), "1 102 103") << output;
-    EXPECT_EQ(handLine(output, "party after"), "1 102 110") << output;
+    EXPECT_EQ(test::handLine(output, "party before"), "1 102 103") << output;
+    EXPECT_EQ(test::handLine(output, "party after"), "1 102 110") << output;
 
     // Six rations of one hit point each into the sellsword, who lacked
     // twelve; the helmet worn through, of two pounds, four fifths metal and
@@ -648,19 +629,19 @@ TEST(ScreensByHandProgram, TheCompanionJoinsTheMenderHealsAndMendsAndTheOptionsO
     constexpr int kMetal = 1400, kLeather = 1401, kRations = 2011, kHelmet = 2016;
     std::map<int, int> before = carriedAt(output, "before healing"), healed = carriedAt(output, "healed"),
                        mended = carriedAt(output, "mended");
-    EXPECT_EQ(handLine(output, "before healing").rfind("12/24 ", 0), 0u) << output;
-    EXPECT_EQ(handLine(output, "healed").rfind("18/24 ", 0), 0u) << output;
+    EXPECT_EQ(test::handLine(output, "before healing").rfind("12/24 ", 0), 0u) << output;
+    EXPECT_EQ(test::handLine(output, "healed").rfind("18/24 ", 0), 0u) << output;
     EXPECT_EQ(before[kRations], 6);
     EXPECT_EQ(healed[kRations], 0);
-    EXPECT_EQ(handLine(output, "to mend"), "dentedHelmet_bronze") << output;
+    EXPECT_EQ(test::handLine(output, "to mend"), "dentedHelmet_bronze") << output;
     EXPECT_EQ(mended[kMetal], healed[kMetal] - 16) << output;
     EXPECT_EQ(mended[kLeather], healed[kLeather] - 4);
     EXPECT_EQ(mended[kHelmet], 1);
 
-    const std::string chosen = handLine(output, "volume chosen");
+    const std::string chosen = test::handLine(output, "volume chosen");
     EXPECT_NE(chosen, "") << output;
     EXPECT_NE(chosen, "100%");
-    EXPECT_EQ(handLine(output, "volume kept"), chosen) << output;
+    EXPECT_EQ(test::handLine(output, "volume kept"), chosen) << output;
     const std::string prefs = test::fileBytes(folder / "My Games" / "Vorlith" / "prefs.cs");
     EXPECT_NE(prefs.find("$pref::SFX::masterVolume = 0."), std::string::npos) << prefs;
 

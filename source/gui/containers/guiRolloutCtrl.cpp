@@ -11,10 +11,10 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/consoleTypesSim.h"
 #include "gfx/gfxDrawUtil.h"
-#include "gui/core/guiGeometry.h"
 #include "gui/controls/guiScrollCtrl.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiDefaultControlRender.h"
+#include "gui/core/guiGeometry.h"
 #include "math/mathTypes.h"
 
 namespace
@@ -151,6 +151,11 @@ bool GuiRolloutCtrl::resize(const Point2I& position, const Point2I& extent)
     if (!Parent::resize(position, extent))
         return false;
     updateHeights();
+    return placeChild();
+}
+
+bool GuiRolloutCtrl::placeChild()
+{
     if (!mCanResizeChild || empty())
         return false;
     auto* child = dynamic_cast<GuiControl*>(at(0));
@@ -187,6 +192,10 @@ void GuiRolloutCtrl::addObject(SimObject* object)
 {
     Parent::addObject(object);
     sizeToContents();
+    // A child whose arrival leaves the rollout's extent as it was is not
+    // placed by the resize that unfolds it: it would stay over the header,
+    // at its own width.
+    (void)placeChild();
 }
 
 void GuiRolloutCtrl::removeObject(SimObject* object)

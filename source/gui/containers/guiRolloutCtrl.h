@@ -68,6 +68,9 @@ private:
     /// False when the click was not taken (off the header, busy, no lock).
     bool headerClick(const GuiInputEvent& event, bool requireLock);
     void foldOrUnfold(bool unfold, bool instantly);
+    /// Lays the child out in the body below the header; the child's resize
+    /// result, false without a child or while the rollout grows around it.
+    bool placeChild();
     bool skinned() const;
     std::int32_t barHeight() const;
     static bool setExpandedField(void* object, const char* index, const char* data);

@@ -191,6 +191,14 @@ void CCharacter::updateUnitVisibility()
                 viewers.push_back(findCharacter(id, Alive));
         if (std::find(viewers.begin(), viewers.end(), nullptr) != viewers.end())
             return;
+        // The party's sight is judged on this character's body, which has
+        // not reached the player's side yet (a level being populated or
+        // loaded): hidden until it arrives, when the unit looks again.
+        if (!mClientUnit)
+        {
+            unit->setVisibleToPlayer(false, false);
+            return;
+        }
         CCharacterCommon::viewQuery query;
         query.checkDistance = true;
         query.checkViewCone = true;

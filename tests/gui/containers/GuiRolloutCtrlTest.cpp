@@ -85,6 +85,20 @@ TEST_F(GuiRolloutCtrlTest, AChildAddedToAFoldedRolloutUnfoldsItAtOnce)
     EXPECT_EQ(child, RectI(2, 23, 94, 50));
 }
 
+// The rollout already has the extent its child unfolds it to (header 20
+// and a new control's 64): the child is placed below the header all the same.
+TEST_F(GuiRolloutCtrlTest, AChildThatLeavesTheExtentAsItWasIsStillPlacedBelowTheHeader)
+{
+    auto* rollout = onScreen<GuiRolloutCtrl>("roA", "new GuiRolloutCtrl(roA) { extent = \"300 84\"; };");
+    ASSERT_NE(rollout, nullptr);
+    (void)rollout->resize(rollout->getPosition(), Point2I(300, 84));
+    ASSERT_EQ(rollout->getExtent(), Point2I(300, 84));
+    Con::evaluateText("roA.add(new GuiControl(roChild));");
+    EXPECT_TRUE(rollout->isExpanded());
+    EXPECT_EQ(rollout->getExtent(), Point2I(300, 84));
+    EXPECT_EQ(object<GuiControl>("roChild")->getBounds(), RectI(0, 20, 300, 64));
+}
+
 TEST_F(GuiRolloutCtrlTest, WakingAnExpandedRolloutWithoutAChildFoldsIt)
 {
     auto* rollout = onScreen<GuiRolloutCtrl>("roA", "new GuiRolloutCtrl(roA) { extent = \"100 60\"; };");

@@ -183,6 +183,33 @@ TEST_F(CharacterMap, HostileUnitsAreShownWhenThePartySeesThem)
                      "for character  (3)."));
 }
 
+// A level being populated or loaded: the hostile's body has not reached the
+// player's side yet. It stays hidden without a word, and is judged once the
+// body has arrived.
+TEST_F(CharacterMap, AHostileWhoseBodyHasNotArrivedStaysHiddenQuietly)
+{
+    Con::evaluateText("function getSightDist(%perception, %key) { return 10; }");
+    CConverter::get()->addCreatureType(0, "Human", "humanoid");
+    embodied(1, true, -1, {32, 32, 0});
+    CCharacter& hostile = embodied(2, false, -1, {32, 36, 0});
+    const std::int32_t party = CPartySystem::get()->addParty("Wanderers", 0);
+    CPartySystem::get()->addMemberToParty(1, party, 0);
+    CPartySystem::get()->addEnemyToParty(2, party);
+    RTSUnit* unit = hostile.getServerUnit(false);
+    RTSUnit* body = hostile.getClientUnit(false);
+    ASSERT_NE(body, nullptr);
+
+    hostile.setClientUnit(nullptr);
+    test::LogCapture log;
+    hostile.updateUnitVisibility();
+    EXPECT_FALSE(unit->isVisibleToPlayer());
+    EXPECT_FALSE(log.contains("can't get client unit"));
+
+    hostile.setClientUnit(body);
+    hostile.updateUnitVisibility();
+    EXPECT_TRUE(unit->isVisibleToPlayer());
+}
+
 TEST_F(CharacterMap, OnlyACharacterHostileByTheViewersStandingShowsItsFloor)
 {
     // The viewer is outside the player's party, so its faction counts.

@@ -3,7 +3,9 @@
 // Delete buttons, with the message boxes recorded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "console/sim/simFindObject.h"
@@ -213,6 +215,92 @@ TEST_F(SaveLoadScreen, OldSavesAskAndMismatchedOnesAreRefused)
     EXPECT_EQ(eval("return $slAsked;"), "Old||SL_confirmLoad();;");
     EXPECT_TRUE(CWindowManager::get()->getWindowState(WindowTable::SaveLoadScreen))
         << "nothing loads unasked";
+}
+
+// The list marks a file from the status its listing found: each save the
+// load would refuse, old saves and saves of other modules, and no good one.
+// A click on a refused file and Load tell the player, and the game runs on.
+TEST_F(SaveLoadScreen, EachSaveTheLoadWouldRefuseIsMarkedInTheList)
+{
+    runGame();
+    ASSERT_TRUE(CGC::get()->writeSaveGame(String("good.sav"), String("good"), 2));
+    const std::string good = readBytes(mFolder.native("user/good.sav"));
+    ASSERT_GT(good.size(), 200u);
+    std::string flipped = good;
+    for (std::size_t i = 0; i < 64; ++i)
+        flipped[good.size() / 2 + i] ^= char(0xA5);
+    std::string unknown = good;
+    unknown[0] = char(SavefileInfo::CurrentVersion + 7);
+    SavefileInfo mismatched = save(4242, "Ann", "mods");
+    mismatched.modList = {String("extra")};
+    const struct
+    {
+        const char* file;
+        std::string bytes;
+        bool marked;
+    } rows[] = {
+        {"good.sav", good, false},
+        {"cut.sav", good.substr(0, good.size() - 1), true},
+        {"flipped.sav", flipped, true},
+        {"unknown.sav", unknown, true},
+        {"old.sav", saveFileBytes(210, save(4242, "Ann", "old")), true},
+        {"mods.sav", saveFileBytes(SavefileInfo::CurrentVersion, mismatched), true},
+    };
+    std::int64_t seconds = 1000;
+    for (const auto& row : rows)
+        placeSave(mFolder, row.file, row.bytes, seconds += 100);
+    open();
+
+    int listed = 0;
+    for (int item = 0; fbSaveItemCtrl* control = find<fbSaveItemCtrl>("SL_item_" + std::to_string(item));
+         ++item)
+    {
+        ++listed;
+        const std::string file = control->getInfo().fileName.c_str();
+        SCOPED_TRACE(file);
+        const auto* row = std::find_if(std::begin(rows), std::end(rows),
+                                       [&](const auto& candidate) { return file == candidate.file; });
+        ASSERT_NE(row, std::end(rows));
+        ColorI fill;
+        const bool filled = control->fillColor(fill);
+        EXPECT_EQ(filled, row->marked);
+        if (row->marked)
+        {
+            EXPECT_EQ(fill, fbSaveItemCtrl::ProblemColor);
+        }
+        if (row->marked && file != "old.sav")
+        {
+            select(item);
+            Con::setVariableText("$slTold", "");
+            Con::evaluateText("apmsButtonLoad();");
+            EXPECT_NE(std::string(Con::getVariableText("$slTold")), "");
+            EXPECT_EQ(CGC::get()->mPlaythroughId, 4242u);
+            EXPECT_EQ(mPc.getHP(), 10);
+            EXPECT_TRUE(CWindowManager::get()->getWindowState(WindowTable::SaveLoadScreen));
+        }
+    }
+    EXPECT_EQ(listed, int(std::size(rows)));
+}
+
+// With the game's own scroll height a rollout of one save is made as high as
+// its empty group unfolds it (14 + 70 = 20 + 64): the group still lies
+// below the header at the rollout's width, so its row is drawn whole.
+TEST_F(SaveLoadScreen, AGameOfOneSaveListsItsRowBelowTheHeader)
+{
+    Con::evaluateText("SL_scroll.setExtent(520, 490); SL_stack.setExtent(504, 490);");
+    place("a1.sav", save(7, "Ann", "ann one"), 1000);
+    place("b1.sav", save(8, "Bo", "bo one"), 900);
+    place("b2.sav", save(8, "Bo", "bo two"), 800);
+    open();
+    for (const char* group : {"0", "1"})
+    {
+        SCOPED_TRACE(group);
+        GuiControl* stack = find<GuiControl>(std::string("SL_stack_") + group);
+        ASSERT_NE(stack, nullptr);
+        EXPECT_EQ(stack->getPosition(), Point2I(0, 20));
+        EXPECT_EQ(stack->getExtent().x, 504);
+    }
+    EXPECT_EQ(find<GuiControl>("SL_rollout_0")->getExtent(), Point2I(504, 90)) << "header, row and two gaps";
 }
 
 TEST_F(SaveLoadScreen, DeletingRemovesTheFileAndTheSelection)
