@@ -174,6 +174,10 @@ function StartLevel(%missionFile)
    if (!loadLevel(%name))
       return false;
    enterLocation();
+   // A game loaded while playing stays on the play screen: the keys of play
+   // stay on top, not the level's own, whose Escape quits.
+   if (isObject(PlayGui) && Canvas.getContent() == PlayGui.getId() && isObject(VorlithKeys))
+      VorlithKeys.pop();
    return true;
 }
 

@@ -178,6 +178,16 @@ public:
     void addEffectHint(const AttackEffect& effect);
     /// The lines beside the cursor; nothing without a cursor object.
     void renderHintLines();
+    /// Where a block of hint lines of the extent stands beside a cursor
+    /// image at the rectangle: right of it, else left of it, else raised
+    /// above the pointer on either side, the first that keeps inside bounds
+    /// and clear of the covers and of the cursor image (moved inside
+    /// bounds); of none, the one they hide least.
+    static Point2I placeHintBlock(const RectI& cursor, const Point2I& extent, const RectI& bounds,
+                                  const std::vector<RectI>& covers);
+    /// The canvas rectangles of the visible controls in the view that draw
+    /// over it (filled or framed), which hide what the view draws beneath.
+    std::vector<RectI> coveringChildren() const;
 
     // ---- Mouse orders (qv/guiRTSTSCtrlMouse.cpp).
     /// What the left button would do with the character's active weapon:

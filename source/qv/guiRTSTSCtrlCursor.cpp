@@ -396,6 +396,72 @@ void GuiRTSTSCtrl::updateCursor()
     }
 }
 
+namespace
+{
+std::int64_t coveredArea(const RectI& block, const std::vector<RectI>& covers)
+{
+    std::int64_t area = 0;
+    for (const RectI& cover : covers)
+    {
+        RectI part = block;
+        if (part.clipTo(cover))
+            area += std::int64_t(part.extent.x) * part.extent.y;
+    }
+    return area;
+}
+
+void gatherCovers(const GuiControl& parent, std::vector<RectI>& covers)
+{
+    for (SimObject* object : parent)
+    {
+        const auto* child = dynamic_cast<const GuiControl*>(object);
+        if (!child || !child->isVisible())
+            continue;
+        const GuiControlProfile* profile = child->getControlProfile();
+        if (profile && (profile->mOpaque || profile->mBorder != 0))
+            covers.emplace_back(child->getGlobalPosition(), child->getExtent());
+        else
+            gatherCovers(*child, covers);
+    }
+}
+} // namespace
+
+Point2I GuiRTSTSCtrl::placeHintBlock(const RectI& cursor, const Point2I& extent, const RectI& bounds,
+                                     const std::vector<RectI>& covers)
+{
+    const std::int32_t right = cursor.point.x + cursor.extent.x;
+    const std::int32_t left = cursor.point.x - extent.x;
+    const std::int32_t raised = cursor.point.y - extent.y;
+    const Point2I candidates[] = {
+        {right, cursor.point.y}, {left, cursor.point.y}, {right, raised}, {left, raised}};
+    Point2I best = candidates[0];
+    std::int64_t bestCovered = -1;
+    for (Point2I at : candidates)
+    {
+        // A block that would leave the view is moved back inside it.
+        at.x = std::max(bounds.point.x, std::min(at.x, bounds.point.x + bounds.extent.x - extent.x));
+        at.y = std::max(bounds.point.y, std::min(at.y, bounds.point.y + bounds.extent.y - extent.y));
+        // The cursor's own image hides what it is moved onto, too.
+        const std::int64_t covered =
+            coveredArea(RectI(at, extent), covers) + coveredArea(RectI(at, extent), {cursor});
+        if (covered == 0)
+            return at;
+        if (bestCovered < 0 || covered < bestCovered)
+        {
+            best = at;
+            bestCovered = covered;
+        }
+    }
+    return best;
+}
+
+std::vector<RectI> GuiRTSTSCtrl::coveringChildren() const
+{
+    std::vector<RectI> covers;
+    gatherCovers(*this, covers);
+    return covers;
+}
+
 void GuiRTSTSCtrl::renderHintLines()
 {
     CGC* controller = CGC::get();
@@ -409,11 +475,16 @@ void GuiRTSTSCtrl::renderHintLines()
     if (!cursor)
         return;
     (void)cursor->checkTextureHandle();
-    Point2I at = mLastMousePos - cursor->getHotSpot();
-    at.x += cursor->getTextureSize().x;
     GFXDrawHelper* draw = guiDrawHelper();
     if (!draw)
         return;
+    // The panels and the text box are drawn after the view: lines beneath
+    // them would be cut off, so the block goes where they leave it whole.
+    Point2I extent(0, std::int32_t(hintLines.size()) * mProfile->mFontSize);
+    for (const String& line : hintLines)
+        extent.x = std::max(extent.x, mProfile->getStringWidth(line.c_str()) + 1);
+    const RectI image(mLastMousePos - cursor->getHotSpot(), cursor->getTextureSize());
+    Point2I at = placeHintBlock(image, extent, RectI(getGlobalPosition(), getExtent()), coveringChildren());
     for (const String& line : hintLines)
     {
         if (!line.isEmpty())

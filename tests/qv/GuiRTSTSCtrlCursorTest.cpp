@@ -317,10 +317,9 @@ struct ReactingEnemies
     {
         InvItemInfo spear = playview::weaponRecord(Spear, 4, 2, 1u << Interrupt);
         spear.passiveChance = 60;
-        playview::loadItemRecords({playview::weaponRecord(playview::Sword, 1, 1, 1u << playview::Slash),
-                                   playview::weaponRecord(GuardSword, 1, 1,
-                                                          (1u << playview::Slash) | (1u << Opportunity)),
-                                   spear});
+        playview::loadItemRecords(
+            {playview::weaponRecord(playview::Sword, 1, 1, 1u << playview::Slash),
+             playview::weaponRecord(GuardSword, 1, 1, (1u << playview::Slash) | (1u << Opportunity)), spear});
         AttackData slash, blast, opportunity, interrupt;
         blast.attackType = 1;
         opportunity.tags = std::uint64_t(1) << AttackData::TagAoO;
@@ -501,5 +500,69 @@ TEST(GuiRTSTSCtrlCursor, TheViewKeepsItsOwnMouseEventWhenTheMouseMovesOnToAnothe
     EXPECT_LT(farthest.y, 400.0f) << "not beside the panel's point";
     turn.endTurn();
     f.w.canvas->popDialogControl(panel);
+}
+// The hint's block stands where nothing the view draws over it hides it:
+// beside the cursor, clear of the panels, the text box and the view's edge.
+TEST(GuiRTSTSCtrlCursor, HintLinesStandClearOfThePanelsAndTheEdge)
+{
+    const RectI view(0, 0, 800, 600);
+    const RectI textBox(540, 330, 254, 104), panel(0, 480, 800, 120), allies(8, 440, 500, 34);
+    const Point2I extent(150, 14);
+    const struct
+    {
+        const char* what;
+        Point2I pointer;
+        std::vector<RectI> covers;
+        Point2I expected;
+    } kCases[] = {
+        {"room on the right", {300, 200}, {textBox, panel}, {316, 200}},
+        {"the text box on the right: to the left", {450, 360}, {textBox, panel}, {300, 360}},
+        {"the view's right edge: to the left", {790, 100}, {textBox, panel}, {640, 100}},
+        {"the panel below both sides: raised", {300, 470}, {panel}, {316, 456}},
+        {"the party's buttons and the text box: raised on the left",
+         {520, 430},
+         {textBox, panel, allies},
+         {370, 416}},
+        {"the view's top edge: moved down inside it", {300, -5}, {}, {316, 0}},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.what);
+        const RectI cursor(c.pointer, Point2I(16, 16));
+        EXPECT_EQ(GuiRTSTSCtrl::placeHintBlock(cursor, extent, view, c.covers), c.expected);
+    }
+    // Hidden wherever it goes: where the least of it is hidden.
+    const std::vector<RectI> most = {RectI(0, 0, 800, 330), RectI(0, 344, 800, 256)};
+    const Point2I at = GuiRTSTSCtrl::placeHintBlock(RectI(400, 330, 16, 16), extent, view, most);
+    EXPECT_EQ(at, Point2I(416, 330));
+}
+
+// The view's children that hide what it draws: the filled or framed ones,
+// found inside the clear layers that hold them; hidden ones hide nothing.
+TEST(GuiRTSTSCtrlCursor, TheCoveringChildrenAreTheFilledOrFramedOnes)
+{
+    PlayWorld w;
+    Con::evaluateText("new GuiControlProfile(HintCoverFilledProfile) { opaque = true; border = 0; };"
+                      "new GuiControlProfile(HintCoverClearProfile) { opaque = false; border = 0; };");
+    const auto add = [&](GuiControl* parent, const char* profile, RectI bounds, bool visible)
+    {
+        auto* control = new GuiControl;
+        control->setDataField(StringTable::get().insert("profile"), nullptr, profile);
+        EXPECT_TRUE(control->addToSim());
+        parent->addObject(control);
+        control->resize(bounds.point, bounds.extent);
+        control->setVisible(visible);
+        return control;
+    };
+    GuiControl* layer = add(w.view, "HintCoverClearProfile", RectI(10, 20, 700, 500), true);
+    add(layer, "HintCoverFilledProfile", RectI(5, 5, 100, 50), true);
+    add(layer, "HintCoverFilledProfile", RectI(200, 5, 100, 50), false);
+    add(layer, "HintCoverClearProfile", RectI(300, 5, 100, 50), true);
+    const std::vector<RectI> covers = w.view->coveringChildren();
+    const RectI viewAt(w.view->getGlobalPosition(), Point2I(0, 0));
+    ASSERT_EQ(covers.size(), 1u);
+    EXPECT_EQ(covers[0], RectI(viewAt.point.x + 15, viewAt.point.y + 25, 100, 50));
+    layer->deleteObject();
+    Con::evaluateText("HintCoverFilledProfile.delete(); HintCoverClearProfile.delete();");
 }
 } // namespace play_view_cursor_test
