@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -211,6 +212,16 @@ public:
         return isTileInside(TilePos{x, y, floor});
     }
     void clampTile(TilePoint& tile) const;
+    /// The smallest rectangle of tiles holding every tile that is passable
+    /// on some floor: the part of the map a level uses, where the map is
+    /// drawn larger than its rooms. Kept until a passable flag changes.
+    struct TileExtent
+    {
+        bool empty = true;
+        TilePoint low;
+        TilePoint high;
+    };
+    TileExtent passableExtent() const;
 
     // ---- Tile accessors (range-checked).
     /// A copy of the tile; an empty record outside the map.
@@ -492,6 +503,7 @@ private:
     /// reads these few bytes instead of the whole records. Every mutator of
     /// those fields keeps it current.
     std::vector<std::uint8_t> mPassBits;
+    mutable std::optional<TileExtent> mPassableExtent;
     FloorObjects mFloorObjects;
     FloorObjects mPendingFloorObjects;
     bool mCreated = false;

@@ -97,6 +97,34 @@ TEST(GameContentCryptLoadProgram, ADamagedOrUnknownSaveIsRefusedAndTheGameGoesOn
     fs::remove_all(game);
 }
 
+// A quick save of the crypt from before its ossuary, when the level had two
+// floors (kept among the save fuzz target's seeds), loads into the crypt of
+// three: every character stands where the same quick save made now puts it.
+TEST(GameContentCryptLoadProgram, AQuickSaveFromTheCryptOfTwoFloorsLoadsWithEveryoneInPlace)
+{
+    const fs::path game = test::builtGameCopy("content_crypt_two_floors");
+    const fs::path file = game / "My Games/Vorlith/quick1.sav";
+    const test::ProgramRun made = playCrypt(game, "cryptQuickSave.cs");
+    ASSERT_EQ(made.status, 0) << made.output;
+    const test::ProgramRun now = playCrypt(game, "cryptOldSave.cs");
+    ASSERT_EQ(now.status, 0) << now.output;
+    const std::string expected = test::lineAfter(now.output, "oldsave at ");
+    ASSERT_NE(expected.find("| 1 10 13 0 |"), std::string::npos) << now.output;
+
+    const fs::path root = fs::path(test::dataFolder()).parent_path().parent_path();
+    const std::string old = test::fileBytes(root / "fuzz/corpus/SaveGameFuzz/crypt222");
+    ASSERT_GT(old.size(), 400u);
+    test::writeFile(file, old);
+    fs::last_write_time(file, fs::file_time_type::clock::now() + std::chrono::hours(24));
+    const test::ProgramRun run = playCrypt(game, "cryptOldSave.cs");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(test::lineAfter(run.output, "oldsave at "), expected) << run.output;
+    EXPECT_EQ(test::lineAfter(run.output, "oldsave party "), test::lineAfter(now.output, "oldsave party "));
+    EXPECT_EQ(run.output.find("cannot be loaded"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("haven't been here before"), std::string::npos) << run.output;
+    fs::remove_all(game);
+}
+
 // The level-start autosave and the fight's autosave, each loaded in a new
 // run, give every character its unit where it stood: at the start where it
 // stood as the autosave was written (from where the followers then walk to

@@ -70,10 +70,10 @@ void CameraKRN::clampTrackedToLevelBounds(const Point3F& src, Point3F& dst, floa
         double offset;
     };
     const EdgePlane planes[] = {
-        {Point3F(-1.0f, 0.0f, 0.0f), rect.hx},
-        {Point3F(1.0f, 0.0f, 0.0f), rect.hx},
-        {Point3F(0.0f, -1.0f, 0.0f), rect.hy},
-        {Point3F(0.0f, 1.0f, 0.0f), rect.hy},
+        {Point3F(-1.0f, 0.0f, 0.0f), rect.highX},
+        {Point3F(1.0f, 0.0f, 0.0f), -rect.lowX},
+        {Point3F(0.0f, -1.0f, 0.0f), rect.highY},
+        {Point3F(0.0f, 1.0f, 0.0f), -rect.lowY},
     };
     const Point3F toSrc = src - c;
     double t = 2.0;

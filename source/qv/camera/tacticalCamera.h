@@ -76,15 +76,20 @@ float lengthOf(const Point3F& v);
 /// v at that length (negative turns it round); v itself when it is zero.
 Point3F withLength(const Point3F& v, float length);
 
-/// Half sizes of the level rectangle in x and y; the map's size is 0 x 0
-/// without a game map.
+/// The level rectangle the point looked at stays in: the map's, centred on
+/// the origin with half sizes W / 2 and H / 2, less 0.1; a side the tiles
+/// in use (passable on some floor) do not reach comes in to the far edge of
+/// the last such tile, less 0.1, so a level drawn on a larger map than its
+/// rooms is not panned over the empty part. The modifier widens (positive)
+/// or narrows every side. The map's size is 0 x 0 without a game map.
 struct LevelRect
 {
-    double hx = 0.0;
-    double hy = 0.0;
+    double lowX = 0.0;
+    double highX = 0.0;
+    double lowY = 0.0;
+    double highY = 0.0;
 };
 LevelRect levelRect(float boundsModifier);
-/// Clamps x and y into the rectangle; true when either changed.
 bool clampToRect(Point3F& p, const LevelRect& rect);
 
 /// The controlled character's floor, 0 without one.
