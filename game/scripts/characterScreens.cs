@@ -87,6 +87,20 @@ function ccsShowBodyWhenShown()
    scheduleRealTime(250, "ccsShowBodyWhenShown();");
 }
 
+// A loaded creation room is a new game again: the creation screen opens on
+// its hero, and the crypt is entered and saved as from the title.
+function creationResume()
+{
+   if (fileBase($Server::MissionFile) !$= "creation" || apmsGetWindowState("CharCreationScreen"))
+      return;
+   echo("Vorlith - the creation room was loaded: the creation screen opens");
+   $Qel::NewGame = 1;
+   $Qel::LoadedGame = 0;
+   $Qel::NoAutoSave = 0;
+   startCcs();
+   ccsShowBodyWhenShown();
+}
+
 function mainMenuLoadGame()
 {
    apmsToggleSaveLoadScreen();
