@@ -153,8 +153,9 @@ TEST(GameContentCryptProgram, TheLevelStartsWithThePartyOnItsSpawnTile)
     }
     EXPECT_EQ(members, 3) << crypt.run.output;
 
-    // The map is 32 x 32 tiles with two floors, the crypt's and the cellar's:
-    // its last tile is there, the next one is not; no third floor.
+    // The map is 32 x 32 tiles with three floors, the crypt's, the cellar's
+    // and the ossuary's gallery: its last tile is there, the next one is
+    // not; no fourth floor.
     EXPECT_EQ(countLines(lines, "Warning: Tile grid pos:     (31, 31)"), 1u) << crypt.run.output;
     EXPECT_EQ(countLines(lines, "Warning: //------Tile dump-----//"), 4u) << crypt.run.output;
     EXPECT_EQ(countLines(lines, "Warning: Tile height:  (layer 0) 0.000000"), 4u) << crypt.run.output;
@@ -163,8 +164,13 @@ TEST(GameContentCryptProgram, TheLevelStartsWithThePartyOnItsSpawnTile)
                             { return startsWith(line, "Warning: Tile height:  (layer 1)"); }),
               4)
         << crypt.run.output;
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line)
+                            { return startsWith(line, "Warning: Tile height:  (layer 2)"); }),
+              4)
+        << crypt.run.output;
     for (const std::string& line : lines)
-        EXPECT_FALSE(startsWith(line, "Warning: Tile height:  (layer 2)")) << line;
+        EXPECT_FALSE(startsWith(line, "Warning: Tile height:  (layer 3)")) << line;
 
     EXPECT_EQ(countLines(lines, "play door 1 1 2010"), 1u) << crypt.run.output;
 

@@ -174,13 +174,14 @@ TEST(GameContentFiles, TheLevelAndBlockingPropsCarryCollision)
                 vertices += std::size_t(mesh->frameVertexCount);
         EXPECT_GT(vertices, 0u) << c.shape;
     }
-    // The crypt's walls stand on its 14 x 9 tiles, three high, and the
-    // cellar's on the 14 x 5 after them, four down.
+    // The crypt's walls stand on its 14 x 9 tiles, three high, the cellar's
+    // on the 14 x 5 after them, four down, and the ossuary's on the 7 x 5
+    // after those, its gallery's walls a floor up reaching to 2.
     Resource<TSShape> crypt =
         ResourceManager::get().load(Quenor::Path(String(game.path("levels/crypt.dts").c_str())));
     ASSERT_TRUE(bool(crypt));
     EXPECT_FLOAT_EQ(crypt->bounds.maxExtents.x - crypt->bounds.minExtents.x, 14.0f);
-    EXPECT_FLOAT_EQ(crypt->bounds.maxExtents.y - crypt->bounds.minExtents.y, 9.0f + 5.0f);
+    EXPECT_FLOAT_EQ(crypt->bounds.maxExtents.y - crypt->bounds.minExtents.y, 9.0f + 5.0f + 5.0f);
     EXPECT_FLOAT_EQ(crypt->bounds.maxExtents.z, 3.0f);
     EXPECT_FLOAT_EQ(crypt->bounds.minExtents.z, -4.0f);
 }

@@ -36,6 +36,7 @@ struct Colour
 // The shipped screens' looks: the fill of a button, and text bright on a
 // dark panel.
 constexpr Colour kButton{90, 74, 56};
+constexpr Colour kHintBox{18, 16, 13};
 
 /// A copy of the built game folder with the watch script as the play
 /// script and the drive functions beside it.
@@ -125,6 +126,16 @@ void expectScreenShot(const fs::path& folder, const std::string& output, const s
     EXPECT_GT(pixelsIn(*shot, buttonRect, kButton), buttonRect.extent.x * buttonRect.extent.y / 2) << button;
 }
 
+/// The words of a drive line "hand: WHAT ...".
+std::string handLine(const std::string& output, const std::string& what)
+{
+    const std::size_t at = output.find("\nhand: " + what + " ");
+    if (at == std::string::npos)
+        return "";
+    const std::size_t from = at + 8 + what.size();
+    return output.substr(from, output.find('\n', from) - from);
+}
+
 /// The lines of a run that tell of something looked for and not found,
 /// unless the crypt's allow-list of such lines holds them.
 std::vector<std::string> missingThingLines(const std::string& output)
@@ -149,6 +160,134 @@ std::vector<std::string> missingThingLines(const std::string& output)
             found.push_back(line);
     }
     return found;
+}
+
+// From the title's New game, the pointer rests on the creation screen's
+// attack and defence labels and on three skills' names, each time coming
+// from an empty spot of the screen: every one explains itself in the value
+// hint box, which takes the place of the looks column while it shows, in
+// text that fits the box; the box goes when the pointer leaves. The hints
+// are those of the character being made.
+TEST(ScreensByHandProgram, TheCreationScreensValuesExplainThemselvesWhenPointedAt)
+{
+    if (test::runCommand("command -v xvfb-run && command -v xdotool").status != 0)
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X display to click at";
+    if (!test::imageMagickPresent())
+        GTEST_SKIP() << "ImageMagick's convert is not installed: the shots cannot be read";
+    const fs::path folder = gameFolderForHand("vorlith_screens_by_hand_creation");
+    test::writeFile(
+        folder / "drive.sh",
+        test::xdisplayDriveStart("main.cs -play play.cs") + ". ./driveFunctions.sh\n" +
+            // point NAME: the pointer onto a control's left part, then the
+            // hint's picture taken once it changed, as "hand: NAME SHOT
+            // SHOWN WIDTH HEIGHT TEXT" (or TAG for NAME).
+            "point() {\n"
+            "  n=$(count 'shot CcsHint'); set -- ${2:-$1} $(place $1)\n"
+            "  [ -z \"$5\" ] && { echo \"drive: no place of $1\"; return 1; }\n"
+            "  moveto $(($2 + 12)) $(($3 + $5 / 2)); awaitmore 'shot CcsHint' $n 50\n"
+            "  echo \"hand: $1 $(grep -a '^shot CcsHint' out.txt | tail -1 | cut -d' ' -f2) $(value 'hint "
+            "box') $(value 'hint creation')\"\n"
+            "}\n"
+            "if [ -n \"$w\" ]; then\n"
+            "  await 'placed MainMenuGui' && clickon MM_newGame && await 'placed CharCreationScreen'\n"
+            "  set -- $(place CCS_title); moveto $(($1 + 12)) $(($2 + 10)); sleep 1\n"
+            "  for label in CCS_label_attack CCS_label_defense CCS_label_skill_0 CCS_label_skill_9 "
+            "CCS_label_skill_12; do\n"
+            "    point $label; point CCS_title away_from_$label\n"
+            "  done\n"
+            "  echo 'hand: done'\n"
+            "  clickon CCS_button_cancel\n"
+            "fi\n" +
+            test::xdisplayDriveEnd());
+    std::string skip;
+    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 240, skip);
+    if (!skip.empty())
+    {
+        fs::remove_all(folder);
+        GTEST_SKIP() << skip;
+    }
+    const std::string& output = run.output;
+    EXPECT_TRUE(test::hasLine(output, "hand: done")) << output;
+    EXPECT_EQ(output.find("drive: "), std::string::npos) << output;
+
+    // What each label's hint must say: the opening and the breakdown of the
+    // values, the skill's own sentence, its synergies where it has any, and
+    // its level.
+    struct Pointed
+    {
+        const char* label;
+        std::vector<const char*> says, saysNot;
+    };
+    const std::vector<Pointed> labels = {
+        {"CCS_label_attack", {"Helped by: ", "Skill and stat "}, {}},
+        {"CCS_label_defense", {"Defends by: ", "Helped by: ", "armour in the way "}, {}},
+        {"CCS_label_skill_0", {"Daggers: ", "also trains: ", "Level: ", "Gives: "}, {}},
+        {"CCS_label_skill_9", {"Block: ", "Level: ", "Gives: "}, {"also trains: "}},
+        {"CCS_label_skill_12", {"Alchemy: ", "Level: "}, {"also trains: ", "Gives: "}},
+    };
+    // Each line: the shot, whether the box shows, the text's extent and the
+    // text.
+    struct Hint
+    {
+        std::optional<test::RgbImage> shot;
+        int shown = -1, width = 0, height = 0;
+        std::string text;
+    };
+    const auto hintOf = [&](const std::string& what)
+    {
+        Hint hint;
+        std::istringstream words(handLine(output, what));
+        std::string shot;
+        words >> shot >> hint.shown >> hint.width >> hint.height;
+        std::getline(words >> std::ws, hint.text);
+        hint.shot = test::readRgbImage(folder / "My Games" / "Vorlith" / (shot + ".png"));
+        return hint;
+    };
+    const RectI box = placeOf(output, "CCS_value_hintbox"), text = placeOf(output, "CCS_value_hint"),
+                looks = placeOf(output, "CCS_label_skin");
+    ASSERT_GT(box.extent.y, 0) << output;
+    ASSERT_GT(looks.extent.y, 0) << output;
+    for (const Pointed& pointed : labels)
+    {
+        SCOPED_TRACE(pointed.label);
+        const Hint hint = hintOf(pointed.label);
+        for (const char* words : pointed.says)
+            EXPECT_NE(hint.text.find(words), std::string::npos) << words << "\n" << hint.text;
+        for (const char* words : pointed.saysNot)
+            EXPECT_EQ(hint.text.find(words), std::string::npos) << words << "\n" << hint.text;
+        // The text drawn whole inside its box: the markup control grows
+        // with its text, and the box clips it.
+        EXPECT_EQ(hint.shown, 1);
+        EXPECT_LE(text.point.y - box.point.y + hint.height, box.extent.y) << hint.text;
+        ASSERT_TRUE(hint.shot) << hint.text;
+        EXPECT_GT(pixelsIn(*hint.shot, box, std::nullopt), 300) << "the hint's text in its box";
+        EXPECT_GT(pixelsIn(*hint.shot, box, kHintBox), box.extent.x * box.extent.y / 2)
+            << "the box over the looks";
+
+        // Pointed away, the box is gone and the looks show again.
+        const Hint away = hintOf(std::string("away_from_") + pointed.label);
+        EXPECT_EQ(away.shown, 0);
+        EXPECT_EQ(away.text, "none");
+        ASSERT_TRUE(away.shot);
+        EXPECT_EQ(pixelsIn(*away.shot, box, kHintBox), 0) << "the box gone";
+        EXPECT_GT(pixelsIn(*away.shot, looks, std::nullopt), 20) << "the looks' label";
+    }
+
+    // The attack shown is the one the hint breaks down: the best weapon
+    // skill and its stat, the same with or without the weapon in hand.
+    const std::string attackHint = hintOf("CCS_label_attack").text;
+    const std::size_t skillAt = attackHint.find("Skill and stat ");
+    ASSERT_NE(skillAt, std::string::npos) << attackHint;
+    const std::size_t number = attackHint.find('>', skillAt);
+    ASSERT_NE(number, std::string::npos) << attackHint;
+    const int fromSkill = std::atoi(attackHint.c_str() + number + 1);
+    EXPECT_GT(fromSkill, 0) << attackHint;
+    EXPECT_TRUE(test::hasLine(output, "value creation attack " + std::to_string(fromSkill))) << output;
+
+    const std::vector<std::string> faults = missingThingLines(output);
+    EXPECT_TRUE(faults.empty()) << (faults.empty() ? "" : faults.front()) << "\n" << output;
+    if (!HasFailure())
+        fs::remove_all(folder);
 }
 
 // The first run changes the sound volume on the title screen's options and
@@ -258,6 +397,9 @@ TEST(ScreensByHandProgram, OptionsAreKeptForTheNextRunAndEachDesignersToolWorksF
          {"open VirtualItemListDesigner", "open CharPlacer", "value placed markers 1", "open GridEditorDlg",
           "open MeshInspector", "open AI_Analyzer", "value ai Maera - 102", "hand: done"})
         EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << second;
+    // The item-list editor's two lists, five rows of items in view each.
+    expectListRows(
+        second, {{"VILD_left_item_0", "VILD_left_scroll", 5}, {"VILD_right_item_0", "VILD_right_scroll", 5}});
     // The saved item list, the hidden mesh and the raised floor.
     EXPECT_NE(test::fileBytes(folder / "scripts/data/core/itemlists.dat").find("campTools"),
               std::string::npos);
@@ -286,16 +428,6 @@ TEST(ScreensByHandProgram, OptionsAreKeptForTheNextRunAndEachDesignersToolWorksF
     }
     if (!HasFailure())
         fs::remove_all(folder);
-}
-
-/// The words of a drive line "hand: WHAT ...".
-std::string handLine(const std::string& output, const std::string& what)
-{
-    const std::size_t at = output.find("\nhand: " + what + " ");
-    if (at == std::string::npos)
-        return "";
-    const std::size_t from = at + 8 + what.size();
-    return output.substr(from, output.find('\n', from) - from);
 }
 
 /// The party's count of each item the camp's watch reports, from a line

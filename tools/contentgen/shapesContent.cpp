@@ -4,9 +4,9 @@
 // showcase's crate and pillar, and the human rig whose skin meshes and
 // sequences the human recipes list.
 #include <cmath>
-#include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "contentParts.h"
 #include "shapeBuilder.h"
@@ -131,66 +131,201 @@ void makeLevelShape(const LevelLayout& level, ContentOutput& out)
     shape.write(out, "levels/" + level.name + ".dts");
 }
 
-/// The chapel over the crypt as a building of two storeys on the chapel
-/// level's tiles (x - 5.5, y - 3.5): the nave, and a gallery along its north
-/// wall at height 3 with its open side over the nave at y = 2. Each storey
-/// has its base, interior and exterior meshes; the marker names
-/// "FLOOR<n>_BASE1_" say which storeys exist. Floor boxes (VFT nodes) and
-/// wall boxes (VWT nodes) are the building's own collision, per storey.
-void makeChapelShape(ContentOutput& out)
+/// A box of a building's own collision, from one corner to the other.
+struct BuildingBox
+{
+    Point3F start;
+    Point3F end;
+};
+
+/// One mesh of a building: its boxes, each a base point and half sizes.
+struct BuildingPart
+{
+    std::string name;
+    const char* material;
+    std::vector<std::pair<Point3F, Point3F>> boxes;
+};
+
+/// One storey of a building: its base, interior and exterior meshes, its
+/// floor's boxes and its walls' boxes.
+struct BuildingStorey
+{
+    BuildingPart base;
+    BuildingPart interior;
+    BuildingPart exterior;
+    std::vector<BuildingBox> floors;
+    std::vector<BuildingBox> walls;
+};
+
+/// A building of storeys on the map's floors from firstFloor up, under its
+/// roof.
+struct BuildingPlan
+{
+    std::string relative;
+    std::int32_t firstFloor = 0;
+    BuildingPart roof;
+    std::vector<BuildingStorey> storeys;
+};
+
+/// The walls of a storey standing from z0 to z1 around the inside from
+/// (x0, y0) to (x1, y1), a thickness wide: south, north, west and east. A
+/// doorway's width in the south wall, centred on x = 0, splits it in two.
+std::vector<BuildingBox> storeyWalls(float x0, float y0, float x1, float y1, float thickness, float z0,
+                                     float z1, float doorway = 0.0f)
+{
+    const float ox0 = x0 - thickness;
+    const float oy0 = y0 - thickness;
+    const float ox1 = x1 + thickness;
+    const float oy1 = y1 + thickness;
+    std::vector<BuildingBox> walls;
+    if (doorway > 0.0f)
+    {
+        walls.push_back({Point3F(ox0, oy0, z0), Point3F(-doorway * 0.5f, y0, z1)});
+        walls.push_back({Point3F(doorway * 0.5f, oy0, z0), Point3F(ox1, y0, z1)});
+    }
+    else
+        walls.push_back({Point3F(ox0, oy0, z0), Point3F(ox1, y0, z1)});
+    walls.push_back({Point3F(ox0, y1, z0), Point3F(ox1, oy1, z1)});
+    walls.push_back({Point3F(ox0, oy0, z0), Point3F(x0, oy1, z1)});
+    walls.push_back({Point3F(x1, oy0, z0), Point3F(ox1, oy1, z1)});
+    return walls;
+}
+
+/// A building of storeys, each with its base, interior and exterior meshes;
+/// the marker names "FLOOR<n>_BASE1_" say which floors exist, n being the
+/// map's floor index plus one. The display counts floors by the map's, so a
+/// building standing on a higher floor keeps a bare marker for each floor
+/// below it. Floor boxes (VFT nodes) and wall boxes (VWT nodes) are the
+/// building's own collision, per storey.
+void makeBuildingShape(ContentOutput& out, const BuildingPlan& plan)
 {
     ShapeBuilder shape(false);
     const std::int32_t root = shape.node("Root", -1, Point3F(0, 0, 0));
-    const std::uint32_t stone = shape.material("cryptWall");
-    const std::uint32_t wood = shape.material("doorWood");
-    const auto part = [&](const char* name, std::uint32_t material,
-                          std::initializer_list<std::pair<Point3F, Point3F>> boxes)
+    const auto part = [&](const BuildingPart& made)
     {
         MeshGeometry geometry;
-        for (const auto& [base, half] : boxes)
+        for (const auto& [base, half] : made.boxes)
             geometry.box(base, half);
-        shape.object(name, root, geometry.rigid(material));
+        shape.object(made.name, root, geometry.rigid(shape.material(made.material)));
     };
+    part(plan.roof);
+    for (std::int32_t floor = 0; floor < plan.firstFloor; ++floor)
+        shape.object("FLOOR" + std::to_string(floor + 1) + "_BASE1_", root, nullptr);
+    for (const BuildingStorey& storey : plan.storeys)
+    {
+        part(storey.base);
+        part(storey.interior);
+        part(storey.exterior);
+    }
+    const auto collisionBoxes =
+        [&](const char* kind, std::int32_t floor, const std::vector<BuildingBox>& boxes)
+    {
+        const std::string key = std::string(kind) + "_FLOOR" + std::to_string(floor + 1) + "_NUM";
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+        {
+            (void)shape.node(key + std::to_string(i + 1) + "_START", root, boxes[i].start);
+            (void)shape.node(key + std::to_string(i + 1) + "_END", root, boxes[i].end);
+        }
+    };
+    for (std::size_t i = 0; i < plan.storeys.size(); ++i)
+        collisionBoxes("VFT", plan.firstFloor + std::int32_t(i), plan.storeys[i].floors);
+    for (std::size_t i = 0; i < plan.storeys.size(); ++i)
+        collisionBoxes("VWT", plan.firstFloor + std::int32_t(i), plan.storeys[i].walls);
+    shape.write(out, plan.relative);
+}
+
+/// The parts of one storey, named for the map's floor it stands on.
+BuildingStorey buildingStorey(std::int32_t floor, const char* baseMaterial,
+                              std::vector<std::pair<Point3F, Point3F>> base, const char* interiorMaterial,
+                              std::vector<std::pair<Point3F, Point3F>> interior, const char* exteriorMaterial,
+                              std::vector<std::pair<Point3F, Point3F>> exterior)
+{
+    const std::string prefix = "FLOOR" + std::to_string(floor + 1);
+    BuildingStorey storey;
+    storey.base = {prefix + "_BASE1_", baseMaterial, std::move(base)};
+    storey.interior = {prefix + "_INTERIOR", interiorMaterial, std::move(interior)};
+    storey.exterior = {prefix + "_EXTERIOR", exteriorMaterial, std::move(exterior)};
+    return storey;
+}
+
+/// The chapel over the crypt on the chapel level's tiles (x - 5.5, y - 3.5):
+/// the nave, and a gallery along its north wall at height 3 with its open
+/// side over the nave at y = 2.
+void makeChapelShape(ContentOutput& out)
+{
+    BuildingPlan plan;
+    plan.relative = "art/shapes/chapel.dts";
     // Over the whole chapel, walls included.
-    part("ROOF", stone, {{Point3F(0, 0.5f, 6.0f), Point3F(6.0f, 4.5f, 0.1f)}});
+    plan.roof = {"ROOF", "cryptWall", {{Point3F(0, 0.5f, 6.0f), Point3F(6.0f, 4.5f, 0.1f)}}};
     // The nave: the gallery's two pillars stay in view from above, the
     // altar only while the nave is the storey shown, the buttresses outside.
-    part("FLOOR1_BASE1_", stone,
-         {{Point3F(-3.0f, 2.0f, 0), Point3F(0.15f, 0.15f, 1.45f)},
-          {Point3F(3.0f, 2.0f, 0), Point3F(0.15f, 0.15f, 1.45f)}});
-    part("FLOOR1_INTERIOR", wood, {{Point3F(3.5f, -2.6f, 0), Point3F(0.9f, 0.3f, 0.5f)}});
-    part("FLOOR1_EXTERIOR", stone,
-         {{Point3F(-6.2f, -4.2f, 0), Point3F(0.2f, 0.2f, 1.5f)},
-          {Point3F(6.2f, -4.2f, 0), Point3F(0.2f, 0.2f, 1.5f)}});
+    BuildingStorey nave =
+        buildingStorey(0, "cryptWall",
+                       {{Point3F(-3.0f, 2.0f, 0), Point3F(0.15f, 0.15f, 1.45f)},
+                        {Point3F(3.0f, 2.0f, 0), Point3F(0.15f, 0.15f, 1.45f)}},
+                       "doorWood", {{Point3F(3.5f, -2.6f, 0), Point3F(0.9f, 0.3f, 0.5f)}}, "cryptWall",
+                       {{Point3F(-6.2f, -4.2f, 0), Point3F(0.2f, 0.2f, 1.5f)},
+                        {Point3F(6.2f, -4.2f, 0), Point3F(0.2f, 0.2f, 1.5f)}});
     // The gallery: its boards under the level's floor, its rail over the
     // nave, a cornice outside at its height.
-    part("FLOOR2_BASE1_", wood, {{Point3F(0, 3.0f, 2.8f), Point3F(5.0f, 1.0f, 0.09f)}});
-    part("FLOOR2_INTERIOR", wood, {{Point3F(0, 2.05f, 3.0f), Point3F(5.0f, 0.04f, 0.3f)}});
-    part("FLOOR2_EXTERIOR", stone, {{Point3F(0, 5.1f, 3.0f), Point3F(6.0f, 0.1f, 0.1f)}});
-
-    // A box of the building's collision from its start to its end corner.
-    const auto collisionBox =
-        [&](const std::string& key, std::int32_t number, const Point3F& start, const Point3F& end)
-    {
-        (void)shape.node(key + std::to_string(number) + "_START", root, start);
-        (void)shape.node(key + std::to_string(number) + "_END", root, end);
-    };
+    BuildingStorey gallery =
+        buildingStorey(1, "doorWood", {{Point3F(0, 3.0f, 2.8f), Point3F(5.0f, 1.0f, 0.09f)}}, "doorWood",
+                       {{Point3F(0, 2.05f, 3.0f), Point3F(5.0f, 0.04f, 0.3f)}}, "cryptWall",
+                       {{Point3F(0, 5.1f, 3.0f), Point3F(6.0f, 0.1f, 0.1f)}});
     // The nave's floor, and the gallery's boards from their underside up
     // to the floor they carry.
-    collisionBox("VFT_FLOOR1_NUM", 1, Point3F(-5.0f, -3.0f, -0.05f), Point3F(5.0f, 4.0f, 0));
-    collisionBox("VFT_FLOOR2_NUM", 1, Point3F(-5.0f, 2.0f, 2.8f), Point3F(5.0f, 4.0f, 3.0f));
-    // The walls of each storey, south, north, west and east.
-    for (std::int32_t storey = 0; storey < 2; ++storey)
-    {
-        const std::string key = "VWT_FLOOR" + std::to_string(storey + 1) + "_NUM";
-        const float z0 = 3.0f * float(storey);
-        const float z1 = z0 + 3.0f;
-        collisionBox(key, 1, Point3F(-6.0f, -4.0f, z0), Point3F(6.0f, -3.0f, z1));
-        collisionBox(key, 2, Point3F(-6.0f, 4.0f, z0), Point3F(6.0f, 5.0f, z1));
-        collisionBox(key, 3, Point3F(-6.0f, -4.0f, z0), Point3F(-5.0f, 5.0f, z1));
-        collisionBox(key, 4, Point3F(5.0f, -4.0f, z0), Point3F(6.0f, 5.0f, z1));
-    }
-    shape.write(out, "art/shapes/chapel.dts");
+    nave.floors = {{Point3F(-5.0f, -3.0f, -0.05f), Point3F(5.0f, 4.0f, 0)}};
+    gallery.floors = {{Point3F(-5.0f, 2.0f, 2.8f), Point3F(5.0f, 4.0f, 3.0f)}};
+    nave.walls = storeyWalls(-5.0f, -3.0f, 5.0f, 4.0f, 1.0f, 0.0f, 3.0f);
+    gallery.walls = storeyWalls(-5.0f, -3.0f, 5.0f, 4.0f, 1.0f, 3.0f, 6.0f);
+    plan.storeys = {std::move(nave), std::move(gallery)};
+    makeBuildingShape(out, plan);
+}
+
+/// The ossuary off the crypt's cellar, on its floor (floor 1) with its
+/// gallery on floor 2 two units up; placed at the middle of its inside,
+/// which runs 5 tiles east-west and 4 north-south. Its storeys are low, so
+/// that nothing of it rises over the crypt's floor beyond the crypt's north
+/// wall. The cellar's side, the south wall, has a doorway one tile wide;
+/// the gallery fills the north half, its open side over the ground storey
+/// at y = 0. The level's walls stand three high on the ground storey; the
+/// gallery's own walls above them are the building's, which the display
+/// takes away with the gallery while the ground storey is shown.
+void makeOssuaryShape(ContentOutput& out)
+{
+    constexpr float kStorey = 2.0f;
+    constexpr float kLevelWalls = 3.0f;
+    constexpr float kRoof = 3.8f;
+    BuildingPlan plan;
+    plan.relative = "art/shapes/ossuary.dts";
+    plan.firstFloor = 1;
+    plan.roof = {"ROOF", "cryptWall", {{Point3F(0, 0, kRoof), Point3F(3.5f, 3.0f, 0.1f)}}};
+    // The ground storey: the gallery's two posts stay in view from above,
+    // the bone shelves along the west wall only while it is the storey
+    // shown, buttresses outside at the north corners.
+    BuildingStorey ground =
+        buildingStorey(1, "cryptWall",
+                       {{Point3F(-1.5f, 0.0f, 0), Point3F(0.15f, 0.15f, 0.9f)},
+                        {Point3F(1.5f, 0.0f, 0), Point3F(0.15f, 0.15f, 0.9f)}},
+                       "doorWood", {{Point3F(-2.4f, -1.0f, 0), Point3F(0.1f, 0.9f, 0.6f)}}, "cryptWall",
+                       {{Point3F(-3.7f, 3.2f, 0), Point3F(0.2f, 0.2f, kLevelWalls * 0.5f)},
+                        {Point3F(3.7f, 3.2f, 0), Point3F(0.2f, 0.2f, kLevelWalls * 0.5f)}});
+    // The gallery: its boards under the level's floor, its rail over the
+    // ground storey, and its walls from the level's up to the roof.
+    const float band = (kRoof - kLevelWalls) * 0.5f;
+    BuildingStorey gallery =
+        buildingStorey(2, "doorWood", {{Point3F(0, 1.0f, kStorey - 0.2f), Point3F(2.5f, 1.0f, 0.09f)}},
+                       "doorWood", {{Point3F(0, 0.05f, kStorey), Point3F(2.5f, 0.04f, 0.3f)}}, "cryptWall",
+                       {{Point3F(0, -2.5f, kLevelWalls), Point3F(3.5f, 0.5f, band)},
+                        {Point3F(0, 2.5f, kLevelWalls), Point3F(3.5f, 0.5f, band)},
+                        {Point3F(-3.0f, 0, kLevelWalls), Point3F(0.5f, 2.0f, band)},
+                        {Point3F(3.0f, 0, kLevelWalls), Point3F(0.5f, 2.0f, band)}});
+    ground.floors = {{Point3F(-2.5f, -2.0f, -0.05f), Point3F(2.5f, 2.0f, 0)}};
+    gallery.floors = {{Point3F(-2.5f, 0.0f, kStorey - 0.2f), Point3F(2.5f, 2.0f, kStorey)}};
+    ground.walls = storeyWalls(-2.5f, -2.0f, 2.5f, 2.0f, 1.0f, 0.0f, kStorey, 1.0f);
+    gallery.walls = storeyWalls(-2.5f, -2.0f, 2.5f, 2.0f, 1.0f, kStorey, kRoof);
+    plan.storeys = {std::move(ground), std::move(gallery)};
+    makeBuildingShape(out, plan);
 }
 
 // ---------------------------------------------------------------------------
@@ -334,6 +469,7 @@ void makeShapes(const Recipes& recipes, ContentOutput& out)
     makeDoorShape(out);
     makeStairsShape(out);
     makeChapelShape(out);
+    makeOssuaryShape(out);
     makeBoxShape(out, "art/shapes/chest.dts", "chest", Point3F(0.45f, 0.3f, 0.3f), "chestWood", true);
     makeBoxShape(out, "art/shapes/trapPlate.dts", "plate", Point3F(0.45f, 0.45f, 0.02f), "trapIron", false);
     // The combat marker re-textures its mesh "obj_" by the marker's kind.

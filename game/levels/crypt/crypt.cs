@@ -7,6 +7,7 @@ datablock CombatSettingsData(CryptAreaData) { shapeFile = "art/shapes/markerTile
 datablock TriggerData(CryptStairsData) {};
 datablock TriggerData(CryptStairwayData) {};
 datablock TriggerData(CryptCampData) {};
+datablock GameBuildingData(CryptOssuaryData) { category = "Buildings"; shapeFile = "art/shapes/ossuary.dts"; };
 
 // The bandits fight whoever steps into their room while any of them lives.
 function onCryptGuardRoom()

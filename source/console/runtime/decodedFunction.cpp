@@ -873,7 +873,7 @@ bool runsWhole(const DecodedFunction& function, SimObject* object, std::int32_t 
     const DecodedFunction::WholeMemo& memo = function.whole;
     if (memo.held && memo.sequence == sequence && memo.space == function.space && depthLeft >= memo.depth &&
         (!memo.objectClass ||
-         (object && (object->getFlags() & plain) == plain && object->getClassRep() == memo.objectClass)))
+         (object && (object->getFlags() & plain) == plain && object->getAddedClassRep() == memo.objectClass)))
         return true;
     return methodRunsWholeSlow(function, object, sequence, depthLeft);
 }
@@ -1014,8 +1014,8 @@ void forgetMethodMemosOf(const DecodedFunction& function)
     return memo.entry == &entry && code == &block && memo.code == code &&
            memo.offset == entry.mFunctionOffset && memo.sequence == sequence &&
            memo.version == code->stretchCache().version() && depthLeft >= memo.depth &&
-           (!memo.objectClass ||
-            (object && (object->getFlags() & plain) == plain && object->getClassRep() == memo.objectClass)) &&
+           (!memo.objectClass || (object && (object->getFlags() & plain) == plain &&
+                                  object->getAddedClassRep() == memo.objectClass)) &&
            callsUnwatchedAsNoted(argc);
 }
 

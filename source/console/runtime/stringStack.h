@@ -63,6 +63,15 @@ public:
         return true;
     }
 
+    /// The current text becomes text (length bytes) followed by the decimal
+    /// digits of number, the stack standing as setting text, advancing,
+    /// setting the number's text and rewinding would leave it; false
+    /// (nothing written) when any of those would grow a store.
+    bool setTextJoinedNumber(const char* text, std::size_t length, std::uint32_t number)
+    {
+        return mStartStackSize < mStartOffsets.size() && setJoinedNumber(text, length, number);
+    }
+
     /// The current text becomes the first length characters of a small
     /// buffer outside the stack (a printed number): copied whole, without
     /// measuring it. Inline, unlike setText, for the numbers scripts print.

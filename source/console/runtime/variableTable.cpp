@@ -223,7 +223,10 @@ VariableEntry* VariableTable::findOrAdd(InternedString name)
     }
 
     mTable->entryCount += 1;
-    if (std::uint32_t(mTable->entryCount) > mTable->bucketCount * 2)
+    // Pending array elements are counted but not in the buckets: settling
+    // their names sizes the buckets for them. Counting them here grew the
+    // buckets again on every variable made beside a million elements.
+    if (std::uint32_t(mTable->entryCount) - mTable->pendingCount > mTable->bucketCount * 2)
         grow();
 
     void* memory;

@@ -139,6 +139,7 @@ bool SimObject::addToSim()
         names->insert(this);
 
     const AbstractClassRep* rep = getClassRep();
+    mAddedClassRep = rep;
     setFlag(PlainFieldAccess, rep && rep->hasPlainFieldAccess(typeid(*this)));
     setFlag(PlainMethodRouting, rep && rep->hasPlainMethodRouting(typeid(*this)));
 

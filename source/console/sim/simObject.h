@@ -158,6 +158,11 @@ public:
     bool isDeletePending() const { return (mFlags & DeletePending) != 0; }
 
     bool isProperlyAdded() const { return (mFlags & Added) != 0; }
+    /// getClassRep as addToSim found it (null before), without the virtual
+    /// call: for the class checks a script call makes on every call. Read
+    /// of the object an id names now, so an object made at a freed one's
+    /// address or id answers with its own class.
+    const AbstractClassRep* getAddedClassRep() const { return mAddedClassRep; }
     bool isDeleted() const { return (mFlags & Deleted) != 0; }
     bool isRemoved() const { return (mFlags & (Deleted | Removed)) != 0; }
     std::uint32_t getFlags() const { return mFlags; }
@@ -391,6 +396,7 @@ private:
     Notify* mNotifyList = nullptr;
     SimObjectId mId = 0;
     std::uint32_t mCallHolds = 0;
+    const AbstractClassRep* mAddedClassRep = nullptr;
     InternedString mInternalName;
     bool mCanSaveFieldDictionary = true;
     Namespace* mNameSpace = nullptr;

@@ -20,6 +20,7 @@
 #include "qv/character/character.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/screens/invManager.h"
+#include "qv/screens/windowManager.h"
 #include "scene/sceneContainer.h"
 #include "scene/sceneManager.h"
 #include "sim/netConnection.h"
@@ -164,6 +165,14 @@ CCharacterCommon* RTSUnit::getCharacter() const
     if (const CInvManager* inventory = CInvManager::get())
         if (CCharacterCommon* working = inventory->getCharViewCharacter(mCharId))
             return working;
+    // The character database editor's preview unit stands for a record the
+    // game does not list: its character is the editor's mirror of the
+    // record, or the preview could neither dress nor animate it.
+    if (mCharId == CCharacterCommon::NoProxyId)
+    {
+        const CWindowManager* windows = CWindowManager::get();
+        return windows ? windows->chargenPreviewChar.get() : nullptr;
+    }
     const CGC* controller = CGC::get();
     return controller ? controller->getCharacter(mCharId, CCharacterCommon::Present) : nullptr;
 }

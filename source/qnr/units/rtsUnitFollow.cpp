@@ -161,6 +161,9 @@ bool RTSUnit::followPartyCmd(Point3F& position, CCharacterCommon& character, uni
             const TilePos tile = followTileOf(position, leader->getFloor());
             character.setGridPosRaw(tile);
             character.setPrevGridPos(tile);
+            // The tile is set raw, without the rest of a step: the building
+            // the follower now stands in, or has left, still hears of it.
+            character.updateBuildingState(old.floor != tile.floor);
         }
         if (gGameMap)
         {
@@ -237,8 +240,12 @@ bool RTSUnit::followPartyCmd(Point3F& position, CCharacterCommon& character, uni
     const TilePos tile = followTileOf(position, ahead->getFloor());
     if (!(tile == character.getGridPos()))
     {
-        character.setPrevGridPos(character.getGridPos());
+        const TilePos old = character.getGridPos();
+        character.setPrevGridPos(old);
         character.setGridPosRaw(tile);
+        // Without it a party that walked out of a building behind its
+        // leader left the building showing the floor they stood on.
+        character.updateBuildingState(old.floor != tile.floor);
     }
     return true;
 }

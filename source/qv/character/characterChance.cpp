@@ -20,6 +20,7 @@
 #include "qv/gamecontrol/gameController.h"
 #include "qv/items/invItem.h"
 #include "qv/items/itemProgression.h"
+#include "qv/progressionTables.h"
 
 namespace
 {
@@ -190,13 +191,18 @@ void CCharacter::setThcAttackerWeaponVars(const CInvItem* weapon, std::int32_t s
     const bool shield = valid && weapon->isShield();
     if (shield)
         skill = 9;
-    const bool skillKnown = valid && skill >= 0 && skill < SkillCount;
+    // Without a weapon only what the weapon itself gives is 0: the skill's
+    // own values still count, or the screens that rate each weapon skill
+    // with no weapon in hand would show 0 for every one of them.
+    const bool skillKnown = skill >= 0 && skill < SkillCount;
+    const bool weaponSkill = skill >= 0 && skill < CSkillProgressionList::WeaponSkillCount;
     Con::setVariableInt(Con::internedGlobal<"$thc_attacker::weapSkill">(),
                         skillKnown ? mSkills[skill].level : 0);
     Con::setVariableInt(Con::internedGlobal<"$thc_attacker::weapTraining">(),
                         skillKnown ? mSkills[skill].training : 0);
     Con::setVariableInt(Con::internedGlobal<"$thc_attacker::weapStat">(),
-                        valid && !shield ? getWeaponStatValue(weapon->getWeaponClass()) : 0);
+                        valid ? (shield ? 0 : getWeaponStatValue(weapon->getWeaponClass()))
+                              : (weaponSkill ? getWeaponStatValue(skill) : 0));
 
     std::int32_t thcMod = 0;
     if (valid)
@@ -230,7 +236,7 @@ void CCharacter::setThcAttackerWeaponVars(const CInvItem* weapon, std::int32_t s
         speed = std::max(speed, 2);
     Con::setVariableInt(Con::internedGlobal<"$thc_attacker::weapSpeed">(), speed);
     Con::setVariableInt(Con::internedGlobal<"$thc_attacker::weapSynergy">(),
-                        valid && !shield && skill >= 0 && skill <= 7 ? getWeaponSynergy(skill) : 0);
+                        !shield && weaponSkill ? getWeaponSynergy(skill) : 0);
     const CInvItem* heldShield = getShield();
     const CInvItem* helmet = mEquipment.size() > 1 && mEquipment[1].isValid() ? &mEquipment[1] : nullptr;
     Con::setVariableInt(Con::internedGlobal<"$thc_attacker::shieldThcPenalty">(),

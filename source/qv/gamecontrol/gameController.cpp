@@ -264,8 +264,12 @@ RTSUnit* CGC::addCharacter(CCharacterCommon& character, bool alreadyListed)
                      character.getCreatureType());
         return nullptr;
     }
-    char name[32];
-    (void)std::snprintf(name, sizeof(name), "sc%d", character.getID());
+    // A character with no id of the game's own (the database editor's
+    // preview mirror, -2) gets an unnamed unit: "sc-2" is no object name,
+    // and the spawn would refuse it.
+    char name[32] = "";
+    if (character.getID() >= 0)
+        (void)std::snprintf(name, sizeof(name), "sc%d", character.getID());
     // The creature table's third column names the body's datablock.
     SimObject* spawned = Sim::spawnObject("RTSUnit", type->skinPrefix, name, "", "");
     auto* unit = dynamic_cast<RTSUnit*>(spawned);

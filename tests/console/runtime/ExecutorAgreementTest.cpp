@@ -133,6 +133,53 @@ TEST(ExecutorAgreement, ScriptsPrintThePlainResult)
     Con::shutdownScriptEngine();
 }
 
+// A text joined with a local ("item" @ %i) is written at once when the
+// local holds a whole number printed as plain digits: every other local,
+// every edge of those numbers, and the joined text read every way after.
+TEST(ExecutorAgreement, TextsJoinedWithANumberGiveThePlainResult)
+{
+    struct Case
+    {
+        const char* script;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"function eaJoin(%from, %to, %step) { %r = \"\"; for (%i = %from; %i <= %to; %i += %step)"
+         "{ %t = \"k\" @ %i; %r = %r @ %t @ \",\"; } return %r; }"
+         "echo(eaJoin(0, 3, 1)); echo(eaJoin(999998, 1000000, 1)); echo(eaJoin(-1, 1, 0.5));"
+         "echo(eaJoin(4194302, 4194304, 1));",
+         "k0,k1,k2,k3,\nk999998,k999999,k1e+06,\nk-1,k-0.5,k0,k0.5,k1,\nk4194302,k4.1943e+06,"
+         "k4.1943e+06,\n"},
+        {"function eaJoinKinds() { %r = \"\"; %i = 7; %r = %r @ \"a\" @ %i @ \"b\" @ \",\";"
+         "%i = 4194303; %r = %r @ \"n\" @ %i @ \",\"; %i = 4194304; %r = %r @ \"n\" @ %i @ \",\";"
+         "%i = -5; %r = %r @ \"n\" @ %i @ \",\"; %i = 0 * -1; %r = %r @ \"z\" @ %i @ \",\";"
+         "%i = \"007\"; %r = %r @ \"t\" @ %i @ \",\"; %i = \"\"; %r = %r @ \"e\" @ %i @ \",\";"
+         "%i = 12; %r = %r @ \"\" @ %i @ \",\"; return %r; } echo(eaJoinKinds());",
+         "a7b,n4194303,n4194304,n-5,z-0,t007,e,12,\n"},
+        {"function eaJoinLen(%n) { %s = 0; for (%i = 1; %i <= %n; %i++) %s += strlen(\"item\" @ %i);"
+         "return %s; } echo(eaJoinLen(1000));"
+         "function eaJoinNum(%n) { %s = 0; for (%i = 1; %i <= %n; %i++) { %t = \"1\" @ %i; %s += %t; }"
+         "return %s; } echo(eaJoinNum(12));"
+         "function eaJoinName(%n) { for (%i = 0; %i < %n; %i++) $eaJoinEl[\"x\" @ %i] = %i;"
+         "return $eaJoinElx3 @ $eaJoinEl[\"x\" @ 2]; } echo(eaJoinName(5));",
+         "6893\n468\n32\n"},
+        {"%r = \"\"; for (%i = 8; %i < 11; %i++) %r = %r @ \"f\" @ %i; echo(%r);"
+         "$eaJoinG = 3; echo(\"g\" @ $eaJoinG); echo(\"u\" @ %eaJoinUnset @ \"|\");",
+         "f8f9f10\ng3\nu|\n"},
+    };
+    std::vector<std::string> scripts;
+    for (const Case& c : cases)
+        scripts.push_back(c.script);
+    const std::vector<test::Executors> executors = test::allExecutors();
+    const std::vector<std::vector<std::string>> outputs = runUnderEveryExecutor(scripts);
+    for (std::size_t e = 0; e < executors.size(); ++e)
+        for (std::size_t i = 0; i < scripts.size(); ++i)
+            EXPECT_EQ(outputs[e][i], cases[i].expected)
+                << scripts[i] << " (" << executors[e].describe() << ")";
+    Sim::shutdown();
+    Con::shutdownScriptEngine();
+}
+
 // The loop shapes whose steps a run on registers takes several at a time
 // (an int operation and its store, from a float or an int; a load and
 // operation with a constant, on F's top, the two in a row), and loops on

@@ -194,6 +194,38 @@ TEST(VariableTable, NumberedNamesFollowCreationAndRemoval)
     EXPECT_EQ(entry, nullptr);
 }
 
+// Elements waiting for their names are not in the buckets: plain variables
+// made beside them grow the buckets by their own count, and settling the
+// elements' names sizes the buckets for everything.
+TEST(VariableTable, PendingElementsLeaveTheBucketsToNamedVariables)
+{
+    static int run = 0;
+    const std::string tag = std::to_string(++run);
+    ScriptEvalState state;
+    VariableTable& table = state.getGlobals();
+    ASSERT_EQ(table.getBucketCount(), 15u);
+    VariableEntry* element = nullptr;
+    for (int i = 0; i < 500; ++i)
+        ASSERT_TRUE(table.findNumbered(("$wait" + tag + "El" + std::to_string(i)).c_str(), element, true));
+    EXPECT_EQ(table.getBucketCount(), 15u);
+    for (int i = 1; i <= 31; ++i)
+    {
+        table.setVariable(dictIntern(("$wait" + tag + "Plain" + std::to_string(i) + "x").c_str()), "v");
+        EXPECT_EQ(table.getBucketCount(), i <= 30 ? 15u : 59u) << i;
+    }
+    EXPECT_EQ(table.getEntryCount(), 531);
+    // Asked by name: every element is named and the buckets hold them all.
+    const std::string asked = "$wait" + tag + "El321";
+    VariableEntry* found = table.find(dictIntern(asked.c_str()));
+    ASSERT_NE(found, nullptr);
+    EXPECT_GE(table.getBucketCount() * 2, 531u);
+    for (int i = 0; i < 500; i += 37)
+        EXPECT_NE(table.find(dictIntern(("$wait" + tag + "El" + std::to_string(i)).c_str())), nullptr) << i;
+    for (int i = 1; i <= 31; ++i)
+        EXPECT_NE(table.find(dictIntern(("$wait" + tag + "Plain" + std::to_string(i) + "x").c_str())),
+                  nullptr);
+}
+
 TEST(VariableTable, ArrayElementsMadeByNumberGetTheirNamesWhenAsked)
 {
     // The string table outlives the test: every run (--gtest_repeat) takes

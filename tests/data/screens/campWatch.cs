@@ -75,6 +75,19 @@ function watchValues()
       if (isObject(sc110))
          watchValue("brand hp", dlgGetCharacterHP(110) @ "/" @ dlgGetMaxHP(110));
    }
+   // The creation screen's value hint, pictured each time it changes, and
+   // whether its box shows with the text's extent.
+   if (isObject(CharCreationScreen) && CharCreationScreen.isAwake())
+   {
+      watchValue("creation attack", CCS_attack.text);
+      watchValue("hint box", CCS_value_hintbox.isVisible() SPC CCS_value_hint.getExtent());
+      %hint = campHintText(CCS_value_hint);
+      if (%hint !$= $watchValue["hint creation"] || !$watchValueSet["hint creation"])
+      {
+         watchValue("hint creation", %hint);
+         watchShot("CcsHint");
+      }
+   }
    if (isObject(CharScreen) && CharScreen.isAwake())
    {
       watchValue("sheet", CS_SP_Char0.text SPC CS_skill_0_Char0.text);

@@ -74,10 +74,7 @@ function watchTick()
          if (!$watchShotTaken[%name] && !%covered && getRealTime() - $watchOpenedAt[%name] > 500)
          {
             $watchShotTaken[%name] = 1;
-            $watchShots++;
-            %shot = %name @ $watchShots;
-            screenShot(%shot, "PNG");
-            watchWhenWritten(%shot, 0);
+            watchShot(%name);
          }
       }
    }
@@ -99,6 +96,16 @@ function watchPlaceText(%control)
       %text = %text @ %child.getId() @ %child.getGlobalPosition() @ %child.getExtent() @ watchPlaceText(%child);
    }
    return getSubStr(%text, 0, 4000) @ strlen(%text);
+}
+
+// Pictures the canvas as the next frame draws it: "shot STEMn" once the
+// file is written into the user data folder.
+function watchShot(%stem)
+{
+   $watchShots++;
+   %shot = %stem @ $watchShots;
+   screenShot(%shot, "PNG");
+   watchWhenWritten(%shot, 0);
 }
 
 function watchWhenWritten(%shot, %tries)

@@ -98,6 +98,39 @@ protected:
     CCharacter& mVictim = add(2);
 };
 
+// The screens rate each weapon skill with no weapon in hand: the skill's
+// level, training and governing stat count, what a weapon would add is 0.
+TEST_F(CharacterChance, WithoutAWeaponTheSkillStillCountsAndTheWeaponsOwnValuesAreZero)
+{
+    const std::int32_t stats[] = {7, 4, 5, 9, 5, 5};
+    for (std::int32_t i = 0; i < CCharacter::StatCount; ++i)
+        mAttacker.getStatEntry(i)->current = stats[i];
+    struct Case
+    {
+        std::int32_t skill, level, training, stat;
+    };
+    // Daggers go by dexterity, axes by strength, bows by perception.
+    const Case cases[] = {{0, 3, 40, 4}, {2, 5, 10, 7}, {5, 2, 0, 9}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.skill);
+        mAttacker.getSkillEntry(c.skill)->level = c.level;
+        mAttacker.getSkillEntry(c.skill)->training = c.training;
+        mAttacker.setThcAttackerWeaponVars(nullptr, c.skill);
+        EXPECT_EQ(Con::getVariableInt("$thc_attacker::weapSkill"), c.level);
+        EXPECT_EQ(Con::getVariableInt("$thc_attacker::weapTraining"), c.training);
+        EXPECT_EQ(Con::getVariableInt("$thc_attacker::weapStat"), c.stat);
+        for (const char* name : {"$thc_attacker::weapThcMod", "$thc_attacker::weapVsBlock",
+                                 "$thc_attacker::weapSpeed", "$thc_attacker::weapAlchemyLevel"})
+            EXPECT_EQ(Con::getVariableInt(name), 0) << name;
+    }
+    // A skill that is none leaves every value 0.
+    mAttacker.setThcAttackerWeaponVars(nullptr, -1);
+    EXPECT_EQ(Con::getVariableInt("$thc_attacker::weapSkill"), 0);
+    EXPECT_EQ(Con::getVariableInt("$thc_attacker::weapStat"), 0);
+    Con::evaluateText("deleteVariables(\"$thc_attacker::*\");");
+}
+
 TEST_F(CharacterChance, DifficultyHelpsOnlyAgainstEnemiesAndNeverBelowTheWeaponSkill)
 {
     struct Case

@@ -145,6 +145,18 @@ TEST_F(AlchemyScreen, ASkillBelowTheFirstStepBlocksCreateAndNamesTheSkill)
     }
 }
 
+// While the enemies act the player's input is held: the opener does
+// nothing, and on the player's turn the same call opens the screen.
+TEST_F(AlchemyScreen, TheEnemiesTurnKeepsTheScreenShut)
+{
+    CGC::get()->mInputState = CGC::InputBlocked;
+    (void)Con::evaluateText("apmsToggleAlchemyScreen();");
+    EXPECT_FALSE(CWindowManager::get()->getWindowState(9));
+    CGC::get()->mInputState = CGC::InputFree;
+    (void)Con::evaluateText("apmsToggleAlchemyScreen();");
+    EXPECT_TRUE(CWindowManager::get()->getWindowState(9));
+}
+
 TEST_F(AlchemyScreen, CreatingTakesTheIngredientsAndClosingHandsOverTheResult)
 {
     (void)Con::evaluateText("addAlchemyRecipe(300, 301, 302, 0);");

@@ -335,6 +335,18 @@ TEST_F(CraftScreen, MetalNamesGiveTheLimit)
     }
 }
 
+// While the enemies act the player's input is held: the opener does
+// nothing, and on the player's turn the same call opens the screen.
+TEST_F(CraftScreen, TheEnemiesTurnKeepsTheScreenShut)
+{
+    CGC::get()->mInputState = CGC::InputBlocked;
+    (void)Con::evaluateText("apmsToggleCraftScreen();");
+    EXPECT_FALSE(CWindowManager::get()->getWindowState(4));
+    CGC::get()->mInputState = CGC::InputFree;
+    (void)Con::evaluateText("apmsToggleCraftScreen();");
+    EXPECT_TRUE(CWindowManager::get()->getWindowState(4));
+}
+
 TEST_F(CraftScreen, TheNoLimitTextIsReadOnce)
 {
     (void)Con::evaluateText("new GuiTextCtrl(CRS_max_metal_allowed); $craftScreenMetalNone = \"any metal\";");

@@ -197,6 +197,22 @@ TEST_F(DecomposeScreen, NothingToDecomposeSaysSoAndItsButtonCloses)
     EXPECT_FALSE(mWindows.getWindowState(17));
 }
 
+// Taking apart waits while the repair screen is open, which stays; once
+// it closes the decomposing screen opens.
+TEST_F(DecomposeScreen, TheRepairScreenOpenKeepsItShut)
+{
+    mPc.getInventory().add(CInvItem(kBlade, 1));
+    mWindows.RepairScreenOpen();
+    ASSERT_TRUE(mWindows.getWindowState(14));
+    mWindows.DecomposeScreenOpen();
+    EXPECT_FALSE(mWindows.getWindowState(17));
+    EXPECT_TRUE(mWindows.getWindowState(14));
+    mWindows.RepairScreenClose();
+    mWindows.DecomposeScreenOpen();
+    EXPECT_TRUE(mWindows.getWindowState(17));
+    mWindows.DecomposeScreenClose();
+}
+
 TEST_F(DecomposeScreen, BadIndicesMarkNothing)
 {
     mPc.getInventory().add(CInvItem(kBlade, 1));

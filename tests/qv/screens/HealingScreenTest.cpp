@@ -170,4 +170,28 @@ TEST_F(HealingScreen, DoesNotOpenInCombatAndBadSlotsDoNothing)
     for (std::int32_t rations : mWindows.mHealRations)
         EXPECT_EQ(rations, 0);
 }
+// A party of one fills the first slot only and heals from its own pack; a
+// party left with nobody opens nothing and says why.
+TEST_F(HealingScreen, APartyOfOneFillsOneSlotAndAnEmptyPartyOpensNothing)
+{
+    CPartySystem::get()->removeMemberFromParty(mSecond.getID());
+    (void)Con::evaluateText("HS_Start();");
+    ASSERT_TRUE(mWindows.getWindowState(15));
+    for (std::int32_t slot = 0; slot < 4; ++slot)
+    {
+        GuiControl* container = nullptr;
+        ASSERT_TRUE(Sim::findObject(("HS_char" + std::to_string(slot)).c_str(), container));
+        EXPECT_EQ(container->isVisible(), slot == 0) << slot;
+    }
+    EXPECT_EQ(partText(0, "max_rations"), "4");
+    (void)Con::evaluateText("HS_onRationsMax(0);");
+    (void)Con::evaluateText("HS_OK();");
+    EXPECT_EQ(mPc.getHP(), mPc.getMaxHP());
+    EXPECT_EQ(mPc.getItemCountExact(CInvItem(WorkshopRation, 1)), 6);
+
+    CPartySystem::get()->removeMemberFromParty(mPc.getID());
+    mWindows.HealingScreenOpen();
+    EXPECT_FALSE(mWindows.getWindowState(15));
+    EXPECT_TRUE(mLog.contains("Warning: CWindowManager::HealingScreenOpen - PC party is empty!"));
+}
 } // namespace healing_screen_test

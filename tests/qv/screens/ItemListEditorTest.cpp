@@ -84,6 +84,18 @@ protected:
     CWindowManager* mWindows = nullptr;
 };
 
+// The editor opens only while the player's input is free: not while the
+// enemies' turn holds it.
+TEST_F(ItemListEditor, TheEnemiesTurnKeepsTheEditorShut)
+{
+    CGC::get()->mInputState = CGC::InputBlocked;
+    run("apmsToggleVILDScreen();");
+    EXPECT_FALSE(mWindows->getWindowState(WindowTable::VirtualItemListDesigner));
+    CGC::get()->mInputState = CGC::InputFree;
+    run("apmsToggleVILDScreen();");
+    EXPECT_TRUE(mWindows->getWindowState(WindowTable::VirtualItemListDesigner));
+}
+
 TEST_F(ItemListEditor, OneItemTransferredTwiceSumsAndAnotherMetalSplits)
 {
     mWindows->ToggleVirtualItemListScreen(false);
