@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "math/mRect.h"
@@ -272,6 +273,166 @@ TEST(OptionsScreenSizeProgram, AWindowSizeAndFullScreenChosenByHandAreShownAndKe
     {
         EXPECT_EQ(log.find("Unable to find function"), std::string::npos) << log;
     }
+    if (!HasFailure())
+        fs::remove_all(folder);
+}
+
+/// A place "x y w h" the drive echoed as a rectangle; empty when it said none.
+RectI rectOf(const std::string& words)
+{
+    std::istringstream in(words);
+    int x = 0, y = 0, width = 0, height = 0;
+    if (!(in >> x >> y >> width >> height))
+        return RectI(0, 0, 0, 0);
+    return RectI(x, y, width, height);
+}
+
+/// The script of a run in the crypt: the watch, the camp's values and the
+/// size's, each renamed so that one watchValues reports them all.
+std::string cryptSizeWatchScript(const fs::path& data)
+{
+    const auto renamed = [](std::string text, const std::string& name)
+    {
+        const std::string from = "function watchValues()";
+        const std::size_t at = text.find(from);
+        if (at != std::string::npos)
+            text.replace(at, from.size(), "function " + name + "()");
+        return text;
+    };
+    return test::fileBytes(data / "watch.cs") +
+           renamed(test::fileBytes(data / "campWatch.cs"), "campWatchValues") +
+           renamed(test::fileBytes(data / "sizeWatch.cs"), "sizeWatchValues") +
+           test::fileBytes(data / "playSizeWatch.cs");
+}
+
+// From the crypt's play view by hand: Escape, the options, 1280 x 1024
+// chosen from the size list by keys, applied and the game resumed. The HUD
+// then lies along the new canvas's edges as it did along the old's, a
+// right click on a projected tile still walks the leader onto it, and the
+// inventory and the character sheet open centred in the larger canvas.
+TEST(OptionsScreenSizeProgram, TheHudAndThePlayScreensFollowASizeChosenWhilePlaying)
+{
+    if (test::runCommand("command -v xvfb-run && command -v xdotool").status != 0)
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X display to click at";
+    if (test::runCommand("command -v evilwm").status != 0)
+        GTEST_SKIP() << "evilwm is not installed: no window manager to place the window";
+    if (!test::imageMagickPresent())
+        GTEST_SKIP() << "ImageMagick's convert is not installed: the shots cannot be read";
+    const fs::path folder = test::builtGameCopy("vorlith_options_size_in_play");
+    const fs::path data = fs::path(test::dataFolder()) / "screens";
+    test::writeFile(folder / "play.cs", cryptSizeWatchScript(data));
+    fs::copy_file(data / "driveFunctions.sh", folder / "driveFunctions.sh");
+    const std::string hud =
+        "PG_MainPanel PG_btn_ally0 PG_btn_ally2 PG_btn_inventory PG_btn_menu left_hand_image "
+        "right_hand_image PG_TextBoxScroll";
+    test::writeFile(
+        folder / "drive.sh",
+        "evilwm -bw 0 -fn fixed > wm.txt 2>&1 &\nsleep 0.5\n" +
+            test::xdisplayDriveStart("main.cs -play play.cs") +
+            ". ./driveFunctions.sh\n"
+            "places() { for c in " +
+            hud +
+            "; do echo \"hand: at $c $(place $c)\"; done; }\n"
+            "if [ -n \"$w\" ]; then\n"
+            "  newgame Vera\n"
+            // The camera brought onto the camp before the change, which
+            // keeps looking there.
+            "  bring byElda\n"
+            "  echo '=== small'; places\n"
+            "  opens MainMenuGui key Escape\n"
+            "  opens OptionsDlg clickon MM_options\n"
+            // The list opened and the next entry taken, until the largest.
+            "  for k in 1 2 3 4 5 6 7 8; do [ \"$(value size)\" = '1280 x 1024' ] && break\n"
+            "    clickon OPT_resolution; sleep 0.5; key Down; key Return; sleep 0.5; done\n"
+            "  echo \"hand: size chosen $(value size)\"\n"
+            "  clickon OPT_button_apply; await 'closed OptionsDlg'\n"
+            "  clickon MM_resume; await 'closed MainMenuGui'; awaitvalue canvas '1280 1024'; sleep 2\n"
+            "  echo '=== large'; places\n"
+            "  import -window $w hud.png\n"
+            "  echo \"hand: leader before $(value leader) to $(value 'tile byElda')\"\n"
+            "  clickat $(pt byElda) 3; awaitvalue leader \"$(value 'tile byElda')\" 200\n"
+            "  echo \"hand: leader after $(value leader)\"\n"
+            "  opens InventoryScreen key i; await 'shot InventoryScreen'; key i; await 'closed "
+            "InventoryScreen'\n"
+            "  opens CharScreen key c; await 'shot CharScreen'; key c; await 'closed CharScreen'\n"
+            "  echo 'hand: done'\n"
+            "fi\n"
+            "kill -INT $p 2>/dev/null; wait $p; echo status=$?\n"
+            "mkdir run1; mv 'My Games/Vorlith/'*.png run1/ 2>/dev/null\n"
+            "echo '=== run 1'; cat out.txt; echo '=== run end'\n");
+    std::string skip;
+    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 420, skip, "1280x1024");
+    if (!skip.empty())
+    {
+        fs::remove_all(folder);
+        GTEST_SKIP() << skip;
+    }
+    const std::string& output = run.output;
+    EXPECT_TRUE(test::hasLine(output, "hand: done")) << output;
+    EXPECT_EQ(output.find("drive: "), std::string::npos) << output;
+    EXPECT_EQ(handWords(output, "size chosen"), "1280 x 1024") << output;
+    const std::string log = runLog(output, 1);
+    const std::size_t large = output.find("\n=== large\n");
+    ASSERT_NE(large, std::string::npos) << output;
+    const std::string smallPlaces = output.substr(0, large), largePlaces = output.substr(large);
+
+    // Each HUD control keeps its distance from the edges it lay along:
+    // the panel and the party's buttons from the bottom, the panel's
+    // buttons and the text box from the right as well.
+    struct Kept
+    {
+        const char* control;
+        bool fromRight;
+    };
+    const Kept kept[] = {{"PG_MainPanel", false},    {"PG_btn_ally0", false},     {"PG_btn_ally2", false},
+                         {"left_hand_image", false}, {"right_hand_image", false}, {"PG_btn_inventory", true},
+                         {"PG_btn_menu", true},      {"PG_TextBoxScroll", true}};
+    for (const Kept& one : kept)
+    {
+        SCOPED_TRACE(one.control);
+        const RectI before = rectOf(handWords(smallPlaces, std::string("at ") + one.control));
+        const RectI after = rectOf(handWords(largePlaces, std::string("at ") + one.control));
+        ASSERT_GT(before.extent.x, 0) << output;
+        if (std::string(one.control) != "PG_MainPanel")
+        {
+            EXPECT_EQ(after.extent, before.extent) << output;
+        }
+        EXPECT_EQ(kDesktopHeight - after.point.y, 600 - before.point.y) << output;
+        EXPECT_EQ(one.fromRight ? kDesktopWidth - after.point.x : after.point.x,
+                  one.fromRight ? 800 - before.point.x : before.point.x)
+            << output;
+    }
+    EXPECT_EQ(rectOf(handWords(largePlaces, "at PG_MainPanel")).extent.x, kDesktopWidth);
+
+    // The shot of the window shows the panel's buttons in their fill where
+    // they were reported.
+    const std::optional<test::RgbImage> shot = test::readRgbImage(folder / "hud.png");
+    ASSERT_TRUE(shot) << output;
+    EXPECT_EQ(shot->width, kDesktopWidth);
+    EXPECT_EQ(shot->height, kDesktopHeight);
+    for (const char* button : {"PG_btn_inventory", "PG_btn_menu"})
+    {
+        const RectI rect = rectOf(handWords(largePlaces, std::string("at ") + button));
+        EXPECT_GT(brightOrButtonPixels(*shot, rect, true), rect.extent.x * rect.extent.y / 2) << button;
+    }
+
+    // A free tile of the camp, clicked where the camera projects it.
+    const std::string before = handWords(output, "leader before");
+    const std::size_t to = before.find(" to ");
+    ASSERT_NE(to, std::string::npos) << output;
+    EXPECT_NE(before.substr(0, to), before.substr(to + 4)) << output;
+    EXPECT_EQ(handWords(output, "leader after"), before.substr(to + 4)) << output;
+
+    // The inventory and the character sheet in the middle of the canvas.
+    const Shot inventory = lastShot(folder, 1, log, "InventoryScreen");
+    expectShown(inventory, kDesktopWidth, kDesktopHeight, "IS_title", false);
+    expectShown(inventory, kDesktopWidth, kDesktopHeight, "IS_button_close", true);
+    EXPECT_EQ(placeIn(inventory.log, "IS_button_close").point, Point2I(240 + 760, 212 + 10)) << inventory.log;
+    const Shot sheet = lastShot(folder, 1, log, "CharScreen");
+    expectShown(sheet, kDesktopWidth, kDesktopHeight, "CS_title", false);
+    expectShown(sheet, kDesktopWidth, kDesktopHeight, "CS_button_close", true);
+    EXPECT_EQ(placeIn(sheet.log, "CS_button_close").point, Point2I(240 + 756, 212 + 10)) << sheet.log;
+    EXPECT_EQ(log.find("Unable to find function"), std::string::npos) << log;
     if (!HasFailure())
         fs::remove_all(folder);
 }
