@@ -133,6 +133,7 @@ function charColumn(%parent, %prefix, %k, %x, %y, %spending, %hintControl)
 function CharColumnHint::onMouseEnter(%this)
 {
    %hint = %this.getParent().hintControl;
+   charColumnHintBeside(%this.getParent(), %this.column, %hint);
    switch$ (%this.hintKind)
    {
       case "attack":
@@ -150,5 +151,25 @@ function CharColumnHint::onMouseLeave(%this)
 {
    %hint = %this.getParent().hintControl;
    if (isObject(%hint))
+   {
       %hint.setText("");
+      %hint.getParent().setVisible(false);
+   }
+}
+
+// A breakdown runs to a dozen lines, more than fits below the columns: while
+// one shows, its box covers the two columns on the other half of the screen
+// from the one pointed at, as tall as a column.
+function charColumnHintBeside(%column, %k, %hint)
+{
+   if (!isObject(%hint))
+      return;
+   %first = getWord(%column.getPosition(), 0) - %k * $charColumnWidth;
+   %x = %k < $charColumnCount / 2 ? %first + $charColumnCount / 2 * $charColumnWidth : %first;
+   %box = %hint.getParent();
+   %box.resize(%x, getWord(%column.getPosition(), 1), $charColumnCount / 2 * $charColumnWidth - 5,
+               getWord(%column.getExtent(), 1));
+   // Drawn over the columns, which the screen adds after it.
+   %box.getParent().pushToBack(%box);
+   %box.setVisible(true);
 }

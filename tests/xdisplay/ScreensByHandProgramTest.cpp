@@ -450,6 +450,10 @@ TEST(ScreensByHandProgram, TheCampsScreensOpenByHandAndDoTheirWork)
     test::writeFile(
         folder / "drive.sh",
         test::xdisplayDriveStart("main.cs -play play.cs") + ". ./driveFunctions.sh\n" +
+            // hintshot STEM VALUE WHERE: "hand: WHERE hint SHOT SHOWN WIDTH
+            // HEIGHT" of the hint's last picture and its box's value.
+            "hintshot() { echo \"hand: $3 hint $(grep -a \"^shot $1\" out.txt | tail -1 | cut -d' ' -f2) "
+            "$(value \"$2\")\"; }\n"
             "if [ -n \"$w\" ]; then\n"
             "  newgame Vera\n"
             "  use chest LootScreen && sleep 1 && clickon LS_button_takeAll; sleep 1\n"
@@ -463,7 +467,8 @@ TEST(ScreensByHandProgram, TheCampsScreensOpenByHandAndDoTheirWork)
             // The HUD's button opens it too; the attack value pointed at
             // explains itself in the sheet's hint.
             "  opens CharScreen clickon PG_btn_character\n"
-            "  set -- $(place CS_attack_Char0); moveto $(($1 + 10)) $(($2 + 6)); sleep 1\n"
+            "  n=$(count 'shot CsHint'); set -- $(place CS_attack_Char0); moveto $(($1 + 10)) $(($2 + 6))\n"
+            "  awaitmore 'shot CsHint' $n 50; hintshot CsHint 'box of hint sheet' sheet\n"
             "  echo \"hand: attack explained on the sheet $(value 'hint sheet')\"\n"
             "  key c; await 'closed CharScreen'\n"
             // The alchemy table: the herb and the moss into the two
@@ -486,7 +491,8 @@ TEST(ScreensByHandProgram, TheCampsScreensOpenByHandAndDoTheirWork)
             "  echo \"hand: forged $(value carried)\"\n"
             // The inventory: the dagger's menu, its entry to take it apart.
             "  opens InventoryScreen key i\n"
-            "  set -- $(place IS_label_attack); moveto $(($1 + 10)) $(($2 + 8)); sleep 1\n"
+            "  n=$(count 'shot IsHint'); set -- $(place IS_label_attack); moveto $(($1 + 10)) $(($2 + 8))\n"
+            "  awaitmore 'shot IsHint' $n 50; hintshot IsHint 'box of hint inventory' inventory\n"
             "  echo \"hand: attack explained on the inventory $(value 'hint inventory')\"\n"
             "  dagger=$(entry 'inventory icons' rustyDagger_bronze IS_item_); reveal $dagger IS_inv_scroll\n"
             "  opens RightclickMenu clickon $dagger 3\n"
@@ -522,6 +528,34 @@ TEST(ScreensByHandProgram, TheCampsScreensOpenByHandAndDoTheirWork)
     {
         EXPECT_NE(test::handLine(output, hint).find("Helped by: "), std::string::npos) << hint << "\n"
                                                                                        << output;
+    }
+    // Each drawn whole inside its box, on the screen: the markup control
+    // grows with its text, and the box clips it.
+    struct HintBox
+    {
+        const char* where;
+        const char* box;
+        const char* text;
+    };
+    for (const HintBox& pointed :
+         {HintBox{"sheet", "CS_hintbox", "CS_hint"}, HintBox{"inventory", "IS_hintbox", "IS_hint"}})
+    {
+        SCOPED_TRACE(pointed.where);
+        std::istringstream words(handLine(output, std::string(pointed.where) + " hint"));
+        std::string shotName;
+        int shown = -1, width = 0, height = 0;
+        words >> shotName >> shown >> width >> height;
+        const RectI box = test::watchedPlace(output, pointed.box), text = test::watchedPlace(output, pointed.text);
+        ASSERT_GT(box.extent.y, 0) << output;
+        EXPECT_EQ(shown, 1) << output;
+        EXPECT_GT(height, 0);
+        EXPECT_LE(text.point.y - box.point.y + height, box.extent.y);
+        EXPECT_LE(box.point.y + box.extent.y, 600) << "the box on the screen";
+        const std::optional<test::RgbImage> shot =
+            test::readRgbImage(folder / "My Games" / "Vorlith" / (shotName + ".png"));
+        ASSERT_TRUE(shot) << shotName;
+        EXPECT_GT(pixelsIn(*shot, box, std::nullopt), 300) << "the hint's text in its box";
+        EXPECT_GT(pixelsIn(*shot, box, kHintBox), box.extent.x * box.extent.y / 3) << "the box drawn";
     }
 
     // What the chest held, then each screen's work: its materials gone,
@@ -577,6 +611,10 @@ TEST(ScreensByHandProgram, TheCompanionJoinsTheMenderHealsAndMendsAndTheOptionsO
     test::writeFile(
         folder / "drive.sh",
         test::xdisplayDriveStart("main.cs -play play.cs") + ". ./driveFunctions.sh\n" +
+            // hintshot STEM VALUE WHERE: "hand: WHERE hint SHOT SHOWN WIDTH
+            // HEIGHT" of the hint's last picture and its box's value.
+            "hintshot() { echo \"hand: $3 hint $(grep -a \"^shot $1\" out.txt | tail -1 | cut -d' ' -f2) "
+            "$(value \"$2\")\"; }\n"
             "if [ -n \"$w\" ]; then\n"
             "  newgame Vera\n"
             "  echo \"hand: party before $(value party)\"\n"

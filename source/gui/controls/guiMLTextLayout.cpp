@@ -221,6 +221,7 @@ struct GuiMLTextCtrl::LayoutState
     void fitRuns(std::vector<Run>& runs, std::int32_t span)
     {
         std::vector<Run> placed;
+        std::vector<std::int32_t> blanks;
         std::int32_t used = 0;
         bool cut = false;
         std::ptrdiff_t lastWhole = -1;
@@ -277,7 +278,8 @@ struct GuiMLTextCtrl::LayoutState
             const std::uint32_t fullLength = run.length;
             run.length = count;
             placed.push_back(run);
-            used += run.width;
+            blanks.push_back(trailingBlank(run));
+            used += run.width + blanks.back();
             if (clip == 0 && partial)
             {
                 // The rest of the run starts the next span or line.
@@ -303,19 +305,35 @@ struct GuiMLTextCtrl::LayoutState
             {
                 run.length = keep;
                 run.clipped = true;
+                blanks[static_cast<std::size_t>(lastWhole)] = 0;
             }
         }
-        const std::int32_t unused = span - used;
+        // The blank ending the span's last run is no part of what is
+        // justified; the others keep the runs after them apart.
+        const std::int32_t unused = span - used + (blanks.empty() ? 0 : blanks.back());
         if (justify == 2 && unused > 0)
             x += unused / 2;
         else if (justify == 1 && unused > 0)
             x += unused;
-        for (Run& run : placed)
+        for (std::size_t i = 0; i < placed.size(); ++i)
         {
-            run.x = x;
-            x += run.width;
-            lineRuns.push_back(run);
+            placed[i].x = x;
+            x += placed[i].width + blanks[i];
+            lineRuns.push_back(placed[i]);
         }
+    }
+
+    /// What a run's tight width leaves out of the spaces ending it: a space
+    /// has no ink, yet the text after it, in the next run, starts past its
+    /// advance ("trains: <color>Sword" keeps its space).
+    std::int32_t trailingBlank(const Run& run) const
+    {
+        if (run.clipped || run.length == 0 || text[run.end() - 1] != u' ')
+            return 0;
+        GFont& font = *run.style->font->font;
+        const std::int32_t advance =
+            static_cast<std::int32_t>(font.measureText(text + run.textIndex, run.length));
+        return std::max(0, advance - run.width);
     }
 
     void flushRuns()

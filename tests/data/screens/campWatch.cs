@@ -45,6 +45,19 @@ function campHintText(%control)
    return %text $= "" ? "none" : getSubStr(%text, 0, 200);
 }
 
+// A screen's hint as the value KEY, pictured each time it changes, and
+// "box of KEY": whether its box shows, with the text's extent.
+function campHintWatch(%key, %box, %hint, %stem)
+{
+   watchValue("box of " @ %key, %box.isVisible() SPC %hint.getExtent());
+   %text = campHintText(%hint);
+   if (%text !$= $watchValue[%key] || !$watchValueSet[%key])
+   {
+      watchValue(%key, %text);
+      watchShot(%stem);
+   }
+}
+
 function watchValues()
 {
    if (PlayGui.isAwake())
@@ -91,7 +104,7 @@ function watchValues()
    if (isObject(CharScreen) && CharScreen.isAwake())
    {
       watchValue("sheet", CS_SP_Char0.text SPC CS_skill_0_Char0.text);
-      watchValue("hint sheet", campHintText(CS_hint));
+      campHintWatch("hint sheet", CS_hintbox, CS_hint, "CsHint");
    }
    if (isObject(OptionsDlg) && OptionsDlg.isAwake())
    {
@@ -111,7 +124,7 @@ function watchValues()
    if (isObject(InventoryScreen) && InventoryScreen.isAwake())
    {
       watchValue("inventory icons", campListIcons("IS_item_"));
-      watchValue("hint inventory", campHintText(IS_hint));
+      campHintWatch("hint inventory", IS_hintbox, IS_hint, "IsHint");
    }
    if (isObject(DecomposeDlg) && DecomposeDlg.isAwake())
    {

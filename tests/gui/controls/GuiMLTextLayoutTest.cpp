@@ -117,6 +117,15 @@ TEST_F(GuiMLTextLayoutTest, TagsAndBreaksPlaceRuns)
         {"", 300, ""},
         {"<bitmap:/etc/passwd>x<bitmap:../../x>y", 300, "0:x 6:y"},
         {"<unknown>", 300, "0:<unknown>"},
+        // A space ending a run keeps the next run, in another colour, one
+        // space further on; at a line's end it counts for no justification.
+        {"also trains: <color:00FF00>Sword", 300, "0:also trains:  85:Sword"},
+        {"Gives: <color:00FF00>+10", 300, "0:Gives:  46:+10"},
+        {"<just:right>ab <color:FF0000>cd", 300, "269:ab  287:cd"},
+        {"<just:right>ab <color:FF0000>cd ", 300, "268:ab  286:cd "},
+        {"<just:center>ab <color:FF0000>cd", 300, "134:ab  152:cd"},
+        // The word after the space no longer fits beside it.
+        {"ab <color:FF0000>cd ef", 30, "0:ab |0:cd |0:ef"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(layout(c.text, c.width), c.runs) << c.text;
