@@ -149,6 +149,7 @@ void recount(ProcessorInfo& info, const ProcessorSources& sources)
         Processor::countProcessors(info.logicalCount, info.coreCount, info.packageCount, sources);
     info.isHyperThreaded = code == kOneCoreSeveralLogical || code == kSeveralCoresHyperThreaded;
     info.isMultiCore = code == kSeveralCores || code == kSeveralCoresHyperThreaded;
+    info.countedFolder = sources.cpuFolder;
 }
 
 bool sameTextIgnoringCase(const char* a, const char* b)

@@ -29,6 +29,7 @@ struct ProcessorInfo
     std::uint32_t packageCount = 0;
     bool isHyperThreaded = false;
     bool isMultiCore = false;
+    std::string countedFolder; ///< the topology folder the counts were read from
 
     /// Applies the vendor ("GenuineIntel", "AuthenticAMD", "CyrixInstead",
     /// compared without case) to type and name; an unknown vendor leaves both.

@@ -207,10 +207,13 @@ ThreadPool::ThreadPool(const char* name, std::uint32_t numThreads, const Process
 {
     if (numThreads == 0)
     {
-        std::uint32_t logical = 0;
-        std::uint32_t cores = 0;
-        std::uint32_t packages = 0;
-        Processor::countProcessors(logical, cores, packages, sources);
+        // The start-up's count of the same folders is not read again.
+        const ProcessorInfo& known = Processor::info;
+        std::uint32_t logical = known.logicalCount;
+        std::uint32_t cores = known.coreCount;
+        std::uint32_t packages = known.packageCount;
+        if (logical == 0 || known.countedFolder != sources.cpuFolder)
+            Processor::countProcessors(logical, cores, packages, sources);
         numThreads = std::max(logical, cores);
         if (numThreads == 0)
             numThreads = 2;

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/platformCPU.h"
 #include "platform/threads/semaphore.h"
 #include "platform/threads/threadPool.h"
 
@@ -165,6 +166,25 @@ TEST(ThreadPool, AutomaticCountWithoutProcessorCountsIsTwo)
     nowhere.cpuInfoFile = "/nonexistent/cpuinfo";
     ThreadPool pool("TEST", 0, nowhere);
     EXPECT_EQ(pool.getNumThreads(), 2u);
+}
+
+// The start-up's count of the same folder is used, not read again: here the
+// folder has gone since, and the pool still has the counted threads.
+TEST(ThreadPool, AutomaticCountTakesTheStartUpsCountOfTheSameFolder)
+{
+    const ProcessorInfo saved = Processor::info;
+    Processor::info.logicalCount = 6;
+    Processor::info.coreCount = 3;
+    Processor::info.countedFolder = "/nonexistent/cpu";
+    ProcessorSources gone;
+    gone.cpuFolder = "/nonexistent/cpu";
+    const std::uint32_t counted = ThreadPool("TEST", 0, gone).getNumThreads();
+    ProcessorSources other;
+    other.cpuFolder = "/nonexistent/other";
+    const std::uint32_t elsewhere = ThreadPool("TEST", 0, other).getNumThreads();
+    Processor::info = saved;
+    EXPECT_EQ(counted, 6u);
+    EXPECT_EQ(elsewhere, 2u);
 }
 
 TEST(ThreadPool, CancelledItemsNeverRunAndAreNotNotified)
