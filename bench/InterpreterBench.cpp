@@ -1,5 +1,6 @@
 // The script interpreter against Lua 5.4 on the same programs: recursive
-// calls (fib), a long arithmetic loop, text concatenation in a loop, a method
+// calls (fib), a long arithmetic loop, a function with a loop of three turns
+// called in a loop, text concatenation in a loop, a method
 // called on an object in a loop, and array-like global variables written and
 // summed, and a call from C++ into a script function by name with two
 // integer arguments and an integer result. Each program's result is checked against the expected one, so a
@@ -45,6 +46,8 @@ function arrays(%n)
    return %sum;
 }
 function add(%a, %b) { return %a + %b; }
+function sum3(%n) { %s = 0; for (%i = 0; %i < 3; %i++) %s += %i + %n; return %s; }
+function shortLoops(%n) { %t = 0; for (%k = 0; %k < %n; %k++) %t += sum3(%k) - 3 * %k; return %t; }
 )";
 
 // Lua's numeric for is its idiomatic counted loop; the method lives on a
@@ -75,6 +78,8 @@ function arrays(n)
    return sum
 end
 function add(a, b) return a + b end
+function sum3(n) local s = 0 for i = 0, 2 do s = s + i + n end return s end
+function shortLoops(n) local t = 0 for k = 0, n - 1 do t = t + sum3(k) - 3 * k end return t end
 )";
 
 std::string fibOf(int n)
@@ -187,6 +192,15 @@ void BM_Lua_ArithLoop(benchmark::State& state)
 {
     runLua(state, "arith", arithOf(state.range(0)));
 }
+// Each call of sum3 adds 3 + 3k; the sum of what is left stays exact in a float.
+void BM_Script_ShortLoopCalls(benchmark::State& state)
+{
+    runScript(state, "shortLoops", std::to_string(3 * state.range(0)));
+}
+void BM_Lua_ShortLoopCalls(benchmark::State& state)
+{
+    runLua(state, "shortLoops", std::to_string(3 * state.range(0)));
+}
 void BM_Script_Concat(benchmark::State& state)
 {
     runScript(state, "concat", std::string(static_cast<std::size_t>(state.range(0)), 'x'));
@@ -277,6 +291,8 @@ BENCHMARK(BM_Script_Fib)->Arg(27)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lua_Fib)->Arg(27)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Script_ArithLoop)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lua_ArithLoop)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Script_ShortLoopCalls)->Arg(300'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lua_ShortLoopCalls)->Arg(300'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Script_Concat)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Lua_Concat)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Script_MethodCall)->Arg(100'000)->Unit(benchmark::kMillisecond);

@@ -297,15 +297,51 @@ using PlaceOf = std::conditional_t<onObject, const RunPlace&, NoPlace>;
 /// run, of the many a function of numbers makes, is kept free of the object
 /// and result work (a function that uses the object never runs so: its
 /// callers refuse it).
-// A jump back is a loop's turn, spent where the interpreter spends it.
+// A jump back is a loop's turn, spent where the interpreter spends it. A
+// run that may give up hands a loop that keeps turning over to the words
+// (see handsLoopOver).
 #define QUENOR_DECODED_JUMP()                                                                                \
     do                                                                                                       \
     {                                                                                                        \
         const FunctionStep* const target = steps + s->target;                                                \
-        if (target <= s && ScriptRunBudget::spend())                                                         \
-            return Outcome::OutOfTurns;                                                                      \
+        if (target <= s)                                                                                     \
+        {                                                                                                    \
+            if (ScriptRunBudget::spend())                                                                    \
+                return Outcome::OutOfTurns;                                                                  \
+            if constexpr (!onObject)                                                                         \
+                if (++turns == kTurnsBeforeWords && handsLoopOver(function))                                 \
+                    return Outcome::HandedOver;                                                              \
+        }                                                                                                    \
         next = target;                                                                                       \
     } while (0)
+
+/// Runs of methods going on: a method's run changes its object, so neither
+/// it nor any run it calls may give up (see runMethodOn).
+std::uint32_t gWholeRuns = 0;
+
+/// The turns of its own loops after which a run of a function of numbers
+/// gives up for the words, which keep a loop's locals in the register loop
+/// of decoded stretches, several times faster a turn than these steps but
+/// dearer to enter: about six turns pay for the words' call.
+constexpr std::uint32_t kTurnsBeforeWords = 8;
+
+/// True when the words, while decoded stretches are on, run the function's
+/// loops faster than its decoded steps: loops on its own locals, calling
+/// nothing (a call from the register loop costs more than a decoded one)
+/// and reading no fields.
+[[gnu::always_inline]] inline bool keepsLoopInWords(const DecodedFunction& function)
+{
+    return function.loops && function.sites.empty() && !function.usesObject && StretchCache::isEnabled();
+}
+
+/// True when a run whose loop has turned kTurnsBeforeWords times gives up,
+/// to run again word by word from the start (it changed nothing outside
+/// its locals; its entry takes back the turns it spent and marks the
+/// function, so that its next calls go to the words at once).
+[[gnu::always_inline]] inline bool handsLoopOver(const DecodedFunction& function)
+{
+    return gWholeRuns == 0 && keepsLoopInWords(function);
+}
 
 template <bool onObject, bool inPlace = false>
 Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std::uint32_t argumentCount,
@@ -359,6 +395,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
     double floats[kMaxOperands];
     std::int64_t ints[kMaxOperands];
     Local passed[kMaxArguments];
+    [[maybe_unused]] std::uint32_t turns = 0;
     const FunctionStep* const steps = function.steps.data();
     const FunctionStep* next = steps;
     for (;;)
@@ -764,9 +801,11 @@ template <class ReadArguments>
     if (outcome != Outcome::Done)
     {
         ScriptRunBudget::gTurnsLeft = turnsLeft;
-        gGaveUpWithDepthLeft = depthLeft;
+        // The calls a loop handed over makes below it run decoded as before.
+        if (outcome != Outcome::HandedOver)
+            gGaveUpWithDepthLeft = depthLeft;
     }
-    if (outcome == Outcome::Unresolved)
+    if (outcome == Outcome::Unresolved || outcome == Outcome::HandedOver)
     {
         function->unresolved = true;
         function->unresolvedSequence = sequence;
@@ -825,6 +864,9 @@ bool runsWhole(const DecodedFunction& function, SimObject* object, std::int32_t 
         return false;
     --budget;
     if (function.usesObject && (!object || !holdsPlainFields(function, *object)))
+        return false;
+    // Such a run cannot hand a loop over to the words (see handsLoopOver).
+    if (keepsLoopInWords(function))
         return false;
     reach.usesObject = reach.usesObject || function.usesObject;
     reach.oneBlock = reach.oneBlock && function.block == start;
@@ -922,6 +964,9 @@ namespace DecodedFunctions
 void noteCallWatchers()
 {
     gCallsWatched = !callsUnwatched(0);
+    // Heard at the engine's start and shutdown too: a new engine's calls
+    // owe nothing to where the last one's runs gave up.
+    gGaveUpWithDepthLeft = 0;
 }
 
 bool runCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv,
@@ -1048,8 +1093,10 @@ runMethodOn(const DecodedFunction& function, const Source* arguments, std::uint3
     if (ScriptRunBudget::gBounded && depthLeft > 0 && DecodedFunctions::calledFromARun() &&
         ScriptRunBudget::spend())
         return false; // the run ends: the word-by-word call finds it ending
+    ++gWholeRuns;
     const Outcome outcome = runDecodedBody<true>(function, arguments, count, depthLeft, sequence, returned,
                                                  RunPlace{object, &result, &fieldSelects});
+    --gWholeRuns;
     result.fieldSelects = fieldSelects;
     return outcome == Outcome::Done;
 }

@@ -10,8 +10,9 @@
 //
 // Contract: such a body has no effect outside its own locals, so a run that
 // meets anything unusual (a callee that no longer resolves to a function of
-// the same kind, calls nested as deep as the interpreter allows) gives up
-// and the call runs word by word as if the decoded run never happened. The
+// the same kind, calls nested as deep as the interpreter allows, a loop that
+// keeps turning, which the words run faster) gives up and the call runs
+// word by word as if the decoded run never happened. The
 // results are those the word-by-word run gives, bit for bit: each store
 // rounds as its store instruction does, and a returned local's text is read
 // back as the caller would read it. A decoded form describes the code words

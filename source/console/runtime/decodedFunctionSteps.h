@@ -204,6 +204,8 @@ enum class Outcome : std::uint8_t
     Unresolved,
     /// The run's turns ran out (scriptRunBudget.h): the script run ends.
     OutOfTurns,
+    /// A loop kept turning: the words run it faster (see handsLoopOver).
+    HandedOver,
 };
 
 } // namespace DecodedSteps
@@ -220,6 +222,8 @@ struct DecodedFunction
     /// True when parameter i is local slot i for every parameter (the usual
     /// layout): a run then binds its arguments in one pass.
     bool parametersInOrder = false;
+    /// True when a step jumps back (a loop): see keepsLoopInWords.
+    bool loops = false;
     /// Call sites by their steps' operand; resolved as the runs go.
     mutable std::vector<DecodedSteps::FunctionCallSite> sites;
     /// The function sequence at which a callee did not resolve: calls run

@@ -332,6 +332,7 @@ std::unique_ptr<DecodedFunction> Translator::translate()
         if (target == ~0u)
             return nullptr;
         mFunction->steps[stepIndex].target = static_cast<std::uint16_t>(target);
+        mFunction->loops = mFunction->loops || target <= stepIndex;
     }
     const FunctionStep* first = mFunction->steps.empty() ? nullptr : &mFunction->steps.front();
     if (first && first->step == Step::ReturnLocalConstantOperation &&

@@ -427,9 +427,10 @@ struct TopHeldStack
 /// the last store was an int's.
 /// Made twice: kCallsAndElements without native calls, array elements and
 /// copies leaves them to the other, and as a smaller function keeps more of
-/// its values in processor registers.
+/// its values in processor registers. On a cache line of its own, so that
+/// its steps' entries fall in the same places in every build.
 template <bool kCallsAndElements>
-[[gnu::noinline]] const StretchOp*
+[[gnu::noinline, gnu::aligned(64)]] const StretchOp*
 runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, std::uint8_t numberRegisters,
                  std::uint8_t floatRegisters, std::uint32_t operandDepth, std::uint32_t intOperandDepth,
                  const StretchOp* op)

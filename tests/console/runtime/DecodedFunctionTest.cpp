@@ -13,6 +13,7 @@
 #include "console/runtime/consoleInit.h"
 #include "console/runtime/consoleNamespace.h"
 #include "console/runtime/decodedFunction.h"
+#include "console/runtime/decodedStretch.h"
 #include "console/runtime/scriptEvalState.h"
 #include "support/logCapture.h"
 
@@ -204,6 +205,10 @@ TEST_F(FunctionDecoding, ResultsAreThoseOfTheWords)
          {"dfOuter(3)", "dfOuter(0.1)", "dfOuter(-2.5)", "dfLocals(7)", "dfMul(3, 4)", "dfDiv(3, 1)",
           "dfDiv(1, 1)", "dfDiv(0, 0)", "dfPick(2)", "dfPick(0.5)", "dfWide(2)", "dfDeep(1)", "dfDeep(0.3)"}},
     };
+    // With decoded stretches off, a body's loop runs in its decoded steps
+    // however long it turns (with them on, a long one goes to the words):
+    // these are compared with the plain words.
+    StretchCache::setEnabled(false);
     for (const Case& c : cases)
     {
         Con::evaluateText(c.definitions);
@@ -213,6 +218,10 @@ TEST_F(FunctionDecoding, ResultsAreThoseOfTheWords)
         }
         expectSameResults(c.expressions);
     }
+    StretchCache::setEnabled(true);
+    EXPECT_NE(decoded("dfLoop"), nullptr);
+    EXPECT_NE(decoded("dfSum"), nullptr);
+    EXPECT_NE(decoded("dfFib"), nullptr);
 }
 
 // Bodies that reach outside their locals run word by word, and so do pure

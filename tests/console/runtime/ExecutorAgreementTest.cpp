@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/runtime/consoleEval.h"
+#include "console/runtime/decodedFunctionSteps.h"
 #include "console/runtime/scriptRunBudget.h"
 #include "executorRuns.h"
 
@@ -298,6 +299,155 @@ TEST(ExecutorAgreement, FusedLoopStepsGiveThePlainResult)
             EXPECT_EQ(outputs[e][i], plain) << scripts[i] << " (" << executors[e].describe() << ")";
     }
     EXPECT_EQ(test::runUnder({}, scripts[0]), "996985 2000\n0 0\n0 0\n");
+    Sim::shutdown();
+    Con::shutdownScriptEngine();
+}
+
+// Functions of numbers only whose loops run in the words' register loop
+// while decoded stretches are on and in their decoded steps while only
+// decoded functions are: loops nested, calling such functions, left by
+// break, continue and return, in recursive functions, their locals read
+// after them, and a call that fails inside them.
+TEST(ExecutorAgreement, LoopsInsideFunctionsOfNumbersGiveThePlainResult)
+{
+    const char* const scripts[] = {
+        "function eaLfSum(%n) { %s = 0; for (%i = 0; %i < %n; %i++) %s += %i; return %s; }"
+        "echo(eaLfSum(20000)); echo(eaLfSum(0)); echo(eaLfSum(-5)); echo(eaLfSum(\"7x\")); echo(eaLfSum(2.5) "
+        "+ 0);",
+        "function eaLfNest(%n) { %s = 0; for (%j = 0; %j < %n; %j++) for (%i = 0; %i <= %j; %i++)"
+        "%s = %s * 0.5 + %i * %j; return %s; } echo(eaLfNest(60)); echo(eaLfNest(1) + 1);",
+        "function eaLfTwice(%x) { return %x * 2 + 1; }"
+        "function eaLfCalls(%n) { %s = 0; for (%i = 0; %i < %n; %i++) %s += eaLfTwice(%i) - eaLfSum(3);"
+        "return %s; } function eaLfSum(%n) { %s = 0; for (%i = 0; %i < %n; %i++) %s += %i; return %s; }"
+        "echo(eaLfCalls(500));",
+        "function eaLfExits(%n) { %s = 0; for (%i = 0; %i < %n; %i++) { if (%i % 4 == 1) continue;"
+        "if (%i > 90) break; if (%s > 1e6) return -%i; %s = %s * 1.25 + %i; } return %s SPC %i; }"
+        "echo(eaLfExits(50)); echo(eaLfExits(200)); echo(eaLfExits(1000) + 0);",
+        "function eaLfFirst(%n, %k) { for (%i = 0; %i < %n; %i++) if (%i * %i >= %k) return %i; return -1; }"
+        "echo(eaLfFirst(100, 1000)); echo(eaLfFirst(10, 1000)); echo(eaLfFirst(100, 1000) + 0.5);",
+        "function eaLfRec(%n) { if (%n <= 0) return 1; %s = 0; for (%i = 0; %i < 3; %i++) %s += eaLfRec(%n - "
+        "1)"
+        "+ %i; return %s; } echo(eaLfRec(5)); echo(eaLfRec(0));",
+        "function eaLfAfter(%n) { %i = 0; %t = 16777200; while (%i < %n) { %i++; %t += 1; } %u = %i * 3;"
+        "return %u + %t; } echo(eaLfAfter(40)); echo(eaLfAfter(0));",
+        "function eaLfMissing(%n) { %s = 0; for (%i = 0; %i < %n; %i++) %s += eaLfNowhere(%i) + %i; return "
+        "%s; }"
+        "echo(eaLfMissing(3));",
+    };
+    const std::vector<test::Executors> executors = test::allExecutors();
+    const std::vector<std::vector<std::string>> outputs =
+        runUnderEveryExecutor(std::vector<std::string>(std::begin(scripts), std::end(scripts)));
+    for (std::size_t i = 0; i < std::size(scripts); ++i)
+    {
+        const std::string& plain = outputs[0][i];
+        EXPECT_FALSE(plain.empty()) << scripts[i];
+        for (std::size_t e = 1; e < executors.size(); ++e)
+            EXPECT_EQ(outputs[e][i], plain) << scripts[i] << " (" << executors[e].describe() << ")";
+    }
+    EXPECT_EQ(outputs[0][0], "1.99983e+08\n0\n0\n21\n3\n");
+    EXPECT_NE(outputs[0][std::size(scripts) - 1].find("eaLfNowhere"), std::string::npos)
+        << outputs[0][std::size(scripts) - 1];
+
+    // With every executor on, a call whose loop turns a few times runs in
+    // the decoded steps; one whose loop keeps turning hands it over to the
+    // words' register loop, and the function's next calls go there at once.
+    // The calls are made from a block of the same name as the function's,
+    // so that nothing else keeps them from their decoded runs.
+    const auto run = [](const char* text) { return std::string(Con::evaluateText(text, false, "exec.cs").getText()); };
+    test::runUnder({}, "function eaLfSum(%n) { %s = 0; for (%i = 0; %i < %n; %i++) %s += %i; return %s; }");
+    NamespaceEntry* entry = Namespace::global()->findEntry(StringTable::get().insert("eaLfSum"));
+    ASSERT_TRUE(entry && entry->mCode);
+    const DecodedFunction* sum = entry->mCode->decodedFunctions().find(*entry->mCode, entry->mFunctionOffset);
+    ASSERT_NE(sum, nullptr);
+    EXPECT_EQ(run("return eaLfSum(3) + eaLfSum(7) + 0;"), "24");
+    EXPECT_FALSE(sum->unresolved);
+    EXPECT_EQ(run("return eaLfSum(20000) + 0;"), "1.99983e+08");
+    EXPECT_TRUE(sum->unresolved);
+    EXPECT_FALSE(test::stretchesOfFunction("eaLfSum").empty());
+    EXPECT_EQ(run("return eaLfSum(4) + 0;"), "6");
+    // A loop that calls runs faster decoded, its calls nested in its run,
+    // than in the words: it keeps its decoded run however long it turns.
+    Con::evaluateText("function eaLfTwice(%x) { return %x * 2 + 1; } function eaLfCalling(%n) { %s = 0;"
+                      "for (%i = 0; %i < %n; %i++) %s += eaLfTwice(%i); return %s; }",
+                      false, "exec.cs");
+    NamespaceEntry* calling = Namespace::global()->findEntry(StringTable::get().insert("eaLfCalling"));
+    ASSERT_TRUE(calling && calling->mCode);
+    const DecodedFunction* callingLoop =
+        calling->mCode->decodedFunctions().find(*calling->mCode, calling->mFunctionOffset);
+    ASSERT_NE(callingLoop, nullptr);
+    EXPECT_EQ(run("return eaLfCalling(20000) + 0;"), "4e+08");
+    EXPECT_FALSE(callingLoop->unresolved);
+    Sim::shutdown();
+    Con::shutdownScriptEngine();
+}
+
+// Chained method calls on an object, one of a class with a parent whose
+// method it calls through Parent::, repeated in a loop: a method redefined,
+// a package over the parent's method activated and deactivated, the
+// object's field made text, the object deleted, each between two turns,
+// show in the next turn as the word-by-word run shows them.
+TEST(ExecutorAgreement, ChainedMethodCallsSeeWhatChangesBetweenTurns)
+{
+    const char* const methods =
+        "function EaMcToggle::value(%this) { return %this.state; }"
+        "function EaMcToggle::activate(%this) { %this.state = !%this.state; return %this; }"
+        "function EaMcNth::activate(%this) { %this.counter = %this.counter + 1;"
+        "if (%this.counter >= %this.countMax) { Parent::activate(%this); %this.counter = 0; } return %this; }"
+        "package EaMcPack { function EaMcToggle::activate(%this) { %this.state = %this.state + 2;"
+        "return %this; } };"
+        "function eaMcRun(%t, %n, %turns) { %r = \"\"; for (%i = 0; %i < %turns; %i++) {"
+        "if (%i == 3) eval(\"function EaMcToggle::value(%this) { return %this.state * 10; }\");"
+        "if (%i == 5) activatePackage(EaMcPack); if (%i == 8) deactivatePackage(EaMcPack);"
+        "if (%i == 9) %n.state = \"a b\"; if (%i == 11) %t.delete();"
+        "%v = %t.activate().value(); %w = %n.activate().value(); %r = %r @ %v @ \",\" @ %w @ \";\"; }"
+        "return %r; }";
+    const std::string objects = "%t = new SimObject() { class = \"EaMcToggle\"; state = 1; };"
+                                "%n = new SimObject() { class = \"EaMcNth\"; superClass = \"EaMcToggle\";"
+                                "state = 1; countMax = 2; counter = 0; };";
+    const std::vector<std::string> scripts = {
+        std::string(methods) + objects + "echo(eaMcRun(%t, %n, 13)); %n.delete();",
+        // The same calls at file level, unrolled, around a redefinition of
+        // the method the chain ends in.
+        objects + methods +
+            "%v = %t.activate().value(); %v = %v @ %t.activate().value(); %w = %n.activate().value();"
+            "eval(\"function EaMcToggle::value(%this) { return %this.state @ \\\"!\\\"; }\");"
+            "%v = %v @ %t.activate().value(); %w = %w @ %n.activate().value() @ %n.activate().value();"
+            "echo(%v SPC %w); %t.delete(); %n.delete();",
+    };
+    const std::vector<test::Executors> executors = test::allExecutors();
+    const std::vector<std::vector<std::string>> outputs = runUnderEveryExecutor(scripts);
+    // The toggle flips each turn, the other every second one, through its
+    // parent's method, which the package replaces too; a text state reads
+    // as 0; a deleted object's calls give nothing.
+    const std::string turns = "0,1;1,0;0,0;10,10;0,10;20,30;40,30;60,50;0,50;10,10;0,10;,0;,0;\n";
+    EXPECT_TRUE(outputs[0][0].ends_with(turns)) << outputs[0][0];
+    for (std::size_t i = 0; i < scripts.size(); ++i)
+    {
+        const std::string& plain = outputs[0][i];
+        EXPECT_FALSE(plain.empty()) << scripts[i];
+        for (std::size_t e = 1; e < executors.size(); ++e)
+            EXPECT_EQ(outputs[e][i], plain) << scripts[i] << " (" << executors[e].describe() << ")";
+    }
+    Sim::shutdown();
+    Con::shutdownScriptEngine();
+}
+
+// A method's run changes its object, so a loop in a function it calls never
+// hands over to the words mid-way, even where the method was found to run
+// whole while decoded stretches were off and they are on again: the method
+// runs once a call.
+TEST(ExecutorAgreement, AMethodsRunDoesNotStartAgainForALoopItCalls)
+{
+    test::runUnder({}, "function eaLfCount(%n) { %s = 0; for (%i = 0; %i < %n; %i++) %s += %i; return %s; }"
+                       "function EaLfBox::bump(%this, %n) { %this.hits = %this.hits + 1;"
+                       "%this.total = %this.total + eaLfCount(%n); return %this; }"
+                       "new SimObject(eaLfBox) { class = \"EaLfBox\"; hits = 0; total = 0; };");
+    StretchCache::setEnabled(false);
+    Con::evaluateText("eaLfBox.bump(3).bump(3);");
+    StretchCache::setEnabled(true);
+    Con::evaluateText("eaLfBox.bump(3).bump(100).bump(20);");
+    EXPECT_EQ(Con::evaluateText("return eaLfBox.hits;").getText(), std::string("5"));
+    EXPECT_EQ(Con::evaluateText("return eaLfBox.total;").getText(), std::string("5149"));
     Sim::shutdown();
     Con::shutdownScriptEngine();
 }
