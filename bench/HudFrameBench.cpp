@@ -177,6 +177,14 @@ public:
         Sim::init();
         Con::setVariable("$pref::Video::displayDevice", "D3D9");
         Con::setVariable("$pref::Video::mode", "1024 768 false 32 60 0");
+        // The drive the program mounts at start-up, under which the user's
+        // folder (saves, font cache) is named.
+        Quenor::FS::MountSystem& mounts = Quenor::FS::getMountSystem();
+        if (mounts.getFileSystem(Quenor::Path("c:/")).isNull())
+        {
+            mDrive = Platform::createNativeFS(String("C:/"));
+            mounts.mount(String("C"), mDrive);
+        }
         mSavedCwd = Quenor::FS::getMountSystem().getCwd();
         mArtFolder = new Quenor::Posix::PosixFileSystem(String(mArt.string().c_str()));
         Quenor::FS::getMountSystem().mount(String("hudbench"), mArtFolder);
@@ -232,6 +240,8 @@ public:
         GFXDevice::destroyDevice();
         GFXInit::cleanup();
         Quenor::FS::getMountSystem().unmountFileSystem(mArtFolder);
+        if (!mDrive.isNull())
+            Quenor::FS::getMountSystem().unmountFileSystem(mDrive);
         Quenor::FS::getMountSystem().setCwd(mSavedCwd);
         Con::shutdownScriptEngine();
         std::error_code ignored;
@@ -284,6 +294,7 @@ private:
 
     fs::path mArt;
     Quenor::FS::FileSystemRef mArtFolder;
+    Quenor::FS::FileSystemRef mDrive;
     Quenor::Path mSavedCwd;
     std::unique_ptr<CGameSystems> mSystems;
     std::vector<std::unique_ptr<CCharacter>> mFighters;

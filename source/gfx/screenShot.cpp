@@ -19,6 +19,7 @@
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/bitmap/loaders/bitmapLoaders.h"
 #include "gfx/gfxDevice.h"
+#include "gfx/gfxFrameRead.h"
 #include "gui/core/guiCanvas.h"
 #include "math/mMatrix.h"
 #include "math/viewFrustum.h"
@@ -127,7 +128,13 @@ void ScreenShot::capture(GuiCanvas* canvas)
 {
     if (!canvas)
         return;
-    capture(canvas->getWindowClientExtent(), [canvas] { canvas->renderFrame(false, true); });
+    // The frame is read after renderFrame has shown it.
+    capture(canvas->getWindowClientExtent(),
+            [canvas]
+            {
+                const GFXFrameRead::Scope keep;
+                canvas->renderFrame(false, true);
+            });
 }
 
 void ScreenShot::capture(const Point2I& windowSize, const std::function<void()>& renderFrame)

@@ -7,6 +7,7 @@
 #include "gfx/D3D9/gfxD3D9Failure.h"
 #include "gfx/D3D9/gfxD3D9TextureObject.h"
 #include "gfx/D3D9/gfxPCD3D9Device.h"
+#include "gfx/gfxFrameRead.h"
 #include "platform/platformAssert.h"
 #include "windowmanager/platformWindow.h"
 
@@ -157,7 +158,8 @@ bool GFXPCD3D9WindowTarget::present()
         return false;
     if (GFXDevice* device = GFXDevice::get())
         device->flushDrawBatch();
-    return mSwapChain->Present(nullptr, nullptr, nullptr, nullptr, 0) == S_OK;
+    const DWORD flags = GFXFrameRead::held() ? D3DPRESENT_KEEPBACKBUFFER : 0;
+    return mSwapChain->Present(nullptr, nullptr, nullptr, nullptr, flags) == S_OK;
 }
 
 void GFXPCD3D9WindowTarget::resetForWindow()

@@ -13,6 +13,7 @@
 #include "core/util/journal/journal.h"
 #include "core/util/path.h"
 #include "gfx/bitmap/gBitmap.h"
+#include "gfx/gfxFrameRead.h"
 #include "gfx/video/videoFrameGrabber.h"
 #include "gui/core/guiCanvas.h"
 #include "math/mathTypes.h"
@@ -111,6 +112,8 @@ void VideoCapture::beginCapture(GuiCanvas* canvas)
     if (mEncoder->begin())
     {
         mIsRecording = true;
+        // Each grab reads the frame shown before it.
+        GFXFrameRead::hold();
         mFramesProduced = 0.0f;
     }
     else
@@ -219,6 +222,7 @@ void VideoCapture::stopRecording()
     releaseEncodedBitmaps();
     mEncoder.reset();
     mIsRecording = false;
+    GFXFrameRead::release();
 }
 
 void VideoCapture::onCanvasFrame(GuiCanvas* canvas)

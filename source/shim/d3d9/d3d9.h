@@ -315,6 +315,11 @@ constexpr D3DBACKBUFFER_TYPE D3DBACKBUFFER_TYPE_MONO = 0;
 constexpr UINT D3DPRESENT_INTERVAL_DEFAULT = 0;
 constexpr UINT D3DPRESENT_INTERVAL_ONE = 1;
 constexpr UINT D3DPRESENT_INTERVAL_IMMEDIATE = 0x80000000u;
+/// A flag of this back end's own for a swap chain's Present: the frame shown
+/// stays readable as the back buffer after it, for a screenshot or a video
+/// frame read once the frame is up. A discarding chain otherwise leaves its
+/// back buffer undefined after the swap, as most drivers do.
+constexpr DWORD D3DPRESENT_KEEPBACKBUFFER = 0x40000000u;
 constexpr DWORD D3DCREATE_FPU_PRESERVE = 0x00000002u;
 constexpr DWORD D3DCREATE_MULTITHREADED = 0x00000004u;
 constexpr DWORD D3DCREATE_PUREDEVICE = 0x00000010u;

@@ -11,8 +11,10 @@
 #include "gfx/D3D9/screenShotD3D.h"
 #include "gfx/D3D9/videoFrameGrabberD3D9.h"
 #include "gfx/bitmap/gBitmap.h"
+#include "gfx/gfxFrameRead.h"
 #include "gfx/gfxTextureManager.h"
 #include "gfx/video/videoCapture.h"
+#include "shim/d3d9/gl/glContext.h"
 #include "shim/sdlHeaders.h"
 
 namespace
@@ -88,6 +90,42 @@ TEST_F(ScreenShotD3DTest, AScreenShotHoldsTheBackBufferWithItsTopLeftFirst)
     expectColour(*bitmap, kWidth / 2, 0, ColorI(0, 0, 255));
     expectColour(*bitmap, 0, kHeight / 2, ColorI(0, 0, 255));
     expectColour(*bitmap, kWidth - 1, kHeight - 1, ColorI(0, 0, 255));
+}
+
+// The screenshot reads its frame after the window target has shown it. With
+// a driver that keeps nothing of a shown frame, a frame presented while a
+// read is held still reads back whole, frame after frame.
+TEST_F(ScreenShotD3DTest, AFramePresentedForAReadIsReadWholeAfterTheSwap)
+{
+    GLContext::spoilBackBufferAfterSwap(0xFF00FF00u);
+    struct Restore
+    {
+        ~Restore() { GLContext::spoilBackBufferAfterSwap(0); }
+    } restore;
+    // The window's first target makes the device and shows its own back buffer.
+    GFXDevice::destroyDevice();
+    mWindow.mode_.resolution.set(kWidth, kHeight);
+    mDevice = new GFXPCD3D9Device(mD3D, 0);
+    StrongRef<GFXWindowTarget> target = mDevice->allocWindowTarget(&mWindow);
+    ASSERT_TRUE(mDevice->isInitialized());
+    for (const LONG right : {kWidth / 4, kWidth / 2, kWidth - 1})
+    {
+        ASSERT_EQ(api()->BeginScene(), S_OK);
+        paint(0, 0, right, kHeight / 2);
+        ASSERT_EQ(api()->EndScene(), S_OK);
+        {
+            const GFXFrameRead::Scope keep;
+            ASSERT_TRUE(target->present());
+        }
+        OpenScreenShotD3D shot;
+        const std::unique_ptr<GBitmap> bitmap(shot._captureBackBuffer());
+        ASSERT_NE(bitmap, nullptr);
+        expectColour(*bitmap, 0, 0, ColorI(255, 0, 0));
+        expectColour(*bitmap, std::uint32_t(right - 1), kHeight / 2 - 1, ColorI(255, 0, 0));
+        expectColour(*bitmap, std::uint32_t(right), 0, ColorI(0, 0, 255));
+        expectColour(*bitmap, kWidth - 1, kHeight - 1, ColorI(0, 0, 255));
+    }
+    EXPECT_FALSE(GFXFrameRead::held());
 }
 
 TEST_F(ScreenShotD3DTest, TheGrabberYieldsAScaledFrameTwoFramesAfterItsCapture)

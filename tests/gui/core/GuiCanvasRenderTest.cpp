@@ -15,6 +15,7 @@
 #include "core/stream/memStream.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxFence.h"
+#include "gfx/gfxFrameRead.h"
 #include "gfx/gfxInit.h"
 #include "gfx/gfxTarget.h"
 #include "gfx/screenShot.h"
@@ -48,8 +49,8 @@ void frameNote(const std::string& entry)
 
 std::string frameRect(const RectI& r)
 {
-    return std::to_string(r.point.x) + "," + std::to_string(r.point.y) + "," + std::to_string(r.extent.x) + "," +
-           std::to_string(r.extent.y);
+    return std::to_string(r.point.x) + "," + std::to_string(r.point.y) + "," + std::to_string(r.extent.x) +
+           "," + std::to_string(r.extent.y);
 }
 
 class FrameFence : public GFXFence
@@ -118,7 +119,7 @@ public:
     Point2I getSize() override { return Point2I(1024, 768); }
     bool present() override
     {
-        frameNote("present");
+        frameNote(GFXFrameRead::held() ? "present kept" : "present");
         return true;
     }
     void releaseForReset() override {}
@@ -204,8 +205,8 @@ bool noteDeviceEvent(GFXDevice::GFXDeviceEventType type)
 }
 } // namespace
 
-ConcreteClassRep<GuiFrameProbeCtrl>
-    GuiFrameProbeCtrl::sClassRep("GuiFrameProbeCtrl", "TypeGuiFrameProbeCtrl", &GuiControl::sClassRep);
+ConcreteClassRep<GuiFrameProbeCtrl> GuiFrameProbeCtrl::sClassRep("GuiFrameProbeCtrl", "TypeGuiFrameProbeCtrl",
+                                                                 &GuiControl::sClassRep);
 
 namespace
 {
@@ -224,7 +225,8 @@ protected:
         sFrameLog = &mLog;
         // The canvas draws on this device; destroyDevice deletes it.
         mDevice = new FrameDevice;
-        GFXDevice::getDeviceEventSignal().subscribe(GFXDevice::DeviceEventSignal::DelegateSig(&noteDeviceEvent));
+        GFXDevice::getDeviceEventSignal().subscribe(
+            GFXDevice::DeviceEventSignal::DelegateSig(&noteDeviceEvent));
 
         GBitmap image(32, 32, false, GFXFormatR8G8B8A8);
         image.fill(ColorI(9, 9, 9, 255));
@@ -310,15 +312,16 @@ TEST_F(GuiCanvasRenderTest, AFrameRunsInOrderFromSceneToPresent)
     // The cursor's old place (at 0, 0) and new one are redrawn (32 x 32, hot spot 4, 4);
     // each child is drawn under the update area and the canvas's state, and
     // restores the clip its children changed.
-    EXPECT_EQ(frame(), "region -6,-6,36,36\nregion 94,94,36,36\n"
-                       "event 3\nbegin\n"
-                       "clear 7 255,0,255\n"
-                       "clip 0,0,1024,768\nstate\nrender frContent at 0,0 in 0,0,1024,768\nclip 0,0,1024,768\n"
-                       "clip 0,0,1024,768\nstate\nrender frDialog at 0,0 in 0,0,1024,768\nclip 0,0,1024,768\n"
-                       "clip 0,0,1024,768\n"
-                       "bitmap (96,96,32,32) (0,0,1,1)\n"
-                       "issue 0\nblock 1\n"
-                       "event 4\nend\nevent 5\npresent\n");
+    EXPECT_EQ(frame(),
+              "region -6,-6,36,36\nregion 94,94,36,36\n"
+              "event 3\nbegin\n"
+              "clear 7 255,0,255\n"
+              "clip 0,0,1024,768\nstate\nrender frContent at 0,0 in 0,0,1024,768\nclip 0,0,1024,768\n"
+              "clip 0,0,1024,768\nstate\nrender frDialog at 0,0 in 0,0,1024,768\nclip 0,0,1024,768\n"
+              "clip 0,0,1024,768\n"
+              "bitmap (96,96,32,32) (0,0,1,1)\n"
+              "issue 0\nblock 1\n"
+              "event 4\nend\nevent 5\npresent\n");
     EXPECT_EQ(mCanvas->getExtent(), Point2I(1024, 768));
     EXPECT_EQ(probe("frContent")->mPrepared, 2);
     EXPECT_EQ(mCanvas->getLastRenderTime(), 5000u);
@@ -489,10 +492,12 @@ TEST_F(GuiCanvasRenderTest, APendingScreenshotIsTakenAtTheNextPaint)
     mCanvas->onWindowDisplay(0);
     EXPECT_FALSE(shot->isPending());
     EXPECT_TRUE(std::filesystem::exists(folder / "shots/canvas.png"));
-    std::size_t frames = 0;
+    // The screenshot's frame is presented to be read after it, the regular one not.
+    std::vector<std::string> presents;
     for (const std::string& entry : mLog)
-        frames += entry == "present";
-    EXPECT_EQ(frames, 2u);
+        if (entry.rfind("present", 0) == 0)
+            presents.push_back(entry);
+    EXPECT_EQ(presents, (std::vector<std::string>{"present kept", "present"}));
 
     // Without a request a paint renders the one frame and leaves the view alone.
     mLog.clear();

@@ -1,5 +1,8 @@
 // The OpenGL back end of the Direct3D 9 layer, drawn on Mesa's llvmpipe
-// through SDL's offscreen (EGL) video driver and read back.
+// through SDL's offscreen (EGL) video driver and read back. Every test runs
+// twice: on a device of its own hidden window, whose back buffer is a
+// texture, and on one made for a window of the back buffer's size, which
+// draws what it can straight into that window.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -64,8 +67,9 @@ void fillBuffer(Buffer* buffer, const void* data, UINT size)
     ASSERT_EQ(buffer->Unlock(), S_OK);
 }
 
-// Environment of one GL test: SDL's offscreen driver, restored afterwards.
-class GLDeviceTest : public testing::Test
+// Environment of one GL test: SDL's offscreen driver, restored afterwards;
+// the parameter gives the device a window of the back buffer's size.
+class GLDeviceTest : public testing::TestWithParam<bool>
 {
 protected:
     void checkShiftedQuad(const std::string& vs);
@@ -99,7 +103,15 @@ protected:
         params.Windowed = 1;
         params.EnableAutoDepthStencil = 1;
         params.AutoDepthStencilFormat = D3DFMT_D24S8;
-        ASSERT_EQ(mD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params,
+        if (GetParam())
+        {
+            // With alpha, as the back buffer has it.
+            SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+            mWindow = GLContext::createWindow("device test", 0, 0, kSize, kSize, 0);
+            ASSERT_NE(mWindow, nullptr);
+            params.hDeviceWindow = mWindow;
+        }
+        ASSERT_EQ(mD3D->CreateDevice(0, D3DDEVTYPE_HAL, mWindow, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params,
                                      &mDevice),
                   S_OK);
         ASSERT_EQ(mDevice->CreateVertexDeclaration(kElements, mDeclaration.out()), S_OK);
@@ -123,6 +135,11 @@ protected:
             mVertices.~Ref();
             mVertices.p = nullptr;
             EXPECT_EQ(mDevice->Release(), 0u);
+        }
+        if (mWindow)
+        {
+            SDL_DestroyWindow(mWindow);
+            SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
         }
     }
 
@@ -173,6 +190,7 @@ protected:
     test::OffscreenGL mGL;
     IDirect3D9* mD3D = nullptr;
     IDirect3DDevice9* mDevice = nullptr;
+    SDL_Window* mWindow = nullptr;
     Ref<IDirect3DVertexDeclaration9> mDeclaration;
     Ref<IDirect3DVertexBuffer9> mVertices;
 };
@@ -206,7 +224,7 @@ void fillTexture(IDirect3DTexture9* texture, UINT size, bool halfTransparent)
 }
 } // namespace
 
-TEST_F(GLDeviceTest, OneAdapterWithShaderModel3)
+TEST_P(GLDeviceTest, OneAdapterWithShaderModel3)
 {
     D3DADAPTER_IDENTIFIER9 id{};
     ASSERT_EQ(mD3D->GetAdapterIdentifier(0, 0, &id), S_OK);
@@ -221,7 +239,7 @@ TEST_F(GLDeviceTest, OneAdapterWithShaderModel3)
     EXPECT_GE(caps.MaxTextureWidth, 2048u);
 }
 
-TEST_F(GLDeviceTest, TexturedQuadLandsTexelForTexel)
+TEST_P(GLDeviceTest, TexturedQuadLandsTexelForTexel)
 {
     Ref<IDirect3DTexture9> texture;
     ASSERT_EQ(
@@ -238,7 +256,7 @@ TEST_F(GLDeviceTest, TexturedQuadLandsTexelForTexel)
                 << x << "," << y;
 }
 
-TEST_F(GLDeviceTest, BlendingAndAlphaTest)
+TEST_P(GLDeviceTest, BlendingAndAlphaTest)
 {
     Ref<IDirect3DTexture9> texture;
     ASSERT_EQ(
@@ -272,7 +290,7 @@ TEST_F(GLDeviceTest, BlendingAndAlphaTest)
 // The same shaders, fixed-function and compiled, alternately with the alpha
 // test on and off: off, the half-transparent texels draw; on, they leave
 // the clear colour, however often the test is switched.
-TEST_F(GLDeviceTest, AlphaTestFollowsItsStateOnTheSameShaders)
+TEST_P(GLDeviceTest, AlphaTestFollowsItsStateOnTheSameShaders)
 {
     const std::string ps =
         R"(float4 main(float2 texCoord : TEXCOORD0, uniform sampler2D image : register(S0)) : COLOR
@@ -315,7 +333,7 @@ TEST_F(GLDeviceTest, AlphaTestFollowsItsStateOnTheSameShaders)
 
 // A disabled colour operation ends the stages: a fill after a textured
 // draw keeps its diffuse colour and alpha, whatever texture stays bound.
-TEST_F(GLDeviceTest, DisabledStageDrawsTheDiffuseColour)
+TEST_P(GLDeviceTest, DisabledStageDrawsTheDiffuseColour)
 {
     constexpr DWORD kTopDisable = 1, kTopModulate = 4, kTaTexture = 2;
     Ref<IDirect3DTexture9> texture;
@@ -348,7 +366,7 @@ TEST_F(GLDeviceTest, DisabledStageDrawsTheDiffuseColour)
     }
 }
 
-TEST_F(GLDeviceTest, RenderTargetDrawnRedReadsRed)
+TEST_P(GLDeviceTest, RenderTargetDrawnRedReadsRed)
 {
     Ref<IDirect3DSurface9> target;
     ASSERT_EQ(mDevice->CreateRenderTarget(kSize, kSize, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, 1,
@@ -377,7 +395,7 @@ TEST_F(GLDeviceTest, RenderTargetDrawnRedReadsRed)
     ASSERT_EQ(mDevice->SetRenderTarget(0, back), S_OK);
 }
 
-TEST_F(GLDeviceTest, DynamicCubeFace)
+TEST_P(GLDeviceTest, DynamicCubeFace)
 {
     Ref<IDirect3DCubeTexture9> cube;
     ASSERT_EQ(mDevice->CreateCubeTexture(kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
@@ -395,7 +413,7 @@ TEST_F(GLDeviceTest, DynamicCubeFace)
     cube->UnlockRect(D3DCUBEMAP_FACE_NEGATIVE_Y, 0);
 }
 
-TEST_F(GLDeviceTest, OcclusionQueriesSeeDepth)
+TEST_P(GLDeviceTest, OcclusionQueriesSeeDepth)
 {
     mDevice->SetRenderState(D3DRS_ZENABLE, 1);
     mDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
@@ -422,7 +440,7 @@ TEST_F(GLDeviceTest, OcclusionQueriesSeeDepth)
     EXPECT_EQ(samples(0.1f), 16u); // in front: a 4 x 4 square
 }
 
-TEST_F(GLDeviceTest, FenceGoesFromPendingToProcessed)
+TEST_P(GLDeviceTest, FenceGoesFromPendingToProcessed)
 {
     Ref<IDirect3DQuery9> fence;
     ASSERT_EQ(mDevice->CreateQuery(D3DQUERYTYPE_EVENT, fence.out()), S_OK);
@@ -441,7 +459,7 @@ TEST_F(GLDeviceTest, FenceGoesFromPendingToProcessed)
     EXPECT_EQ(done, 1);
 }
 
-TEST_F(GLDeviceTest, CompressedLevelsUpload)
+TEST_P(GLDeviceTest, CompressedLevelsUpload)
 {
     struct Case
     {
@@ -481,7 +499,7 @@ TEST_F(GLDeviceTest, CompressedLevelsUpload)
     }
 }
 
-TEST_F(GLDeviceTest, ScreenshotHasTopLeftAtOrigin)
+TEST_P(GLDeviceTest, ScreenshotHasTopLeftAtOrigin)
 {
     mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
     mDevice->SetTextureStageState(0, D3DTSS_COLOROP, kTopSelectArg1);
@@ -497,7 +515,37 @@ TEST_F(GLDeviceTest, ScreenshotHasTopLeftAtOrigin)
     EXPECT_EQ(mDevice->BeginScene(), S_OK);
 }
 
-TEST_F(GLDeviceTest, BadResourcesAreRefused)
+// A screenshot and a video frame are read after their frame is shown. With a
+// driver that keeps nothing of a shown frame, the frame presented with the
+// keep flag still reads back whole, frame after frame.
+TEST_P(GLDeviceTest, FramePresentedToBeKeptReadsBackAfterTheSwap)
+{
+    const std::uint32_t spoiled = 0xFF00FF00u;
+    GLContext::spoilBackBufferAfterSwap(spoiled);
+    struct Restore
+    {
+        ~Restore() { GLContext::spoilBackBufferAfterSwap(0); }
+    } restore;
+    Ref<IDirect3DSwapChain9> chain;
+    ASSERT_EQ(mDevice->GetSwapChain(0, chain.out()), S_OK);
+    mDevice->SetTextureStageState(0, D3DTSS_COLOROP, kTopSelectArg1);
+    mDevice->SetTextureStageState(0, D3DTSS_COLORARG1, kTaDiffuse);
+    mDevice->SetTextureStageState(0, D3DTSS_ALPHAARG1, kTaDiffuse);
+    for (const std::uint32_t colour : {0xFFFF0000u, 0xFF0000FFu, 0xFFFFFF00u})
+    {
+        mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        drawQuad(0, 0, 1, 1, colour);
+        EXPECT_EQ(mDevice->EndScene(), S_OK);
+        ASSERT_EQ(chain->Present(nullptr, nullptr, nullptr, nullptr, D3DPRESENT_KEEPBACKBUFFER), S_OK);
+        const std::vector<std::uint32_t> pixels = readBackBuffer();
+        EXPECT_TRUE(near(pixels[0], colour));
+        EXPECT_TRUE(near(pixels[1], 0xFF000000u));
+        EXPECT_TRUE(near(pixels[kSize * kSize - 1], 0xFF000000u));
+        EXPECT_EQ(mDevice->BeginScene(), S_OK);
+    }
+}
+
+TEST_P(GLDeviceTest, BadResourcesAreRefused)
 {
     Ref<IDirect3DTexture9> texture;
     D3DCAPS9 caps{};
@@ -619,7 +667,7 @@ void GLDeviceTest::drawInstanced(const InstancedDraw& draw, UINT instances)
     mDevice->SetStreamSource(0, mVertices, 0, sizeof(Vertex));
 }
 
-TEST_F(GLDeviceTest, ShaderRegistersAndSamplers)
+TEST_P(GLDeviceTest, ShaderRegistersAndSamplers)
 {
     checkShiftedQuad(R"(struct VertData { float3 position : POSITION; float2 texCoord : TEXCOORD0; };
 struct ConnectData { float4 hpos : POSITION; float2 texCoord : TEXCOORD0; };
@@ -633,7 +681,7 @@ ConnectData main(VertData IN, uniform float4x4 modelview : register(C10))
 )");
 }
 
-TEST_F(GLDeviceTest, FloatConstantsBesideIntAndBoolConstants)
+TEST_P(GLDeviceTest, FloatConstantsBesideIntAndBoolConstants)
 {
     // Integer and bool constants keep the stage's constants as separate
     // uniforms; the float ones still come from the registers.
@@ -666,7 +714,7 @@ TEST(GLDirect3D9, WithoutOpenGLThereAreNoAdapters)
     d3d->Release();
 }
 
-TEST_F(GLDeviceTest, D3DXLoadsSurfacesConvertingAndScaling)
+TEST_P(GLDeviceTest, D3DXLoadsSurfacesConvertingAndScaling)
 {
     Ref<IDirect3DSurface9> surface;
     ASSERT_EQ(mDevice->CreateOffscreenPlainSurface(4, 4, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, surface.out(),
@@ -698,7 +746,7 @@ TEST_F(GLDeviceTest, D3DXLoadsSurfacesConvertingAndScaling)
               D3DERR_NOTAVAILABLE);
 }
 
-TEST_F(GLDeviceTest, CullingFollowsDirect3DWinding)
+TEST_P(GLDeviceTest, CullingFollowsDirect3DWinding)
 {
     // The quad's triangles run clockwise on screen: Direct3D's front faces.
     // {cull mode, whether the quad shows}
@@ -729,7 +777,7 @@ ID3DXBuffer* compileHlsl(const std::string& source, const char* profile)
 }
 } // namespace
 
-TEST_F(GLDeviceTest, IntAndBoolConstantsReachBothStages)
+TEST_P(GLDeviceTest, IntAndBoolConstantsReachBothStages)
 {
     // Integer and bool registers count up in the order declared: "scale" is
     // i0 and "levels" i1 of each stage, "flip"/"red" b0 and "blue" b1.
@@ -836,7 +884,7 @@ IDirect3DPixelShader9* pixelShaderFrom(IDirect3DDevice9* device, const std::stri
 
 // VPOS holds the pixel's column and row with integer centres; VFACE is
 // positive on front (clockwise) faces and negative on back faces.
-TEST_F(GLDeviceTest, PixelPositionAndFaceInputs)
+TEST_P(GLDeviceTest, PixelPositionAndFaceInputs)
 {
     Ref<IDirect3DPixelShader9> shader;
     shader.p = pixelShaderFrom(mDevice, R"(struct In { float2 pos : VPOS; float face : VFACE; };
@@ -865,7 +913,7 @@ float4 main(In i) : COLOR
 }
 
 // A loop bounded by an integer register set at the number the text declares.
-TEST_F(GLDeviceTest, IntegerRegistersBoundLoops)
+TEST_P(GLDeviceTest, IntegerRegistersBoundLoops)
 {
     Ref<IDirect3DPixelShader9> shader;
     shader.p = pixelShaderFrom(mDevice, R"(int4 count : register(i2);
@@ -898,7 +946,7 @@ float4 main() : COLOR
     mDevice->SetPixelShader(nullptr);
 }
 
-TEST_F(GLDeviceTest, VolumeTextureSlicesSampleInAShader)
+TEST_P(GLDeviceTest, VolumeTextureSlicesSampleInAShader)
 {
     // Slice s of a 2 x 2 x 4 volume: red 64 * s, green 10 + texel index.
     constexpr UINT kW = 2, kH = 2, kD = 4;
@@ -960,7 +1008,7 @@ TEST_F(GLDeviceTest, VolumeTextureSlicesSampleInAShader)
     mDevice->SetPixelShader(nullptr);
 }
 
-TEST_F(GLDeviceTest, BadVolumeTexturesAreRefused)
+TEST_P(GLDeviceTest, BadVolumeTexturesAreRefused)
 {
     struct Case
     {
@@ -1027,7 +1075,7 @@ TEST_F(GLDeviceTest, BadVolumeTexturesAreRefused)
             << load.rowPitch << " " << load.slicePitch;
 }
 
-TEST_F(GLDeviceTest, MultisampledTargetsResolveTheirEdges)
+TEST_P(GLDeviceTest, MultisampledTargetsResolveTheirEdges)
 {
     DWORD levels = 0;
     if (FAILED(mD3D->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, 1,
@@ -1095,7 +1143,7 @@ TEST_F(GLDeviceTest, MultisampledTargetsResolveTheirEdges)
     EXPECT_EQ(refused, nullptr);
 }
 
-TEST_F(GLDeviceTest, MultisampledBackBufferAfterReset)
+TEST_P(GLDeviceTest, MultisampledBackBufferAfterReset)
 {
     DWORD levels = 0;
     if (FAILED(mD3D->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, 1,
@@ -1124,7 +1172,7 @@ TEST_F(GLDeviceTest, MultisampledBackBufferAfterReset)
     EXPECT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
 }
 
-TEST_F(GLDeviceTest, InstancedStreamsDrawOneQuadPerInstance)
+TEST_P(GLDeviceTest, InstancedStreamsDrawOneQuadPerInstance)
 {
     // Stream 0: a quad over columns 0 and 1; stream 1: per instance a shift
     // of 3 pixels and a colour.
@@ -1220,7 +1268,7 @@ bool makeShaders(IDirect3DDevice9* device, const std::string& vs, const std::str
 
 } // namespace
 
-TEST_F(GLDeviceTest, EveryTextureCoordinateReachesTheVertexStage)
+TEST_P(GLDeviceTest, EveryTextureCoordinateReachesTheVertexStage)
 {
     // TEXCOORD0 carries the position, TEXCOORD1-15 each a red of 16 * index;
     // the selector register picks which one the quad shows.
@@ -1290,7 +1338,7 @@ TEST_F(GLDeviceTest, EveryTextureCoordinateReachesTheVertexStage)
     EXPECT_TRUE(log.lines().empty()) << log.lines().front().text;
 }
 
-TEST_F(GLDeviceTest, InputsPastTheSixteenAttributesAreReportedOnce)
+TEST_P(GLDeviceTest, InputsPastTheSixteenAttributesAreReportedOnce)
 {
     // A position and sixteen texture coordinates: one more than OpenGL has
     // locations for. The last in usage order is named, once per stage, and
@@ -1326,7 +1374,7 @@ TEST_F(GLDeviceTest, InputsPastTheSixteenAttributesAreReportedOnce)
                      "taken, or not a vertex usage): TEXCOORD15"));
 }
 
-TEST_F(GLDeviceTest, InstancesKeepTheirVisibilityFromTheNinthCoordinate)
+TEST_P(GLDeviceTest, InstancesKeepTheirVisibilityFromTheNinthCoordinate)
 {
     // The layout instanced materials use: the object transform's rows at
     // TEXCOORD4-7 and the visibility at TEXCOORD8; the pixel stage drops
@@ -1403,7 +1451,7 @@ float4 main(ConnectData IN) : COLOR
 // Draws one after another with no clear between them, each after changing
 // one thing: every change reaches its own draw, and one set back to its
 // earlier value comes back too.
-TEST_F(GLDeviceTest, ConsecutiveDrawsEachFollowTheOneStateChangedBeforeThem)
+TEST_P(GLDeviceTest, ConsecutiveDrawsEachFollowTheOneStateChangedBeforeThem)
 {
     Ref<IDirect3DPixelShader9> shader;
     shader.p = pixelShaderFrom(mDevice, "float4 tint : register(c0);\n"
@@ -1451,7 +1499,7 @@ TEST_F(GLDeviceTest, ConsecutiveDrawsEachFollowTheOneStateChangedBeforeThem)
 
 // A two-texel picture stretched over the width: point sampling keeps the
 // halves apart, linear blends them at the middle, point again parts them.
-TEST_F(GLDeviceTest, SamplerFilterChangesBetweenDrawsReachEachDraw)
+TEST_P(GLDeviceTest, SamplerFilterChangesBetweenDrawsReachEachDraw)
 {
     Ref<IDirect3DTexture9> texture;
     ASSERT_EQ(mDevice->CreateTexture(2, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texture.out(), nullptr),
@@ -1494,7 +1542,7 @@ TEST_F(GLDeviceTest, SamplerFilterChangesBetweenDrawsReachEachDraw)
 // A vertex buffer made after another was released (OpenGL may hand out the
 // released buffer's name again) is the one the next draw reads, with the
 // same layout, offset and stride as the draw before.
-TEST_F(GLDeviceTest, ADrawReadsTheBufferMadeAfterAReleasedOne)
+TEST_P(GLDeviceTest, ADrawReadsTheBufferMadeAfterAReleasedOne)
 {
     const auto x = [](float px) { return (px - 0.5f) / kSize * 2.0f - 1.0f; };
     const auto y = [](float py) { return 1.0f - (py - 0.5f) / kSize * 2.0f; };
@@ -1522,4 +1570,105 @@ TEST_F(GLDeviceTest, ADrawReadsTheBufferMadeAfterAReleasedOne)
     // Each quad covers the one before: the last one's colour shows.
     const std::vector<std::uint32_t> pixels = readBackBuffer();
     EXPECT_TRUE(near(pixels[kSize * 4 + 4], 0xFF0000FFu));
+}
+
+INSTANTIATE_TEST_SUITE_P(BackBuffer, GLDeviceTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& home)
+                         { return home.param ? "InAWindow" : "InATexture"; });
+
+// A frame that starts without depth and then draws with it: the clear of
+// the depth asked at the start, the whole surface's or a rectangle's, holds
+// for the draw that tests it, and what was drawn before stays.
+TEST_P(GLDeviceTest, DepthClearedEarlyHoldsForALaterDrawTestingIt)
+{
+    mDevice->SetTextureStageState(0, D3DTSS_COLOROP, kTopSelectArg1);
+    mDevice->SetTextureStageState(0, D3DTSS_COLORARG1, kTaDiffuse);
+    const RECT left{0, 0, kSize / 2, kSize};
+    // {depth cleared to, only in the left half, whether the depth-tested quad shows at x = 1 and x = 6}
+    const std::tuple<float, bool, bool, bool> cases[] = {
+        {1.0f, false, true, true}, {0.0f, false, false, false}, {0.0f, true, false, true}};
+    for (const auto& [z, halfOnly, showsLeft, showsRight] : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "z " << z << " half " << halfOnly);
+        // Two frames without depth bring a back buffer drawn with it back
+        // into its window.
+        mDevice->SetRenderState(D3DRS_ZENABLE, 0);
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+            ASSERT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
+        }
+        ASSERT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL,
+                                 0xFF000000u, 1.0f, 0),
+                  S_OK);
+        if (halfOnly)
+            ASSERT_EQ(mDevice->Clear(1, &left, D3DCLEAR_ZBUFFER, 0, z, 0), S_OK);
+        else
+            ASSERT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, z, 0),
+                      S_OK);
+        drawQuad(0, 0, kSize, 2, 0xFF0000FFu);
+        mDevice->SetRenderState(D3DRS_ZENABLE, 1);
+        drawQuad(0, 2, kSize, kSize, 0xFF00FF00u, 0.5f);
+        mDevice->SetRenderState(D3DRS_ZENABLE, 0);
+        drawQuad(0, 0, kSize, 1, 0xFFFF0000u);
+        const std::vector<std::uint32_t> pixels = readBackBuffer();
+        EXPECT_TRUE(near(pixels[0], 0xFFFF0000u));
+        EXPECT_TRUE(near(pixels[kSize + 3], 0xFF0000FFu));
+        EXPECT_TRUE(near(pixels[4 * kSize + 1], showsLeft ? 0xFF00FF00u : 0xFF000000u));
+        EXPECT_TRUE(near(pixels[4 * kSize + 6], showsRight ? 0xFF00FF00u : 0xFF000000u));
+    }
+}
+
+// The viewport and the scissor rectangle cut the same pixels wherever the
+// back buffer lives; a copy into the back buffer between draws lands in
+// place under what is drawn after it.
+TEST_P(GLDeviceTest, ViewportScissorAndCopiesKeepTheirRows)
+{
+    mDevice->SetTextureStageState(0, D3DTSS_COLOROP, kTopSelectArg1);
+    mDevice->SetTextureStageState(0, D3DTSS_COLORARG1, kTaDiffuse);
+    Ref<IDirect3DSurface9> back, red;
+    ASSERT_EQ(mDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, back.out()), S_OK);
+    ASSERT_EQ(mDevice->CreateRenderTarget(kSize, kSize, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, 0, red.out(),
+                                          nullptr),
+              S_OK);
+    ASSERT_EQ(mDevice->SetRenderTarget(0, red), S_OK);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000u, 1.0f, 0);
+    ASSERT_EQ(mDevice->SetRenderTarget(0, back), S_OK);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+
+    // The viewport's top rows 1 to 6, columns 0 to 3; the scissor's rows 0 to 4.
+    const D3DVIEWPORT9 viewport{0, 1, kSize / 2, 6, 0.0f, 1.0f};
+    const RECT scissor{0, 0, kSize, 5};
+    ASSERT_EQ(mDevice->SetViewport(&viewport), S_OK);
+    mDevice->SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
+    ASSERT_EQ(mDevice->SetScissorRect(&scissor), S_OK);
+    // The whole viewport in its own clip space.
+    const Vertex quad[4] = {{-1, 1, 0.5f, 0xFF00FF00u, 0, 0},
+                            {1, 1, 0.5f, 0xFF00FF00u, 1, 0},
+                            {-1, -1, 0.5f, 0xFF00FF00u, 0, 1},
+                            {1, -1, 0.5f, 0xFF00FF00u, 1, 1}};
+    fillBuffer(mVertices.p, quad, sizeof(quad));
+    ASSERT_EQ(mDevice->DrawPrimitive(kTriangleStrip, 0, 2), S_OK);
+    mDevice->SetRenderState(D3DRS_SCISSORTESTENABLE, 0);
+    const D3DVIEWPORT9 whole{0, 0, kSize, kSize, 0.0f, 1.0f};
+    ASSERT_EQ(mDevice->SetViewport(&whole), S_OK);
+    // The red target's bottom-right quarter into the back buffer's, then a
+    // blue row over the copy's top.
+    const RECT quarter{kSize / 2, kSize / 2, kSize, kSize};
+    ASSERT_EQ(mDevice->StretchRect(red, &quarter, back, &quarter, D3DTEXF_NONE), S_OK);
+    drawQuad(0, kSize / 2, kSize, kSize / 2 + 1, 0xFF0000FFu);
+
+    const std::vector<std::uint32_t> pixels = readBackBuffer();
+    for (UINT y = 0; y < kSize; ++y)
+        for (UINT x = 0; x < kSize; ++x)
+        {
+            std::uint32_t expected = 0xFF000000u;
+            if (x < kSize / 2 && y >= 1 && y < 5)
+                expected = 0xFF00FF00u;
+            if (x >= kSize / 2 && y >= kSize / 2)
+                expected = 0xFFFF0000u;
+            if (y == kSize / 2)
+                expected = 0xFF0000FFu;
+            EXPECT_TRUE(near(pixels[y * kSize + x], expected)) << x << "," << y;
+        }
 }

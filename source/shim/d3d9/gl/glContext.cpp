@@ -147,10 +147,38 @@ bool GLContext::drawInto(SDL_Window* window, std::uint32_t windowId)
     return true;
 }
 
+bool GLContext::drawsIntoGivenWindow() const
+{
+    return !mOwnsWindow && mWindow && mCurrent == mWindow && SDL_GetWindowFromID(mWindowId) == mWindow;
+}
+
+namespace
+{
+std::uint32_t gSpoilAfterSwap = 0;
+} // namespace
+
+void GLContext::spoilBackBufferAfterSwap(std::uint32_t argb)
+{
+    gSpoilAfterSwap = argb;
+}
+
 void GLContext::swap()
 {
-    if (mCurrent)
-        SDL_GL_SwapWindow(mCurrent);
+    if (!mCurrent)
+        return;
+    SDL_GL_SwapWindow(mCurrent);
+    if (gSpoilAfterSwap == 0)
+        return;
+    GLint draw = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const auto channel = [](std::uint32_t argb, int shift) { return float((argb >> shift) & 255u) / 255.0f; };
+    glClearColor(channel(gSpoilAfterSwap, 16), channel(gSpoilAfterSwap, 8), channel(gSpoilAfterSwap, 0),
+                 channel(gSpoilAfterSwap, 24));
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
 }
 
 void GLContext::drawableSize(int& width, int& height) const

@@ -51,6 +51,9 @@ public:
 
     /// The window the context draws into.
     SDL_Window* window() const { return mWindow; }
+    /// The context draws into the window it was made for (not a hidden one
+    /// of its own), which still lives, and draws into it now.
+    bool drawsIntoGivenWindow() const;
     /// The renderer's name (GL_RENDERER).
     const std::string& renderer() const { return mRenderer; }
     /// The driver's maker (GL_VENDOR) and version text (GL_VERSION).
@@ -67,6 +70,10 @@ public:
     bool drawInto(SDL_Window* window, std::uint32_t windowId);
     /// Shows what was drawn into the window drawn into now.
     void swap();
+    /// For tests: every swap after this leaves the window's back buffer
+    /// cleared to that colour (0 stops it), as a driver that keeps nothing
+    /// of a shown frame may leave it.
+    static void spoilBackBufferAfterSwap(std::uint32_t argb);
     /// The drawable size in pixels of the window drawn into now.
     void drawableSize(int& width, int& height) const;
 

@@ -55,6 +55,14 @@ bool GLDevice::init(SDL_Window* window, const D3DPRESENT_PARAMETERS& params, std
         return false;
     mParams = params;
 
+    // The window's own picture, which the back buffer may be drawn into
+    // when it holds the same channels.
+    GLint bits[4] = {};
+    const GLenum channels[4] = {GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE,
+                                GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE};
+    for (int i = 0; i < 4; ++i)
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, channels[i], &bits[i]);
+    mWindowChannels = bits[0] == 8 && bits[1] == 8 && bits[2] == 8 ? (bits[3] == 8 ? 4 : 3) : 0;
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     glGenFramebuffers(1, &mFramebuffer);
     glGenVertexArrays(1, &mVertexArray);
@@ -165,6 +173,11 @@ bool GLDevice::makeBackBuffer(std::string& error)
         error = "unsupported depth-stencil format";
         return false;
     }
+    mBackBufferTexture->images().setMirror(this);
+    mTextureCurrent = true;
+    mWindowCurrent = false;
+    mFitsWindow = -1;
+    mTextureThisFrame = mTextureLastFrame = false;
     setSurface(mTargets[0], mBackBuffer);
     setSurface(mDepth, mAutoDepth);
     mViewport = D3DVIEWPORT9{0, 0, mParams.BackBufferWidth, mParams.BackBufferHeight, 0.0f, 1.0f};
@@ -175,6 +188,8 @@ bool GLDevice::makeBackBuffer(std::string& error)
 
 void GLDevice::releaseBackBuffer()
 {
+    // The surface may be the caller's own, used on after a reset.
+    applyPendingDepthClear();
     for (auto& target : mTargets)
         setSurface(target, nullptr);
     setSurface(mDepth, nullptr);
@@ -186,6 +201,8 @@ void GLDevice::releaseBackBuffer()
         }
     if (mBackBufferTexture)
     {
+        // A surface of it may outlive the device's hold.
+        mBackBufferTexture->images().setMirror(nullptr);
         mBackBufferTexture->Release();
         mBackBufferTexture = nullptr;
     }
@@ -458,6 +475,12 @@ HRESULT GLDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect,
                        : RECT{0, 0, static_cast<LONG>(from->width()), static_cast<LONG>(from->height())};
     const RECT d =
         destRect ? *destRect : RECT{0, 0, static_cast<LONG>(to->width()), static_cast<LONG>(to->height())};
+    applyPendingDepthClear();
+    // Either may be the back buffer, whose picture may be in the window.
+    if (GLImageMirror* mirror = from->images()->mirror())
+        mirror->toTexture();
+    if (GLImageMirror* mirror = to->images()->mirror())
+        mirror->toTexture();
     // Resolved before the copy's own framebuffers are bound.
     const GLuint resolved = from->images()->multisampled() ? from->images()->resolve() : 0;
     GLuint fbos[2] = {};
@@ -478,6 +501,8 @@ HRESULT GLDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect,
                       depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT,
                       filter == D3DTEXF_POINT || filter == D3DTEXF_NONE || depth ? GL_NEAREST : GL_LINEAR);
     glDeleteFramebuffers(2, fbos);
+    if (GLImageMirror* mirror = to->images()->mirror())
+        mirror->textureWritten();
     mFramebufferDirty = true;
     forgetAppliedStates();
     return S_OK;
@@ -660,10 +685,105 @@ HRESULT GLDevice::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* params, IDire
     return S_OK;
 }
 
-HRESULT GLDevice::present(GLTexture& backBuffer, SDL_Window* window, std::uint32_t windowId)
+bool GLDevice::backBufferFitsWindow()
+{
+    if (mFitsWindow < 0)
+    {
+        int w = 0, h = 0;
+        mContext->drawableSize(w, h);
+        // A back buffer without alpha shows in a window with or without it.
+        const int channels = mParams.BackBufferFormat == D3DFMT_X8R8G8B8   ? 3
+                             : mParams.BackBufferFormat == D3DFMT_A8R8G8B8 ? 4
+                                                                           : 5;
+        mFitsWindow = channels <= mWindowChannels && mBackBufferTexture &&
+                              !mBackBufferTexture->images().multisampled() &&
+                              mContext->drawsIntoGivenWindow() &&
+                              w == static_cast<int>(mParams.BackBufferWidth) &&
+                              h == static_cast<int>(mParams.BackBufferHeight)
+                          ? 1
+                          : 0;
+    }
+    return mFitsWindow == 1;
+}
+
+void GLDevice::windowToTexture()
+{
+    if (mTextureCurrent)
+        return;
+    mTextureCurrent = true;
+    // A window gone took its picture with it.
+    if (!mBackBufferTexture || !mContext->drawsIntoGivenWindow())
+        return;
+    [[maybe_unused]] const GLDriverAllocations driver;
+    GLImageStorage& images = mBackBufferTexture->images();
+    const auto w = static_cast<GLint>(images.levelWidth(0)), h = static_cast<GLint>(images.levelHeight(0));
+    int windowW = 0, windowH = 0;
+    mContext->drawableSize(windowW, windowH);
+    GLuint draw = 0;
+    glGenFramebuffers(1, &draw);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, images.name(), 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, windowH, w, windowH - h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glDeleteFramebuffers(1, &draw);
+    mFramebufferDirty = true;
+    forgetAppliedStates();
+}
+
+void GLDevice::textureToWindow()
+{
+    if (mWindowCurrent)
+        return;
+    mWindowCurrent = true;
+    [[maybe_unused]] const GLDriverAllocations driver;
+    GLImageStorage& images = mBackBufferTexture->images();
+    const auto w = static_cast<GLint>(images.levelWidth(0)), h = static_cast<GLint>(images.levelHeight(0));
+    int windowW = 0, windowH = 0;
+    mContext->drawableSize(windowW, windowH);
+    GLuint read = 0;
+    glGenFramebuffers(1, &read);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, images.name(), 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, w, h, 0, windowH, w, windowH - h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glDeleteFramebuffers(1, &read);
+    mFramebufferDirty = true;
+    forgetAppliedStates();
+}
+
+void GLDevice::toTexture()
+{
+    windowToTexture();
+}
+
+void GLDevice::textureWritten()
+{
+    mWindowCurrent = false;
+}
+
+HRESULT GLDevice::present(GLTexture& backBuffer, SDL_Window* window, std::uint32_t windowId, bool keep)
 {
     [[maybe_unused]] const GLDriverAllocations driver;
     mContext->makeCurrent();
+    if (!window && &backBuffer == mBackBufferTexture && backBufferFitsWindow())
+    {
+        // The window holds the frame already, unless it was drawn in the texture.
+        textureToWindow();
+        // A frame read after the swap is copied before it: the swap may take
+        // the window's picture with it. Other frames pay nothing for this.
+        if (keep)
+            windowToTexture();
+        mContext->swap();
+        mTextureLastFrame = mTextureThisFrame;
+        mTextureThisFrame = false;
+        mFitsWindow = -1;
+        mFramebufferDirty = true;
+        forgetAppliedStates();
+        return S_OK;
+    }
+    mFitsWindow = -1;
     // A multisampled back buffer is resolved first: OpenGL resolves only
     // between rectangles of one size and orientation.
     GLImageStorage& images = backBuffer.images();
@@ -690,9 +810,9 @@ HRESULT GLDevice::present(GLTexture& backBuffer, SDL_Window* window, std::uint32
     return S_OK;
 }
 
-HRESULT GLDevice::presentBackBuffer()
+HRESULT GLDevice::presentBackBuffer(bool keep)
 {
-    return present(*mBackBufferTexture, nullptr, 0);
+    return present(*mBackBufferTexture, nullptr, 0, keep);
 }
 
 HRESULT GLDevice::Present(const RECT*, const RECT*, HWND, const void*)
@@ -716,10 +836,11 @@ GLSwapChain::~GLSwapChain()
     mDevice->Release();
 }
 
-HRESULT GLSwapChain::Present(const RECT*, const RECT*, HWND, const void*, DWORD)
+HRESULT GLSwapChain::Present(const RECT*, const RECT*, HWND, const void*, DWORD flags)
 {
-    return mBackBufferTexture ? mDevice->present(*mBackBufferTexture, mWindow, mWindowId)
-                              : mDevice->presentBackBuffer();
+    const bool keep = (flags & D3DPRESENT_KEEPBACKBUFFER) != 0;
+    return mBackBufferTexture ? mDevice->present(*mBackBufferTexture, mWindow, mWindowId, keep)
+                              : mDevice->presentBackBuffer(keep);
 }
 
 HRESULT GLSwapChain::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface9** surface)
@@ -888,6 +1009,7 @@ HRESULT GLDevice::BeginScene()
         return D3DERR_INVALIDCALL;
     mInScene = true;
     mContext->makeCurrent();
+    mFitsWindow = -1;
     return S_OK;
 }
 
@@ -896,7 +1018,10 @@ HRESULT GLDevice::EndScene()
     if (!mInScene)
         return D3DERR_INVALIDCALL;
     mInScene = false;
-    glFlush();
+    // No flush: the swap, a read-back or a query's wait hands the frame to
+    // the driver. A flush here made the swap wait for this very frame to be
+    // finished instead of the one before, so no frame was built while the
+    // last one was drawn.
     return S_OK;
 }
 

@@ -6,6 +6,12 @@
 // (resolved when multisampled) to the device's window, or an additional
 // swap chain's to its own window.
 //
+// A frame that needs nothing but colour from its back buffer is drawn
+// straight into the window's own back buffer instead (rows flipped to the
+// window's order), which spares the copy and the wait for the finished
+// picture it costs: the texture is brought up to date only when it is read,
+// written or drawn with depth, stencil or a shader reading its pixel's place.
+//
 // Contract: main thread only; the device's context stays current while it
 // lives. Calls this back end does not support answer D3DERR_NOTAVAILABLE.
 #pragma once
@@ -46,7 +52,7 @@ private:
     GLTexture* mBackBufferTexture = nullptr;
 };
 
-class GLDevice final : public IDirect3DDevice9
+class GLDevice final : public IDirect3DDevice9, private GLImageMirror
 {
 public:
     /// Null (with the reason in error) when no context or back buffer can be made.
@@ -135,10 +141,11 @@ public:
     /// The capabilities every device of this back end reports.
     static void fillCaps(const GLContext& context, D3DCAPS9& caps);
     const D3DPRESENT_PARAMETERS& presentParameters() const { return mParams; }
-    HRESULT presentBackBuffer();
+    /// keep: D3DPRESENT_KEEPBACKBUFFER was asked.
+    HRESULT presentBackBuffer(bool keep = false);
     /// Shows a back buffer in an additional chain's window (null: the
     /// device's own); fails when that window is gone.
-    HRESULT present(GLTexture& backBuffer, SDL_Window* window, std::uint32_t windowId);
+    HRESULT present(GLTexture& backBuffer, SDL_Window* window, std::uint32_t windowId, bool keep = false);
     HRESULT backBuffer(IDirect3DSurface9** surface);
 
     static constexpr UINT kVertexFloatRegisters = 256;
@@ -238,7 +245,36 @@ private:
     void releaseBackBuffer();
     HRESULT createTarget(UINT width, UINT height, D3DFORMAT format, DWORD usage,
                          D3DMULTISAMPLE_TYPE multiSample, DWORD quality, IDirect3DSurface9** surface);
-    void bindFramebuffer();
+    /// Binds the targets set now; the device's back buffer alone goes into
+    /// the window unless the draw needs its texture (needsTexture: depth,
+    /// stencil or a pixel stage reading its row order).
+    void bindFramebuffer(bool needsTexture);
+    /// The device's back buffer can live in its window now: one sample, the
+    /// window's size, the window the context was made for.
+    bool backBufferFitsWindow();
+    /// Copies the back buffer's newer home into the other, rows flipped.
+    void windowToTexture();
+    void textureToWindow();
+    void toTexture() override;
+    void textureWritten() override;
+    /// The window's row (counted from its bottom) just below a row of the
+    /// back buffer counted from its top.
+    GLint windowRow(GLint row) const { return static_cast<GLint>(mParams.BackBufferHeight) - row; }
+    /// Clears the rectangles (the viewport for none) of what is bound.
+    void clearRects(DWORD rectCount, const RECT* rects, GLbitfield bits, bool windowRows);
+    /// Binds a framebuffer of the depth surface alone; released by releaseDepthOnly().
+    void bindDepthOnly(const GLSurface& depth);
+    void releaseDepthOnly();
+    /// Does the whole-surface depth clear left for later, if any.
+    void applyPendingDepthClear();
+    static void replaceSurfaceRef(IDirect3DSurface9*& slot, IDirect3DSurface9* surface)
+    {
+        if (surface)
+            surface->AddRef();
+        if (slot)
+            slot->Release();
+        slot = surface;
+    }
     void applyRenderStates();
     void applyTargetRects();
     void applySamplers();
@@ -271,6 +307,31 @@ private:
     GLuint mFramebuffer = 0;
     GLuint mVertexArray = 0;
     bool mFramebufferDirty = true;
+    /// Where the device's back buffer's latest picture is: its texture, its
+    /// window, or both. The window is drawn into now (framebuffer 0, rows
+    /// counted from the bottom) when mBoundWindow is set.
+    bool mTextureCurrent = true;
+    bool mWindowCurrent = false;
+    bool mBoundWindow = false;
+    /// Whether the back buffer fits the window, checked once a scene or frame.
+    int mFitsWindow = -1;
+    /// 3 or 4 when the window's picture has 8-bit red, green and blue (and
+    /// alpha), else 0.
+    int mWindowChannels = 0;
+    /// This frame (or the last) needed the texture: the rest of it, and the
+    /// next frame, draw there.
+    bool mTextureThisFrame = false;
+    bool mTextureLastFrame = false;
+    /// A whole depth surface's clear asked while drawing into the window,
+    /// done when a draw or copy may use that surface (held until then).
+    struct PendingDepthClear
+    {
+        IDirect3DSurface9* surface = nullptr;
+        GLbitfield bits = 0;
+        float z = 1.0f;
+        GLint stencil = 0;
+    } mPendingDepthClear;
+    GLuint mDepthOnlyFramebuffer = 0;
     std::array<IDirect3DSurface9*, kRenderTargets> mTargets{};
     IDirect3DSurface9* mDepth = nullptr;
 

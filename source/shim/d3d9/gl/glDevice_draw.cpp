@@ -172,13 +172,49 @@ void GLDevice::targetSize(UINT& width, UINT& height) const
     height = target ? target->height() : mParams.BackBufferHeight;
 }
 
-void GLDevice::bindFramebuffer()
+void GLDevice::bindFramebuffer(bool needsTexture)
 {
+    bool intoWindow = false;
+    if (mBackBuffer && mTargets[0] == mBackBuffer)
+    {
+        const bool alone = !mTargets[1] && !mTargets[2] && !mTargets[3];
+        if (needsTexture || !alone)
+            mTextureThisFrame = true;
+        intoWindow = !mTextureThisFrame && !mTextureLastFrame && backBufferFitsWindow();
+        if (intoWindow)
+        {
+            textureToWindow();
+            mTextureCurrent = false;
+        }
+        else
+        {
+            windowToTexture();
+            mWindowCurrent = false;
+        }
+    }
+    if (intoWindow != mBoundWindow)
+    {
+        // The window's rows run from the bottom: Direct3D's top row goes to
+        // its last, and the viewport and scissor turn over with it.
+        mBoundWindow = intoWindow;
+        glClipControl(intoWindow ? GL_LOWER_LEFT : GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+        mFramebufferDirty = true;
+        forgetAppliedStates();
+    }
+    // A depth surface's clear left for later is done before anything may
+    // draw with it.
+    if (!intoWindow)
+        applyPendingDepthClear();
     // Copies and presents that bind framebuffers of their own mark it dirty;
     // the images' own reads put back the bindings they found.
     if (!mFramebufferDirty)
         return;
     mFramebufferDirty = false;
+    if (intoWindow)
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, mFramebuffer);
     GLenum drawBuffers[kRenderTargets];
     for (UINT i = 0; i < kRenderTargets; ++i)
@@ -285,14 +321,16 @@ void GLDevice::applyTargetRects()
     if (!mTargetRectsDirty)
         return;
     mTargetRectsDirty = false;
-    glViewport(static_cast<GLint>(mViewport.X), static_cast<GLint>(mViewport.Y),
-               static_cast<GLsizei>(mViewport.Width), static_cast<GLsizei>(mViewport.Height));
+    const GLint viewportTop = mBoundWindow ? windowRow(static_cast<GLint>(mViewport.Y + mViewport.Height))
+                                           : static_cast<GLint>(mViewport.Y);
+    glViewport(static_cast<GLint>(mViewport.X), viewportTop, static_cast<GLsizei>(mViewport.Width),
+               static_cast<GLsizei>(mViewport.Height));
     glDepthRange(mViewport.MinZ, mViewport.MaxZ);
     if (mRenderStates[kRsScissorTest])
     {
         glEnable(GL_SCISSOR_TEST);
-        glScissor(mScissor.left, mScissor.top, std::max(0, mScissor.right - mScissor.left),
-                  std::max(0, mScissor.bottom - mScissor.top));
+        glScissor(mScissor.left, mBoundWindow ? windowRow(mScissor.bottom) : mScissor.top,
+                  std::max(0, mScissor.right - mScissor.left), std::max(0, mScissor.bottom - mScissor.top));
     }
     else
         glDisable(GL_SCISSOR_TEST);
@@ -925,7 +963,8 @@ HRESULT GLDevice::draw(D3DPRIMITIVETYPE type, UINT primitiveCount, bool indexed,
     }
     if (primitiveCount == 0)
         return S_OK;
-    bindFramebuffer();
+    bindFramebuffer((mDepth && (mRenderStates[D3DRS_ZENABLE] || mRenderStates[D3DRS_STENCILENABLE])) ||
+                    (mPixelShader && mPixelShader->stage.readsRowOrder()));
     applyRenderStates();
     applyTargetRects();
     applySamplers();
@@ -979,7 +1018,7 @@ HRESULT GLDevice::Clear(DWORD rectCount, const void* rects, DWORD flags, D3DCOLO
                         DWORD stencil)
 {
     [[maybe_unused]] const GLDriverAllocations driver;
-    bindFramebuffer();
+    bindFramebuffer(false);
     applyRenderStates();
     GLbitfield bits = 0;
     if (flags & D3DCLEAR_TARGET)
@@ -1001,9 +1040,86 @@ HRESULT GLDevice::Clear(DWORD rectCount, const void* rects, DWORD flags, D3DCOLO
         glStencilMask(0xFFFFFFFFu);
         glClearStencil(static_cast<GLint>(stencil));
     }
-    // A clear covers the viewport, or the given rectangles within it.
-    glEnable(GL_SCISSOR_TEST);
+    // A clear covers the viewport, or the given rectangles within it. The
+    // window has no depth of its own: the depth surface is cleared apart,
+    // when a draw needs it (a framebuffer bound for the clear alone would
+    // cost the rasteriser a pass over the window).
+    const GLbitfield depthBits = mBoundWindow ? bits & (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT) : 0;
     const auto* list = static_cast<const RECT*>(rects);
+    clearRects(rectCount, list, bits & ~depthBits, mBoundWindow);
+    if (depthBits)
+    {
+        const auto* depth = static_cast<const GLSurface*>(mDepth);
+        const bool whole = !(list && rectCount) && mViewport.X == 0 && mViewport.Y == 0 &&
+                           mViewport.Width >= depth->width() && mViewport.Height >= depth->height();
+        if (mPendingDepthClear.surface && (!whole || mPendingDepthClear.surface != mDepth))
+            applyPendingDepthClear();
+        if (whole)
+        {
+            replaceSurfaceRef(mPendingDepthClear.surface, mDepth);
+            mPendingDepthClear.bits |= depthBits;
+            if (depthBits & GL_DEPTH_BUFFER_BIT)
+                mPendingDepthClear.z = z;
+            if (depthBits & GL_STENCIL_BUFFER_BIT)
+                mPendingDepthClear.stencil = static_cast<GLint>(stencil);
+        }
+        else
+        {
+            // The clear done first set values of its own.
+            bindDepthOnly(*depth);
+            glDepthMask(GL_TRUE);
+            glClearDepth(z);
+            glStencilMask(0xFFFFFFFFu);
+            glClearStencil(static_cast<GLint>(stencil));
+            clearRects(rectCount, list, depthBits, false);
+            releaseDepthOnly();
+        }
+    }
+    forgetAppliedStates();
+    return S_OK;
+}
+
+void GLDevice::bindDepthOnly(const GLSurface& depth)
+{
+    glGenFramebuffers(1, &mDepthOnlyFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, mDepthOnlyFramebuffer);
+    const bool withStencil = depth.images()->format().format == GL_DEPTH_STENCIL;
+    glFramebufferTexture2D(GL_FRAMEBUFFER, withStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                           depth.images()->faceTarget(0), depth.images()->name(), 0);
+    glDrawBuffer(GL_NONE);
+}
+
+void GLDevice::releaseDepthOnly()
+{
+    glDeleteFramebuffers(1, &mDepthOnlyFramebuffer);
+    mDepthOnlyFramebuffer = 0;
+    mFramebufferDirty = true;
+    forgetAppliedStates();
+}
+
+void GLDevice::applyPendingDepthClear()
+{
+    IDirect3DSurface9* surface = mPendingDepthClear.surface;
+    if (!surface)
+        return;
+    [[maybe_unused]] const GLDriverAllocations driver;
+    bindDepthOnly(*static_cast<const GLSurface*>(surface));
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearDepth(mPendingDepthClear.z);
+    glStencilMask(0xFFFFFFFFu);
+    glClearStencil(mPendingDepthClear.stencil);
+    glClear(mPendingDepthClear.bits);
+    releaseDepthOnly();
+    replaceSurfaceRef(mPendingDepthClear.surface, nullptr);
+    mPendingDepthClear = PendingDepthClear{};
+}
+
+void GLDevice::clearRects(DWORD rectCount, const RECT* list, GLbitfield bits, bool windowRows)
+{
+    if (!bits)
+        return;
+    glEnable(GL_SCISSOR_TEST);
     const DWORD passes = list && rectCount ? rectCount : 1;
     for (DWORD i = 0; i < passes; ++i)
     {
@@ -1019,9 +1135,7 @@ HRESULT GLDevice::Clear(DWORD rectCount, const void* rects, DWORD flags, D3DCOLO
         }
         if (right <= left || bottom <= top)
             continue;
-        glScissor(left, top, right - left, bottom - top);
+        glScissor(left, windowRows ? windowRow(bottom) : top, right - left, bottom - top);
         glClear(bits);
     }
-    forgetAppliedStates();
-    return S_OK;
 }

@@ -200,10 +200,16 @@ HRESULT GLBufferStorage::unlock()
     mLocked = false;
     glBindBuffer(GL_COPY_WRITE_BUFFER, mName);
     // A discard lets the driver hand over fresh storage instead of waiting
-    // for draws that still read the old bytes.
+    // for draws that still read the old bytes. Only the locked range is
+    // defined after it: copying the rest too cost the driver's fresh storage
+    // a page fault for each of its pages, every frame.
     if (mDiscard)
-        glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(mBytes.size()), mBytes.data(),
+    {
+        glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(mBytes.size()), nullptr,
                      mDynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+        if (mLockSize)
+            glBufferSubData(GL_COPY_WRITE_BUFFER, mLockOffset, mLockSize, mBytes.data() + mLockOffset);
+    }
     else if (mLockSize && mNoOverwrite)
     {
         // The caller promises not to touch bytes queued draws still read, so
@@ -317,6 +323,8 @@ std::uint8_t* GLImageStorage::open(UINT face, UINT level, DWORD flags)
     // reading only.
     if (level >= mLevels || mLocked >= 0 || mFormat.depth || (multisampled() && !(flags & D3DLOCK_READONLY)))
         return nullptr;
+    if (mMirror)
+        mMirror->toTexture();
     std::vector<std::uint8_t>& bytes = copy(face, level);
     const std::size_t size = static_cast<std::size_t>(mFormat.pitch(levelWidth(level))) *
                              mFormat.rows(levelHeight(level)) * levelDepth(level);
@@ -381,7 +389,11 @@ HRESULT GLImageStorage::unlock(UINT face, UINT level)
         return D3DERR_INVALIDCALL;
     mLocked = -1;
     if (!(mLockFlags & D3DLOCK_READONLY))
+    {
         upload(face, level);
+        if (mMirror)
+            mMirror->textureWritten();
+    }
     return S_OK;
 }
 
@@ -857,6 +869,8 @@ bool GLShaderStage::createFromGlsl(bool pixelStage, const std::string& glsl, std
     mWithoutAlphaTestTried = false;
     if (!pixelStage)
         mInputs = attributeNames(glsl);
+    mReadsRowOrder = pixelStage && (glsl.find("gl_FragCoord") != std::string::npos ||
+                                    glsl.find("dFdy") != std::string::npos);
     mShader = glCreateShader(pixelStage ? GL_FRAGMENT_SHADER : GL_VERTEX_SHADER);
     const char* text = glsl.c_str();
     glShaderSource(mShader, 1, &text, nullptr);

@@ -120,6 +120,20 @@ struct GLSampling
     static bool of(D3DMULTISAMPLE_TYPE type, DWORD quality, int maxSamples, GLSampling& out);
 };
 
+/// Keeps a second home of an image that may hold a newer picture than its
+/// texture (the window a device's back buffer is drawn straight into).
+class GLImageMirror
+{
+public:
+    /// Brings the newer picture into the texture before it is read or written here.
+    virtual void toTexture() = 0;
+    /// The texture was written here: the other home is out of date.
+    virtual void textureWritten() = 0;
+
+protected:
+    ~GLImageMirror() = default;
+};
+
 /// The images of a 2D texture, of the six faces of a cube texture, of the
 /// slices of a volume texture or of a multisampled surface, with a copy of
 /// every level on this side that locks read and write (multisampled images
@@ -157,6 +171,10 @@ public:
     /// A single-sampled 2D texture holding the multisampled colour image
     /// resolved now (kept for the next resolve).
     GLuint resolve();
+    /// The image's other home, asked before every lock and told after a
+    /// write through one; null for none (not owned).
+    void setMirror(GLImageMirror* mirror) { mMirror = mirror; }
+    GLImageMirror* mirror() const { return mMirror; }
 
 private:
     std::vector<std::uint8_t>& copy(UINT face, UINT level) { return mCopies[face * mLevels + level]; }
@@ -181,6 +199,7 @@ private:
     // The one lock open at a time: face * levels + level, or -1.
     int mLocked = -1;
     DWORD mLockFlags = 0;
+    GLImageMirror* mMirror = nullptr;
 };
 
 /// A surface: one face level of a texture (holding a reference to it) or a
@@ -362,6 +381,9 @@ public:
     /// The vertex inputs the stage's text declares, by their GLSL names
     /// (the attribute prefix and a semantic), each once.
     const std::vector<std::string>& inputs() const { return mInputs; }
+    /// A pixel stage reading where its pixel lies or how values change down
+    /// the rows: it must draw into images whose rows run as Direct3D's do.
+    bool readsRowOrder() const { return mReadsRowOrder; }
 
 private:
     D3DXShaderBlob mBlob;
@@ -373,6 +395,7 @@ private:
     std::string mGlsl;
     mutable GLuint mShaderWithoutAlphaTest = 0;
     mutable bool mWithoutAlphaTestTried = false;
+    bool mReadsRowOrder = false;
 };
 
 class GLVertexShader final : public IDirect3DVertexShader9
