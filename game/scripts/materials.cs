@@ -39,6 +39,10 @@ addGameSurface("tile_neutral_DIF", "art/textures/tile_neutral_DIF", true);
 
 // The human rig's skin.
 addGameSurface("body_male_light_a", "art/shapes/characters/body_male_light_a", false);
+// Its clothes and iron.
+addGameSurface("leather", "art/shapes/characters/leather", false);
+addGameSurface("linen", "art/shapes/characters/linen", false);
+addGameSurface("iron", "art/shapes/characters/iron", false);
 
 // What a unit re-textures its body, hair and beard meshes to: one surface
 // for each combination of the look tables' options, each with its picture.

@@ -338,6 +338,15 @@ TEST(GameContentFiles, ABadRecipeStopsTheRunNamingItsLineAndWritesNothing)
         {"levels/crypt.layout", "#####\n#S..#\n#...\n#####\n",
          "levels/crypt.layout:3: a row of 4 tiles, the first has 5"},
         {"levels/crypt.layout", "#####\n#...#\n#####\n", "levels/crypt.layout:3: no spawn tile 'S'"},
+        {"humanMeshes.txt",
+         "mesh | bone | halfX | halfY | halfZ\nm_BODY_nude | Bip01_Head | 1 | 1 | 1\n"
+         "w_sword | Bip01_R_Hand | 1 | 1 | 1\nm_BODY_nude | Bip01_Spine | 1 | 1 | 1\n",
+         "humanMeshes.txt:4: mesh \"m_BODY_nude\" is already made above"},
+        {"humanMeshes.txt", "mesh | bone | halfX | halfY | halfZ\nm_BODY_nude | Bip01_Tail | 1 | 1 | 1\n",
+         "humanMeshes.txt:2: unknown bone \"Bip01_Tail\""},
+        {"humanMeshes.txt",
+         "mesh | bone | halfX | halfY | halfZ | leanX\nm_BODY_nude | Bip01_Head | 1 | 1 | 1 | 300\n",
+         "humanMeshes.txt:2: column \"leanX\": \"300\" is not a whole number in -200..200"},
     };
     for (const Case& c : cases)
     {

@@ -1,9 +1,11 @@
 // The human shape the generator makes, against the unit code that uses it:
 // every animation name the recipe characters reach is a sequence of the
 // shape, the datablock finds its sight nodes and death sequences, the
-// model finds every mesh, and the sequences raise their triggers in order.
+// model finds every mesh, the sequences raise their triggers in order, the
+// body meshes are whole figures, and each look re-textures its own mesh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -13,14 +15,18 @@
 #include "console/simTestSupport.h"
 #include "core/resourceManager.h"
 #include "gameContentCheck.h"
+#include "materials/materialManager.h"
 #include "qnr/units/rtsUnit.h"
 #include "qnr/units/rtsUnitData.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
 #include "support/logCapture.h"
 #include "support/testPaths.h"
+#include "ts/tsMaterialList.h"
+#include "ts/tsMesh.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
+#include "ts/tsSkinMesh.h"
 
 namespace
 {
@@ -248,6 +254,124 @@ TEST_F(HumanShape, TheModelFindsEveryMeshOfTheCharacters)
                 << character->getName() << ": no object for " << mesh;
         }
     }
+}
+
+// What takes the body's place on a unit, the bare body of either gender
+// and the armour, is a figure a player knows: from the ground to a head's
+// height, about as wide as shoulders and arms, with parts on the head, the
+// spine, the pelvis, both hands and both feet, which the animations move.
+TEST_F(HumanShape, TheBodiesAreWholeFigures)
+{
+    Resource<TSShape> shape =
+        ResourceManager::get().load(Quenor::Path(String(mGame.path(kHumanShape).c_str())));
+    ASSERT_TRUE(bool(shape));
+    for (const char* body : {"m_BODY_nude", "f_BODY_nude", "e_armour_leather"})
+    {
+        SCOPED_TRACE(body);
+        const std::int32_t object = shape->findObject(String(body));
+        ASSERT_GE(object, 0);
+        const TSShape::Object& record = shape->objects[std::size_t(object)];
+        ASSERT_GE(record.startMeshIndex, 0);
+        const auto* mesh = dynamic_cast<const TSSkinMesh*>(shape->meshes[std::size_t(record.startMeshIndex)]);
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_NEAR(mesh->bounds.minExtents.z, 0.0f, 0.05f);
+        EXPECT_GT(mesh->bounds.maxExtents.z, 1.7f);
+        EXPECT_LT(mesh->bounds.maxExtents.z, 1.95f);
+        const float width = mesh->bounds.maxExtents.x - mesh->bounds.minExtents.x;
+        EXPECT_GT(width, 0.7f);
+        EXPECT_LT(width, 1.2f);
+        std::vector<std::string> bones;
+        for (const std::int32_t node : mesh->batchData.nodeIndices)
+            bones.push_back(shape->getName(shape->nodes[std::size_t(node)].nameIndex).c_str());
+        for (const char* bone : {"Bip01_Head", "Bip01_Spine", "Bip01_Pelvis", "Bip01_L_Hand", "Bip01_R_Hand",
+                                 "Bip01_L_Foot", "Bip01_R_Foot"})
+            EXPECT_NE(std::find(bones.begin(), bones.end(), bone), bones.end()) << bone;
+        // Every vertex follows one of them.
+        for (const std::int32_t bone : mesh->boneIndices)
+            EXPECT_LT(std::size_t(bone), bones.size());
+    }
+}
+
+// A unit re-textures its body by the skin chosen, its hair and its beard by
+// their colours: each lands on its own mesh, so a bare male hero with short
+// black hair and a full brown beard shows each in its own surface, and his
+// body's cloth keeps its own.
+TEST_F(HumanShape, EachLookReTexturesItsOwnMesh)
+{
+    ASSERT_TRUE(mPreloaded);
+    ASSERT_FALSE(mCharacters.empty());
+    for (const char* option : {"pale", "tanned", "dark"})
+        CConverter::get()->addAppearanceOption(1, option, false);
+    for (const char* option : {"round", "narrow", "scarred"})
+        CConverter::get()->addAppearanceOption(2, option, false);
+    for (const char* option : {"black", "brown", "grey"})
+    {
+        CConverter::get()->addAppearanceOption(5, option, false);
+        CConverter::get()->addAppearanceOption(7, option, false);
+    }
+    const auto option = [](std::int32_t type, const char* name)
+    {
+        for (std::int32_t i = 0; i < 16; ++i)
+            if (CConverter::get()->getAppearanceOptionString(type, i) == String(name))
+                return i;
+        ADD_FAILURE() << "no look " << name << " of type " << type;
+        return 0;
+    };
+    CCharacter& hero = *mCharacters.front();
+    const std::pair<std::int32_t, std::int32_t> looks[] = {{0, 1},
+                                                           {1, option(1, "dark")},
+                                                           {2, option(2, "round")},
+                                                           {3, option(3, "short")},
+                                                           {4, option(5, "black")},
+                                                           {5, option(6, "full")},
+                                                           {6, option(7, "brown")}};
+    for (const auto& [index, value] : looks)
+        hero.setBodySetting(index, value);
+    for (std::size_t slot = 0; slot < hero.getEquipment().size(); ++slot)
+        hero.getEquipment()[slot] = CInvItem();
+
+    // The surfaces the game's scripts make for these looks.
+    std::unique_ptr<MaterialManager> materials;
+    if (!MaterialManager::get())
+        materials = std::make_unique<MaterialManager>();
+    std::vector<SimObjectPtr<SimObject>> surfaces;
+    for (const char* look : {"body_male_dark_round", "hair_male_short_black", "beard_full_brown"})
+    {
+        Con::evaluateFormatted("singleton Material(%s_lookTest) { mapTo = \"%s\"; };", look, look);
+        surfaces.emplace_back(Sim::lookupObject((std::string(look) + "_lookTest").c_str()));
+    }
+    HumanUnit* unit = unitOf(hero, true);
+    {
+        test::LogCapture log;
+        unit->updateModel(true);
+        for (const test::LoggedLine& line : log.lines())
+            ADD_FAILURE() << line.text;
+    }
+    const TSShapeInstance* instance = unit->getShapeInstance();
+    ASSERT_NE(instance, nullptr);
+    const TSShape* shape = instance->getShape();
+    // The materials of a mesh's primitives, as the instance draws them.
+    const auto materialsOf = [&](const char* name)
+    {
+        std::vector<std::string> names;
+        const std::int32_t object = shape->findObject(String(name));
+        if (object < 0)
+            return names;
+        const TSMesh* mesh = shape->meshes[std::size_t(shape->objects[std::size_t(object)].startMeshIndex)];
+        for (const MeshPrimitive& primitive : mesh->primitives)
+            names.push_back(instance->getMaterialList()
+                                ->getMaterialName(primitive.materialWord & MeshPrimitive::MaterialMask)
+                                .c_str());
+        return names;
+    };
+    EXPECT_EQ(materialsOf("m_BODY_nude"), (std::vector<std::string>{"body_male_dark_round", "linen"}));
+    EXPECT_EQ(materialsOf("m_BODY_hair_short"), std::vector<std::string>{"hair_male_short_black"});
+    EXPECT_EQ(materialsOf("m_BODY_beard_full"), std::vector<std::string>{"beard_full_brown"});
+
+    unit->deleteObject();
+    for (SimObjectPtr<SimObject>& surface : surfaces)
+        if (surface)
+            surface->deleteObject();
 }
 
 TEST_F(HumanShape, AttacksStrikeBeforeTheyHitAndFeetStepOnTheGround)

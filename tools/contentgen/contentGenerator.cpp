@@ -52,7 +52,6 @@ void readRecipes(const std::string& folder, Recipes& recipes, RecipeErrors& erro
     checkUniqueKey(recipes.sounds, "path", errors);
     checkSounds(recipes, errors);
     recipes.humanMeshes = table("humanMeshes.txt", humanMeshColumns());
-    checkUniqueKey(recipes.humanMeshes, "mesh", errors);
     recipes.humanSequences = table("humanSequences.txt", humanSequenceColumns());
     checkUniqueKey(recipes.humanSequences, "sequence", errors);
     checkHuman(recipes, errors);

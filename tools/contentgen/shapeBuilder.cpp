@@ -1,7 +1,9 @@
 // Building shapes for the shape writer.
 #include "shapeBuilder.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <memory>
 
 #include "core/stream/memStream.h"
@@ -12,31 +14,52 @@
 
 namespace contentgen
 {
+void MeshGeometry::addVertex(const Point3F& position, const Point3F& normal, const Point2F& texCoord)
+{
+    mPositions.push_back(position);
+    mNormals.push_back(normal);
+    mTexCoords.push_back(texCoord);
+    mVertexBones.push_back(mBone);
+}
+
 void MeshGeometry::face(const Point3F& centre, const Point3F& normal, const Point3F& right, const Point3F& up)
 {
     const std::uint32_t first = std::uint32_t(mPositions.size());
     const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     for (const auto& c : corners)
-    {
-        mPositions.push_back(centre + right * c[0] + up * c[1]);
-        mNormals.push_back(normal);
-        mTexCoords.push_back(Point2F((c[0] + 1.0f) * 0.5f, 1.0f - (c[1] + 1.0f) * 0.5f));
-    }
+        addVertex(centre + right * c[0] + up * c[1], normal,
+                  Point2F((c[0] + 1.0f) * 0.5f, 1.0f - (c[1] + 1.0f) * 0.5f));
     // Shape files wind a face so that (c - a) x (b - a) points out.
     for (const std::uint32_t i : {0u, 2u, 1u, 0u, 3u, 2u})
         mIndices.push_back(first + i);
+    mTriangleMaterials.insert(mTriangleMaterials.end(), 2, mMaterial);
 }
 
 void MeshGeometry::box(const Point3F& base, const Point3F& half)
 {
-    const Point3F centre = base + Point3F(0, 0, half.z);
-    const Point3F x(half.x, 0, 0), y(0, half.y, 0), z(0, 0, half.z);
-    face(centre + x, Point3F(1, 0, 0), y, z);
-    face(centre - x, Point3F(-1, 0, 0), -y, z);
-    face(centre + y, Point3F(0, 1, 0), -x, z);
-    face(centre - y, Point3F(0, -1, 0), x, z);
-    face(centre + z, Point3F(0, 0, 1), x, y);
-    face(centre - z, Point3F(0, 0, -1), x, -y);
+    orientedBox(base + Point3F(0, 0, half.z), Point3F(half.x, 0, 0), Point3F(0, half.y, 0),
+                Point3F(0, 0, half.z));
+}
+
+void MeshGeometry::orientedBox(const Point3F& centre, const Point3F& x, const Point3F& y, const Point3F& z)
+{
+    const auto unit = [](Point3F axis)
+    {
+        axis.normalize();
+        return axis;
+    };
+    face(centre + x, unit(x), y, z);
+    face(centre - x, unit(-x), -y, z);
+    face(centre + y, unit(y), -x, z);
+    face(centre - y, unit(-y), x, z);
+    face(centre + z, unit(z), x, y);
+    face(centre - z, unit(-z), x, -y);
+}
+
+void MeshGeometry::part(std::uint32_t material, std::uint32_t bone)
+{
+    mMaterial = material;
+    mBone = bone;
 }
 
 void MeshGeometry::floor(float x0, float y0, float x1, float y1, float z)
@@ -50,14 +73,13 @@ void MeshGeometry::triangles(const std::vector<Point3F>& points, const std::vect
     const std::uint32_t first = std::uint32_t(mPositions.size());
     for (const Point3F& p : points)
     {
-        mPositions.push_back(p);
         Point3F normal = p;
         normal.normalize();
-        mNormals.push_back(normal);
-        mTexCoords.push_back(Point2F(0.0f, 0.0f));
+        addVertex(p, normal, Point2F(0.0f, 0.0f));
     }
     for (const std::uint32_t i : indices)
         mIndices.push_back(first + i);
+    mTriangleMaterials.insert(mTriangleMaterials.end(), indices.size() / 3, mMaterial);
 }
 
 TSMesh* MeshGeometry::rigid(std::uint32_t material) const
@@ -78,21 +100,44 @@ TSMesh* MeshGeometry::rigid(std::uint32_t material) const
 
 TSSkinMesh* MeshGeometry::skin(std::uint32_t material, std::int32_t node, const Point3F& bindAt) const
 {
+    MeshGeometry whole = *this;
+    whole.mTriangleMaterials.assign(whole.mTriangleMaterials.size(), material);
+    whole.mVertexBones.assign(whole.mVertexBones.size(), 0);
+    return whole.skin({{node, bindAt}});
+}
+
+TSSkinMesh* MeshGeometry::skin(const std::vector<Bone>& bones) const
+{
     auto* mesh = new TSSkinMesh;
     mesh->batchData.initialPositions = mPositions;
     mesh->batchData.initialNormals = mNormals;
     mesh->texCoords = mTexCoords;
-    mesh->indices = mIndices;
-    mesh->primitives.push_back({0, std::int32_t(mIndices.size()), material | MeshPrimitive::Triangles});
+    std::vector<std::uint32_t> materials;
+    for (const std::uint32_t material : mTriangleMaterials)
+        if (std::find(materials.begin(), materials.end(), material) == materials.end())
+            materials.push_back(material);
+    for (const std::uint32_t material : materials)
+    {
+        const std::int32_t start = std::int32_t(mesh->indices.size());
+        for (std::size_t t = 0; t < mTriangleMaterials.size(); ++t)
+            if (mTriangleMaterials[t] == material)
+                mesh->indices.insert(mesh->indices.end(), mIndices.begin() + std::ptrdiff_t(t * 3),
+                                     mIndices.begin() + std::ptrdiff_t(t * 3 + 3));
+        mesh->primitives.push_back(
+            {start, std::int32_t(mesh->indices.size()) - start, material | MeshPrimitive::Triangles});
+    }
     mesh->frameVertexCount = std::int32_t(mPositions.size());
-    MatrixF inverseBind(true);
-    inverseBind.setPosition(-bindAt);
-    mesh->batchData.initialTransforms = {inverseBind};
-    mesh->batchData.nodeIndices = {node};
+    for (const Bone& bone : bones)
+    {
+        MatrixF inverseBind(true);
+        inverseBind.setPosition(-bone.bindAt);
+        mesh->batchData.initialTransforms.push_back(inverseBind);
+        mesh->batchData.nodeIndices.push_back(bone.node);
+    }
     for (std::int32_t v = 0; v < std::int32_t(mPositions.size()); ++v)
     {
         mesh->vertexIndices.push_back(v);
-        mesh->boneIndices.push_back(0);
+        mesh->boneIndices.push_back(std::int32_t(mVertexBones[std::size_t(v)]));
         mesh->weights.push_back(1.0f);
     }
     mesh->frameCount = 1;
@@ -163,6 +208,12 @@ std::uint32_t ShapeBuilder::material(const std::string& materialName)
     for (std::uint32_t i = 0; i < mShape.materialList->size(); ++i)
         if (materialName == mShape.materialList->getMaterialName(i).c_str())
             return i;
+    mShape.materialList->push_back(materialName.c_str(), TSMaterialList::S_Wrap | TSMaterialList::T_Wrap);
+    return mShape.materialList->size() - 1;
+}
+
+std::uint32_t ShapeBuilder::separateMaterial(const std::string& materialName)
+{
     mShape.materialList->push_back(materialName.c_str(), TSMaterialList::S_Wrap | TSMaterialList::T_Wrap);
     return mShape.materialList->size() - 1;
 }

@@ -25,6 +25,12 @@ class MeshGeometry
 public:
     /// A box standing on base (its bottom centre) with half extents.
     void box(const Point3F& base, const Point3F& half);
+    /// A box around centre along three half axes, a right-handed frame
+    /// (x cross y points along z).
+    void orientedBox(const Point3F& centre, const Point3F& x, const Point3F& y, const Point3F& z);
+    /// What follows is drawn with the material and bound to the bone, an
+    /// index into the bones a skin is made with (by default 0 and 0).
+    void part(std::uint32_t material, std::uint32_t bone);
     /// A quad facing up at height z from (x0, y0) to (x1, y1).
     void floor(float x0, float y0, float x1, float y1, float z);
     /// Triangles over the points (three indices each, counted from the
@@ -34,13 +40,26 @@ public:
     /// Every vertex bound wholly to the node; bindAt is the node's
     /// position in the shape when bound.
     TSSkinMesh* skin(std::uint32_t material, std::int32_t node, const Point3F& bindAt) const;
+    struct Bone
+    {
+        std::int32_t node;
+        /// The node's position in the shape when bound.
+        Point3F bindAt;
+    };
+    /// Every vertex bound wholly to the bone of its part; one primitive per
+    /// material, in the order the parts first name them.
+    TSSkinMesh* skin(const std::vector<Bone>& bones) const;
     bool empty() const { return mPositions.empty(); }
 
 private:
     void face(const Point3F& centre, const Point3F& normal, const Point3F& right, const Point3F& up);
+    void addVertex(const Point3F& position, const Point3F& normal, const Point2F& texCoord);
     std::vector<Point3F> mPositions, mNormals;
     std::vector<Point2F> mTexCoords;
     std::vector<std::uint32_t> mIndices;
+    /// Per vertex, the bone of its part; per triangle, its material.
+    std::vector<std::uint32_t> mVertexBones, mTriangleMaterials;
+    std::uint32_t mMaterial = 0, mBone = 0;
 };
 
 class ShapeBuilder
@@ -58,6 +77,9 @@ public:
     void object(const std::string& objectName, std::int32_t node, TSMesh* visible,
                 TSMesh* collision = nullptr);
     std::uint32_t material(const std::string& materialName);
+    /// A slot of its own for the material, even when another slot names it:
+    /// a shape instance re-textures one slot for every mesh drawn with it.
+    std::uint32_t separateMaterial(const std::string& materialName);
     /// Widens the shape's bounds to the box between the corners (in the
     /// shape's space), beside its meshes at rest.
     void includeInBounds(const Point3F& corner, const Point3F& otherCorner);

@@ -382,23 +382,70 @@ bool parseTriggers(const std::string& cell, std::vector<ShapeBuilder::Key>& keys
     return true;
 }
 
+/// The material a recipe's surface names: "skin" is the body's own, which
+/// the unit re-textures by the character's looks.
+std::string surfaceMaterial(const std::string& surface)
+{
+    return surface == "skin" ? "body_male_light_a" : surface;
+}
+
+/// One row's box: around its bone moved by the offset (centimetres), its
+/// top leaning by (leanX, leanY) from its bottom, so that a limb reaches
+/// from one joint to the next.
+void addHumanBox(MeshGeometry& geometry, const RecipeRow& row, const Point3F& bone)
+{
+    const auto cm = [&row](const char* column) { return float(row.integer(column)) / 100.0f; };
+    const Point3F centre = bone + Point3F(cm("offX"), cm("offY"), cm("offZ"));
+    Point3F along(cm("leanX") * 0.5f, cm("leanY") * 0.5f, cm("halfZ"));
+    Point3F alongUnit = along;
+    alongUnit.normalize();
+    Point3F across = mCross(Point3F(0, 1, 0), alongUnit);
+    across.normalize();
+    Point3F depth = mCross(alongUnit, across);
+    depth.normalize();
+    geometry.orientedBox(centre, across * cm("halfX"), depth * cm("halfY"), along);
+}
+
 void makeHuman(const Recipes& recipes, ContentOutput& out)
 {
     ShapeBuilder shape(false);
     for (const Bone& bone : kBones)
         shape.node(bone.name, bone.parent ? boneIndex(bone.parent) : -1, bone.at);
-    const std::uint32_t skinMaterial = shape.material("body_male_light_a");
-    for (const RecipeRow& row : recipes.humanMeshes.rows)
+    // The rows of one mesh follow each other: each row a box bound to its
+    // bone, each surface a primitive. The unit re-textures the body, the
+    // hair and the beard each by its own look, so no two meshes share a
+    // material slot.
+    const std::vector<RecipeRow>& rows = recipes.humanMeshes.rows;
+    for (std::size_t first = 0; first < rows.size();)
     {
-        const std::int32_t bone = boneIndex(row.text("bone"));
-        const Point3F half(float(row.integer("halfX")) / 100.0f, float(row.integer("halfY")) / 100.0f,
-                           float(row.integer("halfZ")) / 100.0f);
-        const Point3F at = shape.nodePosition(bone);
+        const std::string mesh = rows[first].text("mesh");
+        std::size_t end = first;
+        while (end < rows.size() && rows[end].text("mesh") == mesh)
+            ++end;
         MeshGeometry geometry;
-        geometry.box(at - Point3F(0, 0, half.z), half);
+        std::vector<MeshGeometry::Bone> bones;
+        std::vector<std::pair<std::string, std::uint32_t>> slots;
+        for (std::size_t r = first; r < end; ++r)
+        {
+            const std::int32_t node = boneIndex(rows[r].text("bone"));
+            std::uint32_t bone = 0;
+            while (bone < bones.size() && bones[bone].node != node)
+                ++bone;
+            if (bone == bones.size())
+                bones.push_back({node, shape.nodePosition(node)});
+            const std::string material = surfaceMaterial(rows[r].text("surface"));
+            std::size_t slot = 0;
+            while (slot < slots.size() && slots[slot].first != material)
+                ++slot;
+            if (slot == slots.size())
+                slots.emplace_back(material, shape.separateMaterial(material));
+            geometry.part(slots[slot].second, bone);
+            addHumanBox(geometry, rows[r], bones[bone].bindAt);
+        }
         // A skin hangs on no node: its bones place it, and a node of its
         // own would move it a second time.
-        shape.object(row.text("mesh"), -1, geometry.skin(skinMaterial, bone, at));
+        shape.object(mesh, -1, geometry.skin(bones));
+        first = end;
     }
     // Every attack strikes from a node of its own in the weapon hand, where
     // the penNode is; the shield forms share their plain form's node.
@@ -430,9 +477,17 @@ void makeHuman(const Recipes& recipes, ContentOutput& out)
 std::vector<Column> humanMeshColumns()
 {
     return {
-        textColumn("mesh", 64, false),       textColumn("bone", 32, false),
-        rangeColumn("halfX", 1, 200, false), rangeColumn("halfY", 1, 200, false),
+        textColumn("mesh", 64, false),
+        textColumn("bone", 32, false),
+        rangeColumn("halfX", 1, 200, false),
+        rangeColumn("halfY", 1, 200, false),
         rangeColumn("halfZ", 1, 200, false),
+        rangeColumn("offX", -200, 200),
+        rangeColumn("offY", -200, 200),
+        rangeColumn("offZ", -200, 200),
+        rangeColumn("leanX", -200, 200),
+        rangeColumn("leanY", -200, 200),
+        Column{"surface", Column::Text, 1, 63, true, "skin"},
     };
 }
 
@@ -448,9 +503,23 @@ std::vector<Column> humanSequenceColumns()
 
 void checkHuman(const Recipes& recipes, RecipeErrors& errors)
 {
-    for (const RecipeRow& row : recipes.humanMeshes.rows)
+    const std::vector<RecipeRow>& meshes = recipes.humanMeshes.rows;
+    for (std::size_t r = 0; r < meshes.size(); ++r)
+    {
+        const RecipeRow& row = meshes[r];
         if (boneIndex(row.text("bone")) < 0)
             errors.report(recipes.humanMeshes.file, row.line, "unknown bone \"" + row.text("bone") + "\"");
+        // A mesh's rows follow each other: a name coming back later is a
+        // second mesh of the same name.
+        for (std::size_t earlier = 0; r > 0 && earlier + 1 < r; ++earlier)
+            if (meshes[earlier].text("mesh") == row.text("mesh") &&
+                meshes[r - 1].text("mesh") != row.text("mesh"))
+            {
+                errors.report(recipes.humanMeshes.file, row.line,
+                              "mesh \"" + row.text("mesh") + "\" is already made above");
+                break;
+            }
+    }
     for (const RecipeRow& row : recipes.humanSequences.rows)
     {
         std::vector<ShapeBuilder::Key> keys;
