@@ -70,20 +70,32 @@ function mainMenuNewGame()
    if (!switchMission("creation.mis"))
       return;
    startCcs();
+   $ccsBodyFramedRadius = 0;
    ccsShowBodyWhenShown();
 }
 
 // The creation screen opens before the creation room's body of the
 // character has reached the player: while the screen is open its view
 // takes the body as soon as it is there (the screen holds the world's
-// time: the wall clock paces the looks).
+// time: the wall clock paces the looks). The whole body shows, as on the
+// inventory: the camera is placed once, when the body first shows, so a
+// turn the player gives it with the mouse stays; a look that makes the
+// body larger or smaller only brings the camera nearer or takes it away.
 function ccsShowBodyWhenShown()
 {
    if (!apmsGetWindowState("CharCreationScreen"))
       return;
    updateCcsCharView();
-   // The whole body shows, as on the inventory.
-   CCS_CharView.setCamera(-10, 0, 200, getMax(1, CCS_CharView.getMyModelSphereRadius() * 2.5));
+   %radius = CCS_CharView.getMyModelSphereRadius();
+   if (%radius > 0 && %radius != $ccsBodyFramedRadius)
+   {
+      %distance = getMax(1, %radius * 2.5);
+      if ($ccsBodyFramedRadius > 0)
+         CCS_CharView.setOrbitDistance(%distance);
+      else
+         CCS_CharView.setCamera(-10, 0, 200, %distance);
+      $ccsBodyFramedRadius = %radius;
+   }
    scheduleRealTime(250, "ccsShowBodyWhenShown();");
 }
 
@@ -98,6 +110,7 @@ function creationResume()
    $Qel::LoadedGame = 0;
    $Qel::NoAutoSave = 0;
    startCcs();
+   $ccsBodyFramedRadius = 0;
    ccsShowBodyWhenShown();
 }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
@@ -18,6 +20,7 @@
 #include "gui/core/guiCanvas.h"
 #include "lighting/lightManager.h"
 #include "lighting/sceneLightQuery.h"
+#include "math/mBox.h"
 #include "math/mColorText.h"
 #include "math/mathTypes.h"
 #include "math/viewFrustum.h"
@@ -26,6 +29,7 @@
 #include "scene/sceneCameraView.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneRenderState.h"
+#include "ts/tsMesh.h"
 #include "ts/tsRenderState.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
@@ -143,13 +147,81 @@ void GuiObjectView::dropLostModel()
         mRunThread = nullptr;
 }
 
+// A character's shape carries the meshes of every item it may wear and
+// shows a few of them: framed by the whole shape, the figure would stand
+// small in a wide space of hidden swords, nets and shields. While some of
+// its meshes are hidden the view frames the ones shown; a model showing
+// all of them, or none, is framed by the shape's own bounds.
+bool GuiObjectView::shownBounds(Box3F& box, std::vector<bool>* shown) const
+{
+    const TSShapeInstance* model = getModel();
+    const TSShape* shape = model ? model->getShape() : nullptr;
+    if (!shape)
+        return false;
+    const std::int32_t level = std::max(0, model->getCurrentDetail());
+    if (std::size_t(level) >= shape->details.size())
+        return false;
+    const TSShape::Detail& detail = shape->details[std::size_t(level)];
+    const std::int32_t subShape = detail.subShapeNum;
+    if (subShape < 0 || std::size_t(subShape) >= shape->subShapeFirstObject.size())
+        return false;
+    const std::vector<TSShapeInstance::MeshObjectInstance>& objects = model->getMeshObjects();
+    const std::int32_t first = shape->subShapeFirstObject[std::size_t(subShape)];
+    const std::int32_t end = first + shape->subShapeNumObjects[std::size_t(subShape)];
+    bool anyHidden = false;
+    bool anyShown = false;
+    box = Box3F(Point3F(1e31f, 1e31f, 1e31f), Point3F(-1e31f, -1e31f, -1e31f));
+    for (std::int32_t i = std::max(0, first); i < end && std::size_t(i) < objects.size(); ++i)
+    {
+        const TSShapeInstance::MeshObjectInstance& object = objects[std::size_t(i)];
+        const TSMesh* mesh = object.getMesh(detail.objectDetailNum);
+        if (!mesh)
+            continue;
+        const bool visible = !object.forceHidden && object.visible > 0.01f;
+        if (shown)
+            shown->push_back(visible);
+        if (!visible)
+        {
+            anyHidden = true;
+            continue;
+        }
+        Box3F meshBox = mesh->bounds;
+        object.getTransform().mul(meshBox);
+        box.extend(meshBox);
+        anyShown = true;
+    }
+    return anyHidden && anyShown;
+}
+
 void GuiObjectView::takeShapeBounds()
 {
     const TSShape* shape = getModel() ? getModel()->getShape() : nullptr;
     if (!shape)
         return;
+    mShownObjects.clear();
+    Box3F box;
+    if (shownBounds(box, &mShownObjects))
+    {
+        mOrbitCenter = (box.minExtents + box.maxExtents) * 0.5f;
+        mMinOrbitDistance = (box.maxExtents - box.minExtents).length() * 0.5f;
+        return;
+    }
     mOrbitCenter = shape->center;
     mMinOrbitDistance = shape->radius;
+}
+
+void GuiObjectView::followShownMeshes()
+{
+    Box3F box;
+    std::vector<bool> shown;
+    const bool some = shownBounds(box, &shown);
+    if (shown == mShownObjects)
+        return;
+    mShownObjects = std::move(shown);
+    if (some)
+        mOrbitCenter = (box.minExtents + box.maxExtents) * 0.5f;
+    else if (const TSShape* shape = getModel() ? getModel()->getShape() : nullptr)
+        mOrbitCenter = shape->center;
 }
 
 void GuiObjectView::setObjectModel(const String& shapeName)
@@ -332,7 +404,9 @@ float GuiObjectView::getModelSphereRadius() const
     const TSShapeInstance* model = getModel();
     if (!model || !model->getShape())
         return 0.0f;
-    const Box3F& bounds = model->getShape()->bounds;
+    Box3F bounds;
+    if (!shownBounds(bounds, nullptr))
+        bounds = model->getShape()->bounds;
     return (bounds.maxExtents - bounds.minExtents).length() * 0.5f;
 }
 
@@ -377,6 +451,9 @@ void GuiObjectView::setLightDirection(const Point3F& direction)
 
 bool GuiObjectView::queryCamera(ViewCameraQuery& query)
 {
+    dropLostModel();
+    if (getModel())
+        followShownMeshes();
     MatrixF yaw;
     yaw.set(Point3F(0.0f, 0.0f, mCameraRotation.z));
     MatrixF pitch;
@@ -558,6 +635,10 @@ void GuiObjectView::drawWorld(const RectI&)
                               MatrixF(true));
     const SceneCameraView view(device->getViewport(), frustum, MatrixF(true), device->getProjectionMatrix());
     SceneRenderState state(gClientSceneGraph, SPT_Diffuse, view, pass, false);
+    // The scene's own ambient fades toward the level's sun, which lights
+    // the level behind the screens, not this model: the view's light
+    // gives both colours.
+    state.setAmbientLightColor(mLightAmbient);
     ShapeRenderState shapeState(&state);
     shapeState.fade = 1.0f;
     SceneLightQuery lightQuery(4);

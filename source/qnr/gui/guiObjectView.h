@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/util/refBase.h"
 #include "core/util/str.h"
@@ -21,6 +22,7 @@
 #include "math/mPoint2.h"
 #include "math/mPoint3.h"
 
+struct Box3F;
 class LightInfo;
 class TSShapeInstance;
 class TSThread;
@@ -98,7 +100,8 @@ public:
     TSShapeInstance* getModel() const;
     TSShapeInstance* getMountedModel() const { return mMountedModel.get(); }
     bool ownsModel() const { return mOwnsModel; }
-    /// The radius of the sphere around the primary shape's bounds; 0
+    /// The radius of the sphere around the bounds of the meshes the primary
+    /// model shows (of the whole shape while it shows all or none); 0
     /// without a model.
     float getModelSphereRadius() const;
     const String& getShapeFile() const { return mShapeFile; }
@@ -121,8 +124,14 @@ private:
     void initAnimation();
     /// Finds the mount node and the mounted shape's mount point.
     void initMount();
+    /// The bounds of the meshes the primary model shows, in shape space;
+    /// false while it shows all of them or none. Each mesh's shown flag is
+    /// appended to shown when given.
+    bool shownBounds(Box3F& box, std::vector<bool>* shown) const;
     /// Orbit centre and minimum distance from the primary shape.
     void takeShapeBounds();
+    /// Moves the orbit centre when the model has shown or hidden meshes.
+    void followShownMeshes();
     /// Forgets the thread and index of a borrowed model deleted by its owner.
     void dropLostModel();
 
@@ -143,6 +152,8 @@ private:
     /// x pitch, y roll (kept, unused by the camera), z yaw; radians.
     Point3F mCameraRotation{0.0f, 0.0f, 3.9f};
     Point3F mOrbitCenter{0.0f, 0.0f, 0.0f};
+    /// The primary model's meshes shown when the orbit centre was taken.
+    std::vector<bool> mShownObjects;
     float mMaxOrbitDistance = 10.0f;
     float mMinOrbitDistance = 0.0f;
     float mOrbitDistance = 5.0f;

@@ -65,11 +65,11 @@ protected:
     }
 
     /// The view's picture of the sample shape under a light of that colour.
-    std::unique_ptr<GBitmap> draw(const char* lightColor)
+    std::unique_ptr<GBitmap> draw(const char* lightColor, const char* ambient = "0.35 0.35 0.35 1")
     {
         Con::evaluateText((std::string("new GuiObjectView(ObjViewGLView) { shapeFile = \"") +
                            mWorld->folder.path("box.dts") + "\"; lightColor = \"" + lightColor +
-                           "\"; lightDirection = \"0 1 -1\"; };")
+                           "\"; lightAmbient = \"" + ambient + "\"; lightDirection = \"0 1 -1\"; };")
                               .c_str());
         auto* view = dynamic_cast<GuiObjectView*>(Sim::lookupObject("ObjViewGLView"));
         EXPECT_NE(view, nullptr);
@@ -107,8 +107,8 @@ protected:
 
 TEST_F(ObjectViewGLTest, TheModelIsLitByTheViewsLight)
 {
-    const std::unique_ptr<GBitmap> red = draw("1 0 0 1");
-    const std::unique_ptr<GBitmap> green = draw("0 1 0 1");
+    const std::unique_ptr<GBitmap> red = draw("1 0 0 1", "0 0 0 1");
+    const std::unique_ptr<GBitmap> green = draw("0 1 0 1", "0 0 0 1");
     ASSERT_TRUE(red && green);
     // The centre shows the model's lit face in the light's colour; a corner
     // keeps the cleared blue.
@@ -122,4 +122,20 @@ TEST_F(ObjectViewGLTest, TheModelIsLitByTheViewsLight)
     EXPECT_LT(greenCentre.red, 30);
     EXPECT_NEAR(redCentre.red, greenCentre.green, 4);
     EXPECT_EQ(corner, ColorI(0, 0, 255, 255));
+}
+
+// The view's ambient colour reaches the model, whatever the scene's own
+// ambient (which follows the level's sun): faces the light misses show it.
+TEST_F(ObjectViewGLTest, TheModelTakesTheViewsAmbient)
+{
+    const std::unique_ptr<GBitmap> green = draw("0 0 0 1", "0 0.6 0 1");
+    const std::unique_ptr<GBitmap> dark = draw("0 0 0 1", "0 0 0 1");
+    ASSERT_TRUE(green && dark);
+    ColorI greenCentre, darkCentre;
+    ASSERT_TRUE(green->getPixel(32, 36, greenCentre));
+    ASSERT_TRUE(dark->getPixel(32, 36, darkCentre));
+    EXPECT_GT(greenCentre.green, 100);
+    EXPECT_LT(greenCentre.red, 20);
+    EXPECT_LT(darkCentre.green, 20);
+    EXPECT_LT(darkCentre.red, 20);
 }

@@ -3,6 +3,7 @@
 // the orbit limits, the mouse, borrowed models and the view's own clock.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -323,6 +324,55 @@ TEST_F(ObjectViews, ABorrowedModelIsForgottenAtSleepAndWhenDeleted)
     EXPECT_EQ(view->getRunThread(), nullptr);
     view->drawWorld(RectI(0, 0, 10, 10));
     canvas->setContent(blank);
+}
+
+// A character's shape holds every item's mesh and shows a few: the view
+// frames the meshes shown. Here the sample shape's first detail shows a
+// cube of half size 1 at the origin, the skin quad up to 2 m and the glass
+// pane on the hand 2 m up; the shape's own bounds reach from -1 to 3.
+TEST_F(ObjectViews, ABorrowedModelIsFramedByTheMeshesItShows)
+{
+    std::unique_ptr<TSShape> shape = test::makeSampleShape();
+    shape->details[0].objectDetailNum = 0;
+    write("framed.dts", *shape);
+    const Resource<TSShape> loaded = ResourceManager::get().load(Quenor::Path(path("framed.dts").c_str()));
+    ASSERT_FALSE(loaded.isNull());
+    TSShapeInstance character(loaded, true);
+    GuiObjectView* view = makeView();
+    ASSERT_NE(view, nullptr);
+    const auto eyeHeight = [view]
+    {
+        view->setCameraRotation(0.0f, 0.0f, 0.0f, 5.0f);
+        ViewCameraQuery query;
+        EXPECT_TRUE(view->queryCamera(query));
+        return query.cameraMatrix.getPosition().z;
+    };
+    const float wholeShape = std::sqrt(24.0f) / 2.0f;
+    const float cube = std::sqrt(3.0f);
+
+    // Everything shown: the shape's own centre (1 m up), radius and bounds.
+    view->setObjectModel(&character);
+    EXPECT_FLOAT_EQ(view->getMinOrbitDistance(), 3.0f);
+    EXPECT_NEAR(view->getModelSphereRadius(), wholeShape, 1e-5f);
+    EXPECT_NEAR(eyeHeight(), 1.0f, 1e-5f);
+
+    // The skin and the glass hidden afterwards: the cube alone, centred on
+    // the origin.
+    character.setMeshForceHidden(1, true);
+    character.setMeshForceHidden(2, true);
+    EXPECT_NEAR(evalFloat("ObjectViewTestView.getMyModelSphereRadius();"), cube, 1e-5f);
+    EXPECT_NEAR(eyeHeight(), 0.0f, 1e-5f);
+
+    // Set while they are hidden, the cube is also the lower orbit limit.
+    view->unloadModel();
+    view->setObjectModel(&character);
+    EXPECT_NEAR(view->getMinOrbitDistance(), cube, 1e-5f);
+
+    // Nothing shown: the shape's bounds again.
+    character.setMeshForceHidden(0, true);
+    EXPECT_NEAR(view->getModelSphereRadius(), wholeShape, 1e-5f);
+    EXPECT_NEAR(eyeHeight(), 1.0f, 1e-5f);
+    view->unloadModel();
 }
 
 TEST_F(ObjectViews, TheOwnedThreadRunsOnTheViewsClockEvenWhenTimeStands)
