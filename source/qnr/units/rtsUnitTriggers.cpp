@@ -73,12 +73,16 @@ void triggerPlaySound(const RTSUnit& unit, const AudioRequest& request)
         (void)audio->playAudio(request, &unit.getTransform(), -1.0f);
 }
 
+// The shot or throw changed what the hands hold (an arrow gone off the
+// string, a thrown weapon out of the hand): the hand slots are redrawn, or
+// an emptied hand would keep the picture of what left it. The active slot
+// is left as it is: a copy of a thrown weapon may be on its way into it.
 void triggerRefreshHud(const CCharacter& character)
 {
     if (!character.isControlled())
         return;
     if (CWindowManager* windows = CWindowManager::get())
-        windows->updateInterface(false, false);
+        windows->updateInterface(true, false);
 }
 
 Point3F triggerNormalised(Point3F vector)

@@ -250,9 +250,10 @@ void RTSUnit::createProjectile(Point3F& target, const char* datablockName, Attac
     for (const std::uint32_t property : {CInvItem::PropCoatingCharges, CInvItem::PropSharpened})
         if (held->properties[property] >= 1)
             --held->properties[property];
+    // The hand's badges count the charges left.
     if (character->isControlled())
         if (CWindowManager* windows = CWindowManager::get())
-            windows->updateInterface(false, false);
+            windows->updateInterface(true, false);
 }
 
 // ---- Blood ----------------------------------------------------------------------------

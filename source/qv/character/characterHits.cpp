@@ -169,9 +169,10 @@ void CCharacter::disarm()
     if (RTSUnit* unit = getServerUnit(false))
         unit->updateModel();
     refreshStats();
+    // The emptied hand is redrawn empty, not with the weapon it lost.
     if (isControlled())
         if (CWindowManager* windows = CWindowManager::get())
-            windows->updateInterface(false, false);
+            windows->updateInterface(true, false);
 }
 
 // ---- The hit ----------------------------------------------------------------------

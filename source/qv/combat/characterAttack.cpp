@@ -330,7 +330,8 @@ void CCharacter::dropActiveWeapon()
         unit->updateModel();
     refreshStats();
     mActionWeaponSelected = false;
+    // The emptied hand is redrawn empty, not with the weapon it lost.
     if (isControlled())
         if (CWindowManager* windows = CWindowManager::get())
-            windows->updateInterface(false, false);
+            windows->updateInterface(true, false);
 }

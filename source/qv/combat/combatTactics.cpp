@@ -446,6 +446,19 @@ Next fightWith(CCharacter& character, CInvItem* fighting, bool ok, const char* o
             state.lostTurn = true;
             return Next::Stop;
         }
+        if (!character.reachesWithWeaponDistCol(target, character.getGridPos(), -1))
+            return rejectTarget(character) ? Next::ChooseAgain : Next::Stop;
+        // A shot that would pass through a friend is not loosed: another
+        // target is chosen, or the shooter moves.
+        if (const CInvItem* shooting = character.getActiveWeapon(true);
+            shooting && (shooting->isWeaponRanged() || shooting->isWeaponThrowing()) &&
+            friendInLineOfFire(character, *target))
+            return rejectTarget(character) ? Next::ChooseAgain : Next::Stop;
+        // The bow is loaded for the shot once the shot is sure: loaded before
+        // the target is found out of line, it was loaded again for every foe
+        // tried in turn (an archer walled in by his own side loaded once per
+        // foe and never shot). Whether a target is in line does not depend
+        // on what is loaded.
         character.reloadWeaponAI(reloaded, true);
         // A bow the reload found nothing for shoots nothing: the attack would
         // report success without a blow, and every later step of the turn
@@ -456,14 +469,6 @@ Next fightWith(CCharacter& character, CInvItem* fighting, bool ok, const char* o
             state.lostTurn = true;
             return Next::Stop;
         }
-        if (!character.reachesWithWeaponDistCol(target, character.getGridPos(), -1))
-            return rejectTarget(character) ? Next::ChooseAgain : Next::Stop;
-        // A shot that would pass through a friend is not loosed: another
-        // target is chosen, or the shooter moves.
-        if (const CInvItem* shooting = character.getActiveWeapon(true);
-            shooting && (shooting->isWeaponRanged() || shooting->isWeaponThrowing()) &&
-            friendInLineOfFire(character, *target))
-            return rejectTarget(character) ? Next::ChooseAgain : Next::Stop;
         // The next decision chooses anew after a special weapon (a shield
         // for a specter, and any weapon for creature type 3).
         const bool chooseAnew = specter ? fighting->getType() == ItemType::Shield

@@ -192,6 +192,20 @@ void CWindowManager::closeRightclickMenu()
     for (std::int32_t number = 1; number <= kMenuControls; ++number)
         Con::evaluateFormatted("RM_item%d.visible = 0;", number);
     setWindowState(WindowTable::RightclickMenu, false);
+
+    // The entry under the pointer went without its leave, so the tooltip
+    // it asked for (drawn inside the menu, or still waiting out its delay)
+    // would stay over the play view: it goes back to the view, hidden,
+    // however the menu closed (a choice, a click beside it, Escape).
+    GuiControl* tooltip = nullptr;
+    GuiControl* pan = nullptr;
+    if (menu && Sim::findObject("PG_ItemTooltip", tooltip) && tooltip->getParent() == menu &&
+        Sim::findObject("pg_pan", pan))
+        pan->addObject(tooltip);
+    mItemTooltipShown = false;
+    mTooltipRequestTime = 0;
+    if (tooltip || Sim::findObject("PG_ItemTooltip", tooltip))
+        tooltip->setVisible(false);
 }
 
 void CWindowManager::closeGameContextMenu()

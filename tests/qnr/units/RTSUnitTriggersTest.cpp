@@ -4,6 +4,7 @@
 // dialogue screen that silences them all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -794,6 +795,38 @@ TEST_F(UnitTriggers, AThrownWeaponIsReplacedByItsCopyOrTheIdleFollows)
         EXPECT_EQ(commands, c.commands) << c.copyInInventory << c.secondWeapon;
         EXPECT_EQ(mAudio.mCalls.back(), "audio 2 {0 0 0}  -1");
     }
+}
+
+// A shot or a throw by the controlled character changes what its hands
+// hold (the arrow off the string, the weapon out of the hand): the panel
+// redraws the hand slots, or the emptied hand would keep its picture.
+TEST_F(UnitTriggers, AShotOrAThrowOfTheControlledCharacterRedrawsItsHands)
+{
+    ASSERT_NE(mBodies.data, nullptr);
+    Con::evaluateText("function SpecAttack_TrigVolley() { $proj_num = 1; $proj_dist = 0; $proj_angle = 0;"
+                      " return 1; }");
+    CGC::get()->mControlledCharId = 1;
+    for (const bool bow : {true, false})
+    {
+        SCOPED_TRACE(bow ? "an arrow shot" : "a sword thrown");
+        mAttacker->clearCmds();
+        mAttacker->getInventory().mItems.clear();
+        CInvItem held = make(bow ? TrigBow : TrigSword);
+        if (bow)
+            held.setLoadedAmmo(CInvItem(TrigArrow, 1));
+        mAttacker->getEquipment()[6] = held;
+        mAttacker->setActiveWeaponSlot(6);
+        mAttack.mAttackIndex = bow ? VolleyAttack : SwordAttack;
+        mAttack.mWeapon = held;
+        mWindows.mCalls.clear();
+
+        raiseAndHandle({5});
+        EXPECT_EQ(bow ? !mAttacker->getEquipment()[6].hasLoadedAmmo() : mAttacker->getEquipment()[6].isEmpty(),
+                  true);
+        EXPECT_NE(std::find(mWindows.mCalls.begin(), mWindows.mCalls.end(), "interface 1 0"), mWindows.mCalls.end())
+            << "the hand slots redrawn";
+    }
+    CGC::get()->mControlledCharId = -1;
 }
 
 TEST_F(UnitTriggers, ATriggerRaisedTwiceIsHandledTwiceWithItsOccurrence)

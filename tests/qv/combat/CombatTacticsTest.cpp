@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "combatKitGame.h"
 #include "qv/combat/combatTactics.h"
@@ -413,6 +415,94 @@ TEST_F(CombatTactics, AnArcherDoesNotShootThroughAFriend)
         EXPECT_EQ(archer.getCurrentAttack() != nullptr, !friendInTheWay);
         for (CCharacter* placed : {&archer, &target, &ally})
             placed->clearUnits();
+        CGC::get()->mCharacters.clear();
+        gGameMap->clearAllOccupants();
+        mScene.mObjects.clear();
+    }
+    Con::setVariableText("$ammo_id_regular", "");
+}
+
+// A bow is loaded for a shot the archer looses, and only then: loaded or
+// empty, with the foe in line it loads and shoots; with the foe behind a
+// body that is nobody's (the rays meet it, the map's tiles do not tell of
+// it) it neither loads nor shoots and sets the foe aside. Two foes both out
+// of line cost no loading either (it once loaded for every foe it tried).
+TEST_F(CombatTactics, ABowIsLoadedOnlyForAShotTheArcherLooses)
+{
+    Con::setVariableText("$ammo_id_regular", std::to_string(KitArrow).c_str());
+    struct Case
+    {
+        const char* name;
+        std::int32_t loaded;
+        bool walled;
+        bool secondFoe;
+    };
+    const Case cases[] = {
+        {"loaded, the foe in line", 3, false, false},
+        {"empty, the foe in line", 0, false, false},
+        {"loaded, the foe out of line", 3, true, false},
+        {"empty, the foe out of line", 0, true, false},
+        {"loaded, two foes out of line", 3, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CCharacter& archer = fighter(1, {20, 20, 0}, KitBow);
+        CCharacter& target = fighter(2, {20, 24, 0}, KitSword);
+        hostile(archer, target);
+        std::vector<CCharacter*> placed = {&archer, &target};
+        if (c.secondFoe)
+        {
+            CCharacter& other = fighter(4, {22, 24, 0}, KitSword);
+            hostile(archer, other);
+            placed.push_back(&other);
+        }
+        std::vector<std::unique_ptr<SightBody>> walls;
+        if (c.walled)
+            for (const TilePos& tile : {TilePos{20, 22, 0}, TilePos{21, 22, 0}})
+            {
+                walls.push_back(std::make_unique<SightBody>());
+                walls.back()->standOn(tile);
+                mScene.mObjects.push_back(walls.back().get());
+            }
+        archer.getInventory().add(CInvItem(KitArrow, 5));
+        if (c.loaded > 0)
+        {
+            ASSERT_EQ(archer.reloadWeapon(CInvItem(KitArrow, c.loaded), 6, false), c.loaded);
+        }
+        archer.setActiveWeaponSlot(6);
+        archer.setAP(10);
+        archer.mTargetChosen = true;
+        archer.setCombatTarget(2);
+        archer.mActionWeaponSelected = true;
+        archer.mActionArmorSelected = true;
+        archer.mSteppedBack = true;
+        mController.loadCombatProfile("default");
+
+        archer.combatThinkTactics();
+        const auto setAside = [&archer](std::int32_t id)
+        {
+            return std::find(archer.mUnreachableTargets.begin(), archer.mUnreachableTargets.end(), id) !=
+                   archer.mUnreachableTargets.end();
+        };
+        // A loading takes its arrows from the pack.
+        EXPECT_EQ(archer.getInventoryAmmoCount(nullptr) < 5, !c.walled) << "a loading";
+        EXPECT_EQ(archer.getCurrentAttack() != nullptr, !c.walled) << "a shot";
+        EXPECT_EQ(setAside(2), c.walled);
+        if (c.secondFoe)
+        {
+            EXPECT_TRUE(setAside(4));
+        }
+        if (c.walled)
+        {
+            EXPECT_EQ(archer.getEquipment()[6].getLoadedAmmo().count, c.loaded) << "the bow as it was";
+        }
+        else
+        {
+            EXPECT_GT(archer.getEquipment()[6].getLoadedAmmo().count, 0) << "an arrow on the string";
+        }
+        for (CCharacter* character : placed)
+            character->clearUnits();
         CGC::get()->mCharacters.clear();
         gGameMap->clearAllOccupants();
         mScene.mObjects.clear();

@@ -158,4 +158,36 @@ TEST_F(HudPanel, ShortLanguageCollectionsLeaveTheSuffixesEmpty)
     EXPECT_EQ(text("AP"), std::to_string(mPc->getAP()) + "/" + std::to_string(mPc->getMaxAP()) + " ");
     EXPECT_STREQ(slot("left_hand_image")->getSlotText(fbItemBitmapCtrl::TopRight), "1");
 }
+// A weapon that leaves the controlled character's hand in a fight (knocked
+// out of it, or let fall) leaves the hand's slot as the panel draws an
+// empty one: no picture, not chosen, no texts; not the lost weapon's.
+TEST_F(HudPanel, AHandThatLosesItsWeaponShowsEmpty)
+{
+    struct Case
+    {
+        const char* name;
+        void (CCharacter::*lose)();
+    };
+    for (const Case& c : {Case{"disarmed", &CCharacter::disarm}, Case{"let fall", &CCharacter::dropActiveWeapon}})
+    {
+        SCOPED_TRACE(c.name);
+        mPc->getEquipment()[6] = CInvItem(test::KitSword, 1);
+        mPc->setSlotUsageMode(6, test::KitFast);
+        mPc->setActiveWeaponSlot(6);
+        CWindowManager::get()->updateInterface(true, true);
+        fbItemBitmapCtrl* hand = slot("left_hand_image");
+        ASSERT_FALSE(hand->isBitmapDisabled());
+        ASSERT_TRUE(hand->mSelected);
+        ASSERT_STRNE(hand->getSlotText(fbItemBitmapCtrl::TopRight), "");
+
+        (mPc->*c.lose)();
+        EXPECT_TRUE(mPc->getEquipment()[6].isEmpty());
+        EXPECT_TRUE(hand->isBitmapDisabled()) << "no picture";
+        EXPECT_FALSE(hand->mSelected);
+        EXPECT_STREQ(hand->getSlotText(fbItemBitmapCtrl::TopRight), "");
+        EXPECT_STREQ(hand->getSlotText(fbItemBitmapCtrl::TopLeft), "");
+        mPc->getInventory().mItems.clear();
+    }
+}
+
 } // namespace hud_panel_test
