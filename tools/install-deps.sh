@@ -34,6 +34,8 @@ packages=(
     libgl1-mesa-dri xvfb xauth
     # a window manager on the virtual display: full screen is its to grant
     evilwm
+    # xmodmap: the accented letters typed on the virtual display get keys of their own
+    x11-xserver-utils
     # fonts the native font tests and the GUI's default font use
     fonts-dejavu-core fonts-liberation2
     # tools the tests compare against

@@ -347,8 +347,8 @@ TEST(VorlithSceneShots, AnObjectViewLightsItsModel)
     const fs::path png = folder / "My Games" / "Vorlith" / "view.png";
     ASSERT_TRUE(fs::exists(png)) << run.output;
     // The same face of the same model in the two views, lit from the same
-    // side: as bright, each in its light's colour over the light manager's
-    // faint ambient (0.1, 25 of 255).
+    // side: as bright, each in its light's colour over the views' black
+    // ambient.
     const std::optional<std::array<std::uint8_t, 3>> red = test::pixelAt(png, 200, 360);
     const std::optional<std::array<std::uint8_t, 3>> green = test::pixelAt(png, 600, 360);
     const std::optional<std::array<std::uint8_t, 3>> corner = test::pixelAt(png, 20, 20);

@@ -5,14 +5,17 @@
 // "input N ..." line; the drive script outside performs each asked input
 // once with xdotool (a press, a move, a release, a key, typed text) at
 // canvas points. Nothing runs a control's command, unlocks, teleports or
-// aims a menu: from the title screen through creation into the crypt, the
-// view flattened and tilted straight down by its keys, the locked door
-// hovered and opened, the inventory's drag and item menu, the hermit's
-// menu, a talk and its answers, the west room's chest opened and emptied,
-// a save, Escape and Quit to title, Load game and the saved game on
-// screen, the stairs down into the cellar and up again by clicks on their
-// steps, then the guard room entered by a right click and its fight by
-// clicking attacks and ending turns, and the title again after it.
+// aims a menu: from the title screen through creation (a typed name, the
+// points spent by the screen's "+" buttons) into the crypt, the view
+// flattened and tilted straight down by its keys, the locked door hovered
+// and opened, the inventory's drag and item menu, the hermit's menu, a talk
+// and its answers, the west room's chest opened and emptied, a save, Escape
+// and Quit to title, Load game and the saved game on screen, the stairs
+// down into the cellar and up again by clicks on their steps, then the bows
+// loaded from their hand slots' menus and a quick save by its key before
+// the guard room, the room entered by a right click and its fight won by
+// clicking attacks and ending turns (fought again from the quick save, by
+// its key, while the leader falls), and the title again after it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -225,7 +228,7 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
                                              test::xdisplayDragFunctions() + "if [ -n \"$w\" ]; then\n" +
                                              inputLoop() + "fi\n" + test::xdisplayDriveEnd());
     std::string skip;
-    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 1500, skip);
+    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 2400, skip);
     if (!skip.empty())
     {
         fs::remove_all(folder);
@@ -235,12 +238,12 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
     EXPECT_TRUE(test::hasLine(out, "status=0")) << out;
     EXPECT_EQ(out.find("newuser stuck at"), std::string::npos) << out;
     for (const char* step :
-         {"title",      "creation",    "typed",         "crypt",    "tiltView",       "doorHover",
-          "doorOpen",   "inventory",   "drag",          "itemMenu", "closeInventory", "toHermit",
-          "hermitMenu", "closeMenu",   "talk",          "answers",  "toGuardDoor",    "guardDoor",
-          "guardRoom",  "fight",       "toChest",       "chest",    "emptyChest",     "save",
-          "inGameMenu", "quitToTitle", "loadFromTitle", "loaded",   "toStairsDown",   "stairsDown",
-          "stairsUp",   "toTitle",     "backAtTitle"})
+         {"title",        "creation",   "typed",      "crypt",       "tiltView",       "doorHover",
+          "doorOpen",     "inventory",  "drag",       "itemMenu",    "closeInventory", "toHermit",
+          "hermitMenu",   "closeMenu",  "talk",       "answers",     "toGuardDoor",    "loadBows",
+          "quickSave",    "guardDoor",  "guardRoom",  "fight",       "toChest",        "chest",
+          "emptyChest",   "save",       "inGameMenu", "quitToTitle", "loadFromTitle",  "loaded",
+          "toStairsDown", "stairsDown", "stairsUp",   "toTitle",     "backAtTitle"})
         EXPECT_TRUE(test::hasLine(out, std::string("newuser step ") + step)) << step << "\n" << out;
 
     // What the steps found on the screens.
@@ -292,10 +295,38 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
     EXPECT_GE(roomX, 17);
     EXPECT_GE(roomY, 18);
     // The fight by clicks: blows struck on the party's turns, each turn
-    // ended by the button.
-    int won = 0, turns = 0, blows = 0;
-    ASSERT_EQ(std::sscanf(said(out, "fight won ").c_str(), "%d turns %d blows %d", &won, &turns, &blows), 3)
+    // ended by the button, the fight fought again from the quick save when
+    // the leader fell, until the bandits are down and the leader stands.
+    EXPECT_TRUE(test::hasLine(out, "newuser quick saved before the guard room")) << out;
+    // The creation's "+" presses spent every stat point (strength to 9,
+    // dexterity and constitution to 8) and raised the sword's training;
+    // each bow took its arrows from its hand slot's menu before the door.
+    int strength = 0, dexterity = 0, constitution = 0, sword = 0, statsLeft = -1;
+    ASSERT_EQ(std::sscanf(said(out, "creation stats ").c_str(), "%d %d %d sword %d dodge %*d left %d",
+                          &strength, &dexterity, &constitution, &sword, &statsLeft),
+              5)
         << out;
+    EXPECT_EQ(strength, 9);
+    EXPECT_EQ(dexterity, 8);
+    EXPECT_EQ(constitution, 8);
+    EXPECT_GT(sword, 1);
+    EXPECT_EQ(statsLeft, 0);
+    const std::string bows = said(out, "bows loaded ");
+    EXPECT_NE(bows.find("102:Reload"), std::string::npos) << bows;
+    EXPECT_NE(bows.find("104:Reload"), std::string::npos) << bows;
+    int won = 0, turns = 0, blows = 0, tries = 0;
+    ASSERT_EQ(std::sscanf(said(out, "fight won ").c_str(), "%d turns %d blows %d hp %*d tries %d", &won,
+                          &turns, &blows, &tries),
+              4)
+        << out;
+    std::printf("the guard room's fight: won %d in try %d, %d turns, %d blows\n", won, tries, turns, blows);
+    EXPECT_EQ(won, 1) << out;
+    if (tries > 1)
+    {
+        EXPECT_NE(out.find("the in-game menu by Escape"), std::string::npos)
+            << "Escape after the quick load\n"
+            << out;
+    }
     EXPECT_GE(turns, 2);
     EXPECT_GE(blows, 2);
     EXPECT_EQ(said(out, "chest lists "), "2") << "the chest's potions and arrows";
@@ -370,6 +401,36 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
             << "the level above the panel";
         EXPECT_GT(brightPixels(play, Rect{panelRect.x + 112, panelRect.y, 150, 60}), 40)
             << "the leader's hit points";
+    }
+
+    // The stairs' name beside the pointer resting on them, written whole:
+    // neither the text box nor the view's edge cuts it off.
+    {
+        int hintX = 0, hintY = 0, hintWidth = 0;
+        // hintX is read with the rest of the line and not checked: the name
+        // may stand on either side of the pointer.
+        ASSERT_EQ(
+            std::sscanf(said(out, "stairs hint at ").c_str(), "%d %d width %d", &hintX, &hintY, &hintWidth),
+            3)
+            << out;
+        ASSERT_GT(hintWidth, 60);
+        const Shot hover = readShot(shots / "newUserStairsHover.png");
+        ASSERT_FALSE(hover.empty());
+        // The name's letters are drawn over a green shadow: the pixels green
+        // more than red and blue, as the view's stone and wood never are.
+        int left = hover.width, right = -1;
+        for (int y = std::max(hintY - 40, 0); y < std::min(hintY + 40, hover.height); ++y)
+            for (int x = 0; x < hover.width; ++x)
+            {
+                const Pixel& p = hover.at(x, y);
+                if (p[1] >= 120 && p[1] > p[0] + 30 && p[1] > p[2] + 30)
+                {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        EXPECT_GE(right - left + 1, hintWidth * 9 / 10)
+            << "the stairs' name cut off: " << left << " to " << right;
     }
 
     // The creation screen's panel and its Finish button; the inventory's

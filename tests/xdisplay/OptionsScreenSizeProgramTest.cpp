@@ -21,21 +21,13 @@
 #include "support/testPaths.h"
 #include "support/xdisplayProgram.h"
 
+#include "handRun.h"
+
 namespace options_screen_size_program_test
 {
 namespace fs = std::filesystem;
 
 constexpr int kDesktopWidth = 1280, kDesktopHeight = 1024;
-
-/// The words of the drive's line "hand: WHAT ...".
-std::string handWords(const std::string& output, const std::string& what)
-{
-    const std::size_t at = output.find("\nhand: " + what + " ");
-    if (at == std::string::npos)
-        return "";
-    const std::size_t from = at + 8 + what.size();
-    return output.substr(from, output.find('\n', from) - from);
-}
 
 /// One run's log, between the drive's "=== run N" and the next marker.
 std::string runLog(const std::string& output, int run)
@@ -45,12 +37,6 @@ std::string runLog(const std::string& output, int run)
         return "";
     const std::size_t from = output.find('\n', at + 1) + 1;
     return output.substr(from, output.find("\n=== run ", from) - from);
-}
-
-/// The last place a run's watch reported for a control.
-RectI placeIn(const std::string& log, const std::string& control)
-{
-    return test::lastReportedRect(log, "at " + control + " ");
 }
 
 /// A shot a run took of a screen (its last), moved by the drive into the
@@ -102,7 +88,7 @@ void expectShown(const Shot& shot, int width, int height, const std::string& con
     ASSERT_TRUE(shot.image) << "no shot\n" << shot.log;
     EXPECT_EQ(shot.image->width, width);
     EXPECT_EQ(shot.image->height, height);
-    const RectI rect = placeIn(shot.log, control);
+    const RectI rect = test::watchedPlace(shot.log, control);
     ASSERT_GT(rect.extent.x, 0) << "no place\n" << shot.log;
     const int pixels = brightOrButtonPixels(*shot.image, rect, button);
     if (button)
@@ -122,10 +108,10 @@ void expectCentred(const std::string& log, int width, int height)
     SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
     for (const char* control : {"MM_title", "MM_options", "MM_quit"})
     {
-        const RectI rect = placeIn(log, control);
+        const RectI rect = test::watchedPlace(log, control);
         EXPECT_EQ(rect.point.x, (width - rect.extent.x) / 2) << control << "\n" << log;
     }
-    const RectI frame = placeIn(log, "OPT_frame");
+    const RectI frame = test::watchedPlace(log, "OPT_frame");
     EXPECT_EQ(frame.point.x, (width - frame.extent.x) / 2) << log;
     EXPECT_EQ(frame.point.y, (height - frame.extent.y) / 2);
 }
@@ -233,12 +219,12 @@ TEST(OptionsScreenSizeProgram, AWindowSizeAndFullScreenChosenByHandAreShownAndKe
     // 800 x 600 at first, centred on the display; 1024 x 768 chosen from
     // the usual sizes that fit the desktop (none larger), and the window
     // resized to it, centred again, at the next run too.
-    EXPECT_EQ(handWords(output, "window first"), "240 212 800 600") << output;
-    EXPECT_EQ(handWords(output, "offered in a window"), "800 x 600, 1024 x 768, 1280 x 1024") << output;
-    EXPECT_EQ(handWords(output, "size chosen"), "1024 x 768") << output;
-    EXPECT_EQ(handWords(output, "window resized"), "128 128 1024 768") << output;
-    EXPECT_EQ(handWords(output, "window kept"), "128 128 1024 768") << output;
-    EXPECT_EQ(handWords(output, "size kept"), "1024 x 768") << output;
+    EXPECT_EQ(test::handLine(output, "window first"), "240 212 800 600") << output;
+    EXPECT_EQ(test::handLine(output, "offered in a window"), "800 x 600, 1024 x 768, 1280 x 1024") << output;
+    EXPECT_EQ(test::handLine(output, "size chosen"), "1024 x 768") << output;
+    EXPECT_EQ(test::handLine(output, "window resized"), "128 128 1024 768") << output;
+    EXPECT_EQ(test::handLine(output, "window kept"), "128 128 1024 768") << output;
+    EXPECT_EQ(test::handLine(output, "size kept"), "1024 x 768") << output;
     const std::string first = runLog(output, 1), second = runLog(output, 2), third = runLog(output, 3),
                       fourth = runLog(output, 4);
     EXPECT_TRUE(test::hasLine(first, "value canvas 1024 768")) << first;
@@ -249,21 +235,21 @@ TEST(OptionsScreenSizeProgram, AWindowSizeAndFullScreenChosenByHandAreShownAndKe
 
     // Full screen offers the display's own size alone and covers it; the
     // next run starts so, and leaving it gives the window sizes back.
-    EXPECT_EQ(handWords(output, "offered in full screen"), "1280 x 1024") << output;
-    EXPECT_EQ(handWords(output, "size in full screen"), "1280 x 1024") << output;
+    EXPECT_EQ(test::handLine(output, "offered in full screen"), "1280 x 1024") << output;
+    EXPECT_EQ(test::handLine(output, "size in full screen"), "1280 x 1024") << output;
     const std::string whole = "0 0 " + std::to_string(kDesktopWidth) + " " + std::to_string(kDesktopHeight);
-    EXPECT_EQ(handWords(output, "window full screen"), whole) << output;
-    EXPECT_EQ(handWords(output, "window full screen kept"), whole) << output;
+    EXPECT_EQ(test::handLine(output, "window full screen"), whole) << output;
+    EXPECT_EQ(test::handLine(output, "window full screen kept"), whole) << output;
     EXPECT_TRUE(test::hasLine(second, "value mode 1280 1024 true 32 60 0")) << second;
     expectCentred(second, kDesktopWidth, kDesktopHeight);
     expectShown(lastShot(folder, 2, second, "OptionsDlg"), kDesktopWidth, kDesktopHeight, "OPT_button_apply",
                 true);
     expectShown(lastShot(folder, 3, third, "MainMenuGui"), kDesktopWidth, kDesktopHeight, "MM_options", true);
-    EXPECT_EQ(handWords(output, "full screen kept"), "1") << output;
-    EXPECT_EQ(handWords(output, "size back in a window"), "1280 x 1024") << output;
-    EXPECT_EQ(handWords(output, "size chosen again"), "1024 x 768") << output;
-    EXPECT_EQ(handWords(output, "window again"), "128 128 1024 768") << output;
-    EXPECT_EQ(handWords(output, "window at last"), "128 128 1024 768") << output;
+    EXPECT_EQ(test::handLine(output, "full screen kept"), "1") << output;
+    EXPECT_EQ(test::handLine(output, "size back in a window"), "1280 x 1024") << output;
+    EXPECT_EQ(test::handLine(output, "size chosen again"), "1024 x 768") << output;
+    EXPECT_EQ(test::handLine(output, "window again"), "128 128 1024 768") << output;
+    EXPECT_EQ(test::handLine(output, "window at last"), "128 128 1024 768") << output;
     EXPECT_TRUE(test::hasLine(fourth, "value mode 1024 768 false 32 60 0")) << fourth;
     expectShown(lastShot(folder, 4, fourth, "MainMenuGui"), 1024, 768, "MM_options", true);
     const std::string prefs = test::fileBytes(folder / "My Games" / "Vorlith" / "prefs.cs");
@@ -370,7 +356,7 @@ TEST(OptionsScreenSizeProgram, TheHudAndThePlayScreensFollowASizeChosenWhilePlay
     const std::string& output = run.output;
     EXPECT_TRUE(test::hasLine(output, "hand: done")) << output;
     EXPECT_EQ(output.find("drive: "), std::string::npos) << output;
-    EXPECT_EQ(handWords(output, "size chosen"), "1280 x 1024") << output;
+    EXPECT_EQ(test::handLine(output, "size chosen"), "1280 x 1024") << output;
     const std::string log = runLog(output, 1);
     const std::size_t large = output.find("\n=== large\n");
     ASSERT_NE(large, std::string::npos) << output;
@@ -390,8 +376,8 @@ TEST(OptionsScreenSizeProgram, TheHudAndThePlayScreensFollowASizeChosenWhilePlay
     for (const Kept& one : kept)
     {
         SCOPED_TRACE(one.control);
-        const RectI before = rectOf(handWords(smallPlaces, std::string("at ") + one.control));
-        const RectI after = rectOf(handWords(largePlaces, std::string("at ") + one.control));
+        const RectI before = rectOf(test::handLine(smallPlaces, std::string("at ") + one.control));
+        const RectI after = rectOf(test::handLine(largePlaces, std::string("at ") + one.control));
         ASSERT_GT(before.extent.x, 0) << output;
         if (std::string(one.control) != "PG_MainPanel")
         {
@@ -402,7 +388,7 @@ TEST(OptionsScreenSizeProgram, TheHudAndThePlayScreensFollowASizeChosenWhilePlay
                   one.fromRight ? 800 - before.point.x : before.point.x)
             << output;
     }
-    EXPECT_EQ(rectOf(handWords(largePlaces, "at PG_MainPanel")).extent.x, kDesktopWidth);
+    EXPECT_EQ(rectOf(test::handLine(largePlaces, "at PG_MainPanel")).extent.x, kDesktopWidth);
 
     // The shot of the window shows the panel's buttons in their fill where
     // they were reported.
@@ -412,26 +398,28 @@ TEST(OptionsScreenSizeProgram, TheHudAndThePlayScreensFollowASizeChosenWhilePlay
     EXPECT_EQ(shot->height, kDesktopHeight);
     for (const char* button : {"PG_btn_inventory", "PG_btn_menu"})
     {
-        const RectI rect = rectOf(handWords(largePlaces, std::string("at ") + button));
+        const RectI rect = rectOf(test::handLine(largePlaces, std::string("at ") + button));
         EXPECT_GT(brightOrButtonPixels(*shot, rect, true), rect.extent.x * rect.extent.y / 2) << button;
     }
 
     // A free tile of the camp, clicked where the camera projects it.
-    const std::string before = handWords(output, "leader before");
+    const std::string before = test::handLine(output, "leader before");
     const std::size_t to = before.find(" to ");
     ASSERT_NE(to, std::string::npos) << output;
     EXPECT_NE(before.substr(0, to), before.substr(to + 4)) << output;
-    EXPECT_EQ(handWords(output, "leader after"), before.substr(to + 4)) << output;
+    EXPECT_EQ(test::handLine(output, "leader after"), before.substr(to + 4)) << output;
 
     // The inventory and the character sheet in the middle of the canvas.
     const Shot inventory = lastShot(folder, 1, log, "InventoryScreen");
     expectShown(inventory, kDesktopWidth, kDesktopHeight, "IS_title", false);
     expectShown(inventory, kDesktopWidth, kDesktopHeight, "IS_button_close", true);
-    EXPECT_EQ(placeIn(inventory.log, "IS_button_close").point, Point2I(240 + 760, 212 + 10)) << inventory.log;
+    EXPECT_EQ(test::watchedPlace(inventory.log, "IS_button_close").point, Point2I(240 + 760, 212 + 10))
+        << inventory.log;
     const Shot sheet = lastShot(folder, 1, log, "CharScreen");
     expectShown(sheet, kDesktopWidth, kDesktopHeight, "CS_title", false);
     expectShown(sheet, kDesktopWidth, kDesktopHeight, "CS_button_close", true);
-    EXPECT_EQ(placeIn(sheet.log, "CS_button_close").point, Point2I(240 + 756, 212 + 10)) << sheet.log;
+    EXPECT_EQ(test::watchedPlace(sheet.log, "CS_button_close").point, Point2I(240 + 756, 212 + 10))
+        << sheet.log;
     EXPECT_EQ(log.find("Unable to find function"), std::string::npos) << log;
     if (!HasFailure())
         fs::remove_all(folder);

@@ -190,6 +190,13 @@ bool isSkinShade(const ColorI& pixel)
     return pixel.red >= pixel.green + 10 && pixel.green >= pixel.blue + 10 && pixel.blue * 10 > pixel.green * 4;
 }
 
+// The member's light skin and leather: their green from 0.64 to 0.85 of
+// their red. The ghoul's dark skin has less green, linen more.
+bool isMemberShade(const ColorI& pixel)
+{
+    return isSkinShade(pixel) && pixel.green * 100 >= pixel.red * 64 && pixel.green * 100 < pixel.red * 85;
+}
+
 // A shade of the colour: the same hue at some brightness between a third
 // and the full colour, within 10 in each channel.
 bool isShadeOf(const ColorI& pixel, const ColorI& colour)
@@ -292,8 +299,8 @@ TEST(PlayViewProgram, AWalkOrderItsMarkerAndTheHintOverAnEnemyOnAVirtualDisplay)
     // After its walk the member's body stands together on its unit.
     const std::vector<int> member = test::numbersAfter(run.output, "member at ");
     ASSERT_EQ(member.size(), 4u) << run.output;
-    const std::uint32_t inMember = countPixels(*hoverShot, bodyBox(member), isSkinShade);
-    const std::uint32_t everywhere = countPixels(*hoverShot, RectI(0, 0, 800, 600), isSkinShade);
+    const std::uint32_t inMember = countPixels(*hoverShot, bodyBox(member), isMemberShade);
+    const std::uint32_t everywhere = countPixels(*hoverShot, RectI(0, 0, 800, 600), isMemberShade);
     EXPECT_GE(inMember, 300u) << run.output;
     EXPECT_LE(everywhere - inMember, everywhere / 50) << run.output;
 
@@ -375,14 +382,14 @@ TEST(PlayViewProgram, TheCombatTileMarkerAndBothBodiesDrawWhereTheyStandAtTheSta
     EXPECT_GE(countPixels(*shot, RectI(tile[0] - 30, tile[1] - 20, 60, 40), tileShade), 100u) << run.output;
 
     // The member's skin fills the box around its unit and next to nothing
-    // of it lies outside; the ghoul's black body stands in its own box.
-    const std::uint32_t inMember = countPixels(*shot, bodyBox(member), isSkinShade);
-    const std::uint32_t everywhere = countPixels(*shot, RectI(0, 0, 800, 600), isSkinShade);
+    // of it lies outside; the ghoul's dark body stands in its own box.
+    const std::uint32_t inMember = countPixels(*shot, bodyBox(member), isMemberShade);
+    const std::uint32_t everywhere = countPixels(*shot, RectI(0, 0, 800, 600), isMemberShade);
     EXPECT_GE(inMember, 400u) << run.output;
     EXPECT_LE(everywhere - inMember, everywhere / 50) << run.output;
-    const auto black = [](const ColorI& pixel)
-    { return std::max({pixel.red, pixel.green, pixel.blue}) < 40 && std::abs(pixel.red - pixel.blue) < 8; };
-    EXPECT_GE(countPixels(*shot, bodyBox(ghoul), black), 200u) << run.output;
+    const auto darkSkin = [](const ColorI& pixel)
+    { return isSkinShade(pixel) && pixel.green * 100 < pixel.red * 64; };
+    EXPECT_GE(countPixels(*shot, bodyBox(ghoul), darkSkin), 200u) << run.output;
     if (!HasFailure())
         fs::remove_all(folder);
 }

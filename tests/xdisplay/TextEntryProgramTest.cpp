@@ -31,6 +31,12 @@ TEST(TextEntryProgram, TypingCopyingSteppingAndSlidingOnAVirtualDisplay)
         folder / "drive.sh",
         test::xdisplayDriveStart("entry.cs '-USER_PATH=" + shots.string() + "/'") +
             "if [ -n \"$w\" ]; then\n"
+            // With the accented letters on keys of their own, xdotool types
+            // them without mapping a spare key for each and mapping it back,
+            // which a program reading its keys late (a loaded machine) sees
+            // as a key with no letter.
+            "  command -v xmodmap >/dev/null && xmodmap -e 'keycode 219 = eacute Eacute' "
+            "-e 'keycode 222 = odiaeresis Odiaeresis'\n"
             "  timeout 5 xdotool windowfocus --sync $w\n"
             "  for i in $(seq 20); do\n"
             "    xdotool mousemove --window $w 100 40; sleep 0.1; xdotool click 1\n"

@@ -9,8 +9,11 @@
 
 $np::steps = "title creation typed crypt tiltView doorHover doorOpen inventory drag itemMenu closeInventory"
              SPC "toHermit hermitMenu closeMenu talk answers toChest chest emptyChest save inGameMenu quitToTitle"
-             SPC "loadFromTitle loaded toStairsDown stairsDown stairsUp toGuardDoor guardDoor guardRoom fight toTitle"
-             SPC "backAtTitle quit";
+             SPC "loadFromTitle loaded toStairsDown stairsDown stairsUp toGuardDoor loadBows quickSave guardDoor guardRoom"
+             SPC "fight toTitle backAtTitle quit";
+// How often a fight whose leader fell is loaded from the quick save and
+// fought again.
+$np::fightTriesAllowed = 3;
 $np::index = 0;
 $np::seq = 0;
 $np::asked = "";
@@ -160,6 +163,19 @@ function npHeroStill()
    %at = isObject(%unit) ? %unit.getPosition() : "";
    %still = %at $= $np::heroAt;
    $np::heroAt = %at;
+   return %still;
+}
+
+// Whether the view has stood still since the last look: the leader's point
+// on the screen has not moved. The view glides to each fighter at its
+// turn, and a click asked for while it glides lands beside its aim.
+function npViewStill()
+{
+   %unit = "sc" @ getPcCharID();
+   %at = isObject(%unit) ? PlayGui.project(%unit.getPosition()) : "";
+   %at = mRound(getWord(%at, 0)) SPC mRound(getWord(%at, 1));
+   %still = %at $= $np::viewAt;
+   $np::viewAt = %at;
    return %still;
 }
 
@@ -332,12 +348,54 @@ function npStep_typed()
       $np::phase = 1;
       return "wait";
    }
+   // The points a new character is given are spent as a fighter spends
+   // them, by the "+" beside each value: strength, dexterity and
+   // constitution, then the sword's training and the dodge's while their
+   // "+" shows. Each press waits for the points left to show it.
+   if ($np::phase == 1)
+   {
+      %plus = npCreationPlus();
+      %shown = CCS_stat_points.text SPC CCS_skill_points.text;
+      if (%plus !$= "" && $np::presses < 40)
+      {
+         if ($np::pressShown $= %shown && getRealTime() - $np::askedAt < 1500)
+            return "wait";
+         $np::pressShown = %shown;
+         $np::presses++;
+         // A press a pixel or two aside from the last, as a hand's are.
+         %at = npCentre(%plus);
+         return "click " @ (getWord(%at, 0) + $np::presses % 5 - 2) SPC getWord(%at, 1);
+      }
+      npSay("creation stats " @ CCS_str.text SPC CCS_dex.text SPC CCS_con.text @ " sword " @ CCS_skill_1.text
+            @ " dodge " @ CCS_skill_8.text @ " left " @ %shown);
+      $np::phase = 2;
+   }
    // The stat points left over are asked about; yes, finish all the same.
    if (isObject(MessageBoxYesNoDlg) && MessageBoxYesNoDlg.isAwake())
       return npClick(MBYN_yes);
    if (!npScreenOpen("CharCreationScreen"))
       return "next";
    return npClick(CCS_button_finish);
+}
+
+// The creation screen's next "+" to press, "" when none: strength to 9,
+// dexterity and constitution to 8, then sword and dodge.
+function npCreationPlus()
+{
+   %wanted = "0 CCS_str 9" TAB "1 CCS_dex 8" TAB "2 CCS_con 8";
+   if (CCS_stat_points.text > 0)
+      for (%i = 0; %i < getFieldCount(%wanted); %i++)
+      {
+         %stat = getField(%wanted, %i);
+         %plus = "CCS_button_stat_plus_" @ getWord(%stat, 0);
+         %value = getWord(%stat, 1);
+         if (%value.text < getWord(%stat, 2) && %plus.isVisible())
+            return %plus;
+      }
+   foreach$ (%skill in "1 8")
+      if (("CCS_button_skill_plus_" @ %skill).isVisible())
+         return "CCS_button_skill_plus_" @ %skill;
+   return "";
 }
 
 // The crypt, the party on screen once the camera has turned onto it.
@@ -605,6 +663,25 @@ function npStep_toGuardDoor()
    return npGoTo("hall", 18, 16);
 }
 
+// Saved by the quick save key before the door, as a player does before a
+// fight: the text box says the game is saved.
+function npStep_quickSave()
+{
+   if ($np::phase == 0)
+   {
+      $np::phase = 1;
+      $np::rowsBeforeSave = PG_TextBox.lines;
+      return "key F5";
+   }
+   for (%row = 1; %row <= PG_TextBox.lines - $np::rowsBeforeSave && %row <= PG_TextBox.rowCount(); %row++)
+      if (strstr(PG_TextBox.getRowText(PG_TextBox.rowCount() - %row), $SL_msg_save) >= 0)
+      {
+         npSay("quick saved before the guard room");
+         return "next";
+      }
+   return getRealTime() - $np::askedAt < $np::patience ? "wait" : "key F5";
+}
+
 function npGuardDoorAim()
 {
    return npObjectAim(CryptGuardDoor, 1.1);
@@ -698,25 +775,84 @@ function npFoes()
    return trim(%foes);
 }
 
-// The bandit to strike: the nearest, the weakest of those as near; a bow
-// shoots none who stands beside the archer.
-function npNearestFoe(%ranged)
+// The number of straight steps between two tiles: a blade reaches only
+// the four tiles beside its fighter, not the corners.
+function npSteps(%a, %b)
 {
-   %best = "";
-   %bestScore = 100000;
-   foreach$ (%id in npFoes())
+   return mAbs(getWord(%a, 0) - getWord(%b, 0)) + mAbs(getWord(%a, 1) - getWord(%b, 1));
+}
+
+// The bandits in the order they are struck, as the queue's cards show them:
+// the archer first, whose arrows reach every member the room leaves in his
+// sight, then the ghouls at the leader's side (each blow there is one fewer
+// at him), then the rest; the fewest hit points first among each.
+function npFoeOrder()
+{
+   %sorted = "";
+   foreach$ (%foe in "106 107 108")
    {
-      %distance = npTileDistance(npHeroTile(), npCharTile(%id));
-      if (%ranged && %distance < 2)
+      if (!isAlive(%foe))
          continue;
-      %score = dlgGetCharacterHP(%id) + 1000 * %distance;
-      if (%score < %bestScore)
+      %points = dlgGetCharacterHP(%foe);
+      %placed = "";
+      %done = false;
+      foreach$ (%other in %sorted)
       {
-         %best = %id;
-         %bestScore = %score;
+         if (!%done && %points < dlgGetCharacterHP(%other))
+         {
+            %placed = %placed SPC %foe;
+            %done = true;
+         }
+         %placed = %placed SPC %other;
       }
+      if (!%done)
+         %placed = %placed SPC %foe;
+      %sorted = trim(%placed);
    }
-   return %best;
+   %pc = getPcCharID();
+   %leader = isAlive(%pc) ? npCharTile(%pc) : "";
+   %beside = "";
+   %rest = "";
+   foreach$ (%foe in %sorted)
+   {
+      if (%leader !$= "" && npSteps(%leader, npCharTile(%foe)) == 1)
+         %beside = %beside SPC %foe;
+      else
+         %rest = %rest SPC %foe;
+   }
+   return trim((isAlive(111) ? "111" : "") SPC trim(%beside) SPC trim(%rest));
+}
+
+// Whether the leader stands on the line from the archer to the bandit: an
+// arrow the bandit dodges flies on, and the one standing behind is rolled
+// against.
+function npLeaderInTheWay(%member, %foe)
+{
+   %pc = getPcCharID();
+   if (%member == %pc || !isAlive(%pc))
+      return false;
+   %from = npCharTile(%member);
+   %to = npCharTile(%foe);
+   %at = npCharTile(%pc);
+   %dx = getWord(%to, 0) - getWord(%from, 0);
+   %dy = getWord(%to, 1) - getWord(%from, 1);
+   %ax = getWord(%at, 0) - getWord(%from, 0);
+   %ay = getWord(%at, 1) - getWord(%from, 1);
+   %length = %dx * %dx + %dy * %dy;
+   if (%length == 0)
+      return false;
+   %along = (%ax * %dx + %ay * %dy) / %length;
+   %off = mAbs(%ax * %dy - %ay * %dx) / mSqrt(%length);
+   return %along > 0 && %along < 1 && %off < 0.75;
+}
+
+// Whether the fighter tries a blow at the bandit: a blade only at one
+// beside it, a bow at any the leader does not stand in front of.
+function npMayStrike(%foe, %bow)
+{
+   if (%bow $= "")
+      return npSteps(npHeroTile(), npCharTile(%foe)) == 1;
+   return !npLeaderInTheWay(npHero(), %foe);
 }
 
 // The tile of the stairs down out of the crypt, at the guard room's east
@@ -727,26 +863,10 @@ function npWayOut()
    return getWord(%tile, 0) SPC getWord(%tile, 1);
 }
 
-// The free tile beside a tile that lies nearest to another, "" for none;
-// with a turn, the free tiles beside it in turn instead. The way out is
-// never one.
-function npFreeBeside(%tile, %from, %turn)
+// The free tile beside a tile (one of the four a blade reaches from) that
+// lies nearest to another, "" for none. The way out is never one.
+function npFreeBeside(%tile, %from)
 {
-   if (%turn !$= "")
-   {
-      %free = "";
-      for (%dx = -1; %dx <= 1; %dx++)
-         for (%dy = -1; %dy <= 1; %dy++)
-         {
-            %x = getWord(%tile, 0) + %dx;
-            %y = getWord(%tile, 1) + %dy;
-            if (!(%dx == 0 && %dy == 0) && !npTileTaken(%x, %y) && getPassability(%x, %y, npHeroFloor())
-                && (%x SPC %y) !$= npWayOut())
-               %free = %free TAB %x SPC %y;
-         }
-      %free = trim(%free);
-      return %free $= "" ? "" : getField(%free, %turn % getFieldCount(%free));
-   }
    %best = "";
    %bestDistance = 1000;
    for (%dx = -1; %dx <= 1; %dx++)
@@ -754,7 +874,7 @@ function npFreeBeside(%tile, %from, %turn)
       {
          %x = getWord(%tile, 0) + %dx;
          %y = getWord(%tile, 1) + %dy;
-         if ((%dx == 0 && %dy == 0) || npTileTaken(%x, %y) || !getPassability(%x, %y, npHeroFloor())
+         if (mAbs(%dx) + mAbs(%dy) != 1 || npTileTaken(%x, %y) || !getPassability(%x, %y, npHeroFloor())
              || (%x SPC %y) $= npWayOut())
             continue;
          %distance = npTileDistance(%x SPC %y, %from);
@@ -786,18 +906,141 @@ function npReloadEntry()
    return "";
 }
 
-// The fight, won by clicking attacks and ending turns: on each of the
-// party's turns the fighter clicks the nearest bandit while its action
-// points last; an archer first loads the bow from its hand slot's menu. A
-// click that brings no blow (the bandit out of reach or out of sight) is
-// tried twice, then the turn ends and the bandits come closer.
+// The rows the text box has taken since the last look, each told in the
+// log: what the player reads of each blow, each miss and each refusal. A
+// row saying the action points do not reach ends the fighter's turn; one
+// saying the bow is empty has it loaded.
+function npReadTextBox()
+{
+   %new = PG_TextBox.lines - $np::rowsRead;
+   $np::rowsRead = PG_TextBox.lines;
+   %new = getMin(getMax(%new, 0), PG_TextBox.rowCount());
+   for (%row = PG_TextBox.rowCount() - %new; %row < PG_TextBox.rowCount(); %row++)
+   {
+      %text = PG_TextBox.getRowText(%row);
+      npSay("told " @ %text);
+      if (strstr(%text, $msg_no_ap) >= 0)
+         $np::outOfPoints = 1;
+      else if (strstr(%text, $msg_no_ammo) >= 0)
+         $np::emptyBow = 1;
+   }
+}
+
+// Where each fighter stands, with the bandits' places and hit points.
+function npFightReport()
+{
+   %text = "";
+   foreach$ (%id in getPcPartyCharIDs() SPC "106 107 108 111")
+      if (isAlive(%id))
+         %text = %text SPC %id @ "@" @ strreplace(npCharTile(%id), " ", ",") @ ":" @ dlgGetCharacterHP(%id);
+   return trim(%text);
+}
+
+// Each bow of the party loaded from its hand slot's menu before the guard
+// room's door, as a player readies the party for a fight: a shot then
+// costs no loading. Each member is taken in hand by its party button; the
+// leader's button takes the leader back.
+function npStep_loadBows()
+{
+   %members = getPcPartyCharIDs();
+   %count = getWordCount(%members);
+   if ($np::phase >= %count)
+   {
+      if (npHero() == getPcCharID())
+      {
+         npSay("bows loaded " @ trim($np::bowsLoaded));
+         return "next";
+      }
+      return npClick(PG_btn_ally0);
+   }
+   // A click's menu or button answers a moment after it.
+   if (strstr($np::asked, "click ") == 0 && getRealTime() - $np::askedAt < 1000)
+      return "wait";
+   if (npScreenOpen("RightclickMenu"))
+   {
+      %entry = npReloadEntry();
+      if (%entry !$= "")
+      {
+         $np::tries = 0;
+         $np::bowsLoaded = $np::bowsLoaded SPC npHero() @ ":" @ %entry.getText();
+         $np::phase++;
+         return npClick(%entry);
+      }
+      return "key Escape";
+   }
+   %button = "PG_btn_ally" @ $np::phase;
+   if (npHero() != getWord(%members, $np::phase))
+      return isObject(%button) && %button.isVisible() ? npClick(%button) : "wait";
+   if (getRealTime() - $np::askedAt < 800)
+      return "wait";
+   // A member without a bow, or whose bow's menu did not open after a few
+   // presses, is passed over.
+   %bow = npBowHand();
+   if (%bow $= "" || $np::tries >= 2)
+   {
+      $np::phase++;
+      $np::tries = 0;
+      return "wait";
+   }
+   $np::menuAsked = $np::seq + (("rclick " @ npCentre(%bow)) $= $np::asked ? 0 : 1);
+   return "rclick " @ npCentre(%bow);
+}
+
+// The fight, won by clicking attacks and ending turns, as a careful player
+// fights it: on the turn of each member (its party button and the panel's
+// action points show it) the member clicks the bandits in the order they
+// are struck, while its action points last; a bow holds its shot at a
+// bandit whose line passes the leader, and an empty bow is loaded from its
+// hand slot's menu, twice a turn at most; a member no bandit is in reach of
+// walks up to the first of them once, by a right click on a free tile
+// beside it; then the combat button ends the turn. A click that brings no
+// blow (the bandit out of reach or out of sight) is tried twice, then the
+// next bandit. A fallen leader would end the game: the quick load key takes
+// the party back before the door, and the fight is fought again, a few
+// times at most.
 function npStep_fight()
 {
+   npReadTextBox();
+   %pc = getPcCharID();
+   if ($np::quickLoading)
+   {
+      // The keys of play answer after the load: Escape opens the in-game
+      // menu (over the play view, which sleeps under it), and Resume goes
+      // back to the game.
+      if (apmsGetWindowState("MainMenuGui") && MainMenuGui.isAwake() && MM_resume.isVisible())
+      {
+         $np::escapeAfterLoad = 2;
+         return npClick(MM_resume);
+      }
+      if (isInCombat() || !isAlive(%pc) || !npLevelShown() || npHeroAim() $= "" || !npHeroStill())
+      {
+         if (getRealTime() - $np::askedAt > 20000 && isInCombat())
+            return "key F9";
+         return "wait";
+      }
+      if ($np::escapeAfterLoad != 2)
+      {
+         $np::escapeAfterLoad = 1;
+         return "key Escape";
+      }
+      $np::quickLoading = 0;
+      $np::escapeAfterLoad = 0;
+      npSay("loaded again before the guard room, try " @ ($np::fightTries + 1) @ ", the in-game menu by Escape");
+      return "again";
+   }
+   if (%pc >= 0 && !isAlive(%pc) && $np::fightTries + 1 < $np::fightTriesAllowed)
+   {
+      $np::fightTries++;
+      npSay("fight lost " @ $np::fightTries @ " turns " @ $np::fightTurns @ " blows " @ $np::blows
+            @ " " @ npFightReport() @ ", leader fallen: quick load");
+      $np::quickLoading = 1;
+      return "key F9";
+   }
    // A fight left by the stairs out ends with their message.
    if (!isInCombat() || $Game::over || (isObject(MessageBoxOKDlg) && MessageBoxOKDlg.isAwake()))
    {
-      npSay("fight won " @ (npFoes() $= "") @ " turns " @ $np::fightTurns @ " blows " @ $np::blows
-            @ " hp " @ dlgGetCharacterHP(1));
+      npSay("fight won " @ (npFoes() $= "" && isAlive(%pc)) @ " turns " @ $np::fightTurns @ " blows " @ $np::blows
+            @ " hp " @ dlgGetCharacterHP(1) @ " tries " @ ($np::fightTries + 1) @ " " @ npFightReport());
       return "next";
    }
    if ($np::fightShot $= "" && getWordCount(npFoes()) == 4)
@@ -811,9 +1054,17 @@ function npStep_fight()
    // the in-game menu: back to the fight.
    if (apmsGetWindowState("MainMenuGui") && MainMenuGui.isAwake() && MM_resume.isVisible())
       return npClick(MM_resume);
-   // The party is placed where the fight found it: the fight starts.
+   // The party is placed where the fight found it: the combat button
+   // starts the fight.
    if (PG_PlacementText.isVisible())
+   {
+      if (!$np::placed)
+      {
+         $np::placed = 1;
+         npSay("placement " @ npFightReport());
+      }
       return npClick(PG_btn_endTurn);
+   }
    %hero = npHero();
    // The turn shown on the panel: its action points.
    %ap = getWord(strreplace(AP.text, "/", " "), 0);
@@ -824,20 +1075,22 @@ function npStep_fight()
       $np::turnSeq = $np::seq;
       $np::asked = "";
       $np::turnSince = getRealTime();
-      if ($np::fightTurns <= 4)
+      $np::skipFoes = "";
+      $np::foeAsked = "";
+      $np::walked = 0;
+      $np::reloads = 0;
+      $np::outOfPoints = 0;
+      $np::emptyBow = 0;
+      npSay("turn " @ $np::fightTurns @ " of " @ %hero @ " ap " @ %ap @ " " @ npFightReport());
+      if ($np::fightTurns <= 4 && $np::fightTries == 0)
          npShot("newUserFightTurn" @ $np::fightTurns);
    }
    else if (%ap < $np::turnAp)
    {
-      // A blow landed, or the bow was loaded: the next action is tried
-      // anew.
-      if ($np::reloading)
-         $np::loaded[%hero] = 1;
-      else
-      {
+      // A blow landed, a step was taken or the bow was loaded: the next
+      // action is tried anew.
+      if (!$np::reloading && !$np::walking)
          $np::blows++;
-         $np::loaded[%hero] = 0;
-      }
       $np::reloading = 0;
       $np::blowAsked = "";
       $np::turnSeq = $np::seq;
@@ -846,75 +1099,95 @@ function npStep_fight()
    $np::turnAp = %ap;
    if (npScreenOpen("RightclickMenu"))
    {
-      // No arrows to load in the pack: the bow shoots what it holds.
+      // The bow's menu: its loading entry, or none when the pack holds no
+      // arrows, and the turn ends.
       %entry = npReloadEntry();
-      if (%entry $= "")
+      $np::turnSeq = $np::seq + 1;
+      if (%entry $= "" || $np::menuFor !$= "reload")
       {
-         $np::loaded[%hero] = 1;
-         $np::turnSeq = $np::seq + 1;
+         $np::menuFor = "";
+         if (%entry $= "")
+            $np::outOfPoints = 1;
          return "key Escape";
       }
+      $np::menuFor = "";
       $np::reloading = 1;
       return npClick(%entry);
    }
-   if (!npHeroStill() || getRealTime() - $np::turnSince < 1500)
+   %viewStill = npViewStill();
+   if (!npHeroStill() || !%viewStill || getRealTime() - $np::turnSince < 1500)
       return "wait";
+   $np::walking = 0;
    // A blow takes its time on a busy machine: the next input waits for its
    // action points to go, a while at most.
    if ($np::blowAsked == $np::seq && getRealTime() - $np::askedAt < 7000)
       return "wait";
-   %bow = npBowHand();
-   %foe = npNearestFoe(%bow !$= "");
-   // The inputs asked since the turn began or the last action took.
+   // The hand slot's menu takes a moment to open.
+   if ($np::menuAsked == $np::seq && getRealTime() - $np::askedAt < 3000)
+      return "wait";
    // The view comes round to each fighter at its turn: it is tilted
    // straight down first, so that the near wall hides no one.
-   if ($np::tiltHolds[$np::fightTurns] < 1)
+   if ($np::tiltHolds[$np::fightTries, $np::fightTurns] < 1)
    {
-      $np::tiltHolds[$np::fightTurns]++;
+      $np::tiltHolds[$np::fightTries, $np::fightTurns]++;
       $np::turnSince = getRealTime();
       $np::turnSeq = $np::seq + 1;
       return "hold Prior 1.5";
    }
-   %tries = $np::seq - $np::turnSeq;
-   // A fighter with a blade walks up to the bandit first: a right click on
-   // the free tile beside it nearest to the fighter, once for each count of
-   // action points it has left. (SPC binds as tightly as !$= and both
-   // group from the left: without the brackets the guard compared the turn
-   // alone and let every try pass, and a right click that brought no step
-   // and opened the view's menu over a body came again after each Escape
-   // to the end of the fight's time.)
-   if (%bow $= "" && %foe !$= "" && %ap >= 4 && npTileDistance(npHeroTile(), npCharTile(%foe)) > 1
-       && $np::walkedAt !$= ($np::fightTurns SPC %ap))
+   if ($np::outOfPoints || %ap < 1)
+      return npClick(PG_btn_endTurn);
+   %bow = npBowHand();
+   if ($np::emptyBow && %bow !$= "")
    {
-      %tile = npFreeBeside(npCharTile(%foe), npHeroTile());
-      %aim = %tile $= "" ? "" : npTileAim(getWord(%tile, 0), getWord(%tile, 1));
-      if (%aim !$= "")
+      $np::emptyBow = 0;
+      if ($np::reloads >= 2)
       {
-         $np::walkedAt = $np::fightTurns SPC %ap;
-         return "rclick " @ %aim;
+         $np::outOfPoints = 1;
+         return npClick(PG_btn_endTurn);
       }
-   }
-   // The hand slot's menu takes a moment to open.
-   if ($np::menuAsked == $np::seq && getRealTime() - $np::askedAt < 3000)
-      return "wait";
-   if (%bow !$= "" && !$np::loaded[%hero] && %ap >= 2 && %tries < 2)
-   {
-      if ($np::menuAsked == $np::seq)
-      {
-         $np::loaded[%hero] = 1;
-         return "wait";
-      }
+      $np::reloads++;
+      $np::menuFor = "reload";
       $np::menuAsked = $np::seq + 1;
       return "rclick " @ npCentre(%bow);
    }
-   if (%foe !$= "" && %ap >= 3 && %tries < 2)
+   // The inputs asked since the turn began or the last action took.
+   %tries = $np::seq - $np::turnSeq;
+   // A bandit clicked twice without a blow is out of reach or out of
+   // sight: the next one is tried.
+   if (%tries >= 2 && $np::foeAsked !$= "")
    {
+      $np::skipFoes = $np::skipFoes SPC $np::foeAsked;
+      $np::foeAsked = "";
+      $np::turnSeq = $np::seq;
+   }
+   %order = npFoeOrder();
+   foreach$ (%foe in %order)
+   {
+      if (strstr(" " @ $np::skipFoes @ " ", " " @ %foe @ " ") >= 0 || !npMayStrike(%foe, %bow))
+         continue;
       %aim = npCharAim(%foe);
+      if (%aim $= "")
+         continue;
+      if (("click " @ %aim) !$= $np::asked)
+         $np::blowAsked = $np::seq + 1;
+      $np::foeAsked = %foe;
+      return "click " @ %aim;
+   }
+   // No bandit in reach: a walk up to the first of them, once a turn.
+   %first = getWord(%order, 0);
+   if (!$np::walked && %first !$= "")
+   {
+      $np::walked = 1;
+      %tile = npFreeBeside(npCharTile(%first), npHeroTile());
+      %aim = %tile $= "" ? "" : npTileAim(getWord(%tile, 0), getWord(%tile, 1));
+      npSay("walk of " @ %hero @ " to " @ %tile @ " beside " @ %first);
       if (%aim !$= "")
       {
-         if (("click " @ %aim) !$= $np::asked)
-            $np::blowAsked = $np::seq + 1;
-         return "click " @ %aim;
+         $np::walking = 1;
+         $np::skipFoes = "";
+         $np::foeAsked = "";
+         $np::turnSeq = $np::seq + 1;
+         return "rclick " @ %aim;
       }
    }
    return npClick(PG_btn_endTurn);
@@ -1177,6 +1450,7 @@ function npStep_stairsDown()
       if ($np::stairsHover == 0)
       {
          $np::stairsHover = 1;
+         $np::stairsHoverAt = %aim;
          return "move " @ %aim;
       }
       if (getRealTime() - $np::askedAt < 800)
@@ -1184,6 +1458,11 @@ function npStep_stairsDown()
       $np::stairsHover = 2;
       npSay("stairs cursor " @ CryptCellarStairsDown.cursor SPC CryptCellarStairsUp.cursor @ " text "
             @ CryptCellarStairsDown.cursorText);
+      // Where the pointer rests and how wide the name is written: the test
+      // finds it whole beside the pointer.
+      npSay("stairs hint at " @ $np::stairsHoverAt @ " width "
+            @ PlayGui.profile.getStringWidth(CryptCellarStairsDown.cursorText));
+      npRect("textBox", PG_TextBoxScroll);
       npShot("newUserStairsHover");
       $np::asked = "";
       return "wait";
@@ -1333,6 +1612,24 @@ function npTick()
    if ($np::stepStart $= "")
       $np::stepStart = getRealTime();
    %want = call("npStep_" @ %step);
+   if (%want $= "again")
+   {
+      // The fight is fought again from the quick save before its door.
+      $np::index = 0;
+      while (getWord($np::steps, $np::index) !$= "guardDoor")
+         $np::index++;
+      $np::phase = 0;
+      $np::tries = 0;
+      $np::asked = "";
+      $np::stepStart = getRealTime();
+      $np::fightTurns = 0;
+      $np::turnOf = "";
+      $np::turnAp = 0;
+      $np::placed = 0;
+      $np::menuFor = "";
+      $np::reloading = 0;
+      return;
+   }
    if (%want $= "next")
    {
       npSay("step " @ %step);
@@ -1343,7 +1640,7 @@ function npTick()
       $np::stepStart = getRealTime();
       return;
    }
-   if (getRealTime() - $np::stepStart > (%step $= "fight" ? 480000 : 240000))
+   if (getRealTime() - $np::stepStart > (%step $= "fight" ? 600000 : 240000))
    {
       npSay("stuck at " @ %step);
       quit();
