@@ -711,6 +711,19 @@ void GLDevice::windowToTexture()
     if (mTextureCurrent)
         return;
     mTextureCurrent = true;
+    copyBackBuffer(false);
+}
+
+void GLDevice::textureToWindow()
+{
+    if (mWindowCurrent)
+        return;
+    mWindowCurrent = true;
+    copyBackBuffer(true);
+}
+
+void GLDevice::copyBackBuffer(bool intoWindow)
+{
     // A window gone took its picture with it.
     if (!mBackBufferTexture || !mContext->drawsIntoGivenWindow())
         return;
@@ -719,36 +732,20 @@ void GLDevice::windowToTexture()
     const auto w = static_cast<GLint>(images.levelWidth(0)), h = static_cast<GLint>(images.levelHeight(0));
     int windowW = 0, windowH = 0;
     mContext->drawableSize(windowW, windowH);
-    GLuint draw = 0;
-    glGenFramebuffers(1, &draw);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw);
-    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, images.name(), 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // The texture's rows run from the top, the window's from the bottom.
+    const GLenum textureSide = intoWindow ? GL_READ_FRAMEBUFFER : GL_DRAW_FRAMEBUFFER;
+    const GLenum windowSide = intoWindow ? GL_DRAW_FRAMEBUFFER : GL_READ_FRAMEBUFFER;
+    GLuint texture = 0;
+    glGenFramebuffers(1, &texture);
+    glBindFramebuffer(textureSide, texture);
+    glFramebufferTexture2D(textureSide, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, images.name(), 0);
+    glBindFramebuffer(windowSide, 0);
     glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, windowH, w, windowH - h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glDeleteFramebuffers(1, &draw);
-    mFramebufferDirty = true;
-    forgetAppliedStates();
-}
-
-void GLDevice::textureToWindow()
-{
-    if (mWindowCurrent)
-        return;
-    mWindowCurrent = true;
-    [[maybe_unused]] const GLDriverAllocations driver;
-    GLImageStorage& images = mBackBufferTexture->images();
-    const auto w = static_cast<GLint>(images.levelWidth(0)), h = static_cast<GLint>(images.levelHeight(0));
-    int windowW = 0, windowH = 0;
-    mContext->drawableSize(windowW, windowH);
-    GLuint read = 0;
-    glGenFramebuffers(1, &read);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, images.name(), 0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, 0, w, h, 0, windowH, w, windowH - h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glDeleteFramebuffers(1, &read);
+    if (intoWindow)
+        glBlitFramebuffer(0, 0, w, h, 0, windowH, w, windowH - h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    else
+        glBlitFramebuffer(0, windowH, w, windowH - h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glDeleteFramebuffers(1, &texture);
     mFramebufferDirty = true;
     forgetAppliedStates();
 }

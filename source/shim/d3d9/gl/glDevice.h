@@ -255,6 +255,8 @@ private:
     /// Copies the back buffer's newer home into the other, rows flipped.
     void windowToTexture();
     void textureToWindow();
+    /// The blit under both: the window's picture into the texture, or back.
+    void copyBackBuffer(bool intoWindow);
     void toTexture() override;
     void textureWritten() override;
     /// The window's row (counted from its bottom) just below a row of the
