@@ -166,17 +166,20 @@ TEST_F(WindowInput, TextWithoutAKeyPressOfItsOwnArrivesWhole)
 
 TEST_F(WindowInput, AUserResizeBecomesTheVideoMode)
 {
+    // The window manager gives the window a new size, and says so.
+    SDL_SetWindowSize(mWindow->getHwnd(), 1000, 700);
+    mManager->pumpMessages();
+    EXPECT_EQ(mWindow->currentVideoMode().resolution, Point2I(1000, 700));
+
+    // A size event queued before the window took its size (the manager's
+    // answer to an older one) comes after it: the window keeps the size it
+    // has.
     SDL_Event event{};
     event.type = SDL_WINDOWEVENT;
     event.window.windowID = mSdlId;
     event.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
-    event.window.data1 = 1000;
-    event.window.data2 = 700;
-    SDL_PushEvent(&event);
-    mManager->pumpMessages();
-    EXPECT_EQ(mWindow->currentVideoMode().resolution, Point2I(1000, 700));
-    // A size of nothing is no mode.
-    event.window.data1 = 0;
+    event.window.data1 = 640;
+    event.window.data2 = 480;
     SDL_PushEvent(&event);
     mManager->pumpMessages();
     EXPECT_EQ(mWindow->currentVideoMode().resolution, Point2I(1000, 700));

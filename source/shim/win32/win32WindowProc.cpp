@@ -215,11 +215,18 @@ void dispatchWindowEvent(Win32Window& window, const SDL_WindowEvent& event)
             Process::requestShutdown(0);
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+    {
         if (window.isModeChanging() || Journal::IsPlaying())
             break;
-        window.resizeSignal.trigger(window.getId(), event.data1, event.data2);
+        // The size the window has now, not the event's: an event queued
+        // before a mode change (a window manager's answer to the old size)
+        // can come after it, and would shrink a full-screen canvas back.
+        const Point2I size = window.getClientSize();
+        if (size.x <= 0 || size.y <= 0)
+            break;
+        window.resizeSignal.trigger(window.getId(), size.x, size.y);
         // A user's resize changes the mode as a mode change would.
-        window.takeUserResize(Point2I(event.data1, event.data2));
+        window.takeUserResize(size);
         removeQueuedMouseMoves();
         if (window.isMouseLocked())
         {
@@ -227,6 +234,7 @@ void dispatchWindowEvent(Win32Window& window, const SDL_WindowEvent& event)
             window.setCursorPosition(rect.point.x + rect.extent.x / 2, rect.point.y + rect.extent.y / 2);
         }
         break;
+    }
     default:
         break;
     }
