@@ -12,8 +12,9 @@ $np::steps = "title creation typed crypt tiltView doorHover doorOpen inventory d
              SPC "loadFromTitle loaded toStairsDown stairsDown stairsUp toGuardDoor loadBows quickSave guardDoor guardRoom"
              SPC "fight toTitle backAtTitle quit";
 // How often a fight whose leader fell is loaded from the quick save and
-// fought again.
-$np::fightTriesAllowed = 3;
+// fought again: a player tries again until he wins, and the
+// dice lose the fight now and then.
+$np::fightTriesAllowed = 5;
 $np::index = 0;
 $np::seq = 0;
 $np::asked = "";
