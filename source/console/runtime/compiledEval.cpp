@@ -41,6 +41,14 @@ void assignText(VariableEntry* entry, const char* text)
     notifyChange(entry);
 }
 
+void assignText(VariableEntry* entry, const char* text, std::size_t length)
+{
+    if (!entry || refuseConstant(entry))
+        return;
+    entry->mValue.setText(text, length);
+    notifyChange(entry);
+}
+
 VariableTable* innermostFrame()
 {
     const std::uint32_t depth = gEvalState.getStackDepth();

@@ -191,6 +191,8 @@ inline void notifyChange(VariableEntry* entry)
 }
 
 void assignText(VariableEntry* entry, const char* text);
+/// As assignText for a text of length characters.
+void assignText(VariableEntry* entry, const char* text, std::size_t length);
 
 using ScriptNumbers::readSmallNumber;
 using ScriptNumbers::textToFloat;
@@ -247,7 +249,7 @@ inline bool readCanonicalInt(ScriptValue& value, std::uint32_t& number)
     return readCanonicalText(
         kind == ScriptValue::KindStringStack
             ? gScriptStringStack.textAt(static_cast<std::uint32_t>(value.getStackStringOffset()))
-            : value.getText(),
+            : value.getTextOfTextCell(),
         number);
 }
 
@@ -515,6 +517,8 @@ inline void setTextOfValue(ScriptValue& value)
         setTextFloat(static_cast<double>(value.getFloat()));
     else if (value.getKind() == ScriptValue::KindInt)
         setTextInt(static_cast<std::int32_t>(value.getIntOfIntCell()));
+    else if (value.getKind() == ScriptValue::KindText || value.getKind() == ScriptValue::KindReferencedText)
+        gScriptStringStack.setText(value.getTextOfTextCell());
     else
         gScriptStringStack.setText(value.getText());
 }

@@ -81,24 +81,44 @@ inline bool readSimple(const char* text, double& value, std::uint32_t& integer)
     return true;
 }
 
+/// number / 10, exact for every 32-bit number. The multiply is written out:
+/// the interpreter's handlers are compiled as rarely run code, where the
+/// compiler keeps a division by a constant as a division, some ten cycles
+/// for each digit printed.
+constexpr std::uint32_t tenthOf(std::uint32_t number)
+{
+    return static_cast<std::uint32_t>((std::uint64_t(number) * 0xCCCCCCCDu) >> 35);
+}
+static_assert(tenthOf(9) == 0 && tenthOf(10) == 1 && tenthOf(999999999) == 99999999 &&
+              tenthOf(0xFFFFFFFFu) == 429496729);
+
+/// Writes the decimal digits of number into the bytes just before end;
+/// returns where they start (1 to 10 bytes before end).
+inline char* writeDigitsBefore(char* end, std::uint32_t number)
+{
+    do
+    {
+        const std::uint32_t rest = tenthOf(number);
+        *--end = static_cast<char>('0' + (number - 10 * rest));
+        number = rest;
+    } while (number != 0);
+    return end;
+}
+
 /// Writes "%d" of value and its terminating zero into out (at least 12
 /// bytes); returns the length.
 inline std::uint32_t formatDecimal(std::int32_t value, char* out)
 {
-    char digits[12];
-    std::uint32_t count = 0;
-    std::uint32_t magnitude =
+    char digits[10];
+    char* const end = digits + sizeof(digits);
+    const std::uint32_t magnitude =
         value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-    do
-    {
-        digits[count++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude);
+    const char* first = writeDigitsBefore(end, magnitude);
     std::uint32_t length = 0;
     if (value < 0)
         out[length++] = '-';
-    while (count)
-        out[length++] = digits[--count];
+    while (first != end)
+        out[length++] = *first++;
     out[length] = 0;
     return length;
 }

@@ -50,9 +50,11 @@ void ScriptValue::readNumbers()
     }
     // A text opening with a letter reads as 0 whatever its length, unless it
     // spells "inf" or "nan": names, ids of words and most texts stop here
-    // without being measured.
+    // without being measured ("item3" and "name" at their second letter).
     const unsigned char first = static_cast<unsigned char>(text[0]) | 0x20;
-    if ((first >= 'a' && first <= 'z' && first != 'i' && first != 'n') || text[0] == '_')
+    const unsigned char second = static_cast<unsigned char>(text[1]) | 0x20;
+    if ((first >= 'a' && first <= 'z' && first != 'i' && first != 'n') || text[0] == '_' ||
+        (first == 'i' && second != 'n') || (first == 'n' && second != 'a'))
     {
         mCache.floatReading = 0.0f;
         mCache.intReading = 0;
@@ -96,12 +98,21 @@ void ScriptValue::setText(const char* text)
         setTypedText(mKind, mData, mEnumTable, text);
         return;
     }
-    if (!text || text == emptyText() || !*text)
+    setText(text, !text || text == emptyText() ? 0 : std::strlen(text));
+}
+
+void ScriptValue::setText(const char* text, std::size_t length)
+{
+    if (isTyped())
+    {
+        setTypedText(mKind, mData, mEnumTable, text);
+        return;
+    }
+    if (!text || length == 0)
     {
         clear();
         return;
     }
-    const std::size_t length = std::strlen(text);
     const std::uint32_t needed = roundUp16(std::uint64_t(length) + 1);
     if (mKind == KindStringStack || mBufferSize == 0)
     {

@@ -45,6 +45,8 @@ public:
 
     /// Stores an owned copy (null means empty); a typed cell parses it into its storage.
     void setText(const char* text);
+    /// As setText for a text whose length the caller knows.
+    void setText(const char* text, std::size_t length);
     /// Refers to the caller's text without copying; the caller keeps it alive.
     /// Every call names its function this way, and most arguments and
     /// returns are string-stack texts: a cell that owns nothing takes them

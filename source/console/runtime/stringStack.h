@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "console/runtime/scriptNumbers.h"
 #include "core/strings/stringTable.h"
 
 class String;
@@ -50,10 +51,7 @@ public:
         if (std::uint64_t(mStart) + baseLength + 12 > mBufferSize)
             return false;
         char digits[10];
-        char* first = digits + sizeof(digits);
-        do
-            *--first = static_cast<char>('0' + number % 10);
-        while ((number /= 10) != 0);
+        const char* const first = ScriptNumbers::writeDigitsBefore(digits + sizeof(digits), number);
         const auto digitCount = static_cast<std::size_t>(digits + sizeof(digits) - first);
         char* out = mBuffer + mStart;
         std::memcpy(out, base, baseLength);
@@ -64,12 +62,15 @@ public:
     }
 
     /// The current text becomes text (length bytes) followed by the decimal
-    /// digits of number, the stack standing as setting text, advancing,
-    /// setting the number's text and rewinding would leave it; false
+    /// digits of number, the stack standing as the words would leave it that
+    /// set text, advance, set the number's text and rewind; advances counts
+    /// such advances, one inside the other ("$t" @ "k" @ %i makes two). False
     /// (nothing written) when any of those would grow a store.
-    bool setTextJoinedNumber(const char* text, std::size_t length, std::uint32_t number)
+    bool setTextJoinedNumber(const char* text, std::size_t length, std::uint32_t number,
+                             std::uint32_t advances = 1)
     {
-        return mStartStackSize < mStartOffsets.size() && setJoinedNumber(text, length, number);
+        return std::uint64_t(mStartStackSize) + advances <= mStartOffsets.size() &&
+               setJoinedNumber(text, length, number);
     }
 
     /// The current text becomes the first length characters of a small

@@ -16,6 +16,7 @@
 #include "console/engine/engineTypeInfo.h"
 #include "console/runtime/numberedVariableIndex.h"
 #include "console/runtime/scriptEvalState.h"
+#include "console/runtime/scriptNumbers.h"
 #include "core/stream/safeFileWrite.h"
 #include "core/util/str.h"
 #include "platform/platformPaths.h"
@@ -485,10 +486,7 @@ void VariableTable::BucketData::settleNames()
             // The element's name as it was written: its base and the one
             // spelling of its number that the index holds.
             char digits[16];
-            char* first = digits + sizeof(digits);
-            do
-                *--first = static_cast<char>('0' + number % 10);
-            while ((number /= 10) != 0);
+            char* const first = ScriptNumbers::writeDigitsBefore(digits + sizeof(digits), number);
             text.assign(entry->mPendingBase);
             text.append(first, digits + sizeof(digits));
             entry->mPendingBase = nullptr;

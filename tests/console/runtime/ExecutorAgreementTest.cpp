@@ -164,6 +164,28 @@ TEST(ExecutorAgreement, TextsJoinedWithANumberGiveThePlainResult)
          "function eaJoinName(%n) { for (%i = 0; %i < %n; %i++) $eaJoinEl[\"x\" @ %i] = %i;"
          "return $eaJoinElx3 @ $eaJoinEl[\"x\" @ 2]; } echo(eaJoinName(5));",
          "6893\n468\n32\n"},
+        // The joined text stored into a variable at once, then read as a
+        // native's argument, a number and a text; at the edge of a million.
+        {"function eaJoinStore(%n) { %t = 5; %s = 0; for (%i = 1; %i <= %n; %i++) { %t = \"item\" @ %i;"
+         "%s += strlen(%t); $eaJS = \"g\" @ %i; %u = \"2\" @ %i; %s += %u; }"
+         "return %s @ \" \" @ %t @ \" \" @ $eaJS; } echo(eaJoinStore(12));"
+         "%n = 0; for (%i = 999998; %i <= 1000001; %i++) { %t = \"item\" @ %i; %n += strlen(%t); }"
+         "echo(%n SPC %t);"
+         "%v = \"x\"; for (%i = 0; %i < 3; %i++) { %v = \"in\" @ %i; %w = %v + 1; }"
+         "echo(%v SPC %w SPC strlen(%v));"
+         "function eaJoinParam(%t, %i) { for (%k = 0; %k < 2; %k++) %t = \"p\" @ %i;"
+         "return %t @ strlen(%t); } echo(eaJoinParam(\"old\", 3) SPC eaJoinParam(4, 999999));",
+         "921 item12 g12\n38 item1e+06\nin2 1 3\np32 p9999997\n"},
+        // Elements named by a base, a text and a local, made and read: names
+        // that split elsewhere, indexes that print otherwise, missing ones.
+        {"for (%i = 0; %i < 4; %i++) $eaK[\"7\" @ %i] = %i + 10;"
+         "echo($eaK70 SPC $eaK73 SPC $eaK[73] SPC $eaK[\"7\" @ 2]);"
+         "%i = 0.5; $eaK[\"x\" @ %i] = 1; %i = -1; $eaK[\"x\" @ %i] = 3;"
+         "echo($eaK[\"x0.5\"] SPC $eaK[\"x\" @ -1]);"
+         "for (%i = 0; %i < 3; %i++) %s = %s @ $eaNo[\"q\" @ %i] @ \"|\"; echo(%s);"
+         "function eaKF(%n) { for (%i = 0; %i < %n; %i++) $eaKF[\"k\" @ %i] = %i * 2; %t = 0;"
+         "for (%i = 0; %i < %n; %i++) %t += $eaKF[\"k\" @ %i]; return %t SPC $eaKFk4; } echo(eaKF(5));",
+         "10 13 13 12\n1 3\n|||\n20 8\n"},
         {"%r = \"\"; for (%i = 8; %i < 11; %i++) %r = %r @ \"f\" @ %i; echo(%r);"
          "$eaJoinG = 3; echo(\"g\" @ $eaJoinG); echo(\"u\" @ %eaJoinUnset @ \"|\");",
          "f8f9f10\ng3\nu|\n"},

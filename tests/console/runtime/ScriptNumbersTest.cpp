@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "console/runtime/scriptNumbers.h"
 
@@ -74,6 +75,40 @@ TEST(ScriptNumbers, WholeNumbersPrintAsPrintfDoes)
     EXPECT_EQ(mismatches, 0u);
 }
 
+TEST(ScriptNumbers, DecimalTextsAreThePrintfTexts)
+{
+    // Every digit count and both ends of the range, then a stride through
+    // all 32-bit patterns.
+    auto check = [](std::uint32_t bits)
+    {
+        const auto value = static_cast<std::int32_t>(bits);
+        char expected[16];
+        std::snprintf(expected, sizeof(expected), "%d", value);
+        char text[12];
+        const std::uint32_t length = ScriptNumbers::formatDecimal(value, text);
+        char digits[10];
+        char* const end = digits + sizeof(digits);
+        const char* const first = ScriptNumbers::writeDigitsBefore(end, bits);
+        char unsignedText[16];
+        std::snprintf(unsignedText, sizeof(unsignedText), "%u", bits);
+        return std::string(text) == expected && length == std::strlen(expected) &&
+               std::string(first, static_cast<std::size_t>(end - first)) == unsignedText;
+    };
+    const std::uint32_t cases[] = {0u,         1u,          9u,          10u,         99u,        100u,
+                                   999999u,    1000000u,    4194303u,    4194304u,    99999999u,  100000000u,
+                                   999999999u, 1000000000u, 2147483647u, 2147483648u, 4294967295u};
+    for (const std::uint32_t bits : cases)
+    {
+        EXPECT_TRUE(check(bits)) << "value " << bits;
+        EXPECT_TRUE(check(0u - bits)) << "value -" << bits;
+    }
+    std::uint32_t mismatches = 0;
+    for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 65521)
+        if (!check(static_cast<std::uint32_t>(bits)) && ++mismatches < 5)
+            ADD_FAILURE() << "value " << bits;
+    EXPECT_EQ(mismatches, 0u);
+}
+
 TEST(ScriptNumbers, EverySampledSinglePrecisionValuePrintsAsPrintfDoes)
 {
     // Script variables hold single-precision numbers: a stride through all
@@ -84,7 +119,8 @@ TEST(ScriptNumbers, EverySampledSinglePrecisionValuePrintsAsPrintfDoes)
         const auto pattern = static_cast<std::uint32_t>(bits);
         float value;
         std::memcpy(&value, &pattern, sizeof(value));
-        if (formattedText(static_cast<double>(value)) != printfText(static_cast<double>(value)) && ++mismatches < 5)
+        if (formattedText(static_cast<double>(value)) != printfText(static_cast<double>(value)) &&
+            ++mismatches < 5)
             ADD_FAILURE() << "bits " << pattern;
     }
     EXPECT_EQ(mismatches, 0u);

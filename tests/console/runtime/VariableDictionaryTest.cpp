@@ -424,7 +424,17 @@ TEST(ScriptValue, TextReadingsMatchTheCLibrary)
                                  "NaN(1)",
                                  "name",
                                  "item",
+                                 "item3",
                                  "in",
+                                 "i",
+                                 "Inf5",
+                                 "iNfo",
+                                 "NaN",
+                                 "nax",
+                                 "n",
+                                 "Na",
+                                 "index",
+                                 "_x",
                                  "abc",
                                  "4294967295",
                                  "4294967296",
@@ -445,21 +455,27 @@ TEST(ScriptValue, TextReadingsMatchTheCLibrary)
                                  "$t1",
                                  "1:2",
                                  "12.34.56"};
+    // Each text is set as it is and with its length given.
     for (const char* text : texts)
-    {
-        SCOPED_TRACE(text);
-        ScriptValue value;
-        value.setText(text);
-        EXPECT_EQ(value.getInt(), static_cast<std::uint32_t>(std::strtoul(text, nullptr, 10)));
-        const float expected = static_cast<float>(std::atof(text));
-        if (expected != expected)
-            EXPECT_NE(value.getFloat(), value.getFloat());
-        else
+        for (const bool lengthGiven : {false, true})
         {
-            EXPECT_EQ(value.getFloat(), expected);
-            EXPECT_EQ(std::signbit(value.getFloat()), std::signbit(expected));
+            SCOPED_TRACE(text);
+            ScriptValue value;
+            if (lengthGiven)
+                value.setText(text, std::strlen(text));
+            else
+                value.setText(text);
+            EXPECT_STREQ(value.getText(), text);
+            EXPECT_EQ(value.getInt(), static_cast<std::uint32_t>(std::strtoul(text, nullptr, 10)));
+            const float expected = static_cast<float>(std::atof(text));
+            if (expected != expected)
+                EXPECT_NE(value.getFloat(), value.getFloat());
+            else
+            {
+                EXPECT_EQ(value.getFloat(), expected);
+                EXPECT_EQ(std::signbit(value.getFloat()), std::signbit(expected));
+            }
         }
-    }
 }
 
 TEST(ScriptValue, TextTruthIsTrueOrANonzeroNumber)
