@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "collision/abstractPolyList.h"
 #include "collision/rayHitInfo.h"
@@ -81,8 +82,9 @@ void SceneContainer::Link::linkAfter(Link* other)
 
 SceneContainer::SceneContainer()
 {
+    // The reference blocks are made by allocRef as objects come: both
+    // program-wide containers are made at every start, used or not.
     mBins = new SceneObjectBinRef[kBinsPerAxis * kBinsPerAxis];
-    freeRef(allocRef()); // allocates the first block
 }
 
 SceneContainer::~SceneContainer()
@@ -101,24 +103,26 @@ SceneContainer::~SceneContainer()
     }
     delete[] mBins;
     for (SceneObjectBinRef* block : mRefBlocks)
-        delete[] block;
+        ::operator delete(block);
 }
 
 SceneObjectBinRef* SceneContainer::allocRef()
 {
-    if (!mFreeRefs)
+    // Freed references first, newest first; then the newest block's unused
+    // ones in order, which are touched only as they are handed out.
+    if (SceneObjectBinRef* ref = mFreeRefs)
     {
-        auto* block = new SceneObjectBinRef[kRefBlockSize];
-        for (std::uint32_t i = 0; i + 1 < kRefBlockSize; ++i)
-            block[i].nextInObject = &block[i + 1];
-        block[kRefBlockSize - 1].nextInObject = mFreeRefs;
-        mFreeRefs = block;
-        mRefBlocks.push_back(block);
+        mFreeRefs = ref->nextInObject;
+        ref->nextInObject = nullptr;
+        return ref;
     }
-    SceneObjectBinRef* ref = mFreeRefs;
-    mFreeRefs = ref->nextInObject;
-    ref->nextInObject = nullptr;
-    return ref;
+    if (mRefBlocks.empty() || mBlockRefsUsed == kRefBlockSize)
+    {
+        mRefBlocks.push_back(
+            static_cast<SceneObjectBinRef*>(::operator new(kRefBlockSize * sizeof(SceneObjectBinRef))));
+        mBlockRefsUsed = 0;
+    }
+    return new (mRefBlocks.last() + mBlockRefsUsed++) SceneObjectBinRef();
 }
 
 void SceneContainer::freeRef(SceneObjectBinRef* ref)

@@ -158,6 +158,8 @@ private:
     std::uint32_t mTypesAdded = 0;
     SceneObjectBinRef* mFreeRefs = nullptr;
     Vector<SceneObjectBinRef*> mRefBlocks;
+    /// References of the newest block handed out so far.
+    std::uint32_t mBlockRefsUsed = 0;
     SceneObjectBinRef* mBins = nullptr;
     SceneObjectBinRef mOverflowBin;
     Vector<SceneObject*> mWaterAndZoneObjects;
