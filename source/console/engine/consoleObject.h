@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <type_traits>
 #include <typeinfo>
+#include <vector>
 
 #include "console/engine/dynamicTypes.h"
 #include "console/engine/engineObject.h"
@@ -86,10 +87,21 @@ public:
         /// for it (the getter is handed "" as the stored text).
         bool noStorage = false;
 
+        bool operator==(const Field&) const = default;
+
         /// True for group, array and deprecation markers.
         bool isMarker() const { return static_cast<std::uint32_t>(type) >= static_cast<std::uint32_t>(-5); }
     };
     using FieldList = Vector<Field>;
+    /// A stretch of a class's field list: count fields taken from position
+    /// start of an earlier-registered record's list, or of the record's own
+    /// fields when from is null.
+    struct FieldRun
+    {
+        const AbstractClassRep* from = nullptr;
+        std::uint32_t start = 0;
+        std::uint32_t count = 0;
+    };
 
     ~AbstractClassRep() override;
 
@@ -122,7 +134,12 @@ public:
     std::uint32_t getClassGroupMask() const { return mClassGroupMask; }
     std::int32_t getClassKind() const { return mClassKind; }
     std::int32_t getEventDirection() const { return mEventDirection; }
-    const FieldList& getFieldList() const { return mFieldList; }
+    const FieldList& getFieldList() const
+    {
+        if (!mFieldListMade)
+            makeFieldList();
+        return mFieldList;
+    }
     AbstractClassRep* getNextClass() const { return mNextClass; }
     /// The engine type record's documentation, "" without a record.
     const char* getDocString() const;
@@ -206,7 +223,6 @@ protected:
     const char* mCategory = "";
     const char* mDescription = nullptr;
     const EngineTypeInfo* mTypeInfo = nullptr;
-    FieldList mFieldList;
     AbstractClassRep* mContainerChildClass = nullptr;
     const std::type_info* mExactType = nullptr;
     bool mPlainFieldAccess = false;
@@ -215,13 +231,35 @@ protected:
 private:
     friend class ConsoleObject;
 
+    /// The length of the list, made or not.
+    std::uint32_t fieldCount() const;
+    /// Pointers to count fields of the list from position start, following
+    /// the runs when the list is not made.
+    void collectFields(std::uint32_t start, std::uint32_t count, Vector<const Field*>& out) const;
+    /// Runs giving a registration's fields, over base's list where they
+    /// agree with it (base may be null); answers how many are the record's own.
+    static std::uint32_t planFieldRuns(const Vector<Field>& fields, const AbstractClassRep* base,
+                                       std::vector<FieldRun>& runs);
+    /// Takes the runs planned for the fields, with a copy of the own ones.
+    void keepFieldRuns(const Vector<Field>& fields, std::vector<FieldRun>&& runs, std::uint32_t ownCount);
+    /// Makes mFieldList and mFieldSlots from the runs, the first time the
+    /// list is asked for.
+    void makeFieldList() const;
     /// Makes mFieldSlots for the current field list.
-    void indexFields();
+    void indexFields() const;
 
+    // A class repeats its parent's fields, so each record keeps its list as
+    // runs over a related record's list and the fields only it has; the
+    // whole list and its index are made when first needed (most start-ups
+    // look few classes' fields up, if any).
+    std::vector<FieldRun> mFieldRuns;
+    std::vector<Field> mOwnFields;
+    mutable bool mFieldListMade = false;
+    mutable FieldList mFieldList;
     /// Positions in mFieldList (plus one; 0 is free) by a hash of the name's
     /// pointer, power-of-two sized: every field access of a script looks its
     /// name up, and the common classes have dozens of fields.
-    Vector<std::uint32_t> mFieldSlots;
+    mutable Vector<std::uint32_t> mFieldSlots;
 
     // Zero before any constructor runs, so records join in any static-initialisation order.
     static inline AbstractClassRep* smClassList = nullptr;
