@@ -572,10 +572,11 @@ void AbstractClassRep::initializeAll()
         }
         gRegistering = nullptr;
         registered.insert(walk);
-        for (const AbstractClassRep* up = walk; up && firstOfTree.try_emplace(up, walk).second;
-             up = up->mParentClass)
-        {
-        }
+        // This record is the first of its own tree and of each ancestor's
+        // tree not yet named (an ancestor named already has all above it).
+        const AbstractClassRep* up = walk;
+        while (up && firstOfTree.try_emplace(up, walk).second)
+            up = up->mParentClass;
     }
     fields.clear();
 

@@ -35,10 +35,7 @@ bool refuseConstant(VariableEntry* entry)
 
 void assignText(VariableEntry* entry, const char* text)
 {
-    if (!entry || refuseConstant(entry))
-        return;
-    entry->mValue.setText(text);
-    notifyChange(entry);
+    assignText(entry, text, text ? std::strlen(text) : 0);
 }
 
 void assignText(VariableEntry* entry, const char* text, std::size_t length)
