@@ -227,6 +227,66 @@ struct CountedTurns
     const StretchOp* exit;
 };
 
+/// The turns of a sum of the counter into a local (`%s += %i`), the counter
+/// stepped by a constant, while the test after the count turns back to the
+/// sum: with the operations chosen once, each turn is two additions and a
+/// comparison. The same float additions as operatedFloats and countedFloat
+/// make (a constant exact in a float; the counter's subtraction is the
+/// addition of the constant's negation). Turns at least once.
+template <class Compare>
+[[gnu::always_inline]] inline void sumWhile(float& target, float& counter, float step, double bound,
+                                            bool holds, Compare compare)
+{
+    do
+    {
+        target += counter;
+        counter += step;
+    } while (compare(static_cast<double>(counter), bound) == holds);
+}
+
+/// Runs the turns of the loop of body (a PushThenOperateStore that turns
+/// with its count, counting) as sumWhile does and returns true where the
+/// loop is of that kind; false, with nothing run, where the turns must
+/// choose their operations each time.
+[[gnu::noinline]] bool sumCounted(const StretchOp* body, const StretchOp* counting, std::uint32_t comparison,
+                                  double bound, float& target, float& counter)
+{
+    const StretchOp* const test = counting->secondOp;
+    const float narrowed = static_cast<float>(counting->constant);
+    const bool counted = counting->arith == OpFloatAdd || counting->arith == OpFloatSubtract;
+    const bool turnsOnTaken = test->targetOp == body;
+    if (body->secondArith != OpFloatAdd || !counted || static_cast<double>(narrowed) != counting->constant ||
+        turnsOnTaken == (test->nextOp == body))
+        return false;
+    const float step = counting->arith == OpFloatAdd ? narrowed : -narrowed;
+    // The comparison's value that turns back.
+    const bool holds = test->jumpIfTrue == turnsOnTaken;
+    // Copies, kept in registers through the turns: the references might
+    // name one float.
+    float sum = target;
+    float count = counter;
+    switch (comparison)
+    {
+    case OpFloatLess:
+        sumWhile(sum, count, step, bound, holds, [](double a, double b) { return a < b; });
+        break;
+    case OpFloatLessEqual:
+        sumWhile(sum, count, step, bound, holds, [](double a, double b) { return a <= b; });
+        break;
+    case OpFloatGreater:
+        sumWhile(sum, count, step, bound, holds, [](double a, double b) { return a > b; });
+        break;
+    case OpFloatGreaterEqual:
+        sumWhile(sum, count, step, bound, holds, [](double a, double b) { return a >= b; });
+        break;
+    default:
+        return false;
+    }
+    target = sum;
+    counter = count;
+    return true;
+}
+
 /// Whether a fill's stretch of turns may start at the slot: an element
 /// whose store reaches nothing outside, or a missing one it may make.
 [[gnu::always_inline]] inline bool storesInStretch(const ElementSlot& slot, bool takesNew)
@@ -707,14 +767,19 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 const std::uint32_t comparison = local ? test->secondArith : test->arith;
                 float target = values[body->secondReg];
                 float counter = values[counting->reg];
-                do
-                {
-                    target = operatedFloats(body->secondArith, target, counter);
-                    counter = countedFloat(counting->arith, counter, counting->constant);
-                    const bool taken =
-                        loopCompare(comparison, static_cast<double>(counter), bound) == test->jumpIfTrue;
-                    op = taken ? test->targetOp : test->nextOp;
-                } while (op == body);
+                if (!sumCounted(body, counting, comparison, bound, target, counter))
+                    do
+                    {
+                        target = operatedFloats(body->secondArith, target, counter);
+                        counter = countedFloat(counting->arith, counter, counting->constant);
+                        const bool taken =
+                            loopCompare(comparison, static_cast<double>(counter), bound) == test->jumpIfTrue;
+                        op = taken ? test->targetOp : test->nextOp;
+                    } while (op == body);
+                else
+                    op = loopCompare(comparison, static_cast<double>(counter), bound) == test->jumpIfTrue
+                             ? test->targetOp
+                             : test->nextOp;
                 values[body->secondReg] = target;
                 values[counting->reg] = counter;
                 storeFloats(body->storedRegisters | counting->storedRegisters);

@@ -297,6 +297,20 @@ TEST(ExecutorAgreement, FusedLoopStepsGiveThePlainResult)
         "echo(eaCountNan(0));"
         "function eaSumBig() { %s = 16777216; for (%i = 0; %i < 50; %i++) %s += %i; %t = 1e30;"
         "for (%i = 0; %i < 9; %i++) %t += %i * 0.3; return eaBits(%s) SPC eaBits(%t); } echo(eaSumBig());",
+        // A sum of the counter under each comparison, counted up and down by
+        // steps that are floats, past 2^24, to a local's bound, to a bound
+        // that is not a number, in a while loop, and under a comparison the
+        // turns test one by one.
+        "function eaBits(%x) { return mFloatLength(%x, 12); }"
+        "for (%i = 40; %i >= -3.5; %i -= 0.5) %a += %i; echo(eaBits(%a) SPC eaBits(%i));"
+        "for (%i = 0; %i <= 16777230; %i += 4194304) %b += %i; echo(eaBits(%b) SPC eaBits(%i));"
+        "%n = 33; for (%i = 0.25; %i < %n; %i += 2) %c += %i; echo(eaBits(%c) SPC eaBits(%i));"
+        "%z = 0; %q = %z / %z; for (%i = 5; %i > %q; %i--) %d += %i; echo(%d SPC %i);"
+        "for (%i = 9; %i > 2; %i--) %e += %i; echo(%e SPC %i);"
+        "%i = 0; while (%i <= 20) { %f += %i; %i += 3; } echo(%f SPC %i);"
+        "for (%i = 10; %i != 0; %i--) %g += %i; echo(%g SPC %i);"
+        "function eaSumTo(%n) { %s = 0.5; for (%i = %n; %i >= 0; %i -= 1) %s += %i; return %s SPC %i; }"
+        "echo(eaSumTo(1000)); echo(eaSumTo(-1));",
         // A maths native on a negated local, its result added into a local,
         // at file level and in a function; on edge values; redefined by a
         // script function between two runs of the loop.
