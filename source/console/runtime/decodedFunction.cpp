@@ -125,7 +125,7 @@ void noteSpace(const DecodedFunction& function, Namespace* space)
     function.space = space;
     for (FunctionCallSite& site : function.sites)
         if (site.parent)
-            site.resolved = false;
+            site.resolved = site.ownPlain = false;
     forgetMethodMemosOf(function);
 }
 
@@ -168,7 +168,9 @@ void noteSpace(const DecodedFunction& function, Namespace* space)
         (!site.callee || site.callee->block == caller.block ||
          site.callee->block->stretchCache().version() == site.version))
         return site.callee;
-    return resolveCallee(site, caller.space, sequence);
+    const DecodedFunction* const callee = resolveCallee(site, caller.space, sequence);
+    site.ownPlain = callee && callee->block == caller.block && !callee->usesObject;
+    return callee;
 }
 
 /// What a method's run needs besides its arguments: the object its first
@@ -529,10 +531,14 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
         case Step::Call:
         {
             FunctionCallSite& site = function.sites[s->operand];
-            const DecodedFunction* callee = calleeOf(function, site, sequence);
-            if (!callee ||
-                (callee->block != function.block && !namesUnchangedByCall(function.block, *callee->block)))
-                return Outcome::Unresolved;
+            const DecodedFunction* callee = site.callee;
+            if (onObject || !site.ownPlain || site.sequence != sequence)
+            {
+                callee = calleeOf(function, site, sequence);
+                if (!callee || (callee->block != function.block &&
+                                !namesUnchangedByCall(function.block, *callee->block)))
+                    return Outcome::Unresolved;
+            }
             // The call's turn, spent as the interpreter spends it: after the
             // depth check the callee makes.
             if (depthLeft > 1 && ScriptRunBudget::spend())

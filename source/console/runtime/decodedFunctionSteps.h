@@ -188,6 +188,11 @@ struct FunctionCallSite
     bool passesObject = false;
     std::int32_t sequence = 0;
     bool resolved = false;
+    /// Set with resolved when the callee is a function of the caller's own
+    /// block that uses no object: while the sequence holds, a run that knows
+    /// no object calls it with no other check (the caller's block is the
+    /// callee's, and a rewrite of it drops both).
+    bool ownPlain = false;
     const DecodedFunction* callee = nullptr;
     /// The stretch cache version of the callee's block when it was found:
     /// the callee is gone once that moves on.
