@@ -376,14 +376,18 @@ bool indexInText(const char* str, std::int32_t index)
     return index >= 0 && static_cast<std::size_t>(index) < std::strlen(str);
 }
 
-const ConsoleFunctionHeader kOneText{"S32", "( const char* str )", ""};
+// The natives of numbers that only read their texts take a local's text
+// without a copy (ConsoleFunctionHeader::mReadsArgumentsOnly).
+const ConsoleFunctionHeader kOneText{"S32", "( const char* str )", "", false, nullptr, true};
 const ConsoleFunctionHeader kTextResult{"const char*", "( const char* str )", ""};
-const ConsoleFunctionHeader kStrasc{"int", "( const char* chr )", ""};
+const ConsoleFunctionHeader kStrasc{"int", "( const char* chr )", "", false, nullptr, true};
 const ConsoleFunctionHeader kStrformat{"const char*", "( const char* format, const char* value )", ""};
-const ConsoleFunctionHeader kCompare{"S32", "( const char* str1, const char* str2 )", ""};
-const ConsoleFunctionHeader kStrstr{"S32", "( const char* string, const char* substring )", ""};
-const ConsoleFunctionHeader kStrpos{"S32", "( const char* haystack, const char* needle, S32 offset )",
-                                    "( 0 )"};
+const ConsoleFunctionHeader kCompare{"S32", "( const char* str1, const char* str2 )", "", false, nullptr,
+                                     true};
+const ConsoleFunctionHeader kStrstr{
+    "S32", "( const char* string, const char* substring )", "", false, nullptr, true};
+const ConsoleFunctionHeader kStrpos{
+    "S32", "( const char* haystack, const char* needle, S32 offset )", "( 0 )", false, nullptr, true};
 const ConsoleFunctionHeader kStrchr{"const char*", "( const char* str, const char* chr )", ""};
 const ConsoleFunctionHeader kStrchrpos{"S32", "( const char* str, const char* chr, S32 start )", "( 0 )"};
 const ConsoleFunctionHeader kStripChars{"const char*", "( const char* str, const char* chars )", ""};

@@ -940,20 +940,64 @@ constexpr std::uint32_t kDirectArguments = 8;
     return gCallDepth >= kMaxCallDepth ? 0 : kMaxCallDepth - gCallDepth;
 }
 
+/// Where the words from ip stop passing locals as their texts (select a
+/// local, load its text, pass it), each argument three words; ip when none
+/// does.
+[[gnu::always_inline]] inline std::uint32_t localArgumentsEnd(const std::uint32_t* code, std::uint32_t ip,
+                                                              std::uint32_t codeSize)
+{
+    std::uint32_t at = ip;
+    while (at + 4 < codeSize && code[at] == OpSelectVariable && code[at + 3] == OpLoadVariableText &&
+           code[at + 4] == OpArgText)
+        at += 5;
+    return at;
+}
+
+/// As directMethodCallAt, where at is localArgumentsEnd(code, ip, codeSize).
+[[gnu::always_inline]] inline std::uint32_t directMethodCallAfter(const std::uint32_t* code, std::uint32_t ip,
+                                                                  std::uint32_t at, std::uint32_t codeSize)
+{
+    return at != ip && at + 6 < codeSize && code[at] == OpCall &&
+                   code[at + 5] == static_cast<std::uint32_t>(CallKind::OnObject)
+               ? at
+               : 0;
+}
+
 /// The position of the call word when the words at ip are of the shape
 /// runDirectMethodCall takes (locals passed as their texts, then a call on
 /// an object), else 0: the only look a call of another kind pays for.
 [[gnu::always_inline]] inline std::uint32_t directMethodCallAt(const std::uint32_t* code, std::uint32_t ip,
                                                                std::uint32_t codeSize)
 {
-    std::uint32_t at = ip;
-    while (at + 4 < codeSize && code[at] == OpSelectVariable && code[at + 3] == OpLoadVariableText &&
-           code[at + 4] == OpArgText)
-        at += 5;
-    return at != ip && at + 6 < codeSize && code[at] == OpCall &&
-                   code[at + 5] == static_cast<std::uint32_t>(CallKind::OnObject)
-               ? at
-               : 0;
+    return directMethodCallAfter(code, ip, localArgumentsEnd(code, ip, codeSize), codeSize);
+}
+
+/// Whether the word at callAt is a plain call whose site, with nothing
+/// changed since it looked, runs a native that only reads its arguments
+/// (ConsoleFunctionHeader::mReadsArgumentsOnly), as handler_OpCall finds
+/// it. Such a native may be passed a local's text itself: nothing it does
+/// changes the variable while it runs.
+[[gnu::always_inline]] inline bool callReadsArgumentsOnly(const std::uint32_t* code, std::uint32_t callAt,
+                                                          std::uint32_t codeSize,
+                                                          const std::uint32_t* slotWords,
+                                                          const CodeBlock::CallSite* callSites,
+                                                          std::uint32_t callSiteCount)
+{
+    if (callAt + 5 >= codeSize || (code[callAt] != OpCall && code[callAt] != OpCallLookup) ||
+        code[callAt + 5] != static_cast<std::uint32_t>(CallKind::Plain))
+        return false;
+    const std::uint32_t siteNote = slotWords[callAt] - 1;
+    if (siteNote >= callSiteCount)
+        return false;
+    const CodeBlock::CallSite& site = callSites[siteNote];
+    const NamespaceEntry* const native = site.entry;
+    return native && site.sequence == Namespace::getCacheSequence() &&
+           (code[callAt] == OpCallLookup ? site.named && site.lookedIn == site.named
+                                         : site.lookedIn == Namespace::global()) &&
+           (native->mType == NamespaceEntry::IntCallbackKind ||
+            native->mType == NamespaceEntry::FloatCallbackKind ||
+            native->mType == NamespaceEntry::BoolCallbackKind) &&
+           !native->mToolOnly && native->mHeader && native->mHeader->mReadsArgumentsOnly;
 }
 
 /// A method call on locals ("%v = %o.step(%v);", "%o.a().b()") whose words

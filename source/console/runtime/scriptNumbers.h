@@ -81,27 +81,41 @@ inline bool readSimple(const char* text, double& value, std::uint32_t& integer)
     return true;
 }
 
-/// number / 10, exact for every 32-bit number. The multiply is written out:
-/// the interpreter's handlers are compiled as rarely run code, where the
-/// compiler keeps a division by a constant as a division, some ten cycles
-/// for each digit printed.
-constexpr std::uint32_t tenthOf(std::uint32_t number)
+/// number / 100, exact for every 32-bit number (checked for all of them
+/// when written). The multiply is written out: the interpreter's handlers
+/// are compiled as rarely run code, where the compiler keeps a division by
+/// a constant as a division, some ten cycles for each step of a print.
+constexpr std::uint32_t hundredthOf(std::uint32_t number)
 {
-    return static_cast<std::uint32_t>((std::uint64_t(number) * 0xCCCCCCCDu) >> 35);
+    return static_cast<std::uint32_t>((std::uint64_t(number) * 0x51EB851Fu) >> 37);
 }
-static_assert(tenthOf(9) == 0 && tenthOf(10) == 1 && tenthOf(999999999) == 99999999 &&
-              tenthOf(0xFFFFFFFFu) == 429496729);
+static_assert(hundredthOf(99) == 0 && hundredthOf(100) == 1 && hundredthOf(999999999) == 9999999 &&
+              hundredthOf(0xFFFFFFFFu) == 42949672);
 
 /// Writes the decimal digits of number into the bytes just before end;
-/// returns where they start (1 to 10 bytes before end).
+/// returns where they start (1 to 10 bytes before end). Two digits a step,
+/// from a table of the hundred pairs: each step waits on the division
+/// before, so half as many steps take half as long.
 inline char* writeDigitsBefore(char* end, std::uint32_t number)
 {
-    do
+    static constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324"
+                                          "25262728293031323334353637383940414243444546474849"
+                                          "50515253545556575859606162636465666768697071727374"
+                                          "75767778798081828384858687888990919293949596979899";
+    while (number >= 100)
     {
-        const std::uint32_t rest = tenthOf(number);
-        *--end = static_cast<char>('0' + (number - 10 * rest));
+        const std::uint32_t rest = hundredthOf(number);
+        end -= 2;
+        std::memcpy(end, kDigitPairs + 2 * (number - 100 * rest), 2);
         number = rest;
-    } while (number != 0);
+    }
+    if (number >= 10)
+    {
+        end -= 2;
+        std::memcpy(end, kDigitPairs + 2 * number, 2);
+    }
+    else
+        *--end = static_cast<char>('0' + number);
     return end;
 }
 

@@ -50,12 +50,15 @@ public:
     {
         if (std::uint64_t(mStart) + baseLength + 12 > mBufferSize)
             return false;
-        char digits[10];
-        const char* const first = ScriptNumbers::writeDigitsBefore(digits + sizeof(digits), number);
-        const auto digitCount = static_cast<std::size_t>(digits + sizeof(digits) - first);
+        // The digits are copied as ten bytes whatever their count, a copy
+        // of fixed size that needs no call; the room checked above covers
+        // them, and the terminator goes after the digits.
+        char digits[20];
+        const char* const first = ScriptNumbers::writeDigitsBefore(digits + 10, number);
+        const auto digitCount = static_cast<std::size_t>(digits + 10 - first);
         char* out = mBuffer + mStart;
         std::memcpy(out, base, baseLength);
-        std::memcpy(out + baseLength, first, digitCount);
+        std::memcpy(out + baseLength, first, 10);
         out[baseLength + digitCount] = 0;
         mLength = static_cast<std::uint32_t>(baseLength + digitCount);
         return true;

@@ -203,6 +203,59 @@ TEST(ExecutorAgreement, TextsJoinedWithANumberGiveThePlainResult)
     Con::shutdownScriptEngine();
 }
 
+TEST(ExecutorAgreement, NativesThatReadTextsGetTheLocalsTexts)
+{
+    struct Case
+    {
+        const char* script;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // Locals of every kind passed to natives that only read them, in a
+        // loop of a function and at file level: owned and joined texts, the
+        // empty text, numbers, a missing local, one text twice, a constant
+        // beside a local, and the texts read as numbers too, by the script
+        // and by a native (strpos's offset "2x").
+        {"function eaReadTexts(%n) { %a = \"abc\"; %b = \"ABD\"; %e = \"\"; %f = 2.5; %k = \"12x\";"
+         "%h = \"abab\"; %p = \"b\"; %o = \"2x\"; %s = \"\";"
+         "for (%i = 0; %i < %n; %i++) { %t = \"w\" @ %i;"
+         "%s = %s @ strlen(%t) @ strcmp(%a, %b) @ stricmp(%a, %b) @ strstr(%t, %i) @ strpos(%t, %i)"
+         "@ strlen(%e) @ strlen(%f) @ strcmp(%t, %t) @ strlen(%nope) @ (strlen(%k) + %k) @ strasc(%b)"
+         "@ getTrailingNumber(%t) @ strpos(%h, %p, %o) @ \",\"; } return %s; } echo(eaReadTexts(3));"
+         "%a = \"left\"; %r = 0; for (%i = 0; %i < 5; %i++) { %a = %a @ %i;"
+         "%r += strlen(%a) * 100 + strcmp(%a, \"left0\") + stricmp(%a, %a); } echo(%r SPC %a);"
+         "%m = \"x\"; for (%i = 0; %i < 3; %i++) { %q = strlen(%m) + strlen(%m); %m = %m @ %q; } echo(%m);",
+         "21-1110300156503,21-1110300156513,21-1110300156523,\n3504 left01234\nx246\n"},
+        // The native replaced by a script function midway, which changes the
+        // global passed to it: the function gets the text the global held.
+        {"package EaReadPack { function strlen(%s) { $eaRead = \"a much longer text\"; return %s; } };"
+         "function eaReadSwap() { $eaRead = \"four\"; %r = \"\"; for (%i = 0; %i < 4; %i++) {"
+         "if (%i == 2) activatePackage(EaReadPack); %r = %r @ strlen($eaRead) @ \",\"; }"
+         "deactivatePackage(EaReadPack); return %r; } echo(eaReadSwap()); echo(strlen($eaRead));"
+         "$eaRead = \"four\"; %r = \"\"; for (%i = 0; %i < 4; %i++) {"
+         "if (%i == 2) activatePackage(EaReadPack); %r = %r @ strlen($eaRead) @ \",\"; }"
+         "deactivatePackage(EaReadPack); echo(%r);",
+         "4,4,four,a much longer text,\n18\n4,4,four,a much longer text,\n"},
+        // A missing local reported beside a text local, and then not.
+        {"$Con::warnUndefinedVariables = true; function eaReadWarn() { %t = \"abc\"; %r = \"\";"
+         "for (%i = 0; %i < 2; %i++) %r = %r @ strcmp(%t, %eaMissing) @ strlen(%t) @ \",\"; return %r; }"
+         "echo(eaReadWarn()); $Con::warnUndefinedVariables = false; echo(eaReadWarn());",
+         "Variable referenced before assignment: %eaMissing\n"
+         "Variable referenced before assignment: %eaMissing\n13,13,\n13,13,\n"},
+    };
+    std::vector<std::string> scripts;
+    for (const Case& c : cases)
+        scripts.push_back(c.script);
+    const std::vector<test::Executors> executors = test::allExecutors();
+    const std::vector<std::vector<std::string>> outputs = runUnderEveryExecutor(scripts);
+    for (std::size_t e = 0; e < executors.size(); ++e)
+        for (std::size_t i = 0; i < scripts.size(); ++i)
+            EXPECT_EQ(outputs[e][i], cases[i].expected)
+                << scripts[i] << " (" << executors[e].describe() << ")";
+    Sim::shutdown();
+    Con::shutdownScriptEngine();
+}
+
 // The loop shapes whose steps a run on registers takes several at a time
 // (an int operation and its store, from a float or an int; a load and
 // operation with a constant, on F's top, the two in a row), and loops on

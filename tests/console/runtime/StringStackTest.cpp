@@ -131,6 +131,39 @@ TEST(ScriptStringStack, NumbersAreWrittenAsSignedAndGeneral)
     EXPECT_DOUBLE_EQ(stack.getFloat(), 25.0);
 }
 
+TEST(ScriptStringStack, JoinedNumbersAreTheTextsOfTheJoin)
+{
+    FreshStack fresh;
+    ScriptStringStack& stack = gScriptStringStack;
+    struct Case
+    {
+        const char* base;
+        std::uint32_t number;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"item", 0, "item0"},
+        {"item", 7, "item7"},
+        {"item", 10, "item10"},
+        {"k", 999999, "k999999"},
+        {"", 1000000, "1000000"},
+        {"x", 4294967295u, "x4294967295"},
+        {"a longer base", 42, "a longer base42"},
+    };
+    for (const Case& c : cases)
+    {
+        // Longer texts first: nothing of them shows after the join.
+        stack.setText("0123456789012345678901234567890123456789");
+        ASSERT_TRUE(stack.setJoinedNumber(c.base, std::strlen(c.base), c.number)) << c.expected;
+        EXPECT_STREQ(stack.getText(), c.expected);
+        EXPECT_EQ(stack.getLength(), std::strlen(c.expected));
+        ASSERT_TRUE(stack.push());
+        EXPECT_STREQ(stack.getText(), "");
+        stack.rewind();
+        EXPECT_STREQ(stack.getText(), c.expected);
+    }
+}
+
 TEST(ScriptStringStack, FramesRestoreStartAndDepth)
 {
     FreshStack fresh;
