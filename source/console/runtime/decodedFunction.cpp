@@ -1111,62 +1111,56 @@ runMethodOn(const DecodedFunction& function, const Source* arguments, std::uint3
     return runMethodOn(function, arguments, count, object, depthLeft, sequence, result);
 }
 
-bool runMethodWithFully(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count,
-                        const DecodedFunctions::Argument* arguments, SimObject* object,
-                        std::uint32_t depthLeft, std::int32_t sequence,
-                        DecodedFunctions::MethodResult& result);
-
-/// runMethodWith's run, answered from the entry's memo when it holds.
-[[gnu::always_inline]] inline bool
-runMethodWithMemo(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count,
-                  const DecodedFunctions::Argument* arguments, SimObject* object, std::uint32_t depthLeft,
-                  std::int32_t sequence, DecodedFunctions::MethodResult& result)
+/// runMethodWith's decoded body, of an entry whose memo holds or that
+/// methodToRunSlow found: a body that returns at its first step is answered
+/// as runDecodedBody would answer it, any other runs on its own (see
+/// runMethodFound).
+[[gnu::always_inline]] inline bool runMethodWithFunction(const DecodedFunction& function, std::uint32_t count,
+                                                         const DecodedFunctions::Argument* arguments,
+                                                         SimObject* object, std::uint32_t depthLeft,
+                                                         std::int32_t sequence,
+                                                         DecodedFunctions::MethodResult& result)
 {
-    const MethodMemo& memo = methodMemoOf(entry);
-    if (!methodMemoHolds(memo, block, entry, count + 1, object, depthLeft, sequence)) [[unlikely]]
-        return runMethodWithFully(block, entry, count, arguments, object, depthLeft, sequence, result);
-    const DecodedFunction& function = *memo.function;
-    // A body that returns at its first step, run as runDecodedBody runs it:
-    // its one local is the argument bound to it (see localOf) or none, and
-    // the memo's depth is at least one call. A bounded budget spends a turn
-    // first (see runMethodOn).
-    if (function.returnsAtOnce == DecodedFunction::AtOnce::LocalConstantOperation &&
-        !ScriptRunBudget::gBounded)
+    using Kind = DecodedFunctions::MethodResult::Kind;
+    // Either way the depth left is at least one call (the memo's depth, or
+    // what methodRunsWhole asked for). A bounded budget spends a turn first
+    // (see runMethodOn).
+    if (!ScriptRunBudget::gBounded)
     {
         const FunctionStep& step = function.steps.front();
-        // The local is a parameter (see returnsAtOnce).
-        const float reading = step.slot < count ? localOf(arguments[step.slot]).floatReading : 0.0f;
-        result = {DecodedFunctions::MethodResult::Kind::Float, nullptr, localConstantOperation(step, reading),
-                  0};
-        return true;
+        // `return %this.field;`: methodToRun found the object's class holds
+        // the field as a plain one.
+        if (function.returnsAtOnce == DecodedFunction::AtOnce::Field && object)
+        {
+            std::uint32_t fieldSelects = 0;
+            const char* text = readField(function, step.operand, RunPlace{object, &result, &fieldSelects});
+            result = {Kind::FieldText, text, 0.0f, 0};
+            result.fieldSelects = fieldSelects;
+            return true;
+        }
+        // Its one local is the argument bound to it (see localOf) or none:
+        // the local is a parameter (see returnsAtOnce).
+        if (function.returnsAtOnce == DecodedFunction::AtOnce::LocalConstantOperation)
+        {
+            const float reading = step.slot < count ? localOf(arguments[step.slot]).floatReading : 0.0f;
+            result = {Kind::Float, nullptr, localConstantOperation(step, reading), 0};
+            return true;
+        }
     }
     // The arguments become the run's locals as readArguments makes them of
     // the cells the call would pass (see localOf).
     return runMethodFound(function, arguments, count, object, depthLeft, sequence, result);
 }
 
-/// runMethodWith in full, for a memo that names the objects' class (a run
-/// of a method that uses its object) or does not answer: the steps run here.
-[[gnu::noinline]] bool runMethodWithFully(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count,
-                                          const DecodedFunctions::Argument* arguments, SimObject* object,
-                                          std::uint32_t depthLeft, std::int32_t sequence,
-                                          DecodedFunctions::MethodResult& result)
+/// runMethodWith when the entry's memo does not answer.
+[[gnu::noinline]] bool runMethodWithSlow(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count,
+                                         const DecodedFunctions::Argument* arguments, SimObject* object,
+                                         std::uint32_t depthLeft, std::int32_t sequence,
+                                         DecodedFunctions::MethodResult& result)
 {
-    const DecodedFunction* function = methodToRun(block, entry, count + 1, object, depthLeft, sequence);
-    if (!function)
-        return false;
-    // `return %this.field;` as runDecodedBody runs it (methodToRun found the
-    // object's class holds the field as a plain one).
-    if (function->returnsAtOnce == DecodedFunction::AtOnce::Field && object && !ScriptRunBudget::gBounded)
-    {
-        std::uint32_t fieldSelects = 0;
-        const char* text =
-            readField(*function, function->steps.front().operand, RunPlace{object, &result, &fieldSelects});
-        result = {DecodedFunctions::MethodResult::Kind::FieldText, text, 0.0f, 0};
-        result.fieldSelects = fieldSelects;
-        return true;
-    }
-    return runMethodOn(*function, arguments, count, object, depthLeft, sequence, result);
+    const DecodedFunction* function = methodToRunSlow(block, entry, count + 1, object, depthLeft, sequence);
+    return function &&
+           runMethodWithFunction(*function, count, arguments, object, depthLeft, sequence, result);
 }
 } // namespace
 
@@ -1185,11 +1179,12 @@ bool runMethod(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, Scri
 bool runMethodWith(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count, const Argument* arguments,
                    SimObject* object, std::uint32_t depthLeft, std::int32_t sequence, MethodResult& result)
 {
-    // A memo of a run on objects of a class asks the object's class, a
-    // virtual call: that check is kept out of the common path's way.
-    if (methodMemoOf(entry).objectClass) [[unlikely]]
-        return runMethodWithFully(block, entry, count, arguments, object, depthLeft, sequence, result);
-    return runMethodWithMemo(block, entry, count, arguments, object, depthLeft, sequence, result);
+    // One look at the entry's memo, the object's class included (read
+    // without a virtual call), and the body's run from here.
+    const MethodMemo& memo = methodMemoOf(entry);
+    if (!methodMemoHolds(memo, block, entry, count + 1, object, depthLeft, sequence)) [[unlikely]]
+        return runMethodWithSlow(block, entry, count, arguments, object, depthLeft, sequence, result);
+    return runMethodWithFunction(*memo.function, count, arguments, object, depthLeft, sequence, result);
 }
 
 bool runCallByName(NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv, ScriptValueRef& result)
