@@ -194,15 +194,23 @@ struct RunPlace
     return text;
 }
 
-[[gnu::always_inline]] inline const char* readField(const DecodedFunction& function, std::uint32_t operand,
-                                                    const RunPlace& place)
+/// readField with the field's memo (function.fieldMemos[operand]) found.
+[[gnu::always_inline]] inline const char* readFieldWith(const DecodedFunction& function,
+                                                        std::uint32_t operand,
+                                                        const DecodedFunction::FieldMemo& memo,
+                                                        const RunPlace& place)
 {
     ++*place.fieldSelects;
-    const DecodedFunction::FieldMemo& memo = function.fieldMemos[operand];
     const SimFieldDictionary* dictionary = place.object->getFieldDictionary();
     if (dictionary && dictionary == memo.dictionary && dictionary->getVersion() == memo.version)
         return memo.entry && memo.entry->value ? memo.entry->value : "";
     return readFieldSlow(function, operand, place.object);
+}
+
+[[gnu::always_inline]] inline const char* readField(const DecodedFunction& function, std::uint32_t operand,
+                                                    const RunPlace& place)
+{
+    return readFieldWith(function, operand, function.fieldMemos[operand], place);
 }
 
 /// The object's own write of text into field operand.
@@ -1004,7 +1012,13 @@ struct alignas(64) MethodMemo
     std::uint32_t depth = 0;
     const void* objectClass = nullptr;
     const DecodedFunction* function = nullptr;
+    /// For a function that returns a field at once (see returnsAtOnce), the
+    /// field's operand and memo (the function's memos are made with it):
+    /// the call reads the field without going through the function's steps.
+    const DecodedFunction::FieldMemo* field = nullptr;
+    std::uint32_t fieldOperand = 0;
 };
+static_assert(sizeof(MethodMemo) == 64);
 constexpr std::uint32_t kMethodMemoCount = 16;
 MethodMemo gMethodMemos[kMethodMemoCount];
 
@@ -1041,8 +1055,20 @@ void forgetMethodMemosOf(const DecodedFunction& function)
     const DecodedFunction::WholeMemo& whole = function->whole;
     if (code == &block && whole.held && whole.sequence == sequence && whole.space == function->space &&
         function->space == entry.mNamespace)
-        methodMemoOf(entry) = {&entry,   code,        entry.mFunctionOffset, code->stretchCache().version(),
-                               sequence, whole.depth, whole.objectClass,     function};
+    {
+        const bool field = function->returnsAtOnce == DecodedFunction::AtOnce::Field;
+        const std::uint32_t operand = field ? function->steps.front().operand : 0;
+        methodMemoOf(entry) = {&entry,
+                               code,
+                               entry.mFunctionOffset,
+                               code->stretchCache().version(),
+                               sequence,
+                               whole.depth,
+                               whole.objectClass,
+                               function,
+                               field ? &function->fieldMemos[operand] : nullptr,
+                               operand};
+    }
     return function;
 }
 
@@ -1111,6 +1137,20 @@ runMethodOn(const DecodedFunction& function, const Source* arguments, std::uint3
     return runMethodOn(function, arguments, count, object, depthLeft, sequence, result);
 }
 
+/// `return %this.field;` run as runDecodedBody runs it, memo being the
+/// field's (methodToRun found the object's class holds the field as a plain
+/// one).
+[[gnu::always_inline]] inline void returnFieldAtOnce(const DecodedFunction& function, std::uint32_t operand,
+                                                     const DecodedFunction::FieldMemo& memo,
+                                                     SimObject* object,
+                                                     DecodedFunctions::MethodResult& result)
+{
+    std::uint32_t fieldSelects = 0;
+    const char* text = readFieldWith(function, operand, memo, RunPlace{object, &result, &fieldSelects});
+    result = {DecodedFunctions::MethodResult::Kind::FieldText, text, 0.0f, 0};
+    result.fieldSelects = fieldSelects;
+}
+
 /// runMethodWith's decoded body, of an entry whose memo holds or that
 /// methodToRunSlow found: a body that returns at its first step is answered
 /// as runDecodedBody would answer it, any other runs on its own (see
@@ -1128,14 +1168,9 @@ runMethodOn(const DecodedFunction& function, const Source* arguments, std::uint3
     if (!ScriptRunBudget::gBounded)
     {
         const FunctionStep& step = function.steps.front();
-        // `return %this.field;`: methodToRun found the object's class holds
-        // the field as a plain one.
         if (function.returnsAtOnce == DecodedFunction::AtOnce::Field && object)
         {
-            std::uint32_t fieldSelects = 0;
-            const char* text = readField(function, step.operand, RunPlace{object, &result, &fieldSelects});
-            result = {Kind::FieldText, text, 0.0f, 0};
-            result.fieldSelects = fieldSelects;
+            returnFieldAtOnce(function, step.operand, function.fieldMemos[step.operand], object, result);
             return true;
         }
         // Its one local is the argument bound to it (see localOf) or none:
@@ -1184,6 +1219,12 @@ bool runMethodWith(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count,
     const MethodMemo& memo = methodMemoOf(entry);
     if (!methodMemoHolds(memo, block, entry, count + 1, object, depthLeft, sequence)) [[unlikely]]
         return runMethodWithSlow(block, entry, count, arguments, object, depthLeft, sequence, result);
+    // A field returned at once, found through the memo (see runMethodWithFunction).
+    if (memo.field && object && !ScriptRunBudget::gBounded)
+    {
+        returnFieldAtOnce(*memo.function, memo.fieldOperand, *memo.field, object, result);
+        return true;
+    }
     return runMethodWithFunction(*memo.function, count, arguments, object, depthLeft, sequence, result);
 }
 
