@@ -196,15 +196,23 @@ struct RunPlace
     return text;
 }
 
-[[gnu::always_inline]] inline const char* readField(const DecodedFunction& function, std::uint32_t operand,
-                                                    const RunPlace& place)
+/// readField with the field's memo (function.fieldMemos[operand]) found.
+[[gnu::always_inline]] inline const char* readFieldWith(const DecodedFunction& function,
+                                                        std::uint32_t operand,
+                                                        const DecodedFunction::FieldMemo& memo,
+                                                        const RunPlace& place)
 {
     ++*place.fieldSelects;
-    const DecodedFunction::FieldMemo& memo = function.fieldMemos[operand];
     const SimFieldDictionary* dictionary = place.object->getFieldDictionary();
     if (dictionary && dictionary == memo.dictionary && dictionary->getVersion() == memo.version)
         return memo.entry && memo.entry->value ? memo.entry->value : "";
     return readFieldSlow(function, operand, place.object);
+}
+
+[[gnu::always_inline]] inline const char* readField(const DecodedFunction& function, std::uint32_t operand,
+                                                    const RunPlace& place)
+{
+    return readFieldWith(function, operand, function.fieldMemos[operand], place);
 }
 
 /// The object's own write of text into field operand.
@@ -1010,7 +1018,13 @@ struct alignas(64) MethodMemo
     std::uint32_t depth = 0;
     const void* objectClass = nullptr;
     const DecodedFunction* function = nullptr;
+    /// For a function that returns a field at once (see returnsAtOnce), the
+    /// field's operand and memo (the function's memos are made with it):
+    /// the call reads the field without going through the function's steps.
+    const DecodedFunction::FieldMemo* field = nullptr;
+    std::uint32_t fieldOperand = 0;
 };
+static_assert(sizeof(MethodMemo) == 64);
 constexpr std::uint32_t kMethodMemoCount = 16;
 MethodMemo gMethodMemos[kMethodMemoCount];
 
@@ -1047,8 +1061,20 @@ void forgetMethodMemosOf(const DecodedFunction& function)
     const DecodedFunction::WholeMemo& whole = function->whole;
     if (code == &block && whole.held && whole.sequence == sequence && whole.space == function->space &&
         function->space == entry.mNamespace)
-        methodMemoOf(entry) = {&entry,   code,        entry.mFunctionOffset, code->stretchCache().version(),
-                               sequence, whole.depth, whole.objectClass,     function};
+    {
+        const bool field = function->returnsAtOnce == DecodedFunction::AtOnce::Field;
+        const std::uint32_t operand = field ? function->steps.front().operand : 0;
+        methodMemoOf(entry) = {&entry,
+                               code,
+                               entry.mFunctionOffset,
+                               code->stretchCache().version(),
+                               sequence,
+                               whole.depth,
+                               whole.objectClass,
+                               function,
+                               field ? &function->fieldMemos[operand] : nullptr,
+                               operand};
+    }
     return function;
 }
 
@@ -1117,62 +1143,65 @@ runMethodOn(const DecodedFunction& function, const Source* arguments, std::uint3
     return runMethodOn(function, arguments, count, object, depthLeft, sequence, result);
 }
 
-bool runMethodWithFully(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count,
-                        const DecodedFunctions::Argument* arguments, SimObject* object,
-                        std::uint32_t depthLeft, std::int32_t sequence,
-                        DecodedFunctions::MethodResult& result);
-
-/// runMethodWith's run, answered from the entry's memo when it holds.
-[[gnu::always_inline]] inline bool
-runMethodWithMemo(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count,
-                  const DecodedFunctions::Argument* arguments, SimObject* object, std::uint32_t depthLeft,
-                  std::int32_t sequence, DecodedFunctions::MethodResult& result)
+/// `return %this.field;` run as runDecodedBody runs it, memo being the
+/// field's (methodToRun found the object's class holds the field as a plain
+/// one).
+[[gnu::always_inline]] inline void returnFieldAtOnce(const DecodedFunction& function, std::uint32_t operand,
+                                                     const DecodedFunction::FieldMemo& memo,
+                                                     SimObject* object,
+                                                     DecodedFunctions::MethodResult& result)
 {
-    const MethodMemo& memo = methodMemoOf(entry);
-    if (!methodMemoHolds(memo, block, entry, count + 1, object, depthLeft, sequence)) [[unlikely]]
-        return runMethodWithFully(block, entry, count, arguments, object, depthLeft, sequence, result);
-    const DecodedFunction& function = *memo.function;
-    // A body that returns at its first step, run as runDecodedBody runs it:
-    // its one local is the argument bound to it (see localOf) or none, and
-    // the memo's depth is at least one call. A bounded budget spends a turn
-    // first (see runMethodOn).
-    if (function.returnsAtOnce == DecodedFunction::AtOnce::LocalConstantOperation &&
-        !ScriptRunBudget::gBounded)
+    std::uint32_t fieldSelects = 0;
+    const char* text = readFieldWith(function, operand, memo, RunPlace{object, &result, &fieldSelects});
+    result = {DecodedFunctions::MethodResult::Kind::FieldText, text, 0.0f, 0};
+    result.fieldSelects = fieldSelects;
+}
+
+/// runMethodWith's decoded body, of an entry whose memo holds or that
+/// methodToRunSlow found: a body that returns at its first step is answered
+/// as runDecodedBody would answer it, any other runs on its own (see
+/// runMethodFound).
+[[gnu::always_inline]] inline bool runMethodWithFunction(const DecodedFunction& function, std::uint32_t count,
+                                                         const DecodedFunctions::Argument* arguments,
+                                                         SimObject* object, std::uint32_t depthLeft,
+                                                         std::int32_t sequence,
+                                                         DecodedFunctions::MethodResult& result)
+{
+    using Kind = DecodedFunctions::MethodResult::Kind;
+    // Either way the depth left is at least one call (the memo's depth, or
+    // what methodRunsWhole asked for). A bounded budget spends a turn first
+    // (see runMethodOn).
+    if (!ScriptRunBudget::gBounded)
     {
         const FunctionStep& step = function.steps.front();
-        // The local is a parameter (see returnsAtOnce).
-        const float reading = step.slot < count ? localOf(arguments[step.slot]).floatReading : 0.0f;
-        result = {DecodedFunctions::MethodResult::Kind::Float, nullptr, localConstantOperation(step, reading),
-                  0};
-        return true;
+        if (function.returnsAtOnce == DecodedFunction::AtOnce::Field && object)
+        {
+            returnFieldAtOnce(function, step.operand, function.fieldMemos[step.operand], object, result);
+            return true;
+        }
+        // Its one local is the argument bound to it (see localOf) or none:
+        // the local is a parameter (see returnsAtOnce).
+        if (function.returnsAtOnce == DecodedFunction::AtOnce::LocalConstantOperation)
+        {
+            const float reading = step.slot < count ? localOf(arguments[step.slot]).floatReading : 0.0f;
+            result = {Kind::Float, nullptr, localConstantOperation(step, reading), 0};
+            return true;
+        }
     }
     // The arguments become the run's locals as readArguments makes them of
     // the cells the call would pass (see localOf).
     return runMethodFound(function, arguments, count, object, depthLeft, sequence, result);
 }
 
-/// runMethodWith in full, for a memo that names the objects' class (a run
-/// of a method that uses its object) or does not answer: the steps run here.
-[[gnu::noinline]] bool runMethodWithFully(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count,
-                                          const DecodedFunctions::Argument* arguments, SimObject* object,
-                                          std::uint32_t depthLeft, std::int32_t sequence,
-                                          DecodedFunctions::MethodResult& result)
+/// runMethodWith when the entry's memo does not answer.
+[[gnu::noinline]] bool runMethodWithSlow(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count,
+                                         const DecodedFunctions::Argument* arguments, SimObject* object,
+                                         std::uint32_t depthLeft, std::int32_t sequence,
+                                         DecodedFunctions::MethodResult& result)
 {
-    const DecodedFunction* function = methodToRun(block, entry, count + 1, object, depthLeft, sequence);
-    if (!function)
-        return false;
-    // `return %this.field;` as runDecodedBody runs it (methodToRun found the
-    // object's class holds the field as a plain one).
-    if (function->returnsAtOnce == DecodedFunction::AtOnce::Field && object && !ScriptRunBudget::gBounded)
-    {
-        std::uint32_t fieldSelects = 0;
-        const char* text =
-            readField(*function, function->steps.front().operand, RunPlace{object, &result, &fieldSelects});
-        result = {DecodedFunctions::MethodResult::Kind::FieldText, text, 0.0f, 0};
-        result.fieldSelects = fieldSelects;
-        return true;
-    }
-    return runMethodOn(*function, arguments, count, object, depthLeft, sequence, result);
+    const DecodedFunction* function = methodToRunSlow(block, entry, count + 1, object, depthLeft, sequence);
+    return function &&
+           runMethodWithFunction(*function, count, arguments, object, depthLeft, sequence, result);
 }
 } // namespace
 
@@ -1191,11 +1220,18 @@ bool runMethod(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, Scri
 bool runMethodWith(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count, const Argument* arguments,
                    SimObject* object, std::uint32_t depthLeft, std::int32_t sequence, MethodResult& result)
 {
-    // A memo of a run on objects of a class asks the object's class, a
-    // virtual call: that check is kept out of the common path's way.
-    if (methodMemoOf(entry).objectClass) [[unlikely]]
-        return runMethodWithFully(block, entry, count, arguments, object, depthLeft, sequence, result);
-    return runMethodWithMemo(block, entry, count, arguments, object, depthLeft, sequence, result);
+    // One look at the entry's memo, the object's class included (read
+    // without a virtual call), and the body's run from here.
+    const MethodMemo& memo = methodMemoOf(entry);
+    if (!methodMemoHolds(memo, block, entry, count + 1, object, depthLeft, sequence)) [[unlikely]]
+        return runMethodWithSlow(block, entry, count, arguments, object, depthLeft, sequence, result);
+    // A field returned at once, found through the memo (see runMethodWithFunction).
+    if (memo.field && object && !ScriptRunBudget::gBounded)
+    {
+        returnFieldAtOnce(*memo.function, memo.fieldOperand, *memo.field, object, result);
+        return true;
+    }
+    return runMethodWithFunction(*memo.function, count, arguments, object, depthLeft, sequence, result);
 }
 
 bool runCallByName(NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv, ScriptValueRef& result)

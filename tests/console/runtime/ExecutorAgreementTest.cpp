@@ -120,6 +120,23 @@ TEST(ExecutorAgreement, ScriptsPrintThePlainResult)
         {"function eaByName(%x) { %y = %x; return %y; } echo(call(\"eaByName\", \"5\") + 1);"
          "echo(call(\"eaByName\", \"5\"));",
          "6\n5\n"},
+        // Methods whose bodies return at their first step (a field, a
+        // parameter plus a constant), on their first call and on later ones,
+        // chained, with the field changed, made text and emptied between,
+        // and on another object of the class.
+        {"function EaAtBox::level(%this) { return %this.level; }"
+         "function EaAtBox::plus(%this, %x) { return %x + 0.5; }"
+         "function EaAtBox::self(%this) { %this.calls = %this.calls + 1; return %this; }"
+         "%b = new SimObject() { class = \"EaAtBox\"; level = 7; };"
+         "%r = %b.level() @ \",\" @ %b.plus(2) @ \",\" @ %b.self().level();"
+         "for (%i = 0; %i < 4; %i++) { %b.level = %b.level + 1; %v = %b.self().level();"
+         "%w = %b.plus(%i); %r = %r @ \";\" @ %v @ \",\" @ %w; }"
+         "%b.level = \"x y\"; %r = %r @ \";\" @ %b.self().level(); %b.level = \"\";"
+         "%r = %r @ \";[\" @ %b.level() @ \"]\" @ %b.calls; %b.delete();"
+         "%c = new SimObject() { class = \"EaAtBox\"; level = 12; };"
+         "for (%i = 0; %i < 2; %i++) %r = %r @ \";\" @ %c.self().level() @ \",\" @ %c.plus(-1);"
+         "echo(%r); %c.delete();",
+         "7,2.5,7;8,0.5;9,1.5;10,2.5;11,3.5;x y;[]6;12,-0.5;12,-0.5\n"},
     };
     std::vector<std::string> scripts;
     for (const Case& c : cases)
@@ -665,6 +682,10 @@ TEST(ExecutorAgreement, ABoundedRunEndsAtTheSameTurnUnderEveryExecutor)
         "echo(eaTwice(6)); echo(eaTwice(40));",
         "function eaStep(%n) { return %n + 1; } for (%i = 0; %i < 1e30; %i = eaStep(%i)) if (%i % 250 == 0) "
         "echo(%i);",
+        "function EaBdBox::level(%this) { return %this.level; } function EaBdBox::plus(%this, %x) {"
+        "return %x + 1; } %b = new SimObject() { class = \"EaBdBox\"; level = 3; };"
+        "for (%i = 0; %i < 1e30; %i++) { %v = %b.level(); %w = %b.plus(%i); if (%i % 100 == 0) "
+        "echo(%v SPC %w); }",
     };
     const std::string ended =
         "CodeBlock::execute - the script run took more loop turns and calls than allowed; the "
