@@ -33,16 +33,35 @@ std::vector<std::vector<std::string>> runUnderEveryExecutor(const std::vector<st
         outputs.push_back(test::runEachUnder(executors, scripts, kAgreementReset, beforeEach));
     return outputs;
 }
+
+/// A script and the lines it prints.
+struct PrintCase
+{
+    const char* script;
+    const char* expected;
+};
+
+/// Runs the scripts under every executor and expects each one's lines.
+template <std::size_t N>
+void expectEveryExecutorPrints(const PrintCase (&cases)[N])
+{
+    std::vector<std::string> scripts;
+    for (const PrintCase& c : cases)
+        scripts.push_back(c.script);
+    const std::vector<test::Executors> executors = test::allExecutors();
+    const std::vector<std::vector<std::string>> outputs = runUnderEveryExecutor(scripts);
+    for (std::size_t e = 0; e < executors.size(); ++e)
+        for (std::size_t i = 0; i < scripts.size(); ++i)
+            EXPECT_EQ(outputs[e][i], cases[i].expected)
+                << scripts[i] << " (" << executors[e].describe() << ")";
+    Sim::shutdown();
+    Con::shutdownScriptEngine();
+}
 } // namespace
 
 TEST(ExecutorAgreement, ScriptsPrintThePlainResult)
 {
-    struct Case
-    {
-        const char* script;
-        const char* expected;
-    };
-    const Case cases[] = {
+    const PrintCase cases[] = {
         // Global array elements filled and summed by loops, which keep a
         // new element's float in the numbered index until something needs
         // its entry, read every other way: by other spellings of their
@@ -138,17 +157,7 @@ TEST(ExecutorAgreement, ScriptsPrintThePlainResult)
          "echo(%r); %c.delete();",
          "7,2.5,7;8,0.5;9,1.5;10,2.5;11,3.5;x y;[]6;12,-0.5;12,-0.5\n"},
     };
-    std::vector<std::string> scripts;
-    for (const Case& c : cases)
-        scripts.push_back(c.script);
-    const std::vector<test::Executors> executors = test::allExecutors();
-    const std::vector<std::vector<std::string>> outputs = runUnderEveryExecutor(scripts);
-    for (std::size_t e = 0; e < executors.size(); ++e)
-        for (std::size_t i = 0; i < scripts.size(); ++i)
-            EXPECT_EQ(outputs[e][i], cases[i].expected)
-                << scripts[i] << " (" << executors[e].describe() << ")";
-    Sim::shutdown();
-    Con::shutdownScriptEngine();
+    expectEveryExecutorPrints(cases);
 }
 
 // A text joined with a local ("item" @ %i) is written at once when the
@@ -156,12 +165,7 @@ TEST(ExecutorAgreement, ScriptsPrintThePlainResult)
 // every edge of those numbers, and the joined text read every way after.
 TEST(ExecutorAgreement, TextsJoinedWithANumberGiveThePlainResult)
 {
-    struct Case
-    {
-        const char* script;
-        const char* expected;
-    };
-    const Case cases[] = {
+    const PrintCase cases[] = {
         {"function eaJoin(%from, %to, %step) { %r = \"\"; for (%i = %from; %i <= %to; %i += %step)"
          "{ %t = \"k\" @ %i; %r = %r @ %t @ \",\"; } return %r; }"
          "echo(eaJoin(0, 3, 1)); echo(eaJoin(999998, 1000000, 1)); echo(eaJoin(-1, 1, 0.5));"
@@ -207,27 +211,12 @@ TEST(ExecutorAgreement, TextsJoinedWithANumberGiveThePlainResult)
          "$eaJoinG = 3; echo(\"g\" @ $eaJoinG); echo(\"u\" @ %eaJoinUnset @ \"|\");",
          "f8f9f10\ng3\nu|\n"},
     };
-    std::vector<std::string> scripts;
-    for (const Case& c : cases)
-        scripts.push_back(c.script);
-    const std::vector<test::Executors> executors = test::allExecutors();
-    const std::vector<std::vector<std::string>> outputs = runUnderEveryExecutor(scripts);
-    for (std::size_t e = 0; e < executors.size(); ++e)
-        for (std::size_t i = 0; i < scripts.size(); ++i)
-            EXPECT_EQ(outputs[e][i], cases[i].expected)
-                << scripts[i] << " (" << executors[e].describe() << ")";
-    Sim::shutdown();
-    Con::shutdownScriptEngine();
+    expectEveryExecutorPrints(cases);
 }
 
 TEST(ExecutorAgreement, NativesThatReadTextsGetTheLocalsTexts)
 {
-    struct Case
-    {
-        const char* script;
-        const char* expected;
-    };
-    const Case cases[] = {
+    const PrintCase cases[] = {
         // Locals of every kind passed to natives that only read them, in a
         // loop of a function and at file level: owned and joined texts, the
         // empty text, numbers, a missing local, one text twice, a constant
@@ -260,17 +249,7 @@ TEST(ExecutorAgreement, NativesThatReadTextsGetTheLocalsTexts)
          "Variable referenced before assignment: %eaMissing\n"
          "Variable referenced before assignment: %eaMissing\n13,13,\n13,13,\n"},
     };
-    std::vector<std::string> scripts;
-    for (const Case& c : cases)
-        scripts.push_back(c.script);
-    const std::vector<test::Executors> executors = test::allExecutors();
-    const std::vector<std::vector<std::string>> outputs = runUnderEveryExecutor(scripts);
-    for (std::size_t e = 0; e < executors.size(); ++e)
-        for (std::size_t i = 0; i < scripts.size(); ++i)
-            EXPECT_EQ(outputs[e][i], cases[i].expected)
-                << scripts[i] << " (" << executors[e].describe() << ")";
-    Sim::shutdown();
-    Con::shutdownScriptEngine();
+    expectEveryExecutorPrints(cases);
 }
 
 // The loop shapes whose steps a run on registers takes several at a time
@@ -459,7 +438,8 @@ TEST(ExecutorAgreement, LoopsInsideFunctionsOfNumbersGiveThePlainResult)
     // words' register loop, and the function's next calls go there at once.
     // The calls are made from a block of the same name as the function's,
     // so that nothing else keeps them from their decoded runs.
-    const auto run = [](const char* text) { return std::string(Con::evaluateText(text, false, "exec.cs").getText()); };
+    const auto run = [](const char* text)
+    { return std::string(Con::evaluateText(text, false, "exec.cs").getText()); };
     test::runUnder({}, "function eaLfSum(%n) { %s = 0; for (%i = 0; %i < %n; %i++) %s += %i; return %s; }");
     NamespaceEntry* entry = Namespace::global()->findEntry(StringTable::get().insert("eaLfSum"));
     ASSERT_TRUE(entry && entry->mCode);
