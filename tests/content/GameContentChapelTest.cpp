@@ -425,7 +425,9 @@ TEST(GameContentOssuaryProgram, ThePartyClimbsToTheGalleryAndWalksOutAgain)
         for (const auto& [id, member] : party)
         {
             EXPECT_EQ(member.height, stage.height) << stage.stage << " " << id;
-            EXPECT_TRUE(member.y >= stage.lowestY && member.y <= stage.highestY) << stage.stage << " " << id;
+            EXPECT_TRUE(member.y >= stage.lowestY && member.y <= stage.highestY)
+                << stage.stage << " " << id << " at " << member.x << " " << member.y << "\n"
+                << run.output;
             if (stage.lowestY >= 26)
             {
                 EXPECT_TRUE(member.x >= 16 && member.x <= 20) << stage.stage << " " << id;
