@@ -376,18 +376,24 @@ bool indexInText(const char* str, std::int32_t index)
     return index >= 0 && static_cast<std::size_t>(index) < std::strlen(str);
 }
 
-// The natives of numbers that only read their texts take a local's text
-// without a copy (ConsoleFunctionHeader::mReadsArgumentsOnly).
-const ConsoleFunctionHeader kOneText{"S32", "( const char* str )", "", false, nullptr, true};
+/// The header of a native of numbers that only reads its texts: it takes a
+/// local's text without a copy (ConsoleFunctionHeader::mReadsArgumentsOnly).
+constexpr ConsoleFunctionHeader readingHeader(const char* returnType, const char* arguments,
+                                              const char* defaults = "")
+{
+    ConsoleFunctionHeader header{returnType, arguments, defaults};
+    header.mReadsArgumentsOnly = true;
+    return header;
+}
+
+const ConsoleFunctionHeader kOneText = readingHeader("S32", "( const char* str )");
 const ConsoleFunctionHeader kTextResult{"const char*", "( const char* str )", ""};
-const ConsoleFunctionHeader kStrasc{"int", "( const char* chr )", "", false, nullptr, true};
+const ConsoleFunctionHeader kStrasc = readingHeader("int", "( const char* chr )");
 const ConsoleFunctionHeader kStrformat{"const char*", "( const char* format, const char* value )", ""};
-const ConsoleFunctionHeader kCompare{"S32", "( const char* str1, const char* str2 )", "", false, nullptr,
-                                     true};
-const ConsoleFunctionHeader kStrstr{
-    "S32", "( const char* string, const char* substring )", "", false, nullptr, true};
-const ConsoleFunctionHeader kStrpos{
-    "S32", "( const char* haystack, const char* needle, S32 offset )", "( 0 )", false, nullptr, true};
+const ConsoleFunctionHeader kCompare = readingHeader("S32", "( const char* str1, const char* str2 )");
+const ConsoleFunctionHeader kStrstr = readingHeader("S32", "( const char* string, const char* substring )");
+const ConsoleFunctionHeader kStrpos =
+    readingHeader("S32", "( const char* haystack, const char* needle, S32 offset )", "( 0 )");
 const ConsoleFunctionHeader kStrchr{"const char*", "( const char* str, const char* chr )", ""};
 const ConsoleFunctionHeader kStrchrpos{"S32", "( const char* str, const char* chr, S32 start )", "( 0 )"};
 const ConsoleFunctionHeader kStripChars{"const char*", "( const char* str, const char* chars )", ""};
