@@ -432,9 +432,11 @@ protected:
     char mName[NameSize] = {};
     std::int32_t mHitPoints = 0;
     std::int32_t mActionPoints = 0;
-    String mDerivedText1;
-    String mDerivedText2;
-    bool mDerivedFlag = false;
+    // What the derived character's marker gives it and its save carries:
+    // the dialogue and bark names and whether its item list is finite.
+    String mDialogueName;
+    String mBarkName;
+    bool mItemListFinite = false;
     std::int32_t mCreatureType = 0;
     ItemList mEquipment;
     ItemList mInventory;

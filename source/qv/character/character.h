@@ -948,9 +948,6 @@ private:
     String mSmoothPathName;
     bool mInvincible = false;
     bool mNeverHostile = false;
-    String mDialogueName;
-    String mBarkName;
-    bool mItemListFinite = false;
     String mDlgStartScript;
     std::int32_t mSkinNumber = 0;
 

@@ -155,8 +155,8 @@ bool CCharacter::saveToStream(Stream& stream)
         ok = ok && stream.write(stat.penalty);
     for (const SkillEntry& skill : mSkills)
         ok = ok && stream.write(skill.training);
-    ok = ok && stream.write(mSpRemainder) && stream.writeString(mDerivedText1) &&
-         stream.writeString(mDerivedText2) && writeBool(stream, mDerivedFlag) &&
+    ok = ok && stream.write(mSpRemainder) && stream.writeString(mDialogueName) &&
+         stream.writeString(mBarkName) && writeBool(stream, mItemListFinite) &&
          stream.write(mActiveWeaponSlot) && stream.write(std::int32_t(EquipmentSlots));
     for (std::int32_t mode : mSlotUsageModes)
         ok = ok && stream.write(mode);
@@ -209,8 +209,8 @@ bool CCharacter::loadFromStream(Stream& stream, std::uint32_t version)
     if (version >= FirstSpRemainderVersion && !stream.read(&mSpRemainder))
         return fail(cutShort);
     std::int32_t count = 0;
-    if (!stream.readString(mDerivedText1) || !stream.readString(mDerivedText2) ||
-        !readBool(stream, mDerivedFlag) || !stream.read(&mActiveWeaponSlot) || !stream.read(&count))
+    if (!stream.readString(mDialogueName) || !stream.readString(mBarkName) ||
+        !readBool(stream, mItemListFinite) || !stream.read(&mActiveWeaponSlot) || !stream.read(&count))
         return fail(cutShort);
     // Old saves may name another count; ten modes always follow.
     for (std::int32_t& mode : mSlotUsageModes)

@@ -30,6 +30,9 @@ void fill(CCharacter& character)
     for (std::int32_t i = 0; i < 13; ++i)
         character.getSkillEntry(i)->training = 100 + i;
     character.applyIntBonusToSp(0);
+    character.setDialogueName(String("hermit"));
+    character.setBarkName(String("hermitBark"));
+    character.setItemListFinite(true);
     character.setActiveWeaponSlot(8);
     character.setSlotUsageMode(7, 2);
     character.getPersonalRelations().emplace_back(4, -30);
@@ -100,6 +103,10 @@ TEST_F(CharacterSave, EveryRowComesBackAtTheCurrentVersion)
     EXPECT_TRUE(copy.isPC());
     EXPECT_EQ(copy.getID(), 17);
     EXPECT_EQ(copy.getCombatProfile(), String("archer"));
+    // A loaded character still talks and barks as its marker made it.
+    EXPECT_EQ(copy.getDialogueName(), String("hermit"));
+    EXPECT_EQ(copy.getBarkName(), String("hermitBark"));
+    EXPECT_TRUE(copy.isItemListFinite());
     EXPECT_EQ(copy.getCharTag(1), String("north gate"));
     EXPECT_EQ(copy.getCmdCount(), 1u);
     EXPECT_EQ(copy.getCmd(0), source.getCmd(0));
