@@ -188,6 +188,9 @@ function disconnect()
 {
    if (!isObject(LocalClient))
       return;
+   // Read before the game's side clears it: a party travelling on keeps its
+   // messages, a game left or loaded starts its text box anew.
+   %travelling = $Qel::MissionSwitch;
    if (isWorldDistrict(fileName($Server::MissionFile)))
       disconnectQelGame();
    LocalClient.delete();
@@ -199,6 +202,11 @@ function disconnect()
       MissionCleanup.delete();
    if (isObject(MissionGroup))
       MissionGroup.delete();
+   // The marks the level's fights left (blood) belong to it, not to the
+   // next level shown.
+   decalManagerClear();
+   if (!%travelling && isObject($activeTextBox))
+      $activeTextBox.clearLines();
 }
 
 // Whether a level file (its name without folder) is one of the world's
@@ -262,6 +270,10 @@ function onExit()
    echo("Vorlith - goodbye.");
 }
 
+// Every console line of the run also goes to the log in the user data
+// folder ("console.log", written anew each run, the lines before this one
+// copied in), for a player's bug report.
+setLogMode(6);
 // The settings the player chose in the options on an earlier run; the
 // command line comes after them and wins.
 if (isFile(makeFullPath(getUserPath() @ "prefs.cs")))

@@ -30,10 +30,12 @@ function ccsLoadPortraitsCache()
          ccsLoadPortraitToCache(%file, strstr(%file, "/portraits/user/") >= 0);
 }
 
-// Creation is over; the starting district follows.
+// Creation is over; the starting district follows, and its start is the
+// game's first autosave.
 function CcsDone()
 {
    echo("Vorlith - the character is made: " @ $ccs_level);
+   $Qel::NoAutoSave = 0;
 }
 
 // The character screens name a district by its mission file; the play
@@ -62,11 +64,15 @@ $ccs_item_0 = 2001;
 $ccs_item_0_amount = 1;
 
 // New game from the title screen: the creation room, then the screen that
-// makes the player character in it.
+// makes the player character in it. Nothing of an earlier game shows: the
+// name field starts empty; the creation room, where no character is made
+// yet, is not saved.
 function mainMenuNewGame()
 {
    $Qel::NewGame = 1;
    $Qel::LoadedGame = 0;
+   $Qel::NoAutoSave = 1;
+   CCS_name.setText("");
    if (!switchMission("creation.mis"))
       return;
    startCcs();

@@ -116,6 +116,12 @@ function PG_TextBox::addline(%this, %text)
    %this.scrollVisible(%this.rowCount() - 1);
 }
 
+function PG_TextBox::clearLines(%this)
+{
+   %this.clear();
+   %this.lines = 0;
+}
+
 // The keys of play: the inventory and the character sheet, quick save and
 // load, Escape closing the screens or opening the in-game menu, Space
 // starting a fight or, in one, ending the turn, the arrows moving the view,
@@ -154,9 +160,9 @@ moveMap.bind(keyboard, "pagedown", playScreenTiltUp);
 moveMap.bind(keyboard, "q", playScreenTurnLeft);
 moveMap.bind(keyboard, "e", playScreenTurnRight);
 
-// Escape closes the screens over the play view, and with none of them open
-// it opens the in-game menu. While a message box or the creation screen
-// waits for its answer it does nothing.
+// Escape closes the screens over the play view (an item's menu first, by
+// itself), and with none of them open it opens the in-game menu. While a
+// message box or the creation screen waits for its answer it does nothing.
 $playScreenWindows = "InventoryScreen CharScreen CraftScreen DialogueScreen GameMenu RightclickMenu CountPopup"
                      SPC "AlchemyScreen LootScreen SaveLoadScreen VirtualItemListDesigner RepairDlg HealingScreen"
                      SPC "ReplacePartyMemberScreen DecomposeDlg";
@@ -167,6 +173,16 @@ function playScreenEscape()
    foreach$ (%box in "MessageBoxOKDlg MessageBoxYesNoDlg")
       if (isObject(%box) && %box.isAwake())
          return;
+   // An item's menu closes alone: the inventory or loot screen under it
+   // stays open.
+   if (apmsGetWindowState("RightclickMenu"))
+   {
+      if (apmsGetWindowState("InventoryScreen") || apmsGetWindowState("LootScreen"))
+         apmsInvContextMenuClose();
+      else
+         apmsCloseHandslotMenu();
+      return;
+   }
    foreach$ (%screen in $playScreenWindows)
       if (apmsGetWindowState(%screen))
       {

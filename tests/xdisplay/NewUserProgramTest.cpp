@@ -238,18 +238,20 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
     EXPECT_TRUE(test::hasLine(out, "status=0")) << out;
     EXPECT_EQ(out.find("newuser stuck at"), std::string::npos) << out;
     for (const char* step :
-         {"title",        "creation",   "typed",      "crypt",       "tiltView",       "doorHover",
-          "doorOpen",     "inventory",  "drag",       "itemMenu",    "closeInventory", "toHermit",
-          "hermitMenu",   "closeMenu",  "talk",       "answers",     "toGuardDoor",    "loadBows",
-          "quickSave",    "guardDoor",  "guardRoom",  "fight",       "toChest",        "chest",
-          "emptyChest",   "save",       "inGameMenu", "quitToTitle", "loadFromTitle",  "loaded",
-          "toStairsDown", "stairsDown", "stairsUp",   "toTitle",     "backAtTitle"})
+         {"title",        "creation",   "typed",       "crypt",       "tiltView",       "doorHover",
+          "doorOpen",     "inventory",  "drag",        "itemMenu",    "closeInventory", "toHermit",
+          "hermitMenu",   "closeMenu",  "talk",        "answers",     "toGuardDoor",    "loadBows",
+          "quickSave",    "guardDoor",  "guardRoom",   "fight",       "toChest",        "chest",
+          "emptyChest",   "save",       "inGameMenu",  "quitToTitle", "loadFromTitle",  "loaded",
+          "toStairsDown", "stairsDown", "stairsUp",    "toTitle",     "backAtTitle",    "newGameAgain",
+          "typedAgain",   "cryptAgain", "loadedAgain", "talkAgain",   "endTalk"})
         EXPECT_TRUE(test::hasLine(out, std::string("newuser step ") + step)) << step << "\n" << out;
 
     // What the steps found on the screens.
     EXPECT_NE(said(out, "door hover at ").find("locked 1"), std::string::npos) << out;
     EXPECT_EQ(said(out, "equipped "), "sword") << out;
     EXPECT_EQ(said(out, "hand "), "sword") << out;
+    EXPECT_TRUE(test::hasLine(out, "newuser escape left the inventory open")) << "Escape in the item's menu";
     const std::string menu = said(out, "menu ");
     EXPECT_GT(menu.size(), 4u) << "the item menu's words: " << menu;
     EXPECT_EQ(menu.find("inv_usage_string"), std::string::npos) << menu;
@@ -488,16 +490,65 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
     // of the character's group filled as chosen and its title written in
     // it, the older entry left on the group's fill, the load and delete
     // buttons beside (save stays off from the title).
+    // The screen's 800 x 600 layout stands in the middle of the larger
+    // window.
     const Shot saves = readShot(shots / "newUserSaveLoad.png");
     ASSERT_FALSE(saves.empty());
+    const Rect frame = rects.at("saveFrame");
+    EXPECT_EQ(frame.x, (saves.width - 800) / 2);
+    EXPECT_EQ(frame.y, (saves.height - 600) / 2);
+    const auto inFrame = [&frame](int x, int y, int w, int h) {
+        return Rect{frame.x + x, frame.y + y, w, h};
+    };
     const Pixel chosen{24, 20, 16}, group{44, 36, 28};
     EXPECT_GT(pixelsOfColour(saves, Rect{0, 0, saves.width, saves.height}, panel), 150000)
         << "the save panel";
-    EXPECT_GT(pixelsOfColour(saves, Rect{18, 72, 488, 68}, chosen), 25000) << "the chosen entry";
-    EXPECT_GT(brightPixels(saves, Rect{20, 80, 60, 16}), 30) << "the title demo";
-    EXPECT_GT(pixelsOfColour(saves, Rect{18, 146, 488, 66}, group), 25000) << "the older entry";
-    EXPECT_LT(pixelsOfColour(saves, Rect{18, 146, 488, 66}, chosen), 1000) << "a second chosen entry";
-    EXPECT_GT(pixelsOfColour(saves, Rect{556, 160, 228, 80}, button), 10000) << "the load and delete buttons";
+    EXPECT_GT(pixelsOfColour(saves, inFrame(18, 72, 488, 68), chosen), 25000) << "the chosen entry";
+    EXPECT_GT(brightPixels(saves, inFrame(20, 80, 60, 16)), 30) << "the title demo";
+    EXPECT_GT(pixelsOfColour(saves, inFrame(18, 146, 488, 66), group), 25000) << "the older entry";
+    EXPECT_LT(pixelsOfColour(saves, inFrame(18, 146, 488, 66), chosen), 1000) << "a second chosen entry";
+    EXPECT_GT(pixelsOfColour(saves, inFrame(556, 160, 228, 80), button), 10000)
+        << "the load and delete buttons";
+
+    // The log names the saves by their paths on this system.
+    {
+        std::istringstream logLines(out);
+        int named = 0;
+        for (std::string line; std::getline(logLines, line);)
+            if (const std::size_t at = line.find(" - file path: "); at != std::string::npos)
+            {
+                ++named;
+                EXPECT_EQ(line.find(folder.string(), at), at + 14) << line;
+            }
+        EXPECT_GT(named, 2);
+    }
+    // The second game from the title starts from a clean slate: the name
+    // field empty, the crypt's text box holding only its own autosave, no
+    // save of the creation room (a save without a character), nothing of
+    // the last fight drawn (its blood showed as magenta patches), and the
+    // hermit of the game loaded after it talks on a click.
+    EXPECT_EQ(said(out, "again name "), "[]") << out;
+    EXPECT_EQ(said(out, "again typed "), "Bera") << out;
+    EXPECT_EQ(said(out, "again hero "), "Bera") << out;
+    EXPECT_EQ(said(out, "again text "), "1 |  - Game saved automatically.") << out;
+    EXPECT_EQ(said(out, "again loaded "), "Arvid") << out;
+    EXPECT_NE(said(out, "again dialogue ").find("Osric"), std::string::npos) << out;
+    for (const fs::directory_entry& entry : fs::directory_iterator(shots))
+    {
+        const std::string file = entry.path().filename().string();
+        EXPECT_FALSE(file.rfind("auto", 0) == 0 && entry.path().extension() == ".sav")
+            << "a save with no character: " << file;
+    }
+    const Shot again = readShot(shots / "newUserCryptAgain.png");
+    ASSERT_FALSE(again.empty());
+    int magenta = 0;
+    for (int y = 0; y < panelRect.y; ++y)
+        for (int x = 0; x < again.width; ++x)
+        {
+            const Pixel& p = again.at(x, y);
+            magenta += p[0] > 180 && p[2] > 180 && p[1] < 80 ? 1 : 0;
+        }
+    EXPECT_EQ(magenta, 0) << "the last game's marks on the new game's view";
     fs::remove_all(folder);
 }
 } // namespace new_user_program_test

@@ -10,7 +10,8 @@
 $np::steps = "title creation typed crypt tiltView doorHover doorOpen inventory drag itemMenu closeInventory"
              SPC "toHermit hermitMenu closeMenu talk answers toChest chest emptyChest save inGameMenu quitToTitle"
              SPC "loadFromTitle loaded toStairsDown stairsDown stairsUp toGuardDoor loadBows quickSave guardDoor guardRoom"
-             SPC "fight toTitle backAtTitle quit";
+             SPC "fight toTitle backAtTitle newGameAgain typedAgain cryptAgain inGameMenu quitToTitle loadFromTitle"
+             SPC "loadedAgain toHermit talkAgain endTalk inGameMenu quitToTitle quit";
 // How often a fight whose leader fell is loaded from the quick save and
 // fought again: a player tries again until he wins, and the
 // dice lose the fight now and then.
@@ -178,6 +179,22 @@ function npViewStill()
    %still = %at $= $np::viewAt;
    $np::viewAt = %at;
    return %still;
+}
+
+// Whether the leader stands still in view, and has for a second and a half
+// since the step first saw it so (its phase 0 to 1): the camera's turn onto
+// the party has settled.
+function npSettled()
+{
+   if (npHeroAim() $= "" || !npHeroStill())
+      return false;
+   if ($np::phase == 0)
+   {
+      $np::phase = 1;
+      $np::since = getRealTime();
+      return false;
+   }
+   return getRealTime() - $np::since >= 1500;
 }
 
 function npScreenOpen(%name)
@@ -402,22 +419,11 @@ function npCreationPlus()
 // The crypt, the party on screen once the camera has turned onto it.
 function npStep_crypt()
 {
-   if (!npLevelShown() || fileBase($Server::MissionFile) !$= "crypt")
-      return "wait";
-   %aim = npHeroAim();
-   if (%aim $= "" || !npHeroStill())
-      return "wait";
-   if ($np::phase == 0)
-   {
-      $np::phase = 1;
-      $np::since = getRealTime();
-      return "wait";
-   }
-   // The camera's turn settles.
-   if (getRealTime() - $np::since < 1500)
+   if (!npLevelShown() || fileBase($Server::MissionFile) !$= "crypt" || !npSettled())
       return "wait";
    if ($np::phase == 1)
    {
+      %aim = npHeroAim();
       // The leader's orders go to the log, so that a run that stalls shows
       // which order was refused or never ended.
       traceCmds(1, npHero());
@@ -562,13 +568,19 @@ function npStep_itemMenu()
    return "rclick " @ npCentre(IS_equipped_7);
 }
 
-// Escape closes the menu and the inventory.
+// Escape closes the menu, by itself, and then the inventory.
 function npStep_closeInventory()
 {
    if (!npScreenOpen("InventoryScreen") && !npScreenOpen("RightclickMenu"))
    {
       npSay("hand " @ fileBase(right_hand_image.bitmap));
       return "next";
+   }
+   if (!npScreenOpen("RightclickMenu") && $np::phase == 0)
+   {
+      npSay("escape left the inventory open");
+      $np::phase = 1;
+      $np::asked = "";
    }
    return "key Escape";
 }
@@ -913,6 +925,9 @@ function npReloadEntry()
 // saying the bow is empty has it loaded.
 function npReadTextBox()
 {
+   // A game loaded (the quick save) starts its text box anew.
+   if (PG_TextBox.lines < $np::rowsRead)
+      $np::rowsRead = 0;
    %new = PG_TextBox.lines - $np::rowsRead;
    $np::rowsRead = PG_TextBox.lines;
    %new = getMin(getMax(%new, 0), PG_TextBox.rowCount());
@@ -1322,6 +1337,7 @@ function npStep_loadFromTitle()
       if (!$np::saveListShot)
       {
          $np::saveListShot = 1;
+         npRect("saveFrame", SL_frame);
          npShot("newUserSaveLoad");
          return "wait";
       }
@@ -1331,11 +1347,24 @@ function npStep_loadFromTitle()
    // entries the list shows are tried in turn until it reads "demo".
    if ($np::asked !$= "" && getRealTime() - $np::askedAt < 1500)
       return "wait";
+   // The saves of the first game's hero: his group is opened by a click on
+   // its caption when a later game's group is the one open.
+   for (%g = 0; isObject("SL_rollout_" @ %g); %g++)
+   {
+      %group = "SL_rollout_" @ %g;
+      if (%group.caption $= "Arvid" && !%group.isExpanded())
+      {
+         %at = %group.getGlobalPosition();
+         return "click " @ (getWord(%at, 0) + mFloor(getWord(%group.getExtent(), 0) / 2)) SPC (getWord(%at, 1) + 8);
+      }
+   }
    %shown = "";
    for (%i = 0; isObject("SL_item_" @ %i); %i++)
    {
-      %centre = npCentre("SL_item_" @ %i);
-      if (("SL_item_" @ %i).isVisible() && npOver(SL_scroll, getWord(%centre, 0), getWord(%centre, 1)))
+      %item = "SL_item_" @ %i;
+      %centre = npCentre(%item);
+      if (%item.isVisible() && %item.getParent().getParent().isExpanded()
+          && npOver(SL_scroll, getWord(%centre, 0), getWord(%centre, 1)))
          %shown = %shown SPC %i;
    }
    %shown = trim(%shown);
@@ -1347,19 +1376,11 @@ function npStep_loadFromTitle()
 
 function npStep_loaded()
 {
-   %aim = npHeroAim();
-   if (%aim $= "" || !npHeroStill())
-      return "wait";
-   if ($np::phase == 0)
-   {
-      $np::phase = 1;
-      $np::since = getRealTime();
-      return "wait";
-   }
-   if (getRealTime() - $np::since < 1500)
+   if (!npSettled())
       return "wait";
    if ($np::phase == 1)
    {
+      %aim = npHeroAim();
       %hero = npHero();
       npSay("loaded hp " @ (dlgGetCharacterHP(1) == $np::savedHp) @ " key " @ dlgGetItemsCount(2010, 1)
             @ " sword " @ dlgIsEquippedItem(2001, 1) @ " party " @ getWordCount(getPcPartyCharIDs())
@@ -1573,6 +1594,104 @@ function npStep_backAtTitle()
    return "wait";
 }
 
+// ---- A second game from the title -----------------------------------------------------
+
+// New game again: the creation screen shows nothing of the last one, its
+// name field empty.
+function npStep_newGameAgain()
+{
+   if (npScreenOpen("CharCreationScreen") && CharCreationScreen.isAwake())
+   {
+      npSay("again name [" @ CCS_name.getText() @ "]");
+      return "next";
+   }
+   if (!MainMenuGui.isAwake() || !MM_newGame.isVisible())
+      return "wait";
+   return npClick(MM_newGame);
+}
+
+// Another name typed into the field, and Finish with the points unspent.
+function npStep_typedAgain()
+{
+   if (!npScreenOpen("CharCreationScreen"))
+      return "next";
+   if (isObject(MessageBoxYesNoDlg) && MessageBoxYesNoDlg.isAwake())
+      return npClick(MBYN_yes);
+   if (!CCS_name.isFirstResponder() && CCS_name.getText() !$= "Bera")
+      return npClick(CCS_name);
+   if (CCS_name.getText() !$= "Bera")
+   {
+      if ($np::asked $= "type Bera" && getRealTime() - $np::askedAt < $np::patience)
+         return "wait";
+      if (CCS_name.getText() !$= "")
+         return "key ctrl+a BackSpace";
+      return "type Bera";
+   }
+   if ($np::phase == 0)
+   {
+      npSay("again typed " @ CCS_name.getText());
+      $np::phase = 1;
+   }
+   return npClick(CCS_button_finish);
+}
+
+// The crypt of the new game: its text box holds only its own start, and the
+// view shows nothing of the last game's fight.
+function npStep_cryptAgain()
+{
+   if (!npLevelShown() || fileBase($Server::MissionFile) !$= "crypt" || !$Qel::GameRunning || !npSettled())
+      return "wait";
+   if ($np::phase == 1)
+   {
+      %rows = PG_TextBox.rowCount();
+      for (%row = 0; %row < %rows; %row++)
+         %rows = %rows @ " | " @ PG_TextBox.getRowText(%row);
+      npSay("again text " @ %rows);
+      npSay("again hero " @ PG_btn_ally0.text);
+      npShot("newUserCryptAgain");
+      $np::phase = 2;
+      return "wait";
+   }
+   return "next";
+}
+
+function npStep_loadedAgain()
+{
+   if (fileBase($Server::MissionFile) !$= "crypt" || !npSettled())
+      return "wait";
+   npSay("again loaded " @ PG_btn_ally0.text);
+   return "next";
+}
+
+// In the loaded game a left click on the hermit opens his dialogue again.
+function npStep_talkAgain()
+{
+   if (npScreenOpen("DialogueScreen") && DS_answ_0.isVisible())
+   {
+      npSay("again dialogue " @ DS_NPC_Name.text @ ": " @ DS_answ_0.getText());
+      npShot("newUserTalkAgain");
+      return "next";
+   }
+   %aim = npCharAim(105);
+   if (%aim $= "")
+      return npCentreView();
+   return "click " @ %aim;
+}
+
+// The talk is answered to its end by the first answer's number key.
+function npStep_endTalk()
+{
+   if (!npScreenOpen("DialogueScreen"))
+      return "next";
+   %text = DS_NPC_Text.getText();
+   if (%text !$= $np::dialogueText)
+   {
+      $np::dialogueText = %text;
+      $np::asked = "";
+   }
+   return "key 1";
+}
+
 function npStep_quit()
 {
    return npClick(MM_quit);
@@ -1600,7 +1719,8 @@ function npTick()
    // A click meant for a door that met a body before it opens that one's
    // talk: the player leaves it and goes on.
    %stray = npScreenOpen("GameMenu") && %step !$= "hermitMenu" && %step !$= "closeMenu";
-   %stray = %stray || (npScreenOpen("DialogueScreen") && %step !$= "talk" && %step !$= "answers");
+   %stray = %stray || (npScreenOpen("DialogueScreen") && %step !$= "talk" && %step !$= "answers"
+                       && %step !$= "talkAgain" && %step !$= "endTalk");
    if (%stray)
    {
       // The input that met it counts as tried: the next aims elsewhere.
