@@ -19,6 +19,7 @@
 #include "core/stream/memStream.h"
 #include "core/stream/safeFileWrite.h"
 #include "krn_common/gameIO.h"
+#include "platform/platformPaths.h"
 #include "qv/camera/cameraKRN.h"
 #include "qv/gameLanguage.h"
 #include "qv/gameWorld.h"
@@ -331,7 +332,8 @@ bool CGC::writeSaveGame(const String& fileName, const String& title, std::int32_
         return false;
     }
     const String path = userDataFile(fileName);
-    CIO::info("%s - file path: %s", "CGC::writeSaveGame", path.c_str());
+    // The log names the file as the player finds it on this system.
+    CIO::info("%s - file path: %s", "CGC::writeSaveGame", Platform::skipDefaultDrive(path.c_str()));
     if (fileName.isEmpty())
     {
         CIO::warning("%s - error opening save game file.", "CGC::writeSaveGame");
@@ -362,8 +364,7 @@ bool CGC::writeSaveGame(const String& fileName, const String& title, std::int32_
     info.ironmanFailed = mIronManFailed;
     info.solo = mSoloMode;
     info.difficulty = mDifficulty;
-    info.modeText =
-        String(Con::evaluateFormatted("return $SL_game_diff_info[%d];", mDifficulty).getText());
+    info.modeText = String(Con::evaluateFormatted("return $SL_game_diff_info[%d];", mDifficulty).getText());
     if (mIronMan)
         info.modeText = info.modeText + ", " + Con::getVariableText("SL_game_ironman_info");
     if (mSoloMode)
@@ -486,7 +487,7 @@ std::shared_ptr<StagedSave> CGC::stageSaveGame(const String& fileName, String& r
 {
     const char* origin = "CGC::readSaveGame";
     const String path = userDataFile(fileName);
-    CIO::info("%s - file path: %s", origin, path.c_str());
+    CIO::info("%s - file path: %s", origin, Platform::skipDefaultDrive(path.c_str()));
     auto staged = std::make_shared<StagedSave>();
     FileStream file;
     if (fileName.isEmpty() || !file.open(path, Quenor::FS::AccessMode::Read))
