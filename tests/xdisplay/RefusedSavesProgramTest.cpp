@@ -217,11 +217,10 @@ TEST(RefusedSavesProgram, EachDamagedSaveIsMarkedAndRefusedByHandAndTheGameGoesO
     if (!HasFailure())
         fs::remove_all(folder);
 }
-// The creation room's autosave, written before any character exists, loaded
-// by hand from the title screen: the creation screen opens on it, and its
-// finish leads into the crypt as a new game does, saved under the new
-// game's id.
-TEST(RefusedSavesProgram, TheCreationRoomsAutosaveLoadsIntoTheCreationScreen)
+// A new game begun and cancelled on the creation screen, by hand from the
+// title screen: the creation room, where no character is made yet, leaves
+// no save behind.
+TEST(RefusedSavesProgram, TheCreationRoomLeavesNoSaveWithoutACharacter)
 {
     if (const std::string missing = test::handRunToolsMissing(); !missing.empty())
         GTEST_SKIP() << missing;
@@ -230,60 +229,28 @@ TEST(RefusedSavesProgram, TheCreationRoomsAutosaveLoadsIntoTheCreationScreen)
     test::writeFile(folder / "play.cs",
                     test::fileBytes(data / "watch.cs") + test::fileBytes(data / "savesWatch.cs"));
     fs::copy_file(data / "driveFunctions.sh", folder / "driveFunctions.sh");
-    test::writeFile(
-        folder / "drive.sh",
-        test::xdisplayDriveStart("main.cs -play play.cs") + ". ./driveFunctions.sh\n" +
-            "if [ -n \"$w\" ]; then\n"
-            "  await 'placed MainMenuGui'\n"
-            "  clickon MM_newGame\n"
-            "  await 'placed CharCreationScreen'; sleep 1\n"
-            "  titles=$(count 'open MainMenuGui')\n"
-            "  clickon CCS_button_cancel; sleep 2\n"
-            "  echo \"hand: saves $(ls 'My Games/Vorlith' | grep '[.]sav$' | tr '\\n' ' ')\"\n"
-            "  opens SaveLoadScreen clickon MM_loadGame\n"
-            "  awaitvalue groups '0 0 1 1' 50 || { clickon SL_rollout_0; awaitvalue groups '0 0 1 1'; }\n"
-            "  sleep 1\n"
-            "  creations=$(count 'open CharCreationScreen')\n"
-            "  clickon SL_item_0; clickon SL_button_load\n"
-            "  awaitmore 'open CharCreationScreen' $creations 300 && echo 'hand: creation screen'\n"
-            "  sleep 2\n"
-            "  clickon CCS_name; key ctrl+a; typetext Vera\n"
-            "  clickon CCS_button_finish\n"
-            "  await 'placed MessageBoxYesNoDlg' && clickon MBYN_yes\n"
-            "  await 'closed CharCreationScreen' 600\n"
-            "  for j in $(seq 300); do ls 'My Games/Vorlith' | grep -q '^Vera[0-9]*_auto1.sav$' && break; "
-            "sleep 0.1; done\n"
-            "  sleep 2\n"
-            "  echo \"hand: after $(ls 'My Games/Vorlith' | grep '[.]sav$' | tr '\\n' ' ')\"\n"
-            "  echo 'hand: done'\n"
-            "fi\n" +
-            test::xdisplayDriveEnd());
+    test::writeFile(folder / "drive.sh",
+                    test::xdisplayDriveStart("main.cs -play play.cs") + ". ./driveFunctions.sh\n" +
+                        "if [ -n \"$w\" ]; then\n"
+                        "  await 'placed MainMenuGui'\n"
+                        "  clickon MM_newGame\n"
+                        "  await 'placed CharCreationScreen'; sleep 2\n"
+                        "  titles=$(count 'open MainMenuGui')\n"
+                        "  clickon CCS_button_cancel\n"
+                        "  awaitmore 'open MainMenuGui' $titles 300 && echo 'hand: title'\n"
+                        "  sleep 1\n"
+                        "  echo \"hand: saves $(ls 'My Games/Vorlith' | grep '[.]sav$' | tr '\\n' ' ')end\"\n"
+                        "  echo 'hand: done'\n"
+                        "fi\n" +
+                        test::xdisplayDriveEnd());
     std::optional<test::ProgramRun> run;
     test::runByHand(folder, 300, run);
     if (!run)
         return;
     const std::string& output = run->output;
-
-    EXPECT_EQ(test::handLine(output, "saves"), "auto1.sav ") << output;
-    EXPECT_NE(output.find("hand: creation screen"), std::string::npos) << output;
-    EXPECT_NE(output.find("Vorlith - the creation room was loaded"), std::string::npos) << output;
-    EXPECT_NE(output.find("Vorlith - the character is made"), std::string::npos) << output;
-    EXPECT_NE(output.find("entering crypt for the first time"), std::string::npos) << output;
-    EXPECT_EQ(output.find("No way."), std::string::npos) << output;
-    EXPECT_EQ(output.find("cannot be loaded"), std::string::npos) << output;
-    // The creation room's save keeps its place; the crypt's autosave is the
-    // new game's own, named after its hero and id.
-    const std::string after = test::handLine(output, "after");
-    EXPECT_NE(after.find("auto1.sav "), std::string::npos) << after;
-    bool ownAutosave = false;
-    for (const auto& entry : fs::directory_iterator(folder / "My Games" / "Vorlith"))
-    {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("Vera", 0) == 0 && name.size() > 14 && name.substr(name.size() - 10) == "_auto1.sav" &&
-            name.substr(4, name.size() - 14).find_first_not_of("0123456789") == std::string::npos)
-            ownAutosave = true;
-    }
-    EXPECT_TRUE(ownAutosave) << after;
+    EXPECT_NE(output.find("hand: title"), std::string::npos) << output;
+    EXPECT_EQ(test::handLine(output, "saves"), "end") << output;
+    EXPECT_EQ(output.find("Test: Auto save..."), std::string::npos) << output;
     if (!HasFailure())
         fs::remove_all(folder);
 }
