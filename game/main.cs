@@ -6,7 +6,7 @@
 //
 //    vorlith main.cs [-level NAME] [-lighting basic|advanced] [-frames N] [-shot NAME]
 //    vorlith main.cs -contentcheck NAMESFILE
-//    vorlith main.cs [-level NAME] -play SCRIPT
+//    vorlith main.cs [-level NAME] -play SCRIPT [-seed N]
 //    vorlith main.cs -editor [-level NAME]
 //
 // With -frames the program draws N frames of the level (by default the
@@ -18,7 +18,9 @@
 // the start-up scripts, lists every name of the names file they left
 // undefined and quits, with status 1 when one is missing. With -play the
 // script named (a path outside the game folder too) runs once the level is
-// entered or the title screen shows, to drive a test through it. With
+// entered or the title screen shows, to drive a test through it; -seed N
+// (0 to 999999) deals the game's dice from that seed, so that the same
+// moves give the same rolls. With
 // -editor the level (by default the showcase) opens in the level editor, as
 // F11 opens it in play.
 
@@ -57,6 +59,8 @@ function parseArguments()
          $Game::contentCheck = %value;
       else if (%option $= "-play" && %hasValue)
          $Game::play = %value;
+      else if (%option $= "-seed" && %hasValue && %value $= mFloor(%value) && %value >= 0 && %value <= 999999)
+         setDiceSeed(%value);
       else if (%option $= "-editor")
       {
          $Game::editor = true;
@@ -65,7 +69,7 @@ function parseArguments()
       else
       {
          error("Vorlith - unknown argument '" @ %option @ "'; expected -level NAME, -lighting basic|advanced, "
-               @ "-frames N, -shot NAME, -contentcheck NAMESFILE, -play SCRIPT, -editor");
+               @ "-frames N, -shot NAME, -contentcheck NAMESFILE, -play SCRIPT, -seed N, -editor");
          return false;
       }
       %i++;

@@ -1,53 +1,81 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the engine, its tests and its fuzz targets
-# under AddressSanitizer and UndefinedBehaviorSanitizer with warnings as
-# errors (with clang when it is installed), and runs every test. (The benchmarks are built by CI's second,
-# optimised configuration.) With QUENOR_BUILD_ONLY=1 it stops once built.
+# Installs what is needed, builds the engine with its tests in two
+# configurations, both with warnings as errors, and runs every test:
+#
+# - build/test: under AddressSanitizer and UndefinedBehaviorSanitizer (with
+#   clang when it is installed), in unity batches, with the fuzz targets. It
+#   runs the engine's unit tests and the fuzz targets over their seeds, where
+#   a memory fault shows, and of the suites that run the game as a process of
+#   their own only the new player's run by hand (QUENOR_SANITIZED_GAME_SUITES),
+#   so that the game's own start-up and play are checked there too.
+# - build/default: the configuration a plain `cmake -S . -B build` gives
+#   (optimised, no sanitizers, no unity batches; GCC compiles it, so that
+#   both compilers build warning-free), with the benchmarks. Its test
+#   programs run whole twice over in shuffled orders, and the suites that
+#   run the game run here once each, where a frame costs least. Its fuzz
+#   targets are left out: the first build compiled them and ran their seeds
+#   under the sanitizers, where a fault in a loader shows.
+#
+# Two runs in one process are what shows a test that breaks when it runs
+# after itself (state it left behind); a third only added another random
+# order, which every run of either build already draws. Both configurations
+# are built first and their tests run in one CTest run, which keeps the cores
+# busy to its end (see tools/runTests.sh). With QUENOR_BUILD_ONLY=1 it stops
+# once built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh
 
 jobs=$(nproc)
-build=build/test
+
+# Configures and builds one folder, and prints the wall time of each.
+build_folder() {
+    local folder=$1
+    shift
+    local configure_start=$SECONDS
+    cmake -S . -B "$folder" -G Ninja "$@"
+    local build_start=$SECONDS
+    cmake --build "$folder" -j "$jobs"
+    echo "Wall time of $folder: configure $((build_start - configure_start)) s, build $((SECONDS - build_start)) s"
+}
+
 # clang compiles the sanitizer build, when installed: it builds the same units
 # in well under half GCC's time, and its undefined-behaviour checks add calls
 # through mistyped function pointers and float-to-integer overflows. CC and
-# CXX still choose another; CI's optimised build stays with GCC, so both
-# compilers keep building warning-free. (A build folder keeps the compiler it
-# was first configured with.)
-if [ -z "${CC:-}" ] && [ -z "${CXX:-}" ] && command -v clang >/dev/null && command -v clang++ >/dev/null; then
-    export CC=clang CXX=clang++
+# CXX still choose another. (A build folder keeps the compiler it was first
+# configured with.)
+sanitizer_cc=${CC:-}
+sanitizer_cxx=${CXX:-}
+if [ -z "$sanitizer_cc" ] && [ -z "$sanitizer_cxx" ] && command -v clang >/dev/null && command -v clang++ >/dev/null; then
+    sanitizer_cc=clang
+    sanitizer_cxx=clang++
 fi
-configure_start=$SECONDS
 # Unoptimised (-O0): the optimiser working over the sanitizers' checks was
 # most of the engine's compile time (about 60% of it, against next to nothing
-# of the tests' run time, which is mostly the virtual display's drawing); the
-# script compiler and interpreter stay optimised (see source/CMakeLists.txt).
-# Line tables only (-g1): the sanitizers' reports keep every frame's file and
-# line, inlined frames too, and writing the full debug information was a
-# quarter of compiling an engine file. Configure with -g to debug with locals.
-cmake -S . -B "$build" -G Ninja \
+# of the tests' run time); the script compiler and interpreter stay optimised
+# (see source/CMakeLists.txt). Line tables only (-g1): the sanitizers'
+# reports keep every frame's file and line, inlined frames too, and writing
+# the full debug information was a quarter of compiling an engine file.
+# Configure with -g to debug with locals.
+CC=$sanitizer_cc CXX=$sanitizer_cxx build_folder build/test \
     -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \
     -DQUENOR_SANITIZE=ON \
     -DQUENOR_WERROR=ON \
     -DQUENOR_UNITY=ON \
     -DQUENOR_TEST_PER_PROGRAM=ON \
+    -DQUENOR_TEST_GAME_SUITES="${QUENOR_SANITIZED_GAME_SUITES:-NewUserProgram}" \
     -DQUENOR_BUILD_BENCH=OFF
-configure_seconds=$((SECONDS - configure_start))
-build_start=$SECONDS
-cmake --build "$build" -j "$jobs"
-build_seconds=$((SECONDS - build_start))
-# CI builds its second configuration first and runs both folders' tests in
-# one run (see .ci/run).
+
+CC=${CC:-gcc} CXX=${CXX:-g++} build_folder build/default \
+    -DQUENOR_WERROR=ON \
+    -DQUENOR_TEST_PER_PROGRAM=ON \
+    -DQUENOR_TEST_REPEAT=2 \
+    -DQUENOR_FUZZ_WITH_TESTS=OFF \
+    -DQUENOR_TEST_SUFFIX=_release
+
 if [ "${QUENOR_BUILD_ONLY:-0}" = 1 ]; then
-    echo "Wall time of $build: configure ${configure_seconds} s, build ${build_seconds} s"
     exit 0
 fi
-tests_start=$SECONDS
-status=0
-bash tools/runTests.sh "$build" || status=$?
-echo "Wall time of $build: configure ${configure_seconds} s, build ${build_seconds} s," \
-    "tests $((SECONDS - tests_start)) s"
-exit "$status"
+bash tools/runTests.sh build/test build/default

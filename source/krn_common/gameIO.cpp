@@ -227,6 +227,19 @@ ConsoleFunction(printBufferedLog, void, 2, 2, "")
         io->printBufferedLog(static_cast<std::int32_t>(argv[1].getInt()));
 }
 
+ConsoleFunction(setDiceSeed, void, 2, 2,
+                "(int seed) Deals the game's dice from the seed: the same seed and the same moves give the "
+                "same rolls.")
+{
+    CRandomSystem* random = CRandomSystem::get();
+    if (!random)
+    {
+        Con::errorLine("setDiceSeed - the game's dice are not set up");
+        return;
+    }
+    random->setSeed(static_cast<std::uint32_t>(std::strtoul(argv[1].getText(), nullptr, 10)));
+}
+
 ConsoleFunction(clearBufferedLog, void, 1, 1, "")
 {
     if (CIO* io = CIO::get())

@@ -426,6 +426,12 @@ CRandomSystem::CRandomSystem()
     std::srand(mSeed);
 }
 
+void CRandomSystem::setSeed(std::uint32_t seed)
+{
+    mSeed = seed;
+    std::srand(mSeed);
+}
+
 CRandomSystem::~CRandomSystem()
 {
     if (smInstance == this)

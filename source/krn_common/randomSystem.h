@@ -126,6 +126,10 @@ public:
     std::int32_t getInt(const String& name, bool hold);
 
     std::uint32_t getSeed() const { return mSeed; }
+    /// Seeds the runtime generator anew: the same seed and the same moves
+    /// give the same draws (a start option asks for it, so that a run can
+    /// be repeated).
+    void setSeed(std::uint32_t seed);
 
 private:
     std::map<std::string, RandomDeck> mDecks;

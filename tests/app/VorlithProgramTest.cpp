@@ -64,7 +64,7 @@ TEST(VorlithProgram, TheMainScriptRefusesAnUnknownArgument)
     EXPECT_EQ(run.status, 2) << run.output;
     EXPECT_TRUE(hasLine(
         run.output, "Vorlith - unknown argument '-lighting'; expected -level NAME, -lighting "
-                    "basic|advanced, -frames N, -shot NAME, -contentcheck NAMESFILE, -play SCRIPT, -editor"))
+                    "basic|advanced, -frames N, -shot NAME, -contentcheck NAMESFILE, -play SCRIPT, -seed N, -editor"))
         << run.output;
     fs::remove_all(game);
 }

@@ -193,3 +193,23 @@ TEST_F(RandomSystemTest, RepeatLimitForbidsEqualNeighbours)
         EXPECT_NE(values[i], values[i - 1]) << i;
 }
 } // namespace
+
+// A seed given again deals the same runtime draws, and the service keeps it.
+TEST(RandomSystemSeed, TheSameSeedDealsTheSameDraws)
+{
+    CRandomSystem system;
+    const auto draws = [] {
+        std::vector<std::int32_t> values;
+        for (int i = 0; i < 16; ++i)
+            values.push_back(CRandomSystem::getRandInt(1, 100));
+        return values;
+    };
+    system.setSeed(1);
+    const std::vector<std::int32_t> first = draws();
+    system.setSeed(2);
+    const std::vector<std::int32_t> other = draws();
+    system.setSeed(1);
+    EXPECT_EQ(draws(), first);
+    EXPECT_NE(other, first);
+    EXPECT_EQ(system.getSeed(), 1u);
+}
