@@ -114,7 +114,7 @@ ConsoleFunction(messageBox, std::int32_t, 3, 5,
 }
 
 ConsoleFunction(restartInstance, void, 1, 1,
-                "() Ends the program and starts it again without arguments.\n@ingroup Platform", false,
+                "", false,
                 &kRestart)
 {
     Platform::setRestartRequested(true);
