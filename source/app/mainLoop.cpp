@@ -138,7 +138,9 @@ bool runScript(const char* scriptArgument)
     Con::setMainScriptFolder(fullPath);
 
     // The script runs through exec, as any script would, so it gets its
-    // compiled ".dso" and its error reports.
+    // compiled ".dso" and its error reports. A script that does not compile
+    // or load ends the start-up: the program would otherwise go on as if
+    // the game had started, with nothing of it there.
     const String name = scriptFileName(scriptArgument);
     ScriptValue cells[2];
     cells[0].setText("exec");
