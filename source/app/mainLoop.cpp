@@ -311,8 +311,10 @@ bool StandardMainLoop::runFrame()
 void StandardMainLoop::installCrashReporter()
 {
     Con::initUserDataPath();
+    // Start-up goes on without crash reports; the person is told once.
     if (!Platform::installCrashReporter(Con::getUserDataPath().c_str()))
-        Con::errorLine("vorlith - crash reports are off: the user folder path is too long");
+        (void)Platform::messageBox("Crash Reporting System Error",
+                                   "Crash reports are off: the user folder path is too long.", MBOk, -1);
 }
 
 void StandardMainLoop::callOnExit()
