@@ -131,24 +131,11 @@ TEST(PlatformVideoInfo, ProfilesTheAdapters)
 
 TEST(ProcessServices, RegistrationRecords)
 {
-    const struct
-    {
-        const char* name;
-        std::int32_t min, max;
-        const char* usage;
-    } rows[] = {
+    test::expectRegistrations({
         {"restartInstance", 1, 1, ""},
         {"startPrecisionTimer", 1, 1,
          "startPrecisionTimer() - Create and start a high resolution platform timer. Returns the timer id."},
-    };
-    for (const auto& row : rows)
-    {
-        const ConsoleConstructor* record = test::findConsoleFunction(row.name);
-        ASSERT_NE(record, nullptr) << row.name;
-        EXPECT_EQ(record->mMinArgs, row.min) << row.name;
-        EXPECT_EQ(record->mMaxArgs, row.max) << row.name;
-        EXPECT_STREQ(record->mUsage, row.usage) << row.name;
-    }
+    });
 }
 
 TEST(ProcessServices, FreeMemoryDumpPrintsOnlyTheTotal)
