@@ -62,7 +62,8 @@ TEST(VorlithShowcaseNullDevice, WithoutADisplayTheFramesRunOnTheNullDevice)
         ASSERT_EQ(lines.size(), 7u) << run.output;
         EXPECT_EQ(lines[0].rfind("Quenor 3D ", 0), 0u) << run.output;
         for (std::size_t i = 1; i <= 4; ++i)
-            EXPECT_EQ(lines[i].rfind("      - No card profile profile/GFXNullDeviceRenderer", 0), 0u) << run.output;
+            EXPECT_EQ(lines[i].rfind("      - No card profile profile/GFXNullDeviceRenderer", 0), 0u)
+                << run.output;
         EXPECT_EQ(lines[5].rfind("Vorlith - 300 frames on NullDevice with no light manager: ", 0), 0u)
             << run.output;
         EXPECT_EQ(lines[5].substr(lines[5].size() - 16), " frames a second") << run.output;

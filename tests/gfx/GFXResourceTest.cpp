@@ -127,8 +127,9 @@ TEST(GFXResource, ListingCountsUnflaggedKinds)
     log.clear();
     device.listResources(false);
     char address[32];
-    std::snprintf(address, sizeof(address), "Unknown resource: %lx",
-                  static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(static_cast<GFXResource*>(query))));
+    std::snprintf(
+        address, sizeof(address), "Unknown resource: %lx",
+        static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(static_cast<GFXResource*>(query))));
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, address));
     EXPECT_TRUE(log.contains("   3 allocated state blocks"));
     for (const test::LoggedLine& line : log.lines())

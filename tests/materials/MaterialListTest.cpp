@@ -205,8 +205,9 @@ TEST_F(MaterialListTest, MaterialsMadeFromTextures)
         other.addMaterialName(String("mlAbsent.png"));
         other.mapMaterials();
         EXPECT_EQ(other.getMaterialInst(0)->getMaterial(), test::MaterialPassWorld::find("WarningMaterial"));
-        EXPECT_TRUE(again.contains(
-            ConsoleLogEntry::Error, "[MaterialList::mapMaterials] Unable to find material for texture: mlAbsent.png"));
+        EXPECT_TRUE(
+            again.contains(ConsoleLogEntry::Error,
+                           "[MaterialList::mapMaterials] Unable to find material for texture: mlAbsent.png"));
     }
 
     // Initialising builds them; an index past the end is reported.

@@ -94,9 +94,10 @@ TEST_F(LowLayers, CorePrintsThroughTheLog)
     EXPECT_FALSE(archive.openArchive(&stream));
     ASSERT_EQ(test::sunkLines().size(), 1u);
     EXPECT_EQ(test::sunkLines()[0].level, Log::Level::Error);
-    EXPECT_EQ(test::sunkLines()[0].text,
-              "ZipArchive::readCentralDirectory - <no filename>: The central directory lies beyond the end of "
-              "the archive.");
+    EXPECT_EQ(
+        test::sunkLines()[0].text,
+        "ZipArchive::readCentralDirectory - <no filename>: The central directory lies beyond the end of "
+        "the archive.");
 }
 
 namespace

@@ -429,8 +429,8 @@ QUENOR_EXPORT void fnsetRandomSeed(SetRandomSeedExport::Param record)
 
 static EngineAPI::ScriptBodyExportRecord consoleExportRecord_setRandomSeed(
     "setRandomSeed", &EngineExportScope::root(), SetRandomSeedUsage, &gSetRandomSeedHeader, false,
-    "fnsetRandomSeed", SetRandomSeedExport::functionType(), SetRandomSeedExport::defaults(&gSetRandomSeedHeader),
-    reinterpret_cast<void*>(&fnsetRandomSeed));
+    "fnsetRandomSeed", SetRandomSeedExport::functionType(),
+    SetRandomSeedExport::defaults(&gSetRandomSeedHeader), reinterpret_cast<void*>(&fnsetRandomSeed));
 
 ConsoleFunction(getRandomSeed, std::int32_t, 0, 0,
                 "Get the current seed used by the random number generator.\n"

@@ -237,8 +237,9 @@ TEST(SimObject, DescribeTextOfAPlainObject)
     const String withPid = object->describeClass();
     const String tail = String::format("|pid: %s", pid->getUUID().toString().c_str());
     EXPECT_TRUE(withPid.endsWith(tail.c_str())) << withPid.c_str();
-    EXPECT_STREQ(SimObject::staticGetType()->getDocString(),
-                 "@brief Base class for almost all objects involved in the simulation.\n\n@ingroup Console\n");
+    EXPECT_STREQ(
+        SimObject::staticGetType()->getDocString(),
+        "@brief Base class for almost all objects involved in the simulation.\n\n@ingroup Console\n");
     object->deleteObject();
 }
 

@@ -244,7 +244,8 @@ TEST_F(ZipArchiveTest, DamagedArchivesAreRefused)
         const char* message; // printed whatever the verbose setting
     };
     const Case cases[] = {
-        {"no end record", [](Bytes& b, std::size_t, std::size_t) { b.erase(b.end() - 10, b.end()); }, nullptr},
+        {"no end record", [](Bytes& b, std::size_t, std::size_t) { b.erase(b.end() - 10, b.end()); },
+         nullptr},
         {"multi-disk", [](Bytes& b, std::size_t e, std::size_t) { set16(b, e + 8, 3), set16(b, e + 10, 4); },
          nullptr},
         {"other disk", [](Bytes& b, std::size_t e, std::size_t) { set16(b, e + 4, 1), set16(b, e + 6, 1); },
