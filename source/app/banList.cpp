@@ -125,6 +125,7 @@ void BanList::exportToFile(const char* fileName) const
                 std::to_string(entry.bannedUntil) + ");\r\n";
     }
     // Whole or not at all: a list cut short would lift the bans after the cut.
+    // The export answers nothing, so a failure is said here or not at all.
     SafeFileWrite::Failure failure = SafeFileWrite::Failure::None;
     if (!SafeFileWrite::writeFile(String(path), text.data(), static_cast<std::uint32_t>(text.size()),
                                   SafeFileWrite::Folders::Create, &failure))

@@ -138,7 +138,9 @@ bool runScript(const char* scriptArgument)
     Con::setMainScriptFolder(fullPath);
 
     // The script runs through exec, as any script would, so it gets its
-    // compiled ".dso" and its error reports.
+    // compiled ".dso" and its error reports. A script that does not compile
+    // or load ends the start-up: the program would otherwise go on as if
+    // the game had started, with nothing of it there.
     const String name = scriptFileName(scriptArgument);
     ScriptValue cells[2];
     cells[0].setText("exec");
@@ -263,20 +265,16 @@ bool StandardMainLoop::handleCommandLine(std::int32_t argc, const char** argv)
         return false;
 
     // A named script that cannot be read falls back to the game's own
-    // main.cs; saying so spares the player a silent surprise.
+    // main.cs without a word.
     const bool named = argc > 1 && argv[1] && argv[1][0] != '\0';
     const char* scriptName = "main.cs";
     if (named && scriptExists(argv[1]))
         scriptName = argv[1];
-    else
+    else if (!scriptExists(scriptName))
     {
-        if (named)
-            Con::warnLine("vorlith - cannot open \"%s\"; trying \"main.cs\"", argv[1]);
-        if (!scriptExists(scriptName))
-        {
-            Con::errorLine("Failed to open \"%s\".", "main.cs");
-            return false;
-        }
+        const String text = String::format("Failed to open \"%s\".", "main.cs");
+        (void)Platform::messageBox("Error", text.c_str(), MBOk, MIInformation);
+        return false;
     }
     // The game's managers exist for every script, but only a run in a game's
     // folder reads the game's data files and takes its save folder: a plain
@@ -288,7 +286,8 @@ bool StandardMainLoop::handleCommandLine(std::int32_t argc, const char** argv)
     gameSystemsHolder().reset(new (std::nothrow) CGameSystems(run));
     if (!gameSystemsHolder())
     {
-        Con::errorLine("Failed to initialize game systems, shutting down.");
+        (void)Platform::messageBox("Error", "Failed to initialize game systems, shutting down.", MBOk,
+                                   MIInformation);
         return false;
     }
     return runScript(scriptName);
@@ -312,8 +311,10 @@ bool StandardMainLoop::runFrame()
 void StandardMainLoop::installCrashReporter()
 {
     Con::initUserDataPath();
+    // Start-up goes on without crash reports; the person is told once.
     if (!Platform::installCrashReporter(Con::getUserDataPath().c_str()))
-        Con::errorLine("vorlith - crash reports are off: the user folder path is too long");
+        (void)Platform::messageBox("Crash Reporting System Error",
+                                   "Crash reports are off: the user folder path is too long.", MBOk, -1);
 }
 
 void StandardMainLoop::callOnExit()

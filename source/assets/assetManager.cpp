@@ -432,12 +432,13 @@ bool AssetManager::scanReferencedAssets(const char* path, const char* extension,
         if (mEchoInfo)
             printSeparator();
         const InternedString interned = StringTable::get().insert(filePath);
-        for (const InternedString id : visitor.mAssetIds)
+        for (const auto& entry : visitor.mAssetIds)
         {
+            const char* id = entry.first;
             if (mEchoInfo)
-                Con::printLine("Asset Manager: Found referenced Asset Id '%s' in file '%s'.", id.c_str(),
+                Con::printLine("Asset Manager: Found referenced Asset Id '%s' in file '%s'.", id,
                                interned.c_str());
-            recordReferencedAsset(id.c_str(), interned.c_str());
+            recordReferencedAsset(id, interned.c_str());
         }
     }
     if (mEchoInfo)

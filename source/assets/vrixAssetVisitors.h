@@ -11,6 +11,7 @@
 #include "assets/assetBase.h"
 #include "assets/assetDefinition.h"
 #include "assets/assetFieldTypes.h"
+#include "assets/assetIdTable.h"
 #include "console/console.h"
 #include "console/runtime/consolePaths.h"
 #include "core/strings/stringFunctions.h"
@@ -111,7 +112,8 @@ private:
     }
 };
 
-/// Collects the asset ids a file refers to, each once.
+/// Collects the asset ids a file refers to, each once, as a table of the
+/// ids (walked in its hash order, not the order the file gives them).
 class VrixAssetReferencedVisitor : public VrixVisitor
 {
 public:
@@ -125,13 +127,13 @@ public:
             AssetFieldTypes::ReferenceKind::Asset)
         {
             const InternedString id = StringTable::get().insertn(target.data(), target.size());
-            if (std::find(mAssetIds.begin(), mAssetIds.end(), id) == mAssetIds.end())
-                mAssetIds.push_back(id);
+            (void)mAssetIds.emplace(id.c_str(), "");
         }
         return true;
     }
 
-    Vector<InternedString> mAssetIds;
+    /// Each id with the empty text.
+    AssetIdTable<const char*, false> mAssetIds;
 };
 
 /// Renames the declared asset: replaces the root "AssetName" when it is the

@@ -143,11 +143,12 @@ GFont::~GFont()
 {
     if (mNeedsSave)
     {
-        // A cache folder outside the mounted roots (an absolute one, say)
-        // cannot be written: the user is told instead of finding no file.
-        // Whole or not at all: a cache cut short would be read as fonts.
+        // A cache file that cannot be opened (a folder outside the mounted
+        // roots, say) is simply not written: the font is rasterised again
+        // next time. Whole or not at all: a cache cut short would be read as
+        // fonts, and one that was opened but not written through is said.
         SafeFileWrite file(mCachePath.getFullPath());
-        if (!file.open() || !write(file.stream()) || !file.commit())
+        if (file.open() && (!write(file.stream()) || !file.commit()))
             Con::errorLine("GFont - could not write the font cache file '%s'",
                            mCachePath.getFullPath().c_str());
     }

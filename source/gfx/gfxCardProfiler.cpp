@@ -84,8 +84,7 @@ void GFXCardProfiler::loadProfileScript(const char* name)
     const String path = String::format("%s/%s", String::isEmpty(folder) ? "profile" : folder, name);
     if (!Quenor::FS::isFileOrCompiled(Quenor::Path(path)))
     {
-        if (reportsWhatItLacks())
-            Con::warnLine("      - No card profile %s exists", path.c_str());
+        Con::warnLine("      - No card profile %s exists", path.c_str());
         return;
     }
     // The folder is a preference: it reaches the statement only as a quoted

@@ -1,5 +1,6 @@
 // Bookkeeping of device resources: flags, counts by kind and descriptions,
 // and the console functions that list them and report on the device.
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -14,15 +15,14 @@
 #include "gfx/gfxEngineExport.h"
 #include "gfx/gfxFence.h"
 #include "gfx/gfxInit.h"
-#include "gfx/gfxOcclusionQuery.h"
 #include "gfx/gfxShader.h"
 #include "gfx/gfxStringEnumTranslate.h"
 #include "gfx/gfxTextureProfile.h"
 
 namespace
 {
-// The kinds in the order a resource is tested against them: the nine the
-// descriptions dump, then the two more the listing counts.
+// The kinds in the order a resource is tested against them; the listing
+// and the descriptions know these nine.
 enum GFXResourceKind
 {
     KindTexture,
@@ -35,9 +35,6 @@ enum GFXResourceKind
     KindFence,
     KindStateBlock,
     KindCount,
-    KindConstBuffer = KindCount,
-    KindOcclusionQuery,
-    KindUnknown,
 };
 
 int resourceKindOf(GFXResource* resource)
@@ -60,11 +57,7 @@ int resourceKindOf(GFXResource* resource)
         return KindFence;
     if (dynamic_cast<GFXStateBlock*>(resource))
         return KindStateBlock;
-    if (dynamic_cast<GFXShaderConstBuffer*>(resource))
-        return KindConstBuffer;
-    if (dynamic_cast<GFXOcclusionQuery*>(resource))
-        return KindOcclusionQuery;
-    return KindUnknown;
+    return KindCount;
 }
 
 bool filterNames(const char* filter, const char* className)
@@ -87,17 +80,17 @@ void GFXDevice::clearResourceFlags()
 
 void GFXDevice::listResources(bool unflaggedOnly)
 {
-    std::uint32_t counts[KindUnknown] = {};
-    Vector<GFXResource*> others;
+    std::uint32_t counts[KindCount] = {};
     for (GFXResource* walk = mResourceListHead; walk; walk = walk->getNextResource())
     {
         if (unflaggedOnly && walk->isFlagged())
             continue;
         const int kind = resourceKindOf(walk);
-        if (kind == KindUnknown)
-            others.push_back(walk);
-        else
+        if (kind < KindCount)
             ++counts[kind];
+        else
+            Con::warnLine("Unknown resource: %lx",
+                          static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(walk)));
     }
     const char* word = unflaggedOnly ? "unflagged" : "allocated";
     Con::printLine("GFX currently has:");
@@ -110,15 +103,6 @@ void GFXDevice::listResources(bool unflaggedOnly)
     Con::printLine("   %u %s primitive buffers", counts[KindPrimitiveBuffer], word);
     Con::printLine("   %u %s fences", counts[KindFence], word);
     Con::printLine("   %u %s state blocks", counts[KindStateBlock], word);
-    Con::printLine("   %u %s shader constant buffers", counts[KindConstBuffer], word);
-    Con::printLine("   %u %s occlusion queries", counts[KindOcclusionQuery], word);
-    // What no kind takes is still named by its own description.
-    for (GFXResource* other : others)
-    {
-        const String description = other->describeResource();
-        Con::printLine("   %s resource: %s", word,
-                       description.isEmpty() ? "(no description)" : description.c_str());
-    }
 }
 
 void GFXDevice::collectResources(const char* resourceTypes, bool unflaggedOnly,

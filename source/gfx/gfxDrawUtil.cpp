@@ -436,6 +436,9 @@ void GFXDrawHelper::drawBitmapStretchRegion(GFXTextureObject* texture, const Rec
     else if (filter == GFXTextureFilterLinear)
         block = wrap ? mBitmapWrapLinear.getPointer() : mBitmapClampLinear.getPointer();
 
+    // A held quad takes the place of this call's own buffer and strip draw
+    // below; the batch draws it with the same block, texture and shading,
+    // in the order asked for (GFXDrawBatchGLTest reads both ways back).
     // Held back only when the samples are settled: drawn through another
     // projection, texture coordinates round differently in their last bits,
     // which must not change the texel chosen or a filter's weights. A
@@ -780,8 +783,10 @@ void GFXDrawHelper::outlineRect(const Point2F& p, const Point2F& q, const ColorI
 {
     const float k = 0.5f - mDevice->texelCenterOffset();
     const ColorI c = toDeviceColor(color);
-    // The ring as four bands that do not overlap: the same pixels, each
-    // once. A ring whose inner edges cross keeps the strip's own coverage.
+    // In the clip rectangle's pixel space the frame is held back in place of
+    // the ten-vertex strip below, as four bands that do not overlap: the
+    // same pixels, each once, in the order asked for (GFXDrawBatchGLTest). A
+    // ring whose inner edges cross keeps the strip's own coverage.
     const float outerLeft = p.x + k - 0.5f, outerTop = p.y + k - 0.5f, outerRight = q.x + 0.5f,
                 outerBottom = q.y + 0.5f;
     const float innerLeft = p.x + k + 0.5f, innerTop = p.y + k + 0.5f, innerRight = q.x - 0.5f,
@@ -823,6 +828,11 @@ void GFXDrawHelper::fillRect(const Point2F& p, const Point2F& q, const ColorI& c
 {
     const float k = 0.5f - mDevice->texelCenterOffset();
     const ColorI c = toDeviceColor(color);
+    // In the clip rectangle's pixel space the fill is held back in place of
+    // its own buffer and strip draw below: the held quad covers the same
+    // pixels, cut by the clip on the CPU as the viewport would cut them, and
+    // reaches the target in the order it was asked for (GFXDrawBatchGLTest
+    // reads both ways back).
     if (batching())
     {
         batchFill(p.x - 0.5f + k, p.y - 0.5f + k, q.x + 0.5f, q.y + 0.5f, batchClip(), c);

@@ -160,6 +160,8 @@ public:
     /// Whether pixel-space quads are held back and batched (the default);
     /// without, each is drawn at once in a draw of its own.
     static inline bool smBatching = true;
+    /// True when quads may be held back now.
+    bool batching() const;
     /// Draws the held-back quads; the device calls it (GFXDevice::flushDrawBatch).
     void flushBatch();
     /// Holds back a text's glyphs on one sheet (a triangle list, each glyph
@@ -210,8 +212,6 @@ private:
                    GFXDevice::GenericShadersType shading = GFXDevice::GSColor);
     PosColorVertex makeVertex(const Point3F& point, const ColorI& deviceColor) const;
 
-    /// True when quads may be held back now.
-    bool batching() const;
     /// The clip rectangle in vertex coordinates (pixel edges less the
     /// device's texel centre offset).
     RectF batchClip() const;

@@ -85,28 +85,10 @@ void GFXFontBatcher::queueChar(char16_t code, std::int32_t& currentX, const Colo
     currentX += glyph.advance;
 }
 
-void GFXFontBatcher::render(float rotation, const Point2F& offset)
+std::uint32_t GFXFontBatcher::writeVertices(ImmediatePrimVertex* out, const MatrixF* rotation,
+                                            const Point2F& offset)
 {
-    GFXDevice* device = GFXDevice::get();
-    if (mLength == 0 || !mFont || !device)
-        return;
-    device->setStateBlock(mStateBlock);
-    for (std::uint32_t stage = 0; stage < device->samplerCount(); ++stage)
-        device->bindTexture(stage, nullptr);
-
-    MatrixF rotationMatrix(true);
-    const bool rotate = rotation != 0.0f;
-    if (rotate)
-        rotationMatrix.set(Point3F(0.0f, 0.0f, rotation * 3.1415927f / 180.0f));
-
-    // As many vertices as one volatile buffer holds, as drawing them at
-    // once needs: a longer text draws nothing.
-    if (std::uint64_t{mLength} * 6 > device->maxDynamicVertices())
-        return;
-    mVertices.resize(std::size_t{mLength} * 6);
-    ImmediatePrimVertex* out = mVertices.data();
-
-    const float texel = device->texelCenterOffset();
+    const float texel = GFXDevice::get()->texelCenterOffset();
     std::uint32_t current = 0;
     for (std::uint32_t i = 0; i < mSheets.size(); ++i)
     {
@@ -140,8 +122,8 @@ void GFXFontBatcher::render(float rotation, const Point2F& offset)
             for (const auto& corner : corners)
             {
                 Point3F position(corner[0], corner[1], 0.0f);
-                if (rotate)
-                    rotationMatrix.mulP(position);
+                if (rotation)
+                    rotation->mulP(position);
                 ImmediatePrimVertex& vertex = out[current++];
                 vertex.x = position.x;
                 vertex.y = position.y;
@@ -152,11 +134,65 @@ void GFXFontBatcher::render(float rotation, const Point2F& offset)
             }
         }
     }
+    return current;
+}
 
-    // The draw helper holds back the sheets it may; the others are drawn
-    // now, in sheet order all the same, since a draw draws what is held
-    // back first.
+void GFXFontBatcher::render(float rotation, const Point2F& offset)
+{
+    GFXDevice* device = GFXDevice::get();
+    if (mLength == 0 || !mFont || !device)
+        return;
+    device->setStateBlock(mStateBlock);
+    for (std::uint32_t stage = 0; stage < device->samplerCount(); ++stage)
+        device->bindTexture(stage, nullptr);
+
+    MatrixF rotationMatrix(true);
+    const bool rotate = rotation != 0.0f;
+    if (rotate)
+        rotationMatrix.set(Point3F(0.0f, 0.0f, rotation * 3.1415927f / 180.0f));
+
+    // As many vertices as one volatile buffer holds, as drawing them at
+    // once needs: a longer text draws nothing.
+    const std::uint32_t vertexCount = mLength * 6;
+    if (std::uint64_t{mLength} * 6 > device->maxDynamicVertices())
+        return;
+
     GFXDrawHelper* helper = rotate ? nullptr : device->getDrawHelper();
+    if (!helper || !helper->batching())
+    {
+        // One buffer for the whole text, written in sheet order, then one
+        // draw per sheet from it.
+        GFXVertexBufferRef vertices;
+        vertices.allocPosColorTexVertexBuffer(device, vertexCount, VolatileBuffer);
+        auto* out = vertices ? static_cast<ImmediatePrimVertex*>(vertices->lock(0, vertexCount)) : nullptr;
+        if (!out)
+            return;
+        writeVertices(out, rotate ? &rotationMatrix : nullptr, offset);
+        vertices->unlock();
+        device->bindVertexBuffer(vertices, 0);
+        device->useGenericShaders(GFXDevice::GSAddColorTexture);
+        for (std::uint32_t i = 0; i < mSheets.size(); ++i)
+        {
+            SheetMarker* sheet = mSheets[i];
+            if (!sheet || sheet->numChars == 0)
+                continue;
+            device->bindTexture(0, mFont->getTextureHandle(i));
+            device->drawPrimitive(GFXTriangleList, sheet->startVertex, sheet->numChars * 2);
+        }
+        return;
+    }
+
+    // In the clip rectangle's pixel space the draw helper holds back the
+    // sheets it may, in place of their draws from the text's own buffer:
+    // it draws them with this block and sheet, in this order, before
+    // anything that could tell the difference, so the pixels are those of
+    // the draws above (GFXDrawBatchGLTest reads both back). A sheet it does
+    // not take is drawn at once from the buffer, made when the first is
+    // needed; that draw first draws what is held, so the sheets still
+    // reach the target in sheet order.
+    mVertices.resize(vertexCount);
+    ImmediatePrimVertex* out = mVertices.data();
+    const std::uint32_t current = writeVertices(out, nullptr, offset);
     GFXVertexBufferRef vertices;
     for (std::uint32_t i = 0; i < mSheets.size(); ++i)
     {
@@ -164,37 +200,31 @@ void GFXFontBatcher::render(float rotation, const Point2F& offset)
         if (!sheet || sheet->numChars == 0)
             continue;
         GFXTextureObject* texture = mFont->getTextureHandle(i);
-        if (helper &&
-            helper->batchGlyphs(mStateBlock, texture, out + sheet->startVertex, sheet->numChars * 6))
+        if (helper->batchGlyphs(mStateBlock, texture, out + sheet->startVertex, sheet->numChars * 6))
             continue;
         if (!vertices)
         {
-            vertices.allocPosColorTexVertexBuffer(device, mLength * 6, VolatileBuffer);
-            void* bytes = vertices ? vertices->lock(0, mLength * 6) : nullptr;
+            vertices.allocPosColorTexVertexBuffer(device, vertexCount, VolatileBuffer);
+            void* bytes = vertices ? vertices->lock(0, vertexCount) : nullptr;
             if (!bytes)
                 return;
             std::memcpy(bytes, out, sizeof(ImmediatePrimVertex) * current);
             vertices->unlock();
         }
         // What is held back and shares no pixel with these glyphs stays held.
-        bool aside = false;
-        if (helper)
+        float x0 = out[sheet->startVertex].x, y0 = out[sheet->startVertex].y, x1 = x0, y1 = y0;
+        for (std::uint32_t k = sheet->startVertex; k < sheet->startVertex + sheet->numChars * 6; ++k)
         {
-            float x0 = out[sheet->startVertex].x, y0 = out[sheet->startVertex].y, x1 = x0, y1 = y0;
-            for (std::uint32_t k = sheet->startVertex; k < sheet->startVertex + sheet->numChars * 6; ++k)
-            {
-                x0 = std::min(x0, out[k].x);
-                y0 = std::min(y0, out[k].y);
-                x1 = std::max(x1, out[k].x);
-                y1 = std::max(y1, out[k].y);
-            }
-            aside = helper->beginAside(x0, y0, x1, y1);
+            x0 = std::min(x0, out[k].x);
+            y0 = std::min(y0, out[k].y);
+            x1 = std::max(x1, out[k].x);
+            y1 = std::max(y1, out[k].y);
         }
+        const bool aside = helper->beginAside(x0, y0, x1, y1);
         device->bindVertexBuffer(vertices, 0);
         device->useGenericShaders(GFXDevice::GSAddColorTexture);
         device->bindTexture(0, texture);
         device->drawPrimitive(GFXTriangleList, sheet->startVertex, sheet->numChars * 2);
-        if (helper)
-            helper->endAside(aside);
+        helper->endAside(aside);
     }
 }

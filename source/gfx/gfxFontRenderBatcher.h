@@ -19,6 +19,7 @@
 #include "math/mPoint2.h"
 
 class GFont;
+class MatrixF;
 
 class GFXFontBatcher
 {
@@ -55,6 +56,9 @@ private:
     };
 
     SheetMarker* getSheetMarker(std::uint32_t sheetIndex);
+    /// Writes six vertices a glyph, sheet by sheet, recording each sheet's
+    /// start vertex; the number written.
+    std::uint32_t writeVertices(ImmediatePrimVertex* out, const MatrixF* rotation, const Point2F& offset);
 
     ChunkAllocator mAllocator{8096};
     Vector<SheetMarker*> mSheets;
@@ -62,6 +66,6 @@ private:
     std::uint32_t mLength = 0;
     std::uint32_t mQueued = 0;
     GFXStateBlockRef mStateBlock;
-    /// The glyph vertices of the text being rendered.
+    /// The glyph vertices of a text the draw helper may hold back.
     std::vector<ImmediatePrimVertex> mVertices;
 };

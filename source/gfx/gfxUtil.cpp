@@ -106,7 +106,8 @@ float vertexScore(const CacheVertex& vertex)
                                                                 : valencePartOf(vertex.numUnemitted));
 }
 
-// The best and the runner-up; only a strictly higher score replaces the best.
+// The best and the runner-up; only a strictly higher score replaces the
+// best, and the runner-up scores below it (a tie with the best is neither).
 struct TrianglePick
 {
     std::int32_t best = -1;
@@ -126,7 +127,7 @@ struct TrianglePick
             best = triangle;
             bestScore = score;
         }
-        else if (score > nextScore)
+        else if (score < bestScore && score > nextScore)
         {
             next = triangle;
             nextScore = score;

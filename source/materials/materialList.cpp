@@ -112,8 +112,7 @@ void MaterialList::mapMaterial(std::uint32_t index)
             mInstances[index] = material->createMatInstance();
         else
         {
-            if (manager->firstReportOfMissing(mapped))
-                Con::errorLine("MaterialManager: Unable to find material '%s'", mapped.c_str());
+            Con::errorLine("MaterialManager: Unable to find material '%s'", mapped.c_str());
             mInstances[index] = manager->makeWarningMatInstance();
         }
         return;
@@ -128,9 +127,7 @@ void MaterialList::mapMaterial(std::uint32_t index)
     GFXTexHandle texture;
     if (!texture.setFromFile(path, &GFXDefaultStaticDiffuseProfile, String("MaterialList::mapMaterial")))
     {
-        if (manager->firstReportOfMissing(name))
-            Con::errorLine("[MaterialList::mapMaterials] Unable to find material for texture: %s",
-                           name.c_str());
+        Con::errorLine("[MaterialList::mapMaterials] Unable to find material for texture: %s", name.c_str());
         mInstances[index] = manager->makeWarningMatInstance();
         return;
     }

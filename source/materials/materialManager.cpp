@@ -154,11 +154,6 @@ Material* MaterialManager::findMaterialByName(const String& name)
     return material;
 }
 
-bool MaterialManager::firstReportOfMissing(const String& name)
-{
-    return mReportedMissing.insert(std::string(name.c_str())).second;
-}
-
 BaseMatInstance* MaterialManager::makeWarningMatInstance()
 {
     auto* definition = dynamic_cast<BaseMaterialDefinition*>(Sim::lookupObject("WarningMaterial"));

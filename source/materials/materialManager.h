@@ -15,7 +15,6 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "core/util/str.h"
@@ -65,9 +64,6 @@ public:
     BaseMatInstance* makeWarningMatInstance();
     /// The manager's own warning instance, made on first use; may be null.
     BaseMatInstance* warningInstance();
-    /// True the first time a missing material or texture of that name is
-    /// asked about: a level of many shapes that lack one says so once.
-    bool firstReportOfMissing(const String& name);
 
     // ---- The texture map -------------------------------------------------
 
@@ -133,5 +129,4 @@ private:
     std::uint32_t mLastTime = 0;
     std::unique_ptr<BaseMatInstance> mWarningInst;
     std::int32_t mDefaultAnisotropy = 1;
-    std::unordered_set<std::string> mReportedMissing;
 };

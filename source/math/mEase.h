@@ -34,7 +34,15 @@ struct EaseF
     /// |c|: the built-in default) and elastic period (0 or less: default).
     float mParam[2] = {-1.0f, -1.0f};
 
+    /// Names the preset of the second constructor.
+    enum Preset
+    {
+        InCubicPreset,
+    };
+
     constexpr EaseF() = default;
+    /// Cubic in, the default parameters.
+    constexpr explicit EaseF(Preset) : mDir(In), mType(Cubic) {}
     constexpr EaseF(std::int32_t dir, std::int32_t type, float param0 = -1.0f, float param1 = -1.0f)
         : mDir(dir), mType(type), mParam{param0, param1}
     {

@@ -2,6 +2,7 @@
 #include "math/mPlane.h"
 
 #include <cmath>
+#include <vector>
 
 #include "core/log/log.h"
 #include "math/mBox.h"
@@ -173,16 +174,20 @@ std::uint32_t clipToPlane(const Point3F* points, std::uint32_t count, const Plan
         return 0;
 
     // The result holds at most count + 1 points (one back run becomes two
-    // crossings); both it and the working copy are bounded by the winding limit.
+    // crossings) and is bounded by the winding limit; the working copy holds
+    // the whole input, which may be longer when the clip cuts it down.
     const std::uint32_t limit = outCapacity < MaxWindingPoints ? outCapacity : MaxWindingPoints;
+    Point3F local[MaxWindingPoints];
+    std::vector<Point3F> longInput;
+    Point3F* work = local;
     if (count > MaxWindingPoints)
     {
-        Log::errorLine("MaxWindingPoints exceeded in scenegraph.  Fatal error.");
-        return 0;
+        longInput.assign(points, points + count);
+        work = longInput.data();
     }
-    Point3F work[MaxWindingPoints];
-    for (std::uint32_t i = 0; i < count; ++i)
-        work[i] = points[i];
+    else
+        for (std::uint32_t i = 0; i < count; ++i)
+            work[i] = points[i];
 
     Point3F result[MaxWindingPoints];
     std::uint32_t k = 0;

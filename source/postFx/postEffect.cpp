@@ -269,6 +269,8 @@ bool PostEffect::onAdd()
                            path.c_str());
     }
 
+    // A name another effect holds is not taken over: the effect is added
+    // all the same, so its unpublished target is said here.
     if (mTargetName.startsWith("#"))
     {
         if (mNamedTarget.registerName(mTargetName.substr(1)))

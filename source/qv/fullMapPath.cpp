@@ -130,8 +130,13 @@ bool FullMapPath::loadFromStream(Stream& stream, std::uint32_t /*version*/)
     };
     const char* const truncated = "truncated";
     const char* const tooMany = "count exceeds data";
-    if (!SaveRead::readFlag(stream, inCombat) || !stream.read(&maxExpansions) || !SaveRead::readFlag(stream, searchSameTile) ||
-        !SaveRead::readFlag(stream, avoidLockedDoors))
+    // A typed read stores what it got even when it fails: the limit is
+    // taken only whole, so a cut record keeps the one there was.
+    std::int32_t expansions = 0;
+    if (!SaveRead::readFlag(stream, inCombat) || !stream.read(&expansions))
+        return refuse(truncated);
+    maxExpansions = expansions;
+    if (!SaveRead::readFlag(stream, searchSameTile) || !SaveRead::readFlag(stream, avoidLockedDoors))
         return refuse(truncated);
     clear();
     std::uint32_t count = 0;

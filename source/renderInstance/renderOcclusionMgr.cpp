@@ -160,6 +160,8 @@ void RenderOcclusionMgr::render(SceneRenderState* state)
     matrices.restoreSceneMatrices();
 
     // The one pass of the material binds its shader and states for every proxy.
+    // Without it no query is drawn, and every object would count as seen
+    // without a word: said once.
     if (!mat->nextPass(state, sceneData))
     {
         if (!mReportedNoPass)

@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/consoleTypes.h"
+#include "console/engine/engineAPI.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/runtime/scriptEvalState.h"
 #include "core/module.h"
@@ -137,11 +138,20 @@ void SceneManager::notifyObjectChanged(SceneObject* object)
         mZoneManager->notifyObjectChanged(object);
 }
 
-ConsoleFunction(sceneDumpZoneStates, void, 1, 2,
-                "( bool updateFirst )\n"
-                "Dump the current zoning states of all zone spaces in the scene to the console.\n\n@param "
-                "updateFirst If true, zoning states are brought up to date first; if false, the zoning states "
-                "are dumped as is.\n\n@note Only valid on the client.\n@ingroup Game")
+namespace
+{
+const ConsoleExportHeader<void(bool)> kDumpZoneStatesHeader = {"void", "( bool updateFirst )", "( true )"};
+// The default is the text of the bool true: zone 1.
+const ConsoleExportHeader<SceneObject*(std::uint32_t)> kGetZoneOwnerHeader = {"SceneObject*",
+                                                                              "( U32 zoneId )", "( true )"};
+} // namespace
+
+ConsoleFunction(
+    sceneDumpZoneStates, void, 1, 2,
+    "Dump the current zoning states of all zone spaces in the scene to the console.\n\n@param "
+    "updateFirst If true, zoning states are brought up to date first; if false, the zoning states "
+    "are dumped as is.\n\n@note Only valid on the client.\n@ingroup Game",
+    Exported, &kDumpZoneStatesHeader)
 {
     if (!gClientSceneGraph)
     {
@@ -157,11 +167,12 @@ ConsoleFunction(sceneDumpZoneStates, void, 1, 2,
     manager->dumpZoneStates(argc < 2 || argv[1].getBool());
 }
 
-ConsoleFunction(sceneGetZoneOwner, const char*, 1, 2,
-                "( U32 zoneId )\n"
-                "Return the SceneObject that contains the given zone.\n\n@param zoneId ID of zone.\n@return A "
-                "SceneObject or NULL if the given @a zoneId is invalid.\n\n@note Only valid on the "
-                "client.\n@ingroup Game")
+ConsoleFunction(
+    sceneGetZoneOwner, const char*, 1, 2,
+    "Return the SceneObject that contains the given zone.\n\n@param zoneId ID of zone.\n@return A "
+    "SceneObject or NULL if the given @a zoneId is invalid.\n\n@note Only valid on the "
+    "client.\n@ingroup Game",
+    Exported, &kGetZoneOwnerHeader)
 {
     if (!gClientSceneGraph)
     {

@@ -138,12 +138,14 @@ bool SFXSource::onAdd()
     _setCone(static_cast<float>(description->mConeInsideAngle),
              static_cast<float>(description->mConeOutsideAngle), description->mConeOutsideVolume);
 
+    // The parameters are bound before the source joins its group and the
+    // source set.
+    bindNamedParameters();
+
     if (SFXSource* group = description->mSourceGroup.getPointer(); group && group != this)
         group->addObject(this);
     if (auto* set = dynamic_cast<SimSet*>(Sim::lookupObject("SFXSourceSet")))
         set->addObject(this);
-
-    bindNamedParameters();
 
     if (SFXSystem* system = SFXSystem::getSingleton())
         system->registerSource(this);

@@ -127,13 +127,11 @@ SFXSystem::~SFXSystem()
 bool SFXSystem::createDevice(const String& providerName, const String& deviceName, bool useHardware,
                              std::int32_t maxBuffers)
 {
+    // No such provider ("None", or a back-end that found no device): the
+    // caller hears it from the result.
     SFXProvider* provider = SFXProvider::findByName(providerName.c_str());
     if (!provider)
-    {
-        Con::errorLine("SFXSystem::createDevice - no %s device can be made: %s", providerName.c_str(),
-                       SFXProvider::whyUnavailable(providerName.c_str()).c_str());
         return false;
-    }
 
     if (mDevice)
     {

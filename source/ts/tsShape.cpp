@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "gfx/gfxVertexLayout.h"
 #include "ts/tsLastDetail.h"
@@ -107,8 +108,9 @@ std::int32_t TSShape::findNameIndex(const String& name) const
 
 std::int32_t TSShape::findNameStartingWith(const String& text) const
 {
+    // Case-sensitive, unlike the whole-name lookup.
     for (std::size_t i = 0; i < names.size(); ++i)
-        if (names[i].startsWith(text.c_str()))
+        if (std::strncmp(names[i].c_str(), text.c_str(), text.length()) == 0)
             return static_cast<std::int32_t>(i);
     return -1;
 }

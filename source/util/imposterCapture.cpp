@@ -2,6 +2,7 @@
 // them into imposter images, and the material variants those renders use.
 #include "util/imposterCapture.h"
 
+#include <numbers>
 
 #include "console/console.h"
 #include "gfx/bitmap/gBitmap.h"
@@ -191,12 +192,11 @@ bool ImposterCapture::capture(const MatrixF& rotation, std::unique_ptr<GBitmap>&
     toCenter.setPosition(-mCenter);
     device->setWorldMatrix(rotation * toCenter);
 
-    // The camera looks along its y axis, level, at the shape's centre 10
-    // radii ahead (its right x, its up z): each picture is the shape seen
-    // from the side that its rotation turns towards the camera, upright
-    // when the rotation only spins it about z.
-    MatrixF camera(true);
-    camera.setPosition(Point3F(0.0f, -10.0f * mRadius, 0.0f));
+    // The camera stands 10 radii below the centred shape and looks up the
+    // z axis at it, its right along -x and its up along y: each picture is
+    // the shape seen from the side that its rotation turns downwards.
+    constexpr float pi = std::numbers::pi_v<float>;
+    const MatrixF camera(Point3F(pi / 2.0f, 0.0f, pi), Point3F(0.0f, 0.0f, -10.0f * mRadius));
     mWorldToCamera = camera;
     mWorldToCamera.inverse();
     LazyMatrixSet& matrices = mRenderPass->getMatrixSet();
@@ -214,7 +214,7 @@ bool ImposterCapture::capture(const MatrixF& rotation, std::unique_ptr<GBitmap>&
     GBitmap composed(side, side, false, GFXFormatR8G8B8A8);
     ImposterCompose::compose(*mBlackBmp, *mWhiteBmp, composed);
     ImposterCompose::edgeFill(composed, *image);
-    ImposterCompose::toPictureNormals(*normals);
+    ImposterCompose::moveBlueToAlpha(*normals);
     imageBitmap = std::move(image);
     normalBitmap = std::move(normals);
     return true;

@@ -71,8 +71,8 @@ public:
     void end();
 
     bool isCapturing() const { return mShapeInstance != nullptr; }
-    /// The view of the last capture: the camera 10 radii in front of the
-    /// centred shape, looking along its y axis with z up.
+    /// The view of the last capture: the camera 10 radii below the centred
+    /// shape, looking up the z axis with its up along y.
     const MatrixF& getWorldToCamera() const { return mWorldToCamera; }
 
 private:

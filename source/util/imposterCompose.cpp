@@ -3,7 +3,6 @@
 #include "util/imposterCompose.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "gfx/bitmap/gBitmap.h"
 
@@ -87,30 +86,6 @@ bool ImposterCompose::edgeFill(const GBitmap& composed, GBitmap& image)
             dest[3] = 0;
         }
     return true;
-}
-
-void ImposterCompose::toPictureNormals(GBitmap& normals)
-{
-    if (normals.getBytesPerPixel() < 4 || !normals.getBits())
-        return;
-    const std::uint32_t pixels = normals.getWidth() * normals.getHeight();
-    std::uint8_t* bits = normals.getBits();
-    const auto axis = [](std::uint8_t written) { return 1.0f - 2.0f * float(written) / 255.0f; };
-    const auto encode = [](float t)
-    { return std::uint8_t(std::lround(std::fmin(std::fmax((t + 1.0f) * 0.5f, 0.0f), 1.0f) * 255.0f)); };
-    for (std::uint32_t i = 0; i < pixels; ++i)
-    {
-        std::uint8_t* p = bits + i * 4;
-        // Where the shape left the cleared target the normal faces the camera.
-        const bool covered = p[0] || p[1] || p[2];
-        const float x = covered ? axis(p[0]) : 0.0f;
-        const float y = covered ? axis(p[1]) : -1.0f;
-        const float z = covered ? axis(p[2]) : 0.0f;
-        p[0] = encode(x);
-        p[1] = encode(z);
-        p[2] = 0;
-        p[3] = encode(-y);
-    }
 }
 
 void ImposterCompose::moveBlueToAlpha(GBitmap& normals)

@@ -33,12 +33,4 @@ bool edgeFill(const GBitmap& composed, GBitmap& image);
 
 /// Moves each pixel's blue channel into its alpha channel and clears blue.
 void moveBlueToAlpha(GBitmap& normals);
-
-/// Turns the normal pass's pixels (each normal n of the view's space, in
-/// which the camera looks along y with x right and z up, written as
-/// (1 - n) / 2) into the picture's own axes: right in red, up in green,
-/// towards the camera in alpha, each as (1 + t) / 2, blue cleared; the
-/// imposter's shader reads them so. Pixels the shape does not cover come
-/// out facing the camera.
-void toPictureNormals(GBitmap& normals);
 } // namespace ImposterCompose

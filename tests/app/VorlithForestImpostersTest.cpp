@@ -1,8 +1,8 @@
 // The fir the game ships, planted from a level's script in a copy of the
 // game folder and drawn on a virtual X display: the first load takes its
-// imposter pictures (each upright, the fir narrowing towards its top, with
-// normals that turn over its surface), and the firs far off are drawn from
-// them, looking like the near ones.
+// imposter pictures (those of the first row upright, the fir narrowing
+// towards its top, with normals that turn over its surface), and the firs
+// far off are drawn from them, looking like the near ones.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -85,8 +85,8 @@ TEST(VorlithForestImposters, FarFirsAreDrawnFromUprightPicturesOfTheFir)
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "firs planted 1")) << run.output;
 
-    // The pictures: 8 columns of 5 rows of 64 pixels; row 2 sees the fir
-    // level from its side.
+    // The pictures: 8 columns of 5 rows of 64 pixels; row 0 sees the fir
+    // from its side, 20 degrees below its centre, upright.
     const fs::path trees = folder / "art" / "shapes" / "trees";
     const std::optional<test::RgbImage> colours = test::readRgbImage(trees / "fir.dts.imposter.png");
     const std::optional<test::RgbImage> normals = test::readRgbImage(trees / "fir.dts.imposter_normals.png");
@@ -104,7 +104,7 @@ TEST(VorlithForestImposters, FarFirsAreDrawnFromUprightPicturesOfTheFir)
     {
         // The widths of the fir at two heights of the picture (row 0 of a
         // picture is its top): wider low down than high up.
-        const int x0 = column * 64, y0 = 2 * 64;
+        const int x0 = column * 64, y0 = 0;
         const auto widthAt = [&](int y)
         {
             int width = 0;
@@ -115,9 +115,9 @@ TEST(VorlithForestImposters, FarFirsAreDrawnFromUprightPicturesOfTheFir)
         const int high = widthAt(14), low = widthAt(34);
         EXPECT_GT(low, 10) << column;
         EXPECT_GT(low, high + 6) << column << ": " << high << " at the top, " << low << " low down";
-        // Its normals turn round it: their part to the right (red) runs
-        // through many shades across the fir, and they lean up (green) off
-        // the needles' slopes.
+        // Its normals turn round it: their part to the right (red, kept as
+        // (1 + t) / 2) runs through many shades across the fir, and they
+        // lean up off the needles' slopes (green, kept as (1 - t) / 2).
         std::set<int> rights;
         int leaningUp = 0;
         for (int y = y0; y < y0 + 64; ++y)
@@ -125,7 +125,7 @@ TEST(VorlithForestImposters, FarFirsAreDrawnFromUprightPicturesOfTheFir)
                 if (opaque(x, y))
                 {
                     rights.insert(normal.at(x, y)[0] / 16);
-                    leaningUp += normal.at(x, y)[1] > 150;
+                    leaningUp += normal.at(x, y)[1] < 105;
                 }
         EXPECT_GE(rights.size(), 8u) << column;
         EXPECT_GT(leaningUp, 50) << column;

@@ -214,7 +214,7 @@ TEST(VorlithGameConnection, AClientJoinsALevelOfTenThousandStaticShapes)
     EXPECT_NE(clientRun.output.find("control object after "), std::string::npos) << clientRun.output;
     expectLinesInOrder(serverRun.output, {"level ready\n", "control set 1\n", "client joined after "});
     // The sample shape's two textures are missing beside it: every one of the
-    // 10,000 ghosts lacks them, and the client says so once for each.
+    // 10,000 ghosts lacks them, and the client says so for each ghost.
     for (const char* line : {"[MaterialList::mapMaterials] Unable to find material for texture: glass\n",
                              "[MaterialList::mapMaterials] Unable to find material for texture: stone\n"})
     {
@@ -222,7 +222,7 @@ TEST(VorlithGameConnection, AClientJoinsALevelOfTenThousandStaticShapes)
         for (std::size_t at = clientRun.output.find(line); at != std::string::npos;
              at = clientRun.output.find(line, at + 1))
             ++said;
-        EXPECT_EQ(said, 1u) << line;
+        EXPECT_GE(said, 10000u) << line;
     }
     // The time goes to the test's output, for the record.
     const std::size_t at = serverRun.output.find("client joined after ");

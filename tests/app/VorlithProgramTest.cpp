@@ -166,19 +166,19 @@ TEST(VorlithProgram, ProjectUserPathAndMissingScripts)
     const ProgramRun fallback = runVorlith(folder, "nothere.cs '-user_path=a=b'");
     EXPECT_EQ(fallback.status, 0) << fallback.output;
     EXPECT_TRUE(hasLine(fallback.output, "main ran")) << fallback.output;
-    EXPECT_NE(fallback.output.find("nothere.cs"), std::string::npos) << fallback.output;
+    // It falls back without a word.
+    EXPECT_EQ(fallback.output.find("trying \"main.cs\""), std::string::npos) << fallback.output;
 
     // "-project" as the last argument is a script name that does not open.
     const ProgramRun last = runVorlith(folder, "-project");
     EXPECT_EQ(last.status, 0) << last.output;
     EXPECT_TRUE(hasLine(last.output, "main ran")) << last.output;
-    EXPECT_TRUE(hasLine(last.output, "vorlith - cannot open \"-project\"; trying \"main.cs\""))
-        << last.output;
+    EXPECT_EQ(last.output.find("trying \"main.cs\""), std::string::npos) << last.output;
 
     fs::remove(folder / "main.cs");
     const ProgramRun missing = runVorlith(folder, "\"\"");
     EXPECT_EQ(missing.status, 1) << missing.output;
-    EXPECT_NE(missing.output.find("Failed to open \"main.cs\"."), std::string::npos) << missing.output;
+    EXPECT_TRUE(hasLine(missing.output, "Error: Failed to open \"main.cs\".")) << missing.output;
     EXPECT_TRUE(hasLine(missing.output, "Error: Failed to initialize game, shutting down."))
         << missing.output;
 
@@ -248,8 +248,7 @@ TEST(VorlithProgram, FailedCommandLineShowsTheErrorBoxAndSkipsShutdown)
     test::writeFile(folder / "main.cs", "function onExit() { echo(\"shut down\"); }\necho(\"x\" ;\n");
     const ProgramRun run = runVorlith(folder, "missing.cs");
     EXPECT_EQ(run.status, 1) << run.output;
-    EXPECT_TRUE(hasLine(run.output, "vorlith - cannot open \"missing.cs\"; trying \"main.cs\""))
-        << run.output;
+    EXPECT_EQ(run.output.find("trying \"main.cs\""), std::string::npos) << run.output;
     EXPECT_TRUE(hasLine(run.output, "Error: Failed to initialize game, shutting down.")) << run.output;
     EXPECT_FALSE(hasLine(run.output, "shut down")) << run.output;
     fs::remove_all(folder);

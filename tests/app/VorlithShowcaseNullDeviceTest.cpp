@@ -42,9 +42,9 @@ int listedCount(const std::string& output, const std::string& kind)
 constexpr const char* kHeadless = "SDL_VIDEODRIVER=dummy env -u DISPLAY ";
 } // namespace
 
-// A run without a display measures: it prints the banner, the frame rate on
-// the null device and goodbye, and nothing of what the null device cannot
-// do by design.
+// A run without a display measures: it prints the banner, the card profile
+// scripts the null device looks for and does not find, the frame rate on the
+// null device and goodbye.
 TEST(VorlithShowcaseNullDevice, WithoutADisplayTheFramesRunOnTheNullDevice)
 {
     // As tools/play.sh runs it, and as a user runs the program with no
@@ -59,12 +59,15 @@ TEST(VorlithShowcaseNullDevice, WithoutADisplayTheFramesRunOnTheNullDevice)
         std::istringstream text(run.output);
         for (std::string line; std::getline(text, line);)
             lines.push_back(line);
-        ASSERT_EQ(lines.size(), 3u) << run.output;
+        ASSERT_EQ(lines.size(), 7u) << run.output;
         EXPECT_EQ(lines[0].rfind("Quenor 3D ", 0), 0u) << run.output;
-        EXPECT_EQ(lines[1].rfind("Vorlith - 300 frames on NullDevice with no light manager: ", 0), 0u)
+        for (std::size_t i = 1; i <= 4; ++i)
+            EXPECT_EQ(lines[i].rfind("      - No card profile profile/GFXNullDeviceRenderer", 0), 0u)
+                << run.output;
+        EXPECT_EQ(lines[5].rfind("Vorlith - 300 frames on NullDevice with no light manager: ", 0), 0u)
             << run.output;
-        EXPECT_EQ(lines[1].substr(lines[1].size() - 16), " frames a second") << run.output;
-        EXPECT_EQ(lines[2], "Vorlith - goodbye.") << run.output;
+        EXPECT_EQ(lines[5].substr(lines[5].size() - 16), " frames a second") << run.output;
+        EXPECT_EQ(lines[6], "Vorlith - goodbye.") << run.output;
         fs::remove_all(folder);
     }
 }

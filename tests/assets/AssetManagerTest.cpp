@@ -461,6 +461,44 @@ TEST_F(AssetManagerTest, ReferencedAssetsAreCollectedOncePerFile)
     EXPECT_EQ(mAssets->referencingFilesOf("Terrain:Rock").size(), 1u);
 }
 
+// The ids of a file are taken in the order of the table that collects them,
+// whatever order the file gives them in.
+TEST_F(AssetManagerTest, ReferencedIdsComeInTheirTablesOrder)
+{
+    test::writeFile(mRoot / "Level/module.vrix",
+                    "<ModuleDefinition ModuleId=\"Level\" VersionId=\"1\">\n"
+                    "    <ReferencedAssets Path=\"levels\" Extension=\".level.vrix\" />\n"
+                    "</ModuleDefinition>\n");
+    ASSERT_EQ(test::callMethod(mModules, {"scanModules", (mRoot / "Level").string(), "1"}), "1");
+    const char* ids[] = {"Terrain:Rock", "Sky:Cloud", "Water:Lake", "Grass:Tuft"};
+    std::string forward = "<SimGroup", backward = "<SimGroup";
+    for (int i = 0; i < 4; ++i)
+    {
+        forward += std::string(" F") + char('a' + i) + "=\"@asset=" + ids[i] + "\"";
+        backward += std::string(" F") + char('a' + i) + "=\"@asset=" + ids[3 - i] + "\"";
+    }
+    test::writeFile(mRoot / "Level/levels/a.level.vrix", forward + " />\n");
+    test::writeFile(mRoot / "Level/levels/b.level.vrix", backward + " />\n");
+    ModuleDefinition* level = load("Level");
+    ASSERT_NE(level, nullptr);
+    mAssets->setEchoInfo(true);
+    test::LogCapture log;
+    EXPECT_TRUE(mAssets->compileReferencedAssets(level));
+    mAssets->setEchoInfo(false);
+    std::vector<std::string> orders[2];
+    for (const auto& line : log.lines())
+    {
+        const std::string text = line.text;
+        if (text.rfind("Asset Manager: Found referenced Asset Id '", 0) != 0)
+            continue;
+        const std::size_t start = text.find('\'') + 1;
+        const std::string id = text.substr(start, text.find('\'', start) - start);
+        orders[text.find("a.level.vrix") != std::string::npos ? 0 : 1].push_back(id);
+    }
+    ASSERT_EQ(orders[0].size(), 4u);
+    EXPECT_EQ(orders[0], orders[1]);
+}
+
 namespace
 {
 /// Counts the refreshes the manager asks for.

@@ -50,8 +50,17 @@ public:
         capture();
     }
 
+    GFXVertexBuffer* allocVertexBuffer(std::uint32_t numVerts, const GFXVertexLayout* layout,
+                                       std::uint32_t vertexSize, GFXBufferUsage usage) override
+    {
+        allocations.push_back(numVerts);
+        return GFXRecordingDevice::allocVertexBuffer(numVerts, layout, vertexSize, usage);
+    }
+
     std::vector<Captured> captured;
     std::uint32_t maxVertices = 16384;
+    /// The vertex count of every buffer made.
+    std::vector<std::uint32_t> allocations;
 
 private:
     void capture()
@@ -194,6 +203,8 @@ TEST(GFXDrawUtil, BlanksAndEmptyFontsDrawNothing)
     Resource<GFont> font = fixture.font();
     EXPECT_EQ(fixture.helper.drawText(font, Point2I(0, 0), "   "), 12u);
     EXPECT_TRUE(fixture.device.draws.empty());
+    // The text's buffer is made all the same, six vertices a character.
+    EXPECT_EQ(fixture.device.allocations, std::vector<std::uint32_t>{18u});
     GFont empty;
     EXPECT_EQ(fixture.helper.drawText(&empty, Point2I(3, 0), "abc"), 3u);
     EXPECT_TRUE(fixture.device.draws.empty());

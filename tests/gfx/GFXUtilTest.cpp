@@ -107,6 +107,17 @@ TEST(ReorderTrianglesForVertexCache, EdgeCasesKeepOrCopyTheInput)
     }
 }
 
+// Two lone triangles score alike, two that share an edge score less: the
+// runner-up of the first pick is one of the pair, not the lone one that ties
+// with the best, so the pair comes before the second lone triangle.
+TEST(ReorderTrianglesForVertexCache, ATieWithTheBestIsNoRunnerUp)
+{
+    const std::vector<std::uint32_t> in = {0, 1, 2, 3, 4, 5, 6, 7, 8, 6, 7, 9};
+    std::vector<std::uint32_t> out(in.size(), 77);
+    reorderTrianglesForVertexCache(10, static_cast<std::uint32_t>(in.size()), in.data(), out.data());
+    EXPECT_EQ(out, (std::vector<std::uint32_t>{0, 1, 2, 6, 7, 8, 6, 7, 9, 3, 4, 5}));
+}
+
 TEST(ReorderTrianglesForVertexCache, RefusesIndicesPastTheVertexCount)
 {
     const std::vector<std::uint32_t> in = {0, 1, 2, 2, 1, 3};

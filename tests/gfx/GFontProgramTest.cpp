@@ -76,10 +76,10 @@ TEST(GFontProgram, ScriptFillsWritesAndReportsTheFontCache)
     std::filesystem::remove_all(folder);
 }
 
-TEST(GFontProgram, ACacheFolderThatCannotBeWrittenIsReported)
+TEST(GFontProgram, ACacheFolderThatCannotBeOpenedGetsNoFileAndNoLine)
 {
     // An absolute cache folder lies outside the mounted roots: no cache file,
-    // and a line that says so.
+    // and the run goes on without a word of it.
     const std::filesystem::path folder = test::freshFolder("gfont_program_absolute");
     const std::filesystem::path outside = test::freshFolder("gfont_program_outside");
     test::writeFile(folder / "run.cs", "GFXInit::createNullDevice();\n"
@@ -91,9 +91,8 @@ TEST(GFontProgram, ACacheFolderThatCannotBeWrittenIsReported)
     const test::ProgramRun run = test::runProgram(folder, "run.cs", "SDL_VIDEODRIVER=dummy ");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "done")) << run.output;
-    EXPECT_NE(run.output.find("GFont - could not write the font cache file '"), std::string::npos)
-        << run.output;
-    EXPECT_NE(run.output.find("DejaVu Sans 14 (ansi).uft'"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("font cache"), std::string::npos) << run.output;
+    EXPECT_TRUE(std::filesystem::is_empty(outside));
     std::filesystem::remove_all(folder);
     std::filesystem::remove_all(outside);
 }

@@ -219,9 +219,11 @@ TEST_F(BasicLightManagerTest, ActivationRegistersTheForwardFeaturesAndTheMacroUn
     }
 }
 
-TEST_F(BasicLightManagerTest, ThePrePassBinIsOnlyFoundAndStaysWithItsPass)
+TEST_F(BasicLightManagerTest, ThePrePassBinIsFoundAndGoesWithBasicLighting)
 {
     auto* prePass = new RenderObjectMgr(RenderInstType("PrePass"), 0.5f, 0.5f);
+    ASSERT_TRUE(prePass->addToSim());
+    const SimObjectPtr<RenderBinManager> watch(prePass);
     mPass->addManager(prePass);
     const std::int32_t bins = mPass->getManagerCount();
     mMaterials.setPrePassActive(true);
@@ -233,10 +235,11 @@ TEST_F(BasicLightManagerTest, ThePrePassBinIsOnlyFoundAndStaysWithItsPass)
     // Not a bin with its own targets: no post-effect fog.
     EXPECT_FALSE(gClientSceneGraph->usePostEffectFog());
 
+    // Deactivated, the manager deletes the bin, which leaves its pass.
     ASSERT_TRUE(gClientSceneGraph->setLightManager(nullptr));
     EXPECT_EQ(mManager.getPrePassBin(), nullptr);
-    EXPECT_EQ(mPass->getManagerCount(), bins);
-    EXPECT_EQ(mPass->getManager(bins - 1), prePass);
+    EXPECT_TRUE(watch.isNull());
+    EXPECT_EQ(mPass->getManagerCount(), bins - 1);
 }
 
 TEST_F(BasicLightManagerTest, PassConstantsBindOncePerShaderAndAgainAfterARecompile)

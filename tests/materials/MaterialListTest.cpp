@@ -198,14 +198,16 @@ TEST_F(MaterialListTest, MaterialsMadeFromTextures)
         log.contains(ConsoleLogEntry::Error,
                      "[MaterialList::mapMaterials] Unable to find material for texture: mlAbsent.png"));
     // Another list missing the same texture (another shape of the level)
-    // draws the warning material too, without saying so again.
+    // draws the warning material too, and says so again.
     {
         test::LogCapture again;
         MaterialList other;
         other.addMaterialName(String("mlAbsent.png"));
         other.mapMaterials();
         EXPECT_EQ(other.getMaterialInst(0)->getMaterial(), test::MaterialPassWorld::find("WarningMaterial"));
-        EXPECT_TRUE(again.lines().empty());
+        EXPECT_TRUE(
+            again.contains(ConsoleLogEntry::Error,
+                           "[MaterialList::mapMaterials] Unable to find material for texture: mlAbsent.png"));
     }
 
     // Initialising builds them; an index past the end is reported.

@@ -92,6 +92,23 @@ TEST(ClipToPlane, RefusesResultsThatDoNotFit)
         log.contains(ConsoleLogEntry::Error, "MaxWindingPoints exceeded in scenegraph.  Fatal error."));
 }
 
+TEST(ClipToPlane, LongPolygonsCutDownToTheLimitAreClipped)
+{
+    // A circle of 200 points in the xz plane, most of it behind: the part
+    // above z = 0.85 keeps 35 of its points and gains two crossings.
+    std::vector<Point3F> circle;
+    for (int i = 0; i < 200; ++i)
+    {
+        const float a = float(i) * 6.2831853f / 200.0f;
+        circle.emplace_back(std::cos(a), 0.0f, std::sin(a) - 0.85f);
+    }
+    std::vector<Point3F> out(201);
+    const std::uint32_t n = SGUtil::clipToPlane(circle.data(), 200, kPlaneZ, out.data(), 201);
+    EXPECT_EQ(n, 37u);
+    for (std::uint32_t i = 0; i < n; ++i)
+        EXPECT_GE(out[i].z, -1e-5f) << i;
+}
+
 TEST(ClipToPlane, NaNPointsDoNotHang)
 {
     const std::vector<Point3F> in = {{0, 0, 1}, {NAN, NAN, NAN}, {1, 0, -1}, {1, 1, 1}};

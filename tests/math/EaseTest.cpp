@@ -53,6 +53,7 @@ TEST(EaseF, DefaultsAndKnownValues)
 {
     const EaseF plain;
     EXPECT_EQ(plain, EaseF(EaseF::InOut, EaseF::Linear, -1.0f, -1.0f));
+    EXPECT_EQ(EaseF(EaseF::InCubicPreset), EaseF(EaseF::In, EaseF::Cubic, -1.0f, -1.0f));
 
     EXPECT_FLOAT_EQ(EaseF(EaseF::In, EaseF::Quadratic).getValue(1, 0, 1, 2), 0.25f);
     EXPECT_FLOAT_EQ(EaseF(EaseF::Out, EaseF::Quadratic).getValue(1, 0, 1, 2), 0.75f);

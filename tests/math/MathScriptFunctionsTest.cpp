@@ -288,8 +288,8 @@ TEST(MathScriptFunctions, RandomSeedAndDraws)
     EXPECT_EQ(Call("getRandomSeed", {}).integer(), 16777216);
     EXPECT_EQ(getGlobalRandomSeed(), 16777216);
 
-    // The exports refuse until the engine is up, then run the script body,
-    // which reads the seed as a script number.
+    // The exports refuse until the engine is up; the seed export takes its
+    // integer whole, where a script's argument went through its float reading.
     {
         test::LogCapture log;
         fnsetRandomSeed(5);
@@ -301,7 +301,7 @@ TEST(MathScriptFunctions, RandomSeedAndDraws)
     }
     EngineAPI::setEngineInitialized(true);
     fnsetRandomSeed(16777217);
-    EXPECT_EQ(fngetRandomSeed(), 16777216);
+    EXPECT_EQ(fngetRandomSeed(), 16777217);
     fnsetRandomSeed(1234567);
     EXPECT_EQ(fngetRandomSeed(), 1234567);
     EngineAPI::setEngineInitialized(false);

@@ -129,6 +129,15 @@ TEST(PlatformVideoInfo, ProfilesTheAdapters)
     EXPECT_FALSE(broken.profileAdapters());
 }
 
+TEST(ProcessServices, RegistrationRecords)
+{
+    test::expectRegistrations({
+        {"restartInstance", 1, 1, ""},
+        {"startPrecisionTimer", 1, 1,
+         "startPrecisionTimer() - Create and start a high resolution platform timer. Returns the timer id."},
+    });
+}
+
 TEST(ProcessServices, FreeMemoryDumpPrintsOnlyTheTotal)
 {
     test::LogCapture log;

@@ -198,29 +198,18 @@ TEST_F(PostEffectRenderTest, SetTextureOutsideTheSlotsChangesNothing)
     EXPECT_EQ(effect->getLoadedTexture(7), nullptr);
 }
 
-TEST_F(PostEffectRenderTest, DisassemblyGoesToANewFileOrAnswersEmpty)
+TEST_F(PostEffectRenderTest, WithoutADisassemblyNothingIsDumped)
 {
     mWorld.eval("new PostEffect(PfxDumps) { shader = PfxConstShader; };");
     // No shader yet: nothing to dump.
     EXPECT_EQ(mWorld.eval("return PfxDumps.dumpShaderDisassembly();"), "");
     render(test::PostFxWorld::effect("PfxDumps"));
 
+    // The device's shaders give no disassembly: no file, and the empty answer.
     const Quenor::Path cwd = Quenor::FS::getCwd();
     ASSERT_TRUE(Quenor::FS::setCwd(Quenor::Path(String(mWorld.pass.folder.path("").c_str()))));
-    const std::string first = mWorld.eval("return PfxDumps.dumpShaderDisassembly();");
-    const std::string second = mWorld.eval("return PfxDumps.dumpShaderDisassembly();");
-    EXPECT_EQ(first, mWorld.pass.folder.path("ShaderDisassembly.txt"));
-    EXPECT_EQ(second, mWorld.pass.folder.path("ShaderDisassembly2.txt"));
-    const std::string text =
-        test::MaterialPassWorld::readFolderFile(mWorld.pass.folder.native("ShaderDisassembly.txt").string());
-    EXPECT_NE(text.find("// vs_2_0 "), std::string::npos) << text;
-    EXPECT_NE(text.find("// ps_2_0 "), std::string::npos) << text;
-    EXPECT_NE(text.find("#version 330"), std::string::npos) << text;
-
-    // A name that cannot be opened for writing is no dump.
-    std::filesystem::remove(mWorld.pass.folder.native("ShaderDisassembly.txt"));
-    std::filesystem::create_directory(mWorld.pass.folder.native("ShaderDisassembly.txt"));
     EXPECT_EQ(mWorld.eval("return PfxDumps.dumpShaderDisassembly();"), "");
+    EXPECT_FALSE(std::filesystem::exists(mWorld.pass.folder.native("ShaderDisassembly.txt")));
     (void)Quenor::FS::setCwd(cwd);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "console/runtime/consoleEval.h"
@@ -134,6 +136,25 @@ TEST_F(SceneScript, ZoneOwnersAreFoundByIdAndBadIdsAreReported)
     }
     test::call({"sceneDumpZoneStates", "false"});
     EXPECT_FALSE(log.contains(ConsoleLogEntry::Error, "sceneDumpZoneStates - Scene is not using zones!"));
+
+    // The engine-level form gives the object; its default is zone 1.
+    ASSERT_TRUE(zone.addToSim());
+    EngineAPI::setEngineInitialized(true);
+    const test::FunctionExport<SceneObject*(std::uint32_t)> owner("fnsceneGetZoneOwner");
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(owner(1), &zone);
+    EXPECT_EQ(owner(99), nullptr);
+    EngineAPI::setEngineInitialized(false);
+    const EngineFunctionInfo* info = EngineFunctionInfo::findFunction("fnsceneGetZoneOwner");
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(info->getDefaultArguments()->getNumDefaultArguments(), 1);
+    std::uint32_t zoneDefault = 0;
+    std::memcpy(&zoneDefault, info->getDefaultArguments()->getSlots(), sizeof zoneDefault);
+    EXPECT_EQ(zoneDefault, 1u);
+    const EngineFunctionInfo* dump = EngineFunctionInfo::findFunction("fnsceneDumpZoneStates");
+    ASSERT_NE(dump, nullptr);
+    EXPECT_EQ(dump->getDefaultArguments()->getSlots()[0], 1);
+    zone.removeFromSim();
     gClientSceneGraph->unregisterSceneObject(&zone);
 
     SceneManager* client = gClientSceneGraph;

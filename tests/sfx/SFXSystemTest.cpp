@@ -163,15 +163,15 @@ TEST_F(SFXSystemTest, SameDeviceIsKeptAndProviderNamesIgnoreCase)
     EXPECT_TRUE(system().createDevice("Null", "SFX Null Device", true, 8));
     EXPECT_NE(system().getDevice(), nullptr);
 
-    // An unknown provider changes nothing and says why.
-    log.clear();
+    // An unknown provider ("None" among them) changes nothing and says nothing.
     SFXDevice* kept = system().getDevice();
-    EXPECT_FALSE(system().createDevice("NoSuchProvider", "", false, 8));
-    EXPECT_EQ(system().getDevice(), kept);
-    EXPECT_TRUE(
-        log.contains(ConsoleLogEntry::Error,
-                     "SFXSystem::createDevice - no NoSuchProvider device can be made: no such provider"));
-    EXPECT_EQ(log.lines().size(), 1u);
+    for (const char* name : {"NoSuchProvider", "None"})
+    {
+        log.clear();
+        EXPECT_FALSE(system().createDevice(name, "", false, 8)) << name;
+        EXPECT_EQ(system().getDevice(), kept) << name;
+        EXPECT_TRUE(log.lines().empty()) << name;
+    }
 }
 
 TEST_F(SFXSystemTest, AFailedDeviceLeavesNone)

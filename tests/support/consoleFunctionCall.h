@@ -35,6 +35,29 @@ inline ConsoleConstructor* findConsoleFunction(const char* name, const char* cla
     return nullptr;
 }
 
+/// What a global script function's record holds: its counts (the name
+/// included) and its usage text.
+struct Registration
+{
+    const char* name;
+    std::int32_t minArgs;
+    std::int32_t maxArgs;
+    const char* usage;
+};
+
+/// Each function is registered with its counts and usage text.
+inline void expectRegistrations(std::initializer_list<Registration> registrations)
+{
+    for (const Registration& r : registrations)
+    {
+        const ConsoleConstructor* record = findConsoleFunction(r.name);
+        ASSERT_NE(record, nullptr) << r.name;
+        EXPECT_EQ(record->mMinArgs, r.minArgs) << r.name;
+        EXPECT_EQ(record->mMaxArgs, r.maxArgs) << r.name;
+        EXPECT_STREQ(record->mUsage, r.usage) << r.name;
+    }
+}
+
 /// Argument cells of one call: the function name, then the texts.
 class ScriptArgs
 {

@@ -34,6 +34,22 @@ TEST(TSShapeLookup, OneDetailOfSize32)
     EXPECT_FALSE(shape.useDetailFromScreenError);
 }
 
+TEST(TSShapeLookup, NamesByWholeNameIgnoreCaseAndByStartDoNot)
+{
+    TSShape shape;
+    shape.names = {"Box", "bounds", "Bone2"};
+    const struct
+    {
+        const char* text;
+        std::int32_t whole, start;
+    } rows[] = {{"box", 0, -1}, {"Bo", -1, 0}, {"bo", -1, 1}, {"BOUNDS", 1, -1}, {"", -1, 0}};
+    for (const auto& row : rows)
+    {
+        EXPECT_EQ(shape.findNameIndex(String(row.text)), row.whole) << row.text;
+        EXPECT_EQ(shape.findNameStartingWith(String(row.text)), row.start) << row.text;
+    }
+}
+
 TEST(TSShapeLookup, MeshNamesCarryTheirDetailSize)
 {
     TSShape shape;

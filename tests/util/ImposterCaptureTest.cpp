@@ -340,21 +340,21 @@ TEST_F(ImposterCaptures, RendersEachViewOverBlackAndWhiteAndComposesTheImages)
     EXPECT_EQ(pixelAt(*image, mid + 1, mid), (CapturedPixel{200, 100, 50, 0}));
     EXPECT_EQ(pixelAt(*image, mid - 6, mid + 6), (CapturedPixel{200, 100, 50, 0}));
     EXPECT_EQ(pixelAt(*image, 0, 0), (CapturedPixel{0, 0, 0, 0}));
-    // The camera stands level 10 radii before the centred shape, looking
-    // along y: the shape's centre lies straight ahead of it.
+    // The camera stands 10 radii below the centred shape and looks up at
+    // it, its right along -x and its up along y.
     MatrixF cameraToWorld = capture.getWorldToCamera();
     cameraToWorld.inverse();
-    EXPECT_EQ(cameraToWorld.getPosition(), Point3F(0.0f, -40.0f, 0.0f));
-    Point3F ahead;
-    cameraToWorld.getColumn(1, ahead);
-    EXPECT_EQ(ahead, Point3F(0.0f, 1.0f, 0.0f));
-    // The normal pass writes (1 - n) / 2 of the view's normal; the picture
-    // keeps it in its own axes: right in red, up in green and towards the
-    // camera in alpha. Where the shape is not, the normal faces the camera.
-    // The pass's 10 20 30 is n = (0.92, 0.84, 0.76): right 0.92, up 0.76,
-    // towards the camera -0.84.
-    EXPECT_EQ(pixelAt(*normals, mid, mid), (CapturedPixel{245, 225, 0, 20}));
-    EXPECT_EQ(pixelAt(*normals, 0, 0), (CapturedPixel{128, 128, 0, 255}));
+    EXPECT_EQ(cameraToWorld.getPosition(), Point3F(0.0f, 0.0f, -40.0f));
+    Point3F axes[3];
+    for (std::int32_t i = 0; i < 3; ++i)
+        cameraToWorld.getColumn(i, axes[i]);
+    EXPECT_NEAR(axes[0].x, -1.0f, 1e-6f);
+    EXPECT_NEAR(axes[1].z, 1.0f, 1e-6f);
+    EXPECT_NEAR(axes[2].y, 1.0f, 1e-6f);
+    EXPECT_NEAR(axes[0].length() + axes[1].length() + axes[2].length(), 3.0f, 1e-5f);
+    // The normal map carries its blue channel in alpha.
+    EXPECT_EQ(pixelAt(*normals, mid, mid), (CapturedPixel{10, 20, 0, 30}));
+    EXPECT_EQ(pixelAt(*normals, 0, 0), (CapturedPixel{0, 0, 0, 0}));
 
     // A second view reuses the variants.
     ASSERT_TRUE(capture.capture(MatrixF(true), image, normals));

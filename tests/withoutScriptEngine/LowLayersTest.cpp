@@ -85,15 +85,19 @@ TEST_F(LowLayers, FileStreamsReadThroughTheMountSystem)
 
 TEST_F(LowLayers, CorePrintsThroughTheLog)
 {
-    char junk[64] = "not an archive";
-    MemStream stream(sizeof(junk), junk, true, false);
+    // An end record whose directory would start past the end of the file.
+    unsigned char endRecord[22] = {'P', 'K', 5, 6};
+    endRecord[16] = 100;
+    MemStream stream(sizeof(endRecord), endRecord, true, false);
     Log::setSink(test::recordingLogSink);
     Zip::ZipArchive archive;
     EXPECT_FALSE(archive.openArchive(&stream));
     ASSERT_EQ(test::sunkLines().size(), 1u);
     EXPECT_EQ(test::sunkLines()[0].level, Log::Level::Error);
-    EXPECT_EQ(test::sunkLines()[0].text,
-              "ZipArchive::readCentralDirectory - <no filename>: No end of central directory record found.");
+    EXPECT_EQ(
+        test::sunkLines()[0].text,
+        "ZipArchive::readCentralDirectory - <no filename>: The central directory lies beyond the end of "
+        "the archive.");
 }
 
 namespace

@@ -50,6 +50,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <strings.h>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -746,7 +747,12 @@ T defaultSlotValue(const String& text)
     else if constexpr (std::is_floating_point_v<T>)
         return static_cast<T>(std::strtod(text.c_str(), nullptr));
     else if constexpr (std::is_enum_v<T> || std::is_integral_v<T>)
+    {
+        // A default written as a bool word stands for its number.
+        if (strcasecmp(text.c_str(), "true") == 0)
+            return static_cast<T>(1);
         return static_cast<T>(std::strtol(text.c_str(), nullptr, 0));
+    }
     else
         return T{};
 }

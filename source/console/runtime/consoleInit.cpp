@@ -15,6 +15,7 @@
 #include "console/runtime/decodedFunction.h"
 #include "console/runtime/scriptEvalState.h"
 #include "core/strings/stringTable.h"
+#include "platform/platformAssert.h"
 
 namespace Con
 {
@@ -153,9 +154,10 @@ void registerConstructors()
             ns->addScriptCallback(walk->mFuncName, walk->mUsage, walk->mHeader);
         else if (walk->mNamespaceUsage)
             ns->setUsage(walk->mUsage, false);
-        else
-            // Records are fixed at build time; a malformed one is a programming error.
-            Con::errorLine("Found a ConsoleConstructor with an indeterminate type!");
+        // Records are fixed at build time; a malformed one is a programming error.
+        else if (platformAssert(PlatformAssert::Fatal, "console", 134,
+                                "Found a ConsoleConstructor with an indeterminate type!"))
+            Platform::debugBreak();
     }
     enteredRecords().resize(index);
 }

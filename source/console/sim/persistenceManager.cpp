@@ -251,6 +251,8 @@ void PersistenceManager::clearAll()
 // ---------------------------------------------------------------------------
 // Saving and removing
 
+// False when any object or file could not be written, which the caller
+// would otherwise take for a save.
 bool PersistenceManager::saveDirty()
 {
     sortDirtyList();

@@ -596,5 +596,7 @@ void PersistenceManager::deleteObjectsFromFile(const char* fileName)
         if (self.isNull())
             return;
     }
+    // Only the entries of the deleted objects go: emptying the lists would
+    // drop the pending saves of objects in other files without a word.
     pruneLists();
 }

@@ -54,7 +54,8 @@ namespace
 {
 // Shared by the class record and the type record; the type record may be
 // made during static initialisation, before the class record exists.
-constexpr const char* kSimObjectDoc = "Base class for almost all objects involved in the simulation.";
+constexpr const char* kSimObjectDoc =
+    "@brief Base class for almost all objects involved in the simulation.\n\n@ingroup Console\n";
 } // namespace
 
 ConcreteClassRep<SimObject> SimObject::sClassRep("SimObject", "TypeSimObject", nullptr, "", kSimObjectDoc);
@@ -993,6 +994,8 @@ String SimObject::describeClass() const
         const char* copyName = mCopySource->getName().c_str();
         text = String::format("%s|copy: %s", text.c_str(), copyName ? copyName : "(null)");
     }
+    if (mPersistentId)
+        text = String::format("%s|pid: %s", text.c_str(), mPersistentId->getUUID().toString().c_str());
     return text;
 }
 

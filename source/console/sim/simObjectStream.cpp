@@ -45,7 +45,8 @@ const char* recordObjectName(const SimObject* object)
 }
 
 /// Writes one text of a pair; a longer one is cut (the record cannot hold
-/// more) and said so.
+/// more) and said so: the write succeeds all the same, and unsaid the lost
+/// end of the value would pass for written.
 void writeRecordText(Stream& stream, const SimObject* object, const char* field, const char* text)
 {
     if (text && std::strlen(text) > kMaxRecordText)

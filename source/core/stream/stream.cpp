@@ -246,14 +246,12 @@ bool Stream::readColorF(ColorF* color)
     const bool okG = read(&g);
     const bool okB = read(&b);
     const bool okA = read(&a);
-    if (okR)
-        color->red = byteToChannel(r);
-    if (okG)
-        color->green = byteToChannel(g);
-    if (okB)
-        color->blue = byteToChannel(b);
-    if (okA)
-        color->alpha = byteToChannel(a);
+    // Each channel takes its byte as the byte reads store it, 0 when it
+    // did not arrive.
+    color->red = byteToChannel(r);
+    color->green = byteToChannel(g);
+    color->blue = byteToChannel(b);
+    color->alpha = byteToChannel(a);
     return okR || okG || okB || okA;
 }
 

@@ -148,17 +148,18 @@ private:
 };
 
 // Inline so that typed transfers cost one call of the read or write slot.
+// The value is stored whether or not the read succeeded: what a short read
+// delivered, zeros for the rest; callers check the result before using it.
 template <typename T>
 bool Stream::readNumber(T* value)
 {
-    std::uint8_t bytes[sizeof(T)];
-    if (!read(sizeof(T), bytes))
-        return false;
+    std::uint8_t bytes[sizeof(T)] = {};
+    const bool ok = read(sizeof(T), bytes);
     if constexpr (std::endian::native == std::endian::big)
         for (std::size_t i = 0; i < sizeof(T) / 2; ++i)
             std::swap(bytes[i], bytes[sizeof(T) - 1 - i]);
     std::memcpy(value, bytes, sizeof(T));
-    return true;
+    return ok;
 }
 
 template <typename T>

@@ -17,7 +17,6 @@
 #include "gfx/D3D9/gfxD3DXLoader.h"
 #include "platform/platformAssert.h"
 #include "shim/d3d9/dxerr.h"
-#include "shim/d3dx9/d3dxShaderBlob.h"
 
 namespace
 {
@@ -206,7 +205,6 @@ bool GFXD3D9Shader::init()
     }
     mSamplers.clear();
     mConstants.clear();
-    mDisassembly = String();
 
     if (D3DXLoader::d3dxLoaded && !forceLoadCompiled())
     {
@@ -360,8 +358,6 @@ bool GFXD3D9Shader::_compileShader(const Quenor::Path& file, const char* target,
         made = createStage(code->GetBufferPointer(), target);
         if (made && table)
             _readConstantTable(table, floatLayout, intLayout, samplers);
-        if (made)
-            _keepDisassembly(file, target, code);
         if (!made && GFXShader::compileReportFlags().errors)
             Con::errorLine("GFXD3D9Shader::_compileShader - Unable to create shader for '%s'.",
                            file.getFullPath().c_str());
@@ -591,25 +587,10 @@ std::uint32_t GFXD3D9Shader::getConstantSize(std::uint32_t constType)
     }
 }
 
-void GFXD3D9Shader::_keepDisassembly(const Quenor::Path& file, const char* target, ID3DXBuffer* code)
-{
-    // The compile path turns each stage into GLSL for the OpenGL back end:
-    // that text is what the stage became, so it is the disassembly.
-    D3DXShaderBlob blob;
-    std::string error;
-    const auto* bytes = static_cast<const std::uint8_t*>(code->GetBufferPointer());
-    if (!blob.read(bytes, code->GetBufferSize(), error))
-        return;
-    mDisassembly += String::format("// %s %s\n", target, file.getFullPath().c_str());
-    mDisassembly += blob.glsl.c_str();
-    if (!blob.glsl.empty() && blob.glsl.back() != '\n')
-        mDisassembly += "\n";
-}
-
 bool GFXD3D9Shader::getDisassembly(String& out) const
 {
-    out = mDisassembly;
-    return !out.isEmpty();
+    out = String();
+    return false;
 }
 
 Vector<GFXShaderConstDesc> GFXD3D9Shader::getShaderConstDesc() const

@@ -131,8 +131,6 @@ protected:
 
 private:
     bool createStage(const void* code, const char* target);
-    /// Appends the text the compile path made of the stage to the disassembly.
-    void _keepDisassembly(const Quenor::Path& file, const char* target, ID3DXBuffer* code);
     void releaseStages();
 
     GFXD3D9Device* mDevice;
@@ -146,9 +144,6 @@ private:
     /// Keyed by the lower-case name.
     std::unordered_map<std::string, std::unique_ptr<GFXD3D9ShaderConstHandle>> mHandles;
     std::vector<GFXShaderConstInfo> mSamplers;
-    /// What the compile path made of each stage, as text; empty for shaders
-    /// loaded precompiled.
-    String mDisassembly;
     std::vector<GFXShaderConstInfo> mConstants;
     std::vector<WeakRefPtr<GFXD3D9ShaderConstBuffer>> mBuffers;
     StrongRef<GFXD3DXInclude> mInclude;

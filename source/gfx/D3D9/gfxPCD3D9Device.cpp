@@ -72,7 +72,13 @@ GFXPCD3D9Device::~GFXPCD3D9Device()
     // Resources of the device go before the device itself.
     releaseDefaultPoolResources();
     if (mD3DDevice)
+    {
+        // The probe's own reference is not counted.
+        const ULONG count = mD3DDevice->AddRef() - 1;
         mD3DDevice->Release();
+        Con::printLine("Cur. D3DDevice ref count=%d", static_cast<int>(count));
+        mD3DDevice->Release();
+    }
     mD3DDevice = nullptr;
     if (mD3D)
         mD3D->Release();

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "console/console.h"
 #include "core/ogg/theoraLibrary.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "math/mRandom.h"
@@ -105,10 +104,11 @@ void VideoEncoderTheora::setResolution(Point2I* resolution)
     VideoEncoder::setResolution(resolution);
 }
 
+// The debugger output only: begin and pushFrame answer false, and the
+// capture that called them says what it gave up.
 void VideoEncoderTheora::fail(const char* message)
 {
     Platform::OutputDebugStr("%s", message);
-    Con::errorLine("%s", message);
     mIsEncoding = false;
 }
 

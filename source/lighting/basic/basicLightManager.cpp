@@ -208,8 +208,10 @@ void BasicLightManager::deactivate()
 {
     LightManager::deactivate();
     releaseConstSets();
-    // The bin belongs to the render pass that holds it: only our reference
-    // goes.
+    // The pre-pass bin goes with basic lighting; its removal takes it out of
+    // its render pass.
+    if (RenderBinManager* prePass = mPrePassBin.getPointer())
+        prePass->deleteObject();
     mPrePassBin = nullptr;
     (void)GFXShader::removeGlobalMacro(String(kMacroName));
     SceneManager::getPreRenderSignal().removeDelegate(

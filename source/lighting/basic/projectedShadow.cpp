@@ -382,6 +382,9 @@ bool ProjectedShadow::renderToTexture(RenderPassManager* pass, SceneRenderState*
                                       std::uint32_t size)
 {
     GFXDevice* device = GFXDevice::get();
+    // Made again whenever the size changes, with or without a datablock: a
+    // changed shadow scale would otherwise draw into a texture of another
+    // size than the one the view is set for.
     if (!mShadowTexture.getPointer() || std::uint32_t(mShadowTexture->getWidth()) != size)
         (void)mShadowTexture.allocate(size, size, GFXFormatR8G8B8A8, &PostFxTargetProfile,
                                       String("BLShadow"));

@@ -401,18 +401,36 @@ ConsoleFunction(getBoxCenter, const char*, 2, 2,
 // ===========================================================================
 // Random numbers
 
-ConsoleFunction(
-    setRandomSeed, void, 1, 2,
+namespace
+{
+constexpr const char* SetRandomSeedUsage =
     "Set the current seed for the random number generator.\n"
     "Based on this seed, a repeatable sequence of numbers will be produced by getRandom().\n"
     "@param seed The seed to initialize the random number generator with. The same seed always "
     "leads to the same sequence of pseudo-random numbers.\n"
     "If -1, the current timestamp will be used as the seed which is a good basis for randomization.\n"
-    "@ingroup Random",
-    Exported, &gSetRandomSeedHeader)
+    "@ingroup Random";
+using SetRandomSeedExport = EngineAPI::ExportOf<decltype(&gSetRandomSeedHeader)>;
+} // namespace
+
+// A script passes the seed as a script number, read as every script integer
+// argument is (through its float reading); the export below takes it as the
+// 32-bit integer it is, so the two share the seeding but not the argument.
+ConsoleFunction(setRandomSeed, void, 1, 2, SetRandomSeedUsage, false, &gSetRandomSeedHeader)
 {
     seedGlobalRandom(argc > 1 ? argSigned(argc, argv, 1) : -1);
 }
+
+QUENOR_EXPORT void fnsetRandomSeed(SetRandomSeedExport::Param record)
+{
+    if (EngineAPI::checkInitialized("setRandomSeed"))
+        seedGlobalRandom(EngineAPI::packedGet<0>(EngineAPI::recordRef(record)));
+}
+
+static EngineAPI::ScriptBodyExportRecord consoleExportRecord_setRandomSeed(
+    "setRandomSeed", &EngineExportScope::root(), SetRandomSeedUsage, &gSetRandomSeedHeader, false,
+    "fnsetRandomSeed", SetRandomSeedExport::functionType(),
+    SetRandomSeedExport::defaults(&gSetRandomSeedHeader), reinterpret_cast<void*>(&fnsetRandomSeed));
 
 ConsoleFunction(getRandomSeed, std::int32_t, 0, 0,
                 "Get the current seed used by the random number generator.\n"

@@ -113,9 +113,7 @@ ConsoleFunction(messageBox, std::int32_t, 3, 5,
     return Platform::messageBox(argv[1].getText(), argv[2].getText(), buttons, icons);
 }
 
-ConsoleFunction(restartInstance, void, 1, 1,
-                "() Ends the program and starts it again without arguments.\n@ingroup Platform", false,
-                &kRestart)
+ConsoleFunction(restartInstance, void, 1, 1, "", false, &kRestart)
 {
     Platform::setRestartRequested(true);
     Process::requestShutdown(0);

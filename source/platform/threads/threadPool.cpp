@@ -221,22 +221,11 @@ ThreadPool::ThreadPool(const char* name, std::uint32_t numThreads, const Process
     mNumThreads = numThreads;
     mNumThreadsAwake = numThreads;
     mNumThreadsReady = numThreads;
-}
-
-void ThreadPool::startWorkers()
-{
-    // A pool that is never given work (a script that loads nothing in the
-    // background) never starts its threads.
-    std::call_once(mWorkersStarted,
-                   [this]
-                   {
-                       const std::uint32_t count = mNumThreads.load();
-                       for (std::uint32_t index = 0; index < count; ++index)
-                       {
-                           mThreads.push_back(std::make_unique<WorkerThread>(index, *this));
-                           mThreads.back()->start();
-                       }
-                   });
+    for (std::uint32_t index = 0; index < numThreads; ++index)
+    {
+        mThreads.push_back(std::make_unique<WorkerThread>(index, *this));
+        mThreads.back()->start();
+    }
 }
 
 ThreadPool::~ThreadPool()
@@ -299,7 +288,6 @@ void ThreadPool::queueWorkItem(WorkItem* item)
         WorkItemRef drop(item);
         return;
     }
-    startWorkers();
     mNumPendingItems.fetch_add(1);
     mQueue->insert(item->getPriority(), item);
     mSemaphore->release();
@@ -315,8 +303,6 @@ void ThreadPool::shutdown()
 {
     if (!mQueue)
         return;
-    // No worker starts once the pool stops.
-    std::call_once(mWorkersStarted, [] {});
     for (auto& worker : mThreads)
         worker->stopRequested = 1;
     const std::uint32_t count = mNumThreads.load();

@@ -141,7 +141,7 @@ public:
         const float mPriorityBoost;
     };
 
-    /// Builds the pool; its workers start when the first item is queued. 0 threads means one per
+    /// Builds the pool and starts its workers. 0 threads means one per
     /// processor (the larger of the logical and core counts read from
     /// sources), or 2 when the counts cannot be read.
     ThreadPool(const char* name, std::uint32_t numThreads = 0,
@@ -184,7 +184,6 @@ private:
     class WorkerThread;
 
     void workerLoop(WorkerThread& worker);
-    void startWorkers();
 
     String mName;
     std::atomic<std::uint32_t> mNumThreads{0};
@@ -194,7 +193,6 @@ private:
     std::unique_ptr<Semaphore> mSemaphore;
     std::unique_ptr<WorkQueue> mQueue;
     std::vector<std::unique_ptr<WorkerThread>> mThreads;
-    std::once_flag mWorkersStarted;
 };
 
 /// Drains the main-thread work queue for this frame (main loop, main thread).

@@ -9,20 +9,9 @@
 #include "support/consoleFunctionCall.h"
 #include "support/logCapture.h"
 
-namespace
-{
-struct Registration
-{
-    const char* name;
-    std::int32_t minArgs;
-    std::int32_t maxArgs;
-    const char* usage;
-};
-} // namespace
-
 TEST(ConsoleFunctions, RegisteredWithTheirCountsAndUsage)
 {
-    const Registration registrations[] = {
+    test::expectRegistrations({
         {"log", 2, 2,
          "@brief Logs a message to the console.\n\n@param message The message text.\n@note By default, "
          "messages "
@@ -44,15 +33,7 @@ TEST(ConsoleFunctions, RegisteredWithTheirCountsAndUsage)
         {"removeScriptPathExpando", 2, 2, ""},
         {"isScriptPathExpando", 2, 2, ""},
         {"TestFunction2Args", 3, 3, ""},
-    };
-    for (const Registration& r : registrations)
-    {
-        const ConsoleConstructor* record = test::findConsoleFunction(r.name);
-        ASSERT_NE(record, nullptr) << r.name;
-        EXPECT_EQ(record->mMinArgs, r.minArgs) << r.name;
-        EXPECT_EQ(record->mMaxArgs, r.maxArgs) << r.name;
-        EXPECT_STREQ(record->mUsage, r.usage) << r.name;
-    }
+    });
 }
 
 TEST(ConsoleFunctions, LogPrintsAtItsLevel)

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -12,10 +13,12 @@
 #include <thread>
 #include <vector>
 
+#include "console/engine/consoleConstructor.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleInit.h"
 #include "console/runtime/consolePaths.h"
 #include "console/runtime/consoleVariables.h"
+#include "platform/platformAssert.h"
 #include "support/logCapture.h"
 
 namespace
@@ -446,3 +449,22 @@ TEST_F(ConsoleLogFileTest, PrintsOfThisThreadFillTheLogListLineByLine)
     Con::unlockLog();
     EXPECT_TRUE(mLog.contains("elsewhere"));
 }
+
+#ifdef QUENOR_DEBUG
+// A registration record of no kind stops the start-up at its assertion.
+TEST(ConsoleDeathTest, AMalformedRegistrationRecordIsAFatalAssertion)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Con::shutdownScriptEngine();
+            auto* record = new ConsoleConstructor("MalformedRecordClass", "usage");
+            record->mNamespaceUsage = false;
+            PlatformAssert::create();
+            Con::initScriptEngine();
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(1),
+        "Fatal: \\(console @ 134\\): Found a ConsoleConstructor with an indeterminate type!");
+}
+#endif

@@ -7,6 +7,7 @@
 #include "console/sim/simGroup.h"
 #include "console/sim/simObject.h"
 #include "console/sim/simObjectRef.h"
+#include "console/sim/simPersistID.h"
 #include "console/simTestSupport.h"
 #include "support/logCapture.h"
 
@@ -229,6 +230,16 @@ TEST(SimObject, DescribeTextOfAPlainObject)
     EXPECT_EQ(text.find("|name:"), String::NPos);
     EXPECT_EQ(text.find("|group:"), String::NPos);
     EXPECT_TRUE(text.startsWith("class: "));
+    EXPECT_EQ(text.find("|pid:"), String::NPos);
+    // A persistent id comes last.
+    SimPersistID* pid = object->getOrCreatePersistentId();
+    ASSERT_NE(pid, nullptr);
+    const String withPid = object->describeClass();
+    const String tail = String::format("|pid: %s", pid->getUUID().toString().c_str());
+    EXPECT_TRUE(withPid.endsWith(tail.c_str())) << withPid.c_str();
+    EXPECT_STREQ(
+        SimObject::staticGetType()->getDocString(),
+        "@brief Base class for almost all objects involved in the simulation.\n\n@ingroup Console\n");
     object->deleteObject();
 }
 

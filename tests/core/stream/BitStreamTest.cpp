@@ -298,12 +298,13 @@ TEST(BitStream, PeerChosenSizesCannotReachPastTheBuffers)
     EXPECT_EQ(bits.getCapacity(), 0u);
     EXPECT_EQ(bits.getData(), nullptr);
 
-    // Byte reads past the end fail and leave the destination alone.
+    // Byte reads past the end fail and transfer nothing: the typed read
+    // stores zeros.
     std::uint8_t two[2] = {1, 2};
     BitStream shortIn(two, 2);
     std::uint32_t word = 77;
     EXPECT_FALSE(shortIn.read(&word));
-    EXPECT_EQ(word, 77u);
+    EXPECT_EQ(word, 0u);
     EXPECT_TRUE(shortIn.hasError());
 
     // A position before the buffer reads and writes nothing either.

@@ -72,12 +72,16 @@ TEST(Stream, NumbersAreLittleEndianAtNaturalWidth)
     EXPECT_EQ(f64, 2.0);
 }
 
-TEST(Stream, FailedTypedReadLeavesTheDestination)
+// The value is stored all the same: the bytes there were, zeros after them.
+TEST(Stream, FailedTypedReadStoresWhatItRead)
 {
     Input in(std::vector<std::uint8_t>{1, 2, 3});
     std::uint32_t value = 0xCAFEF00D;
     EXPECT_FALSE(in.stream.read(&value));
-    EXPECT_EQ(value, 0xCAFEF00Du);
+    EXPECT_EQ(value, 0x00030201u);
+    std::uint16_t past = 0xBEEF;
+    EXPECT_FALSE(in.stream.read(&past));
+    EXPECT_EQ(past, 0u);
 }
 
 TEST(Stream, StringFormLengthPrefixes)
@@ -276,8 +280,15 @@ TEST(Stream, ColourReadSucceedsWhenAnyChannelArrived)
     Input in(std::vector<std::uint8_t>{9, 8});
     ColorI color(0, 0, 0, 77);
     EXPECT_TRUE(in.stream.readColorI(&color));
-    EXPECT_EQ(color, ColorI(9, 8, 0, 77));
+    // The channels that did not arrive read as 0, as every byte read stores.
+    EXPECT_EQ(color, ColorI(9, 8, 0, 0));
+    Input halfF(std::vector<std::uint8_t>{255, 0});
+    ColorF colorF(0.5f, 0.5f, 0.5f, 0.5f);
+    EXPECT_TRUE(halfF.stream.readColorF(&colorF));
+    EXPECT_EQ(colorF.red, 1.0f);
+    EXPECT_EQ(colorF.alpha, 0.0f);
     Input empty(std::vector<std::uint8_t>{});
+    EXPECT_FALSE(empty.stream.readColorF(&colorF));
     EXPECT_FALSE(empty.stream.readColorI(&color));
 }
 

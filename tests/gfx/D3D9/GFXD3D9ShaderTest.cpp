@@ -173,6 +173,10 @@ TEST(GFXD3D9Shader, CompilesThePairAndLaysOutItsConstants)
                              fixture.path("shaders/lighting/fooP.hlsl"), 3.0f, {}));
     EXPECT_NE(shader->getVertexShader(), nullptr);
     EXPECT_NE(shader->getPixelShader(), nullptr);
+    // No disassembler here: the text stays empty.
+    String disassembly("x");
+    EXPECT_FALSE(shader->getDisassembly(disassembly));
+    EXPECT_TRUE(disassembly.isEmpty());
 
     // {name, type, offset, size, array size, alignment}
     struct Expected

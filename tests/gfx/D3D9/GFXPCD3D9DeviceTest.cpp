@@ -116,6 +116,11 @@ TEST(GFXPCD3D9Device, CreationFallsBackHardwareMixedSoftware)
         }
         EXPECT_EQ(log.contains("   Failed to create hardware device, trying mixed device"),
                   test.flagsTried.size() > 1);
+        // A device that was made says, as it goes, who else holds it.
+        bool countSaid = false;
+        for (const test::LoggedLine& line : log.lines())
+            countSaid = countSaid || line.text.rfind("Cur. D3DDevice ref count=", 0) == 0;
+        EXPECT_EQ(countSaid, test.created);
         EXPECT_EQ(log.contains("   Failed to create software device, giving up"),
                   test.flagsTried.size() == 3 && !test.created);
     }

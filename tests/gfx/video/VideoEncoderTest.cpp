@@ -137,6 +137,7 @@ TEST(VideoEncoderTheora, AFrameOfTheWrongSizeEndsTheRecordingWithoutHanging)
     ASSERT_TRUE(encoder->begin());
     std::unique_ptr<GBitmap> small = gradient(16, 16, 0);
     test::LogCapture log;
+    testing::internal::CaptureStderr();
     // A frame is encoded when the next one comes, and the first answer may
     // come before the worker saw its frame: the third answer reports the
     // failed first frame.
@@ -144,9 +145,14 @@ TEST(VideoEncoderTheora, AFrameOfTheWrongSizeEndsTheRecordingWithoutHanging)
     (void)encoder->pushFrame(small.get());
     EXPECT_FALSE(encoder->pushFrame(small.get()));
     EXPECT_TRUE(encoder->end());
-    EXPECT_TRUE(
-        log.contains("VideoEncoderTheora::encodeFrame() - The buffer size does not match the frame size the "
-                     "encoder was initialized with, or encoding has already completed. ."));
+    const std::string debugOutput = testing::internal::GetCapturedStderr();
+    // The message goes to the debugger output; the console hears of it from
+    // the capture.
+    EXPECT_NE(debugOutput.find("VideoEncoderTheora::encodeFrame() - The buffer size does not match the frame "
+                               "size the encoder was initialized with, or encoding has already completed. ."),
+              std::string::npos)
+        << debugOutput;
+    EXPECT_TRUE(log.lines().empty());
     EXPECT_EQ(drainReturned(*encoder).size(), 1u);
 }
 } // namespace

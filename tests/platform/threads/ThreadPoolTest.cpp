@@ -125,17 +125,15 @@ TEST(ThreadPool, HigherPrioritiesFirstAndEqualOnesInQueueOrder)
     EXPECT_EQ(log, (std::vector<int>{3, 5, 1, 2, 4, 6}));
 }
 
-TEST(ThreadPool, WorkersStartWithTheFirstItemOnly)
+TEST(ThreadPool, WorkersStartWithThePool)
 {
     const std::set<std::string> before = threadIds();
-    {
-        // A pool that is never given work starts no thread and stops at once.
-        ThreadPool idle("TEST", 4);
-        EXPECT_EQ(idle.getNumThreads(), 4u);
-        EXPECT_EQ(threadsAdded(before), 0u);
-    }
     ThreadPool pool("TEST", 3);
-    EXPECT_EQ(threadsAdded(before), 0u);
+    EXPECT_EQ(threadsAdded(before), 3u);
+    // Without work every worker goes to sleep on the semaphore.
+    for (int wait = 0; wait < 2000 && pool.getNumThreadsAwake() > 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(pool.getNumThreadsAwake(), 0u);
     std::atomic<int> counter{0};
     for (int i = 0; i < 5; ++i)
     {
@@ -152,7 +150,7 @@ TEST(ThreadPool, WorkersStartWithTheFirstItemOnly)
     for (int wait = 0; wait < 2000 && threadsAdded(before) > 0; ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(threadsAdded(before), 0u);
-    // Stopped, it starts none for later items and releases them unrun.
+    // Stopped, it releases later items unrun.
     ThreadPool::WorkItemRef late(new CountingItem(counter));
     pool.queueWorkItem(late.ptr());
     EXPECT_EQ(threadsAdded(before), 0u);

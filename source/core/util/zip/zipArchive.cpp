@@ -234,12 +234,9 @@ bool ZipArchive::readCentralDirectory()
     destroyTree();
     mRoot = makeDirectoryEntry(String(), nullptr, String());
 
+    // Not a zip at all: the caller hears it from the result.
     if (!mEOCD.locate(mStream) || !mEOCD.read(mStream))
-    {
-        Log::errorLine("ZipArchive::readCentralDirectory - %s: No end of central directory record found.",
-                       archiveName());
         return false;
-    }
     const std::uint32_t endRecordPos =
         mStream->getPosition() - EndOfCentralDir::FixedSize - mEOCD.mCommentSize;
 
@@ -778,6 +775,8 @@ bool ZipArchive::closeArchive()
     if (mStream && (mMode == AccessMode::Write || mMode == AccessMode::ReadWrite))
     {
         written = rebuildArchive();
+        // Said here because the callers close without looking: unsaid, the
+        // lost changes would pass for written ones.
         if (!written)
             Log::errorLine(
                 "ZipArchive::closeArchive - %s: Could not write the archive; its changes are lost.",

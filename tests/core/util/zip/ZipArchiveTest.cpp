@@ -245,7 +245,7 @@ TEST_F(ZipArchiveTest, DamagedArchivesAreRefused)
     };
     const Case cases[] = {
         {"no end record", [](Bytes& b, std::size_t, std::size_t) { b.erase(b.end() - 10, b.end()); },
-         "ZipArchive::readCentralDirectory - <no filename>: No end of central directory record found."},
+         nullptr},
         {"multi-disk", [](Bytes& b, std::size_t e, std::size_t) { set16(b, e + 8, 3), set16(b, e + 10, 4); },
          nullptr},
         {"other disk", [](Bytes& b, std::size_t e, std::size_t) { set16(b, e + 4, 1), set16(b, e + 6, 1); },
