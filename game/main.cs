@@ -314,7 +314,10 @@ if (!loadLevel($Game::level))
    return;
 }
 enterLocation();
-if ($Game::editor)
+// The editor is a screen: without a display the level runs without it.
+if ($Game::editor && $pref::Video::displayDevice $= "NullDevice")
+   error("Level editor - there is no display to show it on; the level runs without the editor");
+else if ($Game::editor)
    openLevelEditorWhenShown();
 if ($Game::play !$= "" && !exec(makeFullPath($Game::play)))
 {
