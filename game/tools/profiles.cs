@@ -25,6 +25,8 @@ new GuiControlProfile(EditorListScrollProfile : EditorScrollProfile) { fillColor
 new GuiControlProfile(EditorTreeProfile : GuiDefaultProfile) { modal = true; opaque = false; fontSize = 14;
    fillColor = "240 240 240 255"; fontColor = "30 30 30 255"; fontColorHL = "20 60 200 255";
    fontColorSEL = "255 255 255 255"; fillColorHL = "190 200 230 255"; fillColorSEL = "80 100 150 255"; };
+// The creator's rows are 11 pixels high: its names in a font that fits.
+new GuiControlProfile(EditorCreatorProfile : EditorTreeProfile) { fontSize = 11; };
 // A tree view draws its lines and buttons from its profile's pictures.
 new GuiControlProfile(EditorTreeViewProfile : EditorTreeProfile) { bitmap = "tools/gui/images/treeView"; };
 new GuiControlProfile(EditorButtonProfile : GuiDefaultProfile) { opaque = true; border = 1; fontSize = 14;

@@ -5,7 +5,9 @@
 // inspector and undoes both with Ctrl+Z; chooses the terrain sculpt editor
 // from the menu bar and raises the ground with a stroke; lays a decal road
 // and a mesh road node by node on the terrain; paints trees; saves with
-// Ctrl+S. A second run loads the saved level with those changes. A play
+// Ctrl+S; clicks every entry of the creator; F11 closes the editor. The
+// terrain's brush ring is looked at right of the view's middle. A second
+// run loads the saved level with the changes saved. A play
 // script only watches: it reports where things are on the screen, what the
 // editors did, and takes the screenshots. F11 in play opens the editor, and
 // its Window menu reaches the shape preview and the GUI editor.
@@ -105,6 +107,19 @@ function leReady()
    leGround("forest", 7, 5);
    %view = EWorldEditor.getGlobalPosition() SPC EWorldEditor.getExtent();
    echo("view " @ %view);
+   // The creator's rows, 11 pixels each: its groups, closed, one under the
+   // other; once every group is open, the nodes in the order they were
+   // added.
+   echo("creator " @ LevelEditorCreator.getGlobalPosition());
+   %groups = 0;
+   for (%node = 1; LevelEditorCreator.getName(%node) !$= ""; %node++)
+      if (LevelEditorCreator.isGroup(%node))
+      {
+         echo("group " @ %groups);
+         %groups++;
+      }
+      else
+         echo("entry " @ (%node - 1) @ " " @ LevelEditorCreator.getName(%node));
    echo("ready");
    leWatch();
    leWatchLists();
@@ -123,6 +138,13 @@ function leWatch()
    }
    leReport("position", "crate at " @ CrateB.position);
    leReport("tool", "tool " @ $LevelEditor::tool);
+   leReport("rows", "creator rows " @ (getWord(LevelEditorCreator.getExtent(), 1) / 11));
+   // The terrain's brush ring round the pointer, right of the view's middle.
+   if ($LevelEditor::tool $= "TerrainSculpt" && !$leRing)
+   {
+      $leRing = true;
+      schedule(2500, 0, takeShot, "ring", "leShotRing");
+   }
    leReport("undo", "undo " @ EUndoManager.getUndoCount() @ " " @ EUndoManager.getNextUndoName());
    // Both roads and the trees in one picture, once the trees are in.
    if (EUndoManager.getNextUndoName() $= "Create Forest Items" && !$leLaid)
@@ -137,8 +159,10 @@ function leWatch()
    {
       $leSaved = true;
       echo("level saved");
-      schedule(1500, 0, quit);
    }
+   // Once saved the creator's entries are tried; F11 ends the run.
+   if ($leSaved && !isLevelEditorOpen())
+      return schedule(1500, 0, quit);
    schedule(50, 0, leWatch);
 }
 function leShotSelected()
@@ -148,6 +172,10 @@ function leShotSelected()
 function leShotLaid()
 {
    echo("laid shot");
+}
+function leShotRing()
+{
+   echo("ring shot");
 }
 schedule(200000, 0, quit);
 leWaitEditor(0);
@@ -350,6 +378,9 @@ TEST(LevelEditorProgram, EditingTheShowcaseByMouseAndKeysSavesWhatASecondRunLoad
             "  sleep 0.5; xdotool key --window $w ctrl+z; wait_for 'crate at 3.5 1 0'\n"
             // The ground raised with the terrain sculpt editor.
             "  menu 102 1 'tool TerrainSculpt'\n"
+            // The pointer rests where the stroke starts while the ring is shot.
+            "  xdotool mousemove --window $w $(($(pt sculpt 2) - 1)) $(pt sculpt 3); sleep 0.3\n"
+            "  xdotool mousemove --window $w $(pt sculpt 2) $(pt sculpt 3); wait_for 'ring shot'\n"
             "  stroke $(pt sculpt 2) $(pt sculpt 3); wait_for 'undo [0-9]* Terrain Editor Action'\n"
             // A decal road and a mesh road, node by node, Return ending each.
             "  menu 102 4 'tool DecalRoad'\n"
@@ -363,10 +394,28 @@ TEST(LevelEditorProgram, EditingTheShowcaseByMouseAndKeysSavesWhatASecondRunLoad
             "  stroke $(pt forest 2) $(pt forest 3); wait_for 'undo [0-9]* Create Forest Items'\n"
             "  wait_for 'laid shot'\n"
             "  xdotool key --window $w ctrl+s; wait_for 'level saved'\n"
+            // Every entry of the creator, each group opened by its box from
+            // the last up, so that the rows above stay where they are.
+            "  menu 102 0 'tool World'; sleep 1\n"
+            "  cx=$(pt creator 2); cy=$(pt creator 3)\n"
+            "  for r in $(grep '^group ' out.txt | cut -d' ' -f2 | sort -rn); do\n"
+            "    for i in 1 2 3; do\n"
+            "      n=$(grep -c '^creator rows' out.txt); click $((cx + 5)) $((cy + r * 11 + 5))\n"
+            "      for j in $(seq 30); do [ $(grep -c '^creator rows' out.txt) -gt $n ] && break; sleep 0.1; done\n"
+            "      [ $(grep -c '^creator rows' out.txt) -gt $n ] && break\n"
+            "    done\n"
+            "  done\n"
+            "  for r in $(grep '^entry ' out.txt | cut -d' ' -f2); do\n"
+            "    n=$(grep -c '^Level editor - made ' out.txt)\n"
+            "    click $((cx + 40)) $((cy + r * 11 + 5))\n"
+            "    for j in $(seq 60); do [ $(grep -c '^Level editor - made ' out.txt) -gt $n ] && break; sleep 0.1; "
+            "done\n"
+            "  done\n"
+            "  sleep 0.5; xdotool key --window $w F11\n"
             "fi\n" +
             test::xdisplayDriveEnd());
     std::string skip;
-    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 300, skip);
+    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 360, skip);
     if (!skip.empty())
     {
         fs::remove_all(folder);
@@ -380,6 +429,35 @@ TEST(LevelEditorProgram, EditingTheShowcaseByMouseAndKeysSavesWhatASecondRunLoad
     EXPECT_NE(run.output.find("Terrain Editor Action"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Create Forest Items"), std::string::npos) << run.output;
     EXPECT_EQ(faultLines(run.output), std::vector<std::string>()) << run.output;
+
+    // Each entry of the creator, clicked in turn, made one object of its
+    // kind (the decal one decal).
+    std::vector<std::string> made;
+    {
+        std::istringstream lines(run.output);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("Level editor - made ", 0) == 0)
+                made.push_back(line.substr(20, line.find(' ', 20) - 20));
+    }
+    EXPECT_EQ(made, std::vector<std::string>({"TSStatic", "TSStatic", "TSStatic", "TSStatic", "PointLight",
+                                              "SpotLight", "Sun", "WaterBlock", "ScatterSky", "SkyBox", "Forest",
+                                              "decal", "TerrainBlock", "ConvexShape", "Trigger", "WayPoint",
+                                              "SFXEmitter"}))
+        << run.output;
+
+    // The terrain's brush ring round the pointer right of the view's
+    // middle: drawn there whole, not cut off at a line as far from the
+    // canvas's left edge as the view is wide.
+    const std::vector<int> sculpt = test::numbersAfter(run.output, "sculpt ");
+    ASSERT_EQ(sculpt.size(), 2u) << run.output;
+    EXPECT_GT(sculpt[0], 260 + 540 / 2 + 60) << "the ring is looked at right of the view's middle";
+    const std::unique_ptr<GBitmap> ring = test::readCanvasPicture(folder / "My Games" / "Vorlith" / "ring.png");
+    ASSERT_NE(ring, nullptr) << run.output;
+    EXPECT_GT(test::countCanvasPixels(*ring, RectI(sculpt[0], 20, 800 - sculpt[0], 580), ColorI(255, 0, 255), 40),
+              50u)
+        << "the ring's right side";
+    EXPECT_GT(test::countCanvasPixels(*ring, RectI(260, 20, sculpt[0] - 260, 580), ColorI(255, 0, 255), 40), 50u)
+        << "the ring's left side";
 
     // The view beside the inspector: the clicked crate is drawn where the
     // view projects it, the selection drawn round it.
