@@ -13,7 +13,8 @@ new GuiControlProfile(EditorHeadingProfile : EditorTextProfile) { fontColor = "1
 // camera and the editors' keys reach them.
 new GuiControlProfile(EditorViewProfile : GuiDefaultProfile) { modal = true; canKeyFocus = true; fontSize = 14;
    fontColor = "255 255 255 255"; };
-new GuiControlProfile(EditorMenuBarProfile : GuiDefaultProfile) { modal = true; opaque = true; border = 0;
+// Its drop-down lists take the keys while they are open (Escape closes one).
+new GuiControlProfile(EditorMenuBarProfile : GuiDefaultProfile) { modal = true; canKeyFocus = true; opaque = true; border = 0;
    fontSize = 14; fillColor = "56 56 62 255"; fillColorHL = "90 110 150 255"; borderColor = "56 56 62 255";
    borderColorHL = "200 200 200 255"; fontColor = "230 230 230 255"; fontColorHL = "255 255 255 255";
    fontColorNA = "120 120 120 255"; };
