@@ -39,8 +39,11 @@ function levelEditorCreate()
    if (%node < 0 || %tree.isGroup(%node))
       return;
    %value = %tree.getValue(%node);
+   // A decal is no object of the level: it is stamped where the ground is
+   // clicked, so its entry chooses the decal editor with the game's first
+   // decal (the editor's undo and the level's decal file then keep it).
    if (%value $= "Decal")
-      levelEditorCreateDecal();
+      levelEditorChoose("Decal");
    else
       levelEditorCreateObject(%value);
 }
@@ -123,28 +126,6 @@ function levelEditorNewTerrainBlock(%value)
       %name = "Terrain" @ %i;
    %terrain = TerrainBlock::createNew(%name, 256, %material, false);
    return %terrain ? %terrain : 0;
-}
-
-// A decal is no object of the level: the entry stamps the game's first
-// decal on the ground ahead of the camera and shows it in the decal editor.
-function levelEditorCreateDecal()
-{
-   %data = levelEditorFirstOfClass("DecalData");
-   if (!isObject(%data))
-   {
-      error("Level editor - the game has no decal to stamp");
-      return -1;
-   }
-   %ahead = VectorAdd(EditorCamera.getPosition(), VectorScale(EditorCamera.getForwardVector(), 10));
-   %at = getWord(%ahead, 0) SPC getWord(%ahead, 1) SPC getTerrainHeight(%ahead);
-   %decal = decalManagerAddDecal(%at, "0 0 1", 0, 1, %data, false);
-   if (%decal < 0)
-      return -1;
-   EWorldEditor.isDirty = true;
-   levelEditorChoose("Decal");
-   EDecalEditor.selectDecal(%decal);
-   echo("Level editor - made decal " @ %decal);
-   return %decal;
 }
 
 datablock MissionMarkerData(LevelEditorMarkerData) { shapeFile = "art/shapes/markers/spawnMarker.dts"; };

@@ -227,6 +227,7 @@ function EDecalEditor::onSelectInstance(%this, %id, %lookupName)
 
 function EDecalEditor::onCreateInstance(%this, %id, %lookupName)
 {
+   echo("Level editor - made decal " @ %id);
 }
 
 function EDecalEditor::onDeleteInstance(%this, %id, %lookupName)

@@ -105,6 +105,8 @@ function leReady()
    leGround("mesh2", -3, 7);
    leGround("mesh3", 1, 6);
    leGround("forest", 7, 5);
+   leGround("stamp", 0, -9);
+   echo("clock " @ ShowcaseDay.time);
    %view = EWorldEditor.getGlobalPosition() SPC EWorldEditor.getExtent();
    echo("view " @ %view);
    // The creator's rows, 11 pixels each: its groups, closed, one under the
@@ -159,6 +161,15 @@ function leWatch()
    {
       $leSaved = true;
       echo("level saved");
+      echo("clock " @ ShowcaseDay.time);
+   }
+   // What the inspector shows of each object the creator makes, once it
+   // has been dropped.
+   %selected = EWorldEditor.getSelectionSize() == 1 ? EWorldEditor.getSelectedObject(0) : 0;
+   if ($leSaved && isObject(%selected) && %selected != $leInspected)
+   {
+      $leInspected = %selected;
+      schedule(500, 0, leInspected, %selected);
    }
    // Once saved the creator's entries are tried; F11 ends the run.
    if ($leSaved && !isLevelEditorOpen())
@@ -172,6 +183,12 @@ function leShotSelected()
 function leShotLaid()
 {
    echo("laid shot");
+}
+function leInspected(%object)
+{
+   %edit = nameToID("IE_GuiTextEditCtrl_" @ %object.getId() @ "_position_Field");
+   if (isObject(%edit))
+      echo("inspected " @ %edit.getText() @ " at " @ %object.position);
 }
 function leShotRing()
 {
@@ -405,12 +422,16 @@ TEST(LevelEditorProgram, EditingTheShowcaseByMouseAndKeysSavesWhatASecondRunLoad
             "      [ $(grep -c '^creator rows' out.txt) -gt $n ] && break\n"
             "    done\n"
             "  done\n"
-            "  for r in $(grep '^entry ' out.txt | cut -d' ' -f2); do\n"
+            "  grep '^entry ' out.txt | cut -d' ' -f2,3 > entries.txt\n"
+            "  while read r name; do\n"
             "    n=$(grep -c '^Level editor - made ' out.txt)\n"
             "    click $((cx + 40)) $((cy + r * 11 + 5))\n"
+            // The decal's entry chooses the decal editor; a click on the
+            // ground stamps it.
+            "    if [ \"$name\" = Decal ]; then wait_for 'tool Decal'; sleep 0.5; click $(pt stamp 2) $(pt stamp 3); fi\n"
             "    for j in $(seq 60); do [ $(grep -c '^Level editor - made ' out.txt) -gt $n ] && break; sleep 0.1; "
             "done\n"
-            "  done\n"
+            "  done < entries.txt\n"
             "  sleep 0.5; xdotool key --window $w F11\n"
             "fi\n" +
             test::xdisplayDriveEnd());
@@ -445,9 +466,37 @@ TEST(LevelEditorProgram, EditingTheShowcaseByMouseAndKeysSavesWhatASecondRunLoad
                                               "SFXEmitter"}))
         << run.output;
 
+    // The inspector shows where each new object was dropped.
+    {
+        std::istringstream lines(run.output);
+        int inspected = 0;
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("inspected ", 0) == 0)
+            {
+                ++inspected;
+                const std::size_t at = line.find(" at ");
+                ASSERT_NE(at, std::string::npos) << line;
+                EXPECT_EQ(line.substr(10, at - 10), line.substr(at + 4)) << line;
+            }
+        EXPECT_GE(inspected, 10) << run.output;
+    }
+    // The level's day stood still while it was edited.
+    std::vector<std::string> clocks;
+    {
+        std::istringstream lines(run.output);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("clock ", 0) == 0)
+                clocks.push_back(line);
+    }
+    ASSERT_EQ(clocks.size(), 2u) << run.output;
+    EXPECT_EQ(clocks[0], clocks[1]);
+
     // The terrain's brush ring round the pointer right of the view's
     // middle: drawn there whole, not cut off at a line as far from the
     // canvas's left edge as the view is wide.
+    const std::vector<int> stamp = test::numbersAfter(run.output, "stamp ");
+    ASSERT_EQ(stamp.size(), 2u) << run.output;
+    EXPECT_TRUE(stamp[0] > 260 && stamp[0] < 800 && stamp[1] > 20 && stamp[1] < 600) << "the decal is stamped in view";
     const std::vector<int> sculpt = test::numbersAfter(run.output, "sculpt ");
     ASSERT_EQ(sculpt.size(), 2u) << run.output;
     EXPECT_GT(sculpt[0], 260 + 540 / 2 + 60) << "the ring is looked at right of the view's middle";
