@@ -3,8 +3,8 @@
 // advanced lighting, the world editor's view beside the inspector. xdotool
 // clicks a crate, drags the gizmo's X arrow, types a position into the
 // inspector and undoes both with Ctrl+Z; chooses the terrain sculpt editor
-// from the menu bar and raises the ground with a stroke; lays a decal road
-// and a mesh road node by node on the terrain; paints trees; saves with
+// from the menu bar and raises the ground with a stroke; lays a decal road,
+// a mesh road and a river node by node on the terrain; paints trees; saves with
 // Ctrl+S; clicks every entry of the creator; F11 closes the editor. The
 // terrain's brush ring is looked at right of the view's middle. A second
 // run loads the saved level with the changes saved. A play
@@ -105,6 +105,9 @@ function leReady()
    leGround("mesh2", -3, 7);
    leGround("mesh3", 1, 6);
    leGround("forest", 7, 5);
+   leGround("river1", -10, 1);
+   leGround("river2", -7, 2);
+   leGround("river3", -4, 1);
    leGround("stamp", 0, -9);
    echo("clock " @ ShowcaseDay.time);
    %view = EWorldEditor.getGlobalPosition() SPC EWorldEditor.getExtent();
@@ -152,6 +155,12 @@ function leWatch()
    if (EUndoManager.getNextUndoName() $= "Create Forest Items" && !$leLaid)
    {
       $leLaid = true;
+      for (%i = 0; %i < MissionGroup.getCount(); %i++)
+      {
+         %river = MissionGroup.getObject(%i);
+         if (%river.getClassName() $= "River" && %river != ShowcaseRiver.getId())
+            echo("river pictures " @ %river.rippleTex SPC %river.foamTex SPC %river.depthGradientTex);
+      }
       schedule(1500, 0, takeShot, "laid", "leShotLaid");
    }
    %time = fileModifiedTime("levels/showcase.mis");
@@ -406,6 +415,10 @@ TEST(LevelEditorProgram, EditingTheShowcaseByMouseAndKeysSavesWhatASecondRunLoad
             "  menu 102 5 'tool MeshRoad'\n"
             "  for n in 1 2 3; do click $(pt mesh$n 2) $(pt mesh$n 3); done; xdotool key --window $w Return\n"
             "  sleep 0.5\n"
+            // A river, the same way.
+            "  menu 102 6 'tool River'\n"
+            "  for n in 1 2 3; do click $(pt river$n 2) $(pt river$n 3); done; xdotool key --window $w Return\n"
+            "  sleep 0.5\n"
             // Trees painted with the forest editor.
             "  menu 102 7 'tool Forest'\n"
             "  stroke $(pt forest 2) $(pt forest 3); wait_for 'undo [0-9]* Create Forest Items'\n"
@@ -445,7 +458,7 @@ TEST(LevelEditorProgram, EditingTheShowcaseByMouseAndKeysSavesWhatASecondRunLoad
     for (const char* line :
          {"lighting Advanced Lighting", "ready", "selected shot", "undo 1 World Editor Action", "crate at 2 4 0",
           "undo 2 Change position", "crate at 3.5 1 0", "tool TerrainSculpt", "tool DecalRoad", "tool MeshRoad",
-          "tool Forest", "Level editor - saved levels/showcase.mis", "level saved", "status=0"})
+          "tool River", "tool Forest", "Level editor - saved levels/showcase.mis", "level saved", "status=0"})
         EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
     EXPECT_NE(run.output.find("Terrain Editor Action"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Create Forest Items"), std::string::npos) << run.output;
@@ -531,7 +544,10 @@ TEST(LevelEditorProgram, EditingTheShowcaseByMouseAndKeysSavesWhatASecondRunLoad
     EXPECT_TRUE(test::hasLine(run.output, "road materials 111")) << run.output;
     const std::unique_ptr<GBitmap> laid = test::readCanvasPicture(folder / "My Games" / "Vorlith" / "laid.png");
     ASSERT_NE(laid, nullptr) << run.output;
-    for (const char* point : {"decal2 ", "mesh2 "})
+    // The river laid ripples with the game's water pictures.
+    EXPECT_TRUE(test::hasLine(run.output, "river pictures art/water/ripples art/water/foam art/water/depthColour"))
+        << run.output;
+    for (const char* point : {"decal2 ", "mesh2 ", "river2 "})
     {
         const std::vector<int> at = test::numbersAfter(run.output, point);
         ASSERT_EQ(at.size(), 2u) << point << run.output;
