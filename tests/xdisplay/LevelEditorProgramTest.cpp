@@ -56,6 +56,8 @@ function leWatchLists()
    }
    if (%report !$= $leListReport && %report !$= "")
       echo(%report);
+   if (%report $= "" && $leListReport !$= "")
+      echo("menu closed");
    $leListReport = %report;
    schedule(50, 0, leWatchLists);
 }
@@ -599,6 +601,13 @@ TEST(LevelEditorProgram, F11InPlayOpensTheEditorWhoseWindowMenuReachesThePreview
                         "  menu 158 0 'content GuiEditorScreenGui'\n"
                         "  wait_for 'gui editor'\n"
                         "  menu 22 1 'content LevelEditorGui'\n"
+                        // Escape closes an open menu.
+                        "  sleep 0.5; n=$(grep -c '^list ' out.txt); c=$(grep -c '^menu closed' out.txt)\n"
+                        "  xdotool mousemove --window $w 22 9; sleep 0.3; xdotool click --window $w 1\n"
+                        "  for j in $(seq 30); do [ $(grep -c '^list ' out.txt) -gt $n ] && break; sleep 0.1; done\n"
+                        "  sleep 0.3; xdotool key --window $w Escape\n"
+                        "  for j in $(seq 30); do [ $(grep -c '^menu closed' out.txt) -gt $c ] && "
+                        "echo 'Escape closed the menu' && break; sleep 0.1; done\n"
                         "  sleep 0.5; xdotool key --window $w F11; wait_for 'content PlayView'\n"
                         "  sleep 0.5; xdotool key --window $w Escape\n"
                         "fi\n" +
@@ -613,7 +622,8 @@ TEST(LevelEditorProgram, F11InPlayOpensTheEditorWhoseWindowMenuReachesThePreview
     for (const char* line :
          {"ready", "content LevelEditorGui", "Level editor - editing levels/showcase.mis", "content ShapePreviewGui",
           "Shape preview - art/shapes/crate.dts", "preview shot", "content GuiEditorScreenGui",
-          "gui editor MainMenuGui GuiEditorScreenContent", "Level editor - closed", "content PlayView",
+          "gui editor MainMenuGui GuiEditorScreenContent", "Escape closed the menu", "Level editor - closed",
+          "content PlayView",
           "status=0"})
         EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
     EXPECT_EQ(faultLines(run.output), std::vector<std::string>()) << run.output;
@@ -680,4 +690,33 @@ TEST(LevelEditorProgram, TheGameMenuOpensTheDesignersToolsByThePointer)
         EXPECT_EQ(faultLines(run.output), std::vector<std::string>()) << run.output;
         fs::remove_all(folder);
     }
+}
+
+TEST(LevelEditorProgram, WithoutItsHandleImagesTheEditorSaysWhatItCouldNotMake)
+{
+    using namespace level_editor_program;
+    if (test::runCommand("command -v xvfb-run").status != 0)
+        GTEST_SKIP() << "xvfb-run is not installed";
+    const fs::path folder = test::builtGameCopy("vorlith_level_editor_handles");
+    for (const char* image : {"DefaultHandle.png", "SelectHandle.png", "LockedHandle.png"})
+        ASSERT_TRUE(fs::remove(folder / "tools" / "worldEditor" / "images" / image)) << image;
+    test::writeFile(folder / "handles_watch.cs", test::levelShownScript() +
+                                                     "function leShown() { schedule(3000, 0, leOver); }\n"
+                                                     "function leOver() { echo(\"open \" @ isLevelEditorOpen()); "
+                                                     "quit(); }\n"
+                                                     "schedule(120000, 0, quit);\nwhenLevelShown(\"leShown\");\n");
+    const test::ProgramRun run =
+        test::runOnVirtualDisplay(folder, "main.cs -editor -level showcase -play handles_watch.cs");
+    if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
+    {
+        fs::remove_all(folder);
+        GTEST_SKIP() << reason;
+    }
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const char* line :
+         {"WorldEditor::onAdd - no defaultHandle image \"tools/worldEditor/images/DefaultHandle\"",
+          "Level editor - cannot open: EWorldEditor could not be made", "open 0"})
+        EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
+    EXPECT_EQ(run.output.find("Level editor - editing"), std::string::npos) << run.output;
+    fs::remove_all(folder);
 }
