@@ -314,10 +314,12 @@ if (!loadLevel($Game::level))
    return;
 }
 enterLocation();
-// The editor is a screen: without a display the level runs without it.
+// Without a display the editor opens on the null device, where nobody sees
+// it, and a run that only counts frames ends after them: the designer is
+// told, also in a quiet run.
 if ($Game::editor && $pref::Video::displayDevice $= "NullDevice")
-   error("Level editor - there is no display to show it on; the level runs without the editor");
-else if ($Game::editor)
+   warn("Level editor - there is no display: the editor opens where nothing shows it");
+if ($Game::editor)
    openLevelEditorWhenShown();
 if ($Game::play !$= "" && !exec(makeFullPath($Game::play)))
 {

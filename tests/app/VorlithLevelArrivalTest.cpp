@@ -192,8 +192,12 @@ TEST(VorlithLevelArrival, AMissingPixelShaderIsNamedOncePerName)
         std::istringstream lines(run.output);
         std::map<std::string, int> seen;
         for (std::string line; std::getline(lines, line);)
+        {
             if (line.find("shader") != std::string::npos || line.find("material") != std::string::npos)
+            {
                 EXPECT_EQ(++seen[line], 1) << line;
+            }
+        }
         fs::remove_all(folder);
     }
 }

@@ -32,8 +32,8 @@ TEST(VorlithTools, HeadlessToolServicesScript)
     fs::remove_all(folder);
 }
 
-// The level editor asked for where there is no display: the level runs and
-// the run says why the editor does not open. Saving it then checks every
+// The level editor asked for where there is no display: the run says that
+// nothing will show it. Saving it then checks every
 // file it writes: a forest with unsaved trees whose planting file cannot be
 // written (a folder stands in its place) is named, and the save is not
 // reported done.
@@ -55,7 +55,7 @@ TEST(VorlithTools, TheLevelEditorSaysWhatItCannotDoWithoutADisplayOrAFile)
                                                   "SDL_VIDEODRIVER=dummy env -u DISPLAY ");
     EXPECT_EQ(run.status, 0) << run.output;
     for (const char* line :
-         {"Level editor - there is no display to show it on; the level runs without the editor", "unsaved 1",
+         {"Level editor - there is no display: the editor opens where nothing shows it", "unsaved 1",
           "Level editor - could not save levels/blocked.forest", "saved 0"})
         EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
     EXPECT_EQ(run.output.find("Level editor - saved"), std::string::npos) << run.output;
