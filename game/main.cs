@@ -330,6 +330,11 @@ if (!loadLevel($Game::level))
    return;
 }
 enterLocation();
+// Without a display the editor opens on the null device, where nobody sees
+// it, and a run that only counts frames ends after them: the designer is
+// told, also in a quiet run.
+if ($Game::editor && $pref::Video::displayDevice $= "NullDevice")
+   warn("Level editor - there is no display: the editor opens where nothing shows it");
 if ($Game::editor)
    openLevelEditorWhenShown();
 if ($Game::play !$= "" && !exec(makeFullPath($Game::play)))

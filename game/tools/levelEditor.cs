@@ -37,19 +37,42 @@ function toggleLevelEditor()
 }
 
 // The objects the editor keeps between its openings, made the first time.
+// False, naming the views that could not be made, when the editor's screen
+// is not whole (a view refuses to be made without its images, which it
+// names); the next opening tries again.
 function levelEditorMakeOnce()
 {
    if (isObject(LevelEditorGui))
-      return;
-   new UndoManager(EUndoManager) { numLevels = 200; };
-   new GizmoProfile(LevelEditorGizmos);
-   new WorldEditorSelection(EWorldEditorSelection);
-   new EditManager(LevelEditorManager);
+      return true;
+   if (!isObject(EUndoManager))
+      new UndoManager(EUndoManager) { numLevels = 200; };
+   if (!isObject(LevelEditorGizmos))
+      new GizmoProfile(LevelEditorGizmos);
+   if (!isObject(EWorldEditorSelection))
+      new WorldEditorSelection(EWorldEditorSelection);
+   if (!isObject(LevelEditorManager))
+      new EditManager(LevelEditorManager);
    exec("./levelEditor.gui");
+   %missing = "";
+   for (%i = 0; %i < $LevelEditor::toolCount; %i++)
+   {
+      %view = $LevelEditor::toolView[$LevelEditor::toolName[%i]];
+      if (!isObject(%view) && strstr(" " @ %missing @ " ", " " @ %view @ " ") < 0)
+         %missing = trim(%missing SPC %view);
+   }
+   if (%missing !$= "" || !isObject(LevelEditorGui))
+   {
+      error("Level editor - cannot open: " @ (%missing $= "" ? "LevelEditorGui" : %missing) @
+            " could not be made");
+      if (isObject(LevelEditorGui))
+         LevelEditorGui.delete();
+      return false;
+   }
    EWorldEditor.setActiveSelection(EWorldEditorSelection);
    levelEditorBuildMenus();
    levelEditorBuildCreator();
    levelEditorMakeToolObjects();
+   return true;
 }
 
 // Opens the editor over the level that is shown: false, with a line, when
@@ -63,12 +86,14 @@ function openLevelEditor()
    }
    if (isLevelEditorOpen())
       return true;
-   levelEditorMakeOnce();
+   if (!levelEditorMakeOnce())
+      return false;
    $LevelEditor::lastContent = Canvas.getContent();
    $LevelEditor::lastControl = LocalClient.getControlObject();
    levelEditorPlaceCamera();
    Canvas.setContent(LevelEditorGui);
    LevelEditorManager.editorEnabled();
+   levelEditorHoldClocks(MissionGroup, true);
    VorlithKeys.pop();
    LevelEditorKeys.push();
    EditorCameraKeys.push();
@@ -103,6 +128,7 @@ function closeLevelEditor()
    EditorCameraKeys.pop();
    VorlithKeys.push();
    LevelEditorManager.editorDisabled();
+   levelEditorHoldClocks(MissionGroup, false);
    if (isObject($LevelEditor::lastControl))
       LocalClient.setControlObject($LevelEditor::lastControl);
    if (isObject($LevelEditor::lastContent))
@@ -110,6 +136,34 @@ function closeLevelEditor()
    else
       Canvas.setContent(PlayView);
    echo("Level editor - closed");
+}
+
+// While the level is edited its days stand still at the hour it was opened
+// at; they go on as they went when it is played again. Saved, each keeps
+// whether it runs.
+function levelEditorHoldClocks(%group, %hold)
+{
+   for (%i = 0; %i < %group.getCount(); %i++)
+   {
+      %object = %group.getObject(%i);
+      if (%object.isMemberOfClass("SimGroup"))
+         levelEditorHoldClocks(%object, %hold);
+      else if (%object.isMemberOfClass("TimeOfDay"))
+      {
+         %id = %object.getId();
+         if (%hold && !$LevelEditor::clockHeld[%id])
+         {
+            $LevelEditor::clockHeld[%id] = true;
+            $LevelEditor::clockPlayed[%id] = %object.play;
+            %object.setPlay(false);
+         }
+         else if (!%hold && $LevelEditor::clockHeld[%id])
+         {
+            $LevelEditor::clockHeld[%id] = false;
+            %object.setPlay($LevelEditor::clockPlayed[%id]);
+         }
+      }
+   }
 }
 
 // The views look through a free camera that starts where the level was
@@ -262,7 +316,8 @@ function levelEditorRedo()
 }
 
 // Writes the level file, then the files beside it that its objects keep:
-// the terrains' heights and layers, the forests' trees and the decals.
+// the terrains' heights and layers, the forests' trees and the decals. It
+// says "saved" only when every one of them is written.
 function levelEditorSave()
 {
    %file = $Server::MissionFile;
@@ -277,37 +332,62 @@ function levelEditorSave()
    %copy = %file @ ".new";
    if (isFile(%copy))
       fileDelete(%copy);
-   if (!MissionGroup.save(%copy))
+   levelEditorHoldClocks(MissionGroup, false);
+   %copied = MissionGroup.save(%copy);
+   if (%copied)
+   {
+      fileDelete(%file);
+      %saved = MissionGroup.save(%file);
+   }
+   levelEditorHoldClocks(MissionGroup, isLevelEditorOpen());
+   if (!%copied)
    {
       error("Level editor - could not save " @ %file);
       return false;
    }
-   fileDelete(%file);
-   %saved = MissionGroup.save(%file);
    if (%saved)
       fileDelete(%copy);
-   levelEditorSaveFilesOf(MissionGroup);
-   decalManagerSave(%file @ ".decals");
-   EWorldEditor.isDirty = false;
-   if (%saved)
-      echo("Level editor - saved " @ %file);
    else
       error("Level editor - could not save " @ %file @ "; the level is in " @ %copy);
-   return %saved;
+   // The forests and the decals keep their changes marked until a write
+   // goes through.
+   %failed = levelEditorSaveFilesOf(MissionGroup);
+   decalManagerSave(%file @ ".decals");
+   if (decalManagerDirty())
+      %failed = %failed SPC %file @ ".decals";
+   %failed = trim(%failed);
+   if (%failed !$= "")
+      error("Level editor - could not save " @ %failed);
+   if (!%saved || %failed !$= "")
+      return false;
+   EWorldEditor.isDirty = false;
+   echo("Level editor - saved " @ %file);
+   return true;
 }
 
+// Saves the terrains and forests of a group and the groups inside it; the
+// files that could not be written, separated by spaces.
 function levelEditorSaveFilesOf(%group)
 {
+   %failed = "";
    for (%i = 0; %i < %group.getCount(); %i++)
    {
       %object = %group.getObject(%i);
       if (%object.isMemberOfClass("SimGroup"))
-         levelEditorSaveFilesOf(%object);
+         %failed = %failed SPC levelEditorSaveFilesOf(%object);
       else if (%object.isMemberOfClass("TerrainBlock") && %object.terrainFile !$= "")
-         %object.save(%object.terrainFile);
+      {
+         if (!%object.save(%object.terrainFile))
+            %failed = %failed SPC %object.terrainFile;
+      }
       else if (%object.isMemberOfClass("Forest") && %object.dataFile !$= "")
+      {
          %object.saveDataFile(%object.dataFile);
+         if (%object.isDirty())
+            %failed = %failed SPC %object.dataFile;
+      }
    }
+   return trim(%failed);
 }
 
 // ---- The editor's keys and the camera's ---------------------------------------

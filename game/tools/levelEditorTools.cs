@@ -227,6 +227,7 @@ function EDecalEditor::onSelectInstance(%this, %id, %lookupName)
 
 function EDecalEditor::onCreateInstance(%this, %id, %lookupName)
 {
+   echo("Level editor - made decal " @ %id);
 }
 
 function EDecalEditor::onDeleteInstance(%this, %id, %lookupName)
@@ -280,10 +281,16 @@ function levelEditorLeaveRiver()
 {
 }
 
-// The river editor asks its script for each new river.
+// The river editor asks its script for each new river: it ripples and
+// foams with the game's water pictures.
 function ERiverEditor::createRiver(%this)
 {
-   return new River() { rippleTex = ""; foamTex = ""; depthGradientTex = ""; };
+   return new River()
+   {
+      rippleTex = "art/water/ripples";
+      foamTex = "art/water/foam";
+      depthGradientTex = "art/water/depthColour";
+   };
 }
 
 // What the road editors say of their selections and modes.

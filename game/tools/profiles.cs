@@ -13,7 +13,8 @@ new GuiControlProfile(EditorHeadingProfile : EditorTextProfile) { fontColor = "1
 // camera and the editors' keys reach them.
 new GuiControlProfile(EditorViewProfile : GuiDefaultProfile) { modal = true; canKeyFocus = true; fontSize = 14;
    fontColor = "255 255 255 255"; };
-new GuiControlProfile(EditorMenuBarProfile : GuiDefaultProfile) { modal = true; opaque = true; border = 0;
+// Its drop-down lists take the keys while they are open (Escape closes one).
+new GuiControlProfile(EditorMenuBarProfile : GuiDefaultProfile) { modal = true; canKeyFocus = true; opaque = true; border = 0;
    fontSize = 14; fillColor = "56 56 62 255"; fillColorHL = "90 110 150 255"; borderColor = "56 56 62 255";
    borderColorHL = "200 200 200 255"; fontColor = "230 230 230 255"; fontColorHL = "255 255 255 255";
    fontColorNA = "120 120 120 255"; };
@@ -25,6 +26,8 @@ new GuiControlProfile(EditorListScrollProfile : EditorScrollProfile) { fillColor
 new GuiControlProfile(EditorTreeProfile : GuiDefaultProfile) { modal = true; opaque = false; fontSize = 14;
    fillColor = "240 240 240 255"; fontColor = "30 30 30 255"; fontColorHL = "20 60 200 255";
    fontColorSEL = "255 255 255 255"; fillColorHL = "190 200 230 255"; fillColorSEL = "80 100 150 255"; };
+// The creator's rows are 11 pixels high: its names in a font that fits.
+new GuiControlProfile(EditorCreatorProfile : EditorTreeProfile) { fontSize = 11; };
 // A tree view draws its lines and buttons from its profile's pictures.
 new GuiControlProfile(EditorTreeViewProfile : EditorTreeProfile) { bitmap = "tools/gui/images/treeView"; };
 new GuiControlProfile(EditorButtonProfile : GuiDefaultProfile) { opaque = true; border = 1; fontSize = 14;

@@ -2,6 +2,8 @@
 #include "materials/matInstance.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_set>
 
 #include "console/console.h"
 #include "gfx/gfxDevice.h"
@@ -119,7 +121,11 @@ bool MatInstance::buildProcessedMaterial()
     if (!mProcessedMaterial->init(features, mVertexFormat, mFeaturesDelegate))
     {
         const InternedString name = mMaterial->getName();
-        Con::errorLine("Failed to initialize material '%s'", name.isNull() ? "" : name.c_str());
+        // A material whose shader is missing is tried again at every draw:
+        // its name is given once, the tries after that stay silent.
+        static std::unordered_set<std::string> reported;
+        if (reported.insert(name.isNull() ? std::string() : std::string(name.c_str())).second)
+            Con::errorLine("Failed to initialize material '%s'", name.isNull() ? "" : name.c_str());
         mProcessedMaterial.reset();
         return false;
     }

@@ -1,7 +1,9 @@
 // View frustum: parameters, lazy derived data and projection matrices.
 #include "math/viewFrustum.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "math/mPlaneSet.h"
@@ -244,6 +246,60 @@ const Box3F& ViewFrustum::getBounds()
 {
     update();
     return mBounds;
+}
+
+namespace
+{
+bool insideAllPlanes(std::uint32_t count, const Plane3F* planes, const Point3F& p, float tolerance)
+{
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (planes[i].distToPlane(p) < -tolerance)
+            return false;
+    return true;
+}
+} // namespace
+
+bool clipSegmentToPlanes(std::uint32_t planeCount, const Plane3F* planes, Point3F& a, Point3F& b)
+{
+    const float largest = std::numeric_limits<float>::max();
+    float tMin = largest;
+    float tMax = -largest;
+    std::uint32_t hits = 0;
+    const Point3F dir = b - a;
+    for (std::uint32_t i = 0; i < planeCount; ++i)
+    {
+        const float t = planeIntersectSegment(planes[i], a, b);
+        if (!(t >= 0.0f && t <= 1.0f))
+            continue;
+        const Point3F q = a + dir * t;
+        if (!insideAllPlanes(planeCount, planes, q, 0.0001f))
+            continue;
+        tMax = std::max(tMax, t);
+        tMin = std::min(tMin, t);
+        ++hits;
+    }
+    if (hits == 0)
+        return insideAllPlanes(planeCount, planes, a, 1e-6f);
+    if (hits == 1)
+    {
+        if (insideAllPlanes(planeCount, planes, a, 1e-6f))
+            b = a + dir * tMax;
+        else
+            a = a + dir * tMin;
+        return true;
+    }
+    const Point3F start = a;
+    if (tMin < largest)
+        a = start + dir * tMin;
+    if (tMax > -largest)
+        b = start + dir * tMax;
+    return true;
+}
+
+bool ViewFrustum::clipSegment(Point3F& a, Point3F& b)
+{
+    update();
+    return clipSegmentToPlanes(PlaneCount, mPlanes, a, b);
 }
 
 bool ViewFrustum::isBoxOutside(const Box3F& box)

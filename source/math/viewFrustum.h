@@ -15,6 +15,10 @@
 class OrientedBox;
 struct Sphere3F;
 
+/// Cuts the segment a-b to the convex set of planes; false when nothing of
+/// it lies inside. Either end may move.
+bool clipSegmentToPlanes(std::uint32_t planeCount, const Plane3F* planes, Point3F& a, Point3F& b);
+
 /// Rows (1, 0, 0), (0, 0, 1), (0, -1, 0): turns view space's forward axis into
 /// -z and its up axis into y before a projection proper.
 extern const MatrixF projectionRotation;
@@ -134,6 +138,9 @@ public:
     bool isSphereOutside(const Sphere3F& sphere);
     /// -1 wholly outside, 1 wholly inside, 0 across the boundary.
     int testPotentialIntersection(const OrientedBox& box);
+    /// Cuts the segment a-b to the six planes (clipSegmentToPlanes); false
+    /// when nothing of it lies inside.
+    bool clipSegment(Point3F& a, Point3F& b);
 
     void getProjectionMatrix(MatrixF& out, bool rotate = true) const;
     /// The projection of a copy of frustum whose near plane moved out by offset.

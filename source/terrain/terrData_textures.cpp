@@ -176,12 +176,17 @@ bool TerrainBlock::initBlendShader()
 {
     if (mBlendShader)
         return true;
+    // The generator is asked for again at every update while it fails; why
+    // it fails is said once.
+    static bool reported = false;
     auto* shaderData = dynamic_cast<ShaderData*>(Sim::lookupObject("TerrainBlendShader"));
     if (!shaderData)
     {
-        Con::errorLine(
-            "TerrainBlock::initBlendShader - no ShaderData named \"TerrainBlendShader\"; the terrain "
-            "has no base texture.");
+        if (!reported)
+            Con::errorLine(
+                "TerrainBlock::initBlendShader - no ShaderData named \"TerrainBlendShader\"; the terrain "
+                "has no base texture.");
+        reported = true;
         return false;
     }
     GFXShader* shader = shaderData->getShader();
@@ -191,10 +196,13 @@ bool TerrainBlock::initBlendShader()
     if (!shader || !consts || !target)
     {
         // The null device makes no shaders by design: nothing to report there.
-        if (GFXDevice::devicePresent())
+        if (GFXDevice::devicePresent() && !reported)
+        {
+            reported = true;
             Con::errorLine(
                 "TerrainBlock::initBlendShader - \"TerrainBlendShader\" gives no shader; the terrain has no "
                 "base texture.");
+        }
         return false;
     }
     mBlendShader = shader;

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/builtGame.h"
 #include "support/pngPixels.h"
@@ -149,4 +151,53 @@ TEST(VorlithLevelArrival, WithoutTheCloudAndWaterShadersTheShowcaseStillArrives)
     EXPECT_GT(grass, 800 * 180 / 2) << grass;
     if (!HasFailure())
         fs::remove_all(folder);
+}
+
+// The showcase on a virtual X display with one pixel shader removed: the
+// object that needs it is tried again at every frame, and each name (the
+// shader's file, the material or the generator that needs it) is said once.
+TEST(VorlithLevelArrival, AMissingPixelShaderIsNamedOncePerName)
+{
+    if (test::runCommand("command -v xvfb-run").status != 0)
+        GTEST_SKIP() << "xvfb-run is not installed: no virtual X display to draw on";
+    struct Row
+    {
+        const char* shader;
+        std::vector<std::string> lines;
+    } rows[] = {
+        {"waterP.hlsl",
+         {"ShaderData(WaterShader) cannot find shader file 'shaders/waterP.hlsl'",
+          "Failed to initialize material 'WaterMat'"}},
+        {"terrainBlendP.hlsl",
+         {"ShaderData(TerrainBlendShader) cannot find shader file 'shaders/terrainBlendP.hlsl'",
+          "TerrainBlock::initBlendShader - \"TerrainBlendShader\" gives no shader"}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.shader);
+        const fs::path folder = test::builtGameCopy("vorlith_arrival_pixel_shader");
+        ASSERT_TRUE(fs::remove(folder / "shaders" / row.shader));
+        const test::ProgramRun run =
+            test::runOnVirtualDisplay(folder, "main.cs -frames 60", "HOME='" + folder.string() + "' ");
+        if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
+        {
+            fs::remove_all(folder);
+            GTEST_SKIP() << reason;
+        }
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("Vorlith - 60 frames on D3D9"), std::string::npos) << run.output;
+        for (const std::string& line : row.lines)
+            EXPECT_EQ(linesWith(run.output, line), 1u) << line << "\n" << run.output;
+        // No line about a shader or a material is said twice.
+        std::istringstream lines(run.output);
+        std::map<std::string, int> seen;
+        for (std::string line; std::getline(lines, line);)
+        {
+            if (line.find("shader") != std::string::npos || line.find("material") != std::string::npos)
+            {
+                EXPECT_EQ(++seen[line], 1) << line;
+            }
+        }
+        fs::remove_all(folder);
+    }
 }

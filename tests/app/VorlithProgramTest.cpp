@@ -78,6 +78,9 @@ TEST(VorlithProgram, TheEditorOpensTheShowcaseWithoutADisplay)
     const ProgramRun quiet = runVorlith(game, "main.cs -editor", "SDL_VIDEODRIVER=dummy ");
     EXPECT_EQ(quiet.status, 0) << quiet.output;
     EXPECT_NE(quiet.output.find("Vorlith - 300 frames on NullDevice"), std::string::npos) << quiet.output;
+    // Even a quiet run says that nothing shows the editor.
+    EXPECT_TRUE(hasLine(quiet.output, "Level editor - there is no display: the editor opens where nothing shows it"))
+        << quiet.output;
     test::writeFile(game / "editorOpen.cs",
                     "function editorOpen(%tries)\n"
                     "{\n"

@@ -3,9 +3,11 @@
 // advanced lighting, the world editor's view beside the inspector. xdotool
 // clicks a crate, drags the gizmo's X arrow, types a position into the
 // inspector and undoes both with Ctrl+Z; chooses the terrain sculpt editor
-// from the menu bar and raises the ground with a stroke; lays a decal road
-// and a mesh road node by node on the terrain; paints trees; saves with
-// Ctrl+S. A second run loads the saved level with those changes. A play
+// from the menu bar and raises the ground with a stroke; lays a decal road,
+// a mesh road and a river node by node on the terrain; paints trees; saves with
+// Ctrl+S; clicks every entry of the creator; F11 closes the editor. The
+// terrain's brush ring is looked at right of the view's middle. A second
+// run loads the saved level with the changes saved. A play
 // script only watches: it reports where things are on the screen, what the
 // editors did, and takes the screenshots. F11 in play opens the editor, and
 // its Window menu reaches the shape preview and the GUI editor.
@@ -54,6 +56,8 @@ function leWatchLists()
    }
    if (%report !$= $leListReport && %report !$= "")
       echo(%report);
+   if (%report $= "" && $leListReport !$= "")
+      echo("menu closed");
    $leListReport = %report;
    schedule(50, 0, leWatchLists);
 }
@@ -103,8 +107,26 @@ function leReady()
    leGround("mesh2", -3, 7);
    leGround("mesh3", 1, 6);
    leGround("forest", 7, 5);
+   leGround("river1", -10, 1);
+   leGround("river2", -7, 2);
+   leGround("river3", -4, 1);
+   leGround("stamp", 0, -9);
+   echo("clock " @ ShowcaseDay.time);
    %view = EWorldEditor.getGlobalPosition() SPC EWorldEditor.getExtent();
    echo("view " @ %view);
+   // The creator's rows, 11 pixels each: its groups, closed, one under the
+   // other; once every group is open, the nodes in the order they were
+   // added.
+   echo("creator " @ LevelEditorCreator.getGlobalPosition());
+   %groups = 0;
+   for (%node = 1; LevelEditorCreator.getName(%node) !$= ""; %node++)
+      if (LevelEditorCreator.isGroup(%node))
+      {
+         echo("group " @ %groups);
+         %groups++;
+      }
+      else
+         echo("entry " @ (%node - 1) @ " " @ LevelEditorCreator.getName(%node));
    echo("ready");
    leWatch();
    leWatchLists();
@@ -123,11 +145,24 @@ function leWatch()
    }
    leReport("position", "crate at " @ CrateB.position);
    leReport("tool", "tool " @ $LevelEditor::tool);
+   leReport("rows", "creator rows " @ (getWord(LevelEditorCreator.getExtent(), 1) / 11));
+   // The terrain's brush ring round the pointer, right of the view's middle.
+   if ($LevelEditor::tool $= "TerrainSculpt" && !$leRing)
+   {
+      $leRing = true;
+      schedule(2500, 0, takeShot, "ring", "leShotRing");
+   }
    leReport("undo", "undo " @ EUndoManager.getUndoCount() @ " " @ EUndoManager.getNextUndoName());
    // Both roads and the trees in one picture, once the trees are in.
    if (EUndoManager.getNextUndoName() $= "Create Forest Items" && !$leLaid)
    {
       $leLaid = true;
+      for (%i = 0; %i < MissionGroup.getCount(); %i++)
+      {
+         %river = MissionGroup.getObject(%i);
+         if (%river.getClassName() $= "River" && %river != ShowcaseRiver.getId())
+            echo("river pictures " @ %river.rippleTex SPC %river.foamTex SPC %river.depthGradientTex);
+      }
       schedule(1500, 0, takeShot, "laid", "leShotLaid");
    }
    %time = fileModifiedTime("levels/showcase.mis");
@@ -137,8 +172,19 @@ function leWatch()
    {
       $leSaved = true;
       echo("level saved");
-      schedule(1500, 0, quit);
+      echo("clock " @ ShowcaseDay.time);
    }
+   // What the inspector shows of each object the creator makes, once it
+   // has been dropped.
+   %selected = EWorldEditor.getSelectionSize() == 1 ? EWorldEditor.getSelectedObject(0) : 0;
+   if ($leSaved && isObject(%selected) && %selected != $leInspected)
+   {
+      $leInspected = %selected;
+      schedule(500, 0, leInspected, %selected);
+   }
+   // Once saved the creator's entries are tried; F11 ends the run.
+   if ($leSaved && !isLevelEditorOpen())
+      return schedule(1500, 0, quit);
    schedule(50, 0, leWatch);
 }
 function leShotSelected()
@@ -148,6 +194,16 @@ function leShotSelected()
 function leShotLaid()
 {
    echo("laid shot");
+}
+function leInspected(%object)
+{
+   %edit = nameToID("IE_GuiTextEditCtrl_" @ %object.getId() @ "_position_Field");
+   if (isObject(%edit))
+      echo("inspected " @ %edit.getText() @ " at " @ %object.position);
+}
+function leShotRing()
+{
+   echo("ring shot");
 }
 schedule(200000, 0, quit);
 leWaitEditor(0);
@@ -350,6 +406,9 @@ TEST(LevelEditorProgram, EditingTheShowcaseByMouseAndKeysSavesWhatASecondRunLoad
             "  sleep 0.5; xdotool key --window $w ctrl+z; wait_for 'crate at 3.5 1 0'\n"
             // The ground raised with the terrain sculpt editor.
             "  menu 102 1 'tool TerrainSculpt'\n"
+            // The pointer rests where the stroke starts while the ring is shot.
+            "  xdotool mousemove --window $w $(($(pt sculpt 2) - 1)) $(pt sculpt 3); sleep 0.3\n"
+            "  xdotool mousemove --window $w $(pt sculpt 2) $(pt sculpt 3); wait_for 'ring shot'\n"
             "  stroke $(pt sculpt 2) $(pt sculpt 3); wait_for 'undo [0-9]* Terrain Editor Action'\n"
             // A decal road and a mesh road, node by node, Return ending each.
             "  menu 102 4 'tool DecalRoad'\n"
@@ -358,15 +417,41 @@ TEST(LevelEditorProgram, EditingTheShowcaseByMouseAndKeysSavesWhatASecondRunLoad
             "  menu 102 5 'tool MeshRoad'\n"
             "  for n in 1 2 3; do click $(pt mesh$n 2) $(pt mesh$n 3); done; xdotool key --window $w Return\n"
             "  sleep 0.5\n"
+            // A river, the same way.
+            "  menu 102 6 'tool River'\n"
+            "  for n in 1 2 3; do click $(pt river$n 2) $(pt river$n 3); done; xdotool key --window $w Return\n"
+            "  sleep 0.5\n"
             // Trees painted with the forest editor.
             "  menu 102 7 'tool Forest'\n"
             "  stroke $(pt forest 2) $(pt forest 3); wait_for 'undo [0-9]* Create Forest Items'\n"
             "  wait_for 'laid shot'\n"
             "  xdotool key --window $w ctrl+s; wait_for 'level saved'\n"
+            // Every entry of the creator, each group opened by its box from
+            // the last up, so that the rows above stay where they are.
+            "  menu 102 0 'tool World'; sleep 1\n"
+            "  cx=$(pt creator 2); cy=$(pt creator 3)\n"
+            "  for r in $(grep '^group ' out.txt | cut -d' ' -f2 | sort -rn); do\n"
+            "    for i in 1 2 3; do\n"
+            "      n=$(grep -c '^creator rows' out.txt); click $((cx + 5)) $((cy + r * 11 + 5))\n"
+            "      for j in $(seq 30); do [ $(grep -c '^creator rows' out.txt) -gt $n ] && break; sleep 0.1; done\n"
+            "      [ $(grep -c '^creator rows' out.txt) -gt $n ] && break\n"
+            "    done\n"
+            "  done\n"
+            "  grep '^entry ' out.txt | cut -d' ' -f2,3 > entries.txt\n"
+            "  while read r name; do\n"
+            "    n=$(grep -c '^Level editor - made ' out.txt)\n"
+            "    click $((cx + 40)) $((cy + r * 11 + 5))\n"
+            // The decal's entry chooses the decal editor; a click on the
+            // ground stamps it.
+            "    if [ \"$name\" = Decal ]; then wait_for 'tool Decal'; sleep 0.5; click $(pt stamp 2) $(pt stamp 3); fi\n"
+            "    for j in $(seq 60); do [ $(grep -c '^Level editor - made ' out.txt) -gt $n ] && break; sleep 0.1; "
+            "done\n"
+            "  done < entries.txt\n"
+            "  sleep 0.5; xdotool key --window $w F11\n"
             "fi\n" +
             test::xdisplayDriveEnd());
     std::string skip;
-    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 300, skip);
+    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 360, skip);
     if (!skip.empty())
     {
         fs::remove_all(folder);
@@ -375,11 +460,68 @@ TEST(LevelEditorProgram, EditingTheShowcaseByMouseAndKeysSavesWhatASecondRunLoad
     for (const char* line :
          {"lighting Advanced Lighting", "ready", "selected shot", "undo 1 World Editor Action", "crate at 2 4 0",
           "undo 2 Change position", "crate at 3.5 1 0", "tool TerrainSculpt", "tool DecalRoad", "tool MeshRoad",
-          "tool Forest", "Level editor - saved levels/showcase.mis", "level saved", "status=0"})
+          "tool River", "tool Forest", "Level editor - saved levels/showcase.mis", "level saved", "status=0"})
         EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
     EXPECT_NE(run.output.find("Terrain Editor Action"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Create Forest Items"), std::string::npos) << run.output;
     EXPECT_EQ(faultLines(run.output), std::vector<std::string>()) << run.output;
+
+    // Each entry of the creator, clicked in turn, made one object of its
+    // kind (the decal one decal).
+    std::vector<std::string> made;
+    {
+        std::istringstream lines(run.output);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("Level editor - made ", 0) == 0)
+                made.push_back(line.substr(20, line.find(' ', 20) - 20));
+    }
+    EXPECT_EQ(made, std::vector<std::string>({"TSStatic", "TSStatic", "TSStatic", "TSStatic", "PointLight",
+                                              "SpotLight", "Sun", "WaterBlock", "ScatterSky", "SkyBox", "Forest",
+                                              "decal", "TerrainBlock", "ConvexShape", "Trigger", "WayPoint",
+                                              "SFXEmitter"}))
+        << run.output;
+
+    // The inspector shows where each new object was dropped.
+    {
+        std::istringstream lines(run.output);
+        int inspected = 0;
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("inspected ", 0) == 0)
+            {
+                ++inspected;
+                const std::size_t at = line.find(" at ");
+                ASSERT_NE(at, std::string::npos) << line;
+                EXPECT_EQ(line.substr(10, at - 10), line.substr(at + 4)) << line;
+            }
+        EXPECT_GE(inspected, 10) << run.output;
+    }
+    // The level's day stood still while it was edited.
+    std::vector<std::string> clocks;
+    {
+        std::istringstream lines(run.output);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("clock ", 0) == 0)
+                clocks.push_back(line);
+    }
+    ASSERT_EQ(clocks.size(), 2u) << run.output;
+    EXPECT_EQ(clocks[0], clocks[1]);
+
+    // The terrain's brush ring round the pointer right of the view's
+    // middle: drawn there whole, not cut off at a line as far from the
+    // canvas's left edge as the view is wide.
+    const std::vector<int> stamp = test::numbersAfter(run.output, "stamp ");
+    ASSERT_EQ(stamp.size(), 2u) << run.output;
+    EXPECT_TRUE(stamp[0] > 260 && stamp[0] < 800 && stamp[1] > 20 && stamp[1] < 600) << "the decal is stamped in view";
+    const std::vector<int> sculpt = test::numbersAfter(run.output, "sculpt ");
+    ASSERT_EQ(sculpt.size(), 2u) << run.output;
+    EXPECT_GT(sculpt[0], 260 + 540 / 2 + 60) << "the ring is looked at right of the view's middle";
+    const std::unique_ptr<GBitmap> ring = test::readCanvasPicture(folder / "My Games" / "Vorlith" / "ring.png");
+    ASSERT_NE(ring, nullptr) << run.output;
+    EXPECT_GT(test::countCanvasPixels(*ring, RectI(sculpt[0], 20, 800 - sculpt[0], 580), ColorI(255, 0, 255), 40),
+              50u)
+        << "the ring's right side";
+    EXPECT_GT(test::countCanvasPixels(*ring, RectI(260, 20, sculpt[0] - 260, 580), ColorI(255, 0, 255), 40), 50u)
+        << "the ring's left side";
 
     // The view beside the inspector: the clicked crate is drawn where the
     // view projects it, the selection drawn round it.
@@ -404,7 +546,10 @@ TEST(LevelEditorProgram, EditingTheShowcaseByMouseAndKeysSavesWhatASecondRunLoad
     EXPECT_TRUE(test::hasLine(run.output, "road materials 111")) << run.output;
     const std::unique_ptr<GBitmap> laid = test::readCanvasPicture(folder / "My Games" / "Vorlith" / "laid.png");
     ASSERT_NE(laid, nullptr) << run.output;
-    for (const char* point : {"decal2 ", "mesh2 "})
+    // The river laid ripples with the game's water pictures.
+    EXPECT_TRUE(test::hasLine(run.output, "river pictures art/water/ripples art/water/foam art/water/depthColour"))
+        << run.output;
+    for (const char* point : {"decal2 ", "mesh2 ", "river2 "})
     {
         const std::vector<int> at = test::numbersAfter(run.output, point);
         ASSERT_EQ(at.size(), 2u) << point << run.output;
@@ -456,6 +601,13 @@ TEST(LevelEditorProgram, F11InPlayOpensTheEditorWhoseWindowMenuReachesThePreview
                         "  menu 158 0 'content GuiEditorScreenGui'\n"
                         "  wait_for 'gui editor'\n"
                         "  menu 22 1 'content LevelEditorGui'\n"
+                        // Escape closes an open menu.
+                        "  sleep 0.5; n=$(grep -c '^list ' out.txt); c=$(grep -c '^menu closed' out.txt)\n"
+                        "  xdotool mousemove --window $w 22 9; sleep 0.3; xdotool click --window $w 1\n"
+                        "  for j in $(seq 30); do [ $(grep -c '^list ' out.txt) -gt $n ] && break; sleep 0.1; done\n"
+                        "  sleep 0.3; xdotool key --window $w Escape\n"
+                        "  for j in $(seq 30); do [ $(grep -c '^menu closed' out.txt) -gt $c ] && "
+                        "echo 'Escape closed the menu' && break; sleep 0.1; done\n"
                         "  sleep 0.5; xdotool key --window $w F11; wait_for 'content PlayView'\n"
                         "  sleep 0.5; xdotool key --window $w Escape\n"
                         "fi\n" +
@@ -470,7 +622,8 @@ TEST(LevelEditorProgram, F11InPlayOpensTheEditorWhoseWindowMenuReachesThePreview
     for (const char* line :
          {"ready", "content LevelEditorGui", "Level editor - editing levels/showcase.mis", "content ShapePreviewGui",
           "Shape preview - art/shapes/crate.dts", "preview shot", "content GuiEditorScreenGui",
-          "gui editor MainMenuGui GuiEditorScreenContent", "Level editor - closed", "content PlayView",
+          "gui editor MainMenuGui GuiEditorScreenContent", "Escape closed the menu", "Level editor - closed",
+          "content PlayView",
           "status=0"})
         EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
     EXPECT_EQ(faultLines(run.output), std::vector<std::string>()) << run.output;
@@ -537,4 +690,33 @@ TEST(LevelEditorProgram, TheGameMenuOpensTheDesignersToolsByThePointer)
         EXPECT_EQ(faultLines(run.output), std::vector<std::string>()) << run.output;
         fs::remove_all(folder);
     }
+}
+
+TEST(LevelEditorProgram, WithoutItsHandleImagesTheEditorSaysWhatItCouldNotMake)
+{
+    using namespace level_editor_program;
+    if (test::runCommand("command -v xvfb-run").status != 0)
+        GTEST_SKIP() << "xvfb-run is not installed";
+    const fs::path folder = test::builtGameCopy("vorlith_level_editor_handles");
+    for (const char* image : {"DefaultHandle.png", "SelectHandle.png", "LockedHandle.png"})
+        ASSERT_TRUE(fs::remove(folder / "tools" / "worldEditor" / "images" / image)) << image;
+    test::writeFile(folder / "handles_watch.cs", test::levelShownScript() +
+                                                     "function leShown() { schedule(3000, 0, leOver); }\n"
+                                                     "function leOver() { echo(\"open \" @ isLevelEditorOpen()); "
+                                                     "quit(); }\n"
+                                                     "schedule(120000, 0, quit);\nwhenLevelShown(\"leShown\");\n");
+    const test::ProgramRun run =
+        test::runOnVirtualDisplay(folder, "main.cs -editor -level showcase -play handles_watch.cs");
+    if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
+    {
+        fs::remove_all(folder);
+        GTEST_SKIP() << reason;
+    }
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const char* line :
+         {"WorldEditor::onAdd - no defaultHandle image \"tools/worldEditor/images/DefaultHandle\"",
+          "Level editor - cannot open: EWorldEditor could not be made", "open 0"})
+        EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
+    EXPECT_EQ(run.output.find("Level editor - editing"), std::string::npos) << run.output;
+    fs::remove_all(folder);
 }

@@ -150,6 +150,3 @@ extern std::int32_t TypeGuiTSCtrlRef;
 
 /// Draws a wide 2D line with the device's current matrices; z passes through.
 void drawScreenLine(const Point3F& p0, const Point3F& p1, const ColorI& color, float width);
-/// Cuts the segment a-b to the convex set of planes; false when nothing of
-/// it lies inside.
-bool clipSegmentToPlanes(std::uint32_t planeCount, const Plane3F* planes, Point3F& a, Point3F& b);

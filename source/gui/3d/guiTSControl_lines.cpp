@@ -1,23 +1,13 @@
 // Wide screen-space lines between world points over a 3D view.
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 #include "gfx/gfxDevice.h"
 #include "gui/3d/guiTSControl.h"
-#include "math/mPlane.h"
 #include "math/mathUtils.h"
 
 namespace
 {
-bool insideAll(std::uint32_t count, const Plane3F* planes, const Point3F& p, float tolerance)
-{
-    for (std::uint32_t i = 0; i < count; ++i)
-        if (planes[i].distToPlane(p) < -tolerance)
-            return false;
-    return true;
-}
-
 bool isFinitePoint(const Point3F& p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
@@ -29,43 +19,6 @@ struct LineVertex
     std::uint8_t color[4];
 };
 } // namespace
-
-bool clipSegmentToPlanes(std::uint32_t planeCount, const Plane3F* planes, Point3F& a, Point3F& b)
-{
-    const float largest = std::numeric_limits<float>::max();
-    float tMin = largest;
-    float tMax = -largest;
-    std::uint32_t hits = 0;
-    const Point3F dir = b - a;
-    for (std::uint32_t i = 0; i < planeCount; ++i)
-    {
-        const float t = planeIntersectSegment(planes[i], a, b);
-        if (!(t >= 0.0f && t <= 1.0f))
-            continue;
-        const Point3F q = a + dir * t;
-        if (!insideAll(planeCount, planes, q, 0.0001f))
-            continue;
-        tMax = std::max(tMax, t);
-        tMin = std::min(tMin, t);
-        ++hits;
-    }
-    if (hits == 0)
-        return insideAll(planeCount, planes, a, 1e-6f);
-    if (hits == 1)
-    {
-        if (insideAll(planeCount, planes, a, 1e-6f))
-            b = a + dir * tMax;
-        else
-            a = a + dir * tMin;
-        return true;
-    }
-    const Point3F start = a;
-    if (tMin < largest)
-        a = start + dir * tMin;
-    if (tMax > -largest)
-        b = start + dir * tMax;
-    return true;
-}
 
 void drawScreenLine(const Point3F& p0In, const Point3F& p1In, const ColorI& color, float width)
 {
@@ -128,22 +81,23 @@ void GuiTSCtrl::drawLine(Point3F p0, Point3F p1, const ColorI& color, float widt
     // A NaN end would clip to nothing sensible and reach the device as a NaN vertex.
     if (!isFinitePoint(p0) || !isFinitePoint(p1) || !std::isfinite(width))
         return;
-    mSavedFrustum.update();
-    Plane3F planes[ViewFrustum::PlaneCount];
-    for (std::uint32_t i = 0; i < ViewFrustum::PlaneCount; ++i)
-        planes[i] = mSavedFrustum.getPlane(i);
-    if (!clipSegmentToPlanes(ViewFrustum::PlaneCount, planes, p0, p1))
+    if (!mSavedFrustum.clipSegment(p0, p1))
         return;
     Point3F s0;
     Point3F s1;
     (void)MathUtils::projectWorldToScreen(p0, s0, mSavedViewport, mSavedWorldMatrix, mSavedProjection);
     (void)MathUtils::projectWorldToScreen(p1, s1, mSavedViewport, mSavedWorldMatrix, mSavedProjection);
-    const float width0 = float(mSavedViewport.extent.x);
-    const float height0 = float(mSavedViewport.extent.y);
+    // The ends are kept inside the view's rectangle, where it lies on the
+    // canvas: a view away from the canvas origin would otherwise cut its
+    // lines off at a line as far from its left edge as the view is wide.
+    const float left = float(mSavedViewport.point.x);
+    const float top = float(mSavedViewport.point.y);
+    const float right = left + float(mSavedViewport.extent.x);
+    const float bottom = top + float(mSavedViewport.extent.y);
     for (Point3F* s : {&s0, &s1})
     {
-        s->x = std::max(std::min(width0, s->x), 0.0f);
-        s->y = std::max(std::min(height0, s->y), 0.0f);
+        s->x = std::max(std::min(right, s->x), left);
+        s->y = std::max(std::min(bottom, s->y), top);
         s->z = 0.0f;
     }
     if (!isFinitePoint(s0) || !isFinitePoint(s1))

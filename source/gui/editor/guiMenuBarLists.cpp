@@ -67,8 +67,13 @@ void GuiMenuBar::fillList(GuiMenuTextListCtrl& list, const MenuRecord& chain, bo
         accelWidth = std::max(accelWidth, item->accelerator.empty() ? 0 : p.getStringWidth(item->accelerator.c_str()));
     }
     const std::int32_t fontHeight = p.mFont.isNull() ? 0 : static_cast<std::int32_t>(p.mFont->getHeight());
-    list.setCellSize(Point2I(accelWidth + 2 * (mMaxBitmapSize.x + 3) + textWidth, fontHeight + (submenu ? 3 : 2)));
-    list.setColumns({-1, mMaxBitmapSize.x + 1, mMaxBitmapSize.x + textWidth + 5});
+    // The text list draws a column's text 4 pixels into it: without item
+    // bitmaps the accelerators would pass the cell's right edge and be cut.
+    const std::int32_t accelColumn = mMaxBitmapSize.x + textWidth + 5;
+    const std::int32_t cellWidth =
+        std::max(accelWidth + 2 * (mMaxBitmapSize.x + 3) + textWidth, accelColumn + 4 + accelWidth + 1);
+    list.setCellSize(Point2I(cellWidth, fontHeight + (submenu ? 3 : 2)));
+    list.setColumns({-1, mMaxBitmapSize.x + 1, accelColumn});
     std::int32_t row = 0;
     for (const auto& item : chain.items)
     {
@@ -255,10 +260,17 @@ void GuiMenuBar::dismissSubmenu()
 
 // ---- The backgrounds ---------------------------------------------------------------------
 
-void GuiMenuBackgroundCtrl::onMouseDown(const GuiInputEvent&)
+void GuiMenuBackgroundCtrl::onMouseDown(const GuiInputEvent& event)
 {
+    GuiCanvas* canvas = getRoot();
+    const bool onBar = canvas && canvas->findHitControl(event.mousePoint, getLayer() - 1) == mMenuBar;
     (void)mList->selectCell(Point2I(-1, -1));
     mMenuBar->dismissMenu();
+    // The click that closes the menu also reaches what it lands on, as if
+    // no menu had been open; on the bar it only closes the menu (a press on
+    // a title would open it again at once).
+    if (canvas && !onBar)
+        canvas->routeMouseDown(event);
 }
 
 void GuiMenuBackgroundCtrl::onMouseMove(const GuiInputEvent& event)

@@ -82,8 +82,20 @@ void GuiShapeEdPreview::zoom(const Editor3DMouseEvent& event, float sign)
         factor = event.modifier & Editor3DMouseEvent::CtrlBits ? 4.0f : 1.0f;
     // The camera stays in front of the orbit point: past it the view turns
     // to face away from the shape, and at zero the camera matrix is lost.
+    // Nor does it go into the shape: it stops at the sphere round the
+    // shape's bounds (seen from the orbit point).
+    float closest = std::max(mZoomSpeed * 0.25f, 1e-3f);
+    if (mModel)
+    {
+        Box3F bounds(Point3F(0.0f, 0.0f, 0.0f), Point3F(0.0f, 0.0f, 0.0f));
+        computeSceneBounds(bounds);
+        const Point3F centre = bounds.getCenter();
+        const float radius = (bounds.maxExtents - bounds.minExtents).length() / 2.0f + (mOrbitPos - centre).length();
+        if (std::isfinite(radius))
+            closest = std::max(closest, radius);
+    }
     const float step = std::fabs(event.fval) * mZoomSpeed * factor;
-    mOrbitDist = std::max(mOrbitDist + sign * step, std::max(mZoomSpeed * 0.25f, 1e-3f));
+    mOrbitDist = std::max(mOrbitDist + sign * step, closest);
 }
 
 void GuiShapeEdPreview::on3DMouseWheelUp(const Editor3DMouseEvent& event)

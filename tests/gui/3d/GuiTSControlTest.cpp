@@ -329,6 +329,8 @@ TEST_F(GuiTSControlTest, SegmentsAreClippedToTheViewFrustum)
     Plane3F planes[ViewFrustum::PlaneCount];
     for (std::uint32_t i = 0; i < ViewFrustum::PlaneCount; ++i)
         planes[i] = frustum.getPlane(i);
+    // The frustum's own clip brings its planes up to date first.
+    ViewFrustum stale = view->getSavedFrustum();
 
     struct Case
     {
@@ -350,6 +352,13 @@ TEST_F(GuiTSControlTest, SegmentsAreClippedToTheViewFrustum)
         EXPECT_EQ(clipSegmentToPlanes(ViewFrustum::PlaneCount, planes, a, b), c.kept) << c.what;
         EXPECT_NEAR((a - c.wantA).length(), 0.0f, 1e-3f) << c.what;
         EXPECT_NEAR((b - c.wantB).length(), 0.0f, 1e-3f) << c.what;
+        stale.setTransform(stale.getTransform());
+        ASSERT_TRUE(stale.isDirty());
+        Point3F fa = c.a;
+        Point3F fb = c.b;
+        EXPECT_EQ(stale.clipSegment(fa, fb), c.kept) << c.what;
+        EXPECT_NEAR((fa - c.wantA).length(), 0.0f, 1e-3f) << c.what;
+        EXPECT_NEAR((fb - c.wantB).length(), 0.0f, 1e-3f) << c.what;
     }
 
     const std::size_t before = device.draws.size();
@@ -364,6 +373,25 @@ TEST_F(GuiTSControlTest, SegmentsAreClippedToTheViewFrustum)
     EXPECT_NEAR(quad[1].x, 100.1f, 1e-3f);
     EXPECT_NEAR(quad[0].x, -0.1f, 1e-3f);
     EXPECT_NEAR(quad[0].y - quad[2].y, 2.0f, 1e-3f);
+}
+
+TEST_F(GuiTSControlTest, LineEndsAreKeptInsideAViewAwayFromTheCanvasOrigin)
+{
+    // A view to the right of a panel and below a menu bar, as the editors'
+    // views are.
+    FixedCameraCtrl* view = makeView();
+    view->onRender(Point2I(200, 50), RectI(Point2I(200, 50), view->getExtent()));
+    const std::size_t before = device.draws.size();
+    view->drawLine(Point3F(-100, 10, 0), Point3F(100, 10, 0), ColorI(255, 0, 0, 255), 2.0f);
+    ASSERT_EQ(device.draws.size(), before + 1);
+    std::vector<QuadVertex> quad = lastQuad();
+    EXPECT_NEAR(quad[0].x, 199.9f, 1e-3f);
+    EXPECT_NEAR(quad[1].x, 300.1f, 1e-3f) << "the right end at the view's right edge, not at its width";
+    view->drawLine(Point3F(0, 10, -100), Point3F(0, 10, 100), ColorI(255, 0, 0, 255), 2.0f);
+    ASSERT_EQ(device.draws.size(), before + 2);
+    quad = lastQuad();
+    EXPECT_NEAR(std::min(quad[0].y, quad[1].y), 49.9f, 1e-3f);
+    EXPECT_NEAR(std::max(quad[0].y, quad[1].y), 150.1f, 1e-3f);
 }
 
 TEST_F(GuiTSControlTest, LinesOnOnePixelDrawAShortStub)

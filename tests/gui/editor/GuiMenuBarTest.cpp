@@ -388,6 +388,46 @@ TEST_F(GuiMenuBarTest, TheDropDownShowsVisibleItemsAndReportsTheChosenRow)
     EXPECT_EQ(b->getDropBackground(), nullptr);
 }
 
+TEST_F(GuiMenuBarTest, TheClickThatClosesADropDownReachesWhatItLandsOn)
+{
+    GuiMenuBar* b = fileMenu();
+    ASSERT_NE(onScreen<GuiControl>("mbUnder", "new GuiButtonCtrl(mbUnder) { profile = \"GuiDefaultProfile\"; "
+                                              "position = \"0 100\"; extent = \"400 300\"; "
+                                              "command = \"$mbPressed++;\"; };"),
+              nullptr);
+    Con::setVariable("$mbPressed", "0");
+    b->onMouseDown(at(2, 5));
+    ASSERT_NE(b->getDropBackground(), nullptr);
+    clearLog();
+    b->getDropBackground()->onMouseDown(at(200, 300));
+    mCanvas->routeMouseUp(at(200, 300));
+    EXPECT_EQ(b->getDropBackground(), nullptr);
+    EXPECT_EQ(log(), "") << "nothing chosen";
+    EXPECT_STREQ(Con::getVariableText("$mbPressed"), "1") << "the button under the menu was pressed";
+
+    // A click on the open menu's title only closes it.
+    b->onMouseDown(at(2, 5));
+    ASSERT_NE(b->getDropBackground(), nullptr);
+    clearLog();
+    b->getDropBackground()->onMouseDown(at(2, 5));
+    mCanvas->routeMouseUp(at(2, 5));
+    EXPECT_EQ(b->getDropBackground(), nullptr);
+    EXPECT_EQ(log(), "");
+}
+
+TEST_F(GuiMenuBarTest, AcceleratorsFitInTheirRowsWithoutItemBitmaps)
+{
+    GuiMenuBar* b = fileMenu("mbBar.addMenuItem(\"File\", \"Undo\", 13, \"ctrl z\");");
+    b->onMouseDown(at(2, 5));
+    GuiMenuTextListCtrl* list = b->getDropList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->getColumns().size(), 3u);
+    // The text list draws a column's text 4 pixels in.
+    const std::int32_t end = list->getColumns()[2] + 4 + b->getControlProfile()->getStringWidth("ctrl z");
+    EXPECT_LE(end, list->getCellSize().x);
+    EXPECT_LE(end, list->getExtent().x);
+}
+
 TEST_F(GuiMenuBarTest, ADropDownAtTheCanvasBottomOpensUpward)
 {
     GuiMenuBar* b = fileMenu("mbBar.position = \"0 740\";");

@@ -501,7 +501,8 @@ TEST_F(GuiShapeEdPreviewTest, FitToShapeBeforeTheFirstFrameMatchesTheFitAfterIt)
     EXPECT_NEAR(std::stof(field("orbitDist")), before, before * 1e-3f);
 }
 
-// However far the wheel turns, the camera stays in front of the orbit point.
+// However far the wheel turns, the camera stays in front of the orbit point
+// and outside the shape.
 TEST_F(GuiShapeEdPreviewTest, TheWheelNeverTakesTheCameraPastTheOrbitPoint)
 {
     std::unique_ptr<TSShape> shape = test::makeSampleShape();
@@ -515,6 +516,14 @@ TEST_F(GuiShapeEdPreviewTest, TheWheelNeverTakesTheCameraPastTheOrbitPoint)
     EXPECT_GT(closest, 0.0f);
     MatrixF camera(true);
     ASSERT_TRUE(preview->getCameraTransform(&camera));
+    // Nor into the shape: the camera stays outside its bounds.
+    Box3F bounds(Point3F(0.0f, 0.0f, 0.0f), Point3F(0.0f, 0.0f, 0.0f));
+    preview->computeSceneBounds(bounds);
+    const Point3F eye = camera.getPosition();
+    ASSERT_GT((bounds.maxExtents - bounds.minExtents).length(), 0.0f);
+    EXPECT_FALSE(eye.x > bounds.minExtents.x && eye.x < bounds.maxExtents.x && eye.y > bounds.minExtents.y &&
+                 eye.y < bounds.maxExtents.y && eye.z > bounds.minExtents.z && eye.z < bounds.maxExtents.z)
+        << closest;
     // Back out again by the same steps.
     preview->onMouseWheelDown(wheel);
     EXPECT_GT(std::stof(field("orbitDist")), closest);
