@@ -201,6 +201,11 @@ public:
     /// its id is. Null (logged) for a cut or damaged record, nothing made.
     CCharacter* createCharacterFromStream(Stream& stream, std::uint32_t saveVersion, std::int32_t unitVersion,
                                           const CharacterState* placement);
+    /// Whether a recorded state's blob reads whole as the record
+    /// createCharacterFromStream takes, with nothing made or changed: a save
+    /// is checked by it before the running game is let go. A removed
+    /// character (no blob) has nothing to read and passes.
+    static bool isCharacterRecordWhole(const CharacterState& state);
     /// Deletes the listed characters the controller owns, except the kept
     /// ones, and empties the list (kept ones stay owned, unlisted).
     void deleteAllCharacters(const std::vector<CCharacterCommon*>* keep);

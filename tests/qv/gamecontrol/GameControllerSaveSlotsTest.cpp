@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "qv/camera/cameraKRN.h"
 #include "qv/gameSystems.h"
 #include "qv/gameWorld.h"
+#include "qv/gameWorldState.h"
 #include "saveGameFixture.h"
 #include "support/logCapture.h"
 
@@ -420,6 +423,76 @@ TEST_F(SaveSlots, OnlyAGoodWriteShowsTheSaveMessageAndAFailureSaysWhy)
     ASSERT_TRUE(CGC::getSavefileInfo(String("ironman.sav"), ironman));
     EXPECT_EQ(ironman.saveKind, 5);
     EXPECT_EQ(lines(), "") << "the ironman save shows no message";
+}
+
+// A character record that no longer reads, in a file whose checksum holds
+// (the damage sealed in) or of version 221 (no checksum at all): the save is
+// refused before the running game goes, with the reason, and nobody is lost.
+TEST_F(SaveSlots, ADamagedCharacterRecordRefusesTheLoadBeforeTheGameGoes)
+{
+    CGC& gc = *CGC::get();
+    mFolder.write("levels/town.mis", "//level");
+    Con::setVariableText("$Server::MissionsPath", mFolder.path("levels/").c_str());
+    Con::evaluateText("function StartLevel(%m) { $startedLevel = %m; }");
+    Con::setVariableText("Qel::GameRunning", "1");
+    CCharacter kept;
+    kept.setID(31);
+    kept.setName("Zedwarden");
+    auto blob = std::make_shared<MemStream>(4096);
+    (void)blob->write(std::uint32_t(CCharacter::BaseVersion));
+    ASSERT_TRUE(kept.saveBaseToDB(*blob));
+    ASSERT_TRUE(kept.saveToStream(*blob));
+    (void)blob->write(std::uint32_t(0));
+    DistrictState district;
+    district.name = "town.mis";
+    CharacterState state;
+    state.charId = 31;
+    state.liveness = 2;
+    state.blob = blob;
+    state.charVersion = state.unitVersion = std::int32_t(CCharacter::SaveVersion);
+    district.characters.push_back(state);
+    gc.mWorldState.addDistrictState(district);
+    gc.mPlaythroughId = 77;
+    ASSERT_TRUE(gc.writeSaveGame(String("good.sav"), String("Good"), 1));
+    const std::string good = mFolder.read("user/good.sav");
+    ASSERT_EQ(gc.readSaveGame(String("good.sav")), SavefileInfo::CurrentVersion) << "the record reads whole";
+
+    // The name's length byte beyond the 31 characters a name holds.
+    const std::size_t name = good.find("Zedwarden");
+    ASSERT_NE(name, std::string::npos);
+    std::string sealed = good;
+    sealed[name - 1] = char(200);
+    test::resealSave(sealed);
+    std::string old = sealed.substr(0, 12) + sealed.substr(16);
+    const std::uint32_t oldVersion = 221;
+    std::memcpy(old.data(), &oldVersion, 4);
+    const struct
+    {
+        const char* file;
+        const std::string& bytes;
+    } rows[] = {{"sealed.sav", sealed}, {"old.sav", old}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.file);
+        mFolder.write(std::string("user/") + row.file, row.bytes);
+        gc.mPlaythroughId = 5;
+        gc.mVisitedLocations = {String("here")};
+        Con::setVariableText("$startedLevel", "");
+        Con::setVariableText("$Qel::MissionSwitch", "1");
+        test::LogCapture log;
+        EXPECT_EQ(gc.readSaveGame(String(row.file)), 0u);
+        gc.loadGame(String(row.file), String("town"));
+        EXPECT_EQ(gc.mPlaythroughId, 5u) << "the running game is as it was";
+        EXPECT_EQ(gc.mVisitedLocations.size(), 1u);
+        EXPECT_NE(gc.mWorldState.getDistrictState(String("town.mis")), nullptr);
+        EXPECT_STREQ(Con::getVariableText("$startedLevel"), "");
+        EXPECT_TRUE(log.contains(std::string("Warning: CGC::loadGame - ") + row.file +
+                                 " cannot be loaded: it is damaged (the record of character 31); the game "
+                                 "goes on as it was."));
+    }
+    Con::setVariableText("$Qel::MissionSwitch", "");
+    Con::evaluateText("function StartLevel(%m) {}");
+    gc.mWorldState.clear();
 }
 
 TEST_F(SaveSlots, ATechniqueCountOtherThan16WarnsAndTheFirst16Count)
