@@ -592,10 +592,11 @@ TEST_F(SaveSlots, TheQuickLoadTakesThisGamesNewestLoadableQuickSave)
         Con::setVariableText(name, "");
 }
 
-// Quick saves this game cannot read (nothing in the file, a header alone, a
-// version it does not know) are no quick save: the key loads nothing and the
-// player is told so, where the log's "Quick load..." was all that was said.
-TEST_F(SaveSlots, AQuickLoadOverOnlyUnreadableQuickSavesSaysThereIsNone)
+// The newest quick save of this game cannot be read (nothing in the file, a
+// header alone, a version it does not know, bytes flipped under its
+// checksum): the key refuses it by its name and why, and loads nothing, not
+// the older quick save beside it.
+TEST_F(SaveSlots, TheQuickLoadRefusesADamagedNewestQuickSaveByNameAndReason)
 {
     CGC& gc = *CGC::get();
     mFolder.write("levels/town.mis", "//level");
@@ -605,31 +606,47 @@ TEST_F(SaveSlots, AQuickLoadOverOnlyUnreadableQuickSavesSaysThereIsNone)
     test::LogCapture log;
     SavefileInfo save = saveTest::fullRecord();
     save.gameId = 0;
+    save.ironman = false;
     save.modList = SavefileInfo::loadedModuleIds();
-    std::string unknownVersion = wholeSaveFile(221, 16, save).bytes;
+    const std::string good = wholeSaveFile(222, 16, save).bytes;
+    std::string unknownVersion = good;
     const std::uint32_t version = 999;
     std::copy_n(reinterpret_cast<const char*>(&version), 4, unknownVersion.begin());
+    std::string flipped = good;
+    for (std::size_t i = flipped.size() - 20; i < flipped.size() - 4; ++i)
+        flipped[i] = char(flipped[i] ^ 0x5A);
     const struct
     {
         const char* name;
         std::string bytes;
+        const char* reason;
     } rows[] = {
-        {"empty", ""},
-        {"12 bytes", headerBytes(221, 0, 0)},
-        {"an unknown version", unknownVersion},
+        {"empty", "", "it is too short to be a save"},
+        {"12 bytes", headerBytes(221, 0, 0), "it is damaged"},
+        {"an unknown version", unknownVersion, "its version 999 is not one this game reads"},
+        {"bytes flipped", flipped, "it is damaged (its checksum does not match)"},
     };
     Con::setVariableText("Qel::GameRunning", "1");
+    saveTest::placeSave(mFolder, "quick1.sav", good, 1'700'000'100);
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.name);
-        saveTest::placeSave(mFolder, "quick1.sav", row.bytes, 1'700'000'100);
+        saveTest::placeSave(mFolder, "quick2.sav", row.bytes, 1'700'000'200);
         Con::setVariableText("$startedLevel", "");
         Con::setVariableText("$slotsLines", "");
+        log.clear();
         gc.quickLoad();
-        EXPECT_STREQ(Con::getVariableText("$startedLevel"), "");
-        EXPECT_EQ(lines(), " - None to load.|");
-        EXPECT_EQ(mFolder.read("user/quick1.sav"), row.bytes) << "the file is left as it was";
+        EXPECT_STREQ(Con::getVariableText("$startedLevel"), "") << "the older quick save is not loaded";
+        EXPECT_TRUE(log.contains(std::string("Warning: CGC::loadGame - quick2.sav cannot be loaded: ") +
+                                 row.reason + "; the game goes on as it was."));
+        EXPECT_EQ(lines(), "");
+        EXPECT_EQ(mFolder.read("user/quick2.sav"), row.bytes) << "the file is left as it was";
     }
+    // Without any quick save the player is told there is none.
+    std::filesystem::remove(mFolder.native("user/quick1.sav"));
+    std::filesystem::remove(mFolder.native("user/quick2.sav"));
+    gc.quickLoad();
+    EXPECT_EQ(lines(), " - None to load.|");
     Con::evaluateText("function StartLevel(%m) {}");
     for (const char* name : {"$Qel::NewGame", "$Qel::LoadedGame", "$Qel::MissionSwitch", "$Qel::Savefile"})
         Con::setVariableText(name, "");
