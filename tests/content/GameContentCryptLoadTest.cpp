@@ -221,7 +221,7 @@ TEST(GameContentCryptLoadProgram, ASecondGameOnTheSameSaveFolderIsToldAndWritesN
     EXPECT_TRUE(test::hasLine(run.output, "second status 0")) << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "first status 0")) << run.output << "\n" << first;
     const std::string folder = (game / "My Games/Vorlith").string() + "/";
-    EXPECT_TRUE(test::hasLine(run.output, "Warning: CGC::lockSaveFolder - the save folder C:" + folder +
+    EXPECT_TRUE(test::hasLine(run.output, "Warning: CGC::lockSaveFolder - the save folder " + folder +
                                               " is in use by another running game; this game will not save."))
         << run.output;
     EXPECT_TRUE(

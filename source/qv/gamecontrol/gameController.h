@@ -298,9 +298,10 @@ public:
     /// procedural shaders, cached fonts); each that fails is told in an
     /// "Error" box. Logs nothing, remembers nothing.
     static void checkWritableFolders();
-    /// Takes the user data folder for this game: while another running
-    /// game holds it, the player is told (an "Error" box) and this game
-    /// writes no save there.
+    /// Takes the user data folder for this game, at each game start until
+    /// held: while another running game holds it, the player is told once
+    /// (an "Error" box) and this game writes no save there; once held, the
+    /// temporary files killed saves left there are removed.
     void lockSaveFolder();
     /// Another running game holds the save folder.
     bool isSaveFolderInUse() const { return mSaveFolderInUse; }
