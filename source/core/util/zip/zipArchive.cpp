@@ -145,6 +145,17 @@ const char* ZipArchive::archiveName() const
     return mFilename ? mFilename : "<no filename>";
 }
 
+void ZipArchive::setArchiveName(const char* name)
+{
+    delete[] mFilename;
+    mFilename = nullptr;
+    if (String::isEmpty(name))
+        return;
+    const std::size_t length = std::strlen(name);
+    mFilename = new char[length + 1];
+    std::memcpy(mFilename, name, length + 1);
+}
+
 CentralDir* ZipArchive::recordAt(std::uint32_t index)
 {
     return index < mEntries.size() ? &mEntries[index]->mCD : nullptr;
@@ -185,9 +196,7 @@ bool ZipArchive::openArchive(const char* fileName, AccessMode mode)
         }
         stream = mDiskStream;
     }
-    const std::size_t length = std::strlen(fileName);
-    mFilename = new char[length + 1];
-    std::memcpy(mFilename, fileName, length + 1);
+    setArchiveName(fileName);
     if (!openArchive(stream, mode))
     {
         closeArchive();
