@@ -147,13 +147,7 @@ const char* ZipArchive::archiveName() const
 
 void ZipArchive::setArchiveName(const char* name)
 {
-    delete[] mFilename;
-    mFilename = nullptr;
-    if (String::isEmpty(name))
-        return;
-    const std::size_t length = std::strlen(name);
-    mFilename = new char[length + 1];
-    std::memcpy(mFilename, name, length + 1);
+    Zip::replaceOwnedText(mFilename, name);
 }
 
 CentralDir* ZipArchive::recordAt(std::uint32_t index)
