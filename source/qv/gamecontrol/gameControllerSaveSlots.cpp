@@ -244,10 +244,11 @@ void CGC::loadGame(const String& fileName, const String& missionName)
         if (!fileName.isEmpty() && file.open(userDataFile(fileName), Quenor::FS::AccessMode::Read) &&
             readLoadableHeader(file, header, reason))
         {
-            // And a file cut or damaged after its header says so.
-            String damage;
-            if (!stageSaveGame(fileName, damage))
-                reason = damage;
+            // A description cut or damaged after a good header is the truer
+            // reason (the level it names was never read).
+            SavefileInfo description;
+            if (!getSavefileInfo(fileName, description))
+                reason = "it is damaged";
         }
         refuseLoad(fileName, reason);
         return;
