@@ -231,13 +231,14 @@ DirectoryRef MountSystem::createDirectory(const Path& path, FileSystemRef fs)
     return asDirectory(fs->create(absolute, NodeAttributes::Directory));
 }
 
-bool MountSystem::createPath(const Path& path)
+bool MountSystem::createPath(const Path& path, FileSystemRef fs)
 {
     if (path.getPath().isEmpty())
         return true;
     // The prefixes come from the path as given; only the volume comes from
     // its absolute form.
-    FileSystemRef fs = getFileSystem(makeAbsolute(path));
+    if (fs.isNull())
+        fs = getFileSystem(makeAbsolute(path));
     Path dir = rootAndDirectory(path.getRoot(), path.getPath());
     if (isDirectory(dir, fs))
         return true;

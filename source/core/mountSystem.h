@@ -25,8 +25,9 @@ public:
     MountSystem& operator=(const MountSystem&) = delete;
     virtual ~MountSystem();
 
-    /// Makes every missing folder of the path's directory part.
-    virtual bool createPath(const Path& path);
+    /// Makes every missing folder of the path's directory part, on fs when
+    /// given (a volume no root serves), else on the path's own volume.
+    virtual bool createPath(const Path& path, FileSystemRef fs = FileSystemRef());
     /// Mounts under root a redirect onto the absolute form of target.
     virtual bool mountRedirect(const String& root, const Path& target);
     /// Appends (root, fs); always true.

@@ -95,6 +95,9 @@ Resource<GFont> createFontResource(const char* faceName, std::uint32_t size, con
 
     if (PlatformFont* platformFont = PlatformFont::createPlatformFont(face, size, charset))
     {
+        // The cache folder is there before the font is watched and written.
+        if (!preferences.disableCache)
+            (void)Quenor::FS::createPath(path);
         auto* font = new GFont;
         font->adoptPlatformFontForCreate(platformFont, face, size, charset, path, !preferences.disableCache);
         Resource<GFont> handle;
@@ -150,7 +153,7 @@ GFont::~GFont()
         SafeFileWrite file(mCachePath.getFullPath());
         if (file.open() && (!write(file.stream()) || !file.commit()))
             Con::errorLine("GFont - could not write the font cache file '%s'",
-                           mCachePath.getFullPath().c_str());
+                           SafeFileWrite::shownPath(mCachePath.getFullPath()).c_str());
     }
     releaseSheets();
 }

@@ -42,14 +42,12 @@ bool PosixFileSystemChangeNotifier::internalAddNotification(const Path& dir)
 {
     if (findWatch(dir) >= 0)
         return false;
-    const String native = getOwner()->mapTo(dir).getFullPath();
-    const int handle =
-        mInotify < 0
-            ? -1
-            : inotify_add_watch(mInotify, Platform::findSystemPath(native.c_str()).c_str(), WatchMask);
+    const std::string native = Platform::findSystemPath(getOwner()->mapTo(dir).getFullPath().c_str());
+    const int handle = mInotify < 0 ? -1 : inotify_add_watch(mInotify, native.c_str(), WatchMask);
     if (handle < 0)
     {
-        Log::errorLine("[Win32FileSystemChangeNotifier::internalAddNotification] : failed on [%s] [%d]",
+        // The folder as the system names it, and this class's own name.
+        Log::errorLine("[PosixFileSystemChangeNotifier::internalAddNotification] : failed on [%s] [%d]",
                        native.c_str(), mInotify < 0 ? EBADF : errno);
         return false;
     }

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/log/log.h"
 #include "core/mountSystem.h"
 #include "core/strings/frameScratchBuffer.h"
 #include "core/util/crc.h"
@@ -123,6 +124,42 @@ FS::NodeStatus directoryStatusFromError(int error)
         return FS::NodeStatus::UnknownError;
     }
 }
+/// path with every link resolved, also where its last components do not
+/// exist yet (a file about to be made): the deepest existing folder
+/// resolved, the missing names appended. Empty when that cannot be told: a
+/// dangling link (it names a file anywhere), or ".." among the missing names.
+std::string withLinksResolved(const std::string& path)
+{
+    if (char* real = realpath(path.c_str(), nullptr))
+    {
+        std::string resolved = real;
+        std::free(real);
+        return resolved;
+    }
+    struct stat info
+    {
+    };
+    if (errno != ENOENT || lstat(path.c_str(), &info) == 0)
+        return std::string();
+    const std::size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name == "..")
+        return std::string();
+    const std::string parent =
+        slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+    const std::string base = withLinksResolved(parent);
+    if (base.empty() || name.empty() || name == ".")
+        return base;
+    return base == "/" ? "/" + name : base + "/" + name;
+}
+
+/// Whether path is root or lies below it, by whole components.
+bool liesWithin(const std::string& path, const std::string& root)
+{
+    if (root == "/" || path == root)
+        return true;
+    return path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/';
+}
 } // namespace
 
 // ---- Volume
@@ -137,13 +174,27 @@ String PosixFileSystem::getNativeName(const Path& path) const
     return Path::join(Path::join(mVolume, '/', path.getPath()), '/', path.getFullFileName());
 }
 
+bool PosixFileSystem::leadsOutside(const std::string& native) const
+{
+    const std::string root = withLinksResolved(systemName(mVolume));
+    // The drive's volume holds every path; a folder that is not there yet
+    // holds nothing a link could lead out of.
+    if (root.empty() || root == "/")
+        return false;
+    const std::string resolved = withLinksResolved(native);
+    if (!resolved.empty() && liesWithin(resolved, root))
+        return false;
+    Log::errorLine("'%s' is refused: a link leads it out of '%s'", native.c_str(), root.c_str());
+    return true;
+}
+
 FS::FileNodeRef PosixFileSystem::resolve(const Path& path)
 {
     const String native = getNativeName(path);
     struct stat info
     {
     };
-    if (stat(systemName(native).c_str(), &info) != 0)
+    if (stat(systemName(native).c_str(), &info) != 0 || leadsOutside(systemName(native)))
         return FS::FileNodeRef();
     if (S_ISREG(info.st_mode))
         return FS::FileNodeRef(new PosixFile(path, native));
@@ -155,6 +206,8 @@ FS::FileNodeRef PosixFileSystem::resolve(const Path& path)
 FS::FileNodeRef PosixFileSystem::create(const Path& path, std::uint32_t kind)
 {
     const String native = getNativeName(path);
+    if (leadsOutside(systemName(native)))
+        return FS::FileNodeRef();
     if (kind == FS::NodeAttributes::File)
         return FS::FileNodeRef(new PosixFile(path, native));
     if (kind == FS::NodeAttributes::Directory && mkdir(systemName(native).c_str(), 0777) == 0)
@@ -164,6 +217,8 @@ FS::FileNodeRef PosixFileSystem::create(const Path& path, std::uint32_t kind)
 
 FS::FileRef PosixFileSystem::createNewFile(const Path& path)
 {
+    if (leadsOutside(systemName(getNativeName(path))))
+        return FS::FileRef();
     auto* file = new PosixFile(path, getNativeName(path));
     FS::FileRef held(file);
     return file->openNew() ? held : FS::FileRef();
@@ -175,14 +230,18 @@ bool PosixFileSystem::remove(const Path& path)
     struct stat info
     {
     };
-    if (lstat(native.c_str(), &info) != 0)
+    // A link itself may go; what it names must lie inside.
+    if (lstat(native.c_str(), &info) != 0 ||
+        leadsOutside(S_ISLNK(info.st_mode) ? native.substr(0, native.find_last_of('/') + 1) : native))
         return false;
     return S_ISDIR(info.st_mode) ? rmdir(native.c_str()) == 0 : unlink(native.c_str()) == 0;
 }
 
 bool PosixFileSystem::rename(const Path& from, const Path& to)
 {
-    return ::rename(systemName(getNativeName(from)).c_str(), systemName(getNativeName(to)).c_str()) == 0;
+    const std::string source = systemName(getNativeName(from));
+    const std::string target = systemName(getNativeName(to));
+    return !leadsOutside(source) && !leadsOutside(target) && ::rename(source.c_str(), target.c_str()) == 0;
 }
 
 namespace
@@ -209,6 +268,9 @@ bool PosixFileSystem::replace(const Path& temporary, const Path& target)
 {
     const std::string written = systemName(getNativeName(temporary));
     const std::string named = systemName(getNativeName(target));
+    // Through a link, the file it names is replaced: only one inside.
+    if (leadsOutside(written) || leadsOutside(named))
+        return false;
     std::string destination = named;
     struct stat linkInfo
     {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <dirent.h>
+#include <string>
 
 #include "core/volume.h"
 
@@ -49,6 +50,12 @@ public:
     const String& getVolume() const { return mVolume; }
     /// The native name of an engine path, '/' separators, drive kept.
     String getNativeName(const Path& path) const;
+    /// Whether a native path, its links resolved, lies outside the volume's
+    /// folder (its links resolved too), or cannot be told to lie inside (a
+    /// dangling link): an error line, and every node, write, rename and
+    /// removal there is refused. Links that stay inside are followed. Always
+    /// false for the drive's volume, which holds every path.
+    bool leadsOutside(const std::string& native) const;
 
 private:
     String mVolume;

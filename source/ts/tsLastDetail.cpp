@@ -19,6 +19,7 @@
 #include "core/fileSystemFunctions.h"
 #include "core/module.h"
 #include "core/stream/fileStream.h"
+#include "core/stream/safeFileWrite.h"
 #include "gfx/bitmap/ddsFile.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxDevice.h"
@@ -49,22 +50,15 @@ std::uint64_t cellsAt(std::int32_t dim)
     return side * side;
 }
 
-/// Writes a file through a temporary file beside it, renamed over the old
-/// one once everything was written; false (nothing changed) otherwise.
+/// Writes a sheet whole or not at all; a folder that takes no file keeps
+/// the old sheet (or none), without a word: the sheet is made again when
+/// it is missing.
 template <class Writer>
 bool writeReplacing(const String& path, Writer&& write)
 {
-    const String temporary = path + ".tmp";
-    std::unique_ptr<FileStream> stream(FileStream::createAndOpen(temporary, Quenor::FS::AccessMode::Write));
-    if (!stream)
-        return false;
-    const bool written = write(*stream);
-    const bool closed = stream->close();
-    stream.reset();
-    if (written && closed && Quenor::FS::renamePath(Quenor::Path(temporary), Quenor::Path(path)))
-        return true;
-    (void)Quenor::FS::removePath(Quenor::Path(temporary));
-    return false;
+    SafeFileWrite file{path};
+    file.setQuiet(true);
+    return file.open() && write(file.stream()) && file.commit();
 }
 
 void writePng(GBitmap& sheet, const String& path)

@@ -73,11 +73,12 @@ TEST(GameContentCryptLoadProgram, ADamagedOrUnknownSaveIsRefusedAndTheGameGoesOn
         const std::string before = test::lineAfter(run.output, "refused before ");
         ASSERT_NE(before, "(none)") << row.name << "\n" << run.output;
         EXPECT_NE(before.find("hp 7 3 key 1 "), std::string::npos) << before;
-        // The listing sets the file apart: the quick load finds nothing to load.
+        // The quick load refuses the newest quick save by its name and why,
+        // rather than passing over it.
         EXPECT_EQ(test::lineAfter(run.output, "refused after quick load "), before) << row.name << "\n"
                                                                                     << run.output;
-        EXPECT_TRUE(test::hasLine(run.output, "refused textbox - No quick save to load")) << row.name << "\n"
-                                                                                          << run.output;
+        EXPECT_FALSE(test::hasLine(run.output, "refused textbox - No quick save to load")) << row.name << "\n"
+                                                                                           << run.output;
         // Continuing reads it whole first and keeps the game.
         EXPECT_EQ(test::lineAfter(run.output, "refused after continue "), before) << row.name << "\n"
                                                                                   << run.output;
@@ -86,11 +87,14 @@ TEST(GameContentCryptLoadProgram, ADamagedOrUnknownSaveIsRefusedAndTheGameGoesOn
                       ". The game goes on as it was.")
             << row.name << "\n"
             << run.output;
-        EXPECT_TRUE(
-            test::hasLine(run.output, std::string("Warning: CGC::loadGame - quick1.sav cannot be loaded: ") +
-                                          row.reason + "; the game goes on as it was."))
-            << row.name << "\n"
-            << run.output;
+        const std::string refusal =
+            std::string("Warning: CGC::loadGame - quick1.sav cannot be loaded: ") + row.reason +
+            "; the game goes on as it was.\n";
+        std::size_t refusals = 0;
+        for (std::size_t at = run.output.find(refusal); at != std::string::npos;
+             at = run.output.find(refusal, at + 1))
+            ++refusals;
+        EXPECT_EQ(refusals, 2u) << "by the quick load and by continuing: " << row.name << "\n" << run.output;
         EXPECT_EQ(run.output.find("StartLevel"), std::string::npos) << row.name << "\n" << run.output;
         EXPECT_EQ(run.output.find("CGC::endGame"), std::string::npos) << row.name << "\n" << run.output;
     }
@@ -217,7 +221,7 @@ TEST(GameContentCryptLoadProgram, ASecondGameOnTheSameSaveFolderIsToldAndWritesN
     EXPECT_TRUE(test::hasLine(run.output, "second status 0")) << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "first status 0")) << run.output << "\n" << first;
     const std::string folder = (game / "My Games/Vorlith").string() + "/";
-    EXPECT_TRUE(test::hasLine(run.output, "Warning: CGC::lockSaveFolder - the save folder C:" + folder +
+    EXPECT_TRUE(test::hasLine(run.output, "Warning: CGC::lockSaveFolder - the save folder " + folder +
                                               " is in use by another running game; this game will not save."))
         << run.output;
     EXPECT_TRUE(

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,8 +12,10 @@
 #include "gfx/fontTestSupport.h"
 #include "gfx/gFont.h"
 #include "gfx/gfxTextureProfile.h"
+#include "module/moduleTestSupport.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
+#include "support/tempFolder.h"
 
 namespace
 {
@@ -254,4 +258,46 @@ TEST(GFont, RealFaceRasterisesAndReloadsFromItsCacheFile)
     const GBitmap* bitmap = again->getSheetBitmap(0);
     ASSERT_NE(bitmap, nullptr);
     EXPECT_EQ(std::vector<std::uint8_t>(bitmap->getBits(), bitmap->getBits() + bitmap->getByteSize()), sheet);
+}
+
+// A new user's first font: with no folder set and no game folder to write,
+// the cache goes to the user's data folder, made before the font is
+// watched, and is written there; every line names native paths.
+TEST(GFont, AFreshHomeFolderGetsItsCacheFolderMadeAndWritten)
+{
+    test::FixedTestFontScope fontScope;
+    test::NativeDrive drive;
+    const std::filesystem::path home = test::freshFolder("gfont_fresh_home");
+    const char* oldHome = std::getenv("HOME");
+    const std::string keptHome = oldHome ? oldHome : "";
+    const char* oldData = std::getenv("XDG_DATA_HOME");
+    const std::string keptData = oldData ? oldData : "";
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
+    const std::string oldFolder = Con::getVariableText("$GUI::fontCacheDirectory");
+    Con::setVariableText("$GUI::fontCacheDirectory", "");
+    const std::string folder = GFont::cacheFolder("").c_str();
+    {
+        test::LogCapture log;
+        {
+            Resource<GFont> font = GFont::create("Test Face", 21, nullptr);
+            ASSERT_FALSE(font.isNull());
+            (void)font->getCharInfo(u'a');
+            EXPECT_TRUE(std::filesystem::is_directory(home / ".local/share/Quenor/fonts")) << folder;
+        }
+        for (const test::LoggedLine& line : log.lines())
+        {
+            EXPECT_EQ(line.text.find("Win32"), std::string::npos) << line.text;
+            EXPECT_EQ(line.text.find("c:/"), std::string::npos) << line.text;
+            EXPECT_EQ(line.text.find("C:/"), std::string::npos) << line.text;
+            EXPECT_NE(line.level, ConsoleLogEntry::Error) << line.text;
+        }
+    }
+    EXPECT_EQ(folder, "c:" + home.string() + "/.local/share/Quenor/fonts");
+    EXPECT_TRUE(std::filesystem::is_regular_file(home / ".local/share/Quenor/fonts/Test Face 21 (ansi).uft"));
+    Con::setVariableText("$GUI::fontCacheDirectory", oldFolder.c_str());
+    setenv("HOME", keptHome.c_str(), 1);
+    if (!keptData.empty())
+        setenv("XDG_DATA_HOME", keptData.c_str(), 1);
+    std::filesystem::remove_all(home);
 }

@@ -58,8 +58,9 @@ TEST_F(TSShapeResourceTest, ExtensionsChooseTheReader)
     EXPECT_FALSE(createShape(full("gone.dts")));
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
                              "Resource<TSShape>::create - Error reading '" + full("y.kmz") + "'"));
-    // An archive that cannot be opened holds no document to read.
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "Error: Could not read  into memory"));
+    // An archive that cannot be opened holds no document to read: it is named, and why.
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "Error: Could not read " + full("y.kmz") +
+                                                         " into memory: it is no archive that can be opened"));
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "Resource<TSShape>::create - '" + full("z.obj") +
                                                          "' has an unknown file format"));
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,

@@ -19,6 +19,7 @@
 #include "support/builtGame.h"
 #include "support/pngPixels.h"
 #include "support/programRun.h"
+#include "support/saveChecksum.h"
 #include "support/tempFolder.h"
 #include "support/testPaths.h"
 #include "support/xdisplayProgram.h"
@@ -39,7 +40,12 @@ struct StartSave
 constexpr StartSave kSaves[] = {
     {"crypt_quick.sav", false}, {"crypt_auto.sav", false}, {"cut.sav", true},
     {"flipped.sav", true},      {"unknown.sav", true},
+    // A character record damaged under a good checksum, and in a file of
+    // version 221, which has none: the list cannot tell, the load does.
+    {"badrecord.sav", false},   {"old221.sav", false},
 };
+/// The rows the list marks or not by their description alone.
+constexpr std::size_t kMarkedRows = 5;
 
 void placeSaves(const fs::path& folder)
 {
@@ -52,8 +58,18 @@ void placeSaves(const fs::path& folder)
         flipped[quick.size() / 2 + i] = char(flipped[quick.size() / 2 + i] ^ 0x5A);
     std::string unknown = quick;
     unknown[0] = char(0xF0);
-    const std::string bytes[] = {quick, test::fileBytes(seeds / "cryptAutosave222"),
-                                 quick.substr(0, quick.size() - 1), flipped, unknown};
+    // Maera's name (character 102) said to be longer than any name.
+    const std::size_t name = quick.find("Maera");
+    ASSERT_NE(name, std::string::npos);
+    std::string badRecord = quick;
+    badRecord[name - 1] = char(200);
+    test::resealSave(badRecord);
+    std::string old = badRecord.substr(0, 12) + badRecord.substr(16);
+    old[0] = char(221);
+    const std::string bytes[] = {quick,    test::fileBytes(seeds / "cryptAutosave222"),
+                                 quick.substr(0, quick.size() - 1),
+                                 flipped,  unknown,
+                                 badRecord, old};
     const fs::path saves = folder / "My Games" / "Vorlith";
     fs::create_directories(saves);
     const auto now = fs::file_time_type::clock::now();
@@ -126,9 +142,12 @@ TEST(RefusedSavesProgram, EachDamagedSaveIsMarkedAndRefusedByHandAndTheGameGoesO
     placeSaves(folder);
     if (HasFatalFailure())
         return;
-    // The saves' group: the one of five rows or more (a save the game wrote
-    // itself before the creation screen joins it, newer). The three refused
+    // The saves' group: the one of seven rows or more (a save the game wrote
+    // itself before the creation screen joins it, newer). The five refused
     // rows are its last; each is clicked, then Load, and the notice answered.
+    // The last two are refused only as they load, once the save screen
+    // closed: it is opened again by Escape and the menu. Then F5 saves, the
+    // quick save is damaged on disk, and F9 is refused by its name.
     test::writeFile(folder / "drive.sh",
                     test::xdisplayDriveStart("main.cs -play play.cs") + ". ./driveFunctions.sh\n" +
                         "if [ -n \"$w\" ]; then\n"
@@ -137,9 +156,9 @@ TEST(RefusedSavesProgram, EachDamagedSaveIsMarkedAndRefusedByHandAndTheGameGoesO
                         "  opens MainMenuGui key Escape\n"
                         "  opens SaveLoadScreen clickon MM_saveLoad\n"
                         "  awaitmore 'rows saves' 0\n"
-                        "  set -- $(value groups | tr '|' '\\n' | awk '$3 >= 5' | head -1)\n"
-                        "  [ -z \"$4\" ] && echo \"drive: no group of five saves in $(value groups)\"\n"
-                        "  g=$1; first=$(($2 + $3 - 5))\n"
+                        "  set -- $(value groups | tr '|' '\\n' | awk '$3 >= 7' | head -1)\n"
+                        "  [ -z \"$4\" ] && echo \"drive: no group of seven saves in $(value groups)\"\n"
+                        "  g=$1; first=$(($2 + $3 - 7))\n"
                         "  if [ \"$4\" = 0 ]; then\n"
                         "    shots=$(count 'rows saves')\n"
                         "    clickon SL_rollout_$g; awaitmore 'rows saves' $shots\n"
@@ -151,7 +170,32 @@ TEST(RefusedSavesProgram, EachDamagedSaveIsMarkedAndRefusedByHandAndTheGameGoesO
                         "    closed=$(count 'closed MessageBoxOKDlg')\n"
                         "    clickon MBOK_ok; awaitmore 'closed MessageBoxOKDlg' $closed\n"
                         "  done\n"
+                        "  for r in $((first + 5)) $((first + 6)); do\n"
+                        "    reveal SL_item_$r SL_scroll\n"
+                        "    clickon SL_item_$r\n"
+                        "    opens MessageBoxOKDlg clickon SL_button_load\n"
+                        "    echo \"hand: refused $((r - first)) $(value box)\"\n"
+                        "    closed=$(count 'closed MessageBoxOKDlg')\n"
+                        "    clickon MBOK_ok; awaitmore 'closed MessageBoxOKDlg' $closed\n"
+                        "    opens MainMenuGui key Escape\n"
+                        "    opens SaveLoadScreen clickon MM_saveLoad\n"
+                        "    if [ \"$(value groups | tr '|' '\\n' | awk -v g=$g '$1 == g {print $4}')\" = 0 ]; then\n"
+                        "      clickon SL_rollout_$g; sleep 2\n"
+                        "    fi\n"
+                        "  done\n"
                         "  clickon SL_button_close; await 'closed SaveLoadScreen'; sleep 1\n"
+                        "  saves='My Games/Vorlith'\n"
+                        "  menus=$(count 'closed MainMenuGui')\n"
+                        "  key Escape; awaitmore 'closed MainMenuGui' $menus; sleep 1\n"
+                        "  key F5\n"
+                        "  for j in $(seq 300); do q=$(ls \"$saves\" | grep '^Vera[0-9]*_quick1[.]sav$'); "
+                        "[ -n \"$q\" ] && break; sleep 0.1; done\n"
+                        "  sleep 1\n"
+                        "  printf 'damaged by the test' | dd of=\"$saves/$q\" bs=1 seek=2000 conv=notrunc 2>/dev/null\n"
+                        "  opens MessageBoxOKDlg key F9\n"
+                        "  echo \"hand: quick load $q|$(value box)\"\n"
+                        "  closed=$(count 'closed MessageBoxOKDlg')\n"
+                        "  clickon MBOK_ok; awaitmore 'closed MessageBoxOKDlg' $closed; sleep 1\n"
                         "  echo \"hand: after $(value game)\"\n"
                         "  echo \"hand: loaded $(value loaded)\"\n"
                         "  echo 'hand: done'\n"
@@ -168,6 +212,22 @@ TEST(RefusedSavesProgram, EachDamagedSaveIsMarkedAndRefusedByHandAndTheGameGoesO
         EXPECT_EQ(test::handLine(output, "refused " + std::to_string(row)),
                   "Unreadable save|This save cannot be read.")
             << output;
+    // Refused as they load, by name and reason: a damaged character record
+    // under a good checksum, and in a save of version 221.
+    for (const char* row : {"5 badrecord.sav", "6 old221.sav"})
+        EXPECT_EQ(test::handLine(output, std::string("refused ") + std::string(row, 1)),
+                  std::string("Unreadable save|") + (row + 2) +
+                      " cannot be loaded: it is damaged (the record of character 102). The game goes on as it "
+                      "was.")
+            << output;
+    // F9 over the damaged newest quick save names it and why.
+    const std::string quick = test::handLine(output, "quick load");
+    const std::string quickFile = quick.substr(0, quick.find('|'));
+    EXPECT_EQ(quickFile.rfind("Vera", 0), 0u) << output;
+    EXPECT_EQ(quick, quickFile + "|Unreadable save|" + quickFile +
+                         " cannot be loaded: it is damaged (its checksum does not match). The game goes on as "
+                         "it was.")
+        << output;
     EXPECT_NE(test::handLine(output, "before"), "");
     EXPECT_EQ(test::handLine(output, "after"), test::handLine(output, "before")) << "the game is as it was";
     EXPECT_NE(test::handLine(output, "loaded"), "1");
@@ -186,12 +246,12 @@ TEST(RefusedSavesProgram, EachDamagedSaveIsMarkedAndRefusedByHandAndTheGameGoesO
     for (std::string group; std::getline(groups, group, '|');)
     {
         int g = 0, from = 0, count = 0;
-        if (std::istringstream(group) >> g >> from >> count && count >= 5)
-            first = from + count - 5;
+        if (std::istringstream(group) >> g >> from >> count && count >= 7)
+            first = from + count - 7;
     }
     ASSERT_GE(first, 0) << output;
     const std::vector<RowInShot> rows = rowsInShots(output);
-    for (std::size_t i = 0; i < std::size(kSaves); ++i)
+    for (std::size_t i = 0; i < kMarkedRows; ++i)
     {
         SCOPED_TRACE(kSaves[i].file);
         std::optional<RowInShot> seen;

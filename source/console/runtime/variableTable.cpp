@@ -932,12 +932,14 @@ bool writeExportFile(const char* fileName, const std::string& text, bool append)
         }
     }
     // The name is native (as the read above): completed to its drive form.
+    // Like a file opened for writing, the export makes no folder.
     char fullPath[1024];
     if (!Platform::makeFullPath(fileName, fullPath, sizeof(fullPath)))
         return false;
     old += text;
     return old.size() <= 0xFFFFFFFFu &&
-           SafeFileWrite::writeFile(String(fullPath), old.data(), static_cast<std::uint32_t>(old.size()));
+           SafeFileWrite::writeFile(String(fullPath), old.data(), static_cast<std::uint32_t>(old.size()),
+                                    SafeFileWrite::Folders::MustExist);
 }
 } // namespace
 

@@ -13,8 +13,8 @@
 #include "console/sim/simFieldDictionary.h"
 #include "console/sim/simObject.h"
 #include "console/sim/simSet.h"
-#include "core/fileSystemFunctions.h"
 #include "core/stream/fileStream.h"
+#include "core/stream/safeFileWrite.h"
 
 namespace
 {
@@ -249,23 +249,15 @@ bool saveObjectToFile(SimObject* object, const char* fileName)
 {
     if (!object || !fileName || !*fileName)
         return false;
-    // Written beside the old file, which is replaced only once all is written.
-    const String temporary = String(fileName) + ".saving";
-    bool written = false;
-    {
-        FileStream stream;
-        if (!stream.open(temporary, Quenor::FS::AccessMode::Write))
-            return false;
-        stream.writeString(object->getClassName(), kMaxRecordText);
-        written = object->writeToStream(stream);
-        written = stream.getStatus() == Stream::Ok && stream.close() && written;
-    }
-    if (!written || !Quenor::FS::renamePath(Quenor::Path(temporary), Quenor::Path(fileName)))
-    {
-        (void)Quenor::FS::removePath(Quenor::Path(temporary));
+    // Written whole or not at all: the old file stays until every byte is
+    // written, and two writers of one file never share a temporary file.
+    SafeFileWrite file{String(fileName)};
+    if (!file.open())
         return false;
-    }
-    return true;
+    file.stream().writeString(object->getClassName(), kMaxRecordText);
+    const bool written = object->writeToStream(file.stream());
+    // A record that could not be written whole never replaces the old file.
+    return written && file.commit();
 }
 
 SimObject* loadObjectFromFile(const char* fileName)

@@ -40,6 +40,15 @@ String temporarySuffix()
 
 SafeFileWrite::SafeFileWrite(const String& path, Folders folders) : mPath(path), mFolders(folders) {}
 
+String SafeFileWrite::shownPath(const String& path)
+{
+    // A name on the drive ("c:/home/...") is told as the system names it.
+    const char* text = path.c_str();
+    if (path.length() > 2 && (text[0] == 'c' || text[0] == 'C') && text[1] == ':' && text[2] == '/')
+        return String(text + 2);
+    return path;
+}
+
 void SafeFileWrite::report(const char* format, ...) const
 {
     if (mQuiet)
@@ -85,11 +94,13 @@ bool SafeFileWrite::open()
     const bool drive = strcasecmp(mTarget.getRoot().c_str(), "c") == 0;
     if (!native && mVolume.isNull() && drive)
         mVolume = Platform::createNativeFS(String("C:/"));
-    else if (!native && !mVolume.isNull() && mFolders == Folders::Create)
-        mounts.createPath(mTarget);
+    // The folders are made on the volume the file goes to, the drive's too
+    // when nothing mounts it (a cache in a fresh home folder).
+    if (!native && !mVolume.isNull() && mFolders == Folders::Create)
+        mounts.createPath(mTarget, mVolume);
     if (mVolume.isNull())
     {
-        report("SafeFileWrite - no volume serves '%s'", mPath.c_str());
+        report("SafeFileWrite - no volume serves '%s'", shownPath(mPath).c_str());
         mFailure = Failure::NoTarget;
         return false;
     }
@@ -99,7 +110,7 @@ bool SafeFileWrite::open()
     if (mVolume->isReadOnly() ||
         (existing && existing->getAttributes(&info) && (info.flags & Quenor::FS::NodeAttributes::ReadOnly)))
     {
-        report("SafeFileWrite - '%s' is read-only; it is left as it was", mPath.c_str());
+        report("SafeFileWrite - '%s' is read-only; it is left as it was", shownPath(mPath).c_str());
         mFailure = Failure::ReadOnly;
         return false;
     }
@@ -111,7 +122,7 @@ bool SafeFileWrite::open()
     }
     if (!file || !mStream.adoptOpenFile(file, Quenor::FS::AccessMode::Write))
     {
-        report("SafeFileWrite - cannot create a temporary file beside '%s'", mPath.c_str());
+        report("SafeFileWrite - cannot create a temporary file beside '%s'", shownPath(mPath).c_str());
         mFailure = Failure::CannotCreate;
         if (file)
         {
@@ -141,14 +152,14 @@ bool SafeFileWrite::commit()
     if (!written || !closed)
     {
         mFailure = written ? Failure::WriteFailed : writing;
-        report("SafeFileWrite - could not write '%s' whole (%s); it is left as it was", mPath.c_str(),
+        report("SafeFileWrite - could not write '%s' whole (%s); it is left as it was", shownPath(mPath).c_str(),
                describe(mFailure));
         return false;
     }
     if (!mVolume->replace(mTemporary, mTarget))
     {
         mFailure = Failure::ReplaceFailed;
-        report("SafeFileWrite - could not replace '%s'; it is left as it was", mPath.c_str());
+        report("SafeFileWrite - could not replace '%s'; it is left as it was", shownPath(mPath).c_str());
         return false;
     }
     mCommitted = true;
@@ -164,8 +175,8 @@ bool SafeFileWrite::writeFile(const String& path, const void* data, std::uint32_
     if (done && size > 0 && !file.stream().write(size, data))
     {
         file.mFailure = file.writeFailure();
-        file.report("SafeFileWrite - could not write '%s' whole (%s); it is left as it was", path.c_str(),
-                    describe(file.mFailure));
+        file.report("SafeFileWrite - could not write '%s' whole (%s); it is left as it was",
+                    shownPath(path).c_str(), describe(file.mFailure));
         done = false;
     }
     done = done && file.commit();

@@ -83,6 +83,9 @@ public:
                                         bool quiet = false);
     /// A short text for the player: "the disk is full", ...
     static const char* describe(Failure failure);
+    /// A path as messages name it: one on the drive ("c:/home/...") as the
+    /// system names it ("/home/..."), others as given.
+    static String shownPath(const String& path);
 
 private:
     /// An error line, unless quiet.

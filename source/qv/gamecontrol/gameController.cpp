@@ -62,14 +62,12 @@ CGC::CGC(bool startsGame)
 {
     // A run of the game reads the designers' tuning globals afresh.
     CCharacter::forgetAiSettings();
-    // The caches' folders serve any script that draws; the save folder and
-    // the item lists are the game's.
+    // The caches' folders serve any script that draws; the item lists are
+    // the game's. The save folder is taken when a game starts, so that a
+    // tool run beside a game keeps it from no save.
     checkWritableFolders();
     if (startsGame)
-    {
-        lockSaveFolder();
         mItemlistDatabase.loadItemlistFile(String("scripts/data/core/itemlists.dat"));
-    }
     exportStatSkillNames();
 }
 

@@ -201,6 +201,11 @@ public:
     /// its id is. Null (logged) for a cut or damaged record, nothing made.
     CCharacter* createCharacterFromStream(Stream& stream, std::uint32_t saveVersion, std::int32_t unitVersion,
                                           const CharacterState* placement);
+    /// Whether a recorded state's blob reads whole as the record
+    /// createCharacterFromStream takes, with nothing made or changed: a save
+    /// is checked by it before the running game is let go. A removed
+    /// character (no blob) has nothing to read and passes.
+    static bool isCharacterRecordWhole(const CharacterState& state);
     /// Deletes the listed characters the controller owns, except the kept
     /// ones, and empties the list (kept ones stay owned, unlisted).
     void deleteAllCharacters(const std::vector<CCharacterCommon*>* keep);
@@ -293,9 +298,10 @@ public:
     /// procedural shaders, cached fonts); each that fails is told in an
     /// "Error" box. Logs nothing, remembers nothing.
     static void checkWritableFolders();
-    /// Takes the user data folder for this game: while another running
-    /// game holds it, the player is told (an "Error" box) and this game
-    /// writes no save there.
+    /// Takes the user data folder for this game, at each game start until
+    /// held: while another running game holds it, the player is told once
+    /// (an "Error" box) and this game writes no save there; once held, the
+    /// temporary files killed saves left there are removed.
     void lockSaveFolder();
     /// Another running game holds the save folder.
     bool isSaveFolderInUse() const { return mSaveFolderInUse; }

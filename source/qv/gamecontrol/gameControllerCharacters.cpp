@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_set>
+#include <vector>
 
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consoleEval.h"
@@ -165,6 +166,50 @@ CCharacter* CGC::createCharacterFromStream(const CharacterState& state)
 
 namespace
 {
+/// Reads a character record into character: its base version and record,
+/// its own saved state, then its unit's bytes behind their size. False
+/// (logged) for a cut or damaged record.
+bool readCharacterRecord(Stream& stream, std::uint32_t saveVersion, CCharacter& character,
+                         std::unique_ptr<MemStream>& unitBytes, std::uint32_t& unitSize)
+{
+    std::uint32_t baseVersion = 0;
+    if (!stream.read(&baseVersion) || !character.loadBaseRecord(stream, baseVersion) ||
+        !character.loadFromStream(stream, saveVersion))
+        return false;
+    if (!stream.read(&unitSize))
+        return false;
+    const std::uint32_t size = stream.getStreamSize();
+    const std::uint32_t position = stream.getPosition();
+    if (unitSize > (size > position ? size - position : 0))
+    {
+        CIO::warning("%s - the unit data of character %d (%u bytes) exceeds the record.",
+                     "CGC::createCharacterFromStream", character.getID(), unitSize);
+        return false;
+    }
+    if (unitSize == 0)
+        return true;
+    unitBytes = std::make_unique<MemStream>(unitSize, nullptr);
+    return stream.read(unitSize, const_cast<std::uint8_t*>(unitBytes->getBuffer()));
+}
+} // namespace
+
+bool CGC::isCharacterRecordWhole(const CharacterState& state)
+{
+    if (!state.blob)
+        return true;
+    // A copy of the bytes: the state's stream keeps its position for others.
+    MemStream& blob = *state.blob;
+    std::vector<std::uint8_t> bytes(blob.getBuffer(), blob.getBuffer() + blob.getStreamSize());
+    MemStream stream(std::uint32_t(bytes.size()), bytes.data(), true, false);
+    CCharacter scratch;
+    std::unique_ptr<MemStream> unitBytes;
+    std::uint32_t unitSize = 0;
+    return readCharacterRecord(stream, static_cast<std::uint32_t>(state.charVersion), scratch, unitBytes,
+                               unitSize);
+}
+
+namespace
+{
 /// The tile, floor and facing of a CharMarker's place on the game map.
 struct MarkerPlace
 {
@@ -202,33 +247,14 @@ bool markerPlace(const String& markerName, MarkerPlace& place)
 CCharacter* CGC::createCharacterFromStream(Stream& stream, std::uint32_t saveVersion, std::int32_t unitVersion,
                                            const CharacterState* placement)
 {
-    constexpr const char* kOrigin = "CGC::createCharacterFromStream";
     // The marker is looked for first; the record is read whole all the same.
     MarkerPlace place;
     const bool placed = placement && markerPlace(placement->markerName, place);
-    std::uint32_t baseVersion = 0;
     auto made = std::make_unique<CCharacter>();
-    if (!stream.read(&baseVersion) || !made->loadBaseRecord(stream, baseVersion) ||
-        !made->loadFromStream(stream, saveVersion))
-        return nullptr;
-    std::uint32_t unitSize = 0;
-    if (!stream.read(&unitSize))
-        return nullptr;
-    const std::uint32_t size = stream.getStreamSize();
-    const std::uint32_t position = stream.getPosition();
-    if (unitSize > (size > position ? size - position : 0))
-    {
-        CIO::warning("%s - the unit data of character %d (%u bytes) exceeds the record.", kOrigin, made->getID(),
-                     unitSize);
-        return nullptr;
-    }
     std::unique_ptr<MemStream> unitBytes;
-    if (unitSize > 0)
-    {
-        unitBytes = std::make_unique<MemStream>(unitSize, nullptr);
-        if (!stream.read(unitSize, const_cast<std::uint8_t*>(unitBytes->getBuffer())))
-            return nullptr;
-    }
+    std::uint32_t unitSize = 0;
+    if (!readCharacterRecord(stream, saveVersion, *made, unitBytes, unitSize))
+        return nullptr;
 
     if (placement)
     {

@@ -1,6 +1,7 @@
 // The game controller's start-up check of the folders the game writes into.
 #include "core/fileSystemFunctions.h"
 #include "core/mountSystem.h"
+#include "core/stream/safeFileWrite.h"
 #include "krn_common/gameIO.h"
 #include "platform/dialogs/platformMessageBox.h"
 #include "qv/gamecontrol/gameController.h"
@@ -42,17 +43,32 @@ void CGC::checkWritableFolders()
 
 void CGC::lockSaveFolder()
 {
+    if (mSaveFolderLock.held())
+        return;
     const String folder = userDataFile(String());
     Quenor::Path native;
     // A folder of no native volume (a test's memory volume) is this process's alone.
     if (folder.isEmpty() || !Quenor::FS::getNativePath(Quenor::Path(folder), native))
         return;
+    const bool wasInUse = mSaveFolderInUse;
     mSaveFolderInUse =
         mSaveFolderLock.acquire(native.getFullPath().c_str()) == Platform::FolderLock::Result::InUse;
-    if (!mSaveFolderInUse)
+    if (mSaveFolderLock.held())
+    {
+        // No other game writes here now: a temporary file left is one a
+        // killed save never finished.
+        Vector<String> left;
+        (void)Quenor::FS::findByPattern(Quenor::Path(folder), String("*.saving"), false, left);
+        for (const String& file : left)
+            if (Quenor::FS::removePath(Quenor::Path(file)))
+                CIO::info("%s - removed %s, left by a save that did not finish.", "CGC::lockSaveFolder",
+                          file.c_str());
+        return;
+    }
+    if (!mSaveFolderInUse || wasInUse)
         return;
     CIO::warning("%s - the save folder %s is in use by another running game; this game will not save.",
-                 "CGC::lockSaveFolder", folder.c_str());
+                 "CGC::lockSaveFolder", SafeFileWrite::shownPath(folder).c_str());
     Platform::showInfoBox("Error", "The save folder is in use by another running game. This game will not "
                                    "save until that one ends and this one starts again.");
 }

@@ -336,6 +336,9 @@ void CGC::startGame()
     if (Con::getVariableBool("Qel::GameRunning", false))
         return;
     CIO::test("%s - begin.", kStartGame);
+    // A game is played from here on: it takes its save folder (once held,
+    // kept; a folder another game held is tried again at each start).
+    lockSaveFolder();
     exportStatSkillNames();
     if (CAudioSystem* audio = CAudioSystem::get())
         audio->stopMusic(-1.0f);

@@ -531,6 +531,17 @@ std::shared_ptr<StagedSave> CGC::stageSaveGame(const String& fileName, String& r
         reason = "it is damaged";
         return nullptr;
     }
+    // Characters are made from their records only once the running game has
+    // gone: every record is read now, so that a damaged one loses nobody.
+    for (const DistrictState& district : staged->world.mDistricts)
+        for (const CharacterState& character : district.characters)
+            if (!isCharacterRecordWhole(character))
+            {
+                CIO::warning("%s - the record of character %d in %s is damaged.", origin, character.charId,
+                             district.name.c_str());
+                reason = String::format("it is damaged (the record of character %d)", character.charId);
+                return nullptr;
+            }
     std::optional<std::vector<String>> restarts = combatRestartsOf(staged->pending);
     if (!restarts)
     {

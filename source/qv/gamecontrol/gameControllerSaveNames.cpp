@@ -24,6 +24,20 @@ String removeAll(const String& text, const String& what)
         out.erase(at, needle.size());
     return String(out.c_str());
 }
+/// A save's file name without ".sav", as the folder listing finds it: the
+/// characters a file name cannot hold replaced, and leading dots made
+/// underscores, as the listing passes over names that begin with a dot (the
+/// system's hidden files). A player named ".x" or "../x" would otherwise
+/// write saves that nothing lists or loads.
+String listedName(const String& name)
+{
+    String valid = name;
+    CIO::makeValidFileName(valid);
+    std::string text = valid.c_str();
+    for (std::size_t i = 0; i < text.size() && text[i] == '.'; ++i)
+        text[i] = '_';
+    return String(text.c_str());
+}
 } // namespace
 
 bool CGC::isReservedSlotName(const String& name)
@@ -63,15 +77,15 @@ String CGC::makeSaveFileName(const String& slotName, bool isSlot) const
         CIO::warning("%s - the path to save file is too long!", "CGC::makeSaveFileName");
         return String();
     }
-    String name = prefix + slot;
-    CIO::makeValidFileName(name);
-    return name + ".sav";
+    return listedName(prefix + slot) + ".sav";
 }
 
 String CGC::getSaveSlotName(const SavefileInfo& info)
 {
+    // The prefix as the file name carries it, and as the game wrote it
+    // before names were made listable.
     const String prefix = String::format("%s%d_", info.pcName.c_str(), info.gameId);
-    return removeAll(removeAll(info.fileName, ".sav"), prefix);
+    return removeAll(removeAll(removeAll(info.fileName, ".sav"), listedName(prefix)), prefix);
 }
 
 String CGC::userDataFile(const String& name)

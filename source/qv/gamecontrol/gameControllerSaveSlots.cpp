@@ -241,8 +241,15 @@ void CGC::loadGame(const String& fileName, const String& missionName)
         String reason("it names no level of this game");
         FileStream file;
         SaveFileHeader header;
-        if (!fileName.isEmpty() && file.open(userDataFile(fileName), Quenor::FS::AccessMode::Read))
-            (void)readLoadableHeader(file, header, reason);
+        if (!fileName.isEmpty() && file.open(userDataFile(fileName), Quenor::FS::AccessMode::Read) &&
+            readLoadableHeader(file, header, reason))
+        {
+            // A description cut or damaged after a good header is the truer
+            // reason (the level it names was never read).
+            SavefileInfo description;
+            if (!getSavefileInfo(fileName, description))
+                reason = "it is damaged";
+        }
         refuseLoad(fileName, reason);
         return;
     }
@@ -294,21 +301,38 @@ void CGC::quickLoad()
     CIO::test("Quick load...");
     SaveListing listing;
     getAllSavefileInfos(listing);
-    const auto group = listing.find(std::int32_t(mPlaythroughId));
-    if (group != listing.end())
-        for (const SavefileInfo& save : group->second)
+    // This game's quick saves, and files named as its quick save slots that
+    // could not be read far enough to tell their game.
+    std::vector<const SavefileInfo*> quickSaves;
+    const std::int32_t slots = slotCount("pref::KRN::quickSavesCount");
+    const auto isQuickSlot = [&](const String& fileName)
+    {
+        for (std::int32_t slot = 1; slot <= slots; ++slot)
+            if (fileName == makeSaveFileName(String::format("quick%d", slot), true))
+                return true;
+        return false;
+    };
+    for (const auto& [id, saves] : listing)
+        for (const SavefileInfo& save : saves)
         {
             const bool quick =
                 save.saveKind == 2 || (save.saveKind == 0 && save.fileName == String("quick.sav"));
-            const bool loadable = save.status != SavefileInfo::Unreadable &&
-                                  save.status != SavefileInfo::Old &&
-                                  save.status != SavefileInfo::ModulesDiffer;
-            if (quick && loadable)
-            {
-                loadGame(save.fileName, save.missionFile);
-                return;
-            }
+            if ((id == std::int32_t(mPlaythroughId) && quick) ||
+                (save.status == SavefileInfo::Unreadable && isQuickSlot(save.fileName)))
+                quickSaves.push_back(&save);
         }
+    std::stable_sort(quickSaves.begin(), quickSaves.end(),
+                     [](const SavefileInfo* a, const SavefileInfo* b) { return a->time > b->time; });
+    for (const SavefileInfo* save : quickSaves)
+    {
+        // A newest quick save that cannot be read is refused by its name and
+        // why, rather than passed over for an older one the player did not
+        // ask for; saves of an old version or other modules are passed over.
+        if (save->status == SavefileInfo::Old || save->status == SavefileInfo::ModulesDiffer)
+            continue;
+        loadGame(save->fileName, save->missionFile);
+        return;
+    }
     // The key did something: the player learns that nothing could be loaded.
     addTextboxVariable("$SL_msg_no_quicksave");
 }

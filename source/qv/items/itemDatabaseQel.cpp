@@ -69,6 +69,14 @@ void ItemDatabaseQel::loadFromStream(Stream& stream, const char* path)
         CIO::warning("%s - %s: truncated header.", "ItemDatabaseQel::loadFromFile", path);
         return;
     }
+    // A file that announces no record adds none: said, as an empty item
+    // database is no game anyone can play.
+    if (count == 0)
+    {
+        CIO::warning("%s - %s announces no records; no item is loaded from it.", "ItemDatabaseQel::loadFromFile",
+                     path);
+        return;
+    }
     // The count is only believed as far as the file holds whole records; a
     // partial last record is dropped.
     const std::uint32_t size = stream.getStreamSize();

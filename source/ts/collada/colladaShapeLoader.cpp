@@ -339,6 +339,15 @@ bool isCachedShapeCurrent(const Quenor::Path& path)
 
 bool mountArchiveDocument(const Quenor::Path& path, String& mountName, Quenor::Path& documentPath)
 {
+    // An archive without a document to read is named, with the reason; its
+    // document path stays empty.
+    const auto refuse = [&path](const char* refusal)
+    {
+        daeErrorHandler::setErrorHandler(&myErrorHandler);
+        daeErrorHandler::get()->handleError(
+            String::format("Could not read %s into memory: %s", path.getFullPath().c_str(), refusal).c_str());
+        return false;
+    };
     if (!path.getExtension().equal("kmz", String::NoCase))
     {
         documentPath = path;
@@ -348,7 +357,7 @@ bool mountArchiveDocument(const Quenor::Path& path, String& mountName, Quenor::P
     Quenor::FS::FileSystemRef zip(new Quenor::ZipFileSystem(path.getFullPath()));
     if (!static_cast<Quenor::ZipFileSystem*>(zip.getPointer())->isArchiveOpen() ||
         !Quenor::FS::getMountSystem().mount(mountName, zip))
-        return false;
+        return refuse("it is no archive that can be opened");
     Vector<String> found;
     Quenor::FS::getMountSystem().findByPattern(Quenor::Path(mountName + ":/"), String("*.dae"), true, found);
     for (const String& member : found)
@@ -361,7 +370,8 @@ bool mountArchiveDocument(const Quenor::Path& path, String& mountName, Quenor::P
         }
     }
     Quenor::FS::getMountSystem().unmountRoot(mountName);
-    return false;
+    return refuse(found.empty() ? "the archive holds no \"*.dae\" document named inside its tree"
+                                : "its \"*.dae\" documents are all named with \"..\", outside the archive's tree");
 }
 
 domCOLLADA* openColladaDocument(const Quenor::Path& documentPath)
@@ -380,7 +390,8 @@ domCOLLADA* openColladaDocument(const Quenor::Path& documentPath)
     dae.clear();
     lastDocumentPath = Quenor::Path();
     TSShapeLoader::reportProgress(1, "Parsing XML...", 0, 0);
-    domCOLLADA* root = readColladaDocumentFile(documentPath);
+    // No document (an archive without one, said when it was looked into).
+    domCOLLADA* root = documentPath.getFullPath().isEmpty() ? nullptr : readColladaDocumentFile(documentPath);
     if (!root)
     {
         TSShapeLoader::reportProgress(11, "Import failed", 0, 0);

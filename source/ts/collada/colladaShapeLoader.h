@@ -30,6 +30,8 @@ bool lastWriteTime(const Quenor::Path& path, std::uint64_t& time);
 bool isCachedShapeCurrent(const Quenor::Path& path);
 /// For a ".kmz": mounts it at "sketchup_<name>" and sets documentPath to its
 /// first ".dae"; true only then. Other paths become documentPath, false.
+/// An archive that cannot be opened or holds no ".dae" inside its tree is
+/// an error line naming it and why; documentPath stays empty.
 bool mountArchiveDocument(const Quenor::Path& path, String& mountName, Quenor::Path& documentPath);
 /// The document's root, parsed and repaired, or reused when the same file is
 /// unchanged since it was last parsed; null with a message.

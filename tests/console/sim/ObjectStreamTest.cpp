@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -209,4 +213,50 @@ TEST_F(ObjectStreams, RecordCountsEveryPairWritten)
         ++pairs;
     EXPECT_EQ(count, pairs);
     eval("$o.delete();");
+}
+
+// Two processes saving their own object to one file, each many times over:
+// every read finds one writer's whole file, and every save reports success,
+// as each save writes a temporary file of its own beside the target.
+TEST_F(ObjectStreams, TwoProcessesSavingOneFileNeverCutOrFail)
+{
+    eval("$a = new ScriptObject(OsRaceA); $b = new ScriptObject(OsRaceB);"
+         "for ($i = 0; $i < 300; $i++) { $a.setFieldValue(\"a\" @ $i, strrepeat(\"a\", 200));"
+         " $b.setFieldValue(\"b\" @ $i, strrepeat(\"b\", 120)); }");
+    ASSERT_EQ(eval("return saveObject(OsRaceA, \"objstream:/a.bin\") && saveObject(OsRaceB, "
+                   "\"objstream:/b.bin\");"),
+              "1");
+    const std::string mine = mFolder.read("a.bin");
+    const std::string theirs = mFolder.read("b.bin");
+    ASSERT_GT(mine.size(), 50000u);
+    ASSERT_GT(theirs.size(), 30000u);
+    ASSERT_EQ(eval("return saveObject(OsRaceA, \"objstream:/shared.bin\");"), "1");
+    constexpr int kSaves = 150;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        int failed = 0;
+        for (int i = 0; i < kSaves; ++i)
+            failed += eval("return saveObject(OsRaceB, \"objstream:/shared.bin\");") == "1" ? 0 : 1;
+        ::_exit(failed == 0 ? 0 : 10);
+    }
+    int failed = 0;
+    int cut = 0;
+    for (int i = 0; i < kSaves; ++i)
+    {
+        failed += eval("return saveObject(OsRaceA, \"objstream:/shared.bin\");") == "1" ? 0 : 1;
+        const std::string now = mFolder.read("shared.bin");
+        cut += now == mine || now == theirs ? 0 : 1;
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save of the other process failed";
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(cut, 0);
+    const std::string last = mFolder.read("shared.bin");
+    EXPECT_TRUE(last == mine || last == theirs);
+    for (const auto& entry : std::filesystem::directory_iterator(mFolder.native("")))
+        EXPECT_NE(entry.path().extension(), ".saving") << entry.path();
+    eval("$a.delete(); $b.delete();");
 }

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../items/itemFixtures.h"
+#include "console/runtime/consolePaths.h"
 #include "console/sim/simGroup.h"
 #include "core/stream/memStream.h"
 #include "krn_common/charMarker.h"
@@ -25,6 +27,7 @@
 #include "qnr/units/rtsUnit.h"
 #include "qnr/units/unitBodies.h"
 #include "qnr/units/unitGame.h"
+#include "platform/platformInstance.h"
 #include "qv/character/character.h"
 #include "qv/fatalRecorder.h"
 #include "qv/gameWorld.h"
@@ -305,6 +308,36 @@ TEST_F(Locations, TheSpawnSphereIsChosenByNameThenConditionThenPlainness)
         if (group)
             group->deleteObject();
     }
+}
+
+// The save folder is taken when a game starts, not when the program does (a
+// tool run beside a game keeps it from no save); once held, the temporary
+// files of saves that were killed are removed, and nothing else.
+TEST_F(Locations, AGameStartTakesTheSaveFolderAndClearsWhatKilledSavesLeft)
+{
+    Con::setUserDataPathForTesting(mFolder.path("user/").c_str());
+    mFolder.write("user/Ann1_quick1.sav", "kept");
+    mFolder.write("user/Ann1_quick1.sav.00c0ffee00c0ffee.saving", "cut");
+    mFolder.write("user/auto1.sav.4242.7.saving", "cut");
+    const std::string native = mFolder.native("user").string();
+    {
+        Platform::FolderLock other;
+        EXPECT_EQ(other.acquire(native.c_str()), Platform::FolderLock::Result::Held) << "not taken yet";
+    }
+    EXPECT_TRUE(std::filesystem::exists(mFolder.native("user/auto1.sav.4242.7.saving")));
+    CGC::get()->startGame();
+    {
+        Platform::FolderLock other;
+        EXPECT_EQ(other.acquire(native.c_str()), Platform::FolderLock::Result::InUse);
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(mFolder.native("user")))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".vorlith.lock", "Ann1_quick1.sav"}));
+    EXPECT_EQ(mFolder.read("user/Ann1_quick1.sav"), "kept");
+    CGC::get()->endGame();
+    Con::setUserDataPathForTesting(nullptr);
 }
 
 TEST_F(Locations, TheLevelsSizeIsKeptToWhatTheMapHolds)

@@ -834,3 +834,97 @@ TEST_F(SaveNames, ALoadDuringTravelClearsTheWholeLocation)
                              "$Qel::MissionSwitch", "$Qel::NoAutoSave", "$Qel::Savefile"})
         Con::setVariableText(name, "");
 }
+
+// Whatever the player is called, each game's quick saves, autosave and named
+// save are files of the save folder the listing shows under that game: the
+// quick saves rotate, the quick load takes the newest, each loads, and no
+// game's file is another's.
+TEST_F(SaveNames, EveryPlayerNameGivesListedDistinctSavesInsideTheFolder)
+{
+    CGC& gc = *CGC::get();
+    mFolder.write("levels/town.mis", "//level");
+    Con::setVariableText("$Server::MissionsPath", mFolder.path("levels/").c_str());
+    Con::setVariableText("$Server::MissionFile", mFolder.path("levels/town.mis").c_str());
+    Con::evaluateText("function StartLevel(%m) { $startedLevel = %m; }");
+    Con::setVariableText("Qel::GameRunning", "1");
+    const char* const names[] = {
+        ".x",
+        "../../../evil/x",
+        "..",
+        "%s%d",
+        "Aldebrand-of-the-Long-Road-who-came-back-from-the-crypt-twice-and-never-said-why",
+        "Вера Ёлкина",
+        "鈴木さくら",
+    };
+    std::vector<std::string> everyFile;
+    std::uint32_t id = 1'700'000'000;
+    listPc("");
+    for (const char* name : names)
+    {
+        SCOPED_TRACE(name);
+        mPc.setName(name);
+        gc.mPlaythroughId = ++id;
+        const auto place = [&](const String& file, int hoursAgo)
+        {
+            const std::filesystem::path native = mFolder.native("user/" + std::string(file.c_str()));
+            ASSERT_TRUE(std::filesystem::is_regular_file(native)) << file.c_str();
+            std::filesystem::last_write_time(native, std::filesystem::file_time_type::clock::now() -
+                                                         std::chrono::hours(hoursAgo));
+        };
+        // F5 twice, the autosave of a gameplay start, and the save screen's save.
+        gc.quickSave();
+        const String quick1 = gc.makeSaveFileName(String("quick1"), true);
+        place(quick1, 4);
+        gc.quickSave();
+        const String quick2 = gc.makeSaveFileName(String("quick2"), true);
+        place(quick2, 3);
+        gc.autoSave();
+        const String auto1 = gc.makeSaveFileName(String("auto1"), true);
+        place(auto1, 2);
+        const String named = gc.makeSaveFileName(String("Before the gate"), false);
+        ASSERT_TRUE(gc.writeSaveGame(named, String("Before the gate"), 1));
+        place(named, 1);
+
+        CGC::SaveListing listing;
+        CGC::getAllSavefileInfos(listing);
+        std::vector<std::string> listed;
+        for (const SavefileInfo& save : listing[std::int32_t(id)])
+        {
+            EXPECT_EQ(save.status, SavefileInfo::Current) << save.fileName.c_str();
+            listed.push_back(save.fileName.c_str());
+        }
+        const std::vector<std::string> expected = {named.c_str(), auto1.c_str(), quick2.c_str(), quick1.c_str()};
+        EXPECT_EQ(listed, expected) << "listed under this game, newest first";
+        for (const std::string& file : expected)
+        {
+            EXPECT_NE(file[0], '.') << file;
+            EXPECT_EQ(file.find('/'), std::string::npos) << file;
+            EXPECT_EQ(std::find(everyFile.begin(), everyFile.end(), file), everyFile.end()) << file;
+            everyFile.push_back(file);
+        }
+
+        // F9 takes the newest quick save; every listed save loads.
+        Con::setVariableText("$Qel::Savefile", "");
+        gc.quickLoad();
+        EXPECT_STREQ(Con::getVariableText("$Qel::Savefile"), quick2.c_str());
+        for (const std::string& file : expected)
+        {
+            Con::setVariableText("$Qel::Savefile", "");
+            gc.loadGame(String(file.c_str()), String("town"));
+            EXPECT_STREQ(Con::getVariableText("$Qel::Savefile"), file.c_str());
+        }
+    }
+    std::size_t onDisk = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(mFolder.native("")))
+        if (entry.path().extension() == ".sav")
+        {
+            EXPECT_EQ(entry.path().parent_path(), mFolder.native("user")) << entry.path();
+            ++onDisk;
+        }
+    EXPECT_EQ(onDisk, everyFile.size()) << "no save overwrote another";
+    leavePc();
+    Con::evaluateText("function StartLevel(%m) {}");
+    for (const char* variable : {"$Server::MissionsPath", "$Server::MissionFile", "$startedLevel", "$Qel::NewGame",
+                                 "$Qel::LoadedGame", "$Qel::MissionSwitch", "$Qel::NoAutoSave", "$Qel::Savefile"})
+        Con::setVariableText(variable, "");
+}

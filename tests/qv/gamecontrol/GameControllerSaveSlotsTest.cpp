@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "qv/camera/cameraKRN.h"
 #include "qv/gameSystems.h"
 #include "qv/gameWorld.h"
+#include "qv/gameWorldState.h"
 #include "saveGameFixture.h"
 #include "support/logCapture.h"
 
@@ -422,6 +425,76 @@ TEST_F(SaveSlots, OnlyAGoodWriteShowsTheSaveMessageAndAFailureSaysWhy)
     EXPECT_EQ(lines(), "") << "the ironman save shows no message";
 }
 
+// A character record that no longer reads, in a file whose checksum holds
+// (the damage sealed in) or of version 221 (no checksum at all): the save is
+// refused before the running game goes, with the reason, and nobody is lost.
+TEST_F(SaveSlots, ADamagedCharacterRecordRefusesTheLoadBeforeTheGameGoes)
+{
+    CGC& gc = *CGC::get();
+    mFolder.write("levels/town.mis", "//level");
+    Con::setVariableText("$Server::MissionsPath", mFolder.path("levels/").c_str());
+    Con::evaluateText("function StartLevel(%m) { $startedLevel = %m; }");
+    Con::setVariableText("Qel::GameRunning", "1");
+    CCharacter kept;
+    kept.setID(31);
+    kept.setName("Zedwarden");
+    auto blob = std::make_shared<MemStream>(4096);
+    (void)blob->write(std::uint32_t(CCharacter::BaseVersion));
+    ASSERT_TRUE(kept.saveBaseToDB(*blob));
+    ASSERT_TRUE(kept.saveToStream(*blob));
+    (void)blob->write(std::uint32_t(0));
+    DistrictState district;
+    district.name = "town.mis";
+    CharacterState state;
+    state.charId = 31;
+    state.liveness = 2;
+    state.blob = blob;
+    state.charVersion = state.unitVersion = std::int32_t(CCharacter::SaveVersion);
+    district.characters.push_back(state);
+    gc.mWorldState.addDistrictState(district);
+    gc.mPlaythroughId = 77;
+    ASSERT_TRUE(gc.writeSaveGame(String("good.sav"), String("Good"), 1));
+    const std::string good = mFolder.read("user/good.sav");
+    ASSERT_EQ(gc.readSaveGame(String("good.sav")), SavefileInfo::CurrentVersion) << "the record reads whole";
+
+    // The name's length byte beyond the 31 characters a name holds.
+    const std::size_t name = good.find("Zedwarden");
+    ASSERT_NE(name, std::string::npos);
+    std::string sealed = good;
+    sealed[name - 1] = char(200);
+    test::resealSave(sealed);
+    std::string old = sealed.substr(0, 12) + sealed.substr(16);
+    const std::uint32_t oldVersion = 221;
+    std::memcpy(old.data(), &oldVersion, 4);
+    const struct
+    {
+        const char* file;
+        const std::string& bytes;
+    } rows[] = {{"sealed.sav", sealed}, {"old.sav", old}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.file);
+        mFolder.write(std::string("user/") + row.file, row.bytes);
+        gc.mPlaythroughId = 5;
+        gc.mVisitedLocations = {String("here")};
+        Con::setVariableText("$startedLevel", "");
+        Con::setVariableText("$Qel::MissionSwitch", "1");
+        test::LogCapture log;
+        EXPECT_EQ(gc.readSaveGame(String(row.file)), 0u);
+        gc.loadGame(String(row.file), String("town"));
+        EXPECT_EQ(gc.mPlaythroughId, 5u) << "the running game is as it was";
+        EXPECT_EQ(gc.mVisitedLocations.size(), 1u);
+        EXPECT_NE(gc.mWorldState.getDistrictState(String("town.mis")), nullptr);
+        EXPECT_STREQ(Con::getVariableText("$startedLevel"), "");
+        EXPECT_TRUE(log.contains(std::string("Warning: CGC::loadGame - ") + row.file +
+                                 " cannot be loaded: it is damaged (the record of character 31); the game "
+                                 "goes on as it was."));
+    }
+    Con::setVariableText("$Qel::MissionSwitch", "");
+    Con::evaluateText("function StartLevel(%m) {}");
+    gc.mWorldState.clear();
+}
+
 TEST_F(SaveSlots, ATechniqueCountOtherThan16WarnsAndTheFirst16Count)
 {
     CGC& gc = *CGC::get();
@@ -519,10 +592,11 @@ TEST_F(SaveSlots, TheQuickLoadTakesThisGamesNewestLoadableQuickSave)
         Con::setVariableText(name, "");
 }
 
-// Quick saves this game cannot read (nothing in the file, a header alone, a
-// version it does not know) are no quick save: the key loads nothing and the
-// player is told so, where the log's "Quick load..." was all that was said.
-TEST_F(SaveSlots, AQuickLoadOverOnlyUnreadableQuickSavesSaysThereIsNone)
+// The newest quick save of this game cannot be read (nothing in the file, a
+// header alone, a version it does not know, bytes flipped under its
+// checksum): the key refuses it by its name and why, and loads nothing, not
+// the older quick save beside it.
+TEST_F(SaveSlots, TheQuickLoadRefusesADamagedNewestQuickSaveByNameAndReason)
 {
     CGC& gc = *CGC::get();
     mFolder.write("levels/town.mis", "//level");
@@ -532,31 +606,47 @@ TEST_F(SaveSlots, AQuickLoadOverOnlyUnreadableQuickSavesSaysThereIsNone)
     test::LogCapture log;
     SavefileInfo save = saveTest::fullRecord();
     save.gameId = 0;
+    save.ironman = false;
     save.modList = SavefileInfo::loadedModuleIds();
-    std::string unknownVersion = wholeSaveFile(221, 16, save).bytes;
+    const std::string good = wholeSaveFile(222, 16, save).bytes;
+    std::string unknownVersion = good;
     const std::uint32_t version = 999;
     std::copy_n(reinterpret_cast<const char*>(&version), 4, unknownVersion.begin());
+    std::string flipped = good;
+    for (std::size_t i = flipped.size() - 20; i < flipped.size() - 4; ++i)
+        flipped[i] = char(flipped[i] ^ 0x5A);
     const struct
     {
         const char* name;
         std::string bytes;
+        const char* reason;
     } rows[] = {
-        {"empty", ""},
-        {"12 bytes", headerBytes(221, 0, 0)},
-        {"an unknown version", unknownVersion},
+        {"empty", "", "it is too short to be a save"},
+        {"12 bytes", headerBytes(221, 0, 0), "it is damaged"},
+        {"an unknown version", unknownVersion, "its version 999 is not one this game reads"},
+        {"bytes flipped", flipped, "it is damaged (its checksum does not match)"},
     };
     Con::setVariableText("Qel::GameRunning", "1");
+    saveTest::placeSave(mFolder, "quick1.sav", good, 1'700'000'100);
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.name);
-        saveTest::placeSave(mFolder, "quick1.sav", row.bytes, 1'700'000'100);
+        saveTest::placeSave(mFolder, "quick2.sav", row.bytes, 1'700'000'200);
         Con::setVariableText("$startedLevel", "");
         Con::setVariableText("$slotsLines", "");
+        log.clear();
         gc.quickLoad();
-        EXPECT_STREQ(Con::getVariableText("$startedLevel"), "");
-        EXPECT_EQ(lines(), " - None to load.|");
-        EXPECT_EQ(mFolder.read("user/quick1.sav"), row.bytes) << "the file is left as it was";
+        EXPECT_STREQ(Con::getVariableText("$startedLevel"), "") << "the older quick save is not loaded";
+        EXPECT_TRUE(log.contains(std::string("Warning: CGC::loadGame - quick2.sav cannot be loaded: ") +
+                                 row.reason + "; the game goes on as it was."));
+        EXPECT_EQ(lines(), "");
+        EXPECT_EQ(mFolder.read("user/quick2.sav"), row.bytes) << "the file is left as it was";
     }
+    // Without any quick save the player is told there is none.
+    std::filesystem::remove(mFolder.native("user/quick1.sav"));
+    std::filesystem::remove(mFolder.native("user/quick2.sav"));
+    gc.quickLoad();
+    EXPECT_EQ(lines(), " - None to load.|");
     Con::evaluateText("function StartLevel(%m) {}");
     for (const char* name : {"$Qel::NewGame", "$Qel::LoadedGame", "$Qel::MissionSwitch", "$Qel::Savefile"})
         Con::setVariableText(name, "");

@@ -105,6 +105,8 @@ TEST(ItemDatabaseQel, BadFilesKeepWhatCouldBeRead)
         std::string bytes;
         std::size_t records;
     };
+    const std::string noRecords = "Warning: ItemDatabaseQel::loadFromFile - bad.dat announces no records; no item "
+                                  "is loaded from it.";
     const Case cases[] = {
         {"count of a billion", test::itemsFile({attacksItem(4, 0)}, 753, 1000000000u), 1},
         {"partial last record", whole.substr(0, whole.size() - 10), 1},
@@ -112,6 +114,7 @@ TEST(ItemDatabaseQel, BadFilesKeepWhatCouldBeRead)
         {"short header", whole.substr(0, 6), 0},
         {"empty", std::string(), 0},
         {"texts without terminator", whole, 2},
+        {"no records announced", test::itemsFile({}, 753, 0u), 0},
     };
     for (const Case& c : cases)
     {
@@ -121,6 +124,8 @@ TEST(ItemDatabaseQel, BadFilesKeepWhatCouldBeRead)
         MemStream stream(std::uint32_t(c.bytes.size()), const_cast<char*>(c.bytes.data()), true, false);
         database.loadFromStream(stream, "bad.dat");
         EXPECT_EQ(database.size(), c.records);
+        EXPECT_EQ(log.lines().empty(), c.bytes == whole) << "each bad file is told";
+        EXPECT_EQ(log.contains(noRecords), std::string(c.name) == "no records announced");
         if (const InvItemInfo* info = database.getInfo(5, false))
         {
             EXPECT_EQ(std::strlen(info->iconName), sizeof(info->iconName) - 1);

@@ -6,6 +6,7 @@
 #include <tinyxml.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "collision/optimizedPolyList.h"
+#include "core/fileSystemFunctions.h"
 #include "core/mountSystem.h"
 #include "core/util/zip/zipVolume.h"
 #include "materials/baseMatInstance.h"
@@ -504,6 +506,79 @@ TEST(ColladaExport, TargetsOutsideTheMountsOrInReadOnlyOnesAreRefusedAndWriteNot
     ColladaUtils::exportToCollada(Quenor::Path("exports/kept.dae"), list);
     EXPECT_TRUE(std::filesystem::exists(folder.native("exports/kept.dae")));
     Quenor::FS::getMountSystem().unmountFileSystem(packed);
+}
+
+// Links inside the game's folder: one that leads out of it, to a file or a
+// folder, or that names nothing yet, carries no export out (the file
+// outside stays as it was, nothing is made there, and a line says why);
+// reads through it are refused the same way. Links that stay inside work.
+TEST(ColladaExport, ALinkLeadingOutOfTheFolderCarriesNoWriteOut)
+{
+    namespace fs = std::filesystem;
+    const test::MountedFolder folder{"collada_export_links"};
+    const fs::path outside = test::freshFolder("collada_export_links_outside");
+    test::writeFile(outside / "victim.dae", "theirs");
+    test::writeFile(outside / "secret.txt", "secret");
+    fs::create_directories(folder.native("art/rev"));
+    fs::create_symlink(outside / "victim.dae", folder.native("art/rev/link.dae"));
+    fs::create_symlink(outside / "made.dae", folder.native("art/rev/dangling.dae"));
+    fs::create_symlink(outside, folder.native("art/linked"));
+    fs::create_symlink(folder.native("art/rev"), folder.native("art/inner"));
+    folder.write("art/rev/real.dae", "old");
+    fs::create_symlink("real.dae", folder.native("art/rev/alias.dae"));
+
+    OptimizedPolyList list;
+    addPolygon(list, -1, 0, 3);
+    const struct
+    {
+        const char* target;
+        std::string through;
+    } refused[] = {
+        {"art/rev/link.dae", folder.native("art/rev/link.dae").string()},
+        {"art/rev/dangling.dae", folder.native("art/rev/dangling.dae").string()},
+        {"art/linked/new.dae", folder.native("art/linked").string()},
+        {"art/linked/deeper/new.dae", folder.native("art/linked").string()},
+    };
+    const std::string root = fs::canonical(folder.native("")).string();
+    for (const auto& row : refused)
+    {
+        SCOPED_TRACE(row.target);
+        test::LogCapture log;
+        ColladaUtils::exportToCollada(Quenor::Path(folder.path(row.target).c_str()), list);
+        bool told = false;
+        for (const test::LoggedLine& line : log.lines())
+            told = told || (line.level == ConsoleLogEntry::Error && line.text.rfind("'" + row.through, 0) == 0 &&
+                            line.text.find("is refused: a link leads it out of '" + root + "'") !=
+                                std::string::npos);
+        EXPECT_TRUE(told);
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "ColladaUtils::exportToCollada(): Unable to export to " +
+                                                             folder.path(row.target)));
+    }
+    EXPECT_EQ(readFile(outside / "victim.dae"), "theirs");
+    std::vector<std::string> outsideNow;
+    for (const auto& entry : fs::directory_iterator(outside))
+        outsideNow.push_back(entry.path().filename().string());
+    std::sort(outsideNow.begin(), outsideNow.end());
+    EXPECT_EQ(outsideNow, (std::vector<std::string>{"secret.txt", "victim.dae"})) << "nothing made outside";
+    EXPECT_TRUE(fs::is_symlink(folder.native("art/rev/link.dae")));
+    for (const auto& entry : fs::recursive_directory_iterator(folder.native("")))
+        EXPECT_EQ(entry.path().string().find(".saving"), std::string::npos) << entry.path();
+
+    // Reads through a link out are refused; through links inside they work.
+    {
+        test::LogCapture log;
+        EXPECT_TRUE(Quenor::FS::openFile(Quenor::Path(folder.path("art/linked/secret.txt").c_str()),
+                                         Quenor::FS::AccessMode::Read)
+                        .isNull());
+        EXPECT_FALSE(Quenor::FS::isFile(Quenor::Path(folder.path("art/rev/link.dae").c_str())));
+    }
+    Exported inner;
+    exportAndLoad(list, folder, "art/inner/kept.dae", inner);
+    EXPECT_TRUE(fs::is_regular_file(folder.native("art/rev/kept.dae")));
+    ColladaUtils::exportToCollada(Quenor::Path(folder.path("art/rev/alias.dae").c_str()), list);
+    EXPECT_TRUE(fs::is_symlink(folder.native("art/rev/alias.dae")));
+    EXPECT_NE(folder.read("art/rev/real.dae"), "old") << "a link inside is written through";
+    fs::remove_all(outside);
 }
 
 namespace

@@ -162,6 +162,43 @@ TEST_F(ColladaHostileDocumentTest, EachIsRefusedWithItsFileNamedInBoundedTimeAnd
     }
 }
 
+// An archive whose only document is named outside its tree, or that holds
+// none: the line names the archive and the rule it breaks.
+TEST_F(ColladaHostileDocumentTest, AnArchiveWithoutADocumentToReadIsNamedWithItsRule)
+{
+    const std::string zip = "import sys, zipfile\n"
+                            "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                            "    z.writestr('../up.dae', '<COLLADA/>')\n"
+                            "with zipfile.ZipFile(sys.argv[2], 'w') as z:\n"
+                            "    z.writestr('readme.txt', 'no document')\n";
+    test::writeFile(mRoot / "zip.py", zip);
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + (mRoot / "zip.py").string() + "' '" +
+                           (mRoot / "up.kmz").string() + "' '" + (mRoot / "none.kmz").string() + "'")
+                              .c_str()),
+              0);
+    const struct
+    {
+        const char* name;
+        const char* rule;
+    } cases[] = {
+        {"up.kmz", "the archive holds no \"*.dae\" document named inside its tree"},
+        {"none.kmz", "the archive holds no \"*.dae\" document named inside its tree"},
+    };
+    for (const auto& c : cases)
+    {
+        test::LogCapture log;
+        EXPECT_EQ(importColladaShape(Quenor::Path(full(c.name).c_str())), nullptr) << c.name;
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                                 "Error: Could not read " + full(c.name) + " into memory: " + c.rule))
+            << c.name;
+        for (const test::LoggedLine& line : log.lines())
+            EXPECT_EQ(line.text.find("read  into"), std::string::npos) << line.text;
+        if (std::string(c.name) == "up.kmz")
+            EXPECT_TRUE(log.contains("ZipArchive::addEntryToTree - " + full(c.name) +
+                                     ": Ignoring member ../up.dae: its name leaves the archive."));
+    }
+}
+
 TEST_F(ColladaHostileDocumentTest, DocumentsAndMembersPastTheSettingsAreRefused)
 {
     // A valid document of 2,000 bytes, alone and in an archive.

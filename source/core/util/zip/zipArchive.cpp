@@ -145,6 +145,11 @@ const char* ZipArchive::archiveName() const
     return mFilename ? mFilename : "<no filename>";
 }
 
+void ZipArchive::setArchiveName(const char* name)
+{
+    Zip::replaceOwnedText(mFilename, name);
+}
+
 CentralDir* ZipArchive::recordAt(std::uint32_t index)
 {
     return index < mEntries.size() ? &mEntries[index]->mCD : nullptr;
@@ -185,9 +190,7 @@ bool ZipArchive::openArchive(const char* fileName, AccessMode mode)
         }
         stream = mDiskStream;
     }
-    const std::size_t length = std::strlen(fileName);
-    mFilename = new char[length + 1];
-    std::memcpy(mFilename, fileName, length + 1);
+    setArchiveName(fileName);
     if (!openArchive(stream, mode))
     {
         closeArchive();

@@ -65,6 +65,8 @@ public:
     /// The archive takes stream as its disk stream: it is closed and deleted
     /// with the archive. For the owner of a stream the archive was opened on.
     void adoptDiskStream(FileStream* stream) { mDiskStream = stream; }
+    /// The name the archive's lines give it, for one opened on a stream.
+    void setArchiveName(const char* name);
     /// Writes the changes of a Write or ReadWrite archive, then releases
     /// everything. Member streams still open are ended. False, with an error
     /// line, when the changes could not be written (the old file then stays).

@@ -260,15 +260,20 @@ CentralDir::~CentralDir()
     delete[] mFileComment;
 }
 
+void replaceOwnedText(char*& field, const char* text)
+{
+    delete[] field;
+    field = nullptr;
+    if (String::isEmpty(text))
+        return;
+    const std::size_t length = std::strlen(text);
+    field = new char[length + 1];
+    std::memcpy(field, text, length + 1);
+}
+
 void CentralDir::setFileComment(const char* comment)
 {
-    delete[] mFileComment;
-    mFileComment = nullptr;
-    if (String::isEmpty(comment))
-        return;
-    const std::size_t length = std::strlen(comment);
-    mFileComment = new char[length + 1];
-    std::memcpy(mFileComment, comment, length + 1);
+    replaceOwnedText(mFileComment, comment);
 }
 
 // centralEntry -> signature madeBy version flags method time date crc csize

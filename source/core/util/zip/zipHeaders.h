@@ -137,4 +137,7 @@ public:
 /// Years outside 1980 to 2107 cannot be stored and are clamped to that span.
 std::uint32_t packDosDateTime(const Time& time);
 Time unpackDosDateTime(std::uint16_t dosDate, std::uint16_t dosTime);
+/// Replaces an owned copy of a text (new[]-allocated, or null) with a copy
+/// of text; null for an empty or null text.
+void replaceOwnedText(char*& field, const char* text);
 } // namespace Zip

@@ -54,6 +54,7 @@ void ZipFileSystem::initArchive()
     if (!mZipStream || mZipStream->getStatus() != Stream::Ok)
         return;
     mArchive = new ZipArchive;
+    mArchive->setArchiveName(mZipFileName.c_str());
     const bool opened = mArchive->openArchive(mZipStream, FS::AccessMode::Read);
     // The archive owns the stream either way: its nodes may outlive this volume.
     mArchive->adoptDiskStream(mZipStream);
