@@ -1,10 +1,13 @@
 // The game's texts in English, gathered into the string collections the
 // code reads by name.
 
-$CursorHint0 = "Move";
-$CursorHint1 = "Attack";
-$CursorHint2 = "Talk";
-$CursorHint3 = "Open";
+// The lines beside the cursor over a foe: its hit points ("20 HP"), then
+// the chances to hit, to strike a critical blow and to damage its armour
+// ("Hit: 68%").
+$CursorHint0 = " HP";
+$CursorHint1 = "Hit";
+$CursorHint2 = "Critical";
+$CursorHint3 = "Armour damage";
 loadStringCollection("Cursor Hints", "CursorHint");
 
 // Text-box messages of moving, doors, containers, traps and items. In the
@@ -126,7 +129,8 @@ $ItemDescString20 = "Magazine";
 $ItemDescString21 = "Piercing";
 $ItemDescString22 = "Damage factor";
 $ItemDescString23 = "Barbed";
-$ItemDescString24 = "Heals";
+// A healing potion heals only out of a fight: in one it stops bleeding.
+$ItemDescString24 = "Out of a fight heals";
 $ItemDescString25 = "Stat loss";
 $ItemDescString26 = "turns";
 $ItemDescString27 = "Strength bonus";
