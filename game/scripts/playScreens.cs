@@ -119,7 +119,8 @@ function PG_TextBox::addline(%this, %text)
 // The keys of play: the inventory and the character sheet, quick save and
 // load, Escape closing the screens or opening the in-game menu, Space
 // starting a fight or, in one, ending the turn, the arrows moving the view,
-// Page Up and Page Down tilting it and Q and E turning it.
+// Page Up and Page Down tilting it, Q and E turning it and the mouse wheel
+// bringing it nearer or farther.
 if (isObject(moveMap))
    moveMap.delete();
 new ActionMap(moveMap);
@@ -129,30 +130,63 @@ moveMap.bindCmd(keyboard, "f5", "", "apmsQuickSave();");
 moveMap.bindCmd(keyboard, "f9", "", "apmsQuickLoad();");
 moveMap.bindCmd(keyboard, "escape", "", "playScreenEscape();");
 moveMap.bindCmd(keyboard, "space", "", "apmsToggleCombat();");
-// The arrow keys move the view over the level while they are held.
-function playScreenPanForward(%held) { $mvForwardAction = %held; }
-function playScreenPanBackward(%held) { $mvBackwardAction = %held; }
-function playScreenPanLeft(%held) { $mvLeftAction = %held; }
-function playScreenPanRight(%held) { $mvRightAction = %held; }
+// The view's keys work while they are held: each sets its move while down.
+// The camera reads the moves once a tick (32 ms), so a tap shorter than
+// that would come and go between two reads and move nothing: a release
+// that soon after the press leaves the move on for a tick more.
+$playScreen::tickMs = 32;
+function playScreenHold(%move, %value, %held)
+{
+   cancel($playScreen::release[%move]);
+   if (%held)
+   {
+      $playScreen::pressedAt[%move] = getSimTime();
+      setVariable(%move, %value);
+      return;
+   }
+   %left = $playScreen::pressedAt[%move] + $playScreen::tickMs + 1 - getSimTime();
+   if (%left > 0)
+      $playScreen::release[%move] = schedule(%left, 0, setVariable, %move, 0);
+   else
+      setVariable(%move, 0);
+}
+// The arrow keys move the view over the level.
+function playScreenPanForward(%held) { playScreenHold("$mvForwardAction", 1, %held); }
+function playScreenPanBackward(%held) { playScreenHold("$mvBackwardAction", 1, %held); }
+function playScreenPanLeft(%held) { playScreenHold("$mvLeftAction", 1, %held); }
+function playScreenPanRight(%held) { playScreenHold("$mvRightAction", 1, %held); }
 moveMap.bind(keyboard, "up", playScreenPanForward);
 moveMap.bind(keyboard, "down", playScreenPanBackward);
 moveMap.bind(keyboard, "left", playScreenPanLeft);
 moveMap.bind(keyboard, "right", playScreenPanRight);
-// While held, Page Up tilts the view toward looking straight down and Page
-// Down back toward the horizon, between the camera's limits, so that the
-// rows of a room that lie behind its near wall come into sight; Q and E
-// turn the view about the point it looks at. The speeds are the move's
-// share per tick of the camera's own rotation speeds.
+// Page Up tilts the view toward looking straight down and Page Down back
+// toward the horizon, between the camera's limits, so that the rows of a
+// room that lie behind its near wall come into sight; Q and E turn the
+// view about the point it looks at. The speeds are the move's share per
+// tick of the camera's own rotation speeds.
 $playScreen::tiltSpeed = 0.1;
 $playScreen::turnSpeed = 0.1;
-function playScreenTiltDown(%held) { $mvPitchUpSpeed = %held ? $playScreen::tiltSpeed : 0; }
-function playScreenTiltUp(%held) { $mvPitchDownSpeed = %held ? $playScreen::tiltSpeed : 0; }
-function playScreenTurnLeft(%held) { $mvYawLeftSpeed = %held ? $playScreen::turnSpeed : 0; }
-function playScreenTurnRight(%held) { $mvYawRightSpeed = %held ? $playScreen::turnSpeed : 0; }
+function playScreenTiltDown(%held) { playScreenHold("$mvPitchUpSpeed", $playScreen::tiltSpeed, %held); }
+function playScreenTiltUp(%held) { playScreenHold("$mvPitchDownSpeed", $playScreen::tiltSpeed, %held); }
+function playScreenTurnLeft(%held) { playScreenHold("$mvYawLeftSpeed", $playScreen::turnSpeed, %held); }
+function playScreenTurnRight(%held) { playScreenHold("$mvYawRightSpeed", $playScreen::turnSpeed, %held); }
 moveMap.bind(keyboard, "pageup", playScreenTiltDown);
 moveMap.bind(keyboard, "pagedown", playScreenTiltUp);
 moveMap.bind(keyboard, "q", playScreenTurnLeft);
 moveMap.bind(keyboard, "e", playScreenTurnRight);
+// The mouse wheel brings the view nearer (rolled away from the player) or
+// takes it farther, a step of the camera's at each notch.
+function playScreenZoom(%roll)
+{
+   %camera = isObject(LocalClient) ? LocalClient.getControlObject() : 0;
+   if (!isObject(%camera) || !%camera.isMemberOfClass("CameraKRN") || %roll == 0)
+      return;
+   if (%roll > 0)
+      %camera.zoomIn();
+   else
+      %camera.zoomOut();
+}
+moveMap.bind(mouse, "zaxis", playScreenZoom);
 
 // Escape closes the screens over the play view, and with none of them open
 // it opens the in-game menu. While a message box or the creation screen
