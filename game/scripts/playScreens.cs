@@ -105,15 +105,55 @@ function gameMenuChoose(%entry)
       apmsCloseContextMenu();
 }
 
-// The game's messages go to the play screen's text box; a message is one
-// row, kept as it came, and a long run keeps its last 200.
+// The game's messages go to the play screen's text box, wrapped at its
+// width: a message too long for one row goes on in rows of its own, each
+// begun with a few blanks. The box counts its rows in "lines" and a long
+// run keeps its last 200.
 $activeTextBox = "PG_TextBox";
 function PG_TextBox::addline(%this, %text)
 {
-   %this.addRow(%this.lines++, %text);
+   %count = getWordCount(%text);
+   if (%count <= 1 || !PG_TextBox_canMeasure(%this) || PG_TextBox_fits(%text))
+      %this.addRow(%this.lines++, %text);
+   else
+   {
+      // The first row keeps the message's own leading blanks (" - "): its
+      // words are taken from the first, which a leading blank leaves empty.
+      %lead = "";
+      for (%at = 0; %at < %count; %at = %end + 1)
+      {
+         // A word too long for a row is a row of its own.
+         %end = %at;
+         while (%end + 1 < %count && PG_TextBox_fits(%lead @ getWords(%text, %at, %end + 1)))
+            %end++;
+         %this.addRow(%this.lines++, %lead @ getWords(%text, %at, %end));
+         %lead = "   ";
+      }
+   }
    while (%this.rowCount() > 200)
       %this.removeRow(0);
    %this.scrollVisible(%this.rowCount() - 1);
+}
+
+// The hidden text beside the box measures a row: it wraps at the row's
+// width, so a text that fits keeps the height of one line. Without it, or
+// while the screen sleeps, a message is one row, as it came.
+function PG_TextBox_canMeasure(%box)
+{
+   if (!isObject(PG_TextBoxMeasure) || !PG_TextBoxMeasure.isAwake())
+      return false;
+   PG_TextBoxMeasure.setExtent(getMax(getWord(%box.getExtent(), 0) - 4, 20), 10);
+   PG_TextBoxMeasure.setText("x");
+   PG_TextBoxMeasure.forceReflow();
+   $PG_TextBox::rowHeight = getWord(PG_TextBoxMeasure.getExtent(), 1);
+   return true;
+}
+
+function PG_TextBox_fits(%text)
+{
+   PG_TextBoxMeasure.setText(%text);
+   PG_TextBoxMeasure.forceReflow();
+   return getWord(PG_TextBoxMeasure.getExtent(), 1) <= $PG_TextBox::rowHeight;
 }
 
 // The keys of play: the inventory and the character sheet, quick save and
@@ -270,12 +310,20 @@ function showPlayScreen()
 }
 
 // Turns the level's camera onto the controlled character once the camera
-// has reached the client, within ten seconds.
+// has reached the client, within ten seconds. A level whose party wakes
+// against a wall names the heading (degrees) the view looks along at the
+// start in its camera's "startXYAngle", so that the wall stands behind the
+// party rather than before it.
 function playScreenLookAtParty(%tries)
 {
    %camera = isObject(LocalClient) ? LocalClient.getControlObject() : 0;
    if (isObject(%camera) && %camera.isMemberOfClass("CameraKRN"))
+   {
+      %level = isObject(%camera.getServerObject()) ? %camera.getServerObject() : 0;
+      if (isObject(%level) && %level.startXYAngle !$= "")
+         %camera.setXYAngle(%level.startXYAngle);
       %camera.lookAtPC(true);
+   }
    else if (%tries < 200)
       $playScreenLook = schedule(50, 0, playScreenLookAtParty, %tries + 1);
 }

@@ -4,6 +4,7 @@
 // script with what lies under the cursor.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "console/console.h"
 #include "console/runtime/consoleEval.h"
@@ -48,16 +49,20 @@ CCharacter* controlledForOrders()
 }
 
 /// Why a click's attack on a tile goes unmade, in the text box: the
-/// weapon holds nothing to shoot, the tile lies beyond the weapon's reach
-/// (or too near for it), or something stands in the line of fire. The
-/// attack that does reach tells of missing action points itself.
+/// weapon holds nothing to shoot, the tile is the one next to a shooter
+/// (too near for the shot) or lies beyond the weapon's reach, or something
+/// stands in the line of fire. The attack that does reach tells of missing
+/// action points itself.
 void sayAttackRefused(CCharacter& character, const TilePos& target, const GuiRTSTSCtrl::AttackChoice& choice,
                       std::int32_t attackIndex)
 {
-    if (choice.weapon && combatItems::lacksAmmunition(*choice.weapon, choice.attackIndex))
+    const TilePos own = character.getGridPos();
+    const bool nextTo = own.floor == target.floor && std::abs(own.x - target.x) + std::abs(own.y - target.y) == 1;
+    const bool shoots = choice.weapon && choice.weapon->isWeapon() && choice.weapon->isWeaponRanged();
+    if (shoots && combatItems::lacksAmmunition(*choice.weapon, choice.attackIndex))
         combatKit::showMessage("msg_no_ammo");
     else if (!character.reachesWithWeapon(target, attackIndex))
-        combatKit::showMessage("msg_out_of_reach");
+        combatKit::showMessage(shoots && nextTo ? "msg_too_close" : "msg_out_of_reach");
     else
         combatKit::showMessage("msg_no_line_of_fire");
 }

@@ -1,7 +1,7 @@
 // The play view's refused orders, each with its reason in the text box: an
-// attack on a foe out of the weapon's reach, one whose line of fire a wall
-// cuts, a bow with nothing loaded, a blow without the action points for
-// it, and a walk to where there is no way.
+// attack on a foe out of the weapon's reach, a shot at one too close, one
+// whose line of fire a wall cuts, a bow with nothing loaded, a blow without
+// the action points for it, and a walk to where there is no way.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,6 +17,7 @@ using playview::PlayWorld;
 
 constexpr std::uint32_t kBow = 302;
 constexpr std::uint32_t kPike = 303;
+constexpr std::uint32_t kArrows = 304;
 
 /// The lines the text box took, as a script object named as the active one.
 std::vector<std::string> gLines;
@@ -35,7 +36,8 @@ struct Refusals
         // whose reach crosses the room.
         playview::loadItemRecords({playview::weaponRecord(playview::Sword, 1, 1, 1u << playview::Slash),
                                    playview::weaponRecord(kBow, 5, 8, 1u << playview::Slash),
-                                   playview::weaponRecord(kPike, 1, 8, 1u << playview::Slash)});
+                                   playview::weaponRecord(kPike, 1, 8, 1u << playview::Slash),
+                                   test::makeItemInfo(std::int32_t(kArrows), ItemType::Ammo)});
         hero.getClientUnit(false)->mDataBlock = w.world.data<RTSUnitData>();
         foe.getClientUnit(false)->mDataBlock = w.world.data<RTSUnitData>();
         hero.setName("Hero");
@@ -47,6 +49,7 @@ struct Refusals
         gGameMap->setTileOccupant(3, 3, 0, CGameMap::OccupantCharacter, 7);
         gGameMap->setTileOccupant(foeX, foeY, 0, CGameMap::OccupantCharacter, 8);
         Con::evaluateText("$msg_out_of_reach = \"out of reach\"; $msg_no_line_of_fire = \"no line of fire\";"
+                          "$msg_too_close = \"too close\";"
                           "$msg_no_ammo = \"not loaded\"; $msg_no_ap = \"no AP\";"
                           "$msg_cannot_get_there = \"no way there\";"
                           "new ScriptObject(RefusalsBox) {}; $activeTextBox = \"RefusalsBox\";"
@@ -56,14 +59,16 @@ struct Refusals
     ~Refusals()
     {
         Con::evaluateText("RefusalsBox.delete(); $activeTextBox = \"\";");
-        for (const char* name : {"$msg_out_of_reach", "$msg_no_line_of_fire", "$msg_no_ammo", "$msg_no_ap",
-                                 "$msg_cannot_get_there"})
+        for (const char* name : {"$msg_out_of_reach", "$msg_no_line_of_fire", "$msg_too_close", "$msg_no_ammo",
+                                 "$msg_no_ap", "$msg_cannot_get_there"})
             (void)Con::removeVariable(name);
         hero.clearCmds();
     }
-    void wield(std::uint32_t item)
+    void wield(std::uint32_t item, bool loaded)
     {
         hero.getEquipment()[6] = CInvItem(item, 1);
+        if (loaded)
+            hero.getEquipment()[6].setLoadedAmmo(CInvItem(kArrows, 6));
         hero.setActiveWeaponSlot(6);
         hero.setSlotUsageMode(6, playview::Slash);
     }
@@ -101,6 +106,7 @@ TEST(GuiRTSTSCtrlRefusals, EachRefusedAttackOrWalkSaysWhyInTheTextBox)
         const char* name;
         std::int32_t foeX, foeY;
         std::uint32_t weapon;
+        bool loaded;
         bool wall;
         std::int32_t ap;
         bool walkInsteadTo;
@@ -108,19 +114,22 @@ TEST(GuiRTSTSCtrlRefusals, EachRefusedAttackOrWalkSaysWhyInTheTextBox)
         const char* line;
     };
     const Case cases[] = {
-        {"the sword on a foe across the room", 9, 9, playview::Sword, false, 10, false, 0, 0, " - out of reach"},
-        {"the bow with nothing loaded", 7, 3, kBow, false, 10, false, 0, 0, " - not loaded"},
-        {"the reach weapon through a wall", 7, 3, kPike, true, 10, false, 0, 0, " - no line of fire"},
-        {"the sword's blow without the action points", 4, 3, playview::Sword, false, 0, false, 0, 0,
+        {"the sword on a foe across the room", 9, 9, playview::Sword, false, false, 10, false, 0, 0,
+         " - out of reach"},
+        {"the bow with nothing loaded", 7, 3, kBow, false, false, 10, false, 0, 0, " - not loaded"},
+        {"the loaded bow on the foe beside the archer", 4, 3, kBow, true, false, 10, false, 0, 0,
+         " - too close"},
+        {"the reach weapon through a wall", 7, 3, kPike, false, true, 10, false, 0, 0, " - no line of fire"},
+        {"the sword's blow without the action points", 4, 3, playview::Sword, false, false, 0, false, 0, 0,
          " - no AP"},
-        {"a walk onto a tile walled all round", 9, 9, playview::Sword, false, 10, true, 12, 12,
+        {"a walk onto a tile walled all round", 9, 9, playview::Sword, false, false, 10, true, 12, 12,
          " - no way there"},
     };
     for (const Case& k : cases)
     {
         SCOPED_TRACE(k.name);
         Refusals r(k.foeX, k.foeY);
-        r.wield(k.weapon);
+        r.wield(k.weapon, k.loaded);
         r.hero.setAP(k.ap);
         if (k.wall)
             ASSERT_NE(r.w.world.box(gGameMap->tileToWorld2D(5, 3) + Point3F(0, 0, 1), Point3F(0.5f, 0.5f, 1.5f),

@@ -32,6 +32,7 @@ $door_locked_key_needed = "The door is locked. It needs its key.";
 $door_locked_barred = "The door is barred from the other side.";
 $msg_no_ammo = "Nothing loaded: a right click on the weapon's hand slot loads it.";
 $msg_out_of_reach = "Out of reach of the weapon.";
+$msg_too_close = "Too close to shoot: step back first.";
 $msg_no_line_of_fire = "No line of fire: something stands in the way.";
 $msg_cannot_get_there = "There is no way there.";
 $msg_no_ap = "Not enough action points.";
@@ -51,6 +52,8 @@ $msg_too_far = "That is too far away.";
 $msg_too_much_weight = "That is too heavy to carry.";
 $usage_string_drink = "Drink";
 $usage_string_reload = "Reload";
+// A ranged weapon's hand slot with nothing loaded says so.
+$ammo_none = "Not loaded";
 
 // The entries of an item's menu on the inventory. A crossbow's reload entry
 // names the bolts: <amount> of <ammo> of <metal>, then <poisoned> and
