@@ -171,24 +171,36 @@ moveMap.bindCmd(keyboard, "f9", "", "apmsQuickLoad();");
 moveMap.bindCmd(keyboard, "escape", "", "playScreenEscape();");
 moveMap.bindCmd(keyboard, "space", "", "apmsToggleCombat();");
 // The view's keys work while they are held: each sets its move while down.
-// The camera reads the moves once a tick (32 ms), so a tap shorter than
-// that would come and go between two reads and move nothing: a release
-// that soon after the press leaves the move on for a tick more.
-$playScreen::tickMs = 32;
+// The camera reads the moves once a tick, so a tap shorter than a tick
+// could come and go between two reads and move nothing: a move released
+// before the view has changed stays on until it has, half a second at
+// most (a view already at its limit does not change).
+$playScreen::tapMs = 500;
 function playScreenHold(%move, %value, %held)
 {
    cancel($playScreen::release[%move]);
    if (%held)
    {
       $playScreen::pressedAt[%move] = getSimTime();
+      $playScreen::pressedView[%move] = playScreenView();
       setVariable(%move, %value);
       return;
    }
-   %left = $playScreen::pressedAt[%move] + $playScreen::tickMs + 1 - getSimTime();
-   if (%left > 0)
-      $playScreen::release[%move] = schedule(%left, 0, setVariable, %move, 0);
+   playScreenRelease(%move);
+}
+function playScreenRelease(%move)
+{
+   if (playScreenView() $= $playScreen::pressedView[%move]
+       && getSimTime() - $playScreen::pressedAt[%move] < $playScreen::tapMs)
+      $playScreen::release[%move] = schedule(16, 0, playScreenRelease, %move);
    else
       setVariable(%move, 0);
+}
+// Where the view is and how it looks, "" without one.
+function playScreenView()
+{
+   %camera = isObject(LocalClient) ? LocalClient.getControlObject() : 0;
+   return isObject(%camera) ? %camera.getTransform() : "";
 }
 // The arrow keys move the view over the level.
 function playScreenPanForward(%held) { playScreenHold("$mvForwardAction", 1, %held); }

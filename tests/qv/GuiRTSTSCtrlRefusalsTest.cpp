@@ -132,9 +132,11 @@ TEST(GuiRTSTSCtrlRefusals, EachRefusedAttackOrWalkSaysWhyInTheTextBox)
         r.wield(k.weapon, k.loaded);
         r.hero.setAP(k.ap);
         if (k.wall)
+        {
             ASSERT_NE(r.w.world.box(gGameMap->tileToWorld2D(5, 3) + Point3F(0, 0, 1), Point3F(0.5f, 0.5f, 1.5f),
                                     true),
                       nullptr);
+        }
         if (k.walkInsteadTo)
         {
             for (std::int32_t x = k.walkX - 1; x <= k.walkX + 1; ++x)

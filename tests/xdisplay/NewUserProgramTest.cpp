@@ -420,6 +420,25 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
             << "the leader's hit points";
     }
 
+    // The leader's weapon keeps its picture on the panel's left hand slot
+    // after every screen the run went through: the inventory, the menus, a
+    // talk, the chest, a save, the in-game menu and a load.
+    for (const char* name : {"newUserPlay", "newUserFlat", "newUserBackUp", "newUserCellar", "newUserLoaded",
+                             "newUserStairsHover", "newUserFight"})
+    {
+        SCOPED_TRACE(name);
+        const Shot play = readShot(shots / (std::string(name) + ".png"));
+        ASSERT_FALSE(play.empty());
+        int picture = 0;
+        for (int y = panelRect.y + 28; y < panelRect.y + 86; ++y)
+            for (int x = panelRect.x + 300; x < panelRect.x + 390; ++x)
+            {
+                const Pixel& p = play.at(x, y);
+                picture += p[0] > 140 && p[2] > p[0] + 5 ? 1 : 0;
+            }
+        EXPECT_GT(picture, 800) << "the hand slot's picture";
+    }
+
     // The stairs' name beside the pointer resting on them, written whole:
     // neither the text box nor the view's edge cuts it off.
     {
@@ -521,10 +540,10 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
     // and none of them over the values Protection, Hit points, Speed and
     // Weight.
     {
-        std::istringstream lines(out);
-        std::vector<Rect> panel, values;
+        std::istringstream runLines(out);
+        std::vector<Rect> actions, values;
         int shown = 0;
-        for (std::string line; std::getline(lines, line);)
+        for (std::string line; std::getline(runLines, line);)
         {
             char name[64] = {};
             int visible = 0;
@@ -535,14 +554,14 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
             else if (std::sscanf(line.c_str(), "newuser fight inventory %63s %d %d %d %d %d", name, &visible, &r.x,
                                  &r.y, &r.w, &r.h) == 6)
             {
-                panel.push_back(r);
+                actions.push_back(r);
                 shown += visible;
             }
         }
-        EXPECT_EQ(panel.size(), 4u) << out;
+        EXPECT_EQ(actions.size(), 4u) << out;
         EXPECT_EQ(values.size(), 8u) << out;
         EXPECT_EQ(shown, 4) << "the actions' panel in the fight";
-        for (const Rect& a : panel)
+        for (const Rect& a : actions)
             for (const Rect& b : values)
                 EXPECT_FALSE(a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h)
                     << a.x << "," << a.y << " over " << b.x << "," << b.y;
