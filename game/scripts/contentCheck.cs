@@ -5,7 +5,10 @@
 //    kind | name [| class or count [| first-last]]
 //
 // Kinds: function, method (Scope::name), object and datablock (with an
-// optional class), collection (with its least count), variable, array (with
+// optional class), collection (with its least count), entry (a collection
+// read by the index: "NAME/INDEX" with a word its text must hold, in any
+// case, so that each entry means what its reader takes it for), variable,
+// array (with
 // its count of entries from 0), file and material (a name a shape carries,
 // which a material maps), screen (a GUI object whose every control's
 // command and actions call only defined functions), control (with its
@@ -64,6 +67,14 @@ function contentCheckHas(%kind, %name, %detail)
       case "collection":
          %least = %detail $= "" ? 1 : %detail;
          return getStringCollectionSize(%name) >= %least;
+      case "entry":
+         %split = strrchr(%name, "/");
+         %at = strlen(%name) - strlen(%split);
+         %index = getSubStr(%split, 1, strlen(%split));
+         if (%split $= "" || %at <= 0 || %index $= "" || %index !$= mFloor(%index) || %detail $= "")
+            return false;
+         %text = getStringCollectionEntry(getSubStr(%name, 0, %at), %index);
+         return %text !$= "" && strstr(strlwr(%text), strlwr(%detail)) >= 0;
       case "variable":
          return getVariable(%name) !$= "";
       case "array":

@@ -83,6 +83,14 @@ function apmsExchangeScreenPopupCancel()
    apmsSetWindowState("CountPopup", false);
 }
 
+// A trap that goes off strikes whoever set it off, and the text box says
+// how hard: the levels' traps run this rather than the bare hit.
+function trapStrikes(%damage)
+{
+   addTextboxMessage(strreplace($msg_trap_strikes, "<damage>", %damage));
+   trapOnHit(%damage);
+}
+
 // The combat hint's inputs live only for one refresh of the hint.
 function clearCombatHintVars()
 {

@@ -105,12 +105,31 @@ function gameMenuChoose(%entry)
       apmsCloseContextMenu();
 }
 
-// The game's messages go to the play screen's text box; a message is one
-// row, kept as it came, and a long run keeps its last 200.
+// The game's messages go to the play screen's text box, wrapped at its
+// width: a message too long for one row goes on in rows of its own, each
+// begun with a few blanks. The box counts its rows in "lines" and a long
+// run keeps its last 200.
 $activeTextBox = "PG_TextBox";
 function PG_TextBox::addline(%this, %text)
 {
-   %this.addRow(%this.lines++, %text);
+   %count = getWordCount(%text);
+   if (%count <= 1 || !PG_TextBox_canMeasure(%this) || PG_TextBox_fits(%text))
+      %this.addRow(%this.lines++, %text);
+   else
+   {
+      // The first row keeps the message's own leading blanks (" - "): its
+      // words are taken from the first, which a leading blank leaves empty.
+      %lead = "";
+      for (%at = 0; %at < %count; %at = %end + 1)
+      {
+         // A word too long for a row is a row of its own.
+         %end = %at;
+         while (%end + 1 < %count && PG_TextBox_fits(%lead @ getWords(%text, %at, %end + 1)))
+            %end++;
+         %this.addRow(%this.lines++, %lead @ getWords(%text, %at, %end));
+         %lead = "   ";
+      }
+   }
    while (%this.rowCount() > 200)
       %this.removeRow(0);
    %this.scrollVisible(%this.rowCount() - 1);
@@ -122,10 +141,32 @@ function PG_TextBox::clearLines(%this)
    %this.lines = 0;
 }
 
+// The hidden text beside the box measures a row: it wraps at the row's
+// width, so a text that fits keeps the height of one line. Without it, or
+// while the screen sleeps, a message is one row, as it came.
+function PG_TextBox_canMeasure(%box)
+{
+   if (!isObject(PG_TextBoxMeasure) || !PG_TextBoxMeasure.isAwake())
+      return false;
+   PG_TextBoxMeasure.setExtent(getMax(getWord(%box.getExtent(), 0) - 4, 20), 10);
+   PG_TextBoxMeasure.setText("x");
+   PG_TextBoxMeasure.forceReflow();
+   $PG_TextBox::rowHeight = getWord(PG_TextBoxMeasure.getExtent(), 1);
+   return true;
+}
+
+function PG_TextBox_fits(%text)
+{
+   PG_TextBoxMeasure.setText(%text);
+   PG_TextBoxMeasure.forceReflow();
+   return getWord(PG_TextBoxMeasure.getExtent(), 1) <= $PG_TextBox::rowHeight;
+}
+
 // The keys of play: the inventory and the character sheet, quick save and
 // load, Escape closing the screens or opening the in-game menu, Space
 // starting a fight or, in one, ending the turn, the arrows moving the view,
-// Page Up and Page Down tilting it and Q and E turning it.
+// Page Up and Page Down tilting it, Q and E turning it and the mouse wheel
+// bringing it nearer or farther.
 if (isObject(moveMap))
    moveMap.delete();
 new ActionMap(moveMap);
@@ -135,30 +176,75 @@ moveMap.bindCmd(keyboard, "f5", "", "apmsQuickSave();");
 moveMap.bindCmd(keyboard, "f9", "", "apmsQuickLoad();");
 moveMap.bindCmd(keyboard, "escape", "", "playScreenEscape();");
 moveMap.bindCmd(keyboard, "space", "", "apmsToggleCombat();");
-// The arrow keys move the view over the level while they are held.
-function playScreenPanForward(%held) { $mvForwardAction = %held; }
-function playScreenPanBackward(%held) { $mvBackwardAction = %held; }
-function playScreenPanLeft(%held) { $mvLeftAction = %held; }
-function playScreenPanRight(%held) { $mvRightAction = %held; }
+// The view's keys work while they are held: each sets its move while down.
+// The camera reads the moves once a tick, so a tap shorter than a tick
+// could come and go between two reads and move nothing: a move released
+// before the view has changed stays on until it has, half a second at
+// most (a view already at its limit does not change).
+$playScreen::tapMs = 500;
+function playScreenHold(%move, %value, %held)
+{
+   cancel($playScreen::release[%move]);
+   if (%held)
+   {
+      $playScreen::pressedAt[%move] = getSimTime();
+      $playScreen::pressedView[%move] = playScreenView();
+      setVariable(%move, %value);
+      return;
+   }
+   playScreenRelease(%move);
+}
+function playScreenRelease(%move)
+{
+   if (playScreenView() $= $playScreen::pressedView[%move]
+       && getSimTime() - $playScreen::pressedAt[%move] < $playScreen::tapMs)
+      $playScreen::release[%move] = schedule(16, 0, playScreenRelease, %move);
+   else
+      setVariable(%move, 0);
+}
+// Where the view is and how it looks, "" without one.
+function playScreenView()
+{
+   %camera = isObject(LocalClient) ? LocalClient.getControlObject() : 0;
+   return isObject(%camera) ? %camera.getTransform() : "";
+}
+// The arrow keys move the view over the level.
+function playScreenPanForward(%held) { playScreenHold("$mvForwardAction", 1, %held); }
+function playScreenPanBackward(%held) { playScreenHold("$mvBackwardAction", 1, %held); }
+function playScreenPanLeft(%held) { playScreenHold("$mvLeftAction", 1, %held); }
+function playScreenPanRight(%held) { playScreenHold("$mvRightAction", 1, %held); }
 moveMap.bind(keyboard, "up", playScreenPanForward);
 moveMap.bind(keyboard, "down", playScreenPanBackward);
 moveMap.bind(keyboard, "left", playScreenPanLeft);
 moveMap.bind(keyboard, "right", playScreenPanRight);
-// While held, Page Up tilts the view toward looking straight down and Page
-// Down back toward the horizon, between the camera's limits, so that the
-// rows of a room that lie behind its near wall come into sight; Q and E
-// turn the view about the point it looks at. The speeds are the move's
-// share per tick of the camera's own rotation speeds.
+// Page Up tilts the view toward looking straight down and Page Down back
+// toward the horizon, between the camera's limits, so that the rows of a
+// room that lie behind its near wall come into sight; Q and E turn the
+// view about the point it looks at. The speeds are the move's share per
+// tick of the camera's own rotation speeds.
 $playScreen::tiltSpeed = 0.1;
 $playScreen::turnSpeed = 0.1;
-function playScreenTiltDown(%held) { $mvPitchUpSpeed = %held ? $playScreen::tiltSpeed : 0; }
-function playScreenTiltUp(%held) { $mvPitchDownSpeed = %held ? $playScreen::tiltSpeed : 0; }
-function playScreenTurnLeft(%held) { $mvYawLeftSpeed = %held ? $playScreen::turnSpeed : 0; }
-function playScreenTurnRight(%held) { $mvYawRightSpeed = %held ? $playScreen::turnSpeed : 0; }
+function playScreenTiltDown(%held) { playScreenHold("$mvPitchUpSpeed", $playScreen::tiltSpeed, %held); }
+function playScreenTiltUp(%held) { playScreenHold("$mvPitchDownSpeed", $playScreen::tiltSpeed, %held); }
+function playScreenTurnLeft(%held) { playScreenHold("$mvYawLeftSpeed", $playScreen::turnSpeed, %held); }
+function playScreenTurnRight(%held) { playScreenHold("$mvYawRightSpeed", $playScreen::turnSpeed, %held); }
 moveMap.bind(keyboard, "pageup", playScreenTiltDown);
 moveMap.bind(keyboard, "pagedown", playScreenTiltUp);
 moveMap.bind(keyboard, "q", playScreenTurnLeft);
 moveMap.bind(keyboard, "e", playScreenTurnRight);
+// The mouse wheel brings the view nearer (rolled away from the player) or
+// takes it farther, a step of the camera's at each notch.
+function playScreenZoom(%roll)
+{
+   %camera = isObject(LocalClient) ? LocalClient.getControlObject() : 0;
+   if (!isObject(%camera) || !%camera.isMemberOfClass("CameraKRN") || %roll == 0)
+      return;
+   if (%roll > 0)
+      %camera.zoomIn();
+   else
+      %camera.zoomOut();
+}
+moveMap.bind(mouse, "zaxis", playScreenZoom);
 
 // Escape closes the screens over the play view (an item's menu first, by
 // itself), and with none of them open it opens the in-game menu. While a
@@ -252,12 +338,20 @@ function showPlayScreen()
 }
 
 // Turns the level's camera onto the controlled character once the camera
-// has reached the client, within ten seconds.
+// has reached the client, within ten seconds. A level whose party wakes
+// against a wall names the heading (degrees) the view looks along at the
+// start in its camera's "startXYAngle", so that the wall stands behind the
+// party rather than before it.
 function playScreenLookAtParty(%tries)
 {
    %camera = isObject(LocalClient) ? LocalClient.getControlObject() : 0;
    if (isObject(%camera) && %camera.isMemberOfClass("CameraKRN"))
+   {
+      %level = isObject(%camera.getServerObject()) ? %camera.getServerObject() : 0;
+      if (isObject(%level) && %level.startXYAngle !$= "")
+         %camera.setXYAngle(%level.startXYAngle);
       %camera.lookAtPC(true);
+   }
    else if (%tries < 200)
       $playScreenLook = schedule(50, 0, playScreenLookAtParty, %tries + 1);
 }

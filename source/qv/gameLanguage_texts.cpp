@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "console/engine/consoleConstructor.h"
+#include "console/engine/engineAPI.h"
 #include "console/runtime/consoleVariables.h"
 #include "core/stream/fileStream.h"
 #include "krn_common/gameIO.h"
@@ -162,6 +163,19 @@ ConsoleFunction(getStringCollectionSize, std::int32_t, 2, 2,
 {
     const GameLanguage* language = GameLanguage::get();
     return language ? std::int32_t(language->stringCollectionSize(String(argv[1].getText()))) : 0;
+}
+
+ConsoleFunction(getStringCollectionEntry, const char*, 3, 3,
+                "(name, index) The entry of the named string collection at the index; empty outside it or "
+                "when none is loaded.")
+{
+    const GameLanguage* language = GameLanguage::get();
+    const String name(argv[1].getText());
+    const std::int32_t index = argv[2].getInt();
+    // Asked of a collection that is not there, the answer is empty, not a warning.
+    return EngineAPI::storeScriptResult(language && language->stringCollectionSize(name) > 0
+                                            ? language->getCollectionString(name, index)
+                                            : String());
 }
 
 ConsoleFunction(addLocalizableItemText, void, 2, 2,

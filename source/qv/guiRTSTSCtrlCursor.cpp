@@ -478,8 +478,11 @@ void GuiRTSTSCtrl::renderHintLines()
     GFXDrawHelper* draw = guiDrawHelper();
     if (!draw)
         return;
-    // The panels and the text box are drawn after the view: lines beneath
-    // them would be cut off, so the block goes where they leave it whole.
+    // The block belongs just right of the cursor's picture, its lines one
+    // font size apart. The panels and the text box are drawn after the
+    // view, so near them, or near the view's edge, lines drawn there would
+    // be hidden from the player: only then does the block move, to where
+    // they leave it whole.
     Point2I extent(0, std::int32_t(hintLines.size()) * mProfile->mFontSize);
     for (const String& line : hintLines)
         extent.x = std::max(extent.x, mProfile->getStringWidth(line.c_str()) + 1);

@@ -4,6 +4,7 @@
 // script with what lies under the cursor.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "console/console.h"
 #include "console/runtime/consoleEval.h"
@@ -17,6 +18,8 @@
 #include "qnr/units/rtsUnit.h"
 #include "qv/attackData.h"
 #include "qv/character/character.h"
+#include "qv/combat/combatKit.h"
+#include "qv/combat/combatKitScript.h"
 #include "qv/combat/combatSettings.h"
 #include "qv/gameLanguage.h"
 #include "qv/gamecontrol/gameController.h"
@@ -43,6 +46,25 @@ CCharacter* controlledForOrders()
 {
     CGC* controller = CGC::get();
     return controller ? dynamic_cast<CCharacter*>(controller->getControlledChar()) : nullptr;
+}
+
+/// Why a click's attack on a tile goes unmade, in the text box: the
+/// weapon holds nothing to shoot, the tile is the one next to a shooter
+/// (too near for the shot) or lies beyond the weapon's reach, or something
+/// stands in the line of fire. The attack that does reach tells of missing
+/// action points itself.
+void sayAttackRefused(CCharacter& character, const TilePos& target, const GuiRTSTSCtrl::AttackChoice& choice,
+                      std::int32_t attackIndex)
+{
+    const TilePos own = character.getGridPos();
+    const bool nextTo = own.floor == target.floor && std::abs(own.x - target.x) + std::abs(own.y - target.y) == 1;
+    const bool shoots = choice.weapon && choice.weapon->isWeapon() && choice.weapon->isWeaponRanged();
+    if (shoots && combatItems::lacksAmmunition(*choice.weapon, choice.attackIndex))
+        combatKit::showMessage("msg_no_ammo");
+    else if (!character.reachesWithWeapon(target, attackIndex))
+        combatKit::showMessage(shoots && nextTo ? "msg_too_close" : "msg_out_of_reach");
+    else
+        combatKit::showMessage("msg_no_line_of_fire");
 }
 
 bool inCombat()
@@ -273,6 +295,8 @@ void GuiRTSTSCtrl::on3DMouseDown(const Editor3DMouseEvent& event)
             CCharacter* target = characterOnCursorTile();
             if (character->reachesWithWeaponDistColExChar(tile, target, choice.attackIndex))
                 character->setAttackTarget(nullptr, tile);
+            else
+                sayAttackRefused(*character, tile, choice, choice.attackIndex);
         }
         else if (unit)
         {
@@ -290,9 +314,13 @@ void GuiRTSTSCtrl::on3DMouseDown(const Editor3DMouseEvent& event)
                 const bool otherParty =
                     !character->hasParty() || target->getPartyID() != character->getPartyID();
                 if (!target->isInPcParty() && target->isAlive() && otherParty && !target->isInvincible() &&
-                    !target->isNeverHostile() &&
-                    character->reachesWithWeaponDistCol(target, character->getGridPos(), -1))
-                    character->setAttackTarget(target, TilePos{-1, -1, -1});
+                    !target->isNeverHostile())
+                {
+                    if (character->reachesWithWeaponDistCol(target, character->getGridPos(), -1))
+                        character->setAttackTarget(target, TilePos{-1, -1, -1});
+                    else
+                        sayAttackRefused(*character, target->getGridPos(), choice, -1);
+                }
             }
         }
         else if (dynamic_cast<GameBase*>(hoveredObject) && windows)
@@ -374,7 +402,10 @@ void GuiRTSTSCtrl::giveWalkOrder(CCharacter& character, const Editor3DMouseEvent
     const char* dataBlock = "MarkerWalkOk";
     const std::vector<TilePoint>& path = character.getMovePath();
     if (partyMemberOn(character, cursorTile.x, cursorTile.y))
+    {
         dataBlock = "MarkerWalkNo";
+        combatKit::showMessage("msg_cannot_get_there");
+    }
     else if (!(doublePress && !path.empty() && path.back().x == cursorTile.x &&
                path.back().y == cursorTile.y))
     {
@@ -382,7 +413,16 @@ void GuiRTSTSCtrl::giveWalkOrder(CCharacter& character, const Editor3DMouseEvent
         if (result == 1)
             dataBlock = "MarkerWalkOk";
         else if (result >= -1 && result <= 3)
+        {
             dataBlock = "MarkerWalkNo";
+            // No way there, or, in a fight, none the action points pay
+            // for; a walk already under way (2) or none needed (3) is no
+            // refusal.
+            if (result == -1 && inCombat())
+                combatKit::showMessage("msg_no_ap");
+            else if (result == 0 || result == -1)
+                combatKit::showMessage("msg_cannot_get_there");
+        }
         else
         {
             CIO::warning("%s - unknown move result.", "GuiRTSTSCtrl::on3DRightMouseDown");

@@ -175,6 +175,7 @@ TEST(GameContentCryptProgram, TheLevelStartsWithThePartyOnItsSpawnTile)
         EXPECT_FALSE(startsWith(line, "Warning: Tile height:  (layer 3)")) << line;
 
     EXPECT_EQ(countLines(lines, "play door 1 1 2010"), 1u) << crypt.run.output;
+    EXPECT_EQ(countLines(lines, "play trap shape art/shapes/trapPlate.dts"), 1u) << crypt.run.output;
 
     // A conversation starts on the hermit by his dialogue's name; a name that
     // is a statement is refused, and the run goes on.

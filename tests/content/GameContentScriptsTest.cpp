@@ -246,6 +246,32 @@ TEST(GameContentScripts, AMissingTextMarkerOrHitBoxFailsTheRunNamingIt)
         EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
 }
 
+// A collection read by the index holds, at each index, the text its reader
+// takes it for: action names where the foe's hit points and the hit and
+// critical labels belong fail the check, naming the entries; an entry named
+// without its index, or past the collection's end, is never found.
+TEST(GameContentScripts, ACollectionEntryOfAnotherMeaningFailsTheRunNamingIt)
+{
+    const CheckoutCopy copy("content_scripts_entries");
+    const fs::path strings = copy.root / "game/scripts/text/strings.english.cs";
+    std::string text = test::fileBytes(strings);
+    text = replaced(text, "$CursorHint0 = \" HP\";", "$CursorHint0 = \"Move\";");
+    text = replaced(text, "$CursorHint1 = \"Hit\";", "$CursorHint1 = \"Attack\";");
+    text = replaced(text, "$CursorHint2 = \"Critical\";", "$CursorHint2 = \"Talk\";");
+    writeText(strings, text);
+    writeText(copy.names(), test::fileBytes(copy.names()) + "entry | Cursor Hints | hit\n"
+                                                            "entry | Cursor Hints/9 | hit\n"
+                                                            "entry | Cursor Hints/x | hit\n");
+    const test::ProgramRun run = copy.check();
+    EXPECT_EQ(run.status, 1) << run.output;
+    for (const char* line :
+         {"missing: entry Cursor Hints/0", "missing: entry Cursor Hints/1", "missing: entry Cursor Hints/2",
+          "missing: entry Cursor Hints", "missing: entry Cursor Hints/9", "missing: entry Cursor Hints/x",
+          "Content check: 6 missing"})
+        EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
+    EXPECT_EQ(run.output.find("missing: entry Cursor Hints/3"), std::string::npos) << run.output;
+}
+
 TEST(GameContentScripts, AMissingNamesFileFailsTheRun)
 {
     const CheckoutCopy copy("content_scripts_no_file");

@@ -106,6 +106,21 @@ int pixelsOfColour(const Shot& shot, const Rect& r, const Pixel& colour)
     return count;
 }
 
+/// The rows of text in the rectangle drawn with the colour (within 3): runs
+/// of pixel rows holding it, told apart by rows without it.
+int textRowsOfColour(const Shot& shot, const Rect& r, const Pixel& colour)
+{
+    int rows = 0;
+    bool inRow = false;
+    for (int y = std::max(r.y, 0); y < std::min(r.y + r.h, shot.height); ++y)
+    {
+        const bool inked = pixelsOfColour(shot, Rect{r.x, y, r.w, 1}, colour) >= 2;
+        rows += inked && !inRow ? 1 : 0;
+        inRow = inked;
+    }
+    return rows;
+}
+
 /// The "newuser rect NAME x y w h" lines of the run, by name (the last of
 /// each).
 std::map<std::string, Rect> rectsOf(const std::string& output)
@@ -207,6 +222,8 @@ std::string inputLoop()
            "      key) timeout 5 xdotool windowfocus --sync $w; xdotool key --window $w \"$@\" ;;\n"
            "      hold) timeout 5 xdotool windowfocus --sync $w; xdotool keydown --window $w $1; sleep $2; "
            "xdotool keyup --window $w $1 ;;\n"
+           "      wheel) xdotool mousemove --window $w $1 $2; sleep 0.15; b=5; [ \"$3\" = up ] && b=4; "
+           "for k in $(seq $4); do xdotool click --window $w $b; sleep 0.2; done ;;\n"
            "      type) timeout 5 xdotool windowfocus --sync $w; xdotool type --window $w --delay 120 \"$*\" "
            ";;\n"
            "    esac\n"
@@ -408,6 +425,25 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
             << "the leader's hit points";
     }
 
+    // The leader's weapon keeps its picture on the panel's left hand slot
+    // after every screen the run went through: the inventory, the menus, a
+    // talk, the chest, a save, the in-game menu and a load.
+    for (const char* name : {"newUserPlay", "newUserFlat", "newUserBackUp", "newUserCellar", "newUserLoaded",
+                             "newUserStairsHover", "newUserFight"})
+    {
+        SCOPED_TRACE(name);
+        const Shot play = readShot(shots / (std::string(name) + ".png"));
+        ASSERT_FALSE(play.empty());
+        int picture = 0;
+        for (int y = panelRect.y + 28; y < panelRect.y + 86; ++y)
+            for (int x = panelRect.x + 300; x < panelRect.x + 390; ++x)
+            {
+                const Pixel& p = play.at(x, y);
+                picture += p[0] > 140 && p[2] > p[0] + 5 ? 1 : 0;
+            }
+        EXPECT_GT(picture, 800) << "the hand slot's picture";
+    }
+
     // The stairs' name beside the pointer resting on them, written whole:
     // neither the text box nor the view's edge cuts it off.
     {
@@ -475,6 +511,83 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
             portraits += p[0] + p[1] + p[2] > 120 ? 1 : 0;
         }
     EXPECT_GT(portraits, 7 * 60 * 48 * 9 / 10) << "the fighters' portraits on the cards";
+    // No surface of the game is missing anywhere the player looked: none
+    // shows the stand-in's magenta.
+    for (const auto& entry : fs::directory_iterator(shots))
+    {
+        if (entry.path().extension() != ".png")
+            continue;
+        const Shot any = readShot(entry.path());
+        EXPECT_EQ(pixelsOfColour(any, Rect{0, 0, any.width, any.height}, Pixel{255, 0, 255}), 0)
+            << entry.path().filename();
+    }
+    // The pointer resting on a bandit: its name and hit points (and, in
+    // reach, the chances' labelled lines) beside it, in the view's hint
+    // colour; on the panel none at all. The fighter's breakdown stands labelled at the
+    // view's right edge, clear of the middle, for the whole fight.
+    {
+        int aimX = 0, aimY = 0;
+        ASSERT_EQ(std::sscanf(said(out, "foe hover at ").c_str(), "%d %d", &aimX, &aimY), 2) << out;
+        const Rect around{aimX - 260, aimY - 100, 520, 220};
+        const Pixel hintShadow{120, 220, 120};
+        const Shot hover = readShot(shots / "newUserFoeHover.png");
+        ASSERT_FALSE(hover.empty());
+        EXPECT_GE(textRowsOfColour(hover, around, hintShadow), 2) << "the bandit's name and hit points";
+        const Shot away = readShot(shots / "newUserNoHover.png");
+        ASSERT_FALSE(away.empty());
+        EXPECT_EQ(textRowsOfColour(away, around, hintShadow), 0) << "lines left behind by the pointer";
+        EXPECT_EQ(said(out, "combat hint shown "), "1");
+        const Rect box = rects.at("combatHint");
+        EXPECT_GT(box.x, hover.width / 2) << "the breakdown over the middle of the view";
+        EXPECT_GT(brightPixels(hover, Rect{box.x, box.y, box.w, 24}), 60) << "its labels";
+    }
+    // The fight's inventory: the actions waiting for their points shown,
+    // and none of them over the values Protection, Hit points, Speed and
+    // Weight.
+    {
+        std::istringstream runLines(out);
+        std::vector<Rect> actions, values;
+        int shown = 0;
+        for (std::string line; std::getline(runLines, line);)
+        {
+            char name[64] = {};
+            int visible = 0;
+            Rect r;
+            if (std::sscanf(line.c_str(), "newuser fight inventory value %63s %d %d %d %d", name, &r.x, &r.y, &r.w,
+                            &r.h) == 5)
+                values.push_back(r);
+            else if (std::sscanf(line.c_str(), "newuser fight inventory %63s %d %d %d %d %d", name, &visible, &r.x,
+                                 &r.y, &r.w, &r.h) == 6)
+            {
+                actions.push_back(r);
+                shown += visible;
+            }
+        }
+        EXPECT_EQ(actions.size(), 4u) << out;
+        EXPECT_EQ(values.size(), 8u) << out;
+        EXPECT_EQ(shown, 4) << "the actions' panel in the fight";
+        for (const Rect& a : actions)
+            for (const Rect& b : values)
+                EXPECT_FALSE(a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h)
+                    << a.x << "," << a.y << " over " << b.x << "," << b.y;
+    }
+    // The text box wraps what is too long for a row; the start door's trap
+    // said what it did.
+    EXPECT_GT(std::atoi(said(out, "text box rows wrapped ").c_str()), 0) << out;
+    EXPECT_TRUE(test::hasLine(out, "newuser told  - The trap strikes: 3 damage.")) << out;
+    // The wheel brought the view nearer and took it back; a key tapped for
+    // 12 ms moved it.
+    {
+        int first = 0, nearer = 0, back = 0;
+        float fromX = 0, fromY = 0, toX = 0, toY = 0;
+        ASSERT_EQ(std::sscanf(said(out, "zoom ").c_str(), "%d %d %d tap %f %f to %f %f", &first, &nearer, &back,
+                              &fromX, &fromY, &toX, &toY),
+                  7)
+            << out;
+        EXPECT_LT(nearer, first);
+        EXPECT_GT(back, nearer);
+        EXPECT_GT(std::abs(toX - fromX) + std::abs(toY - fromY), 0.01f) << "the tapped key moved nothing";
+    }
     // The chest's list on the loot screen (the right one, 220 pixels wide
     // from x 564, rows of 82 from y 80 and a little): its two potions in the
     // first row, its arrows in the second, and nothing under them.

@@ -2,7 +2,7 @@
 
 datablock MapDoorQelData(CryptDoorData) { category = "Doors"; shapeFile = "art/shapes/door.dts"; };
 datablock TriggerData(CryptChestData) {};
-datablock TrapObjectData(CryptTrapData) {};
+datablock TrapObjectData(CryptTrapData) { shapeFile = "art/shapes/trapPlate.dts"; };
 datablock CombatSettingsData(CryptAreaData) { shapeFile = "art/shapes/markerTile.dts"; };
 datablock TriggerData(CryptStairsData) {};
 datablock TriggerData(CryptStairwayData) {};

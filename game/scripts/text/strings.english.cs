@@ -1,10 +1,13 @@
 // The game's texts in English, gathered into the string collections the
 // code reads by name.
 
-$CursorHint0 = "Move";
-$CursorHint1 = "Attack";
-$CursorHint2 = "Talk";
-$CursorHint3 = "Open";
+// The lines beside the cursor over a foe: its hit points ("20 HP"), then
+// the chances to hit, to strike a critical blow and to damage its armour
+// ("Hit: 68%").
+$CursorHint0 = " HP";
+$CursorHint1 = "Hit";
+$CursorHint2 = "Critical";
+$CursorHint3 = "Armour damage";
 loadStringCollection("Cursor Hints", "CursorHint");
 
 // Text-box messages of moving, doors, containers, traps and items. In the
@@ -27,7 +30,11 @@ $msg_door_lockpick_success = "The door's lock clicks open.";
 $msg_door_unlocked_key = "The key turns and the door opens.";
 $door_locked_key_needed = "The door is locked. It needs its key.";
 $door_locked_barred = "The door is barred from the other side.";
-$msg_no_ammo = "No ammunition left.";
+$msg_no_ammo = "Nothing loaded: a right click on the weapon's hand slot loads it.";
+$msg_out_of_reach = "Out of reach of the weapon.";
+$msg_too_close = "Too close to shoot: step back first.";
+$msg_no_line_of_fire = "No line of fire: something stands in the way.";
+$msg_cannot_get_there = "There is no way there.";
 $msg_no_ap = "Not enough action points.";
 $msg_potion_equip_weapon = "Take a weapon in hand first.";
 $msg_potion_no_effect = "The potion has no effect.";
@@ -36,6 +43,7 @@ $msg_sp_gained_disarm = "<sp> skill point<s!> gained for disarming the trap.";
 $msg_sp_gained_sneak = "<sp> skill point<s!> gained for sneaking past.";
 $msg_sp_gained_steal = "<sp> skill point<s!> gained for stealing.";
 $msg_trap_disarm_success = "The trap is disarmed.";
+$msg_trap_strikes = "The trap strikes: <damage> damage.";
 $msg_trap_discovered_per = "A trap! Sharp eyes found it.";
 $msg_cant_switch_item_on_move = "Wait until the character stops moving to change weapons.";
 $msg_cant_switch_item_when_impaled = "An impaled character cannot change weapons.";
@@ -44,6 +52,8 @@ $msg_too_far = "That is too far away.";
 $msg_too_much_weight = "That is too heavy to carry.";
 $usage_string_drink = "Drink";
 $usage_string_reload = "Reload";
+// A ranged weapon's hand slot with nothing loaded says so.
+$ammo_none = "Not loaded";
 
 // The entries of an item's menu on the inventory. A crossbow's reload entry
 // names the bolts: <amount> of <ammo> of <metal>, then <poisoned> and
@@ -126,7 +136,8 @@ $ItemDescString20 = "Magazine";
 $ItemDescString21 = "Piercing";
 $ItemDescString22 = "Damage factor";
 $ItemDescString23 = "Barbed";
-$ItemDescString24 = "Heals";
+// A healing potion heals only out of a fight: in one it stops bleeding.
+$ItemDescString24 = "Out of a fight heals";
 $ItemDescString25 = "Stat loss";
 $ItemDescString26 = "turns";
 $ItemDescString27 = "Strength bonus";

@@ -12,6 +12,9 @@ apmsDumpTile(15.5, 15.5);
 apmsDumpTile(16.5, 15.5);
 // The start room's door is locked, trapped and opened by the hermit's key.
 echo("play door " @ CryptStartDoor.doorLocked SPC CryptStartDoor.isTrapped SPC CryptStartDoor.keyId);
+// The hall's trap shows a plate once it is found: its datablock names the
+// shape (a shape that did not load would have failed the level's start).
+echo("play trap shape " @ CryptHallTrap.getDataBlock().shapeFile);
 // The hermit's marker names his dialogue; a name that is script text is
 // refused, not run.
 startConversationWithChar("hermit", "sc105");

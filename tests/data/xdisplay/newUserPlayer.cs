@@ -497,6 +497,8 @@ function npStep_doorOpen()
       if (getRealTime() - $np::openSince < 2000)
          return "wait";
       npSay("door open hp " @ dlgGetCharacterHP(npHero()) @ " text " @ PG_TextBox.getRowText(PG_TextBox.rowCount() - 1));
+      // What the text box told of the door and its trap.
+      npReadTextBox();
       return "next";
    }
    $np::openSince = "";
@@ -758,8 +760,40 @@ function npStep_tiltView()
       $np::asked = "";
       return "hold Prior 1";
    }
-   npSay("tilt " @ mRound($np::tiltFirst) SPC mRound($np::tiltFlat) SPC mRound(npTilt()));
-   npShot("newUserSteep");
+   if ($np::phase == 2)
+   {
+      npSay("tilt " @ mRound($np::tiltFirst) SPC mRound($np::tiltFlat) SPC mRound(npTilt()));
+      npShot("newUserSteep");
+      $np::phase = 3;
+      $np::asked = "";
+      return "wait";
+   }
+   // The wheel rolled away brings the view nearer, a notch a step; rolled
+   // back it goes farther again.
+   %view = npCentre(PlayGui);
+   if ($np::phase == 3)
+   {
+      $np::zoomFirst = LocalClient.getControlObject().getDistToGround();
+      $np::phase = 4;
+      return "wheel " @ %view @ " up 3";
+   }
+   if ($np::phase == 4)
+   {
+      $np::zoomNear = LocalClient.getControlObject().getDistToGround();
+      $np::phase = 5;
+      $np::asked = "";
+      return "wheel " @ %view @ " down 3";
+   }
+   // A key tapped shorter than a tick still moves the view.
+   if ($np::phase == 5)
+   {
+      $np::zoomBack = LocalClient.getControlObject().getDistToGround();
+      $np::tapFrom = LocalClient.getControlObject().getCameraPosition();
+      $np::phase = 6;
+      return "hold Left 0.012";
+   }
+   npSay("zoom " @ mRound($np::zoomFirst * 10) SPC mRound($np::zoomNear * 10) SPC mRound($np::zoomBack * 10)
+         @ " tap " @ $np::tapFrom @ " to " @ LocalClient.getControlObject().getCameraPosition());
    return "next";
 }
 
@@ -933,7 +967,14 @@ function npReadTextBox()
    %new = getMin(getMax(%new, 0), PG_TextBox.rowCount());
    for (%row = PG_TextBox.rowCount() - %new; %row < PG_TextBox.rowCount(); %row++)
    {
+      // A message too long for a row goes on in rows begun with blanks.
       %text = PG_TextBox.getRowText(%row);
+      while (%row + 1 < PG_TextBox.rowCount() && getSubStr(PG_TextBox.getRowText(%row + 1), 0, 3) $= "   ")
+      {
+         %row++;
+         $np::wrappedRows++;
+         %text = %text SPC trim(PG_TextBox.getRowText(%row));
+      }
       npSay("told " @ %text);
       if (strstr(%text, $msg_no_ap) >= 0)
          $np::outOfPoints = 1;
@@ -950,6 +991,65 @@ function npFightReport()
       if (isAlive(%id))
          %text = %text SPC %id @ "@" @ strreplace(npCharTile(%id), " ", ",") @ ":" @ dlgGetCharacterHP(%id);
    return trim(%text);
+}
+
+// The lines beside the pointer resting on a bandit in reach, and none with
+// the pointer on the panel: a screenshot of each, with where the pointer
+// rested and the combat breakdown's box. "" once both are taken.
+function npHoverLook(%aim)
+{
+   if ($np::hoverDone || $np::fightTries > 0)
+      return "";
+   if ($np::hoverPhase $= "")
+      $np::hoverPhase = 0;
+   if (getRealTime() - $np::askedAt < 1500 && $np::hoverPhase > 0)
+      return "wait";
+   switch ($np::hoverPhase)
+   {
+      case 0:
+         $np::hoverPhase = 1;
+         $np::hoverAim = %aim;
+         return "move " @ %aim;
+      case 1:
+         $np::hoverPhase = 2;
+         npSay("foe hover at " @ $np::hoverAim);
+         npRect("combatHint", PG_CombatHint);
+         npSay("combat hint shown " @ PG_CombatHint.isVisible());
+         npShot("newUserFoeHover");
+         return "wait";
+      case 2:
+         $np::hoverPhase = 3;
+         return "move " @ npCentre(PG_portrait);
+      case 3:
+         $np::hoverPhase = 4;
+         npShot("newUserNoHover");
+         return "wait";
+      // The inventory in the fight: the actions waiting for their points
+      // beside its values.
+      case 4:
+         $np::hoverPhase = 5;
+         return "key i";
+      case 5:
+         if (!npScreenOpen("InventoryScreen") || !InventoryScreen.isAwake())
+            return getRealTime() - $np::askedAt < 6000 ? "wait" : "key i";
+         $np::hoverPhase = 6;
+         foreach$ (%control in "IS_charAP IS_inv_actions IS_button_Apply IS_button_Reset")
+            npSay("fight inventory " @ %control SPC %control.isVisible() SPC %control.getGlobalPosition() SPC %control.getExtent());
+         foreach$ (%control in "IS_label_armor_DR IS_armor_DR IS_label_HP IS_HP IS_label_speed IS_speed IS_label_weight IS_weight")
+            npSay("fight inventory value " @ %control SPC %control.getGlobalPosition() SPC %control.getExtent());
+         npShot("newUserFightInventory");
+         return "wait";
+      case 6:
+         $np::hoverPhase = 7;
+         return "key i";
+      default:
+         if (npScreenOpen("InventoryScreen"))
+            return getRealTime() - $np::askedAt < 6000 ? "wait" : "key i";
+         $np::hoverDone = 1;
+         // The blows' tries count from here.
+         $np::turnSeq = $np::seq;
+         return "wait";
+   }
 }
 
 // Each bow of the party loaded from its hand slot's menu before the guard
@@ -1055,6 +1155,7 @@ function npStep_fight()
    // A fight left by the stairs out ends with their message.
    if (!isInCombat() || $Game::over || (isObject(MessageBoxOKDlg) && MessageBoxOKDlg.isAwake()))
    {
+      npSay("text box rows wrapped " @ ($np::wrappedRows + 0));
       npSay("fight won " @ (npFoes() $= "" && isAlive(%pc)) @ " turns " @ $np::fightTurns @ " blows " @ $np::blows
             @ " hp " @ dlgGetCharacterHP(1) @ " tries " @ ($np::fightTries + 1) @ " " @ npFightReport());
       return "next";
@@ -1184,6 +1285,11 @@ function npStep_fight()
       %aim = npCharAim(%foe);
       if (%aim $= "")
          continue;
+      // Once, before the first blow: the pointer rests on the bandit, its
+      // lines beside it, then on the panel, where the view shows none.
+      %hover = npHoverLook(%aim);
+      if (%hover !$= "")
+         return %hover;
       if (("click " @ %aim) !$= $np::asked)
          $np::blowAsked = $np::seq + 1;
       $np::foeAsked = %foe;
