@@ -126,7 +126,7 @@ TEST(GFXResource, ListingCountsUnflaggedKinds)
     query->linkToDevice(&device);
     log.clear();
     device.listResources(false);
-    char address[32];
+    char address[64];
     std::snprintf(
         address, sizeof(address), "Unknown resource: %lx",
         static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(static_cast<GFXResource*>(query))));
