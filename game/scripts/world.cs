@@ -11,8 +11,16 @@ new GameWorld(TheWorld)
 addCharactersDbPath("scripts/data/core/chars.dat");
 
 // The marks a wounded body leaves where it stands and where it falls.
-datablock DecalData(BloodSplatterDecal) { size = 0.6; };
-datablock DecalData(BloodPoolDecal) { size = 1.2; };
+// The blood a hit leaves on the floor, a splatter where it lands and a pool
+// under one who bleeds.
+singleton Material(BloodDecalMaterial)
+{
+   diffuseMap[0] = "art/decals/blood";
+   translucent = true;
+   translucentBlendOp = LerpAlpha;
+};
+datablock DecalData(BloodSplatterDecal) { material = BloodDecalMaterial; size = 0.6; };
+datablock DecalData(BloodPoolDecal) { material = BloodDecalMaterial; size = 1.2; };
 
 datablock RTSUnitData(HumanUnitData)
 {

@@ -263,6 +263,17 @@ void drawTextures(ContentOutput& out)
                     const float a = std::fmax(0.0f, 1.0f - d) * 1.5f;
                     return Rgba{0.35f, 0.18f, 0.08f, std::fmin(a, 1.0f)};
                 });
+    // A dark red stain with a ragged edge, for the blood a hit leaves on the
+    // floor.
+    drawPicture(out, "art/decals/blood.png", 64, 64, true,
+                [](float u, float v, std::uint32_t, std::uint32_t)
+                {
+                    const float angle = std::atan2(v - 0.5f, u - 0.5f);
+                    const float edge = 0.8f + 0.12f * std::sin(angle * 5.0f) + 0.06f * std::sin(angle * 11.0f);
+                    const float d = std::hypot(u - 0.5f, v - 0.5f) * 2.0f / edge;
+                    const float a = std::fmax(0.0f, 1.0f - d * d * d) * 0.9f;
+                    return Rgba{0.42f, 0.03f, 0.03f, std::fmin(a, 1.0f)};
+                });
     // A round soft puff for the smoke particles.
     drawPicture(out, "art/particles/smoke.png", 64, 64, true,
                 [](float u, float v, std::uint32_t, std::uint32_t)
