@@ -162,28 +162,30 @@ TEST_F(CombatTurnPair, TheActiveFightersClientUnitShowsItsMarkerUntilTheFightEnd
         ASSERT_NE(client, nullptr) << each->getID();
         ASSERT_TRUE(client->hasCombatMarkerShape()) << each->getID();
     }
-    // The kind each client unit shows, and whether its marker's ghost draws.
+    // The kind each client unit shows where its marker's ghost draws, "-"
+    // where it does not.
     const auto shown = [&fighters]
     {
-        std::vector<std::int32_t> kinds;
+        std::string kinds;
         for (CCharacter* each : fighters)
         {
             const RTSUnit* client = each->getClientUnit(false);
             const auto* ghost = dynamic_cast<SceneObject*>(client->getCombatMarkerObject()->getClientObject());
-            kinds.push_back(ghost->isRenderEnabled() ? client->mCombatMarker : -client->mCombatMarker);
+            kinds += kinds.empty() ? "" : " ";
+            kinds += ghost->isRenderEnabled() ? std::to_string(client->mCombatMarker) : "-";
         }
         return kinds;
     };
-    using Kinds = std::vector<std::int32_t>;
+    EXPECT_EQ(shown(), "- - -") << "no marker before the fight";
 
     Con::setVariable("$pref::KRN::characterMarkers", "2");
     controller().startCombat(2, false, String());
     ASSERT_EQ(order(), (std::vector<std::int32_t>{1, 4, 2}));
-    EXPECT_EQ(shown(), (Kinds{1, 2, 3})) << "the active one, an ally, an enemy";
+    EXPECT_EQ(shown(), "1 2 3") << "the active one, an ally, an enemy";
     ASSERT_TRUE(controller().nextCombatChar(false));
-    EXPECT_EQ(shown(), (Kinds{2, 1, 3})) << "the active marker moves with the turn";
+    EXPECT_EQ(shown(), "2 1 3") << "the active marker moves with the turn";
     ASSERT_TRUE(controller().nextCombatChar(false));
-    EXPECT_EQ(shown(), (Kinds{2, 2, 1}));
+    EXPECT_EQ(shown(), "2 2 1");
 
     // The highlight a hover set on a client unit goes when the queue's
     // highlights are switched off (the strip is missing, which it reports).
@@ -195,16 +197,16 @@ TEST_F(CombatTurnPair, TheActiveFightersClientUnitShowsItsMarkerUntilTheFightEnd
         EXPECT_TRUE(log.contains("Warning: CWindowManager::combatQueueUpdateMarker - failed to find PlayGUI."));
     }
     controller().endCombat();
-    EXPECT_EQ(shown(), (Kinds{0, 0, 0})) << "no marker after the fight";
+    EXPECT_EQ(shown(), "- - -") << "no marker after the fight";
 
     // Markers of mode 1 show only whose turn it is.
     Con::setVariable("$pref::KRN::characterMarkers", "1");
     controller().startCombat(2, false, String());
-    EXPECT_EQ(shown(), (Kinds{1, 0, 0}));
+    EXPECT_EQ(shown(), "1 - -");
     ASSERT_TRUE(controller().nextCombatChar(false));
-    EXPECT_EQ(shown(), (Kinds{0, 1, 0}));
+    EXPECT_EQ(shown(), "- 1 -");
     controller().endCombat();
-    EXPECT_EQ(shown(), (Kinds{0, 0, 0}));
+    EXPECT_EQ(shown(), "- - -");
     Con::setVariable("$pref::KRN::characterMarkers", "");
 }
 } // namespace combat_turn_pair_test
