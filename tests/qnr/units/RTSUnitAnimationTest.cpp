@@ -196,6 +196,27 @@ TEST_F(UnitAnimation, ACarriedObjectNameReachesTheScriptOnlyAsText)
     EXPECT_STREQ(Con::getVariableText("$carryInjected"), "0");
 }
 
+TEST_F(UnitAnimation, AnIdleTheShapeLacksWarnsOnceThoughEveryTickAsksForIt)
+{
+    ASSERT_NE(mData, nullptr);
+    // The sword's idle is no sequence of this shape.
+    CCharacter& knight = add(8);
+    knight.getEquipment()[6] = make(Sword);
+    knight.setActiveWeaponSlot(6);
+    RTSUnit* ghost = body(8);
+    knight.setClientUnit(ghost);
+    test::LogCapture log;
+    for (std::int32_t tick = 0; tick < 32; ++tick)
+        ghost->processTick(nullptr);
+    knight.setClientUnit(nullptr);
+    std::size_t warnings = 0;
+    for (const auto& line : log.lines())
+        warnings += line.text.find("could not find sequence") != std::string::npos;
+    EXPECT_EQ(warnings, 1u) << "a second of ticks; the log keeps one line, not 32";
+    EXPECT_TRUE(log.contains("Warning: RTSUnit::setPrimaryAnimation - could not find sequence: anim_ambient_sword_00"))
+        << (log.lines().empty() ? std::string() : log.lines()[0].text);
+}
+
 TEST_F(UnitAnimation, PlaybackOnTheGhost)
 {
     ASSERT_NE(mData, nullptr);
