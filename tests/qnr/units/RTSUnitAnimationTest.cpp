@@ -82,7 +82,7 @@ protected:
 
         mData = mBodies.define(
             mFolder, "anim.dts",
-            animatedShapeBytes({"anim_amb_00", "anim_amb_01", "anim_getup_forward", "anim_death_forward00",
+            animatedShapeBytes({"anim_amb_00", "anim_amb_01", "anim_amb_shield_00", "anim_getup_forward", "anim_death_forward00",
                                 "anim_knockdown_back", "anim_zero_still", "anim_d_Walk", "anim_d_WalkBack",
                                 "anim_d_Run", "anim_combat_impale"}),
             "AnimBody");
@@ -353,6 +353,22 @@ TEST_F(UnitAnimation, TheScreensRestartTheAnimationWithItsStoredBlend)
         EXPECT_FLOAT_EQ(ghost->mPrimaryBlend, 0.5f);
     }
     CPartySystem::get()->setParties({});
+}
+
+TEST_F(UnitAnimation, EquippingPlaysTheIdleWithWhatWasEquipped)
+{
+    ASSERT_NE(mData, nullptr);
+    CCharacter& walker = add(9);
+    walker.getInventory().add(make(Buckler));
+    RTSUnit* ghost = body(9);
+    walker.setClientUnit(ghost);
+    walker.setMovementState(0);
+    ghost->setMoveState(0.0f);
+    ASSERT_STRNE(ghost->_getPrimarySeqName(), "anim_amb_00") << "on the move";
+    EXPECT_TRUE(walker._equipInvItem(0, -1, false));
+    walker.setClientUnit(nullptr);
+    EXPECT_STREQ(ghost->_getPrimarySeqName(), "anim_amb_shield_00") << "the idle with a shield, not the run";
+    EXPECT_EQ(ghost->mCurrentAnimType, 0);
 }
 
 TEST_F(UnitAnimation, IdleAndMovementStatesPickTheirAnimations)
