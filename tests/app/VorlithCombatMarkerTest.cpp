@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,22 +10,13 @@
 #include "qv/character/character.h"
 #include "support/characterDatabaseFile.h"
 #include "support/gridFile.h"
+#include "support/localClientScript.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"
 #include "support/tsShapeFixture.h"
 #include "ts/tsShape.h"
 
 namespace fs = std::filesystem;
-
-namespace
-{
-void writeBytes(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-} // namespace
 
 TEST(VorlithCombatMarker, AScriptMakesMarkersOnlyWithAShapeDatablock)
 {
@@ -63,7 +53,7 @@ TEST(VorlithCombatMarker, TheActiveMarkerShowsOnTheClientAndMovesWithTheTurn)
     std::unique_ptr<TSShape> tile = test::makeSampleShape();
     tile->names[3] = "obj_";
     const std::vector<std::uint8_t> tileBytes = test::writeShapeBytes(*tile);
-    writeBytes(scripts / "art/tile.dts", std::string(tileBytes.begin(), tileBytes.end()));
+    test::writeFile(scripts / "art/tile.dts", std::string(tileBytes.begin(), tileBytes.end()));
 
     // The hero acts first, then his companion; the bandit last.
     CCharacter hero;
@@ -80,8 +70,8 @@ TEST(VorlithCombatMarker, TheActiveMarkerShowsOnTheClientAndMovesWithTheTurn)
     bandit.getSkillEntry(1)->level = 1;
     const std::string database = test::characterDatabaseBytes({{1, &hero}, {2, &companion}, {3, &bandit}});
     ASSERT_FALSE(database.empty());
-    writeBytes(scripts / "chars.dat", database);
-    writeBytes(folder / "levels" / "fight.grid", test::flatGridBytes(20, 20));
+    test::writeFile(scripts / "chars.dat", database);
+    test::writeFile(folder / "levels" / "fight.grid", test::flatGridBytes(20, 20));
 
     // Tile (x, y) of the 20 x 20 map is the world point (x - 9.5, y - 9.5).
     // Each check prints whether the ghost of the hero's, the companion's and
@@ -102,11 +92,7 @@ TEST(VorlithCombatMarker, TheActiveMarkerShowsOnTheClientAndMovesWithTheTurn)
         "$Server::MissionFile = \"levels/fight.mis\";\n"
         "new SimGroup(MissionCleanup);\n"
         "connectQelGame();\n"
-        "function GameConnection::onDataBlocksDone(%this, %sequence)\n"
-        "{ if (%this != ServerConnection.getId()) %this.activateGhosting(); }\n"
-        "%client = new GameConnection(ServerConnection);\n"
-        "echo(\"connect '\" @ %client.connectLocal() @ \"'\");\n"
-        "ClientGroup.getObject(0).transmitDataBlocks(1);\n"
+        + std::string(test::kLocalClientScript) +
         "schedule(50, 0, \"setUp\");\n"
         "function place(%name, %position, %id) {\n"
         "   new CharMarker(%name) { dataBlock = ProgMarkerData; position = %position; dbID = %id; gameID = %id; };\n"
