@@ -107,13 +107,15 @@ void CharMarker::initPersistFields()
     (void)removeField("isAIControlled");
 }
 
-bool CharMarker::setDlgStartScriptField(void* object, const char*, const char*)
+bool CharMarker::setDlgStartScriptField(void* object, const char* index, const char* data)
 {
     auto* marker = static_cast<CharMarker*>(object);
     if (marker->isServerObject())
         marker->markDirtyBits(DlgStartScriptMask);
-    else if (NetObject* server = marker->getServerObject())
-        server->markDirtyBits(DlgStartScriptMask);
+    // The server copy takes the text too, or its next update would bring
+    // the old one back to the client copy.
+    else if (auto* server = dynamic_cast<CharMarker*>(marker->getServerObject()))
+        server->setDataField(StringTable::get().insert("dlgStartScript"), index, data);
     return true;
 }
 

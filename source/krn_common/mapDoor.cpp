@@ -595,7 +595,7 @@ bool MapDoor::intersectRay(const Point3F& start, const Point3F& end, RayHitInfo*
     {
         *info = nearest;
         info->object = this;
-        info->partIndex = nearestBox;
+        info->partIndex = nearestBox + 1;
         info->point = start + (end - start) * nearest.t;
     }
     return true;

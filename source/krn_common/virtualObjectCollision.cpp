@@ -190,11 +190,19 @@ bool VirtualObjectCollision::setActiveField(void* object, const char*, const cha
 {
     auto* volume = static_cast<VirtualObjectCollision*>(object);
     const bool active = scriptBool(data);
-    if (active != volume->mActive)
+    const auto take = [active](VirtualObjectCollision& copy)
     {
-        volume->mActive = active;
-        volume->updateInteractiveState();
-    }
+        if (active == copy.mActive)
+            return;
+        copy.mActive = active;
+        copy.updateInteractiveState();
+    };
+    // As with the other fields: the client copy alone would get the
+    // server's old switch back with the next update.
+    if (volume->isClientObject())
+        if (auto* server = dynamic_cast<VirtualObjectCollision*>(volume->getServerObject()))
+            take(*server);
+    take(*volume);
     return false;
 }
 

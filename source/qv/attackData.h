@@ -103,6 +103,8 @@ struct AttackData
     /// 0 single target, 1 cursor-centric area, 2 char-centric fixed area,
     /// 3 char-centric directed area, 4 multi-projectile.
     std::int32_t attackType = 0;
+    /// -1: the weapon's own range. A record made other than by the
+    /// constructor (whose field starts at -1 too) forces no range of 0.
     std::int32_t forcedRange = -1;
     std::int32_t fixedApCost = -1;
     std::int32_t apModifier = 0;

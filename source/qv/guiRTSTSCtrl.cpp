@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "console/console.h"
 #include "console/engine/engineAPI.h"
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
@@ -180,8 +181,9 @@ GuiRTSTSCtrl::GuiRTSTSCtrl()
     for (std::int32_t i = 0; i < 5; ++i)
     {
         const String path = String("art/gui/panels/") + kIconNames[i];
-        (void)mDamageLineIcons[i].setFromFile(path, &GFXDefaultGUIProfile,
-                                              String("GuiRTSTSCtrl::GuiRTSTSCtrl"));
+        (void)mDamageLineIcons[i].setFromFile(
+            path, &GFXDefaultGUIProfile,
+            String::format("%s() - mTextureObject (line %d)", "GuiRTSTSCtrl::GuiRTSTSCtrl", 686 + i));
     }
     ++gLivePlayViews;
     if (CWindowManager* windows = CWindowManager::get())
@@ -517,7 +519,7 @@ GuiRTSTSCtrl* getPlayGui()
     {
         gPlayGui = dynamic_cast<GuiRTSTSCtrl*>(Sim::lookupObject("PlayGui"));
         if (!gPlayGui)
-            CIO::warning("OMG, can't find a renderer!");
+            Con::errorLine("OMG, can't find a renderer!");
     }
     return gPlayGui;
 }

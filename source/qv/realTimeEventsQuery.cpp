@@ -82,8 +82,8 @@ void RealTimeEventsQuery::checkEvents()
         Con::evaluateText(statement.c_str(), false, nullptr);
 }
 
-ConsoleFunction(scheduleRealTime, void, 3, 3,
-                "(delayMs, statement) Runs the statement once delayMs of wall-clock time have passed.")
+// Runs the statement once delayMs of wall-clock time have passed.
+ConsoleFunction(scheduleRealTime, void, 3, 3, "")
 {
     if (gRealTimeEventsQuery)
         (void)gRealTimeEventsQuery->addEvent(static_cast<std::int32_t>(argv[1].getInt()),

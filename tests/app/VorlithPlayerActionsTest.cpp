@@ -10,6 +10,7 @@
 
 #include "qv/character/character.h"
 #include "support/characterDatabaseFile.h"
+#include "support/localClientScript.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"
 #include "support/tsShapeFixture.h"
@@ -45,11 +46,7 @@ TEST(VorlithPlayerActions, PositionSwitchesAndTheCombatButton)
         "new GameWorld(TheWorld) { new Location(Here) { districts[0] = \"act.mis\"; }; };\n"
         "new SimGroup(MissionCleanup);\n"
         "connectQelGame();\n"
-        "function GameConnection::onDataBlocksDone(%this, %sequence)\n"
-        "{ if (%this != ServerConnection.getId()) %this.activateGhosting(); }\n"
-        "%client = new GameConnection(ServerConnection);\n"
-        "echo(\"connect '\" @ %client.connectLocal() @ \"'\");\n"
-        "ClientGroup.getObject(0).transmitDataBlocks(1);\n"
+        + std::string(test::kLocalClientScript) +
         "schedule(50, 0, \"setUp\");\n"
         "function setUp() {\n"
         "   new CharMarker(ActHeroMarker) { dataBlock = ActMarkerData; position = \"-12.5 15.5 0\";\n"

@@ -192,6 +192,10 @@ TEST_F(CharMarkerGame, TheClientCopyTakesTheIdsOfItsServerCopy)
     Con::evaluateText("GhostMarker.dlgStartScript = \"$hello = 2;\";");
     pump(3);
     EXPECT_STREQ(ghost->mDlgStartScript.c_str(), "$hello = 2;");
+    ghost->setDataField(StringTable::get().insert("dlgStartScript"), nullptr, "$bye = 3;");
+    pump(3);
+    EXPECT_STREQ(ghost->mDlgStartScript.c_str(), "$bye = 3;") << "the server's old text does not come back";
+    EXPECT_STREQ(server->mDlgStartScript.c_str(), "$bye = 3;");
     EXPECT_STREQ(eval("GhostMarker.skin").c_str(), "") << "the marker has no skin field";
 }
 

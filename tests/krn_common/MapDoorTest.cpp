@@ -436,7 +436,7 @@ TEST_F(MapDoorGame, OnlyTheHitBoxesAnswerARay)
     ASSERT_TRUE(hitBoxes->intersectRay(Point3F(-3.0f, 0.0f, 0.25f), Point3F(3.0f, 0.0f, 0.25f), &hit));
     EXPECT_EQ(hit.object, hitBoxes);
     EXPECT_NEAR(hit.point.x, -0.5f, 1e-4f) << "the collision detail's box of HBa";
-    EXPECT_EQ(hit.partIndex, 0) << "the hit box met, counted from 0 for HBa";
+    EXPECT_EQ(hit.partIndex, 1) << "the hit box met, counted from 1 for HBa";
     EXPECT_FALSE(hitBoxes->intersectRay(Point3F(-30.0f, 20.0f, 0.25f), Point3F(30.0f, 20.0f, 0.25f), &hit))
         << "beside the door's box";
 

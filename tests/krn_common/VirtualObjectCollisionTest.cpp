@@ -127,7 +127,7 @@ TEST_F(Volumes, AFieldWrittenOnTheClientCopyReachesTheServerAndStays)
     };
     const Case cases[] = {
         {"script", "$twin = 1;"},  {"cursor", "Chest"},         {"cursorText", "Crate"},
-        {"interactDistance", "4"}, {"iconHeightOffset", "2.5"},
+        {"interactDistance", "4"}, {"iconHeightOffset", "2.5"}, {"active", "0"},
     };
     for (const Case& c : cases)
     {

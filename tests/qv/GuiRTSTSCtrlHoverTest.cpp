@@ -180,6 +180,13 @@ TEST(GuiRTSTSCtrlHover, ThePlayViewIsFoundByNameAgainAfterTheLastIsGone)
         ASSERT_TRUE(second->addToSim("PlayGui"));
         EXPECT_EQ(getPlayGui(), second) << "looked up by name, not the old cache";
         second->deleteObject();
+        auto* unnamed = new GuiRTSTSCtrl;
+        ASSERT_TRUE(unnamed->addToSim());
+        test::LogCapture log;
+        EXPECT_EQ(getPlayGui(), nullptr);
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "OMG, can't find a renderer!"))
+            << "a view lives, but none is the play view";
+        unnamed->deleteObject();
     }
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "console/engine/consoleConstructor.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "qv/realTimeEventsQuery.h"
@@ -122,4 +125,10 @@ TEST_F(RealTimeEventsQueryTest, ScheduleRealTimeTakesExactlyTwoArguments)
     EXPECT_EQ(test::callScriptFunction("scheduleRealTime", {"5", "", "7"}), "<wrong number of arguments>");
     EXPECT_EQ(test::callScriptFunction("scheduleRealTime", {"5", ""}), "");
     EXPECT_EQ(mQuery.getPendingCount(), 1u) << "an empty statement is accepted";
+    const ConsoleConstructor* record = ConsoleConstructor::getFirst();
+    while (record && !(record->mClassName == nullptr && record->mFuncName &&
+                       std::string(record->mFuncName) == "scheduleRealTime"))
+        record = record->mNext;
+    ASSERT_NE(record, nullptr);
+    EXPECT_STREQ(record->mUsage, "") << "no usage text";
 }

@@ -95,8 +95,10 @@ std::int32_t tccScriptGetNumObjects(SimObject* object, std::int32_t, ScriptValue
     return trigger ? trigger->getNumObjects() : 0;
 }
 
+const ConsoleExportHeader<std::int32_t(TriggerControlledChar*)> kTccGetNumObjectsHeader{"S32", "()", ""};
 const ConsoleConstructor gTccGetNumObjectsRecord("TriggerControlledChar", "getNumObjects",
-                                                 &tccScriptGetNumObjects, kTccGetNumObjectsDoc, 0, 0);
+                                                 &tccScriptGetNumObjects, kTccGetNumObjectsDoc, 0, 0, false,
+                                                 &kTccGetNumObjectsHeader);
 } // namespace
 
 ENGINE_EXPORT_METHOD0(TriggerControlledChar, getNumObjects, tccGetNumObjects, "virtual S32 getNumObjects()",

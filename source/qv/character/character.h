@@ -407,7 +407,7 @@ public:
     bool canDodge() const;
     bool canBlock() const;
     void setKnockdownTurns(std::int32_t turns) { mCombatState.knockdownTurns = turns; }
-    void setKnockdownAnim(std::uint8_t value) { mCombatState.knockdownAnim = value; }
+    void setKnockdownAnim(std::int32_t value) { mCombatState.knockdownAnim = value; }
     void setImpaledTurns(std::int32_t turns) { mCombatState.impaledTurns = turns; }
     void setBolasFlag(bool head) { mCombatState.bolasHead = head; }
     bool getBolasFlag() const { return mCombatState.bolasHead; }

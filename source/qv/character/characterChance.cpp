@@ -24,10 +24,10 @@
 
 namespace
 {
-/// A global's integer value, or the fallback when it is unset or no number.
-std::int32_t globalInt(const char* name, std::int32_t fallback)
+/// The number a global's text gives; fallback for an empty text or one
+/// that is no finite number.
+std::int32_t numberOr(const char* text, std::int32_t fallback)
 {
-    const char* text = Con::getVariableText(name);
     if (!text || !*text)
         return fallback;
     char* end = nullptr;
@@ -36,6 +36,18 @@ std::int32_t globalInt(const char* name, std::int32_t fallback)
     if (end == text || *end != '\0' || errno != 0 || !std::isfinite(value))
         return fallback;
     return std::int32_t(std::clamp(value, double(INT32_MIN), double(INT32_MAX)));
+}
+
+/// A global's integer value, or the fallback when it is unset or no number.
+std::int32_t globalInt(const char* name, std::int32_t fallback)
+{
+    return numberOr(Con::getVariableText(name), fallback);
+}
+
+/// A designer's tuning number, read once per run.
+std::int32_t tuningInt(const char* name, std::int32_t fallback)
+{
+    return numberOr(CCharacter::tuningTextOnce(name).c_str(), fallback);
 }
 
 /// Calls a formula that takes no arguments. Missing or answering something
@@ -99,7 +111,7 @@ void deleteChanceVariables(const char* firstPattern, const char* secondPattern)
 
 std::int32_t CCharacter::getMobilityBonus() const
 {
-    const std::int32_t perTile = globalInt("$thc_dodge_mobility_bonus_per_tile", 3);
+    const std::int32_t perTile = tuningInt("$thc_dodge_mobility_bonus_per_tile", 3);
     if (!gGameMap)
         return 0;
     std::int32_t freeTiles = 0;
@@ -363,10 +375,10 @@ void CCharacter::getChanceToHit(CCharacter* attacker, CCharacter* victim, std::i
         case 0:
             break;
         case 1:
-            modifier = globalInt("$difficulty_easy_thc_mod", -15);
+            modifier = tuningInt("$difficulty_easy_thc_mod", -15);
             break;
         case 2:
-            modifier = globalInt("$difficulty_very_easy_thc_mod", -30);
+            modifier = tuningInt("$difficulty_very_easy_thc_mod", -30);
             break;
         default:
             CIO::warning("%s - unknown game difficulty.", Origin);

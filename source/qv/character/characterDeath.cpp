@@ -146,6 +146,8 @@ void CCharacter::onDeath(HitData& hit, bool playAnimation, const String& deathAn
     if (isPC())
         if (CWindowManager* windows = CWindowManager::get())
             windows->updateInterface(false, false);
-    if (RTSUnit* unit = getServerUnit(false))
+    // The marker shows through the client unit; the server unit has none
+    // to hide.
+    if (RTSUnit* unit = getClientUnit(false))
         unit->setCombatMarker(0);
 }

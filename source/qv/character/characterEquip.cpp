@@ -204,7 +204,12 @@ bool CCharacter::_equipInvItem(std::int32_t inventoryIndex, std::int32_t slot, b
         // The idle pose is played again holding what was equipped; animations
         // play on the client's body.
         if (RTSUnit* body = getClientUnit(false); body && body->mCurrentAnimType != IdleRestartSkippedState)
-            (void)body->restartAnimation(-1.0f);
+        {
+            std::int32_t type = 0;
+            std::int32_t variant = 0;
+            body->getIdleChoice(type, variant);
+            (void)body->playAnimation(type, variant, true, true, -1.0f);
+        }
     }
     refreshInterfaceFor(*this, true, true);
     return true;

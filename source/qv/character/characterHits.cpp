@@ -641,6 +641,8 @@ void CCharacter::onHit(HitData& hit, bool playReaction)
         {
             if (attack.hasTag(AttackData::TagFeint))
             {
+                if (mTraceCmds)
+                    CIO::test("%s - clearing smooth path.", "CCharacter::onHit");
                 getSmoothPath().clear();
                 getMovePath().clear();
                 clearCmds();

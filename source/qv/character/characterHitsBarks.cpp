@@ -126,7 +126,7 @@ void CCharacter::sayLine(const char* text)
     if (getClientUnit(false))
         windows->showBark(*this, line, false);
     windows->addTextboxMessage(
-        String::format("%s %s: \"%s\"", getName(), Con::getVariableText("$msg_says"), line.c_str()));
+        String::format("%s %s: \"%s\"", getName(), tuningTextOnce("$msg_says").c_str(), line.c_str()));
 }
 
 void CCharacter::say(const char* text)

@@ -97,7 +97,7 @@ void CCharacter::Knockdown(const Point3F& origin, bool fromFront, std::int32_t d
         if (controller->mCombatTurn.mTurnNumber != mCombatState.actedTurn)
             controller->mCombatTurn.moveInitiativeToEnd(getID());
 
-    const std::uint8_t kind = fromFront ? 1 : 0;
+    const std::int32_t kind = fromFront ? 1 : 0;
     mCombatState.knockdownTurns = std::max(turns, 1);
     mCombatState.knockdownAnim = kind;
 

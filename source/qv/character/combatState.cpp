@@ -72,7 +72,7 @@ bool readAmounts(Stream& stream, std::vector<TimedAmount>& list)
 
 void CombatState::reset()
 {
-    const std::uint8_t keptKnockdownAnim = knockdownAnim;
+    const std::int32_t keptKnockdownAnim = knockdownAnim;
     std::vector<TimedAmount> keptAntidote = std::move(antidote);
     *this = CombatState();
     knockdownAnim = keptKnockdownAnim;
@@ -85,7 +85,7 @@ bool CombatState::saveToStream(Stream& stream) const
               writeFlag(stream, reactionPending) && stream.write(followUpKind) && writeFlag(stream, followUpFlag) &&
               stream.write(savedUsageMode) && stream.write(savedActiveSlot) && writeFlag(stream, bolasLegs) &&
               writeFlag(stream, bolasHead) && writeDamages(stream, bleeding) && writeDamages(stream, poison);
-    for (std::int32_t value : {burnMin, burnMax, burnTurns, burnAttackerId, knockdownTurns, std::int32_t(knockdownAnim),
+    for (std::int32_t value : {burnMin, burnMax, burnTurns, burnAttackerId, knockdownTurns, knockdownAnim,
                                slowedTurns, crippledTurns, immobilizedTurns, chokingTurns})
         ok = ok && stream.write(value);
     ok = ok && writeAmounts(stream, dodgePenalties) && writeAmounts(stream, blockPenalties) &&
@@ -103,13 +103,11 @@ bool CombatState::loadFromStream(Stream& stream, std::uint32_t /*version*/)
         !stream.read(&savedUsageMode) || !stream.read(&savedActiveSlot) || !readFlag(stream, bolasLegs) ||
         !readFlag(stream, bolasHead) || !readDamages(stream, bleeding) || !readDamages(stream, poison))
         return false;
-    std::int32_t kind = 0;
     for (std::int32_t* value :
-         {&burnMin, &burnMax, &burnTurns, &burnAttackerId, &knockdownTurns, &kind, &slowedTurns, &crippledTurns,
-          &immobilizedTurns, &chokingTurns})
+         {&burnMin, &burnMax, &burnTurns, &burnAttackerId, &knockdownTurns, &knockdownAnim, &slowedTurns,
+          &crippledTurns, &immobilizedTurns, &chokingTurns})
         if (!stream.read(value))
             return false;
-    knockdownAnim = std::uint8_t(kind);
     if (!readAmounts(stream, dodgePenalties) || !readAmounts(stream, blockPenalties) ||
         !readAmounts(stream, thcPenalties) || !stream.read(&impaledTurns) || !stream.read(&nettedTurns))
         return false;

@@ -57,7 +57,7 @@ struct CombatState
     std::int32_t burnTurns = 0;
     std::int32_t burnAttackerId = -1;
     std::int32_t knockdownTurns = 0;
-    std::uint8_t knockdownAnim = 0;
+    std::int32_t knockdownAnim = 0;
     std::int32_t slowedTurns = 0;
     std::int32_t crippledTurns = 0;
     std::int32_t immobilizedTurns = 0;

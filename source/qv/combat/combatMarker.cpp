@@ -54,6 +54,10 @@ bool CombatMarker::onAdd()
     addToScene();
     setObjBox(kMarkerBox);
     updateWorldBox();
+    // A unit's marker starts with no kind shown, so it draws nothing until
+    // the unit gives it one; drawn, it would stand where it was spawned,
+    // outside combat too, and a kind of none would never hide it.
+    setRenderEnabled(false);
     return true;
 }
 

@@ -38,8 +38,10 @@ void CombatTurn::addCharacter(CCharacter& character, bool updateQueue)
             weapon && character.getCombatState().knockdownTurns == 0)
             unit->showWeaponMeshes(*weapon, weapon->getFirstAllowedAttack());
         unit->hideCarriedObject();
-        unit->setCombatMarker(unit->getCombatMarkerType());
     }
+    // The marker shows through the client unit.
+    if (RTSUnit* shown = character.getClientUnit(false))
+        shown->setCombatMarker(shown->getCombatMarkerType());
     // The unit plays its combat stance and fits its bounds to it.
     character.addCmd(unitCmd(11, unitCmd::CategoryAnimation));
     character.addCmd(unitCmd(unitCmd::CodeUpdateBounds, unitCmd::CategoryOther));
@@ -79,7 +81,7 @@ void CombatTurn::endTurn()
     RTSUnit* currentUnit = nullptr;
     if (controller)
         if (CCharacterCommon* current = controller->getCharacter(mCurrentCharId, CCharacterCommon::Alive))
-            currentUnit = current->getServerUnit(false);
+            currentUnit = current->getClientUnit(false);
     mInitiativeOrder.clear();
     mCurrentCharId = -1;
     mActiveIndex = -1;
@@ -244,8 +246,8 @@ void CombatTurn::removeCharacter(CCharacter& character)
     }
     character.mCombatTargetPriority = 0;
     character.mPerTargetPriorities.clear();
-    if (RTSUnit* unit = character.getServerUnit(false); unit && unit->getCombatMarkerType() != 0)
-        unit->setCombatMarker(0);
+    if (RTSUnit* shown = character.getClientUnit(false); shown && shown->mCombatMarker != 0)
+        shown->setCombatMarker(0);
     character.addCmd(unitCmd(unitCmd::CodeUpdateBounds, unitCmd::CategoryOther));
     if (!wasInCombat)
         return;

@@ -239,10 +239,12 @@ void CGC::setActiveCombatChar(std::int32_t id)
     CCharacterCommon* previous = getCharacter(mCombatTurn.mCurrentCharId, CCharacterCommon::Present);
     mCombatTurn.mCurrentCharId = id;
     updateInputState();
-    if (RTSUnit* unit = previous ? previous->getServerUnit(false) : nullptr)
+    // The markers show through the client units, which the server units'
+    // updates link to the markers.
+    if (RTSUnit* unit = previous ? previous->getClientUnit(false) : nullptr)
         unit->setCombatMarker(unit->getCombatMarkerType());
     if (CCharacterCommon* current = getCharacter(id, CCharacterCommon::Alive))
-        if (RTSUnit* unit = current->getServerUnit(false))
+        if (RTSUnit* unit = current->getClientUnit(false))
             unit->setCombatMarker(1);
     // A hover's highlights were set against the old active character.
     if (GuiRTSTSCtrl* view = getPlayGui())

@@ -137,6 +137,8 @@ void CGC::endCombat()
     CIO::test("%s - combat ended successfully.", "CGC::endCombat");
 }
 
+/// Visits the client unit of every fighter: the one that shows its combat
+/// marker and that the play view's hover highlights.
 template <typename Visit> static void forEachFighterUnit(const CGC& controller, Visit&& visit)
 {
     for (CCharacterCommon* common : controller.mCharacters)
@@ -144,7 +146,7 @@ template <typename Visit> static void forEachFighterUnit(const CGC& controller, 
         auto* character = dynamic_cast<CCharacter*>(common);
         if (!character || character->getLiveness() < 1 || !character->isInCombat())
             continue;
-        if (RTSUnit* unit = character->getServerUnit(false))
+        if (RTSUnit* unit = character->getClientUnit(false))
             visit(*character, *unit);
     }
 }

@@ -297,13 +297,9 @@ void CWindowManager::combatQueueMoveChar(std::int32_t characterId, std::int32_t 
         return;
     const CombatQueueEntry entry = *shown;
     mQueueShown.erase(shown);
-    if (afterId == -2)
-        mQueueShown.insert(mQueueShown.begin(), entry);
-    else
-    {
-        auto after = afterId == -1 ? mQueueShown.end() : findShown(mQueueShown, afterId);
-        mQueueShown.insert(after == mQueueShown.end() ? after : after + 1, entry);
-    }
+    // -2 names the separator: the card then leads the next round.
+    auto after = afterId == -1 ? mQueueShown.end() : findShown(mQueueShown, afterId);
+    mQueueShown.insert(after == mQueueShown.end() ? after : after + 1, entry);
     layOutCombatQueue();
 }
 

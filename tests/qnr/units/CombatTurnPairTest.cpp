@@ -144,4 +144,69 @@ TEST_F(CombatTurnPair, ADeadCharacterPassesTheTurnOnlyWhenItWasActing)
     Con::setVariableText("Qel::GameRunning", "");
     controller().endCombat();
 }
+TEST_F(CombatTurnPair, TheActiveFightersClientUnitShowsItsMarkerUntilTheFightEnds)
+{
+    ASSERT_NE(mData, nullptr);
+    test::defineReadyBodies(mFolder);
+    ASSERT_TRUE(mPair.connect());
+    CCharacter& pc = fighter(1, mHeroes, 9, {10, 10, 0});
+    pc.setPC(true);
+    CCharacter& friendly = fighter(4, mHeroes, 7, {10, 12, 0});
+    CCharacter& bandit = fighter(2, mBandits, 5, {12, 10, 0});
+    controller().mControlledCharId = 1;
+    mPair.step(2);
+    const std::vector<CCharacter*> fighters = {&pc, &friendly, &bandit};
+    for (CCharacter* each : fighters)
+    {
+        RTSUnit* client = each->getClientUnit(false);
+        ASSERT_NE(client, nullptr) << each->getID();
+        ASSERT_TRUE(client->hasCombatMarkerShape()) << each->getID();
+    }
+    // The kind each client unit shows where its marker's ghost draws, "-"
+    // where it does not.
+    const auto shown = [&fighters]
+    {
+        std::string kinds;
+        for (CCharacter* each : fighters)
+        {
+            const RTSUnit* client = each->getClientUnit(false);
+            const auto* ghost = dynamic_cast<SceneObject*>(client->getCombatMarkerObject()->getClientObject());
+            kinds += kinds.empty() ? "" : " ";
+            kinds += ghost->isRenderEnabled() ? std::to_string(client->mCombatMarker) : "-";
+        }
+        return kinds;
+    };
+    EXPECT_EQ(shown(), "- - -") << "no marker before the fight";
+
+    Con::setVariable("$pref::KRN::characterMarkers", "2");
+    controller().startCombat(2, false, String());
+    ASSERT_EQ(order(), (std::vector<std::int32_t>{1, 4, 2}));
+    EXPECT_EQ(shown(), "1 2 3") << "the active one, an ally, an enemy";
+    ASSERT_TRUE(controller().nextCombatChar(false));
+    EXPECT_EQ(shown(), "2 1 3") << "the active marker moves with the turn";
+    ASSERT_TRUE(controller().nextCombatChar(false));
+    EXPECT_EQ(shown(), "2 2 1");
+
+    // The highlight a hover set on a client unit goes when the queue's
+    // highlights are switched off (the strip is missing, which it reports).
+    bandit.getClientUnit(false)->setCombatQueueMarker(true);
+    controller().mQueueMarkersMode = 1;
+    {
+        test::LogCapture log;
+        EXPECT_TRUE(controller().setCombatQueueMarkersMode(0));
+        EXPECT_TRUE(log.contains("Warning: CWindowManager::combatQueueUpdateMarker - failed to find PlayGUI."));
+    }
+    controller().endCombat();
+    EXPECT_EQ(shown(), "- - -") << "no marker after the fight";
+
+    // Markers of mode 1 show only whose turn it is.
+    Con::setVariable("$pref::KRN::characterMarkers", "1");
+    controller().startCombat(2, false, String());
+    EXPECT_EQ(shown(), "1 - -");
+    ASSERT_TRUE(controller().nextCombatChar(false));
+    EXPECT_EQ(shown(), "- 1 -");
+    controller().endCombat();
+    EXPECT_EQ(shown(), "- - -");
+    Con::setVariable("$pref::KRN::characterMarkers", "");
+}
 } // namespace combat_turn_pair_test

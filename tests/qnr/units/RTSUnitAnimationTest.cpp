@@ -82,7 +82,7 @@ protected:
 
         mData = mBodies.define(
             mFolder, "anim.dts",
-            animatedShapeBytes({"anim_amb_00", "anim_amb_01", "anim_getup_forward", "anim_death_forward00",
+            animatedShapeBytes({"anim_amb_00", "anim_amb_01", "anim_amb_shield_00", "anim_getup_forward", "anim_death_forward00",
                                 "anim_knockdown_back", "anim_zero_still", "anim_d_Walk", "anim_d_WalkBack",
                                 "anim_d_Run", "anim_combat_impale"}),
             "AnimBody");
@@ -194,6 +194,27 @@ TEST_F(UnitAnimation, ACarriedObjectNameReachesTheScriptOnlyAsText)
     EXPECT_EQ(std::string(unit->buildAnimationName(2, 0).c_str()), "anim_walk_box");
     EXPECT_STREQ(Con::getVariableText("$carryAsked"), "crate\"); $carryInjected = 1; (\"");
     EXPECT_STREQ(Con::getVariableText("$carryInjected"), "0");
+}
+
+TEST_F(UnitAnimation, AnIdleTheShapeLacksWarnsOnceThoughEveryTickAsksForIt)
+{
+    ASSERT_NE(mData, nullptr);
+    // The sword's idle is no sequence of this shape.
+    CCharacter& knight = add(8);
+    knight.getEquipment()[6] = make(Sword);
+    knight.setActiveWeaponSlot(6);
+    RTSUnit* ghost = body(8);
+    knight.setClientUnit(ghost);
+    test::LogCapture log;
+    for (std::int32_t tick = 0; tick < 32; ++tick)
+        ghost->processTick(nullptr);
+    knight.setClientUnit(nullptr);
+    std::size_t warnings = 0;
+    for (const auto& line : log.lines())
+        warnings += line.text.find("could not find sequence") != std::string::npos;
+    EXPECT_EQ(warnings, 1u) << "a second of ticks; the log keeps one line, not 32";
+    EXPECT_TRUE(log.contains("Warning: RTSUnit::setPrimaryAnimation - could not find sequence: anim_ambient_sword_00"))
+        << (log.lines().empty() ? std::string() : log.lines()[0].text);
 }
 
 TEST_F(UnitAnimation, PlaybackOnTheGhost)
@@ -332,6 +353,22 @@ TEST_F(UnitAnimation, TheScreensRestartTheAnimationWithItsStoredBlend)
         EXPECT_FLOAT_EQ(ghost->mPrimaryBlend, 0.5f);
     }
     CPartySystem::get()->setParties({});
+}
+
+TEST_F(UnitAnimation, EquippingPlaysTheIdleWithWhatWasEquipped)
+{
+    ASSERT_NE(mData, nullptr);
+    CCharacter& walker = add(9);
+    walker.getInventory().add(make(Buckler));
+    RTSUnit* ghost = body(9);
+    walker.setClientUnit(ghost);
+    walker.setMovementState(0);
+    ghost->setMoveState(0.0f);
+    ASSERT_STRNE(ghost->_getPrimarySeqName(), "anim_amb_00") << "on the move";
+    EXPECT_TRUE(walker._equipInvItem(0, -1, false));
+    walker.setClientUnit(nullptr);
+    EXPECT_STREQ(ghost->_getPrimarySeqName(), "anim_amb_shield_00") << "the idle with a shield, not the run";
+    EXPECT_EQ(ghost->mCurrentAnimType, 0);
 }
 
 TEST_F(UnitAnimation, IdleAndMovementStatesPickTheirAnimations)

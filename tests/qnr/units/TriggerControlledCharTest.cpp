@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "collision/abstractPolyList.h"
+#include "console/engine/consoleConstructor.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/simTestSupport.h"
@@ -245,5 +246,14 @@ TEST_F(TriggerControlledCharTest, TheScriptMethodsCountAndIndexWhatIsInside)
     EXPECT_EQ(refusals, 2u) << "each refusal shows the usage text";
     EXPECT_EQ(eval("return " + t + ".getClassName() SPC " + t + ".isMethod(\"getNumObjects\");"),
               "TriggerControlledChar 1");
+    // Declared for the engine interface as "S32 getNumObjects()".
+    const ConsoleConstructor* record = ConsoleConstructor::getFirst();
+    while (record && !(record->mClassName && std::string(record->mClassName) == "TriggerControlledChar" &&
+                       record->mFuncName && std::string(record->mFuncName) == "getNumObjects"))
+        record = record->mNext;
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->mHeader, nullptr);
+    EXPECT_STREQ(record->mHeader->mReturnType, "S32");
+    EXPECT_STREQ(record->mHeader->mArguments, "()");
     EXPECT_EQ(eval("return $Trigger::renderTriggers;"), "0");
 }

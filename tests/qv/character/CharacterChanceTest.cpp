@@ -9,6 +9,7 @@
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "core/stream/memStream.h"
+#include "krn_common/gameMap.h"
 #include "qv/items/invItem.h"
 #include "qv/items/itemDatabaseQel.h"
 #include "support/logCapture.h"
@@ -155,14 +156,34 @@ TEST_F(CharacterChance, DifficultyHelpsOnlyAgainstEnemiesAndNeverBelowTheWeaponS
     }
     EXPECT_TRUE(mLog.contains("Warning: CCharacter::getChanceToHit - unknown game difficulty."));
 
-    // The modifiers are the designers' settings.
+    // The modifiers are the designers' settings, read once per run.
+    CCharacter::forgetAiSettings();
     CGC::get()->mDifficulty = 1;
     mAttacker.setPC(false);
     Con::evaluateText("$difficulty_easy_thc_mod = -5; $test::thc = 50;");
     EXPECT_EQ(chance(), 45);
     Con::evaluateText("$difficulty_easy_thc_mod = 0;");
+    EXPECT_EQ(chance(), 45) << "the value of the first use stays";
+    CCharacter::forgetAiSettings();
     EXPECT_EQ(chance(), 50);
     Con::evaluateText("$difficulty_easy_thc_mod = \"\";");
+    CCharacter::forgetAiSettings();
+}
+
+TEST_F(CharacterChance, TheMobilityBonusCountsFreeNeighboursAtTheFirstPerTileValue)
+{
+    ASSERT_NE(gGameMap, nullptr);
+    gGameMap->setGridSize(10, 10, 1);
+    CCharacter::forgetAiSettings();
+    Con::evaluateText("$thc_dodge_mobility_bonus_per_tile = 2;");
+    mVictim.setGridPosRaw({5, 5, 0});
+    EXPECT_EQ(mVictim.getMobilityBonus(), 16);
+    Con::evaluateText("$thc_dodge_mobility_bonus_per_tile = 5;");
+    mVictim.setGridPosRaw({0, 0, 0});
+    EXPECT_EQ(mVictim.getMobilityBonus(), 6) << "three neighbours on the map, still 2 each";
+    Con::evaluateText("$thc_dodge_mobility_bonus_per_tile = \"\";");
+    CCharacter::forgetAiSettings();
+    EXPECT_EQ(mVictim.getMobilityBonus(), 9) << "3 a tile by default";
 }
 
 TEST_F(CharacterChance, TheVictimBlocksOnTiesAndDodgesWhenItCannotBlock)

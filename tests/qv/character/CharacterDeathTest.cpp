@@ -74,8 +74,9 @@ TEST_F(CharacterDeath, DeathWhileKnockedDownLeavesTheBodyAsItLies)
     mDying.onDeath(hit, true, String());
     mDying.setClientUnit(nullptr);
     EXPECT_EQ(queuedCommands(mDying), (CallLog{"12/4", "13/4"}));
-    EXPECT_EQ(mUnit.mCalls, (CallLog{"denyAnimations", "hideWeapon 200", "hideCarried", "marker 0"}));
-    EXPECT_EQ(shown.mCalls, CallLog{"clearWaypoints"}) << "only the client's copy has waypoints";
+    EXPECT_EQ(mUnit.mCalls, (CallLog{"denyAnimations", "hideWeapon 200", "hideCarried"}));
+    EXPECT_EQ(shown.mCalls, (CallLog{"clearWaypoints", "marker 0"}))
+        << "only the client's copy has waypoints, and it shows the marker";
     EXPECT_TRUE(mUnit.mAnimationsDenied);
     EXPECT_EQ(mUnit.getCollisionSuspendCount(), 1u);
     EXPECT_FALSE(mDying.isInCombat());

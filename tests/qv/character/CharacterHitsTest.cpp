@@ -266,7 +266,10 @@ TEST_F(CharacterHits, AFeintThatFloorsTheVictimDropsWhatItWasDoing)
     EXPECT_EQ(mVictim.getInteractionTarget(), door);
     HitData hit = swordHit(3);
     hit.knockdownTurns = 2;
+    mVictim.mTraceCmds = true;
     mVictim.onHit(hit, true);
+    mVictim.mTraceCmds = false;
+    EXPECT_TRUE(mLog.contains("Test: CCharacter::onHit - clearing smooth path.")) << "traced";
     EXPECT_EQ(mVictim.getCombatState().knockdownTurns, 2);
     EXPECT_EQ(mVictim.getInteractionTarget(), nullptr);
     EXPECT_EQ(mVictim.getInteractionTile(), (TilePos{-1, -1, -1}));

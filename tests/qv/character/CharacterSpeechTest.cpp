@@ -57,6 +57,10 @@ TEST_F(CharacterSpeech, SaidLinesGoOverTheUnitAndIntoTheTextBox)
     EXPECT_EQ(mWindows.mShown, (std::vector<std::string>{"2:Halt, \"stranger\"!", "1:Night falls."}));
     EXPECT_EQ(mWindows.mTextbox,
               (std::vector<std::string>{"Bo says: \"Halt, \"stranger\"!\"", "Night falls."}));
+    // The verb is looked up once per run.
+    Con::setVariableText("$msg_says", "shouts");
+    Con::evaluateText("sayPhrase(2, \"Again\");");
+    EXPECT_EQ(mWindows.mTextbox.back(), "Bo says: \"Again\"");
     EXPECT_TRUE(log.contains("Warning: sayPhrase() - character 7 not found."));
 }
 

@@ -34,7 +34,7 @@ CombatState everyFieldSet()
     state.burnTurns = 2;
     state.burnAttackerId = 9;
     state.knockdownTurns = 1;
-    state.knockdownAnim = 2;
+    state.knockdownAnim = 300; // four bytes in the stream, all of them kept
     state.slowedTurns = 3;
     state.crippledTurns = 4;
     state.immobilizedTurns = 5;
@@ -86,7 +86,7 @@ TEST(CombatStateStream, ACopyTakesEverythingButTheAntidote)
     EXPECT_EQ(target.blockPenalties, expected.blockPenalties);
     EXPECT_EQ(target.antidote, expected.antidote);
     EXPECT_EQ(target.savedActiveSlot, 1);
-    EXPECT_EQ(target.knockdownAnim, 2);
+    EXPECT_EQ(target.knockdownAnim, 300);
     EXPECT_EQ(target.damageDealt, 21);
     EXPECT_EQ(target.successfulDefences, 20);
     EXPECT_TRUE(target.lastAttackAimed);
@@ -120,7 +120,7 @@ TEST(CombatStateStream, ResetKeepsTheAntidoteAndTheKnockdownKind)
     CombatState state = everyFieldSet();
     state.reset();
     EXPECT_EQ(state.antidote, (std::vector<TimedAmount>{{9, 9}}));
-    EXPECT_EQ(state.knockdownAnim, 2);
+    EXPECT_EQ(state.knockdownAnim, 300);
     EXPECT_FALSE(state.inCombat);
     EXPECT_EQ(state.actedTurn, -1);
     EXPECT_EQ(state.savedUsageMode, -1);

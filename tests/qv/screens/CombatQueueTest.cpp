@@ -126,16 +126,28 @@ TEST_F(CombatQueueStrip, SixCardsInRoomForFourMakeTwoRowsAndRebuildsReuseThem)
     EXPECT_EQ(storage->size(), parked);
 }
 
-TEST_F(CombatQueueStrip, MovingAfterAnIdNotShownPutsTheCardLast)
+TEST_F(CombatQueueStrip, MovesPutTheCardAfterItsPredecessorOrLast)
 {
     order({1, 2, 3}, {}, 0);
     windows().combatQueueUpdateAll();
-    windows().combatQueueMoveChar(1, 3);
-    EXPECT_EQ(rows(), (Rows{{2, 3, 1, -2}}));
-    windows().combatQueueMoveChar(3, 99);
-    EXPECT_EQ(rows(), (Rows{{2, 1, -2, 3}}));
-    windows().combatQueueMoveChar(2, -1);
-    EXPECT_EQ(rows(), (Rows{{1, -2, 3, 2}}));
+    struct Move
+    {
+        std::int32_t id;
+        std::int32_t after;
+        Rows expected;
+    };
+    // Each move starts from where the one before left the strip.
+    const Move moves[] = {
+        {1, 3, {{2, 3, 1, -2}}},
+        {3, 99, {{2, 1, -2, 3}}},
+        {2, -1, {{1, -2, 3, 2}}},
+        {2, -2, {{1, -2, 2, 3}}}, // first of the next round, not of this one
+    };
+    for (const Move& move : moves)
+    {
+        windows().combatQueueMoveChar(move.id, move.after);
+        EXPECT_EQ(rows(), move.expected) << move.id << " after " << move.after;
+    }
     windows().combatQueueRemoveChar(3);
     EXPECT_EQ(rows(), (Rows{{1, -2, 2}}));
 }
