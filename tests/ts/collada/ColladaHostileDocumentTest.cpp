@@ -194,8 +194,10 @@ TEST_F(ColladaHostileDocumentTest, AnArchiveWithoutADocumentToReadIsNamedWithIts
         for (const test::LoggedLine& line : log.lines())
             EXPECT_EQ(line.text.find("read  into"), std::string::npos) << line.text;
         if (std::string(c.name) == "up.kmz")
+        {
             EXPECT_TRUE(log.contains("ZipArchive::addEntryToTree - " + full(c.name) +
                                      ": Ignoring member ../up.dae: its name leaves the archive."));
+        }
     }
 }
 
