@@ -280,6 +280,9 @@ private:
     GFXTexHandle mLayerTex;
     GFXTexHandle mBaseTex;
     StrongRef<GFXShader> mBlendShader;
+    // Whether this block has said why its blend generator cannot be made: it
+    // asks again at every update while it fails, and says so once.
+    bool mBlendShaderFailureSaid = false;
     StrongRef<GFXShaderConstBuffer> mBlendConsts;
     GFXStateBlockRef mBlendState;
     GFXShaderConstHandle* mBlendTexScaleConst = nullptr;

@@ -176,17 +176,14 @@ bool TerrainBlock::initBlendShader()
 {
     if (mBlendShader)
         return true;
-    // The generator is asked for again at every update while it fails; why
-    // it fails is said once.
-    static bool reported = false;
     auto* shaderData = dynamic_cast<ShaderData*>(Sim::lookupObject("TerrainBlendShader"));
     if (!shaderData)
     {
-        if (!reported)
+        if (!mBlendShaderFailureSaid)
             Con::errorLine(
                 "TerrainBlock::initBlendShader - no ShaderData named \"TerrainBlendShader\"; the terrain "
                 "has no base texture.");
-        reported = true;
+        mBlendShaderFailureSaid = true;
         return false;
     }
     GFXShader* shader = shaderData->getShader();
@@ -196,9 +193,9 @@ bool TerrainBlock::initBlendShader()
     if (!shader || !consts || !target)
     {
         // The null device makes no shaders by design: nothing to report there.
-        if (GFXDevice::devicePresent() && !reported)
+        if (GFXDevice::devicePresent() && !mBlendShaderFailureSaid)
         {
-            reported = true;
+            mBlendShaderFailureSaid = true;
             Con::errorLine(
                 "TerrainBlock::initBlendShader - \"TerrainBlendShader\" gives no shader; the terrain has no "
                 "base texture.");

@@ -241,9 +241,9 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
     const fs::path folder = test::builtGameCopy("vorlith_new_user");
     fs::copy_file(fs::path(test::dataFolder()) / "xdisplay" / "newUserPlayer.cs",
                   folder / "newUserPlayer.cs");
-    // The dice are dealt from a fixed seed, so that the run repeats itself:
-    // with it the fight is won in its first try, where a seed from the clock
-    // lost it four times in some runs and took a quarter of an hour.
+    // The dice are dealt from a fixed seed rather than the clock, so that a
+    // run's rolls follow from its moves; the moves still follow the frames'
+    // timing, so the fight is now and then lost and fought again.
     test::writeFile(folder / "drive.sh", test::xdisplayDriveStart("main.cs -play newUserPlayer.cs -seed 1") +
                                              test::xdisplayDragFunctions() + "if [ -n \"$w\" ]; then\n" +
                                              inputLoop() + "fi\n" + test::xdisplayDriveEnd());
