@@ -36,6 +36,8 @@ startSound();
 // preference the options set.
 new SFXDescription(AudioChannel) { is3D = false; volume = 1.0; };
 new SFXSource(AudioChannelMaster) { description = AudioChannel; };
+// A sound of a channel waits for the channel to play.
+AudioChannelMaster.play();
 
 function applySoundVolume()
 {
