@@ -491,7 +491,8 @@ TEST(VorlithAudio, TheGameOpensItsSoundDeviceOrSaysOnceThatThereIsNone)
         EXPECT_NE(run.output.find("AudioMusicAmbient01"), std::string::npos) << run.output;
         EXPECT_EQ(occurrences(run.output, "no device initialized"), 0u) << run.output;
         EXPECT_EQ(occurrences(run.output, "No sound device initialized"), 0u) << run.output;
-        EXPECT_EQ(occurrences(run.output, "Vorlith - no sound device could be opened: the game plays without sound."),
+        EXPECT_EQ(occurrences(run.output,
+                              "Vorlith - no sound device could be opened: the game plays without sound."),
                   c.noDeviceLines)
             << run.output;
         EXPECT_TRUE(test::hasLine(run.output, c.options)) << run.output;
