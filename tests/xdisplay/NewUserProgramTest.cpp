@@ -224,7 +224,9 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
     const fs::path folder = test::builtGameCopy("vorlith_new_user");
     fs::copy_file(fs::path(test::dataFolder()) / "xdisplay" / "newUserPlayer.cs",
                   folder / "newUserPlayer.cs");
-    test::writeFile(folder / "drive.sh", test::xdisplayDriveStart("main.cs -play newUserPlayer.cs") +
+    // A player's machine has a sound device: OpenAL Soft's null output.
+    test::writeFile(folder / "drive.sh", "export ALSOFT_DRIVERS=null\n" +
+                                             test::xdisplayDriveStart("main.cs -play newUserPlayer.cs") +
                                              test::xdisplayDragFunctions() + "if [ -n \"$w\" ]; then\n" +
                                              inputLoop() + "fi\n" + test::xdisplayDriveEnd());
     std::string skip;
