@@ -6,10 +6,38 @@ $door_default_sound_open = "WoodOpen";
 $door_default_sound_close = "WoodClose";
 $container_default_sound_open = "ChestOpen";
 
+// Sound comes out through OpenAL, on the first of its devices that opens,
+// with as many voices as the device has. (The other back-ends stand in for
+// those of another system here and play to nothing when no output opens.)
+// Without an OpenAL device the game runs on the silent device, on which every sound
+// still plays and ends unheard, and says so once; the options then show
+// that there is no sound device in place of the volume.
+$Audio::hasDevice = false;
+function startSound()
+{
+   %devices = sfxGetAvailableDevices();
+   for (%i = 0; %i < getRecordCount(%devices); %i++)
+   {
+      %device = getRecord(%devices, %i);
+      if (getField(%device, 0) $= "OpenAL"
+          && sfxCreateDevice("OpenAL", getField(%device, 1), false, getField(%device, 3)))
+      {
+         $Audio::hasDevice = true;
+         return true;
+      }
+   }
+   echo("Vorlith - no sound device could be opened: the game plays without sound.");
+   sfxCreateDevice("Null", "", false, -1);
+   return false;
+}
+startSound();
+
 // Every sound plays in the master channel, whose volume is the
 // preference the options set.
 new SFXDescription(AudioChannel) { is3D = false; volume = 1.0; };
 new SFXSource(AudioChannelMaster) { description = AudioChannel; };
+// A sound of a channel waits for the channel to play.
+AudioChannelMaster.play();
 
 function applySoundVolume()
 {

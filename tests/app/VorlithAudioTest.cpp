@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "sfx/sfxTestClips.h"
+#include "support/builtGame.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"
 
@@ -437,4 +438,64 @@ TEST(VorlithAudio, FilesOtherToolsWriteArePlayedOrRefusedWithTheReason)
         }
         fs::remove_all(folders[d]);
     }
+}
+
+namespace
+{
+std::size_t occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+} // namespace
+
+// The game opens its sound device as it starts: OpenAL's where one opens
+// (here OpenAL Soft's null output), else the silent device, said once, so
+// that the game's sounds play either way without a line each; the options
+// show the volume only with a device.
+TEST(VorlithAudio, TheGameOpensItsSoundDeviceOrSaysOnceThatThereIsNone)
+{
+    struct Case
+    {
+        const char* drivers;
+        const char* device;
+        const char* options;
+        std::size_t noDeviceLines;
+    };
+    const Case cases[] = {
+        {"none", "Null", "options: volume 0, no device 1", 1},
+        {"null", "OpenAL", "options: volume 1, no device 0", 0},
+    };
+    const fs::path folder = test::builtGameCopy("vorlith_audio_start");
+    test::writeFile(folder / "sound.cs",
+                    "echo(\"device: \" @ getField(sfxGetDeviceInfo(), 0));\n"
+                    "for (%i = 0; %i < 3; %i++)\n"
+                    "   echo(\"pick: \" @ sfxPlayOnce(AudioItemPick01).getStatus());\n"
+                    "apmsPlayMusic(\"ambient\");\n"
+                    "echo(\"music: \" @ sfxDumpSourcesToString());\n"
+                    "Canvas.pushDialog(OptionsDlg);\n"
+                    "echo(\"options: volume \" @ OPT_volume.isVisible() @ \", no device \" @ "
+                    "OPT_volume_none.isVisible());\n"
+                    "quit();\n");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.drivers);
+        const test::ProgramRun run =
+            test::runProgram(folder, "main.cs -play sound.cs",
+                             std::string("SDL_VIDEODRIVER=dummy ALSOFT_DRIVERS=") + c.drivers + " ");
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(test::hasLine(run.output, std::string("device: ") + c.device)) << run.output;
+        EXPECT_EQ(occurrences(run.output, "\npick: Playing"), 3u) << run.output;
+        EXPECT_NE(run.output.find("AudioMusicAmbient01"), std::string::npos) << run.output;
+        EXPECT_EQ(occurrences(run.output, "no device initialized"), 0u) << run.output;
+        EXPECT_EQ(occurrences(run.output, "No sound device initialized"), 0u) << run.output;
+        EXPECT_EQ(occurrences(run.output,
+                              "Vorlith - no sound device could be opened: the game plays without sound."),
+                  c.noDeviceLines)
+            << run.output;
+        EXPECT_TRUE(test::hasLine(run.output, c.options)) << run.output;
+    }
+    fs::remove_all(folder);
 }

@@ -243,8 +243,10 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
                   folder / "newUserPlayer.cs");
     // The dice are dealt from a fixed seed rather than the clock, so that a
     // run's rolls follow from its moves; the moves still follow the frames'
-    // timing, so the fight is now and then lost and fought again.
-    test::writeFile(folder / "drive.sh", test::xdisplayDriveStart("main.cs -play newUserPlayer.cs -seed 1") +
+    // timing, so the fight is now and then lost and fought again. A
+    // player's machine has a sound device: OpenAL Soft's null output.
+    test::writeFile(folder / "drive.sh", "export ALSOFT_DRIVERS=null\n" +
+                                             test::xdisplayDriveStart("main.cs -play newUserPlayer.cs -seed 1") +
                                              test::xdisplayDragFunctions() + "if [ -n \"$w\" ]; then\n" +
                                              inputLoop() + "fi\n" + test::xdisplayDriveEnd());
     std::string skip;

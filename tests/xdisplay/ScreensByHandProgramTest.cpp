@@ -296,7 +296,10 @@ TEST(ScreensByHandProgram, OptionsAreKeptForTheNextRunAndEachDesignersToolWorksF
     if (const std::string missing = test::handRunToolsMissing(); !missing.empty())
         GTEST_SKIP() << missing;
     const fs::path folder = gameFolderForHand("vorlith_screens_by_hand_tools");
-    const std::string start = test::xdisplayDriveStart("main.cs -play play.cs") + ". ./driveFunctions.sh\n";
+    // The options show the volume only with a sound device: OpenAL Soft's
+    // null output is one.
+    const std::string start = "export ALSOFT_DRIVERS=null\n" +
+                              test::xdisplayDriveStart("main.cs -play play.cs") + ". ./driveFunctions.sh\n";
     test::writeFile(
         folder / "drive.sh",
         start +
@@ -608,9 +611,12 @@ TEST(ScreensByHandProgram, TheCompanionJoinsTheMenderHealsAndMendsAndTheOptionsO
     if (const std::string missing = test::handRunToolsMissing(); !missing.empty())
         GTEST_SKIP() << missing;
     const fs::path folder = gameFolderForHand("vorlith_screens_by_hand_join");
+    // The options show the volume only with a sound device: OpenAL Soft's
+    // null output is one.
     test::writeFile(
         folder / "drive.sh",
-        test::xdisplayDriveStart("main.cs -play play.cs") + ". ./driveFunctions.sh\n" +
+        "export ALSOFT_DRIVERS=null\n" + test::xdisplayDriveStart("main.cs -play play.cs") +
+            ". ./driveFunctions.sh\n" +
             // hintshot STEM VALUE WHERE: "hand: WHERE hint SHOT SHOWN WIDTH
             // HEIGHT" of the hint's last picture and its box's value.
             "hintshot() { echo \"hand: $3 hint $(grep -a \"^shot $1\" out.txt | tail -1 | cut -d' ' -f2) "
