@@ -25,9 +25,14 @@
 #include "core/stream/bitStream.h"
 #include "math/mQuat.h"
 #include "math/mTransform.h"
+#include "qnr/physics/physicsCollision.h"
+#include "qnr/physics/physicsObject.h"
+#include "qnr/physics/physicsPlugin.h"
+#include "qnr/physics/physicsWorld.h"
 #include "scene/polyhedron.h"
 #include "scene/sceneContainer.h"
 #include "sim/netConnection.h"
+#include "ts/tsShapeInstance.h"
 
 namespace
 {
@@ -397,6 +402,7 @@ bool Item::onAdd()
     }
     else if (mItemData->lightType != NoLight)
         mDropTime = Sim::getCurrentTime();
+    updatePhysicsBody();
     return true;
 }
 
@@ -408,12 +414,50 @@ bool Item::onNewDataBlock(GameBaseData* data, bool reload)
     mItemData = itemData;
     if (isServerObject() && !mSubclassHandlesScene && isProperlyAdded())
         mItemData->onNewDataBlock(this);
+    if (isProperlyAdded())
+        updatePhysicsBody();
     return true;
+}
+
+void Item::updatePhysicsBody()
+{
+    mPhysicsRep.reset();
+    PhysicsPlugin* plugin = PhysicsPlugin::getSingleton();
+    if (!plugin || !mItemData)
+        return;
+    StrongRef<PhysicsCollisionShape> collision;
+    std::uint32_t flags = PhysicsBody::BF_KINEMATIC;
+    if (mItemData->simpleServerCollision)
+    {
+        // A pick-up needs only its box, and only where the game is decided.
+        if (!isServerObject())
+            return;
+        collision = plugin->createCollision();
+        if (collision)
+            collision->addBox(getObjBox().getExtents() * 0.5f, MatrixF(true));
+        flags |= PhysicsBody::BF_TRIGGER;
+    }
+    else if (mShapeInstance)
+        collision = mShapeInstance->getShape()->buildPhysicsCollisionShape(false, getScale());
+    if (!collision)
+        return;
+    PhysicsWorld* world = plugin->getWorld(String(isServerObject() ? "server" : "client"));
+    PhysicsBody* body = plugin->createBody();
+    if (!body)
+        return;
+    mPhysicsRep.reset(body);
+    if (!body->init(collision, 0.0f, flags, this, world))
+    {
+        mPhysicsRep.reset();
+        return;
+    }
+    body->setTransform(getTransform());
 }
 
 void Item::onRemove()
 {
     mWorkingQueryBox = Box3F(kUnsetBox, kUnsetBox, kUnsetBox, kUnsetBox, kUnsetBox, kUnsetBox);
+    mPhysicsRep.reset();
     if (!mSubclassHandlesScene)
     {
         if (isServerObject() && mItemData)
@@ -460,6 +504,8 @@ void Item::setTransform(const MatrixF& transform)
         mAtRest = false;
         mAtRestCounter = 0;
     }
+    if (mPhysicsRep)
+        mPhysicsRep->setTransform(getTransform());
     mRestRecheck = false;
     markDirtyBits(RotationBit | PositionBit | NoWarpBit);
 }
