@@ -596,7 +596,9 @@ void Item::processTick(const Move* move)
         if (++mAtRestCounter > kRestRecheckTicks)
         {
             // Nothing is sent yet: a check that finds the item where it
-            // rested leaves it, and its ghost, as they are.
+            // rested leaves it, and its ghost, as they are. Waking it
+            // outright would lift a resting item a little at every check
+            // (its bounce off the support) and resend it every two seconds.
             mAtRest = false;
             mAtRestCounter = 0;
             mRestRecheck = true;
