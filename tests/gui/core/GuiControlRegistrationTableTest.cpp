@@ -161,7 +161,10 @@ const MethodRow kMethods[] = {
     {"GuiTextEditCtrl", "clearSelectedText", 0, 0, true, nullptr, ""},
     {"GuiTextEditCtrl", "forceValidateText", 0, 0, true, nullptr, ""},
     {"GuiTextEditSliderCtrl", "getValue", 2, 2, false, "", nullptr},
-    {"GuiMessageVectorCtrl", "attach", 3, 3, true, nullptr, ""},
+    {"GuiMessageVectorCtrl", "attach", 3, 3, true,
+     "Push a line onto the back of the list.\n\n@param item The MessageVector to show, by name or id.\n\n"
+     "@return Value",
+     ""},
     {"GuiMessageVectorCtrl", "detach", 0, 0, true, nullptr, ""},
     {"GuiProgressBitmapCtrl", "setBitmap", 3, 3, true, nullptr, ""},
     {"GuiTickCtrl", "setProcessTicks", 2, 3, false,
