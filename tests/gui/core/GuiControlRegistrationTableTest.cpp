@@ -91,6 +91,9 @@ const ClassRow kClasses[] = {
      "GUI that will fade the current view in and out.", nullptr},
     {"GuiTheoraCtrl", "GuiControl", "Gui Images", "A control for playing Theora videos.",
      "A control to playing Theora videos.", "play"},
+    {"GuiStackControl", "GuiControl", "Gui Containers",
+     "A container that stacks its children horizontally or vertically.",
+     "A container that stacks its children horizontally or vertically.", "updateStack"},
     {"GuiScrollCtrl", "GuiContainer", "Gui Containers",
      "A container that allows to view a larger GUI control inside its smaller area by providing horizontal "
      "and/or vertical scroll bars.",
@@ -161,6 +164,22 @@ const MethodRow kMethods[] = {
     {"GuiTextEditCtrl", "clearSelectedText", 0, 0, true, nullptr, ""},
     {"GuiTextEditCtrl", "forceValidateText", 0, 0, true, nullptr, ""},
     {"GuiTextEditSliderCtrl", "getValue", 2, 2, false, "", nullptr},
+    {"GuiScrollCtrl", "setScrollPosition", 4, 4, true,
+     "Set the position of the scrolled content.\n\n@param x Position on X axis.\n@param y Position on y axis.\n",
+     nullptr},
+    {"GuiScrollCtrl", "scrollToObject", 3, 3, true,
+     "Scroll the control so that the given child @a control is visible.\n\n@param control A child control.",
+     nullptr},
+    {"GuiScrollCtrl", "getScrollPosition", 2, 2, true,
+     "Get the current coordinates of the scrolled content.\n\n@return The current position of the scrolled "
+     "content.",
+     nullptr},
+    {"GuiScrollCtrl", "getScrollPositionY", 2, 2, true,
+     "Get the current Y coordinate of the scrolled content.@return The current Y coordinate of the scrolled "
+     "content.",
+     nullptr},
+    {"GuiStackControl", "updateStack", 2, 2, true, "Restack the child controls.\n", nullptr},
+    {"GuiStackControl", "isFrozen", 2, 2, true, "Return whether or not this control is frozen", nullptr},
     {"GuiMessageVectorCtrl", "attach", 3, 3, true,
      "Push a line onto the back of the list.\n\n@param item The MessageVector to show, by name or id.\n\n"
      "@return Value",
