@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstring>
+#include <string>
 #include <strings.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -95,10 +96,19 @@ InternedString decoratedName(const char* name, const char* suffix)
     return StringTable::get().insert(text.c_str());
 }
 
+/// A lasting copy of a field name spelled otherwise than its interned entry.
+const char* keptSpelling(const char* text)
+{
+    static std::unordered_set<std::string> sSpellings;
+    return sSpellings.insert(text).first->c_str();
+}
+
 AbstractClassRep::Field& appendField(const char* name)
 {
     AbstractClassRep::Field field;
-    field.name = StringTable::get().insert(name ? name : "");
+    const char* text = name ? name : "";
+    field.name = StringTable::get().insert(text);
+    field.spelling = std::strcmp(field.name.c_str(), text) == 0 ? field.name.c_str() : keptSpelling(text);
     tempFieldList().push_back(field);
     return tempFieldList().last();
 }

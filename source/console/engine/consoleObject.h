@@ -69,6 +69,10 @@ public:
     struct Field
     {
         InternedString name;
+        /// The name as the class registered it, for saved text: the interned
+        /// name keeps the first spelling the string table met (after a class
+        /// "ForestItemData", a field "forestItemData" interns as that).
+        const char* spelling = nullptr;
         const char* groupName = nullptr;
         const char* docs = nullptr;
         bool expanded = false;
