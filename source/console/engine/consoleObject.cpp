@@ -825,7 +825,9 @@ void ConsoleObject::endFieldArray(const char* arrayName)
     tempFieldList().push_back(field);
 }
 
-bool ConsoleObject::removeField(const char* fieldName)
+namespace
+{
+bool removeNamedField(const char* fieldName, bool last)
 {
     if (gFieldsAlreadyMade)
     {
@@ -836,18 +838,33 @@ bool ConsoleObject::removeField(const char* fieldName)
     }
     bool removed = false;
     Vector<AbstractClassRep::Field>& list = tempFieldList();
+    std::uint32_t found = list.size();
     for (std::uint32_t i = 0; fieldName && i < list.size(); ++i)
-    {
         if (strcasecmp(list[i].name.c_str(), fieldName) == 0)
         {
-            list.erase(i);
-            removed = true;
-            break;
+            found = i;
+            if (!last)
+                break;
         }
+    if (found < list.size())
+    {
+        list.erase(found);
+        removed = true;
     }
     if (gRegistering)
         gRegistering->removeAnswers.push_back(removed);
     return removed;
+}
+} // namespace
+
+bool ConsoleObject::removeField(const char* fieldName)
+{
+    return removeNamedField(fieldName, false);
+}
+
+bool ConsoleObject::removeLastField(const char* fieldName)
+{
+    return removeNamedField(fieldName, true);
 }
 
 ConsoleObject* ConsoleObject::createByName(const char* className)

@@ -277,3 +277,25 @@ TEST_F(GuiArrayCtrlTest, NoSelectionScrollsNowhere)
     EXPECT_NE(scroll->getScrollOffset(), before);
     scroll->deleteObject();
 }
+
+TEST_F(GuiArrayCtrlTest, UnderAColumnHeaderTheLastRowScrollsFullyIntoView)
+{
+    Con::evaluateText("new GuiScrollCtrl(arHeaded) { extent = \"200 100\";"
+                      "  new GuiArrayCtrl(arHeadedGrid); };"
+                      "arPage.add(arHeaded);");
+    auto* headed = dynamic_cast<GuiArrayCtrl*>(Sim::lookupObject("arHeadedGrid"));
+    auto* scroll = dynamic_cast<GuiScrollCtrl*>(Sim::lookupObject("arHeaded"));
+    ASSERT_NE(headed, nullptr);
+    ASSERT_NE(scroll, nullptr);
+    headed->setCellSize(Point2I(80, 20));
+    headed->setHeaderDim(Point2I(0, 30));
+    headed->setGridSize(Point2I(1, 30));
+    scroll->computeSizes();
+    headed->scrollToCell(Point2I(0, 29));
+    // The row lies below the header band: 30 + 29 x 20 to 30 + 30 x 20.
+    const std::int32_t top = scroll->getScrollOffset().y;
+    const std::int32_t bottom = top + scroll->getContentSize().y;
+    EXPECT_LE(top, 30 + 29 * 20);
+    EXPECT_GE(bottom, 30 + 30 * 20) << "the last row is cut off at the bottom";
+    scroll->deleteObject();
+}
