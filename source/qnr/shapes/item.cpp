@@ -28,7 +28,6 @@
 #include "qnr/physics/physicsCollision.h"
 #include "qnr/physics/physicsObject.h"
 #include "qnr/physics/physicsPlugin.h"
-#include "qnr/physics/physicsWorld.h"
 #include "scene/polyhedron.h"
 #include "scene/sceneContainer.h"
 #include "sim/netConnection.h"
@@ -439,19 +438,7 @@ void Item::updatePhysicsBody()
     }
     else if (mShapeInstance)
         collision = mShapeInstance->getShape()->buildPhysicsCollisionShape(false, getScale());
-    if (!collision)
-        return;
-    PhysicsWorld* world = plugin->getWorld(String(isServerObject() ? "server" : "client"));
-    PhysicsBody* body = plugin->createBody();
-    if (!body)
-        return;
-    mPhysicsRep.reset(body);
-    if (!body->init(collision, 0.0f, flags, this, world))
-    {
-        mPhysicsRep.reset();
-        return;
-    }
-    body->setTransform(getTransform());
+    mPhysicsRep.reset(plugin->createOwnedBody(collision, flags, this));
 }
 
 void Item::onRemove()
