@@ -118,8 +118,7 @@ bool BasicClouds::onAdd()
     GFXShader* shader = data ? data->getShader() : nullptr;
     if (!shader)
     {
-        if (!data)
-            Con::errorLine("BasicClouds::onAdd - could not find BasicCloudsShader");
+        Con::errorLine("BasicClouds::onAdd - could not find BasicCloudsShader");
         return true;
     }
     mShader = shader;

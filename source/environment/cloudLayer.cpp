@@ -46,13 +46,6 @@ SimObjectRefConsoleBaseType<CloudLayer> gTypeCloudLayerRef(&gTypeCloudLayerRefId
 
 static_assert(sizeof(CloudLayer::Vertex) == 56, "the lit cloud vertex is 56 bytes");
 
-/// An offset kept within one period of a wrapping texture.
-float wrappedOffset(float offset)
-{
-    const float wrapped = offset - std::floor(offset);
-    // A tiny negative offset rounds up to a whole period.
-    return wrapped < 1.0f ? wrapped : 0.0f;
-}
 } // namespace
 
 ConcreteClassRep<CloudLayer> CloudLayer::sClassRep("CloudLayer", "TypeCloudLayer", &SceneObject::sClassRep,
@@ -251,7 +244,7 @@ void CloudLayer::advanceOffsets(float seconds)
     {
         const Point2F step = mTexDirection[i] * (mTexSpeed[i] * seconds * mWindSpeed);
         Point2F& offset = mScrollOffset[i];
-        offset = Point2F(wrappedOffset(offset.x + step.x), wrappedOffset(offset.y + step.y));
+        offset += step;
         if (!std::isfinite(offset.x) || !std::isfinite(offset.y))
             offset = Point2F(0.0f, 0.0f);
     }

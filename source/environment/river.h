@@ -98,12 +98,14 @@ class River : public WaterObject
     using Parent = WaterObject;
 
 public:
+    /// The first free bits above the water object's: a river shares them
+    /// with the water plane's and block's own bits, never sent by a river.
     enum RiverMasks : std::uint32_t
     {
-        RiverMask = 1u << 10,
-        NodeMask = 1u << 11,
-        RegenMask = 1u << 12,
-        TransformMask = 1u << 13,
+        RiverMask = 1u << 9,
+        NodeMask = 1u << 10,
+        RegenMask = 1u << 11,
+        TransformMask = 1u << 12,
     };
     static constexpr float kMinSegmentLength = 1.0f;
     static constexpr float kMinDivisionSize = 0.25f;

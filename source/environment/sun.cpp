@@ -447,7 +447,7 @@ void Sun::unpackUpdate(NetConnection* connection, BitStream* stream)
 
 // ---- Script methods ----------------------------------------------------------------
 
-ConsoleMethod(Sun, apply, void, 2, 0, "()")
+ConsoleMethod(Sun, apply, void, 0, 0, "()")
 {
     auto* sun = static_cast<Sun*>(object);
     sun->applyToLight();

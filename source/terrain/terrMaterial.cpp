@@ -141,8 +141,11 @@ TerrainMaterial* TerrainMaterial::lookupOrCreate(const char* nameOrPath)
         if (auto* found = dynamic_cast<TerrainMaterial*>(set->findObjectByInternalName(name)))
             return found;
 
+    // Only an image makes a material: a file as named when the image loader
+    // reads its extension, else the name with one of the loader's extensions.
     const Quenor::Path path(text);
-    if (Quenor::FS::isFile(path) || GBitmap::findFileWithAnyExtension(path))
+    if ((Quenor::FS::isFile(path) && GBitmap::findFormatRegistration(path.getExtension())) ||
+        GBitmap::findFileWithAnyExtension(path))
     {
         auto* material = new TerrainMaterial;
         material->setInternalName(text);

@@ -121,9 +121,9 @@ TEST_F(BasicCloudsTest, UpdatesCarryEveryLayerAndCutOnesChangeNothing)
     added->deleteObject();
 }
 
-// A client copy without its shader stays in the level and draws nothing. A
-// missing shader data says so once; the null device's shader data, which
-// gives no shader by design, says nothing.
+// A client copy without its shader stays in the level and draws nothing,
+// and says so once: whether the shader data is missing or, as the null
+// device's does, gives no shader.
 TEST_F(BasicCloudsTest, ClientWithoutItsShaderStaysAndDrawsNothing)
 {
     for (const bool dataDefined : {false, true})
@@ -141,8 +141,8 @@ TEST_F(BasicCloudsTest, ClientWithoutItsShaderStaysAndDrawsNothing)
         for (const test::LoggedLine& line : capture.lines())
             said += line.text.find("BasicClouds") != std::string::npos ||
                     line.text.find("Shader") != std::string::npos;
-        EXPECT_EQ(said, dataDefined ? 0u : 1u) << dataDefined;
-        EXPECT_EQ(capture.contains("BasicClouds::onAdd - could not find BasicCloudsShader"), !dataDefined);
+        EXPECT_EQ(said, 1u) << dataDefined;
+        EXPECT_TRUE(capture.contains("BasicClouds::onAdd - could not find BasicCloudsShader")) << dataDefined;
         ASSERT_NE(pair.client.getPointer(), nullptr);
         auto* ghost = dynamic_cast<BasicClouds*>(clouds->getClientObject());
         ASSERT_NE(ghost, nullptr) << dataDefined;

@@ -138,6 +138,9 @@ TEST(River, NodeSettersClampAndMarkTheirBits)
         EXPECT_EQ(c.stored(), c.expected) << c.what;
         EXPECT_EQ(river->getDirtyMask() & ~River::MountedMask, c.marks) << c.what;
     }
+    // The river's bits follow the water object's 0x10 to 0x100 directly.
+    EXPECT_EQ(std::uint32_t(River::RiverMask), 0x200u);
+    EXPECT_EQ(std::uint32_t(River::NodeMask | River::RegenMask | River::TransformMask), 0x1C00u);
     // Bad indices change nothing and read back as the table says.
     river->setNodeWidth(7, 3.0f);
     EXPECT_EQ(river->getNodeWidth(7), -1.0f);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/engine/consoleConstructor.h"
+#include "console/engine/engineAPI.h"
 #include "console/runtime/consoleEval.h"
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
@@ -182,5 +184,18 @@ TEST_F(SunTest, ScriptMethodsApplyAndAnimate)
     Con::evaluateText("SunTestSun.animate(1, 0, 90, 10, 60);");
     sun->advanceTime(0.5f);
     EXPECT_FLOAT_EQ(sun->mAzimuth, 45.0f);
+    // apply takes any count of arguments and ignores them; animate exactly five.
+    struct Bounds
+    {
+        const char* method;
+        std::int32_t min, max;
+    };
+    for (const Bounds& row : {Bounds{"apply", 0, 0}, Bounds{"animate", 7, 7}})
+    {
+        const ConsoleConstructor* record = EngineAPI::findScriptBody("Sun", row.method);
+        ASSERT_NE(record, nullptr) << row.method;
+        EXPECT_EQ(record->mMinArgs, row.min) << row.method;
+        EXPECT_EQ(record->mMaxArgs, row.max) << row.method;
+    }
     sun->deleteObject();
 }

@@ -2,6 +2,7 @@
 // files use, with its image-path and warning fallbacks.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "console/sim/simGroup.h"
@@ -86,4 +87,12 @@ TEST_F(TerrainMaterialTest, UnknownNamesGiveTheWarningMaterial)
     EXPECT_EQ(TerrainMaterial::lookupOrCreate(""), warning);
     EXPECT_EQ(TerrainMaterial::warningMaterial(), warning);
     EXPECT_EQ(TerrainMaterial::lookupOrCreate("anotherMissingTest111"), warning);
+
+    // A file that is no image is not a material either.
+    test::MountedFolder folder("terrmatText111");
+    std::FILE* file = std::fopen(folder.native("notes111.txt").string().c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("not an image\n", file);
+    std::fclose(file);
+    EXPECT_EQ(TerrainMaterial::lookupOrCreate(folder.path("notes111.txt").c_str()), warning);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstring>
+#include <string>
 #include <strings.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -95,10 +96,19 @@ InternedString decoratedName(const char* name, const char* suffix)
     return StringTable::get().insert(text.c_str());
 }
 
+/// A lasting copy of a field name spelled otherwise than its interned entry.
+const char* keptSpelling(const char* text)
+{
+    static std::unordered_set<std::string> sSpellings;
+    return sSpellings.insert(text).first->c_str();
+}
+
 AbstractClassRep::Field& appendField(const char* name)
 {
     AbstractClassRep::Field field;
-    field.name = StringTable::get().insert(name ? name : "");
+    const char* text = name ? name : "";
+    field.name = StringTable::get().insert(text);
+    field.spelling = std::strcmp(field.name.c_str(), text) == 0 ? field.name.c_str() : keptSpelling(text);
     tempFieldList().push_back(field);
     return tempFieldList().last();
 }
@@ -815,7 +825,9 @@ void ConsoleObject::endFieldArray(const char* arrayName)
     tempFieldList().push_back(field);
 }
 
-bool ConsoleObject::removeField(const char* fieldName)
+namespace
+{
+bool removeNamedField(const char* fieldName, bool last)
 {
     if (gFieldsAlreadyMade)
     {
@@ -826,18 +838,33 @@ bool ConsoleObject::removeField(const char* fieldName)
     }
     bool removed = false;
     Vector<AbstractClassRep::Field>& list = tempFieldList();
+    std::uint32_t found = list.size();
     for (std::uint32_t i = 0; fieldName && i < list.size(); ++i)
-    {
         if (strcasecmp(list[i].name.c_str(), fieldName) == 0)
         {
-            list.erase(i);
-            removed = true;
-            break;
+            found = i;
+            if (!last)
+                break;
         }
+    if (found < list.size())
+    {
+        list.erase(found);
+        removed = true;
     }
     if (gRegistering)
         gRegistering->removeAnswers.push_back(removed);
     return removed;
+}
+} // namespace
+
+bool ConsoleObject::removeField(const char* fieldName)
+{
+    return removeNamedField(fieldName, false);
+}
+
+bool ConsoleObject::removeLastField(const char* fieldName)
+{
+    return removeNamedField(fieldName, true);
 }
 
 ConsoleObject* ConsoleObject::createByName(const char* className)

@@ -69,6 +69,10 @@ public:
     struct Field
     {
         InternedString name;
+        /// The name as the class registered it, for saved text: the interned
+        /// name keeps the first spelling the string table met (after a class
+        /// "ForestItemData", a field "forestItemData" interns as that).
+        const char* spelling = nullptr;
         const char* groupName = nullptr;
         const char* docs = nullptr;
         bool expanded = false;
@@ -316,6 +320,9 @@ public:
     static void endFieldArray(const char* arrayName);
     /// Removes the first field of that name (without case); false when none.
     [[nodiscard]] static bool removeField(const char* fieldName);
+    /// As removeField, for the last field of that name: a class that gives
+    /// its own field before the inherited ones drops the inherited one.
+    [[nodiscard]] static bool removeLastField(const char* fieldName);
 
     /// A new object of the named class; null when the class is unknown.
     static ConsoleObject* createByName(const char* className);

@@ -160,7 +160,7 @@ void writeFieldLines(SimObject* object, Stream& stream, std::uint32_t tabStop)
                     Con::collapseScriptPath(collapsed, sizeof(collapsed), written);
                     written = collapsed;
                 }
-                String line(field.name.c_str());
+                String line(field.spelling ? field.spelling : field.name.c_str());
                 if (field.elementCount != 1)
                     line += String::format("[%d]", i);
                 line += " = ";

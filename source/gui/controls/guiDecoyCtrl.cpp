@@ -1,6 +1,8 @@
 // The decoy: the hidden hit test and the mouse events it hands on.
 #include "gui/controls/guiDecoyCtrl.h"
 
+#include <functional>
+
 #include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
 #include "console/sim/consoleTypesSim.h"
@@ -35,17 +37,18 @@ void GuiDecoyCtrl::registerFields()
     Parent::registerFields();
 }
 
-GuiControl* GuiDecoyCtrl::findBeneath(const Point2I& canvasPoint)
+void GuiDecoyCtrl::passBeneath(const Point2I& canvasPoint, const std::function<void(GuiControl*)>& pass)
 {
     GuiControl* parent = getParent();
-    if (!parent)
-        return nullptr;
-    // Only for the moment of the search: no visibility callbacks run.
+    // The decoy stays hidden until the event has been handed on: a control
+    // beneath that runs a hit test of its own (a tab page relays its press)
+    // must not find the decoy again. No visibility callbacks run.
+    SimObjectPtr<GuiDecoyCtrl> self(this);
     const bool visible = mVisible;
     mVisible = false;
-    GuiControl* found = parent->findHitControl(parent->toLocalCoord(canvasPoint));
-    mVisible = visible;
-    return found;
+    pass(parent ? parent->findHitControl(parent->toLocalCoord(canvasPoint)) : nullptr);
+    if (self)
+        mVisible = visible;
 }
 
 void GuiDecoyCtrl::onMouseDown(const GuiInputEvent& event)
@@ -55,12 +58,14 @@ void GuiDecoyCtrl::onMouseDown(const GuiInputEvent& event)
     lockMouse();
     SimObjectPtr<GuiDecoyCtrl> self(this);
     if (mIsDecoy)
-        if (GuiControl* found = findBeneath(event.mousePoint); found && found != this)
-        {
-            found->onMouseDown(event);
-            if (!self)
-                return;
-        }
+    {
+        passBeneath(event.mousePoint, [&](GuiControl* found) {
+            if (found)
+                found->onMouseDown(event);
+        });
+        if (!self)
+            return;
+    }
     (void)execCommand();
     if (self)
         invalidate();
@@ -72,16 +77,17 @@ void GuiDecoyCtrl::onMouseUp(const GuiInputEvent& event)
     invalidate();
     if (!mIsDecoy)
         return;
-    GuiControl* found = findBeneath(event.mousePoint);
-    GuiControl* beneath = mDecoyReference.getPointer();
-    if (!beneath)
-        return;
-    if (found == beneath)
-        beneath->onMouseUp(event);
-    else if (auto* button = dynamic_cast<GuiButtonBaseCtrl*>(beneath))
-        // A press passed through the decoy must not click elsewhere nor
-        // leave the button drawn pressed.
-        button->resetState();
+    passBeneath(event.mousePoint, [&](GuiControl* found) {
+        GuiControl* beneath = mDecoyReference.getPointer();
+        if (!beneath)
+            return;
+        if (found == beneath)
+            beneath->onMouseUp(event);
+        else if (auto* button = dynamic_cast<GuiButtonBaseCtrl*>(beneath))
+            // A press passed through the decoy must not click elsewhere nor
+            // leave the button drawn pressed.
+            button->resetState();
+    });
 }
 
 void GuiDecoyCtrl::onMouseMove(const GuiInputEvent& event)
@@ -97,24 +103,26 @@ void GuiDecoyCtrl::onMouseMove(const GuiInputEvent& event)
     }
     if (!mIsDecoy)
         return;
-    SimObjectPtr<GuiControl> found(findBeneath(event.mousePoint));
-    GuiControl* beneath = mDecoyReference.getPointer();
-    if (!mMouseOverDecoy && beneath)
-    {
-        if (GuiControl* target = found.getPointer(); target && target != this)
-            target->onMouseEnter(event);
-        if (!self)
-            return;
-        mMouseOverDecoy = true;
-    }
-    else if (beneath && beneath != found.getPointer())
-    {
-        beneath->onMouseLeave(event);
-        if (!self)
-            return;
-        mMouseOverDecoy = false;
-    }
-    mDecoyReference = found.getPointer();
+    passBeneath(event.mousePoint, [&](GuiControl* hit) {
+        SimObjectPtr<GuiControl> found(hit);
+        GuiControl* beneath = mDecoyReference.getPointer();
+        if (!mMouseOverDecoy && beneath)
+        {
+            if (found)
+                found->onMouseEnter(event);
+            if (!self)
+                return;
+            mMouseOverDecoy = true;
+        }
+        else if (beneath && beneath != found.getPointer())
+        {
+            beneath->onMouseLeave(event);
+            if (!self)
+                return;
+            mMouseOverDecoy = false;
+        }
+        mDecoyReference = found.getPointer();
+    });
 }
 
 void GuiDecoyCtrl::onMouseEnter(const GuiInputEvent&)

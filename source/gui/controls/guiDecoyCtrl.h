@@ -8,6 +8,8 @@
 // deleted since the last move is forgotten, never touched.
 #pragma once
 
+#include <functional>
+
 #include "console/sim/simObject.h"
 #include "gui/core/guiControl.h"
 
@@ -41,9 +43,10 @@ public:
     GuiControl* getDecoyReference() const { return mDecoyReference.getPointer(); }
 
 private:
-    /// The control under the canvas point while the decoy is hidden: the
-    /// one beneath, the parent when nothing else is there, or null.
-    GuiControl* findBeneath(const Point2I& canvasPoint);
+    /// Hides the decoy, finds the control under the canvas point (the one
+    /// beneath, the parent when nothing else is there, or null), hands it to
+    /// pass, and only then shows the decoy again.
+    void passBeneath(const Point2I& canvasPoint, const std::function<void(GuiControl*)>& pass);
 
     bool mMouseOver = false;
     bool mIsDecoy = true;

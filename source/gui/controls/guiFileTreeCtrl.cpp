@@ -271,12 +271,14 @@ bool GuiFileTreeCtrl::onVirtualParentExpand(Item* item)
     // A folder closed through its image, or selected while closed, stays closed.
     if (!item || !item->isExpanded())
         return true;
-    if (item->isInspector())
+    // The accessor says first why it has no value for an inspector item.
+    const char* text = item->getValue();
+    if (!text)
     {
         Con::errorLine("GuiFileTreeCtrl::onVirtualParentExpand - Unable to retrieve item value!");
         return false;
     }
-    const String value = item->getValue();
+    const String value = text;
     Vector<String> files;
     Vector<String> folders;
     listFolder(diskPath(value.c_str()), files, folders);

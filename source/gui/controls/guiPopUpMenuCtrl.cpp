@@ -393,10 +393,13 @@ void GuiPopUpMenuCtrl::setBitmap(const char* name)
         char path[kNameBuffer];
         std::snprintf(path, sizeof(path), "%s_n", given);
         (void)mTextureNormal.setFromFile(path, &GFXDefaultGUIProfile,
-                                         "GuiPopUpMenuCtrl::setBitmap() - mTextureNormal (line 583)");
+                                         mExtended ? "GuiPopUpMenuCtrlEx::setBitmap() - mTextureNormal (line 777)"
+                                                   : "GuiPopUpMenuCtrl::setBitmap() - mTextureNormal (line 583)");
         std::snprintf(path, sizeof(path), "%s_d", given);
-        (void)mTextureDepressed.setFromFile(path, &GFXDefaultGUIProfile,
-                                            "GuiPopUpMenuCtrl::setBitmap() - mTextureDepressed (line 586)");
+        (void)mTextureDepressed.setFromFile(
+            path, &GFXDefaultGUIProfile,
+            mExtended ? "GuiPopUpMenuCtrlEx::setBitmap() - mTextureDepressed (line 780)"
+                      : "GuiPopUpMenuCtrl::setBitmap() - mTextureDepressed (line 586)");
         if (mTextureDepressed.isNull())
             mTextureDepressed = mTextureNormal;
     }

@@ -317,15 +317,17 @@ void GuiPopupTextListCtrl::renderCell(const Point2I& offset, const Point2I& cell
 
     const char* text = rowEntry->text.c_str();
     const char* tab = std::strchr(text, '\t');
+    // The extended menu draws its rows without the profile's colour table.
+    const ColorI* colors = mOwnerMenu->isExtended() ? nullptr : p.mFontColors;
     if (!tab)
     {
         // Plain rows sit indented under the extended menu's headers.
         if (mOwnerMenu->isExtended() && !category && hasCategoryRow())
             x += 8;
-        (void)draw->drawText(p.mFont, Point2I(x, offset.y), text, p.mFontColors);
+        (void)draw->drawText(p.mFont, Point2I(x, offset.y), text, colors);
         return;
     }
-    (void)draw->drawTextN(p.mFont, Point2I(x, offset.y), text, static_cast<std::uint32_t>(tab - text), p.mFontColors);
+    (void)draw->drawTextN(p.mFont, Point2I(x, offset.y), text, static_cast<std::uint32_t>(tab - text), colors);
     const char* second = tab + 1;
     const char* end = std::strchr(second, '\t');
     const std::string field(second, end ? static_cast<std::size_t>(end - second) : std::strlen(second));
@@ -333,7 +335,7 @@ void GuiPopupTextListCtrl::renderCell(const Point2I& offset, const Point2I& cell
         return;
     const std::int32_t fieldWidth = p.getStringWidth(field.c_str());
     (void)draw->drawText(p.mFont, Point2I(offset.x + mCellSize.x - p.mTextOffset.x - fieldWidth, offset.y),
-                         field.c_str(), p.mFontColors);
+                         field.c_str(), colors);
 }
 
 // ---- The background ------------------------------------------------------------------------------

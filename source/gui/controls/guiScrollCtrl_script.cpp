@@ -100,27 +100,34 @@ void scrollScriptDelta(SimObject* object, std::int32_t argc, ScriptValueRef* arg
 }
 
 ConsoleConstructor gScrollToTop("GuiScrollCtrl", "scrollToTop", scrollScriptToTop,
-                                "() Scroll all the way to the top of the vertical and left of the horizontal "
-                                "scrollbar.",
+                                "Scroll all the way to the top of the vertical and left of the horizontal scrollbar.",
                                 2, 2);
 ConsoleConstructor gScrollToBottom("GuiScrollCtrl", "scrollToBottom", scrollScriptToBottom,
-                                   "() Scroll all the way to the bottom of the vertical scrollbar and the left "
-                                   "of the horizontal bar.",
+                                   "Scroll all the way to the bottom of the vertical scrollbar and the left of the "
+                                   "horizontal bar.",
                                    2, 2);
 ConsoleConstructor gScrollSetPosition("GuiScrollCtrl", "setScrollPosition", scrollScriptSetPosition,
-                                      "( int x, int y ) Set the position of the scrolled content.", 4, 4);
+                                      "Set the position of the scrolled content.\n\n@param x Position on X "
+                                      "axis.\n@param y Position on y axis.\n",
+                                      4, 4);
 ConsoleConstructor gScrollToObject("GuiScrollCtrl", "scrollToObject", scrollScriptToObject,
-                                   "( GuiControl control ) Scroll the control so that the given child control "
-                                   "is visible.",
+                                   "Scroll the control so that the given child @a control is visible.\n\n@param "
+                                   "control A child control.",
                                    3, 3);
 ConsoleConstructor gScrollGetPosition("GuiScrollCtrl", "getScrollPosition", scrollScriptGetPosition,
-                                      "() Get the current coordinates of the scrolled content.", 2, 2);
+                                      "Get the current coordinates of the scrolled content.\n\n@return The current "
+                                      "position of the scrolled content.",
+                                      2, 2);
 ConsoleConstructor gScrollGetX("GuiScrollCtrl", "getScrollPositionX", scrollScriptGetX,
-                               "() Get the current X coordinate of the scrolled content.", 2, 2);
+                               "Get the current X coordinate of the scrolled content.\n\n@return The current X "
+                               "coordinate of the scrolled content.",
+                               2, 2);
 ConsoleConstructor gScrollGetY("GuiScrollCtrl", "getScrollPositionY", scrollScriptGetY,
-                               "() Get the current Y coordinate of the scrolled content.", 2, 2);
+                               "Get the current Y coordinate of the scrolled content.@return The current Y "
+                               "coordinate of the scrolled content.",
+                               2, 2);
 ConsoleConstructor gScrollComputeSizes("GuiScrollCtrl", "computeSizes", scrollScriptComputeSizes,
-                                       "() Refresh sizing and positioning of child controls.", 2, 2);
+                                       "Refresh sizing and positioning of child controls.", 2, 2);
 ConsoleConstructor gScrollRowUp("GuiScrollCtrl", "scrollRowUp", scrollScriptRowUp, "()", 2, 2);
 ConsoleConstructor gScrollRowDown("GuiScrollCtrl", "scrollRowDown", scrollScriptRowDown, "()", 2, 2);
 ConsoleConstructor gScrollDelta("GuiScrollCtrl", "scrollDelta", scrollScriptDelta, "( int dx, int dy )", 4, 4);

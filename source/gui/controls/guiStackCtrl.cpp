@@ -85,7 +85,9 @@ EnumConsoleBaseType gVertStackingType(&gTypeVertStacking, "TypeGuiVerticalStacki
 } // namespace
 
 ConcreteClassRep<GuiStackControl> GuiStackControl::sClassRep("GuiStackControl", "TypeGuiStackControl",
-                                                             &GuiControl::sClassRep, "Gui Containers");
+                                                             &GuiControl::sClassRep, "Gui Containers",
+                                                             "A container that stacks its children horizontally "
+                                                             "or vertically.");
 std::int32_t TypeGuiStackControlRef = -1;
 SimObjectRefConsoleBaseType<GuiStackControl> gTypeGuiStackControlRef(&TypeGuiStackControlRef, "TypeGuiStackControlRef");
 
@@ -273,14 +275,16 @@ bool stackScriptIsFrozen(SimObject* object, std::int32_t, ScriptValueRef*)
     return self && self->isFrozen();
 }
 
-ConsoleConstructor gStackUpdate("GuiStackControl", "updateStack", stackScriptUpdate,
-                                "() Restack the child controls.\n", 2, 2);
+ConsoleConstructor gStackUpdate("GuiStackControl", "updateStack", stackScriptUpdate, "Restack the child controls.\n",
+                                2, 2);
 ConsoleConstructor gStackFreeze("GuiStackControl", "freeze", stackScriptFreeze,
-                                "( bool freeze ) Prevents control from restacking - useful when adding or "
-                                "removing child controls",
+                                "Prevents control from restacking - useful when adding or removing child "
+                                "controls\n@param freeze True to freeze the control, false to unfreeze it\n\n"
+                                "@tsexample\n%stackCtrl.freeze(true);\n// add controls to stack\n"
+                                "%stackCtrl.freeze(false);\n%stackCtrl.updateStack();\n@endtsexample\n",
                                 3, 3);
 ConsoleConstructor gStackIsFrozen("GuiStackControl", "isFrozen", stackScriptIsFrozen,
-                                  "() Return whether or not this control is frozen", 2, 2);
+                                  "Return whether or not this control is frozen", 2, 2);
 } // namespace
 
 namespace

@@ -130,7 +130,7 @@ void treeCancelRename(GuiTreeViewCtrl* self)
 using namespace treeViewRename;
 
 // clang-format off
-ENGINE_SCRIPT_METHOD(GuiTreeViewCtrl, showItemRenameCtrl, treeShowItemRenameCtrl, "virtual void showItemRenameCtrl(S32 itemId)", "Show the rename text field for the given item (only one at a time).\n");
+ENGINE_SCRIPT_METHOD_HEADED(GuiTreeViewCtrl, showItemRenameCtrl, treeShowItemRenameCtrl, "virtual void showItemRenameCtrl(S32 itemId)", "Show the rename text field for the given item (only one at a time).\n");
 ENGINE_SCRIPT_METHOD0_HEADED(GuiTreeViewCtrl, onRenameValidate, treeOnRenameValidate, "virtual void onRenameValidate()",
                              "Validate the new name for an object (For internal use).\n");
 ENGINE_SCRIPT_METHOD0_HEADED(GuiTreeViewCtrl, cancelRename, treeCancelRename, "virtual void cancelRename()",

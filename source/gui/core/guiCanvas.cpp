@@ -187,8 +187,8 @@ bool GuiCanvas::onAdd()
 
 void GuiCanvas::onRemove()
 {
-    raiseScriptCallback("onDestroyMenu");
     unhookPaint();
+    raiseScriptCallback("onDestroyMenu");
     Parent::onRemove();
 }
 

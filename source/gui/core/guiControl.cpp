@@ -113,7 +113,9 @@ bool GuiControl::onAdd()
         if (auto* profile = dynamic_cast<GuiControlProfile*>(Sim::lookupObject(name.c_str())))
             assignProfile(profile);
     }
-    // The canvas draws nothing of its own, so it needs no look to be the root.
+    // The canvas draws nothing of its own, so it needs no look to be the root:
+    // the game opens its canvas before any screen defines the profiles, and
+    // would stop there.
     const bool isCanvas = dynamic_cast<GuiCanvas*>(this) != nullptr;
     if (!mProfile)
     {
@@ -470,7 +472,8 @@ String GuiControl::describeDeclaration() const
 }
 
 // A profile that is not there leaves the control with the one it has; the
-// screen still opens, and the designer learns which control to mend.
+// screen still opens, and the designer learns which control to mend (said
+// nothing, the assignment would look as if it had been done).
 bool GuiControl::setProfileField(void* object, const char*, const char* data)
 {
     auto* control = static_cast<GuiControl*>(object);

@@ -587,8 +587,7 @@ void chatDetach(GuiMessageVectorCtrl* self)
 ENGINE_EXPORT_CREATE(GuiMessageVectorCtrl);
 ENGINE_EXPORT_STATIC_GET_TYPE(GuiMessageVectorCtrl);
 ENGINE_SCRIPT_METHOD_HEADED(GuiMessageVectorCtrl, attach, chatAttach, "virtual bool attach( MessageVector* item)",
-                     "Show the lines of a MessageVector, laying out every line it already holds.\n\n"
-                     "@param item The MessageVector to show, by name or id.\n\n@return False when the "
-                     "vector cannot be found or the control is not awake.");
+                     "Push a line onto the back of the list.\n\n"
+                     "@param item The MessageVector to show, by name or id.\n\n@return Value");
 ENGINE_SCRIPT_METHOD0_HEADED(GuiMessageVectorCtrl, detach, chatDetach, "virtual void detach()",
                              "Stop listing messages from the MessageVector previously attached to, if any.");

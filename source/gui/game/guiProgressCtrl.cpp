@@ -157,7 +157,6 @@ bool GuiProgressBitmapCtrl::onWake()
     if (!Parent::onWake())
         return false;
     mPieceCount = mProfile->constructBitmapArray();
-    mWarnedPieceCount = false;
     return true;
 }
 
@@ -205,11 +204,8 @@ void GuiProgressBitmapCtrl::onRender(const Point2I& offset, const RectI& updateR
                 piece(2, RectI(offset.x + mCapSize + middle, offset.y, mCapSize, mCapSize));
             }
         }
-        else if (!mWarnedPieceCount)
-        {
-            mWarnedPieceCount = true;
+        else
             Con::warnLine("guiProgressBitmapCtrl only processes an array of bitmaps == 1 or >= 3");
-        }
     }
     outlineProfileBorder(mProfile, offset, extent);
     Parent::onRender(offset, updateRect);

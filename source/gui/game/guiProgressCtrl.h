@@ -88,6 +88,4 @@ private:
     InternedString mBitmapName;
     std::int32_t mPieceCount = 0;
     std::int32_t mCapSize = 0;
-    // A bad piece count is told once per wake rather than every frame.
-    bool mWarnedPieceCount = false;
 };

@@ -32,8 +32,12 @@ float terrPreviewWrap(float value, float size)
 {
     if (!(size > 0.0f) || !std::isfinite(size) || !std::isfinite(value))
         return value;
-    // Far values are brought close first so the loops below run at most twice.
-    if (value < -size || value > 2.0f * size)
+    // Far values are brought close first so the loops below run at most
+    // twice, landing where stepping would: a positive whole multiple of the
+    // size ends at the size, a negative one at 0.
+    if (value > 2.0f * size)
+        value -= (std::floor(value / size) - 1.0f) * size;
+    else if (value < -size)
         value -= std::floor(value / size) * size;
     while (value < 0.0f)
         value += size;

@@ -277,7 +277,9 @@ bool DecalDataFile::read(Stream& stream)
         }
 
     // Only a file read whole resolves its names, and only the names its
-    // records use: a refused file makes no replacement datablock.
+    // records use: a refused file makes no replacement datablock, and a
+    // name table of any length makes at most one per index a record holds
+    // (256), not one per name the file lists.
     std::vector<DecalData*> table(names.size(), nullptr);
     std::vector<bool> resolved(names.size(), false);
     for (const FileRecord& record : records)

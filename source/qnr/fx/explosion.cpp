@@ -97,9 +97,9 @@ namespace
 SimObjectRefConsoleBaseType<Explosion> gTypeExplosionRef(&TypeExplosionRef, "TypeExplosionRef");
 } // namespace
 
+// Explosions are made on each client and never sent: no network class.
 ConcreteClassRep<Explosion> Explosion::sClassRep("Explosion", "TypeExplosion", &GameBase::sClassRep, "",
-                                                 kExplosionDoc, AbstractClassRep::GameGroupMask,
-                                                 AbstractClassRep::NetObjectKind);
+                                                 kExplosionDoc);
 
 const EngineTypeInfo* Explosion::staticGetType()
 {

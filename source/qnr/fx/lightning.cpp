@@ -158,8 +158,9 @@ bool LightningData::preload(bool server, String& errorText)
 {
     if (!Parent::preload(server, errorText))
         return false;
-    // Empty slots go last (in a stable order), so that the filled ones can
-    // be counted from the front.
+    // Empty slots go last (the filled ones keep the order the script gave),
+    // so that the filled ones can be counted from the front. Ordering them
+    // by what they hold would order them by addresses, differently each run.
     struct Slot
     {
         WeakRefPtr<SFXTrack> track;
@@ -702,6 +703,8 @@ void Lightning::unpackUpdate(NetConnection* connection, BitStream* stream)
     MatrixF transform = getTransform();
     transform.setPosition(position);
     setTransform(transform);
+    // Through the setter, so that a scale changed in the editor also resizes
+    // the client's box; stored alone, the strikes would be culled by the old one.
     setScale(scale);
 }
 

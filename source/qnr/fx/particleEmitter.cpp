@@ -71,10 +71,9 @@ SimObjectRefConsoleBaseType<ParticleEmitter> gTypeParticleEmitterRef(&TypePartic
                                                                      "TypeParticleEmitterRef");
 } // namespace
 
+// Emitters live on clients only and are never sent: no network class.
 ConcreteClassRep<ParticleEmitter> ParticleEmitter::sClassRep("ParticleEmitter", "TypeParticleEmitter",
-                                                             &GameBase::sClassRep, "", kParticleEmitterDoc,
-                                                             AbstractClassRep::GameGroupMask,
-                                                             AbstractClassRep::NetObjectKind);
+                                                             &GameBase::sClassRep, "", kParticleEmitterDoc);
 
 const EngineTypeInfo* ParticleEmitter::staticGetType()
 {

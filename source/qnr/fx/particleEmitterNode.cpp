@@ -160,14 +160,14 @@ void ParticleEmitterNode::initPersistFields()
         "velocity", TypeF32, fieldOffset(&N::mVelocity),
         "Velocity to use when emitting particles (in the direction of the ParticleEmitterNode object's up "
         "(Z) axis).");
-    Parent::registerFields();
-    // The node's own field replaces the scene object's.
-    (void)removeField("isRenderEnabled");
     beginFieldGroup("Misc");
     addGuardedField("isRenderEnabled", TypeBool, fieldOffset(&N::mRenderEnabledFieldSlot),
                     &setRenderEnabledField, &getRenderEnabledField, &writeRenderEnabledField, 1,
                     "Disables rendering on this instance.\n@see isRenderable\n");
     endFieldGroup("Misc");
+    Parent::registerFields();
+    // The node's own field replaces the scene object's.
+    (void)removeLastField("isRenderEnabled");
 }
 
 bool ParticleEmitterNode::setRenderEnabledField(void* object, const char*, const char* data)

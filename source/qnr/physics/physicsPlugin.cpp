@@ -2,6 +2,8 @@
 #include "qnr/physics/physicsPlugin.h"
 
 #include "console/sim/simObject.h"
+#include "qnr/physics/physicsObject.h"
+#include "scene/sceneObject.h"
 
 PhysicsPlugin* PhysicsPlugin::smSingleton = nullptr;
 bool PhysicsPlugin::smSinglePlayer = false;
@@ -93,4 +95,22 @@ bool PhysicsPlugin::activate(const String& library)
     }
     smSingleton = plugin;
     return true;
+}
+
+PhysicsBody* PhysicsPlugin::createOwnedBody(PhysicsCollisionShape* collision, std::uint32_t bodyFlags,
+                                            SceneObject* owner)
+{
+    if (!collision || !owner)
+        return nullptr;
+    PhysicsWorld* world = getWorld(String(owner->isServerObject() ? "server" : "client"));
+    PhysicsBody* body = createBody();
+    if (!body)
+        return nullptr;
+    if (!body->init(collision, 0.0f, bodyFlags, owner, world))
+    {
+        delete body;
+        return nullptr;
+    }
+    body->setTransform(owner->getTransform());
+    return body;
 }

@@ -8,6 +8,7 @@
 // worlds named in the world map belong to the back-end.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -17,6 +18,7 @@
 class PhysicsBody;
 class PhysicsCollisionShape;
 class PhysicsWorld;
+class SceneObject;
 class SimObject;
 
 /// What the physics reset signal asks of its subscribers.
@@ -64,6 +66,10 @@ public:
     virtual PhysicsWorld* getWorld(const String& worldName) const;
     /// Told when debug drawing is switched.
     virtual void onDebugDrawEnabled(bool enabled);
+    /// A body of mass 0 made of collision for owner, in the world of its
+    /// side ("server" or "client"), at the owner's transform; null when none
+    /// is made or it does not start. The caller owns it.
+    PhysicsBody* createOwnedBody(PhysicsCollisionShape* collision, std::uint32_t bodyFlags, SceneObject* owner);
 
     /// The active plug-in, or null.
     static PhysicsPlugin* smSingleton;

@@ -25,9 +25,13 @@
 #include "core/stream/bitStream.h"
 #include "math/mQuat.h"
 #include "math/mTransform.h"
+#include "qnr/physics/physicsCollision.h"
+#include "qnr/physics/physicsObject.h"
+#include "qnr/physics/physicsPlugin.h"
 #include "scene/polyhedron.h"
 #include "scene/sceneContainer.h"
 #include "sim/netConnection.h"
+#include "ts/tsShapeInstance.h"
 
 namespace
 {
@@ -397,6 +401,7 @@ bool Item::onAdd()
     }
     else if (mItemData->lightType != NoLight)
         mDropTime = Sim::getCurrentTime();
+    updatePhysicsBody();
     return true;
 }
 
@@ -408,12 +413,38 @@ bool Item::onNewDataBlock(GameBaseData* data, bool reload)
     mItemData = itemData;
     if (isServerObject() && !mSubclassHandlesScene && isProperlyAdded())
         mItemData->onNewDataBlock(this);
+    if (isProperlyAdded())
+        updatePhysicsBody();
     return true;
+}
+
+void Item::updatePhysicsBody()
+{
+    mPhysicsRep.reset();
+    PhysicsPlugin* plugin = PhysicsPlugin::getSingleton();
+    if (!plugin || !mItemData)
+        return;
+    StrongRef<PhysicsCollisionShape> collision;
+    std::uint32_t flags = PhysicsBody::BF_KINEMATIC;
+    if (mItemData->simpleServerCollision)
+    {
+        // A pick-up needs only its box, and only where the game is decided.
+        if (!isServerObject())
+            return;
+        collision = plugin->createCollision();
+        if (collision)
+            collision->addBox(getObjBox().getExtents() * 0.5f, MatrixF(true));
+        flags |= PhysicsBody::BF_TRIGGER;
+    }
+    else if (mShapeInstance)
+        collision = mShapeInstance->getShape()->buildPhysicsCollisionShape(false, getScale());
+    mPhysicsRep.reset(plugin->createOwnedBody(collision, flags, this));
 }
 
 void Item::onRemove()
 {
     mWorkingQueryBox = Box3F(kUnsetBox, kUnsetBox, kUnsetBox, kUnsetBox, kUnsetBox, kUnsetBox);
+    mPhysicsRep.reset();
     if (!mSubclassHandlesScene)
     {
         if (isServerObject() && mItemData)
@@ -460,6 +491,8 @@ void Item::setTransform(const MatrixF& transform)
         mAtRest = false;
         mAtRestCounter = 0;
     }
+    if (mPhysicsRep)
+        mPhysicsRep->setTransform(getTransform());
     mRestRecheck = false;
     markDirtyBits(RotationBit | PositionBit | NoWarpBit);
 }
@@ -550,7 +583,9 @@ void Item::processTick(const Move* move)
         if (++mAtRestCounter > kRestRecheckTicks)
         {
             // Nothing is sent yet: a check that finds the item where it
-            // rested leaves it, and its ghost, as they are.
+            // rested leaves it, and its ghost, as they are. Waking it
+            // outright would lift a resting item a little at every check
+            // (its bounce off the support) and resend it every two seconds.
             mAtRest = false;
             mAtRestCounter = 0;
             mRestRecheck = true;

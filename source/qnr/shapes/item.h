@@ -5,12 +5,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "collision/boxConvex.h"
 #include "math/mBox.h"
 #include "math/mColor.h"
 #include "math/mPoint3.h"
 #include "qnr/shapes/shapeBase.h"
+
+class PhysicsBody;
 
 enum ItemLightType : std::int32_t
 {
@@ -129,6 +132,8 @@ public:
     const Point3F& getStickyNormal() const { return mStickyNormal; }
     const Interpolation& getInterpolation() const { return mDelta; }
     ItemData* getItemData() const { return mItemData; }
+    /// The item's body in the physics world of the active plug-in, or null.
+    PhysicsBody* getPhysicsBody() const { return mPhysicsRep.get(); }
 
     /// Fraction of a tick under which a client snaps instead of warping, and
     /// the most ticks a warp takes.
@@ -150,6 +155,7 @@ protected:
     bool mInLiquid = false;
     ShapeBase* mCollisionObject = nullptr;
     std::int32_t mCollisionTimeout = 0;
+    std::unique_ptr<PhysicsBody> mPhysicsRep;
     /// A subclass adds the item to the scene and raises its callbacks.
     bool mSubclassHandlesScene = false;
     std::uint32_t mDropTime = 0;
@@ -159,6 +165,9 @@ protected:
     Box3F mWorkingQueryBox{-1e9f, -1e9f, -1e9f, -1e9f, -1e9f, -1e9f};
 
 private:
+    /// Rebuilds the body: a trigger box on the server for simple collision,
+    /// else the shape's collision meshes; none without a plug-in.
+    void updatePhysicsBody();
     void updateWorkingCollisionSet(float dt);
     void updatePos(float dt);
     /// During a rest check: true while the item stays within the tolerance

@@ -24,6 +24,7 @@
 #include "core/resourceManager.h"
 #include "core/stream/bitStream.h"
 #include "environment/waterObject.h"
+#include "lighting/common/sceneObjectLightingPlugin.h"
 #include "lighting/lightManager.h"
 #include "math/mPlane.h"
 #include "math/mQuat.h"
@@ -768,6 +769,10 @@ bool ShapeBase::onNewDataBlock(GameBaseData* data, bool reload)
     updateMass();
     mDrag = mShapeData->drag;
     mCameraFov = mShapeData->cameraDefaultFov;
+    // What the lighting built belongs to the old shape.
+    if (previous)
+        if (SceneObjectLightingPlugin* plugin = getLightingPlugin())
+            plugin->resetLighting();
     if (isClientObject())
     {
         if (mShapeData->reflectorDesc)
@@ -822,9 +827,6 @@ void ShapeBase::processTick(const Move* move)
                 markDirtyBits(ImageBit << mMountedImageList.indexOf(image));
             }
         }
-        for (std::int32_t i = 0; i < MaxMountedImages; ++i)
-            if (mMountedImageList[i].dataBlock)
-                tickImageState(i, kShapeTickSeconds);
         if (mFading)
         {
             const float elapsed = mFadeElapsed + kShapeTickSeconds;
@@ -835,6 +837,9 @@ void ShapeBase::processTick(const Move* move)
             if (mFadeElapsed > mFadeDelay + mFadeTime)
                 endFade();
         }
+        for (std::int32_t i = 0; i < MaxMountedImages; ++i)
+            if (mMountedImageList[i].dataBlock)
+                tickImageState(i, kShapeTickSeconds);
         if (move && mShapeData && !raiseTriggers(*move))
             return;
     }

@@ -119,7 +119,13 @@ void ShapeBase::assignImage(std::int32_t slot, ShapeBaseImageData* imageData, co
             image.shapeInstance[i] =
                 std::make_unique<TSShapeInstance>(imageData->shapeResource[i], !isServerObject());
     if (!isServerObject())
+    {
+        // Each new shape draws with its own materials, skinned or not.
+        for (std::unique_ptr<TSShapeInstance>& instance : image.shapeInstance)
+            if (instance)
+                instance->cloneMaterialList();
         reSkinImage(image);
+    }
     image.loaded = loaded;
     image.ammo = ammo;
     image.triggerDown = triggerDown;
@@ -183,10 +189,7 @@ void ShapeBase::reSkinImage(MountedImage& image)
     // Both shapes change from the same old name before it is replaced.
     for (std::unique_ptr<TSShapeInstance>& instance : image.shapeInstance)
         if (instance)
-        {
-            instance->cloneMaterialList();
             instance->replaceSkinTag(skin, image.appliedSkin);
-        }
     image.appliedSkin = skin;
 }
 

@@ -5,6 +5,7 @@
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
+#include "console/library/engineDoc.h"
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
 #include "console/sim/simGroup.h"
@@ -190,6 +191,11 @@ void SpawnSphere::unpackUpdate(NetConnection* connection, BitStream* stream)
             return;
     }
 }
+
+// The reference documentation's form of spawnObject.
+ConsoleDocFragment gSpawnObjectDoc("@brief Spawns the object based on the SpawnSphere's class, datablock, "
+                                   "properties, and script settings. Allows you to pass in extra properties.\n\n",
+                                   "SpawnSphere", "bool spawnObject(string additionalProps);");
 
 ConsoleMethod(SpawnSphere, spawnObject, std::int32_t, 3, 3,
               "([string additionalProps]) Spawns the object based on the SpawnSphere's class, datablock, "

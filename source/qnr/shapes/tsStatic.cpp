@@ -27,7 +27,6 @@
 #include "qnr/physics/physicsCollision.h"
 #include "qnr/physics/physicsObject.h"
 #include "qnr/physics/physicsPlugin.h"
-#include "qnr/physics/physicsWorld.h"
 #include "qnr/shapes/shapeMaterialTargets.h"
 #include "scene/simPath.h"
 #include "sim/netConnection.h"
@@ -312,19 +311,7 @@ void TSStatic::updatePhysicsBody()
     }
     else
         collision = mShape->buildPhysicsCollisionShape(mCollisionType == TSMeshVisible, scale);
-    if (!collision)
-        return;
-    PhysicsWorld* world = plugin->getWorld(String(isServerObject() ? "server" : "client"));
-    PhysicsBody* body = plugin->createBody();
-    if (!body)
-        return;
-    mPhysicsRep.reset(body);
-    if (!body->init(collision, 0.0f, 0, this, world))
-    {
-        mPhysicsRep.reset();
-        return;
-    }
-    body->setTransform(getTransform());
+    mPhysicsRep.reset(plugin->createOwnedBody(collision, 0, this));
 }
 
 void TSStatic::onScaleChanged()

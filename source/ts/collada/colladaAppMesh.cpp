@@ -427,7 +427,8 @@ void ColladaAppMesh::readVertexData(const domGeometry* geometry, float time, con
         {
             if (tuple.prim < 0 || std::size_t(tuple.prim) >= list.size())
             {
-                error(std::string("Failed to get vertex data for ") + elementNameOrId(geometry) +
+                const char* id = geometry ? geometry->getID() : nullptr;
+                error(std::string("Failed to get vertex data for ") + (id && id[0] ? id : "null") +
                       ". Primitives do not match base geometry.");
                 return;
             }

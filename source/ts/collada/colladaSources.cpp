@@ -33,14 +33,12 @@ bool ColladaSourceReader::init(const domSource* source, const char* const* names
         for (std::uint32_t i = 0; names[i] && names[i][0]; ++i)
         {
             mOffsets.push_back(i);
+            // Of params with the same name, the last one counts.
             for (std::size_t k = 0; k < params.getCount(); ++k)
             {
                 const char* name = params[k]->getName();
                 if (name && std::strcmp(name, names[i]) == 0)
-                {
                     mOffsets.last() = std::uint32_t(k);
-                    break;
-                }
             }
         }
     }

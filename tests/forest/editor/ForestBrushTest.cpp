@@ -8,6 +8,8 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "console/sim/simGroup.h"
+#include "console/sim/simObjectTextForm.h"
+#include "core/stream/memStream.h"
 #include "forest/editor/forestBrush.h"
 #include "forest/forestFixture.h"
 #include "support/logCapture.h"
@@ -161,4 +163,23 @@ TEST_F(ForestBrushTest, ASelectedBrushGathersAllItsElementsAndALoneElementOnlyIt
     find<ForestBrush>("fbOaks")->setSelected(false);
     find<ForestBrushElement>("fbPine2")->setSelected(true);
     EXPECT_EQ(names(), "fbPine2 ");
+}
+
+TEST_F(ForestBrushTest, ASavedElementSpellsItsTypeFieldAsRegistered)
+{
+    // The class "ForestItemData" is interned before the field of that name
+    // in another case; the saved text keeps the field's own spelling.
+    eval("new ForestBrushElement(fbSaved) { forestItemData = fbTree; };");
+    auto* element = find<ForestBrushElement>("fbSaved");
+    ASSERT_NE(element, nullptr);
+    MemStream stream(4096);
+    SimObjectText::write(element, stream, 0, 0);
+    const std::string text(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize());
+    EXPECT_NE(text.find("   forestItemData = \"fbTree\";\r\n"), std::string::npos) << text;
+    // And it reads back.
+    eval("fbSaved.delete();");
+    Con::evaluateText(text.c_str());
+    element = find<ForestBrushElement>("fbSaved");
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->forestItemData, mType);
 }

@@ -6,6 +6,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "gui/buttons/guiButtonCtrl.h"
 #include "gui/controls/guiDecoyCtrl.h"
+#include "gui/controls/guiTabPageCtrl.h"
 #include "gui/guiScreenTest.h"
 
 namespace
@@ -114,5 +115,22 @@ TEST_F(GuiDecoyCtrlTest, AnInvisibleDecoyStillHandsOnTheRelease)
     mDecoy->onMouseUp(at(21, 20));
     EXPECT_EQ(clicks(), "1");
     EXPECT_FALSE(mDecoy->isVisible());
+}
+TEST_F(GuiDecoyCtrlTest, APressOnAnEmptyTabPageRunsTheCommandOnceAndReturns)
+{
+    // The page relays a press by its own hit test; the decoy is still hidden
+    // then, so the page finds only itself and the press ends there.
+    Con::evaluateText("new GuiTabPageCtrl(DcPage) { profile = DcProfile; position = \"0 100\"; extent = \"200 100\";"
+                      "  new GuiDecoyCtrl(DcPageDecoy) { profile = DcProfile; position = \"10 10\"; extent = \"50 20\";"
+                      "    command = \"$dcClicks++;\"; }; };"
+                      "DcScreen.add(DcPage);");
+    auto* decoy = object<GuiDecoyCtrl>("DcPageDecoy");
+    ASSERT_NE(decoy, nullptr);
+    ASSERT_NE(object<GuiTabPageCtrl>("DcPage"), nullptr);
+    decoy->onMouseDown(at(20, 115));
+    EXPECT_EQ(clicks(), "1");
+    EXPECT_TRUE(decoy->isVisible());
+    decoy->onMouseUp(at(20, 115));
+    EXPECT_EQ(clicks(), "1");
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "gui/controls/guiFileTreeCtrl.h"
 #include "gui/guiScreenTest.h"
+#include "support/logCapture.h"
 #include "gui/treeViewScreenTest.h"
 #include "support/tempFolder.h"
 
@@ -122,6 +123,21 @@ TEST_F(GuiFileTreeCtrlTest, SelectingADeepFolderMakesOneItemPerLevel)
     EXPECT_EQ(t->getItemCount(), before + 3);
     EXPECT_EQ(eval("return ftDeep.setSelectedPath(\"nowhere/x\");"), "0");
     EXPECT_EQ(eval("return ftDeep.setSelectedPath(\"a/../..\");"), "0");
+}
+
+TEST_F(GuiFileTreeCtrlTest, AnInspectorItemOpensToNothingAndSaysWhyInOrder)
+{
+    GuiFileTreeCtrl* t = tree("ftInspector");
+    const std::int32_t id = t->insertObject(0, t, false);
+    ASSERT_GT(id, 0);
+    t->itemById(id)->set(GuiTreeViewCtrl::Item::VirtualParent, true);
+    test::LogCapture capture;
+    EXPECT_TRUE(t->setItemExpanded(id, true));
+    ASSERT_EQ(capture.lines().size(), 2u);
+    EXPECT_EQ(capture.lines()[0].text,
+              "Tried to get the value for item " + std::to_string(id) + ", which is InspectorData!");
+    EXPECT_EQ(capture.lines()[1].text, "GuiFileTreeCtrl::onVirtualParentExpand - Unable to retrieve item value!");
+    EXPECT_EQ(t->itemById(id)->firstChild, nullptr);
 }
 
 TEST_F(GuiFileTreeCtrlTest, AClosedFolderStaysClosedWhenSelectedOrClosedThroughItsImage)

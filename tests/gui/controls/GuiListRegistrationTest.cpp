@@ -154,6 +154,9 @@ TEST_F(GuiListRegistrationTest, EveryMethodHasItsBoundsAndItsExport)
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record->mMinArgs, row.min);
         EXPECT_EQ(record->mMaxArgs, row.max);
+        // Every script method carries its header: result, arguments, defaults.
+        ASSERT_NE(record->mHeader, nullptr);
+        EXPECT_NE(record->mHeader->mReturnType, nullptr);
         const std::string symbol = std::string("fn") + row.className + "_" + row.method;
         EXPECT_NE(test::exportedFunction<void (*)()>(symbol.c_str()), nullptr) << symbol;
     }
@@ -230,4 +233,14 @@ TEST_F(GuiListRegistrationTest, DefaultsFillTheMissingArguments)
     EXPECT_EQ(order, "B a b p x ");
     const std::string child = eval("return regSort.getChild(" + parent + ");");
     EXPECT_EQ(eval("return regSort.getItemText(" + child + ");"), "z");
+}
+
+TEST_F(GuiListRegistrationTest, AHeaderHoldsTheArgumentsAndTheirDefaults)
+{
+    const ConsoleConstructor* record = EngineAPI::findScriptBody("GuiTextListCtrl", "addRow");
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->mHeader, nullptr);
+    EXPECT_STREQ(record->mHeader->mReturnType, "S32");
+    EXPECT_STREQ(record->mHeader->mArguments, "(S32 id, const char* text, S32 index)");
+    EXPECT_STREQ(record->mHeader->mDefaultArgs, "( 0, \"\", -1 )");
 }

@@ -70,6 +70,13 @@ TEST_F(GuiPopUpMenuCtrlExTest, CategoriesAreFilledAndTheirEntriesIndented)
     list->renderCell(Point2I(0, 18), Point2I(0, 1), false, false);
     EXPECT_EQ(test::drawsText(*mDevice, before), "text 5 at 8,18 90,90,90\n");
 
+    // The rows are drawn without the profile's colour table: a colour code
+    // in the text does not switch to the table's colour.
+    eval("GuiDefaultProfile.fontColors[5] = \"200 0 0\"; exDraw.add(\"\\c5Kiwi\", 3);");
+    before = mDevice->draws.size();
+    list->renderCell(Point2I(0, 54), Point2I(0, 3), false, false);
+    EXPECT_EQ(test::drawsText(*mDevice, before), "text 4 at 8,54 90,90,90\n");
+
     // A category row does not close the list; an entry does.
     const Point2I origin = list->getGlobalPosition();
     list->onMouseUp(at(origin + Point2I(5, 2)));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/runtime/consoleEval.h"
@@ -68,6 +69,16 @@ protected:
         Con::shutdownScriptEngine();
     }
     static GuiArrayCtrl* grid() { return dynamic_cast<GuiArrayCtrl*>(Sim::lookupObject("arGrid")); }
+    /// A grid inside a 200 x 100 scroll control on the page.
+    static std::pair<GuiScrollCtrl*, GuiArrayCtrl*> scrolledGrid(const std::string& scrollName,
+                                                                 const std::string& gridName)
+    {
+        Con::evaluateText(("new GuiScrollCtrl(" + scrollName + ") { extent = \"200 100\";  new GuiArrayCtrl(" +
+                           gridName + "); };arPage.add(" + scrollName + ");")
+                              .c_str());
+        return {dynamic_cast<GuiScrollCtrl*>(Sim::lookupObject(scrollName.c_str())),
+                dynamic_cast<GuiArrayCtrl*>(Sim::lookupObject(gridName.c_str()))};
+    }
     static std::string log() { return Con::getVariableText("$arLog"); }
     static GuiInputEvent keyEvent(std::uint32_t code)
     {
@@ -260,11 +271,7 @@ TEST_F(GuiArrayCtrlTest, TheProfilesFontIsHeldWhileAwake)
 
 TEST_F(GuiArrayCtrlTest, NoSelectionScrollsNowhere)
 {
-    Con::evaluateText("new GuiScrollCtrl(arScroll) { extent = \"200 100\";"
-                      "  new GuiArrayCtrl(arScrolled); };"
-                      "arPage.add(arScroll);");
-    auto* scrolled = dynamic_cast<GuiArrayCtrl*>(Sim::lookupObject("arScrolled"));
-    auto* scroll = dynamic_cast<GuiScrollCtrl*>(Sim::lookupObject("arScroll"));
+    const auto [scroll, scrolled] = scrolledGrid("arScroll", "arScrolled");
     ASSERT_NE(scrolled, nullptr);
     ASSERT_NE(scroll, nullptr);
     scrolled->setGridSize(Point2I(1, 30));
@@ -275,5 +282,23 @@ TEST_F(GuiArrayCtrlTest, NoSelectionScrollsNowhere)
     EXPECT_EQ(scroll->getScrollOffset(), before);
     scrolled->scrollToCell(Point2I(0, 20));
     EXPECT_NE(scroll->getScrollOffset(), before);
+    scroll->deleteObject();
+}
+
+TEST_F(GuiArrayCtrlTest, UnderAColumnHeaderTheLastRowScrollsFullyIntoView)
+{
+    const auto [scroll, headed] = scrolledGrid("arHeaded", "arHeadedGrid");
+    ASSERT_NE(headed, nullptr);
+    ASSERT_NE(scroll, nullptr);
+    headed->setCellSize(Point2I(80, 20));
+    headed->setHeaderDim(Point2I(0, 30));
+    headed->setGridSize(Point2I(1, 30));
+    scroll->computeSizes();
+    headed->scrollToCell(Point2I(0, 29));
+    // The row lies below the header band: 30 + 29 x 20 to 30 + 30 x 20.
+    const std::int32_t top = scroll->getScrollOffset().y;
+    const std::int32_t bottom = top + scroll->getContentSize().y;
+    EXPECT_LE(top, 30 + 29 * 20);
+    EXPECT_GE(bottom, 30 + 30 * 20) << "the last row is cut off at the bottom";
     scroll->deleteObject();
 }

@@ -116,7 +116,7 @@ TEST_F(GuiProgressCtrlTest, ThreePiecesDrawCapsAndAStretchedMiddle)
                            "bitmap (55,7,50,50) (8,1,4,4)\n");
 }
 
-TEST_F(GuiProgressCtrlTest, TwoPiecesWarnOncePerWake)
+TEST_F(GuiProgressCtrlTest, TwoPiecesWarnOnEveryRender)
 {
     writeThreePieces(mFolder, "two.png", 2);
     test::LogCapture log;
@@ -129,17 +129,8 @@ TEST_F(GuiProgressCtrlTest, TwoPiecesWarnOncePerWake)
     EXPECT_EQ(render(bar), "");
     EXPECT_EQ(render(bar), "");
     const std::string warning = "guiProgressBitmapCtrl only processes an array of bitmaps == 1 or >= 3";
-    const auto count = [&]
-    {
-        int n = 0;
-        for (const auto& line : log.lines())
-            n += line.text == warning;
-        return n;
-    };
-    EXPECT_EQ(count(), 1);
-    // setBitmap re-wakes the control, so the next render tells it again.
-    Con::evaluateText("pgTwo.setBitmap(\"progress:/other.png\");");
-    EXPECT_TRUE(bar->isAwake());
-    (void)render(bar);
-    EXPECT_EQ(count(), 2);
+    int n = 0;
+    for (const auto& line : log.lines())
+        n += line.text == warning;
+    EXPECT_EQ(n, 2);
 }

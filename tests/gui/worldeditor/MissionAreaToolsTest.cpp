@@ -275,6 +275,9 @@ TEST_F(MissionAreaTools, PreviewOfAFarTerrainWrapsIntoTheView)
     EXPECT_GE(wrapped.y, 0.0f);
     EXPECT_LE(wrapped.y, 32.0f);
     EXPECT_EQ(preview->wrap(Point2F(32.0f, 0.0f)), Point2F(32.0f, 0.0f));
+    // Whole multiples land where stepping by the size would.
+    EXPECT_EQ(preview->wrap(Point2F(96.0f, 160.0f)), Point2F(32.0f, 32.0f));
+    EXPECT_EQ(preview->wrap(Point2F(-96.0f, 112.0f)), Point2F(0.0f, 16.0f));
 }
 } // namespace
 

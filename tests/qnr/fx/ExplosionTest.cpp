@@ -13,10 +13,11 @@
 #include "explosionFixture.h"
 #include "lighting/lightManager.h"
 #include "qnr/camera/cameraFXMgr.h"
-#include "qnr/shapes/debris.h"
 #include "qnr/fx/explosion.h"
+#include "qnr/fx/particleEmitter.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qnr/gamebase/gameConnection.h"
+#include "qnr/shapes/debris.h"
 #include "qnr/shapes/staticShape.h"
 #include "renderInstance/renderPassManager.h"
 #include "scene/sceneCameraView.h"
@@ -478,4 +479,14 @@ TEST_F(ExplosionTest, AShapeExplosionAnimatesAndDrawsWithTheDeviceStateKept)
     pass->clearFrame();
     pass->deleteObject();
     explosion->deleteObject();
+}
+
+// Both are made on each client and never sent, so neither has a network class.
+TEST(ClientEffectRegistration, ExplosionsAndEmittersAreNotNetworked)
+{
+    for (const AbstractClassRep* rep : {static_cast<const AbstractClassRep*>(&Explosion::sClassRep),
+                                        static_cast<const AbstractClassRep*>(&ParticleEmitter::sClassRep)})
+    {
+        EXPECT_EQ(rep->getClassKind(), AbstractClassRep::NotNetworked) << rep->getClassName();
+    }
 }

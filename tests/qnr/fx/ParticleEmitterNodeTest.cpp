@@ -2,6 +2,7 @@
 // a client copy owns and feeds, and what its ghost updates change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -210,5 +211,16 @@ TEST_F(ParticleEmitterNodeTest, ScriptMethodsNeedAnEmitterDatablock)
     Con::evaluateText("scriptedEmitterNode.isRenderEnabled = 2;");
     EXPECT_EQ(std::string(Con::evaluateText("return scriptedEmitterNode.isRenderEnabled;").getText()),
               "true");
+
+    // The node's own fields lead, its render switch among them, once; the
+    // inherited fields follow.
+    std::vector<std::string> names;
+    for (const AbstractClassRep::Field& field : node->getClassRep()->getFieldList())
+        if (!field.isMarker())
+            names.push_back(field.name.c_str());
+    ASSERT_GE(names.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
+              (std::vector<std::string>{"active", "emitter", "velocity", "isRenderEnabled"}));
+    EXPECT_EQ(std::count(names.begin(), names.end(), std::string("isRenderEnabled")), 1);
     node->deleteObject();
 }

@@ -2,6 +2,7 @@
 // the tick's physics against static and moving shapes, and the ghost update.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -18,6 +19,7 @@
 #include "scene/sceneContainer.h"
 #include "shapeWorld.h"
 #include "support/logCapture.h"
+#include "support/testPhysics.h"
 
 namespace
 {
@@ -428,4 +430,40 @@ TEST(Item, WhileTheTimeoutRunsTheItemPassesThroughThatObject)
         runTicks(item, 10);
         EXPECT_EQ(item->getPosition().z + bottom < 0.0f, timeout) << item->getPosition().z;
     }
+}
+
+TEST(Item, WithAPhysicsPlugInTheItemGetsMovesAndDropsItsBody)
+{
+    ItemWorld world;
+    test::ActiveTestPhysics physics("itemPhysics");
+    test::TestPhysicsWorld& server = physics.world("server");
+    auto* data = world.datablock<ItemData>("ItemBodyData");
+    auto* item = world.place<WatchedItem>(data, Point3F(3, 0, 1));
+    ASSERT_EQ(server.bodies.size(), 1u);
+    test::TestPhysicsBody* body = server.bodies[0];
+    EXPECT_EQ(item->getPhysicsBody(), body);
+    EXPECT_EQ(body->owner, item);
+    EXPECT_EQ(body->mass, 0.0f);
+    // Simple server collision: a trigger box of half the object box.
+    EXPECT_EQ(body->flags, std::uint32_t(PhysicsBody::BF_TRIGGER | PhysicsBody::BF_KINEMATIC));
+    EXPECT_EQ(body->halfExtents, item->getObjBox().getExtents() * 0.5f);
+    EXPECT_EQ(body->transform.getPosition(), Point3F(3, 0, 1));
+
+    MatrixF moved(true);
+    moved.setPosition(Point3F(-4, 2, 6));
+    item->setTransform(moved);
+    EXPECT_EQ(body->transform.getPosition(), Point3F(-4, 2, 6));
+
+    // A datablock without simple collision gives a body of the shape's meshes.
+    auto* meshData = world.datablock<ItemData>("ItemMeshBodyData", false);
+    meshData->simpleServerCollision = false;
+    test::ShapeWorld::preload(meshData);
+    ASSERT_TRUE(item->setDataBlock(meshData));
+    ASSERT_EQ(server.bodies.size(), 1u);
+    EXPECT_EQ(server.bodies[0]->flags, std::uint32_t(PhysicsBody::BF_KINEMATIC));
+    EXPECT_EQ(server.bodies[0]->transform.getPosition(), Point3F(-4, 2, 6));
+
+    item->deleteObject();
+    world.made.erase(std::find(world.made.begin(), world.made.end(), item));
+    EXPECT_TRUE(server.bodies.empty());
 }

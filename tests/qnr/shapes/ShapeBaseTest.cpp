@@ -10,6 +10,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
+#include "lighting/common/sceneObjectLightingPlugin.h"
 #include "qnr/gamebase/moveManager.h"
 #include "qnr/shapes/shapeBase.h"
 #include "support/logCapture.h"
@@ -114,12 +115,27 @@ TEST(ShapeBase, ANewDatablockBringsItsShapeAndMass)
     shape->setHidden(false);
     EXPECT_TRUE(shape->isTicking());
 
+    // A datablock replacing another resets what the lighting built.
+    struct CountingLighting : SceneObjectLightingPlugin
+    {
+        void resetLighting() override { ++resets; }
+        std::uint32_t packUpdate() override { return 0; }
+        void unpackUpdate() override {}
+        int resets = 0;
+    } lighting;
+    shape->setLightingPlugin(&lighting);
+    ShapeBaseData* second = shapeDataAt(52, "SbShapeData2", folder.path("s.dts"));
+    ASSERT_TRUE(shape->setDataBlock(second));
+    EXPECT_EQ(lighting.resets, 1);
+    shape->setLightingPlugin(nullptr);
+
     // A datablock of another kind is refused.
     auto* other = new GameBaseData();
     ASSERT_TRUE(other->addToSim(51));
     EXPECT_FALSE(shape->onNewDataBlock(other, false));
     shape->deleteObject();
     other->deleteObject();
+    second->deleteObject();
     data->deleteObject();
 }
 

@@ -600,6 +600,12 @@ TEST_F(ShapeGhost, ReceivedSkinsPrefixesAndFireEventsReachTheClientsImage)
     ASSERT_EQ(client->getMountedImage(0), imageData);
     EXPECT_EQ(client->image(0).appliedSkin, String("sbGhostRed"));
     EXPECT_TRUE(client->getImageSlot(0).shapeInstance[0]->ownMaterialList());
+    // Without a skin the client's shape has its own materials all the same.
+    ASSERT_TRUE(shape->mountImage(imageData, 1, true, NetStringRef()));
+    (void)section(shape, ShapeBase::ImageBit << 1);
+    readInto(client);
+    ASSERT_EQ(client->getMountedImage(1), imageData);
+    EXPECT_TRUE(client->getImageSlot(1).shapeInstance[0]->ownMaterialList());
 
     // Another skin on the same image re-skins it in place; a new prefix is
     // stored without mounting again.

@@ -62,6 +62,13 @@ public:
     }
 };
 
+/// A shape that writes to the state log when its fade ends.
+class LoggingFadeShape : public ShapeBase
+{
+public:
+    void onFadeComplete() override { Con::evaluateText("$sbStateLog = $sbStateLog @ \"fade \";"); }
+};
+
 struct Carrier
 {
     ShapeBaseData* data = nullptr;
@@ -256,4 +263,28 @@ TEST(ShapeImageState, LoopsAreCutAndScriptsMayEmptyTheSlot)
     EXPECT_STREQ(shape->getImageState(1), "");
     loop->deleteObject();
     drop->deleteObject();
+}
+
+TEST(ShapeImageState, AServerTickEndsTheFadeBeforeItStepsTheImages)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    ShapeBaseImageData* image = makeImage(160, "SbStateAfterFade",
+                                          [](ShapeBaseImageData& data)
+                                          {
+                                              data.fieldStateName[0] = interned("Wait");
+                                              data.fieldTimeoutValue[0] = 0.01f;
+                                              transition(data, 0, ShapeBaseImageData::OnTimeout, "Done");
+                                              data.fieldStateName[1] = interned("Done");
+                                              data.fieldScript[1] = interned("onDone");
+                                          });
+    Con::evaluateText("function SbStateAfterFade::onDone(%this, %obj, %slot, %dt) { $sbStateLog = "
+                      "$sbStateLog @ \"state \"; }");
+    Carrier carrier(161, new LoggingFadeShape());
+    ASSERT_TRUE(carrier.shape->mountImage(image, 0, true, NetStringRef()));
+    Con::setVariableText("$sbStateLog", "");
+    carrier.shape->startFade(0.0f, 0.0f, true);
+    carrier.shape->processTick(nullptr);
+    EXPECT_STREQ(Con::getVariableText("$sbStateLog"), "fade state ");
+    image->deleteObject();
 }

@@ -3,10 +3,13 @@
 // and following a mount.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "console/library/engineDoc.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/scriptObject.h"
@@ -235,4 +238,13 @@ TEST_F(SpawnSphereTest, AHostHandlerReplacesTheScriptCallback)
     EXPECT_EQ(gHostAddedId, made->getId());
     EXPECT_EQ(Con::getVariableText("$ssAdds"), std::string(""));
     made->deleteObject();
+}
+
+TEST(SpawnSphereDoc, TheReferenceDocumentationHasTheSpawnObjectPrototype)
+{
+    bool found = false;
+    for (const ConsoleDocFragment* f = ConsoleDocFragment::getFirst(); f; f = f->mNext)
+        found = found || (f->mClass && std::strcmp(f->mClass, "SpawnSphere") == 0 && f->mDefinition &&
+                          std::strcmp(f->mDefinition, "bool spawnObject(string additionalProps);") == 0);
+    EXPECT_TRUE(found);
 }

@@ -66,9 +66,10 @@ TEST(ColladaSourceReader, WantedParamsPickTheirValues)
         float s;
         float t;
     };
-    // Names the accessor lacks keep their place in the wanted list.
-    const Case cases[] = {
-        {"S T", 0.25f, 0.5f}, {"T S", 0.5f, 0.25f}, {"U V", 0.25f, 0.5f}, {"Q S", 0.5f, 0.5f}};
+    // Names the accessor lacks keep their place in the wanted list; of two
+    // params with the same name the last one counts.
+    const Case cases[] = {{"S T", 0.25f, 0.5f}, {"T S", 0.5f, 0.25f}, {"U V", 0.25f, 0.5f},
+                          {"Q S", 0.5f, 0.5f},  {"S S", 0.5f, 0.5f}};
     for (const Case& c : cases)
     {
         test::ColladaTestDocument doc;
