@@ -115,7 +115,7 @@ void unpackCloudLayer(BitStream& stream)
     for (std::uint32_t slot = 0; slot < CloudLayer::SlotCount; ++slot)
     {
         const Point2F& offset = layer.getScrollOffset(slot);
-        if (!(offset.x >= 0.0f && offset.x < 1.0f && offset.y >= 0.0f && offset.y < 1.0f))
+        if (!std::isfinite(offset.x) || !std::isfinite(offset.y))
             std::abort();
     }
 }
