@@ -250,7 +250,7 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
                                              test::xdisplayDragFunctions() + "if [ -n \"$w\" ]; then\n" +
                                              inputLoop() + "fi\n" + test::xdisplayDriveEnd());
     std::string skip;
-    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 2400, skip);
+    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 3300, skip);
     if (!skip.empty())
     {
         fs::remove_all(folder);

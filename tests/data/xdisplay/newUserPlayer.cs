@@ -15,7 +15,9 @@ $np::steps = "title creation typed crypt tiltView doorHover doorOpen inventory d
 // How often a fight whose leader fell is loaded from the quick save and
 // fought again: a player tries again until he wins, and the
 // dice lose the fight now and then.
-$np::fightTriesAllowed = 5;
+// The fight is lost about one try in two, so five tries all lost came in a
+// run now and then; eight leave that to about one run in two hundred.
+$np::fightTriesAllowed = 8;
 $np::index = 0;
 $np::seq = 0;
 $np::asked = "";
