@@ -77,9 +77,11 @@ void WindowInputGenerator::routePointerPosition(std::int32_t x, std::int32_t y)
     event.action = SI_MAKE;
     event.objInst = SI_XAXIS;
     event.fValue = float(x);
+    event.otherAxisFollows = true;
     routeInputEvent(event);
     event.objInst = SI_YAXIS;
     event.fValue = float(y);
+    event.otherAxisFollows = false;
     routeInputEvent(event);
 }
 
@@ -176,7 +178,9 @@ void WindowInputGenerator::onWindowMouseMove(std::uint32_t, std::uint32_t modifi
     {
         event.objInst = SI_XAXIS;
         event.fValue = dx;
+        event.otherAxisFollows = std::fabs(dy) > 0.1f;
         routeInputEvent(event);
+        event.otherAxisFollows = false;
     }
     if (std::fabs(dy) > 0.1f)
     {
@@ -202,9 +206,11 @@ void WindowInputGenerator::onWindowMouseMove(std::uint32_t, std::uint32_t modifi
         event.action = SI_MAKE;
         event.objInst = SI_XAXIS;
         event.fValue = float(x);
+        event.otherAxisFollows = true;
         routeInputEvent(event);
         event.objInst = SI_YAXIS;
         event.fValue = float(y);
+        event.otherAxisFollows = false;
         routeInputEvent(event);
     }
     mLastCursorPos.set(x, y);

@@ -165,6 +165,12 @@ bool GuiCanvas::dispatchMouseEvent(const InputEventInfo& event)
         else if (event.action == SI_MOVE)
             coord += static_cast<float>(static_cast<std::int32_t>(value));
         coord = static_cast<float>(canvasClampCoord(coord, extent));
+        // The x half of a motion that moves y as well waits for it: routed
+        // alone it would pass the pointer over the corner of a diagonal
+        // path, opening a menu title or entering a control the pointer
+        // never crossed.
+        if (isX && event.otherAxisFollows)
+            return true;
 
         mLastEvent.mousePoint =
             Point2I(static_cast<std::int32_t>(mCursorPt.x), static_cast<std::int32_t>(mCursorPt.y));

@@ -91,6 +91,9 @@ struct InputEventInfo
     std::uint32_t objInst = 0;
     std::uint16_t ascii = 0;
     std::uint32_t modifier = 0;
+    /// Set on the x half of a pointer motion whose y half comes next: the
+    /// pointer is not yet where it is going.
+    bool otherAxisFollows = false;
 };
 
 /// The record a producer posts on the input event manager's signal.

@@ -104,7 +104,16 @@ public:
     {
         log += std::to_string(event.mousePoint.x) + "," + std::to_string(event.mousePoint.y) + " ";
     }
+    void onMouseMove(const GuiInputEvent& event) override
+    {
+        moves += std::to_string(event.mousePoint.x) + "," + std::to_string(event.mousePoint.y) + " ";
+    }
+    void onMouseEnter(const GuiInputEvent& event) override
+    {
+        moves += "enter " + std::to_string(event.mousePoint.x) + "," + std::to_string(event.mousePoint.y) + " ";
+    }
     std::string log;
+    std::string moves;
 };
 } // namespace
 
@@ -206,4 +215,31 @@ TEST_F(GuiCanvasPointerTest, AWindowAlreadyActiveTellsTheCanvasAtOnce)
     window->gainFocus();
     adopt(window);
     EXPECT_EQ(canvas()->getCursorPoint(), Point2F(20.0f, 40.0f));
+}
+
+TEST_F(GuiCanvasPointerTest, ADiagonalMotionReachesTheControlsOnlyWhereThePointerEnds)
+{
+    // A control in the top corner, beside where the pointer rests: a jump
+    // down and to the right ends below it and never crosses it.
+    Con::evaluateText("new GuiPointerProbeCtrl(CornerProbe) { position = \"200 0\"; extent = \"200 100\"; };"
+                      "PointerProbe.add(CornerProbe);");
+    auto* corner = dynamic_cast<GuiPointerProbeCtrl*>(Sim::lookupObject("CornerProbe"));
+    ASSERT_NE(corner, nullptr);
+    auto* window = new PointerWindow(Point2I(200, 100));
+    adopt(window);
+    window->gainFocus();
+    ASSERT_EQ(canvas()->getCursorPoint(), Point2F(100.0f, 50.0f));
+    probe()->moves.clear();
+
+    window->mouseMoveSignal.trigger(window->getId(), 0, 300, 300, false);
+    EXPECT_EQ(canvas()->getCursorPoint(), Point2F(300.0f, 300.0f));
+    EXPECT_EQ(corner->moves, "");
+    EXPECT_EQ(probe()->moves, "300,300 ");
+
+    // Along one axis the motion arrives at once, into the corner and out.
+    probe()->moves.clear();
+    window->mouseMoveSignal.trigger(window->getId(), 0, 300, 50, false);
+    window->mouseMoveSignal.trigger(window->getId(), 0, 100, 50, false);
+    EXPECT_EQ(corner->moves, "enter 300,50 300,50 ");
+    EXPECT_EQ(probe()->moves, "enter 100,50 100,50 ");
 }
