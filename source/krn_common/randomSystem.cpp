@@ -422,8 +422,7 @@ bool RandomDeck::testChance(float chance)
 CRandomSystem::CRandomSystem()
 {
     smInstance = this;
-    mSeed = static_cast<std::uint32_t>(std::time(nullptr));
-    std::srand(mSeed);
+    setSeed(static_cast<std::uint32_t>(std::time(nullptr)));
 }
 
 void CRandomSystem::setSeed(std::uint32_t seed)
