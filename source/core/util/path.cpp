@@ -290,6 +290,8 @@ String Path::collapseRelativeSegments(const String& input)
         segments.push_back(segment);
     }
 
+    // The leading slash survives whatever ".." removes: "/a/.." names the
+    // root, "/", and never turns into an empty (relative) path.
     std::string result;
     if (leadingSlash)
         result += '/';
