@@ -31,6 +31,44 @@ inline float sampleAt(const std::uint8_t* data, std::size_t index)
     }
 }
 
+/// Converts count whole frames from the first on into one float array per
+/// channel, in straight loops over the samples (no call or branch per
+/// sample), so that the compiler converts several at a time.
+template <unsigned Bits, unsigned Channels>
+void convertFrames(const std::uint8_t* data, std::uint32_t first, std::uint32_t count, float* left, float* right)
+{
+    constexpr std::uint32_t kChunk = 512;
+    const std::uint8_t* from = data + std::size_t(first) * Channels * (Bits / 8);
+    for (std::uint32_t done = 0; done < count;)
+    {
+        const std::uint32_t n = std::min(kChunk, count - done);
+        float* l = left + done;
+        float* r = right + done;
+        if constexpr (Bits == 8)
+        {
+            const std::uint8_t* raw = from + std::size_t(done) * Channels;
+            for (std::uint32_t i = 0; i < n; ++i)
+            {
+                l[i] = (float(raw[i * Channels]) - 128.0f) * (1.0f / 128.0f);
+                if constexpr (Channels == 2)
+                    r[i] = (float(raw[i * 2 + 1]) - 128.0f) * (1.0f / 128.0f);
+            }
+        }
+        else
+        {
+            std::int16_t raw[kChunk * Channels];
+            std::memcpy(raw, from + std::size_t(done) * Channels * 2, std::size_t(n) * Channels * 2);
+            for (std::uint32_t i = 0; i < n; ++i)
+            {
+                l[i] = float(raw[i * Channels]) * (1.0f / 32768.0f);
+                if constexpr (Channels == 2)
+                    r[i] = float(raw[i * 2 + 1]) * (1.0f / 32768.0f);
+            }
+        }
+        done += n;
+    }
+}
+
 /// Mixes n output frames of one segment stretch; returns the new position.
 /// The position steps in 32.32 fixed point. Each block of frames is first
 /// resampled into floats, then added to the output with the gains, so that
@@ -63,12 +101,7 @@ double mixRun(const std::uint8_t* data, std::uint32_t dataFrames, double positio
         if (increment == (std::uint64_t(1) << 32) && static_cast<std::uint32_t>(at) == 0)
         {
             // The output's own rate: no interpolation.
-            for (std::uint32_t i = 0; i < m; ++i)
-            {
-                left[i] = sampleAt<Bits>(data, (first + i) * Channels);
-                if constexpr (Channels == 2)
-                    right[i] = sampleAt<Bits>(data, (first + i) * 2u + 1);
-            }
+            convertFrames<Bits, Channels>(data, first, m, left, right);
             at += std::uint64_t(m) << 32;
         }
         else if (increment <= kSpanStep)
@@ -79,12 +112,9 @@ double mixRun(const std::uint8_t* data, std::uint32_t dataFrames, double positio
             const std::uint32_t spanEnd = std::min(static_cast<std::uint32_t>(lastAt >> 32) + 1, last);
             const std::uint32_t count = spanEnd - first + 1;
             // The last sample is repeated once, for the frame that reads it.
+            convertFrames<Bits, Channels>(data, first, count, span[0], span[Channels - 1]);
             for (std::uint32_t c = 0; c < Channels; ++c)
-            {
-                for (std::uint32_t j = 0; j < count; ++j)
-                    span[c][j] = sampleAt<Bits>(data, (first + j) * Channels + c);
                 span[c][count] = span[c][count - 1];
-            }
             std::uint64_t local = at - (std::uint64_t(first) << 32);
             for (std::uint32_t i = 0; i < m; ++i)
             {
