@@ -56,13 +56,17 @@ void convertFrames(const std::uint8_t* data, std::uint32_t first, std::uint32_t 
         }
         else
         {
-            std::int16_t raw[kChunk * Channels];
-            std::memcpy(raw, from + std::size_t(done) * Channels * 2, std::size_t(n) * Channels * 2);
+            const std::uint8_t* raw = from + std::size_t(done) * Channels * 2;
             for (std::uint32_t i = 0; i < n; ++i)
             {
-                l[i] = float(raw[i * Channels]) * (1.0f / 32768.0f);
+                std::int16_t value;
+                std::memcpy(&value, raw + std::size_t(i) * Channels * 2, 2);
+                l[i] = float(value) * (1.0f / 32768.0f);
                 if constexpr (Channels == 2)
-                    r[i] = float(raw[i * 2 + 1]) * (1.0f / 32768.0f);
+                {
+                    std::memcpy(&value, raw + std::size_t(i) * 4 + 2, 2);
+                    r[i] = float(value) * (1.0f / 32768.0f);
+                }
             }
         }
         done += n;
@@ -116,19 +120,47 @@ double mixRun(const std::uint8_t* data, std::uint32_t dataFrames, double positio
             for (std::uint32_t c = 0; c < Channels; ++c)
                 span[c][count] = span[c][count - 1];
             std::uint64_t local = at - (std::uint64_t(first) << 32);
+            // 24 bits of fraction convert as a signed integer.
+            const auto fractionOf = [](std::uint64_t fixed)
+            {
+                return static_cast<float>(static_cast<std::int32_t>(static_cast<std::uint32_t>(fixed) >> 8)) *
+                       kFraction;
+            };
+            at += std::uint64_t(m) * increment;
+            if (!ramping)
+            {
+                // At steady gains each frame goes straight into the output.
+                float* to = out + std::size_t(done) * 2;
+                for (std::uint32_t i = 0; i < m; ++i)
+                {
+                    const auto index = static_cast<std::uint32_t>(local >> 32);
+                    const float frac = fractionOf(local);
+                    const float l = span[0][index] + (span[0][index + 1] - span[0][index]) * frac;
+                    if constexpr (Channels == 1)
+                    {
+                        to[2 * i] += l * g0;
+                        to[2 * i + 1] += l * g2;
+                    }
+                    else
+                    {
+                        const float r = span[1][index] + (span[1][index + 1] - span[1][index]) * frac;
+                        to[2 * i] += l * g0 + r * g1;
+                        to[2 * i + 1] += l * g2 + r * g3;
+                    }
+                    local += increment;
+                }
+                done += m;
+                continue;
+            }
             for (std::uint32_t i = 0; i < m; ++i)
             {
                 const auto index = static_cast<std::uint32_t>(local >> 32);
-                // 24 bits of fraction convert as a signed integer.
-                const float frac =
-                    static_cast<float>(static_cast<std::int32_t>(static_cast<std::uint32_t>(local) >> 8)) *
-                    kFraction;
+                const float frac = fractionOf(local);
                 left[i] = span[0][index] + (span[0][index + 1] - span[0][index]) * frac;
                 if constexpr (Channels == 2)
                     right[i] = span[1][index] + (span[1][index + 1] - span[1][index]) * frac;
                 local += increment;
             }
-            at += std::uint64_t(m) * increment;
         }
         else
             for (std::uint32_t i = 0; i < m; ++i)
