@@ -32,51 +32,39 @@ inline float sampleAt(const std::uint8_t* data, std::size_t index)
 }
 
 /// Converts count whole frames from the first on into one float array per
-/// channel, in straight loops over the samples (no call or branch per
+/// channel, in one straight loop over the samples (no call or branch per
 /// sample), so that the compiler converts several at a time.
 template <unsigned Bits, unsigned Channels>
 void convertFrames(const std::uint8_t* data, std::uint32_t first, std::uint32_t count, float* left, float* right)
 {
-    constexpr std::uint32_t kChunk = 512;
     const std::uint8_t* from = data + std::size_t(first) * Channels * (Bits / 8);
-    for (std::uint32_t done = 0; done < count;)
+    for (std::uint32_t i = 0; i < count; ++i)
     {
-        const std::uint32_t n = std::min(kChunk, count - done);
-        float* l = left + done;
-        float* r = right + done;
         if constexpr (Bits == 8)
         {
-            const std::uint8_t* raw = from + std::size_t(done) * Channels;
-            for (std::uint32_t i = 0; i < n; ++i)
-            {
-                l[i] = (float(raw[i * Channels]) - 128.0f) * (1.0f / 128.0f);
-                if constexpr (Channels == 2)
-                    r[i] = (float(raw[i * 2 + 1]) - 128.0f) * (1.0f / 128.0f);
-            }
+            left[i] = (float(from[std::size_t(i) * Channels]) - 128.0f) * (1.0f / 128.0f);
+            if constexpr (Channels == 2)
+                right[i] = (float(from[std::size_t(i) * 2 + 1]) - 128.0f) * (1.0f / 128.0f);
         }
         else
         {
-            const std::uint8_t* raw = from + std::size_t(done) * Channels * 2;
-            for (std::uint32_t i = 0; i < n; ++i)
+            std::int16_t value;
+            std::memcpy(&value, from + std::size_t(i) * Channels * 2, 2);
+            left[i] = float(value) * (1.0f / 32768.0f);
+            if constexpr (Channels == 2)
             {
-                std::int16_t value;
-                std::memcpy(&value, raw + std::size_t(i) * Channels * 2, 2);
-                l[i] = float(value) * (1.0f / 32768.0f);
-                if constexpr (Channels == 2)
-                {
-                    std::memcpy(&value, raw + std::size_t(i) * 4 + 2, 2);
-                    r[i] = float(value) * (1.0f / 32768.0f);
-                }
+                std::memcpy(&value, from + std::size_t(i) * 4 + 2, 2);
+                right[i] = float(value) * (1.0f / 32768.0f);
             }
         }
-        done += n;
     }
 }
 
 /// Mixes n output frames of one segment stretch; returns the new position.
 /// The position steps in 32.32 fixed point. Each block of frames is first
 /// resampled into floats, then added to the output with the gains, so that
-/// both loops stay short and the second one vectorises.
+/// both loops stay short and vectorise; between at most four source frames
+/// a frame at steady gains goes into the output as it is interpolated.
 /// The gains are those before the run's first frame; each output frame
 /// adds ramp once more, so a gain change glides instead of stepping.
 template <unsigned Bits, unsigned Channels>
