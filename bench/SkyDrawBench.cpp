@@ -4,7 +4,10 @@
 // shader, against a plain OpenGL 3.3 pass drawing the same vertex and index
 // data into a target of the formats of the engine's back buffer, with a
 // pass-through shader (the cloud layers sampling their texture, as the
-// game's shader does). Each frame ends when the driver has finished it.
+// game's shader does, through a sampler of the layers' wrapping and
+// filters). Each frame ends when the driver has finished it; each side
+// draws one frame before the timed ones, for what the driver compiles on
+// first use.
 #include "shim/sdlHeaders.h"
 #include <benchmark/benchmark.h>
 
@@ -18,9 +21,11 @@
 
 #include "benchPaths.h"
 #include "console/runtime/consoleEval.h"
+#include "console/sim/sim.h"
 #include "environment/basicClouds.h"
 #include "environment/skyBox.h"
 #include "environment/sun.h"
+#include "materials/shaderData.h"
 #include "skyBenchWorld.h"
 
 namespace
@@ -78,8 +83,11 @@ public:
         auto* sun = new Sun;
         sun->mCoronaMaterialName = "SkyBenchDisc";
         sun->mElevation = 20.0f;
-        mReady = mWorld.add(sky) && mWorld.add(sun) && mWorld.add(new BasicClouds) && sky->getMatInst() &&
-                 sun->getCoronaMatInst();
+        // The clouds' shader comes from the game folder of the build; without
+        // it the layers would draw nothing and the frame would be cut short.
+        auto* clouds = dynamic_cast<ShaderData*>(Sim::lookupObject("BasicCloudsShader"));
+        mReady = clouds && clouds->getShader() && mWorld.add(sky) && mWorld.add(sun) &&
+                 mWorld.add(new BasicClouds) && sky->getMatInst() && sun->getCoronaMatInst();
     }
 
     void frame() { mWorld.frame(); }
@@ -95,9 +103,12 @@ void SkyBin(benchmark::State& state)
     EngineSky sky;
     if (!sky.mReady)
     {
-        state.SkipWithError("no Direct3D 9 device on OpenGL, or a sky object did not build");
+        state.SkipWithError("no Direct3D 9 device on OpenGL, the clouds' shader did not build from the game "
+                            "folder, or a sky object did not build");
         return;
     }
+    // The first frame links and compiles what the driver makes on first use.
+    sky.frame();
     for (auto _ : state)
         sky.frame();
 }
@@ -185,10 +196,19 @@ void main() { fragColor = texture(diffuseMap, texCoord); }
     const float corner[4][6] = {
         {-5, 90, -5, 0, 0, 0}, {-5, 90, 5, 0, 1, 0}, {5, 90, 5, 1, 1, 0}, {5, 90, -5, 1, 0, 0}};
     const bench::SkyGLMesh corona = bench::skyGLMesh(nullptr, sizeof(corner), 24, 4, GL_STREAM_DRAW);
+    // The layers' sampler, as theirs: wrapping, linear within and between
+    // the mip levels.
+    GLuint cloudSampler = 0;
+    glGenSamplers(1, &cloudSampler);
+    for (GLenum wrap : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R})
+        glSamplerParameteri(cloudSampler, wrap, GL_REPEAT);
+    glSamplerParameteri(cloudSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(cloudSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glBindSampler(0, cloudSampler);
     glViewport(0, 0, bench::kSkyBenchSize, bench::kSkyBenchSize);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
-    for (auto _ : state)
+    const auto frame = [&]
     {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -217,7 +237,13 @@ void main() { fragColor = texture(diffuseMap, texCoord); }
             glDrawElements(GL_TRIANGLES, domes[layer].count, GL_UNSIGNED_SHORT, nullptr);
         }
         glFinish();
-    }
+    };
+    // One untimed frame first, as on the engine's side.
+    frame();
+    for (auto _ : state)
+        frame();
+    glBindSampler(0, 0);
+    glDeleteSamplers(1, &cloudSampler);
     for (const bench::SkyGLMesh* mesh : {&boxMesh, &bandMesh, &corona})
         bench::releaseSkyGLMesh(*mesh);
     for (const bench::SkyGLMesh& mesh : domes)

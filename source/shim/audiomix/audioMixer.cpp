@@ -31,10 +31,40 @@ inline float sampleAt(const std::uint8_t* data, std::size_t index)
     }
 }
 
+/// Converts count whole frames from the first on into one float array per
+/// channel, in one straight loop over the samples (no call or branch per
+/// sample), so that the compiler converts several at a time.
+template <unsigned Bits, unsigned Channels>
+void convertFrames(const std::uint8_t* data, std::uint32_t first, std::uint32_t count, float* left, float* right)
+{
+    const std::uint8_t* from = data + std::size_t(first) * Channels * (Bits / 8);
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        if constexpr (Bits == 8)
+        {
+            left[i] = (float(from[std::size_t(i) * Channels]) - 128.0f) * (1.0f / 128.0f);
+            if constexpr (Channels == 2)
+                right[i] = (float(from[std::size_t(i) * 2 + 1]) - 128.0f) * (1.0f / 128.0f);
+        }
+        else
+        {
+            std::int16_t value;
+            std::memcpy(&value, from + std::size_t(i) * Channels * 2, 2);
+            left[i] = float(value) * (1.0f / 32768.0f);
+            if constexpr (Channels == 2)
+            {
+                std::memcpy(&value, from + std::size_t(i) * 4 + 2, 2);
+                right[i] = float(value) * (1.0f / 32768.0f);
+            }
+        }
+    }
+}
+
 /// Mixes n output frames of one segment stretch; returns the new position.
 /// The position steps in 32.32 fixed point. Each block of frames is first
 /// resampled into floats, then added to the output with the gains, so that
-/// both loops stay short and the second one vectorises.
+/// both loops stay short and vectorise; between at most four source frames
+/// a frame at steady gains goes into the output as it is interpolated.
 /// The gains are those before the run's first frame; each output frame
 /// adds ramp once more, so a gain change glides instead of stepping.
 template <unsigned Bits, unsigned Channels>
@@ -63,12 +93,7 @@ double mixRun(const std::uint8_t* data, std::uint32_t dataFrames, double positio
         if (increment == (std::uint64_t(1) << 32) && static_cast<std::uint32_t>(at) == 0)
         {
             // The output's own rate: no interpolation.
-            for (std::uint32_t i = 0; i < m; ++i)
-            {
-                left[i] = sampleAt<Bits>(data, (first + i) * Channels);
-                if constexpr (Channels == 2)
-                    right[i] = sampleAt<Bits>(data, (first + i) * 2u + 1);
-            }
+            convertFrames<Bits, Channels>(data, first, m, left, right);
             at += std::uint64_t(m) << 32;
         }
         else if (increment <= kSpanStep)
@@ -79,26 +104,51 @@ double mixRun(const std::uint8_t* data, std::uint32_t dataFrames, double positio
             const std::uint32_t spanEnd = std::min(static_cast<std::uint32_t>(lastAt >> 32) + 1, last);
             const std::uint32_t count = spanEnd - first + 1;
             // The last sample is repeated once, for the frame that reads it.
+            convertFrames<Bits, Channels>(data, first, count, span[0], span[Channels - 1]);
             for (std::uint32_t c = 0; c < Channels; ++c)
-            {
-                for (std::uint32_t j = 0; j < count; ++j)
-                    span[c][j] = sampleAt<Bits>(data, (first + j) * Channels + c);
                 span[c][count] = span[c][count - 1];
-            }
             std::uint64_t local = at - (std::uint64_t(first) << 32);
+            // 24 bits of fraction convert as a signed integer.
+            const auto fractionOf = [](std::uint64_t fixed)
+            {
+                return static_cast<float>(static_cast<std::int32_t>(static_cast<std::uint32_t>(fixed) >> 8)) *
+                       kFraction;
+            };
+            at += std::uint64_t(m) * increment;
+            if (!ramping)
+            {
+                // At steady gains each frame goes straight into the output.
+                float* to = out + std::size_t(done) * 2;
+                for (std::uint32_t i = 0; i < m; ++i)
+                {
+                    const auto index = static_cast<std::uint32_t>(local >> 32);
+                    const float frac = fractionOf(local);
+                    const float l = span[0][index] + (span[0][index + 1] - span[0][index]) * frac;
+                    if constexpr (Channels == 1)
+                    {
+                        to[2 * i] += l * g0;
+                        to[2 * i + 1] += l * g2;
+                    }
+                    else
+                    {
+                        const float r = span[1][index] + (span[1][index + 1] - span[1][index]) * frac;
+                        to[2 * i] += l * g0 + r * g1;
+                        to[2 * i + 1] += l * g2 + r * g3;
+                    }
+                    local += increment;
+                }
+                done += m;
+                continue;
+            }
             for (std::uint32_t i = 0; i < m; ++i)
             {
                 const auto index = static_cast<std::uint32_t>(local >> 32);
-                // 24 bits of fraction convert as a signed integer.
-                const float frac =
-                    static_cast<float>(static_cast<std::int32_t>(static_cast<std::uint32_t>(local) >> 8)) *
-                    kFraction;
+                const float frac = fractionOf(local);
                 left[i] = span[0][index] + (span[0][index + 1] - span[0][index]) * frac;
                 if constexpr (Channels == 2)
                     right[i] = span[1][index] + (span[1][index + 1] - span[1][index]) * frac;
                 local += increment;
             }
-            at += std::uint64_t(m) * increment;
         }
         else
             for (std::uint32_t i = 0; i < m; ++i)
