@@ -17,7 +17,7 @@
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 
 #include "krn_common/gameMap.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 #include "qv/boxUnit.h"
 #include "qv/camera/cameraFixture.h"
 #include "qv/gamecontrol/gameController.h"

@@ -20,7 +20,7 @@
 #include "qnr/shapes/rigidShape.h"
 #include "qnr/shapes/shapeBase.h"
 #include "qnr/shapes/shapeImage.h"
-#include "qnr/units/rtsUnitData.h"
+#include "qv/units/rtsUnitData.h"
 #include "qv/mountedItemData.h"
 #include "qv/projectileData.h"
 

@@ -23,7 +23,7 @@
 #include "krn_common/virtualObjectCollision.h"
 #include "qnr/gamebase/gameBase.h"
 #include "qnr/shapes/staticShape.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameLanguage.h"
 #include "qv/gamecontrol/gameController.h"

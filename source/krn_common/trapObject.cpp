@@ -25,7 +25,7 @@
 #include "krn_common/mapObjectDrawing.h"
 #include "krn_common/virtualShapes.h"
 #include "qnr/level/triggerPolyhedron.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/guiRTSTSCtrl.h"

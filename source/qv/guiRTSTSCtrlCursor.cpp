@@ -18,7 +18,7 @@
 #include "krn_common/mapDoorQel.h"
 #include "krn_common/trapObject.h"
 #include "krn_common/virtualObjectCollision.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 #include "qv/attackData.h"
 #include "qv/character/character.h"
 #include "qv/combat/combatKit.h"

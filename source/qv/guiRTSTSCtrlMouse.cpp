@@ -15,7 +15,7 @@
 #include "krn_common/gameMap.h"
 #include "krn_common/mapDoorQel.h"
 #include "qnr/shapes/staticShape.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 #include "qv/attackData.h"
 #include "qv/character/character.h"
 #include "qv/combat/combatKit.h"

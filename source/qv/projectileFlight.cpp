@@ -9,7 +9,7 @@
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
 #include "krn_common/unitCmd.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 #include "qv/animationSystem.h"
 #include "qv/character/character.h"
 #include "qv/combat/attackObject.h"

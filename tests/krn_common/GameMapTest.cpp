@@ -18,7 +18,7 @@
 #include "krn_common/mapTeleporter.h"
 #include "krn_common/virtualObjectCollision.h"
 #include "qnr/shapes/staticShape.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
 #include "qv/gamecontrol/gameController.h"

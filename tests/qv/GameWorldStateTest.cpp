@@ -14,7 +14,7 @@
 #include "core/stream/fileStream.h"
 #include "core/stream/memStream.h"
 #include "fatalRecorder.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 #include "krn_common/itemContainer.h"
 #include "krn_common/mapDoorQel.h"
 #include "krn_common/trapObject.h"

@@ -17,7 +17,7 @@
 #include "gui/core/guiTestFont.h"
 #include "items/itemFixtures.h"
 #include "krn_common/gameMap.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 #include "qv/boxUnit.h"
 #include "qv/camera/cameraFixture.h"
 #include "qv/character/character.h"

@@ -3,7 +3,7 @@
 #include "console/compiler/scriptText.h"
 #include "console/runtime/consoleEval.h"
 #include "krn_common/converterCommon.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gamecontrol/gameController.h"
 

@@ -13,7 +13,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "krn_common/converterCommon.h"
 #include "krn_common/gameIO.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/character/scriptFormula.h"
 #include "qv/gamecontrol/gameController.h"

@@ -7,7 +7,7 @@
 
 #include "krn_common/gameIO.h"
 #include "krn_common/sightGeometry.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/items/invItem.h"

@@ -9,7 +9,7 @@
 #include "krn_common/gameIO.h"
 #include "krn_common/randomSystem.h"
 #include "platform/platformTime.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/factionSystem.h"
 #include "qv/gamecontrol/gameController.h"

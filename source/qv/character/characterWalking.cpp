@@ -8,7 +8,7 @@
 #include "krn_common/gameMap.h"
 #include "krn_common/unitCmd.h"
 #include "math/mathUtils.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/pathfinder.h"

@@ -21,7 +21,7 @@
 #include "krn_common/trapRecord.h"
 #include "krn_common/virtualObjectCollision.h"
 #include "krn_common/virtualShapes.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 #include "qv/audioSystem.h"
 #include "qv/character/character.h"
 #include "qv/combat/combatKitScript.h"

@@ -17,7 +17,7 @@
 #include "krn_common/teleportMarker.h"
 #include "krn_common/unitCmd.h"
 #include "math/mathUtils.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 #include "qv/camera/cameraKRN.h"
 #include "qv/character/character.h"
 #include "qv/gamecontrol/gameController.h"

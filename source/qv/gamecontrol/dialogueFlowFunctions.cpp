@@ -8,7 +8,7 @@
 #include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
 #include "krn_common/gameIO.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gamecontrol/dialogueManager.h"
 #include "qv/gamecontrol/gameController.h"

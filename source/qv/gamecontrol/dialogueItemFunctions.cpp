@@ -7,7 +7,7 @@
 #include "console/runtime/scriptEvalState.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/unitCmd.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/combat/combatKit.h"
 #include "qv/gamecontrol/gameController.h"

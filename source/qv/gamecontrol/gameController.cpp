@@ -12,7 +12,7 @@
 #include "console/sim/sim.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/virtualObjectCollision.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
 #include "qv/gameWorld.h"

@@ -13,7 +13,7 @@
 #include "core/stream/memStream.h"
 #include "krn_common/charMarker.h"
 #include "krn_common/gameIO.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/partySystem.h"

@@ -22,7 +22,7 @@
 #include "krn_common/unitCmd.h"
 #include "krn_common/virtualObjectCollision.h"
 #include "qnr/shapes/spawnSphere.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/combat/combatSettings.h"
 #include "qv/gameSystems.h"

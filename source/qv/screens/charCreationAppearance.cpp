@@ -14,7 +14,7 @@
 #include "gui/controls/guiBitmapCtrl.h"
 #include "gui/core/guiControlProfile.h"
 #include "krn_common/gameIO.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
 #include "qv/screens/charScreenValues.h"

@@ -6,7 +6,7 @@
 
 #include "console/console.h"
 #include "console/engine/engineAPI.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
 #include "qv/items/invItemInfo.h"

@@ -15,7 +15,7 @@
 #include "krn_common/mapDoor.h"
 #include "krn_common/mapTeleporter.h"
 #include "krn_common/virtualObjectCollision.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/guiRTSTSCtrl.h"

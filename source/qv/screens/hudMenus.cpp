@@ -23,7 +23,7 @@
 #include "krn_common/fbItemBitmapCtrl.h"
 #include "krn_common/fbTextCtrl.h"
 #include "krn_common/gameIO.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameLanguage.h"
 #include "qv/gamecontrol/gameController.h"

@@ -12,7 +12,7 @@
 #include "gui/core/guiCursor.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/unitCmd.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 #include "qv/attackData.h"
 #include "qv/camera/cameraKRN.h"
 #include "qv/character/character.h"

@@ -15,7 +15,7 @@
 #include "krn_common/gameIO.h"
 #include "math/mSphere.h"
 #include "qnr/gui/guiObjectView.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameLanguage.h"
 #include "qv/gamecontrol/gameController.h"

@@ -20,7 +20,7 @@
 #include "core/stream/fileStream.h"
 #include "core/stream/memStream.h"
 #include "qnr/gamebase/gameConnection.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gamecontrol/dialogueManager.h"
 #include "support/exportedFunction.h"

@@ -7,7 +7,7 @@
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "krn_common/gameBuilding.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 #include "qv/factionSystem.h"
 #include "sightScene.h"
 #include "support/logCapture.h"

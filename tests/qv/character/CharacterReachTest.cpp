@@ -6,7 +6,7 @@
 #include "characterFixture.h"
 #include "console/runtime/consoleEval.h"
 #include "core/stream/memStream.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 #include "qv/items/invItem.h"
 #include "qv/items/itemDatabaseQel.h"
 #include "support/logCapture.h"

@@ -7,7 +7,7 @@
 #include "characterFixture.h"
 #include "console/runtime/consoleEval.h"
 #include "core/stream/memStream.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 #include "qv/civilAiCmd.h"
 #include "qv/guiRTSTSCtrl.h"
 #include "qv/items/itemDatabaseQel.h"

@@ -11,7 +11,7 @@
 
 #include "console/runtime/consoleVariables.h"
 #include "krn_common/randomSystem.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
 
