@@ -1,0 +1,59 @@
+// The calls the engine makes up into the game. The engine declares each one
+// where it needs it and knows nothing of the game; the game fills them all
+// here, when the program loads, before anything runs. A program built
+// without the game leaves them empty and runs scripts on the engine alone.
+#include <memory>
+#include <new>
+
+#include "app/gamePhase.h"
+#include "qv/gameSystems.h"
+#include "qv/realTimeEventsQuery.h"
+
+namespace
+{
+/// The game's managers for the length of a run.
+std::unique_ptr<CGameSystems>& runningGameSystems()
+{
+    static std::unique_ptr<CGameSystems> holder;
+    return holder;
+}
+
+// The managers exist for every script, but only a run in a game's folder
+// reads the game's data files and takes its save folder: a plain script
+// elsewhere prints its own lines alone and leaves the save folder to the
+// game. The game's files are read before its script runs.
+bool startGameSystems(bool inGameFolder)
+{
+    const CGameSystems::Run run = inGameFolder ? CGameSystems::Run::Game : CGameSystems::Run::PlainScript;
+    runningGameSystems().reset(new (std::nothrow) CGameSystems(run));
+    return runningGameSystems() != nullptr;
+}
+
+void stopGameSystems()
+{
+    runningGameSystems().reset();
+}
+
+void checkRealTimeEvents()
+{
+    if (gRealTimeEventsQuery)
+        gRealTimeEventsQuery->checkEvents();
+}
+
+bool realTimeEventsPending()
+{
+    return gRealTimeEventsQuery && gRealTimeEventsQuery->getPendingCount() > 0;
+}
+
+struct GameFillsEngineHooks
+{
+    GameFillsEngineHooks()
+    {
+        GamePhase& phase = gamePhase();
+        phase.start = &startGameSystems;
+        phase.stop = &stopGameSystems;
+        phase.checkEvents = &checkRealTimeEvents;
+        phase.hasPendingEvents = &realTimeEventsPending;
+    }
+} gGameFillsEngineHooks;
+} // namespace
