@@ -6,6 +6,8 @@
 #include <new>
 
 #include "app/gamePhase.h"
+#include "console/sim/simSet.h"
+#include "krn_common/gameMap.h"
 #include "qv/gameSystems.h"
 #include "qv/realTimeEventsQuery.h"
 
@@ -54,6 +56,7 @@ struct GameFillsEngineHooks
         phase.stop = &stopGameSystems;
         phase.checkEvents = &checkRealTimeEvents;
         phase.hasPendingEvents = &realTimeEventsPending;
+        SimSet::smVisibilityRecorder = &CGameMap::setObjectVisibility;
     }
 } gGameFillsEngineHooks;
 } // namespace
