@@ -10,6 +10,7 @@
 #include "krn_common/gameMap.h"
 #include "qv/gameSystems.h"
 #include "qv/realTimeEventsQuery.h"
+#include "ts/tsShapeInstance.h"
 
 namespace
 {
@@ -47,6 +48,23 @@ bool realTimeEventsPending()
     return gRealTimeEventsQuery && gRealTimeEventsQuery->getPendingCount() > 0;
 }
 
+bool isGameMetal(const String& name)
+{
+    const CConverter* converter = CConverter::get();
+    return converter && converter->metalNameToMetalID(name.c_str(), false) != -1;
+}
+
+bool isGameColor(const String& name)
+{
+    const CConverter* converter = CConverter::get();
+    if (!converter)
+        return false;
+    for (const CConverterCommon::AppearanceOption& option : converter->mAppearanceOptions[0])
+        if (option.name.equal(name, String::NoCase))
+            return true;
+    return false;
+}
+
 struct GameFillsEngineHooks
 {
     GameFillsEngineHooks()
@@ -57,6 +75,8 @@ struct GameFillsEngineHooks
         phase.checkEvents = &checkRealTimeEvents;
         phase.hasPendingEvents = &realTimeEventsPending;
         SimSet::smVisibilityRecorder = &CGameMap::setObjectVisibility;
+        TSShapeInstance::smIsKnownMetal = &isGameMetal;
+        TSShapeInstance::smIsKnownColor = &isGameColor;
     }
 } gGameFillsEngineHooks;
 } // namespace
