@@ -8,7 +8,9 @@
 #include "app/gamePhase.h"
 #include "console/sim/simSet.h"
 #include "krn_common/gameMap.h"
+#include "qnr/gamebase/gameBase.h"
 #include "qv/gameSystems.h"
+#include "qv/mapObjPersistentIds.h"
 #include "qv/realTimeEventsQuery.h"
 #include "ts/tsShapeInstance.h"
 
@@ -65,6 +67,23 @@ bool isGameColor(const String& name)
     return false;
 }
 
+void assignToMapFloor(GameBase* object, std::int32_t floor)
+{
+    if (gGameMap)
+        gGameMap->assignObjectToFloor(object, floor);
+}
+
+std::int32_t mapFloorAt(const Point3F& point)
+{
+    // Off the map the tile form answers floor 0 without a report.
+    return gGameMap ? gGameMap->getFloorByHeight(gGameMap->worldToTile(point), point.z) : 0;
+}
+
+bool recordMapObjectId(std::uint32_t id, const String& uuidText)
+{
+    return MapObjPersistentIds::add(id, uuidText);
+}
+
 struct GameFillsEngineHooks
 {
     GameFillsEngineHooks()
@@ -77,6 +96,9 @@ struct GameFillsEngineHooks
         SimSet::smVisibilityRecorder = &CGameMap::setObjectVisibility;
         TSShapeInstance::smIsKnownMetal = &isGameMetal;
         TSShapeInstance::smIsKnownColor = &isGameColor;
+        GameBase::smGameMap.assignToFloor = &assignToMapFloor;
+        GameBase::smGameMap.floorAt = &mapFloorAt;
+        GameBase::smGameMap.recordPersistentId = &recordMapObjectId;
     }
 } gGameFillsEngineHooks;
 } // namespace
