@@ -9,7 +9,9 @@
 #include "console/sim/simSet.h"
 #include "krn_common/gameMap.h"
 #include "qnr/gamebase/gameBase.h"
+#include "qnr/level/trigger.h"
 #include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/mapObjPersistentIds.h"
 #include "qv/realTimeEventsQuery.h"
 #include "ts/tsShapeInstance.h"
@@ -84,6 +86,15 @@ bool recordMapObjectId(std::uint32_t id, const String& uuidText)
     return MapObjPersistentIds::add(id, uuidText);
 }
 
+bool holdForGameplay(const String& command)
+{
+    CGC* controller = CGC::get();
+    if (!controller)
+        return false;
+    controller->add(command);
+    return true;
+}
+
 struct GameFillsEngineHooks
 {
     GameFillsEngineHooks()
@@ -99,6 +110,7 @@ struct GameFillsEngineHooks
         GameBase::smGameMap.assignToFloor = &assignToMapFloor;
         GameBase::smGameMap.floorAt = &mapFloorAt;
         GameBase::smGameMap.recordPersistentId = &recordMapObjectId;
+        Trigger::smHoldForGameplay = &holdForGameplay;
     }
 } gGameFillsEngineHooks;
 } // namespace
