@@ -6,13 +6,16 @@
 #include <new>
 
 #include "app/gamePhase.h"
+#include "console/sim/sim.h"
 #include "console/sim/simSet.h"
 #include "krn_common/gameMap.h"
 #include "qnr/gamebase/gameBase.h"
 #include "qnr/level/trigger.h"
+#include "qnr/shapes/shapeImage.h"
 #include "qv/gameSystems.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/mapObjPersistentIds.h"
+#include "qv/projectileData.h"
 #include "qv/realTimeEventsQuery.h"
 #include "ts/tsShapeInstance.h"
 
@@ -95,6 +98,16 @@ bool holdForGameplay(const String& command)
     return true;
 }
 
+std::int32_t projectileDataType()
+{
+    return ConcreteClassRep<ProjectileData>::getTypeId();
+}
+
+GameBaseData* findProjectileData(SimObjectId id)
+{
+    return dynamic_cast<ProjectileData*>(Sim::lookupObjectById(id));
+}
+
 struct GameFillsEngineHooks
 {
     GameFillsEngineHooks()
@@ -111,6 +124,8 @@ struct GameFillsEngineHooks
         GameBase::smGameMap.floorAt = &mapFloorAt;
         GameBase::smGameMap.recordPersistentId = &recordMapObjectId;
         Trigger::smHoldForGameplay = &holdForGameplay;
+        ShapeBaseImageData::smProjectiles.dataType = &projectileDataType;
+        ShapeBaseImageData::smProjectiles.findData = &findProjectileData;
     }
 } gGameFillsEngineHooks;
 } // namespace
