@@ -8,6 +8,7 @@
 #include "app/gamePhase.h"
 #include "console/sim/sim.h"
 #include "console/sim/simSet.h"
+#include "gui/worldeditor/editTSCtrl.h"
 #include "krn_common/gameMap.h"
 #include "qnr/gamebase/gameBase.h"
 #include "qnr/level/trigger.h"
@@ -108,6 +109,16 @@ GameBaseData* findProjectileData(SimObjectId id)
     return dynamic_cast<ProjectileData*>(Sim::lookupObjectById(id));
 }
 
+void toggleTacticalGrid()
+{
+    EditTSCtrl::toggleGrid();
+}
+
+void panAtScreenEdge(EditTSCtrl& view, const GuiInputEvent& event)
+{
+    view.screenEdgePan(event);
+}
+
 struct GameFillsEngineHooks
 {
     GameFillsEngineHooks()
@@ -126,6 +137,8 @@ struct GameFillsEngineHooks
         Trigger::smHoldForGameplay = &holdForGameplay;
         ShapeBaseImageData::smProjectiles.dataType = &projectileDataType;
         ShapeBaseImageData::smProjectiles.findData = &findProjectileData;
+        EditTSCtrl::smGame.toggleGrid = &toggleTacticalGrid;
+        EditTSCtrl::smGame.screenEdgePan = &panAtScreenEdge;
     }
 } gGameFillsEngineHooks;
 } // namespace
