@@ -16,8 +16,8 @@
 #include "qv/gameSystems.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/mapObjPersistentIds.h"
-#include "qv/projectileData.h"
 #include "qv/realTimeEventsQuery.h"
+#include "qv/units/projectileData.h"
 #include "ts/tsShapeInstance.h"
 
 namespace

@@ -16,7 +16,7 @@
 #include "qnr/decal/decalData.h"
 #include "qnr/fx/particleEmitter.h"
 #include "qnr/gamebase/dataBlockId.h"
-#include "qv/animationSystem.h"
+#include "qv/units/animationSystem.h"
 #include "ts/tsShape.h"
 
 namespace

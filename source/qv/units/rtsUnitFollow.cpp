@@ -15,10 +15,10 @@
 #include "krn_common/gameMap.h"
 #include "krn_common/unitCmd.h"
 #include "krn_common/virtualShapes.h"
-#include "qv/units/rtsUnit.h"
-#include "qv/animationSystem.h"
 #include "qv/character/character.h"
 #include "qv/gamecontrol/gameController.h"
+#include "qv/units/animationSystem.h"
+#include "qv/units/rtsUnit.h"
 
 namespace
 {

@@ -16,12 +16,12 @@
 #include "krn_common/mapDoor.h"
 #include "krn_common/mapTeleporter.h"
 #include "krn_common/unitCmd.h"
-#include "qv/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/pathfinder.h"
 #include "qv/pathfinder2.h"
 #include "qv/screens/windowManager.h"
+#include "qv/units/rtsUnit.h"
 #include "scene/sceneObject.h"
 
 namespace

@@ -17,9 +17,9 @@
 #include "krn_common/gameMap.h"
 #include "krn_common/krnRegistry.h"
 #include "math/mathTypes.h"
-#include "qv/units/rtsUnit.h"
 #include "qv/civilAiCmd.h"
 #include "qv/gamecontrol/gameController.h"
+#include "qv/units/rtsUnit.h"
 
 namespace
 {

@@ -6,12 +6,12 @@
 
 #include "console/console.h"
 #include "krn_common/gameIO.h"
-#include "qv/units/rtsUnit.h"
-#include "qv/animationSystem.h"
 #include "qv/attackData.h"
 #include "qv/character/character.h"
 #include "qv/combat/attackObject.h"
 #include "qv/gamecontrol/gameController.h"
+#include "qv/units/animationSystem.h"
+#include "qv/units/rtsUnit.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 

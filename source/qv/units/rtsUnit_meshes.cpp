@@ -14,12 +14,12 @@
 #include "console/runtime/consoleVariables.h"
 #include "krn_common/characterCommon.h"
 #include "krn_common/gameIO.h"
-#include "qv/units/rtsUnit.h"
 #include "qv/attackData.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
 #include "qv/items/invItem.h"
 #include "qv/items/invItemInfo.h"
+#include "qv/units/rtsUnit.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 

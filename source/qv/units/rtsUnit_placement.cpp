@@ -10,12 +10,12 @@
 #include "krn_common/characterCommon.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
-#include "qv/units/rtsUnit.h"
-#include "qv/animationSystem.h"
 #include "qv/character/character.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/partySystem.h"
 #include "qv/pathfinder2.h"
+#include "qv/units/animationSystem.h"
+#include "qv/units/rtsUnit.h"
 #include "ts/tsShapeInstance.h"
 
 namespace

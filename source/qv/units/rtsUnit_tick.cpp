@@ -13,9 +13,9 @@
 #include "krn_common/characterCommon.h"
 #include "krn_common/gameIO.h"
 #include "qnr/fx/particleEmitter.h"
-#include "qv/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gamecontrol/gameController.h"
+#include "qv/units/rtsUnit.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 

@@ -11,11 +11,11 @@
 #include "console/runtime/consoleVariables.h"
 #include "core/stream/memStream.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
-#include "qv/units/unitGame.h"
 #include "qv/combat/attackObject.h"
 #include "qv/guiRTSTSCtrl.h"
 #include "qv/items/itemDatabaseQel.h"
 #include "qv/items/itemFixtures.h"
+#include "qv/units/unitGame.h"
 #include "ts/tsShapeInstance.h"
 
 namespace combat_log_pair_test

@@ -8,9 +8,9 @@
 
 #include "console/runtime/consoleEval.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
-#include "qv/units/unitGame.h"
 #include "qv/factionSystem.h"
 #include "qv/partySystem.h"
+#include "qv/units/unitGame.h"
 #include "support/logCapture.h"
 
 namespace combat_turn_pair_test

@@ -13,8 +13,8 @@
 #include "console/runtime/consoleEval.h"
 #include "krn_common/gameMap.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
-#include "qv/units/unitGame.h"
 #include "qv/partySystem.h"
+#include "qv/units/unitGame.h"
 #include "scene/sceneManager.h"
 
 namespace unit_sight_pair_test

@@ -14,9 +14,9 @@
 #include "console/sim/sim.h"
 #include "krn_common/gameMap.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
-#include "qv/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
+#include "qv/units/rtsUnit.h"
 #include "support/mountedFolder.h"
 
 namespace test

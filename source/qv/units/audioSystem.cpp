@@ -1,6 +1,6 @@
 // Profile names from audio requests, variant counting, one-shot sounds, the
 // music track with its fades, and the music script functions.
-#include "qv/audioSystem.h"
+#include "qv/units/audioSystem.h"
 
 #include <cstdint>
 #include <cstdlib>

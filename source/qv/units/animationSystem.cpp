@@ -1,6 +1,6 @@
 // Animation schemes, dodge variations and animation speed, with their script
 // functions.
-#include "qv/animationSystem.h"
+#include "qv/units/animationSystem.h"
 
 #include <climits>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The projectile datablock and the projectile: class records, the
 // datablock's callbacks and the script interface.
-#include "qv/projectileData.h"
+#include "qv/units/projectileData.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "../console/simTestSupport.h"
+#include "../../console/simTestSupport.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
-#include "qv/mountedItemData.h"
-#include "qv/projectileData.h"
+#include "qv/units/mountedItemData.h"
+#include "qv/units/projectileData.h"
 #include "support/exportedFunction.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"

@@ -10,14 +10,14 @@
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
 #include "krn_common/randomSystem.h"
-#include "qv/units/rtsUnit.h"
-#include "qv/audioSystem.h"
 #include "qv/character/character.h"
 #include "qv/combat/attackObject.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/moveOptions.h"
-#include "qv/projectileData.h"
 #include "qv/screens/windowManager.h"
+#include "qv/units/audioSystem.h"
+#include "qv/units/projectileData.h"
+#include "qv/units/rtsUnit.h"
 
 namespace
 {

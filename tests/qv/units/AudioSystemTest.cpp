@@ -2,7 +2,7 @@
 // profile names formed from requests, the variant count and pick, one-shot
 // sounds, the request order, the music track with its fades and waiting
 // starts, and the music script functions.
-#include "qv/audioSystem.h"
+#include "qv/units/audioSystem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "qv/animationSystem.h"
+#include "qv/units/animationSystem.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "../console/simTestSupport.h"
+#include "../../console/simTestSupport.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "qv/gameSystems.h"

@@ -1,5 +1,5 @@
 // The mounted-item datablock's class record and its light-type enumeration.
-#include "qv/mountedItemData.h"
+#include "qv/units/mountedItemData.h"
 
 #include <algorithm>
 

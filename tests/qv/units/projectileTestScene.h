@@ -3,7 +3,7 @@
 #pragma once
 
 #include "collision/rayHitInfo.h"
-#include "qv/projectileData.h"
+#include "qv/units/projectileData.h"
 #include "scene/sceneObject.h"
 
 namespace test

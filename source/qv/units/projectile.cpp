@@ -18,7 +18,7 @@
 #include "qnr/level/containerQuery.h"
 #include "qnr/shapes/shapeBase.h"
 #include "qv/combat/attackObject.h"
-#include "qv/projectileData.h"
+#include "qv/units/projectileData.h"
 #include "scene/sceneContainer.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneRenderState.h"
