@@ -17,11 +17,11 @@
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 
 #include "krn_common/gameMap.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/boxUnit.h"
 #include "qv/camera/cameraFixture.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/guiRTSTSCtrl.h"
+#include "qv/units/rtsUnit.h"
 
 namespace
 {

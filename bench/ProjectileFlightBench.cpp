@@ -23,7 +23,7 @@
 #include "krn_common/gameMap.h"
 #include "qv/combat/attackObject.h"
 #include "qv/gameSystems.h"
-#include "qv/projectileData.h"
+#include "qv/units/projectileData.h"
 #include "scene/sceneContainer.h"
 
 namespace

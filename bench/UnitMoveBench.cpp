@@ -30,11 +30,11 @@
 #include "krn_common/virtualShapes.h"
 #include "platform/posixVolume.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
-#include "qnr/units/rtsUnit.h"
-#include "qnr/units/rtsUnitData.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
 #include "qv/partySystem.h"
+#include "qv/units/rtsUnit.h"
+#include "qv/units/rtsUnitData.h"
 #include "support/tsShapeFixture.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include "core/stream/memStream.h"
 #include "fuzzReach.h"
 #include "krn_common/streamExtensions.h"
-#include "qnr/units/animatedObject.h"
+#include "qv/units/animatedObject.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -12,7 +12,7 @@
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
 #include "fuzzReach.h"
-#include "qv/projectileData.h"
+#include "qv/units/projectileData.h"
 
 namespace
 {

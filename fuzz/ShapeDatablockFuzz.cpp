@@ -20,9 +20,9 @@
 #include "qnr/shapes/rigidShape.h"
 #include "qnr/shapes/shapeBase.h"
 #include "qnr/shapes/shapeImage.h"
-#include "qnr/units/rtsUnitData.h"
-#include "qv/mountedItemData.h"
-#include "qv/projectileData.h"
+#include "qv/units/mountedItemData.h"
+#include "qv/units/projectileData.h"
+#include "qv/units/rtsUnitData.h"
 
 namespace
 {

@@ -14,7 +14,7 @@
 #include "core/stream/bitStream.h"
 #include "fuzzReach.h"
 #include "qnr/gamebase/gameConnection.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 #include "sim/netConnection.h"
 
 namespace

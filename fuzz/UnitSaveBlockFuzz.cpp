@@ -15,7 +15,7 @@
 #include "core/stream/fileStream.h"
 #include "core/stream/memStream.h"
 #include "fuzzReach.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 #include "ts/tsShape.h"
 
 namespace

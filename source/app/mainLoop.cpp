@@ -11,6 +11,7 @@
 #include "app/buildVersion.h"
 #include "app/commandLine.h"
 #include "app/engineObjects.h"
+#include "app/gamePhase.h"
 #include "console/console.h"
 #include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
@@ -51,13 +52,17 @@
 #include "platform/threads/thread.h"
 #include "platform/threads/threadPool.h"
 #include "platform/timeManager.h"
-#include "qv/gameSystems.h"
-#include "qv/realTimeEventsQuery.h"
 #include "sim/netInterface.h"
 #include "sim/netStringTable.h"
 #include "util/sampler.h"
 #include "windowmanager/platformWindowManager.h"
 
+
+GamePhase& gamePhase()
+{
+    static GamePhase phase;
+    return phase;
+}
 
 namespace
 {
@@ -147,13 +152,6 @@ bool runScript(const char* scriptArgument)
     cells[1].setText(name.c_str());
     ScriptValueRef args[2] = {ScriptValueRef(&cells[0]), ScriptValueRef(&cells[1])};
     return Con::executeFunction(2, args).getBool();
-}
-
-/// The main loop's own hold on the game singleton, used only to delete it.
-std::unique_ptr<CGameSystems>& gameSystemsHolder()
-{
-    static std::unique_ptr<CGameSystems> holder;
-    return holder;
 }
 
 /// The registry of running threads, which finds a thread object by its id.
@@ -281,10 +279,8 @@ bool StandardMainLoop::handleCommandLine(std::int32_t argc, const char** argv)
     // script elsewhere prints its own lines alone and leaves the save folder
     // to the game. The game's files are read before its script runs, from
     // the folder "-project" named.
-    const CGameSystems::Run run =
-        runsInAGameFolder() ? CGameSystems::Run::Game : CGameSystems::Run::PlainScript;
-    gameSystemsHolder().reset(new (std::nothrow) CGameSystems(run));
-    if (!gameSystemsHolder())
+    const GamePhase& game = gamePhase();
+    if (game.start && !game.start(runsInAGameFolder()))
     {
         (void)Platform::messageBox("Error", "Failed to initialize game systems, shutting down.", MBOk,
                                    MIInformation);
@@ -335,7 +331,8 @@ void StandardMainLoop::shutdown()
     // No script runs any more: a call from another thread must not wait for
     // a main loop that has ended.
     Con::refuseCallsFromOtherThreads(true);
-    gameSystemsHolder().reset();
+    if (gamePhase().stop)
+        gamePhase().stop();
     networkInterfaceHolder().reset();
     EngineAPI::setEngineInitialized(false);
     EngineObjects::unregisterDatabases();
@@ -418,7 +415,7 @@ bool hasPendingWork()
     if (Sim::hasQueuedEvents() || Net::hasOpenSockets() || Journal::IsPlaying() ||
         Platform::hasPendingExecutes())
         return true;
-    if (gRealTimeEventsQuery && gRealTimeEventsQuery->getPendingCount() > 0)
+    if (gamePhase().hasPendingEvents && gamePhase().hasPendingEvents())
         return true;
     if (const TelnetConsole* console = TelnetConsole::get(); console && console->isListening())
         return true;

@@ -2,6 +2,7 @@
 // and client simulations with their packets, sound and the frame rate.
 #include <algorithm>
 
+#include "app/gamePhase.h"
 #include "app/mainLoop.h"
 #include "console/console.h"
 #include "console/engine/consoleTypes.h"
@@ -15,7 +16,6 @@
 #include "gfx/video/videoCapture.h"
 #include "platform/platformTime.h"
 #include "qnr/gamebase/gameConnection.h"
-#include "qv/realTimeEventsQuery.h"
 #include "sfx/sfxSystem.h"
 #include "sim/netInterface.h"
 #include "util/fpsTracker.h"
@@ -69,8 +69,8 @@ void StandardMainLoop::onTimeStep(std::int32_t elapsedMs)
     std::uint32_t timeDelta = timeDeltaFor(elapsed);
     Platform::advanceTime(elapsed);
 
-    if (gRealTimeEventsQuery)
-        gRealTimeEventsQuery->checkEvents();
+    if (gamePhase().checkEvents)
+        gamePhase().checkEvents();
 
     if (timeStepSettings().frameSkip != 0 && timeDelta > kSkippedFrameMs)
         timeDelta = kSkippedFrameMs;

@@ -15,10 +15,10 @@
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
 #include "math/mathTypes.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/partySystem.h"
+#include "qv/units/rtsUnit.h"
 #include "sim/netConnection.h"
 
 namespace

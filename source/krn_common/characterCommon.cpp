@@ -8,8 +8,8 @@
 #include "krn_common/gameBuilding.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/partySystem.h"
+#include "qv/units/rtsUnit.h"
 #include "scene/sceneContainer.h"
 
 CCharacterCommon::CCharacterCommon()

@@ -7,8 +7,8 @@
 #include "krn_common/characterCommon.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/sightGeometry.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/gamecontrol/gameController.h"
+#include "qv/units/rtsUnit.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include "krn_common/characterCommon.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 #include "scene/simPath.h"
 #include "ts/tsShapeInstance.h"
 

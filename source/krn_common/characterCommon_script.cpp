@@ -10,7 +10,7 @@
 #include "console/sim/simSet.h"
 #include "krn_common/characterCommon.h"
 #include "krn_common/gameIO.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 
 void CCharacterCommon::callCharCallback(const char* method, const char* arguments)
 {

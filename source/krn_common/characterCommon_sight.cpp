@@ -5,7 +5,7 @@
 #include "krn_common/characterCommon.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/sightGeometry.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 
 using sight::Pi;
 using sight::tileCentre;

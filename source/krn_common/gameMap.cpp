@@ -23,13 +23,13 @@
 #include "krn_common/virtualObjectCollision.h"
 #include "qnr/gamebase/gameBase.h"
 #include "qnr/shapes/staticShape.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameLanguage.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/gridObject.h"
 #include "qv/guiRTSTSCtrl.h"
 #include "qv/pathfinder2.h"
+#include "qv/units/rtsUnit.h"
 #include "scene/sceneObject.h"
 
 namespace

@@ -13,8 +13,8 @@
 #include "console/sim/consoleTypesSim.h"
 #include "core/stream/bitStream.h"
 #include "krn_common/gameIO.h"
-#include "qv/audioSystem.h"
 #include "qv/gamecontrol/gameController.h"
+#include "qv/units/audioSystem.h"
 #include "sim/netConnection.h"
 
 namespace

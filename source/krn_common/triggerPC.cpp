@@ -4,7 +4,7 @@
 #include "console/engine/engineAPI.h"
 #include "console/sim/consoleTypesSim.h"
 #include "krn_common/characterCommon.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 
 std::int32_t TypeTriggerPCRef = -1;
 

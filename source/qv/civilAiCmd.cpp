@@ -16,11 +16,11 @@
 #include "krn_common/characterCommon.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/unitCmd.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/pathfinder2.h"
 #include "qv/screens/windowManager.h"
+#include "qv/units/rtsUnit.h"
 
 const char* const CivilAiCmd::typeNames[TypeCount] = {
     "TypeMove",        "TypeMoveToClosestFreeTile",

@@ -14,11 +14,11 @@
 #include "console/sim/sim.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/itemContainer.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameWorld.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/screens/windowManager.h"
+#include "qv/units/rtsUnit.h"
 #include "ts/tsShapeInstance.h"
 
 namespace

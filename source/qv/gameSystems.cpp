@@ -10,7 +10,7 @@
 #include "console/sim/sim.h"
 #include "krn_common/characterCommon.h"
 #include "krn_common/krnRegistry.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 
 CGameSystems* gGameSystems = nullptr;
 CGameMap* gGameMap = nullptr;

@@ -20,15 +20,13 @@
 #include "krn_common/randomSystem.h"
 #include "krn_common/scriptVars.h"
 #include "math/mPoint3.h"
-#include "qv/animationSystem.h"
 #include "qv/attackData.h"
-#include "qv/audioSystem.h"
 #include "qv/combat/combatTurn.h"
 #include "qv/factionSystem.h"
-#include "qv/gamecontrol/dialogueManager.h"
-#include "qv/gamecontrol/gameController.h"
 #include "qv/gameLanguage.h"
 #include "qv/gameWorldState.h"
+#include "qv/gamecontrol/dialogueManager.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/items/invItem.h"
 #include "qv/items/itemDatabaseQel.h"
 #include "qv/moveOptions.h"
@@ -41,6 +39,8 @@
 #include "qv/screens/craftScreen.h"
 #include "qv/screens/invManager.h"
 #include "qv/screens/windowManager.h"
+#include "qv/units/animationSystem.h"
+#include "qv/units/audioSystem.h"
 
 class CCharacter;
 class CCharacterCommon;

@@ -7,10 +7,10 @@
 #include "krn_common/mapDoor.h"
 #include "krn_common/mapDoorQel.h"
 #include "krn_common/trapObject.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameWorld.h"
 #include "qv/gamecontrol/gameController.h"
+#include "qv/units/rtsUnit.h"
 
 namespace
 {

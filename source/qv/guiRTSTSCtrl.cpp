@@ -20,11 +20,11 @@
 #include "krn_common/mapTeleporter.h"
 #include "krn_common/virtualShapes.h"
 #include "qnr/gameFunctions.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/screens/windowManager.h"
+#include "qv/units/rtsUnit.h"
 #include "scene/sceneObject.h"
 
 namespace

@@ -18,7 +18,6 @@
 #include "krn_common/mapDoorQel.h"
 #include "krn_common/trapObject.h"
 #include "krn_common/virtualObjectCollision.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/attackData.h"
 #include "qv/character/character.h"
 #include "qv/combat/combatKit.h"
@@ -30,6 +29,7 @@
 #include "qv/pathfinder2.h"
 #include "qv/screens/combatHints.h"
 #include "qv/screens/windowManager.h"
+#include "qv/units/rtsUnit.h"
 
 namespace
 {

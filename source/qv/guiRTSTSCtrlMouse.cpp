@@ -15,7 +15,6 @@
 #include "krn_common/gameMap.h"
 #include "krn_common/mapDoorQel.h"
 #include "qnr/shapes/staticShape.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/attackData.h"
 #include "qv/character/character.h"
 #include "qv/combat/combatKit.h"
@@ -26,6 +25,7 @@
 #include "qv/guiRTSTSCtrl.h"
 #include "qv/partySystem.h"
 #include "qv/screens/windowManager.h"
+#include "qv/units/rtsUnit.h"
 
 namespace
 {

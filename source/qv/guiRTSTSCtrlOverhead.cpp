@@ -10,10 +10,10 @@
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiDefaultControlRender.h"
 #include "krn_common/gameIO.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/gameSystems.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/guiRTSTSCtrl.h"
+#include "qv/units/rtsUnit.h"
 #include "scene/sceneObject.h"
 
 namespace

@@ -14,11 +14,11 @@
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
 #include "krn_common/mapDoor.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/items/invItemInfo.h"
 #include "qv/pathfinder.h"
+#include "qv/units/rtsUnit.h"
 
 namespace
 {

@@ -307,6 +307,11 @@ public:
     /// The same for every object whose name starts with prefix.
     void reTextureQelMetalByPrefix(const char* prefix, const char* metal);
     void reTextureQelColorByPrefix(const char* prefix, const char* color);
+    /// Whether a name is one of the game's metals, or of its colours: the
+    /// suffixes those calls replace. Filled by the game; without it no
+    /// suffix is known and nothing is renamed.
+    static inline bool (*smIsKnownMetal)(const String& name) = nullptr;
+    static inline bool (*smIsKnownColor)(const String& name) = nullptr;
     bool usesAccumulationMap() const;
     bool ownMaterialList() const { return mOwnMaterialList; }
     /// Where materials are looked for when the instance has no shape

@@ -10,7 +10,6 @@
 #include "materials/baseMatInstance.h"
 #include "materials/baseMaterialDefinition.h"
 #include "materials/materialManager.h"
-#include "qv/gameSystems.h"
 #include "ts/tsMaterialList.h"
 #include "ts/tsMesh.h"
 #include "ts/tsShapeInstance.h"
@@ -36,19 +35,12 @@ const char* operationName(int kind)
 
 bool isKnownMetal(const String& name)
 {
-    const CConverter* converter = CConverter::get();
-    return converter && converter->metalNameToMetalID(name.c_str(), false) != -1;
+    return TSShapeInstance::smIsKnownMetal && TSShapeInstance::smIsKnownMetal(name);
 }
 
 bool isKnownColor(const String& name)
 {
-    const CConverter* converter = CConverter::get();
-    if (!converter)
-        return false;
-    for (const CConverterCommon::AppearanceOption& option : converter->mAppearanceOptions[0])
-        if (option.name.equal(name, String::NoCase))
-            return true;
-    return false;
+    return TSShapeInstance::smIsKnownColor && TSShapeInstance::smIsKnownColor(name);
 }
 
 /// The old name with its suffix after the last underscore replaced by the

@@ -290,6 +290,12 @@ TEST(GameContentScripts, EveryFunctionTheGameCodeCallsIsTheEnginesOrInTheNamesFi
     for (const std::string& line : contractLines())
         if (line.compare(0, 11, "function | ") == 0)
             listed.insert(line.substr(11));
+    // The units call two functions only when the scripts ask for them: the
+    // multiple-penetration answer once the code has found the function
+    // defined, and the carried object's animation for a unit that a script
+    // made pick one up. Scripts that do neither need not define them.
+    for (const char* asked : {"isMultiPenAttack", "get_mapped_carry_anim"})
+        listed.insert(asked);
     const fs::path source = fs::path(test::gameFolder()).parent_path() / "source";
     std::size_t seen = 0;
     for (const char* folder : {"qv", "krn_common"})

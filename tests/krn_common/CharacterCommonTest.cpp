@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/stream/memStream.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 #include "scene/sceneContainer.h"
 #include "support/logCapture.h"
 #include "testCharacter.h"

@@ -7,8 +7,8 @@
 
 #include "krn_common/gameBuilding.h"
 #include "krn_common/gameMap.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/gameSystems.h"
+#include "qv/units/rtsUnit.h"
 #include "support/logCapture.h"
 #include "testCharacter.h"
 

@@ -5,7 +5,7 @@
 #include "../console/simTestSupport.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 #include "support/logCapture.h"
 #include "testCharacter.h"
 

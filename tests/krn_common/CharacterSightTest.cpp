@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 #include "support/logCapture.h"
 #include "testCharacter.h"
 

@@ -10,10 +10,10 @@
 #include "../krn_common/testCharacter.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
 #include "qv/screens/windowManager.h"
+#include "qv/units/rtsUnit.h"
 #include "support/logCapture.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../qnr/units/unitBodies.h"
+#include "../qv/units/unitBodies.h"
 #include "character/characterFixture.h"
 #include "console/runtime/consoleVariables.h"
 #include "qv/gameWorld.h"

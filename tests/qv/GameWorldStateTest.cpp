@@ -14,16 +14,16 @@
 #include "core/stream/fileStream.h"
 #include "core/stream/memStream.h"
 #include "fatalRecorder.h"
-#include "qnr/units/rtsUnit.h"
 #include "krn_common/itemContainer.h"
 #include "krn_common/mapDoorQel.h"
 #include "krn_common/trapObject.h"
 #include "qv/gameWorld.h"
 #include "qv/mapObjPersistentIds.h"
+#include "qv/units/rtsUnit.h"
 #include "support/logCapture.h"
-#include "testWorld.h"
 #include "support/mountedFolder.h"
 #include "support/testDoors.h"
+#include "testWorld.h"
 
 namespace
 {

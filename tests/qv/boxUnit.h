@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "math/mBox.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 
 namespace playview
 {

@@ -17,7 +17,6 @@
 #include "gui/core/guiTestFont.h"
 #include "items/itemFixtures.h"
 #include "krn_common/gameMap.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/boxUnit.h"
 #include "qv/camera/cameraFixture.h"
 #include "qv/character/character.h"
@@ -27,6 +26,7 @@
 #include "qv/guiRTSTSCtrl.h"
 #include "qv/items/itemDatabaseQel.h"
 #include "qv/screens/windowManager.h"
+#include "qv/units/rtsUnit.h"
 #include "support/gfxRecordingDevice.h"
 #include "support/headlessAdapters.h"
 

@@ -9,14 +9,14 @@
 #include "console/sim/simGroup.h"
 #include "console/sim/simObjectTextForm.h"
 #include "core/strings/stringTable.h"
-#include "krn_common/gameIO.h"
-#include "krn_common/gameMap.h"
 #include "math/mRandom.h"
 #include "scene/sceneObject.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+void (*SimSet::smVisibilityRecorder)(const char* name, bool visible) = nullptr;
 
 namespace
 {
@@ -404,9 +404,10 @@ const char* objectResult(SimObject* object)
 void setMembersVisible(SimSet* set, bool visible, const char* caller)
 {
     if (set->getName().isNull())
-        CIO::warning("%s - object %u of class %s has no name.", caller, set->getId(), classNameOf(set));
-    else
-        CGameMap::setObjectVisibility(set->getName().c_str(), visible);
+        Con::warnLine("Warning: %s - object %u of class %s has no name.", caller, set->getId(),
+                      classNameOf(set));
+    else if (SimSet::smVisibilityRecorder)
+        SimSet::smVisibilityRecorder(set->getName().c_str(), visible);
     for (std::uint32_t i = 0; i < set->size(); ++i)
         if (auto* sceneObject = dynamic_cast<SceneObject*>(set->at(i)))
             sceneObject->setRenderEnabled(visible);

@@ -44,6 +44,10 @@ public:
     SimSet();
     ~SimSet() override;
 
+    /// Records a named set's visibility when its members are shown or
+    /// hidden (the game's map keeps it); filled by the game, empty without.
+    static void (*smVisibilityRecorder)(const char* name, bool visible);
+
     std::uint32_t size() const { return mObjectList.size(); }
     bool empty() const { return mObjectList.empty(); }
     SimObject* at(std::uint32_t index) const { return index < size() ? mObjectList[index] : nullptr; }

@@ -123,7 +123,8 @@ void EditTSCtrl::registerGlobals()
 
 ConsoleMethod(EditTSCtrl, toggleGrid, void, 2, 2, "() Hides a shown tactical grid, shows a hidden one.")
 {
-    EditTSCtrl::toggleGrid();
+    if (EditTSCtrl::smGame.toggleGrid)
+        EditTSCtrl::smGame.toggleGrid();
 }
 
 ENGINE_EXPORT_CREATE(EditTSCtrl);
@@ -582,7 +583,8 @@ void EditTSCtrl::onMouseMove(const GuiInputEvent& event)
     on3DMouseMove(store3DEvent(event));
     mLastMousePos = event.mousePoint;
     mLastEvent = event;
-    screenEdgePan(event);
+    if (smGame.screenEdgePan)
+        smGame.screenEdgePan(*this, event);
 }
 
 void EditTSCtrl::onMouseDragged(const GuiInputEvent& event)

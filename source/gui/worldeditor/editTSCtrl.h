@@ -219,8 +219,16 @@ public:
     virtual void onEditorOpened() {}
     virtual void onEditorClosed() {}
 
-    // The grid members are defined with the grid object in the game's own
-    // folder: the editor view sits below it.
+    // The grid members and the screen-edge feedback are defined by the game,
+    // with its grid object and its camera, above the editor view: the view
+    // reaches them only through smGame, which the game fills when the
+    // program loads (without the game there is no grid and no feedback).
+    struct GameHooks
+    {
+        void (*toggleGrid)();
+        void (*screenEdgePan)(EditTSCtrl& view, const GuiInputEvent& event);
+    };
+    static inline GameHooks smGame{};
     /// Makes and registers "theGridObject"; an error line when one exists.
     static void registerGridObject();
     /// Deletes "theGridObject"; an error line when there is none.
@@ -232,11 +240,10 @@ public:
     static void setGridVisibility(std::int32_t mode);
     /// The grid's display mode; 0 without a grid.
     static std::int32_t getGridVisibility();
+    /// The screen-edge feedback of a mouse move, for the game's camera.
+    void screenEdgePan(const GuiInputEvent& event);
 
 protected:
-    /// The screen-edge feedback of a mouse move, for the game's camera
-    /// (defined with the game camera in the game's own folder).
-    void screenEdgePan(const GuiInputEvent& event);
     /// Widens (or narrows) the orthographic view, never below 1.
     void zoomOrtho(float delta);
     /// Pans the orthographic views while the cursor rests in a border band.

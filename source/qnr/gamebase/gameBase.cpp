@@ -20,11 +20,8 @@
 #include "core/strings/stringTable.h"
 #include "core/util/crc.h"
 #include "core/util/uuid.h"
-#include "krn_common/gameIO.h"
-#include "krn_common/gameMap.h"
 #include "math/mathTypes.h"
 #include "qnr/gamebase/gameConnection.h"
-#include "qv/mapObjPersistentIds.h"
 #include "sim/netConnection.h"
 
 // ---- GameBaseData ------------------------------------------------------------
@@ -222,8 +219,8 @@ bool GameBase::setGameFloorProperty(void* object, const char*, const char* data)
     // strtol rules: leading digits, 0 when there are none.
     const long value = data ? std::strtol(data, nullptr, 10) : 0;
     self->mGameFloor = static_cast<std::int32_t>(value);
-    if (gGameMap)
-        gGameMap->assignObjectToFloor(self, self->mGameFloor);
+    if (smGameMap.assignToFloor)
+        smGameMap.assignToFloor(self, self->mGameFloor);
     return false;
 }
 
@@ -239,8 +236,8 @@ GameBase::GameBase()
 
 GameBase::~GameBase()
 {
-    if (mGameFloor != -1 && gGameMap)
-        gGameMap->assignObjectToFloor(this, -1);
+    if (mGameFloor != -1 && smGameMap.assignToFloor)
+        smGameMap.assignToFloor(this, -1);
     unsubscribeReload();
 }
 
@@ -547,9 +544,10 @@ void GameBase::addToMapObjPersistentIdControl()
     if (!id)
         return;
     const Quenor::UUID& uuid = id->getUUID();
-    if (!MapObjPersistentIds::add(static_cast<std::uint32_t>(persistentIntIdOf(uuid)), uuid.toString()))
-        CIO::warning("%s - couldn't assign persistent int id to object.",
-                     "GameBase::addToMapObjPersistentIdControl");
+    if (smGameMap.recordPersistentId &&
+        !smGameMap.recordPersistentId(static_cast<std::uint32_t>(persistentIntIdOf(uuid)), uuid.toString()))
+        Con::warnLine("Warning: %s - couldn't assign persistent int id to object.",
+                      "GameBase::addToMapObjPersistentIdControl");
 }
 
 bool GameBase::hasPersistentId() const
@@ -562,11 +560,7 @@ bool GameBase::hasPersistentId() const
 
 std::int32_t GameBase::computeFloor() const
 {
-    if (!gGameMap)
-        return 0;
-    // Off the map the tile form answers floor 0 without a report.
-    const Point3F centre = getWorldBox().getCenter();
-    return gGameMap->getFloorByHeight(gGameMap->worldToTile(centre), centre.z);
+    return smGameMap.floorAt ? smGameMap.floorAt(getWorldBox().getCenter()) : 0;
 }
 
 // ---- Script interface ----------------------------------------------------------

@@ -64,11 +64,27 @@ public:
     const char* mGameDesc = "NoDesc";
 };
 
+/// What game objects ask of the game's map, filled by the game when the
+/// program loads. Without the game (or its map) objects stand on floor 0 and
+/// no persistent integer is recorded.
+struct GameMapHooks
+{
+    /// Files the object under the floor (-1 takes it off its floor).
+    void (*assignToFloor)(GameBase* object, std::int32_t floor) = nullptr;
+    /// The highest floor whose height at the point's tile is not above it.
+    std::int32_t (*floorAt)(const Point3F& point) = nullptr;
+    /// Records an object's persistent integer and the text of its UUID; false
+    /// (nothing changes) when the integer holds another text.
+    bool (*recordPersistentId)(std::uint32_t id, const String& uuidText) = nullptr;
+};
+
 class GameBase : public SceneObject
 {
     using Parent = SceneObject;
 
 public:
+    static inline GameMapHooks smGameMap;
+
     static ConcreteClassRep<GameBase> sClassRep;
     AbstractClassRep* getClassRep() const override { return &sClassRep; }
     const EngineTypeInfo* getType() const override;

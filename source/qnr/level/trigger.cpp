@@ -17,7 +17,6 @@
 #include "qnr/physics/physicsCollision.h"
 #include "qnr/physics/physicsObject.h"
 #include "qnr/physics/physicsPlugin.h"
-#include "qv/gamecontrol/gameController.h"
 
 namespace
 {
@@ -419,13 +418,10 @@ void Trigger::potentialEnterObject(GameBase* object)
             runObjectCommand(mEnterCommand, object);
             Con::setVariableText("$TriggerExecScript", "0");
         }
-        else if (CGC* controller = CGC::get())
-        {
-            // Queued with its object, which it would not know at gameplay start.
-            controller->add(String((std::string("%obj = ") + object->getIdString() + ";").c_str()) +
-                            mEnterCommand);
-        }
-        else
+        // Held with its object, which it would not know at gameplay start.
+        else if (!smHoldForGameplay ||
+                 !smHoldForGameplay(String((std::string("%obj = ") + object->getIdString() + ";").c_str()) +
+                                    mEnterCommand))
         {
             Con::errorLine("Trigger::potentialEnterObject - no game controller to hold the enter command");
         }

@@ -69,6 +69,10 @@ class Trigger : public GameBase
 public:
     static ConcreteClassRep<Trigger> sClassRep;
     AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    /// Holds an enter command met before gameplay starts, to run when it
+    /// does; false when nothing can hold it. Filled by the game (its
+    /// controller holds them); without the game nothing can.
+    static inline bool (*smHoldForGameplay)(const String& command) = nullptr;
     const EngineTypeInfo* getType() const override;
     static const EngineTypeInfo* staticGetType();
     static void initPersistFields();

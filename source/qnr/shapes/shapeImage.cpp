@@ -14,7 +14,6 @@
 #include "qnr/shapes/debris.h"
 #include "qnr/fx/particleEmitter.h"
 #include "qnr/shapes/shapeBase.h"
-#include "qv/projectileData.h"
 #include "sfx/sfxSource.h"
 #include "ts/tsShapeInstance.h"
 
@@ -156,8 +155,9 @@ void ShapeBaseImageData::initPersistFields()
                   "The server runs the image's animations too.");
     addTypedField("scriptAnimTransitionTime", TypeF32, fieldOffset(&D::scriptAnimTransitionTime),
                   "Seconds of blend when the slot's script animation prefix changes.");
-    addTypedField("projectile", ConcreteClassRep<ProjectileData>::getTypeId(), fieldOffset(&D::projectile),
-                  "The projectile the image fires.");
+    if (smProjectiles.dataType)
+        addTypedField("projectile", smProjectiles.dataType(), fieldOffset(&D::projectile),
+                      "The projectile the image fires.");
     addTypedField("cloakable", TypeBool, fieldOffset(&D::cloakable), "The image can be cloaked.");
     addTypedField("mountPoint", TypeS32, fieldOffset(&D::mountPoint),
                   "The carrier's mount node the image attaches to.");

@@ -28,7 +28,6 @@ class DebrisData;
 class EngineTypeInfo;
 class ParticleEmitter;
 class ParticleEmitterData;
-class ProjectileData;
 class SFXSource;
 class ShapeBase;
 class TSShape;
@@ -41,6 +40,17 @@ class ShapeBaseImageData : public GameBaseData
     using Parent = GameBaseData;
 
 public:
+    /// The game's projectiles, which images fire: the console type of their
+    /// datablocks (the "projectile" field's) and the projectile datablock an
+    /// id names, or null. Filled by the game; without it an image has no
+    /// projectile field.
+    struct ProjectileHooks
+    {
+        std::int32_t (*dataType)();
+        GameBaseData* (*findData)(SimObjectId id);
+    };
+    static inline ProjectileHooks smProjectiles{};
+
     enum
     {
         MaxStates = 31,
@@ -172,7 +182,8 @@ public:
     InternedString imageAnimPrefix;
     InternedString imageAnimPrefixFP;
     float scriptAnimTransitionTime = 0.25f;
-    ProjectileData* projectile = nullptr;
+    /// A projectile datablock of the game's.
+    GameBaseData* projectile = nullptr;
     /// The projectile's id as received, until preload resolves it.
     std::uint32_t projectileId = 0;
     bool cloakable = true;

@@ -15,7 +15,6 @@
 #include "qnr/fx/particleEmitter.h"
 #include "qnr/shapes/debris.h"
 #include "qnr/shapes/shapeImage.h"
-#include "qv/projectileData.h"
 #include "sim/netConnection.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
@@ -277,7 +276,7 @@ bool ShapeBaseImageData::preload(bool server, String& errorText)
     {
         if (!projectile && projectileId != 0)
         {
-            projectile = dynamic_cast<ProjectileData*>(Sim::lookupObjectById(SimObjectId(projectileId)));
+            projectile = smProjectiles.findData ? smProjectiles.findData(SimObjectId(projectileId)) : nullptr;
             if (!projectile)
                 Con::errorLine("Error, unable to load projectile for shapebaseimagedata");
         }

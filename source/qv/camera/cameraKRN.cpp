@@ -15,9 +15,9 @@
 #include "krn_common/characterCommon.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/screens/windowManager.h"
+#include "qv/units/rtsUnit.h"
 
 namespace
 {

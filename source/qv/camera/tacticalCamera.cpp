@@ -14,10 +14,10 @@
 #include "core/stream/bitStream.h"
 #include "krn_common/gameBuilding.h"
 #include "krn_common/gameMap.h"
-#include "qnr/units/rtsUnit.h"
-#include "qnr/units/rtsUnitData.h"
 #include "qv/gameSystems.h"
 #include "qv/guiRTSTSCtrl.h"
+#include "qv/units/rtsUnit.h"
+#include "qv/units/rtsUnitData.h"
 #include "scene/sceneContainer.h"
 #include "scene/sceneObject.h"
 

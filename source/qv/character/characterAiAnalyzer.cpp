@@ -3,9 +3,9 @@
 #include "console/compiler/scriptText.h"
 #include "console/runtime/consoleEval.h"
 #include "krn_common/converterCommon.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gamecontrol/gameController.h"
+#include "qv/units/rtsUnit.h"
 
 namespace
 {

@@ -14,13 +14,13 @@
 #include "krn_common/converterCommon.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/character/scriptFormula.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/items/invItem.h"
 #include "qv/items/itemProgression.h"
 #include "qv/progressionTables.h"
+#include "qv/units/rtsUnit.h"
 
 namespace
 {

@@ -13,12 +13,12 @@
 #include "console/runtime/consoleVariables.h"
 #include "krn_common/converterCommon.h"
 #include "krn_common/gameIO.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/character/scriptFormula.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/items/itemProgression.h"
 #include "qv/progressionTables.h"
+#include "qv/units/rtsUnit.h"
 
 namespace
 {

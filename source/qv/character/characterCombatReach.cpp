@@ -7,10 +7,10 @@
 
 #include "krn_common/gameIO.h"
 #include "krn_common/sightGeometry.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/items/invItem.h"
+#include "qv/units/rtsUnit.h"
 
 namespace
 {

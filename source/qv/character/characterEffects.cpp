@@ -8,12 +8,12 @@
 #include "krn_common/gameIO.h"
 #include "krn_common/randomSystem.h"
 #include "platform/platformTime.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/combat/combatTactics.h"
 #include "qv/gamecontrol/combatLog.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/screens/windowManager.h"
+#include "qv/units/rtsUnit.h"
 
 namespace
 {

@@ -14,8 +14,6 @@
 #include "krn_common/gameIO.h"
 #include "krn_common/randomSystem.h"
 #include "platform/platformTime.h"
-#include "qnr/units/rtsUnit.h"
-#include "qv/audioSystem.h"
 #include "qv/character/character.h"
 #include "qv/combat/attackObject.h"
 #include "qv/gamecontrol/gameController.h"
@@ -23,6 +21,8 @@
 #include "qv/progressionTables.h"
 #include "qv/saturate.h"
 #include "qv/screens/windowManager.h"
+#include "qv/units/audioSystem.h"
+#include "qv/units/rtsUnit.h"
 
 namespace
 {

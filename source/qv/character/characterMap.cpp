@@ -10,10 +10,10 @@
 #include "krn_common/gameBuilding.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/factionSystem.h"
 #include "qv/gamecontrol/gameController.h"
+#include "qv/units/rtsUnit.h"
 
 // ---- Building floors -------------------------------------------------------------
 

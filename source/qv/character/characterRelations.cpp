@@ -9,11 +9,11 @@
 #include "krn_common/gameIO.h"
 #include "krn_common/randomSystem.h"
 #include "platform/platformTime.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/factionSystem.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/partySystem.h"
+#include "qv/units/rtsUnit.h"
 
 namespace
 {

@@ -7,9 +7,9 @@
 
 #include "console/runtime/consoleVariables.h"
 #include "krn_common/gameIO.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gamecontrol/gameController.h"
+#include "qv/units/rtsUnit.h"
 
 namespace
 {

@@ -8,11 +8,11 @@
 #include "krn_common/gameMap.h"
 #include "krn_common/unitCmd.h"
 #include "math/mathUtils.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/pathfinder.h"
 #include "qv/pathfinder2.h"
+#include "qv/units/rtsUnit.h"
 
 namespace
 {

@@ -10,14 +10,14 @@
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
 #include "platform/platformTime.h"
-#include "qnr/units/rtsUnit.h"
-#include "qv/audioSystem.h"
 #include "qv/character/character.h"
 #include "qv/combat/attackObject.h"
 #include "qv/combat/combatKitScript.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/items/invItem.h"
 #include "qv/screens/windowManager.h"
+#include "qv/units/audioSystem.h"
+#include "qv/units/rtsUnit.h"
 
 namespace
 {

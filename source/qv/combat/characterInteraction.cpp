@@ -21,8 +21,6 @@
 #include "krn_common/trapRecord.h"
 #include "krn_common/virtualObjectCollision.h"
 #include "krn_common/virtualShapes.h"
-#include "qnr/units/rtsUnit.h"
-#include "qv/audioSystem.h"
 #include "qv/character/character.h"
 #include "qv/combat/combatKitScript.h"
 #include "qv/gamecontrol/gameController.h"
@@ -30,6 +28,8 @@
 #include "qv/pathfinder.h"
 #include "qv/pathfinder2.h"
 #include "qv/screens/windowManager.h"
+#include "qv/units/audioSystem.h"
+#include "qv/units/rtsUnit.h"
 
 namespace
 {

@@ -6,11 +6,11 @@
 #include <cstdint>
 
 #include "krn_common/gameIO.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/combat/combatKitReach.h"
 #include "qv/items/invItem.h"
 #include "qv/pathfinder2.h"
+#include "qv/units/rtsUnit.h"
 
 namespace
 {

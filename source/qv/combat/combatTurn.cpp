@@ -9,12 +9,12 @@
 #include "console/runtime/consoleEval.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/unitCmd.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/items/invItem.h"
 #include "qv/partySystem.h"
 #include "qv/screens/windowManager.h"
+#include "qv/units/rtsUnit.h"
 
 void CombatTurn::resetTurnValues(CCharacter& character)
 {

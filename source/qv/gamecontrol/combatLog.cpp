@@ -7,10 +7,10 @@
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "krn_common/gameIO.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
 #include "qv/guiRTSTSCtrl.h"
+#include "qv/units/rtsUnit.h"
 
 namespace combatlog
 {

@@ -17,12 +17,12 @@
 #include "krn_common/teleportMarker.h"
 #include "krn_common/unitCmd.h"
 #include "math/mathUtils.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/camera/cameraKRN.h"
 #include "qv/character/character.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/gamecontrol/scriptInterface.h"
 #include "qv/screens/windowManager.h"
+#include "qv/units/rtsUnit.h"
 
 namespace dialogue_animation_functions
 {

@@ -11,11 +11,11 @@
 #include "console/runtime/scriptEvalState.h"
 #include "krn_common/gameIO.h"
 #include "math/mathUtils.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
 #include "qv/gamecontrol/scriptInterface.h"
 #include "qv/saturate.h"
+#include "qv/units/rtsUnit.h"
 
 namespace dialogue_character_functions
 {

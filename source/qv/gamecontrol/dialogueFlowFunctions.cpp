@@ -8,11 +8,11 @@
 #include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
 #include "krn_common/gameIO.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gamecontrol/dialogueManager.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/gamecontrol/scriptInterface.h"
+#include "qv/units/rtsUnit.h"
 
 namespace dialogue_flow_functions
 {

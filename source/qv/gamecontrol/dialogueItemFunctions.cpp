@@ -7,13 +7,13 @@
 #include "console/runtime/scriptEvalState.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/unitCmd.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/combat/combatKit.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/gamecontrol/scriptInterface.h"
 #include "qv/saturate.h"
 #include "qv/screens/windowManager.h"
+#include "qv/units/rtsUnit.h"
 
 namespace dialogue_item_functions
 {

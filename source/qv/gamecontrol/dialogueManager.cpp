@@ -19,9 +19,9 @@
 #include "krn_common/gameIO.h"
 #include "krn_common/modulePath.h"
 #include "qnr/gamebase/gameConnection.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/camera/cameraKRN.h"
 #include "qv/gameSystems.h"
+#include "qv/units/rtsUnit.h"
 
 namespace
 {

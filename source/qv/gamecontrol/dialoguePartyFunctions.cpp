@@ -9,10 +9,10 @@
 #include "console/runtime/scriptEvalState.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/unitCmd.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
 #include "qv/gamecontrol/scriptInterface.h"
+#include "qv/units/rtsUnit.h"
 
 namespace dialogue_party_functions
 {

@@ -12,12 +12,12 @@
 #include "console/sim/sim.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/virtualObjectCollision.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
 #include "qv/gameWorld.h"
 #include "qv/guiRTSTSCtrl.h"
 #include "qv/timeObject.h"
+#include "qv/units/rtsUnit.h"
 
 const AttackData* CGC::getAttackData(std::int32_t index) const
 {

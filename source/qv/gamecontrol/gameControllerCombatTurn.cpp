@@ -10,12 +10,12 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "krn_common/gameIO.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/combat/combatSettings.h"
 #include "qv/gridObject.h"
 #include "qv/guiRTSTSCtrl.h"
 #include "qv/timeObject.h"
+#include "qv/units/rtsUnit.h"
 
 namespace
 {

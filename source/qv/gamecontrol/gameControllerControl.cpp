@@ -11,11 +11,11 @@
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
 #include "krn_common/unitCmd.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/camera/cameraKRN.h"
 #include "qv/character/character.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/partySystem.h"
+#include "qv/units/rtsUnit.h"
 #include "scene/simPath.h"
 
 namespace

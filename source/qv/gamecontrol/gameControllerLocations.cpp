@@ -22,7 +22,6 @@
 #include "krn_common/unitCmd.h"
 #include "krn_common/virtualObjectCollision.h"
 #include "qnr/shapes/spawnSphere.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/combat/combatSettings.h"
 #include "qv/gameSystems.h"
@@ -31,6 +30,7 @@
 #include "qv/guiRTSTSCtrl.h"
 #include "qv/mapObjPersistentIds.h"
 #include "qv/timeObject.h"
+#include "qv/units/rtsUnit.h"
 
 namespace
 {

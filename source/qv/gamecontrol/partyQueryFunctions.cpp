@@ -11,10 +11,10 @@
 #include "console/sim/sim.h"
 #include "gui/core/guiCanvas.h"
 #include "krn_common/gameIO.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
 #include "qv/gamecontrol/scriptInterface.h"
+#include "qv/units/rtsUnit.h"
 
 namespace party_query_functions
 {

@@ -9,13 +9,13 @@
 #include "console/sim/sim.h"
 #include "gui/core/guiCanvas.h"
 #include "krn_common/gameIO.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/combat/combatKitScript.h"
 #include "qv/gamecontrol/dialogueManager.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/gamecontrol/scriptInterface.h"
 #include "qv/screens/windowManager.h"
+#include "qv/units/rtsUnit.h"
 
 namespace player_action_functions
 {

@@ -14,12 +14,12 @@
 #include "gui/core/guiCanvas.h"
 #include "krn_common/gameIO.h"
 #include "qnr/gui/guiObjectView.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameWorld.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/screens/charScreenValues.h"
 #include "qv/screens/windowManager.h"
+#include "qv/units/rtsUnit.h"
 
 namespace
 {

@@ -24,12 +24,12 @@
 #include "gui/core/guiCanvas.h"
 #include "krn_common/gameIO.h"
 #include "qnr/gui/guiObjectView.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/items/itemDatabaseQel.h"
 #include "qv/screens/chargenScript.h"
 #include "qv/screens/windowManager.h"
+#include "qv/units/rtsUnit.h"
 
 namespace chargen
 {

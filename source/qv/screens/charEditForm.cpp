@@ -6,13 +6,13 @@
 
 #include "console/console.h"
 #include "console/engine/engineAPI.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
 #include "qv/items/invItemInfo.h"
 #include "qv/items/itemDatabaseQel.h"
 #include "qv/screens/chargenScript.h"
 #include "qv/screens/windowManager.h"
+#include "qv/units/rtsUnit.h"
 
 namespace
 {

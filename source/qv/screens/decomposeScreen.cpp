@@ -15,7 +15,6 @@
 #include "krn_common/fbItemBitmapCtrl.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/itemList.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameLanguage.h"
 #include "qv/gamecontrol/gameController.h"
@@ -24,6 +23,7 @@
 #include "qv/screens/craftScreen.h"
 #include "qv/screens/itemWorkshop.h"
 #include "qv/screens/windowManager.h"
+#include "qv/units/rtsUnit.h"
 
 namespace
 {

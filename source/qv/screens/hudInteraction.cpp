@@ -15,12 +15,12 @@
 #include "krn_common/mapDoor.h"
 #include "krn_common/mapTeleporter.h"
 #include "krn_common/virtualObjectCollision.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/guiRTSTSCtrl.h"
 #include "qv/pathfinder2.h"
 #include "qv/screens/windowManager.h"
+#include "qv/units/rtsUnit.h"
 #include "sim/netObject.h"
 
 namespace

@@ -23,7 +23,6 @@
 #include "krn_common/fbItemBitmapCtrl.h"
 #include "krn_common/fbTextCtrl.h"
 #include "krn_common/gameIO.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameLanguage.h"
 #include "qv/gamecontrol/gameController.h"
@@ -31,6 +30,7 @@
 #include "qv/screens/hudControls.h"
 #include "qv/screens/hudMenus.h"
 #include "qv/screens/windowManager.h"
+#include "qv/units/rtsUnit.h"
 
 namespace
 {

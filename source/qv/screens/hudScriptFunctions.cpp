@@ -12,7 +12,6 @@
 #include "gui/core/guiCursor.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/unitCmd.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/attackData.h"
 #include "qv/camera/cameraKRN.h"
 #include "qv/character/character.h"
@@ -23,6 +22,7 @@
 #include "qv/partySystem.h"
 #include "qv/progressionTables.h"
 #include "qv/screens/invManager.h"
+#include "qv/units/rtsUnit.h"
 
 namespace
 {

@@ -15,12 +15,12 @@
 #include "krn_common/gameIO.h"
 #include "math/mSphere.h"
 #include "qnr/gui/guiObjectView.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameLanguage.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/screens/hudControls.h"
 #include "qv/screens/invManager.h"
+#include "qv/units/rtsUnit.h"
 #include "ts/tsShapeInstance.h"
 
 namespace

@@ -9,7 +9,6 @@
 #include "gui/core/guiControl.h"
 #include "gui/core/guiCursor.h"
 #include "krn_common/gameIO.h"
-#include "qv/audioSystem.h"
 #include "qv/character/character.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/items/invItemInfo.h"
@@ -18,6 +17,7 @@
 #include "qv/screens/invManager.h"
 #include "qv/screens/itemWorkshop.h"
 #include "qv/screens/windowTable.h"
+#include "qv/units/audioSystem.h"
 
 namespace
 {

@@ -15,13 +15,13 @@
 #include "krn_common/fbItemBitmapCtrl.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/itemList.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/gamecontrol/scriptInterface.h"
 #include "qv/items/invItemInfo.h"
 #include "qv/screens/hudControls.h"
 #include "qv/screens/invManager.h"
+#include "qv/units/rtsUnit.h"
 
 namespace
 {

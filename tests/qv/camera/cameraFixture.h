@@ -10,11 +10,11 @@
 #include "console/sim/simObject.h"
 #include "console/simTestSupport.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/camera/cameraKRN.h"
 #include "qv/camera/rtsCamera.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
+#include "qv/units/rtsUnit.h"
 #include "scene/sceneTestSupport.h"
 #include "scene/simPath.h"
 

@@ -5,7 +5,7 @@
 
 #include "combatDoubles.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
-#include "qnr/units/unitGame.h"
+#include "qv/units/unitGame.h"
 #include "support/logCapture.h"
 
 namespace death_pair_test

@@ -6,9 +6,9 @@
 #include "characterFixture.h"
 #include "console/runtime/consoleEval.h"
 #include "core/stream/memStream.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/items/invItem.h"
 #include "qv/items/itemDatabaseQel.h"
+#include "qv/units/rtsUnit.h"
 #include "support/logCapture.h"
 
 namespace reach_test

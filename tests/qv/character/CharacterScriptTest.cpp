@@ -3,8 +3,8 @@
 #include "characterFixture.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/partySystem.h"
+#include "qv/units/rtsUnit.h"
 #include "support/logCapture.h"
 #include "support/turnOrder.h"
 

@@ -8,7 +8,7 @@
 #include "characterFixture.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
-#include "qnr/units/rtsUnit.h"
+#include "qv/units/rtsUnit.h"
 #include "support/logCapture.h"
 
 namespace speech_test

@@ -11,9 +11,9 @@
 
 #include "console/runtime/consoleVariables.h"
 #include "krn_common/randomSystem.h"
-#include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
+#include "qv/units/rtsUnit.h"
 
 namespace test
 {

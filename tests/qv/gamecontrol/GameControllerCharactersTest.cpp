@@ -12,10 +12,10 @@
 #include "core/stream/memStream.h"
 #include "krn_common/charMarker.h"
 #include "krn_common/mapObjectGame.h"
-#include "qnr/units/rtsUnit.h"
-#include "qnr/units/unitBodies.h"
-#include "qnr/units/unitGame.h"
 #include "qv/character/character.h"
+#include "qv/units/rtsUnit.h"
+#include "qv/units/unitBodies.h"
+#include "qv/units/unitGame.h"
 #include "support/characterDatabaseFile.h"
 
 namespace

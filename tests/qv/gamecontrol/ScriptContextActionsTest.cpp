@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../../qnr/units/unitBodies.h"
+#include "../../qv/units/unitBodies.h"
 #include "../character/characterFixture.h"
 #include "console/runtime/consoleEval.h"
 #include "qv/partySystem.h"

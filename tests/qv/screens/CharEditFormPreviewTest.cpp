@@ -8,9 +8,9 @@
 #include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
-#include "qnr/units/rtsUnit.h"
-#include "qnr/units/unitGame.h"
 #include "qv/screens/windowManager.h"
+#include "qv/units/rtsUnit.h"
+#include "qv/units/unitGame.h"
 #include "support/chargenDialogs.h"
 #include "ts/tsShapeInstance.h"
 

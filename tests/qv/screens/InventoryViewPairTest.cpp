@@ -13,11 +13,11 @@
 #include "krn_common/fbItemBitmapCtrl.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qnr/gui/guiObjectView.h"
-#include "qnr/units/rtsUnit.h"
-#include "qnr/units/unitGame.h"
 #include "qv/gameSystems.h"
 #include "qv/items/itemFixtures.h"
 #include "qv/screens/invManager.h"
+#include "qv/units/rtsUnit.h"
+#include "qv/units/unitGame.h"
 #include "ts/tsShapeInstance.h"
 
 namespace inventory_view_pair_test

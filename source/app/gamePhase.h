@@ -1,0 +1,23 @@
+// The main loop's game phase: what the game on top of the engine does at
+// the start of a run, at each time step and at the end. The engine knows
+// nothing of the game; the game fills these calls when the program loads
+// (source/qv/engineHooks.cpp), and a program without the game leaves them
+// empty, so that a script runs on the engine alone. Main thread only.
+#pragma once
+
+struct GamePhase
+{
+    /// Builds the game's managers before the main script runs; a run in a
+    /// game's folder also reads the game's data files. False when they could
+    /// not be built (the program then ends).
+    bool (*start)(bool inGameFolder) = nullptr;
+    /// Takes the game's managers down, once the script has said goodbye.
+    void (*stop)() = nullptr;
+    /// Runs the real-time events that are due, at the start of a time step.
+    void (*checkEvents)() = nullptr;
+    /// Whether real-time events are still waiting (the loop then goes on).
+    bool (*hasPendingEvents)() = nullptr;
+};
+
+/// The one game phase of the program.
+GamePhase& gamePhase();
