@@ -207,8 +207,9 @@ public:
         /// counts as finished; 0 for none.
         std::uint32_t timeout = 0;
         SimObjectPtr<SFXTrack> track;
-        /// Client: the playing source.
-        SFXSource* source = nullptr;
+        /// Client: the playing source. The sound system may delete it first
+        /// (its track deleted, the system shut down): the reference clears.
+        SimObjectPtr<SFXSource> source;
     };
 
     ShapeBase();

@@ -114,3 +114,42 @@ TEST_F(ShapeImageSoundTest, AClientImageTimesOutAndReleasesItsSoundOnFramesAlone
     data->deleteObject();
     image->deleteObject();
 }
+
+TEST_F(ShapeImageSoundTest, ASlotSoundDeletedByTheSoundSystemLeavesTheShapeSafe)
+{
+    // A looping slot sound whose track goes away while it plays: the sound
+    // system deletes the source with it. The shape that started it still
+    // moves, stops and removes its slot without touching the deleted source.
+    Con::evaluateText("new SFXDescription(SbSlotHumDesc) { is3D = false; isLooping = true; };"
+                      "new SFXProfile(SbSlotHum) { description = SbSlotHumDesc; filename = \"sfxsounds:/shot\"; };");
+    auto* hum = dynamic_cast<SFXTrack*>(Sim::lookupObject("SbSlotHum"));
+    ASSERT_NE(hum, nullptr);
+    auto* data = new ShapeBaseData();
+    ASSERT_TRUE(data->addToSim(204));
+    for (const bool stopFirst : {true, false})
+    {
+        SCOPED_TRACE(stopFirst ? "stopped" : "removed");
+        if (!hum)
+        {
+            Con::evaluateText("new SFXProfile(SbSlotHum) { description = SbSlotHumDesc; "
+                              "filename = \"sfxsounds:/shot\"; };");
+            hum = dynamic_cast<SFXTrack*>(Sim::lookupObject("SbSlotHum"));
+            ASSERT_NE(hum, nullptr);
+        }
+        auto* carrier = new SoundCarrier();
+        ASSERT_TRUE(carrier->setDataBlock(data));
+        ASSERT_TRUE(carrier->addToSim());
+        carrier->playSlotSound(0, hum);
+        ASSERT_TRUE(carrier->getSoundSlot(0).source);
+
+        hum->deleteObject();
+        hum = nullptr;
+        Sim::advanceTime(32);
+        EXPECT_FALSE(carrier->getSoundSlot(0).source);
+        carrier->processTick(nullptr);
+        if (stopFirst)
+            carrier->stopSlotSound(0);
+        carrier->deleteObject();
+    }
+    data->deleteObject();
+}
