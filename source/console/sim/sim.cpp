@@ -472,7 +472,7 @@ ConsoleFunction(getUniqueInternalName, const char*, 4, 4,
     return Con::copyStringToReturnText(Sim::getUniqueInternalName(argv[1].getText(), set, argv[3].getBool()));
 }
 
-ConsoleFunction(spawnObject, std::int32_t, 2, 6, "spawnObject(class [, dataBlock, name, properties, script])",
+ConsoleFunction(spawnObject, std::int32_t, 2, 6, "spawnObject(class [, dataBlock, name, properties, script])\n@hide",
                 Exported, &kSpawnObject)
 {
     const auto text = [argc, argv](std::int32_t index)
