@@ -27,9 +27,10 @@ SimObjectRefConsoleBaseType<MoreAdvancedComponent>
 ConcreteClassRep<SimpleComponent> SimpleComponent::sClassRep("SimpleComponent", "TypeSimpleComponent",
                                                              &SimComponent::sClassRep, "",
                                                              kSimpleComponentDoc);
-ConcreteClassRep<MoreAdvancedComponent>
-    MoreAdvancedComponent::sClassRep("MoreAdvancedComponent", "TypeMoreAdvancedComponent",
-                                     &SimComponent::sClassRep, "", kMoreAdvancedComponentDoc);
+ConcreteClassRep<MoreAdvancedComponent> MoreAdvancedComponent::sClassRep("MoreAdvancedComponent",
+                                                                         "TypeMoreAdvancedComponent",
+                                                                         &SimComponent::sClassRep, "",
+                                                                         kMoreAdvancedComponentDoc);
 
 const EngineTypeInfo* SimpleComponent::staticGetType()
 {
