@@ -23,15 +23,14 @@ SimObjectRefConsoleBaseType<MoreAdvancedComponent>
     gTypeMoreAdvancedComponentRef(&gTypeMoreAdvancedComponentRefId, "TypeMoreAdvancedComponentRef");
 } // namespace
 
+// The example pair are plain script classes: they never travel to clients.
 ConcreteClassRep<SimpleComponent> SimpleComponent::sClassRep("SimpleComponent", "TypeSimpleComponent",
                                                              &SimComponent::sClassRep, "",
-                                                             kSimpleComponentDoc,
-                                                             AbstractClassRep::GameGroupMask,
-                                                             AbstractClassRep::NetObjectKind);
-ConcreteClassRep<MoreAdvancedComponent>
-    MoreAdvancedComponent::sClassRep("MoreAdvancedComponent", "TypeMoreAdvancedComponent",
-                                     &SimComponent::sClassRep, "", kMoreAdvancedComponentDoc,
-                                     AbstractClassRep::GameGroupMask, AbstractClassRep::NetObjectKind);
+                                                             kSimpleComponentDoc);
+ConcreteClassRep<MoreAdvancedComponent> MoreAdvancedComponent::sClassRep("MoreAdvancedComponent",
+                                                                         "TypeMoreAdvancedComponent",
+                                                                         &SimComponent::sClassRep, "",
+                                                                         kMoreAdvancedComponentDoc);
 
 const EngineTypeInfo* SimpleComponent::staticGetType()
 {

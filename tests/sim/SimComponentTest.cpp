@@ -199,3 +199,25 @@ TEST_F(SimComponentTest, SelectedOnlyTextFormKeepsSelectedDescendantsAtTheParent
               "      canSaveDynamicFields = \"1\";\r\n   };\r\n");
     eval("ScSelTop.delete();");
 }
+
+TEST_F(SimComponentTest, OnlyTheRoutingComponentsTravelToClients)
+{
+    // The example pair are plain script classes; no client can create them from a class id.
+    const struct
+    {
+        const char* className;
+        bool networked;
+    } rows[] = {
+        {"SimComponent", true},
+        {"DynamicConsoleMethodComponent", true},
+        {"SimpleComponent", false},
+        {"MoreAdvancedComponent", false},
+    };
+    for (const auto& row : rows)
+    {
+        const AbstractClassRep* rep = AbstractClassRep::lookupClass(row.className);
+        ASSERT_NE(rep, nullptr) << row.className;
+        EXPECT_EQ(rep->getClassKind() == AbstractClassRep::NetObjectKind, row.networked) << row.className;
+        EXPECT_EQ(rep->getClassId(0) >= 0, row.networked) << row.className;
+    }
+}

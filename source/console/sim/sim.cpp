@@ -472,8 +472,8 @@ ConsoleFunction(getUniqueInternalName, const char*, 4, 4,
     return Con::copyStringToReturnText(Sim::getUniqueInternalName(argv[1].getText(), set, argv[3].getBool()));
 }
 
-ConsoleFunction(spawnObject, std::int32_t, 2, 6, "spawnObject(class [, dataBlock, name, properties, script])",
-                Exported, &kSpawnObject)
+ConsoleFunction(spawnObject, std::int32_t, 2, 6,
+                "spawnObject(class [, dataBlock, name, properties, script])@hide", Exported, &kSpawnObject)
 {
     const auto text = [argc, argv](std::int32_t index)
     { return String(index < argc ? argv[index].getText() : ""); };

@@ -170,6 +170,8 @@ void dumpObject(SimObject* object, bool detailed)
     if (SimFieldDictionary* dictionary = object->getFieldDictionary())
         dictionary->printFields(object);
 
+    Con::printLine("Methods:");
+    // An object outside the simulation has no namespace, so no methods.
     Namespace* ns = object->getNamespace();
     if (!ns)
         return;
@@ -188,7 +190,6 @@ void dumpObject(SimObject* object, bool detailed)
     { return strcasecmp(a->mFunctionName.c_str(), b->mFunctionName.c_str()) < 0; };
     std::stable_sort(methods.begin(), methods.end(), byName);
     std::stable_sort(callbacks.begin(), callbacks.end(), byName);
-    Con::printLine("Methods:");
     printEntries(methods, detailed);
     if (!callbacks.empty())
     {

@@ -151,6 +151,9 @@ TEST_F(EngineDocDump, HiddenAndInternalRecordsAreLeftOut)
     EXPECT_EQ(mText.find("engineDocTestHiddenFunction"), std::string::npos);
     EXPECT_EQ(mText.find("EngineDocTestHiddenSide"), std::string::npos);
     EXPECT_NE(mText.find("engineDocTestNoGroupA"), std::string::npos);
+    // The kernel's spawning function is left out; its neighbours are not.
+    EXPECT_EQ(mText.find("spawnObject(class"), std::string::npos);
+    EXPECT_NE(mText.find("bool isValidObjectName( string name );"), std::string::npos);
 }
 
 TEST_F(EngineDocDump, ClassVariablesAreStaticMembersOfTheirClassOnly)

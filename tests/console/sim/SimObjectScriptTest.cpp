@@ -167,6 +167,25 @@ TEST_F(SimObjectScript, DumpPrintsClassFieldsAndMethods)
     EXPECT_TRUE(sawGetId);
 }
 
+TEST_F(SimObjectScript, DumpOfAnUnregisteredObjectStillListsItsSections)
+{
+    // Never registered, so without a namespace: the methods section is empty.
+    // Only the engine interface reaches such an object.
+    SimObject loose;
+    ASSERT_EQ(loose.getNamespace(), nullptr);
+    const test::MethodExport<void(SimObject*, bool)> dump("fnSimObject_dump");
+    ASSERT_TRUE(dump);
+    const test::EngineInitialized initialized(true);
+    test::LogCapture log;
+    dump(&loose, false);
+    std::vector<std::string> sections;
+    for (const test::LoggedLine& line : log.lines())
+        if (!line.text.empty() && line.text.back() == ':')
+            sections.push_back(line.text);
+    const std::vector<std::string> expected = {"Static Fields:", "Dynamic Fields:", "Methods:"};
+    EXPECT_EQ(sections, expected);
+}
+
 TEST_F(SimObjectScript, ExportsRefuseBeforeStartUpWithoutTouchingTheObject)
 {
     const test::MethodExport<std::int32_t(SimObject*)> getId("fnSimObject_getId");
