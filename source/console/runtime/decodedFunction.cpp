@@ -325,6 +325,17 @@ using PlaceOf = std::conditional_t<onObject, const RunPlace&, NoPlace>;
         next = target;                                                                                       \
     } while (0)
 
+// A comparison's jump not taken that falls to a ReturnLocal runs it at once.
+#define QUENOR_DECODED_FALL_TO_RETURN()                                                                      \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (s->fallsToReturnLocal)                                                                           \
+        {                                                                                                    \
+            s = next++;                                                                                      \
+            goto returnLocal;                                                                                \
+        }                                                                                                    \
+    } while (0)
+
 /// Runs of methods going on: a method's run changes its object, so neither
 /// it nor any run it calls may give up (see runMethodOn).
 std::uint32_t gWholeRuns = 0;
@@ -410,7 +421,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
     const FunctionStep* next = steps;
     for (;;)
     {
-        const FunctionStep* const s = next++;
+        const FunctionStep* s = next++;
         switch (s->step)
         {
         case Step::PushFloat:
@@ -451,32 +462,48 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
         case Step::ArgLocalConstantOperation:
             passed[s->other] = floatCell(localConstantOperation(*s, locals[s->slot].floatReading));
             break;
+        case Step::ArgLocalConstantOperationCall:
+            passed[s->other] = floatCell(localConstantOperation(*s, locals[s->slot].floatReading));
+            s = next++;
+            goto call;
         case Step::LocalConstantCompare:
             ints[s->other] = compareFloats(s->arith, locals[s->slot].floatReading, s->constant) ? 1 : 0;
             break;
         case Step::LocalConstantEqualJump:
             if ((locals[s->slot].floatReading == s->constant) == s->jumpIfTrue)
                 QUENOR_DECODED_JUMP();
+            else
+                QUENOR_DECODED_FALL_TO_RETURN();
             break;
         case Step::LocalConstantGreaterJump:
             if ((locals[s->slot].floatReading > s->constant) == s->jumpIfTrue)
                 QUENOR_DECODED_JUMP();
+            else
+                QUENOR_DECODED_FALL_TO_RETURN();
             break;
         case Step::LocalConstantGreaterEqualJump:
             if ((locals[s->slot].floatReading >= s->constant) == s->jumpIfTrue)
                 QUENOR_DECODED_JUMP();
+            else
+                QUENOR_DECODED_FALL_TO_RETURN();
             break;
         case Step::LocalConstantLessJump:
             if ((locals[s->slot].floatReading < s->constant) == s->jumpIfTrue)
                 QUENOR_DECODED_JUMP();
+            else
+                QUENOR_DECODED_FALL_TO_RETURN();
             break;
         case Step::LocalConstantLessEqualJump:
             if ((locals[s->slot].floatReading <= s->constant) == s->jumpIfTrue)
                 QUENOR_DECODED_JUMP();
+            else
+                QUENOR_DECODED_FALL_TO_RETURN();
             break;
         case Step::LocalConstantNotEqualJump:
             if ((locals[s->slot].floatReading != s->constant) == s->jumpIfTrue)
                 QUENOR_DECODED_JUMP();
+            else
+                QUENOR_DECODED_FALL_TO_RETURN();
             break;
         case Step::FloatOperation:
             floats[s->index] = applyFloatOperation(s->arith, floats[s->index + 1], floats[s->index]);
@@ -537,6 +564,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             passed[s->other] = textReading(locals[s->slot]);
             break;
         case Step::Call:
+        call:
         {
             FunctionCallSite& site = function.sites[s->operand];
             const DecodedFunction* callee = site.callee;
@@ -619,6 +647,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 *result = {Kind::Empty, nullptr, 0.0f, 0};
             return Outcome::Done;
         case Step::ReturnLocal:
+        returnLocal:
             // A method's result is a local only when it is the unchanged
             // first parameter (see returnsLocalText): its caller pushes the
             // argument it passed, and reads nothing of returned.
@@ -699,6 +728,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
     }
 }
 #undef QUENOR_DECODED_JUMP
+#undef QUENOR_DECODED_FALL_TO_RETURN
 
 template <bool onObject, bool inPlace>
 Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std::uint32_t argumentCount,

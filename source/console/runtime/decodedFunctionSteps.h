@@ -140,6 +140,9 @@ enum class Step : std::uint8_t
     StoreFieldText,
     /// Returns the text of field operand of the object.
     ReturnField,
+    /// ArgLocalConstantOperation followed at once by the Call step after
+    /// it, run without going back to pick that step.
+    ArgLocalConstantOperationCall,
 };
 
 /// Where a call's result goes.
@@ -167,6 +170,9 @@ struct FunctionStep
     std::uint8_t count = 0;
     bool create = false;
     bool jumpIfTrue = false;
+    /// On a comparison's jump: the step after it, run when the jump is not
+    /// taken, is a ReturnLocal, run at once.
+    bool fallsToReturnLocal = false;
     Taken taken = Taken::Dropped;
     std::uint16_t target = 0;
     std::uint32_t operand = 0;
