@@ -463,6 +463,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             passed[s->other] = floatCell(localConstantOperation(*s, locals[s->slot].floatReading));
             break;
         case Step::ArgLocalConstantOperationCall:
+        argLocalConstantOperationCall:
             passed[s->other] = floatCell(localConstantOperation(*s, locals[s->slot].floatReading));
             s = next++;
             goto call;
@@ -601,7 +602,21 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             if (outcome != Outcome::Done)
                 return outcome;
             if (s->taken == Taken::Float)
+            {
                 floats[s->index] = static_cast<double>(calleeResult.floatReading);
+                // What most often follows a call whose result is a number
+                // (`return f(%n - 1) + f(%n - 2);`), run from here.
+                if (next->step == Step::ArgLocalConstantOperationCall)
+                {
+                    s = next++;
+                    goto argLocalConstantOperationCall;
+                }
+                if (next->step == Step::ReturnFloatOperation)
+                {
+                    s = next++;
+                    goto returnFloatOperation;
+                }
+            }
             else if (s->taken == Taken::Int)
                 ints[s->index] = static_cast<std::int64_t>(intOf(calleeResult));
             else if (s->taken == Taken::Argument)
@@ -626,6 +641,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 *result = {Kind::Float, nullptr, returned.floatReading, 0};
             return Outcome::Done;
         case Step::ReturnFloatOperation:
+        returnFloatOperation:
             returned = floatCell(ScriptStores::storedFloat(
                 applyFloatOperation(s->arith, floats[s->index + 1], floats[s->index])));
             if (result)
