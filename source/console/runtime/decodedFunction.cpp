@@ -319,7 +319,7 @@ using PlaceOf = std::conditional_t<onObject, const RunPlace&, NoPlace>;
             if (ScriptRunBudget::spend())                                                                    \
                 return Outcome::OutOfTurns;                                                                  \
             if constexpr (!onObject)                                                                         \
-                if (++turns == kTurnsBeforeWords && handsLoopOver(function))                                 \
+                if (++turns == kTurnsBeforeWords && handsLoopOver(*fn))                                      \
                     return Outcome::HandedOver;                                                              \
         }                                                                                                    \
         next = target;                                                                                       \
@@ -364,7 +364,7 @@ constexpr std::uint32_t kTurnsBeforeWords = 8;
     return gWholeRuns == 0 && keepsLoopInWords(function);
 }
 
-template <bool onObject, bool inPlace = false>
+template <bool onObject>
 Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std::uint32_t argumentCount,
                    std::uint32_t depthLeft, std::int32_t sequence, Local& returned, PlaceOf<onObject> place);
 
@@ -378,13 +378,71 @@ Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std:
     return callee.parametersInOrder && first + callee.localCount <= kMaxArguments;
 }
 
+/// One activation of a run of a function of numbers: its operands, the
+/// arguments it passes, its locals (unless it runs in place) and, while it
+/// calls, where it goes on.
+struct PlainFrame
+{
+    double floats[kMaxOperands];
+    std::int64_t ints[kMaxOperands];
+    Local passed[kMaxArguments];
+    Local ownLocals[kMaxLocals];
+    const DecodedFunction* function;
+    Local* locals;
+    /// The Call step the frame is waiting on.
+    const FunctionStep* resume;
+    std::uint32_t depthLeft;
+    std::uint32_t turns;
+};
+
+/// The frames of runs of functions of numbers: such a run's calls of its
+/// kind go on in the same loop, a frame further, without a machine call.
+/// Enough for calls nested to the interpreter's depth limit; a run that
+/// would need more gives up as one nested too deep.
+constexpr std::uint32_t kPlainFrameCount = 1024;
+PlainFrame* gPlainFrames = nullptr;
+PlainFrame* gPlainFramesTop = nullptr;
+
+/// The frames a run of numbers may use: those from the first unused one
+/// on (made on first use, kept for the process), all of them its own while
+/// it lasts. A run never starts another (it calls nothing but its callees'
+/// steps), so its base is the first frame; one that found none left would
+/// give up as nested too deep.
+class PlainFramesInUse
+{
+public:
+    PlainFramesInUse() : mBase(gPlainFramesTop)
+    {
+        if (!gPlainFrames) [[unlikely]]
+            mBase = makeFrames();
+        gPlainFramesTop = end();
+    }
+    ~PlainFramesInUse() { gPlainFramesTop = mBase; }
+    PlainFramesInUse(const PlainFramesInUse&) = delete;
+    PlainFramesInUse& operator=(const PlainFramesInUse&) = delete;
+
+    PlainFrame* base() const { return mBase; }
+    /// The frame after the last a run may use.
+    static PlainFrame* end() { return gPlainFrames + kPlainFrameCount; }
+
+private:
+    [[gnu::noinline]] static PlainFrame* makeFrames()
+    {
+        gPlainFrames = new PlainFrame[kPlainFrameCount];
+        return gPlainFrames;
+    }
+    PlainFrame* mBase;
+};
+
 /// runDecoded's body, on arguments as a run passes them on (Local) or as
 /// the interpreter hands them over (DecodedFunctions::Argument); inlined
 /// into the entry of the outermost run of a method, whose calls are the
-/// most frequent of all. A run in place (see runsInPlace) keeps its locals
-/// in the caller's argument cells, so that a parameter is read where the
-/// caller wrote it, without a copy between.
-template <bool onObject, bool inPlace = false, class Source>
+/// most frequent of all. A run of a function of numbers runs the calls of
+/// functions of its kind in the same loop, in frames of its own (see
+/// PlainFrame); a callee in place (see runsInPlace) keeps its locals in the
+/// caller's argument cells, so that a parameter is read where the caller
+/// wrote it, without a copy between.
+template <bool onObject, class Source>
 [[gnu::always_inline]] inline Outcome
 runDecodedBody(const DecodedFunction& function, const Source* arguments, std::uint32_t argumentCount,
                std::uint32_t depthLeft, std::int32_t sequence, Local& returned, PlaceOf<onObject> place)
@@ -399,26 +457,39 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             return Outcome::Unresolved;
         result = place.result;
     }
-    Local ownLocals[inPlace ? 1 : kMaxLocals];
-    Local* locals = ownLocals;
-    if constexpr (inPlace)
+    // A method's run keeps its activation here; a run of numbers in its frames.
+    struct OwnFrame
     {
-        static_assert(std::is_same_v<Source, Local>);
-        // The caller's cells from the arguments on are the callee's alone.
-        locals = const_cast<Local*>(arguments);
-        const std::uint32_t parameterCount = function.parameterCount;
-        for (std::uint32_t i = argumentCount < parameterCount ? argumentCount : parameterCount;
-             i < function.localCount; ++i)
-            locals[i] = kNoVariable;
-    }
+        double floats[kMaxOperands];
+        std::int64_t ints[kMaxOperands];
+        Local passed[kMaxArguments];
+        Local ownLocals[kMaxLocals];
+    };
+    using Frame = std::conditional_t<onObject, OwnFrame, PlainFrame>;
+    [[maybe_unused]] std::conditional_t<onObject, OwnFrame, char> own;
+    [[maybe_unused]] std::conditional_t<onObject, char, PlainFramesInUse> inUse;
+    Frame* frame;
+    if constexpr (onObject)
+        frame = &own;
     else
-        bindArguments(function, arguments, argumentCount, locals);
-    double floats[kMaxOperands];
-    std::int64_t ints[kMaxOperands];
-    Local passed[kMaxArguments];
+    {
+        frame = inUse.base();
+        if (frame == PlainFramesInUse::end()) [[unlikely]]
+            return Outcome::TooDeep;
+    }
+    [[maybe_unused]] Frame* const base = frame;
+    const DecodedFunction* fn = &function;
+    Local* locals = frame->ownLocals;
+    bindArguments(function, arguments, argumentCount, locals);
+    double* floats = frame->floats;
+    std::int64_t* ints = frame->ints;
+    Local* passed = frame->passed;
     [[maybe_unused]] std::uint32_t turns = 0;
-    const FunctionStep* const steps = function.steps.data();
+    const FunctionStep* steps = function.steps.data();
     const FunctionStep* next = steps;
+    // What a call returned, and what a run returns.
+    Local calleeResult;
+    Local returning;
     for (;;)
     {
         const FunctionStep* s = next++;
@@ -567,40 +638,74 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
         case Step::Call:
         call:
         {
-            FunctionCallSite& site = function.sites[s->operand];
+            FunctionCallSite& site = fn->sites[s->operand];
             const DecodedFunction* callee = site.callee;
             if (onObject || !site.ownPlain || site.sequence != sequence)
             {
-                callee = calleeOf(function, site, sequence);
-                if (!callee || (callee->block != function.block &&
-                                !namesUnchangedByCall(function.block, *callee->block)))
+                callee = calleeOf(*fn, site, sequence);
+                if (!callee ||
+                    (callee->block != fn->block && !namesUnchangedByCall(fn->block, *callee->block)))
                     return Outcome::Unresolved;
             }
             // The call's turn, spent as the interpreter spends it: after the
             // depth check the callee makes.
             if (depthLeft > 1 && ScriptRunBudget::spend())
                 return Outcome::OutOfTurns;
-            // Written by every run that ends done, the only one read.
-            Local calleeResult;
-            Outcome outcome;
-            // A Parent:: call's first argument is the first parameter: the same object.
             if constexpr (onObject)
-                outcome =
+            {
+                // A Parent:: call's first argument is the first parameter: the same object.
+                const Outcome outcome =
                     site.passesObject
                         ? runDecoded<true>(*callee, passed + s->other, s->count, depthLeft - 1, sequence,
                                            calleeResult, RunPlace{place.object, nullptr, place.fieldSelects})
                         : runDecoded<false>(*callee, passed + s->other, s->count, depthLeft - 1, sequence,
                                             calleeResult, NoPlace{});
-            else if (callee->usesObject)
-                return Outcome::Unresolved; // a Parent:: call of a method, from a run without its object
-            else if (runsInPlace(*callee, s->other))
-                outcome = runDecoded<false, true>(*callee, passed + s->other, s->count, depthLeft - 1,
-                                                  sequence, calleeResult, NoPlace{});
+                if (outcome != Outcome::Done)
+                    return outcome;
+                goto called;
+            }
             else
-                outcome = runDecoded<false>(*callee, passed + s->other, s->count, depthLeft - 1, sequence,
-                                            calleeResult, NoPlace{});
-            if (outcome != Outcome::Done)
-                return outcome;
+            {
+                if (callee->usesObject)
+                    return Outcome::Unresolved; // a Parent:: call of a method, from a run without its object
+                // The callee's own first check, and the room for its frame.
+                if (depthLeft == 1 || frame + 1 == PlainFramesInUse::end())
+                    return Outcome::TooDeep;
+                frame->function = fn;
+                frame->locals = locals;
+                frame->resume = s;
+                frame->depthLeft = depthLeft;
+                frame->turns = turns;
+                Local* const calleeArguments = passed + s->other;
+                ++frame;
+                if (runsInPlace(*callee, s->other))
+                {
+                    // The caller's cells from the arguments on are the callee's alone.
+                    locals = calleeArguments;
+                    const std::uint32_t parameterCount = callee->parameterCount;
+                    for (std::uint32_t i = s->count < parameterCount ? s->count : parameterCount;
+                         i < callee->localCount; ++i)
+                        locals[i] = kNoVariable;
+                }
+                else
+                {
+                    locals = frame->ownLocals;
+                    bindArguments(*callee, calleeArguments, s->count, locals);
+                }
+                fn = callee;
+                --depthLeft;
+                turns = 0;
+                floats = frame->floats;
+                ints = frame->ints;
+                passed = frame->passed;
+                steps = callee->steps.data();
+                next = steps;
+                break;
+            }
+        }
+        // The caller's Call step s goes on with the callee's result.
+        called:
+        {
             if (s->taken == Taken::Float)
             {
                 floats[s->index] = static_cast<double>(calleeResult.floatReading);
@@ -624,8 +729,8 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             else if (s->taken == Taken::Returned)
             {
                 const Local text = textReading(calleeResult);
-                returned = {Held::Text, intOf(text), text.floatReading};
-                return Outcome::Done;
+                returning = {Held::Text, intOf(text), text.floatReading};
+                goto returnValue;
             }
             else if (s->taken == Taken::Stored && (s->create || locals[s->slot].held != Held::Nothing))
             {
@@ -636,32 +741,32 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             break;
         }
         case Step::ReturnFloat:
-            returned = floatCell(ScriptStores::storedFloat(floats[s->index]));
+            returning = floatCell(ScriptStores::storedFloat(floats[s->index]));
             if (result)
-                *result = {Kind::Float, nullptr, returned.floatReading, 0};
-            return Outcome::Done;
+                *result = {Kind::Float, nullptr, returning.floatReading, 0};
+            goto returnValue;
         case Step::ReturnFloatOperation:
         returnFloatOperation:
-            returned = floatCell(ScriptStores::storedFloat(
+            returning = floatCell(ScriptStores::storedFloat(
                 applyFloatOperation(s->arith, floats[s->index + 1], floats[s->index])));
             if (result)
-                *result = {Kind::Float, nullptr, returned.floatReading, 0};
-            return Outcome::Done;
+                *result = {Kind::Float, nullptr, returning.floatReading, 0};
+            goto returnValue;
         case Step::ReturnLocalConstantOperation:
-            returned = floatCell(localConstantOperation(*s, locals[s->slot].floatReading));
+            returning = floatCell(localConstantOperation(*s, locals[s->slot].floatReading));
             if (result)
-                *result = {Kind::Float, nullptr, returned.floatReading, 0};
-            return Outcome::Done;
+                *result = {Kind::Float, nullptr, returning.floatReading, 0};
+            goto returnValue;
         case Step::ReturnInt:
-            returned = intCell(ScriptStores::storedInt(ints[s->index]));
+            returning = intCell(ScriptStores::storedInt(ints[s->index]));
             if (result)
-                *result = {Kind::Int, nullptr, 0.0f, returned.intReading};
-            return Outcome::Done;
+                *result = {Kind::Int, nullptr, 0.0f, returning.intReading};
+            goto returnValue;
         case Step::ReturnNothing:
-            returned = kEmptyText;
+            returning = kEmptyText;
             if (result)
                 *result = {Kind::Empty, nullptr, 0.0f, 0};
-            return Outcome::Done;
+            goto returnValue;
         case Step::ReturnLocal:
         returnLocal:
             // A method's result is a local only when it is the unchanged
@@ -672,14 +777,14 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 *result = {Kind::This, nullptr, 0.0f, 0};
                 return Outcome::Done;
             }
-            returned = textReading(locals[s->slot]);
-            return Outcome::Done;
+            returning = textReading(locals[s->slot]);
+            goto returnValue;
         // The steps of fields: only in a method's run (see usesObject).
         case Step::FieldInt:
             if constexpr (onObject)
             {
-                ints[s->index] = static_cast<std::int64_t>(
-                    ScriptNumbers::textToInt(readField(function, s->operand, place)));
+                ints[s->index] =
+                    static_cast<std::int64_t>(ScriptNumbers::textToInt(readField(*fn, s->operand, place)));
                 break;
             }
             return Outcome::Unresolved;
@@ -687,7 +792,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             if constexpr (onObject)
             {
                 floats[s->index] =
-                    static_cast<double>(ScriptNumbers::textToFloat(readField(function, s->operand, place)));
+                    static_cast<double>(ScriptNumbers::textToFloat(readField(*fn, s->operand, place)));
                 break;
             }
             return Outcome::Unresolved;
@@ -698,7 +803,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 char text[12];
                 if (!printsAsDigit(value, text))
                     ScriptNumbers::formatDecimal(value, text);
-                writeField(function, s->operand, place, text);
+                writeField(*fn, s->operand, place, text);
                 break;
             }
             return Outcome::Unresolved;
@@ -712,46 +817,66 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                       printsAsDigit(static_cast<std::int32_t>(value), text) &&
                       value == static_cast<double>(static_cast<std::int32_t>(value))))
                     ScriptNumbers::formatFloat(value, text);
-                writeField(function, s->operand, place, text);
+                writeField(*fn, s->operand, place, text);
                 break;
             }
             return Outcome::Unresolved;
         case Step::StoreFieldText:
             if constexpr (onObject)
             {
-                writeField(function, s->operand, place,
-                           function.block->functionStrings + function.storedTexts[s->target]);
+                writeField(*fn, s->operand, place, fn->block->functionStrings + fn->storedTexts[s->target]);
                 break;
             }
             return Outcome::Unresolved;
         case Step::ReturnField:
             if constexpr (onObject)
             {
-                const char* text = readField(function, s->operand, place);
+                const char* text = readField(*fn, s->operand, place);
                 if (result)
                 {
                     *result = {Kind::FieldText, text, 0.0f, 0};
                     return Outcome::Done;
                 }
-                returned = readingsOfText(text);
-                return Outcome::Done;
+                returning = readingsOfText(text);
+                goto returnValue;
             }
             return Outcome::Unresolved;
         default:
             // Steps come only from the translator, which makes none other.
             __builtin_unreachable();
         }
+        continue;
+    returnValue:
+        if constexpr (!onObject)
+            if (frame != base)
+            {
+                // Back to the caller's frame, at the call that waits on the value.
+                --frame;
+                fn = frame->function;
+                locals = frame->locals;
+                depthLeft = frame->depthLeft;
+                turns = frame->turns;
+                floats = frame->floats;
+                ints = frame->ints;
+                passed = frame->passed;
+                steps = fn->steps.data();
+                s = frame->resume;
+                next = s + 1;
+                calleeResult = returning;
+                goto called;
+            }
+        returned = returning;
+        return Outcome::Done;
     }
 }
 #undef QUENOR_DECODED_JUMP
 #undef QUENOR_DECODED_FALL_TO_RETURN
 
-template <bool onObject, bool inPlace>
+template <bool onObject>
 Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std::uint32_t argumentCount,
                    std::uint32_t depthLeft, std::int32_t sequence, Local& returned, PlaceOf<onObject> place)
 {
-    return runDecodedBody<onObject, inPlace>(function, arguments, argumentCount, depthLeft, sequence,
-                                             returned, place);
+    return runDecodedBody<onObject>(function, arguments, argumentCount, depthLeft, sequence, returned, place);
 }
 
 /// Calls nested deeper than where the last run gave up run word by word,
