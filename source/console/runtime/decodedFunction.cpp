@@ -319,7 +319,7 @@ using PlaceOf = std::conditional_t<onObject, const RunPlace&, NoPlace>;
             if (ScriptRunBudget::spend())                                                                    \
                 return Outcome::OutOfTurns;                                                                  \
             if constexpr (!onObject)                                                                         \
-                if (++turns == kTurnsBeforeWords && handsLoopOver(*fn))                                      \
+                if (++frame->turns == kTurnsBeforeWords && handsLoopOver(*fn))                               \
                     return Outcome::HandedOver;                                                              \
         }                                                                                                    \
         next = target;                                                                                       \
@@ -392,6 +392,7 @@ struct PlainFrame
     /// The Call step the frame is waiting on.
     const FunctionStep* resume;
     std::uint32_t depthLeft;
+    /// The turns of the run's own loops (see kTurnsBeforeWords).
     std::uint32_t turns;
 };
 
@@ -481,10 +482,8 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
     const DecodedFunction* fn = &function;
     Local* locals = frame->ownLocals;
     bindArguments(function, arguments, argumentCount, locals);
-    double* floats = frame->floats;
-    std::int64_t* ints = frame->ints;
-    Local* passed = frame->passed;
-    [[maybe_unused]] std::uint32_t turns = 0;
+    if constexpr (!onObject)
+        frame->turns = 0;
     const FunctionStep* steps = function.steps.data();
     const FunctionStep* next = steps;
     // What a call returned, and what a run returns.
@@ -496,28 +495,28 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
         switch (s->step)
         {
         case Step::PushFloat:
-            floats[s->index] = s->constant;
+            frame->floats[s->index] = s->constant;
             break;
         case Step::PushInt:
-            ints[s->index] = s->operand;
+            frame->ints[s->index] = s->operand;
             break;
         case Step::Create:
             if (locals[s->slot].held == Held::Nothing)
                 locals[s->slot].held = Held::Empty;
             break;
         case Step::LoadFloat:
-            floats[s->index] = ScriptStores::loadedFloat(locals[s->slot].floatReading);
+            frame->floats[s->index] = ScriptStores::loadedFloat(locals[s->slot].floatReading);
             break;
         case Step::LoadInt:
-            ints[s->index] = ScriptStores::loadedInt(intOf(locals[s->slot]));
+            frame->ints[s->index] = ScriptStores::loadedInt(intOf(locals[s->slot]));
             break;
         case Step::StoreFloat:
             if (s->create || locals[s->slot].held != Held::Nothing)
-                locals[s->slot] = floatCell(ScriptStores::storedFloat(floats[s->index]));
+                locals[s->slot] = floatCell(ScriptStores::storedFloat(frame->floats[s->index]));
             break;
         case Step::StoreInt:
             if (s->create || locals[s->slot].held != Held::Nothing)
-                locals[s->slot] = intCell(ScriptStores::storedInt(ints[s->index]));
+                locals[s->slot] = intCell(ScriptStores::storedInt(frame->ints[s->index]));
             break;
         case Step::StoreCopy:
             if (s->create || locals[s->slot].held != Held::Nothing)
@@ -528,18 +527,20 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             }
             break;
         case Step::LocalConstantOperation:
-            floats[s->index] = applyFloatOperation(s->arith, locals[s->slot].floatReading, s->constant);
+            frame->floats[s->index] =
+                applyFloatOperation(s->arith, locals[s->slot].floatReading, s->constant);
             break;
         case Step::ArgLocalConstantOperation:
-            passed[s->other] = floatCell(localConstantOperation(*s, locals[s->slot].floatReading));
+            frame->passed[s->other] = floatCell(localConstantOperation(*s, locals[s->slot].floatReading));
             break;
         case Step::ArgLocalConstantOperationCall:
         argLocalConstantOperationCall:
-            passed[s->other] = floatCell(localConstantOperation(*s, locals[s->slot].floatReading));
+            frame->passed[s->other] = floatCell(localConstantOperation(*s, locals[s->slot].floatReading));
             s = next++;
             goto call;
         case Step::LocalConstantCompare:
-            ints[s->other] = compareFloats(s->arith, locals[s->slot].floatReading, s->constant) ? 1 : 0;
+            frame->ints[s->other] =
+                compareFloats(s->arith, locals[s->slot].floatReading, s->constant) ? 1 : 0;
             break;
         case Step::LocalConstantEqualJump:
             if ((locals[s->slot].floatReading == s->constant) == s->jumpIfTrue)
@@ -578,62 +579,65 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 QUENOR_DECODED_FALL_TO_RETURN();
             break;
         case Step::FloatOperation:
-            floats[s->index] = applyFloatOperation(s->arith, floats[s->index + 1], floats[s->index]);
+            frame->floats[s->index] =
+                applyFloatOperation(s->arith, frame->floats[s->index + 1], frame->floats[s->index]);
             break;
         case Step::FloatCompare:
-            ints[s->other] = compareFloats(s->arith, floats[s->index + 1], floats[s->index]) ? 1 : 0;
+            frame->ints[s->other] =
+                compareFloats(s->arith, frame->floats[s->index + 1], frame->floats[s->index]) ? 1 : 0;
             break;
         case Step::FloatNegate:
-            floats[s->index] = -floats[s->index];
+            frame->floats[s->index] = -frame->floats[s->index];
             break;
         case Step::FloatNot:
-            ints[s->other] = ScriptArithmetic::floatNot(floats[s->index]);
+            frame->ints[s->other] = ScriptArithmetic::floatNot(frame->floats[s->index]);
             break;
         case Step::IntOperation:
-            ints[s->index] = applyIntOperation(s->arith, ints[s->index + 1], ints[s->index]);
+            frame->ints[s->index] =
+                applyIntOperation(s->arith, frame->ints[s->index + 1], frame->ints[s->index]);
             break;
         case Step::IntNot:
-            ints[s->index] = ScriptArithmetic::intNot(ints[s->index]);
+            frame->ints[s->index] = ScriptArithmetic::intNot(frame->ints[s->index]);
             break;
         case Step::IntComplement:
-            ints[s->index] = ~ints[s->index];
+            frame->ints[s->index] = ~frame->ints[s->index];
             break;
         case Step::FloatToInt:
-            ints[s->other] = ScriptArithmetic::floatToInt(floats[s->index]);
+            frame->ints[s->other] = ScriptArithmetic::floatToInt(frame->floats[s->index]);
             break;
         case Step::IntToFloat:
-            floats[s->index] = ScriptArithmetic::intToFloat(ints[s->other]);
+            frame->floats[s->index] = ScriptArithmetic::intToFloat(frame->ints[s->other]);
             break;
         case Step::Jump:
             QUENOR_DECODED_JUMP();
             break;
         case Step::JumpIfFloatZero:
-            if (floats[s->index] == 0.0)
+            if (frame->floats[s->index] == 0.0)
                 QUENOR_DECODED_JUMP();
             break;
         case Step::JumpIfFloatNonzero:
-            if (floats[s->index] != 0.0)
+            if (frame->floats[s->index] != 0.0)
                 QUENOR_DECODED_JUMP();
             break;
         case Step::JumpIfIntZero:
-            if (ints[s->index] == 0)
+            if (frame->ints[s->index] == 0)
                 QUENOR_DECODED_JUMP();
             break;
         case Step::JumpIfIntNonzero:
-            if (ints[s->index] != 0)
+            if (frame->ints[s->index] != 0)
                 QUENOR_DECODED_JUMP();
             break;
         case Step::ArgFloat:
-            passed[s->other] = floatCell(ScriptStores::storedFloat(floats[s->index]));
+            frame->passed[s->other] = floatCell(ScriptStores::storedFloat(frame->floats[s->index]));
             break;
         case Step::ArgInt:
-            passed[s->other] = intCell(ScriptStores::storedInt(ints[s->index]));
+            frame->passed[s->other] = intCell(ScriptStores::storedInt(frame->ints[s->index]));
             break;
         case Step::ArgText:
-            passed[s->other] = {Held::Text, s->operand, static_cast<float>(s->constant)};
+            frame->passed[s->other] = {Held::Text, s->operand, static_cast<float>(s->constant)};
             break;
         case Step::ArgLocal:
-            passed[s->other] = textReading(locals[s->slot]);
+            frame->passed[s->other] = textReading(locals[s->slot]);
             break;
         case Step::Call:
         call:
@@ -655,11 +659,11 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             {
                 // A Parent:: call's first argument is the first parameter: the same object.
                 const Outcome outcome =
-                    site.passesObject
-                        ? runDecoded<true>(*callee, passed + s->other, s->count, depthLeft - 1, sequence,
-                                           calleeResult, RunPlace{place.object, nullptr, place.fieldSelects})
-                        : runDecoded<false>(*callee, passed + s->other, s->count, depthLeft - 1, sequence,
-                                            calleeResult, NoPlace{});
+                    site.passesObject ? runDecoded<true>(*callee, frame->passed + s->other, s->count,
+                                                         depthLeft - 1, sequence, calleeResult,
+                                                         RunPlace{place.object, nullptr, place.fieldSelects})
+                                      : runDecoded<false>(*callee, frame->passed + s->other, s->count,
+                                                          depthLeft - 1, sequence, calleeResult, NoPlace{});
                 if (outcome != Outcome::Done)
                     return outcome;
                 goto called;
@@ -675,8 +679,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 frame->locals = locals;
                 frame->resume = s;
                 frame->depthLeft = depthLeft;
-                frame->turns = turns;
-                Local* const calleeArguments = passed + s->other;
+                Local* const calleeArguments = frame->passed + s->other;
                 ++frame;
                 if (runsInPlace(*callee, s->other))
                 {
@@ -694,10 +697,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 }
                 fn = callee;
                 --depthLeft;
-                turns = 0;
-                floats = frame->floats;
-                ints = frame->ints;
-                passed = frame->passed;
+                frame->turns = 0;
                 steps = callee->steps.data();
                 next = steps;
                 break;
@@ -708,7 +708,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
         {
             if (s->taken == Taken::Float)
             {
-                floats[s->index] = static_cast<double>(calleeResult.floatReading);
+                frame->floats[s->index] = static_cast<double>(calleeResult.floatReading);
                 // What most often follows a call whose result is a number
                 // (`return f(%n - 1) + f(%n - 2);`), run from here.
                 if (next->step == Step::ArgLocalConstantOperationCall)
@@ -723,9 +723,9 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 }
             }
             else if (s->taken == Taken::Int)
-                ints[s->index] = static_cast<std::int64_t>(intOf(calleeResult));
+                frame->ints[s->index] = static_cast<std::int64_t>(intOf(calleeResult));
             else if (s->taken == Taken::Argument)
-                passed[s->index] = textReading(calleeResult);
+                frame->passed[s->index] = textReading(calleeResult);
             else if (s->taken == Taken::Returned)
             {
                 const Local text = textReading(calleeResult);
@@ -741,14 +741,14 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             break;
         }
         case Step::ReturnFloat:
-            returning = floatCell(ScriptStores::storedFloat(floats[s->index]));
+            returning = floatCell(ScriptStores::storedFloat(frame->floats[s->index]));
             if (result)
                 *result = {Kind::Float, nullptr, returning.floatReading, 0};
             goto returnValue;
         case Step::ReturnFloatOperation:
         returnFloatOperation:
             returning = floatCell(ScriptStores::storedFloat(
-                applyFloatOperation(s->arith, floats[s->index + 1], floats[s->index])));
+                applyFloatOperation(s->arith, frame->floats[s->index + 1], frame->floats[s->index])));
             if (result)
                 *result = {Kind::Float, nullptr, returning.floatReading, 0};
             goto returnValue;
@@ -758,7 +758,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 *result = {Kind::Float, nullptr, returning.floatReading, 0};
             goto returnValue;
         case Step::ReturnInt:
-            returning = intCell(ScriptStores::storedInt(ints[s->index]));
+            returning = intCell(ScriptStores::storedInt(frame->ints[s->index]));
             if (result)
                 *result = {Kind::Int, nullptr, 0.0f, returning.intReading};
             goto returnValue;
@@ -783,7 +783,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
         case Step::FieldInt:
             if constexpr (onObject)
             {
-                ints[s->index] =
+                frame->ints[s->index] =
                     static_cast<std::int64_t>(ScriptNumbers::textToInt(readField(*fn, s->operand, place)));
                 break;
             }
@@ -791,7 +791,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
         case Step::FieldFloat:
             if constexpr (onObject)
             {
-                floats[s->index] =
+                frame->floats[s->index] =
                     static_cast<double>(ScriptNumbers::textToFloat(readField(*fn, s->operand, place)));
                 break;
             }
@@ -799,7 +799,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
         case Step::StoreFieldInt:
             if constexpr (onObject)
             {
-                const std::int32_t value = static_cast<std::int32_t>(ints[s->index]);
+                const std::int32_t value = static_cast<std::int32_t>(frame->ints[s->index]);
                 char text[12];
                 if (!printsAsDigit(value, text))
                     ScriptNumbers::formatDecimal(value, text);
@@ -810,7 +810,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
         case Step::StoreFieldFloat:
             if constexpr (onObject)
             {
-                const double value = floats[s->index];
+                const double value = frame->floats[s->index];
                 char text[ScriptNumbers::kFloatTextSize];
                 // A whole number 0 to 9 ("%g" prints -0 with its sign).
                 if (!(value >= 0.0 && value < 10.0 && !std::signbit(value) &&
@@ -855,10 +855,6 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 fn = frame->function;
                 locals = frame->locals;
                 depthLeft = frame->depthLeft;
-                turns = frame->turns;
-                floats = frame->floats;
-                ints = frame->ints;
-                passed = frame->passed;
                 steps = fn->steps.data();
                 s = frame->resume;
                 next = s + 1;
