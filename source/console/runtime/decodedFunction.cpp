@@ -474,8 +474,9 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
         frame = &own;
     else
     {
+        // A call nests only with depth left for it: depthLeft frames at most.
         frame = inUse.base();
-        if (frame == PlainFramesInUse::end()) [[unlikely]]
+        if (static_cast<std::uint32_t>(PlainFramesInUse::end() - frame) < depthLeft) [[unlikely]]
             return Outcome::TooDeep;
     }
     [[maybe_unused]] Frame* const base = frame;
@@ -650,13 +651,17 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 if (!callee ||
                     (callee->block != fn->block && !namesUnchangedByCall(fn->block, *callee->block)))
                     return Outcome::Unresolved;
+                // A Parent:: call of a method, from a run without its object
+                // (a callee of the caller's own kind is none).
+                if (!onObject && callee->usesObject)
+                    return Outcome::Unresolved;
             }
-            // The call's turn, spent as the interpreter spends it: after the
-            // depth check the callee makes.
-            if (depthLeft > 1 && ScriptRunBudget::spend())
-                return Outcome::OutOfTurns;
             if constexpr (onObject)
             {
+                // The call's turn, spent as the interpreter spends it: after
+                // the depth check the callee makes.
+                if (depthLeft > 1 && ScriptRunBudget::spend())
+                    return Outcome::OutOfTurns;
                 // A Parent:: call's first argument is the first parameter: the same object.
                 const Outcome outcome =
                     site.passesObject ? runDecoded<true>(*callee, frame->passed + s->other, s->count,
@@ -670,11 +675,12 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             }
             else
             {
-                if (callee->usesObject)
-                    return Outcome::Unresolved; // a Parent:: call of a method, from a run without its object
-                // The callee's own first check, and the room for its frame.
-                if (depthLeft == 1 || frame + 1 == PlainFramesInUse::end())
+                // The callee's own first check (its frame is within the
+                // frames the run found room for), then the call's turn.
+                if (depthLeft == 1)
                     return Outcome::TooDeep;
+                if (ScriptRunBudget::spend())
+                    return Outcome::OutOfTurns;
                 frame->function = fn;
                 frame->locals = locals;
                 frame->resume = s;
