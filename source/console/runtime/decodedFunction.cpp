@@ -158,6 +158,16 @@ void noteSpace(const DecodedFunction& function, Namespace* space)
     return site.callee;
 }
 
+/// True when a call from a run may hand the callee the caller's argument
+/// cells from first on as its locals: the parameters are the first locals
+/// and the locals fit in what is left of the caller's arguments, which the
+/// caller reads no more once the call starts (later arguments are passed
+/// above earlier ones).
+[[gnu::always_inline]] inline bool runsInPlace(const DecodedFunction& callee, std::uint32_t first)
+{
+    return callee.parametersInOrder && first + callee.localCount <= kMaxArguments;
+}
+
 /// resolveCallee, answered from the site while functions stay the same. A
 /// callee of the caller's own block is current with the caller; one of
 /// another block is while that block's stretch cache version stays.
@@ -170,6 +180,12 @@ void noteSpace(const DecodedFunction& function, Namespace* space)
         return site.callee;
     const DecodedFunction* const callee = resolveCallee(site, caller.space, sequence);
     site.ownPlain = callee && callee->block == caller.block && !callee->usesObject;
+    if (callee)
+    {
+        site.inPlace = runsInPlace(*callee, site.first);
+        site.bound = static_cast<std::uint8_t>(site.count < callee->parameterCount ? site.count
+                                                                                   : callee->parameterCount);
+    }
     return callee;
 }
 
@@ -368,16 +384,6 @@ template <bool onObject>
 Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std::uint32_t argumentCount,
                    std::uint32_t depthLeft, std::int32_t sequence, Local& returned, PlaceOf<onObject> place);
 
-/// True when a call from a run may hand the callee the caller's argument
-/// cells from first on as its locals: the parameters are the first locals
-/// and the locals fit in what is left of the caller's arguments, which the
-/// caller reads no more once the call starts (later arguments are passed
-/// above earlier ones).
-[[gnu::always_inline]] inline bool runsInPlace(const DecodedFunction& callee, std::uint32_t first)
-{
-    return callee.parametersInOrder && first + callee.localCount <= kMaxArguments;
-}
-
 /// One activation of a run of a function of numbers: its operands, the
 /// arguments it passes, its locals (unless it runs in place) and, while it
 /// calls, where it goes on.
@@ -391,7 +397,6 @@ struct PlainFrame
     Local* locals;
     /// The Call step the frame is waiting on.
     const FunctionStep* resume;
-    std::uint32_t depthLeft;
     /// The turns of the run's own loops (see kTurnsBeforeWords).
     std::uint32_t turns;
 };
@@ -684,16 +689,13 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 frame->function = fn;
                 frame->locals = locals;
                 frame->resume = s;
-                frame->depthLeft = depthLeft;
                 Local* const calleeArguments = frame->passed + s->other;
                 ++frame;
-                if (runsInPlace(*callee, s->other))
+                if (site.inPlace)
                 {
                     // The caller's cells from the arguments on are the callee's alone.
                     locals = calleeArguments;
-                    const std::uint32_t parameterCount = callee->parameterCount;
-                    for (std::uint32_t i = s->count < parameterCount ? s->count : parameterCount;
-                         i < callee->localCount; ++i)
+                    for (std::uint32_t i = site.bound; i < callee->localCount; ++i)
                         locals[i] = kNoVariable;
                 }
                 else
@@ -860,7 +862,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 --frame;
                 fn = frame->function;
                 locals = frame->locals;
-                depthLeft = frame->depthLeft;
+                ++depthLeft;
                 steps = fn->steps.data();
                 s = frame->resume;
                 next = s + 1;

@@ -804,6 +804,8 @@ bool Translator::decodeBody()
             site.parent = parent;
             site.lookup = op == OpCallLookup;
             site.space = Compiler::readNameSlot(mCode + ip + 3);
+            site.first = s.other;
+            site.count = s.count;
             mFunction->sites.push_back(site);
             if (next == OpTextToFloat)
             {
