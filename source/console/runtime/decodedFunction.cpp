@@ -341,6 +341,23 @@ using PlaceOf = std::conditional_t<onObject, const RunPlace&, NoPlace>;
         next = target;                                                                                       \
     } while (0)
 
+// A run returns value: a method's run to its caller, a run of numbers to
+// the frame below (see returnValue) or, from its first frame, to its caller.
+#define QUENOR_DECODED_RETURN(value)                                                                         \
+    do                                                                                                       \
+    {                                                                                                        \
+        if constexpr (onObject)                                                                              \
+        {                                                                                                    \
+            returned = (value);                                                                              \
+            return Outcome::Done;                                                                            \
+        }                                                                                                    \
+        else                                                                                                 \
+        {                                                                                                    \
+            returning = (value);                                                                             \
+            goto returnValue;                                                                                \
+        }                                                                                                    \
+    } while (0)
+
 // A comparison's jump not taken that falls to a ReturnLocal runs it at once.
 #define QUENOR_DECODED_FALL_TO_RETURN()                                                                      \
     do                                                                                                       \
@@ -492,9 +509,9 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
         frame->turns = 0;
     const FunctionStep* steps = function.steps.data();
     const FunctionStep* next = steps;
-    // What a call returned, and what a run returns.
+    // What a call returned, and what a run of numbers returns.
     Local calleeResult;
-    Local returning;
+    [[maybe_unused]] Local returning;
     for (;;)
     {
         const FunctionStep* s = next++;
@@ -737,8 +754,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             else if (s->taken == Taken::Returned)
             {
                 const Local text = textReading(calleeResult);
-                returning = {Held::Text, intOf(text), text.floatReading};
-                goto returnValue;
+                QUENOR_DECODED_RETURN((Local{Held::Text, intOf(text), text.floatReading}));
             }
             else if (s->taken == Taken::Stored && (s->create || locals[s->slot].held != Held::Nothing))
             {
@@ -749,32 +765,42 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             break;
         }
         case Step::ReturnFloat:
-            returning = floatCell(ScriptStores::storedFloat(frame->floats[s->index]));
+        {
+            const Local value = floatCell(ScriptStores::storedFloat(frame->floats[s->index]));
             if (result)
-                *result = {Kind::Float, nullptr, returning.floatReading, 0};
-            goto returnValue;
+                *result = {Kind::Float, nullptr, value.floatReading, 0};
+            QUENOR_DECODED_RETURN(value);
+        }
         case Step::ReturnFloatOperation:
         returnFloatOperation:
-            returning = floatCell(ScriptStores::storedFloat(
+        {
+            const Local value = floatCell(ScriptStores::storedFloat(
                 applyFloatOperation(s->arith, frame->floats[s->index + 1], frame->floats[s->index])));
             if (result)
-                *result = {Kind::Float, nullptr, returning.floatReading, 0};
-            goto returnValue;
+                *result = {Kind::Float, nullptr, value.floatReading, 0};
+            QUENOR_DECODED_RETURN(value);
+        }
         case Step::ReturnLocalConstantOperation:
-            returning = floatCell(localConstantOperation(*s, locals[s->slot].floatReading));
+        {
+            const Local value = floatCell(localConstantOperation(*s, locals[s->slot].floatReading));
             if (result)
-                *result = {Kind::Float, nullptr, returning.floatReading, 0};
-            goto returnValue;
+                *result = {Kind::Float, nullptr, value.floatReading, 0};
+            QUENOR_DECODED_RETURN(value);
+        }
         case Step::ReturnInt:
-            returning = intCell(ScriptStores::storedInt(frame->ints[s->index]));
+        {
+            const Local value = intCell(ScriptStores::storedInt(frame->ints[s->index]));
             if (result)
-                *result = {Kind::Int, nullptr, 0.0f, returning.intReading};
-            goto returnValue;
+                *result = {Kind::Int, nullptr, 0.0f, value.intReading};
+            QUENOR_DECODED_RETURN(value);
+        }
         case Step::ReturnNothing:
-            returning = kEmptyText;
+        {
+            const Local value = kEmptyText;
             if (result)
                 *result = {Kind::Empty, nullptr, 0.0f, 0};
-            goto returnValue;
+            QUENOR_DECODED_RETURN(value);
+        }
         case Step::ReturnLocal:
         returnLocal:
             // A method's result is a local only when it is the unchanged
@@ -785,8 +811,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 *result = {Kind::This, nullptr, 0.0f, 0};
                 return Outcome::Done;
             }
-            returning = textReading(locals[s->slot]);
-            goto returnValue;
+            QUENOR_DECODED_RETURN(textReading(locals[s->slot]));
         // The steps of fields: only in a method's run (see usesObject).
         case Step::FieldInt:
             if constexpr (onObject)
@@ -845,8 +870,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                     *result = {Kind::FieldText, text, 0.0f, 0};
                     return Outcome::Done;
                 }
-                returning = readingsOfText(text);
-                goto returnValue;
+                QUENOR_DECODED_RETURN(readingsOfText(text));
             }
             return Outcome::Unresolved;
         default:
@@ -854,8 +878,9 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             __builtin_unreachable();
         }
         continue;
-    returnValue:
-        if constexpr (!onObject)
+        // Where a run of numbers returns (see QUENOR_DECODED_RETURN).
+        [[maybe_unused]] returnValue : if constexpr (!onObject)
+        {
             if (frame != base)
             {
                 // Back to the caller's frame, at the call that waits on the value.
@@ -869,12 +894,14 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 calleeResult = returning;
                 goto called;
             }
-        returned = returning;
-        return Outcome::Done;
+            returned = returning;
+            return Outcome::Done;
+        }
     }
 }
 #undef QUENOR_DECODED_JUMP
 #undef QUENOR_DECODED_FALL_TO_RETURN
+#undef QUENOR_DECODED_RETURN
 
 template <bool onObject>
 Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std::uint32_t argumentCount,
