@@ -158,6 +158,16 @@ void noteSpace(const DecodedFunction& function, Namespace* space)
     return site.callee;
 }
 
+/// True when a call from a run may hand the callee the caller's argument
+/// cells from first on as its locals: the parameters are the first locals
+/// and the locals fit in what is left of the caller's arguments, which the
+/// caller reads no more once the call starts (later arguments are passed
+/// above earlier ones).
+[[gnu::always_inline]] inline bool runsInPlace(const DecodedFunction& callee, std::uint32_t first)
+{
+    return callee.parametersInOrder && first + callee.localCount <= kMaxArguments;
+}
+
 /// resolveCallee, answered from the site while functions stay the same. A
 /// callee of the caller's own block is current with the caller; one of
 /// another block is while that block's stretch cache version stays.
@@ -170,6 +180,12 @@ void noteSpace(const DecodedFunction& function, Namespace* space)
         return site.callee;
     const DecodedFunction* const callee = resolveCallee(site, caller.space, sequence);
     site.ownPlain = callee && callee->block == caller.block && !callee->usesObject;
+    if (callee)
+    {
+        site.inPlace = runsInPlace(*callee, site.first);
+        site.bound = static_cast<std::uint8_t>(site.count < callee->parameterCount ? site.count
+                                                                                   : callee->parameterCount);
+    }
     return callee;
 }
 
@@ -319,10 +335,38 @@ using PlaceOf = std::conditional_t<onObject, const RunPlace&, NoPlace>;
             if (ScriptRunBudget::spend())                                                                    \
                 return Outcome::OutOfTurns;                                                                  \
             if constexpr (!onObject)                                                                         \
-                if (++turns == kTurnsBeforeWords && handsLoopOver(function))                                 \
+                if (++frame->turns == kTurnsBeforeWords && handsLoopOver(*fn))                               \
                     return Outcome::HandedOver;                                                              \
         }                                                                                                    \
         next = target;                                                                                       \
+    } while (0)
+
+// A run returns value: a method's run to its caller, a run of numbers to
+// the frame below (see returnValue) or, from its first frame, to its caller.
+#define QUENOR_DECODED_RETURN(value)                                                                         \
+    do                                                                                                       \
+    {                                                                                                        \
+        if constexpr (onObject)                                                                              \
+        {                                                                                                    \
+            returned = (value);                                                                              \
+            return Outcome::Done;                                                                            \
+        }                                                                                                    \
+        else                                                                                                 \
+        {                                                                                                    \
+            returning = (value);                                                                             \
+            goto returnValue;                                                                                \
+        }                                                                                                    \
+    } while (0)
+
+// A comparison's jump not taken that falls to a ReturnLocal runs it at once.
+#define QUENOR_DECODED_FALL_TO_RETURN()                                                                      \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (s->fallsToReturnLocal)                                                                           \
+        {                                                                                                    \
+            s = next++;                                                                                      \
+            goto returnLocal;                                                                                \
+        }                                                                                                    \
     } while (0)
 
 /// Runs of methods going on: a method's run changes its object, so neither
@@ -353,27 +397,75 @@ constexpr std::uint32_t kTurnsBeforeWords = 8;
     return gWholeRuns == 0 && keepsLoopInWords(function);
 }
 
-template <bool onObject, bool inPlace = false>
+template <bool onObject>
 Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std::uint32_t argumentCount,
                    std::uint32_t depthLeft, std::int32_t sequence, Local& returned, PlaceOf<onObject> place);
 
-/// True when a call from a run may hand the callee the caller's argument
-/// cells from first on as its locals: the parameters are the first locals
-/// and the locals fit in what is left of the caller's arguments, which the
-/// caller reads no more once the call starts (later arguments are passed
-/// above earlier ones).
-[[gnu::always_inline]] inline bool runsInPlace(const DecodedFunction& callee, std::uint32_t first)
+/// One activation of a run of a function of numbers: its operands, the
+/// arguments it passes, its locals (unless it runs in place) and, while it
+/// calls, where it goes on.
+struct PlainFrame
 {
-    return callee.parametersInOrder && first + callee.localCount <= kMaxArguments;
-}
+    double floats[kMaxOperands];
+    std::int64_t ints[kMaxOperands];
+    Local passed[kMaxArguments];
+    Local ownLocals[kMaxLocals];
+    const DecodedFunction* function;
+    Local* locals;
+    /// The Call step the frame is waiting on.
+    const FunctionStep* resume;
+    /// The turns of the run's own loops (see kTurnsBeforeWords).
+    std::uint32_t turns;
+};
+
+/// The frames of runs of functions of numbers: such a run's calls of its
+/// kind go on in the same loop, a frame further, without a machine call.
+/// Enough for calls nested to the interpreter's depth limit; a run that
+/// would need more gives up as one nested too deep.
+constexpr std::uint32_t kPlainFrameCount = 1024;
+PlainFrame* gPlainFrames = nullptr;
+PlainFrame* gPlainFramesTop = nullptr;
+
+/// The frames a run of numbers may use: those from the first unused one
+/// on (made on first use, kept for the process), all of them its own while
+/// it lasts. A run never starts another (it calls nothing but its callees'
+/// steps), so its base is the first frame; one that found none left would
+/// give up as nested too deep.
+class PlainFramesInUse
+{
+public:
+    PlainFramesInUse() : mBase(gPlainFramesTop)
+    {
+        if (!gPlainFrames) [[unlikely]]
+            mBase = makeFrames();
+        gPlainFramesTop = end();
+    }
+    ~PlainFramesInUse() { gPlainFramesTop = mBase; }
+    PlainFramesInUse(const PlainFramesInUse&) = delete;
+    PlainFramesInUse& operator=(const PlainFramesInUse&) = delete;
+
+    PlainFrame* base() const { return mBase; }
+    /// The frame after the last a run may use.
+    static PlainFrame* end() { return gPlainFrames + kPlainFrameCount; }
+
+private:
+    [[gnu::noinline]] static PlainFrame* makeFrames()
+    {
+        gPlainFrames = new PlainFrame[kPlainFrameCount];
+        return gPlainFrames;
+    }
+    PlainFrame* mBase;
+};
 
 /// runDecoded's body, on arguments as a run passes them on (Local) or as
 /// the interpreter hands them over (DecodedFunctions::Argument); inlined
 /// into the entry of the outermost run of a method, whose calls are the
-/// most frequent of all. A run in place (see runsInPlace) keeps its locals
-/// in the caller's argument cells, so that a parameter is read where the
-/// caller wrote it, without a copy between.
-template <bool onObject, bool inPlace = false, class Source>
+/// most frequent of all. A run of a function of numbers runs the calls of
+/// functions of its kind in the same loop, in frames of its own (see
+/// PlainFrame); a callee in place (see runsInPlace) keeps its locals in the
+/// caller's argument cells, so that a parameter is read where the caller
+/// wrote it, without a copy between.
+template <bool onObject, class Source>
 [[gnu::always_inline]] inline Outcome
 runDecodedBody(const DecodedFunction& function, const Source* arguments, std::uint32_t argumentCount,
                std::uint32_t depthLeft, std::int32_t sequence, Local& returned, PlaceOf<onObject> place)
@@ -388,54 +480,66 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             return Outcome::Unresolved;
         result = place.result;
     }
-    Local ownLocals[inPlace ? 1 : kMaxLocals];
-    Local* locals = ownLocals;
-    if constexpr (inPlace)
+    // A method's run keeps its activation here; a run of numbers in its frames.
+    struct OwnFrame
     {
-        static_assert(std::is_same_v<Source, Local>);
-        // The caller's cells from the arguments on are the callee's alone.
-        locals = const_cast<Local*>(arguments);
-        const std::uint32_t parameterCount = function.parameterCount;
-        for (std::uint32_t i = argumentCount < parameterCount ? argumentCount : parameterCount;
-             i < function.localCount; ++i)
-            locals[i] = kNoVariable;
-    }
+        double floats[kMaxOperands];
+        std::int64_t ints[kMaxOperands];
+        Local passed[kMaxArguments];
+        Local ownLocals[kMaxLocals];
+    };
+    using Frame = std::conditional_t<onObject, OwnFrame, PlainFrame>;
+    [[maybe_unused]] std::conditional_t<onObject, OwnFrame, char> own;
+    [[maybe_unused]] std::conditional_t<onObject, char, PlainFramesInUse> inUse;
+    Frame* frame;
+    if constexpr (onObject)
+        frame = &own;
     else
-        bindArguments(function, arguments, argumentCount, locals);
-    double floats[kMaxOperands];
-    std::int64_t ints[kMaxOperands];
-    Local passed[kMaxArguments];
-    [[maybe_unused]] std::uint32_t turns = 0;
-    const FunctionStep* const steps = function.steps.data();
+    {
+        // A call nests only with depth left for it: depthLeft frames at most.
+        frame = inUse.base();
+        if (static_cast<std::uint32_t>(PlainFramesInUse::end() - frame) < depthLeft) [[unlikely]]
+            return Outcome::TooDeep;
+    }
+    [[maybe_unused]] Frame* const base = frame;
+    const DecodedFunction* fn = &function;
+    Local* locals = frame->ownLocals;
+    bindArguments(function, arguments, argumentCount, locals);
+    if constexpr (!onObject)
+        frame->turns = 0;
+    const FunctionStep* steps = function.steps.data();
     const FunctionStep* next = steps;
+    // What a call returned, and what a run of numbers returns.
+    Local calleeResult;
+    [[maybe_unused]] Local returning;
     for (;;)
     {
-        const FunctionStep* const s = next++;
+        const FunctionStep* s = next++;
         switch (s->step)
         {
         case Step::PushFloat:
-            floats[s->index] = s->constant;
+            frame->floats[s->index] = s->constant;
             break;
         case Step::PushInt:
-            ints[s->index] = s->operand;
+            frame->ints[s->index] = s->operand;
             break;
         case Step::Create:
             if (locals[s->slot].held == Held::Nothing)
                 locals[s->slot].held = Held::Empty;
             break;
         case Step::LoadFloat:
-            floats[s->index] = ScriptStores::loadedFloat(locals[s->slot].floatReading);
+            frame->floats[s->index] = ScriptStores::loadedFloat(locals[s->slot].floatReading);
             break;
         case Step::LoadInt:
-            ints[s->index] = ScriptStores::loadedInt(intOf(locals[s->slot]));
+            frame->ints[s->index] = ScriptStores::loadedInt(intOf(locals[s->slot]));
             break;
         case Step::StoreFloat:
             if (s->create || locals[s->slot].held != Held::Nothing)
-                locals[s->slot] = floatCell(ScriptStores::storedFloat(floats[s->index]));
+                locals[s->slot] = floatCell(ScriptStores::storedFloat(frame->floats[s->index]));
             break;
         case Step::StoreInt:
             if (s->create || locals[s->slot].held != Held::Nothing)
-                locals[s->slot] = intCell(ScriptStores::storedInt(ints[s->index]));
+                locals[s->slot] = intCell(ScriptStores::storedInt(frame->ints[s->index]));
             break;
         case Step::StoreCopy:
             if (s->create || locals[s->slot].held != Held::Nothing)
@@ -446,143 +550,211 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             }
             break;
         case Step::LocalConstantOperation:
-            floats[s->index] = applyFloatOperation(s->arith, locals[s->slot].floatReading, s->constant);
+            frame->floats[s->index] =
+                applyFloatOperation(s->arith, locals[s->slot].floatReading, s->constant);
             break;
         case Step::ArgLocalConstantOperation:
-            passed[s->other] = floatCell(localConstantOperation(*s, locals[s->slot].floatReading));
+            frame->passed[s->other] = floatCell(localConstantOperation(*s, locals[s->slot].floatReading));
             break;
+        case Step::ArgLocalConstantOperationCall:
+        argLocalConstantOperationCall:
+            frame->passed[s->other] = floatCell(localConstantOperation(*s, locals[s->slot].floatReading));
+            s = next++;
+            goto call;
         case Step::LocalConstantCompare:
-            ints[s->other] = compareFloats(s->arith, locals[s->slot].floatReading, s->constant) ? 1 : 0;
+            frame->ints[s->other] =
+                compareFloats(s->arith, locals[s->slot].floatReading, s->constant) ? 1 : 0;
             break;
         case Step::LocalConstantEqualJump:
             if ((locals[s->slot].floatReading == s->constant) == s->jumpIfTrue)
                 QUENOR_DECODED_JUMP();
+            else
+                QUENOR_DECODED_FALL_TO_RETURN();
             break;
         case Step::LocalConstantGreaterJump:
             if ((locals[s->slot].floatReading > s->constant) == s->jumpIfTrue)
                 QUENOR_DECODED_JUMP();
+            else
+                QUENOR_DECODED_FALL_TO_RETURN();
             break;
         case Step::LocalConstantGreaterEqualJump:
             if ((locals[s->slot].floatReading >= s->constant) == s->jumpIfTrue)
                 QUENOR_DECODED_JUMP();
+            else
+                QUENOR_DECODED_FALL_TO_RETURN();
             break;
         case Step::LocalConstantLessJump:
             if ((locals[s->slot].floatReading < s->constant) == s->jumpIfTrue)
                 QUENOR_DECODED_JUMP();
+            else
+                QUENOR_DECODED_FALL_TO_RETURN();
             break;
         case Step::LocalConstantLessEqualJump:
             if ((locals[s->slot].floatReading <= s->constant) == s->jumpIfTrue)
                 QUENOR_DECODED_JUMP();
+            else
+                QUENOR_DECODED_FALL_TO_RETURN();
             break;
         case Step::LocalConstantNotEqualJump:
             if ((locals[s->slot].floatReading != s->constant) == s->jumpIfTrue)
                 QUENOR_DECODED_JUMP();
+            else
+                QUENOR_DECODED_FALL_TO_RETURN();
             break;
         case Step::FloatOperation:
-            floats[s->index] = applyFloatOperation(s->arith, floats[s->index + 1], floats[s->index]);
+            frame->floats[s->index] =
+                applyFloatOperation(s->arith, frame->floats[s->index + 1], frame->floats[s->index]);
             break;
         case Step::FloatCompare:
-            ints[s->other] = compareFloats(s->arith, floats[s->index + 1], floats[s->index]) ? 1 : 0;
+            frame->ints[s->other] =
+                compareFloats(s->arith, frame->floats[s->index + 1], frame->floats[s->index]) ? 1 : 0;
             break;
         case Step::FloatNegate:
-            floats[s->index] = -floats[s->index];
+            frame->floats[s->index] = -frame->floats[s->index];
             break;
         case Step::FloatNot:
-            ints[s->other] = ScriptArithmetic::floatNot(floats[s->index]);
+            frame->ints[s->other] = ScriptArithmetic::floatNot(frame->floats[s->index]);
             break;
         case Step::IntOperation:
-            ints[s->index] = applyIntOperation(s->arith, ints[s->index + 1], ints[s->index]);
+            frame->ints[s->index] =
+                applyIntOperation(s->arith, frame->ints[s->index + 1], frame->ints[s->index]);
             break;
         case Step::IntNot:
-            ints[s->index] = ScriptArithmetic::intNot(ints[s->index]);
+            frame->ints[s->index] = ScriptArithmetic::intNot(frame->ints[s->index]);
             break;
         case Step::IntComplement:
-            ints[s->index] = ~ints[s->index];
+            frame->ints[s->index] = ~frame->ints[s->index];
             break;
         case Step::FloatToInt:
-            ints[s->other] = ScriptArithmetic::floatToInt(floats[s->index]);
+            frame->ints[s->other] = ScriptArithmetic::floatToInt(frame->floats[s->index]);
             break;
         case Step::IntToFloat:
-            floats[s->index] = ScriptArithmetic::intToFloat(ints[s->other]);
+            frame->floats[s->index] = ScriptArithmetic::intToFloat(frame->ints[s->other]);
             break;
         case Step::Jump:
             QUENOR_DECODED_JUMP();
             break;
         case Step::JumpIfFloatZero:
-            if (floats[s->index] == 0.0)
+            if (frame->floats[s->index] == 0.0)
                 QUENOR_DECODED_JUMP();
             break;
         case Step::JumpIfFloatNonzero:
-            if (floats[s->index] != 0.0)
+            if (frame->floats[s->index] != 0.0)
                 QUENOR_DECODED_JUMP();
             break;
         case Step::JumpIfIntZero:
-            if (ints[s->index] == 0)
+            if (frame->ints[s->index] == 0)
                 QUENOR_DECODED_JUMP();
             break;
         case Step::JumpIfIntNonzero:
-            if (ints[s->index] != 0)
+            if (frame->ints[s->index] != 0)
                 QUENOR_DECODED_JUMP();
             break;
         case Step::ArgFloat:
-            passed[s->other] = floatCell(ScriptStores::storedFloat(floats[s->index]));
+            frame->passed[s->other] = floatCell(ScriptStores::storedFloat(frame->floats[s->index]));
             break;
         case Step::ArgInt:
-            passed[s->other] = intCell(ScriptStores::storedInt(ints[s->index]));
+            frame->passed[s->other] = intCell(ScriptStores::storedInt(frame->ints[s->index]));
             break;
         case Step::ArgText:
-            passed[s->other] = {Held::Text, s->operand, static_cast<float>(s->constant)};
+            frame->passed[s->other] = {Held::Text, s->operand, static_cast<float>(s->constant)};
             break;
         case Step::ArgLocal:
-            passed[s->other] = textReading(locals[s->slot]);
+            frame->passed[s->other] = textReading(locals[s->slot]);
             break;
         case Step::Call:
+        call:
         {
-            FunctionCallSite& site = function.sites[s->operand];
+            FunctionCallSite& site = fn->sites[s->operand];
             const DecodedFunction* callee = site.callee;
             if (onObject || !site.ownPlain || site.sequence != sequence)
             {
-                callee = calleeOf(function, site, sequence);
-                if (!callee || (callee->block != function.block &&
-                                !namesUnchangedByCall(function.block, *callee->block)))
+                callee = calleeOf(*fn, site, sequence);
+                if (!callee ||
+                    (callee->block != fn->block && !namesUnchangedByCall(fn->block, *callee->block)))
+                    return Outcome::Unresolved;
+                // A Parent:: call of a method, from a run without its object
+                // (a callee of the caller's own kind is none).
+                if (!onObject && callee->usesObject)
                     return Outcome::Unresolved;
             }
-            // The call's turn, spent as the interpreter spends it: after the
-            // depth check the callee makes.
-            if (depthLeft > 1 && ScriptRunBudget::spend())
-                return Outcome::OutOfTurns;
-            // Written by every run that ends done, the only one read.
-            Local calleeResult;
-            Outcome outcome;
-            // A Parent:: call's first argument is the first parameter: the same object.
             if constexpr (onObject)
-                outcome =
-                    site.passesObject
-                        ? runDecoded<true>(*callee, passed + s->other, s->count, depthLeft - 1, sequence,
-                                           calleeResult, RunPlace{place.object, nullptr, place.fieldSelects})
-                        : runDecoded<false>(*callee, passed + s->other, s->count, depthLeft - 1, sequence,
-                                            calleeResult, NoPlace{});
-            else if (callee->usesObject)
-                return Outcome::Unresolved; // a Parent:: call of a method, from a run without its object
-            else if (runsInPlace(*callee, s->other))
-                outcome = runDecoded<false, true>(*callee, passed + s->other, s->count, depthLeft - 1,
-                                                  sequence, calleeResult, NoPlace{});
+            {
+                // The call's turn, spent as the interpreter spends it: after
+                // the depth check the callee makes.
+                if (depthLeft > 1 && ScriptRunBudget::spend())
+                    return Outcome::OutOfTurns;
+                // A Parent:: call's first argument is the first parameter: the same object.
+                const Outcome outcome =
+                    site.passesObject ? runDecoded<true>(*callee, frame->passed + s->other, s->count,
+                                                         depthLeft - 1, sequence, calleeResult,
+                                                         RunPlace{place.object, nullptr, place.fieldSelects})
+                                      : runDecoded<false>(*callee, frame->passed + s->other, s->count,
+                                                          depthLeft - 1, sequence, calleeResult, NoPlace{});
+                if (outcome != Outcome::Done)
+                    return outcome;
+                goto called;
+            }
             else
-                outcome = runDecoded<false>(*callee, passed + s->other, s->count, depthLeft - 1, sequence,
-                                            calleeResult, NoPlace{});
-            if (outcome != Outcome::Done)
-                return outcome;
+            {
+                // The callee's own first check (its frame is within the
+                // frames the run found room for), then the call's turn.
+                if (depthLeft == 1)
+                    return Outcome::TooDeep;
+                if (ScriptRunBudget::spend())
+                    return Outcome::OutOfTurns;
+                frame->function = fn;
+                frame->locals = locals;
+                frame->resume = s;
+                Local* const calleeArguments = frame->passed + s->other;
+                ++frame;
+                if (site.inPlace)
+                {
+                    // The caller's cells from the arguments on are the callee's alone.
+                    locals = calleeArguments;
+                    for (std::uint32_t i = site.bound; i < callee->localCount; ++i)
+                        locals[i] = kNoVariable;
+                }
+                else
+                {
+                    locals = frame->ownLocals;
+                    bindArguments(*callee, calleeArguments, s->count, locals);
+                }
+                fn = callee;
+                --depthLeft;
+                frame->turns = 0;
+                steps = callee->steps.data();
+                next = steps;
+                break;
+            }
+        }
+        // The caller's Call step s goes on with the callee's result.
+        called:
+        {
             if (s->taken == Taken::Float)
-                floats[s->index] = static_cast<double>(calleeResult.floatReading);
+            {
+                frame->floats[s->index] = static_cast<double>(calleeResult.floatReading);
+                // What most often follows a call whose result is a number
+                // (`return f(%n - 1) + f(%n - 2);`), run from here.
+                if (next->step == Step::ArgLocalConstantOperationCall)
+                {
+                    s = next++;
+                    goto argLocalConstantOperationCall;
+                }
+                if (next->step == Step::ReturnFloatOperation)
+                {
+                    s = next++;
+                    goto returnFloatOperation;
+                }
+            }
             else if (s->taken == Taken::Int)
-                ints[s->index] = static_cast<std::int64_t>(intOf(calleeResult));
+                frame->ints[s->index] = static_cast<std::int64_t>(intOf(calleeResult));
             else if (s->taken == Taken::Argument)
-                passed[s->index] = textReading(calleeResult);
+                frame->passed[s->index] = textReading(calleeResult);
             else if (s->taken == Taken::Returned)
             {
                 const Local text = textReading(calleeResult);
-                returned = {Held::Text, intOf(text), text.floatReading};
-                return Outcome::Done;
+                QUENOR_DECODED_RETURN((Local{Held::Text, intOf(text), text.floatReading}));
             }
             else if (s->taken == Taken::Stored && (s->create || locals[s->slot].held != Held::Nothing))
             {
@@ -593,32 +765,44 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             break;
         }
         case Step::ReturnFloat:
-            returned = floatCell(ScriptStores::storedFloat(floats[s->index]));
+        {
+            const Local value = floatCell(ScriptStores::storedFloat(frame->floats[s->index]));
             if (result)
-                *result = {Kind::Float, nullptr, returned.floatReading, 0};
-            return Outcome::Done;
+                *result = {Kind::Float, nullptr, value.floatReading, 0};
+            QUENOR_DECODED_RETURN(value);
+        }
         case Step::ReturnFloatOperation:
-            returned = floatCell(ScriptStores::storedFloat(
-                applyFloatOperation(s->arith, floats[s->index + 1], floats[s->index])));
+        returnFloatOperation:
+        {
+            const Local value = floatCell(ScriptStores::storedFloat(
+                applyFloatOperation(s->arith, frame->floats[s->index + 1], frame->floats[s->index])));
             if (result)
-                *result = {Kind::Float, nullptr, returned.floatReading, 0};
-            return Outcome::Done;
+                *result = {Kind::Float, nullptr, value.floatReading, 0};
+            QUENOR_DECODED_RETURN(value);
+        }
         case Step::ReturnLocalConstantOperation:
-            returned = floatCell(localConstantOperation(*s, locals[s->slot].floatReading));
+        {
+            const Local value = floatCell(localConstantOperation(*s, locals[s->slot].floatReading));
             if (result)
-                *result = {Kind::Float, nullptr, returned.floatReading, 0};
-            return Outcome::Done;
+                *result = {Kind::Float, nullptr, value.floatReading, 0};
+            QUENOR_DECODED_RETURN(value);
+        }
         case Step::ReturnInt:
-            returned = intCell(ScriptStores::storedInt(ints[s->index]));
+        {
+            const Local value = intCell(ScriptStores::storedInt(frame->ints[s->index]));
             if (result)
-                *result = {Kind::Int, nullptr, 0.0f, returned.intReading};
-            return Outcome::Done;
+                *result = {Kind::Int, nullptr, 0.0f, value.intReading};
+            QUENOR_DECODED_RETURN(value);
+        }
         case Step::ReturnNothing:
-            returned = kEmptyText;
+        {
+            const Local value = kEmptyText;
             if (result)
                 *result = {Kind::Empty, nullptr, 0.0f, 0};
-            return Outcome::Done;
+            QUENOR_DECODED_RETURN(value);
+        }
         case Step::ReturnLocal:
+        returnLocal:
             // A method's result is a local only when it is the unchanged
             // first parameter (see returnsLocalText): its caller pushes the
             // argument it passed, and reads nothing of returned.
@@ -627,85 +811,103 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 *result = {Kind::This, nullptr, 0.0f, 0};
                 return Outcome::Done;
             }
-            returned = textReading(locals[s->slot]);
-            return Outcome::Done;
+            QUENOR_DECODED_RETURN(textReading(locals[s->slot]));
         // The steps of fields: only in a method's run (see usesObject).
         case Step::FieldInt:
             if constexpr (onObject)
             {
-                ints[s->index] = static_cast<std::int64_t>(
-                    ScriptNumbers::textToInt(readField(function, s->operand, place)));
+                frame->ints[s->index] =
+                    static_cast<std::int64_t>(ScriptNumbers::textToInt(readField(*fn, s->operand, place)));
                 break;
             }
             return Outcome::Unresolved;
         case Step::FieldFloat:
             if constexpr (onObject)
             {
-                floats[s->index] =
-                    static_cast<double>(ScriptNumbers::textToFloat(readField(function, s->operand, place)));
+                frame->floats[s->index] =
+                    static_cast<double>(ScriptNumbers::textToFloat(readField(*fn, s->operand, place)));
                 break;
             }
             return Outcome::Unresolved;
         case Step::StoreFieldInt:
             if constexpr (onObject)
             {
-                const std::int32_t value = static_cast<std::int32_t>(ints[s->index]);
+                const std::int32_t value = static_cast<std::int32_t>(frame->ints[s->index]);
                 char text[12];
                 if (!printsAsDigit(value, text))
                     ScriptNumbers::formatDecimal(value, text);
-                writeField(function, s->operand, place, text);
+                writeField(*fn, s->operand, place, text);
                 break;
             }
             return Outcome::Unresolved;
         case Step::StoreFieldFloat:
             if constexpr (onObject)
             {
-                const double value = floats[s->index];
+                const double value = frame->floats[s->index];
                 char text[ScriptNumbers::kFloatTextSize];
                 // A whole number 0 to 9 ("%g" prints -0 with its sign).
                 if (!(value >= 0.0 && value < 10.0 && !std::signbit(value) &&
                       printsAsDigit(static_cast<std::int32_t>(value), text) &&
                       value == static_cast<double>(static_cast<std::int32_t>(value))))
                     ScriptNumbers::formatFloat(value, text);
-                writeField(function, s->operand, place, text);
+                writeField(*fn, s->operand, place, text);
                 break;
             }
             return Outcome::Unresolved;
         case Step::StoreFieldText:
             if constexpr (onObject)
             {
-                writeField(function, s->operand, place,
-                           function.block->functionStrings + function.storedTexts[s->target]);
+                writeField(*fn, s->operand, place, fn->block->functionStrings + fn->storedTexts[s->target]);
                 break;
             }
             return Outcome::Unresolved;
         case Step::ReturnField:
             if constexpr (onObject)
             {
-                const char* text = readField(function, s->operand, place);
+                const char* text = readField(*fn, s->operand, place);
                 if (result)
                 {
                     *result = {Kind::FieldText, text, 0.0f, 0};
                     return Outcome::Done;
                 }
-                returned = readingsOfText(text);
-                return Outcome::Done;
+                QUENOR_DECODED_RETURN(readingsOfText(text));
             }
             return Outcome::Unresolved;
         default:
             // Steps come only from the translator, which makes none other.
             __builtin_unreachable();
         }
+        continue;
+        // Where a run of numbers returns (see QUENOR_DECODED_RETURN).
+        [[maybe_unused]] returnValue : if constexpr (!onObject)
+        {
+            if (frame != base)
+            {
+                // Back to the caller's frame, at the call that waits on the value.
+                --frame;
+                fn = frame->function;
+                locals = frame->locals;
+                ++depthLeft;
+                steps = fn->steps.data();
+                s = frame->resume;
+                next = s + 1;
+                calleeResult = returning;
+                goto called;
+            }
+            returned = returning;
+            return Outcome::Done;
+        }
     }
 }
 #undef QUENOR_DECODED_JUMP
+#undef QUENOR_DECODED_FALL_TO_RETURN
+#undef QUENOR_DECODED_RETURN
 
-template <bool onObject, bool inPlace>
+template <bool onObject>
 Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std::uint32_t argumentCount,
                    std::uint32_t depthLeft, std::int32_t sequence, Local& returned, PlaceOf<onObject> place)
 {
-    return runDecodedBody<onObject, inPlace>(function, arguments, argumentCount, depthLeft, sequence,
-                                             returned, place);
+    return runDecodedBody<onObject>(function, arguments, argumentCount, depthLeft, sequence, returned, place);
 }
 
 /// Calls nested deeper than where the last run gave up run word by word,

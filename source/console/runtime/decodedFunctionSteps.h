@@ -140,6 +140,9 @@ enum class Step : std::uint8_t
     StoreFieldText,
     /// Returns the text of field operand of the object.
     ReturnField,
+    /// ArgLocalConstantOperation followed at once by the Call step after
+    /// it, run without going back to pick that step.
+    ArgLocalConstantOperationCall,
 };
 
 /// Where a call's result goes.
@@ -167,6 +170,9 @@ struct FunctionStep
     std::uint8_t count = 0;
     bool create = false;
     bool jumpIfTrue = false;
+    /// On a comparison's jump: the step after it, run when the jump is not
+    /// taken, is a ReturnLocal, run at once.
+    bool fallsToReturnLocal = false;
     Taken taken = Taken::Dropped;
     std::uint16_t target = 0;
     std::uint32_t operand = 0;
@@ -193,6 +199,14 @@ struct FunctionCallSite
     /// no object calls it with no other check (the caller's block is the
     /// callee's, and a rewrite of it drops both).
     bool ownPlain = false;
+    /// Set with the callee: it runs in the caller's argument cells (the
+    /// parameters are its first locals and its locals fit there), the first
+    /// bound of them its parameters, the rest no variable at its start.
+    bool inPlace = false;
+    std::uint8_t bound = 0;
+    /// The call step's first argument and count of them.
+    std::uint8_t first = 0;
+    std::uint8_t count = 0;
     const DecodedFunction* callee = nullptr;
     /// The stretch cache version of the callee's block when it was found:
     /// the callee is gone once that moves on.

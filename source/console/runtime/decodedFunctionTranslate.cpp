@@ -259,6 +259,24 @@ Translator::Fused Translator::fuseConstantWithLocal(std::uint32_t ip, StackState
     return Fused::Yes;
 }
 
+/// Lets a step run the one after it without going back to pick it: an
+/// argument of `%local op constant` the call after it, a comparison's jump
+/// the return of a local it falls to (`if (%n < 2) return %n;`). The step
+/// after stays as it is, for the jumps that lead to it.
+void fuseNeighbours(std::vector<FunctionStep>& steps)
+{
+    for (std::size_t i = 0; i + 1 < steps.size(); ++i)
+    {
+        FunctionStep& s = steps[i];
+        const Step after = steps[i + 1].step;
+        if (s.step == Step::ArgLocalConstantOperation && after == Step::Call)
+            s.step = Step::ArgLocalConstantOperationCall;
+        else if (s.step >= Step::LocalConstantEqualJump && s.step <= Step::LocalConstantNotEqualJump &&
+                 after == Step::ReturnLocal)
+            s.fallsToReturnLocal = true;
+    }
+}
+
 bool Translator::noteJump(std::uint32_t target, const StackState& state)
 {
     if (target < mBodyStart || target >= mBodyEnd)
@@ -334,6 +352,7 @@ std::unique_ptr<DecodedFunction> Translator::translate()
         mFunction->steps[stepIndex].target = static_cast<std::uint16_t>(target);
         mFunction->loops = mFunction->loops || target <= stepIndex;
     }
+    fuseNeighbours(mFunction->steps);
     const FunctionStep* first = mFunction->steps.empty() ? nullptr : &mFunction->steps.front();
     if (first && first->step == Step::ReturnLocalConstantOperation &&
         first->slot < mFunction->parameterCount && mFunction->parametersInOrder && !mFunction->usesObject)
@@ -785,6 +804,8 @@ bool Translator::decodeBody()
             site.parent = parent;
             site.lookup = op == OpCallLookup;
             site.space = Compiler::readNameSlot(mCode + ip + 3);
+            site.first = s.other;
+            site.count = s.count;
             mFunction->sites.push_back(site);
             if (next == OpTextToFloat)
             {
