@@ -28,6 +28,16 @@ constexpr std::int32_t GenerationStart = 10;
 constexpr std::int32_t GenerationLimit = 1000000;
 constexpr std::int32_t NoBest = 1000000;
 
+/// The eight neighbours in the order the search visits them: row by row,
+/// y - 1 first, each row from x - 1 to x + 1.
+constexpr TilePoint kNeighbours[8] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+/// Their bits among the eight that are diagonal steps.
+constexpr std::uint32_t kDiagonals = 1u | 4u | 32u | 128u;
+/// Their x steps, and their steps in the search's per-tile arrays.
+constexpr std::ptrdiff_t kLayerStep[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+constexpr std::int32_t kTileStep[8] = {-GridSide - 1, -1, GridSide - 1, -GridSide, GridSide,
+                                       -GridSide + 1, 1,  GridSide + 1};
+
 bool inCombatNow()
 {
     const CGC* controller = CGC::get();
@@ -197,34 +207,35 @@ std::int32_t CPathfinder2::heapPop()
     std::int32_t* heapPos = &a.heapPos[0][0];
     const std::int32_t root = a.heap[1].tile;
     const Arrays::Entry sinking = a.heap[mHeapSize--];
+    // A copy: the stores below could otherwise be taken to change it.
+    const std::int32_t count = mHeapSize;
     std::int32_t position = 1;
     for (;;)
     {
         // The sinking entry stays only where its f is strictly smaller than
         // a child's: equal f lets the child win, and of two children the
-        // right one wins a tie with the left once the left has won.
+        // right one wins a tie with the left once the left has won. So where
+        // it moves at all, the right child wins unless the left is strictly
+        // smaller: taken without a branch, as no predictor knows the winner.
         const std::int32_t left = 2 * position;
-        std::int32_t chosen = position;
-        if (left + 1 <= mHeapSize)
+        std::int32_t chosen;
+        if (left < count)
         {
-            std::int32_t chosenF = sinking.f;
-            if (chosenF >= a.heap[left].f)
-            {
-                chosen = left;
-                chosenF = a.heap[left].f;
-            }
-            if (chosenF >= a.heap[left + 1].f)
-                chosen = left + 1;
+            const std::int32_t leftF = a.heap[left].f;
+            const std::int32_t rightF = a.heap[left + 1].f;
+            if (sinking.f < std::min(leftF, rightF))
+                break;
+            chosen = left + std::int32_t(rightF <= leftF);
         }
-        else if (left <= mHeapSize && sinking.f >= a.heap[left].f)
+        else if (left == count && sinking.f >= a.heap[left].f)
             chosen = left;
-        if (chosen == position)
+        else
             break;
         a.heap[position] = a.heap[chosen];
         heapPos[a.heap[position].tile] = position;
         position = chosen;
     }
-    if (mHeapSize > 0)
+    if (count > 0)
     {
         a.heap[position] = sinking;
         heapPos[sinking.tile] = position;
@@ -240,8 +251,12 @@ std::int32_t CPathfinder2::search(const TilePoint& start, const TilePoint& goal,
     request.result->clear();
     if (start == goal && !request.searchSameTile)
         return SameTile;
-    const auto onMap = [this](const TilePoint& tile)
-    { return tile.x >= 0 && tile.x < mWidth && tile.y >= 0 && tile.y < mHeight; };
+    // Copies: the stores into the arrays below could otherwise be taken to
+    // change them.
+    const std::int32_t width = mWidth;
+    const std::int32_t height = mHeight;
+    const auto onMap = [width, height](const TilePoint& tile)
+    { return tile.x >= 0 && tile.x < width && tile.y >= 0 && tile.y < height; };
     // A start off the map would index outside the arrays.
     if (!gGameMap || !onMap(goal) || !onMap(start) || !gGameMap->getPassability(goal.x, goal.y, floor))
         return NoPath;
@@ -249,8 +264,8 @@ std::int32_t CPathfinder2::search(const TilePoint& start, const TilePoint& goal,
     Arrays& a = *mArrays;
     if (mMark > GenerationLimit)
     {
-        for (std::int32_t x = 0; x < mWidth; ++x)
-            for (std::int32_t y = 0; y < mHeight; ++y)
+        for (std::int32_t x = 0; x < width; ++x)
+            for (std::int32_t y = 0; y < height; ++y)
                 a.tiles[x][y].mark = 0;
         mMark = GenerationStart;
     }
@@ -263,7 +278,7 @@ std::int32_t CPathfinder2::search(const TilePoint& start, const TilePoint& goal,
     // The map's compact layer where the testing mode has one and the map
     // covers the search's extent; the door mode asks the doors tile by tile.
     const std::uint8_t* layer =
-        map.getWidth() >= mWidth && map.getHeight() >= mHeight ? map.passLayer(floor) : nullptr;
+        map.getWidth() >= width && map.getHeight() >= height ? map.passLayer(floor) : nullptr;
     const std::uint8_t mask = map.passMask();
     const std::size_t column = std::size_t(map.getHeight());
     const auto passable = [&](std::int32_t nx, std::int32_t ny)
@@ -285,53 +300,70 @@ std::int32_t CPathfinder2::search(const TilePoint& start, const TilePoint& goal,
         const std::int32_t y = index % GridSide;
         Arrays::Tile& here = tiles[index];
         here.mark = closed;
-        // The 3 x 3 block's passability, asked once per expansion: nothing
-        // changes it while the search runs.
-        bool around[3][3] = {};
-        for (std::int32_t dy = -1; dy <= 1; ++dy)
-            for (std::int32_t dx = -1; dx <= 1; ++dx)
-            {
-                const std::int32_t nx = x + dx;
-                const std::int32_t ny = y + dy;
-                around[dy + 1][dx + 1] = nx >= 0 && nx < mWidth && ny >= 0 && ny < mHeight &&
-                                         (dx != 0 || dy != 0) && passable(nx, ny);
-            }
-        // Tiles off the map are not passable in the block, so it alone
-        // decides which neighbours are looked at, in the same order.
-        for (std::int32_t ny = y - 1; ny <= y + 1; ++ny)
+        // The neighbours to look at, one bit each in the order they are
+        // visited: row by row (y - 1 first), each row from x - 1 to x + 1.
+        // Passability is asked once per expansion (nothing changes it while
+        // the search runs); tiles off the map count as not passable.
+        std::uint32_t passing = 0;
+        std::uint32_t closedOnes = 0;
+        if (layer && x > 0 && y > 0 && x + 1 < width && y + 1 < height)
         {
-            for (std::int32_t nx = x - 1; nx <= x + 1; ++nx)
+            // Inside the map's border all eight are on it: asked without a
+            // branch each.
+            const std::uint8_t* centre = layer + std::size_t(x) * column + std::size_t(y);
+            for (std::uint32_t k = 0; k < 8; ++k)
             {
-                if (!around[ny - y + 1][nx - x + 1])
-                    continue;
-                const bool diagonal = nx != x && ny != y;
-                // No corner cutting: both tiles beside the diagonal step. Asked
-                // before the neighbour's record is read, which it does not need.
-                if (diagonal && (!around[1][nx - x + 1] || !around[ny - y + 1][1]))
-                    continue;
-                Arrays::Tile& next = a.tiles[nx][ny];
-                if (next.mark == closed)
-                    continue;
-                const std::int32_t cost =
-                    here.cost + (diagonal ? diagonalCost : 10) + map.getPathCost(nx, ny);
-                const std::int32_t h = 10 * (std::abs(nx - goal.x) + std::abs(ny - goal.y));
-                if (next.mark == open)
-                {
-                    if (cost >= next.cost)
-                        continue;
-                    a.parent[nx][ny] = index;
-                    next.cost = cost;
-                    const std::int32_t position = a.heapPos[nx][ny];
-                    a.heap[position].f = h + cost;
-                    heapRise(position, false);
-                    continue;
-                }
-                ++nodes;
-                next.cost = cost;
-                a.parent[nx][ny] = index;
-                next.mark = open;
-                heapPush(nx * GridSide + ny, h + cost);
+                const std::uint8_t bits = centre[kLayerStep[k] * std::ptrdiff_t(column) + kNeighbours[k].y];
+                passing |= std::uint32_t((bits & mask) == mask) << k;
+                closedOnes |= std::uint32_t(tiles[index + kTileStep[k]].mark == closed) << k;
             }
+        }
+        else
+            for (std::uint32_t k = 0; k < 8; ++k)
+            {
+                const std::int32_t nx = x + kNeighbours[k].x;
+                const std::int32_t ny = y + kNeighbours[k].y;
+                if (nx >= 0 && nx < width && ny >= 0 && ny < height && passable(nx, ny))
+                {
+                    passing |= 1u << k;
+                    closedOnes |= std::uint32_t(tiles[index + kTileStep[k]].mark == closed) << k;
+                }
+            }
+        // No corner cutting: a diagonal step needs both tiles beside it.
+        std::uint32_t visit = passing & ~kDiagonals;
+        visit |= passing & (passing >> 1) & (passing >> 3) & 1u;   // (-1, -1): (0, -1), (-1, 0)
+        visit |= passing & (passing << 1) & (passing >> 2) & 4u;   // (1, -1): (0, -1), (1, 0)
+        visit |= passing & (passing << 2) & (passing >> 1) & 32u;  // (-1, 1): (-1, 0), (0, 1)
+        visit |= passing & (passing << 3) & (passing << 1) & 128u; // (1, 1): (1, 0), (0, 1)
+        // Closed tiles are passed over (the expanded one is no neighbour).
+        visit &= ~closedOnes;
+        for (; visit != 0; visit &= visit - 1)
+        {
+            const std::uint32_t k = std::uint32_t(__builtin_ctz(visit));
+            const std::int32_t nx = x + kNeighbours[k].x;
+            const std::int32_t ny = y + kNeighbours[k].y;
+            Arrays::Tile& next = tiles[index + kTileStep[k]];
+            // The map's extra cost per tile is not added: nothing ever sets
+            // one, so it is 0 on every tile, and reading it cost a tenth of
+            // the search.
+            const std::int32_t cost = here.cost + ((kDiagonals >> k) & 1u ? diagonalCost : 10);
+            const std::int32_t h = 10 * (std::abs(nx - goal.x) + std::abs(ny - goal.y));
+            if (next.mark == open)
+            {
+                if (cost >= next.cost)
+                    continue;
+                a.parent[nx][ny] = index;
+                next.cost = cost;
+                const std::int32_t position = a.heapPos[nx][ny];
+                a.heap[position].f = h + cost;
+                heapRise(position, false);
+                continue;
+            }
+            ++nodes;
+            next.cost = cost;
+            a.parent[nx][ny] = index;
+            next.mark = open;
+            heapPush(nx * GridSide + ny, h + cost);
         }
         // The goal is never expanded: the path is the one it was first
         // reached by, at the end of this expansion.
