@@ -145,7 +145,6 @@ bool CPathfinder2::init(std::int32_t width, std::int32_t height)
 {
     std::memset(mArrays.get(), 0, sizeof(Arrays));
     mMark = GenerationStart;
-    mHeapSize = 0;
     if (width < 1 || height < 1 || width > MaxSide || height > MaxSide)
     {
         CIO::error("%s - wrong map dimensions.", "CPathfinder2::init");
@@ -175,9 +174,8 @@ TilePoint CPathfinder2::getDirectionTile(std::int32_t code)
 // The entry moving up or down is carried aside and written once where it
 // stops; every comparison is the one a swap at each level would make.
 
-void CPathfinder2::heapRise(std::int32_t position, bool overtakeEqual)
+void CPathfinder2::heapRise(Arrays& a, std::int32_t position, bool overtakeEqual)
 {
-    Arrays& a = *mArrays;
     std::int32_t* heapPos = &a.heapPos[0][0];
     const Arrays::Entry moving = a.heap[position];
     while (position > 1)
@@ -194,21 +192,19 @@ void CPathfinder2::heapRise(std::int32_t position, bool overtakeEqual)
     heapPos[moving.tile] = position;
 }
 
-void CPathfinder2::heapPush(std::int32_t tile, std::int32_t f)
+void CPathfinder2::heapPush(Arrays& a, std::int32_t& size, std::int32_t tile, std::int32_t f)
 {
-    mArrays->heap[++mHeapSize] = Arrays::Entry{f, tile};
+    a.heap[++size] = Arrays::Entry{f, tile};
     // A new entry overtakes parents of equal f.
-    heapRise(mHeapSize, true);
+    heapRise(a, size, true);
 }
 
-std::int32_t CPathfinder2::heapPop()
+std::int32_t CPathfinder2::heapPop(Arrays& a, std::int32_t& size)
 {
-    Arrays& a = *mArrays;
     std::int32_t* heapPos = &a.heapPos[0][0];
     const std::int32_t root = a.heap[1].tile;
-    const Arrays::Entry sinking = a.heap[mHeapSize--];
-    // A copy: the stores below could otherwise be taken to change it.
-    const std::int32_t count = mHeapSize;
+    const Arrays::Entry sinking = a.heap[size--];
+    const std::int32_t count = size;
     std::int32_t position = 1;
     for (;;)
     {
@@ -290,16 +286,40 @@ std::int32_t CPathfinder2::search(const TilePoint& start, const TilePoint& goal,
     a.tiles[start.x][start.y].cost = 0;
     a.heap[1] = Arrays::Entry{0, start.x * GridSide + start.y};
     a.heapPos[start.x][start.y] = 1;
-    mHeapSize = 1;
+    // The heap's size, kept here rather than in a member: the stores into
+    // the arrays could otherwise be taken to change it.
+    std::int32_t size = 1;
     std::int32_t nodes = 0;
     std::int32_t expansions = 0;
-    while (mHeapSize > 0)
+    while (size > 0)
     {
-        const std::int32_t index = heapPop();
+        const std::int32_t index = heapPop(a, size);
         const std::int32_t x = index / GridSide;
         const std::int32_t y = index % GridSide;
         Arrays::Tile& here = tiles[index];
         here.mark = closed;
+        // The new root is most often the next tile expanded: the records of
+        // its block are fetched while this one is expanded. (An offset below
+        // an array's start, at the map's edge, fetches its first line.)
+        if (size > 0)
+        {
+            const std::int32_t after = a.heap[1].tile;
+            const auto fetch = [](const void* base, std::ptrdiff_t bytes)
+            { __builtin_prefetch(static_cast<const char*>(base) + std::max<std::ptrdiff_t>(bytes, 0)); };
+            for (const std::int32_t first : {after - GridSide - 1, after - 1, after + GridSide - 1})
+            {
+                fetch(tiles, std::ptrdiff_t(first) * std::ptrdiff_t(sizeof(Arrays::Tile)));
+                fetch(tiles, std::ptrdiff_t(first + 2) * std::ptrdiff_t(sizeof(Arrays::Tile)));
+            }
+            if (layer)
+            {
+                const std::ptrdiff_t centre = std::ptrdiff_t(after / GridSide) * std::ptrdiff_t(column) +
+                                              std::ptrdiff_t(after % GridSide);
+                fetch(layer, centre - std::ptrdiff_t(column) - 1);
+                fetch(layer, centre - 1);
+                fetch(layer, centre + std::ptrdiff_t(column) - 1);
+            }
+        }
         // The neighbours to look at, one bit each in the order they are
         // visited: row by row (y - 1 first), each row from x - 1 to x + 1.
         // Passability is asked once per expansion (nothing changes it while
@@ -356,14 +376,14 @@ std::int32_t CPathfinder2::search(const TilePoint& start, const TilePoint& goal,
                 next.cost = cost;
                 const std::int32_t position = a.heapPos[nx][ny];
                 a.heap[position].f = h + cost;
-                heapRise(position, false);
+                heapRise(a, position, false);
                 continue;
             }
             ++nodes;
             next.cost = cost;
             a.parent[nx][ny] = index;
             next.mark = open;
-            heapPush(nx * GridSide + ny, h + cost);
+            heapPush(a, size, nx * GridSide + ny, h + cost);
         }
         // The goal is never expanded: the path is the one it was first
         // reached by, at the end of this expansion.
