@@ -206,30 +206,48 @@ std::int32_t CPathfinder2::heapPop(Arrays& a, std::int32_t& size)
     const Arrays::Entry sinking = a.heap[size--];
     const std::int32_t count = size;
     std::int32_t position = 1;
-    for (;;)
+    bool settled = false;
+    if (2 < count)
     {
-        // The sinking entry stays only where its f is strictly smaller than
-        // a child's: equal f lets the child win, and of two children the
-        // right one wins a tie with the left once the left has won. So where
-        // it moves at all, the right child wins unless the left is strictly
-        // smaller: taken without a branch, as no predictor knows the winner.
-        const std::int32_t left = 2 * position;
-        std::int32_t chosen;
-        if (left < count)
+        std::int32_t leftF = a.heap[2].f;
+        std::int32_t rightF = a.heap[3].f;
+        for (;;)
         {
-            const std::int32_t leftF = a.heap[left].f;
-            const std::int32_t rightF = a.heap[left + 1].f;
             if (sinking.f < std::min(leftF, rightF))
+            {
+                settled = true;
                 break;
-            chosen = left + std::int32_t(rightF <= leftF);
+            }
+            const std::int32_t left = 2 * position;
+            const std::int32_t right = std::int32_t(rightF <= leftF);
+            const std::int32_t chosen = left + right;
+            // The four grandchildren side by side: read before the choice
+            // is used, picked by a mask.
+            const std::int32_t below = 2 * left;
+            const bool inside = below + 3 < NodeCapacity;
+            std::int32_t nextLeft = 0, nextRight = 0;
+            if (inside)
+            {
+                const std::int32_t mask = -right;
+                const std::int32_t f0 = a.heap[below].f, f1 = a.heap[below + 1].f;
+                const std::int32_t f2 = a.heap[below + 2].f, f3 = a.heap[below + 3].f;
+                nextLeft = f0 ^ ((f0 ^ f2) & mask);
+                nextRight = f1 ^ ((f1 ^ f3) & mask);
+            }
+            a.heap[position] = a.heap[chosen];
+            heapPos[a.heap[position].tile] = position;
+            position = chosen;
+            if (2 * position >= count)
+                break;
+            leftF = inside ? nextLeft : a.heap[2 * position].f;
+            rightF = inside ? nextRight : a.heap[2 * position + 1].f;
         }
-        else if (left == count && sinking.f >= a.heap[left].f)
-            chosen = left;
-        else
-            break;
-        a.heap[position] = a.heap[chosen];
+    }
+    if (!settled && 2 * position == count && sinking.f >= a.heap[count].f)
+    {
+        a.heap[position] = a.heap[count];
         heapPos[a.heap[position].tile] = position;
-        position = chosen;
+        position = count;
     }
     if (count > 0)
     {
