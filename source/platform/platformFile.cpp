@@ -177,6 +177,26 @@ std::string findSystemPath(const char* path)
     if (exact.empty() || lstat(exact.c_str(), &info) == 0)
         return exact;
 
+    // Most often only the last name is missing (a file about to be made):
+    // when its folder exists as given, so does every folder on the way, and
+    // only that folder is searched. (The walk below also drops empty names.)
+    const std::size_t lastSlash = exact.find_last_of('/');
+    if (lastSlash != std::string::npos && lastSlash > 0 && lastSlash + 1 < exact.size() &&
+        exact.find("//") == std::string::npos &&
+        lstat(exact.substr(0, lastSlash).c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+    {
+        const std::string name = exact.substr(lastSlash + 1);
+        if (name != "." && name != "..")
+        {
+            DirHandle folder(exact.substr(0, lastSlash));
+            if (folder.dir)
+                while (dirent* entry = readdir(folder.dir))
+                    if (strcasecmp(entry->d_name, name.c_str()) == 0)
+                        return exact.substr(0, lastSlash + 1) + entry->d_name;
+            return exact;
+        }
+    }
+
     // Walk the components, keeping each one that exists and replacing a
     // missing one by the first entry of its folder equal without case.
     std::string resolved = exact[0] == '/' ? "/" : "";

@@ -27,6 +27,20 @@ std::string systemName(const String& nativeName)
     return Platform::findSystemPath(nativeName.c_str());
 }
 
+/// The name of a file that is made new, never opened: its folder found
+/// without case as for any file, its own name as given. No folder is
+/// searched for another file of that name in other letters, which a file
+/// made with O_EXCL under a name of its own could not take anyway.
+std::string newFileSystemName(const String& nativeName)
+{
+    const std::string given = nativeName.c_str();
+    const std::size_t slash = given.find_last_of('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 == given.size())
+        return systemName(nativeName);
+    const std::string folder = Platform::findSystemPath(given.substr(0, slash).c_str());
+    return folder + given.substr(slash);
+}
+
 // An open file may be handed to another thread and freed there (a sound
 // streams its file on the sound update thread). String counts the sharers of
 // a buffer with a plain integer, and the paths files are resolved from share
@@ -194,7 +208,8 @@ FS::FileNodeRef PosixFileSystem::resolve(const Path& path)
     struct stat info
     {
     };
-    if (stat(systemName(native).c_str(), &info) != 0 || leadsOutside(systemName(native)))
+    const std::string system = systemName(native);
+    if (stat(system.c_str(), &info) != 0 || leadsOutside(system))
         return FS::FileNodeRef();
     if (S_ISREG(info.st_mode))
         return FS::FileNodeRef(new PosixFile(path, native));
@@ -217,7 +232,7 @@ FS::FileNodeRef PosixFileSystem::create(const Path& path, std::uint32_t kind)
 
 FS::FileRef PosixFileSystem::createNewFile(const Path& path)
 {
-    if (leadsOutside(systemName(getNativeName(path))))
+    if (leadsOutside(newFileSystemName(getNativeName(path))))
         return FS::FileRef();
     auto* file = new PosixFile(path, getNativeName(path));
     FS::FileRef held(file);
@@ -311,19 +326,22 @@ bool PosixFileSystem::replace(const Path& temporary, const Path& target)
         if (!copied)
             return false;
     }
-    const int handle = open(incoming.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    bool ok = handle >= 0;
-    if (ok && existed)
+    // The new file takes the old one's mode and owner, through a handle of
+    // its own so that no link put in its place is followed. It is not synced
+    // before the rename: the rename alone keeps the old file whole whenever
+    // writing the new one failed, and syncing took longer than writing the
+    // whole save.
+    bool ok = true;
+    if (existed)
     {
-        ok = fchmod(handle, old.st_mode & 07777) == 0;
+        const int handle = open(incoming.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        ok = handle >= 0 && fchmod(handle, old.st_mode & 07777) == 0;
         // Only root may give a file away; anyone else keeps their own.
         if (ok && (old.st_uid != geteuid() || old.st_gid != getegid()))
             (void)!fchown(handle, old.st_uid, old.st_gid);
+        if (handle >= 0 && ::close(handle) != 0)
+            ok = false;
     }
-    if (ok)
-        ok = fsync(handle) == 0;
-    if (handle >= 0 && ::close(handle) != 0)
-        ok = false;
     ok = ok && ::rename(incoming.c_str(), destination.c_str()) == 0;
     if (!ok && incoming != written)
         unlink(incoming.c_str());
@@ -481,8 +499,8 @@ bool PosixFile::open(FS::AccessMode mode)
 bool PosixFile::openNew()
 {
     close();
-    mHandle =
-        ::open(systemName(mNativeName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    mHandle = ::open(newFileSystemName(mNativeName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                     0666);
     if (mHandle < 0)
     {
         mStatus = fileStatusFromError(errno);

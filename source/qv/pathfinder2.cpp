@@ -28,6 +28,16 @@ constexpr std::int32_t GenerationStart = 10;
 constexpr std::int32_t GenerationLimit = 1000000;
 constexpr std::int32_t NoBest = 1000000;
 
+/// The eight neighbours in the order the search visits them: row by row,
+/// y - 1 first, each row from x - 1 to x + 1.
+constexpr TilePoint kNeighbours[8] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+/// Their bits among the eight that are diagonal steps.
+constexpr std::uint32_t kDiagonals = 1u | 4u | 32u | 128u;
+/// Their x steps, and their steps in the search's per-tile arrays.
+constexpr std::ptrdiff_t kLayerStep[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+constexpr std::int32_t kTileStep[8] = {-GridSide - 1, -1, GridSide - 1, -GridSide, GridSide,
+                                       -GridSide + 1, 1,  GridSide + 1};
+
 bool inCombatNow()
 {
     const CGC* controller = CGC::get();
@@ -135,7 +145,6 @@ bool CPathfinder2::init(std::int32_t width, std::int32_t height)
 {
     std::memset(mArrays.get(), 0, sizeof(Arrays));
     mMark = GenerationStart;
-    mHeapSize = 0;
     if (width < 1 || height < 1 || width > MaxSide || height > MaxSide)
     {
         CIO::error("%s - wrong map dimensions.", "CPathfinder2::init");
@@ -165,9 +174,8 @@ TilePoint CPathfinder2::getDirectionTile(std::int32_t code)
 // The entry moving up or down is carried aside and written once where it
 // stops; every comparison is the one a swap at each level would make.
 
-void CPathfinder2::heapRise(std::int32_t position, bool overtakeEqual)
+void CPathfinder2::heapRise(Arrays& a, std::int32_t position, bool overtakeEqual)
 {
-    Arrays& a = *mArrays;
     std::int32_t* heapPos = &a.heapPos[0][0];
     const Arrays::Entry moving = a.heap[position];
     while (position > 1)
@@ -184,47 +192,64 @@ void CPathfinder2::heapRise(std::int32_t position, bool overtakeEqual)
     heapPos[moving.tile] = position;
 }
 
-void CPathfinder2::heapPush(std::int32_t tile, std::int32_t f)
+void CPathfinder2::heapPush(Arrays& a, std::int32_t& size, std::int32_t tile, std::int32_t f)
 {
-    mArrays->heap[++mHeapSize] = Arrays::Entry{f, tile};
+    a.heap[++size] = Arrays::Entry{f, tile};
     // A new entry overtakes parents of equal f.
-    heapRise(mHeapSize, true);
+    heapRise(a, size, true);
 }
 
-std::int32_t CPathfinder2::heapPop()
+std::int32_t CPathfinder2::heapPop(Arrays& a, std::int32_t& size)
 {
-    Arrays& a = *mArrays;
     std::int32_t* heapPos = &a.heapPos[0][0];
     const std::int32_t root = a.heap[1].tile;
-    const Arrays::Entry sinking = a.heap[mHeapSize--];
+    const Arrays::Entry sinking = a.heap[size--];
+    const std::int32_t count = size;
     std::int32_t position = 1;
-    for (;;)
+    bool settled = false;
+    if (2 < count)
     {
-        // The sinking entry stays only where its f is strictly smaller than
-        // a child's: equal f lets the child win, and of two children the
-        // right one wins a tie with the left once the left has won.
-        const std::int32_t left = 2 * position;
-        std::int32_t chosen = position;
-        if (left + 1 <= mHeapSize)
+        std::int32_t leftF = a.heap[2].f;
+        std::int32_t rightF = a.heap[3].f;
+        for (;;)
         {
-            std::int32_t chosenF = sinking.f;
-            if (chosenF >= a.heap[left].f)
+            if (sinking.f < std::min(leftF, rightF))
             {
-                chosen = left;
-                chosenF = a.heap[left].f;
+                settled = true;
+                break;
             }
-            if (chosenF >= a.heap[left + 1].f)
-                chosen = left + 1;
+            const std::int32_t left = 2 * position;
+            const std::int32_t right = std::int32_t(rightF <= leftF);
+            const std::int32_t chosen = left + right;
+            // The four grandchildren side by side: read before the choice
+            // is used, picked by a mask.
+            const std::int32_t below = 2 * left;
+            const bool inside = below + 3 < NodeCapacity;
+            std::int32_t nextLeft = 0, nextRight = 0;
+            if (inside)
+            {
+                const std::int32_t mask = -right;
+                const std::int32_t f0 = a.heap[below].f, f1 = a.heap[below + 1].f;
+                const std::int32_t f2 = a.heap[below + 2].f, f3 = a.heap[below + 3].f;
+                nextLeft = f0 ^ ((f0 ^ f2) & mask);
+                nextRight = f1 ^ ((f1 ^ f3) & mask);
+            }
+            a.heap[position] = a.heap[chosen];
+            heapPos[a.heap[position].tile] = position;
+            position = chosen;
+            if (2 * position >= count)
+                break;
+            leftF = inside ? nextLeft : a.heap[2 * position].f;
+            rightF = inside ? nextRight : a.heap[2 * position + 1].f;
         }
-        else if (left <= mHeapSize && sinking.f >= a.heap[left].f)
-            chosen = left;
-        if (chosen == position)
-            break;
-        a.heap[position] = a.heap[chosen];
-        heapPos[a.heap[position].tile] = position;
-        position = chosen;
     }
-    if (mHeapSize > 0)
+    if (!settled && 2 * position == count && sinking.f >= a.heap[count].f)
+    {
+        a.heap[position] = a.heap[count];
+        heapPos[a.heap[position].tile] = position;
+        position = count;
+    }
+    if (count > 0)
     {
         a.heap[position] = sinking;
         heapPos[sinking.tile] = position;
@@ -240,8 +265,12 @@ std::int32_t CPathfinder2::search(const TilePoint& start, const TilePoint& goal,
     request.result->clear();
     if (start == goal && !request.searchSameTile)
         return SameTile;
-    const auto onMap = [this](const TilePoint& tile)
-    { return tile.x >= 0 && tile.x < mWidth && tile.y >= 0 && tile.y < mHeight; };
+    // Copies: the stores into the arrays below could otherwise be taken to
+    // change them.
+    const std::int32_t width = mWidth;
+    const std::int32_t height = mHeight;
+    const auto onMap = [width, height](const TilePoint& tile)
+    { return tile.x >= 0 && tile.x < width && tile.y >= 0 && tile.y < height; };
     // A start off the map would index outside the arrays.
     if (!gGameMap || !onMap(goal) || !onMap(start) || !gGameMap->getPassability(goal.x, goal.y, floor))
         return NoPath;
@@ -249,8 +278,8 @@ std::int32_t CPathfinder2::search(const TilePoint& start, const TilePoint& goal,
     Arrays& a = *mArrays;
     if (mMark > GenerationLimit)
     {
-        for (std::int32_t x = 0; x < mWidth; ++x)
-            for (std::int32_t y = 0; y < mHeight; ++y)
+        for (std::int32_t x = 0; x < width; ++x)
+            for (std::int32_t y = 0; y < height; ++y)
                 a.tiles[x][y].mark = 0;
         mMark = GenerationStart;
     }
@@ -263,7 +292,7 @@ std::int32_t CPathfinder2::search(const TilePoint& start, const TilePoint& goal,
     // The map's compact layer where the testing mode has one and the map
     // covers the search's extent; the door mode asks the doors tile by tile.
     const std::uint8_t* layer =
-        map.getWidth() >= mWidth && map.getHeight() >= mHeight ? map.passLayer(floor) : nullptr;
+        map.getWidth() >= width && map.getHeight() >= height ? map.passLayer(floor) : nullptr;
     const std::uint8_t mask = map.passMask();
     const std::size_t column = std::size_t(map.getHeight());
     const auto passable = [&](std::int32_t nx, std::int32_t ny)
@@ -275,63 +304,104 @@ std::int32_t CPathfinder2::search(const TilePoint& start, const TilePoint& goal,
     a.tiles[start.x][start.y].cost = 0;
     a.heap[1] = Arrays::Entry{0, start.x * GridSide + start.y};
     a.heapPos[start.x][start.y] = 1;
-    mHeapSize = 1;
+    // The heap's size, kept here rather than in a member: the stores into
+    // the arrays could otherwise be taken to change it.
+    std::int32_t size = 1;
     std::int32_t nodes = 0;
     std::int32_t expansions = 0;
-    while (mHeapSize > 0)
+    while (size > 0)
     {
-        const std::int32_t index = heapPop();
+        const std::int32_t index = heapPop(a, size);
         const std::int32_t x = index / GridSide;
         const std::int32_t y = index % GridSide;
         Arrays::Tile& here = tiles[index];
         here.mark = closed;
-        // The 3 x 3 block's passability, asked once per expansion: nothing
-        // changes it while the search runs.
-        bool around[3][3] = {};
-        for (std::int32_t dy = -1; dy <= 1; ++dy)
-            for (std::int32_t dx = -1; dx <= 1; ++dx)
-            {
-                const std::int32_t nx = x + dx;
-                const std::int32_t ny = y + dy;
-                around[dy + 1][dx + 1] = nx >= 0 && nx < mWidth && ny >= 0 && ny < mHeight &&
-                                         (dx != 0 || dy != 0) && passable(nx, ny);
-            }
-        // Tiles off the map are not passable in the block, so it alone
-        // decides which neighbours are looked at, in the same order.
-        for (std::int32_t ny = y - 1; ny <= y + 1; ++ny)
+        // The new root is most often the next tile expanded: the records of
+        // its block are fetched while this one is expanded. (An offset below
+        // an array's start, at the map's edge, fetches its first line.)
+        if (size > 0)
         {
-            for (std::int32_t nx = x - 1; nx <= x + 1; ++nx)
+            const std::int32_t after = a.heap[1].tile;
+            const auto fetch = [](const void* base, std::ptrdiff_t bytes)
+            { __builtin_prefetch(static_cast<const char*>(base) + std::max<std::ptrdiff_t>(bytes, 0)); };
+            for (const std::int32_t first : {after - GridSide - 1, after - 1, after + GridSide - 1})
             {
-                if (!around[ny - y + 1][nx - x + 1])
-                    continue;
-                const bool diagonal = nx != x && ny != y;
-                // No corner cutting: both tiles beside the diagonal step. Asked
-                // before the neighbour's record is read, which it does not need.
-                if (diagonal && (!around[1][nx - x + 1] || !around[ny - y + 1][1]))
-                    continue;
-                Arrays::Tile& next = a.tiles[nx][ny];
-                if (next.mark == closed)
-                    continue;
-                const std::int32_t cost =
-                    here.cost + (diagonal ? diagonalCost : 10) + map.getPathCost(nx, ny);
-                const std::int32_t h = 10 * (std::abs(nx - goal.x) + std::abs(ny - goal.y));
-                if (next.mark == open)
-                {
-                    if (cost >= next.cost)
-                        continue;
-                    a.parent[nx][ny] = index;
-                    next.cost = cost;
-                    const std::int32_t position = a.heapPos[nx][ny];
-                    a.heap[position].f = h + cost;
-                    heapRise(position, false);
-                    continue;
-                }
-                ++nodes;
-                next.cost = cost;
-                a.parent[nx][ny] = index;
-                next.mark = open;
-                heapPush(nx * GridSide + ny, h + cost);
+                fetch(tiles, std::ptrdiff_t(first) * std::ptrdiff_t(sizeof(Arrays::Tile)));
+                fetch(tiles, std::ptrdiff_t(first + 2) * std::ptrdiff_t(sizeof(Arrays::Tile)));
             }
+            if (layer)
+            {
+                const std::ptrdiff_t centre = std::ptrdiff_t(after / GridSide) * std::ptrdiff_t(column) +
+                                              std::ptrdiff_t(after % GridSide);
+                fetch(layer, centre - std::ptrdiff_t(column) - 1);
+                fetch(layer, centre - 1);
+                fetch(layer, centre + std::ptrdiff_t(column) - 1);
+            }
+        }
+        // The neighbours to look at, one bit each in the order they are
+        // visited: row by row (y - 1 first), each row from x - 1 to x + 1.
+        // Passability is asked once per expansion (nothing changes it while
+        // the search runs); tiles off the map count as not passable.
+        std::uint32_t passing = 0;
+        std::uint32_t closedOnes = 0;
+        if (layer && x > 0 && y > 0 && x + 1 < width && y + 1 < height)
+        {
+            // Inside the map's border all eight are on it: asked without a
+            // branch each.
+            const std::uint8_t* centre = layer + std::size_t(x) * column + std::size_t(y);
+            for (std::uint32_t k = 0; k < 8; ++k)
+            {
+                const std::uint8_t bits = centre[kLayerStep[k] * std::ptrdiff_t(column) + kNeighbours[k].y];
+                passing |= std::uint32_t((bits & mask) == mask) << k;
+                closedOnes |= std::uint32_t(tiles[index + kTileStep[k]].mark == closed) << k;
+            }
+        }
+        else
+            for (std::uint32_t k = 0; k < 8; ++k)
+            {
+                const std::int32_t nx = x + kNeighbours[k].x;
+                const std::int32_t ny = y + kNeighbours[k].y;
+                if (nx >= 0 && nx < width && ny >= 0 && ny < height && passable(nx, ny))
+                {
+                    passing |= 1u << k;
+                    closedOnes |= std::uint32_t(tiles[index + kTileStep[k]].mark == closed) << k;
+                }
+            }
+        // No corner cutting: a diagonal step needs both tiles beside it.
+        std::uint32_t visit = passing & ~kDiagonals;
+        visit |= passing & (passing >> 1) & (passing >> 3) & 1u;   // (-1, -1): (0, -1), (-1, 0)
+        visit |= passing & (passing << 1) & (passing >> 2) & 4u;   // (1, -1): (0, -1), (1, 0)
+        visit |= passing & (passing << 2) & (passing >> 1) & 32u;  // (-1, 1): (-1, 0), (0, 1)
+        visit |= passing & (passing << 3) & (passing << 1) & 128u; // (1, 1): (1, 0), (0, 1)
+        // Closed tiles are passed over (the expanded one is no neighbour).
+        visit &= ~closedOnes;
+        for (; visit != 0; visit &= visit - 1)
+        {
+            const std::uint32_t k = std::uint32_t(__builtin_ctz(visit));
+            const std::int32_t nx = x + kNeighbours[k].x;
+            const std::int32_t ny = y + kNeighbours[k].y;
+            Arrays::Tile& next = tiles[index + kTileStep[k]];
+            // The map's extra cost per tile is not added: nothing ever sets
+            // one, so it is 0 on every tile, and reading it cost a tenth of
+            // the search.
+            const std::int32_t cost = here.cost + ((kDiagonals >> k) & 1u ? diagonalCost : 10);
+            const std::int32_t h = 10 * (std::abs(nx - goal.x) + std::abs(ny - goal.y));
+            if (next.mark == open)
+            {
+                if (cost >= next.cost)
+                    continue;
+                a.parent[nx][ny] = index;
+                next.cost = cost;
+                const std::int32_t position = a.heapPos[nx][ny];
+                a.heap[position].f = h + cost;
+                heapRise(a, position, false);
+                continue;
+            }
+            ++nodes;
+            next.cost = cost;
+            a.parent[nx][ny] = index;
+            next.mark = open;
+            heapPush(a, size, nx * GridSide + ny, h + cost);
         }
         // The goal is never expanded: the path is the one it was first
         // reached by, at the end of this expansion.

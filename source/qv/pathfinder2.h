@@ -177,10 +177,11 @@ private:
     bool cheapestOf(const TilePoint& from, std::int32_t floor, const std::vector<Candidate>& candidates,
                     PathSearchRequest& request);
 
-    void heapPush(std::int32_t tile, std::int32_t f);
+    // The heap of open tiles, its entries from index 1 to size.
+    static void heapPush(Arrays& a, std::int32_t& size, std::int32_t tile, std::int32_t f);
     /// The tile of the root entry, taken out.
-    std::int32_t heapPop();
-    void heapRise(std::int32_t position, bool overtakeEqual);
+    static std::int32_t heapPop(Arrays& a, std::int32_t& size);
+    static void heapRise(Arrays& a, std::int32_t position, bool overtakeEqual);
 
     struct FreeArrays
     {
@@ -190,5 +191,4 @@ private:
     std::int32_t mMark = 10;
     std::int32_t mWidth = 0;
     std::int32_t mHeight = 0;
-    std::int32_t mHeapSize = 0;
 };

@@ -573,12 +573,15 @@ bool SceneContainer::castImpl(CastMode mode, const Point3F& start, const Point3F
 
     auto test = [&](SceneObject* object, bool boxTest)
     {
+        // The world box first: it asks one of the object's cache lines, and
+        // most objects of a bin lie off the segment. It answers the same in
+        // every bin, so an object still counts once, where it is first met.
+        if (boxTest && !object->getWorldBox().collideLine(start, end) && !object->isGlobalBounds())
+            return;
         if (object->mContainerSeqKey == seqKey)
             return;
         object->mContainerSeqKey = seqKey;
         if (!(object->getTypeMask() & mask) || !object->isCollisionEnabled() || !isQueryable(object))
-            return;
-        if (boxTest && !object->isGlobalBounds() && !object->getWorldBox().collideLine(start, end))
             return;
         Point3F xStart, xEnd;
         toObjectSpace(object, start, end, xStart, xEnd);

@@ -305,6 +305,9 @@ private:
     Point3F mObjScale{1.0f, 1.0f, 1.0f};
     Box3F mObjBox;
     Box3F mWorldBox;
+    // Beside the world box: the container's segment and box tests read
+    // both, most of them nothing else of the object.
+    bool mGlobalBounds = false;
     Point3F mWorldSphereCenter{0.0f, 0.0f, 0.0f};
     float mWorldSphereRadius = 0.0f;
     MatrixF mRenderObjToWorld{true};
@@ -312,7 +315,6 @@ private:
     Box3F mRenderWorldBox;
     Point3F mRenderSphereCenter{0.0f, 0.0f, 0.0f};
     float mRenderSphereRadius = 0.0f;
-    bool mGlobalBounds = false;
     std::uint32_t mCollisionSuspendCount = 0;
     WeakRefPtr<SimObject> mTickAfterObject;
     SceneContainer* mContainer = nullptr;

@@ -62,6 +62,26 @@ TEST(PlatformFile, KindTestsFollowDriveAndCase)
     fs::remove_all(root);
 }
 
+TEST(PlatformFile, SystemPathsMatchEachMissingNameWithoutCase)
+{
+    const fs::path root = test::freshFolder("pf_find");
+    test::writeFile(root / "Art" / "A.dts", "x");
+    const std::string base = root.string();
+    const std::pair<std::string, std::string> cases[] = {
+        {base + "/Art/A.dts", base + "/Art/A.dts"},
+        {base + "/Art/a.DTS", base + "/Art/A.dts"},
+        {base + "/ART/a.dts", base + "/Art/A.dts"},
+        {base + "//Art/a.DTS", base + "/Art/A.dts"},
+        {base + "/Art/new.txt", base + "/Art/new.txt"},
+        {base + "/art/new.txt", base + "/Art/new.txt"},
+        {base + "/none/new.txt", base + "/none/new.txt"},
+        {base + "/Art/./a.dts", base + "/Art/./A.dts"},
+    };
+    for (const auto& [given, found] : cases)
+        EXPECT_EQ(Platform::findSystemPath(given.c_str()), found) << given;
+    fs::remove_all(root);
+}
+
 TEST(PlatformFile, ListFilesByDepth)
 {
     const fs::path root = test::freshFolder("pf_list");

@@ -388,6 +388,47 @@ TEST_F(PathGame, EverySearchFindsThePathsOfItsPlainForm)
     EXPECT_GT(limited, 5);
 }
 
+/// The answers and tile sequences of a fixed set of searches on the
+/// benchmark's ground, folded into one number that was taken from the search
+/// as it stood before it was made faster: any change to a path shows.
+TEST_F(PathGame, TheBenchmarkGroundKeepsItsRecordedPaths)
+{
+    draw(scatteredBlocks(512, 512, 149, 9000));
+    std::mt19937 random(2718);
+    const auto tile = [&]
+    { return TilePoint{std::int32_t(random() % 512u), std::int32_t(random() % 512u)}; };
+    std::uint64_t fold = 14695981039346656037ull;
+    const auto mix = [&fold](std::int32_t value)
+    {
+        fold ^= std::uint32_t(value);
+        fold *= 1099511628211ull;
+    };
+    std::int32_t tiles = 0, found = 0;
+    for (std::int32_t i = 0; i < 48; ++i)
+    {
+        const TilePoint start = tile();
+        TilePoint goal = i % 8 == 7 ? TilePoint{256, 256} : tile();
+        if (i % 3 == 1)
+            goal = {std::clamp(start.x + std::int32_t(random() % 17) - 8, 0, 511),
+                    std::clamp(start.y + std::int32_t(random() % 17) - 8, 0, 511)};
+        Path path;
+        PathSearchRequest request(path, i % 2 == 1);
+        request.maxExpansions = i % 5 == 4 ? 300 : 0;
+        const std::int32_t answer = finder().search(start, goal, 0, request);
+        mix(answer);
+        for (const TilePoint& step : path)
+        {
+            mix(step.x);
+            mix(step.y);
+        }
+        tiles += std::int32_t(path.size());
+        found += answer == 1;
+    }
+    EXPECT_EQ(found, 20);
+    EXPECT_EQ(tiles, 3339);
+    EXPECT_EQ(fold, 14031817299608105790ull);
+}
+
 TEST_F(PathGame, TheCryptsGridGivesThePathsOfThePlainForm)
 {
     const std::string file = std::string(test::builtGameFolder()) + "/levels/crypt.grid";

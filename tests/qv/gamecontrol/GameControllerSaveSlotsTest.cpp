@@ -20,6 +20,8 @@
 #include "qv/gameWorldState.h"
 #include "saveGameFixture.h"
 #include "support/logCapture.h"
+#include "support/tempFolder.h"
+#include "support/testPaths.h"
 
 namespace
 {
@@ -199,6 +201,36 @@ TEST_F(SaveSlots, ALoadedCombatAutosaveStartsThatFight)
     CGC::get()->startGameplay();
     EXPECT_STREQ(Con::getVariableText("$slotsFight"), "7 0 ambush");
     Con::evaluateText("function dlgStartCombat(%id, %now, %name) {}");
+}
+
+/// The crypt's quick save loaded and saved again, as the save benchmark does
+/// it: the bytes written are folded into one number taken from the writer as
+/// it stood before it was made faster, so any change to them shows.
+TEST_F(SaveSlots, TheCryptsQuickSaveIsWrittenBackAsRecorded)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(test::dataFolder()).parent_path().parent_path();
+    const std::string seed = test::fileBytes(root / "fuzz/corpus/SaveGameFuzz/crypt222");
+    ASSERT_FALSE(seed.empty());
+    mFolder.write("user/crypt.sav", seed);
+    String reason;
+    const std::shared_ptr<StagedSave> staged = CGC::stageSaveGame(String("crypt.sav"), reason);
+    ASSERT_TRUE(staged) << reason.c_str();
+    ASSERT_EQ(CGC::get()->applyStagedSave(*staged), SaveFileHeader::ChecksumVersion);
+    Con::setVariableText("Qel::GameRunning", "1");
+    for (int round = 0; round < 2; ++round)
+    {
+        ASSERT_TRUE(CGC::get()->writeSaveGame(String("written.sav"), String("Quicksave 1"), 2));
+        const std::string bytes = mFolder.read("user/written.sav");
+        std::uint64_t fold = 14695981039346656037ull;
+        for (const char c : bytes)
+        {
+            fold ^= std::uint8_t(c);
+            fold *= 1099511628211ull;
+        }
+        EXPECT_EQ(bytes.size(), 23502u) << "round " << round;
+        EXPECT_EQ(fold, 6742221140526776516ull) << "round " << round;
+    }
 }
 
 TEST_F(SaveSlots, AnIronmanSaveLeavesTheWorldStateAsItWas)
