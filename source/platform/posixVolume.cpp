@@ -327,21 +327,22 @@ bool PosixFileSystem::replace(const Path& temporary, const Path& target)
             return false;
     }
     // The new file takes the old one's mode and owner, through a handle of
-    // its own so that no link put in its place is followed. It is not synced
-    // before the rename: the rename alone keeps the old file whole whenever
-    // writing the new one failed, and syncing took longer than writing the
-    // whole save.
-    bool ok = true;
-    if (existed)
+    // its own so that no link put in its place is followed, and reaches the
+    // disk before the rename: renamed unsynced, a power cut could leave an
+    // empty file where the player's good save stood.
+    const int handle = open(incoming.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    bool ok = handle >= 0;
+    if (ok && existed)
     {
-        const int handle = open(incoming.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        ok = handle >= 0 && fchmod(handle, old.st_mode & 07777) == 0;
+        ok = fchmod(handle, old.st_mode & 07777) == 0;
         // Only root may give a file away; anyone else keeps their own.
         if (ok && (old.st_uid != geteuid() || old.st_gid != getegid()))
             (void)!fchown(handle, old.st_uid, old.st_gid);
-        if (handle >= 0 && ::close(handle) != 0)
-            ok = false;
     }
+    if (ok)
+        ok = fsync(handle) == 0;
+    if (handle >= 0 && ::close(handle) != 0)
+        ok = false;
     ok = ok && ::rename(incoming.c_str(), destination.c_str()) == 0;
     if (!ok && incoming != written)
         unlink(incoming.c_str());

@@ -34,8 +34,8 @@ public:
     /// A file, or an empty folder.
     bool remove(const Path& path) override;
     bool rename(const Path& from, const Path& to) override;
-    /// The new file takes the old one's mode and owner and is renamed over it
-    /// (not synced first); a link's target is replaced through a copy
+    /// The new file reaches the disk (fsync) before the rename and takes the
+    /// old one's mode and owner; a link's target is replaced through a copy
     /// beside it. A target without any write permission bit is refused, for
     /// every user (root included).
     bool replace(const Path& temporary, const Path& target) override;
