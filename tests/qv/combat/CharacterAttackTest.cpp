@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "combatBody.h"
 #include "combatKitGame.h"
 #include "console/runtime/consoleVariables.h"
 #include "qv/combat/attackObject.h"
@@ -255,5 +256,14 @@ TEST_F(CharacterAttack, ADroppedWeaponGoesToTheInventory)
     EXPECT_FALSE(mAttacker.mActionWeaponSelected);
     mAttacker.dropActiveWeapon();
     EXPECT_EQ(mAttacker.getItemCount(KitSword), 1);
+}
+
+TEST_F(CharacterAttack, ADroppedWeaponLeavesTheBodysHand)
+{
+    CombatBody bodies(KitSword, KitDagger);
+    RTSUnit& body = bodies.dress(mAttacker);
+    ASSERT_TRUE(CombatBody::shows(body, "sword"));
+    mAttacker.dropActiveWeapon();
+    EXPECT_FALSE(CombatBody::shows(body, "sword"));
 }
 } // namespace attack_test
