@@ -159,20 +159,8 @@ std::int32_t CCharacter::combatGetPenalty(std::int32_t type) const
 
 void CCharacter::disarm()
 {
-    std::int32_t slot = -1;
-    CInvItem* weapon = getActiveWeapon(false, &slot);
-    if (!weapon)
-        return;
-    const CInvItem item = *weapon;
-    *weapon = CInvItem();
-    addInvItem(item);
-    if (RTSUnit* unit = getServerUnit(false))
-        unit->updateModel();
-    refreshStats();
-    // The emptied hand is redrawn empty, not with the weapon it lost.
-    if (isControlled())
-        if (CWindowManager* windows = CWindowManager::get())
-            windows->updateInterface(true, false);
+    // A disarming blow makes the character let its weapon fall.
+    dropActiveWeapon();
 }
 
 // ---- The hit ----------------------------------------------------------------------
