@@ -395,8 +395,10 @@ void GuiRTSTSCtrl::on3DRightMouseDown(const Editor3DMouseEvent& event)
 void GuiRTSTSCtrl::giveWalkOrder(CCharacter& character, const Editor3DMouseEvent&, bool doublePress)
 {
     character.setRunning(doublePress);
+    // The walking body is the client's: it takes up the run at once, not
+    // only at its next move.
     if (doublePress && character.isWalking())
-        if (RTSUnit* unit = character.getServerUnit(false))
+        if (RTSUnit* unit = character.getClientUnit(false))
             unit->setMoveState(0.0f);
 
     const char* dataBlock = "MarkerWalkOk";

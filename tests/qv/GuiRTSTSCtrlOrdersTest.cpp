@@ -78,6 +78,29 @@ TEST(GuiRTSTSCtrlOrders, AMembersTileIsRefusedAndADoubleClickOnThePathsEndRuns)
     EXPECT_FALSE(o.hero.isRunning()) << "501 ms later it is a single press";
 }
 
+TEST(GuiRTSTSCtrlOrders, ADoubleClickWhileWalkingRunsAtOnce)
+{
+    Orders o;
+    // The hero's body on the client, walking toward (8, 3).
+    auto* body = new playview::BoxUnit(7, Box3F(Point3F(-0.4f, -0.4f, 0.0f), Point3F(0.4f, 0.4f, 2.0f)));
+    ASSERT_TRUE(body->addToSim());
+    o.w.world.owned.emplace_back(body);
+    o.hero.setClientUnit(body);
+    o.hero.getMovePath() = {TilePoint{4, 3}, TilePoint{8, 3}};
+    o.hero.addCmd(unitCmd(unitCmd::CodeMove, unitCmd::CategoryMovement));
+    ASSERT_TRUE(o.hero.isWalking());
+    Sim::advanceTime(1000);
+    o.rightClick(8, 3);
+    EXPECT_EQ(o.hero.getMovementState(), 0) << "a single click walks";
+
+    test::LogCapture log;
+    Sim::advanceTime(200);
+    o.rightClick(3, 8);
+    EXPECT_TRUE(o.hero.isRunning());
+    EXPECT_EQ(o.hero.getMovementState(), 1) << "the walker runs at once";
+    EXPECT_FALSE(mentions(log, "not usable on server side"));
+}
+
 TEST(GuiRTSTSCtrlOrders, PlacementMovesAtOnceOntoACombatTileButNotALockedCharacter)
 {
     struct Case

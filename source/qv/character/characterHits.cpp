@@ -159,20 +159,8 @@ std::int32_t CCharacter::combatGetPenalty(std::int32_t type) const
 
 void CCharacter::disarm()
 {
-    std::int32_t slot = -1;
-    CInvItem* weapon = getActiveWeapon(false, &slot);
-    if (!weapon)
-        return;
-    const CInvItem item = *weapon;
-    *weapon = CInvItem();
-    addInvItem(item);
-    if (RTSUnit* unit = getServerUnit(false))
-        unit->updateModel();
-    refreshStats();
-    // The emptied hand is redrawn empty, not with the weapon it lost.
-    if (isControlled())
-        if (CWindowManager* windows = CWindowManager::get())
-            windows->updateInterface(true, false);
+    // A disarming blow makes the character let its weapon fall.
+    dropActiveWeapon();
 }
 
 // ---- The hit ----------------------------------------------------------------------
@@ -201,6 +189,18 @@ void CCharacter::onHit(HitData& hit, bool playReaction)
     }
 
     const AttackObject* attackerAttack = attacker ? attacker->getCurrentAttack() : nullptr;
+    // A blow at a passing enemy that lands ends the walk it paused: the
+    // struck walker does not go on. The blow's reaction is over with it,
+    // though the striker's step still has to end it.
+    if (attackerAttack && hit.attackIndex != -1 && attackerAttack->mAttackIndex == hit.attackIndex &&
+        attacker->getCombatState().reactionPending &&
+        attacker->mReactionKind == MovementEvent::KindOpportunity &&
+        attackerAttack->hasAttackAttemptResult(getID()) &&
+        attackerAttack->getAttackAttemptResult(getID()) == AttackObject::Hit)
+    {
+        mAiEventFlag = false;
+        attacker->mReactionKind = 0;
+    }
     const bool struckShield = attackerAttack && attackerAttack->hasAttackAttemptResult(getID()) &&
                               attackerAttack->getAttackAttemptResult(getID()) == AttackObject::HitShield;
     std::int32_t protectedSlot = 3;

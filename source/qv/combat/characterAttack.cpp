@@ -326,7 +326,8 @@ void CCharacter::dropActiveWeapon()
     const CInvItem dropped = *weapon;
     addInvItem(dropped);
     clearSlot(slot);
-    if (RTSUnit* unit = getServerUnit(false))
+    // The client's body no longer shows the weapon in its hand.
+    if (RTSUnit* unit = getClientUnit(false))
         unit->updateModel();
     refreshStats();
     mActionWeaponSelected = false;

@@ -212,12 +212,12 @@ void CCharacter::combatEquipWeapon(std::int32_t extIndex, bool& ok, bool& apPend
             mEquipment[std::size_t(slot)].isSet())
         {
             setActiveWeaponSlot(slot);
-            if (RTSUnit* unit = getServerUnit(false))
-                unit->updateModel();
-            // The stance is played by the client's body: in combat the
-            // combat stance, out of it the idle or the queued idle command's.
+            // The client's body shows the weapon now in hand and plays the
+            // stance: in combat the combat stance, out of it the idle or the
+            // queued idle command's.
             if (RTSUnit* body = getClientUnit(false))
             {
+                body->updateModel();
                 const auto [type, variant] = getIdleAnimState();
                 body->playAnimation(type, variant, true, false, -1.0f);
             }

@@ -31,17 +31,17 @@ void CombatTurn::addCharacter(CCharacter& character, bool updateQueue)
         return;
     character.setInCombat(true);
     character.refreshUnit();
-    if (RTSUnit* unit = character.getServerUnit(false))
+    // The body the player sees is the client unit: it draws the weapon and
+    // the marker.
+    if (RTSUnit* shown = character.getClientUnit(false))
     {
         // A fighter on its feet draws its weapon.
         if (const CInvItem* weapon = character.getActiveWeapon(false);
             weapon && character.getCombatState().knockdownTurns == 0)
-            unit->showWeaponMeshes(*weapon, weapon->getFirstAllowedAttack());
-        unit->hideCarriedObject();
-    }
-    // The marker shows through the client unit.
-    if (RTSUnit* shown = character.getClientUnit(false))
+            shown->showWeaponMeshes(*weapon, weapon->getFirstAllowedAttack());
+        shown->hideCarriedObject();
         shown->setCombatMarker(shown->getCombatMarkerType());
+    }
     // The unit plays its combat stance and fits its bounds to it.
     character.addCmd(unitCmd(11, unitCmd::CategoryAnimation));
     character.addCmd(unitCmd(unitCmd::CodeUpdateBounds, unitCmd::CategoryOther));
@@ -229,7 +229,8 @@ void CombatTurn::removeCharacter(CCharacter& character)
             {
                 if (CWindowManager* windows = CWindowManager::get())
                     windows->combatQueueUpdateStatusIcons(character);
-                if (RTSUnit* unit = character.getServerUnit(false))
+                // The net is part of the client's model.
+                if (RTSUnit* unit = character.getClientUnit(false))
                     unit->updateModel(false);
             }
         }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "combatBody.h"
 #include "combatKitGame.h"
 #include "console/runtime/consoleVariables.h"
 #include "qv/combat/attackObject.h"
@@ -255,5 +256,32 @@ TEST_F(CharacterAttack, ADroppedWeaponGoesToTheInventory)
     EXPECT_FALSE(mAttacker.mActionWeaponSelected);
     mAttacker.dropActiveWeapon();
     EXPECT_EQ(mAttacker.getItemCount(KitSword), 1);
+}
+
+// Let fall or struck from the hand, the weapon leaves the body the player
+// sees, and the fighter chooses a weapon anew.
+TEST_F(CharacterAttack, ADroppedWeaponLeavesTheBodysHand)
+{
+    struct Case
+    {
+        const char* what;
+        void (CCharacter::*drop)();
+    };
+    CombatBody bodies(KitSword, KitDagger);
+    std::int32_t id = 11;
+    for (const Case& c :
+         {Case{"let fall", &CCharacter::dropActiveWeapon}, Case{"disarmed", &CCharacter::disarm}})
+    {
+        SCOPED_TRACE(c.what);
+        CCharacter& holder = fighter(id, {20 + id, 30, 0}, KitSword);
+        ++id;
+        holder.mActionWeaponSelected = true;
+        RTSUnit& body = bodies.dress(holder);
+        ASSERT_TRUE(CombatBody::shows(body, "sword"));
+        (holder.*c.drop)();
+        EXPECT_FALSE(CombatBody::shows(body, "sword"));
+        EXPECT_EQ(holder.getItemCount(KitSword), 1);
+        EXPECT_FALSE(holder.mActionWeaponSelected);
+    }
 }
 } // namespace attack_test

@@ -147,6 +147,55 @@ TEST_F(CharacterReactions, TheEnemyActsAtTheTileWithJustTheAttacksPoints)
     EXPECT_FALSE(mWalker.hasMovementEventHere());
 }
 
+// The blow at a passing walker that lands stops the walk; one that meets
+// the shield lets the walker go on once the blow is over.
+TEST_F(CharacterReactions, AWalkerStruckInPassingDoesNotWalkOn)
+{
+    struct Case
+    {
+        const char* what;
+        std::int32_t outcome;
+        bool walksOn;
+        TilePos tile;
+    };
+    const Case cases[] = {
+        {"struck", AttackObject::Hit, false, {21, 20, 0}},
+        {"on the shield", AttackObject::HitShield, true, {19, 20, 0}},
+    };
+    std::int32_t id = 2;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mWalker.clearCmds();
+        CCharacter& sword = enemy(id++, c.tile, KitSword);
+        sword.setAP(9);
+        walk({{20, 21}, {20, 22}});
+        mWalker.combatThinkEvents();
+        ASSERT_TRUE(mWalker.mAiEventFlag);
+
+        sword.combatAiUpdate();
+        ASSERT_EQ(sword.mAttacksThisTurn.size(), 1u) << "the blow is struck";
+        AttackObject& blow = *sword.getCurrentAttack();
+        blow.setAttackAttemptResult(mWalker.getID(), c.outcome);
+        HitData hit;
+        mWalker.gatherHitInfo(hit, blow);
+        mWalker.onHit(hit, false);
+        EXPECT_EQ(mWalker.mAiEventFlag, c.walksOn);
+        EXPECT_EQ(sword.mReactionKind, c.walksOn ? MovementEvent::KindOpportunity : 0);
+        EXPECT_TRUE(sword.getCombatState().reactionPending) << "the striker's step ends it";
+
+        // The walker's turn again: it goes on only when the blow missed it.
+        mWalker.clearCmds();
+        CGC::get()->mCombatTurn.mCurrentCharId = mWalker.getID();
+        mWalker.combatAiUpdate();
+        EXPECT_EQ(mWalker.findCmd(unitCmd::CodeMove, unitCmd::CategoryMovement, unitCmd::ReservedKey) !=
+                      nullptr,
+                  c.walksOn);
+        sword.setInCombat(false);
+        sword.setHP(0);
+    }
+}
+
 TEST_F(CharacterReactions, TheOpportunityChanceIsTheScriptsNumber)
 {
     CCharacter& sword = enemy(2, {21, 20, 0}, KitSword);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "combatBody.h"
 #include "combatKitGame.h"
 #include "qv/pathfinder2.h"
 
@@ -235,6 +236,26 @@ TEST_F(CharacterWeaponChoice, AWeaponIsReadiedFromItsSlotOrTheInventory)
     mFighter.combatEquipWeapon(0, ok, pending);
     EXPECT_FALSE(ok);
     EXPECT_TRUE(equipCommand(mFighter).empty());
+}
+
+TEST_F(CharacterWeaponChoice, AWeaponTakenUpFromTheOtherHandShowsOnTheBody)
+{
+    CombatBody bodies(KitSword, KitDagger);
+    CCharacter& switcher = fighter(9, {10, 10, 0}, KitSword);
+    switcher.getEquipment()[7] = CInvItem(KitDagger, 1);
+    switcher.setActiveWeaponSlot(6);
+    RTSUnit& body = bodies.dress(switcher);
+    ASSERT_TRUE(CombatBody::shows(body, "sword"));
+    ASSERT_FALSE(CombatBody::shows(body, "dagger"));
+
+    bool ok = false;
+    bool pending = true;
+    switcher.combatEquipWeapon(-1 - 7, ok, pending);
+    EXPECT_TRUE(ok);
+    EXPECT_FALSE(pending);
+    EXPECT_EQ(switcher.getActiveWeaponSlot(), 7);
+    EXPECT_TRUE(CombatBody::shows(body, "dagger"));
+    EXPECT_FALSE(CombatBody::shows(body, "sword"));
 }
 
 TEST_F(CharacterWeaponChoice, TheChoiceFollowsTheBestSkill)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../character/characterFixture.h"
+#include "combatBody.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "qv/factionSystem.h"
@@ -271,6 +272,29 @@ TEST_F(CombatTurnOrder, PassingTheTurnSkipsTheDeadAndStopsAtTheEnd)
 
 namespace combat_turn_allies
 {
+// The body the player sees follows the fight: a joining fighter puts away
+// what it carries, and leaving the fight takes off a net that still holds.
+TEST_F(CombatTurnOrder, TheBodyPutsAwayItsTorchAndLosesItsNetWithTheFight)
+{
+    test::CombatBody bodies(300, 301);
+    CCharacter& fighter = add(5);
+    fighter.getSkillEntry(1)->level = 3;
+    RTSUnit& body = bodies.dress(fighter);
+    body.mCarriedObjectName = "torch";
+    body.updateModel(false);
+    ASSERT_TRUE(test::CombatBody::shows(body, "i_torch"));
+
+    CGC::get()->mCombatTurn.addCharacter(fighter, false);
+    EXPECT_FALSE(test::CombatBody::shows(body, "i_torch")) << "put away for the fight";
+
+    fighter.getCombatState().nettedTurns = 2;
+    body.updateModel(false);
+    ASSERT_TRUE(test::CombatBody::shows(body, "v_net"));
+    CombatTurn::removeCharacter(fighter);
+    EXPECT_EQ(fighter.getCombatState().nettedTurns, 0);
+    EXPECT_FALSE(test::CombatBody::shows(body, "v_net")) << "the net is gone from the body too";
+}
+
 class CombatTurnAllies : public CombatTurnOrder
 {
 };
