@@ -9,10 +9,10 @@
 
 #include "../items/itemFixtures.h"
 #include "core/stream/memStream.h"
-#include "qnr/units/unitBodies.h"
-#include "qnr/units/unitGame.h"
 #include "qv/items/invItemInfo.h"
 #include "qv/items/itemDatabaseQel.h"
+#include "qv/units/unitBodies.h"
+#include "qv/units/unitGame.h"
 #include "support/mountedFolder.h"
 
 namespace test
