@@ -673,14 +673,10 @@ MatrixF ProcessedShaderMaterial::computeTextureMatrix(std::uint32_t stage)
     if (flags & Material::Rotate)
     {
         // The rotation replaces any scroll.
+        // The engine's own rotation about z, the one every other rotation
+        // of the program is built with.
         const float angle = wave ? w * kTwoPi : m.mRotPos[stage];
-        const float c = std::cos(angle);
-        const float s = std::sin(angle);
-        t.identity();
-        t(0, 0) = c;
-        t(0, 1) = -s;
-        t(1, 0) = s;
-        t(1, 1) = c;
+        t = MatrixF(Point3F(0.0f, 0.0f, angle));
         t.setPosition(Point3F(0.5f, 0.5f, 0.0f));
         MatrixF pivot(true);
         pivot.setPosition(Point3F(m.mRotPivotOffset[stage].x, m.mRotPivotOffset[stage].y, 0.0f));
