@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxPrimitiveBuffer.h"
+#include "gfx/gfxUtil.h"
 #include "lighting/lightManager.h"
 #include "materials/material.h"
 #include "materials/materialFeatureTypes.h"
@@ -581,11 +582,10 @@ void ProcessedShaderMaterial::bindNamedTarget(const RenderPassData& pass, std::u
     device->bindTexture(unit, texture);
     if (isValidHandle(rtParams) && buffer && texture)
     {
-        const RectI& viewport = target->getViewport();
-        const float w = static_cast<float>(std::max(texture->getWidth(), 1));
-        const float h = static_cast<float>(std::max(texture->getHeight(), 1));
-        const Point4F params(viewport.point.x / w, viewport.point.y / h, viewport.extent.x / w,
-                             viewport.extent.y / h);
+        // With the device's texel offset, as every other sampler of a target.
+        const Point2I size(std::max(texture->getWidth(), 1), std::max(texture->getHeight(), 1));
+        Point4F params;
+        computeTargetViewportParams(size, target->getViewport(), params);
         buffer->set(rtParams, params);
     }
 }
