@@ -98,6 +98,22 @@ protected:
         return instance;
     }
 
+    /// Opens the first pass and sends its constant buffer to the recorded
+    /// device, whose calls are cleared first.
+    bool sendFirstPassConstants(MatInstance& instance, ProcessedCustomMaterial& processed,
+                                const MaterialSceneData& data)
+    {
+        if (!instance.nextPass(nullptr, data))
+            return false;
+        mWorld.device.api.clearCalls();
+        auto* buffer = dynamic_cast<GFXD3D9ShaderConstBuffer*>(
+            static_cast<ShaderMaterialParameters*>(processed.getMaterialParameters())->getBuffer(0));
+        if (!buffer)
+            return false;
+        buffer->activate(nullptr);
+        return true;
+    }
+
     test::MaterialPassWorld mWorld{"pcmtest"};
     GFXVertexLayout mLayout = test::meshLayout(1);
 };
@@ -153,12 +169,7 @@ TEST_F(ProcessedCustomMaterialTest, ATargetsViewportReachesTheShaderWithTheTexel
     ASSERT_NE(processed, nullptr);
 
     MaterialSceneData data;
-    ASSERT_TRUE(instance->nextPass(nullptr, data));
-    mWorld.device.api.clearCalls();
-    auto* buffer = dynamic_cast<GFXD3D9ShaderConstBuffer*>(
-        static_cast<ShaderMaterialParameters*>(processed->getMaterialParameters())->getBuffer(0));
-    ASSERT_NE(buffer, nullptr);
-    buffer->activate(nullptr);
+    ASSERT_TRUE(sendFirstPassConstants(*instance, *processed, data));
     // The viewport (1, 1, 2, 2) of a 4 x 4 texture, moved by half a texel on
     // Direct3D 9.
     const float expected[4] = {0.375f, 0.375f, 0.5f, 0.5f};
@@ -213,12 +224,7 @@ TEST_F(ProcessedCustomMaterialTest, DynamicFieldsFillConstants)
     ASSERT_TRUE(declaredInt2) << declared;
 
     MaterialSceneData data;
-    ASSERT_TRUE(instance->nextPass(nullptr, data));
-    mWorld.device.api.clearCalls();
-    auto* buffer = dynamic_cast<GFXD3D9ShaderConstBuffer*>(
-        static_cast<ShaderMaterialParameters*>(processed->getMaterialParameters())->getBuffer(0));
-    ASSERT_NE(buffer, nullptr);
-    buffer->activate(nullptr);
+    ASSERT_TRUE(sendFirstPassConstants(*instance, *processed, data));
     // The integers reach the device rounded down: (1, 2).
     bool found = false;
     for (const char* call : {"SetPixelShaderConstantI", "SetPixelShaderConstantF"})
