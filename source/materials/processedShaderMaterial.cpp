@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxPrimitiveBuffer.h"
+#include "gfx/gfxUtil.h"
 #include "lighting/lightManager.h"
 #include "materials/material.h"
 #include "materials/materialFeatureTypes.h"
@@ -581,11 +582,10 @@ void ProcessedShaderMaterial::bindNamedTarget(const RenderPassData& pass, std::u
     device->bindTexture(unit, texture);
     if (isValidHandle(rtParams) && buffer && texture)
     {
-        const RectI& viewport = target->getViewport();
-        const float w = static_cast<float>(std::max(texture->getWidth(), 1));
-        const float h = static_cast<float>(std::max(texture->getHeight(), 1));
-        const Point4F params(viewport.point.x / w, viewport.point.y / h, viewport.extent.x / w,
-                             viewport.extent.y / h);
+        // With the device's texel offset, as every other sampler of a target.
+        const Point2I size(std::max(texture->getWidth(), 1), std::max(texture->getHeight(), 1));
+        Point4F params;
+        computeTargetViewportParams(size, target->getViewport(), params);
         buffer->set(rtParams, params);
     }
 }
@@ -673,14 +673,10 @@ MatrixF ProcessedShaderMaterial::computeTextureMatrix(std::uint32_t stage)
     if (flags & Material::Rotate)
     {
         // The rotation replaces any scroll.
+        // The engine's own rotation about z, the one every other rotation
+        // of the program is built with.
         const float angle = wave ? w * kTwoPi : m.mRotPos[stage];
-        const float c = std::cos(angle);
-        const float s = std::sin(angle);
-        t.identity();
-        t(0, 0) = c;
-        t(0, 1) = -s;
-        t(1, 0) = s;
-        t(1, 1) = c;
+        t = MatrixF(Point3F(0.0f, 0.0f, angle));
         t.setPosition(Point3F(0.5f, 0.5f, 0.0f));
         MatrixF pivot(true);
         pivot.setPosition(Point3F(m.mRotPivotOffset[stage].x, m.mRotPivotOffset[stage].y, 0.0f));

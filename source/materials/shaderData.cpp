@@ -200,6 +200,8 @@ const Vector<ShaderMacro>& ShaderData::getParsedMacros()
 
 GFXShader* ShaderData::getShader(const Vector<ShaderMacro>& macros)
 {
+    // The compiler tells macros apart by letter case, so the cache does too:
+    // "A=1" and "a=1" are two shaders.
     const std::string key = ShaderMacro::stringize(macros).c_str();
     const auto found = mShaders.find(key);
     if (found != mShaders.end())

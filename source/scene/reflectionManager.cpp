@@ -192,6 +192,12 @@ BaseMatInstance* ReflectionManager::getReflectionMaterial(BaseMatInstance* base)
         depth.zWriteEnable = !material->isTranslucent();
         desc.overlay(depth);
         instance->addStateBlockDesc(desc);
+        // The owner's settings build into the variant as into the original:
+        // features read the owner's data when they make their constants.
+        instance->setUserObject(base->getUserObject());
+        if (const auto* owned = dynamic_cast<const MatInstance*>(base))
+            for (const ShaderMacro& macro : owned->getUserMacros())
+                instance->addShaderMacro(macro.name, macro.value);
         if (!instance->init(base->getRequestedFeatures(), base->getVertexLayout()))
         {
             // A variant that cannot be built shows as the warning material,

@@ -68,23 +68,23 @@ const char* transformText(const MatrixF& matrix)
     return toScriptText(TransformF(matrix.getPosition(), orientation));
 }
 
-const ConsoleExportHeader<std::int32_t()> kSceneGetType{"virtual S32", "()", ""};
+const ConsoleExportHeader<std::int32_t()> kSceneGetType{"S32", "()", ""};
 const ConsoleExportHeader<bool(const char*, std::int32_t, const char*)> kSceneMountObject{
-    "virtual bool", "( SceneObject* objB, S32 slot, TransformF txfm )", "( MatrixF::Identity )"};
-const ConsoleExportHeader<bool(const char*)> kSceneUnmountObject{"virtual bool", "( SceneObject* target )",
+    "bool", "( SceneObject* objB, S32 slot, TransformF txfm )", "( MatrixF::Identity )"};
+const ConsoleExportHeader<bool(const char*)> kSceneUnmountObject{"bool", "( SceneObject* target )",
                                                                  ""};
-const ConsoleExportHeader<void()> kSceneVoid{"virtual void", "()", ""};
-const ConsoleExportHeader<bool()> kSceneBool{"virtual bool", "()", ""};
-const ConsoleExportHeader<std::int32_t()> kSceneInt{"virtual S32", "()", ""};
-const ConsoleExportHeader<std::int32_t(std::int32_t)> kSceneIntSlot{"virtual S32", "( S32 slot )", ""};
-const ConsoleExportHeader<std::int32_t(std::int32_t)> kSceneIntNode{"virtual S32", "( S32 node )", ""};
-const ConsoleExportHeader<const char*()> kSceneTransform{"virtual TransformF", "()", ""};
-const ConsoleExportHeader<const char*()> kScenePoint{"virtual Point3F", "()", ""};
-const ConsoleExportHeader<const char*()> kSceneVector{"virtual VectorF", "()", ""};
-const ConsoleExportHeader<const char*()> kSceneBox{"virtual Box3F", "()", ""};
-const ConsoleExportHeader<void(const char*)> kSceneSetPosition{"virtual void", "(Point3F pos)", ""};
-const ConsoleExportHeader<void(const char*)> kSceneSetTransform{"virtual void", "( TransformF txfm )", ""};
-const ConsoleExportHeader<void(const char*)> kSceneSetScale{"virtual void", "( Point3F scale )", ""};
+const ConsoleExportHeader<void()> kSceneVoid{"void", "()", ""};
+const ConsoleExportHeader<bool()> kSceneBool{"bool", "()", ""};
+const ConsoleExportHeader<std::int32_t()> kSceneInt{"S32", "()", ""};
+const ConsoleExportHeader<std::int32_t(std::int32_t)> kSceneIntSlot{"S32", "( S32 slot )", ""};
+const ConsoleExportHeader<std::int32_t(std::int32_t)> kSceneIntNode{"S32", "( S32 node )", ""};
+const ConsoleExportHeader<const char*()> kSceneTransform{"TransformF", "()", ""};
+const ConsoleExportHeader<const char*()> kScenePoint{"Point3F", "()", ""};
+const ConsoleExportHeader<const char*()> kSceneVector{"VectorF", "()", ""};
+const ConsoleExportHeader<const char*()> kSceneBox{"Box3F", "()", ""};
+const ConsoleExportHeader<void(const char*)> kSceneSetPosition{"void", "(Point3F pos)", ""};
+const ConsoleExportHeader<void(const char*)> kSceneSetTransform{"void", "( TransformF txfm )", ""};
+const ConsoleExportHeader<void(const char*)> kSceneSetScale{"void", "( Point3F scale )", ""};
 
 const ConsoleExportHeader<bool(std::uint32_t, const char*, float, float, float, bool)> kContainerBoxEmpty{
     "bool", "( U32 mask, Point3F center, F32 xRadius, F32 yRadius, F32 zRadius, bool useClientContainer )",

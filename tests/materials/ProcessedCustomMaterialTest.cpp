@@ -15,6 +15,7 @@
 #include "materialPassSupport.h"
 #include "materials/customMaterialDefinition.h"
 #include "materials/materialSceneData.h"
+#include "materials/namedTexTarget.h"
 #include "materials/processedCustomMaterial.h"
 #include "materials/processedFFMaterial.h"
 #include "materials/shaderMaterialParameters.h"
@@ -55,6 +56,19 @@ float4 main(ConnectData IN,
 }
 )";
 
+const char* const kTargetPixel = R"(struct ConnectData
+{
+   float2 texCoord : TEXCOORD0;
+};
+float4 main(ConnectData IN,
+            uniform sampler2D backMap : register(S0),
+            uniform sampler2D targetMap : register(S1),
+            uniform float4 rtParams1 : register(C0)) : COLOR0
+{
+   return tex2D(backMap, IN.texCoord) * tex2D(targetMap, IN.texCoord * rtParams1.zw + rtParams1.xy);
+}
+)";
+
 class ProcessedCustomMaterialTest : public ::testing::Test
 {
 protected:
@@ -62,6 +76,7 @@ protected:
     {
         mWorld.folder.write("pcmV.hlsl", kCustomVertex);
         mWorld.folder.write("pcmP.hlsl", kCustomPixel);
+        mWorld.folder.write("pcmTargetP.hlsl", kTargetPixel);
         EXPECT_TRUE(test::writePng(mWorld.folder.path("pcmTex.png"), 2, 2, ColorI(10, 20, 30, 255)));
         mWorld.eval(
             "new ShaderData(pcmShader) { DXVertexShaderFile = \"pcmtest:/pcmV.hlsl\"; "
@@ -70,7 +85,10 @@ protected:
             "samplerNames[3] = \"$d\"; samplerNames[4] = \"$e\"; samplerNames[5] = \"$f\"; };"
             "new ShaderData(pcmLateShader) { DXVertexShaderFile = \"pcmtest:/pcmV.hlsl\"; "
             "DXPixelShaderFile = \"pcmtest:/pcmP.hlsl\"; pixVersion = 3.0; "
-            "samplerNames[5] = \"$backMap\"; };");
+            "samplerNames[5] = \"$backMap\"; };"
+            "new ShaderData(pcmTargetShader) { DXVertexShaderFile = \"pcmtest:/pcmV.hlsl\"; "
+            "DXPixelShaderFile = \"pcmtest:/pcmTargetP.hlsl\"; pixVersion = 3.0; "
+            "samplerNames[0] = \"$backMap\"; samplerNames[1] = \"$targetMap\"; };");
     }
 
     std::unique_ptr<MatInstance> build(const char* name)
@@ -78,6 +96,22 @@ protected:
         auto instance = std::make_unique<MatInstance>(test::MaterialPassWorld::find(name));
         EXPECT_TRUE(instance->init(test::allFeatures(), &mLayout)) << name;
         return instance;
+    }
+
+    /// Opens the first pass and sends its constant buffer to the recorded
+    /// device, whose calls are cleared first.
+    bool sendFirstPassConstants(MatInstance& instance, ProcessedCustomMaterial& processed,
+                                const MaterialSceneData& data)
+    {
+        if (!instance.nextPass(nullptr, data))
+            return false;
+        mWorld.device.api.clearCalls();
+        auto* buffer = dynamic_cast<GFXD3D9ShaderConstBuffer*>(
+            static_cast<ShaderMaterialParameters*>(processed.getMaterialParameters())->getBuffer(0));
+        if (!buffer)
+            return false;
+        buffer->activate(nullptr);
+        return true;
     }
 
     test::MaterialPassWorld mWorld{"pcmtest"};
@@ -120,6 +154,39 @@ TEST_F(ProcessedCustomMaterialTest, SpecialTextureNamesInAnyCase)
     EXPECT_FALSE(instance->nextPass(nullptr, data));
 }
 
+TEST_F(ProcessedCustomMaterialTest, ATargetsViewportReachesTheShaderWithTheTexelOffset)
+{
+    NamedTexTarget target;
+    ASSERT_TRUE(target.registerName("pcmViewTarget"));
+    GFXTexHandle texture(mWorld.device.getTextureManager()->createSized(4, 4, GFXFormatR8G8B8A8,
+                                                                        &GFXDefaultStaticDiffuseProfile, 0, 0));
+    target.setTexture(0, texture.getPointer());
+    target.setViewport(RectI(1, 1, 2, 2));
+    mWorld.eval("new CustomMaterial(pcmViewport) { shader = pcmTargetShader; version = 2.0; "
+                "sampler[\"backMap\"] = \"$backbuff\"; sampler[\"targetMap\"] = \"#pcmViewTarget\"; };");
+    std::unique_ptr<MatInstance> instance = build("pcmViewport");
+    auto* processed = dynamic_cast<ProcessedCustomMaterial*>(instance->getProcessedMaterial());
+    ASSERT_NE(processed, nullptr);
+
+    MaterialSceneData data;
+    ASSERT_TRUE(sendFirstPassConstants(*instance, *processed, data));
+    // The viewport (1, 1, 2, 2) of a 4 x 4 texture, moved by half a texel on
+    // Direct3D 9.
+    const float expected[4] = {0.375f, 0.375f, 0.5f, 0.5f};
+    bool found = false;
+    for (const auto& args : mWorld.device.argsOf("SetPixelShaderConstantF"))
+        for (std::size_t i = 2; i + 3 < args.size(); i += 4)
+        {
+            float v[4];
+            std::memcpy(v, &args[i], sizeof(v));
+            found |= v[0] == expected[0] && v[1] == expected[1] && v[2] == expected[2] && v[3] == expected[3];
+        }
+    EXPECT_TRUE(found);
+    while (instance->nextPass(nullptr, data))
+    {
+    }
+}
+
 TEST_F(ProcessedCustomMaterialTest, ASlotAfterEmptyOnesSetsMaxTex)
 {
     mWorld.eval("new CustomMaterial(pcmSlotFive) { shader = pcmLateShader; version = 2.0; "
@@ -157,12 +224,7 @@ TEST_F(ProcessedCustomMaterialTest, DynamicFieldsFillConstants)
     ASSERT_TRUE(declaredInt2) << declared;
 
     MaterialSceneData data;
-    ASSERT_TRUE(instance->nextPass(nullptr, data));
-    mWorld.device.api.clearCalls();
-    auto* buffer = dynamic_cast<GFXD3D9ShaderConstBuffer*>(
-        static_cast<ShaderMaterialParameters*>(processed->getMaterialParameters())->getBuffer(0));
-    ASSERT_NE(buffer, nullptr);
-    buffer->activate(nullptr);
+    ASSERT_TRUE(sendFirstPassConstants(*instance, *processed, data));
     // The integers reach the device rounded down: (1, 2).
     bool found = false;
     for (const char* call : {"SetPixelShaderConstantI", "SetPixelShaderConstantF"})

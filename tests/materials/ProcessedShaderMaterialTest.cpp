@@ -389,6 +389,21 @@ TEST_F(ProcessedShaderMaterialTest, RotationReplacesScroll)
     }
 }
 
+TEST_F(ProcessedShaderMaterialTest, TextureRotationTurnsAsTheEngineRotatesAboutZ)
+{
+    Material* material = declare("psmTurn", "diffuseMap[0] = \"psmDiffuse.png\";");
+    material->mAnimFlags[0] = Material::Rotate;
+    material->mRotPos[0] = 0.5f;
+    AnimProbe probe(*material);
+    const MatrixF t = probe.matrix(0);
+    const MatrixF expected(Point3F(0.0f, 0.0f, 0.5f));
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            EXPECT_NEAR(t(row, col), expected(row, col), 1e-6f) << row << "," << col;
+    EXPECT_FLOAT_EQ(t(0, 3), 0.5f);
+    EXPECT_FLOAT_EQ(t(1, 3), 0.5f);
+}
+
 TEST_F(ProcessedShaderMaterialTest, PassLoopEndsWithCurrentPassReset)
 {
     Material* material = declare("psmLoop", "diffuseMap[0] = \"psmDiffuse.png\";");

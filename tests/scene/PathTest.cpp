@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console/engine/engineAPI.h"
 #include "console/runtime/consoleEval.h"
 #include "console/sim/simEvents.h"
 #include "console/sim/simGroup.h"
@@ -478,6 +479,22 @@ TEST_F(Paths, MissionLoadNumbersPathsBreadthFirst)
     // A second load keeps the ids.
     test::callWith(nullptr, {"pathOnMissionLoadDone"});
     EXPECT_EQ(gServerPathManager->getPathCount(), 3u);
+}
+
+TEST(PathExports, PrototypesReadAsDeclared)
+{
+    struct Case
+    {
+        const char* symbol;
+        const char* prototype;
+    };
+    for (const Case& c : {Case{"fnPath_getPathId", "virtual S32 getPathId()"},
+                          Case{"fnpathOnMissionLoadDone", "void pathOnMissionLoadDone()"}})
+    {
+        const EngineFunctionInfo* function = EngineFunctionInfo::findFunction(c.symbol);
+        ASSERT_NE(function, nullptr) << c.symbol;
+        EXPECT_STREQ(function->getPrototypeString(), c.prototype) << c.symbol;
+    }
 }
 
 TEST_F(Paths, MarkersJoinTheSceneOnlyWhileEditing)

@@ -12,7 +12,11 @@
 #include "console/runtime/consoleInit.h"
 #include "console/runtime/consolePaths.h"
 #include "core/mountSystem.h"
+#include "gfx/gfxDevice.h"
 #include "gfx/screenShot.h"
+#include "materials/material.h"
+#include "materials/materialFeatureTypes.h"
+#include "materials/reflectionMatInstance.h"
 #include "platform/posixVolume.h"
 #include "scene/reflectionManager.h"
 #include "scene/reflector.h"
@@ -161,4 +165,26 @@ TEST_F(ReflectionManagerTest, ATiledScreenShotUpdatesEveryReflectorPastTheBudget
     Quenor::FS::getMountSystem().setCwd(savedCwd);
     std::filesystem::remove_all(folder);
     Con::shutdownScriptEngine();
+}
+
+TEST_F(ReflectionManagerTest, TheReflectionVariantKeepsTheOwnersObjectAndMacros)
+{
+    // Without a device instances build their fixed-function form.
+    ASSERT_EQ(GFXDevice::get(), nullptr);
+    Material material;
+    MatInstance base(&material);
+    int owner = 0;
+    base.setUserObject(&owner);
+    base.addShaderMacro("GRASS_WIND", "1");
+    MaterialFeatureSet features;
+    features.setFeature(MFT_DiffuseMap, true);
+    const auto* layout = reinterpret_cast<const GFXVertexLayout*>(&features);
+    ASSERT_TRUE(base.init(features, layout));
+
+    auto* variant = dynamic_cast<ReflectionMatInstance*>(mManager.getReflectionMaterial(&base));
+    ASSERT_NE(variant, nullptr);
+    EXPECT_EQ(variant->getUserObject(), &owner);
+    ASSERT_EQ(variant->getUserMacros().size(), 1u);
+    EXPECT_STREQ(variant->getUserMacros()[0].name.c_str(), "GRASS_WIND");
+    EXPECT_STREQ(variant->getUserMacros()[0].value.c_str(), "1");
 }

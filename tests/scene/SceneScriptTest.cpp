@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "console/engine/engineAPI.h"
 #include "console/runtime/consoleEval.h"
 #include "console/simTestSupport.h"
 #include "scene/sceneContainer.h"
@@ -114,6 +115,63 @@ TEST_F(SceneScript, ExportsCreateAndDescribeTheClass)
     EXPECT_TRUE(object->isProperlyAdded());
     EXPECT_EQ(object->getContainer(), nullptr);
     object->deleteObject();
+}
+
+TEST(SceneScriptExports, PrototypesReadAsDeclared)
+{
+    struct Case
+    {
+        const char* name;
+        const char* prototype;
+    };
+    const Case methods[] = {
+        {"getType", "virtual S32 getType()"},
+        {"mountObject", "virtual bool mountObject( SceneObject* objB, S32 slot, TransformF txfm )"},
+        {"unmountObject", "virtual bool unmountObject( SceneObject* target )"},
+        {"unmount", "virtual void unmount()"},
+        {"isMounted", "virtual bool isMounted()"},
+        {"getObjectMount", "virtual S32 getObjectMount()"},
+        {"getMountedObjectCount", "virtual S32 getMountedObjectCount()"},
+        {"getMountedObject", "virtual S32 getMountedObject( S32 slot )"},
+        {"getMountedObjectNode", "virtual S32 getMountedObjectNode( S32 slot )"},
+        {"getMountNodeObject", "virtual S32 getMountNodeObject( S32 node )"},
+        {"getTransform", "virtual TransformF getTransform()"},
+        {"getInverseTransform", "virtual TransformF getInverseTransform()"},
+        {"getPosition", "virtual Point3F getPosition()"},
+        {"setPosition", "virtual void setPosition(Point3F pos)"},
+        {"getEulerRotation", "virtual Point3F getEulerRotation()"},
+        {"getForwardVector", "virtual VectorF getForwardVector()"},
+        {"getRightVector", "virtual VectorF getRightVector()"},
+        {"getUpVector", "virtual VectorF getUpVector()"},
+        {"setTransform", "virtual void setTransform( TransformF txfm )"},
+        {"getScale", "virtual Point3F getScale()"},
+        {"setScale", "virtual void setScale( Point3F scale )"},
+        {"getWorldBox", "virtual Box3F getWorldBox()"},
+        {"getWorldBoxCenter", "virtual Point3F getWorldBoxCenter()"},
+        {"getObjectBox", "virtual Box3F getObjectBox()"},
+        {"isGlobalBounds", "virtual bool isGlobalBounds()"},
+    };
+    for (const Case& c : methods)
+    {
+        const std::string symbol = std::string("fnSceneObject_") + c.name;
+        const EngineFunctionInfo* function = EngineFunctionInfo::findFunction(symbol.c_str());
+        ASSERT_NE(function, nullptr) << symbol;
+        EXPECT_STREQ(function->getPrototypeString(), c.prototype) << symbol;
+    }
+    const Case functions[] = {
+        {"containerBoxEmpty", "bool containerBoxEmpty( U32 mask, Point3F center, F32 xRadius, F32 yRadius, "
+                              "F32 zRadius, bool useClientContainer )"},
+        {"initContainerTypeSearch", "void initContainerTypeSearch( U32 mask, bool useClientContainer )"},
+        {"containerRayCast", "const char* containerRayCast( Point3F start, Point3F end, U32 mask, "
+                             "SceneObject *pExempt, bool useClientContainer )"},
+    };
+    for (const Case& c : functions)
+    {
+        const std::string symbol = std::string("fn") + c.name;
+        const EngineFunctionInfo* function = EngineFunctionInfo::findFunction(symbol.c_str());
+        ASSERT_NE(function, nullptr) << symbol;
+        EXPECT_STREQ(function->getPrototypeString(), c.prototype) << symbol;
+    }
 }
 
 TEST_F(SceneScript, ZoneOwnersAreFoundByIdAndBadIdsAreReported)
