@@ -567,13 +567,13 @@ std::int32_t GameBase::computeFloor() const
 
 namespace
 {
-const ConsoleExportHeader<std::int32_t()> kGameBaseGetDataBlock{"virtual S32", "()", ""};
-const ConsoleExportHeader<bool(const char*)> kGameBaseSetDataBlock{"virtual bool", "( GameBaseData* data )",
+const ConsoleExportHeader<std::int32_t()> kGameBaseGetDataBlock{"S32", "()", ""};
+const ConsoleExportHeader<bool(const char*)> kGameBaseSetDataBlock{"bool", "( GameBaseData* data )",
                                                                    ""};
 const ConsoleExportHeader<bool(const char*, const char*)> kGameBaseApplyImpulse{
-    "virtual bool", "( Point3F pos, VectorF vel )", ""};
+    "bool", "( Point3F pos, VectorF vel )", ""};
 const ConsoleExportHeader<void(const char*, float, float)> kGameBaseApplyRadialImpulse{
-    "virtual void", "( Point3F origin, F32 radius, F32 magnitude )", ""};
+    "void", "( Point3F origin, F32 radius, F32 magnitude )", ""};
 
 Point3F gameBaseArgPoint(ScriptValueRef* argv, std::int32_t i)
 {

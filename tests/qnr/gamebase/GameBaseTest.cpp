@@ -488,3 +488,25 @@ TEST_F(GameBases, DatablockCallbacksGoToAHostHandlerOrTheScript)
     data->deleteObject();
     Con::setVariableText("$hookSeen", "");
 }
+
+TEST(GameBaseExports, PrototypesReadAsDeclared)
+{
+    struct Case
+    {
+        const char* name;
+        const char* prototype;
+    };
+    const Case methods[] = {
+        {"getDataBlock", "virtual S32 getDataBlock()"},
+        {"setDataBlock", "virtual bool setDataBlock( GameBaseData* data )"},
+        {"applyImpulse", "virtual bool applyImpulse( Point3F pos, VectorF vel )"},
+        {"applyRadialImpulse", "virtual void applyRadialImpulse( Point3F origin, F32 radius, F32 magnitude )"},
+    };
+    for (const Case& c : methods)
+    {
+        const std::string symbol = std::string("fnGameBase_") + c.name;
+        const EngineFunctionInfo* function = EngineFunctionInfo::findFunction(symbol.c_str());
+        ASSERT_NE(function, nullptr) << symbol;
+        EXPECT_STREQ(function->getPrototypeString(), c.prototype) << symbol;
+    }
+}
