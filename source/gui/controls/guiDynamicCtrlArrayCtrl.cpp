@@ -66,7 +66,9 @@ void GuiDynamicCtrlArrayControl::registerFields()
     addTypedField("autoCellSize", TypeBool, fieldOffset(&C::mAutoCellSize), "When true, the cell size is set to the widest/tallest child control.");
     addTypedField("fillRowFirst", TypeBool, fieldOffset(&C::mFillRowFirst), "Controls whether rows or columns are filled first.\n\nIf true, controls are added to the grid left-to-right (to fill a row); then rows are added top-to-bottom as shown below:\n<pre>1 2 3 4\n5 6 7 8</pre>\nIf false, controls are added to the grid top-to-bottom (to fill a column); then columns are added left-to-right as shown below:\n<pre>1 3 5 7\n2 4 6 8</pre>");
     addTypedField("dynamicSize", TypeBool, fieldOffset(&C::mDynamicSize), "If true, the width or height of this control will be automatically calculated based on the number of child controls (width if <i>fillRowFirst</i> is false, height if <i>fillRowFirst</i> is true).");
-    addTypedField("padding", TypeRectSpacingI, fieldOffset(&C::mPadding));
+    addTypedField("padding", TypeRectSpacingI, fieldOffset(&C::mPadding),
+                  "Padding around the top, bottom, left, and right of this control. This reduces the area "
+                  "available for child controls.");
     Parent::registerFields();
 }
 

@@ -698,8 +698,14 @@ void GuiListBoxCtrl::onMouseDown(const GuiInputEvent& event)
             }
             addSelection(item, hit);
         }
-        else if ((event.modifier & kListShift) && mLastClickedItem)
-            setCurSelRange(indexOf(mLastClickedItem), hit);
+        else if (event.modifier & kListShift)
+        {
+            // Without a click to anchor a range the row joins the selection.
+            if (mLastClickedItem)
+                setCurSelRange(indexOf(mLastClickedItem), hit);
+            else
+                addSelection(item, hit);
+        }
         else
         {
             const std::int32_t lowest = getSelectedItem();

@@ -405,6 +405,8 @@ void GuiMLTextCtrl::setSelectionStart(std::int32_t position)
 
 void GuiMLTextCtrl::setSelectionEnd(std::int32_t position)
 {
+    // An end set before the start selects the range between them: kept the
+    // wrong way round, drawing would show the characters after the start twice.
     mSelectionEnd = std::clamp(position, 0, static_cast<std::int32_t>(mText.size()));
     if (mSelectionEnd < mSelectionStart)
         std::swap(mSelectionStart, mSelectionEnd);
@@ -412,6 +414,8 @@ void GuiMLTextCtrl::setSelectionEnd(std::int32_t position)
 
 void GuiMLTextCtrl::setAlpha(float alpha)
 {
+    // The factor scales 8-bit alphas: above 1 or below 0 the product would
+    // leave the byte's range.
     mAlpha = std::isnan(alpha) ? 1.0f : std::clamp(alpha, 0.0f, 1.0f);
 }
 

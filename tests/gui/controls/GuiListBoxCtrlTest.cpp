@@ -167,6 +167,19 @@ TEST_F(GuiListBoxCtrlTest, ClicksWithModifiersBuildAMultipleSelection)
     EXPECT_EQ(eval("lbMulti.getSelectedItems()"), "5");
 }
 
+TEST_F(GuiListBoxCtrlTest, AShiftClickBeforeAnyClickAddsTheRow)
+{
+    GuiListBoxCtrl* list = makeList("lbShiftFirst", true, 6);
+    Con::evaluateText("lbShiftFirst.setSelected(1); lbShiftFirst.setSelected(2);");
+    log();
+    click(list, 4, kLbShift);
+    EXPECT_EQ(log(), "onSelect 4;");
+    EXPECT_EQ(eval("lbShiftFirst.getSelectedItems()"), "1 2 4 ");
+    // That click anchors the next Shift range.
+    click(list, 5, kLbShift);
+    EXPECT_EQ(eval("lbShiftFirst.getSelectedItems()"), "1 2 4 5 ");
+}
+
 TEST_F(GuiListBoxCtrlTest, RangesAreClampedAndOrdered)
 {
     GuiListBoxCtrl* list = makeList("lbRange", true, 8);

@@ -292,6 +292,31 @@ TEST_F(GuiMLTextLayoutTest, DrawsTheSelectionAndTheLinkInTheirColours)
     EXPECT_TRUE(drawnIn(200, 0, 10));
 }
 
+TEST_F(GuiMLTextLayoutTest, ScriptSelectionAndAlphaStayDrawable)
+{
+    ASSERT_NE(mCtrl, nullptr);
+    auto* device = new test::GFXRecordingDevice;
+    layout("abcdef");
+    const struct
+    {
+        const char* alpha;
+        float stored;
+    } alphas[] = {{"0.5", 0.5f}, {"5", 1.0f}, {"-2", 0.0f}, {"nan", 1.0f}};
+    for (const auto& c : alphas)
+    {
+        Con::evaluateFormatted("mlLayout.setAlpha(\"%s\");", c.alpha);
+        EXPECT_FLOAT_EQ(mCtrl->getAlpha(), c.stored) << c.alpha;
+        mCtrl->onRender(Point2I(0, 0), RectI(0, 0, 300, 100));
+    }
+    // An end given before the start selects the characters between them.
+    Con::evaluateText("mlLayout.setSelectionStart(4); mlLayout.setSelectionEnd(1);"
+                      "mlLayout.setSelectionActive(true);");
+    EXPECT_EQ(mCtrl->getSelectionStart(), 1);
+    EXPECT_EQ(mCtrl->getSelectionEnd(), 4);
+    mCtrl->onRender(Point2I(0, 0), RectI(0, 0, 300, 100));
+    EXPECT_FALSE(device->draws.empty());
+}
+
 TEST(GuiMLTextCtrl, StripControlCharsOfTheDocumentedExample)
 {
     EXPECT_EQ(

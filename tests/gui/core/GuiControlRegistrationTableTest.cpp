@@ -533,6 +533,9 @@ const FieldDocRow kFieldDocs[] = {
     {"GuiStackControl", "padding", "Distance (in pixels) between stacked child controls."},
     {"GuiDynamicCtrlArrayControl", "autoCellSize",
      "When true, the cell size is set to the widest/tallest child control."},
+    {"GuiDynamicCtrlArrayControl", "padding",
+     "Padding around the top, bottom, left, and right of this control. This reduces the area available for "
+     "child controls."},
     {"GuiControlArrayControl", "rowSize", "Heigth of a row in the array."},
 };
 } // namespace
