@@ -57,7 +57,6 @@
 #include "util/sampler.h"
 #include "windowmanager/platformWindowManager.h"
 
-
 GamePhase& gamePhase()
 {
     static GamePhase phase;
@@ -274,11 +273,9 @@ bool StandardMainLoop::handleCommandLine(std::int32_t argc, const char** argv)
         (void)Platform::messageBox("Error", text.c_str(), MBOk, MIInformation);
         return false;
     }
-    // The game's managers exist for every script, but only a run in a game's
-    // folder reads the game's data files and takes its save folder: a plain
-    // script elsewhere prints its own lines alone and leaves the save folder
-    // to the game. The game's files are read before its script runs, from
-    // the folder "-project" named.
+    // A run in a game's folder has the game's managers, and the game's files
+    // read, before its script runs, from the folder "-project" named; a plain
+    // script elsewhere gets them only when it first needs them.
     const GamePhase& game = gamePhase();
     if (game.start && !game.start(runsInAGameFolder()))
     {
