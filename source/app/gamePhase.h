@@ -7,9 +7,10 @@
 
 struct GamePhase
 {
-    /// Builds the game's managers before the main script runs; a run in a
-    /// game's folder also reads the game's data files. False when they could
-    /// not be built (the program then ends).
+    /// Before the main script runs: a run in a game's folder builds the
+    /// game's managers and reads the game's data files; a plain script
+    /// elsewhere leaves them to its first need. False when they could not be
+    /// built (the program then ends).
     bool (*start)(bool inGameFolder) = nullptr;
     /// Takes the game's managers down, once the script has said goodbye.
     void (*stop)() = nullptr;

@@ -57,7 +57,6 @@
 #include "util/sampler.h"
 #include "windowmanager/platformWindowManager.h"
 
-
 GamePhase& gamePhase()
 {
     static GamePhase phase;
@@ -274,11 +273,9 @@ bool StandardMainLoop::handleCommandLine(std::int32_t argc, const char** argv)
         (void)Platform::messageBox("Error", text.c_str(), MBOk, MIInformation);
         return false;
     }
-    // The game's managers exist for every script, but only a run in a game's
-    // folder reads the game's data files and takes its save folder: a plain
-    // script elsewhere prints its own lines alone and leaves the save folder
-    // to the game. The game's files are read before its script runs, from
-    // the folder "-project" named.
+    // A run in a game's folder has the game's managers, and the game's files
+    // read, before its script runs, from the folder "-project" named; a plain
+    // script elsewhere gets them only when it first needs them.
     const GamePhase& game = gamePhase();
     if (game.start && !game.start(runsInAGameFolder()))
     {
@@ -395,8 +392,13 @@ void init()
     Con::addVariable("$platform::timeManagerProcessInterval", TypeS32, &loop.processInterval,
                      "Controls processor time usage when the game window is in focus.\n@ingroup Platform\n");
 
-    loop.globalPool = std::make_unique<ThreadPool>("GLOBAL", 0);
-    ThreadPool::setGlobal(loop.globalPool.get());
+    // The workers start with the first work queued.
+    ThreadPool::setGlobalOnFirstUse(
+        []() -> ThreadPool*
+        {
+            state().globalPool = std::make_unique<ThreadPool>("GLOBAL", 0);
+            return state().globalPool.get();
+        });
     loop.timeManager = std::make_unique<TimeManager>();
     loop.timeManager->timeEvent.subscribe(TimeManagerEvent::DelegateSig(&StandardMainLoop::onTimeStep), 0.5f);
     bindTimeStepVariables();
@@ -428,6 +430,7 @@ void shutdown()
     MainLoopState& loop = state();
     unbindTimeStepVariables();
     destroyTimeManager();
+    ThreadPool::setGlobalOnFirstUse(nullptr);
     ThreadPool::setGlobal(nullptr);
     if (loop.globalPool)
         loop.globalPool->shutdown();

@@ -20,6 +20,7 @@
 #include "collision/rayHitInfo.h"
 #include "core/util/str.h"
 #include "core/util/tDictionary.h"
+#include "krn_common/gameSystemsOnFirstUse.h"
 #include "krn_common/tilePos.h"
 #include "math/mPoint3.h"
 
@@ -515,9 +516,32 @@ private:
     SceneRayCaster* mRayCasters[2] = {nullptr, nullptr};
 };
 
+/// Where the game systems' tile map member is reached: a pointer that a
+/// plain script's first read builds the managers for.
+class GameMapPointer
+{
+public:
+    GameMapPointer& operator=(CGameMap* map)
+    {
+        mMap = map;
+        return *this;
+    }
+    operator CGameMap*() const
+    {
+        if (!mMap)
+            startGameSystemsOnFirstUse();
+        return mMap;
+    }
+    CGameMap* operator->() const { return *this; }
+    CGameMap& operator*() const { return *static_cast<CGameMap*>(*this); }
+
+private:
+    CGameMap* mMap = nullptr;
+};
+
 /// The game systems' tile map member (a class of static services) while it
 /// exists.
-extern CGameMap* gGameMap;
+extern GameMapPointer gGameMap;
 
 /// Casts from start to end through the scene of the request's side (the
 /// side's container unless the map was given another scene). With the

@@ -6,10 +6,13 @@
 #include <new>
 
 #include "app/gamePhase.h"
+#include "console/runtime/consoleCalls.h"
 #include "console/sim/sim.h"
 #include "console/sim/simSet.h"
 #include "gui/worldeditor/editTSCtrl.h"
+#include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
+#include "krn_common/gameSystemsOnFirstUse.h"
 #include "qnr/gamebase/gameBase.h"
 #include "qnr/level/trigger.h"
 #include "qnr/shapes/shapeImage.h"
@@ -29,19 +32,46 @@ std::unique_ptr<CGameSystems>& runningGameSystems()
     return holder;
 }
 
-// The managers exist for every script, but only a run in a game's folder
-// reads the game's data files and takes its save folder: a plain script
-// elsewhere prints its own lines alone and leaves the save folder to the
-// game. The game's files are read before its script runs.
-bool startGameSystems(bool inGameFolder)
+/// Where the run's managers are: none before a run starts; a plain script's
+/// wait for its first ask; built (or being built, when a manager's start
+/// asks for another); taken down at the run's end.
+enum class ManagersState
 {
-    const CGameSystems::Run run = inGameFolder ? CGameSystems::Run::Game : CGameSystems::Run::PlainScript;
+    NoRun,
+    AwaitingFirstUse,
+    Built,
+    TakenDown
+};
+
+ManagersState& managersState()
+{
+    static ManagersState state = ManagersState::NoRun;
+    return state;
+}
+
+bool buildGameSystems(CGameSystems::Run run)
+{
+    managersState() = ManagersState::Built;
     runningGameSystems().reset(new (std::nothrow) CGameSystems(run));
     return runningGameSystems() != nullptr;
 }
 
+// Only a run in a game's folder reads the game's data files and takes its
+// save folder, before its script runs. A plain script elsewhere prints its
+// own lines alone, leaves the save folder to the game, and gets the same
+// managers (without the game's files) only when it first asks for one: a
+// script that never does starts none of the game's systems.
+bool startGameSystems(bool inGameFolder)
+{
+    if (inGameFolder)
+        return buildGameSystems(CGameSystems::Run::Game);
+    managersState() = ManagersState::AwaitingFirstUse;
+    return true;
+}
+
 void stopGameSystems()
 {
+    managersState() = ManagersState::TakenDown;
     runningGameSystems().reset();
 }
 
@@ -142,3 +172,11 @@ struct GameFillsEngineHooks
     }
 } gGameFillsEngineHooks;
 } // namespace
+
+void startGameSystemsOnFirstUse()
+{
+    if (managersState() != ManagersState::AwaitingFirstUse || !Con::isMainThread())
+        return;
+    if (!buildGameSystems(CGameSystems::Run::PlainScript))
+        CIO::error("%s - failed to initialize game systems.", "startGameSystemsOnFirstUse");
+}

@@ -13,7 +13,7 @@
 #include "qv/units/rtsUnit.h"
 
 CGameSystems* gGameSystems = nullptr;
-CGameMap* gGameMap = nullptr;
+GameMapPointer gGameMap;
 
 CGameSystems::Anchor::Anchor(CGameSystems* owner)
 {

@@ -3,14 +3,22 @@
 // Main thread only.
 #pragma once
 
+#include "krn_common/gameSystemsOnFirstUse.h"
+
 /// A member that publishes itself through T::get() while it exists.
 template <class T>
 class PublishedManager
 {
 public:
     // The cast waits for get(): during the base's construction the object is
-    // not yet a T, which matters for a polymorphic T.
-    static T* get() { return static_cast<T*>(sInstance); }
+    // not yet a T, which matters for a polymorphic T. A plain script's first
+    // ask builds the managers.
+    static T* get()
+    {
+        if (!sInstance)
+            startGameSystemsOnFirstUse();
+        return static_cast<T*>(sInstance);
+    }
 
     PublishedManager(const PublishedManager&) = delete;
     PublishedManager& operator=(const PublishedManager&) = delete;

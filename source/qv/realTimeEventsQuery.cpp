@@ -7,6 +7,7 @@
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/scriptValue.h"
 #include "krn_common/gameIO.h"
+#include "krn_common/gameSystemsOnFirstUse.h"
 
 RealTimeEventsQuery* gRealTimeEventsQuery = nullptr;
 
@@ -85,6 +86,7 @@ void RealTimeEventsQuery::checkEvents()
 // Runs the statement once delayMs of wall-clock time have passed.
 ConsoleFunction(scheduleRealTime, void, 3, 3, "")
 {
+    startGameSystemsOnFirstUse();
     if (gRealTimeEventsQuery)
         (void)gRealTimeEventsQuery->addEvent(static_cast<std::int32_t>(argv[1].getInt()),
                                              String(argv[2].getText()));

@@ -16,7 +16,9 @@ namespace fs = std::filesystem;
 TEST(VorlithGameController, AScriptReadsTheStatAndSkillNamesAndTheFoldersAreWritable)
 {
     const fs::path folder = test::freshFolder("vorlith_game_controller");
-    test::writeFile(folder / "t.cs", "echo(\"stat0 \" @ $statName[0]);\n"
+    // A plain script's first game call starts the game's managers.
+    test::writeFile(folder / "t.cs", "dlgShowNPCs();\n"
+                                     "echo(\"stat0 \" @ $statName[0]);\n"
                                      "echo(\"skill12 \" @ $skillName[12]);\n"
                                      "echo(\"crafting \" @ $skillcrafting);\n");
     const test::ProgramRun run = test::runProgram(folder, "t.cs", "SDL_VIDEODRIVER=dummy ");

@@ -2,7 +2,8 @@
 // libraries it pulls in) nor the OpenAL library: a script that opens no
 // window, reads no input and plays no sound runs without them, and the
 // first question about a display, a joystick or the sound devices loads
-// them and answers as before.
+// them and answers as before. The game's managers start the same way: a
+// plain script gets them at its first call that needs one.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -57,5 +58,42 @@ TEST(VorlithLoadOnUse, TheFirstDeviceQuestionsLoadThemAndAnswer)
     // What the sound back-ends report as they start stays off standard
     // output, as it did when they started with the program.
     EXPECT_EQ(run.output.find("SFXALProvider -"), std::string::npos) << run.output;
+    std::filesystem::remove_all(folder);
+}
+
+namespace
+{
+/// What the game's managers leave in the folder of a run as they start:
+/// the folders the game controller makes sure it can write into.
+bool gameFoldersMade(const std::filesystem::path& folder)
+{
+    return std::filesystem::exists(folder / "core/fonts") || std::filesystem::exists(folder / "shaders");
+}
+} // namespace
+
+TEST(VorlithLoadOnUse, AnEmptyScriptStartsNoneOfTheGamesSystems)
+{
+    const std::filesystem::path folder = test::freshFolder("load_on_use_empty");
+    test::writeFile(folder / "empty.cs", "// nothing\n");
+    const test::ProgramRun run = test::runProgram(folder, "empty.cs");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(gameFoldersMade(folder)) << run.output;
+    std::filesystem::remove_all(folder);
+}
+
+TEST(VorlithLoadOnUse, AScriptsFirstGameCallStartsTheGamesSystems)
+{
+    const std::filesystem::path folder = test::freshFolder("load_on_use_game");
+    // The managers publish the stat names as they start.
+    test::writeFile(folder / "first.cs", "echo(\"before [\" @ $statName[0] @ \"]\");\n"
+                                         "loadAnimScheme(\"nowhere\");\n"
+                                         "echo(\"after [\" @ $statName[0] @ \"]\");\n");
+    const test::ProgramRun run = test::runProgram(folder, "first.cs");
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const char* line :
+         {"before []", "Warning: CAnimationSystem::loadScheme - failed to load anim scheme for nowhere.",
+          "after [str]"})
+        EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
+    EXPECT_TRUE(gameFoldersMade(folder)) << run.output;
     std::filesystem::remove_all(folder);
 }
