@@ -39,9 +39,15 @@ function npInput(%text)
    echo("input " @ $np::seq SPC %text);
 }
 
-// Takes a screenshot; the steps wait until it is written.
+// Takes a screenshot; the steps wait until it is written. What the panel
+// shows then is told beside it, so that a check of a shot's hand slot
+// says whose slot it was and which picture it held.
 function npShot(%name)
 {
+   if (isObject(left_hand_image))
+      npSay("panel " @ %name @ " of " @ npHero() @ " hp " @ getWord(HP.text, 0) @ " left "
+            @ left_hand_image.bitmap @ " awake " @ left_hand_image.isAwake() @ " tooltip "
+            @ PG_ItemTooltip.isVisible() @ " menu " @ npScreenOpen("RightclickMenu"));
    screenShot(%name, "PNG");
    $np::shotPending = %name;
 }
