@@ -94,6 +94,16 @@ protected:
         gfx->clear(1, ColorI(0, 0, 0), 1.0f, 0);
     }
 
+    /// A frame begun as beginFrame does, batched or not, clipped to the
+    /// whole target; the device's draw helper.
+    GFXDrawHelper* beginWholeFrame(bool batching)
+    {
+        GFXDrawHelper::smBatching = batching;
+        beginFrame();
+        GFXDevice::get()->setClipRect(RectI(0, 0, kWidth, kHeight));
+        return GFXDevice::get()->getDrawHelper();
+    }
+
     /// Ends the frame through the device and reads the back buffer.
     static std::unique_ptr<GBitmap> endFrame()
     {
@@ -380,11 +390,8 @@ TEST_F(GFXDrawBatchGLTest, TextInsideTheClipSharesADraw)
     std::uint32_t draws[2] = {};
     for (const bool batching : {false, true})
     {
-        GFXDrawHelper::smBatching = batching;
+        GFXDrawHelper* draw = beginWholeFrame(batching);
         GFXDevice* gfx = GFXDevice::get();
-        GFXDrawHelper* draw = gfx->getDrawHelper();
-        beginFrame();
-        gfx->setClipRect(RectI(0, 0, kWidth, kHeight));
         draw->fillRect(RectI(0, 0, kWidth, kHeight), ColorI(30, 60, 90));
         for (std::int32_t line = 0; line < 10; ++line)
         {
@@ -451,11 +458,8 @@ TEST_F(GFXDrawBatchGLTest, FilteredPicturesShareDrawsWithinOneLevel)
     std::uint32_t draws[2] = {};
     for (const bool batching : {false, true})
     {
-        GFXDrawHelper::smBatching = batching;
+        GFXDrawHelper* draw = beginWholeFrame(batching);
         GFXDevice* gfx = GFXDevice::get();
-        GFXDrawHelper* draw = gfx->getDrawHelper();
-        beginFrame();
-        gfx->setClipRect(RectI(0, 0, kWidth, kHeight));
         draw->fillRect(RectI(0, 0, kWidth, kHeight), ColorI(30, 60, 90));
         // Four rows of the cases, each picture over the one before it.
         for (std::int32_t i = 0; i < 40; ++i)
@@ -510,11 +514,8 @@ TEST_F(GFXDrawBatchGLTest, PictureDrawnAtOnceOverHeldQuadsKeepsItsVertices)
     std::unique_ptr<GBitmap> frames[2];
     for (const bool batching : {false, true})
     {
-        GFXDrawHelper::smBatching = batching;
+        GFXDrawHelper* draw = beginWholeFrame(batching);
         GFXDevice* gfx = GFXDevice::get();
-        GFXDrawHelper* draw = gfx->getDrawHelper();
-        beginFrame();
-        gfx->setClipRect(RectI(0, 0, kWidth, kHeight));
         // The pool filled up to a few vertices short of its end: the first
         // range starts it over, the second takes all but ten vertices.
         const std::uint32_t pool = gfx->maxDynamicVertices();
@@ -528,7 +529,8 @@ TEST_F(GFXDrawBatchGLTest, PictureDrawnAtOnceOverHeldQuadsKeepsItsVertices)
         draw->fillRect(RectI(40, 40, 100, 80), ColorI(90, 74, 56));
         // Stretched by a step that is not whole and point-sampled: drawn at
         // once, after the fill it covers.
-        draw->drawBitmapStretch(mTexture, RectI(50, 50, 26, 26), GFXDrawHelper::FlipNone, GFXTextureFilterPoint);
+        draw->drawBitmapStretch(mTexture, RectI(50, 50, 26, 26), GFXDrawHelper::FlipNone,
+                                GFXTextureFilterPoint);
         frames[batching] = endFrame();
         ASSERT_NE(frames[batching], nullptr);
     }
