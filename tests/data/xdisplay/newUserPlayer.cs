@@ -964,7 +964,8 @@ function npReloadEntry()
 // The rows the text box has taken since the last look, each told in the
 // log: what the player reads of each blow, each miss and each refusal. A
 // row saying the action points do not reach ends the fighter's turn; one
-// saying the bow is empty has it loaded.
+// saying the bow is empty has it loaded; one refusing a blow (out of reach,
+// too close to shoot, no line of fire) answers the click last asked.
 function npReadTextBox()
 {
    // A game loaded (the quick save) starts its text box anew.
@@ -988,6 +989,9 @@ function npReadTextBox()
          $np::outOfPoints = 1;
       else if (strstr(%text, $msg_no_ammo) >= 0)
          $np::emptyBow = 1;
+      else if (strstr(%text, $msg_out_of_reach) >= 0 || strstr(%text, $msg_too_close) >= 0
+               || strstr(%text, $msg_no_line_of_fire) >= 0)
+         $np::refusedSeq = $np::seq;
    }
 }
 
@@ -1206,6 +1210,7 @@ function npStep_fight()
       $np::reloads = 0;
       $np::outOfPoints = 0;
       $np::emptyBow = 0;
+      $np::refusedSeq = "";
       npSay("turn " @ $np::fightTurns @ " of " @ %hero @ " ap " @ %ap @ " " @ npFightReport());
       if ($np::fightTurns <= 4 && $np::fightTries == 0)
          npShot("newUserFightTurn" @ $np::fightTurns);
@@ -1243,8 +1248,18 @@ function npStep_fight()
    if (!npHeroStill() || !%viewStill || getRealTime() - $np::turnSince < 1500)
       return "wait";
    $np::walking = 0;
+   // A click on a bandit that the text box refused brings no blow, then or
+   // on a second try: the next bandit is tried at once.
+   if ($np::refusedSeq !$= "" && $np::refusedSeq == $np::seq && $np::foeAsked !$= "")
+   {
+      $np::skipFoes = $np::skipFoes SPC $np::foeAsked;
+      $np::foeAsked = "";
+      $np::blowAsked = "";
+      $np::refusedSeq = "";
+      $np::turnSeq = $np::seq;
+   }
    // A blow takes its time on a busy machine: the next input waits for its
-   // action points to go, a while at most.
+   // action points to go, or for the text box's refusal, a while at most.
    if ($np::blowAsked == $np::seq && getRealTime() - $np::askedAt < 7000)
       return "wait";
    // The hand slot's menu takes a moment to open.
@@ -1298,8 +1313,9 @@ function npStep_fight()
       %hover = npHoverLook(%aim);
       if (%hover !$= "")
          return %hover;
-      if (("click " @ %aim) !$= $np::asked)
-         $np::blowAsked = $np::seq + 1;
+      // A second click on the same point waits for its answer too, so that a
+      // refusal is never read as the answer to the next bandit's click.
+      $np::blowAsked = $np::seq + 1;
       $np::foeAsked = %foe;
       return "click " @ %aim;
    }
