@@ -1121,11 +1121,12 @@ function npStep_loadBows()
 // bandit whose line passes the leader, and an empty bow is loaded from its
 // hand slot's menu, twice a turn at most; a member no bandit is in reach of
 // walks up to the first of them once, by a right click on a free tile
-// beside it; then the combat button ends the turn. A click that brings no
-// blow (the bandit out of reach or out of sight) is tried twice, then the
-// next bandit. A fallen leader would end the game: the quick load key takes
-// the party back before the door, and the fight is fought again, a few
-// times at most.
+// beside it; then the combat button ends the turn. A click that the text
+// box refuses (the bandit out of reach, too close to shoot, out of the line
+// of fire) passes to the next bandit at once; one that brings neither a
+// blow nor a refusal is tried twice, then the next bandit. A fallen leader
+// would end the game: the quick load key takes the party back before the
+// door, and the fight is fought again, a few times at most.
 function npStep_fight()
 {
    npReadTextBox();
