@@ -701,8 +701,9 @@ void GFXDrawHelper::flushBatch()
             std::size_t last = first, total = 0;
             while (last < mHeld.size() && total + mHeld[last].vertices.size() <= room)
                 total += mHeld[last++].vertices.size();
-            GFXVertexBufferRef buffer;
-            buffer.allocPosColorTexVertexBuffer(mDevice, std::uint32_t(total), VolatileBuffer);
+            if (!mHeldVertices || mHeldVertices->mNumVerts < room)
+                mHeldVertices.allocPosColorTexVertexBuffer(mDevice, std::uint32_t(room), DynamicBuffer);
+            GFXVertexBuffer* buffer = mHeldVertices;
             auto* out =
                 buffer ? static_cast<ImmediatePrimVertex*>(buffer->lock(0, std::uint32_t(total))) : nullptr;
             if (!out)

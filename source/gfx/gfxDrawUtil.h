@@ -252,4 +252,9 @@ private:
     GFXHeldBatches mHeld;
     /// Room for triangles moved onto the target before they are held.
     std::vector<ImmediatePrimVertex> mPulled;
+    /// The buffer the held triangles are drawn from, of the helper's own: a
+    /// flush comes inside another draw, after that draw wrote its vertices
+    /// into the device's pool of passing vertices, and a range of that pool
+    /// taken then could start it over, which leaves those vertices undefined.
+    GFXVertexBufferRef mHeldVertices;
 };

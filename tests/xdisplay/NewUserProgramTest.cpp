@@ -427,11 +427,15 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
             << "the leader's hit points";
     }
 
-    // The leader's weapon keeps its picture on the panel's left hand slot
-    // after every screen the run went through: the inventory, the menus, a
-    // talk, the chest, a save, the in-game menu and a load.
-    for (const char* name : {"newUserPlay", "newUserFlat", "newUserBackUp", "newUserCellar", "newUserLoaded",
-                             "newUserStairsHover", "newUserFight"})
+    // The controlled character's weapon keeps its picture on the panel's
+    // left hand slot after every screen the run went through: the
+    // inventory, the menus, a talk, the chest, a save, the in-game menu and
+    // a load; in the fight too, whoever's turn it is (every member holds a
+    // weapon in that hand), with the pointer in the view, on a bandit, on
+    // the portrait and on the combat button.
+    for (const char* name :
+         {"newUserPlay", "newUserFlat", "newUserBackUp", "newUserCellar", "newUserLoaded",
+          "newUserStairsHover", "newUserFight", "newUserFightTurn1", "newUserFoeHover", "newUserNoHover"})
     {
         SCOPED_TRACE(name);
         const Shot play = readShot(shots / (std::string(name) + ".png"));
@@ -443,7 +447,8 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
                 const Pixel& p = play.at(x, y);
                 picture += p[0] > 140 && p[2] > p[0] + 5 ? 1 : 0;
             }
-        EXPECT_GT(picture, 800) << "the hand slot's picture";
+        EXPECT_GT(picture, 800) << "the hand slot's picture; "
+                                << said(out, std::string("panel ") + name + " ");
     }
 
     // The stairs' name beside the pointer resting on them, written whole:
@@ -667,6 +672,7 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
             magenta += p[0] > 180 && p[2] > 180 && p[1] < 80 ? 1 : 0;
         }
     EXPECT_EQ(magenta, 0) << "the last game's marks on the new game's view";
-    fs::remove_all(folder);
+    if (!std::getenv("HAND_KEEP"))
+        fs::remove_all(folder);
 }
 } // namespace new_user_program_test

@@ -39,9 +39,15 @@ function npInput(%text)
    echo("input " @ $np::seq SPC %text);
 }
 
-// Takes a screenshot; the steps wait until it is written.
+// Takes a screenshot; the steps wait until it is written. What the panel
+// shows then is told beside it, so that a check of a shot's hand slot
+// says whose slot it was and which picture it held.
 function npShot(%name)
 {
+   if (isObject(left_hand_image))
+      npSay("panel " @ %name @ " of " @ npHero() @ " hp " @ getWord(HP.text, 0) @ " left "
+            @ left_hand_image.bitmap @ " awake " @ left_hand_image.isAwake() @ " tooltip "
+            @ PG_ItemTooltip.isVisible() @ " menu " @ npScreenOpen("RightclickMenu"));
    screenShot(%name, "PNG");
    $np::shotPending = %name;
 }
@@ -958,7 +964,8 @@ function npReloadEntry()
 // The rows the text box has taken since the last look, each told in the
 // log: what the player reads of each blow, each miss and each refusal. A
 // row saying the action points do not reach ends the fighter's turn; one
-// saying the bow is empty has it loaded.
+// saying the bow is empty has it loaded; one refusing a blow (out of reach,
+// too close to shoot, no line of fire) answers the click last asked.
 function npReadTextBox()
 {
    // A game loaded (the quick save) starts its text box anew.
@@ -982,6 +989,9 @@ function npReadTextBox()
          $np::outOfPoints = 1;
       else if (strstr(%text, $msg_no_ammo) >= 0)
          $np::emptyBow = 1;
+      else if (strstr(%text, $msg_out_of_reach) >= 0 || strstr(%text, $msg_too_close) >= 0
+               || strstr(%text, $msg_no_line_of_fire) >= 0)
+         $np::refusedSeq = $np::seq;
    }
 }
 
@@ -1111,11 +1121,12 @@ function npStep_loadBows()
 // bandit whose line passes the leader, and an empty bow is loaded from its
 // hand slot's menu, twice a turn at most; a member no bandit is in reach of
 // walks up to the first of them once, by a right click on a free tile
-// beside it; then the combat button ends the turn. A click that brings no
-// blow (the bandit out of reach or out of sight) is tried twice, then the
-// next bandit. A fallen leader would end the game: the quick load key takes
-// the party back before the door, and the fight is fought again, a few
-// times at most.
+// beside it; then the combat button ends the turn. A click that the text
+// box refuses (the bandit out of reach, too close to shoot, out of the line
+// of fire) passes to the next bandit at once; one that brings neither a
+// blow nor a refusal is tried twice, then the next bandit. A fallen leader
+// would end the game: the quick load key takes the party back before the
+// door, and the fight is fought again, a few times at most.
 function npStep_fight()
 {
    npReadTextBox();
@@ -1200,6 +1211,7 @@ function npStep_fight()
       $np::reloads = 0;
       $np::outOfPoints = 0;
       $np::emptyBow = 0;
+      $np::refusedSeq = "";
       npSay("turn " @ $np::fightTurns @ " of " @ %hero @ " ap " @ %ap @ " " @ npFightReport());
       if ($np::fightTurns <= 4 && $np::fightTries == 0)
          npShot("newUserFightTurn" @ $np::fightTurns);
@@ -1237,8 +1249,18 @@ function npStep_fight()
    if (!npHeroStill() || !%viewStill || getRealTime() - $np::turnSince < 1500)
       return "wait";
    $np::walking = 0;
+   // A click on a bandit that the text box refused brings no blow, then or
+   // on a second try: the next bandit is tried at once.
+   if ($np::refusedSeq !$= "" && $np::refusedSeq == $np::seq && $np::foeAsked !$= "")
+   {
+      $np::skipFoes = $np::skipFoes SPC $np::foeAsked;
+      $np::foeAsked = "";
+      $np::blowAsked = "";
+      $np::refusedSeq = "";
+      $np::turnSeq = $np::seq;
+   }
    // A blow takes its time on a busy machine: the next input waits for its
-   // action points to go, a while at most.
+   // action points to go, or for the text box's refusal, a while at most.
    if ($np::blowAsked == $np::seq && getRealTime() - $np::askedAt < 7000)
       return "wait";
    // The hand slot's menu takes a moment to open.
@@ -1292,8 +1314,9 @@ function npStep_fight()
       %hover = npHoverLook(%aim);
       if (%hover !$= "")
          return %hover;
-      if (("click " @ %aim) !$= $np::asked)
-         $np::blowAsked = $np::seq + 1;
+      // A second click on the same point waits for its answer too, so that a
+      // refusal is never read as the answer to the next bandit's click.
+      $np::blowAsked = $np::seq + 1;
       $np::foeAsked = %foe;
       return "click " @ %aim;
    }

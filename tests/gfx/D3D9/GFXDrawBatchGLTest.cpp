@@ -19,6 +19,7 @@
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxDrawUtil.h"
 #include "gfx/gfxTextureProfile.h"
+#include "gfx/gfxVertexBuffer.h"
 #include "support/mountedFolder.h"
 
 namespace
@@ -91,6 +92,16 @@ protected:
         ASSERT_TRUE(gfx->beginScene());
         gfx->setViewport(RectI(0, 0, kWidth, kHeight));
         gfx->clear(1, ColorI(0, 0, 0), 1.0f, 0);
+    }
+
+    /// A frame begun as beginFrame does, batched or not, clipped to the
+    /// whole target; the device's draw helper.
+    GFXDrawHelper* beginWholeFrame(bool batching)
+    {
+        GFXDrawHelper::smBatching = batching;
+        beginFrame();
+        GFXDevice::get()->setClipRect(RectI(0, 0, kWidth, kHeight));
+        return GFXDevice::get()->getDrawHelper();
     }
 
     /// Ends the frame through the device and reads the back buffer.
@@ -379,11 +390,8 @@ TEST_F(GFXDrawBatchGLTest, TextInsideTheClipSharesADraw)
     std::uint32_t draws[2] = {};
     for (const bool batching : {false, true})
     {
-        GFXDrawHelper::smBatching = batching;
+        GFXDrawHelper* draw = beginWholeFrame(batching);
         GFXDevice* gfx = GFXDevice::get();
-        GFXDrawHelper* draw = gfx->getDrawHelper();
-        beginFrame();
-        gfx->setClipRect(RectI(0, 0, kWidth, kHeight));
         draw->fillRect(RectI(0, 0, kWidth, kHeight), ColorI(30, 60, 90));
         for (std::int32_t line = 0; line < 10; ++line)
         {
@@ -450,11 +458,8 @@ TEST_F(GFXDrawBatchGLTest, FilteredPicturesShareDrawsWithinOneLevel)
     std::uint32_t draws[2] = {};
     for (const bool batching : {false, true})
     {
-        GFXDrawHelper::smBatching = batching;
+        GFXDrawHelper* draw = beginWholeFrame(batching);
         GFXDevice* gfx = GFXDevice::get();
-        GFXDrawHelper* draw = gfx->getDrawHelper();
-        beginFrame();
-        gfx->setClipRect(RectI(0, 0, kWidth, kHeight));
         draw->fillRect(RectI(0, 0, kWidth, kHeight), ColorI(30, 60, 90));
         // Four rows of the cases, each picture over the one before it.
         for (std::int32_t i = 0; i < 40; ++i)
@@ -496,4 +501,48 @@ TEST_F(GFXDrawBatchGLTest, FilteredPicturesShareDrawsWithinOneLevel)
     EXPECT_EQ(beyondTwoLevels, 0u);
     EXPECT_LE(beyondOneLevel, 8u) << "of " << changed << " pixels drawn";
     EXPECT_GT(changed, 20000u);
+}
+
+// A picture drawn at once over held quads writes its vertices into the
+// device's pool of passing vertices before the held quads are drawn, and so
+// ahead of them: drawing those must not start the pool over, which leaves
+// the picture's vertices undefined (a hand slot of the HUD then showed no
+// picture whenever the pool came round during it).
+TEST_F(GFXDrawBatchGLTest, PictureDrawnAtOnceOverHeldQuadsKeepsItsVertices)
+{
+    makeTexture();
+    std::unique_ptr<GBitmap> frames[2];
+    for (const bool batching : {false, true})
+    {
+        GFXDrawHelper* draw = beginWholeFrame(batching);
+        GFXDevice* gfx = GFXDevice::get();
+        // The pool filled up to a few vertices short of its end: the first
+        // range starts it over, the second takes all but ten vertices.
+        const std::uint32_t pool = gfx->maxDynamicVertices();
+        for (const std::uint32_t count : {pool, pool - 10})
+        {
+            GFXVertexBufferRef filler;
+            filler.allocPosColorTexVertexBuffer(gfx, count, VolatileBuffer);
+            ASSERT_TRUE(filler && filler->lock(0, count));
+            filler->unlock();
+        }
+        draw->fillRect(RectI(40, 40, 100, 80), ColorI(90, 74, 56));
+        // Stretched by a step that is not whole and point-sampled: drawn at
+        // once, after the fill it covers.
+        draw->drawBitmapStretch(mTexture, RectI(50, 50, 26, 26), GFXDrawHelper::FlipNone,
+                                GFXTextureFilterPoint);
+        frames[batching] = endFrame();
+        ASSERT_NE(frames[batching], nullptr);
+    }
+    std::uint32_t picture = 0, differing = 0;
+    for (std::uint32_t y = 50; y < 76; ++y)
+        for (std::uint32_t x = 50; x < 76; ++x)
+        {
+            ColorI a, b;
+            ASSERT_TRUE(frames[0]->getPixel(x, y, a) && frames[1]->getPixel(x, y, b));
+            picture += a != ColorI(90, 74, 56);
+            differing += a != b;
+        }
+    EXPECT_GT(picture, 300u) << "the picture drawn separately";
+    EXPECT_EQ(differing, 0u) << "pixels of the picture batched otherwise than drawn separately";
 }
