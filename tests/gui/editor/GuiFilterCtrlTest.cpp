@@ -88,9 +88,16 @@ TEST(Filter, ReadsOnlyDecimalNumbersAndKeepsThemFinite)
         const char* text;
         float value;
     } cases[] = {
-        {"nan", 0.0f},     {"-inf", 0.0f},  {"infinity", 0.0f}, {"0x10", 0.0f},
-        {".5", 0.5f},      {"-2.5e1", -25.0f}, {"3e", 3.0f},   {"1.5e+x", 1.5f},
-        {"1e39", std::numeric_limits<float>::max()}, {"-1e39", -std::numeric_limits<float>::max()},
+        {"nan", 0.0f},
+        {"-inf", 0.0f},
+        {"infinity", 0.0f},
+        {"0x10", 0.0f},
+        {".5", 0.5f},
+        {"-2.5e1", -25.0f},
+        {"3e", 3.0f},
+        {"1.5e+x", 1.5f},
+        {"1e39", std::numeric_limits<float>::max()},
+        {"-1e39", -std::numeric_limits<float>::max()},
     };
     for (const auto& c : cases)
     {
