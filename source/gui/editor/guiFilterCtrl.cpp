@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <string>
 
 #include "console/console.h"
 #include "console/engine/consoleTypes.h"
@@ -21,6 +23,54 @@
 #include "math/mathTypes.h"
 
 // ---- Filter ---------------------------------------------------------------------------
+
+namespace
+{
+/// A piece as a decimal number read from its start: digits with an optional
+/// sign, point and exponent, and 0 when it starts with none. Names such as
+/// nan or inf and hexadecimal forms are no decimal numbers and read 0; a
+/// number beyond the float range reads as the largest float of its sign.
+float decimalValue(const char* text)
+{
+    if (!text)
+        return 0.0f;
+    const char* at = text;
+    while (*at == ' ' || (*at >= '\t' && *at <= '\r'))
+        ++at;
+    const char* start = at;
+    if (*at == '+' || *at == '-')
+        ++at;
+    const char* digits = at;
+    while (*at >= '0' && *at <= '9')
+        ++at;
+    bool any = at != digits;
+    if (*at == '.')
+    {
+        const char* fraction = ++at;
+        while (*at >= '0' && *at <= '9')
+            ++at;
+        any = any || at != fraction;
+    }
+    if (!any)
+        return 0.0f;
+    if (*at == 'e' || *at == 'E')
+    {
+        const char* exponent = at + 1;
+        if (*exponent == '+' || *exponent == '-')
+            ++exponent;
+        if (*exponent >= '0' && *exponent <= '9')
+        {
+            at = exponent;
+            while (*at >= '0' && *at <= '9')
+                ++at;
+        }
+    }
+    const std::string number(start, static_cast<std::size_t>(at - start));
+    const float value = std::strtof(number.c_str(), nullptr);
+    const float largest = std::numeric_limits<float>::max();
+    return std::clamp(value, -largest, largest);
+}
+} // namespace
 
 void Filter::set(std::int32_t count, const char* const* texts)
 {
@@ -38,13 +88,13 @@ void Filter::set(std::int32_t count, const char* const* texts)
             char* blank = std::strchr(piece, ' ');
             if (blank)
                 *blank++ = '\0';
-            push_back(std::strtof(piece, nullptr));
+            push_back(decimalValue(piece));
             piece = blank;
         }
         return;
     }
     for (std::int32_t i = 0; i < count; ++i)
-        push_back(texts[i] ? std::strtof(texts[i], nullptr) : 0.0f);
+        push_back(decimalValue(texts[i]));
 }
 
 float Filter::getValue(float x) const
@@ -63,7 +113,10 @@ float Filter::getValue(float x) const
     const float p2 = v[i + 1];
     const float p0 = i == 0 ? 2.0f * p1 - p2 : v[i - 1];
     const float p3 = i + 1 == n - 1 ? 2.0f * p2 - p1 : v[i + 2];
-    return std::clamp(MathStd::catmullRom(t, p0, p1, p2, p3), 0.0f, 1.0f);
+    // Values near the ends of the float range overflow the sum; what is
+    // left of it is no number, and the curve then lies at 0.
+    const float value = MathStd::catmullRom(t, p0, p1, p2, p3);
+    return std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
 }
 
 void Filter::fillRamp(float atZero, float atOne)
@@ -285,7 +338,12 @@ void GuiFilterCtrl::onRender(const Point2I& offset, const RectI& updateRect)
         {
             const std::int32_t kx =
                 ox + (n > 1 ? static_cast<std::int32_t>(fw / static_cast<float>(n - 1) * static_cast<float>(i)) : 0);
-            const std::int32_t ky = oy + static_cast<std::int32_t>(fh - fh * mFilter[i]);
+            // A stored value may lie far outside 0..1: its knot is kept at a
+            // place off the control that an integer can hold.
+            const float fromTop = fh - fh * mFilter[i];
+            const float limit = static_cast<float>(GuiControl::MaxCoordinate);
+            const std::int32_t ky =
+                oy + static_cast<std::int32_t>(std::isnan(fromTop) ? fh : std::clamp(fromTop, -limit, limit));
             draw->fillRect(Point2I(kx - 2, ky - 2), Point2I(kx + 2, ky + 2), ColorI(255, 0, 0, 255));
         }
 

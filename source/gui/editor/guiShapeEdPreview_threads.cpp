@@ -228,7 +228,7 @@ const char* GuiShapeEdPreview::getThreadDirectionField(void* object, const char*
 bool GuiShapeEdPreview::setThreadPingPongField(void* object, const char*, const char* data)
 {
     if (Thread* thread = static_cast<GuiShapeEdPreview*>(object)->activeThread())
-        thread->pingpong = data && (std::strtol(data, nullptr, 10) != 0 || !std::strcmp(data, "true"));
+        thread->pingpong = EngineAPI::textToBool(data);
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "console/runtime/consoleEval.h"
@@ -78,6 +79,42 @@ TEST(Filter, ReadsOneTextAtBlanksOrEachTextWhole)
     const Filter blanks = filterOf({"0.5  0.5\t1"});
     ASSERT_EQ(blanks.size(), 3u);
     EXPECT_EQ(blanks[1], 0.0f);
+}
+
+TEST(Filter, ReadsOnlyDecimalNumbersAndKeepsThemFinite)
+{
+    const struct
+    {
+        const char* text;
+        float value;
+    } cases[] = {
+        {"nan", 0.0f},
+        {"-inf", 0.0f},
+        {"infinity", 0.0f},
+        {"0x10", 0.0f},
+        {".5", 0.5f},
+        {"-2.5e1", -25.0f},
+        {"3e", 3.0f},
+        {"1.5e+x", 1.5f},
+        {"1e39", std::numeric_limits<float>::max()},
+        {"-1e39", -std::numeric_limits<float>::max()},
+    };
+    for (const auto& c : cases)
+    {
+        const Filter filter = filterOf({c.text, "0"});
+        ASSERT_EQ(filter.size(), 2u);
+        EXPECT_EQ(filter[0], c.value) << c.text;
+    }
+    // Values at the ends of the float range still give a curve inside 0..1.
+    const float big = std::numeric_limits<float>::max();
+    Filter extreme;
+    for (float v : {big, -big, big, -big})
+        extreme.push_back(v);
+    for (float x : {0.1f, 0.4f, 0.5f, 0.9f})
+    {
+        const float value = extreme.getValue(x);
+        EXPECT_TRUE(value >= 0.0f && value <= 1.0f) << x << " gave " << value;
+    }
 }
 
 TEST(Filter, AVeryLongTextReadsOnlyItsFirst1023Characters)
@@ -158,6 +195,16 @@ TEST_F(GuiFilterCtrlTest, MouseEditsTheNearestKnot)
     eval("flMouse.extent = \"8 20\";");
     control->onMouseDown(at(7, 0));
     EXPECT_EQ(control->getCurrentControlPoint(), 6);
+}
+
+TEST_F(GuiFilterCtrlTest, HugeValuesDrawTheirKnotsOffTheControl)
+{
+    auto* control = make("flHuge", "104 54");
+    eval("flHuge.setValue(1e30, 0.5, -1e38);");
+    const std::size_t first = mDevice->draws.size();
+    control->onRender(Point2I(0, 0), RectI(0, 0, 1024, 768));
+    EXPECT_GT(mDevice->draws.size(), first);
+    EXPECT_EQ(eval("return flHuge.controlPoints;"), "3");
 }
 
 TEST_F(GuiFilterCtrlTest, DrawsFrameCurveAndRedKnots)

@@ -331,6 +331,24 @@ TEST_F(GuiShapeEdPreviewTest, PingPongTurnsAtTheEnd)
     EXPECT_NEAR(std::stof(field("threadPos")), 0.87f, 1e-4f);
 }
 
+TEST_F(GuiShapeEdPreviewTest, ThePingPongFieldReadsItsValueAsEveryBooleanField)
+{
+    std::unique_ptr<TSShape> shape = test::makeSampleShape();
+    show(*shape, "sample.dts");
+    Con::evaluateText("SepView.addThread(); SepView.activeThread = 0;");
+    const struct
+    {
+        const char* value;
+        const char* read;
+    } cases[] = {{"TRUE", "1"},  {"True", "1"}, {"0.5", "1"}, {"2", "1"},
+                 {"false", "0"}, {"0", "0"},    {"", "0"}};
+    for (const auto& c : cases)
+    {
+        Con::evaluateText((std::string("SepView.threadPingPong = \"") + c.value + "\";").c_str());
+        EXPECT_EQ(field("threadPingPong"), c.read) << c.value;
+    }
+}
+
 TEST_F(GuiShapeEdPreviewTest, SequencesWithoutLengthDoNotMove)
 {
     std::unique_ptr<TSShape> shape = test::makeSampleShape();
