@@ -813,6 +813,8 @@ function npStep_guardRoom()
    {
       npSay("guard room at " @ npHeroTile() @ " clicks " @ ($np::tries + 1));
       $np::fightTurns = 0;
+      $np::dryTurns = 0;
+      $np::blowsLastTurn = $np::blows;
       return "next";
    }
    if (!npHeroStill())
@@ -931,6 +933,38 @@ function npFreeBeside(%tile, %from)
          %y = getWord(%tile, 1) + %dy;
          if (mAbs(%dx) + mAbs(%dy) != 1 || npTileTaken(%x, %y) || !getPassability(%x, %y, npHeroFloor())
              || (%x SPC %y) $= npWayOut())
+            continue;
+         %distance = npTileDistance(%x SPC %y, %from);
+         if (%distance < %bestDistance)
+         {
+            %best = %x SPC %y;
+            %bestDistance = %distance;
+         }
+      }
+   return %best;
+}
+
+// A free tile two or three steps from a bandit's and beside none, where a
+// bow shoots from (next to a bandit it is too close to shoot), the one
+// nearest to another tile; "" for none. The way out is never one.
+function npFreeForBow(%tile, %from)
+{
+   %best = "";
+   %bestDistance = 1000;
+   %foes = npFoes();
+   for (%dx = -3; %dx <= 3; %dx++)
+      for (%dy = -3; %dy <= 3; %dy++)
+      {
+         %x = getWord(%tile, 0) + %dx;
+         %y = getWord(%tile, 1) + %dy;
+         if (npTileDistance(%x SPC %y, %tile) < 2 || npTileTaken(%x, %y) || !getPassability(%x, %y, npHeroFloor())
+             || (%x SPC %y) $= npWayOut())
+            continue;
+         %crowded = false;
+         foreach$ (%foe in %foes)
+            if (npTileDistance(%x SPC %y, npCharTile(%foe)) <= 1)
+               %crowded = true;
+         if (%crowded)
             continue;
          %distance = npTileDistance(%x SPC %y, %from);
          if (%distance < %bestDistance)
@@ -1157,11 +1191,16 @@ function npStep_fight()
       npSay("loaded again before the guard room, try " @ ($np::fightTries + 1) @ ", the in-game menu by Escape");
       return "again";
    }
-   if (%pc >= 0 && !isAlive(%pc) && $np::fightTries + 1 < $np::fightTriesAllowed)
+   // Three rounds of turns without a blow: the party stands where no one
+   // can strike (archers too close, blades with no free tile beside a
+   // bandit). A player loads and fights again, as after a fallen leader.
+   %stalled = $np::dryTurns >= 12;
+   if (%pc >= 0 && (!isAlive(%pc) || %stalled) && $np::fightTries + 1 < $np::fightTriesAllowed)
    {
       $np::fightTries++;
       npSay("fight lost " @ $np::fightTries @ " turns " @ $np::fightTurns @ " blows " @ $np::blows
-            @ " " @ npFightReport() @ ", leader fallen: quick load");
+            @ " " @ npFightReport() @ (%stalled ? ", no blow for " @ $np::dryTurns @ " turns" : ", leader fallen")
+            @ ": quick load");
       $np::quickLoading = 1;
       return "key F9";
    }
@@ -1202,6 +1241,11 @@ function npStep_fight()
    {
       $np::turnOf = %hero;
       $np::fightTurns++;
+      if ($np::blows != $np::blowsLastTurn)
+         $np::dryTurns = 0;
+      else
+         $np::dryTurns++;
+      $np::blowsLastTurn = $np::blows;
       $np::turnSeq = $np::seq;
       $np::asked = "";
       $np::turnSince = getRealTime();
@@ -1325,7 +1369,8 @@ function npStep_fight()
    if (!$np::walked && %first !$= "")
    {
       $np::walked = 1;
-      %tile = npFreeBeside(npCharTile(%first), npHeroTile());
+      %tile = %bow $= "" ? npFreeBeside(npCharTile(%first), npHeroTile())
+                         : npFreeForBow(npCharTile(%first), npHeroTile());
       %aim = %tile $= "" ? "" : npTileAim(getWord(%tile, 0), getWord(%tile, 1));
       npSay("walk of " @ %hero @ " to " @ %tile @ " beside " @ %first);
       if (%aim !$= "")
