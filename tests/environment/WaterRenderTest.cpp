@@ -324,7 +324,8 @@ TEST_F(WaterRenderTest, TheSkyCubeAndFoamGoOnlyToTheMaterialsThatUseThem)
         EXPECT_EQ(mDrawnWith, (std::vector<std::string>{c.material}));
         const std::string log = mDevice.joinedLog();
         EXPECT_EQ(!cube->units.empty() && cube->units.back() == 3u, c.cubeBound);
-        EXPECT_EQ(log.find("texture3-") != std::string::npos, !c.cubeBound) << "the sky slot cleared: " << log;
+        EXPECT_EQ(log.find("texture3-") != std::string::npos, !c.cubeBound)
+            << "the sky slot cleared: " << log;
         EXPECT_EQ(log.find("texture1+") != std::string::npos, c.foamBound) << log;
         EXPECT_EQ(log.find("texture2+") != std::string::npos, c.foamBound) << log;
         block->deleteObject();
