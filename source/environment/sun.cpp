@@ -238,6 +238,9 @@ void Sun::prepareRender(SceneRenderState* state)
     {
         mMatrixSet->setSceneMatrices(device->getWorldMatrix(), device->getProjectionMatrix());
         mMatrixSet->restoreSceneMatrices();
+        // The device's world matrix here is the camera's view, which the set
+        // already holds; the corona's corners are in world space, so its own
+        // world is the identity (the view again would place it twice).
         mMatrixSet->setObjectToWorld(MatrixF(true));
         DelegateRenderInst* inst = pass->allocObjectInst();
         inst->setType(RenderPassManager::RIT_Sky);

@@ -80,7 +80,7 @@ public:
     {
         const float value = data ? static_cast<float>(std::atof(data)) : 0.0f;
         static_cast<WaterObject*>(static_cast<SimObject*>(object))->mDensity =
-            std::isfinite(value) ? std::clamp(value, 0.0f, 1000.0f) : 0.0f;
+            std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1000.0f);
         return false;
     }
 

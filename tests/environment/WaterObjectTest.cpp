@@ -34,8 +34,9 @@ protected:
 
 TEST_F(WaterObjectTest, DensityIsClampedAndTextReadsZero)
 {
-    const std::pair<const char*, float> cases[] = {
-        {"2000", 1000.0f}, {"-3", 0.0f}, {"abc", 0.0f}, {"12.5", 12.5f}};
+    const std::pair<const char*, float> cases[] = {{"2000", 1000.0f}, {"-3", 0.0f},     {"abc", 0.0f},
+                                                   {"12.5", 12.5f},   {"inf", 1000.0f}, {"-inf", 0.0f},
+                                                   {"nan", 0.0f}};
     for (const auto& [text, expected] : cases)
     {
         WaterBlock water;

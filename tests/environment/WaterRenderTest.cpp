@@ -1,8 +1,9 @@
 // How water draws on the recording device: the material chosen for the
 // lighting and the camera, the basic-lighting underwater tint, the
 // constants a material receives, the warning texture in the ripple slot,
-// materials that do not exist, and the underwater fog effect left alone
-// while the camera is in another body.
+// materials that do not exist, the sky cube and foam slots each material
+// is given, and the underwater fog effect left alone while the camera is in
+// another body.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +14,8 @@
 #include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
 #include "console/simTestSupport.h"
+#include "gfx/Null/gfxNullDevice.h"
+#include "gfx/sim/cubemapData.h"
 #include "lighting/lightManager.h"
 #include "materials/materialManager.h"
 #include "postFx/postEffect.h"
@@ -119,6 +122,14 @@ public:
             if (body)
                 body->deleteObject();
     }
+};
+
+/// A cube map that notes the stages it is set to.
+class UnitRecordingCube : public GFXNullCubemap
+{
+public:
+    void setToTexUnit(std::uint32_t stage) override { units.push_back(stage); }
+    std::vector<std::uint32_t> units;
 };
 
 const test::GFXRecordingDevice::Draw* lastFan(const test::GFXRecordingDevice& device)
@@ -266,6 +277,62 @@ TEST_F(WaterRenderTest, AnEmptyRippleTextureBindsTheWarningTexture)
     drawFrom(*block, 20.0f);
     EXPECT_NE(mDevice.joinedLog().find("texture0+"), std::string::npos)
         << "the ripple slot: " << mDevice.joinedLog();
+}
+
+// Only the materials above the surface see the sky cube; the others have its
+// slot cleared. Foam and depth gradient go to the full above-water one only.
+TEST_F(WaterRenderTest, TheSkyCubeAndFoamGoOnlyToTheMaterialsThatUseThem)
+{
+    test::MountedFolder folder{"water_render_slots"};
+    folder.write("core/art/warnmat.png", test::solidPngBytes(2, 2, ColorI(255, 0, 255)));
+    auto* sky = new CubemapData();
+    auto* cube = new UnitRecordingCube();
+    sky->mCubemap = cube;
+    ASSERT_TRUE(sky->addToSim("WaterRenderTestSky"));
+    GFXCubemapHandle decoy(new UnitRecordingCube());
+    struct Case
+    {
+        const char* lighting;
+        float height;
+        const char* material;
+        bool cubeBound;
+        bool foamBound;
+    };
+    const Case cases[] = {
+        {"BLM", -2.0f, "UnderWaterBasicMat", false, false},
+        {"ADVLM", -2.0f, "UnderWaterMat", false, false},
+        {"BLM", 20.0f, "WaterBasicMat", true, false},
+        {"ADVLM", 20.0f, "WaterMat", true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.material);
+        useLighting(c.lighting);
+        test::GhostOf<WaterBlock>* block = addBlock();
+        block->mCubemapName = "WaterRenderTestSky";
+        block->loadWaterTextures();
+        // Another cube in the sky slot and nothing in the foam slots, so
+        // that what the draw binds or clears shows.
+        mDevice.bindCubemap(3, decoy);
+        mDevice.bindTexture(1, nullptr);
+        mDevice.bindTexture(2, nullptr);
+        mDevice.applyPendingState(false);
+        mDevice.log.clear();
+        cube->units.clear();
+        mDrawnWith.clear();
+        drawFrom(*block, c.height);
+        EXPECT_EQ(mDrawnWith, (std::vector<std::string>{c.material}));
+        const std::string log = mDevice.joinedLog();
+        EXPECT_EQ(!cube->units.empty() && cube->units.back() == 3u, c.cubeBound);
+        EXPECT_EQ(log.find("texture3-") != std::string::npos, !c.cubeBound)
+            << "the sky slot cleared: " << log;
+        EXPECT_EQ(log.find("texture1+") != std::string::npos, c.foamBound) << log;
+        EXPECT_EQ(log.find("texture2+") != std::string::npos, c.foamBound) << log;
+        block->deleteObject();
+        mLights->deactivate();
+        mLights.reset();
+    }
+    sky->deleteObject();
 }
 
 TEST_F(WaterRenderTest, AMaterialNameThatNamesNoMaterialDrawsNothingAndIsTriedAgain)
