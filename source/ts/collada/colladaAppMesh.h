@@ -49,10 +49,25 @@ struct VertexTuple
     bool operator==(const VertexTuple& other) const;
 };
 
-/// Buckets by the position index, taken unsigned.
-struct VertexTupleHash
+/// The vertices made so far within one 16-bit block, found by the corner's
+/// position index: a corner becomes the vertex of the same position index
+/// and equal data, else a new one. Open addressing over indices into the
+/// mesh's tuple list, so a corner costs no allocation.
+class VertexTupleTable
 {
-    std::size_t operator()(const VertexTuple& tuple) const { return std::uint32_t(tuple.vertex); }
+public:
+    VertexTupleTable();
+    /// The index in tuples of the vertex the tuple joins; a new one is
+    /// appended to tuples (and its index returned) when there is none.
+    std::int32_t join(const VertexTuple& tuple, std::vector<VertexTuple>& tuples);
+    /// Forgets every vertex: those before a block boundary join no corner.
+    void clear();
+
+private:
+    void grow(const std::vector<VertexTuple>& tuples);
+
+    std::vector<std::int32_t> mSlots;
+    std::size_t mUsed = 0;
 };
 
 bool isGeometricPrimitive(const daeElement* element);
