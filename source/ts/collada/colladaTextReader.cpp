@@ -112,39 +112,38 @@ bool readNumbers(daeTArray<T>& array, std::string_view text)
 {
     const char* p = text.data();
     const char* const end = p + text.size();
-    std::size_t count = 0;
-    for (const char* q = p; q < end;)
-    {
-        while (q < end && isSpace(*q))
-            ++q;
-        if (q == end)
-            break;
-        ++count;
-        while (q < end && !isSpace(*q))
-            ++q;
-    }
+    // A token starts at every character that is no blank after one that is
+    // (or at the start): each pair of neighbours is tested on its own, so
+    // the count runs over many characters at once.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(p);
+    const std::size_t length = text.size();
+    const auto blank = [](unsigned char c) -> unsigned
+    { return unsigned(c == ' ') | unsigned(c == '\t') | unsigned(c == '\n') | unsigned(c == '\r'); };
+    std::size_t count = length > 0 && !blank(bytes[0]) ? 1 : 0;
+    for (std::size_t i = 1; i < length; ++i)
+        count += blank(bytes[i - 1]) & (blank(bytes[i]) ^ 1u);
     array.setCount(count);
     for (std::size_t i = 0; i < count; ++i)
     {
         while (isSpace(*p))
             ++p;
         const char* token = p;
-        while (p < end && !isSpace(*p))
-            ++p;
         // The library reads "+1" as 1; from_chars takes no sign but '-'.
-        if (*token == '+' && p - token > 1 && token[1] != '-')
+        if (*token == '+' && token + 1 < end && !isSpace(token[1]) && token[1] != '-')
             ++token;
+        // The number must end where its token does: at a blank or the end.
         T value{};
         std::from_chars_result read;
         if constexpr (std::is_floating_point_v<T>)
-            read = std::from_chars(token, p, value, std::chars_format::general);
+            read = std::from_chars(token, end, value, std::chars_format::general);
         else
-            read = std::from_chars(token, p, value);
-        if (read.ec != std::errc() || read.ptr != p)
+            read = std::from_chars(token, end, value);
+        if (read.ec != std::errc() || (read.ptr != end && !isSpace(*read.ptr)))
         {
             array.setCount(0);
             return false;
         }
+        p = read.ptr;
         array[i] = value;
     }
     return true;
