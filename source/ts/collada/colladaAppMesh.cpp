@@ -136,9 +136,9 @@ std::size_t tupleSlot(std::int32_t vertex, std::size_t mask)
 }
 } // namespace
 
-VertexTupleTable::VertexTupleTable() : mSlots(64, -1) {}
+VertexTupleTable::VertexTupleTable(std::size_t first) : mSlots(64, -1), mFirst(first) {}
 
-std::int32_t VertexTupleTable::join(const VertexTuple& tuple, std::vector<VertexTuple>& tuples)
+std::int32_t VertexTupleTable::join(const VertexTuple& tuple, std::vector<VertexIndices>& vertices)
 {
     const std::size_t mask = mSlots.size() - 1;
     for (std::size_t slot = tupleSlot(tuple.vertex, mask);; slot = (slot + 1) & mask)
@@ -146,28 +146,28 @@ std::int32_t VertexTupleTable::join(const VertexTuple& tuple, std::vector<Vertex
         const std::int32_t index = mSlots[slot];
         if (index < 0)
         {
-            const auto added = std::int32_t(tuples.size());
-            tuples.push_back(tuple);
-            mSlots[slot] = added;
-            if (2 * ++mUsed > mSlots.size())
-                grow(tuples);
-            return added;
+            mSlots[slot] = std::int32_t(mBlock.size());
+            mBlock.push_back(tuple);
+            vertices.push_back(tuple);
+            if (2 * mBlock.size() > mSlots.size())
+                grow();
+            return std::int32_t(mFirst + mBlock.size() - 1);
         }
-        const VertexTuple& known = tuples[std::size_t(index)];
+        const VertexTuple& known = mBlock[std::size_t(index)];
         if (known.vertex == tuple.vertex && known == tuple)
-            return index;
+            return std::int32_t(mFirst + std::size_t(index));
     }
 }
 
-void VertexTupleTable::clear()
+void VertexTupleTable::clear(std::size_t first)
 {
-    if (mUsed == 0)
-        return;
-    std::fill(mSlots.begin(), mSlots.end(), -1);
-    mUsed = 0;
+    if (!mBlock.empty())
+        std::fill(mSlots.begin(), mSlots.end(), -1);
+    mBlock.clear();
+    mFirst = first;
 }
 
-void VertexTupleTable::grow(const std::vector<VertexTuple>& tuples)
+void VertexTupleTable::grow()
 {
     std::vector<std::int32_t> old(mSlots.size() * 2, -1);
     old.swap(mSlots);
@@ -175,7 +175,7 @@ void VertexTupleTable::grow(const std::vector<VertexTuple>& tuples)
     for (const std::int32_t index : old)
         if (index >= 0)
         {
-            std::size_t slot = tupleSlot(tuples[std::size_t(index)].vertex, mask);
+            std::size_t slot = tupleSlot(mBlock[std::size_t(index)].vertex, mask);
             while (mSlots[slot] >= 0)
                 slot = (slot + 1) & mask;
             mSlots[slot] = index;
@@ -350,7 +350,7 @@ void ColladaAppMesh::readPrimitives(const domGeometry* geometry)
         geometryExt = new ColladaExtension_geometry(geometry);
 
     std::vector<std::unique_ptr<BasePrimitive>> list = collectPrimitives(geometry, true);
-    VertexTupleTable tupleMap;
+    VertexTupleTable tupleMap(vertexTuples.size());
     const bool mirrored = appNode->isMirrored();
     for (std::size_t j = 0; j < list.size(); ++j)
     {
@@ -414,7 +414,7 @@ void ColladaAppMesh::readPrimitives(const domGeometry* geometry)
                 }
                 primitives.back().indexCount = remaining;
                 primitives.back().start = std::int32_t(indices.size()) - remaining;
-                tupleMap.clear();
+                tupleMap.clear(vertexTuples.size());
             }
             for (std::int32_t c = 0; c < 3; ++c)
             {
@@ -460,7 +460,7 @@ void ColladaAppMesh::readVertexData(const domGeometry* geometry, float time, con
     bool writePoints = outPoints.size() >= k, writeUvs = outUvs.size() >= k;
     if (append)
     {
-        const VertexTuple& first = vertexTuples[0];
+        const VertexIndices& first = vertexTuples[0];
         VertexStreamReaders firstReaders;
         if (first.prim >= 0 && std::size_t(first.prim) < list.size())
             firstReaders.initFromInputs(list[std::size_t(first.prim)]->inputList());
@@ -484,7 +484,7 @@ void ColladaAppMesh::readVertexData(const domGeometry* geometry, float time, con
     std::int32_t lastPrim = -1;
     for (std::size_t i = 0; i < k; ++i)
     {
-        const VertexTuple& tuple = vertexTuples[i];
+        const VertexIndices& tuple = vertexTuples[i];
         if (tuple.prim != lastPrim)
         {
             if (tuple.prim < 0 || std::size_t(tuple.prim) >= list.size())
