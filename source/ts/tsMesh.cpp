@@ -202,7 +202,11 @@ void rearrangePrimitives(const std::vector<StoredPrimitive>& stored,
 void reorderForVertexCache(std::uint32_t* list, std::uint32_t count, std::size_t vertexCount)
 {
     const std::size_t whole = count / 3 * 3;
+    if (whole == 0)
+        return;
+    std::uint32_t lowest = list[0], highest = list[0];
     for (std::size_t i = 0; i < whole; ++i)
+    {
         if (list[i] >= vertexCount)
         {
             Con::errorLine(
@@ -210,6 +214,9 @@ void reorderForVertexCache(std::uint32_t* list, std::uint32_t count, std::size_t
                 list[i], i, vertexCount);
             return;
         }
+        lowest = std::min(lowest, list[i]);
+        highest = std::max(highest, list[i]);
+    }
     // The library is loaded by the first shape that needs it.
     using Optimize = void (*)(unsigned int*, const unsigned int*, size_t, size_t);
     static const auto optimize = Platform::bindFunction<Optimize>(
@@ -220,9 +227,18 @@ void reorderForVertexCache(std::uint32_t* list, std::uint32_t count, std::size_t
                        "triangle order is kept");
         return;
     }
+    // The ordering keeps tables as long as the vertex count it is given, so
+    // a primitive is ordered over the range of vertices it names: over the
+    // whole mesh, each of a large mesh's 16-bit blocks would cost as much
+    // as the mesh. Only which corners share a vertex decides the order, so
+    // the shifted indices give the same one.
+    std::vector<std::uint32_t> shifted(list, list + whole);
+    for (std::uint32_t& index : shifted)
+        index -= lowest;
     std::vector<std::uint32_t> reordered(whole);
-    optimize(reordered.data(), list, whole, vertexCount);
-    std::copy(reordered.begin(), reordered.end(), list);
+    optimize(reordered.data(), shifted.data(), whole, std::size_t(highest - lowest) + 1);
+    for (std::size_t i = 0; i < whole; ++i)
+        list[i] = reordered[i] + lowest;
 }
 } // namespace
 

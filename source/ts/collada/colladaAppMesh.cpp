@@ -126,6 +126,62 @@ bool VertexTuple::operator==(const VertexTuple& other) const
            dataColor.alpha == other.dataColor.alpha;
 }
 
+namespace
+{
+/// The slot where a position index starts its search: its bits mixed so
+/// that neighbouring and strided indices spread over the table.
+std::size_t tupleSlot(std::int32_t vertex, std::size_t mask)
+{
+    return std::size_t((std::uint64_t(std::uint32_t(vertex)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+} // namespace
+
+VertexTupleTable::VertexTupleTable(std::size_t first) : mSlots(64, -1), mFirst(first) {}
+
+std::int32_t VertexTupleTable::join(const VertexTuple& tuple, std::vector<VertexIndices>& vertices)
+{
+    const std::size_t mask = mSlots.size() - 1;
+    for (std::size_t slot = tupleSlot(tuple.vertex, mask);; slot = (slot + 1) & mask)
+    {
+        const std::int32_t index = mSlots[slot];
+        if (index < 0)
+        {
+            mSlots[slot] = std::int32_t(mBlock.size());
+            mBlock.push_back(tuple);
+            vertices.push_back(tuple);
+            if (2 * mBlock.size() > mSlots.size())
+                grow();
+            return std::int32_t(mFirst + mBlock.size() - 1);
+        }
+        const VertexTuple& known = mBlock[std::size_t(index)];
+        if (known.vertex == tuple.vertex && known == tuple)
+            return std::int32_t(mFirst + std::size_t(index));
+    }
+}
+
+void VertexTupleTable::clear(std::size_t first)
+{
+    if (!mBlock.empty())
+        std::fill(mSlots.begin(), mSlots.end(), -1);
+    mBlock.clear();
+    mFirst = first;
+}
+
+void VertexTupleTable::grow()
+{
+    std::vector<std::int32_t> old(mSlots.size() * 2, -1);
+    old.swap(mSlots);
+    const std::size_t mask = mSlots.size() - 1;
+    for (const std::int32_t index : old)
+        if (index >= 0)
+        {
+            std::size_t slot = tupleSlot(mBlock[std::size_t(index)].vertex, mask);
+            while (mSlots[slot] >= 0)
+                slot = (slot + 1) & mask;
+            mSlots[slot] = index;
+        }
+}
+
 bool isGeometricPrimitive(const daeElement* element)
 {
     static const char* const kinds[] = {"spline",   "lines",     "linestrips", "polygons", "polylist",
@@ -294,7 +350,8 @@ void ColladaAppMesh::readPrimitives(const domGeometry* geometry)
         geometryExt = new ColladaExtension_geometry(geometry);
 
     std::vector<std::unique_ptr<BasePrimitive>> list = collectPrimitives(geometry, true);
-    std::unordered_map<VertexTuple, std::int32_t, VertexTupleHash> tupleMap;
+    VertexTupleTable tupleMap(vertexTuples.size());
+    const bool mirrored = appNode->isMirrored();
     for (std::size_t j = 0; j < list.size(); ++j)
     {
         BasePrimitive& primitive = *list[j];
@@ -305,6 +362,14 @@ void ColladaAppMesh::readPrimitives(const domGeometry* geometry)
         const std::size_t numTriangles = data->getCount() / std::size_t(stride) / 3;
         if (numTriangles == 0)
             continue;
+
+        // Every corner may become a vertex, and each block boundary pads the
+        // list by at most two: room for that many is only address space
+        // until written, and spares the list's growth copying it.
+        const std::size_t corners = 3 * numTriangles;
+        const std::size_t needed = vertexTuples.size() + corners + 2 * (corners / 0x10000 + 1);
+        if (needed > vertexTuples.capacity())
+            vertexTuples.reserve(std::max(needed, 2 * vertexTuples.capacity()));
 
         MeshPrimitive draw;
         draw.start = std::int32_t(indices.size());
@@ -349,7 +414,7 @@ void ColladaAppMesh::readPrimitives(const domGeometry* geometry)
                 }
                 primitives.back().indexCount = remaining;
                 primitives.back().start = std::int32_t(indices.size()) - remaining;
-                tupleMap.clear();
+                tupleMap.clear(vertexTuples.size());
             }
             for (std::int32_t c = 0; c < 3; ++c)
             {
@@ -369,11 +434,8 @@ void ColladaAppMesh::readPrimitives(const domGeometry* geometry)
                 tuple.dataUV = point2(StreamKind::UVs, tuple.uv);
                 tuple.dataUV2 = point2(StreamKind::UV2s, tuple.uv2);
 
-                const auto [entry, added] = tupleMap.emplace(tuple, std::int32_t(vertexTuples.size()));
-                if (added)
-                    vertexTuples.push_back(tuple);
-                const std::size_t slot = appNode->isMirrored() ? std::size_t(c) : std::size_t(2 - c);
-                indices[write + slot] = std::uint32_t(entry->second);
+                const std::size_t slot = mirrored ? std::size_t(c) : std::size_t(2 - c);
+                indices[write + slot] = std::uint32_t(tupleMap.join(tuple, vertexTuples));
                 values += stride;
             }
             write += 3;
@@ -398,7 +460,7 @@ void ColladaAppMesh::readVertexData(const domGeometry* geometry, float time, con
     bool writePoints = outPoints.size() >= k, writeUvs = outUvs.size() >= k;
     if (append)
     {
-        const VertexTuple& first = vertexTuples[0];
+        const VertexIndices& first = vertexTuples[0];
         VertexStreamReaders firstReaders;
         if (first.prim >= 0 && std::size_t(first.prim) < list.size())
             firstReaders.initFromInputs(list[std::size_t(first.prim)]->inputList());
@@ -422,7 +484,7 @@ void ColladaAppMesh::readVertexData(const domGeometry* geometry, float time, con
     std::int32_t lastPrim = -1;
     for (std::size_t i = 0; i < k; ++i)
     {
-        const VertexTuple& tuple = vertexTuples[i];
+        const VertexIndices& tuple = vertexTuples[i];
         if (tuple.prim != lastPrim)
         {
             if (tuple.prim < 0 || std::size_t(tuple.prim) >= list.size())

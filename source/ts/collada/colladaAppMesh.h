@@ -30,8 +30,9 @@ public:
     bool doubleSided = false;
 };
 
-/// One output vertex: the corner's indices and the values read at them.
-struct VertexTuple
+/// One output vertex as a mesh keeps it: its primitive and the corner's
+/// index into each stream, which every frame reads its values at.
+struct VertexIndices
 {
     std::int32_t prim = -1;
     std::int32_t vertex = -1;
@@ -39,6 +40,12 @@ struct VertexTuple
     std::int32_t color = -1;
     std::int32_t uv = -1;
     std::int32_t uv2 = -1;
+};
+
+/// A corner while the primitives are read: its indices and the values read
+/// at them, which decide the vertex it shares.
+struct VertexTuple : VertexIndices
+{
     Point3F dataVertex{0.0f, 0.0f, 0.0f};
     Point3F dataNormal{0.0f, 0.0f, 0.0f};
     ColorI dataColor{0, 0, 0, 255};
@@ -49,10 +56,29 @@ struct VertexTuple
     bool operator==(const VertexTuple& other) const;
 };
 
-/// Buckets by the position index, taken unsigned.
-struct VertexTupleHash
+/// The vertices made so far within one 16-bit block, found by the corner's
+/// position index: a corner becomes the vertex of the same position index
+/// and equal data, else a new one. Open addressing over the block's
+/// tuples, which only the table keeps with their values: a corner costs no
+/// allocation, and the mesh keeps the indices alone.
+class VertexTupleTable
 {
-    std::size_t operator()(const VertexTuple& tuple) const { return std::uint32_t(tuple.vertex); }
+public:
+    /// The block starts at vertex first of the mesh's list.
+    explicit VertexTupleTable(std::size_t first);
+    /// The index in vertices of the vertex the tuple joins; a new one is
+    /// appended to vertices (and its index returned) when there is none.
+    std::int32_t join(const VertexTuple& tuple, std::vector<VertexIndices>& vertices);
+    /// Forgets every vertex: those before a block boundary join no corner.
+    /// The next block starts at vertex first.
+    void clear(std::size_t first);
+
+private:
+    void grow();
+
+    std::vector<std::int32_t> mSlots;
+    std::vector<VertexTuple> mBlock;
+    std::size_t mFirst = 0;
 };
 
 bool isGeometricPrimitive(const daeElement* element);
@@ -105,14 +131,14 @@ public:
                              std::vector<Point2F>& outUvs2);
     const domMorph* findMorph() const;
 
-    const std::vector<VertexTuple>& tuples() const { return vertexTuples; }
+    const std::vector<VertexIndices>& tuples() const { return vertexTuples; }
 
 private:
     ColladaAppNode* appNode;
     const domInstance_geometry* instanceGeometry = nullptr;
     const domInstance_controller* instanceController = nullptr;
     ColladaExtension_geometry* geometryExt = nullptr;
-    std::vector<VertexTuple> vertexTuples;
+    std::vector<VertexIndices> vertexTuples;
     std::unordered_map<std::string, std::uint32_t> materialSymbols;
     String meshName;
 };

@@ -258,8 +258,10 @@ domCOLLADA* readColladaDocumentFile(const Quenor::Path& path, int depth = 0)
             String::format("Could not read %s into memory: %s", uri.c_str(), refusal.c_str()).c_str());
         return nullptr;
     }
-    std::string text(size, '\0');
-    const bool read = text.empty() || stream.read(std::uint32_t(text.size()), text.data());
+    // The text is written by the read alone: no pass to clear it first.
+    const auto text = std::make_unique_for_overwrite<char[]>(std::size_t(size) + 1);
+    text[size] = '\0';
+    const bool read = size == 0 || stream.read(std::uint32_t(size), text.get());
     stream.close();
     if (!read)
     {
@@ -268,7 +270,7 @@ domCOLLADA* readColladaDocumentFile(const Quenor::Path& path, int depth = 0)
     }
     // A refused text has been reported with its reason.
     domCOLLADA* root =
-        ColladaUtils::openFromMemory(colladaDatabase(), known.c_str(), text.c_str(), uri.c_str());
+        ColladaUtils::openFromMemory(colladaDatabase(), known.c_str(), text.get(), uri.c_str());
     if (!root)
         return nullptr;
     if (root->getLibrary_visual_scenes_array().getCount() == 0)

@@ -12,6 +12,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <dae/daeArray.h>
 #include <dae/daeAtomicType.h>
 #include <dae/daeElement.h>
@@ -104,6 +108,70 @@ bool allSpace(std::string_view text)
     return true;
 }
 
+/// A short plain decimal ("-12.375", "5.", ".5") ending at a blank or at
+/// end, read exactly: at most 15 digits make an integer that a double holds
+/// exactly, and so is a power of ten up to 10^15, so their quotient is the
+/// correctly rounded value a full conversion gives. Null for any other
+/// token (an exponent, more digits, a sign of '+', a word), which the
+/// caller reads the full way.
+const char* readShortDecimal(const char* p, const char* end, double& value)
+{
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    std::uint64_t digits = 0;
+    int count = 0, fraction = 0;
+    for (; p < end && unsigned(*p - '0') < 10u && count <= 15; ++p, ++count)
+        digits = digits * 10 + std::uint64_t(*p - '0');
+    if (p < end && *p == '.')
+        for (++p; p < end && unsigned(*p - '0') < 10u && count <= 15; ++p, ++count, ++fraction)
+            digits = digits * 10 + std::uint64_t(*p - '0');
+    if (count == 0 || count > 15 || (p < end && !isSpace(*p)))
+        return nullptr;
+    value = double(digits) / kPowers[fraction];
+    if (negative)
+        value = -value;
+    return p;
+}
+
+/// The number of blank-separated tokens of text: a token starts at every
+/// character that is no blank after one that is (or at the start).
+std::size_t countTokens(std::string_view text)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t length = text.size();
+    const auto blank = [](unsigned char c) -> unsigned
+    { return unsigned(c == ' ') | unsigned(c == '\t') | unsigned(c == '\n') | unsigned(c == '\r'); };
+    std::size_t count = 0;
+    std::size_t i = 0;
+    unsigned previous = 1;
+#if defined(__SSE2__)
+    // Sixteen characters at a time: a mask of their blanks, each bit set
+    // where a blank precedes a character that is none.
+    const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), line = _mm_set1_epi8('\n'),
+                  ret = _mm_set1_epi8('\r');
+    for (; i + 16 <= length; i += 16)
+    {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const __m128i blanks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, space), _mm_cmpeq_epi8(chunk, tab)),
+                                            _mm_or_si128(_mm_cmpeq_epi8(chunk, line), _mm_cmpeq_epi8(chunk, ret)));
+        const unsigned mask = unsigned(_mm_movemask_epi8(blanks));
+        const unsigned before = ((mask << 1) | previous) & 0xFFFFu;
+        count += std::size_t(__builtin_popcount(before & ~mask & 0xFFFFu));
+        previous = mask >> 15;
+    }
+#endif
+    for (; i < length; ++i)
+    {
+        const unsigned here = blank(bytes[i]);
+        count += previous & (here ^ 1u);
+        previous = here;
+    }
+    return count;
+}
+
 /// The value of a list of numbers read token by token into array; false,
 /// with the array left empty, when a token is not a plain decimal of T (the
 /// library then converts the text its own way).
@@ -112,39 +180,36 @@ bool readNumbers(daeTArray<T>& array, std::string_view text)
 {
     const char* p = text.data();
     const char* const end = p + text.size();
-    std::size_t count = 0;
-    for (const char* q = p; q < end;)
-    {
-        while (q < end && isSpace(*q))
-            ++q;
-        if (q == end)
-            break;
-        ++count;
-        while (q < end && !isSpace(*q))
-            ++q;
-    }
+    const std::size_t count = countTokens(text);
     array.setCount(count);
     for (std::size_t i = 0; i < count; ++i)
     {
         while (isSpace(*p))
             ++p;
         const char* token = p;
-        while (p < end && !isSpace(*p))
-            ++p;
         // The library reads "+1" as 1; from_chars takes no sign but '-'.
-        if (*token == '+' && p - token > 1 && token[1] != '-')
+        if (*token == '+' && token + 1 < end && !isSpace(token[1]) && token[1] != '-')
             ++token;
+        // The number must end where its token does: at a blank or the end.
         T value{};
+        if constexpr (std::is_same_v<T, double>)
+            if (const char* after = readShortDecimal(token, end, value))
+            {
+                p = after;
+                array[i] = value;
+                continue;
+            }
         std::from_chars_result read;
         if constexpr (std::is_floating_point_v<T>)
-            read = std::from_chars(token, p, value, std::chars_format::general);
+            read = std::from_chars(token, end, value, std::chars_format::general);
         else
-            read = std::from_chars(token, p, value);
-        if (read.ec != std::errc() || read.ptr != p)
+            read = std::from_chars(token, end, value);
+        if (read.ec != std::errc() || (read.ptr != end && !isSpace(*read.ptr)))
         {
             array.setCount(0);
             return false;
         }
+        p = read.ptr;
         array[i] = value;
     }
     return true;

@@ -128,6 +128,10 @@ void colladaBuildTriangles(domListOfUInts& out, const domPolylist* element, std:
         return;
     }
 
+    std::size_t triangles = 0;
+    for (std::size_t i = 0; i < counts->getCount(); ++i)
+        triangles += (*counts)[i] > 2 ? std::size_t((*counts)[i]) - 2 : 0;
+    out.grow(out.getCount() + 3 * triangles * stride);
     std::size_t first = 0;
     for (std::size_t i = 0; i < counts->getCount(); ++i)
     {
@@ -135,6 +139,21 @@ void colladaBuildTriangles(domListOfUInts& out, const domPolylist* element, std:
         colladaAppendFan(out, *indices, first, count, stride);
         first += count;
     }
+}
+
+/// The <p> of a polylist of triangles alone, whose counts cover it exactly:
+/// it is its own triangle list. Null for any other.
+const domListOfUInts* colladaTrianglesAlone(const domPolylist* element, std::size_t stride)
+{
+    const domListOfUInts* indices = element->getP() ? &element->getP()->getValue() : nullptr;
+    const domListOfUInts* counts = element->getVcount() ? &element->getVcount()->getValue() : nullptr;
+    if (!indices || !counts || indices->getCount() == 0 || stride == 0 ||
+        counts->getCount() > indices->getCount() || 3 * counts->getCount() * stride != indices->getCount())
+        return nullptr;
+    for (std::size_t i = 0; i < counts->getCount(); ++i)
+        if ((*counts)[i] != 3)
+            return nullptr;
+    return indices;
 }
 } // namespace
 
@@ -197,6 +216,9 @@ const domListOfUInts* ColladaPrimitive<T>::triangleIndices()
     }
     if constexpr (std::is_same_v<T, domTriangles>)
         return mPrimitive->getP() ? &mPrimitive->getP()->getValue() : nullptr;
+    if constexpr (std::is_same_v<T, domPolylist>)
+        if (const domListOfUInts* whole = colladaTrianglesAlone(mPrimitive, std::size_t(mStride)))
+            return whole;
     mTriangles = new domListOfUInts();
     colladaBuildTriangles(*mTriangles, mPrimitive, std::size_t(mStride));
     return mTriangles;

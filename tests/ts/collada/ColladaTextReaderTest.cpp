@@ -5,6 +5,8 @@
 // broken by a comment, and a name with blanks, are read whole.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "support/logCapture.h"
 #include "support/tempFolder.h"
 #include "support/testPaths.h"
+#include "ts/collada/colladaTestDocument.h"
 #include "ts/collada/colladaDocumentCheck.h"
 #include "ts/collada/colladaShapeLoader.h"
 #include "ts/collada/colladaTextReader.h"
@@ -70,6 +73,9 @@ TEST(ColladaTextReader, ReadsEveryDocumentAsTheLibrarysOwnReaderDoes)
         {"signs and forms", readerFloats(" +1 -0 .5 5. 1e-310 1E+3 ")},
         {"special tokens", readerFloats("NaN INF -INF nan inf 1.#QNAN 1.#INF 0x10 1,5 1e999")},
         {"line ends and blanks", readerFloats("1\r\n2\r3\t\n4")},
+        {"signs alone and cut exponents", readerFloats("1 + 2 +-3 4.5e 6 +")},
+        {"a number run into a word", readerFloats("1 2.5x 3")},
+        {"indices run into words", readerIndices("1 2x 3 +")},
         {"references", readerFloats("1&#32;2&#x20;3 &#52;")},
         {"empty", readerFloats("")},
         {"blanks", readerFloats("  \n ")},
@@ -144,4 +150,52 @@ TEST(ColladaTextReader, ReadsEveryDocumentAsTheLibrarysOwnReaderDoes)
     // A reference to a line end stays one; a tab written as it is, a blank.
     EXPECT_NE(whole.find("name=\"centi&#10;metre tab\""), std::string::npos) << whole;
     daeErrorHandler::setErrorHandler(previous);
+}
+
+TEST(ColladaTextReader, DecimalsReadAsTheCorrectlyRoundedDoubleOfTheirText)
+{
+    // Short and long decimals, signs, leading zeros, digits at the edge of
+    // what a double holds exactly, and blanks of every kind and length so
+    // that tokens straddle every place in a run of characters.
+    std::vector<std::string> tokens = {"0",
+                                       "-0",
+                                       "5.",
+                                       ".5",
+                                       "-.25",
+                                       "+3.5",
+                                       "0.1",
+                                       "0.3",
+                                       "2.675",
+                                       "123456789012345",
+                                       "-999999999999999",
+                                       "1234567890123456",
+                                       "9007199254740993",
+                                       "0.123456789012345",
+                                       "0.1234567890123456",
+                                       "0.000000000000001",
+                                       "0.0000000000000001",
+                                       "00000000000000.5",
+                                       "12345678.9012345",
+                                       "1e5",
+                                       "-2.5E-3",
+                                       "3.4028234663852886e38"};
+    for (int k = 0; k < 40; ++k)
+        tokens.push_back(std::to_string(k * 7919 % 100003) + "." + std::to_string(k * 104729 % 1000));
+    std::string text;
+    const char* const blanks[] = {" ", "\t", "\n", "  ", " \r\n ", "\t\t\t"};
+    for (std::size_t k = 0; k < tokens.size(); ++k)
+        text += tokens[k] + blanks[k % 6];
+
+    test::ColladaTestDocument document;
+    ASSERT_NE(document.openText(readerFloats(text)), nullptr);
+    const domFloat_array* array = document.find<domFloat_array>("pa");
+    ASSERT_NE(array, nullptr);
+    ASSERT_EQ(array->getValue().getCount(), tokens.size());
+    for (std::size_t k = 0; k < tokens.size(); ++k)
+    {
+        const std::string& token = tokens[k];
+        const double expected = std::strtod(token.c_str(), nullptr);
+        EXPECT_EQ(std::memcmp(&array->getValue()[k], &expected, sizeof expected), 0)
+            << token << " read as " << array->getValue()[k];
+    }
 }
