@@ -67,7 +67,10 @@ void CCharacterCommon::setPos(const TilePos& tile, bool moveUnits)
             if (old.type == CGameMap::OccupantCharacter && old.id == mId)
                 gGameMap->clearOccupant(mPrevTile.x, mPrevTile.y, mPrevTile.floor);
         }
-        if (isAlive() && gGameMap->getOccupant(mTile.x, mTile.y, mTile.floor).type == CGameMap::OccupantNone)
+        // A tile without occupant has the id -1, whatever kind held it last
+        // (a door's released tile keeps its kind); a script block (-2) or
+        // another character keeps the tile.
+        if (isAlive() && gGameMap->getOccupant(mTile.x, mTile.y, mTile.floor).id == CGameMap::FreeId)
             gGameMap->setOccupant(mTile.x, mTile.y, mTile.floor, {CGameMap::OccupantCharacter, mId});
     }
     const bool floorChanged = mPrevTile.floor != mTile.floor;

@@ -34,6 +34,7 @@ class MapTeleportersGraph;
 class MapTeleporter;
 class Stream;
 struct MoveOptions;
+struct Editor3DMouseEvent;
 
 /// A node of a route through the map's teleporters: an entrance is a
 /// teleporter's entry tile, reached by walking; a node that is not is the
@@ -556,3 +557,8 @@ bool castRayExcludingObjects(const Point3F& start, const Point3F& end, const Ray
                              RayHitInfo& hit);
 /// A cast against the client side's terrain only.
 bool castTerrainRay(const Point3F& start, const Point3F& end, RayHitInfo& hit);
+/// How far a ray under the mouse reaches into the scene.
+inline constexpr float MouseRayLength = 500.0f;
+/// The terrain cast along the mouse ray, from the camera MouseRayLength
+/// units along its direction.
+bool castMouseTerrainRay(const Editor3DMouseEvent& event, RayHitInfo& hit);

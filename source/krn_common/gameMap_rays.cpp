@@ -1,5 +1,6 @@
 // Ray casts through a side's scene that leave chosen objects out.
 #include "console/sim/sim.h"
+#include "gui/worldeditor/editTSCtrl.h"
 #include "krn_common/gameMap.h"
 #include "qv/gameSystems.h"
 #include "scene/sceneContainer.h"
@@ -79,4 +80,9 @@ bool castTerrainRay(const Point3F& start, const Point3F& end, RayHitInfo& hit)
         return true;
     hit = RayHitInfo{};
     return false;
+}
+
+bool castMouseTerrainRay(const Editor3DMouseEvent& event, RayHitInfo& hit)
+{
+    return castTerrainRay(event.pos, event.pos + event.vec * MouseRayLength, hit);
 }

@@ -334,12 +334,8 @@ void ItemContainer::close()
     SimObjectPtr<ItemContainer> self(this);
     if (!mCloseScript.isEmpty())
         (void)Con::evaluateText(mCloseScript.c_str());
-    else if (const char* name = getName(); name && *name)
-    {
-        const String function = String(name) + "::ExecCloseAction";
-        if (Con::functionExists(function.c_str()))
-            (void)Con::evaluateText((function + "();").c_str());
-    }
+    else
+        (void)runNamedMethod("ExecCloseAction");
     if (self)
         playModelSequence("close");
 }

@@ -358,16 +358,23 @@ void VirtualObjectCollision::ExecAction()
         (void)Con::evaluateText(mScript.c_str());
         return;
     }
-    // The designer's action is a method named after the volume: it lives in
-    // the namespace of that name, where a look-up of global functions never
+    (void)runNamedMethod("ExecAction");
+}
+
+bool VirtualObjectCollision::runNamedMethod(const char* method)
+{
+    // The designer's method is named after the volume: it lives in the
+    // namespace of that name, where a look-up of global functions never
     // finds it. Only a plain script name becomes script text.
     const char* name = getName();
     if (!name || !*name || !Con::isScriptName(name))
-        return;
-    const InternedString method = StringTable::get().lookup("ExecAction");
-    Namespace* space = method.isNull() ? nullptr : Con::findNamespace(name);
-    if (space && space->findEntry(method))
-        (void)Con::evaluateText((String(name) + "::ExecAction();").c_str());
+        return false;
+    const InternedString entry = StringTable::get().lookup(method);
+    Namespace* space = entry.isNull() ? nullptr : Con::findNamespace(name);
+    if (!space || !space->findEntry(entry))
+        return false;
+    (void)Con::evaluateText((String(name) + "::" + method + "();").c_str());
+    return true;
 }
 
 std::uint32_t VirtualObjectCollision::packUpdate(NetConnection* connection, std::uint32_t mask, BitStream* stream)

@@ -154,6 +154,9 @@ protected:
     /// server side.
     VirtualObjectCollision* serverSide();
     void markServerDirty(std::uint32_t mask);
+    /// Calls the designer's method "<name>::<method>" when the volume has a
+    /// plain script name and the method is defined; false otherwise.
+    bool runNamedMethod(const char* method);
 
 private:
     /// A camera-facing quad over the volume that keeps the same share of

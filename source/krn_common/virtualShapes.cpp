@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "gui/worldeditor/editTSCtrl.h"
 #include "krn_common/gameBuilding.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
@@ -199,6 +200,11 @@ bool VirtualShapes::pickShape(const Point3F& start, const Point3F& end, Pick& pi
     pick.top = box.maxExtents.z;
     pick.index = nearest;
     return true;
+}
+
+bool VirtualShapes::pickShapeFromMouse(const Editor3DMouseEvent& event, Pick& pick) const
+{
+    return pickShape(event.pos, event.pos + event.vec * MouseRayLength, pick);
 }
 
 bool VirtualShapes::castRayOnShapes(const Point3F& start, const Point3F& end, Hit& hit) const

@@ -15,6 +15,8 @@
 #include "math/mBox.h"
 #include "math/mPoint3.h"
 
+struct Editor3DMouseEvent;
+
 class SceneObject;
 
 /// Marks an unset tile coordinate.
@@ -93,6 +95,9 @@ public:
     /// The box with the smallest entry fraction (the earlier one on a tie);
     /// false, pick untouched, when none is met.
     bool pickShape(const Point3F& start, const Point3F& end, Pick& pick) const;
+    /// pickShape along the mouse ray, from the camera MouseRayLength units
+    /// along its direction.
+    bool pickShapeFromMouse(const Editor3DMouseEvent& event, Pick& pick) const;
     /// The nearest box within the segment (the earlier one on a tie).
     bool castRayOnShapes(const Point3F& start, const Point3F& end, Hit& hit) const;
     /// Whether the segment enters any box.

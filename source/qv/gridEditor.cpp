@@ -21,9 +21,6 @@ namespace
 {
 constexpr const char* kGridEditorDoc = "@brief The map editor's tool for the tiles of the game map.\n\n";
 
-/// How far the mouse ray reaches into the scene.
-constexpr float kMouseRayLength = 500.0f;
-
 /// The range state of Shift-clicks, shared by every editor of the process.
 struct ClickRange
 {
@@ -244,9 +241,9 @@ void GridEditor::on3DMouseDown(const Editor3DMouseEvent& event)
         canvas->lockMouse(this);
 
     const Point3F start = event.pos;
-    const Point3F end = event.pos + event.vec * kMouseRayLength;
+    const Point3F end = event.pos + event.vec * MouseRayLength;
     RayHitInfo ground;
-    if (!castTerrainRay(start, end, ground))
+    if (!castMouseTerrainRay(event, ground))
     {
         CIO::warning("GridEditor::on3DMouseDown() - couldn't collide with terrain.");
         return;

@@ -42,7 +42,6 @@ GuiRTSTSCtrl* gPlayGui = nullptr;
 constexpr std::uint32_t kInteractiveObjectBit = 0x800000u;
 constexpr std::uint32_t kCursorMask = PlayerObjectType | kInteractiveObjectBit;
 constexpr std::uint32_t kBlockingMask = kCursorMask | StaticShapeObjectType | TerrainObjectType;
-constexpr float kRayLength = 500.0f;
 
 bool castCursorRay(const Point3F& start, const Point3F& end, std::uint32_t mask, RayHitInfo& hit)
 {
@@ -240,7 +239,7 @@ bool GuiRTSTSCtrl::collideCursor(const Editor3DMouseEvent& event)
 {
     const CursorPickScope picking;
     const Point3F origin = event.pos;
-    const Point3F end = origin + event.vec * kRayLength;
+    const Point3F end = origin + event.vec * MouseRayLength;
 
     RayHitInfo hit;
     Point3F extendedEnd = end;
@@ -338,10 +337,10 @@ bool GuiRTSTSCtrl::tileUnderCursor(const Editor3DMouseEvent& event)
     if (!character || !gGameMap)
         return false;
     const Point3F origin = event.pos;
-    const Point3F end = origin + event.vec * kRayLength;
+    const Point3F end = origin + event.vec * MouseRayLength;
     RayHitInfo ground;
     const Point3F groundPoint =
-        castTerrainRay(origin, end, ground) ? ground.point : origin + event.vec * 100.0f;
+        castMouseTerrainRay(event, ground) ? ground.point : origin + event.vec * 100.0f;
 
     const std::int32_t floor = character->getGridPos().floor;
     VirtualShapesParams params;

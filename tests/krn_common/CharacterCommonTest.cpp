@@ -342,6 +342,19 @@ TEST(CharacterPosition, SetPosKeepsOccupancy)
     a.setPC(true);
     a.setPos({5, 5, 1}, false);
     EXPECT_EQ(a.getPrevGridPos(), a.getGridPos());
+
+    // A tile an open door gave back keeps the door's kind with no occupant:
+    // a character stepping on it holds it. A tile a script blocked stays
+    // blocked.
+    map.mMap.setTileOccupant(3, 3, 0, CGameMap::OccupantDoor, 40);
+    map.mMap.clearTileOccupant(3, 3, 0);
+    map.mMap.setTileOccupant(4, 3, 0, CGameMap::OccupantNone, CGameMap::ScriptBlockedId);
+    a.setPos({3, 3, 0}, false);
+    EXPECT_EQ(map.mMap.getOccupant(3, 3, 0).type, CGameMap::OccupantCharacter);
+    EXPECT_EQ(map.mMap.getOccupant(3, 3, 0).id, 1);
+    a.setPos({4, 3, 0}, false);
+    EXPECT_EQ(map.mMap.getOccupant(4, 3, 0).id, CGameMap::ScriptBlockedId);
+    EXPECT_EQ(map.mMap.getOccupant(3, 3, 0).id, CGameMap::FreeId) << "left again";
 }
 
 TEST(CharacterPosition, TruncatePathByActionPoints)

@@ -146,6 +146,33 @@ TEST_F(Containers, OpeningHandsItsListToTheLootScreenAndAnimatesTheModel)
     EXPECT_STREQ(ghostModel->getScriptThreadSequenceName(0).c_str(), "close");
 }
 
+// Closing runs the close script when there is one, else the designer's
+// method named after the container, else nothing.
+TEST_F(Containers, ClosingRunsTheCloseScriptElseTheMethodNamedAfterTheContainer)
+{
+    Con::evaluateText("function NamedChest::ExecCloseAction() { $container::log = $container::log @ \"named \"; }"
+                      "function ScriptedChest::ExecCloseAction() { $container::log = $container::log @ \"wrong \"; }");
+    const struct
+    {
+        const char* name;
+        const char* closeScript;
+        const char* logged;
+    } cases[] = {
+        {"ScriptedChest", "$container::log = $container::log @ \"script \";", "script "},
+        {"NamedChest", "", "named "},
+        {"SilentChest", "", ""},
+    };
+    for (const auto& each : cases)
+    {
+        Con::setVariableText("$container::log", "");
+        ItemContainer* made = container(each.name, {{"closeScript", each.closeScript}});
+        test::LogCapture log;
+        made->close();
+        EXPECT_EQ(std::string(Con::getVariableText("$container::log")), each.logged) << each.name;
+        EXPECT_FALSE(log.contains("Unknown command")) << each.name;
+    }
+}
+
 TEST_F(Containers, VisibilityObjectsHideWhileEmpty)
 {
     StaticShape* lid = model("Lid");

@@ -6,6 +6,7 @@
 
 #include "console/sim/simGroup.h"
 #include "core/stream/bitStream.h"
+#include "gui/worldeditor/editTSCtrl.h"
 #include "krn_common/gameMap.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qv/gameSystems.h"
@@ -190,6 +191,16 @@ TEST_F(MapRayCasts, TerrainRaysMeetOnlyTheClientsTerrain)
     EXPECT_NEAR(hit.t, 0.5f, 1e-4f);
     EXPECT_FALSE(castTerrainRay({3, 0, 10}, {3, 0, 1}, hit)) << "the server's terrain is not cast";
     EXPECT_EQ(hit.t, 2.0f);
+
+    // The mouse ray reaches 500 units from the camera along its direction.
+    Editor3DMouseEvent event;
+    event.pos = Point3F(3, 0, 499.5f);
+    event.vec = Point3F(0, 0, -1);
+    ASSERT_TRUE(castMouseTerrainRay(event, hit));
+    EXPECT_EQ(hit.object, &ground);
+    EXPECT_NEAR(hit.point.z, 0.0f, 1e-3f);
+    event.pos.z = 500.5f;
+    EXPECT_FALSE(castMouseTerrainRay(event, hit)) << "the ground lies beyond the ray's reach";
     gClientContainer.removeObject(&ground);
     gServerContainer.removeObject(&serverGround);
 }

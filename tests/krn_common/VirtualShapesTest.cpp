@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "gui/worldeditor/editTSCtrl.h"
 #include "support/logCapture.h"
 #include "testCharacter.h"
 
@@ -178,6 +179,16 @@ TEST(VirtualShapes, PicksTakeTheEarlierBoxOnATieAndPointsExcludeTheTopFaces)
     VirtualShapes::Pick untouched;
     EXPECT_FALSE(shapes.pickShape({0.0f, 5.5f, 0.0f}, {9.5f, 5.5f, 0.0f}, untouched));
     EXPECT_EQ(untouched.index, -1);
+
+    // From the mouse: the camera's ray, 500 units along its direction.
+    Editor3DMouseEvent event;
+    event.pos = Point3F(-490.0f, 0.5f, 0.0f);
+    event.vec = Point3F(1.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(shapes.pickShapeFromMouse(event, pick));
+    EXPECT_EQ(pick.index, 2);
+    EXPECT_NEAR(pick.point.x, 6.0f, 1e-3f);
+    event.pos.x = -495.0f;
+    EXPECT_FALSE(shapes.pickShapeFromMouse(event, untouched)) << "the boxes lie beyond the ray's reach";
 
     EXPECT_TRUE(shapes.containsPoint({6.0f, 0.0f, 0.0f}));
     EXPECT_FALSE(shapes.containsPoint({7.0f, 0.5f, 0.0f})) << "on the max face";

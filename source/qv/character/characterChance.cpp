@@ -122,8 +122,9 @@ std::int32_t CCharacter::getMobilityBonus() const
                 continue;
             const std::int32_t x = mTile.x + dx;
             const std::int32_t y = mTile.y + dy;
-            if (gGameMap->isOnGrid(x, y, mTile.floor) &&
-                gGameMap->getOccupant(x, y, mTile.floor).type == CGameMap::OccupantNone)
+            // Free is an occupant id of -1: a tile a character has left
+            // keeps its occupant type, a tile blocked by script has type 0.
+            if (gGameMap->isOnGrid(x, y, mTile.floor) && !gGameMap->isTileOccupied(x, y, mTile.floor))
                 ++freeTiles;
         }
     return perTile * freeTiles;

@@ -184,6 +184,17 @@ TEST_F(CharacterChance, TheMobilityBonusCountsFreeNeighboursAtTheFirstPerTileVal
     Con::evaluateText("$thc_dodge_mobility_bonus_per_tile = \"\";");
     CCharacter::forgetAiSettings();
     EXPECT_EQ(mVictim.getMobilityBonus(), 9) << "3 a tile by default";
+
+    // A neighbour counts while nothing stands on it: one a character has left
+    // is free again, one a script blocked or a character holds is not.
+    mVictim.setGridPosRaw({5, 5, 0});
+    EXPECT_EQ(mVictim.getMobilityBonus(), 24);
+    gGameMap->setTileOccupant(6, 5, 0, CGameMap::OccupantCharacter, 7);
+    gGameMap->setTileOccupant(4, 5, 0, CGameMap::OccupantNone, CGameMap::ScriptBlockedId);
+    EXPECT_EQ(mVictim.getMobilityBonus(), 18);
+    gGameMap->clearTileOccupant(6, 5, 0);
+    EXPECT_EQ(mVictim.getMobilityBonus(), 21) << "the character walked away";
+    gGameMap->clearTileOccupant(4, 5, 0);
 }
 
 TEST_F(CharacterChance, TheVictimBlocksOnTiesAndDodgesWhenItCannotBlock)
