@@ -4,8 +4,8 @@
 #include <string>
 
 #include "../character/characterFixture.h"
-#include "console/engine/consoleConstructor.h"
 #include "console/runtime/consoleEval.h"
+#include "support/consoleFunctionCall.h"
 #include "support/logCapture.h"
 
 namespace
@@ -96,31 +96,17 @@ TEST_F(GameModeFunctions, MarkerModesAreStoredAndSwitchingTheHighlightOffIsRepor
 
 TEST_F(GameModeFunctions, TheControllersFunctionsTakeTheirArgumentCountsAndNoUsageText)
 {
-    // Name, then the argument count as the script engine counts it.
-    const struct
-    {
-        const char* name;
-        std::int32_t args;
-    } rows[] = {
-        {"setCombatAllowed", 2}, {"getCombatAllowed", 1}, {"setWeaponPassiveEffects", 3},
-        {"loadCombatProfile", 2}, {"canContinueGame", 1}, {"continueGame", 1},
-        {"setCursorMode", 2}, {"setControlledChar", 2}, {"getControlledCharID", 1},
-        {"rtsCamLookAtChar", 2}, {"setNextControlledChar", 1}, {"setPrevControlledChar", 1},
-        {"setGameIronManMode", 2}, {"ironManSave", 1}, {"setGameDifficulty", 2},
-        {"setGameSoloMode", 2}, {"isGameSoloMode", 1}, {"isGameIronmanMode", 1},
-        {"getGameDifficulty", 1}, {"setCombatMarkersMode", 2}, {"setCombatQueueMarkersMode", 2},
-        {"addItemListPath", 2},
-    };
-    for (const auto& row : rows)
-    {
-        SCOPED_TRACE(row.name);
-        const ConsoleConstructor* record = ConsoleConstructor::getFirst();
-        while (record && !(record->mClassName == nullptr && record->mFuncName &&
-                           std::string(record->mFuncName) == row.name))
-            record = record->mNext;
-        ASSERT_NE(record, nullptr);
-        EXPECT_EQ(record->mMinArgs, row.args);
-        EXPECT_EQ(record->mMaxArgs, row.args);
-        EXPECT_STREQ(record->mUsage, "") << "no usage text";
-    }
+    test::expectRegistrations({
+        {"setCombatAllowed", 2, 2, ""},       {"getCombatAllowed", 1, 1, ""},
+        {"setWeaponPassiveEffects", 3, 3, ""}, {"loadCombatProfile", 2, 2, ""},
+        {"canContinueGame", 1, 1, ""},        {"continueGame", 1, 1, ""},
+        {"setCursorMode", 2, 2, ""},          {"setControlledChar", 2, 2, ""},
+        {"getControlledCharID", 1, 1, ""},    {"rtsCamLookAtChar", 2, 2, ""},
+        {"setNextControlledChar", 1, 1, ""},  {"setPrevControlledChar", 1, 1, ""},
+        {"setGameIronManMode", 2, 2, ""},     {"ironManSave", 1, 1, ""},
+        {"setGameDifficulty", 2, 2, ""},      {"setGameSoloMode", 2, 2, ""},
+        {"isGameSoloMode", 1, 1, ""},         {"isGameIronmanMode", 1, 1, ""},
+        {"getGameDifficulty", 1, 1, ""},      {"setCombatMarkersMode", 2, 2, ""},
+        {"setCombatQueueMarkersMode", 2, 2, ""}, {"addItemListPath", 2, 2, ""},
+    });
 }
