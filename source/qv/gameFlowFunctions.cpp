@@ -128,7 +128,8 @@ void emptyCharacter(CCharacter& character)
 
 // ---- Game flow ------------------------------------------------------------------------
 
-ConsoleFunction(connectQelGame, void, 1, 1, "() Leaves the current location and enters it again.")
+// connectQelGame() Leaves the current location and enters it again.
+ConsoleFunction(connectQelGame, void, 1, 1, "")
 {
     if (CGC* controller = CGC::get())
     {
@@ -137,14 +138,15 @@ ConsoleFunction(connectQelGame, void, 1, 1, "() Leaves the current location and 
     }
 }
 
-ConsoleFunction(startQelGameplay, void, 1, 1, "() Starts play in the entered location.")
+// startQelGameplay() Starts play in the entered location.
+ConsoleFunction(startQelGameplay, void, 1, 1, "")
 {
     if (CGC* controller = CGC::get())
         controller->startGameplay();
 }
 
-ConsoleFunction(disconnectQelGame, void, 1, 1,
-                "() Leaves the location; the game's state is reset unless a mission switch is under way.")
+// disconnectQelGame() Leaves the location; the game's state is reset unless a mission switch is under way.
+ConsoleFunction(disconnectQelGame, void, 1, 1, "")
 {
     // Read first: leaving the location clears it.
     const bool missionSwitch = Con::getVariableBool("$Qel::MissionSwitch", false);
@@ -156,29 +158,30 @@ ConsoleFunction(disconnectQelGame, void, 1, 1,
         controller->resetGame();
 }
 
-ConsoleFunction(isNewGame, bool, 1, 1, "()")
+ConsoleFunction(isNewGame, bool, 1, 1, "")
 {
     return Con::getVariableBool("$Qel::NewGame", true);
 }
 
-ConsoleFunction(isLoadedGame, bool, 1, 1, "()")
+ConsoleFunction(isLoadedGame, bool, 1, 1, "")
 {
     return Con::getVariableBool("$Qel::LoadedGame", false);
 }
 
-ConsoleFunction(isPcCreated, bool, 1, 1, "()")
+ConsoleFunction(isPcCreated, bool, 1, 1, "")
 {
     return playerCharacter() != nullptr;
 }
 
-ConsoleFunction(getPcCharID, std::int32_t, 1, 1, "() The player character's id; -1 when there is none.")
+// getPcCharID() The player character's id; -1 when there is none.
+ConsoleFunction(getPcCharID, std::int32_t, 1, 1, "")
 {
     const CCharacter* pc = playerCharacter();
     return pc ? pc->getID() : -1;
 }
 
-ConsoleFunction(checkCharactersReady, bool, 1, 1,
-                "() Whether every present character's unit is ready to show.")
+// checkCharactersReady() Whether every present character's unit is ready to show.
+ConsoleFunction(checkCharactersReady, bool, 1, 1, "")
 {
     const CGC* controller = CGC::get();
     if (!controller)
@@ -189,38 +192,38 @@ ConsoleFunction(checkCharactersReady, bool, 1, 1,
     return controller->checkCharactersReady();
 }
 
-ConsoleFunction(isInCombat, bool, 1, 1, "()")
+ConsoleFunction(isInCombat, bool, 1, 1, "")
 {
     const CGC* controller = CGC::get();
     return controller && controller->mInCombat;
 }
 
-ConsoleFunction(isInDialogue, bool, 1, 1, "()")
+ConsoleFunction(isInDialogue, bool, 1, 1, "")
 {
     const CWindowManager* windows = CWindowManager::get();
     return windows && windows->isInDialogue();
 }
 
-ConsoleFunction(apmsQuickSave, void, 1, 1, "()")
+ConsoleFunction(apmsQuickSave, void, 1, 1, "")
 {
     if (CGC* controller = CGC::get())
         controller->quickSave();
 }
 
-ConsoleFunction(apmsQuickLoad, void, 1, 1, "()")
+ConsoleFunction(apmsQuickLoad, void, 1, 1, "")
 {
     if (CGC* controller = CGC::get())
         controller->quickLoad();
 }
 
-ConsoleFunction(SaveContainerItems, void, 1, 1, "()")
+ConsoleFunction(SaveContainerItems, void, 1, 1, "")
 {
     if (CGC* controller = CGC::get())
         controller->saveContainerItems();
 }
 
-ConsoleFunction(killGameVars, void, 1, 1,
-                "() Replaces the game's script variables by an empty store holding only the stats.")
+// killGameVars() Replaces the game's script variables by an empty store holding only the stats.
+ConsoleFunction(killGameVars, void, 1, 1, "")
 {
     CGC* controller = CGC::get();
     if (!controller)
@@ -233,11 +236,13 @@ ConsoleFunction(killGameVars, void, 1, 1,
         controlled->exportToScriptObjectC();
 }
 
-ConsoleFunction(setAchievement, void, 2, 2, "(name) Kept for the scripts; does nothing.") {}
+// setAchievement(name) Kept for the scripts; does nothing.
+ConsoleFunction(setAchievement, void, 2, 2, "") {}
 
 // ---- Locations and travel --------------------------------------------------------------
 
-ConsoleFunction(moveCharToLocation, void, 4, 5, "(charID, fromDistrict, toDistrict[, markerName])")
+// moveCharToLocation(charID, fromDistrict, toDistrict[, markerName])
+ConsoleFunction(moveCharToLocation, void, 4, 5, "")
 {
     if (CGC* controller = CGC::get())
         controller->mWorldState.moveCharState(static_cast<std::int32_t>(argv[1].getInt()),
@@ -245,8 +250,8 @@ ConsoleFunction(moveCharToLocation, void, 4, 5, "(charID, fromDistrict, toDistri
                                               String(argc > 4 ? argv[4].getText() : ""));
 }
 
-ConsoleFunction(rememberDistrictState, void, 1, 1,
-                "() Records the current district, its living party left out.")
+// rememberDistrictState() Records the current district, its living party left out.
+ConsoleFunction(rememberDistrictState, void, 1, 1, "")
 {
     CGC* controller = CGC::get();
     if (!controller)
@@ -257,21 +262,24 @@ ConsoleFunction(rememberDistrictState, void, 1, 1,
     (void)controller->mWorldState.rememberDistrictState(flags);
 }
 
-ConsoleFunction(revealMapLocation, void, 2, 3, "(name[, reveal])")
+// revealMapLocation(name[, reveal])
+ConsoleFunction(revealMapLocation, void, 2, 3, "")
 {
     if (CGC* controller = CGC::get())
         changeMapLocationList(controller->mRevealedMapLocations, String(argv[1].getText()),
                               argc < 3 || argv[2].getBool());
 }
 
-ConsoleFunction(blockMapLocation, void, 2, 3, "(name[, block])")
+// blockMapLocation(name[, block])
+ConsoleFunction(blockMapLocation, void, 2, 3, "")
 {
     if (CGC* controller = CGC::get())
         changeMapLocationList(controller->mBlockedMapLocations, String(argv[1].getText()),
                               argc < 3 || argv[2].getBool());
 }
 
-ConsoleFunction(setTravelingAllowed, void, 2, 2, "(allowed)")
+// setTravelingAllowed(allowed)
+ConsoleFunction(setTravelingAllowed, void, 2, 2, "")
 {
     CGC* controller = CGC::get();
     if (!controller)
@@ -279,7 +287,8 @@ ConsoleFunction(setTravelingAllowed, void, 2, 2, "(allowed)")
     controller->setTravelingAllowed(argv[1].getBool());
 }
 
-ConsoleFunction(blockTraveling, void, 2, 2, "(block) Adds one block to travel, or takes one away.")
+// blockTraveling(block) Adds one block to travel, or takes one away.
+ConsoleFunction(blockTraveling, void, 2, 2, "")
 {
     CGC* controller = CGC::get();
     if (!controller)
@@ -287,13 +296,14 @@ ConsoleFunction(blockTraveling, void, 2, 2, "(block) Adds one block to travel, o
     controller->blockTraveling(argv[1].getBool());
 }
 
-ConsoleFunction(getTravelingAllowed, bool, 1, 1, "()")
+ConsoleFunction(getTravelingAllowed, bool, 1, 1, "")
 {
     const CGC* controller = CGC::get();
     return controller && controller->canTravel();
 }
 
-ConsoleFunction(moveItemsToContainer, void, 3, 4, "(district, containerName[, charID])")
+// moveItemsToContainer(district, containerName[, charID])
+ConsoleFunction(moveItemsToContainer, void, 3, 4, "")
 {
     CGC* controller = CGC::get();
     if (!controller)
@@ -337,25 +347,29 @@ ConsoleFunction(moveItemsToContainer, void, 3, 4, "(district, containerName[, ch
 
 // ---- Characters --------------------------------------------------------------------------
 
-ConsoleFunction(apmsSetPC, void, 2, 2, "(charID)")
+// apmsSetPC(charID)
+ConsoleFunction(apmsSetPC, void, 2, 2, "")
 {
     if (CGC* controller = CGC::get())
         controller->setPC(static_cast<std::int32_t>(argv[1].getInt()));
 }
 
-ConsoleFunction(isAlive, bool, 1, 2, "([charID])")
+// isAlive([charID])
+ConsoleFunction(isAlive, bool, 1, 2, "")
 {
     const CCharacter* character = listedOrWarn(intArg(argv, argc, 1, 1), "cisAlive");
     return character && character->isAlive();
 }
 
-ConsoleFunction(isDead, bool, 1, 2, "([charID])")
+// isDead([charID])
+ConsoleFunction(isDead, bool, 1, 2, "")
 {
     const CCharacter* character = listedOrWarn(intArg(argv, argc, 1, 1), "cisDead");
     return character && character->isDead();
 }
 
-ConsoleFunction(forceToCombat, void, 2, 2, "(charID) Brings a living character into the running combat.")
+// forceToCombat(charID) Brings a living character into the running combat.
+ConsoleFunction(forceToCombat, void, 2, 2, "")
 {
     const auto id = static_cast<std::int32_t>(argv[1].getInt());
     CCharacter* character = characterById(id);
@@ -368,8 +382,8 @@ ConsoleFunction(forceToCombat, void, 2, 2, "(charID) Brings a living character i
         controller->mCombatTurn.addCharacter(*character, true);
 }
 
-ConsoleFunction(updateCharModel, void, 2, 2,
-                "(charID) Rebuilds the character's model, body textures included.")
+// updateCharModel(charID) Rebuilds the character's model, body textures included.
+ConsoleFunction(updateCharModel, void, 2, 2, "")
 {
     const auto id = static_cast<std::int32_t>(argv[1].getInt());
     const CCharacter* character = presentCharacterById(id);
@@ -387,7 +401,8 @@ ConsoleFunction(updateCharModel, void, 2, 2,
     unit->updateModel(true);
 }
 
-ConsoleFunction(setCharacterRendered, void, 3, 3, "(charID, rendered)")
+// setCharacterRendered(charID, rendered)
+ConsoleFunction(setCharacterRendered, void, 3, 3, "")
 {
     const auto id = static_cast<std::int32_t>(argv[1].getInt());
     const CCharacter* character = presentCharacterById(id);
@@ -400,7 +415,8 @@ ConsoleFunction(setCharacterRendered, void, 3, 3, "(charID, rendered)")
         unit->setRenderEnabled(argv[2].getBool());
 }
 
-ConsoleFunction(assignDialogue, void, 3, 3, "(dialogueName, charID)")
+// assignDialogue(dialogueName, charID)
+ConsoleFunction(assignDialogue, void, 3, 3, "")
 {
     const auto id = static_cast<std::int32_t>(argv[2].getInt());
     CCharacter* character = presentCharacterById(id);

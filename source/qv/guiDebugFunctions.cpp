@@ -73,13 +73,14 @@ GFont* guiControlFont(const char* function, const char* controlName)
 }
 } // namespace
 
-ConsoleFunction(getGuiFileResolution, std::int32_t, 2, 2,
-                "(fileName) The number after the last '_' before the first '.'.")
+// getGuiFileResolution(fileName) The number after the last '_' before the first '.'.
+ConsoleFunction(getGuiFileResolution, std::int32_t, 2, 2, "")
 {
     return getGuiFileResolution(argv[1].getText());
 }
 
-ConsoleFunction(apmsSetWindowState, void, 3, 4, "(windowName, open, report = true)")
+// apmsSetWindowState(windowName, open, report = true)
+ConsoleFunction(apmsSetWindowState, void, 3, 4, "")
 {
     CWindowManager* windows = CWindowManager::get();
     if (!windows)
@@ -90,7 +91,8 @@ ConsoleFunction(apmsSetWindowState, void, 3, 4, "(windowName, open, report = tru
         windows->setWindowState(id, EngineAPI::textToBool(argv[2].getText()));
 }
 
-ConsoleFunction(apmsGetWindowState, bool, 2, 2, "(windowName)")
+// apmsGetWindowState(windowName)
+ConsoleFunction(apmsGetWindowState, bool, 2, 2, "")
 {
     CWindowManager* windows = CWindowManager::get();
     if (!windows)
@@ -104,8 +106,8 @@ ConsoleFunction(apmsGetWindowState, bool, 2, 2, "(windowName)")
     return windows->getWindowState(id);
 }
 
-ConsoleFunction(saveGuiControlFontStrip, void, 2, 2,
-                "(controlName) Writes the control's font as a PNG strip.")
+// saveGuiControlFontStrip(controlName) Writes the control's font as a PNG strip.
+ConsoleFunction(saveGuiControlFontStrip, void, 2, 2, "")
 {
     const char* kName = "saveGuiControlFontSheets";
     GFont* font = guiControlFont(kName, argv[1].getText());
@@ -127,7 +129,8 @@ ConsoleFunction(saveGuiControlFontStrip, void, 2, 2,
     font->exportStrip(absolute.getFullPath().c_str(), 2, 2, true);
 }
 
-ConsoleFunction(dumpGuiControlFontInfo, void, 2, 2, "(controlName) Logs the control's font.")
+// dumpGuiControlFontInfo(controlName) Logs the control's font.
+ConsoleFunction(dumpGuiControlFontInfo, void, 2, 2, "")
 {
     GFont* font = guiControlFont("dumpGuiControlFontInfo", argv[1].getText());
     if (!font)
@@ -150,7 +153,8 @@ ConsoleFunction(dumpGuiControlFontInfo, void, 2, 2, "(controlName) Logs the cont
     font->dumpInfo();
 }
 
-ConsoleFunction(apmsDumpTile, void, 3, 3, "(x, y) Logs the map tile under a world position.")
+// apmsDumpTile(x, y) Logs the map tile under a world position.
+ConsoleFunction(apmsDumpTile, void, 3, 3, "")
 {
     if (!gGameMap)
         return;
@@ -161,19 +165,22 @@ ConsoleFunction(apmsDumpTile, void, 3, 3, "(x, y) Logs the map tile under a worl
 
 // ---- Screens, text box and cursors -------------------------------------------------
 
-ConsoleFunction(addTextboxMessage, void, 2, 2, "(text) Adds a line to the active text box.")
+// addTextboxMessage(text) Adds a line to the active text box.
+ConsoleFunction(addTextboxMessage, void, 2, 2, "")
 {
     if (CWindowManager* windows = CWindowManager::get())
         windows->addTextboxMessage(String(argv[1].getText()));
 }
 
-ConsoleFunction(loadCursors, void, 1, 1, "() Takes the cursor objects named by $krnCursor[0..18].")
+// loadCursors() Takes the cursor objects named by $krnCursor[0..18].
+ConsoleFunction(loadCursors, void, 1, 1, "")
 {
     if (CGC* controller = CGC::get())
         controller->initCursors();
 }
 
-ConsoleFunction(apmsGuiEscape, void, 1, 1, "() Closes every screen while the player's input is free.")
+// apmsGuiEscape() Closes every screen while the player's input is free.
+ConsoleFunction(apmsGuiEscape, void, 1, 1, "")
 {
     const CGC* controller = CGC::get();
     CWindowManager* windows = CWindowManager::get();
@@ -181,13 +188,15 @@ ConsoleFunction(apmsGuiEscape, void, 1, 1, "() Closes every screen while the pla
         windows->closeAllScreens();
 }
 
-ConsoleFunction(apmsCloseContextMenu, void, 1, 1, "() Hides the play view's context menu.")
+// apmsCloseContextMenu() Hides the play view's context menu.
+ConsoleFunction(apmsCloseContextMenu, void, 1, 1, "")
 {
     if (CWindowManager* windows = CWindowManager::get())
         windows->closeGameContextMenu();
 }
 
-ConsoleFunction(apmsUpdatePanel, void, 1, 1, "() Refreshes the HUD for the controlled character.")
+// apmsUpdatePanel() Refreshes the HUD for the controlled character.
+ConsoleFunction(apmsUpdatePanel, void, 1, 1, "")
 {
     const CGC* controller = CGC::get();
     CWindowManager* windows = CWindowManager::get();
@@ -249,32 +258,38 @@ bool isTraced(const char* origin, CharacterTrace trace, const ScriptValueRef& id
 
 } // namespace
 
-ConsoleFunction(traceAnim, void, 3, 3, "(on, charID) Logs the animations the character's unit sets.")
+// traceAnim(on, charID) Logs the animations the character's unit sets.
+ConsoleFunction(traceAnim, void, 3, 3, "")
 {
     setTrace("ctraceAnim", CharacterTrace::Anim, EngineAPI::textToBool(argv[1].getText()), argv[2]);
 }
 
-ConsoleFunction(isTracedAnim, bool, 2, 2, "(charID)")
+// isTracedAnim(charID)
+ConsoleFunction(isTracedAnim, bool, 2, 2, "")
 {
     return isTraced("cisTracedAnim", CharacterTrace::Anim, argv[1]);
 }
 
-ConsoleFunction(traceCmds, void, 3, 3, "(on, charID) Logs the character's unit commands.")
+// traceCmds(on, charID) Logs the character's unit commands.
+ConsoleFunction(traceCmds, void, 3, 3, "")
 {
     setTrace("ctraceCmds", CharacterTrace::Cmds, EngineAPI::textToBool(argv[1].getText()), argv[2]);
 }
 
-ConsoleFunction(isTracedCmds, bool, 2, 2, "(charID)")
+// isTracedCmds(charID)
+ConsoleFunction(isTracedCmds, bool, 2, 2, "")
 {
     return isTraced("cisTracedCmds", CharacterTrace::Cmds, argv[1]);
 }
 
-ConsoleFunction(traceAi, void, 3, 3, "(on, charID) Logs the AI signals the character receives.")
+// traceAi(on, charID) Logs the AI signals the character receives.
+ConsoleFunction(traceAi, void, 3, 3, "")
 {
     setTrace("ctraceAi", CharacterTrace::Ai, EngineAPI::textToBool(argv[1].getText()), argv[2]);
 }
 
-ConsoleFunction(isTracedAi, bool, 2, 2, "(charID)")
+// isTracedAi(charID)
+ConsoleFunction(isTracedAi, bool, 2, 2, "")
 {
     return isTraced("cisTracedAi", CharacterTrace::Ai, argv[1]);
 }

@@ -933,9 +933,9 @@ std::int32_t CPathfinder2::ffptcap_AnalyzeFinishingStraightChunk(CCharacter& cha
 
 std::int32_t CPathfinder2::followRoute(const TilePos& start, const std::vector<TeleporterGraphNode>& route,
                                        SegmentStep& finish, const char* name, const char* finishName,
-                                       FullMapPath& record)
+                                       const FullMapPath& settings, FullMapPath& record)
 {
-    FullMapPath piece = withSettingsOf(record);
+    FullMapPath piece = withSettingsOf(settings);
     std::int32_t answer = NoPath;
     for (std::size_t i = 0; i < route.size(); ++i)
     {
@@ -975,7 +975,7 @@ std::int32_t CPathfinder2::followRoute(const TilePos& start, const std::vector<T
         }
         // Standing on the goal after the teleport still needs the teleport:
         // the plan is the piece without the empty walk.
-        FullMapPath tail = withSettingsOf(record);
+        FullMapPath tail = withSettingsOf(settings);
         answer = analyzeSegment(at, finish, finishName, tail);
         if (answer != Found && answer != SameTile)
             return answer;
@@ -1015,7 +1015,8 @@ std::int32_t CPathfinder2::FindFullPathToPos(CCharacterCommon& character, const 
         return SameTile;
     if (!gGameMap->getPassability(destination.x, destination.y, destination.floor))
         return NoPath;
-    // The caller's settings are not used for this search.
+    // The caller's settings are not used for this search, on its own floor
+    // or along a route.
     FullMapPath piece;
     if (start.floor == destination.floor)
     {
@@ -1031,7 +1032,7 @@ std::int32_t CPathfinder2::FindFullPathToPos(CCharacterCommon& character, const 
     if (route.size() < 2)
         return NoPath;
     StraightStep finish(destination);
-    return followRoute(start, route, finish, "CPathfinder2::FindFullPathToPos", kStraightName, record);
+    return followRoute(start, route, finish, "CPathfinder2::FindFullPathToPos", kStraightName, piece, record);
 }
 
 std::int32_t CPathfinder2::FindFullPathToClosestFreeTile(const TilePos& from, const TilePos& target,
@@ -1056,7 +1057,8 @@ std::int32_t CPathfinder2::FindFullPathToClosestFreeTile(const TilePos& from, co
     if (route.size() < 2)
         return NoPath;
     FreeTileStep finish(target);
-    return followRoute(from, route, finish, "CPathfinder2::FindFullPathToClosestFreeTile", kFreeTileName, record);
+    return followRoute(from, route, finish, "CPathfinder2::FindFullPathToClosestFreeTile", kFreeTileName, record,
+                       record);
 }
 
 std::int32_t CPathfinder2::FindFullPathToClosestAttackPos(CCharacter& character, CCharacter& target,
@@ -1084,5 +1086,6 @@ std::int32_t CPathfinder2::FindFullPathToClosestAttackPos(CCharacter& character,
     if (route.size() < 2)
         return NoPath;
     ReachStep finish(character, target, range, weapon);
-    return followRoute(start, route, finish, "CPathfinder2::FindFullPathToClosestAttackPos", kReachName, record);
+    return followRoute(start, route, finish, "CPathfinder2::FindFullPathToClosestAttackPos", kReachName, record,
+                       record);
 }

@@ -169,9 +169,11 @@ private:
 
     std::int32_t analyzeSegment(const TilePos& start, SegmentStep& step, const char* name, FullMapPath& record);
     /// The route loop of the full searches; name is the search's own,
-    /// finishName the finishing analysis's.
+    /// finishName the finishing analysis's. Each piece is planned with the
+    /// four search settings of `settings`.
     std::int32_t followRoute(const TilePos& start, const std::vector<TeleporterGraphNode>& route,
-                             SegmentStep& finish, const char* name, const char* finishName, FullMapPath& record);
+                             SegmentStep& finish, const char* name, const char* finishName,
+                             const FullMapPath& settings, FullMapPath& record);
     /// The cheapest path among sorted candidates, stopping once a key
     /// exceeds the best cost; true when one was copied into the result.
     bool cheapestOf(const TilePoint& from, std::int32_t floor, const std::vector<Candidate>& candidates,

@@ -85,7 +85,7 @@ protected:
 
 } // namespace
 
-TEST_F(GameFlowFunctions, RegisteredWithTheirArgumentCounts)
+TEST_F(GameFlowFunctions, RegisteredWithTheirArgumentCountsAndNoUsageText)
 {
     const struct
     {
@@ -123,6 +123,7 @@ TEST_F(GameFlowFunctions, RegisteredWithTheirArgumentCounts)
         {"updateCharModel", 2, 2},
         {"setCharacterRendered", 3, 3},
         {"assignDialogue", 3, 3},
+        {"createByCharMarker", 2, 2},
     };
     for (const auto& row : rows)
     {
@@ -130,6 +131,7 @@ TEST_F(GameFlowFunctions, RegisteredWithTheirArgumentCounts)
         ASSERT_NE(record, nullptr) << row.name;
         EXPECT_EQ(record->mMinArgs, row.min) << row.name;
         EXPECT_EQ(record->mMaxArgs, row.max) << row.name;
+        EXPECT_STREQ(record->mUsage, "") << row.name;
     }
 }
 

@@ -13,10 +13,26 @@
 #include "krn_common/gameMap.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
+#include "support/consoleFunctionCall.h"
 #include "support/logCapture.h"
 
 namespace gui_debug_functions_test
 {
+TEST(GuiDebugFunctions, RegisteredWithTheirCountsAndNoUsageText)
+{
+    test::expectRegistrations({
+        {"addTextboxMessage", 2, 2, ""},     {"loadCursors", 1, 1, ""},
+        {"apmsHideRoofs", 1, 1, ""},         {"apmsGuiEscape", 1, 1, ""},
+        {"apmsCloseContextMenu", 1, 1, ""},  {"apmsUpdatePanel", 1, 1, ""},
+        {"apmsSetWindowState", 3, 4, ""},    {"apmsGetWindowState", 2, 2, ""},
+        {"getGuiFileResolution", 2, 2, ""},  {"saveGuiControlFontStrip", 2, 2, ""},
+        {"dumpGuiControlFontInfo", 2, 2, ""}, {"apmsDumpTile", 3, 3, ""},
+        {"traceAnim", 3, 3, ""},             {"isTracedAnim", 2, 2, ""},
+        {"traceCmds", 3, 3, ""},             {"isTracedCmds", 2, 2, ""},
+        {"traceAi", 3, 3, ""},               {"isTracedAi", 2, 2, ""},
+    });
+}
+
 TEST(GuiDebugFunctions, TheResolutionIsTheNumberBeforeTheFirstDot)
 {
     struct Case

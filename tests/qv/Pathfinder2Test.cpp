@@ -940,6 +940,21 @@ TEST_F(Routes, AnotherFloorIsReachedThroughATeleporter)
     EXPECT_EQ(record.straightChunks[1].tiles.back(), (TilePoint{3, 6}));
 }
 
+TEST_F(Routes, AWalkToATileOnAnotherFloorPlansWithItsOwnSettingsNotTheCallers)
+{
+    // A character's record may carry any settings (an expansion limit, a
+    // way through locked doors); the walk to a tile plans its route with
+    // fresh ones, as it plans a walk on its own floor.
+    CCharacter& walker = standing(7, {1, 1, 0});
+    mRouted.mRoute = {{3, 1, 0, 12, true}, {1, 5, 1, 12, false}};
+    FullMapPath record;
+    record.maxExpansions = 1;
+    ASSERT_EQ(finder().FindFullPathToPos(walker, {5, 7, 1}, record), 1);
+    ASSERT_EQ(record.teleportChunks.size(), 1u);
+    EXPECT_EQ(record.straightChunks.back().tiles.back(), (TilePoint{5, 7}));
+    EXPECT_EQ(record.maxExpansions, 1) << "the caller's settings stay its own";
+}
+
 TEST_F(Routes, BrokenRoutesAndTheDestinationItself)
 {
     CCharacter& walker = standing(7, {1, 1, 0});

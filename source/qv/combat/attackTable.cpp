@@ -315,7 +315,7 @@ void CGC::replaceEffectValueTags(String& out, const char* text, const AttackEffe
     }
 }
 
-ConsoleFunction(setWeaponPassiveEffects, void, 3, 3, "( weaponClass, effects )")
+ConsoleFunction(setWeaponPassiveEffects, void, 3, 3, "")
 {
     if (CGC* controller = CGC::get())
         controller->setWeaponPassiveEffects(argv[1].getText(), argv[2].getText());

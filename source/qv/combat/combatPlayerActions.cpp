@@ -39,7 +39,8 @@ ConsoleFunction(apmsToggleCombat, void, 1, 1, "")
         controlled->getCombatState().lostTurn = true;
 }
 
-ConsoleFunction(apmsPcGoToPosition, void, 3, 3, "(x, y)")
+// apmsPcGoToPosition(x, y)
+ConsoleFunction(apmsPcGoToPosition, void, 3, 3, "")
 {
     const CGC* controller = CGC::get();
     CCharacter* pc = controller ? dynamic_cast<CCharacter*>(controller->GetPC(false)) : nullptr;

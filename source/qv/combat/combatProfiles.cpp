@@ -79,7 +79,7 @@ void CGC::loadCombatProfile(const String& name)
     Con::evaluateText("deleteVariables(\"$combat_profile_*\");");
 }
 
-ConsoleFunction(loadCombatProfile, void, 2, 2, "( name )")
+ConsoleFunction(loadCombatProfile, void, 2, 2, "")
 {
     if (CGC* controller = CGC::get())
         controller->loadCombatProfile(String(argv[1].getText()));

@@ -147,7 +147,8 @@ void setNpcsHidden(bool hidden)
 
 // ---- Animations
 
-ConsoleFunction(dlgSetAnimation, void, 3, 6, "(name, startPosition, [characterId], [hold], [blendTimeMs])")
+// dlgSetAnimation(name, startPosition, [characterId], [hold], [blendTimeMs])
+ConsoleFunction(dlgSetAnimation, void, 3, 6, "")
 {
     const std::int32_t id = idArg(argc, argv, 3);
     CCharacter* character = presentChar(id);
@@ -168,7 +169,8 @@ ConsoleFunction(dlgSetAnimation, void, 3, 6, "(name, startPosition, [characterId
     character->addCmd(command);
 }
 
-ConsoleFunction(dlgSetAmbientAnimation, void, 1, 2, "([characterId])")
+// dlgSetAmbientAnimation([characterId])
+ConsoleFunction(dlgSetAmbientAnimation, void, 1, 2, "")
 {
     const std::int32_t id = idArg(argc, argv, 1);
     CCharacter* character = presentChar(id);
@@ -183,22 +185,26 @@ ConsoleFunction(dlgSetAmbientAnimation, void, 1, 2, "([characterId])")
         unit->setAmbientState(true);
 }
 
-ConsoleFunction(dlgSetCombatAnimation, void, 1, 2, "([characterId])")
+// dlgSetCombatAnimation([characterId])
+ConsoleFunction(dlgSetCombatAnimation, void, 1, 2, "")
 {
     playMoveAnimation(argc, argv, AnimCombatStance);
 }
 
-ConsoleFunction(dlgSetWalkAnimation, void, 1, 2, "([characterId])")
+// dlgSetWalkAnimation([characterId])
+ConsoleFunction(dlgSetWalkAnimation, void, 1, 2, "")
 {
     playMoveAnimation(argc, argv, AnimWalk);
 }
 
-ConsoleFunction(dlgSetRunAnimation, void, 1, 2, "([characterId])")
+// dlgSetRunAnimation([characterId])
+ConsoleFunction(dlgSetRunAnimation, void, 1, 2, "")
 {
     playMoveAnimation(argc, argv, AnimRun);
 }
 
-ConsoleFunction(dlgHideWeapons, void, 1, 2, "([characterId])")
+// dlgHideWeapons([characterId])
+ConsoleFunction(dlgHideWeapons, void, 1, 2, "")
 {
     CCharacter* character = nullptr;
     RTSUnit* unit = weaponUnit(argc, argv, "cdlgHideWeapons", character);
@@ -210,7 +216,8 @@ ConsoleFunction(dlgHideWeapons, void, 1, 2, "([characterId])")
         unit->hideShieldMeshes(*shield);
 }
 
-ConsoleFunction(dlgShowWeapons, void, 1, 2, "([characterId])")
+// dlgShowWeapons([characterId])
+ConsoleFunction(dlgShowWeapons, void, 1, 2, "")
 {
     CCharacter* character = nullptr;
     RTSUnit* unit = weaponUnit(argc, argv, "cdlgShowWeapons", character);
@@ -232,7 +239,8 @@ ConsoleFunction(dlgShowWeapons, void, 1, 2, "([characterId])")
 
 // ---- Turning and walking
 
-ConsoleFunction(dlgRotateToChar, void, 2, 3, "(otherId, [characterId])")
+// dlgRotateToChar(otherId, [characterId])
+ConsoleFunction(dlgRotateToChar, void, 2, 3, "")
 {
     CCharacter* character = aliveChar(idArg(argc, argv, 2));
     const CCharacter* other = presentChar(intArg(argc, argv, 1, -1));
@@ -248,7 +256,8 @@ ConsoleFunction(dlgRotateToChar, void, 2, 3, "(otherId, [characterId])")
     character->rotateTo(position.x, position.y, 0);
 }
 
-ConsoleFunction(dlgMoveToChar, void, 3, 4, "(run, otherId, [characterId])")
+// dlgMoveToChar(run, otherId, [characterId])
+ConsoleFunction(dlgMoveToChar, void, 3, 4, "")
 {
     const std::int32_t id = idArg(argc, argv, 3);
     CCharacter* character = aliveChar(id);
@@ -275,7 +284,8 @@ ConsoleFunction(dlgMoveToChar, void, 3, 4, "(run, otherId, [characterId])")
 
 // ---- Teleporting
 
-ConsoleFunction(dlgTeleportTo, void, 5, 6, "(x, y, floor, direction, [characterId])")
+// dlgTeleportTo(x, y, floor, direction, [characterId])
+ConsoleFunction(dlgTeleportTo, void, 5, 6, "")
 {
     const CCharacter* controlled = controlledChar();
     const std::int32_t id = intArg(argc, argv, 5, controlled ? controlled->getID() : -1);
@@ -307,7 +317,8 @@ ConsoleFunction(dlgTeleportTo, void, 5, 6, "(x, y, floor, direction, [characterI
     lookAtIfControlled(*character);
 }
 
-ConsoleFunction(dlgTeleportToMarker, void, 2, 3, "(markerName, [characterId])")
+// dlgTeleportToMarker(markerName, [characterId])
+ConsoleFunction(dlgTeleportToMarker, void, 2, 3, "")
 {
     CCharacter* character = argc > 2 ? presentChar(intArg(argc, argv, 2, -1)) : controlledChar();
     if (!character)
@@ -353,7 +364,8 @@ ConsoleFunction(dlgTeleportToMarker, void, 2, 3, "(markerName, [characterId])")
 
 // ---- Camera, scene and text box
 
-ConsoleFunction(dlgSetZoom, void, 2, 2, "(zoom or max or min)")
+// dlgSetZoom(zoom or max or min)
+ConsoleFunction(dlgSetZoom, void, 2, 2, "")
 {
     CameraKRN* camera = getGameCamera();
     const CameraKRNData* data = camera ? camera->getCameraData() : nullptr;
@@ -381,7 +393,8 @@ ConsoleFunction(dlgShowNPCs, void, 1, 1, "")
     setNpcsHidden(false);
 }
 
-ConsoleFunction(dlgAddTextBoxMessage, void, 2, 2, "(text)")
+// dlgAddTextBoxMessage(text)
+ConsoleFunction(dlgAddTextBoxMessage, void, 2, 2, "")
 {
     // The window manager also keeps the line for an open dialogue screen.
     if (CWindowManager* windows = CWindowManager::get())

@@ -82,7 +82,8 @@ void removeFirst(std::vector<std::int32_t>& list, std::int32_t value)
 
 // ---- Creating and removing characters
 
-ConsoleFunction(dlgCreateCharacter, void, 8, 8, "(name, dbId, newId, x, y, floor, direction)")
+// dlgCreateCharacter(name, dbId, newId, x, y, floor, direction)
+ConsoleFunction(dlgCreateCharacter, void, 8, 8, "")
 {
     CGC* controller = CGC::get();
     const String name = fieldName(textArg(argc, argv, 1));
@@ -107,7 +108,8 @@ ConsoleFunction(dlgCreateCharacter, void, 8, 8, "(name, dbId, newId, x, y, floor
     character->rotateTo(facing.x, facing.y, 0);
 }
 
-ConsoleFunction(dlgKillCharacter, void, 2, 2, "(characterId)")
+// dlgKillCharacter(characterId)
+ConsoleFunction(dlgKillCharacter, void, 2, 2, "")
 {
     const std::int32_t id = intArg(argc, argv, 1, -1);
     CCharacter* character = aliveChar(id);
@@ -120,7 +122,8 @@ ConsoleFunction(dlgKillCharacter, void, 2, 2, "(characterId)")
     dieOfDialogue(*character, false);
 }
 
-ConsoleFunction(dlgDeleteCharacter, void, 2, 3, "(characterId, [forgetId])")
+// dlgDeleteCharacter(characterId, [forgetId])
+ConsoleFunction(dlgDeleteCharacter, void, 2, 3, "")
 {
     const std::int32_t id = intArg(argc, argv, 1, -1);
     CCharacter* character = presentChar(id);
@@ -143,7 +146,8 @@ ConsoleFunction(dlgDeleteDeadCharacters, void, 1, 1, "")
             character->removeFromMap(false);
 }
 
-ConsoleFunction(dlgKnockdownCharacter, void, 2, 2, "(characterId)")
+// dlgKnockdownCharacter(characterId)
+ConsoleFunction(dlgKnockdownCharacter, void, 2, 2, "")
 {
     const std::int32_t id = intArg(argc, argv, 1, -1);
     CCharacter* character = aliveChar(id);
@@ -160,7 +164,8 @@ ConsoleFunction(dlgKnockdownCharacter, void, 2, 2, "(characterId)")
 
 // ---- Hit points and action points
 
-ConsoleFunction(dlgSetCharacterHP, void, 2, 3, "(hitPoints, [characterId])")
+// dlgSetCharacterHP(hitPoints, [characterId])
+ConsoleFunction(dlgSetCharacterHP, void, 2, 3, "")
 {
     const std::int32_t id = idArg(argc, argv, 2);
     CCharacter* character = aliveChar(id);
@@ -175,7 +180,8 @@ ConsoleFunction(dlgSetCharacterHP, void, 2, 3, "(hitPoints, [characterId])")
     refreshIfControlled(*character, false, true);
 }
 
-ConsoleFunction(dlgChangeCharacterHP, void, 2, 3, "(change, [characterId])")
+// dlgChangeCharacterHP(change, [characterId])
+ConsoleFunction(dlgChangeCharacterHP, void, 2, 3, "")
 {
     const std::int32_t id = idArg(argc, argv, 2);
     CCharacter* character = aliveChar(id);
@@ -191,7 +197,8 @@ ConsoleFunction(dlgChangeCharacterHP, void, 2, 3, "(change, [characterId])")
     refreshHitPointViews(*character);
 }
 
-ConsoleFunction(dlgChangeMaxHP, void, 2, 3, "(change, [characterId])")
+// dlgChangeMaxHP(change, [characterId])
+ConsoleFunction(dlgChangeMaxHP, void, 2, 3, "")
 {
     const std::int32_t id = idArg(argc, argv, 2);
     CCharacter* character = aliveChar(id);
@@ -206,7 +213,8 @@ ConsoleFunction(dlgChangeMaxHP, void, 2, 3, "(change, [characterId])")
     refreshHitPointViews(*character);
 }
 
-ConsoleFunction(dlgChangeMaxAP, void, 2, 3, "(change, [characterId])")
+// dlgChangeMaxAP(change, [characterId])
+ConsoleFunction(dlgChangeMaxAP, void, 2, 3, "")
 {
     const std::int32_t id = idArg(argc, argv, 2);
     CCharacter* character = aliveChar(id);
@@ -220,7 +228,8 @@ ConsoleFunction(dlgChangeMaxAP, void, 2, 3, "(change, [characterId])")
     character->setAP(std::max(1, std::min(character->getAP(), character->getMaxAP())));
 }
 
-ConsoleFunction(dlgGetCharacterHP, std::int32_t, 1, 2, "([characterId])")
+// dlgGetCharacterHP([characterId])
+ConsoleFunction(dlgGetCharacterHP, std::int32_t, 1, 2, "")
 {
     const std::int32_t id = idArg(argc, argv, 1);
     const CCharacter* character = presentChar(id);
@@ -232,7 +241,8 @@ ConsoleFunction(dlgGetCharacterHP, std::int32_t, 1, 2, "([characterId])")
     return character->getHP();
 }
 
-ConsoleFunction(dlgGetMaxHP, std::int32_t, 1, 2, "([characterId])")
+// dlgGetMaxHP([characterId])
+ConsoleFunction(dlgGetMaxHP, std::int32_t, 1, 2, "")
 {
     const std::int32_t id = idArg(argc, argv, 1);
     const CCharacter* character = presentChar(id);
@@ -244,7 +254,8 @@ ConsoleFunction(dlgGetMaxHP, std::int32_t, 1, 2, "([characterId])")
     return character->getMaxHP();
 }
 
-ConsoleFunction(dlgGetPercentageHP, std::int32_t, 1, 2, "([characterId])")
+// dlgGetPercentageHP([characterId])
+ConsoleFunction(dlgGetPercentageHP, std::int32_t, 1, 2, "")
 {
     const std::int32_t id = idArg(argc, argv, 1);
     const CCharacter* character = presentChar(id);
@@ -260,7 +271,8 @@ ConsoleFunction(dlgGetPercentageHP, std::int32_t, 1, 2, "([characterId])")
     return saturateToInt32(std::int64_t(character->getHP()) * 100 / maximum);
 }
 
-ConsoleFunction(dlgGetMaxAP, std::int32_t, 2, 2, "(characterId)")
+// dlgGetMaxAP(characterId)
+ConsoleFunction(dlgGetMaxAP, std::int32_t, 2, 2, "")
 {
     const std::int32_t id = intArg(argc, argv, 1, -1);
     const CCharacter* character = anyChar(id);
@@ -274,7 +286,8 @@ ConsoleFunction(dlgGetMaxAP, std::int32_t, 2, 2, "(characterId)")
 
 // ---- Combat
 
-ConsoleFunction(dlgStartCombat, void, 1, 4, "([initiatorId], [combatAutosave], [combatSettingsName])")
+// dlgStartCombat([initiatorId], [combatAutosave], [combatSettingsName])
+ConsoleFunction(dlgStartCombat, void, 1, 4, "")
 {
     CGC* controller = CGC::get();
     if (!controller)
@@ -320,7 +333,8 @@ ConsoleFunction(dlgStopCombat, void, 1, 1, "")
 
 // ---- Skill points, skills and stats
 
-ConsoleFunction(dlgAddSkillPoints, void, 2, 2, "(points)")
+// dlgAddSkillPoints(points)
+ConsoleFunction(dlgAddSkillPoints, void, 2, 2, "")
 {
     CCharacter* pc = playerChar();
     const CPartySystem* parties = CPartySystem::get();
@@ -340,7 +354,8 @@ ConsoleFunction(dlgAddSkillPoints, void, 2, 2, "(points)")
     pc->applyIntBonusToSp(share + points % count);
 }
 
-ConsoleFunction(dlgChangeSkill, void, 3, 4, "(skillName, change, [characterId])")
+// dlgChangeSkill(skillName, change, [characterId])
+ConsoleFunction(dlgChangeSkill, void, 3, 4, "")
 {
     std::int32_t skill = -1;
     std::int32_t change = 0;
@@ -351,7 +366,8 @@ ConsoleFunction(dlgChangeSkill, void, 3, 4, "(skillName, change, [characterId])"
     character->refreshStats();
 }
 
-ConsoleFunction(dlgChangeTraining, void, 3, 4, "(skillName, change, [characterId])")
+// dlgChangeTraining(skillName, change, [characterId])
+ConsoleFunction(dlgChangeTraining, void, 3, 4, "")
 {
     std::int32_t skill = -1;
     std::int32_t change = 0;
@@ -362,7 +378,8 @@ ConsoleFunction(dlgChangeTraining, void, 3, 4, "(skillName, change, [characterId
     entry.training = saturateToInt32(std::int64_t(entry.training) + change);
 }
 
-ConsoleFunction(dlgChangeStat, void, 3, 4, "(statName, change, [characterId])")
+// dlgChangeStat(statName, change, [characterId])
+ConsoleFunction(dlgChangeStat, void, 3, 4, "")
 {
     std::int32_t stat = -1;
     std::int32_t change = 0;
@@ -374,7 +391,8 @@ ConsoleFunction(dlgChangeStat, void, 3, 4, "(statName, change, [characterId])")
     character->refreshStats();
 }
 
-ConsoleFunction(dlgCureStat, void, 2, 3, "(statName or all, [characterId])")
+// dlgCureStat(statName or all, [characterId])
+ConsoleFunction(dlgCureStat, void, 2, 3, "")
 {
     const std::int32_t id = idArg(argc, argv, 2);
     CCharacter* character = aliveChar(id);
@@ -401,7 +419,8 @@ ConsoleFunction(dlgCureStat, void, 2, 3, "(statName or all, [characterId])")
     refreshIfControlled(*character, true, true);
 }
 
-ConsoleFunction(dlgGetCureStatPrice, std::int32_t, 2, 3, "(statName or all, [characterId])")
+// dlgGetCureStatPrice(statName or all, [characterId])
+ConsoleFunction(dlgGetCureStatPrice, std::int32_t, 2, 3, "")
 {
     const std::int32_t id = idArg(argc, argv, 2);
     const CCharacter* character = aliveChar(id);
@@ -427,7 +446,8 @@ ConsoleFunction(dlgGetCureStatPrice, std::int32_t, 2, 3, "(statName or all, [cha
     return cureStatPrice(stat, *character);
 }
 
-ConsoleFunction(dlgIsStatDamaged, bool, 2, 3, "(statName, [characterId])")
+// dlgIsStatDamaged(statName, [characterId])
+ConsoleFunction(dlgIsStatDamaged, bool, 2, 3, "")
 {
     const std::int32_t id = idArg(argc, argv, 2);
     const CCharacter* character = aliveChar(id);
@@ -446,7 +466,8 @@ ConsoleFunction(dlgIsStatDamaged, bool, 2, 3, "(statName, [characterId])")
     return character->getStatEntry(stat)->penalty != 0;
 }
 
-ConsoleFunction(dlgAddStatPenalty, void, 3, 4, "(statName, amount, [characterId])")
+// dlgAddStatPenalty(statName, amount, [characterId])
+ConsoleFunction(dlgAddStatPenalty, void, 3, 4, "")
 {
     const std::int32_t id = idArg(argc, argv, 3);
     CCharacter* character = aliveChar(id);
@@ -470,7 +491,8 @@ ConsoleFunction(dlgAddStatPenalty, void, 3, 4, "(statName, amount, [characterId]
 
 // ---- Tags, attitude, combat scheme
 
-ConsoleFunction(dlgSetCharacterTags, void, 2, 3, "(tags, [characterId])")
+// dlgSetCharacterTags(tags, [characterId])
+ConsoleFunction(dlgSetCharacterTags, void, 2, 3, "")
 {
     const std::int32_t id = idArg(argc, argv, 2);
     CCharacter* character = aliveChar(id);
@@ -489,7 +511,8 @@ ConsoleFunction(dlgSetCharacterTags, void, 2, 3, "(tags, [characterId])")
     character->setCharTags(tags);
 }
 
-ConsoleFunction(dlgSetAttitude, void, 4, 4, "(characterId, otherId, attitude)")
+// dlgSetAttitude(characterId, otherId, attitude)
+ConsoleFunction(dlgSetAttitude, void, 4, 4, "")
 {
     const std::int32_t id = intArg(argc, argv, 1, -1);
     CCharacter* character = presentChar(id);
@@ -501,7 +524,8 @@ ConsoleFunction(dlgSetAttitude, void, 4, 4, "(characterId, otherId, attitude)")
     character->setAttitude(intArg(argc, argv, 2, -1), intArg(argc, argv, 3, 0));
 }
 
-ConsoleFunction(assignCombatScheme, void, 2, 3, "(schemeName, [characterId])")
+// assignCombatScheme(schemeName, [characterId])
+ConsoleFunction(assignCombatScheme, void, 2, 3, "")
 {
     const std::int32_t id = intArg(argc, argv, 2, playerCharId());
     CCharacter* character = presentChar(id);
@@ -523,7 +547,8 @@ ConsoleFunction(assignCombatScheme, void, 2, 3, "(schemeName, [characterId])")
 
 // ---- The controller's hidden attacks and known schematics
 
-ConsoleFunction(dlgHideAttack, void, 2, 2, "(attackIndex)")
+// dlgHideAttack(attackIndex)
+ConsoleFunction(dlgHideAttack, void, 2, 2, "")
 {
     CGC* controller = CGC::get();
     const std::int32_t index = intArg(argc, argv, 1, -1);
@@ -534,19 +559,22 @@ ConsoleFunction(dlgHideAttack, void, 2, 2, "(attackIndex)")
         hidden.push_back(index);
 }
 
-ConsoleFunction(dlgUnhideAttack, void, 2, 2, "(attackIndex)")
+// dlgUnhideAttack(attackIndex)
+ConsoleFunction(dlgUnhideAttack, void, 2, 2, "")
 {
     if (CGC* controller = CGC::get())
         removeFirst(controller->mHiddenAttacks, intArg(argc, argv, 1, -1));
 }
 
-ConsoleFunction(dlgAddSchematics, void, 2, 2, "(schematicId)")
+// dlgAddSchematics(schematicId)
+ConsoleFunction(dlgAddSchematics, void, 2, 2, "")
 {
     if (CGC* controller = CGC::get())
         controller->addKnownSchematic(intArg(argc, argv, 1, -1));
 }
 
-ConsoleFunction(dlgDelSchematics, void, 2, 2, "(schematicId)")
+// dlgDelSchematics(schematicId)
+ConsoleFunction(dlgDelSchematics, void, 2, 2, "")
 {
     if (CGC* controller = CGC::get())
         removeFirst(controller->mKnownSchematics, intArg(argc, argv, 1, -1));

@@ -166,14 +166,16 @@ bool giveItem(CCharacter& character, CInvItem item)
 
 // ---- Giving items
 
-ConsoleFunction(dlgAddItem, void, 2, 4, "(itemId, [count], [characterId])")
+// dlgAddItem(itemId, [count], [characterId])
+ConsoleFunction(dlgAddItem, void, 2, 4, "")
 {
     CCharacter* character = presentOrWarn(intArg(argc, argv, 3, playerCharId()), "cdlgAddItem");
     if (character)
         (void)giveItem(*character, CInvItem(itemIdArg(argc, argv, 1), intArg(argc, argv, 2, 1)));
 }
 
-ConsoleFunction(dlgAddItemlist, void, 2, 3, "(itemlistName, [characterId])")
+// dlgAddItemlist(itemlistName, [characterId])
+ConsoleFunction(dlgAddItemlist, void, 2, 3, "")
 {
     CCharacter* character = presentOrWarn(idArg(argc, argv, 2), "cdlgAddItemlist");
     if (!character)
@@ -192,8 +194,8 @@ ConsoleFunction(dlgAddItemlist, void, 2, 3, "(itemlistName, [characterId])")
         (void)giveItem(*character, items[i]);
 }
 
-ConsoleFunction(dlgRemoveItem, void, 3, 7,
-                "(itemId, count, [tag], [characterId], [propertyIndex, propertyValue])")
+// dlgRemoveItem(itemId, count, [tag], [characterId], [propertyIndex, propertyValue])
+ConsoleFunction(dlgRemoveItem, void, 3, 7, "")
 {
     CCharacter* character = presentOrWarn(idArg(argc, argv, 4), "cdlgRemoveItem");
     if (!character)
@@ -245,7 +247,8 @@ ConsoleFunction(dlgRemoveItem, void, 3, 7,
 
 // ---- Equipping
 
-ConsoleFunction(dlgEquipItem, void, 2, 4, "(itemId, [tag], [characterId])")
+// dlgEquipItem(itemId, [tag], [characterId])
+ConsoleFunction(dlgEquipItem, void, 2, 4, "")
 {
     const std::int32_t id = idArg(argc, argv, 3);
     CCharacter* character = presentChar(id);
@@ -277,7 +280,8 @@ ConsoleFunction(dlgEquipItem, void, 2, 4, "(itemId, [tag], [characterId])")
     queueEquipmentCommand(*character, unitCmd::CodeEquipItem, KeyInventoryIndex, index);
 }
 
-ConsoleFunction(dlgUnequipItem, void, 2, 3, "(itemId, [characterId])")
+// dlgUnequipItem(itemId, [characterId])
+ConsoleFunction(dlgUnequipItem, void, 2, 3, "")
 {
     const std::int32_t id = idArg(argc, argv, 2);
     CCharacter* character = presentChar(id);
@@ -290,7 +294,8 @@ ConsoleFunction(dlgUnequipItem, void, 2, 3, "(itemId, [characterId])")
     unequipFirst(*character, itemId, [itemId](const CInvItem& item) { return item.id == itemId; });
 }
 
-ConsoleFunction(dlgUnequipSlot, void, 2, 3, "(slot, [characterId])")
+// dlgUnequipSlot(slot, [characterId])
+ConsoleFunction(dlgUnequipSlot, void, 2, 3, "")
 {
     const std::int32_t slot = intArg(argc, argv, 1, -1);
     if (slot < 0 || slot >= EquipSlotCount)
@@ -307,19 +312,22 @@ ConsoleFunction(dlgUnequipSlot, void, 2, 3, "(slot, [characterId])")
                  [&](const CInvItem& other) { return other.sameItem(unequipped); });
 }
 
-ConsoleFunction(dlgEquipBestWeapon, void, 1, 2, "([characterId])")
+// dlgEquipBestWeapon([characterId])
+ConsoleFunction(dlgEquipBestWeapon, void, 1, 2, "")
 {
     equipBest(argc, argv, "cdlgEquipBestWeapon", false);
 }
 
-ConsoleFunction(dlgEquipBestHelmet, void, 1, 2, "([characterId])")
+// dlgEquipBestHelmet([characterId])
+ConsoleFunction(dlgEquipBestHelmet, void, 1, 2, "")
 {
     equipBest(argc, argv, "cdlgEquipBestHelmet", true);
 }
 
 // ---- Questions
 
-ConsoleFunction(dlgIsEquippedItem, bool, 2, 3, "(itemId, [characterId])")
+// dlgIsEquippedItem(itemId, [characterId])
+ConsoleFunction(dlgIsEquippedItem, bool, 2, 3, "")
 {
     CCharacter* character = presentOrWarn(idArg(argc, argv, 2), "cdlgIsEquippedItem");
     const std::uint32_t itemId = itemIdArg(argc, argv, 1);
@@ -327,7 +335,8 @@ ConsoleFunction(dlgIsEquippedItem, bool, 2, 3, "(itemId, [characterId])")
            findSlot(*character, [itemId](const CInvItem& item) { return item.id == itemId; }) >= 0;
 }
 
-ConsoleFunction(dlgIsNude, bool, 1, 2, "([characterId])")
+// dlgIsNude([characterId])
+ConsoleFunction(dlgIsNude, bool, 1, 2, "")
 {
     CCharacter* character = presentOrWarn(idArg(argc, argv, 1), "cdlgIsNude");
     if (!character)
@@ -336,20 +345,22 @@ ConsoleFunction(dlgIsNude, bool, 1, 2, "([characterId])")
     return !armour || armour->isEmpty();
 }
 
-ConsoleFunction(dlgIsInventoryItem, bool, 2, 3, "(itemId, [characterId])")
+// dlgIsInventoryItem(itemId, [characterId])
+ConsoleFunction(dlgIsInventoryItem, bool, 2, 3, "")
 {
     const CCharacter* character = presentOrWarn(idArg(argc, argv, 2), "cdlgIsInventoryItem");
     return character && character->getItemCount(itemIdArg(argc, argv, 1)) != 0;
 }
 
-ConsoleFunction(dlgOwnsItem, bool, 2, 3, "(itemId, [characterId])")
+// dlgOwnsItem(itemId, [characterId])
+ConsoleFunction(dlgOwnsItem, bool, 2, 3, "")
 {
     const CCharacter* character = presentOrWarn(idArg(argc, argv, 2), "cdlgOwnsItem");
     return character && character->hasItem(itemIdArg(argc, argv, 1));
 }
 
-ConsoleFunction(dlgGetItemsCount, std::int32_t, 2, 5,
-                "(itemId, [characterId], [propertyIndex, propertyValue])")
+// dlgGetItemsCount(itemId, [characterId], [propertyIndex, propertyValue])
+ConsoleFunction(dlgGetItemsCount, std::int32_t, 2, 5, "")
 {
     CCharacter* character = presentOrWarn(idArg(argc, argv, 2), "cdlgGetItemsCount");
     if (!character)
@@ -373,8 +384,8 @@ ConsoleFunction(dlgGetItemsCount, std::int32_t, 2, 5,
 
 // ---- Robbing
 
-ConsoleFunction(dlgRobCharacter, void, 4, 6,
-                "(victimId, robberId, takeHands, [takeWornItems], [takeSecondHands])")
+// dlgRobCharacter(victimId, robberId, takeHands, [takeWornItems], [takeSecondHands])
+ConsoleFunction(dlgRobCharacter, void, 4, 6, "")
 {
     CCharacter* victim = presentChar(intArg(argc, argv, 1, -1));
     CCharacter* robber = presentChar(intArg(argc, argv, 2, -1));
@@ -415,7 +426,8 @@ ConsoleFunction(dlgRobCharacter, void, 4, 6,
 
 // ---- Weapons
 
-ConsoleFunction(dlgLoadWeapon, void, 1, 2, "([characterId])")
+// dlgLoadWeapon([characterId])
+ConsoleFunction(dlgLoadWeapon, void, 1, 2, "")
 {
     CCharacter* character = presentOrWarn(idArg(argc, argv, 1), "cdlgLoadWeapon");
     if (!character)
@@ -428,7 +440,8 @@ ConsoleFunction(dlgLoadWeapon, void, 1, 2, "([characterId])")
     refreshControlledHud(*character);
 }
 
-ConsoleFunction(dlgUnloadWeapon, void, 1, 2, "([characterId])")
+// dlgUnloadWeapon([characterId])
+ConsoleFunction(dlgUnloadWeapon, void, 1, 2, "")
 {
     CCharacter* character = presentOrWarn(idArg(argc, argv, 1), "cdlgUnloadWeapon");
     if (!character)

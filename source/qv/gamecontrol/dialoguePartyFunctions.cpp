@@ -61,7 +61,8 @@ void checkHandModes(CCharacter& joiner)
 
 // ---- Joining and leaving
 
-ConsoleFunction(dlgJoinPcParty, void, 2, 2, "(characterId)")
+// dlgJoinPcParty(characterId)
+ConsoleFunction(dlgJoinPcParty, void, 2, 2, "")
 {
     const std::int32_t party = pcPartyIdOrWarn("cdlgJoinPcParty");
     if (party == -1)
@@ -82,7 +83,8 @@ ConsoleFunction(dlgJoinPcParty, void, 2, 2, "(characterId)")
     Con::evaluateText(statement.c_str());
 }
 
-ConsoleFunction(confirmJoinPcParty, void, 2, 2, "(characterId)")
+// confirmJoinPcParty(characterId)
+ConsoleFunction(confirmJoinPcParty, void, 2, 2, "")
 {
     const std::int32_t party = pcPartyIdOrWarn("cconfirmJoinPcParty");
     CPartySystem* parties = CPartySystem::get();
@@ -116,7 +118,8 @@ ConsoleFunction(confirmJoinPcParty, void, 2, 2, "(characterId)")
         CIO::warning("%s - can't find client unit for char %d.", "cconfirmJoinPcParty", id);
 }
 
-ConsoleFunction(dlgLeavePcParty, void, 2, 2, "(characterId)")
+// dlgLeavePcParty(characterId)
+ConsoleFunction(dlgLeavePcParty, void, 2, 2, "")
 {
     const std::int32_t party = pcPartyIdOrWarn("cdlgLeavePcParty");
     if (party == -1)
@@ -142,7 +145,8 @@ ConsoleFunction(dlgLeavePcParty, void, 2, 2, "(characterId)")
 
 // ---- Questions
 
-ConsoleFunction(IsInParty, bool, 2, 2, "(characterId)")
+// IsInParty(characterId)
+ConsoleFunction(IsInParty, bool, 2, 2, "")
 {
     const std::int32_t party = pcPartyIdOrWarn("cIsInParty");
     if (party == -1)

@@ -140,7 +140,8 @@ void CGC::gatherPartyInventory(const char* origin)
             moveToPartyInventory(*member, *pc, origin);
 }
 
-ConsoleFunction(createByCharMarker, bool, 2, 2, "(markerName) Spawns the character of the CharMarker.")
+// createByCharMarker(markerName) Spawns the character of the CharMarker.
+ConsoleFunction(createByCharMarker, bool, 2, 2, "")
 {
     CGC* controller = CGC::get();
     return controller && controller->createByCharMarker(argv[1].getText());

@@ -186,13 +186,13 @@ void applyDeposits(std::vector<ContainerDeposit>& deposits, ItemlistDatabase& li
     deposits.clear();
 }
 
+/// A group's own scene objects, as showObjects and hideObjects left them: a
+/// group inside it keeps what was recorded under its own name.
 void setGroupRendered(SimSet& group, bool rendered)
 {
     for (SimObject* member : group)
         if (auto* sceneObject = dynamic_cast<SceneObject*>(member))
             sceneObject->setRenderEnabled(rendered);
-        else if (auto* inner = dynamic_cast<SimSet*>(member))
-            setGroupRendered(*inner, rendered);
 }
 
 void restoreRenderStates(const CGameMap::ObjectRenderStates& saved)

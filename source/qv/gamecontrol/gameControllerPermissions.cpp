@@ -53,13 +53,14 @@ bool CGC::readCombatAllowedArgument(const char* text)
     return std::strtod(text, nullptr) != 0.0;
 }
 
-ConsoleFunction(setCombatAllowed, void, 2, 2, "(allowed) true or a number other than 0 allows combat.")
+// "true" in any case, or a number other than 0, allows combat.
+ConsoleFunction(setCombatAllowed, void, 2, 2, "")
 {
     if (CGC* controller = CGC::get())
         controller->setCombatAllowed(CGC::readCombatAllowedArgument(argv[1].getText()));
 }
 
-ConsoleFunction(getCombatAllowed, bool, 1, 1, "()")
+ConsoleFunction(getCombatAllowed, bool, 1, 1, "")
 {
     const CGC* controller = CGC::get();
     return controller && controller->isCombatAllowed();

@@ -360,13 +360,15 @@ void CGC::continueGame()
         loadGame(newest.fileName, newest.missionFile);
 }
 
-ConsoleFunction(continueGame, void, 1, 1, "() Loads the newest save on disk.")
+// Loads the newest save on disk.
+ConsoleFunction(continueGame, void, 1, 1, "")
 {
     if (CGC* controller = CGC::get())
         controller->continueGame();
 }
 
-ConsoleFunction(canContinueGame, bool, 1, 1, "() Whether any save is on disk, loadable or not.")
+// Whether any save is on disk, loadable or not.
+ConsoleFunction(canContinueGame, bool, 1, 1, "")
 {
     return CGC::findNewestSave();
 }

@@ -38,7 +38,7 @@ void switchControlledChar(bool reverse)
 }
 } // namespace
 
-ConsoleFunction(setControlledChar, void, 2, 2, "( id )")
+ConsoleFunction(setControlledChar, void, 2, 2, "")
 {
     CGC* controller = CGC::get();
     if (!controller || controller->mInCombat)
@@ -56,7 +56,7 @@ ConsoleFunction(setControlledChar, void, 2, 2, "( id )")
     refreshAfterControlChange(*controller);
 }
 
-ConsoleFunction(rtsCamLookAtChar, void, 2, 2, "( id )")
+ConsoleFunction(rtsCamLookAtChar, void, 2, 2, "")
 {
     const CGC* controller = CGC::get();
     const auto id = std::int32_t(argv[1].getInt());
@@ -94,7 +94,7 @@ ConsoleFunction(ironManSave, void, 1, 1, "")
         controller->ironManSave();
 }
 
-ConsoleFunction(addItemListPath, void, 2, 2, "( path )")
+ConsoleFunction(addItemListPath, void, 2, 2, "")
 {
     CGC* controller = CGC::get();
     if (!controller)

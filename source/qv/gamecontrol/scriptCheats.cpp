@@ -78,7 +78,8 @@ bool firstCommandIsMove(const CCharacter& character)
     return first.getCategory() == unitCmd::CategoryMovement && first.getCode() == unitCmd::CodeMove;
 }
 
-ConsoleFunction(cheatHP, void, 1, 2, "([characterId])")
+// cheatHP([characterId])
+ConsoleFunction(cheatHP, void, 1, 2, "")
 {
     CCharacter* character = cheatTarget(argc, argv, "ccheatHP");
     if (!character)
@@ -87,7 +88,8 @@ ConsoleFunction(cheatHP, void, 1, 2, "([characterId])")
     refreshHitPointViews(*character);
 }
 
-ConsoleFunction(cheatAP, void, 1, 2, "([characterId])")
+// cheatAP([characterId])
+ConsoleFunction(cheatAP, void, 1, 2, "")
 {
     CCharacter* character = cheatTarget(argc, argv, "ccheatAP");
     if (!character)
@@ -102,13 +104,15 @@ ConsoleFunction(cheatFlash, void, 1, 1, "")
         controller->mFreeActionPoints = true;
 }
 
-ConsoleFunction(cheatImmortal, void, 1, 2, "([switch])")
+// cheatImmortal([switch])
+ConsoleFunction(cheatImmortal, void, 1, 2, "")
 {
     if (CGC* controller = CGC::get())
         controller->mCheatImmortal = switchArg(argc, argv);
 }
 
-ConsoleFunction(cheatAllImmortal, void, 1, 2, "([switch])")
+// cheatAllImmortal([switch])
+ConsoleFunction(cheatAllImmortal, void, 1, 2, "")
 {
     if (CGC* controller = CGC::get())
         controller->mCheatAllImmortal = switchArg(argc, argv);
@@ -151,29 +155,34 @@ ConsoleFunction(cheatKillEnemies, void, 1, 1, "")
         });
 }
 
-ConsoleFunction(disableAI, void, 2, 2, "(switch)")
+// disableAI(switch)
+ConsoleFunction(disableAI, void, 2, 2, "")
 {
     if (CGC* controller = CGC::get())
         controller->aiDisabled = readSwitch(textArg(argc, argv, 1));
 }
 
-ConsoleFunction(disableCivilAI, void, 2, 2, "(switch)")
+// disableCivilAI(switch)
+ConsoleFunction(disableCivilAI, void, 2, 2, "")
 {
     if (CGC* controller = CGC::get())
         controller->civilAiDisabled = readSwitch(textArg(argc, argv, 1));
 }
 
-ConsoleFunction(setCharacterInvincible, void, 3, 3, "(characterId, on)")
+// setCharacterInvincible(characterId, on)
+ConsoleFunction(setCharacterInvincible, void, 3, 3, "")
 {
     setFlagOf(argc, argv, "csetCharacterInvincible", &CCharacter::setInvincible);
 }
 
-ConsoleFunction(setCharacterNeverHostile, void, 3, 3, "(characterId, on)")
+// setCharacterNeverHostile(characterId, on)
+ConsoleFunction(setCharacterNeverHostile, void, 3, 3, "")
 {
     setFlagOf(argc, argv, "csetCharacterNeverHostile", &CCharacter::setNeverHostile);
 }
 
-ConsoleFunction(trapOnHit, void, 2, 2, "(damage)")
+// trapOnHit(damage)
+ConsoleFunction(trapOnHit, void, 2, 2, "")
 {
     CCharacter* character = controlledChar();
     if (!character)
@@ -188,7 +197,8 @@ ConsoleFunction(trapOnHit, void, 2, 2, "(damage)")
         character->onDeath(hit, true, String());
 }
 
-ConsoleFunction(trapDeath, void, 1, 2, "([deathAnimation])")
+// trapDeath([deathAnimation])
+ConsoleFunction(trapDeath, void, 1, 2, "")
 {
     CCharacter* character = controlledChar();
     if (!character)

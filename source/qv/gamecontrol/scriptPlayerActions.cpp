@@ -106,7 +106,8 @@ ConsoleFunction(apmsSetPcFromContextMenu, void, 1, 1, "")
     closeContextMenu();
 }
 
-ConsoleFunction(setPreferredControlledChar, void, 2, 2, "(index)")
+// setPreferredControlledChar(index)
+ConsoleFunction(setPreferredControlledChar, void, 2, 2, "")
 {
     CGC* controller = CGC::get();
     const CPartySystem* parties = CPartySystem::get();
@@ -139,7 +140,8 @@ ConsoleFunction(apmsTalkToTarget, void, 1, 1, "")
     closeContextMenu();
 }
 
-ConsoleFunction(apmsAnalyzeAI, void, 1, 2, "([characterId])")
+// apmsAnalyzeAI([characterId])
+ConsoleFunction(apmsAnalyzeAI, void, 1, 2, "")
 {
     CCharacter* chosen = argc > 1 ? aliveChar(intArg(argc, argv, 1, -1)) : unitChar(contextUnit());
     clearAnalyzedEverywhere();
@@ -153,7 +155,8 @@ ConsoleFunction(apmsAnalyzeAI, void, 1, 2, "([characterId])")
     closeContextMenu();
 }
 
-ConsoleFunction(debugCombatAI, void, 2, 2, "(flag)")
+// debugCombatAI(flag)
+ConsoleFunction(debugCombatAI, void, 2, 2, "")
 {
     (void)boolArg(argc, argv, 1, false);
 }
@@ -167,7 +170,8 @@ ConsoleFunction(apmsCloseAIAnalyzer, void, 1, 1, "")
     clearAnalyzedEverywhere();
 }
 
-ConsoleFunction(apmsLoot, void, 1, 2, "([unitId])")
+// apmsLoot([unitId])
+ConsoleFunction(apmsLoot, void, 1, 2, "")
 {
     CWindowManager* windows = CWindowManager::get();
     if (!windows)
@@ -190,7 +194,8 @@ ConsoleFunction(apmsLoot, void, 1, 2, "([unitId])")
     windows->ToggleLootScreen();
 }
 
-ConsoleFunction(apmsLootItemlist, void, 2, 2, "(itemlistName)")
+// apmsLootItemlist(itemlistName)
+ConsoleFunction(apmsLootItemlist, void, 2, 2, "")
 {
     CGC* controller = CGC::get();
     const String name(textArg(argc, argv, 1));

@@ -663,6 +663,36 @@ TEST_F(Locations, ReEnteringPutsBackDoorsContainersAndTraps)
     EXPECT_FALSE(table->isRenderEnabled()) << "a hidden group hides its members";
 }
 
+TEST_F(Locations, ReEnteringShowsAGroupsOwnMembersAndLeavesAHiddenInnerGroupHidden)
+{
+    // The camp was shown and its awnings, a group inside it, hidden: the
+    // awnings stay hidden whichever of the two is put back first.
+    CGC& controller = *CGC::get();
+    auto* doorData = datablock<MapDoorQelData>("LocationsDoorData");
+    controller.mVisitedLocations = {String("T.MIS")};
+    auto* camp = new SimGroup;
+    ASSERT_TRUE(camp->addToSim("LocCamp"));
+    mMade.emplace_back(camp);
+    auto* awnings = new SimGroup;
+    ASSERT_TRUE(awnings->addToSim("LocAwnings"));
+    mMade.emplace_back(awnings);
+    camp->addObject(awnings);
+    auto* tent = place<MapDoorQel>("LocTent", doorData, Point3F(5.5f, 0.5f, 0.0f));
+    camp->addObject(tent);
+    auto* awning = place<MapDoorQel>("LocAwning", doorData, Point3F(6.5f, 0.5f, 0.0f));
+    awnings->addObject(awning);
+    tent->setRenderEnabled(false);
+    DistrictState left;
+    left.name = "t.mis";
+    left.objectRenderStates[String("LocAwnings")] = false;
+    left.objectRenderStates[String("LocCamp")] = true;
+    controller.mWorldState.addDistrictState(left);
+
+    Con::evaluateText("connectQelGame();");
+    EXPECT_TRUE(tent->isRenderEnabled()) << "the shown group's own member";
+    EXPECT_FALSE(awning->isRenderEnabled()) << "the hidden inner group's member";
+}
+
 TEST_F(Locations, AFirstVisitCallsItsCallbackAndReadsTheContainerFile)
 {
     test::LogCapture entering;

@@ -5,6 +5,7 @@
 
 #include "../character/characterFixture.h"
 #include "console/runtime/consoleEval.h"
+#include "support/consoleFunctionCall.h"
 #include "support/logCapture.h"
 
 namespace
@@ -92,3 +93,20 @@ TEST_F(GameModeFunctions, MarkerModesAreStoredAndSwitchingTheHighlightOffIsRepor
     c.mCharacterMarkersMode = 2;
 }
 } // namespace
+
+TEST_F(GameModeFunctions, TheControllersFunctionsTakeTheirArgumentCountsAndNoUsageText)
+{
+    test::expectRegistrations({
+        {"setCombatAllowed", 2, 2, ""},       {"getCombatAllowed", 1, 1, ""},
+        {"setWeaponPassiveEffects", 3, 3, ""}, {"loadCombatProfile", 2, 2, ""},
+        {"canContinueGame", 1, 1, ""},        {"continueGame", 1, 1, ""},
+        {"setCursorMode", 2, 2, ""},          {"setControlledChar", 2, 2, ""},
+        {"getControlledCharID", 1, 1, ""},    {"rtsCamLookAtChar", 2, 2, ""},
+        {"setNextControlledChar", 1, 1, ""},  {"setPrevControlledChar", 1, 1, ""},
+        {"setGameIronManMode", 2, 2, ""},     {"ironManSave", 1, 1, ""},
+        {"setGameDifficulty", 2, 2, ""},      {"setGameSoloMode", 2, 2, ""},
+        {"isGameSoloMode", 1, 1, ""},         {"isGameIronmanMode", 1, 1, ""},
+        {"getGameDifficulty", 1, 1, ""},      {"setCombatMarkersMode", 2, 2, ""},
+        {"setCombatQueueMarkersMode", 2, 2, ""}, {"addItemListPath", 2, 2, ""},
+    });
+}

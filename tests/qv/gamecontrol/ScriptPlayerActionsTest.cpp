@@ -24,6 +24,8 @@ struct Limits
     const char* name;
     std::int32_t minArgs;
     std::int32_t maxArgs;
+    /// The engine functions carry usage texts of their own; the others none.
+    bool withoutUsage = true;
 };
 
 // The engine counts the function's own name as the first argument.
@@ -115,13 +117,13 @@ const Limits kLimits[] = {
     {"dlgGetMaxPcPartySize", 1, 1},
     {"dlgIsPcPartyFull", 1, 1},
     // Engine functions.
-    {"getLevelUpCost", 2, 2},
-    {"getPartyStat", 2, 2},
-    {"getPartySkill", 2, 2},
-    {"getCharStat", 3, 3},
-    {"getCharSkill", 3, 3},
-    {"startLootMenu", 0, 0},
-    {"clearPartyOwnedItemCrafting", 2, 2},
+    {"getLevelUpCost", 2, 2, false},
+    {"getPartyStat", 2, 2, false},
+    {"getPartySkill", 2, 2, false},
+    {"getCharStat", 3, 3, false},
+    {"getCharSkill", 3, 3, false},
+    {"startLootMenu", 0, 0, false},
+    {"clearPartyOwnedItemCrafting", 2, 2, false},
     // Animation, placement and the camera.
     {"dlgSetAnimation", 3, 6},
     {"dlgSetAmbientAnimation", 1, 2},
@@ -140,7 +142,7 @@ const Limits kLimits[] = {
     {"dlgAddTextBoxMessage", 2, 2},
 };
 
-TEST(GameScriptFunctions, EveryFunctionIsRegisteredWithItsLimits)
+TEST(GameScriptFunctions, EveryFunctionIsRegisteredWithItsLimitsAndNoUsageText)
 {
     for (const Limits& limits : kLimits)
     {
@@ -148,6 +150,8 @@ TEST(GameScriptFunctions, EveryFunctionIsRegisteredWithItsLimits)
         ASSERT_NE(record, nullptr) << limits.name;
         EXPECT_EQ(record->mMinArgs, limits.minArgs) << limits.name;
         EXPECT_EQ(record->mMaxArgs, limits.maxArgs) << limits.name;
+        if (limits.withoutUsage)
+            EXPECT_STREQ(record->mUsage, "") << limits.name;
     }
 }
 
