@@ -134,8 +134,8 @@ void CCharacter::setNettedTurns(std::int32_t turns)
     if (!isAlive())
         return;
     refreshIconsOfLiving(*this);
-    // The net is part of the model.
-    if (RTSUnit* unit = getServerUnit(false))
+    // The net is part of the client's model.
+    if (RTSUnit* unit = getClientUnit(false))
         unit->updateModel();
 }
 

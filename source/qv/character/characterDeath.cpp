@@ -63,15 +63,21 @@ void CCharacter::onDeath(HitData& hit, bool playAnimation, const String& deathAn
         hit.attackIndex == -1 || !controller ? nullptr : controller->getAttackData(hit.attackIndex);
     const AttackData& attack = found ? *found : noAttack;
 
-    if (RTSUnit* unit = getServerUnit(false))
+    // The dying body the player sees is the client's: it is the one that
+    // keeps still or shows what struck it.
+    RTSUnit* body = getClientUnit(false);
+    if (getServerUnit(false))
     {
         if (mCombatState.knockdownTurns != 0 || !playAnimation)
-            unit->denyAnimations();
+        {
+            if (body)
+                body->denyAnimations();
+        }
         else
         {
             String extraMesh;
             const std::int32_t kind = deathKind(*this, hit, attack, extraMesh);
-            if (extraMesh.length() > 0 && !unit->setMeshHidden(extraMesh.c_str(), false))
+            if (extraMesh.length() > 0 && body && !body->setMeshHidden(extraMesh.c_str(), false))
                 CIO::warning("%s - couldn't find an extra mesh %s.", "CCharacter::onDeath",
                              extraMesh.c_str());
             if (hasCmdOfCategory(unitCmd::CategoryAnimation))
@@ -94,17 +100,16 @@ void CCharacter::onDeath(HitData& hit, bool playAnimation, const String& deathAn
 
     addCmd(unitCmd(unitCmd::CodeUpdateBounds, unitCmd::CategoryOther));
     mCombatState.inCombat = false;
-    if (RTSUnit* unit = getServerUnit(false))
+    // The dead body drops what it held and no longer shows its waypoints.
+    if (body)
     {
         if (const CInvItem* weapon = getActiveWeapon(false))
-            unit->hideWeaponMeshes(*weapon);
+            body->hideWeaponMeshes(*weapon);
         if (const CInvItem* shield = getShield())
-            unit->hideShieldMeshes(*shield);
-        unit->hideCarriedObject();
+            body->hideShieldMeshes(*shield);
+        body->hideCarriedObject();
+        body->clearWaypoints();
     }
-    // The waypoints are drawn by the client's copy only; the server keeps none.
-    if (RTSUnit* unit = getClientUnit(false))
-        unit->clearWaypoints();
     if (gGameMap && gGameMap->isOnGrid(mTile.x, mTile.y, mTile.floor))
         gGameMap->clearOccupant(mTile.x, mTile.y, mTile.floor);
     if (RTSUnit* unit = getServerUnit(false))

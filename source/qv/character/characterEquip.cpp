@@ -199,11 +199,12 @@ bool CCharacter::_equipInvItem(std::int32_t inventoryIndex, std::int32_t slot, b
     refreshStats();
     if (!keepModel)
     {
-        if (RTSUnit* unit = getServerUnit(false))
-            unit->updateModel();
-        // The idle pose is played again holding what was equipped; animations
-        // play on the client's body.
-        if (RTSUnit* body = getClientUnit(false); body && body->mCurrentAnimType != IdleRestartSkippedState)
+        // The client's body shows what was equipped and plays its idle pose
+        // again holding it.
+        RTSUnit* body = getClientUnit(false);
+        if (body)
+            body->updateModel();
+        if (body && body->mCurrentAnimType != IdleRestartSkippedState)
         {
             std::int32_t type = 0;
             std::int32_t variant = 0;
@@ -321,10 +322,13 @@ void CCharacter::_unequipInvItem(std::int32_t slot)
     placeItemInSlot(true, slot, false, slot, item);
     setSlotUsageMode(slot, -1);
     refreshStats();
-    if (RTSUnit* unit = getServerUnit(false))
-        unit->updateModel();
+    // The client's body no longer shows the item, and plays its animation
+    // again without it.
     if (RTSUnit* body = getClientUnit(false))
+    {
+        body->updateModel();
         (void)body->restartAnimation(-1.0f);
+    }
     refreshInterfaceFor(*this, true, true);
 }
 

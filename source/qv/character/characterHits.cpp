@@ -51,6 +51,18 @@ void hitRefreshIcons(CCharacter& character)
         windows->combatQueueUpdateStatusIcons(character);
 }
 
+/// The client's body, the one the player sees, puts away its weapon and shield.
+void hideHeldMeshes(CCharacter& character)
+{
+    RTSUnit* body = character.getClientUnit(false);
+    if (!body)
+        return;
+    if (const CInvItem* weapon = character.getActiveWeapon(false))
+        body->hideWeaponMeshes(*weapon);
+    if (const CInvItem* shield = character.getShield())
+        body->hideShieldMeshes(*shield);
+}
+
 std::int32_t hitEvalInt(const ScriptValueRef& value)
 {
     return std::int32_t(std::strtol(value.getText(), nullptr, 10));
@@ -495,7 +507,8 @@ void CCharacter::onHit(HitData& hit, bool playReaction)
             if (isAlive())
             {
                 hitRefreshIcons(*this);
-                if (RTSUnit* unit = getServerUnit(false))
+                // The net shows on the client's body.
+                if (RTSUnit* unit = getClientUnit(false))
                     unit->updateModel();
             }
             if (controller)
@@ -649,13 +662,7 @@ void CCharacter::onHit(HitData& hit, bool playReaction)
                 clearInteractionTarget();
                 mCombatState.knockdownTurns = hit.knockdownTurns;
                 mCombatState.knockdownAnim = 1;
-                if (RTSUnit* body = getServerUnit(false))
-                {
-                    if (const CInvItem* weapon = getActiveWeapon(false))
-                        body->hideWeaponMeshes(*weapon);
-                    if (const CInvItem* shield = getShield())
-                        body->hideShieldMeshes(*shield);
-                }
+                hideHeldMeshes(*this);
                 unitCmd fall(15, unitCmd::CategoryAnimation);
                 fall.setParam(0, 5);
                 addCmd(fall);
@@ -703,13 +710,7 @@ void CCharacter::onHit(HitData& hit, bool playReaction)
             else if (attack.hasTag(AttackData::TagPsy))
             {
                 reaction = 10;
-                if (RTSUnit* body = getServerUnit(false))
-                {
-                    if (const CInvItem* weapon = getActiveWeapon(false))
-                        body->hideWeaponMeshes(*weapon);
-                    if (const CInvItem* shield = getShield())
-                        body->hideShieldMeshes(*shield);
-                }
+                hideHeldMeshes(*this);
             }
             // A worm lying low is roused by the blow.
             if (mCreatureType == 5 && !isInCombat())

@@ -142,7 +142,8 @@ void CCharacter::reloadWeaponAI(bool& enough, bool bowShot)
     reloadWeapon(ammo, slot, true);
     if (emptyCrossbow && !(controller->mFreeActionPoints && isInPcParty()))
         setAP(std::max(0, getAP() - cost));
-    if (RTSUnit* unit = getServerUnit(false))
+    // The client's body shows the weapon loaded.
+    if (RTSUnit* unit = getClientUnit(false))
         if (const CInvItem* loaded = getActiveWeapon(false))
             unit->showWeaponMeshes(*loaded);
 }

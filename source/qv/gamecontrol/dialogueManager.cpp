@@ -442,8 +442,9 @@ void CDialogueManager::FinishDialogue(bool destroyVariables)
             members = parties->getPartyMembers(pc->getPartyID(), CCharacterCommon::Present, false);
         if (members.empty())
             members.push_back(pc);
+        // The party's bodies go back to standing idle.
         for (CCharacterCommon* member : members)
-            if (RTSUnit* unit = member->getServerUnit(false))
+            if (RTSUnit* unit = member->getClientUnit(false))
                 unit->setAmbientState(true);
     }
     // The local client's connection lives on the server side: it takes the

@@ -17,7 +17,7 @@ protected:
     {
         // Attached without a script object of its own.
         mCharacter.setID(CCharacterCommon::NoProxyId);
-        mCharacter.setServerUnit(&mUnit);
+        mCharacter.setClientUnit(&mUnit);
         mCharacter.setID(4);
     }
     ~CharacterAccessors() override { mCharacter.clearUnits(); }

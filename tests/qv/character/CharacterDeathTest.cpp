@@ -28,14 +28,15 @@ protected:
         mKiller.setGridPosRaw({5, 5, 0});
         mDying.setGridPosRaw({5, 6, 0});
         mDying.setHP(0);
-        mDying.setServerUnit(&mUnit);
+        mDying.setServerUnit(&mServer);
+        mDying.setClientUnit(&mUnit);
         mDying.getEquipment()[6] = CInvItem(CombatSword, 1);
         Con::evaluateText("$order = \"\";"
                           "function Dying::onDeath() { $order = $order @ \"onDeath \"; }"
                           "function Dying::onDeathAnimEnd() { $order = $order @ \"onDeathAnimEnd \"; }");
         mDying.setCharTags({String("Dying")});
     }
-    ~CharacterDeath() override { mDying.setServerUnit(nullptr); }
+    ~CharacterDeath() override { mDying.clearUnits(); }
 
     HitData killingHit(std::uint32_t weapon, std::int32_t attack)
     {
@@ -48,6 +49,8 @@ protected:
 
     ControllerDouble mController;
     WindowsDouble mWindows;
+    RTSUnit mServer;
+    /// The body the player sees.
     UnitDouble mUnit;
     CCharacter& mKiller = add(1);
     // Without a script object of its own, so the unit binds to none.
@@ -66,19 +69,16 @@ TEST_F(CharacterDeath, ALivingCharacterIsRefused)
 
 TEST_F(CharacterDeath, DeathWhileKnockedDownLeavesTheBodyAsItLies)
 {
-    UnitDouble shown;
-    mDying.setClientUnit(&shown);
     mDying.setKnockdownTurns(2);
     mDying.setInCombat(true);
     HitData hit = killingHit(CombatSword, 1);
     mDying.onDeath(hit, true, String());
-    mDying.setClientUnit(nullptr);
     EXPECT_EQ(queuedCommands(mDying), (CallLog{"12/4", "13/4"}));
-    EXPECT_EQ(mUnit.mCalls, (CallLog{"denyAnimations", "hideWeapon 200", "hideCarried"}));
-    EXPECT_EQ(shown.mCalls, (CallLog{"clearWaypoints", "marker 0"}))
-        << "only the client's copy has waypoints, and it shows the marker";
+    EXPECT_EQ(mUnit.mCalls,
+              (CallLog{"denyAnimations", "hideWeapon 200", "hideCarried", "clearWaypoints", "marker 0"}))
+        << "the body the player sees keeps still, puts its weapon away and drops its waypoints";
     EXPECT_TRUE(mUnit.mAnimationsDenied);
-    EXPECT_EQ(mUnit.getCollisionSuspendCount(), 1u);
+    EXPECT_EQ(mServer.getCollisionSuspendCount(), 1u) << "the server's unit stops colliding";
     EXPECT_FALSE(mDying.isInCombat());
     EXPECT_STREQ(Con::getVariableText("$order"), "onDeath onDeathAnimEnd ");
     EXPECT_EQ(mController.mCalls, CallLog{"death 1>-2"});

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "../combat/combatBody.h"
 #include "../items/itemFixtures.h"
 #include "combatDoubles.h"
 #include "combatFixture.h"
@@ -287,5 +288,22 @@ TEST_F(CharacterEquipChanges, ALockedItemStaysUnlessItIsAppliedToTheLeadingWeapo
     mOwner.unequipItemSlot(6);
     EXPECT_EQ(equipment[6].id, std::uint32_t(CombatLockedTool));
     EXPECT_TRUE(mLog.contains("Warning: CCharacter::_unequipInvItem - item can't be unequipped."));
+}
+
+// The body the player sees is the client's: it takes up the weapon put in
+// the hand and lets it go when it comes off.
+TEST_F(CharacterEquipChanges, TheBodyShowsTheWeaponEquippedAndNotOnceTakenOff)
+{
+    CombatBody bodies(CombatSword, CombatAxe);
+    mOwner.getInventory().add(CInvItem(CombatSword, 1));
+    RTSUnit& body = bodies.dress(mOwner);
+    ASSERT_FALSE(CombatBody::shows(body, "sword"));
+    EXPECT_TRUE(mOwner._equipInvItem(0, 6, false));
+    EXPECT_EQ(mOwner.getEquipment()[6].id, std::uint32_t(CombatSword));
+    EXPECT_TRUE(CombatBody::shows(body, "sword")) << "equipped";
+    mOwner.unequipItemSlot(6);
+    EXPECT_TRUE(mOwner.getEquipment()[6].isEmpty());
+    EXPECT_FALSE(CombatBody::shows(body, "sword")) << "taken off";
+    mOwner.clearUnits();
 }
 } // namespace equip_changes_test

@@ -374,4 +374,48 @@ TEST_F(CharacterHits, SoundsAndBloodFollowTheBody)
     body.setServerUnit(nullptr);
     body.setClientUnit(nullptr);
 }
+
+// The body the player sees is the client's: a net that lands rebuilds its
+// model, and a floored or dazed fighter puts its weapon away there.
+TEST_F(CharacterHits, TheBodyThePlayerSeesTakesTheNetOrPutsAwayTheWeapon)
+{
+    AttackData net;
+    net.effects = {effect(26, 3)};
+    AttackData feint;
+    feint.tags = std::uint64_t(1) << AttackData::TagFeint;
+    AttackData psy;
+    psy.tags = std::uint64_t(1) << AttackData::TagPsy;
+    setAttacks({net, feint, psy});
+    struct Case
+    {
+        const char* what;
+        std::uint32_t weapon;
+        std::int32_t attack;
+        std::int32_t knockdownTurns;
+        CallLog shown;
+    };
+    const Case cases[] = {
+        {"a net lands", CombatNet, 3, 0, {"updateModel"}},
+        {"a feint floors", CombatSword, 4, 2, {"hideWeapon 200"}},
+        {"a psychic blow", CombatSword, 5, 0, {"hideWeapon 200"}},
+    };
+    for (const Case& c : cases)
+    {
+        // A character without a script object of its own, so the units bind to none.
+        CCharacter& victim = add(CCharacterCommon::NoProxyId);
+        victim.setHP(30);
+        victim.getEquipment()[6] = CInvItem(CombatSword, 1);
+        UnitDouble server;
+        UnitDouble shown;
+        victim.setServerUnit(&server);
+        victim.setClientUnit(&shown);
+        HitData hit = swordHit(c.attack, 0);
+        hit.weapon = CInvItem(c.weapon, 1);
+        hit.knockdownTurns = c.knockdownTurns;
+        victim.onHit(hit, true);
+        victim.clearUnits();
+        EXPECT_EQ(shown.mCalls, c.shown) << c.what;
+        EXPECT_EQ(server.mCalls, CallLog{}) << c.what << ": the server's unit shows nothing";
+    }
+}
 } // namespace hits_test

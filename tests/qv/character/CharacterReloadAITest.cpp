@@ -120,7 +120,7 @@ TEST_F(CharacterReloadAI, TheCrossbowIsPaidAndReloadedOnlyWhenEmpty)
     CCharacter& shooter = add(CCharacterCommon::NoProxyId);
     arm(shooter);
     UnitDouble unit;
-    shooter.setServerUnit(&unit);
+    shooter.setClientUnit(&unit);
     shooter.getEquipment()[6] = CInvItem(CombatHeavyCrossbow, 1);
     shooter.mTargetArmourDR = 9;
     const auto loaded = [&shooter]
@@ -145,7 +145,7 @@ TEST_F(CharacterReloadAI, TheCrossbowIsPaidAndReloadedOnlyWhenEmpty)
     shooter.reloadWeaponAI(enough, true);
     EXPECT_EQ(shooter.getAP(), 2);
     EXPECT_EQ(unit.mCalls.size(), 1u);
-    shooter.setServerUnit(nullptr);
+    shooter.setClientUnit(nullptr);
 }
 
 TEST_F(CharacterReloadAI, MissingPiecesStopWithTheirWarning)

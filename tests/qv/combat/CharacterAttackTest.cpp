@@ -284,4 +284,15 @@ TEST_F(CharacterAttack, ADroppedWeaponLeavesTheBodysHand)
         EXPECT_FALSE(holder.mActionWeaponSelected);
     }
 }
+
+TEST_F(CharacterAttack, TheDeadBodyLetsGoOfItsWeapon)
+{
+    CombatBody bodies(KitSword, KitDagger);
+    RTSUnit& body = bodies.dress(mAttacker);
+    ASSERT_TRUE(CombatBody::shows(body, "sword"));
+    mAttacker.setHP(0);
+    HitData hit;
+    mAttacker.onDeath(hit, false, String());
+    EXPECT_FALSE(CombatBody::shows(body, "sword")) << "the body the player sees holds nothing";
+}
 } // namespace attack_test

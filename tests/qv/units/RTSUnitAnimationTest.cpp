@@ -12,6 +12,7 @@
 #include "console/sim/sim.h"
 #include "core/stream/memStream.h"
 #include "qv/attackData.h"
+#include "qv/gamecontrol/dialogueManager.h"
 #include "qv/character/characterFixture.h"
 #include "qv/items/itemFixtures.h"
 #include "qv/partySystem.h"
@@ -369,6 +370,34 @@ TEST_F(UnitAnimation, EquippingPlaysTheIdleWithWhatWasEquipped)
     walker.setClientUnit(nullptr);
     EXPECT_STREQ(ghost->_getPrimarySeqName(), "anim_amb_shield_00") << "the idle with a shield, not the run";
     EXPECT_EQ(ghost->mCurrentAnimType, 0);
+}
+
+TEST_F(UnitAnimation, AnEndedDialogueSendsThePartysBodiesBackToIdle)
+{
+    ASSERT_NE(mData, nullptr);
+    const std::int32_t party = CPartySystem::get()->addParty("DialogueEndParty", 0);
+    CCharacter& leader = add(7, true, party);
+    CCharacter& follower = add(8, false, party);
+    CPartySystem::get()->addMemberToParty(7, party, 0);
+    CPartySystem::get()->addMemberToParty(8, party, 1);
+    const std::vector<std::pair<CCharacter*, RTSUnit*>> members = {{&leader, body(7)}, {&follower, body(8)}};
+    for (const auto& [member, ghost] : members)
+    {
+        member->setClientUnit(ghost);
+        member->setMovementState(0);
+        ghost->setMoveState(0.0f);
+        ASSERT_STRNE(ghost->_getPrimarySeqName(), "anim_amb_00") << "on the move";
+    }
+    CWindowManager::get()->setWindowState(WindowTable::DialogueScreen, true);
+    CDialogueManager::get()->FinishDialogue(false);
+    EXPECT_FALSE(CWindowManager::get()->isInDialogue());
+    for (const auto& [member, ghost] : members)
+    {
+        EXPECT_STREQ(ghost->_getPrimarySeqName(), "anim_amb_00") << member->getID();
+        EXPECT_EQ(member->getMovementState(), 3) << member->getID();
+        member->setClientUnit(nullptr);
+    }
+    CPartySystem::get()->setParties({});
 }
 
 TEST_F(UnitAnimation, IdleAndMovementStatesPickTheirAnimations)
