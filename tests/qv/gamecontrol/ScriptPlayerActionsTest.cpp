@@ -151,7 +151,9 @@ TEST(GameScriptFunctions, EveryFunctionIsRegisteredWithItsLimitsAndNoUsageText)
         EXPECT_EQ(record->mMinArgs, limits.minArgs) << limits.name;
         EXPECT_EQ(record->mMaxArgs, limits.maxArgs) << limits.name;
         if (limits.withoutUsage)
+        {
             EXPECT_STREQ(record->mUsage, "") << limits.name;
+        }
     }
 }
 
