@@ -230,6 +230,13 @@ void RTSUnit::queryTriggerVolumes()
     SceneContainer* container = getContainer();
     if (!container)
         return;
+    // Inside another query's callbacks the container cannot search again:
+    // the next tick asks.
+    if (container->isSearchInProgress())
+    {
+        mTriggerQueryPending = true;
+        return;
+    }
     // The triggers run scripts, which may search the container themselves:
     // gather first, offer afterwards.
     Vector<SceneObject*> found;

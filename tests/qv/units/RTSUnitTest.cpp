@@ -844,7 +844,20 @@ TEST_F(UnitCore, TheServerUnitOffersItselfToTheTriggersItOverlaps)
     {
         ASSERT_TRUE(gServerContainer.addObject(body));
     }
+    // Asked from inside another search, the unit waits for the next tick.
+    gServerContainer.findObjects(
+        body->getWorldBox(), PlayerObjectType,
+        [](SceneObject* object, void*)
+        {
+            if (auto* found = dynamic_cast<RTSUnit*>(object))
+                found->queryTriggerVolumes();
+        },
+        nullptr);
+    EXPECT_TRUE(body->mTriggerQueryPending);
+    EXPECT_EQ(trigger->getNumObjects(), 0);
+    body->mTriggerQueryPending = false;
     body->queryTriggerVolumes();
+    EXPECT_FALSE(body->mTriggerQueryPending);
     EXPECT_EQ(trigger->getNumObjects(), 1);
     trigger->processTick(nullptr);
     EXPECT_STREQ(Con::getVariableText("$coreEntered"), "coreWalker");
