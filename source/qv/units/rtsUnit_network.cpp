@@ -131,6 +131,8 @@ std::uint32_t RTSUnit::packUpdate(NetConnection* connection, std::uint32_t mask,
 void RTSUnit::unpackUpdate(NetConnection* connection, BitStream* stream)
 {
     GameBase::unpackUpdate(connection, stream);
+    // Updated now, so counted as drawn this frame, as every shape is.
+    mLastRenderFrame = smRenderFrameKey;
     if (!stream->readFlag())
         return;
 

@@ -678,7 +678,11 @@ TEST_F(UnitCore, AGhostUpdateNamingASequenceTheShapeLacksIsAPacketError)
     (void)server->packUpdate(nullptr, RTSUnit::PrimaryAnimationBit, &out);
     BitStream in(bytes.data(), std::int32_t(bytes.size()));
     NetConnection::setLastErrorText("%s", "");
+    const std::uint32_t frame = ShapeBase::smRenderFrameKey;
+    ShapeBase::smRenderFrameKey = 77;
     ghost->unpackUpdate(nullptr, &in);
+    ShapeBase::smRenderFrameKey = frame;
+    EXPECT_EQ(ghost->getLastRenderFrame(), 77u) << "an update counts as drawn in its frame";
     EXPECT_STRNE(NetConnection::getLastErrorText(), "");
     NetConnection::setLastErrorText("%s", "");
     EXPECT_EQ(ghost->mPrimarySequence, -1);
