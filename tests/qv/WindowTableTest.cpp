@@ -51,10 +51,15 @@ TEST(WindowTable, NamesMatchExactlyAndUnknownOnesAreReportedWhenAsked)
     EXPECT_EQ(windows.getWindowIdByName("LootScreen ", true), -1);
     EXPECT_TRUE(log.contains("Warning: CWindowManager::getWindowIdByName - window LootScreen  not found."));
     log.clear();
+    // An empty name is a name like any other: it matches no screen.
     EXPECT_EQ(windows.getWindowIdByName("", false), -1);
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(windows.getWindowIdByName("", true), -1);
+    EXPECT_TRUE(log.contains("Warning: CWindowManager::getWindowIdByName - window  not found."));
+    log.clear();
     EXPECT_EQ(windows.getWindowIdByName(nullptr, false), -1);
     EXPECT_EQ(
-        countWindowLines(log, "Warning: CWindowManager::getWindowIdByName - window name not specified."), 2u);
+        countWindowLines(log, "Warning: CWindowManager::getWindowIdByName - window name not specified."), 1u);
 }
 
 TEST(WindowTable, OneOpenStatePerWindow)

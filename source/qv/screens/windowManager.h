@@ -224,8 +224,9 @@ public:
     // ---- The play view's click on an object (qv/screens/hudInteraction.cpp).
     /// Makes the object the context target; an object the game can use is
     /// used at once when the controlled character reaches it, else walked
-    /// to and used there, or refused with "msg_too_far" in combat. The
-    /// point is the clicked one, or GuiRTSTSCtrl::noPoint for none.
+    /// to and used there, in combat too (a walk the search gives up on says
+    /// "msg_too_far"). The point is the clicked one, or
+    /// GuiRTSTSCtrl::noPoint for none.
     void interactWithUnit(SimObject* object, const Point3F& point);
     // ---- End of the play view's click.
 

@@ -47,7 +47,7 @@ std::int32_t WindowTable::findWindowId(const char* name)
 
 std::int32_t CWindowManager::getWindowIdByName(const char* name, bool report) const
 {
-    if (!name || *name == '\0')
+    if (!name)
     {
         CIO::warning("%s - window name not specified.", "CWindowManager::getWindowIdByName");
         return -1;
