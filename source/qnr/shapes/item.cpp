@@ -64,9 +64,6 @@ constexpr std::int32_t kCollisionPasses = 3;
 constexpr float kBounceSeparation = 0.002f;
 constexpr float kRestSpeed = 0.15f;
 constexpr std::int32_t kRestRecheckTicks = 64;
-/// How far a rest check may move an item before it counts as motion; one
-/// tick of fall and bounce on a level rest stays well below it.
-constexpr float kRestRecheckTolerance = 0.05f;
 constexpr std::uint32_t kItemCollisionMask =
     TerrainObjectType | StaticShapeObjectType | PlayerObjectType | VehicleObjectType;
 constexpr std::uint32_t kItemStickyMask = TerrainObjectType | StaticShapeObjectType;
@@ -493,7 +490,6 @@ void Item::setTransform(const MatrixF& transform)
     }
     if (mPhysicsRep)
         mPhysicsRep->setTransform(getTransform());
-    mRestRecheck = false;
     markDirtyBits(RotationBit | PositionBit | NoWarpBit);
 }
 
@@ -512,7 +508,6 @@ void Item::setVelocity(const Point3F& velocity)
     markDirtyBits(PositionBit);
     mAtRest = false;
     mAtRestCounter = 0;
-    mRestRecheck = false;
 }
 
 void Item::applyImpulse(const Point3F&, const VectorF& impulse)
@@ -582,14 +577,10 @@ void Item::processTick(const Move* move)
     {
         if (++mAtRestCounter > kRestRecheckTicks)
         {
-            // Nothing is sent yet: a check that finds the item where it
-            // rested leaves it, and its ghost, as they are. Waking it
-            // outright would lift a resting item a little at every check
-            // (its bounce off the support) and resend it every two seconds.
+            // Its support may have gone: it falls again, and the ghosts hear of it.
             mAtRest = false;
             mAtRestCounter = 0;
-            mRestRecheck = true;
-            mRestPosition = getPosition();
+            markDirtyBits(PositionBit);
         }
     }
 
@@ -650,7 +641,6 @@ void Item::stick(const Point3F& point, const Point3F& normal)
     mVelocity = Point3F(0.0f, 0.0f, 0.0f);
     mAtRest = true;
     mAtRestCounter = 0;
-    mRestRecheck = false;
     mStickyPosition = point;
     mStickyNormal = normal;
 }
@@ -660,24 +650,6 @@ void Item::queueShapeCollision(SceneObject* object)
     if (!isServerObject() || !(object->getTypeMask() & ShapeBaseObjectType))
         return;
     queueCollision(object, mVelocity - object->getVelocity());
-}
-
-bool Item::settleRestRecheck(Point3F& pos)
-{
-    if (!mRestRecheck)
-        return false;
-    if ((pos - mRestPosition).length() > kRestRecheckTolerance)
-    {
-        // Real motion: the ghost hears of it now.
-        mRestRecheck = false;
-        markDirtyBits(PositionBit);
-        return false;
-    }
-    if (!mAtRest)
-        return true;
-    mRestRecheck = false;
-    pos = mRestPosition;
-    return true;
 }
 
 void Item::updatePos(float dt)
@@ -827,14 +799,13 @@ void Item::updatePos(float dt)
         mAtRest = true;
         mAtRestCounter = 0;
     }
-    const bool recheckHeld = settleRestRecheck(pos);
 
     MatrixF matrix = getTransform();
     matrix.setPosition(pos);
     SceneObject::setTransform(matrix);
     updateContainer();
 
-    if (contact && !recheckHeld && (nonStatic || mAtRest))
+    if (contact && (nonStatic || mAtRest))
         markDirtyBits(PositionBit);
 
     if (!isServerObject())

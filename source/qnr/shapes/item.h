@@ -148,10 +148,6 @@ protected:
     Point3F mVelocity{0.0f, 0.0f, 0.0f};
     bool mAtRest = true;
     std::int32_t mAtRestCounter = 0;
-    /// Set while the server checks whether an item at rest still rests: the
-    /// position it rested at is kept unless the check finds real motion.
-    bool mRestRecheck = false;
-    Point3F mRestPosition{0.0f, 0.0f, 0.0f};
     bool mInLiquid = false;
     ShapeBase* mCollisionObject = nullptr;
     std::int32_t mCollisionTimeout = 0;
@@ -170,10 +166,6 @@ private:
     void updatePhysicsBody();
     void updateWorkingCollisionSet(float dt);
     void updatePos(float dt);
-    /// During a rest check: true while the item stays within the tolerance
-    /// of where it rested (its position is put back once it rests again),
-    /// so that nothing is sent; false once it moved for real or no check runs.
-    bool settleRestRecheck(Point3F& pos);
     void bounce(const VectorF& normal, float bd);
     void stick(const Point3F& point, const Point3F& normal);
     /// Queues a contact with a shape on the server.

@@ -236,13 +236,18 @@ TEST(Item, ADroppedItemComesToRestOnAStaticBoxAndTellsItsGhostsOnce)
     EXPECT_EQ(item->positionMarks, 1);
     EXPECT_NEAR(item->getPosition().z + bottom, 0.5f, 0.05f);
     EXPECT_EQ(item->getVelocity(), Point3F(0, 0, 0));
-    // Resting, it stays put: every 65th tick at rest it looks again, finds
-    // its support still there, and neither creeps nor tells its ghosts
-    // (ten seconds of ticks).
+    // Resting, it wakes on its 65th tick at rest and tells its ghosts; its
+    // support still there, it rests again in that tick, near where it was.
     const Point3F rest = item->getPosition();
-    runTicks(item, 313);
+    runTicks(item, 64);
     EXPECT_EQ(item->positionMarks, 1);
-    EXPECT_EQ(item->getPosition(), rest);
+    EXPECT_TRUE(item->isAtRest());
+    runTicks(item, 1);
+    EXPECT_EQ(item->positionMarks, 3);
+    EXPECT_TRUE(item->isAtRest());
+    EXPECT_NEAR(item->getPosition().z, rest.z, 1e-3f);
+    runTicks(item, 65 * 3);
+    EXPECT_EQ(item->positionMarks, 3 + 2 * 3);
     EXPECT_TRUE(item->isAtRest());
     // Without its support the next look finds it falling, and the ghosts hear of it.
     support->setHidden(true);
