@@ -804,6 +804,8 @@ void Item::updatePos(float dt)
     matrix.setPosition(pos);
     SceneObject::setTransform(matrix);
     updateContainer();
+    if (mPhysicsRep)
+        mPhysicsRep->setTransform(getTransform());
 
     if (contact && (nonStatic || mAtRest))
         markDirtyBits(PositionBit);

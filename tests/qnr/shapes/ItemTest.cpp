@@ -458,6 +458,11 @@ TEST(Item, WithAPhysicsPlugInTheItemGetsMovesAndDropsItsBody)
     moved.setPosition(Point3F(-4, 2, 6));
     item->setTransform(moved);
     EXPECT_EQ(body->transform.getPosition(), Point3F(-4, 2, 6));
+    // Its own fall carries the body along.
+    runTicks(item, 3);
+    EXPECT_LT(item->getPosition().z, 6.0f);
+    EXPECT_EQ(body->transform.getPosition(), item->getPosition());
+    item->setTransform(moved);
 
     // A datablock without simple collision gives a body of the shape's meshes.
     auto* meshData = world.datablock<ItemData>("ItemMeshBodyData", false);
