@@ -166,6 +166,20 @@ TEST(ItemData, DefaultsAndPreloadKeepUnitValuesInRange)
     EXPECT_FALSE(log.contains(ConsoleLogEntry::Warning, "ItemData::preload: elasticity must be [0, 1]"));
 }
 
+TEST(Item, TheDatablockHearsOfItsItemsDatablockAddAndRemoval)
+{
+    ItemWorld world;
+    world.datablock<ItemData>("ItemCallData");
+    Con::setVariableText("$itemCalls", "");
+    Con::evaluateText(
+        "function ItemCallData::onAdd(%db, %obj) { $itemCalls = $itemCalls @ \"add \"; }"
+        "function ItemCallData::onNewDataBlock(%db, %obj) { $itemCalls = $itemCalls @ \"new \"; }"
+        "function ItemCallData::onRemove(%db, %obj) { $itemCalls = $itemCalls @ \"remove\"; }"
+        "$itemCallItem = new Item() { dataBlock = ItemCallData; };"
+        "$itemCallItem.delete();");
+    EXPECT_STREQ(Con::getVariableText("$itemCalls"), "new add remove");
+}
+
 TEST(Item, ScriptMethodsAndVelocityRules)
 {
     ItemWorld world;

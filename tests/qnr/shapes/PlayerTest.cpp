@@ -101,6 +101,20 @@ TEST(Player, ANewPlayerTakesItsBoxFromTheDatablock)
     EXPECT_FALSE(plain.onNewDataBlock(shapeData, false));
 }
 
+TEST(Player, TheDatablockHearsOfItsPlayersDatablockAddAndRemoval)
+{
+    PlayerWorld world;
+    world.datablock<PlayerData>("PlayerCallData");
+    Con::setVariableText("$playerCalls", "");
+    Con::evaluateText(
+        "function PlayerCallData::onAdd(%db, %obj) { $playerCalls = $playerCalls @ \"add \"; }"
+        "function PlayerCallData::onNewDataBlock(%db, %obj) { $playerCalls = $playerCalls @ \"new \"; }"
+        "function PlayerCallData::onRemove(%db, %obj) { $playerCalls = $playerCalls @ \"remove\"; }"
+        "$playerCallBody = new Player() { dataBlock = PlayerCallData; };"
+        "$playerCallBody.delete();");
+    EXPECT_STREQ(Con::getVariableText("$playerCalls"), "new add remove");
+}
+
 TEST(Player, TheControlObjectIsSetByScriptAndClearedByTheSelf)
 {
     PlayerWorld world;
