@@ -76,14 +76,14 @@ void TelnetConsole::setTelnetParameters(std::int32_t port, const char* telnetPas
     mAcceptPort = port;
     if (port != 0 && port != -1)
         mAcceptSocket = Telnet::openListener(port, "TelnetConsole::setTelnetParameters");
-    mTelnetPassword = telnetPassword ? telnetPassword : "";
-    mListenPassword = listenPassword ? listenPassword : "";
+    mTelnetPassword.set(telnetPassword);
+    mListenPassword.set(listenPassword);
     // An empty password would let a bare Enter in; it turns its level off instead.
     if (mAcceptSocket != InvalidNetSocket)
     {
-        if (mTelnetPassword.empty())
+        if (!mTelnetPassword.isSet())
             Con::warnLine("TelnetConsole - no console password is set: full access is off.");
-        if (mListenPassword.empty())
+        if (!mListenPassword.isSet())
             Con::warnLine("TelnetConsole - no listen password is set: read-only access is off.");
     }
 }
@@ -189,7 +189,7 @@ void TelnetConsole::handleLine(TelnetClient& client, std::string& echo)
 {
     client.curLine[client.curPos] = '\0';
     // A typed zero byte stays part of the line: "pass\0junk" is not "pass".
-    const std::string line(client.curLine, static_cast<std::size_t>(client.curPos));
+    const std::size_t length = static_cast<std::size_t>(client.curPos);
     client.curPos = 0;
 
     if (client.state == FullAccessConnected)
@@ -198,7 +198,7 @@ void TelnetConsole::handleLine(TelnetClient& client, std::string& echo)
         echo.clear();
         // The line runs as console input: recorded when a journal is written,
         // evaluated at the next event processing.
-        RawData data(client.curLine, static_cast<std::uint32_t>(line.size() + 1), false);
+        RawData data(client.curLine, static_cast<std::uint32_t>(length + 1), false);
         getConsoleInputSignal().trigger(data);
         sendPrompt(client);
         return;
@@ -210,16 +210,20 @@ void TelnetConsole::handleLine(TelnetClient& client, std::string& echo)
         return;
     }
 
-    // A password attempt; the typed characters were never echoed.
+    // A password attempt; the typed characters were never echoed, and they
+    // leave no trace in the line buffer.
     ++client.state;
-    if (!mTelnetPassword.empty() && line == mTelnetPassword)
+    const bool fullAccess = mTelnetPassword.matches(client.curLine, length);
+    const bool readOnly = !fullAccess && mListenPassword.matches(client.curLine, length);
+    wipeBytes(client.curLine, sizeof(client.curLine));
+    if (fullAccess)
     {
         send(client, echo.data(), static_cast<std::int32_t>(echo.size()));
         echo.clear();
         sendPrompt(client);
         client.state = FullAccessConnected;
     }
-    else if (!mListenPassword.empty() && line == mListenPassword)
+    else if (readOnly)
     {
         send(client, echo.data(), static_cast<std::int32_t>(echo.size()));
         echo.clear();

@@ -10,7 +10,8 @@
 // Contract: one instance, made and destroyed by the engine module
 // "TelnetConsole" (or by a test through create/destroy). It listens on the
 // configured bind address (the loopback address when none is set). Every
-// password is kept whole and compared against the whole typed line; an empty
+// password is kept whole, as a salted digest only, and compared against the
+// whole typed line in constant time; an empty
 // password turns its access level off. Clients at the password prompt are
 // few and must speak. Socket failures are console lines; nothing here
 // throws. Main thread only.
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/remote/passwordDigest.h"
 #include "console/remote/telnetSocket.h"
 #include "platform/platformNet.h"
 
@@ -107,8 +109,9 @@ private:
     NetSocket mAcceptSocket = InvalidNetSocket;
     std::int32_t mAcceptPort = -1;
     bool mRemoteEcho = false;
-    std::string mTelnetPassword;
-    std::string mListenPassword;
+    /// The passwords, kept as salted digests only.
+    PasswordDigest mTelnetPassword;
+    PasswordDigest mListenPassword;
     TelnetClient* mConnectionList = nullptr;
     Telnet::SocketOps mOps;
     std::uint32_t (*mClock)() = nullptr;

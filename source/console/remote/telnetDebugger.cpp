@@ -164,11 +164,11 @@ void TelnetDebugger::setDebugParameters(std::int32_t port, const char* password,
     mDebugPort = port;
     if (port != 0 && port != -1)
         mAcceptSocket = Telnet::openListener(port, "TelnetDebugger::setDebugParameters");
-    mPassword = password ? password : "";
+    mPassword.set(password);
     mWaitForClient = waitForClient;
     // Empty lines never reach the password check, so no client can give an
     // empty password: waiting for one would never end.
-    if (mAcceptSocket != InvalidNetSocket && mPassword.empty())
+    if (mAcceptSocket != InvalidNetSocket && !mPassword.isSet())
     {
         Con::warnLine("TelnetDebugger - no password is set: debug clients are refused.");
         return;
@@ -283,6 +283,8 @@ bool TelnetDebugger::processLineBuffer()
         std::string line(mLineBuffer, static_cast<std::size_t>(length));
         std::memmove(mLineBuffer, mLineBuffer + length, static_cast<std::size_t>(mCurPos - length));
         mCurPos -= length;
+        // The bytes the line left behind go, so that no typed password stays.
+        wipeBytes(mLineBuffer + mCurPos, static_cast<std::size_t>(length));
         processLine(line.data(), length);
     }
     return false;
@@ -334,8 +336,8 @@ void TelnetDebugger::feedBytes(const std::uint8_t* data, std::int32_t size)
 
 void TelnetDebugger::checkPassword(const char* line)
 {
-    const std::string typed(line, std::strlen(line) - 1);
-    if (typed == mPassword)
+    // The line without its line end, compared as digests in constant time.
+    if (mPassword.matches(line, std::strlen(line) - 1))
     {
         send("PASS Connected.\r\n");
         setState(mWaitForClient ? Initialize : Connected);
@@ -349,10 +351,10 @@ void TelnetDebugger::checkPassword(const char* line)
 
 void TelnetDebugger::processLine(char* line, std::int32_t length)
 {
-    (void)length;
     if (mState == PasswordTry)
     {
         checkPassword(line);
+        wipeBytes(line, static_cast<std::size_t>(length));
         return;
     }
     // Every field is bounded by the buffer that takes it; a line is never

@@ -8,14 +8,16 @@
 // stopped the main thread stays inside the interpreter and services only the
 // debug connection until the client continues or leaves; a client that
 // leaves lets the script run on with every breakpoint cleared. Breakpoints
-// patch code only through CodeBlock::patchOpcode. The password is kept whole
-// and compared against the whole line (zero bytes read as '_'); with an
+// patch code only through CodeBlock::patchOpcode. The password is kept whole,
+// as a salted digest only, and compared in constant time against the whole
+// line (zero bytes read as '_'); with an
 // empty one no client gets in. Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "console/remote/passwordDigest.h"
 #include "console/remote/telnetSocket.h"
 #include "console/runtime/scriptDebugHook.h"
 #include "core/strings/stringTable.h"
@@ -147,7 +149,8 @@ private:
     std::int32_t mDebugPort = -1;
     NetSocket mAcceptSocket = InvalidNetSocket;
     NetSocket mDebugSocket = InvalidNetSocket;
-    std::string mPassword;
+    /// The password, kept as a salted digest only.
+    PasswordDigest mPassword;
     std::int32_t mState = NotConnected;
     char mLineBuffer[MaxCommandSize] = {};
     std::int32_t mCurPos = 0;

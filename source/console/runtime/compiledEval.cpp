@@ -265,9 +265,9 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         debugger->frameOpened();
     CodeBlock* previousBlock = smCurrentBlock;
     smCurrentBlock = this;
-    // A call within the same block leaves both names as they are: the
-    // common case of script calling script costs no variable stores.
-    if (!name.isNull() && previousBlock != this)
+    // Stored on every run, also a call within the same block: a script may
+    // have assigned either variable since, and a run names its own file.
+    if (!name.isNull())
     {
         Con::gRunningScriptFile = name;
         Con::gRunningScriptRoot = modPath;
@@ -476,7 +476,7 @@ done:
     if (isCall && gEvalState.mTraceOn)
         traceExit(thisPackage, thisNamespace, functionName, result);
     smCurrentBlock = previousBlock;
-    if (previousBlock && previousBlock != this && !previousBlock->name.isNull())
+    if (previousBlock && !previousBlock->name.isNull())
     {
         Con::gRunningScriptFile = previousBlock->name;
         Con::gRunningScriptRoot = previousBlock->modPath;

@@ -45,6 +45,9 @@ void traceEntry(InternedString package, Namespace* ns, InternedString function, 
 
 void traceExit(InternedString package, Namespace* ns, InternedString function, ScriptValueRef result)
 {
+    // The value returned, not whatever text happens to be current: a
+    // number's return leaves the current text as the body last set it,
+    // which would show a stale or empty value.
     const char* returned = result.isNull() ? gScriptStringStack.getText() : result.getText();
     const char* packageOpen = package.isNull() ? "" : "[";
     const char* packageText = package.isNull() ? "" : package.c_str();

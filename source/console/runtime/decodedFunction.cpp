@@ -46,10 +46,18 @@ namespace
     return !last || (Con::gRunningScriptFile == last->name && Con::gRunningScriptRoot == last->modPath);
 }
 
+/// True when the globals naming the running file already name block's, as
+/// a run of it leaves them (a script may have assigned them since).
+[[gnu::always_inline]] inline bool namesHeldBy(const CodeBlock& block)
+{
+    return block.name.isNull() ||
+           (Con::gRunningScriptFile == block.name && Con::gRunningScriptRoot == block.modPath);
+}
+
 /// A call within the running block, the usual one, is answered inline.
 [[gnu::always_inline]] inline bool namesUnchangedByCall(const CodeBlock* running, const CodeBlock& callee)
 {
-    return running == &callee || namesUnchangedByCallOfOther(running, callee);
+    return running == &callee ? namesHeldBy(callee) : namesUnchangedByCallOfOther(running, callee);
 }
 
 /// The readings of a text, as a cell holding it gives them.
@@ -1257,8 +1265,8 @@ void forgetMethodMemosOf(const DecodedFunction& function)
     noteSpace(*function, entry.mNamespace);
     if (!methodRunsWhole(*function, object, sequence, depthLeft))
         return nullptr;
-    // Kept only for a call from the function's own block (no names to
-    // check) whose whole-run memo holds now (every function of the run is
+    // Kept only for a call from the function's own block (whose names are
+    // checked on each call) whose whole-run memo holds now (every function of the run is
     // of that block, whose rewrite moves its version on).
     const DecodedFunction::WholeMemo& whole = function->whole;
     if (code == &block && whole.held && whole.sequence == sequence && whole.space == function->space &&
@@ -1295,7 +1303,7 @@ void forgetMethodMemosOf(const DecodedFunction& function)
            memo.version == code->stretchCache().version() && depthLeft >= memo.depth &&
            (!memo.objectClass || (object && (object->getFlags() & plain) == plain &&
                                   object->getAddedClassRep() == memo.objectClass)) &&
-           callsUnwatchedAsNoted(argc);
+           callsUnwatchedAsNoted(argc) && namesHeldBy(*code);
 }
 
 /// The decoded body a method call of entry with argc cells (the name's

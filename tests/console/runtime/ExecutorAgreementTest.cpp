@@ -128,6 +128,17 @@ TEST(ExecutorAgreement, ScriptsPrintThePlainResult)
         {"function eaLowestLoop() { for (%i = 0; %i < 3; %i++) %x = -2147483648.0 + %i * 0; return %x | 0; }"
          "echo(eaLowestLoop());",
          "-2147483648\n"},
+        // A run names its file again whatever a script assigned to the
+        // variables meanwhile: a call within the same block, of a function
+        // of numbers, of one that reads them, and of a method.
+        {"function eaFileNum(%x) { return %x + 1; } function eaFileText() { return $Con::File; }"
+         "function EaFile::m(%this) { return %this; } %o = new ScriptObject() { class = \"EaFile\"; };"
+         "$Con::File = \"zz\"; $Con::Root = \"zz\"; %a = eaFileNum(1); %b = ($Con::File $= \"zz\") SPC"
+         "($Con::Root $= \"zz\"); $Con::File = \"zz\"; %c = (eaFileText() $= \"zz\") SPC ($Con::File $= \"zz\");"
+         "$Con::File = \"zz\"; %o.m(); %d = ($Con::File $= \"zz\"); $Con::File = \"zz\";"
+         "for (%i = 0; %i < 3; %i++) %o.m(); %e = ($Con::File $= \"zz\"); %o.delete();"
+         "echo(%a SPC %b SPC %c SPC %d SPC %e);",
+         "2 0 0 0 0 0 0\n"},
         // Not-a-number prints one way.
         {"%z = 0; %n = %z / %z; echo(%n); echo(-%n); echo(%n + 1);", "nan\nnan\nnan\n"},
         {"function eaNan(%z) { %n = %z / %z; return %n + 0; } echo(eaNan(0)); echo(-eaNan(0));",
