@@ -16,6 +16,7 @@
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
 #include "console/sim/simGroup.h"
+#include "core/strings/unicode.h"
 #include "platform/input/inputEventManager.h"
 #include "platform/input/keyboardLayout.h"
 
@@ -75,17 +76,34 @@ bool keyResult(std::uint32_t code, InputEventSpec& spec)
 }
 
 // keyPart -> c: one printable character
-bool parseCharacterKey(unsigned char c, InputEventSpec& spec)
+bool parseCharacterKey(std::uint32_t c, InputEventSpec& spec)
 {
     if (!isPrintableCode(c))
         return false;
-    if (const std::uint32_t code = Platform::keyCodeForCharacter(c); code >= 23)
+    if (const std::uint32_t code = Platform::keyCodeForCharacter(static_cast<std::uint16_t>(c)); code >= 23)
         return keyResult(code, spec);
-    if (std::isalpha(c))
-        return keyResult(static_cast<std::uint32_t>(std::tolower(c) - 64), spec);
-    if (std::isdigit(c))
-        return keyResult(static_cast<std::uint32_t>(c - 25), spec);
+    if (c < 0x80 && std::isalpha(static_cast<int>(c)))
+        return keyResult(static_cast<std::uint32_t>(std::tolower(static_cast<int>(c)) - 64), spec);
+    if (c < 0x80 && std::isdigit(static_cast<int>(c)))
+        return keyResult(c - 25, spec);
     return false;
+}
+
+/// The character when the key part is exactly one: one byte, or one UTF-8
+/// sequence, as getKeyString writes a key typing a character beyond ASCII.
+bool singleCharacterOf(const char* key, std::size_t length, std::uint32_t& character)
+{
+    if (length == 1)
+    {
+        character = static_cast<unsigned char>(key[0]);
+        return true;
+    }
+    std::uint32_t used = 0;
+    const std::uint32_t decoded = decodeUtf8Char(key, &used);
+    if (used != length || decoded == 0xFFFD)
+        return false;
+    character = decoded;
+    return true;
 }
 
 // keyPart -> characterName | virtualMapName
@@ -275,8 +293,9 @@ bool ActionMap::parseKeyDescriptor(const char* text, InputEventSpec& out)
     const std::size_t keyLength = std::strlen(key);
     if (keyLength == 0)
         return false;
-    const bool parsed = keyLength == 1 ? parseCharacterKey(static_cast<unsigned char>(key[0]), spec)
-                                       : parseNamedKey(key, spec);
+    std::uint32_t character = 0;
+    const bool parsed = singleCharacterOf(key, keyLength, character) ? parseCharacterKey(character, spec)
+                                                                      : parseNamedKey(key, spec);
     if (!parsed)
         return false;
     out = spec;

@@ -385,6 +385,13 @@ void FileDownloadRequestEvent::unpack(NetConnection*, BitStream* stream)
 
 void FileDownloadRequestEvent::process(NetConnection* connection)
 {
+    // Files go from a server to its clients only: a server that asks a
+    // client for its files gets none of them.
+    if (connection->isConnectionToServer())
+    {
+        NetConnection::setLastErrorText("Invalid Packet. (invalid direction)");
+        return;
+    }
     for (const std::string& name : mFileNames)
     {
         if (connection->sendFile(name.c_str()))

@@ -435,6 +435,13 @@ void GhostAlwaysObjectEvent::write(NetConnection* connection, BitStream* stream)
 
 void GhostAlwaysObjectEvent::unpack(NetConnection* connection, BitStream* stream)
 {
+    // Only a side that receives ghosts makes objects of the classes a peer
+    // names: a server builds nothing from a client's bytes.
+    if (!connection->isGhostReceiving())
+    {
+        NetConnection::setLastErrorText("Invalid packet. (unexpected ghostalways)");
+        return;
+    }
     mIndex =
         static_cast<std::uint32_t>(stream->readInt(static_cast<std::int32_t>(NetConnection::GhostIdBitSize)));
     if (!stream->readFlag())

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/input/inputEventManager.h"
+#include "platform/input/keyboardLayout.h"
 #include "sim/actionMap.h"
 #include "support/logCapture.h"
 
@@ -175,6 +176,40 @@ TEST_F(ActionMapNames, KeysPrintByLayoutThenTable)
     char small[2];
     EXPECT_TRUE(ActionMap::getKeyString(3, small, sizeof(small)));
     EXPECT_STREQ(small, "r");
+}
+
+TEST_F(ActionMapNames, KeysTypingCharactersBeyondAsciiParseBackAsTheyPrint)
+{
+    // A layout whose keys type o with diaeresis, e acute and the euro sign,
+    // which print as their UTF-8 text.
+    struct RestoreLayout
+    {
+        ~RestoreLayout() { KeyboardLayout::build(); }
+    } restoreLayout;
+    struct Case
+    {
+        std::uint32_t code;
+        std::uint16_t character;
+        const char* text;
+    };
+    const Case cases[] = {{65, 0xF6, "\xC3\xB6"}, {25, 0xE9, "\xC3\xA9"}, {61, 0x20AC, "\xE2\x82\xAC"}};
+    for (const Case& c : cases)
+        KeyboardLayout::setLowerCharacter(c.code, c.character);
+    for (const Case& c : cases)
+    {
+        ASSERT_EQ(keyString(c.code), c.text) << c.code;
+        for (const std::string& descriptor : {std::string(c.text), "shift " + std::string(c.text)})
+        {
+            InputEventSpec spec;
+            ASSERT_TRUE(ActionMap::parseKeyDescriptor(descriptor.c_str(), spec)) << descriptor;
+            EXPECT_EQ(spec.eventType, 10) << descriptor;
+            EXPECT_EQ(spec.eventCode, c.code) << descriptor;
+        }
+    }
+    // Two characters are no single key, and a broken sequence no character.
+    InputEventSpec spec;
+    EXPECT_FALSE(ActionMap::parseKeyDescriptor("\xC3\xB6\xC3\xA9", spec));
+    EXPECT_FALSE(ActionMap::parseKeyDescriptor("\xC3\x41", spec));
 }
 
 TEST_F(ActionMapNames, ModifierTextsParseBackToTheSameSet)

@@ -197,6 +197,20 @@ TEST_F(NetDownloads, OnlyListedFilesWhoseRealPathIsInsideTheFolderAreSent)
     pump(20);
 }
 
+TEST_F(NetDownloads, AClientSendsNoFileToItsServer)
+{
+    mGame.write("art/a.png", "png");
+    test::LogCapture log;
+    FileDownloadRequestEvent request(std::vector<String>{String("art/a.png")});
+    request.process(mClient);
+    EXPECT_STREQ(NetConnection::getLastErrorText(), "Invalid Packet. (invalid direction)");
+    EXPECT_FALSE(log.contains("Sending file 'art/a.png'."));
+    NetConnection::setLastErrorText("%s", "");
+    // Nothing of the file went out after the refusal.
+    pump(20);
+    EXPECT_STREQ(NetConnection::getLastErrorText(), "");
+}
+
 TEST_F(NetDownloads, AClientSavesNothingThroughALinkOutOfTheFolder)
 {
     test::MountedFolder outside("outside");

@@ -570,8 +570,11 @@ TEST_F(NetGhosts, GhostAlwaysEventsCarryObjectsOrPlaceholders)
     ASSERT_NE(placeholder, nullptr);
     EXPECT_EQ(placeholder->getClassRep(), &NetObject::sClassRep);
 
-    // A side that does not receive ghosts refuses them.
+    // A side that does not receive ghosts refuses them before it makes
+    // anything of them.
     received = roundTrip(full, mServer);
+    EXPECT_STREQ(NetConnection::getLastErrorText(), "Invalid packet. (unexpected ghostalways)");
+    EXPECT_FALSE(received->isValid());
     received->process(mServer);
     received->release();
     EXPECT_STREQ(NetConnection::getLastErrorText(), "Invalid packet. (unexpected ghostalways)");

@@ -928,10 +928,13 @@ void handlePingReply(const NetAddress& address, std::uint32_t key, BitStream* st
         reportPingProgress();
 }
 
-void handleInfoReply(const NetAddress& address, BitStream* stream)
+void handleInfoReply(const NetAddress& address, std::uint32_t key, BitStream* stream)
 {
     BrowserState& s = state();
-    if (!findEntry(s.queryList, address))
+    const PingEntry* entry = findEntry(s.queryList, address);
+    // Only the answer to the request last sent counts, as for pings: a stale
+    // or forged reply leaves the query to its retries.
+    if (!entry || key != makeKey(entry->session, entry->key))
         return;
     removeEntry(s.queryList, address);
     reportQueryProgress();
@@ -1066,7 +1069,7 @@ void handleInfoPacket(const NetAddress& address, std::uint8_t type, BitStream* s
         handleGameInfoRequest(address, flags, key);
         break;
     case GameInfoResponse:
-        handleInfoReply(address, stream);
+        handleInfoReply(address, key, stream);
         break;
     default:
         break;

@@ -70,8 +70,14 @@ void build()
     fillUsLayout(table);
     for (std::uint32_t code = 9; code < TableSize; ++code)
         if (const std::uint16_t character = SdlInput::layoutCharacterOfKey(code))
-            table[code].lower.character = character;
+            setLowerCharacter(code, character);
     building = false;
+}
+
+void setLowerCharacter(std::uint32_t keyCode, std::uint16_t character)
+{
+    if (keyCode < TableSize)
+        layoutTable()[keyCode].lower.character = character;
 }
 
 const KeyCharacters* entryOf(std::uint32_t keyCode)

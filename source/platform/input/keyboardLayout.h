@@ -29,6 +29,9 @@ constexpr std::uint32_t TableSize = 129;
 /// Rebuilds the table: the fixed US layout, then every lower character the
 /// platform's key map reports.
 void build();
+/// The character a key code types without a modifier, as the platform's key
+/// map reports it.
+void setLowerCharacter(std::uint32_t keyCode, std::uint16_t character);
 /// The entry of a key code below TableSize, else null.
 const KeyCharacters* entryOf(std::uint32_t keyCode);
 } // namespace KeyboardLayout

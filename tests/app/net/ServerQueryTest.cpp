@@ -531,7 +531,9 @@ void answerPing(const Peer& server, std::uint16_t enginePort, const std::vector<
     server.sendTo(enginePort, reply.bytes());
 }
 
-void answerInfo(const Peer& server, std::uint16_t enginePort, const std::vector<std::uint8_t>& request)
+/// The info reply to a request; a key other than the request's makes it stale.
+void answerInfo(const Peer& server, std::uint16_t enginePort, const std::vector<std::uint8_t>& request,
+                std::uint32_t keyOffset = 0)
 {
     BitStream in(const_cast<std::uint8_t*>(request.data()), static_cast<std::int32_t>(request.size()));
     std::uint8_t type = 0, flags = 0;
@@ -542,7 +544,7 @@ void answerInfo(const Peer& server, std::uint16_t enginePort, const std::vector<
     BitStream& out = reply.stream();
     out.write(std::uint8_t(ServerQuery::GameInfoResponse));
     out.write(flags);
-    out.write(key);
+    out.write(key + keyOffset);
     out.writeString("Duel");
     out.writeString("Arena");
     out.writeString("pit.mis");
@@ -661,6 +663,44 @@ TEST_F(ServerQueryTest, MasterQueryFiltersByGameType)
         EXPECT_EQ(log.contains(filtered), !c.kept) << c.filterGameType;
         Con::evaluateText("cancelServerQuery();");
     }
+}
+
+TEST_F(ServerQueryTest, AnInfoReplyCountsOnlyWithTheKeyOfItsRequest)
+{
+    Peer server;
+    Con::evaluateFormatted("querySingleServer(\"%s\");", server.addressText().c_str());
+    bool staleSent = false;
+    bool answered = false;
+    for (int step = 0; step < 600 && !answered; ++step)
+    {
+        run(10);
+        const std::vector<std::uint8_t> query = server.receive();
+        if (query.empty())
+            continue;
+        if (query[0] == ServerQuery::GamePingRequest)
+        {
+            answerPing(server, mPort, query);
+        }
+        else if (query[0] == ServerQuery::GameInfoRequest && !staleSent)
+        {
+            answerInfo(server, mPort, query, 1);
+            run(20);
+            ASSERT_EQ(ServerQuery::getServerList().size(), 1u);
+            EXPECT_TRUE(ServerQuery::getServerList()[0].gameType.empty());
+            staleSent = true;
+        }
+        else if (query[0] == ServerQuery::GameInfoRequest)
+        {
+            // The query was sent again; its own key is taken.
+            answerInfo(server, mPort, query);
+            run(20);
+            answered = true;
+        }
+    }
+    ASSERT_TRUE(answered);
+    ASSERT_EQ(ServerQuery::getServerList().size(), 1u);
+    EXPECT_EQ(ServerQuery::getServerList()[0].gameType, "Duel");
+    Con::evaluateText("cancelServerQuery();");
 }
 
 TEST_F(ServerQueryTest, LanQueryReadsTheFavourites)
