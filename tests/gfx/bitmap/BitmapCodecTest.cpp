@@ -114,6 +114,45 @@ void expectPixelsLikePillow(const std::string& name, int tolerance = 0)
     EXPECT_EQ(wrong, 0u);
 }
 
+/// Reads the fixture with the reader for its extension and compares every
+/// pixel with NAME.rgba, the 8-bit red, green, blue and alpha Pillow decodes
+/// from it; the alpha too when `alpha`. With `premultiplied` Pillow's
+/// colours are first multiplied by their alpha, as the TGA reader gives them.
+void expectPixelsLikePillowRaw(const std::string& name, bool alpha, bool premultiplied = false)
+{
+    SCOPED_TRACE(name);
+    CodecByteStream in(readCodecFixture(name));
+    GBitmap bitmap;
+    ASSERT_TRUE(bitmap.readBitmap(name.substr(name.rfind('.') + 1).c_str(), *in));
+    const CodecBytes expected = readCodecFixture(name + ".rgba");
+    ASSERT_EQ(expected.size(), std::size_t(bitmap.getWidth()) * bitmap.getHeight() * 4);
+    std::uint32_t wrong = 0;
+    for (std::uint32_t y = 0; y < bitmap.getHeight(); ++y)
+        for (std::uint32_t x = 0; x < bitmap.getWidth(); ++x)
+        {
+            const std::uint8_t* p = expected.data() + (std::size_t(y) * bitmap.getWidth() + x) * 4;
+            ColorI want(p[0], p[1], p[2], p[3]);
+            if (premultiplied)
+            {
+                const float a = float(want.alpha) / 255.0f;
+                const auto times = [a](std::uint8_t c) { return std::uint8_t(float(c) / 255.0f * a * 255.0f); };
+                want = ColorI(times(want.red), times(want.green), times(want.blue), want.alpha);
+            }
+            ColorI got;
+            ASSERT_TRUE(bitmap.getPixel(x, y, got));
+            if (got.red != want.red || got.green != want.green || got.blue != want.blue ||
+                (alpha && got.alpha != want.alpha))
+            {
+                if (++wrong <= 3)
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is (" << int(got.red) << ", "
+                                  << int(got.green) << ", " << int(got.blue) << ", " << int(got.alpha)
+                                  << "), Pillow reads (" << int(want.red) << ", " << int(want.green) << ", "
+                                  << int(want.blue) << ", " << int(want.alpha) << ")";
+            }
+        }
+    EXPECT_EQ(wrong, 0u);
+}
+
 // --- BMP -------------------------------------------------------------------
 
 /// Headers of a BMP as the reader takes them.
@@ -585,6 +624,15 @@ TEST(BitmapCodecs, PngTransparencyAndDepths)
     EXPECT_FALSE(log.lines().empty());
 }
 
+TEST(BitmapCodecs, PngFilesOfPillowReadAsPillowReadsThem)
+{
+    expectPixelsLikePillowRaw("rgb.png", true);
+    expectPixelsLikePillowRaw("rgba.png", true);
+    expectPixelsLikePillowRaw("palette_trns.png", true);
+    // Grey reads as A8, whose alpha is the grey level.
+    expectPixelsLikePillowRaw("grey.png", false);
+}
+
 TEST(BitmapCodecs, PngRoundTripForEveryWritableFormat)
 {
     const GFXFormat formats[] = {GFXFormatA8, GFXFormatR5G6B5, GFXFormatR8G8B8, GFXFormatR8G8B8A8};
@@ -756,6 +804,16 @@ TEST(BitmapCodecs, GreyTgaFilesOfPillowReadAsPillowReadsThem)
     // Grey levels v read as (v, v, v), raw and run-length encoded.
     expectPixelsLikePillow("grey.tga");
     expectPixelsLikePillow("grey_rle.tga");
+}
+
+TEST(BitmapCodecs, ColourTgaFilesOfPillowReadAsPillowReadsThem)
+{
+    // Bottom-up 24-bit rows, raw and run-length encoded, a colour map, and
+    // 32 bits whose colours come out multiplied by their alpha.
+    expectPixelsLikePillowRaw("rgb.tga", false);
+    expectPixelsLikePillowRaw("rgb_rle.tga", false);
+    expectPixelsLikePillowRaw("palette.tga", false);
+    expectPixelsLikePillowRaw("rgba.tga", true, true);
 }
 
 TEST(BitmapCodecs, TgaRefusals)
