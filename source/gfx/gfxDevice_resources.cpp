@@ -191,7 +191,8 @@ void GFXDevice::describeResources(const char* resourceTypes, const char* filePat
             continue;
         writeLine(String::format("--------Dumping GFX %s descriptions...----------", section.word));
         for (GFXResource* resource : list)
-            writeLine(String::format("Addr: %p %s", static_cast<void*>(resource),
+            writeLine(String::format("Addr: %lx %s",
+                                     static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(resource)),
                                      resource->describeResource().c_str()));
         writeLine("--------------------Done---------------------");
         writeLine("");

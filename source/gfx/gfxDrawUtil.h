@@ -9,7 +9,11 @@
 // and shares no pixel with what was asked for in between, so controls
 // drawing the same pieces share their draws whatever lies between them. The
 // device draws them before anything that could tell the difference, so
-// every pixel is the one the separate draws would make.
+// every pixel is the one the separate draws would make, in the same order.
+// A held draw stands in for the call's own fresh volatile buffer, its
+// binding to stream 0 and its draw: the held triangles are those vertices
+// with the same block, texture and shading. GFXDrawBatchGLTest draws frames
+// both ways on the OpenGL-backed device and compares every pixel.
 //
 // Contract: main thread only; one helper per device, made by
 // GFXDevice::getDrawHelper. The modulation and saved text colours persist

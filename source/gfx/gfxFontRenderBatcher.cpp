@@ -183,13 +183,18 @@ void GFXFontBatcher::render(float rotation, const Point2F& offset)
     }
 
     // In the clip rectangle's pixel space the draw helper holds back the
-    // sheets it may, in place of their draws from the text's own buffer:
-    // it draws them with this block and sheet, in this order, before
-    // anything that could tell the difference, so the pixels are those of
-    // the draws above (GFXDrawBatchGLTest reads both back). A sheet it does
-    // not take is drawn at once from the buffer, made when the first is
-    // needed; that draw first draws what is held, so the sheets still
-    // reach the target in sheet order.
+    // sheets it may. For those sheets this replaces the one volatile buffer
+    // of length x 6 vertices locked whole above, its binding to stream 0
+    // with the added-colour shading, and the sheet's triangle-list draw from
+    // its start vertex: the helper draws the same triangles with this block
+    // and sheet texture, in sheet order and in their place among the calls
+    // around them, before anything that could tell the difference, so the
+    // pixels and their order are those of the draws above.
+    // GFXDrawBatchGLTest.TextInsideTheClipSharesADraw and
+    // GFXDrawBatchGLTest.HeldTextKeepsItsPlaceAmongDrawsAtOnce read both
+    // ways back. A sheet it does not take is drawn at once from the buffer,
+    // made when the first is needed; that draw first draws what is held,
+    // so the sheets still reach the target in sheet order.
     mVertices.resize(vertexCount);
     ImmediatePrimVertex* out = mVertices.data();
     const std::uint32_t current = writeVertices(out, nullptr, offset);

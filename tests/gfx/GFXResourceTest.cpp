@@ -148,6 +148,12 @@ TEST(GFXResource, DescribeFiltersKindsAndWritesThroughMounts)
     device.describeResources("GFXShader GFXCubemap", "", false);
     EXPECT_TRUE(log.contains("--------Dumping GFX cubemaps descriptions...----------"));
     EXPECT_FALSE(log.contains("--------Dumping GFX stateblocks descriptions...----------"));
+    // Each resource by its address in bare hexadecimal, as the listing names it.
+    char line[64];
+    std::snprintf(line, sizeof(line), "Addr: %lx ",
+                  static_cast<unsigned long>(
+                      reinterpret_cast<std::uintptr_t>(static_cast<GFXResource*>(cubemap.getPointer()))));
+    EXPECT_TRUE(log.contains(line)) << line;
     log.clear();
     device.describeResources("nothing here", "", false);
     EXPECT_TRUE(log.lines().empty());

@@ -546,3 +546,77 @@ TEST_F(GFXDrawBatchGLTest, PictureDrawnAtOnceOverHeldQuadsKeepsItsVertices)
     EXPECT_GT(picture, 300u) << "the picture drawn separately";
     EXPECT_EQ(differing, 0u) << "pixels of the picture batched otherwise than drawn separately";
 }
+
+// Text held back among draws made at once reaches the target in the order it
+// was asked for: translucent fills under and over it, lines of glyphs from
+// two sheets, text cut by the clip and turned text (both drawn at once) over
+// held glyphs, held glyphs over those again. Batched, the frame reads back
+// as the one drawn call by call; drawn in another order it would not.
+TEST_F(GFXDrawBatchGLTest, HeldTextKeepsItsPlaceAmongDrawsAtOnce)
+{
+    test::FixedTestFontScope fontScope;
+    test::MountedFolder folder("drawbatchorder");
+    // Twelve glyphs a row wide fill the first sheet after the narrow
+    // "abc"; "xyz" go on the second.
+    for (char16_t code = u'A'; code <= u'L'; ++code)
+        test::FixedTestFont::widths[code] = 250;
+    Resource<GFont> font = GFont::create("Test Face", 20, "drawbatchorder:");
+    ASSERT_TRUE(bool(font));
+    for (const char16_t code : std::u16string(u"abcABCDEFGHIJKLxyz"))
+        ASSERT_TRUE(font->ensureCharLoaded(code));
+    ASSERT_EQ(font->getCharInfo(u'a').sheetIndex, 0);
+    ASSERT_EQ(font->getCharInfo(u'x').sheetIndex, 1);
+
+    // order 0 as asked; 1 with the fill over the first text drawn before it.
+    const auto drawFrame = [&](bool batching, int order, std::uint32_t& draws)
+    {
+        GFXDrawHelper* draw = beginWholeFrame(batching);
+        GFXDevice* gfx = GFXDevice::get();
+        draw->fillRect(RectI(0, 0, kWidth, kHeight), ColorI(30, 60, 90));
+        for (std::int32_t round = 0; round < 6; ++round)
+        {
+            const RectI clip(10 + round * 7, 8 + round * 5, 260, 200);
+            gfx->setClipRect(clip);
+            const std::int32_t y = 20 + round * 34;
+            const RectI over(30 + round * 11, y + 2, 60, 14);
+            draw->fillRect(RectI(5 + round * 9, y - 6, 150, 18), ColorI(200, 40, 40, 140));
+            if (order == 1)
+                draw->fillRect(over, ColorI(20, 90, 250, 120));
+            draw->setModulationColor(ColorI(std::uint8_t(40 + round * 30), 220, 90, 200));
+            draw->drawText(font, Point2I(12 + round * 5, y), "axbycz axbycz");
+            if (order == 0)
+                draw->fillRect(over, ColorI(20, 90, 250, 120));
+            draw->setModulationColor(ColorI(250, std::uint8_t(200 - round * 25), 30, 170));
+            draw->drawText(font, Point2I(clip.point.x - 6, y + 4), "zyx cba");
+            draw->drawText(font, Point2I(60 + round * 4, y + 6), "abc xyz", nullptr, 9, 4.0f);
+            draw->setModulationColor(ColorI(90, 250, std::uint8_t(60 + round * 30), 220));
+            draw->drawText(font, Point2I(40 + round * 6, y + 3), "cxa ybz");
+            draw->outlineRect(RectI(8 + round * 3, y - 2, 120, 16), ColorI(255, 255, 0, 100));
+        }
+        std::unique_ptr<GBitmap> shot = endFrame();
+        draws = gfx->getDeviceStatistics().drawCalls;
+        return shot;
+    };
+    std::uint32_t separateDraws = 0, batchedDraws = 0, reorderedDraws = 0;
+    const std::unique_ptr<GBitmap> separate = drawFrame(false, 0, separateDraws);
+    const std::unique_ptr<GBitmap> batched = drawFrame(true, 0, batchedDraws);
+    const std::unique_ptr<GBitmap> reordered = drawFrame(false, 1, reorderedDraws);
+    ASSERT_TRUE(separate && batched && reordered);
+    std::uint32_t differing = 0, moved = 0;
+    for (std::uint32_t y = 0; y < std::uint32_t(kHeight); ++y)
+        for (std::uint32_t x = 0; x < std::uint32_t(kWidth); ++x)
+        {
+            ColorI a, b, c;
+            ASSERT_TRUE(separate->getPixel(x, y, a) && batched->getPixel(x, y, b) &&
+                        reordered->getPixel(x, y, c));
+            if (a != b && differing++ < 10)
+                ADD_FAILURE() << "pixel " << x << "," << y << ": " << int(a.red) << " " << int(a.green) << " "
+                              << int(a.blue) << " drawn separately, " << int(b.red) << " " << int(b.green)
+                              << " " << int(b.blue) << " batched";
+            moved += a != c;
+        }
+    EXPECT_EQ(differing, 0u);
+    // The frame tells the order apart, and the batching did hold draws back.
+    EXPECT_GT(moved, 200u);
+    EXPECT_LT(batchedDraws, separateDraws) << batchedDraws << " batched, " << separateDraws << " separate";
+}

@@ -79,39 +79,86 @@ CodecBytes readCodecFixture(const std::string& name)
     return readGfxDataFile("codecs/" + name);
 }
 
+/// Compares every pixel of the bitmap with want(x, y), the pixel Pillow
+/// decodes there, allowing `tolerance` per colour channel; the alpha too
+/// when `alpha`.
+template <class Want>
+void expectPixelsLike(const GBitmap& bitmap, Want&& want, bool alpha, int tolerance)
+{
+    std::uint32_t wrong = 0;
+    for (std::uint32_t y = 0; y < bitmap.getHeight(); ++y)
+        for (std::uint32_t x = 0; x < bitmap.getWidth(); ++x)
+        {
+            ColorI got;
+            ASSERT_TRUE(bitmap.getPixel(x, y, got));
+            const ColorI wanted = want(x, y);
+            if (std::abs(got.red - wanted.red) > tolerance || std::abs(got.green - wanted.green) > tolerance ||
+                std::abs(got.blue - wanted.blue) > tolerance || (alpha && got.alpha != wanted.alpha))
+            {
+                if (++wrong <= 3)
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is (" << int(got.red) << ", "
+                                  << int(got.green) << ", " << int(got.blue) << ", " << int(got.alpha)
+                                  << "), Pillow reads (" << int(wanted.red) << ", " << int(wanted.green)
+                                  << ", " << int(wanted.blue) << ", " << int(wanted.alpha) << ")";
+            }
+        }
+    EXPECT_EQ(wrong, 0u);
+}
+
+/// Reads the fixture with the reader for its extension.
+void readCodecFixtureBitmap(const std::string& name, GBitmap& bitmap)
+{
+    CodecByteStream in(readCodecFixture(name));
+    ASSERT_TRUE(bitmap.readBitmap(name.substr(name.rfind('.') + 1).c_str(), *in));
+}
+
 /// Reads the fixture with the reader for its extension and compares every
-/// pixel with Pillow's, allowing `tolerance` per channel.
+/// pixel with Pillow's (NAME.expected.png), allowing `tolerance` per channel.
 void expectPixelsLikePillow(const std::string& name, int tolerance = 0)
 {
     SCOPED_TRACE(name);
-    CodecByteStream in(readCodecFixture(name));
     GBitmap bitmap;
-    ASSERT_TRUE(bitmap.readBitmap(name.substr(name.rfind('.') + 1).c_str(), *in));
+    ASSERT_NO_FATAL_FAILURE(readCodecFixtureBitmap(name, bitmap));
     const std::string expectedName = name.substr(0, name.rfind('.')) + ".expected.png";
     CodecByteStream expectedIn(readCodecFixture(expectedName));
     GBitmap expected;
     ASSERT_TRUE(readPNG(*expectedIn, &expected));
     ASSERT_EQ(bitmap.getWidth(), expected.getWidth());
     ASSERT_EQ(bitmap.getHeight(), expected.getHeight());
-    const bool alpha = expected.getFormat() == GFXFormatR8G8B8A8;
-    std::uint32_t wrong = 0;
-    for (std::uint32_t y = 0; y < bitmap.getHeight(); ++y)
-        for (std::uint32_t x = 0; x < bitmap.getWidth(); ++x)
+    expectPixelsLike(
+        bitmap,
+        [&](std::uint32_t x, std::uint32_t y)
         {
-            ColorI got, want;
-            ASSERT_TRUE(bitmap.getPixel(x, y, got));
-            ASSERT_TRUE(expected.getPixel(x, y, want));
-            if (std::abs(got.red - want.red) > tolerance || std::abs(got.green - want.green) > tolerance ||
-                std::abs(got.blue - want.blue) > tolerance || (alpha && got.alpha != want.alpha))
-            {
-                if (++wrong <= 3)
-                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is (" << int(got.red) << ", "
-                                  << int(got.green) << ", " << int(got.blue) << ", " << int(got.alpha)
-                                  << "), Pillow reads (" << int(want.red) << ", " << int(want.green) << ", "
-                                  << int(want.blue) << ", " << int(want.alpha) << ")";
-            }
-        }
-    EXPECT_EQ(wrong, 0u);
+            ColorI pixel;
+            EXPECT_TRUE(expected.getPixel(x, y, pixel));
+            return pixel;
+        },
+        expected.getFormat() == GFXFormatR8G8B8A8, tolerance);
+}
+
+/// Reads the fixture with the reader for its extension and compares every
+/// pixel with NAME.rgba, the 8-bit red, green, blue and alpha Pillow decodes
+/// from it; the alpha too when `alpha`. With `premultiplied` Pillow's
+/// colours are first multiplied by their alpha, as the TGA reader gives them.
+void expectPixelsLikePillowRaw(const std::string& name, bool alpha, bool premultiplied = false)
+{
+    SCOPED_TRACE(name);
+    GBitmap bitmap;
+    ASSERT_NO_FATAL_FAILURE(readCodecFixtureBitmap(name, bitmap));
+    const CodecBytes expected = readCodecFixture(name + ".rgba");
+    ASSERT_EQ(expected.size(), std::size_t(bitmap.getWidth()) * bitmap.getHeight() * 4);
+    expectPixelsLike(
+        bitmap,
+        [&](std::uint32_t x, std::uint32_t y)
+        {
+            const std::uint8_t* p = expected.data() + (std::size_t(y) * bitmap.getWidth() + x) * 4;
+            if (!premultiplied)
+                return ColorI(p[0], p[1], p[2], p[3]);
+            const float a = float(p[3]) / 255.0f;
+            const auto times = [a](std::uint8_t c) { return std::uint8_t(float(c) / 255.0f * a * 255.0f); };
+            return ColorI(times(p[0]), times(p[1]), times(p[2]), p[3]);
+        },
+        alpha, 0);
 }
 
 // --- BMP -------------------------------------------------------------------
@@ -585,6 +632,15 @@ TEST(BitmapCodecs, PngTransparencyAndDepths)
     EXPECT_FALSE(log.lines().empty());
 }
 
+TEST(BitmapCodecs, PngFilesOfPillowReadAsPillowReadsThem)
+{
+    expectPixelsLikePillowRaw("rgb.png", true);
+    expectPixelsLikePillowRaw("rgba.png", true);
+    expectPixelsLikePillowRaw("palette_trns.png", true);
+    // Grey reads as A8, whose alpha is the grey level.
+    expectPixelsLikePillowRaw("grey.png", false);
+}
+
 TEST(BitmapCodecs, PngRoundTripForEveryWritableFormat)
 {
     const GFXFormat formats[] = {GFXFormatA8, GFXFormatR5G6B5, GFXFormatR8G8B8, GFXFormatR8G8B8A8};
@@ -756,6 +812,16 @@ TEST(BitmapCodecs, GreyTgaFilesOfPillowReadAsPillowReadsThem)
     // Grey levels v read as (v, v, v), raw and run-length encoded.
     expectPixelsLikePillow("grey.tga");
     expectPixelsLikePillow("grey_rle.tga");
+}
+
+TEST(BitmapCodecs, ColourTgaFilesOfPillowReadAsPillowReadsThem)
+{
+    // Bottom-up 24-bit rows, raw and run-length encoded, a colour map, and
+    // 32 bits whose colours come out multiplied by their alpha.
+    expectPixelsLikePillowRaw("rgb.tga", false);
+    expectPixelsLikePillowRaw("rgb_rle.tga", false);
+    expectPixelsLikePillowRaw("palette.tga", false);
+    expectPixelsLikePillowRaw("rgba.tga", true, true);
 }
 
 TEST(BitmapCodecs, TgaRefusals)

@@ -36,3 +36,16 @@ b = open('full.jpg','rb').read(); open('truncated.jpg','wb').write(b[:len(b)//2]
 # 16-bit grey PNG
 g16 = Image.new('I;16', (5, 3)); g16.putdata([0x1234 + 0x0101*i*37 & 0xFFFF for i in range(15)]); g16.save('grey16.png')
 open('grey16.le16','wb').write(Image.open('grey16.png').tobytes('raw', 'I;16'))
+# Colour TGA (plain, run-length, with alpha, colour-mapped) and 8-bit PNG files,
+# each beside NAME.rgba: the 8-bit red, green, blue, alpha Pillow decodes from it.
+def raw(src, name):
+    open(name, 'wb').write(Image.open(src).convert('RGBA').tobytes())
+grad(23, 7).save('rgb.tga'); raw('rgb.tga', 'rgb.tga.rgba')
+grad(40, 6).save('rgb_rle.tga', compression='tga_rle'); raw('rgb_rle.tga', 'rgb_rle.tga.rgba')
+a = grad(9, 4).convert('RGBA'); a.putalpha(Image.linear_gradient('L').resize((9, 4)))
+a.save('rgba.tga'); raw('rgba.tga', 'rgba.tga.rgba')
+grad(11, 5).quantize(12).save('palette.tga'); raw('palette.tga', 'palette.tga.rgba')
+grad(17, 9).save('rgb.png'); raw('rgb.png', 'rgb.png.rgba')
+a.save('rgba.png'); raw('rgba.png', 'rgba.png.rgba')
+grad(15, 6).convert('L').save('grey.png'); raw('grey.png', 'grey.png.rgba')
+q = grad(12, 7).quantize(10); q.save('palette_trns.png', transparency=4); raw('palette_trns.png', 'palette_trns.png.rgba')
