@@ -433,6 +433,8 @@ void SFXDescription::unpackData(BitStream* stream)
         if (stream->readString(name))
             parameter = StringTable::get().insert(name);
     }
+    // Values from the peer (a cone angle of 511, a pitch of 0) are held to
+    // their ranges at once, also for a description already registered.
     clampFields();
 }
 

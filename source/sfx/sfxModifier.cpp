@@ -74,6 +74,8 @@ void SFXFadeModifier::onStart()
 void SFXFadeModifier::onUpdate()
 {
     const float span = mEndTime - mStartTime;
+    // Held to 0..1: the volume stays between the fade's two ends, also in
+    // the update that passes the end and when a loop's time falls back.
     const float f = span > 0.0f ? std::clamp((playTime() - mStartTime) / span, 0.0f, 1.0f) : 1.0f;
     const float volume = mStartVolume > mTargetVolume ? mStartVolume - (mStartVolume - mTargetVolume) * f
                                                       : mStartVolume + (mTargetVolume - mStartVolume) * f;

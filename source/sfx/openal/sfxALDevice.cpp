@@ -359,10 +359,7 @@ SFXBuffer* SFXALDevice::createBuffer(const SFXStreamRef& stream, SFXDescription*
         return nullptr;
     if (SFXALBuffer::formatOf(stream->getFormat()) == 0)
     {
-        Con::errorLine("SFXALBuffer::create() - SFXFormat not supported by OpenAL: %u channels, %u bits a "
-                       "frame",
-                       unsigned(stream->getFormat().getChannels()),
-                       unsigned(stream->getFormat().getBitsPerSample()));
+        Con::errorLine("SFXALBuffer::create() - SFXFormat not supported by OpenAL");
         return nullptr;
     }
     auto* buffer = new SFXALBuffer(mAL, stream, description, getUseHardware());

@@ -175,22 +175,14 @@ TEST_F(SFXALDeviceTest, FormatsWithoutAnOpenALFormatAreRefused)
     std::unique_ptr<SFXALDevice> al = device(8);
     ASSERT_NE(al, nullptr);
     SFXDescription description;
-    const struct
-    {
-        SFXFormat format;
-        const char* line;
-    } cases[] = {
-        {SFXFormat{1, 24, 44100},
-         "SFXALBuffer::create() - SFXFormat not supported by OpenAL: 1 channels, 24 bits a frame"},
-        {SFXFormat{6, 96, 44100},
-         "SFXALBuffer::create() - SFXFormat not supported by OpenAL: 6 channels, 96 bits a frame"},
-    };
-    for (const auto& c : cases)
+    for (const SFXFormat& format : {SFXFormat{1, 24, 44100}, SFXFormat{6, 96, 44100}})
     {
         test::LogCapture log;
-        EXPECT_EQ(al->createBuffer(SFXStreamRef(new test::SilentStream(c.format, 100)), &description),
+        EXPECT_EQ(al->createBuffer(SFXStreamRef(new test::SilentStream(format, 100)), &description),
                   nullptr);
-        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, c.line));
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                                 "SFXALBuffer::create() - SFXFormat not supported by OpenAL"))
+            << unsigned(format.getChannels()) << " channels";
     }
 }
 
