@@ -1,6 +1,12 @@
-// A convex polyhedron as outward face planes, points and edges. Edges name
-// their two faces and two points by index; data read from outside may name
-// ones that do not exist, so users check the indices (dropInvalidEdges).
+// A convex polyhedron as face planes, points and edges. Edges name their two
+// faces and two points by index; data read from outside may name ones that do
+// not exist, so users check the indices (dropInvalidEdges).
+//
+// Which way the planes face is the owner's convention: the boxes makeBox
+// builds (and the polyhedral scene objects that hold them) face inward, a
+// point being inside when its distance to every plane is at least 0; the
+// volumes made from a corner and three edges and the collision code face
+// outward.
 #pragma once
 
 #include <algorithm>
@@ -62,7 +68,8 @@ struct PolyhedronImpl : PolyhedronVectorData
     /// The lists become the box under the transform: 6 planes, 8 points and
     /// 12 edges. Points run p0 = min corner, p1 = p0 + y, p2 = p0 + x + y,
     /// p3 = p0 + x, and p4..p7 the same plus z; planes are the faces min x,
-    /// max y, max x, min y, min z, max z, facing outward unless invertNormals.
+    /// max y, max x, min y, min z, max z, facing into the box unless
+    /// invertNormals (which also swaps the two points of every edge).
     void makeBox(const MatrixF& transform, const Box3F& box, bool invertNormals = false)
     {
         clear();
@@ -78,7 +85,7 @@ struct PolyhedronImpl : PolyhedronVectorData
         for (const Point3F& p : base)
             mPointList.push_back(p + c2);
 
-        const float s = invertNormals ? 1.0f : -1.0f;
+        const float s = invertNormals ? -1.0f : 1.0f;
         const struct
         {
             Point3F normal;
@@ -108,27 +115,28 @@ struct PolyhedronImpl : PolyhedronVectorData
         }
     }
 
-    /// The outline seen along direction (object space) as a loop of point
-    /// indices written to out (room for capacity); the count, 0 for none.
+    /// The outline seen along direction (object space) of a polyhedron whose
+    /// planes face inward, as a loop of point indices written to out (room
+    /// for capacity); the count, 0 for none.
     std::uint32_t silhouetteFromDirection(const Point3F& direction, std::uint32_t* out,
                                           std::uint32_t capacity) const
     {
         Vector<bool> front;
         front.setSize(getNumPlanes());
         for (std::uint32_t i = 0; i < getNumPlanes(); ++i)
-            front[i] = mDot(mPlaneList[i].getNormal(), direction) < 0.0f;
+            front[i] = mDot(mPlaneList[i].getNormal(), direction) > 0.0f;
         return chainSilhouette(front, out, capacity);
     }
 
     /// The outline seen from viewPoint (object space), as above. Planes whose
-    /// distance to the point is above -0.005 count as turned away.
+    /// distance to the point is below 0.005 count as turned away.
     std::uint32_t silhouetteFromViewPoint(const Point3F& viewPoint, std::uint32_t* out,
                                           std::uint32_t capacity) const
     {
         Vector<bool> front;
         front.setSize(getNumPlanes());
         for (std::uint32_t i = 0; i < getNumPlanes(); ++i)
-            front[i] = mPlaneList[i].distToPlane(viewPoint) <= -kSilhouetteEpsilon;
+            front[i] = mPlaneList[i].distToPlane(viewPoint) >= kSilhouetteEpsilon;
         return chainSilhouette(front, out, capacity);
     }
 

@@ -4,9 +4,9 @@
 // fields, one entry per field set; an object given no planes registers as
 // its object box (-0.5..0.5 on every axis unless the class sets another).
 //
-// In memory the planes face outward. The level text of "plane" faces
-// inward (the form the editor and older levels write), so it is negated as
-// it is read and written.
+// The planes face into the solid, in memory as in the level text and the
+// ghost update: a point is inside when its distance to every plane is at
+// least 0.
 //
 // Contract: main thread only. isPointInside counts the polyhedron's faces
 // as inside; a default box answers SceneObject's half-open box test. Lists
@@ -45,7 +45,8 @@ struct PolyhedronView
     const PolyhedronEdge* edges = nullptr;
 };
 
-/// How other code reads a polyhedral object's shape (planes face outward).
+/// How other code reads a polyhedral object's shape (planes face inward;
+/// negate them for the outward faces of a solid).
 class IScenePolyhedralObject
 {
 public:
@@ -72,7 +73,7 @@ public:
     }
 
     const PolyhedronType& getPolyhedron() const { return mPolyhedron; }
-    /// The object-space polyhedron (planes facing outward); takes effect at
+    /// The object-space polyhedron (planes facing inward); takes effect at
     /// once: edges naming nothing are dropped and the object box becomes the
     /// bounds of the points. Without planes or points it is the object box.
     void setPolyhedron(const PolyhedronType& polyhedron)
@@ -161,8 +162,8 @@ public:
         char line[1024];
         for (const Plane3F& plane : mPolyhedron.mPlaneList)
             writeLine(stream, tabStop, line,
-                      std::snprintf(line, sizeof(line), "plane = \"%g %g %g %g\";", -plane.x, -plane.y,
-                                    -plane.z, -plane.d));
+                      std::snprintf(line, sizeof(line), "plane = \"%g %g %g %g\";", plane.x, plane.y, plane.z,
+                                    plane.d));
         for (const Point3F& point : mPolyhedron.mPointList)
             writeLine(stream, tabStop, line,
                       std::snprintf(line, sizeof(line), "point = \"%g %g %g\";", point.x, point.y, point.z));
@@ -179,15 +180,13 @@ public:
         if (stream->writeFlag(!mIsBox && (mask & PolyhedronMask)))
         {
             // The lists never exceed the 8-bit counts (the setters refuse more).
-            // Planes travel facing in, as the level lines give them; they are
-            // held facing out.
             stream->writeInt(static_cast<std::int32_t>(mPolyhedron.mPlaneList.size() & 0xff), 8);
             for (const Plane3F& plane : mPolyhedron.mPlaneList)
             {
-                stream->write(-plane.x);
-                stream->write(-plane.y);
-                stream->write(-plane.z);
-                stream->write(-plane.d);
+                stream->write(plane.x);
+                stream->write(plane.y);
+                stream->write(plane.z);
+                stream->write(plane.d);
             }
             stream->writeInt(static_cast<std::int32_t>(mPolyhedron.mPointList.size() & 0xff), 8);
             for (const Point3F& point : mPolyhedron.mPointList)
@@ -219,7 +218,7 @@ public:
         {
             float v[4] = {};
             (void)(stream->read(&v[0]) && stream->read(&v[1]) && stream->read(&v[2]) && stream->read(&v[3]));
-            plane = Plane3F(-v[0], -v[1], -v[2], -v[3]);
+            plane = Plane3F(v[0], v[1], v[2], v[3]);
         }
         mPolyhedron.mPointList.setSize(static_cast<std::uint32_t>(stream->readInt(8)) & 0xff);
         for (Point3F& point : mPolyhedron.mPointList)
@@ -259,7 +258,7 @@ public:
         for (std::uint32_t i = 0; i < 3; ++i)
             local[i] = scale[i] != 0.0f ? local[i] / scale[i] : local[i];
         for (const Plane3F& plane : mPolyhedron.mPlaneList)
-            if (!(plane.distToPlane(local) <= 0.0f))
+            if (!(plane.distToPlane(local) >= 0.0f))
                 return false;
         return true;
     }
@@ -292,7 +291,7 @@ public:
     }
 
 protected:
-    /// The polyhedron becomes the object box (outward planes).
+    /// The polyhedron becomes the object box (inward planes).
     void buildFromObjectBox()
     {
         mIsBox = true;
@@ -354,7 +353,7 @@ private:
         if (!data || std::sscanf(data, "%g %g %g %g %c", &v[0], &v[1], &v[2], &v[3], &rest) != 4 ||
             !std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2]) || !std::isfinite(v[3]))
             return badText(object, "plane", data);
-        return appendEntry(object, &PolyhedronType::mPlaneList, Plane3F(-v[0], -v[1], -v[2], -v[3]), "plane");
+        return appendEntry(object, &PolyhedronType::mPlaneList, Plane3F(v[0], v[1], v[2], v[3]), "plane");
     }
 
     static bool setPointField(void* object, const char*, const char* data)

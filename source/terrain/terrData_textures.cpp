@@ -148,8 +148,8 @@ void TerrainBlock::_updateLayerTexture()
         return;
     }
     // Each texel holds the ids of its point, the next point in memory (the
-    // first of the next row for the last of a row), the point below and the
-    // one below that; past the map's end the point's own id.
+    // first of the next row for the last of a row), the point one row on and
+    // the one after that; past the map's end the point's own id.
     const std::vector<std::uint8_t>& layers = file->mLayerMap;
     const std::size_t count = std::size_t(size) * size;
     const auto at = [&](std::size_t j, std::size_t offset)

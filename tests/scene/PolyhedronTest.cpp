@@ -31,9 +31,9 @@ TEST(Polyhedron, MakeBoxGivesCornersFacesAndEdgesInOrder)
                                 {-1, -2, 3},  {-1, 2, 3},  {1, 2, 3},  {1, -2, 3}};
     for (std::uint32_t i = 0; i < 8; ++i)
         EXPECT_EQ(box.mPointList[i], corners[i]) << i;
-    // Faces min x, max y, max x, min y, min z, max z, facing out.
-    const Plane3F planes[6] = {{-1, 0, 0, -1}, {0, 1, 0, -2},  {1, 0, 0, -1},
-                               {0, -1, 0, -2}, {0, 0, -1, -3}, {0, 0, 1, -3}};
+    // Faces min x, max y, max x, min y, min z, max z, facing into the box.
+    const Plane3F planes[6] = {{1, 0, 0, 1}, {0, -1, 0, 2}, {-1, 0, 0, 1},
+                               {0, 1, 0, 2}, {0, 0, 1, 3},  {0, 0, -1, 3}};
     for (std::uint32_t i = 0; i < 6; ++i)
     {
         EXPECT_NEAR(box.mPlaneList[i].x, planes[i].x, 1e-6f) << i;
@@ -54,7 +54,7 @@ TEST(Polyhedron, MakeBoxGivesCornersFacesAndEdgesInOrder)
 
     PolyhedronImpl inverted;
     inverted.makeBox(MatrixF(true), Box3F(Point3F(-1, -2, -3), Point3F(1, 2, 3)), true);
-    EXPECT_NEAR(inverted.mPlaneList[0].x, 1.0f, 1e-6f);
+    EXPECT_NEAR(inverted.mPlaneList[0].x, -1.0f, 1e-6f);
     EXPECT_EQ(inverted.mEdgeList[0].vertex[0], 0u);
     EXPECT_EQ(inverted.mEdgeList[0].vertex[1], 1u);
 
@@ -63,7 +63,7 @@ TEST(Polyhedron, MakeBoxGivesCornersFacesAndEdgesInOrder)
     moved.setPosition(Point3F(10, 0, 0));
     box.makeBox(moved, Box3F(Point3F(0, 0, 0), Point3F(1, 1, 1)));
     EXPECT_EQ(box.mPointList[6], Point3F(11, 1, 1));
-    EXPECT_NEAR(box.mPlaneList[2].d, -11.0f, 1e-5f);
+    EXPECT_NEAR(box.mPlaneList[2].d, 11.0f, 1e-5f);
 }
 
 TEST(Polyhedron, SilhouettesAreClosedLoopsOfTheOutline)

@@ -126,7 +126,7 @@ TEST_F(SceneSpaceTest, APolyhedralZoneDrawsItsFaces)
     PolyhedronImpl shape;
     for (const Point3F& p : {Point3F(0, 0, 0), Point3F(1, 0, 0), Point3F(0, 1, 0), Point3F(0, 0, 1)})
         shape.mPointList.push_back(p);
-    for (const Plane3F& plane : {Plane3F(-1, 0, 0, 0), Plane3F(0, -1, 0, 0), Plane3F(0, 0, -1, 0)})
+    for (const Plane3F& plane : {Plane3F(1, 0, 0, 0), Plane3F(0, 1, 0, 0), Plane3F(0, 0, 1, 0)})
         shape.mPlaneList.push_back(plane);
     PolyhedronEdge edge;
     edge.vertex[1] = 1;

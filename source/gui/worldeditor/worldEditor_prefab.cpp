@@ -324,13 +324,13 @@ ConvexShape* WorldEditor::createConvexShapeFrom(SceneObject* polyObject)
     char text[1024];
     for (const Plane3F& plane : planes)
     {
-        // The polyhedron's planes face outward, as a surface's up axis does.
-        const Point3F normal(plane.x, plane.y, plane.z);
+        // The polyhedron's planes face inward; a surface's up axis faces out.
+        const Point3F normal(-plane.x, -plane.y, -plane.z);
         MatrixF orientation(true);
         normal.toMatrixAsUp(orientation);
         QuaternionF rotation(orientation);
         rotation.normalize();
-        const Point3F position = normal * -plane.d;
+        const Point3F position = normal * plane.d;
         std::snprintf(text, sizeof text, "%g %g %g %g %g %g %g", rotation.x, rotation.y, rotation.z, rotation.w,
                       position.x, position.y, position.z);
         shape->setDataField(StringTable::get().insert("surface"), nullptr, text);

@@ -105,7 +105,9 @@ void DecalManager::prepareRender(SceneRenderState* state)
         {
             if (sphere->zones.empty())
             {
-                // The cube around the whole sphere.
+                // The cube around the whole sphere: a smaller one would miss
+                // zones its decals reach into, and they would be culled
+                // while those zones are in view.
                 const float r = sphere->worldSphere.radius;
                 const Point3F& c = sphere->worldSphere.center;
                 zoneManager->collectZonesInBox(Box3F(c - Point3F(r, r, r), c + Point3F(r, r, r)),

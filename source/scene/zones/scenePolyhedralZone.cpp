@@ -134,15 +134,15 @@ std::int32_t ScenePolyhedralZone::classifyBox(const Box3F& box) const
     if (contains)
         return 0;
 
-    // The faces point outward: wholly in front of one is outside, behind
+    // The faces point inward: wholly behind one is outside, in front of
     // all of them is inside.
     bool inside = true;
     for (const Plane3F& plane : mWorldPlanes)
     {
         const int side = plane.classifyBox(box);
-        if (side == 1)
+        if (side == -1)
             return -1;
-        if (side != -1)
+        if (side != 1)
             inside = false;
     }
     if (inside)

@@ -93,6 +93,16 @@ TEST_F(OcclusionVolumeTest, WithoutPlanesItIsTheBoxAndNeitherSavesNorSendsIt)
     EXPECT_EQ(view.points[0], Point3F(-0.5f, -0.5f, -0.5f));
     EXPECT_EQ(view.points[1], Point3F(-0.5f, 0.5f, -0.5f));
     EXPECT_EQ(view.edges[0].vertex[0], 1u);
+    // Its faces point into the box: min x, max y, max x, min y, min z, max z.
+    const Plane3F faces[6] = {{1, 0, 0, 0.5f}, {0, -1, 0, 0.5f}, {-1, 0, 0, 0.5f},
+                              {0, 1, 0, 0.5f}, {0, 0, 1, 0.5f},  {0, 0, -1, 0.5f}};
+    for (std::uint32_t i = 0; i < 6; ++i)
+    {
+        EXPECT_NEAR(view.planes[i].x, faces[i].x, 1e-6f) << i;
+        EXPECT_NEAR(view.planes[i].y, faces[i].y, 1e-6f) << i;
+        EXPECT_NEAR(view.planes[i].z, faces[i].z, 1e-6f) << i;
+        EXPECT_NEAR(view.planes[i].d, faces[i].d, 1e-6f) << i;
+    }
     EXPECT_EQ(savedLines(*volume, 1).find("plane"), std::string::npos);
     EXPECT_EQ(savedLines(*volume, 1).find("point"), std::string::npos);
 
@@ -124,6 +134,10 @@ TEST_F(OcclusionVolumeTest, LevelLinesMakeTheShapeAndAreWrittenBackInOrder)
     EXPECT_FALSE(volume->usesDefaultBox());
     // "plane" twice appends two.
     EXPECT_EQ(volume->getPolyhedron().getNumPlanes(), 7u);
+    // The planes are held as the level lines give them, facing inward.
+    const PolyhedronView view = volume->getPolyhedronView();
+    EXPECT_EQ(view.planes[1].x, -1.0f);
+    EXPECT_EQ(view.planes[1].d, 0.5f);
     EXPECT_EQ(volume->getObjBox().minExtents, Point3F(-0.5f, -0.5f, -0.5f));
     const struct
     {

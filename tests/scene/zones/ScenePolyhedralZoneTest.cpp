@@ -25,7 +25,7 @@ PolyhedronImpl cornerTetrahedron()
         shape.mPointList.push_back(p);
     const float s = 1.0f / std::sqrt(3.0f);
     for (const Plane3F& plane :
-         {Plane3F(-1, 0, 0, 0), Plane3F(0, -1, 0, 0), Plane3F(0, 0, -1, 0), Plane3F(s, s, s, -10.0f * s)})
+         {Plane3F(1, 0, 0, 0), Plane3F(0, 1, 0, 0), Plane3F(0, 0, 1, 0), Plane3F(-s, -s, -s, 10.0f * s)})
         shape.mPlaneList.push_back(plane);
     const std::uint32_t edges[6][4] = {{0, 1, 1, 2}, {0, 2, 0, 2}, {0, 3, 0, 1},
                                        {1, 2, 2, 3}, {1, 3, 1, 3}, {2, 3, 0, 3}};
