@@ -120,6 +120,30 @@ TEST_F(OffscreenWindows, MessageBoxFreesTheMouseAndCursor)
     EXPECT_FALSE(window->isCursorVisible());
 }
 
+TEST_F(OffscreenWindows, FixedBoxesShowTheCursorAndLeaveItShown)
+{
+    PlatformWindow* window = mManager->createWindow(nullptr, GFXVideoMode());
+    ASSERT_NE(window, nullptr);
+    static_cast<Win32Window*>(window)->setNativeFocus(true);
+    Platform::setMessageBoxResponder(recordWindowState);
+    void (*const boxes[])() = {
+        [] { Platform::showInfoBox("t", "x"); },
+        [] { (void)Platform::askRetryCancel("t", "x"); },
+        [] { (void)Platform::askAbortRetryIgnore("t", "x"); },
+    };
+    for (auto box : boxes)
+    {
+        window->lockMouse(true);
+        window->setCursorVisible(false);
+        gDuringBox.clear();
+        box();
+        ASSERT_EQ(gDuringBox.size(), 1u);
+        EXPECT_TRUE(gDuringBox[0].cursorVisible);
+        EXPECT_TRUE(window->isCursorVisible());
+    }
+    Platform::setMessageBoxResponder(nullptr);
+}
+
 TEST_F(OffscreenWindows, LockWithoutFocusIsOnlyARequest)
 {
     PlatformWindow* window = mManager->createWindow(nullptr, GFXVideoMode());

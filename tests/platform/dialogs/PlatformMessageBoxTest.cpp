@@ -109,6 +109,20 @@ TEST_F(ScriptedBoxes, FixedBoxes)
     EXPECT_EQ(gShownBoxes[4].buttons, NativeButtons::Ok);
     EXPECT_EQ(gShownBoxes[4].icon, NativeIcon::Information);
     EXPECT_FALSE(gShownBoxes[4].dialogOpen);
+
+    // Their texts are cut as the native box takes them.
+    gShownBoxes.clear();
+    const std::string longTitle(600, 't');
+    const std::string longText(1500, 'x');
+    Platform::showInfoBox(longTitle.c_str(), longText.c_str());
+    (void)Platform::askRetryCancel(longTitle.c_str(), longText.c_str());
+    (void)Platform::askAbortRetryIgnore(longTitle.c_str(), longText.c_str());
+    ASSERT_EQ(gShownBoxes.size(), 3u);
+    for (const ShownBox& box : gShownBoxes)
+    {
+        EXPECT_EQ(box.title, std::string(511, 't'));
+        EXPECT_EQ(box.text, std::string(1023, 'x'));
+    }
 }
 
 TEST_F(ScriptedBoxes, ScriptFunctionDefaultsAndConstants)
