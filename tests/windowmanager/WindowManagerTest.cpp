@@ -4,6 +4,7 @@
 
 #include "console/runtime/consoleVariables.h"
 #include "platform/dialogs/platformMessageBox.h"
+#include "shim/sdlHeaders.h"
 #include "shim/win32/win32CursorController.h"
 #include "shim/win32/win32Window.h"
 #include "support/logCapture.h"
@@ -142,6 +143,37 @@ TEST_F(OffscreenWindows, FixedBoxesShowTheCursorAndLeaveItShown)
         EXPECT_TRUE(window->isCursorVisible());
     }
     Platform::setMessageBoxResponder(nullptr);
+}
+
+TEST_F(OffscreenWindows, DisplayDepthChangeResetsTheDeviceOfAShownWindow)
+{
+    test::TestDevice device;
+    const struct
+    {
+        std::uint32_t bitDepth;
+        bool resets;
+    } cases[] = {{16, true}, {32, false}};
+    for (const auto& c : cases)
+    {
+        GFXVideoMode mode;
+        mode.resolution.set(320, 240);
+        mode.bitDepth = c.bitDepth;
+        PlatformWindow* window = mManager->createWindow(&device, mode);
+        ASSERT_NE(window, nullptr);
+        window->show();
+        ASSERT_TRUE(window->isShowing());
+        test::LogCapture log;
+        SDL_Event event{};
+        event.type = SDL_DISPLAYEVENT;
+        event.display.event = SDL_DISPLAYEVENT_ORIENTATION;
+        SDL_PushEvent(&event);
+        mManager->pumpMessages();
+        EXPECT_EQ(log.contains(ConsoleLogEntry::Warning,
+                               "Win32Window::WindowProc - resetting device due to display mode BPP change."),
+                  c.resets)
+            << c.bitDepth;
+        window->close();
+    }
 }
 
 TEST_F(OffscreenWindows, LockWithoutFocusIsOnlyARequest)
