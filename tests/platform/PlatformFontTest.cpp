@@ -110,7 +110,7 @@ TEST(PlatformFont, FailureFallsBackToTheDefaultGuiFont)
     EXPECT_NEAR(static_cast<double>(font->getFontHeight()), FreeTypeFont::DefaultGuiSize, 2.0);
     ASSERT_EQ(log.lines().size(), 3u);
     EXPECT_EQ(
-        log.lines()[0].text.rfind("FreeTypeFont::create - failed to create DejaVu Sans 100000 (0), Windows "
+        log.lines()[0].text.rfind("WinFont::create - failed to create DejaVu Sans 100000 (0), Windows "
                                   "error message is: ",
                                   0),
         0u);
