@@ -253,7 +253,8 @@ void showInfoBox(const char* title, const char* text)
 
 bool askRetryCancel(const char* title, const char* text)
 {
-    return askFixed(title, text, NativeButtons::RetryCancel, NativeIcon::Information, 0) == NativeAnswer::Retry;
+    return askFixed(title, text, NativeButtons::RetryCancel, NativeIcon::Information, 0) ==
+           NativeAnswer::Retry;
 }
 
 std::int32_t askAbortRetryIgnore(const char* title, const char* text)
