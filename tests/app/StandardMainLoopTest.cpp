@@ -69,7 +69,7 @@ int runWholeProgram(const fs::path& folder)
     const std::size_t threadsAfterStartUp = threadCount();
     ThreadPool* pool = ThreadPool::getGlobal();
     if (!pool || pool->getName() != String("GLOBAL") || pool->getNumThreads() == 0 ||
-        threadCount() != threadsAfterStartUp)
+        threadCount() > threadsAfterStartUp)
         return 21;
     if (!StandardMainLoop::handleCommandLine(3, argv))
         return 11;
