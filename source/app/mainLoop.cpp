@@ -392,13 +392,8 @@ void init()
     Con::addVariable("$platform::timeManagerProcessInterval", TypeS32, &loop.processInterval,
                      "Controls processor time usage when the game window is in focus.\n@ingroup Platform\n");
 
-    // The workers start with the first work queued.
-    ThreadPool::setGlobalOnFirstUse(
-        []() -> ThreadPool*
-        {
-            state().globalPool = std::make_unique<ThreadPool>("GLOBAL", 0);
-            return state().globalPool.get();
-        });
+    loop.globalPool = std::make_unique<ThreadPool>("GLOBAL", 0);
+    ThreadPool::setGlobal(loop.globalPool.get());
     loop.timeManager = std::make_unique<TimeManager>();
     loop.timeManager->timeEvent.subscribe(TimeManagerEvent::DelegateSig(&StandardMainLoop::onTimeStep), 0.5f);
     bindTimeStepVariables();
@@ -430,7 +425,6 @@ void shutdown()
     MainLoopState& loop = state();
     unbindTimeStepVariables();
     destroyTimeManager();
-    ThreadPool::setGlobalOnFirstUse(nullptr);
     ThreadPool::setGlobal(nullptr);
     if (loop.globalPool)
         loop.globalPool->shutdown();

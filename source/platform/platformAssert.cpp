@@ -26,10 +26,6 @@ PlatformAssert::Answer gHeadlessAnswer = PlatformAssert::Answer::Abort;
 PlatformAssert::Answer gHeadlessAnswer = PlatformAssert::Answer::Ignore;
 #endif
 
-// The box shows at most this many UTF-16 units of its title and message.
-constexpr std::uint32_t MaxTitleUnits = 512;
-constexpr std::uint32_t MaxMessageUnits = 1024;
-
 // Cuts text to at most maxUnits - 1 UTF-16 units, as the box's conversion
 // would, and returns it as UTF-8 in out (room for 3 bytes per unit and the
 // converter's slack).
@@ -37,10 +33,16 @@ template <std::uint32_t MaxUnits>
 void cutForBox(const char* text, char (&out)[MaxUnits * 3 + 4])
 {
     char16_t wide[MaxUnits];
-    utf8ToUtf16(text, wide, MaxUnits);
+    utf8ToUtf16(text ? text : "", wide, MaxUnits);
     utf16ToUtf8(wide, out, sizeof(out));
 }
 } // namespace
+
+PlatformAssert::BoxTexts::BoxTexts(const char* boxTitle, const char* boxMessage)
+{
+    cutForBox<512>(boxTitle, title);
+    cutForBox<1024>(boxMessage, message);
+}
 
 const char* PlatformAssert::getTypeName(AssertType type)
 {
@@ -127,11 +129,8 @@ bool PlatformAssert::showAssertBox(const char* title, const char* message, bool 
         askBox(Buttons::Ok, title, message);
         return false;
     }
-    char shortTitle[MaxTitleUnits * 3 + 4];
-    char shortMessage[MaxMessageUnits * 3 + 4];
-    cutForBox<MaxTitleUnits>(title, shortTitle);
-    cutForBox<MaxMessageUnits>(message, shortMessage);
-    return askBox(Buttons::RetryCancel, shortTitle, shortMessage) == Answer::Retry;
+    const BoxTexts texts(title, message);
+    return askBox(Buttons::RetryCancel, texts.title, texts.message) == Answer::Retry;
 }
 
 bool PlatformAssert::reportAssert(AssertType type, const char* file, std::int32_t line, const char* message)
@@ -165,12 +164,9 @@ bool PlatformAssert::reportAssert(AssertType type, const char* file, std::int32_
 
     char title[2048];
     (void)formatToBuffer(title, sizeof(title), "%s: (%s @ %ld)", typeName, file, long(line));
-    char shortTitle[MaxTitleUnits * 3 + 4];
-    char shortMessage[MaxMessageUnits * 3 + 4];
-    cutForBox<MaxTitleUnits>(title, shortTitle);
-    cutForBox<MaxMessageUnits>(message, shortMessage);
+    const BoxTexts texts(title, message);
 
-    switch (askBox(Buttons::AbortRetryIgnore, shortTitle, shortMessage))
+    switch (askBox(Buttons::AbortRetryIgnore, texts.title, texts.message))
     {
     case Answer::Abort:
         Platform::exitProcess(1);

@@ -81,6 +81,15 @@ public:
     static void setHeadlessAnswer(Answer answer);
     static Answer getHeadlessAnswer();
 
+    /// A box's title and message as a native box takes them: the title cut
+    /// to 511 UTF-16 units, the message to 1023.
+    struct BoxTexts
+    {
+        BoxTexts(const char* title, const char* message);
+        char title[512 * 3 + 4];
+        char message[1024 * 3 + 4];
+    };
+
 protected:
     /// Set while an assertion is handled.
     bool mProcessing = false;

@@ -1,7 +1,10 @@
 // The command-line splitter.
 #include "platform/platformCommandLine.h"
 
+#include <unistd.h>
+
 #include <cctype>
+#include <climits>
 #include <cstring>
 
 namespace
@@ -43,6 +46,18 @@ std::vector<std::string> splitCommandLine(const char* executablePath, const char
         if (cursor > start)
             arguments.emplace_back(start, cursor);
     }
+    return arguments;
+}
+
+std::vector<std::string> programArguments(int argc, const char* const* argv)
+{
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    path[length > 0 ? length : 0] = '\0';
+    const char* executable = length > 0 ? path : (argc > 0 && argv[0] ? argv[0] : "");
+    std::vector<std::string> arguments = splitCommandLine(executable, "");
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i] ? argv[i] : "");
     return arguments;
 }
 } // namespace Platform

@@ -13,4 +13,10 @@ namespace Platform
 /// quotes and backslashes are ordinary bytes, and bytes 128..255 always
 /// belong to a token.
 std::vector<std::string> splitCommandLine(const char* executablePath, const char* commandLine);
+
+/// The program's arguments as the entry hands them on: element 0 the
+/// running executable's full path (cut as above; the given first argument
+/// when the system cannot tell the path), then the arguments after the first
+/// as they arrived, already split.
+std::vector<std::string> programArguments(int argc, const char* const* argv);
 } // namespace Platform

@@ -17,6 +17,7 @@
 #include "core/process.h"
 #include "platform/platformCPU.h"
 #include "platform/threads/thread.h"
+#include "platform/threads/threadPool.h"
 #include "qv/gameSystems.h"
 #include "shim/win32/win32WindowManager.h"
 #include "support/tempFolder.h"
@@ -26,6 +27,14 @@ namespace
 namespace fs = std::filesystem;
 
 bool gManagersSeenByOnExit = false;
+
+std::size_t threadCount()
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
 
 bool allManagersPublished()
 {
@@ -56,6 +65,12 @@ int runWholeProgram(const fs::path& folder)
     // Start-up lists threads and knows its processor.
     if (!ThreadRegistry::get() || Processor::info.mhz == 0)
         return 18;
+    // The worker pool is there with its workers running: asking for it starts none.
+    const std::size_t threadsAfterStartUp = threadCount();
+    ThreadPool* pool = ThreadPool::getGlobal();
+    if (!pool || pool->getName() != String("GLOBAL") || pool->getNumThreads() == 0 ||
+        threadCount() > threadsAfterStartUp)
+        return 21;
     if (!StandardMainLoop::handleCommandLine(3, argv))
         return 11;
     // The window manager is there from start-up and read its own option.

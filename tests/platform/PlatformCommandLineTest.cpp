@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -36,4 +39,19 @@ TEST(PlatformCommandLine, CutsTheExecutablePathTo255Bytes)
     // A two-byte character straddling the limit goes whole.
     const std::string wide = std::string(254, 'a') + "\xC3\xA9";
     EXPECT_EQ(Platform::splitCommandLine(wide.c_str(), nullptr)[0], std::string(254, 'a'));
+}
+
+TEST(PlatformCommandLine, TheProgramsArgumentsStartWithTheExecutablesFullPath)
+{
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    ASSERT_GT(length, 0);
+    path[length] = '\0';
+    const std::vector<std::string> expected = Platform::splitCommandLine(path, "");
+    ASSERT_EQ(expected.size(), 1u);
+    const char* argv[] = {"test_platform", "-project", "a b"};
+    // The rest arrives split already and stays as it came.
+    EXPECT_EQ(Platform::programArguments(3, argv),
+              (std::vector<std::string>{expected[0], "-project", "a b"}));
+    EXPECT_EQ(Platform::programArguments(1, argv), expected);
 }

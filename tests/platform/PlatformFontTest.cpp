@@ -109,11 +109,10 @@ TEST(PlatformFont, FailureFallsBackToTheDefaultGuiFont)
     EXPECT_TRUE(font->isStock());
     EXPECT_NEAR(static_cast<double>(font->getFontHeight()), FreeTypeFont::DefaultGuiSize, 2.0);
     ASSERT_EQ(log.lines().size(), 3u);
-    EXPECT_EQ(
-        log.lines()[0].text.rfind("FreeTypeFont::create - failed to create DejaVu Sans 100000 (0), Windows "
-                                  "error message is: ",
-                                  0),
-        0u);
+    EXPECT_EQ(log.lines()[0].text.rfind("WinFont::create - failed to create DejaVu Sans 100000 (0), Windows "
+                                        "error message is: ",
+                                        0),
+              0u);
     EXPECT_EQ(log.lines()[1].text, "Unicode used = 1");
     EXPECT_EQ(log.lines()[2].text,
               "CreateFont params were: 100000, 0, 0, 0, 0, 0, 0, 0, 1, 4, 0, 2, 0, DejaVu Sans");

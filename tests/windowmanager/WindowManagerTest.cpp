@@ -4,6 +4,7 @@
 
 #include "console/runtime/consoleVariables.h"
 #include "platform/dialogs/platformMessageBox.h"
+#include "shim/sdlHeaders.h"
 #include "shim/win32/win32CursorController.h"
 #include "shim/win32/win32Window.h"
 #include "support/logCapture.h"
@@ -118,6 +119,61 @@ TEST_F(OffscreenWindows, MessageBoxFreesTheMouseAndCursor)
     EXPECT_TRUE(gDuringBox[0].cursorVisible);
     EXPECT_TRUE(window->isMouseLocked());
     EXPECT_FALSE(window->isCursorVisible());
+}
+
+TEST_F(OffscreenWindows, FixedBoxesShowTheCursorAndLeaveItShown)
+{
+    PlatformWindow* window = mManager->createWindow(nullptr, GFXVideoMode());
+    ASSERT_NE(window, nullptr);
+    static_cast<Win32Window*>(window)->setNativeFocus(true);
+    Platform::setMessageBoxResponder(recordWindowState);
+    void (*const boxes[])() = {
+        [] { Platform::showInfoBox("t", "x"); },
+        [] { (void)Platform::askRetryCancel("t", "x"); },
+        [] { (void)Platform::askAbortRetryIgnore("t", "x"); },
+    };
+    for (auto box : boxes)
+    {
+        window->lockMouse(true);
+        window->setCursorVisible(false);
+        gDuringBox.clear();
+        box();
+        ASSERT_EQ(gDuringBox.size(), 1u);
+        EXPECT_TRUE(gDuringBox[0].cursorVisible);
+        EXPECT_TRUE(window->isCursorVisible());
+    }
+    Platform::setMessageBoxResponder(nullptr);
+}
+
+TEST_F(OffscreenWindows, DisplayDepthChangeResetsTheDeviceOfAShownWindow)
+{
+    test::TestDevice device;
+    const struct
+    {
+        std::uint32_t bitDepth;
+        bool resets;
+    } cases[] = {{16, true}, {32, false}};
+    for (const auto& c : cases)
+    {
+        GFXVideoMode mode;
+        mode.resolution.set(320, 240);
+        mode.bitDepth = c.bitDepth;
+        PlatformWindow* window = mManager->createWindow(&device, mode);
+        ASSERT_NE(window, nullptr);
+        window->show();
+        ASSERT_TRUE(window->isShowing());
+        test::LogCapture log;
+        SDL_Event event{};
+        event.type = SDL_DISPLAYEVENT;
+        event.display.event = SDL_DISPLAYEVENT_ORIENTATION;
+        SDL_PushEvent(&event);
+        mManager->pumpMessages();
+        EXPECT_EQ(log.contains(ConsoleLogEntry::Warning,
+                               "Win32Window::WindowProc - resetting device due to display mode BPP change."),
+                  c.resets)
+            << c.bitDepth;
+        window->close();
+    }
 }
 
 TEST_F(OffscreenWindows, LockWithoutFocusIsOnlyARequest)

@@ -83,6 +83,24 @@ NativeAnswer ask(const char* title, const char* text, NativeButtons buttons, Nat
     return headlessAnswer(request);
 }
 
+/// A fixed box's cursor: shown for the answer and left shown.
+void showCursorForFixedBox()
+{
+    PlatformWindowManager* manager = PlatformWindowManager::find();
+    if (PlatformWindow* window = manager ? manager->getFirstWindow() : nullptr)
+        window->setCursorVisible(true);
+}
+
+/// The engine's own boxes: cursor shown, texts cut as the native box takes
+/// them, no owner window.
+NativeAnswer askFixed(const char* title, const char* text, NativeButtons buttons, NativeIcon icon,
+                      int defaultButton)
+{
+    showCursorForFixedBox();
+    const PlatformAssert::BoxTexts texts(title, text);
+    return ask(texts.title, texts.message, buttons, icon, defaultButton, false);
+}
+
 /// The first window's pointer, freed for a script's box and given back after
 /// it: the person needs the mouse and the cursor to answer. The box is a
 /// native dialog for its whole time.
@@ -134,11 +152,9 @@ PlatformAssert::Answer askAssertionBox(PlatformAssert::Buttons buttons, const ch
                                  : buttons == PlatformAssert::Buttons::RetryCancel
                                      ? NativeButtons::RetryCancel
                                      : NativeButtons::Ok;
-    // The cursor shows for the answer and stays shown.
+    showCursorForFixedBox();
     PlatformWindowManager* manager = PlatformWindowManager::find();
     PlatformWindow* window = manager ? manager->getFirstWindow() : nullptr;
-    if (window)
-        window->setCursorVisible(true);
     const Platform::MessageBoxRequest request{title ? title : "",
                                               message ? message : "",
                                               native,
@@ -232,18 +248,18 @@ void setNativeMessageBox(MessageBoxResponder nativeBox)
 
 void showInfoBox(const char* title, const char* text)
 {
-    ask(title, text, NativeButtons::Ok, NativeIcon::Information, 0, false);
+    askFixed(title, text, NativeButtons::Ok, NativeIcon::Information, 0);
 }
 
 bool askRetryCancel(const char* title, const char* text)
 {
-    return ask(title, text, NativeButtons::RetryCancel, NativeIcon::Information, 0, false) ==
+    return askFixed(title, text, NativeButtons::RetryCancel, NativeIcon::Information, 0) ==
            NativeAnswer::Retry;
 }
 
 std::int32_t askAbortRetryIgnore(const char* title, const char* text)
 {
-    switch (ask(title, text, NativeButtons::AbortRetryIgnore, NativeIcon::Error, 1, false))
+    switch (askFixed(title, text, NativeButtons::AbortRetryIgnore, NativeIcon::Error, 1))
     {
     case NativeAnswer::Abort:
         return 3;

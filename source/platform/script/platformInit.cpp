@@ -25,12 +25,14 @@ void init()
     Con::printLine("Initializing platform...");
     // Scripts test this to pick platform behaviour; its value is fixed.
     Con::setVariableText("$platform", "windows");
-    Con::addConstant("$MROk", &kResultOk, "Determines the ok button press state in a message box.");
+    Con::addConstant("$MROk", &kResultOk,
+                     "Determines the ok button press state in a message box.\n@ingroup Platform");
     Con::addConstant("$MRCancel", &kResultCancel,
-                     "Determines the cancel button press state in a message box.");
-    Con::addConstant("$MRRetry", &kResultRetry, "Determines the retry button press state in a message box.");
+                     "Determines the cancel button press state in a message box.\n@ingroup Platform");
+    Con::addConstant("$MRRetry", &kResultRetry,
+                     "Determines the retry button press state in a message box.\n@ingroup Platform");
     Con::addConstant("$MRDontSave", &kResultDontSave,
-                     "Determines the don't save button press state in a message box.");
+                     "Determines the don't save button press state in a message box.\n@ingroup Platform");
     WinConsole::create();
     // An enabled text console already reads the keyboard.
     if (!WinConsole::isEnabled())

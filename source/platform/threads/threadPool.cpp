@@ -12,9 +12,6 @@
 namespace
 {
 std::atomic<ThreadPool*> gGlobalPool{nullptr};
-/// Makes the global pool at the first ask; null when none is to be made.
-ThreadPool* (*gMakeGlobalPool)() = nullptr;
-std::mutex gGlobalPoolMaking;
 } // namespace
 
 bool ThreadPool::sForceAllMainThread = false;
@@ -325,25 +322,12 @@ void ThreadPool::shutdown()
 
 ThreadPool* ThreadPool::getGlobal()
 {
-    if (ThreadPool* pool = gGlobalPool.load())
-        return pool;
-    // Work may be queued from any thread: one of them makes the pool.
-    const std::lock_guard<std::mutex> making(gGlobalPoolMaking);
-    if (!gGlobalPool.load() && gMakeGlobalPool)
-        gGlobalPool = gMakeGlobalPool();
     return gGlobalPool.load();
 }
 
 void ThreadPool::setGlobal(ThreadPool* pool)
 {
-    const std::lock_guard<std::mutex> making(gGlobalPoolMaking);
     gGlobalPool = pool;
-}
-
-void ThreadPool::setGlobalOnFirstUse(ThreadPool* (*make)())
-{
-    const std::lock_guard<std::mutex> making(gGlobalPoolMaking);
-    gMakeGlobalPool = make;
 }
 
 ThreadPool::WorkQueue& ThreadPool::getMainThreadQueue()

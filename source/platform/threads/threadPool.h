@@ -165,15 +165,10 @@ public:
     std::uint32_t getNumThreadsReady() const { return mNumThreadsReady.load(); }
     std::uint32_t getNumPendingItems() const { return mNumPendingItems.load(); }
 
-    /// The "GLOBAL" pool of the main loop; null before its start-up and after
-    /// its shutdown. The first ask in between makes it, so that a program
-    /// that queues no work starts no worker.
+    /// The "GLOBAL" pool the main loop's start-up creates; null before and after.
     static ThreadPool* getGlobal();
-    /// Set directly (tests), or cleared at the main loop's shutdown.
+    /// Set by the main loop's start-up and cleared at its shutdown.
     static void setGlobal(ThreadPool* pool);
-    /// What makes the global pool at the first ask while none is set; the
-    /// main loop's start-up sets it and its shutdown clears it.
-    static void setGlobalOnFirstUse(ThreadPool* (*make)());
 
     /// The storage of $_forceAllMainThread: runs every item on the thread
     /// that queues it.

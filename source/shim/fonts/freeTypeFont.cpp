@@ -203,7 +203,7 @@ bool FreeTypeFont::create(const char* name, std::uint32_t size, std::uint32_t ch
     }
 
     const char* reason = FT_Error_String(error);
-    Con::errorLine("%s - failed to create %s %u (%u), Windows error message is: %s", "FreeTypeFont::create",
+    Con::errorLine("%s - failed to create %s %u (%u), Windows error message is: %s", "WinFont::create",
                    face.c_str(), size, charset, reason ? reason : "unknown FreeType error");
     Con::errorLine("Unicode used = %d", 1);
     Con::errorLine("CreateFont params were: %u, 0, 0, 0, %u, %u, 0, 0, %d, %d, 0, %d, 0, %s", size, mWeight,

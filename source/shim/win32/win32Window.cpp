@@ -304,6 +304,8 @@ void Win32Window::centreOnWorkArea(Point2I outer, bool shrinkAlways)
 
 void Win32Window::takeUserResize(const Point2I& size)
 {
+    // The size event of a mode change arrives after the change, when the
+    // mode already holds that size: it changes nothing and resets nothing.
     if (mFullscreen || size.x <= 0 || size.y <= 0 || size == mVideoMode.resolution)
         return;
     mVideoMode.resolution = size;

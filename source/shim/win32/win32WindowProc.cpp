@@ -1,5 +1,6 @@
 #include "shim/win32/win32WindowProc.h"
 
+#include "console/console.h"
 #include "core/process.h"
 #include "core/strings/unicode.h"
 #include "core/util/journal/journal.h"
@@ -239,6 +240,37 @@ void dispatchWindowEvent(Win32Window& window, const SDL_WindowEvent& event)
         break;
     }
 }
+
+// The depth a window's display shows now, in whole bytes per pixel as the
+// engine's video modes count it (a 24-bit desktop stored in 4 bytes is 32).
+std::int32_t displayDepthOf(Win32Window& window)
+{
+    const int display = window.getHwnd() ? SDL_GetWindowDisplayIndex(window.getHwnd()) : -1;
+    SDL_DisplayMode mode{};
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0)
+        return -1;
+    return std::int32_t(SDL_BYTESPERPIXEL(mode.format)) * 8;
+}
+
+// A shown window whose mode no longer matches its display's depth gets its
+// device target made again.
+void resetTargetsOnDepthChange(Win32WindowManager& manager)
+{
+    Vector<PlatformWindow*> windows;
+    manager.getWindows(windows);
+    for (PlatformWindow* each : windows)
+    {
+        auto* window = static_cast<Win32Window*>(each);
+        if (window->isOffscreen() || !window->isShowing() || window->isModeChanging())
+            continue;
+        const std::int32_t depth = displayDepthOf(*window);
+        if (depth <= 0 || depth == std::int32_t(window->currentVideoMode().bitDepth))
+            continue;
+        Con::warnLine("Win32Window::WindowProc - resetting device due to display mode BPP change.");
+        if (GFXWindowTarget* target = window->getTarget())
+            target->resetForWindow();
+    }
+}
 } // namespace
 
 bool scancodeToVirtualKey(std::int32_t scancode, std::uint32_t* virtualKey, std::uint32_t* scanCode,
@@ -293,6 +325,7 @@ bool dispatchWindowMessage(Win32WindowManager& manager, const SDL_Event& event)
     if (event.type == SDL_DISPLAYEVENT)
     {
         manager.enumerateMonitors();
+        resetTargetsOnDepthChange(manager);
         return true;
     }
     // Game controllers keep their slots; a new one takes the first free slot.

@@ -38,7 +38,7 @@ NativeAnswer gBoxAnswer = NativeAnswer::Ok;
 NativeAnswer scripted(const Platform::MessageBoxRequest& request)
 {
     gShownBoxes.push_back({request.title, request.text, request.buttons, request.icon, request.defaultButton,
-                      Platform::getState().nativeDialogOpen != 0});
+                           Platform::getState().nativeDialogOpen != 0});
     return gBoxAnswer;
 }
 
@@ -109,6 +109,20 @@ TEST_F(ScriptedBoxes, FixedBoxes)
     EXPECT_EQ(gShownBoxes[4].buttons, NativeButtons::Ok);
     EXPECT_EQ(gShownBoxes[4].icon, NativeIcon::Information);
     EXPECT_FALSE(gShownBoxes[4].dialogOpen);
+
+    // Their texts are cut as the native box takes them.
+    gShownBoxes.clear();
+    const std::string longTitle(600, 't');
+    const std::string longText(1500, 'x');
+    Platform::showInfoBox(longTitle.c_str(), longText.c_str());
+    (void)Platform::askRetryCancel(longTitle.c_str(), longText.c_str());
+    (void)Platform::askAbortRetryIgnore(longTitle.c_str(), longText.c_str());
+    ASSERT_EQ(gShownBoxes.size(), 3u);
+    for (const ShownBox& box : gShownBoxes)
+    {
+        EXPECT_EQ(box.title, std::string(511, 't'));
+        EXPECT_EQ(box.text, std::string(1023, 'x'));
+    }
 }
 
 TEST_F(ScriptedBoxes, ScriptFunctionDefaultsAndConstants)
@@ -128,6 +142,18 @@ TEST_F(ScriptedBoxes, ScriptFunctionDefaultsAndConstants)
     EXPECT_STREQ(Con::getVariableText("$platform"), "windows");
     Con::setVariableText("$MROk", "7");
     EXPECT_STREQ(Con::getVariableText("$MROk"), "1");
+    const std::pair<const char*, const char*> constants[] = {
+        {"$MROk", "Determines the ok button press state in a message box.\n@ingroup Platform"},
+        {"$MRCancel", "Determines the cancel button press state in a message box.\n@ingroup Platform"},
+        {"$MRRetry", "Determines the retry button press state in a message box.\n@ingroup Platform"},
+        {"$MRDontSave", "Determines the don't save button press state in a message box.\n@ingroup Platform"},
+    };
+    for (const auto& [name, help] : constants)
+    {
+        const VariableEntry* entry = Con::findGlobalVariable(name);
+        ASSERT_NE(entry, nullptr) << name;
+        EXPECT_STREQ(entry->getUsage() ? entry->getUsage() : "", help) << name;
+    }
     Platform::shutdown();
     Con::shutdown();
 }
@@ -174,7 +200,7 @@ TEST_F(ScriptedBoxes, ExportedMessageBoxTakesValuesAndRefusesBeforeInitialisatio
     ASSERT_EQ(gShownBoxes.size(), 2u);
     EXPECT_EQ(gShownBoxes[0].title, "Save?");
     EXPECT_EQ(gShownBoxes[0].text, "Unsaved \xC3\xA9"
-                              "dits");
+                                   "dits");
     EXPECT_EQ(gShownBoxes[0].buttons, NativeButtons::YesNo);
     EXPECT_EQ(gShownBoxes[0].icon, NativeIcon::Error);
     EXPECT_EQ(gShownBoxes[1].title, "");

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -305,26 +304,4 @@ TEST(ThreadPoolStress, EveryItemRunsOnce)
     for (auto& slot : runs)
         wrong += slot.load() != 1;
     EXPECT_EQ(wrong, 0);
-}
-
-TEST(ThreadPool, TheGlobalPoolStartsAtTheFirstAsk)
-{
-    const std::set<std::string> before = threadIds();
-    static std::unique_ptr<ThreadPool> made;
-    ThreadPool::setGlobalOnFirstUse(
-        []() -> ThreadPool*
-        {
-            made = std::make_unique<ThreadPool>("GLOBAL", 2);
-            return made.get();
-        });
-    EXPECT_EQ(threadsAdded(before), 0u);
-    ThreadPool* pool = ThreadPool::getGlobal();
-    ASSERT_NE(pool, nullptr);
-    EXPECT_EQ(pool, made.get());
-    EXPECT_EQ(threadsAdded(before), 2u);
-    EXPECT_EQ(ThreadPool::getGlobal(), pool) << "made once";
-    ThreadPool::setGlobalOnFirstUse(nullptr);
-    ThreadPool::setGlobal(nullptr);
-    made.reset();
-    EXPECT_EQ(ThreadPool::getGlobal(), nullptr);
 }
