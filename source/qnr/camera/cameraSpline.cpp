@@ -285,9 +285,8 @@ float CameraSpline::timeAtDistance(float distance) const
     return lerpEntries(distance, a.distance, b.distance, a.time, b.time);
 }
 
-// The table measures the path by the parameter it is drawn at, the eased
-// one; moving by distance goes through it both ways, so the camera covers
-// speed x time along what is drawn, also on the eased half intervals.
+// The distance is looked up at the plain parameter; the speed is the one
+// evaluated where the camera is drawn, at the eased parameter.
 float CameraSpline::advanceByTime(float t, std::int32_t milliseconds)
 {
     buildDistanceTable();

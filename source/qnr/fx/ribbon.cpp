@@ -473,8 +473,10 @@ void Ribbon::buildGeometry(const Point3F& cameraPosition)
             direction = mSegmentPoints[k + 1] - mSegmentPoints[k - 1];
             segment = (p - mSegmentPoints[k - 1]).length();
         }
+        // Unit length however short the cross product; a trail running
+        // straight at the camera has none and stands up.
         Point3F side = mCross(direction, cameraPosition - p);
-        side.normalizeSafe();
+        side.normalize();
 
         const float alpha = d.useFadeOut ? color.alpha * mFadeOut : color.alpha;
 

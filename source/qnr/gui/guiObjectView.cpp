@@ -442,11 +442,22 @@ void GuiObjectView::setLightAmbient(const ColorF& color)
         mLight->setAmbient(color);
 }
 
+namespace
+{
+/// The light's direction as the view gives it: unit length, a zero vector
+/// pointing up.
+Point3F objectViewLightDirection(Point3F direction)
+{
+    direction.normalize();
+    return direction;
+}
+} // namespace
+
 void GuiObjectView::setLightDirection(const Point3F& direction)
 {
     mLightDirection = direction;
     if (mLight)
-        mLight->setDirection(direction);
+        mLight->setDirection(objectViewLightDirection(direction));
 }
 
 bool GuiObjectView::queryCamera(ViewCameraQuery& query)
@@ -484,7 +495,7 @@ bool GuiObjectView::onWake()
         mLight.reset(LightManager::newLightInfo());
         mLight->setColor(mLightColor);
         mLight->setAmbient(mLightAmbient);
-        mLight->setDirection(mLightDirection);
+        mLight->setDirection(objectViewLightDirection(mLightDirection));
     }
     return true;
 }

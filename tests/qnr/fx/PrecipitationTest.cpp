@@ -4,7 +4,9 @@
 // recording device (atlas tables, batches, the fallback state).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -18,11 +20,13 @@
 #include "math/mRandom.h"
 #include "platform/platformTime.h"
 #include "qnr/fx/effectRenderView.h"
+#include "qnr/fx/particleEmitter.h"
 #include "qnr/fx/precipitation.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "qnr/shapes/shapeBase.h"
 #include "qnr/shapes/shapeWorld.h"
+#include "renderInstance/renderBinManager.h"
 #include "scene/sceneManager.h"
 #include "sim/netConnection.h"
 #include "support/gfxRecordingDevice.h"
@@ -474,6 +478,73 @@ TEST_F(PrecipitationTest, ASplashShaderWithoutADropShaderDrawsTheDropsOnTheFallb
         EXPECT_EQ(binds[0], c.firstShaderBind);
         EXPECT_EQ(binds[1], "shader+") << "splashes bind their shader";
     }
+}
+
+/// Counts the instances a pass gives its foliage bin.
+class FoliageCountingBin : public RenderBinManager
+{
+public:
+    FoliageCountingBin() : RenderBinManager(RenderPassManager::RIT_Foliage, 1.0f, 1.0f) {}
+    void addElement(RenderInst*) override { ++count; }
+    void render(SceneRenderState*) override {}
+    std::uint32_t count = 0;
+};
+
+TEST_F(PrecipitationTest, AReflectionPassDrawsTheDropsOnlyWhenReflectIsSet)
+{
+    ShaderRecordingDevice device;
+    ClientPrecipitation* precipitation = newClient(10);
+    struct Case
+    {
+        std::int32_t passType;
+        bool reflect;
+        std::uint32_t submitted;
+    };
+    for (const Case& c : {Case{SPT_Diffuse, false, 1}, Case{SPT_Reflect, false, 0}, Case{SPT_Reflect, true, 1}})
+    {
+        precipitation->reflect = c.reflect;
+        test::EffectRenderView view(c.passType);
+        auto* bin = new FoliageCountingBin;
+        view.pass()->addManager(bin);
+        precipitation->prepareRender(view.state());
+        EXPECT_EQ(bin->count, c.submitted) << c.passType << " reflect " << c.reflect;
+    }
+}
+
+TEST_F(PrecipitationTest, ADropAtTheCameraIsDrawnAsAFiniteQuadAcrossItsFall)
+{
+    ShaderRecordingDevice device;
+    addViewerAndFloor();
+    ClientPrecipitation* precipitation = newClient(1);
+    precipitation->useWind = true;
+    globalParticleWind = Point3F(1.0f, 0.0f, 0.0f);
+    PrecipitationDrop& drop = precipitation->getDrops().at(0);
+    drop.valid = true;
+    drop.toRender = true;
+    drop.mass = 1.0f;
+    drop.velocity = 1.0f;
+    // The view looks from the origin: the drop sits exactly at the camera.
+    drop.renderPosition = Point3F(0.0f, 0.0f, 0.0f);
+    test::EffectRenderView view;
+    device.draws.clear();
+    precipitation->renderDrops(nullptr, view.state(), nullptr);
+    globalParticleWind = Point3F(0.0f, 0.0f, 0.0f);
+    ASSERT_EQ(device.draws.size(), 1u);
+    const test::GFXRecordingDevice::Draw& draw = device.draws[0];
+    ASSERT_EQ(draw.vertexSize, 20u);
+    ASSERT_GE(draw.bytes.size(), 4u * 20u);
+    Point3F corner[4];
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        std::memcpy(&corner[i], draw.bytes.data() + i * 20, sizeof(Point3F));
+        EXPECT_TRUE(std::isfinite(corner[i].x) && std::isfinite(corner[i].y) && std::isfinite(corner[i].z)) << i;
+    }
+    // Looked at from straight above, the quad stands across the slanted fall:
+    // its side runs along y, a whole drop size either way of the drop.
+    const float size = precipitation->dropSize;
+    EXPECT_NEAR(std::fabs(corner[1].y - corner[0].y), 2.0f * size, 1e-4f);
+    EXPECT_NEAR((corner[0] + corner[2]).length(), 0.0f, 1e-5f);
+    EXPECT_NEAR((corner[0] - corner[2]).length(), 2.0f * std::sqrt(2.0f) * size, 1e-4f);
 }
 
 TEST_F(PrecipitationTest, AMissingShaderOrTextureIsWarnedAbout)

@@ -254,6 +254,43 @@ TEST_F(RibbonTest, KeyframesAndTextureCoordinatesAlongTheStrip)
     ribbon->deleteObject();
 }
 
+// The strip keeps its width where the side vector is short: points a
+// fraction of a millimetre apart, and a trail running straight at the
+// camera, whose side vector is zero and turns up.
+TEST_F(RibbonTest, DensePointsAndATrailAtTheCameraKeepTheStripsWidth)
+{
+    mData->sizes[0] = 1.0f;
+    struct Case
+    {
+        const char* what;
+        Point3F first;
+        Point3F step;
+        Point3F across;
+    };
+    // The camera of render() stands at (0, -10, 5).
+    const Case cases[] = {
+        {"dense", Point3F(0, 0, 0), Point3F(0.0004f, 0, 0), Point3F(0, 0.4472136f, 0.8944272f)},
+        {"at the camera", Point3F(0, -8, 4), Point3F(0, 2, -1), Point3F(0, 0, 1)},
+    };
+    for (const Case& c : cases)
+    {
+        Ribbon* ribbon = newRibbon();
+        ASSERT_NE(ribbon, nullptr);
+        for (int i = 0; i < 5; ++i)
+            push(ribbon, c.first + c.step * float(i));
+        ASSERT_EQ(render(ribbon).size(), 1u) << c.what;
+        const std::vector<RibbonVertex> v = vertices(ribbon);
+        ASSERT_EQ(v.size(), 10u) << c.what;
+        for (int k = 0; k < 5; ++k)
+        {
+            const Point3F width = v[2 * k + 1].position - v[2 * k].position;
+            EXPECT_NEAR(std::fabs(mDot(width, c.across)), 2.0f, 1e-3f) << c.what << " " << k;
+            EXPECT_NEAR(width.lenSquared(), 4.0f, 1e-3f) << c.what << " " << k;
+        }
+        ribbon->deleteObject();
+    }
+}
+
 TEST_F(RibbonTest, EqualKeyPositionsAndFixedCoordinatesWithoutLengthStayFinite)
 {
     RibbonData* data = new RibbonData();

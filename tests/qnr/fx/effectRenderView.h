@@ -1,8 +1,10 @@
-// A diffuse render state looking from the origin along +y, with a render
+// A render state (diffuse unless asked) looking from the origin along +y, with a render
 // pass of its own, for the effect tests that call a draw delegate directly.
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 #include "math/mMatrix.h"
 #include "renderInstance/renderPassManager.h"
@@ -15,9 +17,9 @@ namespace test
 class EffectRenderView
 {
 public:
-    EffectRenderView()
+    explicit EffectRenderView(std::int32_t passType = SPT_Diffuse)
         : mPass(makePass()),
-          mState(gClientSceneGraph, SPT_Diffuse,
+          mState(gClientSceneGraph, passType,
                  SceneCameraView(RectI(0, 0, 200, 100), frustum(), MatrixF(true), MatrixF(true)), mPass)
     {
     }
@@ -26,6 +28,7 @@ public:
     EffectRenderView& operator=(const EffectRenderView&) = delete;
 
     SceneRenderState* state() { return &mState; }
+    RenderPassManager* pass() { return mPass; }
 
 private:
     static RenderPassManager* makePass()

@@ -244,6 +244,42 @@ TEST_F(ObjectViews, OrbitLimits)
     EXPECT_FLOAT_EQ(query.fov, 0.89757144f);
 }
 
+// The light points along the unit length of the direction given, up for a
+// zero one; the field keeps what was given.
+TEST_F(ObjectViews, TheLightPointsAlongTheGivenDirectionMadeUnitLength)
+{
+    GuiObjectView* view = makeView("lightDirection = \"0 0 0\";");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->onWake());
+    ASSERT_NE(view->getLight(), nullptr);
+    const auto expectDirection = [&](const Point3F& expected, const char* what)
+    {
+        const Point3F d = view->getLight()->getDirection();
+        EXPECT_NEAR(d.x, expected.x, 1e-5f) << what;
+        EXPECT_NEAR(d.y, expected.y, 1e-5f) << what;
+        EXPECT_NEAR(d.z, expected.z, 1e-5f) << what;
+    };
+    expectDirection(Point3F(0.0f, 0.0f, 1.0f), "zero at the wake");
+    struct Case
+    {
+        const char* statement;
+        Point3F direction;
+    };
+    const Case cases[] = {
+        {"ObjectViewTestView.setLightDirection(\"0 0 0.005\");", Point3F(0.0f, 0.0f, 1.0f)},
+        {"ObjectViewTestView.setLightDir(0, 3, -4);", Point3F(0.0f, 0.6f, -0.8f)},
+        {"ObjectViewTestView.lightDirection = \"0 0 0\";", Point3F(0.0f, 0.0f, 1.0f)},
+        {"ObjectViewTestView.setLightDirection(\"-0.004 0 0\");", Point3F(-1.0f, 0.0f, 0.0f)},
+    };
+    for (const Case& c : cases)
+    {
+        Con::evaluateText(c.statement);
+        expectDirection(c.direction, c.statement);
+    }
+    EXPECT_EQ(evalText("ObjectViewTestView.lightDirection;"), "-0.004 0 0");
+    view->onSleep();
+}
+
 TEST_F(ObjectViews, TheMouseSpinsAndZoomsOnlyWhereAllowed)
 {
     Con::evaluateText("new GuiCanvas(ObjectViewTestCanvas);");
