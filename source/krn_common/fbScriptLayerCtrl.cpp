@@ -40,12 +40,13 @@ void fbScriptLayerCtrl::registerFields()
 void fbScriptLayerCtrl::handle(const String& script, const GuiInputEvent& event,
                                void (GuiControl::*parentHandler)(const GuiInputEvent&))
 {
-    // The script may delete the layer; the parent is taken first.
-    GuiControl* parent = mPassEventsToParent ? getParent() : nullptr;
+    // The script may delete the layer, or the screen it sits on with it:
+    // the parent is taken first and handed the event only while it lives.
+    SimObjectPtr<GuiControl> parent(mPassEventsToParent ? getParent() : nullptr);
     if (!script.isEmpty())
         (void)Con::evaluateText(script.c_str(), false, nullptr);
-    if (parent)
-        (parent->*parentHandler)(event);
+    if (GuiControl* alive = parent.getPointer())
+        (alive->*parentHandler)(event);
 }
 
 void fbScriptLayerCtrl::onMouseUp(const GuiInputEvent& event)

@@ -117,4 +117,18 @@ TEST_F(FbScriptLayerCtrlTest, AnEmptyLayerSwallowsAllButTheCommandAndTheMove)
     // Out of every group, the layer is the test's to delete.
     empty->deleteObject();
 }
+// A script that closes the screen the layer sits on leaves no parent to
+// hand the event to.
+TEST_F(FbScriptLayerCtrlTest, AScriptThatDeletesTheParentEndsTheEvent)
+{
+    fbScriptLayerCtrl* passed = layer("slClosing", true);
+    ASSERT_NE(passed, nullptr);
+    ASSERT_TRUE(mParent->assignName("slClosingParent"));
+    Con::evaluateText("slClosing.rightMouseDownScript = \"slClosingParent.delete();\";");
+    Con::setVariable("$slLog", "");
+    passed->onRightMouseDown(GuiInputEvent{});
+    EXPECT_EQ(Sim::lookupObject("slClosingParent"), nullptr);
+    EXPECT_EQ(Sim::lookupObject("slClosing"), nullptr);
+    EXPECT_EQ(log(), "");
+}
 } // namespace fb_script_layer_ctrl_test

@@ -21,6 +21,7 @@
 #include "qv/progressionTables.h"
 #include "qv/screens/invManager.h"
 #include "qv/screens/itemWorkshop.h"
+#include "qv/screens/windowManager.h"
 
 namespace
 {
@@ -100,7 +101,7 @@ void CAlchemyManager::ToggleAlchemyScreen()
         if (resultCreated == 1)
             takeResult();
         windows->ManagedScreenClose(kAlchemyWindow, true);
-        workshop::deleteNumberedControls("AS_item_");
+        CWindowManager::deleteNumberedControls("AS_item_", nullptr);
         windows->mCurrentInventory = nullptr;
         (void)Con::evaluateText("moveMap.push();");
         return;
@@ -134,7 +135,7 @@ void CAlchemyManager::ToggleAlchemyScreen()
 
 void CAlchemyManager::updateItems()
 {
-    workshop::deleteNumberedControls("AS_item_");
+    CWindowManager::deleteNumberedControls("AS_item_", nullptr);
     CWindowManager* windows = CWindowManager::get();
     const ItemList* inventory = windows ? windows->mCurrentInventory : nullptr;
     if (!inventory)

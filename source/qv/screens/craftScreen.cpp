@@ -25,6 +25,7 @@
 #include "qv/items/invItemInfo.h"
 #include "qv/screens/invManager.h"
 #include "qv/screens/itemWorkshop.h"
+#include "qv/screens/windowManager.h"
 
 namespace
 {
@@ -187,7 +188,7 @@ void CCraftManager::ToggleCraftScreen(std::int32_t metalLimit)
             takeForgedItem();
         (void)Con::evaluateText("CRS_mat_images.visible = true;");
         windows->ManagedScreenClose(kCraftWindow, true);
-        workshop::deleteNumberedControls("CRS_item_");
+        CWindowManager::deleteNumberedControls("CRS_item_", nullptr);
         (void)Con::evaluateText("moveMap.push();");
         return;
     }
@@ -225,7 +226,7 @@ void CCraftManager::updateItems(bool resetScroll)
     CCharacter* pc = craftPc("CCraftManager::updateItems");
     if (!pc)
         return;
-    workshop::deleteNumberedControls("CRS_item_");
+    CWindowManager::deleteNumberedControls("CRS_item_", nullptr);
     GuiControlProfile* profile = workshop::findProfile("return $CRS_items_profile;");
     if (!profile)
     {

@@ -176,7 +176,7 @@ void CWindowManager::DecomposeScreenRefreshItems(bool scrollToTop)
         return;
     }
     mDecomposeSelection.clear();
-    workshop::deleteNumberedControls("DD_item_");
+    CWindowManager::deleteNumberedControls("DD_item_", nullptr);
     GuiControlProfile* profile = workshop::findProfile("return $IS_items_profile;");
     if (!profile)
     {
@@ -494,7 +494,7 @@ void CWindowManager::DecomposeScreenClose()
             for (CInvItem& item : member->getInventory().mItems)
                 item.properties[kMark] = 0;
     }
-    workshop::deleteNumberedControls("DD_item_");
+    CWindowManager::deleteNumberedControls("DD_item_", nullptr);
     if (getWindowState(WindowTable::DecomposeDlg))
     {
         ManagedScreenClose(WindowTable::DecomposeDlg, false);

@@ -291,6 +291,22 @@ void CWindowManager::updateSplitPopupTexts()
     (void)Con::evaluateFormatted("CP_weight_sel.setText(\"%.1f lb\");", double(float(value) * mPopupPieceWeight));
 }
 
+void CWindowManager::deleteNumberedControls(const char* firstPrefix, const char* secondPrefix)
+{
+    for (const char* prefix : {firstPrefix, secondPrefix})
+    {
+        if (!prefix)
+            continue;
+        for (std::int32_t n = 0;; ++n)
+        {
+            SimObject* control = Sim::lookupObject(String::format("%s%d", prefix, n).c_str());
+            if (!control)
+                break;
+            control->deleteObject();
+        }
+    }
+}
+
 void CWindowManager::ExchangeScreenPopupOK()
 {
     ExchangeScreenConfirmSelection(mPopupItem, splitPopupValue(), mPopupLeft);

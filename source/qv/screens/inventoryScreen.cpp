@@ -20,25 +20,13 @@
 #include "qv/gamecontrol/gameController.h"
 #include "qv/screens/hudControls.h"
 #include "qv/screens/invManager.h"
+#include "qv/screens/windowManager.h"
 #include "qv/units/rtsUnit.h"
 #include "ts/tsShapeInstance.h"
 
 namespace
 {
 constexpr std::int32_t kInventoryWindow = 1;
-
-// Deletes the controls name0, name1, ... up to the first missing name.
-void deleteNumberedControls(const char* prefix)
-{
-    for (std::int32_t n = 0;; ++n)
-    {
-        const std::string name = prefix + std::to_string(n);
-        SimObject* control = Sim::lookupObject(name.c_str());
-        if (!control)
-            return;
-        control->deleteObject();
-    }
-}
 
 void setTimeScale(bool running)
 {
@@ -132,7 +120,7 @@ void CInvManager::closeInventory()
     windows->filterClick(0, false);
     setTimeScale(true);
     windows->ManagedScreenClose(kInventoryWindow, true);
-    deleteNumberedControls("IS_item_");
+    CWindowManager::deleteNumberedControls("IS_item_", nullptr);
 
     if (shown && controller)
     {
@@ -185,7 +173,7 @@ void CInvManager::InvScreenRefreshItems(bool scrollToTop, bool rebuild, std::int
     }
     if (rebuild)
     {
-        deleteNumberedControls("IS_item_");
+        CWindowManager::deleteNumberedControls("IS_item_", nullptr);
         GuiControl* holder = nullptr;
         if (Sim::findObject("IS_scroll_sizeholder", holder))
         {
@@ -273,7 +261,7 @@ void CInvManager::InvScreenRefreshJournal()
     }
     if (!inCombat())
         return;
-    deleteNumberedControls("IS_journal_action_");
+    CWindowManager::deleteNumberedControls("IS_journal_action_", nullptr);
     GuiControlProfile* profile = itemsProfile();
     if (!profile)
     {

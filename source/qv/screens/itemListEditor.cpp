@@ -112,8 +112,7 @@ void CWindowManager::ToggleVirtualItemListScreen(bool containerMode)
         for (const char* control : {"VILD_combo_metal", "VILD_combo_color", "VILD_loadlist"})
             (void)Con::evaluateFormatted("%s.clear();", control);
         setEditorButtonsActive(true);
-        deleteNumberedControls("VILD_left_item_");
-        deleteNumberedControls("VILD_right_item_");
+        deleteNumberedControls("VILD_left_item_", "VILD_right_item_");
         mVildAllItems = ItemList();
         mLeftSelection.clear();
         mRightSelection.clear();
@@ -171,8 +170,7 @@ void CWindowManager::ToggleVirtualItemListScreen(bool containerMode)
 
 void CWindowManager::VirtualItemListScreenRefreshItems()
 {
-    deleteNumberedControls("VILD_left_item_");
-    deleteNumberedControls("VILD_right_item_");
+    deleteNumberedControls("VILD_left_item_", "VILD_right_item_");
     GuiControlProfile* profile = nullptr;
     const String profileName(Con::evaluateText("return $VILD_items_profile;").getText());
     if (profileName.isEmpty() || !Sim::findObject(profileName.c_str(), profile))

@@ -17,17 +17,6 @@
 
 namespace workshop
 {
-void deleteNumberedControls(const char* prefix)
-{
-    for (std::int32_t n = 0;; ++n)
-    {
-        SimObject* control = Sim::lookupObject(String::format("%s%d", prefix, n).c_str());
-        if (!control)
-            return;
-        control->deleteObject();
-    }
-}
-
 std::int32_t scriptInteger(const String& statement)
 {
     const double value = std::atof(Con::evaluateText(statement.c_str()).getText());

@@ -17,8 +17,6 @@ struct CInvItem;
 
 namespace workshop
 {
-/// Deletes the objects prefix0, prefix1, ... up to the first missing one.
-void deleteNumberedControls(const char* prefix);
 /// The profile named by the statement's result; null when there is none.
 GuiControlProfile* findProfile(const char* statement);
 /// Stores a script field of the object.

@@ -21,6 +21,7 @@
 #include "qv/items/invItemInfo.h"
 #include "qv/screens/hudControls.h"
 #include "qv/screens/invManager.h"
+#include "qv/screens/windowManager.h"
 #include "qv/units/rtsUnit.h"
 
 namespace
@@ -32,17 +33,6 @@ CCharacter* lootPlayer()
 {
     CGC* controller = CGC::get();
     return controller ? dynamic_cast<CCharacter*>(controller->GetPC(true)) : nullptr;
-}
-
-void deleteLootControls(const char* prefix)
-{
-    for (std::int32_t n = 0;; ++n)
-    {
-        SimObject* control = Sim::lookupObject(String::format("%s%d", prefix, n).c_str());
-        if (!control)
-            return;
-        control->deleteObject();
-    }
 }
 
 void showLootWeight(const CCharacter& player)
@@ -135,8 +125,7 @@ void CWindowManager::closeLootScreen()
 {
     filterClick(0, false);
     ManagedScreenClose(WindowTable::LootScreen, true);
-    deleteLootControls("LS_left_item_");
-    deleteLootControls("LS_right_item_");
+    CWindowManager::deleteNumberedControls("LS_left_item_", "LS_right_item_");
     if (mExchangeRight)
         std::erase_if(*mExchangeRight,
                       [](const CInvItem& entry) { return entry.properties[kLootSlotTag] != 0; });
@@ -163,8 +152,7 @@ void CWindowManager::closeLootScreen()
 
 void CWindowManager::LootScreenRefreshItems()
 {
-    deleteLootControls("LS_left_item_");
-    deleteLootControls("LS_right_item_");
+    CWindowManager::deleteNumberedControls("LS_left_item_", "LS_right_item_");
     const std::string profileName = Con::evaluateText("return $LS_items_profile;").getText();
     GuiControlProfile* profile = nullptr;
     if (profileName.empty() || !Sim::findObject(profileName.c_str(), profile))

@@ -116,17 +116,6 @@ String materialName(const CInvItem& material)
 }
 } // namespace
 
-void CWindowManager::deleteNumberedControls(const char* prefix)
-{
-    for (std::int32_t n = 0;; ++n)
-    {
-        SimObject* control = Sim::lookupObject((prefix + std::to_string(n)).c_str());
-        if (!control)
-            return;
-        control->deleteObject();
-    }
-}
-
 std::vector<CInvItem> CWindowManager::repairMaterials(const CInvItem& item)
 {
     std::vector<CInvItem> materials;
@@ -190,7 +179,7 @@ void CWindowManager::RepairScreenOpen()
 
 void CWindowManager::RepairScreenClose()
 {
-    deleteNumberedControls("RD_item_");
+    deleteNumberedControls("RD_item_", nullptr);
     if (!getWindowState(WindowTable::RepairDlg))
         return;
     ManagedScreenClose(WindowTable::RepairDlg, true);
@@ -211,7 +200,7 @@ void CWindowManager::RepairScreenRefreshItems()
     }
     mRepairSelection.clear();
     mRepairMembers.clear();
-    deleteNumberedControls("RD_item_");
+    deleteNumberedControls("RD_item_", nullptr);
     GuiControlProfile* profile = nullptr;
     const String profileName = scriptText("return $IS_items_profile;");
     if (profileName.isEmpty() || !Sim::findObject(profileName.c_str(), profile))

@@ -265,6 +265,10 @@ public:
     void ExchangeScreenPopupOK();
     /// The weights of the chosen items: right side first, then left.
     std::pair<float, float> getSelectedWeights() const;
+    /// For each prefix that is not null, deletes the controls prefix0,
+    /// prefix1, ... up to the first missing name (the numbered item icons
+    /// of the item screens).
+    static void deleteNumberedControls(const char* firstPrefix, const char* secondPrefix);
     // ---- End of exchange screens.
 
     // ---- Character-value hints: the skill, defence, attack and critical
@@ -452,9 +456,6 @@ public:
     static std::vector<CInvItem> repairMaterials(const CInvItem& item);
     /// The chosen pieces' materials, equal ones summed, in first-use order.
     std::vector<CInvItem> repairTotals() const;
-    /// Deletes the controls prefix0, prefix1, ... up to the first missing
-    /// name (the numbered item icons of the exchange and repair screens).
-    static void deleteNumberedControls(const char* prefix);
     // ---- End of the repair screen.
 
     // ---- Item-list editor: the designers' named lists of the item-list

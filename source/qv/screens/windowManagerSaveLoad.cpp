@@ -55,23 +55,10 @@ T* makeControl(const String& name, GuiControl& parent, GuiControlProfile* profil
     return control;
 }
 
-/// Deletes "<prefix>0", "<prefix>1" and so on up to the first gap.
-void deleteNumbered(const char* prefix)
-{
-    for (std::int32_t index = 0;; ++index)
-    {
-        SimObject* object = Sim::lookupObject(String::format("%s%d", prefix, index).c_str());
-        if (!object)
-            return;
-        object->deleteObject();
-    }
-}
-
 void deleteListControls()
 {
-    deleteNumbered("SL_item_");
-    deleteNumbered("SL_rollout_");
-    deleteNumbered("SL_stack_");
+    CWindowManager::deleteNumberedControls("SL_item_", "SL_rollout_");
+    CWindowManager::deleteNumberedControls("SL_stack_", nullptr);
 }
 
 void clearSelectedSave()

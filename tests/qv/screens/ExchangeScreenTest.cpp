@@ -193,4 +193,19 @@ TEST_F(ExchangeScreen, NoExchangeScreenMeansAnUnknownWindow)
     EXPECT_FALSE(mLeftIcon->mSelected);
     EXPECT_TRUE(mLog.contains("Warning: capmsExchangeScreenSelectItem - working for an unknown window."));
 }
+TEST_F(ExchangeScreen, NumberedControlsOfBothPrefixesAreDeletedUpToTheFirstGap)
+{
+    for (const char* name : {"NC_left_0", "NC_left_1", "NC_left_3", "NC_right_0", "NC_right_1", "NC_other_0"})
+        ASSERT_TRUE((new SimObject)->addToSim(name)) << name;
+    CWindowManager::deleteNumberedControls("NC_left_", "NC_right_");
+    for (const char* name : {"NC_left_0", "NC_left_1", "NC_right_0", "NC_right_1"})
+        EXPECT_EQ(Sim::lookupObject(name), nullptr) << name;
+    // Past the first missing number and under another prefix, controls stay.
+    for (const char* name : {"NC_left_3", "NC_other_0"})
+        EXPECT_NE(Sim::lookupObject(name), nullptr) << name;
+    // A null prefix is skipped; the other one is still worked through.
+    CWindowManager::deleteNumberedControls(nullptr, "NC_other_");
+    EXPECT_EQ(Sim::lookupObject("NC_other_0"), nullptr);
+    Sim::lookupObject("NC_left_3")->deleteObject();
+}
 } // namespace exchange_screen_test
