@@ -2,12 +2,14 @@
 // rules, alignment, hiding, and cut with its undo.
 #include "gui/worldeditor/worldEditorWorld.h"
 
+#include "gui/worldeditor/WorldEditorMouseWorld.h"
 #include "support/exportedFunction.h"
 
 namespace
 {
 using worldeditor::WorldEditorTest;
 using WorldEditorOperationsTest = WorldEditorTest;
+using WorldEditorDropTest = worldeditor::WorldEditorMouseTest;
 
 TEST_F(WorldEditorOperationsTest, PasteLandsInTheNewObjectGroupMissionGroupOrTheCommonGroup)
 {
@@ -57,6 +59,29 @@ TEST_F(WorldEditorOperationsTest, DropRules)
     const Point3F before = box->getPosition();
     run("EWorldEditor.dropType = atCentroid; EWorldEditor.dropSelection(true);");
     expectNear(box->getPosition(), before);
+}
+
+// The drop below the selection casts straight down from its reference
+// point onto static shapes and terrain, never onto the selection itself.
+TEST_F(WorldEditorDropTest, BelowSelectionLandsOnTheShapeUnderIt)
+{
+    // A floor whose top lies at z = 0.5 under the red cube at z = 10.
+    ASSERT_NE(shape("WoFloor", Point3F(0, 10, 0), Point3F(20, 20, 1)), nullptr);
+    run("EWorldEditor.selectObject(WeRed); EWorldEditor.dropType = belowSelection;"
+        "EWorldEditor.dropSelection(true);");
+    expectNear(red->getPosition(), Point3F(0, 10, 0.5f));
+
+    // With the bounds' bottom as the reference the cube comes to stand on the floor.
+    red->setTransform(MatrixF(Point3F(0, 0, 0), Point3F(0, 10, 10)));
+    we->invalidateSelectionCentroid();
+    run("EWorldEditor.dropAtBounds = true; EWorldEditor.dropSelection(true);");
+    expectNear(red->getPosition(), Point3F(0, 10, 1.0f));
+
+    // Nothing under it: it stays.
+    red->setTransform(MatrixF(Point3F(0, 0, 0), Point3F(100, 10, 10)));
+    we->invalidateSelectionCentroid();
+    run("EWorldEditor.dropSelection(true);");
+    expectNear(red->getPosition(), Point3F(100, 10, 10));
 }
 
 TEST_F(WorldEditorOperationsTest, AlignByBoundsMovesTheOthersToTheExtreme)
