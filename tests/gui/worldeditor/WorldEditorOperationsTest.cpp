@@ -4,6 +4,8 @@
 
 #include "gui/worldeditor/WorldEditorMouseWorld.h"
 #include "support/exportedFunction.h"
+#include "terrain/terrData.h"
+#include "terrain/terrFile.h"
 
 namespace
 {
@@ -82,6 +84,46 @@ TEST_F(WorldEditorDropTest, BelowSelectionLandsOnTheShapeUnderIt)
     we->invalidateSelectionCentroid();
     run("EWorldEditor.dropSelection(true);");
     expectNear(red->getPosition(), Point3F(100, 10, 10));
+}
+
+// The drop onto the terrain casts up through the reference point, by the
+// terrain's box or by its surface, and turns the selection by the terrain
+// snap alignment.
+TEST_F(WorldEditorDropTest, ToTerrainLandsOnTheGroundAndTakesTheAlignment)
+{
+    TerrainFile flat;
+    flat.setSize(32);
+    for (std::uint32_t y = 0; y < 32; ++y)
+        for (std::uint32_t x = 0; x < 32; ++x)
+            flat.setHeight(x, y, TerrainFile::metresToHeight(3.0f));
+    ASSERT_TRUE(flat.save(folder.path("flat.ter").c_str()));
+    run("MissionGroup.add(new TerrainBlock(WoGround) { terrainFile = \"" + folder.path("flat.ter") +
+        "\"; squareSize = 1; });");
+    ASSERT_NE(Sim::lookupObject("WoGround"), nullptr);
+    world.owned.emplace_back(Sim::lookupObject("WoGround"));
+
+    run("EWorldEditor.selectObject(WeRed); EWorldEditor.dropType = toTerrain;");
+    for (const char* byBox : {"true", "false"})
+    {
+        SCOPED_TRACE(byBox);
+        red->setTransform(MatrixF(Point3F(0, 0, 0), Point3F(5, 10, 40)));
+        we->invalidateSelectionCentroid();
+        run(std::string("EWorldEditor.boundingBoxCollision = ") + byBox + "; EWorldEditor.dropSelection(true);");
+        expectNear(red->getPosition(), Point3F(5, 10, 3));
+    }
+
+    // "+Y" adds no turn: the object's forward axis becomes the ground's normal.
+    red->setTransform(MatrixF(Point3F(0, 0, 0), Point3F(5, 10, 40)));
+    we->invalidateSelectionCentroid();
+    run("EWorldEditor.setTerrainSnapAlignment(\"+Y\"); EWorldEditor.dropSelection(true);");
+    expectNear(red->getPosition(), Point3F(5, 10, 3));
+    expectNear(red->getTransform().getColumn3F(1), Point3F(0, 0, 1));
+
+    // Off the terrain nothing is hit and nothing moves.
+    red->setTransform(MatrixF(Point3F(0, 0, 0), Point3F(-50, 10, 40)));
+    we->invalidateSelectionCentroid();
+    run("EWorldEditor.dropSelection(true);");
+    expectNear(red->getPosition(), Point3F(-50, 10, 40));
 }
 
 TEST_F(WorldEditorOperationsTest, AlignByBoundsMovesTheOthersToTheExtreme)
