@@ -4,8 +4,6 @@
 
 #include "gui/worldeditor/WorldEditorMouseWorld.h"
 #include "support/exportedFunction.h"
-#include "terrain/terrData.h"
-#include "terrain/terrFile.h"
 
 namespace
 {
@@ -91,16 +89,7 @@ TEST_F(WorldEditorDropTest, BelowSelectionLandsOnTheShapeUnderIt)
 // snap alignment.
 TEST_F(WorldEditorDropTest, ToTerrainLandsOnTheGroundAndTakesTheAlignment)
 {
-    TerrainFile flat;
-    flat.setSize(32);
-    for (std::uint32_t y = 0; y < 32; ++y)
-        for (std::uint32_t x = 0; x < 32; ++x)
-            flat.setHeight(x, y, TerrainFile::metresToHeight(3.0f));
-    ASSERT_TRUE(flat.save(folder.path("flat.ter").c_str()));
-    run("MissionGroup.add(new TerrainBlock(WoGround) { terrainFile = \"" + folder.path("flat.ter") +
-        "\"; squareSize = 1; });");
-    ASSERT_NE(Sim::lookupObject("WoGround"), nullptr);
-    world.owned.emplace_back(Sim::lookupObject("WoGround"));
+    ASSERT_NE(flatGround("WoGround", 3.0f), nullptr);
 
     run("EWorldEditor.selectObject(WeRed); EWorldEditor.dropType = toTerrain;");
     for (const char* byBox : {"true", "false"})
