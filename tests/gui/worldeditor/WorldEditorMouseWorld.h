@@ -70,8 +70,9 @@ protected:
         const std::string file = folder.path(std::string(name) + ".ter");
         if (!flat.save(file.c_str()))
             return nullptr;
-        Con::evaluateFormatted("MissionGroup.add(new TerrainBlock(%s) { terrainFile = \"%s\"; squareSize = 1; });",
-                               name, file.c_str());
+        Con::evaluateFormatted(
+            "MissionGroup.add(new TerrainBlock(%s) { terrainFile = \"%s\"; squareSize = 1; });", name,
+            file.c_str());
         auto* made = dynamic_cast<TerrainBlock*>(Sim::lookupObject(name));
         if (!made)
             return nullptr;

@@ -97,7 +97,8 @@ TEST_F(WorldEditorDropTest, ToTerrainLandsOnTheGroundAndTakesTheAlignment)
         SCOPED_TRACE(byBox);
         red->setTransform(MatrixF(Point3F(0, 0, 0), Point3F(5, 10, 40)));
         we->invalidateSelectionCentroid();
-        run(std::string("EWorldEditor.boundingBoxCollision = ") + byBox + "; EWorldEditor.dropSelection(true);");
+        run(std::string("EWorldEditor.boundingBoxCollision = ") + byBox +
+            "; EWorldEditor.dropSelection(true);");
         expectNear(red->getPosition(), Point3F(5, 10, 3));
     }
 
