@@ -9,7 +9,21 @@ namespace
 {
 using worldeditor::WorldEditorTest;
 using WorldEditorOperationsTest = WorldEditorTest;
-using WorldEditorDropTest = worldeditor::WorldEditorMouseTest;
+
+/// The editor's shapes with a drop of the red cube from a point.
+class WorldEditorDropTest : public worldeditor::WorldEditorMouseTest
+{
+protected:
+    /// Puts the red cube at the point and drops the selection with the
+    /// settings given first; returns where the cube ends.
+    Point3F dropRedFrom(const Point3F& point, const std::string& settings = "")
+    {
+        red->setTransform(MatrixF(Point3F(0, 0, 0), point));
+        we->invalidateSelectionCentroid();
+        run(settings + "EWorldEditor.dropSelection(true);");
+        return red->getPosition();
+    }
+};
 
 TEST_F(WorldEditorOperationsTest, PasteLandsInTheNewObjectGroupMissionGroupOrTheCommonGroup)
 {
@@ -67,21 +81,12 @@ TEST_F(WorldEditorDropTest, BelowSelectionLandsOnTheShapeUnderIt)
 {
     // A floor whose top lies at z = 0.5 under the red cube at z = 10.
     ASSERT_NE(shape("WoFloor", Point3F(0, 10, 0), Point3F(20, 20, 1)), nullptr);
-    run("EWorldEditor.selectObject(WeRed); EWorldEditor.dropType = belowSelection;"
-        "EWorldEditor.dropSelection(true);");
-    expectNear(red->getPosition(), Point3F(0, 10, 0.5f));
-
+    run("EWorldEditor.selectObject(WeRed); EWorldEditor.dropType = belowSelection;");
+    expectNear(dropRedFrom(Point3F(0, 10, 10)), Point3F(0, 10, 0.5f));
     // With the bounds' bottom as the reference the cube comes to stand on the floor.
-    red->setTransform(MatrixF(Point3F(0, 0, 0), Point3F(0, 10, 10)));
-    we->invalidateSelectionCentroid();
-    run("EWorldEditor.dropAtBounds = true; EWorldEditor.dropSelection(true);");
-    expectNear(red->getPosition(), Point3F(0, 10, 1.0f));
-
+    expectNear(dropRedFrom(Point3F(0, 10, 10), "EWorldEditor.dropAtBounds = true;"), Point3F(0, 10, 1.0f));
     // Nothing under it: it stays.
-    red->setTransform(MatrixF(Point3F(0, 0, 0), Point3F(100, 10, 10)));
-    we->invalidateSelectionCentroid();
-    run("EWorldEditor.dropSelection(true);");
-    expectNear(red->getPosition(), Point3F(100, 10, 10));
+    expectNear(dropRedFrom(Point3F(100, 10, 10)), Point3F(100, 10, 10));
 }
 
 // The drop onto the terrain casts up through the reference point, by the
@@ -90,30 +95,17 @@ TEST_F(WorldEditorDropTest, BelowSelectionLandsOnTheShapeUnderIt)
 TEST_F(WorldEditorDropTest, ToTerrainLandsOnTheGroundAndTakesTheAlignment)
 {
     ASSERT_NE(flatGround("WoGround", 3.0f), nullptr);
-
     run("EWorldEditor.selectObject(WeRed); EWorldEditor.dropType = toTerrain;");
     for (const char* byBox : {"true", "false"})
-    {
-        SCOPED_TRACE(byBox);
-        red->setTransform(MatrixF(Point3F(0, 0, 0), Point3F(5, 10, 40)));
-        we->invalidateSelectionCentroid();
-        run(std::string("EWorldEditor.boundingBoxCollision = ") + byBox +
-            "; EWorldEditor.dropSelection(true);");
-        expectNear(red->getPosition(), Point3F(5, 10, 3));
-    }
-
+        expectNear(dropRedFrom(Point3F(5, 10, 40),
+                               std::string("EWorldEditor.boundingBoxCollision = ") + byBox + ";"),
+                   Point3F(5, 10, 3));
     // "+Y" adds no turn: the object's forward axis becomes the ground's normal.
-    red->setTransform(MatrixF(Point3F(0, 0, 0), Point3F(5, 10, 40)));
-    we->invalidateSelectionCentroid();
-    run("EWorldEditor.setTerrainSnapAlignment(\"+Y\"); EWorldEditor.dropSelection(true);");
-    expectNear(red->getPosition(), Point3F(5, 10, 3));
+    expectNear(dropRedFrom(Point3F(5, 10, 40), "EWorldEditor.setTerrainSnapAlignment(\"+Y\");"),
+               Point3F(5, 10, 3));
     expectNear(red->getTransform().getColumn3F(1), Point3F(0, 0, 1));
-
     // Off the terrain nothing is hit and nothing moves.
-    red->setTransform(MatrixF(Point3F(0, 0, 0), Point3F(-50, 10, 40)));
-    we->invalidateSelectionCentroid();
-    run("EWorldEditor.dropSelection(true);");
-    expectNear(red->getPosition(), Point3F(-50, 10, 40));
+    expectNear(dropRedFrom(Point3F(-50, 10, 40)), Point3F(-50, 10, 40));
 }
 
 TEST_F(WorldEditorOperationsTest, AlignByBoundsMovesTheOthersToTheExtreme)
