@@ -7,6 +7,9 @@
 #include "gui/guiScreenTest.h"
 #include "gui/worldeditor/guiMissionAreaEditorCtrl.h"
 #include "gui/worldeditor/worldEditor.h"
+#include "gui/worldeditor/worldEditorWorld.h"
+#include "support/mountedFolder.h"
+#include "support/solidPng.h"
 
 namespace
 {
@@ -16,13 +19,17 @@ class GuiMissionAreaEditorCtrlTest : public test::GuiScreenTest
 
 TEST_F(GuiMissionAreaEditorCtrlTest, CursorIsTheArrow)
 {
+    // The world editor adds only with its three handle images.
+    test::MountedFolder folder{"cursor_views"};
+    for (const char* image : worldeditor::kHandleImages)
+        folder.write(image, test::solidPngBytes(4, 4, ColorI(255, 255, 255, 255)));
     struct View
     {
         const char* name;
         const char* className;
     };
     for (const View& view : {View{"MaeView226", "GuiMissionAreaEditorCtrl"},
-                             View{"SepView255", "GuiShapeEdPreview"}})
+                             View{"SepView255", "GuiShapeEdPreview"}, View{"WeView42", "WorldEditor"}})
     {
         SCOPED_TRACE(view.className);
         const std::string gizmos = std::string(view.name) + "Gizmos";

@@ -177,6 +177,35 @@ TEST_F(WorldEditorMouseTest, AltInvertsGridSnapUntilItOrTheButtonIsReleased)
     EXPECT_FALSE(profile->snapToGrid);
 }
 
+TEST_F(WorldEditorMouseTest, WithStickToGroundAGizmoMoveKeepsTheSelectionOnTheTerrain)
+{
+    // Ground at z = 3 under the red cube, which stands at z = 10.
+    ASSERT_NE(flatGround("WeGround", 3.0f, Point3F(-16, -6, 0)), nullptr);
+    run("EWorldEditor.selectObject(WeRed); EWorldEditor.stickToGround = true;");
+    const Point2I grab = xArrow();
+    we->onMouseMove(at(grab));
+    we->onMouseDown(at(grab));
+    ASSERT_TRUE(we->isGizmoGrabbed());
+    for (std::int32_t step = 1; step <= 3; ++step)
+    {
+        we->onMouseDragged(at(Point2I(grab.x + step * 10, grab.y)));
+        EXPECT_NEAR(red->getPosition().z, 3.0f, 1e-4f) << step;
+    }
+    EXPECT_GT(red->getPosition().x, 0.1f);
+    we->onMouseUp(at(Point2I(grab.x + 30, grab.y)));
+
+    // Without the switch the move leaves the height alone.
+    red->setTransform(MatrixF(Point3F(0, 0, 0), Point3F(0, 10, 10)));
+    we->invalidateSelectionCentroid();
+    run("EWorldEditor.stickToGround = false;");
+    const Point2I again = xArrow();
+    we->onMouseMove(at(again));
+    we->onMouseDown(at(again));
+    we->onMouseDragged(at(Point2I(again.x + 10, again.y)));
+    we->onMouseUp(at(Point2I(again.x + 10, again.y)));
+    EXPECT_NEAR(red->getPosition().z, 10.0f, 1e-4f);
+}
+
 TEST_F(WorldEditorMouseTest, ALockedSelectionKeepsItsMembersButStillRaisesClick)
 {
     run("EWorldEditor.selectObject(WeRed); EWorldEditor.selectionLocked = true;");

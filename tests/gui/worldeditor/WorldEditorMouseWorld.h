@@ -12,6 +12,8 @@
 #include "gui/worldeditor/gizmoProfile.h"
 #include "gui/worldeditor/worldEditorWorld.h"
 #include "scene/sceneManager.h"
+#include "terrain/terrData.h"
+#include "terrain/terrFile.h"
 
 namespace worldeditor
 {
@@ -53,6 +55,29 @@ protected:
         auto* made = dynamic_cast<SceneObject*>(Sim::lookupObject(name));
         if (made)
             world.owned.emplace_back(made);
+        return made;
+    }
+
+    /// A flat 32 x 32 terrain of squares of 1 at the height in "MissionGroup",
+    /// its corner at the point.
+    TerrainBlock* flatGround(const char* name, float height, const Point3F& corner = Point3F(0, 0, 0))
+    {
+        TerrainFile flat;
+        flat.setSize(32);
+        for (std::uint32_t y = 0; y < 32; ++y)
+            for (std::uint32_t x = 0; x < 32; ++x)
+                flat.setHeight(x, y, TerrainFile::metresToHeight(height));
+        const std::string file = folder.path(std::string(name) + ".ter");
+        if (!flat.save(file.c_str()))
+            return nullptr;
+        Con::evaluateFormatted(
+            "MissionGroup.add(new TerrainBlock(%s) { terrainFile = \"%s\"; squareSize = 1; });", name,
+            file.c_str());
+        auto* made = dynamic_cast<TerrainBlock*>(Sim::lookupObject(name));
+        if (!made)
+            return nullptr;
+        world.owned.emplace_back(made);
+        made->setTransform(MatrixF(Point3F(0, 0, 0), corner));
         return made;
     }
 

@@ -2,12 +2,28 @@
 // rules, alignment, hiding, and cut with its undo.
 #include "gui/worldeditor/worldEditorWorld.h"
 
+#include "gui/worldeditor/WorldEditorMouseWorld.h"
 #include "support/exportedFunction.h"
 
 namespace
 {
 using worldeditor::WorldEditorTest;
 using WorldEditorOperationsTest = WorldEditorTest;
+
+/// The editor's shapes with a drop of the red cube from a point.
+class WorldEditorDropTest : public worldeditor::WorldEditorMouseTest
+{
+protected:
+    /// Puts the red cube at the point and drops the selection with the
+    /// settings given first; returns where the cube ends.
+    Point3F dropRedFrom(const Point3F& point, const std::string& settings = "")
+    {
+        red->setTransform(MatrixF(Point3F(0, 0, 0), point));
+        we->invalidateSelectionCentroid();
+        run(settings + "EWorldEditor.dropSelection(true);");
+        return red->getPosition();
+    }
+};
 
 TEST_F(WorldEditorOperationsTest, PasteLandsInTheNewObjectGroupMissionGroupOrTheCommonGroup)
 {
@@ -57,6 +73,39 @@ TEST_F(WorldEditorOperationsTest, DropRules)
     const Point3F before = box->getPosition();
     run("EWorldEditor.dropType = atCentroid; EWorldEditor.dropSelection(true);");
     expectNear(box->getPosition(), before);
+}
+
+// The drop below the selection casts straight down from its reference
+// point onto static shapes and terrain, never onto the selection itself.
+TEST_F(WorldEditorDropTest, BelowSelectionLandsOnTheShapeUnderIt)
+{
+    // A floor whose top lies at z = 0.5 under the red cube at z = 10.
+    ASSERT_NE(shape("WoFloor", Point3F(0, 10, 0), Point3F(20, 20, 1)), nullptr);
+    run("EWorldEditor.selectObject(WeRed); EWorldEditor.dropType = belowSelection;");
+    expectNear(dropRedFrom(Point3F(0, 10, 10)), Point3F(0, 10, 0.5f));
+    // With the bounds' bottom as the reference the cube comes to stand on the floor.
+    expectNear(dropRedFrom(Point3F(0, 10, 10), "EWorldEditor.dropAtBounds = true;"), Point3F(0, 10, 1.0f));
+    // Nothing under it: it stays.
+    expectNear(dropRedFrom(Point3F(100, 10, 10)), Point3F(100, 10, 10));
+}
+
+// The drop onto the terrain casts up through the reference point, by the
+// terrain's box or by its surface, and turns the selection by the terrain
+// snap alignment.
+TEST_F(WorldEditorDropTest, ToTerrainLandsOnTheGroundAndTakesTheAlignment)
+{
+    ASSERT_NE(flatGround("WoGround", 3.0f), nullptr);
+    run("EWorldEditor.selectObject(WeRed); EWorldEditor.dropType = toTerrain;");
+    for (const char* byBox : {"true", "false"})
+        expectNear(dropRedFrom(Point3F(5, 10, 40),
+                               std::string("EWorldEditor.boundingBoxCollision = ") + byBox + ";"),
+                   Point3F(5, 10, 3));
+    // "+Y" adds no turn: the object's forward axis becomes the ground's normal.
+    expectNear(dropRedFrom(Point3F(5, 10, 40), "EWorldEditor.setTerrainSnapAlignment(\"+Y\");"),
+               Point3F(5, 10, 3));
+    expectNear(red->getTransform().getColumn3F(1), Point3F(0, 0, 1));
+    // Off the terrain nothing is hit and nothing moves.
+    expectNear(dropRedFrom(Point3F(-50, 10, 40)), Point3F(-50, 10, 40));
 }
 
 TEST_F(WorldEditorOperationsTest, AlignByBoundsMovesTheOthersToTheExtreme)
