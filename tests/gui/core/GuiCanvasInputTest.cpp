@@ -310,3 +310,39 @@ TEST_F(GuiCanvasInputTest, AHeldGamepadAxisRepeatsFasterDownToAFloor)
     EXPECT_FALSE(stepped->processInputEvent(unknown));
     stepped->deleteObject();
 }
+
+TEST(GuiCanvasWithoutProfilesTest, ACanvasMadeBeforeTheProfilesStillRoutesThePointer)
+{
+    // The canvas registers before any profile exists (no fatal stop) and
+    // stays without one; the controls made later still get the pointer.
+    test::HeadlessAdapters adapters;
+    Con::initScriptEngine();
+    Sim::init();
+    Con::evaluateText("new SimGroup(GuiGroup);"
+                      "new GuiCanvas(EarlyCanvas);");
+    auto* early = dynamic_cast<GuiCanvas*>(Sim::lookupObject("EarlyCanvas"));
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(early->getControlProfile(), nullptr);
+    early->setExtent(Point2I(640, 480));
+    Con::evaluateText("new GuiControlProfile(GuiDefaultProfile) { modal = true; };"
+                      "new GuiControlProfile(GuiTooltipProfile);"
+                      "new GuiCanvasProbeCtrl(earlyContent) { extent = \"640 480\"; };"
+                      "EarlyCanvas.setContent(earlyContent);");
+    auto* content = dynamic_cast<GuiCanvasProbeCtrl*>(Sim::lookupObject("earlyContent"));
+    ASSERT_NE(content, nullptr);
+    early->cursorNudge(50.0f, 50.0f);
+    InputEventInfo wheel;
+    wheel.deviceType = MouseDeviceType;
+    wheel.objType = SI_AXIS;
+    wheel.objInst = SI_ZAXIS;
+    wheel.action = SI_MOVE;
+    wheel.fValue = 1.0f;
+    EXPECT_TRUE(early->processInputEvent(wheel));
+    EXPECT_EQ(content->mLog, "wheelup ");
+    EXPECT_EQ(early->getMouseControl(), content);
+
+    Sim::shutdown();
+    GFXDevice::destroyDevice();
+    GFXInit::cleanup();
+    Con::shutdownScriptEngine();
+}
