@@ -300,6 +300,11 @@ TEST_F(GuiCanvasInputTest, AHeldGamepadAxisRepeatsFasterDownToAFloor)
     // Dropping into the dead zone resets the timing.
     held.fValue = 0.2f;
     EXPECT_FALSE(stepped->processInputEvent(held));
+    // A deflection read beyond full repeats as a full one does, not on every event.
+    held.fValue = 3.0f;
+    EXPECT_TRUE(stepped->processInputEvent(held));
+    stepped->mNow += 1;
+    EXPECT_FALSE(stepped->processInputEvent(held));
 
     InputEventInfo farPad = held;
     farPad.fValue = 1.0f;
