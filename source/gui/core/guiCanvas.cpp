@@ -438,6 +438,9 @@ void GuiCanvas::setMenuBar(GuiControl* control)
     }
     if (control)
         addObject(control);
+    // The same control also registers its bar's keys again: when it was the
+    // canvas's only child it counted as the content, and the content change
+    // that re-adds it here has then just dropped them.
     handOverMenuBarAccelerators(old, control);
 }
 

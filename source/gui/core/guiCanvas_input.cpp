@@ -569,6 +569,9 @@ bool GuiCanvas::dispatchGamepadEvent(const InputEventInfo& event)
         lastRepeat = 0;
         return false;
     }
+    // A deflection read beyond full (a device or a journal can report one)
+    // counts as full: past it the interval would fall below zero and the
+    // axis repeat on every event.
     const float interval = ((1.0f - 2.0f * (std::min(magnitude, 1.0f) - 0.5f)) * 500.0f + 500.0f) * decay;
     if (static_cast<float>(now - lastRepeat) <= interval)
         return false;

@@ -11,6 +11,14 @@ bool guiRectsOverlap(const RectI& a, const RectI& b)
     return a.point.x < b.point.x + b.extent.x && b.point.x < a.point.x + a.extent.x &&
            a.point.y < b.point.y + b.extent.y && b.point.y < a.point.y + a.extent.y;
 }
+
+// A control without a profile has no look and is never hit. The canvas draws
+// nothing of its own and may have registered before any profile existed; it
+// is the root of every hit test all the same.
+bool guiTakesPartInHits(const GuiControl* control)
+{
+    return control->getControlProfile() || dynamic_cast<const GuiCanvas*>(control);
+}
 } // namespace
 
 bool GuiControl::pointInControl(const Point2I& parentPoint)
@@ -31,8 +39,7 @@ bool GuiControl::absPointInControl(const Point2I& canvasPoint)
 GuiControl* GuiControl::findHitControl(const Point2I& point, std::int32_t initialLayer,
                                        std::uint32_t eventMask)
 {
-    // A control without a profile has no look and is never hit.
-    if (!mProfile)
+    if (!guiTakesPartInHits(this))
         return nullptr;
     for (std::uint32_t i = size(); i-- > 0;)
     {
@@ -52,7 +59,7 @@ GuiControl* GuiControl::findHitControl(const Point2I& point, std::int32_t initia
 bool GuiControl::findHitControls(const RectI& rect, Vector<GuiControl*>& hits, std::uint32_t flags,
                                  std::int32_t initialLayer, std::uint32_t depth)
 {
-    if (!mVisible || !mProfile)
+    if (!mVisible || !guiTakesPartInHits(this))
         return false;
     if (!mCanHit && (flags & HitNoNonHitTestable))
         return false;

@@ -304,6 +304,8 @@ void GuiControl::write(Stream& stream, std::uint32_t tabStop, std::uint32_t flag
     const String indent(std::string(tabStop * 3, ' ').c_str());
     const String group(groupName.c_str(), static_cast<std::uint32_t>(
                                               std::min<std::size_t>(std::strlen(groupName.c_str()), 1023)));
+    // The group's internal name goes in quotes: it is any text, and one with
+    // a blank or a bracket in it would leave a file that no longer executes.
     const String header = String::format("%snew %s(%s,%s) {\r\n", indent.c_str(), getClassName(),
                                          getName().c_str(), Con::quoteScriptString(group.c_str()).c_str());
     stream.write(header.length(), header.c_str());

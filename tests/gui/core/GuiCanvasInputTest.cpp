@@ -64,40 +64,25 @@ ConcreteClassRep<GuiCanvasProbeCtrl>
 
 namespace
 {
-class GuiCanvasInputTest : public ::testing::Test
+// The script engine and the simulation, with the objects a script makes.
+class CanvasEngineTest : public ::testing::Test
 {
 protected:
     // Constructed first: a canvas finds only the null adapter and opens no window.
     test::HeadlessAdapters mAdapters;
 
-    GuiCanvasInputTest()
+    explicit CanvasEngineTest(const char* script)
     {
         Con::initScriptEngine();
         Sim::init();
-        Con::evaluateText("new SimGroup(GuiGroup);"
-                          "new GuiControlProfile(GuiDefaultProfile) { modal = true; };"
-                          "new GuiControlProfile(GuiTooltipProfile);"
-                          "new GuiControlProfile(InputTabProfile) { tab = true; canKeyFocus = true; };"
-                          "new GuiControlProfile(InputGlassProfile) { modal = false; };"
-                          "new GuiCanvas(Canvas);");
-        canvas()->setExtent(Point2I(1280, 720));
+        Con::evaluateText(script);
     }
-    ~GuiCanvasInputTest() override
+    ~CanvasEngineTest() override
     {
         Sim::shutdown();
         GFXDevice::destroyDevice();
         GFXInit::cleanup();
         Con::shutdownScriptEngine();
-    }
-
-    static GuiCanvas* canvas() { return dynamic_cast<GuiCanvas*>(Sim::lookupObject("Canvas")); }
-    static GuiControl* control(const char* name)
-    {
-        return dynamic_cast<GuiControl*>(Sim::lookupObject(name));
-    }
-    static GuiCanvasProbeCtrl* probe(const char* name)
-    {
-        return dynamic_cast<GuiCanvasProbeCtrl*>(Sim::lookupObject(name));
     }
 
     static InputEventInfo mouse(std::uint32_t objType, std::uint32_t objInst, std::uint32_t action,
@@ -111,6 +96,32 @@ protected:
         event.fValue = value;
         return event;
     }
+};
+
+class GuiCanvasInputTest : public CanvasEngineTest
+{
+protected:
+    GuiCanvasInputTest()
+        : CanvasEngineTest("new SimGroup(GuiGroup);"
+                           "new GuiControlProfile(GuiDefaultProfile) { modal = true; };"
+                           "new GuiControlProfile(GuiTooltipProfile);"
+                           "new GuiControlProfile(InputTabProfile) { tab = true; canKeyFocus = true; };"
+                           "new GuiControlProfile(InputGlassProfile) { modal = false; };"
+                           "new GuiCanvas(Canvas);")
+    {
+        canvas()->setExtent(Point2I(1280, 720));
+    }
+
+    static GuiCanvas* canvas() { return dynamic_cast<GuiCanvas*>(Sim::lookupObject("Canvas")); }
+    static GuiControl* control(const char* name)
+    {
+        return dynamic_cast<GuiControl*>(Sim::lookupObject(name));
+    }
+    static GuiCanvasProbeCtrl* probe(const char* name)
+    {
+        return dynamic_cast<GuiCanvasProbeCtrl*>(Sim::lookupObject(name));
+    }
+
     static InputEventInfo key(std::uint32_t objInst, std::uint32_t modifier, std::uint32_t action = SI_MAKE)
     {
         InputEventInfo event;
@@ -300,6 +311,11 @@ TEST_F(GuiCanvasInputTest, AHeldGamepadAxisRepeatsFasterDownToAFloor)
     // Dropping into the dead zone resets the timing.
     held.fValue = 0.2f;
     EXPECT_FALSE(stepped->processInputEvent(held));
+    // A deflection read beyond full repeats as a full one does, not on every event.
+    held.fValue = 3.0f;
+    EXPECT_TRUE(stepped->processInputEvent(held));
+    stepped->mNow += 1;
+    EXPECT_FALSE(stepped->processInputEvent(held));
 
     InputEventInfo farPad = held;
     farPad.fValue = 1.0f;
@@ -309,4 +325,34 @@ TEST_F(GuiCanvasInputTest, AHeldGamepadAxisRepeatsFasterDownToAFloor)
     unknown.deviceType = 99;
     EXPECT_FALSE(stepped->processInputEvent(unknown));
     stepped->deleteObject();
+}
+
+namespace
+{
+class GuiCanvasWithoutProfilesTest : public CanvasEngineTest
+{
+protected:
+    GuiCanvasWithoutProfilesTest() : CanvasEngineTest("new SimGroup(GuiGroup); new GuiCanvas(EarlyCanvas);") {}
+};
+} // namespace
+
+TEST_F(GuiCanvasWithoutProfilesTest, ACanvasMadeBeforeTheProfilesStillRoutesThePointer)
+{
+    // The canvas registers before any profile exists (no fatal stop) and
+    // stays without one; the controls made later still get the pointer.
+    auto* early = dynamic_cast<GuiCanvas*>(Sim::lookupObject("EarlyCanvas"));
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(early->getControlProfile(), nullptr);
+    early->setExtent(Point2I(640, 480));
+    Con::evaluateText("new GuiControlProfile(GuiDefaultProfile) { modal = true; };"
+                      "new GuiControlProfile(GuiTooltipProfile);"
+                      "new GuiCanvasProbeCtrl(earlyContent) { extent = \"640 480\"; };"
+                      "EarlyCanvas.setContent(earlyContent);");
+    auto* content = dynamic_cast<GuiCanvasProbeCtrl*>(Sim::lookupObject("earlyContent"));
+    ASSERT_NE(content, nullptr);
+    early->cursorNudge(50.0f, 50.0f);
+    InputEventInfo wheel = mouse(SI_AXIS, SI_ZAXIS, SI_MOVE, 1.0f);
+    EXPECT_TRUE(early->processInputEvent(wheel));
+    EXPECT_EQ(content->mLog, "wheelup ");
+    EXPECT_EQ(early->getMouseControl(), content);
 }

@@ -124,6 +124,16 @@ TEST_F(GuiScriptTest, TheWriterHonoursTheSaveMarksAndTheNameRules)
     EXPECT_EQ(written(control("wrLoose"), 0).rfind("new GuiControl(wrLoose) {\r\n", 0), 0u);
     EXPECT_EQ(written(control("wrNull"), 0).rfind("new GuiControl(wrNull) {\r\n", 0), 0u);
 
+    // A group name with a blank still gives a file that executes back into that group.
+    Con::evaluateText("new GuiControl(wrSpaced, \"wr tools\");");
+    const std::string spaced = written(control("wrSpaced"), 0);
+    EXPECT_EQ(spaced.rfind("new GuiControl(wrSpaced,\"wr tools\") {\r\n", 0), 0u) << spaced;
+    control("wrSpaced")->deleteObject();
+    Con::evaluateText(spaced.c_str());
+    ASSERT_NE(control("wrSpaced"), nullptr);
+    ASSERT_NE(control("wrSpaced")->getAddGroup(), nullptr);
+    EXPECT_STREQ(control("wrSpaced")->getAddGroup()->getInternalName().c_str(), "wr tools");
+
     // A parent that cannot be saved keeps its children out of the file,
     // unless the caller asks for them all the same or only the own mark counts.
     top->setCanSave(false);
