@@ -123,9 +123,10 @@ void CAnimationSystem::loadScheme(const char* name)
     {
         const String& stateName = mStateNames[i];
         // Quoted: a bare word would be interned, and take the spelling the
-        // string table met first ("ambient" for "Ambient").
-        const ScriptValueRef result =
-            Con::evaluateFormatted("%s(%s);", function, Con::quoteScriptString(stateName.c_str()).c_str());
+        // string table met first ("ambient" for "Ambient"). The state without
+        // a name is asked with no argument at all.
+        const String argument = stateName.isEmpty() ? String() : Con::quoteScriptString(stateName.c_str());
+        const ScriptValueRef result = Con::evaluateFormatted("%s(%s);", function, argument.c_str());
         values[std::size_t(i)] = textOf(result.getText());
     }
     mSchemes[String(schemeName)] = values;

@@ -251,6 +251,9 @@ void RTSUnit::updateZPos(const CCharacterCommon& character, Point3F* position)
         const PlacementTile t = placementTileOf(*map, p);
         if (!map->isOnGrid(t.x, t.y, floor))
             return;
+        // The centre of the cell p stands in: rounded down, so that the
+        // half of the map at negative coordinates finds its own cell too
+        // (cutting towards zero would take the neighbour's centre there).
         const float cx = std::floor(p.x) + 0.5f;
         const float cy = std::floor(p.y) + 0.5f;
         std::vector<PlacementTile> vertices{t};

@@ -56,8 +56,9 @@ void RTSUnit::getIdleChoice(std::int32_t& type, std::int32_t& variant) const
     const auto* character = dynamic_cast<const CCharacter*>(getCharacter());
     if (!character)
         return;
-    const CGC* controller = CGC::get();
-    if (controller && controller->mInCombat)
+    // The character's own part in a fight: a bystander keeps its ambient
+    // idle while others fight.
+    if (character->isInCombat())
     {
         type = 1;
         variant = character->isImpaled() ? 100 : character->getBolasFlag() ? 200 : 0;

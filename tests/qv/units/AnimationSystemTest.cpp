@@ -6,6 +6,7 @@
 #include <string>
 
 #include "../../console/simTestSupport.h"
+#include "console/engine/consoleConstructor.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "qv/gameSystems.h"
@@ -49,6 +50,22 @@ TEST_F(AnimationScript, ASchemeKeepsOneValuePerStateEvaluatedAtLoad)
     Con::evaluateText("loadAnimScheme(\"Default\");");
     EXPECT_STREQ(animations().getAnimVar("default", 12), "new");
     EXPECT_STREQ(animations().getAnimVar("default", 7), "new");
+}
+
+// A scheme function of the engine's own: the value of each state is the
+// number of words the call brought (the function name first).
+ConsoleFunction(AnimScheme_argumentCount, const char*, 1, 2, "([state])")
+{
+    (void)argv;
+    return argc == 1 ? "none" : "one";
+}
+
+TEST_F(AnimationScript, TheStateWithoutANameIsAskedWithNoArgument)
+{
+    Con::evaluateText("loadAnimScheme(\"argumentCount\");");
+    EXPECT_STREQ(animations().getAnimVar("argumentCount", 7), "none");
+    EXPECT_STREQ(animations().getAnimVar("argumentCount", 6), "one");
+    EXPECT_STREQ(animations().getAnimVar("argumentCount", 8), "one");
 }
 
 TEST_F(AnimationScript, MissingSchemesAndStatesWarnAndGiveTheEmptyText)

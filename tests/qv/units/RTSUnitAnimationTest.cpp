@@ -426,14 +426,21 @@ TEST_F(UnitAnimation, IdleAndMovementStatesPickTheirAnimations)
         EXPECT_STREQ(ghost->_getPrimarySeqName(), c.sequence);
     }
 
-    // The idle in combat of an impaled character; the walk stops.
+    // A bystander of a fight keeps its ambient idle.
     walker.setImpaledTurns(2);
+    ghost->setAmbientState(false);
+    EXPECT_STREQ(ghost->_getPrimarySeqName(), "anim_amb_00");
+    // The idle in combat of an impaled character; the walk stops.
+    walker.setInCombat(true);
+    walker.setMovementState(0);
+    walker.setMovingBackwards(true);
     ghost->setAmbientState(false);
     EXPECT_STREQ(ghost->_getPrimarySeqName(), "anim_combat_impale");
     EXPECT_EQ(walker.getMovementState(), 3);
     EXPECT_FALSE(walker.isMovingBackwards());
     EXPECT_FALSE(ghost->mGroundTransform);
     CGC::get()->mInCombat = false;
+    walker.setInCombat(false);
     walker.setImpaledTurns(0);
     ghost->setAmbientState(false);
     EXPECT_STREQ(ghost->_getPrimarySeqName(), "anim_amb_00");
