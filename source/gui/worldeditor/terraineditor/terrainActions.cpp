@@ -121,9 +121,11 @@ public:
         const float radius = mEditor->mSoftSelectRadius;
         if (!selectionChanged || radius == 0.0f)
             return;
-        // The square size as a float: truncating it to a whole number gives
-        // 0 for squares below 1 and an endless neighbourhood.
-        const float square = block->getSquareSize();
+        // Distances are counted in whole squares. Squares below 1 keep their
+        // own size: truncated they would be 0, an endless neighbourhood.
+        float square = block->getSquareSize();
+        if (square >= 1.0f)
+            square = std::trunc(square);
         if (!(square > 0.0f) || !std::isfinite(radius))
             return;
         const auto steps = std::int32_t(std::trunc(radius / square)) + 1;

@@ -13,7 +13,6 @@
 
 namespace
 {
-constexpr std::uint32_t kInitialBuckets = 1024;
 constexpr std::uint32_t kDotsPerBatch = 2730;
 
 struct DotVertex
@@ -25,41 +24,20 @@ struct DotVertex
 
 // ---- Selection ------------------------------------------------------------
 
-Selection::Selection() : mBuckets(kInitialBuckets, -1) {}
+Selection::Selection() : mBuckets(kBucketCount, -1) {}
 
-std::uint32_t Selection::bucketOf(std::int32_t x, std::int32_t y) const
+std::uint32_t Selection::bucketOf(std::int32_t x, std::int32_t y)
 {
-    std::uint64_t key = (std::uint64_t(std::uint32_t(x)) << 32) | std::uint32_t(y);
-    key ^= key >> 33;
-    key *= 0xff51afd7ed558ccdull;
-    key ^= key >> 33;
-    return std::uint32_t(key) & std::uint32_t(mBuckets.size() - 1);
-}
-
-void Selection::rehash(std::uint32_t bucketCount)
-{
-    mBuckets.assign(bucketCount, -1);
-    for (std::uint32_t i = 0; i < mInfos.size(); ++i)
-    {
-        GridInfo& info = mInfos[i];
-        if (info.chainNext == -2)
-            continue;
-        const std::uint32_t bucket = bucketOf(info.location.x, info.location.y);
-        info.chainPrev = -1;
-        info.chainNext = mBuckets[bucket];
-        if (info.chainNext >= 0)
-            mInfos[std::uint32_t(info.chainNext)].chainPrev = std::int32_t(i);
-        mBuckets[bucket] = std::int32_t(i);
-    }
+    const float dx = float(x) + 1.3f;
+    const float dy = float(y) + 3.5f;
+    const float f = std::fmod(std::sqrt(dx * dx + dy * dy) * 0.618f, 1.0f);
+    return std::uint32_t(std::floor(f * float(kBucketCount)));
 }
 
 bool Selection::add(const GridInfo& info)
 {
     if (indexOf(info.location.x, info.location.y) >= 0)
         return false;
-    // Chains stay short: double the buckets once they average one record.
-    if (mLinked + 1 > mBuckets.size())
-        rehash(std::uint32_t(mBuckets.size() * 2));
     const std::uint32_t bucket = bucketOf(info.location.x, info.location.y);
     const std::int32_t index = std::int32_t(mInfos.size());
     mInfos.push_back(info);

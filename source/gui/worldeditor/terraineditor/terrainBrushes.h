@@ -69,13 +69,17 @@ public:
     GridInfo& operator[](std::uint32_t index) { return mInfos[index]; }
     const GridInfo& operator[](std::uint32_t index) const { return mInfos[index]; }
 
+    static constexpr std::uint32_t kBucketCount = 1024;
+    /// The hash bucket of a grid position, below kBucketCount.
+    static std::uint32_t bucketOf(std::int32_t x, std::int32_t y);
+    /// The first record of a bucket, or -1.
+    std::int32_t bucketHead(std::uint32_t bucket) const { return mBuckets[bucket]; }
+
 protected:
     /// Appends without a position link (brush records).
     void appendUnlinked(const GridInfo& info);
 
 private:
-    std::uint32_t bucketOf(std::int32_t x, std::int32_t y) const;
-    void rehash(std::uint32_t bucketCount);
 
     std::vector<GridInfo> mInfos;
     std::vector<std::int32_t> mBuckets;

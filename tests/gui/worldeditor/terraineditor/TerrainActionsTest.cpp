@@ -185,6 +185,23 @@ TEST_F(TerrainActionsTest, ScriptedSelectionActions)
     ASSERT_TRUE(soft.copyInfo(TerrainEditorWorld::at(fine, 10, 10), out));
     EXPECT_TRUE(out.primary);
     EXPECT_EQ(out.weight, 1.0f);
+
+    // Squares of 1.5 count as whole squares of 1: the neighbour two squares
+    // away lies at distance 2 of the radius 3, the one three away at 3.
+    TerrainBlock* coarse = world.block("teCoarseBlock223", 32, 1.5f);
+    TerrainEditor* third = world.editor("TeCoarseEditor223");
+    ASSERT_TRUE(coarse && third);
+    third->attach("teCoarseBlock223");
+    third->mSoftSelectRadius = 3.0f;
+    third->readGridInfo(TerrainEditorWorld::at(coarse, 10, 10), centre);
+    third->getDefaultSelection().add(centre);
+    Con::evaluateText("TeCoarseEditor223.processAction(\"softSelect\");");
+    Selection& whole = third->getDefaultSelection();
+    ASSERT_TRUE(whole.copyInfo(TerrainEditorWorld::at(coarse, 12, 10), out));
+    EXPECT_NEAR(out.weight, 1.0f / 3.0f, 1e-4f);
+    ASSERT_TRUE(whole.copyInfo(TerrainEditorWorld::at(coarse, 13, 10), out));
+    EXPECT_NEAR(out.weight, 0.0f, 1e-4f);
+    EXPECT_FALSE(whole.copyInfo(TerrainEditorWorld::at(coarse, 14, 10), out));
 }
 
 TEST_F(TerrainActionsTest, ScriptedHeightActions)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "gui/worldeditor/terraineditor/terrainBrushes.h"
 #include "terrainEditorWorld.h"
@@ -37,7 +38,7 @@ TEST(TerrainSelection, RefusesASecondRecordOfOnePositionWhateverItsBlock)
 
 TEST(TerrainSelection, RemovalsKeepEveryOtherRecordFindable)
 {
-    // Enough records that chains form and the table grows, removed from
+    // Enough records that chains form, removed from
     // the front (the last record moves into each hole), the middle and the end.
     Selection selection;
     std::set<std::pair<std::int32_t, std::int32_t>> held;
@@ -72,6 +73,52 @@ TEST(TerrainSelection, RemovalsKeepEveryOtherRecordFindable)
     EXPECT_TRUE(single.empty());
     EXPECT_EQ(single.indexOf(1, 1), -1);
     EXPECT_FALSE(single.remove(infoAt(1, 1).location));
+}
+
+TEST(TerrainSelection, BucketsFollowTheDistanceFromAFixedPoint)
+{
+    // The bucket is the fraction of 0.618 times the distance from
+    // (-1.3, -3.5), scaled to the 1024 buckets.
+    struct Case
+    {
+        std::int32_t x, y;
+    };
+    for (const Case& c : {Case{0, 0}, Case{5, 7}, Case{-3, 2}, Case{255, 255}, Case{1000, -40}})
+    {
+        const float dx = float(c.x) + 1.3f;
+        const float dy = float(c.y) + 3.5f;
+        const float f = std::fmod(std::sqrt(dx * dx + dy * dy) * 0.618f, 1.0f);
+        EXPECT_EQ(Selection::bucketOf(c.x, c.y), std::uint32_t(std::floor(f * 1024.0f))) << c.x << " " << c.y;
+        EXPECT_LT(Selection::bucketOf(c.x, c.y), Selection::kBucketCount);
+    }
+    EXPECT_EQ(Selection::bucketOf(0, 0), 314u);
+}
+
+TEST(TerrainSelection, RemovingFromAChainKeepsTheBucketLinked)
+{
+    // Three positions of one bucket, the newest at the chain's head.
+    std::vector<std::pair<std::int32_t, std::int32_t>> same;
+    const std::uint32_t bucket = Selection::bucketOf(0, 0);
+    for (std::int32_t y = 0; y < 200 && same.size() < 3; ++y)
+        for (std::int32_t x = 0; x < 200 && same.size() < 3; ++x)
+            if (Selection::bucketOf(x, y) == bucket)
+                same.push_back({x, y});
+    ASSERT_EQ(same.size(), 3u);
+    Selection selection;
+    for (const auto& [x, y] : same)
+        ASSERT_TRUE(selection.add(infoAt(x, y)));
+    EXPECT_EQ(selection.bucketHead(bucket), 2);
+    // Removing the head makes the next record the head.
+    ASSERT_TRUE(selection.remove(infoAt(same[2].first, same[2].second).location));
+    EXPECT_EQ(selection.bucketHead(bucket), 1);
+    EXPECT_EQ(selection.indexOf(same[0].first, same[0].second), 0);
+    // Removing the first record moves the last one into its slot.
+    ASSERT_TRUE(selection.remove(infoAt(same[0].first, same[0].second).location));
+    EXPECT_EQ(selection.indexOf(same[1].first, same[1].second), 0);
+    EXPECT_EQ(selection.bucketHead(bucket), 0);
+    // Removing the only record of the bucket empties it.
+    ASSERT_TRUE(selection.remove(infoAt(same[1].first, same[1].second).location));
+    EXPECT_EQ(selection.bucketHead(bucket), -1);
 }
 
 TEST(TerrainSelection, UpdateCopyAndHeightsOfRecords)
