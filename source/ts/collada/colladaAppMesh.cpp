@@ -128,11 +128,37 @@ bool VertexTuple::operator==(const VertexTuple& other) const
 
 namespace
 {
-/// The slot where a position index starts its search: its bits mixed so
-/// that neighbouring and strided indices spread over the table.
-std::size_t tupleSlot(std::int32_t vertex, std::size_t mask)
+/// A value's bits as its equality sees them: 0 and -0 are one value.
+std::uint32_t tupleBits(float value)
 {
-    return std::size_t((std::uint64_t(std::uint32_t(vertex)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    if (value == 0.0f)
+        return 0;
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+/// The slot where a corner starts its search: its position index and its
+/// data mixed, so that corners which share a position but differ in their
+/// other streams (a seam, or a document naming one position for every
+/// corner) spread over the table instead of queueing behind each other.
+std::size_t tupleSlot(const VertexTuple& tuple, std::size_t mask)
+{
+    std::uint64_t hash = std::uint32_t(tuple.vertex);
+    const auto mix = [&hash](std::uint32_t bits) { hash = (hash ^ bits) * 0x9E3779B97F4A7C15ull; };
+    mix(tupleBits(tuple.dataVertex.x));
+    mix(tupleBits(tuple.dataVertex.y));
+    mix(tupleBits(tuple.dataVertex.z));
+    mix(tupleBits(tuple.dataNormal.x));
+    mix(tupleBits(tuple.dataNormal.y));
+    mix(tupleBits(tuple.dataNormal.z));
+    mix(tupleBits(tuple.dataUV.x));
+    mix(tupleBits(tuple.dataUV.y));
+    mix(tupleBits(tuple.dataUV2.x));
+    mix(tupleBits(tuple.dataUV2.y));
+    mix(std::uint32_t(tuple.dataColor.red) | std::uint32_t(tuple.dataColor.green) << 8 |
+        std::uint32_t(tuple.dataColor.blue) << 16 | std::uint32_t(tuple.dataColor.alpha) << 24);
+    return std::size_t(hash >> 32) & mask;
 }
 } // namespace
 
@@ -141,7 +167,7 @@ VertexTupleTable::VertexTupleTable(std::size_t first) : mSlots(64, -1), mFirst(f
 std::int32_t VertexTupleTable::join(const VertexTuple& tuple, std::vector<VertexIndices>& vertices)
 {
     const std::size_t mask = mSlots.size() - 1;
-    for (std::size_t slot = tupleSlot(tuple.vertex, mask);; slot = (slot + 1) & mask)
+    for (std::size_t slot = tupleSlot(tuple, mask);; slot = (slot + 1) & mask)
     {
         const std::int32_t index = mSlots[slot];
         if (index < 0)
@@ -175,7 +201,7 @@ void VertexTupleTable::grow()
     for (const std::int32_t index : old)
         if (index >= 0)
         {
-            std::size_t slot = tupleSlot(mBlock[std::size_t(index)].vertex, mask);
+            std::size_t slot = tupleSlot(mBlock[std::size_t(index)], mask);
             while (mSlots[slot] >= 0)
                 slot = (slot + 1) & mask;
             mSlots[slot] = index;

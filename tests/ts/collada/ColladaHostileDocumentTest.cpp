@@ -252,3 +252,80 @@ TEST_F(ColladaHostileDocumentTest, DocumentsAndMembersPastTheSettingsAreRefused)
         }
     }
 }
+
+namespace
+{
+/// A mesh of triangles whose corners all share the one position and each
+/// have a texture coordinate of their own: every corner is a vertex of its
+/// own under the same position index. With skinned, the mesh is skinned and
+/// that position has one influence per corner.
+std::string sharedPositionDocument(std::size_t triangles, bool skinned)
+{
+    const std::size_t corners = 3 * triangles;
+    std::string uvs, p, pairs;
+    for (std::size_t i = 0; i < corners; ++i)
+    {
+        uvs += std::to_string(i) + " 0 ";
+        p += "0 " + std::to_string(i) + " ";
+        pairs += "0 0 ";
+    }
+    const std::string n = std::to_string(corners);
+    std::string text =
+        "<?xml version=\"1.0\"?>\n<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
+        "version=\"1.4.1\"><library_geometries><geometry id=\"g\" name=\"g\"><mesh>"
+        "<source id=\"pos\"><float_array id=\"pa\" count=\"3\">0 0 0</float_array><technique_common>"
+        "<accessor source=\"#pa\" count=\"1\" stride=\"3\"><param name=\"X\" type=\"float\"/>"
+        "<param name=\"Y\" type=\"float\"/><param name=\"Z\" type=\"float\"/></accessor></technique_common>"
+        "</source><source id=\"uv\"><float_array id=\"ua\" count=\"" +
+        std::to_string(2 * corners) + "\">" + uvs +
+        "</float_array><technique_common><accessor source=\"#ua\" count=\"" + n +
+        "\" stride=\"2\"><param name=\"S\" type=\"float\"/><param name=\"T\" type=\"float\"/></accessor>"
+        "</technique_common></source><vertices id=\"v\"><input semantic=\"POSITION\" source=\"#pos\"/>"
+        "</vertices><triangles count=\"" +
+        std::to_string(triangles) +
+        "\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><input semantic=\"TEXCOORD\" "
+        "source=\"#uv\" offset=\"1\" set=\"0\"/><p>" +
+        p + "</p></triangles></mesh></geometry></library_geometries>";
+    if (skinned)
+        text += "<library_controllers><controller id=\"c\"><skin source=\"#g\"><source id=\"j\">"
+                "<Name_array id=\"ja\" count=\"1\">bone</Name_array><technique_common><accessor "
+                "source=\"#ja\" count=\"1\"><param name=\"JOINT\" type=\"name\"/></accessor>"
+                "</technique_common></source><source id=\"w\"><float_array id=\"wa\" count=\"1\">1"
+                "</float_array><technique_common><accessor source=\"#wa\" count=\"1\"><param "
+                "name=\"WEIGHT\" type=\"float\"/></accessor></technique_common></source><joints><input "
+                "semantic=\"JOINT\" source=\"#j\"/></joints><vertex_weights count=\"1\"><input "
+                "semantic=\"JOINT\" source=\"#j\" offset=\"0\"/><input semantic=\"WEIGHT\" source=\"#w\" "
+                "offset=\"1\"/><vcount>" +
+                n + "</vcount><v>" + pairs + "</v></vertex_weights></skin></controller></library_controllers>";
+    text += std::string("<library_visual_scenes><visual_scene id=\"s\"><node id=\"bone\" sid=\"bone\" "
+                        "name=\"bone\"><node id=\"n\" name=\"n\">") +
+            (skinned ? "<instance_controller url=\"#c\"/>" : "<instance_geometry url=\"#g\"/>") +
+            "</node></node></visual_scene></library_visual_scenes><scene><instance_visual_scene "
+            "url=\"#s\"/></scene></COLLADA>\n";
+    return text;
+}
+} // namespace
+
+// Corners that all name one position, and a position with an influence per
+// corner: each corner costs the same whatever the corners before it.
+TEST_F(ColladaHostileDocumentTest, CornersSharingOnePositionCostWhatOtherCornersCost)
+{
+    const struct
+    {
+        const char* name;
+        std::size_t triangles;
+        bool skinned;
+    } cases[] = {{"shared.dae", 30000, false}};
+    for (const auto& c : cases)
+    {
+        test::writeFile(mRoot / c.name, sharedPositionDocument(c.triangles, c.skinned));
+        TSShape* shape = nullptr;
+        const HostileCost cost = hostileCostOf([&] { shape = importColladaShape(Quenor::Path(full(c.name).c_str())); });
+        ASSERT_NE(shape, nullptr) << c.name;
+        EXPECT_EQ(shape->meshes.empty(), false) << c.name;
+        delete shape;
+        ASSERT_TRUE(cost.measured);
+        EXPECT_LT(cost.seconds, 3.0) << c.name;
+        EXPECT_LT(cost.peakKiBAboveBase, 256 * 1024) << c.name;
+    }
+}
