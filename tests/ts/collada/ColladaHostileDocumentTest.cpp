@@ -315,7 +315,7 @@ TEST_F(ColladaHostileDocumentTest, CornersSharingOnePositionCostWhatOtherCorners
         const char* name;
         std::size_t triangles;
         bool skinned;
-    } cases[] = {{"shared.dae", 30000, false}};
+    } cases[] = {{"shared.dae", 30000, false}, {"influences.dae", 8000, true}};
     for (const auto& c : cases)
     {
         test::writeFile(mRoot / c.name, sharedPositionDocument(c.triangles, c.skinned));
