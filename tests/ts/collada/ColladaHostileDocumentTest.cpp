@@ -20,6 +20,7 @@
 #include "support/tempFolder.h"
 #include "support/testPaths.h"
 #include "ts/collada/colladaShapeLoader.h"
+#include "ts/loader/tsShapeLoader.h"
 #include "ts/tsShape.h"
 
 namespace fs = std::filesystem;
@@ -328,4 +329,38 @@ TEST_F(ColladaHostileDocumentTest, CornersSharingOnePositionCostWhatOtherCorners
         EXPECT_LT(cost.seconds, 3.0) << c.name;
         EXPECT_LT(cost.peakKiBAboveBase, 256 * 1024) << c.name;
     }
+}
+
+// Clips each as long as one clip may be: together they may take no more
+// samples than the shape's bound, and the clips past it are left out, each
+// with a note.
+TEST_F(ColladaHostileDocumentTest, ClipsTogetherTakeNoMoreSamplesThanTheShapeMay)
+{
+    constexpr int kClips = 100;
+    std::string clips;
+    for (int k = 0; k < kClips; ++k)
+        clips += "<animation_clip id=\"c" + std::to_string(k) + "\" start=\"0\" end=\"40000\"/>";
+    test::writeFile(mRoot / "clips.dae",
+                    "<?xml version=\"1.0\"?>\n<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
+                    "version=\"1.4.1\"><library_animation_clips>" +
+                        clips +
+                        "</library_animation_clips><library_visual_scenes><visual_scene id=\"s\"><node id=\"n\" "
+                        "name=\"n\"/></visual_scene></library_visual_scenes></COLLADA>\n");
+    TSShape* shape = nullptr;
+    test::LogCapture log;
+    const HostileCost cost = hostileCostOf([&] { shape = importColladaShape(Quenor::Path(full("clips.dae").c_str())); });
+    ASSERT_NE(shape, nullptr);
+    std::int64_t samples = 0;
+    for (const TSShape::Sequence& sequence : shape->sequences)
+        samples += std::int64_t(sequence.numKeyframes) + sequence.numGroundFrames;
+    EXPECT_GT(shape->sequences.size(), 0u);
+    EXPECT_LT(shape->sequences.size(), std::size_t(kClips));
+    EXPECT_LE(samples, TSShapeLoader::MaxShapeSamples);
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
+                             "TSShapeLoader - sequence 'c99' is left out: with it the shape's sequences would "
+                             "take more than " +
+                                 std::to_string(TSShapeLoader::MaxShapeSamples) + " samples"));
+    delete shape;
+    ASSERT_TRUE(cost.measured);
+    EXPECT_LT(cost.peakKiBAboveBase, 512 * 1024);
 }
