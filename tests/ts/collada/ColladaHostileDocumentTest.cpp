@@ -364,3 +364,39 @@ TEST_F(ColladaHostileDocumentTest, ClipsTogetherTakeNoMoreSamplesThanTheShapeMay
     ASSERT_TRUE(cost.measured);
     EXPECT_LT(cost.peakKiBAboveBase, 512 * 1024);
 }
+
+// A curve of many keys sampled at as many times: each sample finds its
+// segment without walking the keys before it.
+TEST_F(ColladaHostileDocumentTest, ACurveOfManyKeysSamplesInTimeOfItsKeys)
+{
+    constexpr int kKeys = 200000;
+    std::string times, values;
+    for (int k = 0; k < kKeys; ++k)
+    {
+        times += std::to_string(k) + "e-2 ";
+        values += std::to_string(k % 7) + " ";
+    }
+    const std::string n = std::to_string(kKeys);
+    test::writeFile(
+        mRoot / "keys.dae",
+        "<?xml version=\"1.0\"?>\n<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
+        "version=\"1.4.1\"><library_animations><animation id=\"a\"><source id=\"in\"><float_array id=\"ina\" "
+        "count=\"" +
+            n + "\">" + times + "</float_array><technique_common><accessor source=\"#ina\" count=\"" + n +
+            "\"><param name=\"TIME\" type=\"float\"/></accessor></technique_common></source><source "
+            "id=\"out\"><float_array id=\"outa\" count=\"" +
+            n + "\">" + values + "</float_array><technique_common><accessor source=\"#outa\" count=\"" + n +
+            "\"><param name=\"X\" type=\"float\"/></accessor></technique_common></source><sampler id=\"s\">"
+            "<input semantic=\"INPUT\" source=\"#in\"/><input semantic=\"OUTPUT\" source=\"#out\"/></sampler>"
+            "<channel source=\"#s\" target=\"n/t.X\"/></animation></library_animations>"
+            "<library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\" name=\"n\"><translate sid=\"t\">0 0 0"
+            "</translate></node></visual_scene></library_visual_scenes></COLLADA>\n");
+    TSShape* shape = nullptr;
+    const HostileCost cost = hostileCostOf([&] { shape = importColladaShape(Quenor::Path(full("keys.dae").c_str())); });
+    ASSERT_NE(shape, nullptr);
+    ASSERT_EQ(shape->sequences.size(), 1u);
+    EXPECT_GT(shape->sequences[0].numKeyframes, kKeys / 2);
+    delete shape;
+    ASSERT_TRUE(cost.measured);
+    EXPECT_LT(cost.seconds, 5.0);
+}
