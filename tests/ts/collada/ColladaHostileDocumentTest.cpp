@@ -400,3 +400,46 @@ TEST_F(ColladaHostileDocumentTest, ACurveOfManyKeysSamplesInTimeOfItsKeys)
     ASSERT_TRUE(cost.measured);
     EXPECT_LT(cost.seconds, 5.0);
 }
+
+// Channels that all share one sampler of many keys, in a clip that
+// instances their animation twice: the keys are read once, and each channel
+// is bound once.
+TEST_F(ColladaHostileDocumentTest, ChannelsSharingOneSourceReadItsKeysOnce)
+{
+    constexpr int kKeys = 50000, kChannels = 20000;
+    std::string times, values, channels;
+    for (int k = 0; k < kKeys; ++k)
+    {
+        times += std::to_string(k) + "e-9 ";
+        values += "0 ";
+    }
+    for (int k = 0; k < kChannels; ++k)
+        channels += "<channel source=\"#s\" target=\"n/t.X\"/>";
+    const std::string n = std::to_string(kKeys);
+    test::writeFile(
+        mRoot / "channels.dae",
+        "<?xml version=\"1.0\"?>\n<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
+        "version=\"1.4.1\"><library_animations><animation id=\"a\"><source id=\"in\"><float_array id=\"ina\" "
+        "count=\"" +
+            n + "\">" + times + "</float_array><technique_common><accessor source=\"#ina\" count=\"" + n +
+            "\"><param name=\"TIME\" type=\"float\"/></accessor></technique_common></source><source "
+            "id=\"out\"><float_array id=\"outa\" count=\"" +
+            n + "\">" + values + "</float_array><technique_common><accessor source=\"#outa\" count=\"" + n +
+            "\"><param name=\"X\" type=\"float\"/></accessor></technique_common></source><sampler id=\"s\">"
+            "<input semantic=\"INPUT\" source=\"#in\"/><input semantic=\"OUTPUT\" source=\"#out\"/></sampler>" +
+            channels +
+            "</animation></library_animations><library_animation_clips><animation_clip id=\"c\">"
+            "<instance_animation url=\"#a\"/><instance_animation url=\"#a\"/></animation_clip>"
+            "</library_animation_clips><library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\" "
+            "name=\"n\"><translate sid=\"t\">0 0 0</translate></node></visual_scene></library_visual_scenes>"
+            "</COLLADA>\n");
+    TSShape* shape = nullptr;
+    const HostileCost cost =
+        hostileCostOf([&] { shape = importColladaShape(Quenor::Path(full("channels.dae").c_str())); });
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->sequences.size(), 1u);
+    delete shape;
+    ASSERT_TRUE(cost.measured);
+    EXPECT_LT(cost.seconds, 5.0);
+    EXPECT_LT(cost.peakKiBAboveBase, 512 * 1024);
+}
