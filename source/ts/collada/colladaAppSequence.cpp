@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include <dae/daeErrorHandler.h>
 #include <dom/domAny.h>
@@ -342,11 +343,12 @@ void bindColladaClip(ColladaAppSequence& sequence, AnimCurveLists& owned)
     {
         // An animation instanced twice by the clip is bound, and switched, once.
         std::vector<const domAnimation*> bound;
+        std::unordered_set<const domAnimation*> seen;
         const domInstanceWithExtra_Array& instances = clip->getInstance_animation_array();
         for (std::size_t k = 0; k < instances.getCount(); ++k)
         {
             const domAnimation* animation = colladaAnimationOf(instances[k]);
-            if (!animation || std::find(bound.begin(), bound.end(), animation) != bound.end())
+            if (!animation || !seen.insert(animation).second)
                 continue;
             colladaCollect(animation, longestEnd, smallestStep, owned, 0);
             bound.push_back(animation);
