@@ -443,3 +443,27 @@ TEST_F(ColladaHostileDocumentTest, ChannelsSharingOneSourceReadItsKeysOnce)
     EXPECT_LT(cost.seconds, 5.0);
     EXPECT_LT(cost.peakKiBAboveBase, 512 * 1024);
 }
+
+// Animations without ids ahead of animations holding the ids the repair
+// would give them: each taken id is tried once, not once per animation.
+TEST_F(ColladaHostileDocumentTest, AnimationsWithoutIdsTryEachTakenIdOnce)
+{
+    constexpr int kAnimations = 20000;
+    std::string animations;
+    for (int k = 0; k < kAnimations; ++k)
+        animations += "<animation/>";
+    for (int k = 0; k < kAnimations; ++k)
+        animations += "<animation id=\"dummy-animation-id" + std::to_string(k) + "\"/>";
+    test::writeFile(mRoot / "ids.dae",
+                    "<?xml version=\"1.0\"?>\n<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
+                    "version=\"1.4.1\"><library_animations>" +
+                        animations +
+                        "</library_animations><library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\" "
+                        "name=\"n\"/></visual_scene></library_visual_scenes></COLLADA>\n");
+    TSShape* shape = nullptr;
+    const HostileCost cost = hostileCostOf([&] { shape = importColladaShape(Quenor::Path(full("ids.dae").c_str())); });
+    ASSERT_NE(shape, nullptr);
+    delete shape;
+    ASSERT_TRUE(cost.measured);
+    EXPECT_LT(cost.seconds, 5.0);
+}
