@@ -331,6 +331,19 @@ TEST_F(ColladaHostileDocumentTest, CornersSharingOnePositionCostWhatOtherCorners
     }
 }
 
+namespace
+{
+/// A document of one library element holding body, and a scene of one node.
+std::string oneNodeDocument(const std::string& library, const std::string& body)
+{
+    return "<?xml version=\"1.0\"?>\n<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
+           "version=\"1.4.1\"><" +
+           library + ">" + body + "</" + library +
+           "><library_visual_scenes><visual_scene id=\"s\"><node id=\"n\" name=\"n\"/></visual_scene>"
+           "</library_visual_scenes></COLLADA>\n";
+}
+} // namespace
+
 // Clips each as long as one clip may be: together they may take no more
 // samples than the shape's bound, and the clips past it are left out, each
 // with a note.
@@ -340,12 +353,7 @@ TEST_F(ColladaHostileDocumentTest, ClipsTogetherTakeNoMoreSamplesThanTheShapeMay
     std::string clips;
     for (int k = 0; k < kClips; ++k)
         clips += "<animation_clip id=\"c" + std::to_string(k) + "\" start=\"0\" end=\"40000\"/>";
-    test::writeFile(mRoot / "clips.dae",
-                    "<?xml version=\"1.0\"?>\n<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
-                    "version=\"1.4.1\"><library_animation_clips>" +
-                        clips +
-                        "</library_animation_clips><library_visual_scenes><visual_scene id=\"s\"><node id=\"n\" "
-                        "name=\"n\"/></visual_scene></library_visual_scenes></COLLADA>\n");
+    test::writeFile(mRoot / "clips.dae", oneNodeDocument("library_animation_clips", clips));
     TSShape* shape = nullptr;
     test::LogCapture log;
     const HostileCost cost = hostileCostOf([&] { shape = importColladaShape(Quenor::Path(full("clips.dae").c_str())); });
@@ -365,6 +373,25 @@ TEST_F(ColladaHostileDocumentTest, ClipsTogetherTakeNoMoreSamplesThanTheShapeMay
     EXPECT_LT(cost.peakKiBAboveBase, 512 * 1024);
 }
 
+namespace
+{
+/// A document's start up to the sampler "s" of one animation "a": key times
+/// and X values, keys of each.
+std::string animationHead(const std::string& times, const std::string& values, int keys)
+{
+    const std::string n = std::to_string(keys);
+    return "<?xml version=\"1.0\"?>\n<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
+           "version=\"1.4.1\"><library_animations><animation id=\"a\"><source id=\"in\"><float_array "
+           "id=\"ina\" count=\"" +
+           n + "\">" + times + "</float_array><technique_common><accessor source=\"#ina\" count=\"" + n +
+           "\"><param name=\"TIME\" type=\"float\"/></accessor></technique_common></source><source "
+           "id=\"out\"><float_array id=\"outa\" count=\"" +
+           n + "\">" + values + "</float_array><technique_common><accessor source=\"#outa\" count=\"" + n +
+           "\"><param name=\"X\" type=\"float\"/></accessor></technique_common></source><sampler id=\"s\">"
+           "<input semantic=\"INPUT\" source=\"#in\"/><input semantic=\"OUTPUT\" source=\"#out\"/></sampler>";
+}
+} // namespace
+
 // A curve of many keys sampled at as many times: each sample finds its
 // segment without walking the keys before it.
 TEST_F(ColladaHostileDocumentTest, ACurveOfManyKeysSamplesInTimeOfItsKeys)
@@ -376,19 +403,9 @@ TEST_F(ColladaHostileDocumentTest, ACurveOfManyKeysSamplesInTimeOfItsKeys)
         times += std::to_string(k) + "e-2 ";
         values += std::to_string(k % 7) + " ";
     }
-    const std::string n = std::to_string(kKeys);
     test::writeFile(
         mRoot / "keys.dae",
-        "<?xml version=\"1.0\"?>\n<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
-        "version=\"1.4.1\"><library_animations><animation id=\"a\"><source id=\"in\"><float_array id=\"ina\" "
-        "count=\"" +
-            n + "\">" + times + "</float_array><technique_common><accessor source=\"#ina\" count=\"" + n +
-            "\"><param name=\"TIME\" type=\"float\"/></accessor></technique_common></source><source "
-            "id=\"out\"><float_array id=\"outa\" count=\"" +
-            n + "\">" + values + "</float_array><technique_common><accessor source=\"#outa\" count=\"" + n +
-            "\"><param name=\"X\" type=\"float\"/></accessor></technique_common></source><sampler id=\"s\">"
-            "<input semantic=\"INPUT\" source=\"#in\"/><input semantic=\"OUTPUT\" source=\"#out\"/></sampler>"
-            "<channel source=\"#s\" target=\"n/t.X\"/></animation></library_animations>"
+        animationHead(times, values, kKeys) + "<channel source=\"#s\" target=\"n/t.X\"/></animation></library_animations>"
             "<library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\" name=\"n\"><translate sid=\"t\">0 0 0"
             "</translate></node></visual_scene></library_visual_scenes></COLLADA>\n");
     TSShape* shape = nullptr;
@@ -415,19 +432,9 @@ TEST_F(ColladaHostileDocumentTest, ChannelsSharingOneSourceReadItsKeysOnce)
     }
     for (int k = 0; k < kChannels; ++k)
         channels += "<channel source=\"#s\" target=\"n/t.X\"/>";
-    const std::string n = std::to_string(kKeys);
     test::writeFile(
         mRoot / "channels.dae",
-        "<?xml version=\"1.0\"?>\n<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
-        "version=\"1.4.1\"><library_animations><animation id=\"a\"><source id=\"in\"><float_array id=\"ina\" "
-        "count=\"" +
-            n + "\">" + times + "</float_array><technique_common><accessor source=\"#ina\" count=\"" + n +
-            "\"><param name=\"TIME\" type=\"float\"/></accessor></technique_common></source><source "
-            "id=\"out\"><float_array id=\"outa\" count=\"" +
-            n + "\">" + values + "</float_array><technique_common><accessor source=\"#outa\" count=\"" + n +
-            "\"><param name=\"X\" type=\"float\"/></accessor></technique_common></source><sampler id=\"s\">"
-            "<input semantic=\"INPUT\" source=\"#in\"/><input semantic=\"OUTPUT\" source=\"#out\"/></sampler>" +
-            channels +
+        animationHead(times, values, kKeys) + channels +
             "</animation></library_animations><library_animation_clips><animation_clip id=\"c\">"
             "<instance_animation url=\"#a\"/><instance_animation url=\"#a\"/></animation_clip>"
             "</library_animation_clips><library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\" "
@@ -454,12 +461,7 @@ TEST_F(ColladaHostileDocumentTest, AnimationsWithoutIdsTryEachTakenIdOnce)
         animations += "<animation/>";
     for (int k = 0; k < kAnimations; ++k)
         animations += "<animation id=\"dummy-animation-id" + std::to_string(k) + "\"/>";
-    test::writeFile(mRoot / "ids.dae",
-                    "<?xml version=\"1.0\"?>\n<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
-                    "version=\"1.4.1\"><library_animations>" +
-                        animations +
-                        "</library_animations><library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\" "
-                        "name=\"n\"/></visual_scene></library_visual_scenes></COLLADA>\n");
+    test::writeFile(mRoot / "ids.dae", oneNodeDocument("library_animations", animations));
     TSShape* shape = nullptr;
     const HostileCost cost = hostileCostOf([&] { shape = importColladaShape(Quenor::Path(full("ids.dae").c_str())); });
     ASSERT_NE(shape, nullptr);
