@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 #include <dae/daeErrorHandler.h>
 #include <dae/daeIDRef.h>
@@ -128,11 +130,37 @@ bool VertexTuple::operator==(const VertexTuple& other) const
 
 namespace
 {
-/// The slot where a position index starts its search: its bits mixed so
-/// that neighbouring and strided indices spread over the table.
-std::size_t tupleSlot(std::int32_t vertex, std::size_t mask)
+/// A value's bits as its equality sees them: 0 and -0 are one value.
+std::uint32_t tupleBits(float value)
 {
-    return std::size_t((std::uint64_t(std::uint32_t(vertex)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    if (value == 0.0f)
+        return 0;
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+/// The slot where a corner starts its search: its position index and its
+/// data mixed, so that corners which share a position but differ in their
+/// other streams (a seam, or a document naming one position for every
+/// corner) spread over the table instead of queueing behind each other.
+std::size_t tupleSlot(const VertexTuple& tuple, std::size_t mask)
+{
+    std::uint64_t hash = std::uint32_t(tuple.vertex);
+    const auto mix = [&hash](std::uint32_t bits) { hash = (hash ^ bits) * 0x9E3779B97F4A7C15ull; };
+    mix(tupleBits(tuple.dataVertex.x));
+    mix(tupleBits(tuple.dataVertex.y));
+    mix(tupleBits(tuple.dataVertex.z));
+    mix(tupleBits(tuple.dataNormal.x));
+    mix(tupleBits(tuple.dataNormal.y));
+    mix(tupleBits(tuple.dataNormal.z));
+    mix(tupleBits(tuple.dataUV.x));
+    mix(tupleBits(tuple.dataUV.y));
+    mix(tupleBits(tuple.dataUV2.x));
+    mix(tupleBits(tuple.dataUV2.y));
+    mix(std::uint32_t(tuple.dataColor.red) | std::uint32_t(tuple.dataColor.green) << 8 |
+        std::uint32_t(tuple.dataColor.blue) << 16 | std::uint32_t(tuple.dataColor.alpha) << 24);
+    return std::size_t(hash >> 32) & mask;
 }
 } // namespace
 
@@ -141,7 +169,7 @@ VertexTupleTable::VertexTupleTable(std::size_t first) : mSlots(64, -1), mFirst(f
 std::int32_t VertexTupleTable::join(const VertexTuple& tuple, std::vector<VertexIndices>& vertices)
 {
     const std::size_t mask = mSlots.size() - 1;
-    for (std::size_t slot = tupleSlot(tuple.vertex, mask);; slot = (slot + 1) & mask)
+    for (std::size_t slot = tupleSlot(tuple, mask);; slot = (slot + 1) & mask)
     {
         const std::int32_t index = mSlots[slot];
         if (index < 0)
@@ -175,7 +203,7 @@ void VertexTupleTable::grow()
     for (const std::int32_t index : old)
         if (index >= 0)
         {
-            std::size_t slot = tupleSlot(mBlock[std::size_t(index)].vertex, mask);
+            std::size_t slot = tupleSlot(mBlock[std::size_t(index)], mask);
             while (mSlots[slot] >= 0)
                 slot = (slot + 1) & mask;
             mSlots[slot] = index;
@@ -785,19 +813,23 @@ void ColladaAppMesh::loadSkinWeights()
     for (std::size_t v = 0; v < counts.getCount(); ++v)
         starts[v + 1] = starts[v] + 2 * std::uint64_t(counts[v]);
 
+    // A position's influences are chosen once: every output vertex made
+    // from it takes the same ones, however many corners share it.
+    struct Influence
+    {
+        std::int32_t joint;
+        float weight;
+    };
+    std::vector<Influence> chosen;
+    std::unordered_map<std::int32_t, std::pair<std::size_t, std::size_t>> chosenFor;
     bool warned = false;
     const ColladaSourceReader& weightReader = readers[StreamKind::Weights];
-    const std::size_t outputVertices = std::min<std::size_t>(std::size_t(std::max(pointsPerFrame, 0)),
-                                                             vertexTuples.size());
-    for (std::size_t i = 0; i < outputVertices; ++i)
+    const auto choose = [&](std::size_t v)
     {
-        const std::int32_t v = vertexTuples[i].vertex;
-        if (v < 0 || std::size_t(v) >= counts.getCount())
-            continue;
-        const std::size_t first = weights.size();
-        for (std::uint64_t n = 0; n < counts[std::size_t(v)]; ++n)
+        const std::size_t first = chosen.size();
+        for (std::uint64_t n = 0; n < counts[v]; ++n)
         {
-            const std::uint64_t at = starts[std::size_t(v)] + 2 * n;
+            const std::uint64_t at = starts[v] + 2 * n;
             if (at + 1 >= pairs.getCount())
                 break;
             const std::int32_t joint = std::int32_t(std::uint32_t(pairs[at]));
@@ -805,11 +837,9 @@ void ColladaAppMesh::loadSkinWeights()
             const float weight = values ? weightReader.floatAt(std::int32_t(std::uint32_t(pairs[at + 1]))) : 0.0f;
             if (joint < 0 || joint >= boneCount || !(weight > 0.0f) || !std::isfinite(weight))
                 continue;
-            if (weights.size() - first < std::size_t(MaxInfluences))
+            if (chosen.size() - first < std::size_t(MaxInfluences))
             {
-                weightVertices.push_back(std::int32_t(i));
-                weightBones.push_back(joint);
-                weights.push_back(weight);
+                chosen.push_back({joint, weight});
                 continue;
             }
             if (!warned)
@@ -821,14 +851,29 @@ void ColladaAppMesh::loadSkinWeights()
                 warned = true;
             }
             std::size_t smallest = first;
-            for (std::size_t e = first + 1; e < weights.size(); ++e)
-                if (weights[e] < weights[smallest])
+            for (std::size_t e = first + 1; e < chosen.size(); ++e)
+                if (chosen[e].weight < chosen[smallest].weight)
                     smallest = e;
-            if (weight > weights[smallest])
-            {
-                weights[smallest] = weight;
-                weightBones[smallest] = joint;
-            }
+            if (weight > chosen[smallest].weight)
+                chosen[smallest] = {joint, weight};
+        }
+        return std::make_pair(first, chosen.size() - first);
+    };
+    const std::size_t outputVertices = std::min<std::size_t>(std::size_t(std::max(pointsPerFrame, 0)),
+                                                             vertexTuples.size());
+    for (std::size_t i = 0; i < outputVertices; ++i)
+    {
+        const std::int32_t v = vertexTuples[i].vertex;
+        if (v < 0 || std::size_t(v) >= counts.getCount())
+            continue;
+        auto found = chosenFor.find(v);
+        if (found == chosenFor.end())
+            found = chosenFor.emplace(v, choose(std::size_t(v))).first;
+        for (std::size_t e = found->second.first; e < found->second.first + found->second.second; ++e)
+        {
+            weightVertices.push_back(std::int32_t(i));
+            weightBones.push_back(chosen[e].joint);
+            weights.push_back(chosen[e].weight);
         }
     }
     for (std::size_t runStart = 0; runStart < weights.size();)

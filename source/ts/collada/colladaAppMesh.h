@@ -57,8 +57,8 @@ struct VertexTuple : VertexIndices
 };
 
 /// The vertices made so far within one 16-bit block, found by the corner's
-/// position index: a corner becomes the vertex of the same position index
-/// and equal data, else a new one. Open addressing over the block's
+/// position index and data: a corner becomes the vertex of the same
+/// position index and equal data, else a new one. Open addressing over the block's
 /// tuples, which only the table keeps with their values: a corner costs no
 /// allocation, and the mesh keeps the indices alone.
 class VertexTupleTable

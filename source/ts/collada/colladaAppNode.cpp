@@ -110,10 +110,13 @@ std::vector<double> AnimatableTransform::valuesAt(float time) const
 
 // ---- Node --------------------------------------------------------------------------
 
-ColladaAppNode::ColladaAppNode(const domNode* node, ColladaAppNode* parent)
+ColladaAppNode::ColladaAppNode(const domNode* node, ColladaAppNode* parent, bool instanced)
     : mNode(node), mParent(parent), mExtension(new ColladaExtension_node(node))
 {
     mDepth = parent ? parent->mDepth + 1 : 0;
+    mCopy = instanced || (parent && parent->mCopy);
+    if (mCopy)
+        ++sLiveCopies;
     name = elementNameOrId(node);
     parentName = parent ? parent->getName() : "ROOT";
 
@@ -148,8 +151,12 @@ ColladaAppNode::ColladaAppNode(const domNode* node, ColladaAppNode* parent)
             mTransforms.push_back(AnimatableTransform{contents[k]});
 }
 
+std::int32_t ColladaAppNode::sLiveCopies = 0;
+
 ColladaAppNode::~ColladaAppNode()
 {
+    if (mCopy)
+        --sLiveCopies;
     delete mExtension;
 }
 
@@ -188,13 +195,29 @@ void ColladaAppNode::collectChildren()
         return;
     mChildrenCollected = true;
     const daeElementRefArray& contents = mNode->getContents();
+    bool full = false;
+    // Past the bound, the copies made so far are the scene: a note once per
+    // node whose children are left out.
+    const auto copyRefused = [this, &full](bool copy)
+    {
+        if (!copy || sLiveCopies < MaxInstancedCopies)
+            return false;
+        if (!full)
+            Con::warnLine("Skipping the nodes below '%s': the scene already holds %d copies of instanced nodes",
+                          getName(), MaxInstancedCopies);
+        full = true;
+        return true;
+    };
     for (std::size_t k = 0; k < contents.getCount(); ++k)
     {
         const daeElement* child = contents[k];
         if (!child)
             continue;
         if (child->typeID() == domNode::ID())
-            children.push_back(new ColladaAppNode(static_cast<const domNode*>(child), this));
+        {
+            if (!copyRefused(mCopy))
+                children.push_back(new ColladaAppNode(static_cast<const domNode*>(child), this));
+        }
         else if (child->typeID() == domInstance_node::ID())
         {
             const auto* instance = static_cast<const domInstance_node*>(child);
@@ -213,7 +236,8 @@ void ColladaAppNode::collectChildren()
                               instance->getUrl().originalStr().c_str());
                 continue;
             }
-            children.push_back(new ColladaAppNode(instanced, this));
+            if (!copyRefused(true))
+                children.push_back(new ColladaAppNode(instanced, this, true));
         }
     }
 }

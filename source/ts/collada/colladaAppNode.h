@@ -38,8 +38,15 @@ class ColladaAppNode : public AppNode
 public:
     /// Nesting below which <instance_node>s are no longer followed.
     static constexpr std::int32_t MaxInstanceDepth = 32;
+    /// Copies of instanced nodes (an instanced node and every node wrapped
+    /// below it) that may exist at once: past it no further copy is made,
+    /// since instances that each instance a node twice double at each level.
+    static constexpr std::int32_t MaxInstancedCopies = 16384;
+    /// The copies that exist now.
+    static std::int32_t liveCopies() { return sLiveCopies; }
 
-    ColladaAppNode(const domNode* node, ColladaAppNode* parent);
+    /// instanced: the node is the target of one of the parent's <instance_node>s.
+    ColladaAppNode(const domNode* node, ColladaAppNode* parent, bool instanced = false);
     ~ColladaAppNode() override;
 
     void collectMeshes() override;
@@ -84,6 +91,9 @@ private:
     bool mDefaultCached = false;
     MatrixF mDefaultTransform{true};
     std::int32_t mDepth = 0;
+    /// Whether the node is a copy: instanced, or wrapped below an instance.
+    bool mCopy = false;
+    static std::int32_t sLiveCopies;
     /// The children are read once: a node whose only child is an instance
     /// that does not resolve has none, and the loader asks again then.
     bool mChildrenCollected = false;

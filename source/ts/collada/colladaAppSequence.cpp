@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include <dae/daeErrorHandler.h>
 #include <dom/domAny.h>
@@ -179,6 +180,51 @@ ColladaTargetShape colladaTargetShape(daeElement* element)
     return {1, nullptr};
 }
 
+/// The key times of an INPUT source, read once per load: its last time
+/// and its smallest step before the first backward one.
+const AnimCurveLists::KeyStats& colladaKeyStats(const domSource* source, const ColladaSourceReader& times,
+                                                AnimCurveLists& owned)
+{
+    const auto known = owned.keyStats.find(source);
+    if (known != owned.keyStats.end())
+        return known->second;
+    AnimCurveLists::KeyStats stats;
+    const std::int32_t keys = times.size();
+    stats.hasKeys = keys > 0;
+    if (keys > 0)
+        stats.lastTime = times.floatAt(keys - 1);
+    for (std::int32_t n = 1; n < keys; ++n)
+    {
+        const float step = times.floatAt(n) - times.floatAt(n - 1);
+        if (step < 0.0f)
+        {
+            stats.backwards = true;
+            break;
+        }
+        stats.smallestStep = std::min(stats.smallestStep, step);
+    }
+    return owned.keyStats.emplace(source, stats).first->second;
+}
+
+/// What an INPUT's key times give the clip, with the note for keys that
+/// run backwards.
+void colladaApplyKeyStats(const domSource* source, const AnimCurveLists::KeyStats& stats, float& longestEnd,
+                          float& smallestStep)
+{
+    if (stats.hasKeys)
+        longestEnd = std::max(longestEnd, stats.lastTime);
+    smallestStep = std::min(smallestStep, stats.smallestStep);
+    if (stats.backwards)
+    {
+        char message[512];
+        std::snprintf(message, sizeof(message),
+                      "<animation> INPUT '%s' has non-monotonic keys. Animation is unlikely to be imported "
+                      "correctly.",
+                      source && source->getId() ? source->getId() : "");
+        daeErrorHandler::get()->handleError(message);
+    }
+}
+
 void colladaCollect(const domAnimation* animation, float& longestEnd, float& smallestStep,
                     AnimCurveLists& owned, int depth)
 {
@@ -227,25 +273,8 @@ void colladaCollect(const domAnimation* animation, float& longestEnd, float& sma
             if (std::strcmp(semantic, "INPUT") == 0)
             {
                 curve->keyTimes.init(source);
-                const std::int32_t keys = curve->keyTimes.size();
-                if (keys > 0)
-                    longestEnd = std::max(longestEnd, curve->keyTimes.floatAt(keys - 1));
-                for (std::int32_t n = 1; n < keys; ++n)
-                {
-                    const float step = curve->keyTimes.floatAt(n) - curve->keyTimes.floatAt(n - 1);
-                    if (step < 0.0f)
-                    {
-                        char message[512];
-                        std::snprintf(
-                            message, sizeof(message),
-                            "<animation> INPUT '%s' has non-monotonic keys. Animation is unlikely to be "
-                            "imported correctly.",
-                            source->getId() ? source->getId() : "");
-                        daeErrorHandler::get()->handleError(message);
-                        break;
-                    }
-                    smallestStep = std::min(smallestStep, step);
-                }
+                colladaApplyKeyStats(source, colladaKeyStats(source, curve->keyTimes, owned), longestEnd,
+                                     smallestStep);
             }
             else if (std::strcmp(semantic, "OUTPUT") == 0)
                 curve->keyValues.init(source);
@@ -287,6 +316,12 @@ void ColladaAppSequence::setActive(bool active)
 {
     if (!mClip)
         return;
+    if (mBoundSet)
+    {
+        for (const domAnimation* animation : mBound)
+            colladaSetActive(animation, active, 0);
+        return;
+    }
     const domInstanceWithExtra_Array& instances = mClip->getInstance_animation_array();
     for (std::size_t k = 0; k < instances.getCount(); ++k)
         if (const domAnimation* animation = colladaAnimationOf(instances[k]))
@@ -306,9 +341,19 @@ void bindColladaClip(ColladaAppSequence& sequence, AnimCurveLists& owned)
     float smallestStep = 1000.0f;
     if (const domAnimation_clip* clip = sequence.clip())
     {
+        // An animation instanced twice by the clip is bound, and switched, once.
+        std::vector<const domAnimation*> bound;
+        std::unordered_set<const domAnimation*> seen;
         const domInstanceWithExtra_Array& instances = clip->getInstance_animation_array();
         for (std::size_t k = 0; k < instances.getCount(); ++k)
-            collectAnimationChannels(colladaAnimationOf(instances[k]), longestEnd, smallestStep, owned);
+        {
+            const domAnimation* animation = colladaAnimationOf(instances[k]);
+            if (!animation || !seen.insert(animation).second)
+                continue;
+            colladaCollect(animation, longestEnd, smallestStep, owned, 0);
+            bound.push_back(animation);
+        }
+        sequence.setBoundAnimations(std::move(bound));
     }
     if (sequence.getEnd() == 0.0f)
         sequence.setEnd(longestEnd);

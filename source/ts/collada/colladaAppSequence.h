@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <dom/domAnimation.h>
@@ -27,6 +29,13 @@ public:
     std::uint32_t getFlags() override;
 
     void setEnd(float end) { mEnd = end; }
+    /// The distinct animations binding gave the clip's curves: setActive
+    /// switches theirs alone once they are set.
+    void setBoundAnimations(std::vector<const domAnimation*> animations)
+    {
+        mBound = std::move(animations);
+        mBoundSet = true;
+    }
     const domAnimation_clip* clip() const { return mClip; }
     const ColladaExtension_animation_clip& extension() const { return *mExtension; }
 
@@ -35,10 +44,24 @@ private:
     ColladaExtension_animation_clip* mExtension;
     float mStart;
     float mEnd;
+    std::vector<const domAnimation*> mBound;
+    bool mBoundSet = false;
 };
 
 /// The curve lists a load attached to document elements; freed with it.
-using AnimCurveLists = std::vector<std::unique_ptr<AnimCurveList>>;
+/// Beside them, what the load learnt of the key times of each INPUT source
+/// it met, so that many channels sharing one source read its keys once.
+struct AnimCurveLists : std::vector<std::unique_ptr<AnimCurveList>>
+{
+    struct KeyStats
+    {
+        float lastTime = 0.0f;
+        float smallestStep = 1000.0f;
+        bool hasKeys = false;
+        bool backwards = false;
+    };
+    std::unordered_map<const domSource*, KeyStats> keyStats;
+};
 
 /// Binds a curve to the target of every <channel> of animation and of its
 /// nested animations, appending new lists to owned. longestEnd grows to the

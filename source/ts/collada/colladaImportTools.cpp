@@ -64,8 +64,26 @@ void addPolygons(const daeTArray<daeSmartRef<T>>& list, SceneSummary& summary)
         summary.polygons += std::int32_t(list[k]->getCount());
 }
 
+/// Whether a node may be listed: past the bound of copies of instanced
+/// nodes (those listed through an <instance_node> and below one) no further
+/// copy is, with a note naming the node it would have been listed under.
+bool sceneCopyAllowed(bool copy, std::int32_t& copies, const domNode* under)
+{
+    if (!copy)
+        return true;
+    if (copies >= ColladaAppNode::MaxInstancedCopies)
+    {
+        if (copies++ == ColladaAppNode::MaxInstancedCopies)
+            Con::warnLine("Skipping the nodes below '%s': the scene already holds %d copies of instanced nodes",
+                          elementNameOrId(under), ColladaAppNode::MaxInstancedCopies);
+        return false;
+    }
+    ++copies;
+    return true;
+}
+
 void addNodeToSceneTree(GuiTreeViewCtrl* tree, const domNode* node, std::int32_t parentItem, SceneSummary& summary,
-                        std::vector<const domNode*>& path)
+                        std::vector<const domNode*>& path, bool copy, std::int32_t& copies)
 {
     ++summary.nodes;
     const std::int32_t nodeItem = tree->insertItem(parentItem, elementNameOrId(node), "node", "", 0, 0);
@@ -116,7 +134,8 @@ void addNodeToSceneTree(GuiTreeViewCtrl* tree, const domNode* node, std::int32_t
         addPolygons(mesh->getPolylist_array(), summary);
     }
     for (std::size_t k = 0; k < node->getNode_array().getCount(); ++k)
-        addNodeToSceneTree(tree, node->getNode_array()[k], nodeItem, summary, path);
+        if (sceneCopyAllowed(copy, copies, node))
+            addNodeToSceneTree(tree, node->getNode_array()[k], nodeItem, summary, path, copy, copies);
     for (std::size_t k = 0; k < node->getInstance_node_array().getCount(); ++k)
     {
         const daeElement* target = node->getInstance_node_array()[k]->getUrl().getElement();
@@ -133,7 +152,8 @@ void addNodeToSceneTree(GuiTreeViewCtrl* tree, const domNode* node, std::int32_t
                           elementNameOrId(instanced));
             continue;
         }
-        addNodeToSceneTree(tree, instanced, nodeItem, summary, path);
+        if (sceneCopyAllowed(true, copies, node))
+            addNodeToSceneTree(tree, instanced, nodeItem, summary, path, true, copies);
     }
     path.pop_back();
 }
@@ -170,6 +190,7 @@ bool enumColladaForImport(const char* shapePath, const char* ctrl)
 
     SceneSummary summary;
     std::vector<const domNode*> path_;
+    std::int32_t copies = 0;
     for (std::size_t l = 0; l < root->getLibrary_visual_scenes_array().getCount(); ++l)
     {
         const domLibrary_visual_scenes* library = root->getLibrary_visual_scenes_array()[l];
@@ -177,7 +198,7 @@ bool enumColladaForImport(const char* shapePath, const char* ctrl)
         {
             const domVisual_scene* scene = library->getVisual_scene_array()[s];
             for (std::size_t n = 0; n < scene->getNode_array().getCount(); ++n)
-                addNodeToSceneTree(tree, scene->getNode_array()[n], shapeItem, summary, path_);
+                addNodeToSceneTree(tree, scene->getNode_array()[n], shapeItem, summary, path_, false, copies);
         }
     }
     for (std::size_t l = 0; l < root->getLibrary_materials_array().getCount(); ++l)

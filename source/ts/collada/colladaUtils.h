@@ -193,6 +193,8 @@ public:
     std::int32_t size() const { return mSize; }
     /// The accessor's stride; 0 without accessor.
     std::int32_t stride() const { return mStride; }
+    /// The bound source; null before init.
+    const domSource* source() const { return mSource; }
     /// The stride values of item index, or null when the index is out of
     /// range, the source has no <float_array> or the item runs past it.
     const double* valuesAt(std::int32_t index) const;
@@ -256,6 +258,16 @@ struct AnimCurve
     /// The curve's value of element (0-based within one key) at time. Reads
     /// only values the sources hold: missing ones count as 0.
     void evaluate(float time, std::uint32_t element, double& value) const;
+
+private:
+    /// Entry k: the latest key time among keys 1 to k + 1 (times that are
+    /// no number take no part), so the segment of a time is the first entry
+    /// past it, found by halving, for keys in any order. Made on the first
+    /// evaluation for the keys of that source and count.
+    const std::vector<float>& segmentEnds(std::int32_t keys) const;
+    mutable std::vector<float> mSegmentEnds;
+    mutable const domSource* mSegmentSource = nullptr;
+    mutable std::int32_t mSegmentKeys = -1;
 };
 
 /// The curves that drive one element, attached to it as its user data, each

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "ts/collada/colladaUtils.h"
 
@@ -129,6 +131,25 @@ bool colladaTangentAt(const ColladaSourceReader& tangents, const double* values,
 }
 } // namespace
 
+const std::vector<float>& AnimCurve::segmentEnds(std::int32_t keys) const
+{
+    if (mSegmentSource == keyTimes.source() && mSegmentKeys == keys)
+        return mSegmentEnds;
+    mSegmentSource = keyTimes.source();
+    mSegmentKeys = keys;
+    mSegmentEnds.clear();
+    mSegmentEnds.reserve(std::size_t(std::max(keys - 2, 0)));
+    float latest = -std::numeric_limits<float>::infinity();
+    for (std::int32_t k = 0; k <= keys - 3; ++k)
+    {
+        const float end = keyTimes.floatAt(k + 1);
+        if (end > latest)
+            latest = end;
+        mSegmentEnds.push_back(latest);
+    }
+    return mSegmentEnds;
+}
+
 void AnimCurve::evaluate(float time, std::uint32_t element, double& value) const
 {
     // Only keys that have both a time and a value exist.
@@ -154,14 +175,16 @@ void AnimCurve::evaluate(float time, std::uint32_t element, double& value) const
     float t = std::min(time, keyTimes.floatAt(keys - 1));
     t = std::max(t, keyTimes.floatAt(0));
 
+    // The first segment k (of 0 to keys - 3) whose end key lies after t,
+    // else the last one. A search from the first key at every time would
+    // cost the keys times the samples.
     std::int32_t i = keys - 2;
-    for (std::int32_t k = 0; k <= keys - 3; ++k)
+    if (keys >= 3)
     {
-        if (keyTimes.floatAt(k + 1) > t)
-        {
-            i = k;
-            break;
-        }
+        const std::vector<float>& ends = segmentEnds(keys);
+        const auto after = std::upper_bound(ends.begin(), ends.end(), t);
+        if (after != ends.end())
+            i = std::int32_t(after - ends.begin());
     }
 
     const CurvePoint key0{keyTimes.floatAt(i), keyValue(i)};

@@ -73,15 +73,20 @@ domCommon_transparent_type* colladaFindTransparent(domProfile_COMMON::domTechniq
 }
 
 /// An id no element of the document has: "dummy-animation-id%d" from number
-/// on, so a repaired document never holds two equal ids.
-std::string colladaFreeAnimationId(daeElement* root, std::size_t number)
+/// on, so a repaired document never holds two equal ids. Numbers below next
+/// were found taken by an earlier call and still are: the search starts past
+/// them, so ids the document holds already are tried once in all.
+std::string colladaFreeAnimationId(daeElement* root, std::size_t number, std::size_t& next)
 {
     daeDatabase* database = root->getDAE() ? root->getDAE()->getDatabase() : nullptr;
-    for (;; ++number)
+    for (number = std::max(number, next);; ++number)
     {
         const std::string id = "dummy-animation-id" + std::to_string(number);
         if (!database || !database->idLookup(id, root->getDocument()))
+        {
+            next = number + 1;
             return id;
+        }
     }
 }
 } // namespace
@@ -350,11 +355,12 @@ void ColladaUtils::addCatchAllAnimationClip(domCOLLADA* root)
     clip->setAttribute("start", "0");
     clip->setAttribute("end", "0");
 
+    std::size_t nextFree = 0;
     for (std::size_t j = 0; j < animations.size(); ++j)
     {
         domAnimation* animation = animations[j];
         if (!animation->getId())
-            animation->setAttribute("id", colladaFreeAnimationId(root, j).c_str());
+            animation->setAttribute("id", colladaFreeAnimationId(root, j, nextFree).c_str());
         if (daeElement* instance = clip->add("instance_animation"))
             instance->setAttribute("url", (std::string("#") + animation->getId()).c_str());
     }

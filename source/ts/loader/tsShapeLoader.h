@@ -44,6 +44,10 @@ public:
     /// Samples (nodes x keyframes) one clip may take; a clip beyond it is
     /// refused rather than allocating without bound.
     static constexpr std::int64_t MaxClipSamples = 4 * 1024 * 1024;
+    /// The samples all clips of one shape may take together: clips past it
+    /// are left out, so that a document of many long clips costs no more
+    /// than one.
+    static constexpr std::int64_t MaxShapeSamples = MaxClipSamples;
 
     struct ShapeFormat
     {

@@ -46,6 +46,7 @@ std::int32_t truncatedPriority(float priority)
 void TSShapeLoader::buildSequences()
 {
     const std::int32_t count = std::int32_t(appSequences.size());
+    std::int64_t shapeSamples = 0;
     for (std::int32_t s = 0; s < count; ++s)
     {
         reportProgress(9, "Generating sequences...", count, s);
@@ -77,6 +78,16 @@ void TSShapeLoader::buildSequences()
             clip->setActive(false);
             continue;
         }
+        const double clipSamples = std::max(double(frames), 1.0) * nodeFactor + (boundsNode ? groundFrames : 0.0);
+        if (double(shapeSamples) + clipSamples > double(MaxShapeSamples))
+        {
+            Con::warnLine("TSShapeLoader - sequence '%s' is left out: with it the shape's sequences would take "
+                          "more than %lld samples",
+                          clipName, (long long)MaxShapeSamples);
+            clip->setActive(false);
+            continue;
+        }
+        shapeSamples += std::int64_t(clipSamples);
         // A negative rate gives no frames; every clip keeps at least one.
         const std::int32_t keyframes = frames > 0.0f ? std::int32_t(frames) + 1 : 1;
 

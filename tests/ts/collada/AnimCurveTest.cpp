@@ -169,6 +169,20 @@ TEST(AnimCurve, KeysSharingATimeGiveTheEarlierValue)
     EXPECT_DOUBLE_EQ(f.at(1.0f), 5.0);
 }
 
+// Keys out of order: a time's segment is the first whose end key lies
+// after it, else the last, as a walk from the first key finds it.
+TEST(AnimCurve, KeysOutOfOrderFindTheFirstSegmentEndingAfterTheTime)
+{
+    CurveFixture f(curveKeys({0, 2, 1, 3}, {0, 10, 20, 30}, "LINEAR"));
+    const struct
+    {
+        float time;
+        double value;
+    } cases[] = {{1.5f, 7.5}, {2.0f, 25.0}, {2.5f, 27.5}, {0.5f, 2.5}};
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(f.at(c.time), c.value) << c.time;
+}
+
 TEST(AnimCurve, BezierTangentsShapeTheSegment)
 {
     // 1D tangents on the straight line between (0, 0) and (3, 3).

@@ -20,6 +20,7 @@
 #include "support/tempFolder.h"
 #include "support/testPaths.h"
 #include "ts/collada/colladaShapeLoader.h"
+#include "ts/loader/tsShapeLoader.h"
 #include "ts/tsShape.h"
 
 namespace fs = std::filesystem;
@@ -251,4 +252,220 @@ TEST_F(ColladaHostileDocumentTest, DocumentsAndMembersPastTheSettingsAreRefused)
             EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, c.line)) << c.line;
         }
     }
+}
+
+namespace
+{
+/// A mesh of triangles whose corners all share the one position and each
+/// have a texture coordinate of their own: every corner is a vertex of its
+/// own under the same position index. With skinned, the mesh is skinned and
+/// that position has one influence per corner.
+std::string sharedPositionDocument(std::size_t triangles, bool skinned)
+{
+    const std::size_t corners = 3 * triangles;
+    std::string uvs, p, pairs;
+    for (std::size_t i = 0; i < corners; ++i)
+    {
+        uvs += std::to_string(i) + " 0 ";
+        p += "0 " + std::to_string(i) + " ";
+        pairs += "0 0 ";
+    }
+    const std::string n = std::to_string(corners);
+    std::string text =
+        "<?xml version=\"1.0\"?>\n<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
+        "version=\"1.4.1\"><library_geometries><geometry id=\"g\" name=\"g\"><mesh>"
+        "<source id=\"pos\"><float_array id=\"pa\" count=\"3\">0 0 0</float_array><technique_common>"
+        "<accessor source=\"#pa\" count=\"1\" stride=\"3\"><param name=\"X\" type=\"float\"/>"
+        "<param name=\"Y\" type=\"float\"/><param name=\"Z\" type=\"float\"/></accessor></technique_common>"
+        "</source><source id=\"uv\"><float_array id=\"ua\" count=\"" +
+        std::to_string(2 * corners) + "\">" + uvs +
+        "</float_array><technique_common><accessor source=\"#ua\" count=\"" + n +
+        "\" stride=\"2\"><param name=\"S\" type=\"float\"/><param name=\"T\" type=\"float\"/></accessor>"
+        "</technique_common></source><vertices id=\"v\"><input semantic=\"POSITION\" source=\"#pos\"/>"
+        "</vertices><triangles count=\"" +
+        std::to_string(triangles) +
+        "\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><input semantic=\"TEXCOORD\" "
+        "source=\"#uv\" offset=\"1\" set=\"0\"/><p>" +
+        p + "</p></triangles></mesh></geometry></library_geometries>";
+    if (skinned)
+        text += "<library_controllers><controller id=\"c\"><skin source=\"#g\"><source id=\"j\">"
+                "<Name_array id=\"ja\" count=\"1\">bone</Name_array><technique_common><accessor "
+                "source=\"#ja\" count=\"1\"><param name=\"JOINT\" type=\"name\"/></accessor>"
+                "</technique_common></source><source id=\"w\"><float_array id=\"wa\" count=\"1\">1"
+                "</float_array><technique_common><accessor source=\"#wa\" count=\"1\"><param "
+                "name=\"WEIGHT\" type=\"float\"/></accessor></technique_common></source><joints><input "
+                "semantic=\"JOINT\" source=\"#j\"/></joints><vertex_weights count=\"1\"><input "
+                "semantic=\"JOINT\" source=\"#j\" offset=\"0\"/><input semantic=\"WEIGHT\" source=\"#w\" "
+                "offset=\"1\"/><vcount>" +
+                n + "</vcount><v>" + pairs + "</v></vertex_weights></skin></controller></library_controllers>";
+    text += std::string("<library_visual_scenes><visual_scene id=\"s\"><node id=\"bone\" sid=\"bone\" "
+                        "name=\"bone\"><node id=\"n\" name=\"n\">") +
+            (skinned ? "<instance_controller url=\"#c\"/>" : "<instance_geometry url=\"#g\"/>") +
+            "</node></node></visual_scene></library_visual_scenes><scene><instance_visual_scene "
+            "url=\"#s\"/></scene></COLLADA>\n";
+    return text;
+}
+} // namespace
+
+// Corners that all name one position, and a position with an influence per
+// corner: each corner costs the same whatever the corners before it.
+TEST_F(ColladaHostileDocumentTest, CornersSharingOnePositionCostWhatOtherCornersCost)
+{
+    const struct
+    {
+        const char* name;
+        std::size_t triangles;
+        bool skinned;
+    } cases[] = {{"shared.dae", 30000, false}, {"influences.dae", 8000, true}};
+    for (const auto& c : cases)
+    {
+        test::writeFile(mRoot / c.name, sharedPositionDocument(c.triangles, c.skinned));
+        TSShape* shape = nullptr;
+        const HostileCost cost = hostileCostOf([&] { shape = importColladaShape(Quenor::Path(full(c.name).c_str())); });
+        ASSERT_NE(shape, nullptr) << c.name;
+        EXPECT_EQ(shape->meshes.empty(), false) << c.name;
+        delete shape;
+        ASSERT_TRUE(cost.measured);
+        EXPECT_LT(cost.seconds, 3.0) << c.name;
+        EXPECT_LT(cost.peakKiBAboveBase, 256 * 1024) << c.name;
+    }
+}
+
+namespace
+{
+/// A document of one library element holding body, and a scene of one node.
+std::string oneNodeDocument(const std::string& library, const std::string& body)
+{
+    return "<?xml version=\"1.0\"?>\n<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
+           "version=\"1.4.1\"><" +
+           library + ">" + body + "</" + library +
+           "><library_visual_scenes><visual_scene id=\"s\"><node id=\"n\" name=\"n\"/></visual_scene>"
+           "</library_visual_scenes></COLLADA>\n";
+}
+} // namespace
+
+// Clips each as long as one clip may be: together they may take no more
+// samples than the shape's bound, and the clips past it are left out, each
+// with a note.
+TEST_F(ColladaHostileDocumentTest, ClipsTogetherTakeNoMoreSamplesThanTheShapeMay)
+{
+    constexpr int kClips = 100;
+    std::string clips;
+    for (int k = 0; k < kClips; ++k)
+        clips += "<animation_clip id=\"c" + std::to_string(k) + "\" start=\"0\" end=\"40000\"/>";
+    test::writeFile(mRoot / "clips.dae", oneNodeDocument("library_animation_clips", clips));
+    TSShape* shape = nullptr;
+    test::LogCapture log;
+    const HostileCost cost = hostileCostOf([&] { shape = importColladaShape(Quenor::Path(full("clips.dae").c_str())); });
+    ASSERT_NE(shape, nullptr);
+    std::int64_t samples = 0;
+    for (const TSShape::Sequence& sequence : shape->sequences)
+        samples += std::int64_t(sequence.numKeyframes) + sequence.numGroundFrames;
+    EXPECT_GT(shape->sequences.size(), 0u);
+    EXPECT_LT(shape->sequences.size(), std::size_t(kClips));
+    EXPECT_LE(samples, TSShapeLoader::MaxShapeSamples);
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
+                             "TSShapeLoader - sequence 'c99' is left out: with it the shape's sequences would "
+                             "take more than " +
+                                 std::to_string(TSShapeLoader::MaxShapeSamples) + " samples"));
+    delete shape;
+    ASSERT_TRUE(cost.measured);
+    EXPECT_LT(cost.peakKiBAboveBase, 512 * 1024);
+}
+
+namespace
+{
+/// A document's start up to the sampler "s" of one animation "a": key times
+/// and X values, keys of each.
+std::string animationHead(const std::string& times, const std::string& values, int keys)
+{
+    const std::string n = std::to_string(keys);
+    return "<?xml version=\"1.0\"?>\n<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
+           "version=\"1.4.1\"><library_animations><animation id=\"a\"><source id=\"in\"><float_array "
+           "id=\"ina\" count=\"" +
+           n + "\">" + times + "</float_array><technique_common><accessor source=\"#ina\" count=\"" + n +
+           "\"><param name=\"TIME\" type=\"float\"/></accessor></technique_common></source><source "
+           "id=\"out\"><float_array id=\"outa\" count=\"" +
+           n + "\">" + values + "</float_array><technique_common><accessor source=\"#outa\" count=\"" + n +
+           "\"><param name=\"X\" type=\"float\"/></accessor></technique_common></source><sampler id=\"s\">"
+           "<input semantic=\"INPUT\" source=\"#in\"/><input semantic=\"OUTPUT\" source=\"#out\"/></sampler>";
+}
+} // namespace
+
+// A curve of many keys sampled at as many times: each sample finds its
+// segment without walking the keys before it.
+TEST_F(ColladaHostileDocumentTest, ACurveOfManyKeysSamplesInTimeOfItsKeys)
+{
+    constexpr int kKeys = 200000;
+    std::string times, values;
+    for (int k = 0; k < kKeys; ++k)
+    {
+        times += std::to_string(k) + "e-2 ";
+        values += std::to_string(k % 7) + " ";
+    }
+    test::writeFile(
+        mRoot / "keys.dae",
+        animationHead(times, values, kKeys) + "<channel source=\"#s\" target=\"n/t.X\"/></animation></library_animations>"
+            "<library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\" name=\"n\"><translate sid=\"t\">0 0 0"
+            "</translate></node></visual_scene></library_visual_scenes></COLLADA>\n");
+    TSShape* shape = nullptr;
+    const HostileCost cost = hostileCostOf([&] { shape = importColladaShape(Quenor::Path(full("keys.dae").c_str())); });
+    ASSERT_NE(shape, nullptr);
+    ASSERT_EQ(shape->sequences.size(), 1u);
+    EXPECT_GT(shape->sequences[0].numKeyframes, kKeys / 2);
+    delete shape;
+    ASSERT_TRUE(cost.measured);
+    EXPECT_LT(cost.seconds, 5.0);
+}
+
+// Channels that all share one sampler of many keys, in a clip that
+// instances their animation twice: the keys are read once, and each channel
+// is bound once.
+TEST_F(ColladaHostileDocumentTest, ChannelsSharingOneSourceReadItsKeysOnce)
+{
+    constexpr int kKeys = 50000, kChannels = 20000;
+    std::string times, values, channels;
+    for (int k = 0; k < kKeys; ++k)
+    {
+        times += std::to_string(k) + "e-9 ";
+        values += "0 ";
+    }
+    for (int k = 0; k < kChannels; ++k)
+        channels += "<channel source=\"#s\" target=\"n/t.X\"/>";
+    test::writeFile(
+        mRoot / "channels.dae",
+        animationHead(times, values, kKeys) + channels +
+            "</animation></library_animations><library_animation_clips><animation_clip id=\"c\">"
+            "<instance_animation url=\"#a\"/><instance_animation url=\"#a\"/></animation_clip>"
+            "</library_animation_clips><library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\" "
+            "name=\"n\"><translate sid=\"t\">0 0 0</translate></node></visual_scene></library_visual_scenes>"
+            "</COLLADA>\n");
+    TSShape* shape = nullptr;
+    const HostileCost cost =
+        hostileCostOf([&] { shape = importColladaShape(Quenor::Path(full("channels.dae").c_str())); });
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->sequences.size(), 1u);
+    delete shape;
+    ASSERT_TRUE(cost.measured);
+    EXPECT_LT(cost.seconds, 5.0);
+    EXPECT_LT(cost.peakKiBAboveBase, 512 * 1024);
+}
+
+// Animations without ids ahead of animations holding the ids the repair
+// would give them: each taken id is tried once, not once per animation.
+TEST_F(ColladaHostileDocumentTest, AnimationsWithoutIdsTryEachTakenIdOnce)
+{
+    constexpr int kAnimations = 20000;
+    std::string animations;
+    for (int k = 0; k < kAnimations; ++k)
+        animations += "<animation/>";
+    for (int k = 0; k < kAnimations; ++k)
+        animations += "<animation id=\"dummy-animation-id" + std::to_string(k) + "\"/>";
+    test::writeFile(mRoot / "ids.dae", oneNodeDocument("library_animations", animations));
+    TSShape* shape = nullptr;
+    const HostileCost cost = hostileCostOf([&] { shape = importColladaShape(Quenor::Path(full("ids.dae").c_str())); });
+    ASSERT_NE(shape, nullptr);
+    delete shape;
+    ASSERT_TRUE(cost.measured);
+    EXPECT_LT(cost.seconds, 5.0);
 }

@@ -13,6 +13,7 @@
 #include "scene/sceneTestSupport.h"
 #include "support/logCapture.h"
 #include "support/tempFolder.h"
+#include "ts/collada/colladaAppNode.h"
 #include "ts/collada/colladaUtils.h"
 
 namespace fs = std::filesystem;
@@ -116,4 +117,56 @@ TEST_F(ColladaImportToolsTest, LightsBecomeLevelObjectsAtTheirNodes)
     EXPECT_EQ(eval("return Sun.attenuationRatio;"), "0 1 1");
     EXPECT_EQ(eval("return lamp_1.attenuationRatio;"), "1 0 0");
     eval("MissionGroup.delete(); BaseLight.delete();");
+}
+
+// Each node of a chain instances the next one twice, so a walk that follows
+// every instance meets 2^16 copies of the last one: the copies stop at their
+// bound, with one note, in the scene summary and in the lights alike.
+TEST_F(ColladaImportToolsTest, InstancesThatDoubleAtEachLevelStopAtTheBoundOfCopies)
+{
+    constexpr int kLevels = 16;
+    std::string nodes;
+    for (int k = 0; k < kLevels; ++k)
+        nodes += "<node id=\"n" + std::to_string(k) + "\" name=\"n" + std::to_string(k) + "\"><instance_node url=\"#n" +
+                 std::to_string(k + 1) + "\"/><instance_node url=\"#n" + std::to_string(k + 1) + "\"/></node>";
+    nodes += "<node id=\"n" + std::to_string(kLevels) + "\" name=\"leaf\"><instance_light url=\"#lamp\"/></node>";
+    test::writeFile(mRoot / "doubling.dae",
+                    std::string(kHeader) +
+                        "<library_lights><light id=\"lamp\"><technique_common><point><color>1 1 1</color>"
+                        "</point></technique_common></light></library_lights><library_nodes>" +
+                        nodes +
+                        "</library_nodes><library_visual_scenes><visual_scene id=\"s\"><node id=\"top\" "
+                        "name=\"top\"><instance_node url=\"#n0\"/></node></visual_scene>"
+                        "</library_visual_scenes></COLLADA>");
+    const std::string note = "': the scene already holds 16384 copies of instanced nodes";
+    const auto notes = [&note](const test::LogCapture& log)
+    {
+        std::size_t found = 0;
+        for (const test::LoggedLine& line : log.lines())
+            found += line.text.rfind("Skipping the nodes below '", 0) == 0 && line.text.size() > note.size() &&
+                     line.text.compare(line.text.size() - note.size(), note.size(), note) == 0;
+        return found;
+    };
+
+    eval("new GuiTreeViewCtrl(ImportTree);");
+    {
+        test::LogCapture log;
+        EXPECT_EQ(eval("return enumColladaForImport(\"" + full("doubling.dae") + "\", ImportTree);"), "1");
+        // The top node and the copies.
+        EXPECT_EQ(eval("return ImportTree._nodeCount;"), "16385");
+        EXPECT_EQ(notes(log), 1u);
+    }
+    eval("ImportTree.delete();");
+
+    eval("new SimGroup(MissionGroup);");
+    {
+        test::LogCapture log;
+        EXPECT_EQ(eval("return loadColladaLights(\"" + full("doubling.dae") + "\", \"\", \"\");"), "1");
+        const std::int32_t lights = std::stoi(eval("return MissionGroup.getCount();"));
+        EXPECT_GT(lights, 0);
+        EXPECT_LE(lights, 16384);
+        EXPECT_GE(notes(log), 1u);
+    }
+    EXPECT_EQ(ColladaAppNode::liveCopies(), 0);
+    eval("MissionGroup.delete();");
 }
