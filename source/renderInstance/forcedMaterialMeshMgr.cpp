@@ -21,6 +21,10 @@ SimObjectRefConsoleBaseType<ForcedMaterialMeshMgr>
 
 /// The draw call of the mesh: its own record, else the record at its index
 /// in its primitive buffer; null when there is none.
+// The draw call of an instance is its own primitive record when it carries
+// one, as in every other mesh bin; reading only the buffer's list would draw
+// another primitive, or read past a buffer that lists none. An index past the
+// buffer's list draws nothing.
 const GFXPrimitiveRecord* forcedDrawRecord(const GeometryRenderInst* inst)
 {
     if (inst->prim)

@@ -186,6 +186,8 @@ void RenderGlowMgr::render(SceneRenderState* state)
     mNamedTarget.setViewport(device->getViewport());
     // Nothing is drawn into a target that could not be prepared; the
     // effect then has nothing to add.
+    // Glow drawn into a target that could not be prepared would land in the
+    // frame itself; the effect then has nothing to show this frame.
     if (!_beginRender(state, true))
     {
         setEffectSkip(true);
