@@ -1,7 +1,6 @@
 #include "ts/tsMaterialList.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "core/stream/stream.h"
 #include "gfx/gfxTextureObject.h"
@@ -88,26 +87,10 @@ void TSMaterialList::padToNames()
 
 bool TSMaterialList::read(Stream& stream, std::int32_t version)
 {
+    // The names in either of the base's forms; the per-material values
+    // follow them.
     free();
-    std::uint8_t listVersion = 0;
-    std::int32_t count = 0;
-    if (!stream.read(&listVersion) || listVersion != 1 || !stream.read(&count) || count < 0)
-        return false;
-    bool ok = true;
-    for (std::int32_t i = 0; i < count && ok; ++i)
-    {
-        char name[256];
-        std::uint8_t length = 0;
-        ok = stream.read(&length) && length > 0 && stream.read(length, name);
-        if (!ok)
-            break;
-        name[length] = '\0';
-        const char* base = name;
-        for (const char* c = name; *c; ++c)
-            if (*c == '/' || *c == '\\')
-                base = c + 1;
-        addMaterialName(String(base));
-    }
+    bool ok = MaterialList::read(stream);
     const auto readArray = [&](auto& array, auto fallback)
     {
         array.clear();

@@ -401,8 +401,9 @@ private:
     void buildVertexLayout();
     [[nodiscard]] bool assemble(TSBlockReader& reader);
     [[nodiscard]] bool checkReferences(TSBlockReader& reader) const;
-    void convertLegacySkins(std::int32_t firstSkinSlot, const std::vector<std::int32_t>& detailFirstSkin,
-                            const std::vector<std::int32_t>& detailNumSkins);
+    [[nodiscard]] bool convertLegacySkins(std::int32_t firstSkinSlot,
+                                          const std::vector<std::int32_t>& detailFirstSkin,
+                                          const std::vector<std::int32_t>& detailNumSkins);
     void writeBlock(TSBlockWriter& writer);
 };
 

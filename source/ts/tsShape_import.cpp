@@ -175,17 +175,20 @@ bool copyTrack(const std::vector<T>& source, std::vector<T>& target, std::size_t
 bool TSShape::importSequence(Stream& stream, const String& path)
 {
     SequenceFileReader in(stream);
-    std::int32_t version = 0;
-    if (!stream.read(&version))
+    // The whole word is the version: a word with its top bit set is a very
+    // new version, not a negative one.
+    std::uint32_t versionWord = 0;
+    if (!stream.read(&versionWord))
     {
         Con::errorLine("Sequence import failed:  bad sequence file '%s'.", path.c_str());
         return false;
     }
-    if (version > smMostRecentVersion)
+    if (versionWord > std::uint32_t(smMostRecentVersion))
     {
         Con::errorLine("Sequence import failed:  shape exporter newer than running executable.");
         return false;
     }
+    const auto version = std::int32_t(versionWord);
     if (version < smOldestVersion)
     {
         Con::errorLine("Sequence import failed:  deprecated version (%i).", version);

@@ -470,13 +470,14 @@ bool TSShape::assemble(TSBlockReader& reader)
         }
         if (!reader.guard())
             return false;
-        if (!objects.empty() && numMeshes > 0 && numSkins > 0)
-            convertLegacySkins(firstSkinSlot, detailFirstSkin, detailNumSkins);
+        if (!objects.empty() && numMeshes > 0 && numSkins > 0 &&
+            !convertLegacySkins(firstSkinSlot, detailFirstSkin, detailNumSkins))
+            return reader.fail("skin objects past the counts");
     }
     return true;
 }
 
-void TSShape::convertLegacySkins(std::int32_t firstSkinSlot, const std::vector<std::int32_t>& detailFirstSkin,
+bool TSShape::convertLegacySkins(std::int32_t firstSkinSlot, const std::vector<std::int32_t>& detailFirstSkin,
                                  const std::vector<std::int32_t>& detailNumSkins)
 {
     std::vector<TSMesh*> skins(meshes.begin() + firstSkinSlot, meshes.end());
@@ -501,11 +502,11 @@ void TSShape::convertLegacySkins(std::int32_t firstSkinSlot, const std::vector<s
             const std::int32_t first = detailFirstSkin[d];
             TSMesh* found = nullptr;
             if (first >= 0)
-                for (std::int32_t j = first; j < first + detailNumSkins[d] && j < numSkins; ++j)
-                    if (skins[j])
+                for (std::int64_t j = first; j < std::int64_t(first) + detailNumSkins[d] && j < numSkins; ++j)
+                    if (skins[std::size_t(j)])
                     {
-                        found = skins[j];
-                        skins[j] = nullptr;
+                        found = skins[std::size_t(j)];
+                        skins[std::size_t(j)] = nullptr;
                         break;
                     }
             slots.push_back(found);
@@ -532,6 +533,13 @@ void TSShape::convertLegacySkins(std::int32_t firstSkinSlot, const std::vector<s
     meshes.resize(std::size_t(firstSkinSlot));
     meshes.insert(meshes.end(), slots.begin(), slots.end());
     const std::int32_t added = static_cast<std::int32_t>(objects.size()) - oldObjects;
+    // Counts the file gave that the new objects would carry past their range
+    // make the file bad, not wrap.
+    const auto grows = [added](std::int32_t value) { return std::int64_t(value) + added <= INT32_MAX; };
+    if ((subShapeNumObjects.size() == 1 && !grows(subShapeNumObjects[0])) ||
+        std::any_of(sequences.begin(), sequences.end(),
+                    [&](const Sequence& sequence) { return !grows(sequence.baseObjectState); }))
+        return false;
     if (subShapeNumObjects.size() == 1)
         subShapeNumObjects[0] += added;
     objectStates.insert(objectStates.begin() +
@@ -539,6 +547,7 @@ void TSShape::convertLegacySkins(std::int32_t firstSkinSlot, const std::vector<s
                         std::size_t(added), ObjectState());
     for (Sequence& sequence : sequences)
         sequence.baseObjectState += added;
+    return true;
 }
 
 bool TSShape::checkReferences(TSBlockReader& reader) const

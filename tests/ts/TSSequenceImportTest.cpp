@@ -194,6 +194,8 @@ TEST_F(TSSequenceImportTest, BadFilesAreRefusedWithOneErrorAndChangeNothing)
     cases.push_back({"newer", file.bytes()});
     file.version = 18;
     cases.push_back({"older", file.bytes()});
+    file.version = -1; // the word 0xffffffff
+    cases.push_back({"newest", file.bytes()});
     file = sampleFile();
     file.nodes[0] = std::string(300, 'a');
     cases.push_back({"longname", file.bytes()});
@@ -233,7 +235,8 @@ TEST_F(TSSequenceImportTest, BadFilesAreRefusedWithOneErrorAndChangeNothing)
     }
 
     const std::string messages[] = {"Sequence import failed:  shape exporter newer than running executable.",
-                                    "Sequence import failed:  deprecated version (18)."};
+                                    "Sequence import failed:  deprecated version (18).",
+                                    "Sequence import failed:  shape exporter newer than running executable."};
     for (std::size_t i = 0; i < cases.size(); ++i)
     {
         SCOPED_TRACE(cases[i].first);
@@ -243,7 +246,7 @@ TEST_F(TSSequenceImportTest, BadFilesAreRefusedWithOneErrorAndChangeNothing)
         test::LogCapture log;
         EXPECT_FALSE(importFile(*shape, path));
         EXPECT_EQ(log.lines().size(), 1u);
-        if (i < 2)
+        if (i < std::size(messages))
             EXPECT_TRUE(log.contains(messages[i]));
         else
             EXPECT_TRUE(log.contains("Sequence import failed:  bad sequence file '" + path.string() + "'."));

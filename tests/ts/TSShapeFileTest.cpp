@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/logCapture.h"
@@ -290,6 +291,44 @@ TEST(TSShapeFile, LegacySkinsBecomeObjects)
     EXPECT_EQ(back->objects, shape->objects);
     ASSERT_NE(back->meshes[1], nullptr);
     EXPECT_EQ(back->meshes[1]->getMeshType(), TSMesh::SkinMeshType);
+}
+
+TEST(TSShapeFile, LegacySkinCountsAtTheirLimitsDoNotWrap)
+{
+    std::ifstream in(std::string(test::dataFolder()) + "/ts/version22skins.dts", std::ios::binary);
+    const std::vector<std::uint8_t> good((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
+    ASSERT_FALSE(good.empty());
+    // Byte offsets in this file: the sub-shape's object count, and the
+    // first skin and skin count of detail 0 (after the meshes and names).
+    constexpr std::size_t subShapeObjects = 224;
+    constexpr std::size_t firstSkin = 352;
+    constexpr std::size_t skinCount = 360;
+    ASSERT_EQ(getWord(good, subShapeObjects), 1u);
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<std::size_t, std::uint32_t>> words;
+        bool reads;
+    };
+    const Case cases[] = {
+        // The new skin object would carry the count past its range.
+        {"sub-shape object count", {{subShapeObjects, 0x7fffffffu}}, false},
+        // A range that runs to the largest count still ends at the last skin.
+        {"skin range", {{firstSkin, 1u}, {skinCount, 0x7fffffffu}}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> bytes = good;
+        for (const auto& [offset, value] : c.words)
+            setWord(bytes, offset, value);
+        test::LogCapture log;
+        std::unique_ptr<TSShape> shape = test::readShapeBytes(bytes);
+        EXPECT_EQ(shape != nullptr, c.reads);
+        if (!c.reads)
+            EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "Error: bad shape file."));
+    }
 }
 
 TEST(TSShapeFile, FileCutAtEveryLengthIsRefused)
