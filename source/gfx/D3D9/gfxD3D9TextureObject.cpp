@@ -353,7 +353,8 @@ bool GFXD3D9TextureManager::createDeviceTexture(GFXD3D9TextureObject* texture, s
         IDirect3DTexture9* created = nullptr;
         HRESULT hr = E_FAIL;
         if (powerOfTwo(width) && powerOfTwo(height))
-            hr = mD3DDevice->CreateTexture(width, height, mipLevels, usage, d3dFormat, pool, &created, nullptr);
+            hr = mD3DDevice->CreateTexture(width, height, mipLevels, usage, d3dFormat, pool, &created,
+                                           nullptr);
         if (FAILED(hr))
         {
             created = nullptr;
