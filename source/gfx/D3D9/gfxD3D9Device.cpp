@@ -639,12 +639,12 @@ void GFXD3D9Device::bindShader(GFXShader* shader, bool force)
     flushDrawBatch();
     IDirect3DVertexShader9* vertex = d3dShader->getVertexShader();
     IDirect3DPixelShader9* pixel = d3dShader->getPixelShader();
-    if (vertex != mLastVertShader || force)
-        D3D9Assert(mD3DDevice->SetVertexShader(vertex),
-                   "GFXD3D9Device::bindShader - failed to set vertex shader");
     if (pixel != mLastPixShader || force)
         D3D9Assert(mD3DDevice->SetPixelShader(pixel),
                    "GFXD3D9Device::bindShader - failed to set pixel shader");
+    if (vertex != mLastVertShader || force)
+        D3D9Assert(mD3DDevice->SetVertexShader(vertex),
+                   "GFXD3D9Device::bindShader - failed to set vertex shader");
     mLastVertShader = vertex;
     mLastPixShader = pixel;
 }

@@ -347,12 +347,20 @@ bool GFXD3D9TextureManager::createDeviceTexture(GFXD3D9TextureObject* texture, s
     }
     else
     {
-        // Any size goes to the device here: the layer has no size rules
-        // beyond the card's limits.
+        // Power-of-two sizes go to the device first; D3DX takes the other
+        // sizes and whatever the device refused.
+        const auto powerOfTwo = [](std::uint32_t value) { return value != 0 && (value & (value - 1)) == 0; };
         IDirect3DTexture9* created = nullptr;
-        if (!D3D9Assert(mD3DDevice->CreateTexture(width, height, mipLevels, usage, d3dFormat, pool, &created,
-                                                  nullptr),
-                        "GFXD3D9TextureManager::_createTexture - failed to create texture!"))
+        HRESULT hr = E_FAIL;
+        if (powerOfTwo(width) && powerOfTwo(height))
+            hr = mD3DDevice->CreateTexture(width, height, mipLevels, usage, d3dFormat, pool, &created,
+                                           nullptr);
+        if (FAILED(hr))
+        {
+            created = nullptr;
+            hr = D3DXCreateTexture(mD3DDevice, width, height, mipLevels, usage, d3dFormat, pool, &created);
+        }
+        if (!D3D9Assert(hr, "GFXD3D9TextureManager::_createTexture - failed to create texture!"))
             return false;
         texture->mD3DTexture = created;
         if (renderTarget && quality != 0 && (mCaps.Caps2 & TextureCaps2MultisampledTargets))

@@ -546,7 +546,8 @@ GFXWindowTarget* GFXPCD3D9Device::allocWindowTarget(PlatformWindow* window)
 GFXFence* GFXPCD3D9Device::createFence()
 {
     if (mEventQuerySupport == -1 && mD3DDevice)
-        mEventQuerySupport = SUCCEEDED(mD3DDevice->CreateQuery(D3DQUERYTYPE_EVENT, nullptr)) ? 0 : 1;
+        mEventQuerySupport =
+            mD3DDevice->CreateQuery(D3DQUERYTYPE_EVENT, nullptr) == D3DERR_NOTAVAILABLE ? 1 : 0;
     GFXFence* fence = nullptr;
     if (mEventQuerySupport == 0)
         fence = new GFXD3D9QueryFence(this);

@@ -74,6 +74,10 @@ void GFXPCD3D9WindowTarget::releaseSurfaces()
 
 void GFXPCD3D9WindowTarget::fillPresentParams()
 {
+    // Only the window that owns the device's own swap chain can be full screen.
+    QUENOR_ASSERT_FATAL(mImplicit || !mWindow || !mWindow->currentVideoMode().fullScreen,
+                        "GFXPCD3D9WindowTarget::initPresentationParams - Cannot go fullscreen with secondary "
+                        "window!");
     HWND handle = mWindow ? mWindow->getNativeHandle(1) : nullptr;
     QUENOR_ASSERT_FATAL(handle, "GFXPCD3D9WindowTarget::initPresentationParams() - no HWND");
     mPresentParams =

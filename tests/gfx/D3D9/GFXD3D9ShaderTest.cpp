@@ -458,3 +458,32 @@ TEST(GFXD3D9Shader, CompileReportsFollowTheLoggingSwitches)
     }
     GFXShader::compileReportFlags() = before;
 }
+
+TEST(GFXD3D9Shader, BindingSetsThePixelStageFirstAndSkipsWhatIsBound)
+{
+    ShaderFixture fixture;
+    StrongRef<GFXD3D9Shader> shader = new GFXD3D9Shader(&fixture.device);
+    ASSERT_TRUE(shader->init(fixture.path("shaders/lighting/foo.hlsl"),
+                             fixture.path("shaders/lighting/fooP.hlsl"), 3.0f, {}));
+    const auto shaderSets = [&fixture]
+    {
+        std::vector<std::string> sets;
+        for (const auto& call : fixture.device.api.calls())
+            if (call.name == "SetPixelShader" || call.name == "SetVertexShader")
+                sets.push_back(call.name + " " + std::to_string(call.args[0]));
+        fixture.device.api.clearCalls();
+        return sets;
+    };
+    const std::vector<std::string> both = {
+        "SetPixelShader " + std::to_string(D3D9CallLog::id(shader->getPixelShader())),
+        "SetVertexShader " + std::to_string(D3D9CallLog::id(shader->getVertexShader()))};
+    fixture.device.api.clearCalls();
+    fixture.device.bindShader(shader, false);
+    EXPECT_EQ(shaderSets(), both);
+    fixture.device.bindShader(shader, false);
+    EXPECT_TRUE(shaderSets().empty());
+    fixture.device.bindShader(shader, true);
+    EXPECT_EQ(shaderSets(), both);
+    fixture.device.unbindShaders(false);
+    EXPECT_EQ(shaderSets(), (std::vector<std::string>{"SetPixelShader 0", "SetVertexShader 0"}));
+}

@@ -260,3 +260,28 @@ TEST(GFXD3D9Texture, AVolumeTakesItsTexelsSliceBySlice)
     ASSERT_NE(flat, nullptr);
     EXPECT_EQ(flat->getVolumeTex(), nullptr);
 }
+
+TEST(GFXD3D9Texture, ARefusedPowerOfTwoTextureIsMadeAgainThroughD3DX)
+{
+    struct Case
+    {
+        std::uint32_t width, height;
+        bool deviceRefuses;
+        std::size_t creations;
+    };
+    // The device is asked once for a power-of-two size; D3DX, which asks the
+    // device in its turn, makes the other sizes and what the device refused.
+    const Case cases[] = {{256, 256, false, 1}, {256, 256, true, 2}, {300, 200, false, 1}};
+    for (const Case& test : cases)
+    {
+        TextureFixture fixture;
+        if (test.deviceRefuses)
+            fixture.device.api.scriptResult("CreateTexture", E_OUTOFMEMORY);
+        GFXD3D9TextureObject* texture =
+            fixture.make(test.width, test.height, GFXFormatR8G8B8A8, &GFXDefaultStaticDiffuseProfile);
+        ASSERT_NE(texture, nullptr) << test.width << " " << test.deviceRefuses;
+        EXPECT_NE(texture->get2DTex(), nullptr);
+        EXPECT_EQ(fixture.device.api.countCalls("CreateTexture"), test.creations) << test.width;
+        EXPECT_EQ(texture->getWidth(), static_cast<std::int32_t>(test.width));
+    }
+}

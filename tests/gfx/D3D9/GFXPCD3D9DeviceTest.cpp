@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/runtime/consoleVariables.h"
+#include "gfx/D3D9/gfxD3D9QueryFence.h"
 #include "gfx/D3D9/gfxD3DXLoader.h"
 #include "gfx/D3D9/gfxPCD3D9Device.h"
 #include "gfx/D3D9/gfxPCD3D9Target.h"
@@ -333,4 +334,33 @@ TEST(GFXPCD3D9Device, ShadersJoinTheResourceListAndItsListing)
     log.clear();
     device.listResources(false);
     EXPECT_TRUE(log.contains("   0 allocated shaders"));
+}
+
+TEST(GFXPCD3D9Device, FencesAskForEventQueriesOnce)
+{
+    PCD3D9Quiet quiet;
+    struct Case
+    {
+        HRESULT probe;
+        bool queryFence;
+    };
+    // Only a card that has no event queries gets the general fence; any other
+    // answer to the probe leaves the query fence to make its own query.
+    const Case cases[] = {{S_OK, true}, {E_OUTOFMEMORY, true}, {D3DERR_NOTAVAILABLE, false}};
+    for (const Case& test : cases)
+    {
+        PCD3D9Setup setup;
+        CaughtPCD3D9Device device(setup.d3d);
+        test::RecordedD3D9Window window;
+        device.initDevice(GFXVideoMode(), &window);
+        device.api()->clearCalls();
+        device.api()->scriptResult("CreateQuery", test.probe);
+        GFXFence* first = device.createFence();
+        GFXFence* second = device.createFence();
+        EXPECT_EQ(device.api()->countCalls("CreateQuery"), 1u) << test.probe;
+        EXPECT_EQ(dynamic_cast<GFXD3D9QueryFence*>(first) != nullptr, test.queryFence) << test.probe;
+        EXPECT_EQ(dynamic_cast<GFXD3D9QueryFence*>(second) != nullptr, test.queryFence) << test.probe;
+        delete first;
+        delete second;
+    }
 }

@@ -223,3 +223,31 @@ TEST(GFXPCD3D9WindowTarget, ResolvingCopiesUnfilteredAndReportsARefusedCopy)
         << reported;
 #endif
 }
+
+TEST(GFXPCD3D9WindowTarget, OnlyTheFirstWindowMayGoFullScreen)
+{
+    TargetFixture fixture;
+    StrongRef<GFXWindowTarget> first = fixture.device.allocWindowTarget(&fixture.window);
+    const PlatformAssert::Answer saved = PlatformAssert::getHeadlessAnswer();
+    PlatformAssert::setHeadlessAnswer(PlatformAssert::Answer::Ignore);
+    struct Case
+    {
+        bool fullScreen;
+        bool reported;
+    };
+    for (const Case& test : {Case{false, false}, Case{true, true}})
+    {
+        test::RecordedD3D9Window later;
+        later.mode_.fullScreen = test.fullScreen;
+        testing::internal::CaptureStdout();
+        StrongRef<GFXWindowTarget> laterTarget = fixture.device.allocWindowTarget(&later);
+        const std::string reported = testing::internal::GetCapturedStdout();
+#ifdef QUENOR_DEBUG
+        EXPECT_EQ(reported.find("GFXPCD3D9WindowTarget::initPresentationParams - Cannot go fullscreen with "
+                                "secondary window!") != std::string::npos,
+                  test.reported)
+            << reported;
+#endif
+    }
+    PlatformAssert::setHeadlessAnswer(saved);
+}
