@@ -327,7 +327,9 @@ TEST(TSShapeFile, LegacySkinCountsAtTheirLimitsDoNotWrap)
         std::unique_ptr<TSShape> shape = test::readShapeBytes(bytes);
         EXPECT_EQ(shape != nullptr, c.reads);
         if (!c.reads)
+        {
             EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "Error: bad shape file."));
+        }
     }
 }
 
