@@ -332,7 +332,8 @@ bool GuiInspectorField::valuesAgree()
 bool GuiInspectorField::evaluateTyped(const char* typeName, const char* old, const char* typed, std::string& result)
 {
     if (isExpressionType(typeName))
-        return isArithmeticText(typed, false) && evaluate("%f = \"" + escaped(old) + "\"; return ( " + escaped(typed) + " );", result);
+        return isArithmeticText(typed, false) &&
+               evaluate("%f = \"" + escaped(old) + "\"; return ( " + escaped(typed) + " );", result);
     if (!isComponentType(typeName))
     {
         result = typed;
