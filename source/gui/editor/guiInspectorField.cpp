@@ -90,6 +90,54 @@ bool isComponentType(const char* type)
     return false;
 }
 
+/// True when a typed value is plain arithmetic: numbers, the old-value names
+/// (%f, and %v where the whole old value is offered), + - * / %, parentheses
+/// and blanks. Designer text is never run as script, so a call, a global, a
+/// string or an assignment is refused before anything is evaluated.
+bool isArithmeticText(const char* text, bool allowWhole)
+{
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto isNameChar = [&](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || isDigit(c);
+    };
+    for (const char* at = text; *at;)
+    {
+        const char c = *at;
+        if (isDigit(c) || c == '.')
+        {
+            while (isDigit(*at) || *at == '.')
+                ++at;
+            if (*at == 'e' || *at == 'E')
+            {
+                const char* exponent = at + 1;
+                if (*exponent == '+' || *exponent == '-')
+                    ++exponent;
+                if (!isDigit(*exponent))
+                    return false;
+                at = exponent;
+                while (isDigit(*at))
+                    ++at;
+            }
+            continue;
+        }
+        if (c == '%' && isNameChar(at[1]))
+        {
+            const char* end = at + 1;
+            while (isNameChar(*end))
+                ++end;
+            const std::string name(at + 1, end);
+            if (name != "f" && !(allowWhole && name == "v"))
+                return false;
+            at = end;
+            continue;
+        }
+        if (!std::strchr(" +-*/%()", c))
+            return false;
+        ++at;
+    }
+    return true;
+}
+
 /// Unit index of text split at each single separator; "" past the end.
 std::string unitAt(const char* text, std::uint32_t index)
 {
@@ -284,7 +332,8 @@ bool GuiInspectorField::valuesAgree()
 bool GuiInspectorField::evaluateTyped(const char* typeName, const char* old, const char* typed, std::string& result)
 {
     if (isExpressionType(typeName))
-        return evaluate("%f = \"" + escaped(old) + "\"; return ( " + escaped(typed) + " );", result);
+        return isArithmeticText(typed, false) &&
+               evaluate("%f = \"" + escaped(old) + "\"; return ( " + escaped(typed) + " );", result);
     if (!isComponentType(typeName))
     {
         result = typed;
@@ -298,9 +347,10 @@ bool GuiInspectorField::evaluateTyped(const char* typeName, const char* old, con
         std::string component;
         // Two separators in a row enclose an empty unit: it stays empty, as its evaluation gives nothing.
         if (!unitAt(typed, i).empty() &&
-            !evaluate("%f = \"" + escaped(unitAt(old, i).c_str()) + "\"; %v = \"" + oldWhole + "\"; return ( " +
+            (!isArithmeticText(unitAt(typed, i).c_str(), true) ||
+             !evaluate("%f = \"" + escaped(unitAt(old, i).c_str()) + "\"; %v = \"" + oldWhole + "\"; return ( " +
                           escaped(unitAt(typed, i).c_str()) + " );",
-                      component))
+                      component)))
             return false;
         if (i)
             joined += ' ';

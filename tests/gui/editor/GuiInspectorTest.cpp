@@ -337,6 +337,36 @@ TEST_F(GuiInspectorTest, BadExpressionsAndOddTextsLoseNothing)
     EXPECT_FLOAT_EQ(object->mScale, 4.0f);
     EXPECT_EQ(log(), "");
 
+    // Typed text is arithmetic only: a call, a global or an assignment is never run.
+    struct Refused
+    {
+        const char* field;
+        const char* typed;
+    };
+    const Refused refused[] = {
+        {"scale", "$insHacked = 5"},          {"scale", "insSetHacked()"},
+        {"scale", "1 + %other"},              {"offset", "1 $insHacked=7 3"},
+        {"offset", "%v.x"},                   {"spin", "insSetHacked() + 1"},
+    };
+    Con::evaluateText("function insSetHacked() { $insHacked = 9; return 9; }");
+    for (const Refused& row : refused)
+    {
+        Con::setVariable("$insHacked", "");
+        test::LogCapture capture;
+        call(std::string("Insp.setObjectField(\"") + row.field + "\", \"" + row.typed + "\");");
+        EXPECT_TRUE(capture.contains(std::string("GuiInspectorField::writeValue - the value typed for '") + row.field +
+                                     "' does not evaluate"))
+            << row.typed;
+        EXPECT_EQ(Con::getVariableText("$insHacked"), std::string()) << row.typed;
+    }
+    EXPECT_FLOAT_EQ(object->mScale, 4.0f);
+    EXPECT_FLOAT_EQ(object->mOffset.y, 2.0f);
+    EXPECT_FLOAT_EQ(object->mSpin, 0.0f);
+    EXPECT_EQ(log(), "");
+    call("Insp.setObjectField(\"scale\", \"(%f + 1) * -2.5e-1\");");
+    EXPECT_FLOAT_EQ(object->mScale, -1.25f);
+    call("Insp.setObjectField(\"scale\", \"4\");");
+
     // Two blanks in a row enclose an empty component: the write still goes through.
     call("Insp.setObjectField(\"offset\", \"5  7\");");
     EXPECT_FLOAT_EQ(object->mOffset.x, 5.0f);
