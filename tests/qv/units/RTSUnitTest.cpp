@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -468,6 +469,43 @@ TEST_F(UnitCore, FormationPlacesStandBehindTheLeaderAndTheSearchLeavesTheMapAsIt
     EXPECT_EQ(body->getPartyFormationPos(&follower, 1), Point3F(1.5f, -1.5f, 0.0f));
     EXPECT_EQ(paths.lastLimit, 50);
     EXPECT_EQ(occupants(), before);
+}
+
+// A wall across the map two tiles behind the leader parts its room from the
+// next: neither the slot beyond the wall nor a tile beside a slot in the
+// wall is a follower's place, for it could never walk back from there. It
+// stands beside the free slot on the leader's side.
+TEST_F(UnitCore, FormationPlacesPastAWallAreNotTheFollowersPlace)
+{
+    ASSERT_NE(mData, nullptr);
+    CCharacter& leader = character(1, {32, 32, 0});
+    CCharacter& follower = character(2, {40, 40, 0});
+    for (CCharacter* member : {&leader, &follower})
+        CGC::get()->mCharacters.push_back(member);
+    const std::int32_t party = CPartySystem::get()->addParty("WalledWalkers", 0);
+    CPartySystem::get()->addMemberToParty(1, party, 0);
+    CPartySystem::get()->addMemberToParty(2, party, 0);
+    leader.setPos({32, 32, 0}, false);
+    ProbeUnit* body = unit();
+    body->mCharId = 1;
+    body->setPosFromCharGridPos();
+    std::set<std::pair<std::int32_t, std::int32_t>> wall;
+    for (std::int32_t x = 0; x < 64; ++x)
+        wall.insert({x, 30});
+    setBlockedTiles(wall);
+    OpenPaths paths;
+    for (const std::int32_t index : {2, 3})
+    {
+        SCOPED_TRACE(index);
+        const TilePoint tile = gGameMap->worldToTile(body->getPartyFormationPos(&follower, index));
+        EXPECT_EQ(tile.y, 31) << tile.x;
+        EXPECT_EQ(std::abs(tile.x - 32), 1) << tile.x;
+    }
+    // With a way round the wall's end within reach the slot beyond it is
+    // the follower's again.
+    wall.erase({36, 30});
+    setBlockedTiles(wall);
+    EXPECT_EQ(body->getPartyFormationPos(&follower, 3), Point3F(0.5f, -2.5f, 0.0f));
 }
 
 // A leader by the map's edge has formation slots beyond it: they count as
