@@ -121,6 +121,24 @@ protected:
     /// A server unit (or a ghost) of the datablock, deleted with the test.
     ProbeUnit* unit(bool ghost = false) { return mBodies.make<ProbeUnit>(0, ghost); }
 
+    /// The leader (1) of a new party standing on the tile, with its body
+    /// there, and the party's other member (2) far off at (40, 40).
+    ProbeUnit* leaderOfTwo(const char* partyName, const TilePos& tile, CCharacter*& follower)
+    {
+        CCharacter& leader = character(1, tile);
+        follower = &character(2, {40, 40, 0});
+        for (CCharacter* member : {&leader, follower})
+            CGC::get()->mCharacters.push_back(member);
+        const std::int32_t party = CPartySystem::get()->addParty(partyName, 0);
+        CPartySystem::get()->addMemberToParty(1, party, 0);
+        CPartySystem::get()->addMemberToParty(2, party, 0);
+        leader.setPos(tile, false);
+        ProbeUnit* body = unit();
+        body->mCharId = 1;
+        body->setPosFromCharGridPos();
+        return body;
+    }
+
     test::ScriptEngine mEngine;
     test::SimKernel mKernel;
     CGameSystems mSystems;
@@ -403,17 +421,9 @@ TEST_F(UnitCore, TheGroundTransformSpeedIsZeroDuringATransition)
 TEST_F(UnitCore, FormationPlacesStandBehindTheLeaderAndTheSearchLeavesTheMapAsItWas)
 {
     ASSERT_NE(mData, nullptr);
-    CCharacter& leader = character(1, {32, 32, 0});
-    CCharacter& follower = character(2, {40, 40, 0});
-    for (CCharacter* member : {&leader, &follower})
-        CGC::get()->mCharacters.push_back(member);
-    const std::int32_t party = CPartySystem::get()->addParty("Walkers", 0);
-    CPartySystem::get()->addMemberToParty(1, party, 0);
-    CPartySystem::get()->addMemberToParty(2, party, 0);
-    leader.setPos({32, 32, 0}, false);
-    ProbeUnit* body = unit();
-    body->mCharId = 1;
-    body->setPosFromCharGridPos();
+    CCharacter* walker = nullptr;
+    ProbeUnit* body = leaderOfTwo("Walkers", {32, 32, 0}, walker);
+    CCharacter& follower = *walker;
     EXPECT_EQ(body->getPosition(), Point3F(0.5f, 0.5f, 0.0f));
     EXPECT_NE(body->getDirtyMask() & RTSUnit::PositionBit, 0u);
 
@@ -478,17 +488,9 @@ TEST_F(UnitCore, FormationPlacesStandBehindTheLeaderAndTheSearchLeavesTheMapAsIt
 TEST_F(UnitCore, FormationPlacesPastAWallAreNotTheFollowersPlace)
 {
     ASSERT_NE(mData, nullptr);
-    CCharacter& leader = character(1, {32, 32, 0});
-    CCharacter& follower = character(2, {40, 40, 0});
-    for (CCharacter* member : {&leader, &follower})
-        CGC::get()->mCharacters.push_back(member);
-    const std::int32_t party = CPartySystem::get()->addParty("WalledWalkers", 0);
-    CPartySystem::get()->addMemberToParty(1, party, 0);
-    CPartySystem::get()->addMemberToParty(2, party, 0);
-    leader.setPos({32, 32, 0}, false);
-    ProbeUnit* body = unit();
-    body->mCharId = 1;
-    body->setPosFromCharGridPos();
+    CCharacter* walker = nullptr;
+    ProbeUnit* body = leaderOfTwo("WalledWalkers", {32, 32, 0}, walker);
+    CCharacter& follower = *walker;
     std::set<std::pair<std::int32_t, std::int32_t>> wall;
     for (std::int32_t x = 0; x < 64; ++x)
         wall.insert({x, 30});
@@ -513,17 +515,9 @@ TEST_F(UnitCore, FormationPlacesPastAWallAreNotTheFollowersPlace)
 TEST_F(UnitCore, FormationSlotsBeyondTheMapsEdgeAreNotTheFollowersPlace)
 {
     ASSERT_NE(mData, nullptr);
-    CCharacter& leader = character(1, {32, 1, 0});
-    CCharacter& follower = character(2, {40, 40, 0});
-    for (CCharacter* member : {&leader, &follower})
-        CGC::get()->mCharacters.push_back(member);
-    const std::int32_t party = CPartySystem::get()->addParty("EdgeWalkers", 0);
-    CPartySystem::get()->addMemberToParty(1, party, 0);
-    CPartySystem::get()->addMemberToParty(2, party, 0);
-    leader.setPos({32, 1, 0}, false);
-    ProbeUnit* body = unit();
-    body->mCharId = 1;
-    body->setPosFromCharGridPos();
+    CCharacter* walker = nullptr;
+    ProbeUnit* body = leaderOfTwo("EdgeWalkers", {32, 1, 0}, walker);
+    CCharacter& follower = *walker;
     ASSERT_EQ(body->getPosition(), Point3F(0.5f, -30.5f, 0.0f));
     OpenPaths paths;
     test::LogCapture log;
