@@ -362,8 +362,13 @@ void RTSUnit::syncBoundsToTwin()
     const Box3F& box = ghost->getObjBox();
     twin->setObjBox(box);
     twin->updateWorldBox();
-    twin->mFacing = ghost->mFacing;
-    twin->setPosition(ghost->getPosition(), Point3F(0.0f, 0.0f, ghost->mFacing));
+    twin->mirrorGhostPlacement(*ghost);
+}
+
+void RTSUnit::mirrorGhostPlacement(const RTSUnit& ghost)
+{
+    mFacing = ghost.mFacing;
+    setPosition(ghost.getPosition(), Point3F(0.0f, 0.0f, mFacing));
 }
 
 // ---- Nodes ----------------------------------------------------------------------------

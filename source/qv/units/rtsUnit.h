@@ -105,6 +105,11 @@ public:
     void setScaleAndUpdate(const Point3F& scale);
     /// Fits the ghost's bounds and copies box and placement to the twin.
     void syncBoundsToTwin();
+    /// Takes the ghost's position and yaw. The yaw is this object's own as
+    /// much as the position: a position update it sends later (a teleport's,
+    /// say) carries both to the ghost, which would otherwise turn back to
+    /// where this object last faced.
+    void mirrorGhostPlacement(const RTSUnit& ghost);
     std::int32_t getWaypointCount() const { return std::int32_t(mWaypoints.size()); }
 
     // ---- Picking and drawing ----

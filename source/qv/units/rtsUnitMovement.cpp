@@ -184,7 +184,7 @@ void RTSUnit::handleMovementCmds(const Point3F& current, CCharacterCommon& chara
         ++command.mServerExecCount;
         if (RTSUnit* ghost = getClientMe(false))
         {
-            setPosition(ghost->getPosition(), Point3F(0.0f, 0.0f, ghost->mFacing));
+            mirrorGhostPlacement(*ghost);
             queryTriggerVolumes();
         }
         return;
@@ -224,7 +224,7 @@ void RTSUnit::placeAfterMove(Point3F& position)
     setPosition(position, rotation);
     if (RTSUnit* server = getServerMe(false))
     {
-        server->setPosition(position, rotation);
+        server->mirrorGhostPlacement(*this);
         server->queryTriggerVolumes();
     }
     else

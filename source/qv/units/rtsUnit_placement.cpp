@@ -3,6 +3,7 @@
 // the character's tile and the formation places behind a party's leader.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -28,6 +29,9 @@ constexpr std::int32_t kFormationSlots = 4;
 constexpr std::size_t kFormationCandidates = 6;
 /// The step limit of the path test from a candidate tile.
 constexpr std::int32_t kFormationPathLimit = 50;
+/// How far, in tiles each way from the leader, a formation place is looked
+/// for among the tiles a follower can walk to from the leader.
+constexpr std::int32_t kFormationReach = 12;
 
 struct PlacementTile
 {
@@ -69,6 +73,70 @@ Point3F followerStandingPlace(CGameMap& map, const CCharacterCommon& follower, c
         return placementTileCentre(map, free.front().x, free.front().y, at.floor);
     return placementTileCentre(map, at.x, at.y, at.floor);
 }
+
+/// The tiles a follower can walk to from the leader's tile on its floor,
+/// within kFormationReach tiles of it: a slot behind the leader may lie past
+/// a wall, and a tile beside that slot in the next room, which the follower
+/// could never leave. Walls, blocking prefabs, closed doors and blocked
+/// tiles bound the walk; characters are walked round, so they do not. A
+/// leader off the map bounds nothing.
+class FormationReach
+{
+public:
+    FormationReach(const CGameMap& map, const TilePos& leader)
+        : mFloor(leader.floor), mX0(leader.x - kFormationReach), mY0(leader.y - kFormationReach),
+          mOpen(!map.isOnGrid(leader.x, leader.y, leader.floor))
+    {
+        if (mOpen)
+            return;
+        mSeen.assign(std::size_t(kSide) * std::size_t(kSide), 0);
+        std::vector<PlacementTile> queue{{leader.x, leader.y}};
+        mark(leader.x, leader.y);
+        static constexpr std::int32_t kSteps[4][2] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
+        for (std::size_t next = 0; next < queue.size(); ++next)
+            for (const auto& step : kSteps)
+            {
+                const std::int32_t x = queue[next].x + step[0];
+                const std::int32_t y = queue[next].y + step[1];
+                if (!inBox(x, y) || has(x, y) || !walkable(map, x, y))
+                    continue;
+                mark(x, y);
+                queue.push_back({x, y});
+            }
+    }
+
+    bool has(std::int32_t x, std::int32_t y) const
+    {
+        return mOpen || (inBox(x, y) && mSeen[index(x, y)] != 0);
+    }
+
+private:
+    static constexpr std::int32_t kSide = 2 * kFormationReach + 1;
+
+    bool walkable(const CGameMap& map, std::int32_t x, std::int32_t y) const
+    {
+        if (!map.isOnGrid(x, y, mFloor) || !map.isTilePassable(TilePoint{x, y}, mFloor) ||
+            map.getPrefabCount({x, y, mFloor}) > 0)
+            return false;
+        const CGameMap::Occupant there = map.getOccupant(x, y, mFloor);
+        return there.id == CGameMap::FreeId || there.type == CGameMap::OccupantCharacter;
+    }
+    bool inBox(std::int32_t x, std::int32_t y) const
+    {
+        return x >= mX0 && x < mX0 + kSide && y >= mY0 && y < mY0 + kSide;
+    }
+    std::size_t index(std::int32_t x, std::int32_t y) const
+    {
+        return std::size_t(x - mX0) * std::size_t(kSide) + std::size_t(y - mY0);
+    }
+    void mark(std::int32_t x, std::int32_t y) { mSeen[index(x, y)] = 1; }
+
+    std::int32_t mFloor;
+    std::int32_t mX0;
+    std::int32_t mY0;
+    bool mOpen;
+    std::vector<std::uint8_t> mSeen;
+};
 
 float horizontalDistance(const Point3F& a, const Point3F& b)
 {
@@ -418,8 +486,11 @@ Point3F RTSUnit::getPartyFormationPos(CCharacterCommon* character, std::int32_t 
     const auto onMap = [&](const PlacementTile& tile) {
         return map.isTileInside(TilePos{tile.x, tile.y, floor});
     };
+    // Only a place the follower can walk to from the leader will do.
+    const FormationReach reach(map, leader ? TilePos{leader->getGridPos().x, leader->getGridPos().y, floor}
+                                           : TilePos{-1, -1, floor});
     const PlacementTile& wanted = tiles[index];
-    if (onMap(wanted))
+    if (onMap(wanted) && reach.has(wanted.x, wanted.y))
     {
         const CGameMap::Occupant there = map.getOccupant(wanted.x, wanted.y, floor);
         if (map.getPassability(wanted.x, wanted.y, floor) ||
@@ -451,6 +522,8 @@ Point3F RTSUnit::getPartyFormationPos(CCharacterCommon* character, std::int32_t 
             std::remove_if(candidates.begin(), candidates.end(),
                            [&](const std::pair<std::int32_t, std::int32_t>& tile)
                            {
+                               if (!reach.has(tile.first, tile.second))
+                                   return true;
                                for (const CCharacterCommon* member : members)
                                    if (member != leader && member->getGridPos().x == tile.first &&
                                        member->getGridPos().y == tile.second && member->getAnyUnit(false))

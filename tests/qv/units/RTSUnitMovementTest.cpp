@@ -23,6 +23,7 @@
 #include "console/simTestSupport.h"
 #include "core/stream/memStream.h"
 #include "krn_common/gameMap.h"
+#include "krn_common/mapTeleporter.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qnr/level/trigger.h"
 #include "qnr/level/triggerPolyhedron.h"
@@ -255,6 +256,46 @@ TEST_F(UnitMovement, TheGhostWalksItsPathAndTheServerUnitAndTheTilesFollow)
     EXPECT_STREQ(Con::getVariableText("$moveEntered"), "sc31") << "the server unit checked the triggers";
     trigger->deleteObject();
     data->deleteObject();
+}
+
+// A teleporter puts the character on its tile and turns it away from
+// itself; the server's update of the new place may reach the ghost only
+// once the turn is done. That update carries the server unit's yaw, which
+// follows the ghost's: the character stays facing where it turned.
+TEST_F(UnitMovement, AServerUpdateArrivingAfterATurnLeavesTheGhostFacingWhereItTurned)
+{
+    ASSERT_NE(mData, nullptr);
+    test::GamePair pair;
+    ASSERT_TRUE(pair.connect());
+    CCharacter& ada = character(33, {5, 5, 0});
+    RTSUnit* server = nullptr;
+    RTSUnit* ghost = nullptr;
+    ASSERT_NO_FATAL_FAILURE(mBodies.spawnOverPair(pair, ada, server, ghost));
+    ASSERT_EQ(ghost->mFacing, 0.0f);
+
+    // Stairs north of the destination: the character turns to face south.
+    MapTeleporter stairs;
+    stairs.setPosition(Point3F(0.5f, 3.5f, 0.0f));
+    stairs.teleportTo(ada, {5, 2, 0});
+    ASSERT_EQ(ada.getCmdCount(), 1u);
+    ASSERT_EQ(ada.getCmd(0).getCode(), unitCmd::CodeRotate);
+    std::int32_t ticks = 0;
+    while (ada.getCmdCount() > 0 && ticks < 40)
+    {
+        // Both sides tick; no packet goes.
+        Platform::advanceTime(32);
+        pair.mServerList.advanceTime(32);
+        Sim::advanceTime(32);
+        pair.mClientList.advanceTime(32);
+        ++ticks;
+    }
+    ASSERT_EQ(ada.getCmdCount(), 0u);
+    EXPECT_NEAR(ghost->mFacing, 3.1415927f, 1e-4f);
+    EXPECT_NEAR(server->mFacing, ghost->mFacing, 1e-6f) << "the server unit turned with its ghost";
+
+    pair.step(2);
+    EXPECT_EQ(ghost->getPosition(), Point3F(0.5f, -2.5f, 0.0f)) << "the update came";
+    EXPECT_NEAR(ghost->mFacing, 3.1415927f, 1e-4f);
 }
 
 TEST_F(UnitMovement, AWalkWithNowhereToGoIsDroppedInTheSameTick)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -119,6 +120,24 @@ protected:
 
     /// A server unit (or a ghost) of the datablock, deleted with the test.
     ProbeUnit* unit(bool ghost = false) { return mBodies.make<ProbeUnit>(0, ghost); }
+
+    /// The leader (1) of a new party standing on the tile, with its body
+    /// there, and the party's other member (2) far off at (40, 40).
+    ProbeUnit* leaderOfTwo(const char* partyName, const TilePos& tile, CCharacter*& follower)
+    {
+        CCharacter& leader = character(1, tile);
+        follower = &character(2, {40, 40, 0});
+        for (CCharacter* member : {&leader, follower})
+            CGC::get()->mCharacters.push_back(member);
+        const std::int32_t party = CPartySystem::get()->addParty(partyName, 0);
+        CPartySystem::get()->addMemberToParty(1, party, 0);
+        CPartySystem::get()->addMemberToParty(2, party, 0);
+        leader.setPos(tile, false);
+        ProbeUnit* body = unit();
+        body->mCharId = 1;
+        body->setPosFromCharGridPos();
+        return body;
+    }
 
     test::ScriptEngine mEngine;
     test::SimKernel mKernel;
@@ -402,17 +421,9 @@ TEST_F(UnitCore, TheGroundTransformSpeedIsZeroDuringATransition)
 TEST_F(UnitCore, FormationPlacesStandBehindTheLeaderAndTheSearchLeavesTheMapAsItWas)
 {
     ASSERT_NE(mData, nullptr);
-    CCharacter& leader = character(1, {32, 32, 0});
-    CCharacter& follower = character(2, {40, 40, 0});
-    for (CCharacter* member : {&leader, &follower})
-        CGC::get()->mCharacters.push_back(member);
-    const std::int32_t party = CPartySystem::get()->addParty("Walkers", 0);
-    CPartySystem::get()->addMemberToParty(1, party, 0);
-    CPartySystem::get()->addMemberToParty(2, party, 0);
-    leader.setPos({32, 32, 0}, false);
-    ProbeUnit* body = unit();
-    body->mCharId = 1;
-    body->setPosFromCharGridPos();
+    CCharacter* walker = nullptr;
+    ProbeUnit* body = leaderOfTwo("Walkers", {32, 32, 0}, walker);
+    CCharacter& follower = *walker;
     EXPECT_EQ(body->getPosition(), Point3F(0.5f, 0.5f, 0.0f));
     EXPECT_NE(body->getDirtyMask() & RTSUnit::PositionBit, 0u);
 
@@ -470,22 +481,43 @@ TEST_F(UnitCore, FormationPlacesStandBehindTheLeaderAndTheSearchLeavesTheMapAsIt
     EXPECT_EQ(occupants(), before);
 }
 
+// A wall across the map two tiles behind the leader parts its room from the
+// next: neither the slot beyond the wall nor a tile beside a slot in the
+// wall is a follower's place, for it could never walk back from there. It
+// stands beside the free slot on the leader's side.
+TEST_F(UnitCore, FormationPlacesPastAWallAreNotTheFollowersPlace)
+{
+    ASSERT_NE(mData, nullptr);
+    CCharacter* walker = nullptr;
+    ProbeUnit* body = leaderOfTwo("WalledWalkers", {32, 32, 0}, walker);
+    CCharacter& follower = *walker;
+    std::set<std::pair<std::int32_t, std::int32_t>> wall;
+    for (std::int32_t x = 0; x < 64; ++x)
+        wall.insert({x, 30});
+    setBlockedTiles(wall);
+    OpenPaths paths;
+    for (const std::int32_t index : {2, 3})
+    {
+        SCOPED_TRACE(index);
+        const TilePoint tile = gGameMap->worldToTile(body->getPartyFormationPos(&follower, index));
+        EXPECT_EQ(tile.y, 31) << tile.x;
+        EXPECT_EQ(std::abs(tile.x - 32), 1) << tile.x;
+    }
+    // With a way round the wall's end within reach the slot beyond it is
+    // the follower's again.
+    wall.erase({36, 30});
+    setBlockedTiles(wall);
+    EXPECT_EQ(body->getPartyFormationPos(&follower, 3), Point3F(0.5f, -2.5f, 0.0f));
+}
+
 // A leader by the map's edge has formation slots beyond it: they count as
 // blocked, and the follower is placed on the tiles the map holds.
 TEST_F(UnitCore, FormationSlotsBeyondTheMapsEdgeAreNotTheFollowersPlace)
 {
     ASSERT_NE(mData, nullptr);
-    CCharacter& leader = character(1, {32, 1, 0});
-    CCharacter& follower = character(2, {40, 40, 0});
-    for (CCharacter* member : {&leader, &follower})
-        CGC::get()->mCharacters.push_back(member);
-    const std::int32_t party = CPartySystem::get()->addParty("EdgeWalkers", 0);
-    CPartySystem::get()->addMemberToParty(1, party, 0);
-    CPartySystem::get()->addMemberToParty(2, party, 0);
-    leader.setPos({32, 1, 0}, false);
-    ProbeUnit* body = unit();
-    body->mCharId = 1;
-    body->setPosFromCharGridPos();
+    CCharacter* walker = nullptr;
+    ProbeUnit* body = leaderOfTwo("EdgeWalkers", {32, 1, 0}, walker);
+    CCharacter& follower = *walker;
     ASSERT_EQ(body->getPosition(), Point3F(0.5f, -30.5f, 0.0f));
     OpenPaths paths;
     test::LogCapture log;
