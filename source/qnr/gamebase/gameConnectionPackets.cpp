@@ -143,9 +143,12 @@ void GameConnection::readPacket(BitStream* stream)
         valid = readServerPacket(stream);
     else
         readClientPacket(stream);
-    if (valid && stream->hasError())
+    // A part cut short is a bad packet on either side, also when the reader
+    // stopped at it.
+    if (stream->hasError())
     {
-        NetConnection::setLastErrorText("%s", kInvalidPacket);
+        if (NetConnection::getLastErrorText()[0] == '\0')
+            NetConnection::setLastErrorText("%s", kInvalidPacket);
         valid = false;
     }
     if (valid && !isDeletePending())

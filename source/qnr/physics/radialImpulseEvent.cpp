@@ -34,10 +34,12 @@ void applyToObject(SceneObject* object, void* key)
 }
 } // namespace
 
+// Only the server pushes objects around: the same event from a client is
+// refused as a bad packet, so a client cannot push the host's own view.
 ConcreteClassRep<RadialImpulseEvent>
     RadialImpulseEvent::sClassRep("RadialImpulseEvent", "TypeRadialImpulseEvent", nullptr, "",
                                   kRadialImpulseDoc, AbstractClassRep::GameGroupMask,
-                                  AbstractClassRep::NetEventKind, NetEvent::DirAny);
+                                  AbstractClassRep::NetEventKind, NetEvent::DirServerToClient);
 
 const EngineTypeInfo* RadialImpulseEvent::staticGetType()
 {

@@ -218,3 +218,25 @@ TEST_F(GamePackets, IndicesNamingNoGameBaseGhostMakeThePacketInvalid)
     TearDownObjects();
     plain->deleteObject();
 }
+
+TEST_F(GamePackets, PacketsCutShortAreInvalidOnBothSides)
+{
+    ASSERT_TRUE(mPair.connect());
+    struct Case
+    {
+        bool atClient;
+        std::int32_t bytes;
+    };
+    // The client's part starts with a 32-bit acknowledgement, the server's
+    // with a 32-bit start id and a 5-bit count.
+    for (const Case& c : {Case{true, 0}, Case{true, 3}, Case{false, 0}, Case{false, 2}})
+    {
+        std::vector<std::uint8_t> buffer(8, 0);
+        BitStream reader(buffer.data(), c.bytes);
+        NetConnection::setLastErrorText("%s", "");
+        (c.atClient ? mPair.client : mPair.server)->readPacket(&reader);
+        EXPECT_STREQ(NetConnection::getLastErrorText(), "Invalid packet GameConnection::readPacket()")
+            << c.atClient << " " << c.bytes;
+    }
+    NetConnection::setLastErrorText("%s", "");
+}

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "console/runtime/consoleEval.h"
@@ -13,6 +14,7 @@
 #include "scene/sceneContainer.h"
 #include "scene/sceneObject.h"
 #include "sim/netConnection.h"
+#include "support/logCapture.h"
 
 namespace
 {
@@ -105,16 +107,21 @@ TEST_F(RadialImpulses, EveryClientGetsOneEventAndTheServerIsPushedOnce)
     EXPECT_EQ(serverObject.pushes.size(), 1u);
 }
 
-TEST_F(RadialImpulses, AnEventReachingTheServerPushesTheClientContainer)
+TEST_F(RadialImpulses, AnEventFromAClientIsRefusedAtTheServer)
 {
     test::GamePair pair;
     ASSERT_TRUE(pair.connect());
     PushedObject serverObject(gServerContainer, Point3F(0, 0, 0));
     PushedObject clientObject(gClientContainer, Point3F(0, 0, 0));
-    ASSERT_TRUE(pair.client->queueNetEvent(new RadialImpulseEvent(Point3F(0, 0, 0), 2.0f, 1.0f)));
+    test::LogCapture log;
+    const SimObjectId serverId = pair.server->getId();
+    (void)pair.client->queueNetEvent(new RadialImpulseEvent(Point3F(0, 0, 0), 2.0f, 1.0f));
     pair.step(4);
-    EXPECT_EQ(clientObject.pushes.size(), 1u);
+    // Only the server pushes objects: a client cannot push the host's view.
+    EXPECT_TRUE(clientObject.pushes.empty());
     EXPECT_TRUE(serverObject.pushes.empty());
+    EXPECT_TRUE(log.contains("Client " + std::to_string(serverId) +
+                             " packet error: Invalid Packet. (invalid direction)."));
 }
 
 TEST_F(RadialImpulses, TheWireFormIsFiveRawFloatsAndNonFiniteOnesAreRefused)
