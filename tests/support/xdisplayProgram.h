@@ -198,7 +198,8 @@ inline RectI lastReportedRect(const std::string& output, const std::string& pref
 /// folder as the first found it (FolderStart). The X libraries' own
 /// allocations, kept for the connection until the process ends, are not
 /// reported as leaks. skipReason is set when there is no display or no
-/// OpenGL adapter for the Direct3D 9 device. The display's screen is
+/// OpenGL adapter for the Direct3D 9 device, never for a run cut off at its
+/// limit (its status is timeout's). The display's screen is
 /// 1024 x 768 unless another size ("WxH") is given.
 inline ProgramRun runOnVirtualDisplay(const std::filesystem::path& folder, int seconds,
                                       std::string& skipReason, const std::string& screen = "1024x768")
@@ -223,6 +224,11 @@ inline ProgramRun runOnVirtualDisplay(const std::filesystem::path& folder, int s
                                    command
                              : command);
     }
+    // A run cut off at its limit (timeout's 124, or 137 once it had to kill)
+    // is a failure of the test, whatever it had printed by then: never a
+    // display or an adapter missing.
+    if (run.status == 124 || run.status == 137)
+        return run;
     if (run.output.find("xvfb-run: error") != std::string::npos)
         skipReason = "the virtual X display did not start:\n" + run.output;
     else if (run.output.find(" (D3D9)\n") == std::string::npos)

@@ -121,6 +121,22 @@ int textRowsOfColour(const Shot& shot, const Rect& r, const Pixel& colour)
     return rows;
 }
 
+/// The rows of text of the colour in the rectangle of shot that are gone in
+/// later, the same view: counted as textRowsOfColour counts them.
+int textRowsGone(const Shot& shot, const Shot& later, const Rect& r, const Pixel& colour)
+{
+    int rows = 0;
+    bool inRow = false;
+    for (int y = std::max(r.y, 0); y < std::min({r.y + r.h, shot.height, later.height}); ++y)
+    {
+        const Rect line{r.x, y, r.w, 1};
+        const bool gone = pixelsOfColour(shot, line, colour) >= 2 && pixelsOfColour(later, line, colour) < 2;
+        rows += gone && !inRow ? 1 : 0;
+        inRow = gone;
+    }
+    return rows;
+}
+
 /// The "newuser rect NAME x y w h" lines of the run, by name (the last of
 /// each).
 std::map<std::string, Rect> rectsOf(const std::string& output)
@@ -542,7 +558,10 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
         EXPECT_GE(textRowsOfColour(hover, around, hintShadow), 2) << "the bandit's name and hit points";
         const Shot away = readShot(shots / "newUserNoHover.png");
         ASSERT_FALSE(away.empty());
-        EXPECT_EQ(textRowsOfColour(away, around, hintShadow), 0) << "lines left behind by the pointer";
+        // Both lines go with the pointer. A message over a fighter's head
+        // ("A trap! Sharp eyes found it.") is drawn in the same colour and
+        // may stand in both shots: it is not counted.
+        EXPECT_GE(textRowsGone(hover, away, around, hintShadow), 2) << "lines left behind by the pointer";
         EXPECT_EQ(said(out, "combat hint shown "), "1");
         const Rect box = rects.at("combatHint");
         EXPECT_GT(box.x, hover.width / 2) << "the breakdown over the middle of the view";
