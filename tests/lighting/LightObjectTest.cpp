@@ -207,10 +207,12 @@ TEST_F(LightObjectTest, ScalingAndClampsShapeTheLight)
     EXPECT_FLOAT_EQ(clamped.getLightInfo()->getOuterConeAngle(), 45.0f);
     EXPECT_EQ(clamped.getLightInfo()->getType(), LightInfo::Spot);
 
-    // A point light's radius is kept at 0.05 or more.
+    // A point light's radius is taken as it is; only a spot light's range
+    // has a floor.
     point.mRadius = 0.0f;
     point.updateLightInfo();
-    EXPECT_FLOAT_EQ(point.mRadius, 0.05f);
+    EXPECT_FLOAT_EQ(point.mRadius, 0.0f);
+    EXPECT_EQ(point.getLightInfo()->getRange(), Point3F(0.0f, 0.0f, 0.0f));
 
     // The shadow-caster exclusion word.
     for (const auto& [both, word] : {std::pair{true, 0u}, std::pair{false, 768u}})

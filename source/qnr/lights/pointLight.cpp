@@ -15,8 +15,6 @@ namespace
 {
 constexpr const char* kPointLightDoc =
     "@brief Lighting object that radiates light in all directions.\n\n@ingroup Lighting\n";
-/// A radius is kept at least this large, as a spot light's range is.
-constexpr float kMinPointRadius = 0.05f;
 } // namespace
 
 std::int32_t TypePointLightRef = -1;
@@ -59,14 +57,13 @@ void PointLight::initPersistFields()
 
 void PointLight::setScale(const Point3F& scale)
 {
-    mRadius = std::max((scale.y + scale.x + scale.z) / 3.0f, kMinPointRadius);
+    mRadius = (scale.y + scale.x + scale.z) / 3.0f;
     markDirtyBits(UpdateMask);
     Parent::setScale(Point3F(mRadius, mRadius, mRadius));
 }
 
 void PointLight::updateLightInfo()
 {
-    mRadius = std::max(mRadius, kMinPointRadius);
     mLight->setTransform(getRenderTransform());
     mLight->setRange(mRadius);
     copyCommonSettings();
