@@ -2,6 +2,8 @@
 // flags, through the registered native bodies.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -184,7 +186,7 @@ TEST_F(ScriptVariableFunctions, DebugvPrintsNameAndValue)
 
 TEST_F(ScriptVariableFunctions, ExportWritesMatchingVariablesToAFile)
 {
-    const std::string path = testing::TempDir() + "svf_export.cs";
+    const std::string path = testing::TempDir() + std::to_string(::getpid()) + "_svf_export.cs";
     Con::setVariableText("$svfExportB", "two words");
     Con::setVariableText("$svfExportA", "1");
     call("export", {"$svfExport*", path.c_str()});

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -44,9 +46,11 @@ bool fileExists(const std::string& path)
     return in.good();
 }
 
+/// A file of this process's own in the temporary folder: the test programs
+/// of both builds run at once and must not write each other's files.
 std::string tempPath(const char* name)
 {
-    return testing::TempDir() + name;
+    return testing::TempDir() + std::to_string(::getpid()) + "_" + name;
 }
 
 int gNotified = 0;
