@@ -140,8 +140,11 @@ void GuiMenuBar::openDropDown()
     const Point2I extent = mDropList->getExtent() + Point2I(2 * kFrameMargin, 2 * kFrameMargin);
     const std::int32_t titleTop = at.y;
     at.y += menu->bounds.extent.y;
+    // A list that runs past the canvas's foot opens upward, above its title;
+    // where there is no room above either (a bar along the top of a small
+    // window), it stands as low as it can with its first row on the canvas.
     if (at.y + extent.y > canvas->getExtent().y)
-        at.y = titleTop - extent.y;
+        at.y = titleTop >= extent.y ? titleTop - extent.y : std::max(0, canvas->getExtent().y - extent.y);
     if (!showList(*canvas, mDropBackground, mDropList, RectI(at, extent)))
     {
         mDropBackground = nullptr;

@@ -438,6 +438,23 @@ TEST_F(GuiMenuBarTest, ADropDownAtTheCanvasBottomOpensUpward)
     EXPECT_EQ(frame->getPosition().y + frame->getExtent().y, 740);
 }
 
+TEST_F(GuiMenuBarTest, ADropDownWithNoRoomAboveOrBelowKeepsItsFirstRowOnTheCanvas)
+{
+    // A bar along the top of the canvas whose menu is taller than the room
+    // below it: opened upward, its first rows stood above the canvas.
+    const std::int32_t canvasHeight = mCanvas->getExtent().y;
+    std::string items;
+    for (int i = 0; i < 200; ++i)
+        items += "mbBar.addMenuItem(\"File\", \"Item" + std::to_string(i) + "\", " + std::to_string(100 + i) + ");";
+    GuiMenuBar* b = fileMenu(items);
+    b->runBeforeRender();
+    b->onMouseDown(at(2, 5));
+    ASSERT_NE(b->getDropList(), nullptr);
+    const GuiControl* frame = b->getDropList()->getParent();
+    ASSERT_GT(frame->getExtent().y, canvasHeight - 20) << "the menu must not fit below its title";
+    EXPECT_EQ(frame->getPosition().y, std::max(0, canvasHeight - frame->getExtent().y));
+}
+
 TEST_F(GuiMenuBarTest, SubmenusOpenBesideTheirRowAndReportTheirParentMenu)
 {
     GuiMenuBar* b = fileMenu("mbBar.addMenuItem(\"File\", \"Recent\", 13);"
