@@ -122,6 +122,16 @@ void sizeScaleArrays(AnimationScratch& s, ScaleKind kind, std::size_t count)
         growTo(s.arbitraryScales, count);
 }
 
+void setUnitScale(AnimationScratch& s, ScaleKind kind, std::size_t node)
+{
+    if (kind == ScaleKind::Uniform)
+        s.uniformScales[node] = 1.0f;
+    else if (kind == ScaleKind::Aligned)
+        s.alignedScales[node] = Point3F(1.0f, 1.0f, 1.0f);
+    else
+        s.arbitraryScales[node] = ArbitraryScaleValue();
+}
+
 /// The thread whose transition controls node i: its own thread when that is
 /// in transition, else the first transition thread naming it.
 TSThread* controllingThread(TSThread* own, const std::vector<TSThread*>& transitions, std::int32_t node,
@@ -327,12 +337,7 @@ void TSShapeInstance::defaultScales(std::int32_t a, std::int32_t b, TSIndexSet& 
     {
         if (!scaleDone.test(i))
             continue;
-        if (kind == ScaleKind::Uniform)
-            s.uniformScales[std::size_t(i)] = 1.0f;
-        else if (kind == ScaleKind::Aligned)
-            s.alignedScales[std::size_t(i)] = Point3F(1.0f, 1.0f, 1.0f);
-        else
-            s.arbitraryScales[std::size_t(i)] = ArbitraryScaleValue();
+        setUnitScale(s, kind, std::size_t(i));
         s.scaleThreads[std::size_t(i)] = nullptr;
     }
     scaleDone.overlap(nodeSets().handsOff);
@@ -348,13 +353,21 @@ void TSShapeInstance::animateScales(TSThread* thread, std::int32_t a, std::int32
     const std::int32_t keys = sequence.numKeyframes;
     const std::int32_t k1 = thread->mKeyNum1, k2 = thread->mKeyNum2;
     const float p = thread->mKeyPos;
+    // A sequence read from a file may carry more than one scale bit, which can
+    // leave it of a more general kind than the shape's; only the arrays of the
+    // shape's kind exist, so such a sequence gives its nodes the unit scale.
+    const ScaleKind sequenceKind = sequence.testFlags(TSShape::ArbitraryScale) ? ScaleKind::Arbitrary
+                                   : sequence.testFlags(TSShape::AlignedScale) ? ScaleKind::Aligned
+                                                                               : ScaleKind::Uniform;
     std::int32_t j = 0;
     for (std::int32_t i = sequence.scaleNodes.start(); i < b; sequence.scaleNodes.next(i), ++j)
     {
         if (i < a || scaleDone.test(i))
             continue;
         const std::size_t n = std::size_t(i);
-        if (sequence.testFlags(TSShape::ArbitraryScale))
+        if (sequenceKind > kind)
+            setUnitScale(s, kind, n);
+        else if (sequenceKind == ScaleKind::Arbitrary)
         {
             ArbitraryScaleValue& out = s.arbitraryScales[n];
             interpolateRotation(
@@ -368,7 +381,7 @@ void TSShapeInstance::animateScales(TSThread* thread, std::int32_t a, std::int32
         else
         {
             Point3F v;
-            if (sequence.testFlags(TSShape::AlignedScale))
+            if (sequenceKind == ScaleKind::Aligned)
                 v = lerpPoint(keyAt(shape.nodeAlignedScales, sequence.baseScale, j, keys, k1),
                               keyAt(shape.nodeAlignedScales, sequence.baseScale, j, keys, k2), p);
             else

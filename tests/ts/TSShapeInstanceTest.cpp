@@ -560,6 +560,27 @@ TEST(TSNodeAnimationTest, ScaleKindsOfSequenceAndShape)
     }
 }
 
+TEST(TSNodeAnimationTest, SequenceWithMoreThanOneScaleKindKeepsTheShapesKind)
+{
+    // A file may carry a sequence with two scale bits; the shape then takes
+    // the uniform kind while the sequence reads as arbitrary. The node gets
+    // the unit scale instead of being written through the wrong kind.
+    const std::uint32_t mixed = TSShape::UniformScale | TSShape::ArbitraryScale;
+    Rig rig(300, false, mixed);
+    const std::int32_t s = rig.addSequence(mixed, 2, {}, {});
+    TSShape::Sequence& sequence = rig.sequence(s);
+    sequence.scaleNodes.set(299);
+    sequence.baseScale = 0;
+    rig.shape->nodeArbitraryScaleRots = {packed(aboutZ(kPi / 2)), packed(aboutZ(kPi / 2))};
+    rig.shape->nodeArbitraryScaleFactors = {Point3F(2, 3, 4), Point3F(2, 3, 4)};
+    sequence.computeDirtyFlags();
+    TSShapeInstance instance(rig.shape.get(), false);
+    play(instance, s, 0.0f);
+    ASSERT_TRUE(instance.mScaleCurrentlyAnimated);
+    instance.animateSubtrees();
+    expectMatrixNear(instance.getNodeTransforms()[299], poseMatrix(QuaternionF(), Point3F(299, 0, 0)));
+}
+
 TEST(TSNodeAnimationTest, TransitionCrossFadesFromTheCapturedPose)
 {
     Rig rig(1);
