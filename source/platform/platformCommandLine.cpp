@@ -49,12 +49,17 @@ std::vector<std::string> splitCommandLine(const char* executablePath, const char
     return arguments;
 }
 
-std::vector<std::string> programArguments(int argc, const char* const* argv)
+std::string runningExecutablePath()
 {
     char path[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    path[length > 0 ? length : 0] = '\0';
-    const char* executable = length > 0 ? path : (argc > 0 && argv[0] ? argv[0] : "");
+    return length > 0 ? std::string(path, std::size_t(length)) : std::string();
+}
+
+std::vector<std::string> programArguments(int argc, const char* const* argv)
+{
+    const std::string path = runningExecutablePath();
+    const char* executable = !path.empty() ? path.c_str() : (argc > 0 && argv[0] ? argv[0] : "");
     std::vector<std::string> arguments = splitCommandLine(executable, "");
     for (int i = 1; i < argc; ++i)
         arguments.emplace_back(argv[i] ? argv[i] : "");

@@ -19,4 +19,8 @@ std::vector<std::string> splitCommandLine(const char* executablePath, const char
 /// when the system cannot tell the path), then the arguments after the first
 /// as they arrived, already split.
 std::vector<std::string> programArguments(int argc, const char* const* argv);
+
+/// The running executable's full path as the system gives it; empty when
+/// the system cannot tell.
+std::string runningExecutablePath();
 } // namespace Platform

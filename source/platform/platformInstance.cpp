@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "core/log/log.h"
+#include "platform/platformCommandLine.h"
 #include "platform/platformFile.h"
 #include "platform/platformSpawn.h"
 
@@ -166,21 +167,19 @@ void FolderLock::release()
 
 void restartInstance()
 {
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (length <= 0)
+    const std::string path = runningExecutablePath();
+    if (path.empty())
     {
         Log::errorLine("Platform::restartInstance - cannot find the running executable");
         return;
     }
-    path[length] = '\0';
     SpawnRequest request;
     request.argv.emplace_back(path);
     pid_t child = 0;
     const int result = spawnProcess(request, &child);
     if (result != 0)
     {
-        Log::errorLine("Platform::restartInstance - cannot start %s: %s", path, std::strerror(result));
+        Log::errorLine("Platform::restartInstance - cannot start %s: %s", path.c_str(), std::strerror(result));
         return;
     }
     waitForRelaunch(child, kRelaunchWaitMs);

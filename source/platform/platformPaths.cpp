@@ -2,7 +2,9 @@
 #include "platform/platformPaths.h"
 
 #include <cctype>
+#include <climits>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -14,6 +16,7 @@
 
 #include "core/log/log.h"
 #include "core/strings/stringTable.h"
+#include "platform/platformCommandLine.h"
 #include "platform/platformFile.h"
 #include "platform/platformTime.h"
 
@@ -384,9 +387,9 @@ void getExecutablePath(InternedString* directory, InternedString* fileName)
 {
     if (gExecutableDirectory == nullptr)
     {
-        char buffer[2049];
-        const ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-        buffer[length > 0 ? length : 0] = '\0';
+        char buffer[PATH_MAX];
+        const std::string path = runningExecutablePath();
+        std::snprintf(buffer, sizeof(buffer), "%s", path.c_str());
         backslashToSlash(buffer);
         char* slash = std::strrchr(buffer, '/');
         if (slash)

@@ -15,6 +15,7 @@
 #include "core/mountSystem.h"
 #include "core/strings/frameScratchBuffer.h"
 #include "core/util/crc.h"
+#include "platform/platformCommandLine.h"
 #include "platform/platformFile.h"
 #include "platform/posixFileSystemChangeNotifier.h"
 
@@ -673,13 +674,9 @@ bool mountDrives()
 
 String getStartupDirectory()
 {
-    char buffer[4097];
-    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-    buffer[length > 0 ? length : 0] = '\0';
-    char* slash = std::strrchr(buffer, '/');
-    if (slash)
-        *slash = '\0';
-    return String(buffer);
+    const std::string path = Platform::runningExecutablePath();
+    const std::size_t slash = path.rfind('/');
+    return String(slash == std::string::npos ? path.c_str() : path.substr(0, slash).c_str());
 }
 
 bool verifyWriteAccess(const Quenor::Path& folder)
