@@ -285,7 +285,7 @@ public:
     static AnimCurveList* of(const daeElement* element);
 
     daeElement* element() const { return mElement; }
-    const Vector<AnimCurve*>& curves() const { return mCurves; }
+    const std::vector<AnimCurve*>& curves() const { return mCurves; }
     /// Takes curve, which channel's user data now points to.
     void add(AnimCurve* curve, daeElement* channel);
     /// Frees the curve added last, and clears its channel's user data.
@@ -297,6 +297,7 @@ public:
 
 private:
     daeElement* mElement;
-    Vector<AnimCurve*> mCurves;
-    Vector<daeElement*> mChannels;
+    // Grown by doubling: every clip's curves of one element join one list.
+    std::vector<AnimCurve*> mCurves;
+    std::vector<daeElement*> mChannels;
 };
