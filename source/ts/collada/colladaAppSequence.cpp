@@ -238,6 +238,19 @@ void colladaApplyKeyStats(const domSource* source, const AnimCurveLists::KeyStat
     }
 }
 
+/// What a channel's target names, searched for once per target text: the
+/// binding changes no sid.
+daeElement* colladaChannelTarget(const char* target, const daeElement* channel, AnimCurveLists& owned)
+{
+    const std::string key = ColladaUtils::sidKey(target, channel);
+    if (key.empty())
+        return ColladaUtils::resolveSid(target, channel);
+    const auto known = owned.targets.find(key);
+    if (known != owned.targets.end())
+        return known->second;
+    return owned.targets.emplace(key, ColladaUtils::resolveSid(target, channel)).first->second;
+}
+
 void colladaCollect(const domAnimation* animation, float& longestEnd, float& smallestStep,
                     AnimCurveLists& owned, int depth)
 {
@@ -256,7 +269,7 @@ void colladaCollect(const domAnimation* animation, float& longestEnd, float& sma
         const domSampler* sampler = static_cast<const domSampler*>(found);
 
         const char* targetText = channel->getTarget() ? channel->getTarget() : "";
-        daeElement* target = ColladaUtils::resolveSid(targetText, channel);
+        daeElement* target = colladaChannelTarget(targetText, channel, owned);
         if (!target)
         {
             daeErrorHandler::get()->handleWarning(

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -61,6 +62,9 @@ struct AnimCurveLists : std::vector<std::unique_ptr<AnimCurveList>>
         bool backwards = false;
     };
     std::unordered_map<const domSource*, KeyStats> keyStats;
+    /// What each channel target met names, by ColladaUtils::sidKey: many
+    /// channels naming one target search below its node once.
+    std::unordered_map<std::string, daeElement*> targets;
     /// The channels and animations the load's clips have bound so far.
     std::int64_t boundElements = 0;
     /// Set when a clip would have bound past the bound: no clip after it binds.

@@ -506,3 +506,49 @@ TEST_F(ColladaHostileDocumentTest, ClipsOfOneAnimationOfManyChannelsBindNoMoreTh
     EXPECT_LT(cost.seconds, 5.0);
     EXPECT_LT(cost.peakKiBAboveBase, 512 * 1024);
 }
+
+// Visibility channels of a node of many children, whose visibility the
+// document's repair makes: each target is searched for below the node once,
+// not once per channel, and the channels get what they got before.
+TEST_F(ColladaHostileDocumentTest, VisibilityChannelsOfANodeOfManyChildrenSearchBelowItOnce)
+{
+    constexpr int kChildren = 5000, kChannels = 5000;
+    std::string children;
+    for (int k = 0; k < kChildren; ++k)
+        children += "<node id=\"k" + std::to_string(k) + "\" sid=\"k" + std::to_string(k) +
+                    "\"><translate sid=\"t\">0 0 0</translate></node>";
+    const struct
+    {
+        const char* target;
+        /// Channels named as written are pointed at the sid the repair makes.
+        std::size_t notes;
+    } cases[] = {{"n/visibility", 1}, {"n/VISIBILITY", kChannels}};
+    for (const auto& c : cases)
+    {
+        std::string channels;
+        for (int k = 0; k < kChannels; ++k)
+            channels += std::string("<channel source=\"#s\" target=\"") + c.target + "\"/>";
+        test::writeFile(mRoot / "visibility.dae",
+                        animationHead("0 1", "0 1", 2) + channels +
+                            "</animation></library_animations><library_visual_scenes><visual_scene id=\"vs\">"
+                            "<node id=\"n\" name=\"n\">" +
+                            children + "</node></visual_scene></library_visual_scenes></COLLADA>\n");
+        fs::remove(mRoot / "visibility.cached.dts");
+        TSShape* shape = nullptr;
+        test::LogCapture log;
+        const HostileCost cost =
+            hostileCostOf([&] { shape = importColladaShape(Quenor::Path(full("visibility.dae").c_str())); });
+        ASSERT_NE(shape, nullptr) << c.target;
+        delete shape;
+        std::size_t notes = 0;
+        for (const test::LoggedLine& line : log.lines())
+        {
+            notes += line.text == std::string("Warning: Creating missing visibility animation target: ") + c.target;
+            EXPECT_EQ(line.text.find("Failed to resolve"), std::string::npos) << line.text;
+        }
+        EXPECT_EQ(notes, c.notes) << c.target;
+        ASSERT_TRUE(cost.measured);
+        EXPECT_LT(cost.seconds, 5.0) << c.target;
+        EXPECT_LT(cost.peakKiBAboveBase, 512 * 1024) << c.target;
+    }
+}
