@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <unordered_set>
 
@@ -375,7 +376,10 @@ bool bindColladaClip(ColladaAppSequence& sequence, AnimCurveLists& owned)
         // An animation instanced twice by the clip is bound, and switched, once.
         std::vector<const domAnimation*> bound;
         std::unordered_set<const domAnimation*> seen;
-        const std::int64_t room = MaxBoundAnimationElements - owned.boundElements;
+        // The first clip to bind anything binds all it instances: it costs
+        // what the document holds.
+        const std::int64_t room = owned.boundElements == 0 ? std::numeric_limits<std::int64_t>::max()
+                                                           : MaxBoundAnimationElements - owned.boundElements;
         std::int64_t cost = 0;
         const domInstanceWithExtra_Array& instances = clip->getInstance_animation_array();
         for (std::size_t k = 0; k < instances.getCount() && cost <= room; ++k)

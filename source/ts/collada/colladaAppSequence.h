@@ -86,7 +86,8 @@ void collectAnimationChannels(const domAnimation* animation, float& longestEnd, 
 
 /// Binds the clip's animations and settles what its keys decide: the end
 /// when the clip gives none (0), and the frame rate, 1 / smallest step
-/// rounded, within 15 to 60. A clip with which the load's clips would bind
-/// more than MaxBoundAnimationElements binds nothing, nor does any clip
-/// after it: false then.
+/// rounded, within 15 to 60. The first clip of the load to bind anything
+/// binds all it instances; after it, a clip with which the load's clips
+/// would bind more than MaxBoundAnimationElements binds nothing, nor does
+/// any clip after it: false then.
 bool bindColladaClip(ColladaAppSequence& sequence, AnimCurveLists& owned);

@@ -5,6 +5,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -474,37 +475,48 @@ TEST_F(ColladaHostileDocumentTest, AnimationsWithoutIdsTryEachTakenIdOnce)
 // Clips that each instance one animation of many channels: each clip binds
 // its own curves, until all clips together would bind more channels than a
 // load may; that clip and the ones after it are left out, with one note.
+// The first clip binds all it instances, however many.
 TEST_F(ColladaHostileDocumentTest, ClipsOfOneAnimationOfManyChannelsBindNoMoreThanTheLoadMay)
 {
-    constexpr int kClips = 20000, kChannels = 20000;
-    std::string channels, clips;
-    for (int k = 0; k < kChannels; ++k)
-        channels += "<channel source=\"#s\" target=\"n/t.X\"/>";
-    for (int k = 0; k < kClips; ++k)
-        clips += "<animation_clip id=\"c" + std::to_string(k) + "\"><instance_animation url=\"#a\"/></animation_clip>";
-    test::writeFile(mRoot / "bindings.dae",
-                    animationHead("0 1e-6", "0 1", 2) + channels +
-                        "</animation></library_animations><library_animation_clips>" + clips +
-                        "</library_animation_clips><library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\" "
-                        "name=\"n\"><translate sid=\"t\">0 0 0</translate></node></visual_scene>"
-                        "</library_visual_scenes></COLLADA>\n");
-    TSShape* shape = nullptr;
-    test::LogCapture log;
-    const HostileCost cost =
-        hostileCostOf([&] { shape = importColladaShape(Quenor::Path(full("bindings.dae").c_str())); });
-    ASSERT_NE(shape, nullptr);
-    // Each clip binds the animation and its channels.
-    const int bound = int(MaxBoundAnimationElements / (1 + kChannels));
-    EXPECT_EQ(shape->sequences.size(), std::size_t(bound));
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
-                             "Leaving out animation_clip 'c" + std::to_string(bound) + "' and the " +
-                                 std::to_string(kClips - bound - 1) +
-                                 " after it: with them the clips would bind more than " +
-                                 std::to_string(MaxBoundAnimationElements) + " channels and animations"));
-    delete shape;
-    ASSERT_TRUE(cost.measured);
-    EXPECT_LT(cost.seconds, 5.0);
-    EXPECT_LT(cost.peakKiBAboveBase, 512 * 1024);
+    const struct
+    {
+        int clips;
+        int channels;
+    } cases[] = {{20000, 20000}, {3, int(MaxBoundAnimationElements) + 5000}};
+    for (const auto& c : cases)
+    {
+        std::string channels, clips;
+        for (int k = 0; k < c.channels; ++k)
+            channels += "<channel source=\"#s\" target=\"n/t.X\"/>";
+        for (int k = 0; k < c.clips; ++k)
+            clips += "<animation_clip id=\"c" + std::to_string(k) +
+                     "\"><instance_animation url=\"#a\"/></animation_clip>";
+        test::writeFile(mRoot / "bindings.dae",
+                        animationHead("0 1e-6", "0 1", 2) + channels +
+                            "</animation></library_animations><library_animation_clips>" + clips +
+                            "</library_animation_clips><library_visual_scenes><visual_scene id=\"vs\"><node "
+                            "id=\"n\" name=\"n\"><translate sid=\"t\">0 0 0</translate></node></visual_scene>"
+                            "</library_visual_scenes></COLLADA>\n");
+        fs::remove(mRoot / "bindings.cached.dts");
+        TSShape* shape = nullptr;
+        test::LogCapture log;
+        const HostileCost cost =
+            hostileCostOf([&] { shape = importColladaShape(Quenor::Path(full("bindings.dae").c_str())); });
+        ASSERT_NE(shape, nullptr) << c.channels;
+        // Each clip binds the animation and its channels.
+        const int bound = std::max(1, int(MaxBoundAnimationElements / (1 + c.channels)));
+        EXPECT_EQ(shape->sequences.size(), std::size_t(bound)) << c.channels;
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
+                                 "Leaving out animation_clip 'c" + std::to_string(bound) + "' and the " +
+                                     std::to_string(c.clips - bound - 1) +
+                                     " after it: with them the clips would bind more than " +
+                                     std::to_string(MaxBoundAnimationElements) + " channels and animations"))
+            << c.channels;
+        delete shape;
+        ASSERT_TRUE(cost.measured);
+        EXPECT_LT(cost.seconds, 5.0) << c.channels;
+        EXPECT_LT(cost.peakKiBAboveBase, 512 * 1024) << c.channels;
+    }
 }
 
 // Visibility channels of a node of many children, whose visibility the
