@@ -65,7 +65,8 @@ TEST(VorlithShowcaseNullDevice, WithoutADisplayTheFramesRunOnTheNullDevice)
         for (std::size_t i = 1; i <= 4; ++i)
             EXPECT_EQ(lines[i].rfind("      - No card profile profile/GFXNullDeviceRenderer", 0), 0u)
                 << run.output;
-        EXPECT_EQ(lines[5], "Precipitation::initMaterials - could not find shader 'PrecipShader'!") << run.output;
+        EXPECT_EQ(lines[5], "Precipitation::initMaterials - could not find shader 'PrecipShader'!")
+            << run.output;
         EXPECT_EQ(lines[6].rfind("Vorlith - 300 frames on NullDevice with no light manager: ", 0), 0u)
             << run.output;
         EXPECT_EQ(lines[6].substr(lines[6].size() - 16), " frames a second") << run.output;

@@ -150,8 +150,7 @@ TEST_F(BasicCloudsTest, ClientWithoutItsShaderStaysAndDrawsNothing)
                 test::SkyPass pass;
                 ghost->prepareRender(pass.state);
                 mDevice.draws.clear();
-                for (DelegateRenderInst* inst : pass.bin->kept)
-                    inst->renderDelegate(inst, pass.state, nullptr);
+                pass.drawKept();
                 EXPECT_TRUE(mDevice.draws.empty()) << dataDefined;
             }
         }
@@ -160,7 +159,8 @@ TEST_F(BasicCloudsTest, ClientWithoutItsShaderStaysAndDrawsNothing)
             said += line.text.find("BasicClouds") != std::string::npos ||
                     line.text.find("Shader") != std::string::npos;
         EXPECT_EQ(said, 1u) << dataDefined;
-        EXPECT_TRUE(capture.contains(ConsoleLogEntry::Error, "BasicClouds::onAdd - could not find BasicCloudsShader"))
+        EXPECT_TRUE(
+            capture.contains(ConsoleLogEntry::Error, "BasicClouds::onAdd - could not find BasicCloudsShader"))
             << dataDefined;
 
         // The server object still takes changes; an inspector apply marks the layers.

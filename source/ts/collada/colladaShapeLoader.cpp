@@ -684,9 +684,10 @@ void ColladaShapeLoader::enumerateScene()
         auto* sequence = static_cast<ColladaAppSequence*>(appSequences[s]);
         if (bindColladaClip(*sequence, curveLists))
             continue;
-        Con::warnLine("Leaving out animation_clip '%s' and the %d after it: with them the clips would bind more "
-                      "than %lld channels and animations",
-                      sequence->getName(), int(appSequences.size() - s - 1), (long long)MaxBoundAnimationElements);
+        Con::warnLine(
+            "Leaving out animation_clip '%s' and the %d after it: with them the clips would bind more "
+            "than %lld channels and animations",
+            sequence->getName(), int(appSequences.size() - s - 1), (long long)MaxBoundAnimationElements);
         for (std::size_t left = s; left < appSequences.size(); ++left)
             delete appSequences[left];
         appSequences.resize(s);

@@ -580,9 +580,9 @@ TEST_F(PrecipitationTest, AMissingShaderOrTextureIsWarnedAbout)
         for (const test::LoggedLine& line : log.lines())
             said += line.text.find("could not find shader") != std::string::npos;
         EXPECT_EQ(said, 1u) << name;
-        EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, std::string("Precipitation::initMaterials - could not "
-                                                                        "find shader '") +
-                                                               name + "'!"))
+        EXPECT_TRUE(
+            log.contains(ConsoleLogEntry::Warning,
+                         std::string("Precipitation::initMaterials - could not find shader '") + name + "'!"))
             << name;
     }
 }

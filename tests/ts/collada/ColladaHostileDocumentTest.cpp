@@ -94,6 +94,14 @@ protected:
     }
 
     std::string full(const std::string& name) const { return "c:" + (mRoot / name).string(); }
+    /// Writes text as the document name, without a cache of an earlier one,
+    /// and imports it into shape: what the import cost.
+    HostileCost importFresh(const std::string& name, const std::string& text, TSShape*& shape)
+    {
+        test::writeFile(mRoot / name, text);
+        fs::remove(mRoot / (fs::path(name).stem().string() + ".cached.dts"));
+        return hostileCostOf([&] { shape = importColladaShape(Quenor::Path(full(name).c_str())); });
+    }
 
     test::NativeDrive mDrive;
     test::ScriptEngine mEngine;
@@ -491,17 +499,16 @@ TEST_F(ColladaHostileDocumentTest, ClipsOfOneAnimationOfManyChannelsBindNoMoreTh
         for (int k = 0; k < c.clips; ++k)
             clips += "<animation_clip id=\"c" + std::to_string(k) +
                      "\"><instance_animation url=\"#a\"/></animation_clip>";
-        test::writeFile(mRoot / "bindings.dae",
-                        animationHead("0 1e-6", "0 1", 2) + channels +
-                            "</animation></library_animations><library_animation_clips>" + clips +
-                            "</library_animation_clips><library_visual_scenes><visual_scene id=\"vs\"><node "
-                            "id=\"n\" name=\"n\"><translate sid=\"t\">0 0 0</translate></node></visual_scene>"
-                            "</library_visual_scenes></COLLADA>\n");
-        fs::remove(mRoot / "bindings.cached.dts");
         TSShape* shape = nullptr;
         test::LogCapture log;
-        const HostileCost cost =
-            hostileCostOf([&] { shape = importColladaShape(Quenor::Path(full("bindings.dae").c_str())); });
+        const HostileCost cost = importFresh(
+            "bindings.dae",
+            animationHead("0 1e-6", "0 1", 2) + channels +
+                "</animation></library_animations><library_animation_clips>" + clips +
+                "</library_animation_clips><library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\" "
+                "name=\"n\"><translate sid=\"t\">0 0 0</translate></node></visual_scene>"
+                "</library_visual_scenes></COLLADA>\n",
+            shape);
         ASSERT_NE(shape, nullptr) << c.channels;
         // Each clip binds the animation and its channels.
         const int bound = std::max(1, int(MaxBoundAnimationElements / (1 + c.channels)));
@@ -540,22 +547,22 @@ TEST_F(ColladaHostileDocumentTest, VisibilityChannelsOfANodeOfManyChildrenSearch
         std::string channels;
         for (int k = 0; k < kChannels; ++k)
             channels += std::string("<channel source=\"#s\" target=\"") + c.target + "\"/>";
-        test::writeFile(mRoot / "visibility.dae",
-                        animationHead("0 1", "0 1", 2) + channels +
-                            "</animation></library_animations><library_visual_scenes><visual_scene id=\"vs\">"
-                            "<node id=\"n\" name=\"n\">" +
-                            children + "</node></visual_scene></library_visual_scenes></COLLADA>\n");
-        fs::remove(mRoot / "visibility.cached.dts");
         TSShape* shape = nullptr;
         test::LogCapture log;
         const HostileCost cost =
-            hostileCostOf([&] { shape = importColladaShape(Quenor::Path(full("visibility.dae").c_str())); });
+            importFresh("visibility.dae",
+                        animationHead("0 1", "0 1", 2) + channels +
+                            "</animation></library_animations><library_visual_scenes>"
+                            "<visual_scene id=\"vs\"><node id=\"n\" name=\"n\">" +
+                            children + "</node></visual_scene></library_visual_scenes></COLLADA>\n",
+                        shape);
         ASSERT_NE(shape, nullptr) << c.target;
         delete shape;
         std::size_t notes = 0;
         for (const test::LoggedLine& line : log.lines())
         {
-            notes += line.text == std::string("Warning: Creating missing visibility animation target: ") + c.target;
+            notes += line.text ==
+                     std::string("Warning: Creating missing visibility animation target: ") + c.target;
             EXPECT_EQ(line.text.find("Failed to resolve"), std::string::npos) << line.text;
         }
         EXPECT_EQ(notes, c.notes) << c.target;
