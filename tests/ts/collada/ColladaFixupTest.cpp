@@ -323,7 +323,8 @@ TEST(ColladaFixup, VisibilityChannelsGainTheirTarget)
         const std::string channel = std::string("<channel source=\"#smp\" target=\"") + target + "\"/>";
         ASSERT_NE(
             document.open("<library_animations><animation id=\"outer\"><animation id=\"a\">" + sampler +
-                          channel + channel + "</animation></animation></library_animations>"
+                          channel + channel +
+                          "</animation></animation></library_animations>"
                           "<library_visual_scenes><visual_scene id=\"s\"><node id=\"Box\"/>"
                           "<node id=\"Lamp\"><extra><technique profile=\"MAX3D\"><visibility>1</visibility>"
                           "</technique></extra></node></visual_scene></library_visual_scenes>"),
@@ -331,7 +332,8 @@ TEST(ColladaFixup, VisibilityChannelsGainTheirTarget)
         ColladaUtils::fixupDocument(document.root());
         std::size_t said = 0;
         for (const test::LoggedLine& line : log.lines())
-            said += line.text == std::string("Warning: Creating missing visibility animation target: ") + target;
+            said +=
+                line.text == std::string("Warning: Creating missing visibility animation target: ") + target;
         EXPECT_EQ(said, notes);
         domNode* box = document.find<domNode>("Box");
         ASSERT_EQ(box->getExtra_array().getCount(), 1u);
