@@ -67,6 +67,7 @@ String TiXmlStreamDocument::errorReason() const
         return String::format("line %d, column %d: %s", ErrorRow(), ErrorCol(), why.c_str());
     return String(why.c_str());
 }
+
 bool readElementText(const TiXmlElement& element, String& out)
 {
     const TiXmlNode* first = element.FirstChild();
