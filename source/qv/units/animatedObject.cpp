@@ -114,7 +114,9 @@ bool AnimatedObjectData::loadAnimScheme(String& errorText)
     file.close();
     if (!loaded)
     {
-        errorText = String::format("Anim scheme file failed to load: %s", path.c_str());
+        // The parser's reason follows on a line of its own.
+        errorText = String::format("Anim scheme file failed to load: %s\n%s", path.c_str(),
+                                   document.errorReason().c_str());
         return false;
     }
     const TiXmlElement* root = document.FirstChildElement();

@@ -155,7 +155,7 @@ TEST(AnimScheme, EachEntryIsKeptOnceAndDrawnAsOftenAsItsWeight)
         EXPECT_STREQ(AnimatedObjectData::schemeEntryOfDraw(entries, c.draw).main.c_str(), c.main) << c.draw;
 }
 
-TEST(AnimScheme, SchemesThatCannotBeReadFailWithTheirPath)
+TEST(AnimScheme, SchemesThatCannotBeReadFailWithTheirPathAndTheParsersReason)
 {
     test::ScriptEngine engine;
     test::SimKernel kernel;
@@ -176,9 +176,12 @@ TEST(AnimScheme, SchemesThatCannotBeReadFailWithTheirPath)
         {"nosuch", "Anim scheme file not found: scripts/data/animations/schemes/nosuch.xml"},
         {"", "Anim scheme file not found: scripts/data/animations/schemes/.xml"},
         {"../up", "Anim scheme file not found: scripts/data/animations/schemes/../up.xml"},
-        {"bad", "Anim scheme file failed to load: scripts/data/animations/schemes/bad.xml"},
-        {"deep", "Anim scheme file failed to load: scripts/data/animations/schemes/deep.xml"},
-        {"cut", "Anim scheme file failed to load: scripts/data/animations/schemes/cut.xml"},
+        {"bad", "Anim scheme file failed to load: scripts/data/animations/schemes/bad.xml\nline 1, column "
+                "30: Error reading end tag"},
+        {"deep", "Anim scheme file failed to load: scripts/data/animations/schemes/deep.xml\nElements are "
+                 "nested too deeply"},
+        {"cut", "Anim scheme file failed to load: scripts/data/animations/schemes/cut.xml\nError reading "
+                "Element value"},
         {"none", "Failed to find a root in an anim scheme file: scripts/data/animations/schemes/none.xml"},
         {"other", "Root invalid in an anim scheme file: scripts/data/animations/schemes/other.xml"},
     };
