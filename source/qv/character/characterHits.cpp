@@ -205,13 +205,12 @@ void CCharacter::onHit(HitData& hit, bool playReaction)
     // struck walker does not go on. The blow's reaction is over with it,
     // though the striker's step still has to end it.
     if (attackerAttack && hit.attackIndex != -1 && attackerAttack->mAttackIndex == hit.attackIndex &&
-        attacker->getCombatState().reactionPending &&
-        attacker->mReactionKind == MovementEvent::KindOpportunity &&
+        attacker->hasFollowUp2() &&
         attackerAttack->hasAttackAttemptResult(getID()) &&
         attackerAttack->getAttackAttemptResult(getID()) == AttackObject::Hit)
     {
-        mAiEventFlag = false;
-        attacker->mReactionKind = 0;
+        mCombatState.aiEventFlag = false;
+        attacker->getCombatState().followUpKind = 0;
     }
     const bool struckShield = attackerAttack && attackerAttack->hasAttackAttemptResult(getID()) &&
                               attackerAttack->getAttackAttemptResult(getID()) == AttackObject::HitShield;

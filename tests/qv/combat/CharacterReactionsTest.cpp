@@ -137,14 +137,55 @@ TEST_F(CharacterReactions, TheEnemyActsAtTheTileWithJustTheAttacksPoints)
     ASSERT_TRUE(mWalker.hasMovementEventHere());
     mWalker.combatThinkEvents();
     EXPECT_TRUE(sword.getCombatState().reactionPending);
-    EXPECT_EQ(sword.mReactionKind, MovementEvent::KindOpportunity);
+    EXPECT_TRUE(sword.hasFollowUp2());
+    EXPECT_FALSE(sword.hasFollowUp1());
     EXPECT_EQ(sword.getAP(), 2);
     EXPECT_EQ(CGC::get()->mCombatTurn.mCurrentCharId, 2);
     EXPECT_EQ(sword.getCombatTarget(), &mWalker);
-    EXPECT_TRUE(mWalker.mAiEventFlag);
+    EXPECT_TRUE(mWalker.getCombatState().aiEventFlag);
     EXPECT_EQ(mWindows.mLines, std::vector<std::string>{"strikes as you pass"});
     EXPECT_TRUE(mWalker.mMovementEvents.empty()) << "every event handled";
     EXPECT_FALSE(mWalker.hasMovementEventHere());
+}
+
+// The enemy's blow carries what it does to the walker: a spear's interrupt
+// sends it back, a blow in passing ends the walk it paused.
+TEST_F(CharacterReactions, TheReactingEnemysFollowUpIsItsReactionsKind)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint32_t weapon;
+        TilePos enemyTile;
+        std::vector<TilePoint> path;
+        TilePos walkerAt;
+        bool interrupt;
+    };
+    const Case cases[] = {
+        {"interrupt", KitSpear, {20, 23, 0}, {{20, 21}, {20, 22}, {21, 22}}, {20, 21, 0}, true},
+        {"attack of opportunity", KitSword, {21, 20, 0}, {{20, 21}, {20, 22}}, {20, 20, 0}, false},
+    };
+    std::int32_t id = 2;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mWalker.setGridPosRaw({20, 20, 0});
+        CCharacter& reacting = enemy(id++, c.enemyTile, c.weapon);
+        reacting.setAP(9);
+        walk(c.path);
+        mWalker.setGridPosRaw(c.walkerAt);
+        ASSERT_TRUE(mWalker.hasMovementEventHere());
+        EXPECT_FALSE(reacting.getFollowUpFlag());
+        mWalker.combatThinkEvents();
+        EXPECT_TRUE(reacting.getFollowUpFlag()) << "the reaction is pending";
+        EXPECT_EQ(reacting.hasFollowUp1(), c.interrupt);
+        EXPECT_EQ(reacting.hasFollowUp2(), !c.interrupt);
+        EXPECT_EQ(mWalker.getCombatState().aiEventFlag, !c.interrupt) << "only a blow in passing pauses";
+        EXPECT_FALSE(mWalker.getFollowUpFlag());
+        mWalker.getCombatState().aiEventFlag = false;
+        reacting.setInCombat(false);
+        reacting.setHP(0);
+    }
 }
 
 // The blow at a passing walker that lands stops the walk; one that meets
@@ -171,7 +212,7 @@ TEST_F(CharacterReactions, AWalkerStruckInPassingDoesNotWalkOn)
         sword.setAP(9);
         walk({{20, 21}, {20, 22}});
         mWalker.combatThinkEvents();
-        ASSERT_TRUE(mWalker.mAiEventFlag);
+        ASSERT_TRUE(mWalker.getCombatState().aiEventFlag);
 
         sword.combatAiUpdate();
         ASSERT_EQ(sword.mAttacksThisTurn.size(), 1u) << "the blow is struck";
@@ -180,8 +221,9 @@ TEST_F(CharacterReactions, AWalkerStruckInPassingDoesNotWalkOn)
         HitData hit;
         mWalker.gatherHitInfo(hit, blow);
         mWalker.onHit(hit, false);
-        EXPECT_EQ(mWalker.mAiEventFlag, c.walksOn);
-        EXPECT_EQ(sword.mReactionKind, c.walksOn ? MovementEvent::KindOpportunity : 0);
+        EXPECT_EQ(mWalker.getCombatState().aiEventFlag, c.walksOn);
+        EXPECT_EQ(sword.getCombatState().followUpKind, c.walksOn ? MovementEvent::KindOpportunity : 0);
+        EXPECT_EQ(sword.hasFollowUp2(), c.walksOn);
         EXPECT_TRUE(sword.getCombatState().reactionPending) << "the striker's step ends it";
 
         // The walker's turn again: it goes on only when the blow missed it.
@@ -305,8 +347,7 @@ TEST_F(CharacterReactions, AWaitingCharacterKeepsItsPointsForLater)
     CCharacter& spear = enemy(2, {20, 23, 0}, KitSpear);
     spear.setAP(8);
     spear.mWaitingTurn = true;
-    spear.mReactionKind = MovementEvent::KindInterrupt;
-    spear.getCombatState().reactionPending = true;
+    spear.setFollowUp(MovementEvent::KindInterrupt);
     CGC::get()->mCombatTurn.mTurnNumber = 3;
     spear.getCombatState().actedTurn = 3;
     ASSERT_TRUE(spear.startReaction(mWalker));
@@ -349,8 +390,7 @@ TEST_F(CharacterReactions, AReactionStrikesOneBlowAndEndsItsStep)
             reacting.counterAttack(mWalker);
         else
         {
-            reacting.getCombatState().reactionPending = true;
-            reacting.mReactionKind = c.kind;
+            reacting.setFollowUp(c.kind);
             ASSERT_TRUE(reacting.startReaction(mWalker));
         }
         ASSERT_TRUE(reacting.getCombatState().reactionPending);
