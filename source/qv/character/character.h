@@ -434,6 +434,8 @@ public:
     bool getFollowUpFlag() const { return mCombatState.reactionPending; }
     void setFollowUpFlag(bool value) { mCombatState.reactionPending = value; }
     void setTurnMark(std::uint8_t mark) { mCombatState.turnMark = mark; }
+    /// The character does nothing more this turn.
+    void endActions() { mCombatState.lostTurn = true; }
     /// The object the character acts on, with its tile and the direction
     /// code toward that tile (0 when the tile is off the map); null, tile
     /// (-1, -1, -1) and 0 when none.

@@ -196,6 +196,14 @@ TEST_F(CharacterParty, DodgeBlockAndIdleState)
     character.setImpaledTurns(2);
     EXPECT_EQ(character.getIdleAnimState(), (std::pair<std::int32_t, std::int32_t>{1, 100}));
 }
+TEST_F(CharacterParty, EndingTheActionsFinishesTheTurn)
+{
+    CCharacter character;
+    ASSERT_FALSE(character.getCombatState().lostTurn);
+    character.endActions();
+    EXPECT_TRUE(character.getCombatState().lostTurn);
+}
+
 TEST_F(CharacterParty, SnapshotsUndoAPlannedAction)
 {
     CCharacter& character = add(2);
