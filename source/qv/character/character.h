@@ -426,11 +426,11 @@ public:
     void setFollowUp(std::int32_t kind)
     {
         mCombatState.reactionPending = true;
-        mCombatState.followUpKind = kind;
+        mCombatState.reactionKind = kind;
     }
     void setFollowUpDouble(std::int32_t kind) { setFollowUp(2 * kind); }
-    bool hasFollowUp1() const { return mCombatState.reactionPending && mCombatState.followUpKind == 1; }
-    bool hasFollowUp2() const { return mCombatState.reactionPending && mCombatState.followUpKind == 2; }
+    bool hasFollowUp1() const { return mCombatState.reactionPending && mCombatState.reactionKind == 1; }
+    bool hasFollowUp2() const { return mCombatState.reactionPending && mCombatState.reactionKind == 2; }
     bool getFollowUpFlag() const { return mCombatState.reactionPending; }
     void setFollowUpFlag(bool value) { mCombatState.reactionPending = value; }
     void setTurnMark(std::uint8_t mark) { mCombatState.turnMark = mark; }

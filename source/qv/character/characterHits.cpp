@@ -210,7 +210,7 @@ void CCharacter::onHit(HitData& hit, bool playReaction)
         attackerAttack->getAttackAttemptResult(getID()) == AttackObject::Hit)
     {
         mCombatState.aiEventFlag = false;
-        attacker->getCombatState().followUpKind = 0;
+        attacker->getCombatState().reactionKind = 0;
     }
     const bool struckShield = attackerAttack && attackerAttack->hasAttackAttemptResult(getID()) &&
                               attackerAttack->getAttackAttemptResult(getID()) == AttackObject::HitShield;

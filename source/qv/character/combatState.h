@@ -37,7 +37,7 @@ struct CombatState
     /// The kind of the pending reaction: 1 interrupt, 2 attack of
     /// opportunity, 0 a counterattack. The striker's blow follows it up: an
     /// interrupted walker is sent back, a paused one stops for good.
-    std::int32_t followUpKind = 0;
+    std::int32_t reactionKind = 0;
     /// An attack of opportunity has paused the character's walk; its next
     /// combat step walks on, unless the blow landed.
     bool aiEventFlag = false;

@@ -407,7 +407,7 @@ bool CCharacter::startReaction(CCharacter& victim)
 void CCharacter::counterAttack(CCharacter& attacker)
 {
     setFollowUpFlag(false);
-    mCombatState.followUpKind = 0;
+    mCombatState.reactionKind = 0;
     (void)startReaction(attacker);
 }
 

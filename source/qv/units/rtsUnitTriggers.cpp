@@ -543,13 +543,13 @@ void RTSUnit::landHitAtTrigger(CCharacter& attacker)
         target->setRunning(false);
         target->setBeingPushed(true);
         (void)target->MoveTo(target->getPrevGridPos(), MoveOptions());
-        outcome.followUpKind = 0;
+        outcome.reactionKind = 0;
     }
     else if (attacker.hasFollowUp2())
     {
         target->setMovingBackwards(false);
         target->setBeingPushed(false);
-        outcome.followUpKind = 0;
+        outcome.reactionKind = 0;
     }
     else if (push)
     {

@@ -183,7 +183,7 @@ TEST_F(CharacterParty, DodgeBlockAndIdleState)
     EXPECT_TRUE(character.getCombatState().reactionPending) << "the follow-up is the pending reaction";
     character.setFollowUpFlag(false);
     EXPECT_FALSE(character.hasFollowUp2());
-    EXPECT_EQ(character.getCombatState().followUpKind, 2) << "the flag alone";
+    EXPECT_EQ(character.getCombatState().reactionKind, 2) << "the flag alone";
 
     EXPECT_EQ(character.getIdleAnimState(), (std::pair<std::int32_t, std::int32_t>{0, 0}));
     unitCmd sit(16, unitCmd::CategoryAnimation);

@@ -22,7 +22,7 @@ CombatState everyFieldSet()
     state.actedTurn = 4;
     state.lostTurn = true;
     state.reactionPending = true;
-    state.followUpKind = 2;
+    state.reactionKind = 2;
     state.aiEventFlag = true;
     state.savedUsageMode = 3;
     state.savedActiveSlot = 1;
@@ -90,7 +90,7 @@ TEST(CombatStateStream, ACopyTakesEverythingButTheAntidote)
     EXPECT_EQ(target.damageDealt, 21);
     EXPECT_EQ(target.successfulDefences, 20);
     EXPECT_TRUE(target.lastAttackAimed);
-    EXPECT_EQ(target.followUpKind, 2) << "the reaction's kind";
+    EXPECT_EQ(target.reactionKind, 2) << "the reaction's kind";
     EXPECT_TRUE(target.aiEventFlag) << "the paused walk";
 }
 
@@ -130,7 +130,7 @@ TEST(CombatStateStream, ResetKeepsTheAntidoteAndTheKnockdownKind)
     EXPECT_TRUE(state.bleeding.empty());
     EXPECT_EQ(state.damageDealt, 0);
     EXPECT_FALSE(state.reactionPending);
-    EXPECT_EQ(state.followUpKind, 0);
+    EXPECT_EQ(state.reactionKind, 0);
     EXPECT_FALSE(state.aiEventFlag);
 }
 } // namespace

@@ -222,7 +222,7 @@ TEST_F(CharacterReactions, AWalkerStruckInPassingDoesNotWalkOn)
         mWalker.gatherHitInfo(hit, blow);
         mWalker.onHit(hit, false);
         EXPECT_EQ(mWalker.getCombatState().aiEventFlag, c.walksOn);
-        EXPECT_EQ(sword.getCombatState().followUpKind, c.walksOn ? MovementEvent::KindOpportunity : 0);
+        EXPECT_EQ(sword.getCombatState().reactionKind, c.walksOn ? MovementEvent::KindOpportunity : 0);
         EXPECT_EQ(sword.hasFollowUp2(), c.walksOn);
         EXPECT_TRUE(sword.getCombatState().reactionPending) << "the striker's step ends it";
 
