@@ -547,8 +547,11 @@ void RTSUnit::landHitAtTrigger(CCharacter& attacker)
     }
     else if (attacker.hasFollowUp2())
     {
+        // A blow in passing that lands ends the walk it paused: the struck
+        // walker does not go on. The striker's step still ends the reaction.
         target->setMovingBackwards(false);
         target->setBeingPushed(false);
+        target->getCombatState().aiEventFlag = false;
         outcome.reactionKind = 0;
     }
     else if (push)

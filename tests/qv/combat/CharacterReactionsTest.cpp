@@ -6,6 +6,9 @@
 #include "combatKitGame.h"
 #include "console/runtime/consoleVariables.h"
 #include "qv/combat/attackObject.h"
+#include "support/tsShapeFixture.h"
+#include "ts/tsShape.h"
+#include "ts/tsShapeInstance.h"
 
 namespace reactions_test
 {
@@ -17,6 +20,31 @@ class TextboxWindows : public WindowsDouble
 public:
     void addTextboxMessage(const String& text) override { mLines.push_back(text.c_str()); }
     std::vector<std::string> mLines;
+};
+
+/// A fighter's body on a shape of its own, whose animation triggers the
+/// test raises.
+class StrikingBody : public SightBody
+{
+public:
+    StrikingBody() : mShape(makeSampleShape())
+    {
+        mNetFlags |= ClientGhost;
+        mShapeInstance = std::make_unique<TSShapeInstance>(mShape.get(), false);
+    }
+    ~StrikingBody() override { mShapeInstance.reset(); }
+    StrikingBody(const StrikingBody&) = delete;
+    StrikingBody& operator=(const StrikingBody&) = delete;
+
+    /// The impact of the character's blow.
+    void impact(CCharacter& striker)
+    {
+        mShapeInstance->fireTrigger(4);
+        handleTriggers(striker);
+    }
+
+private:
+    std::unique_ptr<TSShape> mShape;
 };
 
 class CharacterReactions : public CombatKitGame
@@ -188,8 +216,8 @@ TEST_F(CharacterReactions, TheReactingEnemysFollowUpIsItsReactionsKind)
     }
 }
 
-// The blow at a passing walker that lands stops the walk; one that meets
-// the shield lets the walker go on once the blow is over.
+// The impact of a blow at a passing walker that lands stops the walk; one
+// that meets the shield lets the walker go on once the blow is over.
 TEST_F(CharacterReactions, AWalkerStruckInPassingDoesNotWalkOn)
 {
     struct Case
@@ -218,9 +246,9 @@ TEST_F(CharacterReactions, AWalkerStruckInPassingDoesNotWalkOn)
         ASSERT_EQ(sword.mAttacksThisTurn.size(), 1u) << "the blow is struck";
         AttackObject& blow = *sword.getCurrentAttack();
         blow.setAttackAttemptResult(mWalker.getID(), c.outcome);
-        HitData hit;
-        mWalker.gatherHitInfo(hit, blow);
-        mWalker.onHit(hit, false);
+        StrikingBody body;
+        body.standOn(c.tile);
+        body.impact(sword);
         EXPECT_EQ(mWalker.getCombatState().aiEventFlag, c.walksOn);
         EXPECT_EQ(sword.getCombatState().reactionKind, c.walksOn ? MovementEvent::KindOpportunity : 0);
         EXPECT_EQ(sword.hasFollowUp2(), c.walksOn);
