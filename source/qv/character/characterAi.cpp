@@ -201,7 +201,7 @@ void CCharacter::combatAiUpdate()
         state.actedTurn = turn;
         return;
     }
-    if (mAiEventFlag)
+    if (state.aiEventFlag)
     {
         // A move cut short by an attack of opportunity goes on; a short one
         // away from the enemy is walked backwards, facing it.
@@ -215,7 +215,7 @@ void CCharacter::combatAiUpdate()
         unitCmd move(unitCmd::CodeMove, unitCmd::CategoryMovement);
         move.setParam(unitCmd::KeySettlingMove, 1);
         addCmd(move);
-        mAiEventFlag = false;
+        state.aiEventFlag = false;
         return;
     }
     if (state.reactionPending)

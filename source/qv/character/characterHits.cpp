@@ -201,18 +201,6 @@ void CCharacter::onHit(HitData& hit, bool playReaction)
     }
 
     const AttackObject* attackerAttack = attacker ? attacker->getCurrentAttack() : nullptr;
-    // A blow at a passing enemy that lands ends the walk it paused: the
-    // struck walker does not go on. The blow's reaction is over with it,
-    // though the striker's step still has to end it.
-    if (attackerAttack && hit.attackIndex != -1 && attackerAttack->mAttackIndex == hit.attackIndex &&
-        attacker->getCombatState().reactionPending &&
-        attacker->mReactionKind == MovementEvent::KindOpportunity &&
-        attackerAttack->hasAttackAttemptResult(getID()) &&
-        attackerAttack->getAttackAttemptResult(getID()) == AttackObject::Hit)
-    {
-        mAiEventFlag = false;
-        attacker->mReactionKind = 0;
-    }
     const bool struckShield = attackerAttack && attackerAttack->hasAttackAttemptResult(getID()) &&
                               attackerAttack->getAttackAttemptResult(getID()) == AttackObject::HitShield;
     std::int32_t protectedSlot = 3;

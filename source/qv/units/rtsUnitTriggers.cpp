@@ -543,13 +543,16 @@ void RTSUnit::landHitAtTrigger(CCharacter& attacker)
         target->setRunning(false);
         target->setBeingPushed(true);
         (void)target->MoveTo(target->getPrevGridPos(), MoveOptions());
-        outcome.followUpKind = 0;
+        outcome.reactionKind = 0;
     }
     else if (attacker.hasFollowUp2())
     {
+        // A blow in passing that lands ends the walk it paused: the struck
+        // walker does not go on. The striker's step still ends the reaction.
         target->setMovingBackwards(false);
         target->setBeingPushed(false);
-        outcome.followUpKind = 0;
+        target->getCombatState().aiEventFlag = false;
+        outcome.reactionKind = 0;
     }
     else if (push)
     {
