@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "krn_common/gameIO.h"
+#include "math/mRandom.h"
 
 CRandomSystem* CRandomSystem::smInstance = nullptr;
 
@@ -19,6 +20,19 @@ std::int32_t runtimeSource()
 }
 
 CRandomSystem::Source gSource = &runtimeSource;
+
+/// The presentation's generator, apart from the runtime library's, which
+/// deals the dice.
+MRandomLCG gPresentationGenerator(1);
+
+std::int32_t presentationSource()
+{
+    return static_cast<std::int32_t>(gPresentationGenerator.nextInt() >> 16) & CRandomSystem::SourceMax;
+}
+
+CRandomSystem::Source gPresentation = &presentationSource;
+/// Presentation scopes alive.
+std::uint32_t gPresentationDepth = 0;
 
 /// Attempts to draw a value that differs from its neighbour before the
 /// equal one is kept: a range of one value can never differ.
@@ -33,9 +47,24 @@ void CRandomSystem::setSource(Source source)
     gSource = source ? source : &runtimeSource;
 }
 
+void CRandomSystem::setPresentationSource(Source source)
+{
+    gPresentation = source ? source : &presentationSource;
+}
+
 std::int32_t CRandomSystem::draw()
 {
-    return gSource();
+    return gPresentationDepth > 0 ? gPresentation() : gSource();
+}
+
+CRandomSystem::PresentationScope::PresentationScope()
+{
+    ++gPresentationDepth;
+}
+
+CRandomSystem::PresentationScope::~PresentationScope()
+{
+    --gPresentationDepth;
 }
 
 std::int32_t CRandomSystem::getRandInt(std::int32_t min, std::int32_t max)
@@ -429,6 +458,7 @@ void CRandomSystem::setSeed(std::uint32_t seed)
 {
     mSeed = seed;
     std::srand(mSeed);
+    gPresentationGenerator.setSeed(static_cast<std::int32_t>(mSeed & 0x7FFFFFFFu));
 }
 
 CRandomSystem::~CRandomSystem()

@@ -101,7 +101,7 @@ public:
     using Source = std::int32_t (*)();
     static constexpr std::int32_t SourceMax = 32767;
 
-    /// Seeds the runtime generator from the calendar time and becomes the instance.
+    /// Seeds the generators from the calendar time and becomes the instance.
     CRandomSystem();
     ~CRandomSystem();
     CRandomSystem(const CRandomSystem&) = delete;
@@ -111,7 +111,26 @@ public:
 
     /// Null restores the runtime library's generator.
     static void setSource(Source source);
+    /// The source a presentation scope draws from; null restores the
+    /// presentation's own generator.
+    static void setPresentationSource(Source source);
     static std::int32_t draw();
+
+    /// While one lives, the plain draws, and the decks they fill or refill,
+    /// come from the presentation's own generator instead of the dice: the
+    /// choice of an animation, a sound, a bark, a splatter or a text. How
+    /// many frames a run shows, or how long its units stand idle, then
+    /// changes none of the rolls of the rules, and a run dealt from a fixed
+    /// seed can be repeated by repeating its moves. Scopes nest. A deck is
+    /// meant to be dealt on one side only. Main thread only.
+    class PresentationScope
+    {
+    public:
+        PresentationScope();
+        ~PresentationScope();
+        PresentationScope(const PresentationScope&) = delete;
+        PresentationScope& operator=(const PresentationScope&) = delete;
+    };
 
     static std::int32_t getRandInt(std::int32_t min, std::int32_t max);
     static float getRandFloat(float min, float max);
@@ -126,9 +145,9 @@ public:
     std::int32_t getInt(const String& name, bool hold);
 
     std::uint32_t getSeed() const { return mSeed; }
-    /// Seeds the runtime generator anew: the same seed and the same moves
-    /// give the same draws (a start option asks for it, so that a run can
-    /// be repeated).
+    /// Seeds the runtime generator anew, and the presentation's generator
+    /// from the same seed: the same seed and the same moves give the same
+    /// rolls (a start option asks for it, so that a run can be repeated).
     void setSeed(std::uint32_t seed);
 
 private:
