@@ -97,7 +97,7 @@ private:
 class CRandomSystem
 {
 public:
-    /// A source of values 0 to 32767, as the runtime library's rand gives.
+    /// A source of values 0 to 32767.
     using Source = std::int32_t (*)();
     static constexpr std::int32_t SourceMax = 32767;
 
@@ -109,7 +109,7 @@ public:
 
     static CRandomSystem* get() { return smInstance; }
 
-    /// Null restores the runtime library's generator.
+    /// The source of the dice; null restores their own generator.
     static void setSource(Source source);
     /// The source a presentation scope draws from; null restores the
     /// presentation's own generator.
@@ -145,8 +145,8 @@ public:
     std::int32_t getInt(const String& name, bool hold);
 
     std::uint32_t getSeed() const { return mSeed; }
-    /// Seeds the runtime generator anew, and the presentation's generator
-    /// from the same seed: the same seed and the same moves give the same
+    /// Seeds the dice anew, and the presentation's generator from the same
+    /// seed: the same seed and the same moves give the same
     /// rolls (a start option asks for it, so that a run can be repeated).
     void setSeed(std::uint32_t seed);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <vector>
@@ -212,6 +213,15 @@ TEST(RandomSystemSeed, TheSameSeedDealsTheSameDraws)
     EXPECT_EQ(draws(), first);
     EXPECT_NE(other, first);
     EXPECT_EQ(system.getSeed(), 1u);
+
+    // The runtime library's generator is the whole process's: what other
+    // code draws from it (libraries the program loads do, on threads of
+    // their own) leaves the dice alone.
+    system.setSeed(1);
+    std::srand(99);
+    for (int i = 0; i < 50; ++i)
+        (void)std::rand();
+    EXPECT_EQ(draws(), first);
 }
 
 // Draws made inside presentation scopes, however many, of whatever kind
