@@ -1,5 +1,6 @@
-// The game's random service: plain draws from one source of values 0 to
-// 32767, and named decks that deal values drawn in advance, evenly and
+// The game's random service: plain draws of values 0 to 32767 from the dice
+// (a seeded generator of the game's own), or, inside a presentation scope,
+// from a generator of the presentation's, and named decks that deal values drawn in advance, evenly and
 // without streaks (every value of a range in turn, or one value from each
 // equal sub-range in turn, optionally never two equal neighbours).
 //

@@ -42,8 +42,8 @@ std::string fightOf(const std::string& output)
     std::string fight;
     std::istringstream in(output.substr(start));
     for (std::string line; std::getline(in, line);)
-        for (const char* dealt : {"hit attempt (", "Test: Hit ", "Final damage = ", " HP left.", "roll = ",
-                                  " begins his turn."})
+        for (const char* dealt :
+             {"hit attempt (", "Test: Hit ", "Final damage = ", " HP left.", "roll = ", " begins his turn."})
             if (line.find(dealt) != std::string::npos)
             {
                 fight += line + "\n";
@@ -66,8 +66,8 @@ TEST(VorlithRepeatableFight, TheGuardRoomsFightRepeatsFromTheSeedWhateverTheFram
             play = "later.cs";
             test::writeFile(game / play, kLaterPlay);
         }
-        const test::ProgramRun ran =
-            test::runProgram(game, "main.cs -level crypt -play " + play + " -seed 4711", "SDL_VIDEODRIVER=dummy ");
+        const test::ProgramRun ran = test::runProgram(
+            game, "main.cs -level crypt -play " + play + " -seed 4711", "SDL_VIDEODRIVER=dummy ");
         EXPECT_EQ(ran.status, 0) << ran.output;
         fights[run] = fightOf(ran.output);
         EXPECT_NE(fights[run].find("Test: Hit "), std::string::npos) << ran.output;

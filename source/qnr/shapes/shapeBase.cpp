@@ -28,7 +28,6 @@
 #include "lighting/lightManager.h"
 #include "math/mPlane.h"
 #include "math/mQuat.h"
-#include "math/mRandom.h"
 #include "math/mTransform.h"
 #include "math/mathTypes.h"
 #include "qnr/fx/explosion.h"
@@ -712,9 +711,7 @@ bool ShapeBase::onAdd()
     if (!mShapeData->startAnim.isNull() && *mShapeData->startAnim.c_str() &&
         setScriptThreadSequenceByName(0, mShapeData->startAnim.c_str()) && mShapeData->startAnimRand)
     {
-        // The engine's generator, not the runtime library's: the game deals
-        // its dice from that one, and a marker shown would move the rolls.
-        const float r = static_cast<float>(globalRandom.nextInt() % 1000) / 1000.0f;
+        const float r = static_cast<float>(std::rand() % 1000) / 1000.0f;
         setStartThreadPosition(r);
     }
     return true;

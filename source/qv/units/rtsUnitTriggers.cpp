@@ -215,7 +215,8 @@ void RTSUnit::handleTriggers(CCharacterCommon& common)
             break;
         }
         case 8:
-            if (const CRandomSystem::PresentationScope presentation; CRandomSystem::testChance(50.0f, 0.0f, 100.0f))
+            if (const CRandomSystem::PresentationScope presentation;
+                CRandomSystem::testChance(50.0f, 0.0f, 100.0f))
             {
                 const std::int32_t voice =
                     character->getCreatureType() != 0 ? 2 : (character->isMale() ? 1 : 0);
