@@ -124,6 +124,10 @@ void CCharacter::civilAiUpdate()
             idle = std::min(idle + 1, kIdleCounterMax);
             if (idle <= 250 || idle % 50 != 0)
                 return;
+            // The idle count grows with the time a character stands: the
+            // bored phrase is drawn apart from the dice, or the time a
+            // player takes would change the rolls of a later fight.
+            const CRandomSystem::PresentationScope presentation;
             if (!CRandomSystem::testChance(float(idle) / float(kIdleCounterMax) * 100.0f, 0.0f, 100.0f))
                 return;
             if (CRandomSystem::testChance(float(boredChance()), 0.0f, 100.0f) && !isInPcParty() && canSpeak())

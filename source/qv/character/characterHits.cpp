@@ -608,6 +608,8 @@ void CCharacter::onHit(HitData& hit, bool playReaction)
                     request.keys[1] = hit.weapon.getHitType();
                     audio->playAudio(request, &unit->getTransform(), -1.0f);
                 }
+                // The cry is drawn apart from the dice.
+                const CRandomSystem::PresentationScope presentation;
                 if ((CRandomSystem::draw() & 1) && (isDead() || hit.damage > 0))
                 {
                     AudioRequest request;
@@ -627,7 +629,8 @@ void CCharacter::onHit(HitData& hit, bool playReaction)
         }
     const std::int32_t maxHp = getMaxHP();
     // The splatter is a decal of the client's copy: a server unit makes none.
-    if (double(hit.damage) / double(maxHp) >= 0.1 && (CRandomSystem::draw() & 1) && unit)
+    if (const CRandomSystem::PresentationScope presentation;
+        double(hit.damage) / double(maxHp) >= 0.1 && (CRandomSystem::draw() & 1) && unit)
         if (RTSUnit* shown = getClientUnit(false))
             shown->createBloodSplatter();
 

@@ -255,6 +255,9 @@ void AnimatedObject::updateAnimationState()
     if (!getShapeInstance() || !mDataBlock || mDataBlock->mAnimSchemeEntries.empty())
         return;
     const std::vector<AnimSchemeEntry>& entries = mDataBlock->mAnimSchemeEntries;
+    // The programme steps with the frames: its draws stay off the dice, or
+    // the frame rate would change the rolls of a fight.
+    const CRandomSystem::PresentationScope presentation;
     switch (getScriptThread(MainSlot).state)
     {
     case ScriptThread::Play:

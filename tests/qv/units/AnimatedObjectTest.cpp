@@ -236,7 +236,7 @@ protected:
     void SetUp() override
     {
         gAoDraw = 0;
-        CRandomSystem::setSource(&aoFixedDraw);
+        CRandomSystem::setPresentationSource(&aoFixedDraw);
         std::filesystem::create_directories(mFolder.native(kSchemes));
         mFolder.write("a.dts", animatedShapeBytes());
         Sim::advanceToTime(Sim::getCurrentTime() + 1000);
@@ -249,7 +249,7 @@ protected:
             mObject->deleteObject();
         if (mData)
             mData->deleteObject();
-        CRandomSystem::setSource(nullptr);
+        CRandomSystem::setPresentationSource(nullptr);
     }
 
     /// A datablock of the fixture shape with the scheme, and an object of it.
@@ -346,7 +346,7 @@ TEST_F(AnimatedObjectTest, ACyclicMainPlaysItsLengthAndWaitsForARunningBlend)
         TearDown();
         mObject = nullptr;
         mData = nullptr;
-        CRandomSystem::setSource(&aoFixedDraw);
+        CRandomSystem::setPresentationSource(&aoFixedDraw);
     }
 }
 
