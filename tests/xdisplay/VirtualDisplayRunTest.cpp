@@ -2,12 +2,11 @@
 // its limit fails; it is never taken for a display or an adapter missing.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 
 #include "support/programRun.h"
+#include "support/tempFolder.h"
 #include "support/xdisplayProgram.h"
 
 namespace virtual_display_run_test
@@ -16,14 +15,11 @@ TEST(VirtualDisplayRun, ARunCutOffAtItsLimitIsNotSkipped)
 {
     if (test::runCommand("command -v xvfb-run").status != 0)
         GTEST_SKIP() << "xvfb-run is not installed";
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("virtual_display_run_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const test::TempFolder folder("virtual_display_run");
     // Nothing is printed, as a run killed before its output is gathered.
     test::writeFile(folder / "drive.sh", "sleep 60\n");
     std::string skip;
     const test::ProgramRun run = test::runOnVirtualDisplay(folder, 2, skip);
-    std::filesystem::remove_all(folder);
     EXPECT_EQ(run.status, 124) << run.output;
     EXPECT_TRUE(skip.empty()) << skip;
 }
