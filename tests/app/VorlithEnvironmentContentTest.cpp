@@ -99,7 +99,8 @@ TEST(VorlithEnvironmentContent, TheShippedSkyBoxRoadAndWaterDrawInBothLightingSy
         GTEST_SKIP() << "xvfb-run is not installed: no virtual X display to draw on";
     if (!test::imageMagickPresent())
         GTEST_SKIP() << "ImageMagick's convert is not installed: the shots cannot be read";
-    const test::TempFolder folder(test::builtGameCopy("vorlith_environment_content"), test::TempFolder::KeptIfFailed);
+    const test::TempFolder folder(test::builtGameCopy("vorlith_environment_content"),
+                                  test::TempFolder::KeptIfFailed);
     test::writeFile(folder / "levels" / "skyroad.mis", kLevel);
     fs::create_directories(folder / "levels" / "skyroad");
     test::writeFile(folder / "levels" / "skyroad" / "skyroad.cs", kSetup);

@@ -113,7 +113,8 @@ TEST(VorlithLevelArrival, WithoutTheCloudAndWaterShadersTheShowcaseStillArrives)
         GTEST_SKIP() << "xvfb-run is not installed: no virtual X display to draw on";
     if (!test::imageMagickPresent())
         GTEST_SKIP() << "ImageMagick's convert is not installed: the shot cannot be read";
-    const test::TempFolder folder(test::builtGameCopy("vorlith_arrival_shaders"), test::TempFolder::KeptIfFailed);
+    const test::TempFolder folder(test::builtGameCopy("vorlith_arrival_shaders"),
+                                  test::TempFolder::KeptIfFailed);
     for (const char* shader : {"cloudLayerV.hlsl", "cloudLayerP.hlsl", "waterV.hlsl", "waterP.hlsl"})
         ASSERT_TRUE(fs::remove(folder / "shaders" / shader)) << shader;
     const test::ProgramRun run = test::runOnVirtualDisplay(

@@ -123,7 +123,9 @@ TEST(ChestReachProgram, AChestBeyondReachOpensOnlyOnceTheHeroHasWalkedToIt)
 {
     if (test::runCommand("command -v xvfb-run && command -v xdotool").status != 0)
         GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X display to click at";
-    const test::TempFolder folder(test::writePlayLevelFolder("vorlith_chest_reach", "cr", 16, 16, kLevel, kSetUp), test::TempFolder::KeptIfFailed);
+    const test::TempFolder folder(
+        test::writePlayLevelFolder("vorlith_chest_reach", "cr", 16, 16, kLevel, kSetUp),
+        test::TempFolder::KeptIfFailed);
     ASSERT_FALSE(folder.empty());
     test::writeFile(folder / "cr_play.cs", kPlay);
     test::writeFile(

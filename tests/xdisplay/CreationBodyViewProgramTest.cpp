@@ -157,7 +157,8 @@ TEST(CreationBodyViewProgram, TheBodyStandsWholeAndLitInTheView)
 {
     if (const std::string missing = test::handRunToolsMissing(); !missing.empty())
         GTEST_SKIP() << missing;
-    const test::TempFolder folder(bodyViewFolder("vorlith_creation_body_view"), test::TempFolder::KeptIfFailed);
+    const test::TempFolder folder(bodyViewFolder("vorlith_creation_body_view"),
+                                  test::TempFolder::KeptIfFailed);
     test::writeFile(folder / "drive.sh", creationDrive(""));
     std::optional<test::ProgramRun> run;
     test::runByHand(folder, 240, run);
@@ -188,7 +189,8 @@ TEST(CreationBodyViewProgram, TheInventoryShowsTheMemberLit)
 {
     if (const std::string missing = test::handRunToolsMissing(); !missing.empty())
         GTEST_SKIP() << missing;
-    const test::TempFolder folder(bodyViewFolder("vorlith_inventory_body_view"), test::TempFolder::KeptIfFailed);
+    const test::TempFolder folder(bodyViewFolder("vorlith_inventory_body_view"),
+                                  test::TempFolder::KeptIfFailed);
     test::writeFile(
         folder / "drive.sh",
         test::xdisplayDriveStart("main.cs -play play.cs") + ". ./driveFunctions.sh\n" +
@@ -278,7 +280,8 @@ TEST(CreationBodyViewProgram, TheLookArrowsAndADragChangeTheBodyShown)
 {
     if (const std::string missing = test::handRunToolsMissing(); !missing.empty())
         GTEST_SKIP() << missing;
-    const test::TempFolder folder(bodyViewFolder("vorlith_creation_body_looks"), test::TempFolder::KeptIfFailed);
+    const test::TempFolder folder(bodyViewFolder("vorlith_creation_body_looks"),
+                                  test::TempFolder::KeptIfFailed);
     test::writeFile(
         folder / "drive.sh",
         creationDrive(

@@ -76,7 +76,8 @@ TEST(HandSlotsByHandProgram, TheHandSlotMenuClosesEveryWayAndAnEmptiedHandShowsN
 {
     if (const std::string missing = test::handRunToolsMissing(); !missing.empty())
         GTEST_SKIP() << missing;
-    const test::TempFolder folder(gameFolderForHand("vorlith_hand_slots_by_hand"), test::TempFolder::KeptIfFailed);
+    const test::TempFolder folder(gameFolderForHand("vorlith_hand_slots_by_hand"),
+                                  test::TempFolder::KeptIfFailed);
     test::writeFile(
         folder / "drive.sh",
         test::xdisplayDriveStart("main.cs -play play.cs") + ". ./driveFunctions.sh\n" +

@@ -130,7 +130,8 @@ TEST(OptionsScreenSizeProgram, AWindowSizeAndFullScreenChosenByHandAreShownAndKe
         GTEST_SKIP() << "evilwm is not installed: no window manager to grant full screen";
     if (!test::imageMagickPresent())
         GTEST_SKIP() << "ImageMagick's convert is not installed: the shots cannot be read";
-    const test::TempFolder folder(test::builtGameCopy("vorlith_options_screen_size"), test::TempFolder::KeptIfFailed);
+    const test::TempFolder folder(test::builtGameCopy("vorlith_options_screen_size"),
+                                  test::TempFolder::KeptIfFailed);
     const fs::path data = fs::path(test::dataFolder()) / "screens";
     test::writeFile(folder / "play.cs",
                     test::fileBytes(data / "watch.cs") + test::fileBytes(data / "sizeWatch.cs"));
@@ -302,7 +303,8 @@ TEST(OptionsScreenSizeProgram, TheHudAndThePlayScreensFollowASizeChosenWhilePlay
         GTEST_SKIP() << "evilwm is not installed: no window manager to place the window";
     if (!test::imageMagickPresent())
         GTEST_SKIP() << "ImageMagick's convert is not installed: the shots cannot be read";
-    const test::TempFolder folder(test::builtGameCopy("vorlith_options_size_in_play"), test::TempFolder::KeptIfFailed);
+    const test::TempFolder folder(test::builtGameCopy("vorlith_options_size_in_play"),
+                                  test::TempFolder::KeptIfFailed);
     const fs::path data = fs::path(test::dataFolder()) / "screens";
     test::writeFile(folder / "play.cs", cryptSizeWatchScript(data));
     fs::copy_file(data / "driveFunctions.sh", folder / "driveFunctions.sh");

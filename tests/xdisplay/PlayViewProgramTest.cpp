@@ -236,7 +236,9 @@ TEST(PlayViewProgram, AWalkOrderItsMarkerAndTheHintOverAnEnemyOnAVirtualDisplay)
 {
     if (test::runCommand("command -v xvfb-run && command -v xdotool").status != 0)
         GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X display to click at";
-    const test::TempFolder folder(test::writePlayLevelFolder("vorlith_play_view", "pv", 16, 16, kLevel, kSetUp), test::TempFolder::KeptIfFailed);
+    const test::TempFolder folder(
+        test::writePlayLevelFolder("vorlith_play_view", "pv", 16, 16, kLevel, kSetUp),
+        test::TempFolder::KeptIfFailed);
     ASSERT_FALSE(folder.empty());
     test::writeFile(folder / "pv_play.cs", kPlay);
     test::writeFile(folder / "drive.sh",
@@ -349,7 +351,9 @@ TEST(PlayViewProgram, TheCombatTileMarkerAndBothBodiesDrawWhereTheyStandAtTheSta
     level.insert(level.find("   new SimGroup(PlayerDropPoints)"), props);
     const std::string ghoulAt = "position = \"-1.5 2.5 0\"; dbID = 3;";
     level.replace(level.find(ghoulAt), ghoulAt.size(), "position = \"2.5 -3.5 0\"; dbID = 3;");
-    const test::TempFolder folder(test::writePlayLevelFolder("vorlith_play_tiles", "pv", 16, 16, level, kSetUp), test::TempFolder::KeptIfFailed);
+    const test::TempFolder folder(
+        test::writePlayLevelFolder("vorlith_play_tiles", "pv", 16, 16, level, kSetUp),
+        test::TempFolder::KeptIfFailed);
     ASSERT_FALSE(folder.empty());
     test::writeFile(folder / "pv_play.cs", kTilesPlay);
     test::writeFile(folder / "drive.sh",

@@ -134,7 +134,8 @@ TEST(RefusedSavesProgram, EachDamagedSaveIsMarkedAndRefusedByHandAndTheGameGoesO
 {
     if (const std::string missing = test::handRunToolsMissing(); !missing.empty())
         GTEST_SKIP() << missing;
-    const test::TempFolder folder(test::builtGameCopy("vorlith_refused_saves"), test::TempFolder::KeptIfFailed);
+    const test::TempFolder folder(test::builtGameCopy("vorlith_refused_saves"),
+                                  test::TempFolder::KeptIfFailed);
     const fs::path data = fs::path(test::dataFolder()) / "screens";
     test::writeFile(folder / "play.cs",
                     test::fileBytes(data / "watch.cs") + test::fileBytes(data / "savesWatch.cs"));
@@ -282,7 +283,8 @@ TEST(RefusedSavesProgram, TheCreationRoomLeavesNoSaveWithoutACharacter)
 {
     if (const std::string missing = test::handRunToolsMissing(); !missing.empty())
         GTEST_SKIP() << missing;
-    const test::TempFolder folder(test::builtGameCopy("vorlith_creation_autosave"), test::TempFolder::KeptIfFailed);
+    const test::TempFolder folder(test::builtGameCopy("vorlith_creation_autosave"),
+                                  test::TempFolder::KeptIfFailed);
     const fs::path data = fs::path(test::dataFolder()) / "screens";
     test::writeFile(folder / "play.cs",
                     test::fileBytes(data / "watch.cs") + test::fileBytes(data / "savesWatch.cs"));

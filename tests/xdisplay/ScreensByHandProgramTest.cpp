@@ -170,7 +170,8 @@ TEST(ScreensByHandProgram, TheCreationScreensValuesExplainThemselvesWhenPointedA
         GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X display to click at";
     if (!test::imageMagickPresent())
         GTEST_SKIP() << "ImageMagick's convert is not installed: the shots cannot be read";
-    const test::TempFolder folder(gameFolderForHand("vorlith_screens_by_hand_creation"), test::TempFolder::KeptIfFailed);
+    const test::TempFolder folder(gameFolderForHand("vorlith_screens_by_hand_creation"),
+                                  test::TempFolder::KeptIfFailed);
     test::writeFile(
         folder / "drive.sh",
         test::xdisplayDriveStart("main.cs -play play.cs") + ". ./driveFunctions.sh\n" +
@@ -293,7 +294,8 @@ TEST(ScreensByHandProgram, OptionsAreKeptForTheNextRunAndEachDesignersToolWorksF
 {
     if (const std::string missing = test::handRunToolsMissing(); !missing.empty())
         GTEST_SKIP() << missing;
-    const test::TempFolder folder(gameFolderForHand("vorlith_screens_by_hand_tools"), test::TempFolder::KeptIfFailed);
+    const test::TempFolder folder(gameFolderForHand("vorlith_screens_by_hand_tools"),
+                                  test::TempFolder::KeptIfFailed);
     // The options show the volume only with a sound device: OpenAL Soft's
     // null output is one.
     const std::string start = "export ALSOFT_DRIVERS=null\n" +
@@ -445,7 +447,8 @@ TEST(ScreensByHandProgram, TheCampsScreensOpenByHandAndDoTheirWork)
 {
     if (const std::string missing = test::handRunToolsMissing(); !missing.empty())
         GTEST_SKIP() << missing;
-    const test::TempFolder folder(gameFolderForHand("vorlith_screens_by_hand_camp"), test::TempFolder::KeptIfFailed);
+    const test::TempFolder folder(gameFolderForHand("vorlith_screens_by_hand_camp"),
+                                  test::TempFolder::KeptIfFailed);
     test::writeFile(
         folder / "drive.sh",
         test::xdisplayDriveStart("main.cs -play play.cs") + ". ./driveFunctions.sh\n" +
@@ -604,7 +607,8 @@ TEST(ScreensByHandProgram, TheCompanionJoinsTheMenderHealsAndMendsAndTheOptionsO
 {
     if (const std::string missing = test::handRunToolsMissing(); !missing.empty())
         GTEST_SKIP() << missing;
-    const test::TempFolder folder(gameFolderForHand("vorlith_screens_by_hand_join"), test::TempFolder::KeptIfFailed);
+    const test::TempFolder folder(gameFolderForHand("vorlith_screens_by_hand_join"),
+                                  test::TempFolder::KeptIfFailed);
     // The options show the volume only with a sound device: OpenAL Soft's
     // null output is one.
     test::writeFile(

@@ -60,8 +60,8 @@ class PrefsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mFolder = test::freshFolder("quenor-prefs-" +
-                                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        mFolder = test::freshFolder(
+            "quenor-prefs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         Con::setUserDataPathForTesting(mFolder.c_str());
         gEvalState.getGlobals().deleteMatching("$pref::*");
         gEvaluated.clear();

@@ -85,7 +85,7 @@ protected:
     void SetUp() override
     {
         mRoot = test::freshFolder(std::string("quenor-paths-") +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         mOldCwd = cwd();
         ASSERT_TRUE(Platform::setCurrentDirectory(mRoot.c_str()));
         Con::setUserDataPathForTesting(nullptr);

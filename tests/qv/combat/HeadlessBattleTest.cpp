@@ -161,7 +161,8 @@ TEST(HeadlessBattle, TheSidesFightUntilOneIsGoneWithinTheWatchdog)
     for (std::size_t i = 0; i < 3; ++i)
     {
         SCOPED_TRACE(seeds[i]);
-        const test::TempFolder game(test::writeBattleFolder("headless_battle"), test::TempFolder::KeptIfFailed);
+        const test::TempFolder game(test::writeBattleFolder("headless_battle"),
+                                    test::TempFolder::KeptIfFailed);
         ASSERT_FALSE(game.empty());
         const ChildRun run = runInChild(game, seeds[i]);
         EXPECT_EQ(run.status, 0) << run.output;
@@ -175,7 +176,8 @@ TEST(HeadlessBattle, ATurnThatNeverEndsTripsTheWatchdog)
 {
     // With the AI switched off once the fight is on, whoever has the turn
     // keeps it.
-    const test::TempFolder game(test::writeBattleFolder("headless_battle_stall"), test::TempFolder::KeptIfFailed);
+    const test::TempFolder game(test::writeBattleFolder("headless_battle_stall"),
+                                test::TempFolder::KeptIfFailed);
     ASSERT_FALSE(game.empty());
     {
         std::ofstream play(game / "battle.cs", std::ios::app);
