@@ -82,6 +82,11 @@ public:
         : TempFolder(freshFolder(tag), ifFailed)
     {
     }
+    // A tag written out is a tag, not a folder to take over.
+    explicit TempFolder(const char* tag, IfFailed ifFailed = RemovedIfFailed)
+        : TempFolder(std::string(tag), ifFailed)
+    {
+    }
     /// Takes over a folder made by freshFolder (or a helper built on it).
     TempFolder(std::filesystem::path made, IfFailed ifFailed) : mPath(std::move(made)), mIfFailed(ifFailed) {}
     ~TempFolder()
