@@ -254,7 +254,7 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
         GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X display to click at";
     if (!test::imageMagickPresent())
         GTEST_SKIP() << "ImageMagick's convert is not installed: the shots cannot be read";
-    const fs::path folder = test::builtGameCopy("vorlith_new_user");
+    test::TempFolder folder(test::builtGameCopy("vorlith_new_user"), test::TempFolder::KeptIfFailed);
     fs::copy_file(fs::path(test::dataFolder()) / "xdisplay" / "newUserPlayer.cs",
                   folder / "newUserPlayer.cs");
     // The dice are dealt from a fixed seed rather than the clock, so that a
@@ -268,10 +268,7 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
     std::string skip;
     const test::ProgramRun run = test::runOnVirtualDisplay(folder, 3300, skip);
     if (!skip.empty())
-    {
-        fs::remove_all(folder);
         GTEST_SKIP() << skip;
-    }
     const std::string& out = run.output;
     EXPECT_TRUE(test::hasLine(out, "status=0")) << out;
     EXPECT_EQ(out.find("newuser stuck at"), std::string::npos) << out;
@@ -691,7 +688,7 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
             magenta += p[0] > 180 && p[2] > 180 && p[1] < 80 ? 1 : 0;
         }
     EXPECT_EQ(magenta, 0) << "the last game's marks on the new game's view";
-    if (!std::getenv("HAND_KEEP"))
-        fs::remove_all(folder);
+    if (std::getenv("HAND_KEEP"))
+        folder.keep();
 }
 } // namespace new_user_program_test

@@ -163,14 +163,13 @@ TEST(HeadlessBattle, TheSidesFightUntilOneIsGoneWithinTheWatchdog)
     for (std::size_t i = 0; i < 3; ++i)
     {
         SCOPED_TRACE(seeds[i]);
-        const fs::path game = test::writeBattleFolder("headless_battle");
+        const test::TempFolder game(test::writeBattleFolder("headless_battle"),
+                                    test::TempFolder::KeptIfFailed);
         ASSERT_FALSE(game.empty());
         const ChildRun run = runInChild(game, seeds[i]);
         EXPECT_EQ(run.status, 0) << run.output;
         test::expectFoughtOut(run.output);
         fought[i] = blowByBlow(run.output);
-        if (!HasFailure())
-            fs::remove_all(game);
     }
     EXPECT_EQ(fought[0], fought[1]);
 }
@@ -213,7 +212,8 @@ TEST(HeadlessBattle, ATurnThatNeverEndsTripsTheWatchdog)
 {
     // With the AI switched off once the fight is on, whoever has the turn
     // keeps it.
-    const fs::path game = test::writeBattleFolder("headless_battle_stall");
+    const test::TempFolder game(test::writeBattleFolder("headless_battle_stall"),
+                                test::TempFolder::KeptIfFailed);
     ASSERT_FALSE(game.empty());
     {
         std::ofstream play(game / "battle.cs", std::ios::app);
@@ -225,7 +225,5 @@ TEST(HeadlessBattle, ATurnThatNeverEndsTripsTheWatchdog)
                          run.output.find("\nbattle watchdog: turn ") != std::string::npos;
     EXPECT_TRUE(tripped) << run.output;
     EXPECT_EQ(run.output.find("\nbattle over "), std::string::npos) << run.output;
-    if (!HasFailure())
-        fs::remove_all(game);
 }
 } // namespace headless_battle_test

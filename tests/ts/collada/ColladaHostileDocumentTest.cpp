@@ -90,7 +90,6 @@ protected:
     {
         Con::setVariableText("$pref::Collada::MaxDocumentSize", "");
         Con::setVariableText("$pref::Collada::MaxArchiveRatio", "");
-        fs::remove_all(mRoot);
     }
 
     std::string full(const std::string& name) const { return "c:" + (mRoot / name).string(); }
@@ -107,7 +106,7 @@ protected:
     test::ScriptEngine mEngine;
     test::SimKernel mKernel;
     MaterialManager mManager;
-    fs::path mRoot = test::freshFolder("collada_hostile");
+    test::TempFolder mRoot{"collada_hostile"};
 };
 
 TEST_F(ColladaHostileDocumentTest, EachIsRefusedWithItsFileNamedInBoundedTimeAndMemory)
