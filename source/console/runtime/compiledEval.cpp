@@ -67,6 +67,16 @@ VariableEntry* selectVariable(InternedString name)
     return entry;
 }
 
+VariableEntry* findVariable(InternedString name)
+{
+    if (name.isNull())
+        return nullptr;
+    if (name.c_str()[0] == '$')
+        return gEvalState.getGlobals().find(name);
+    VariableTable* frame = innermostFrame();
+    return frame ? frame->find(name) : nullptr;
+}
+
 VariableEntry* selectVariableCreate(InternedString name)
 {
     if (name.isNull())

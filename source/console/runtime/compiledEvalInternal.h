@@ -835,6 +835,94 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
     return nullptr;
 }
 
+/// The words after a variable's text load that make "%s = %s @ text;":
+/// an advance (with or without a separator), a constant text or another
+/// variable's text, the rewind, a selection of the variable to store into,
+/// the text store and its drop. Positions are of the words in the code.
+struct SelfAppendShape
+{
+    char separator = 0;      ///< the joining character, 0 for "@"
+    std::uint32_t right = 0; ///< OpLoadText, or the OpSelectVariable of a right-hand variable
+    std::uint32_t store = 0; ///< the OpSelectVariableCreate of the stored variable
+    std::uint32_t end = 0;   ///< the word after the OpDropText
+};
+
+/// Reads the shape from at, the word after the load; false for other words.
+inline bool readSelfAppendShape(const std::uint32_t* code, std::uint32_t at, std::uint32_t codeSize,
+                                SelfAppendShape& shape)
+{
+    if (at + 2 >= codeSize)
+        return false;
+    if (code[at] == OpTextAdvance)
+        shape.separator = 0;
+    else if (code[at] == OpTextAdvanceChar && code[at + 1] != 0 && code[at + 1] <= 0xFF)
+        shape.separator = static_cast<char>(code[at + 1]);
+    else
+        return false;
+    shape.right = at + (code[at] == OpTextAdvance ? 1 : 2);
+    std::uint32_t rewind = shape.right;
+    if (rewind + 1 < codeSize && code[rewind] == OpLoadText)
+        rewind += 2;
+    else if (rewind + 3 < codeSize && code[rewind] == OpSelectVariable && code[rewind + 3] == OpLoadVariableText)
+        rewind += 4;
+    else
+        return false;
+    shape.store = rewind + 1;
+    shape.end = rewind + 6;
+    return shape.end <= codeSize && code[rewind] == OpTextRewind && code[shape.store] == OpSelectVariableCreate &&
+           code[shape.store + 3] == OpStoreVariableText && code[shape.store + 4] == OpDropText;
+}
+
+/// The variable a name selects, found without making it or warning.
+VariableEntry* findVariable(InternedString name);
+
+/// Runs the words of "%s = %s @ text;" (shape, read after the load of
+/// variable's text) when the store selects variable itself, an unbound text
+/// variable that is not a constant: the right side's text is made as its
+/// words make it, then appended to the variable's own text in place, and
+/// the variable stands selected as after the store. A loop of such appends
+/// then costs what the appended characters cost, not a copy of the whole
+/// text both ways on each turn. The joined text, which the drop throws
+/// away, is never written; the current text is the right side's. False,
+/// with nothing done, for any other variable.
+[[gnu::noinline]] inline bool appendToVariable(NumericStretch& run, const std::uint32_t* code,
+                                               const SelfAppendShape& shape, VariableEntry* variable,
+                                               const char* strings)
+{
+    const std::int32_t kind = variable->mValue.getKind();
+    if ((kind != ScriptValue::KindText && kind != ScriptValue::KindReferencedText) || variable->isConstant())
+        return false;
+    VariableEntry* target = knownSelectionAt(run, shape.store);
+    if (!target)
+        target = findVariable(Compiler::readNameSlot(code + shape.store + 1));
+    if (target != variable)
+        return false;
+    ScriptStringStack& S = gScriptStringStack;
+    const char* text;
+    std::size_t length;
+    if (code[shape.right] == OpLoadText)
+    {
+        text = strings + code[shape.right + 1];
+        length = std::strlen(text);
+    }
+    else
+    {
+        // The right side's selection runs as its handler would (a missing
+        // variable is reported), and its text is made on the string stack
+        // as its load makes it, the appended variable's own included.
+        if (VariableEntry* right = selectAt(run, code, shape.right, false))
+            setTextOfValue(right->mValue);
+        else
+            S.setText("");
+        text = S.getText();
+        length = S.getLength();
+    }
+    variable->mValue.appendText(shape.separator, text, length);
+    notifyChange(variable);
+    gEvalState.mCurrentVariable = variable;
+    return true;
+}
+
 /// The number an array element's index names when its variable holds a
 /// whole number printed as plain digits (as setTextOfValue prints it: whole
 /// floats below a million, not -0, and ints below 2^31);

@@ -176,3 +176,76 @@ TEST_F(CompiledEvalObjects, CallResultsStoredIntoEveryKindOfVariable)
     EXPECT_TRUE(Con::removeVariable("$cobTypedInt"));
     EXPECT_TRUE(Con::removeVariable("$cobTypedFloat"));
 }
+
+TEST_F(CompiledEvalObjects, AppendsToAVariableEndAsTheJoinedTextStored)
+{
+    // "%v = %v @ x;" appends in the variable's own text; "%v = "" @ %v @ x;"
+    // joins on the string stack and stores the joined text. Every kind of
+    // variable, start value and right side must end the same, listeners
+    // told once a store and constants refusing both.
+    static std::int32_t typedInt = 0;
+    static const char* typedText = "";
+    ASSERT_NE(Con::addVariable("$cobAppendInt", TypeS32, &typedInt), nullptr);
+    ASSERT_NE(Con::addVariable("$cobAppendText", TypeString, &typedText), nullptr);
+    Con::evaluateText("$cobAppendWatched = 0;");
+    Con::addVariableNotify("$cobAppendWatched", VariableNotify(countCobChange));
+    Con::evaluateText("$cobAppendFixed = \"fixed\";");
+    VariableEntry* fixed = gEvalState.getGlobals().find(StringTable::get().insert("$cobAppendFixed"));
+    ASSERT_NE(fixed, nullptr);
+    gEvalState.getGlobals().setConstant(fixed, true);
+
+    const char* starts[] = {"\"\"", "\"ab\"", "7", "1.5", "$cobObject", "cobReturn(\"4\")", "strrepeat(\"x\", 300)"};
+    const char* joins[] = {" @ ", " SPC ", " TAB ", " NL "};
+    const char* rights[] = {"\"q\"", "\"\"", "%w", "%n", "%v", "%missing", "$cobObject"};
+    const char* readBack = " return %v @ \"|\" @ strlen(%v) @ \"|\" @ (%v + 1) @ \"|\" @ (%v | 0);";
+    const auto fill = [](std::string text, const char* variable) {
+        for (std::size_t at = text.find("%v"); at != std::string::npos; at = text.find("%v", at + 1))
+            text.replace(at, 2, variable);
+        return text;
+    };
+    test::LogCapture log;
+    for (const char* target :
+         {"%v", "$cobAppendPlain", "$cobAppendInt", "$cobAppendText", "$cobAppendWatched", "$cobAppendFixed"})
+    {
+        for (const char* start : starts)
+        {
+            for (const char* join : joins)
+            {
+                for (const char* right : rights)
+                {
+                    std::string results[2];
+                    std::int32_t changes[2];
+                    for (int plain = 0; plain < 2; ++plain)
+                    {
+                        const std::string append = std::string("%v = ") + (plain ? "\"\" @ " : "") + "%v" + join +
+                                                   right + ";";
+                        // Three turns: the text grows past what the cell
+                        // had room for, and a long text past the length
+                        // its buffer notes.
+                        const std::string body = fill("%w = \"wide\"; %n = 12; %v = " + std::string(start) + ";" +
+                                                          append + append + append + readBack,
+                                                      target);
+                        gCobChanges = 0;
+                        // Inside a function the local has a slot; at top level it is found by name.
+                        results[plain] = eval(body) + "/";
+                        results[plain] += eval("function cobAppend() { " + body + " } return cobAppend();");
+                        results[plain] += "/" + std::to_string(typedInt) + "/" + typedText;
+                        changes[plain] = gCobChanges;
+                    }
+                    EXPECT_EQ(results[0], results[1]) << target << " = " << start << join << right;
+                    EXPECT_EQ(changes[0], changes[1]) << target << " = " << start << join << right;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(eval("$cobAppendWatched = \"a\"; $cobAppendWatched = $cobAppendWatched @ \"b\"; "
+                   "return $cobAppendWatched;"),
+              "ab");
+    EXPECT_EQ(eval("return $cobAppendFixed;"), "fixed");
+    EXPECT_TRUE(log.contains("Cannot assign value to constant '$cobAppendFixed'."));
+
+    gEvalState.getGlobals().setConstant(fixed, false);
+    Con::removeVariableNotify("$cobAppendWatched", VariableNotify(countCobChange));
+    EXPECT_TRUE(Con::removeVariable("$cobAppendInt"));
+    EXPECT_TRUE(Con::removeVariable("$cobAppendText"));
+}
