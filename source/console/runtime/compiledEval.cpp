@@ -52,21 +52,6 @@ VariableTable* innermostFrame()
     return depth ? gEvalState.getFrame(depth - 1) : nullptr;
 }
 
-VariableEntry* selectVariable(InternedString name)
-{
-    if (name.isNull())
-        return nullptr;
-    VariableEntry* entry = nullptr;
-    if (name.c_str()[0] == '$')
-        entry = gEvalState.getGlobals().find(name);
-    else if (VariableTable* frame = innermostFrame())
-        entry = frame->find(name);
-    if (!entry && gWarnUndefinedScriptVariables)
-        Con::warnLineOfType(ConsoleLogEntry::Script, "Variable referenced before assignment: %s",
-                            name.c_str());
-    return entry;
-}
-
 VariableEntry* findVariable(InternedString name)
 {
     if (name.isNull())
@@ -75,6 +60,15 @@ VariableEntry* findVariable(InternedString name)
         return gEvalState.getGlobals().find(name);
     VariableTable* frame = innermostFrame();
     return frame ? frame->find(name) : nullptr;
+}
+
+VariableEntry* selectVariable(InternedString name)
+{
+    VariableEntry* entry = findVariable(name);
+    if (!entry && !name.isNull() && gWarnUndefinedScriptVariables)
+        Con::warnLineOfType(ConsoleLogEntry::Script, "Variable referenced before assignment: %s",
+                            name.c_str());
+    return entry;
 }
 
 VariableEntry* selectVariableCreate(InternedString name)
