@@ -373,10 +373,10 @@ TEST(AbstractClassRep, EveryFieldNameIsTheEntryItsTextInterns)
             case AbstractClassRep::ArrayEndMarker:
                 text = field.groupName ? field.groupName : "";
                 std::replace(text.begin(), text.end(), ' ', '_');
-                text += field.type == AbstractClassRep::GroupBeginMarker ? "_begingroup"
-                        : field.type == AbstractClassRep::GroupEndMarker ? "_endgroup"
+                text += field.type == AbstractClassRep::GroupBeginMarker   ? "_begingroup"
+                        : field.type == AbstractClassRep::GroupEndMarker   ? "_endgroup"
                         : field.type == AbstractClassRep::ArrayBeginMarker ? "_beginarray"
-                                                                            : "_endarray";
+                                                                           : "_endarray";
                 break;
             default:
                 ASSERT_NE(field.spelling, nullptr) << rep->getClassName().c_str();
