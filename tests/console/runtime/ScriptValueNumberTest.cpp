@@ -133,7 +133,9 @@ TEST(ScriptValue, AppendingGivesTheJoinedTextAndRefusesOtherKinds)
             if (before != 0 && cell.getBufferSize() > before)
                 grownFrom = before;
             if (grownFrom >= 64 && cell.getBufferSize() > grownFrom)
+            {
                 EXPECT_GE(cell.getBufferSize(), grownFrom + grownFrom / 2);
+            }
             if (turn == 150)
             {
                 cell.setText("5");
