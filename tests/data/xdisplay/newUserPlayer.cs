@@ -10,14 +10,18 @@
 $np::steps = "title creation typed crypt tiltView doorHover doorOpen inventory drag itemMenu closeInventory"
              SPC "toHermit hermitMenu closeMenu talk answers toChest chest emptyChest save inGameMenu quitToTitle"
              SPC "loadFromTitle loaded toStairsDown stairsDown stairsUp toGuardDoor loadBows quickSave guardDoor guardRoom"
-             SPC "fight toTitle backAtTitle newGameAgain typedAgain cryptAgain inGameMenu quitToTitle loadFromTitle"
+             SPC "fight lootBody toTitle backAtTitle newGameAgain typedAgain cryptAgain inGameMenu quitToTitle loadFromTitle"
              SPC "loadedAgain toHermit talkAgain endTalk inGameMenu quitToTitle quit";
 // How often a fight whose leader fell is loaded from the quick save and
 // fought again: a player tries again until he wins, and the
 // dice lose the fight now and then.
-// The fight is lost about one try in two, so five tries all lost came in a
-// run now and then; eight leave that to about one run in two hundred.
+// The fight is lost now and then; eight tries leave all of them lost to
+// almost no run. A try is begun only while the run has the time for it
+// and for the steps after the fight (about a minute and a half each), so
+// that however the dice fall the run ends within its limit.
 $np::fightTriesAllowed = 8;
+$np::retryBefore = 300000;
+$np::runStart = getRealTime();
 $np::index = 0;
 $np::seq = 0;
 $np::asked = "";
@@ -1019,6 +1023,11 @@ function npReadTextBox()
          %text = %text SPC trim(PG_TextBox.getRowText(%row));
       }
       npSay("told " @ %text);
+      // A bow's shot that landed: a hit told on the archer's own turn, by
+      // the archer (the bandits' answers name the bandit first).
+      if ($np::shooting && strstr(%text, " hits ") >= 0 && strstr(%text, " damage") >= 0
+          && strstr(%text, " - Crypt ") != 0)
+         $np::bowHits++;
       if (strstr(%text, $msg_no_ap) >= 0)
          $np::outOfPoints = 1;
       else if (strstr(%text, $msg_no_ammo) >= 0)
@@ -1155,7 +1164,9 @@ function npStep_loadBows()
 // bandit whose line passes the leader, and an empty bow is loaded from its
 // hand slot's menu, twice a turn at most; a member no bandit is in reach of
 // walks up to the first of them once, by a right click on a free tile
-// beside it; then the combat button ends the turn. A click that the text
+// beside it (a bow to one two or three tiles off), but the leader, whose
+// fall ends the game, walks into no blade's reach and waits for the blades
+// to come to its side; then the combat button ends the turn. A click that the text
 // box refuses (the bandit out of reach, too close to shoot, out of the line
 // of fire) passes to the next bandit at once; one that brings neither a
 // blow nor a refusal is tried twice, then the next bandit. A fallen leader
@@ -1195,7 +1206,8 @@ function npStep_fight()
    // can strike (archers too close, blades with no free tile beside a
    // bandit). A player loads and fights again, as after a fallen leader.
    %stalled = $np::dryTurns >= 12;
-   if (%pc >= 0 && (!isAlive(%pc) || %stalled) && $np::fightTries + 1 < $np::fightTriesAllowed)
+   if (%pc >= 0 && (!isAlive(%pc) || %stalled) && $np::fightTries + 1 < $np::fightTriesAllowed
+       && getRealTime() - $np::runStart < $np::retryBefore)
    {
       $np::fightTries++;
       npSay("fight lost " @ $np::fightTries @ " turns " @ $np::fightTurns @ " blows " @ $np::blows
@@ -1208,6 +1220,7 @@ function npStep_fight()
    if (!isInCombat() || $Game::over || (isObject(MessageBoxOKDlg) && MessageBoxOKDlg.isAwake()))
    {
       npSay("text box rows wrapped " @ ($np::wrappedRows + 0));
+      npSay("bow shots " @ ($np::shots + 0) @ " landed " @ ($np::bowHits + 0));
       npSay("fight won " @ (npFoes() $= "" && isAlive(%pc)) @ " turns " @ $np::fightTurns @ " blows " @ $np::blows
             @ " hp " @ dlgGetCharacterHP(1) @ " tries " @ ($np::fightTries + 1) @ " " @ npFightReport());
       return "next";
@@ -1256,6 +1269,7 @@ function npStep_fight()
       $np::outOfPoints = 0;
       $np::emptyBow = 0;
       $np::refusedSeq = "";
+      $np::shooting = 0;
       npSay("turn " @ $np::fightTurns @ " of " @ %hero @ " ap " @ %ap @ " " @ npFightReport());
       if ($np::fightTurns <= 4 && $np::fightTries == 0)
          npShot("newUserFightTurn" @ $np::fightTurns);
@@ -1290,7 +1304,7 @@ function npStep_fight()
       return npClick(%entry);
    }
    %viewStill = npViewStill();
-   if (!npHeroStill() || !%viewStill || getRealTime() - $np::turnSince < 1500)
+   if (!npHeroStill() || !%viewStill || getRealTime() - $np::turnSince < 600)
       return "wait";
    $np::walking = 0;
    // A click on a bandit that the text box refused brings no blow, then or
@@ -1312,7 +1326,7 @@ function npStep_fight()
       return "wait";
    // The view comes round to each fighter at its turn: it is tilted
    // straight down first, so that the near wall hides no one.
-   if ($np::tiltHolds[$np::fightTries, $np::fightTurns] < 1)
+   if ($np::tiltHolds[$np::fightTries, $np::fightTurns] < 1 && npTilt() < 89.5)
    {
       $np::tiltHolds[$np::fightTries, $np::fightTurns]++;
       $np::turnSince = getRealTime();
@@ -1362,11 +1376,20 @@ function npStep_fight()
       // refusal is never read as the answer to the next bandit's click.
       $np::blowAsked = $np::seq + 1;
       $np::foeAsked = %foe;
+      if (%bow !$= "")
+      {
+         $np::shooting = 1;
+         $np::shots++;
+      }
       return "click " @ %aim;
    }
    // No bandit in reach: a walk up to the first of them, once a turn.
    %first = getWord(%order, 0);
-   if (!$np::walked && %first !$= "")
+   // The leader keeps out of the blades' reach: it strikes the ones that
+   // come to its side and otherwise waits for them, the turn ended; only
+   // the bandits' archer left, it walks up to him too.
+   %ghouls = isAlive(106) || isAlive(107) || isAlive(108);
+   if (!$np::walked && %first !$= "" && (%hero != %pc || !%ghouls))
    {
       $np::walked = 1;
       %tile = %bow $= "" ? npFreeBeside(npCharTile(%first), npHeroTile())
@@ -1383,6 +1406,90 @@ function npStep_fight()
       }
    }
    return npClick(PG_btn_endTurn);
+}
+
+// A bandit's body searched after the fight: a click on it opens the loot
+// screen with what it carried; the first thing it lists is chosen by a
+// click and taken by Transfer, and the screen's X closes it. The party's
+// list shows the thing taken, and the leader carries one more of it.
+function npBodyLooted()
+{
+   foreach$ (%id in "106 107 108")
+      if (isObject("sc" @ %id) && !isAlive(%id))
+         return %id;
+   return "";
+}
+
+// The loot screen's entries on one side whose picture is the one named.
+function npLootEntries(%side, %icon)
+{
+   %count = 0;
+   for (%i = 0; isObject("LS_" @ %side @ "_item_" @ %i); %i++)
+      %count += fileBase(("LS_" @ %side @ "_item_" @ %i).bitmap) $= %icon;
+   return %count;
+}
+
+function npStep_lootBody()
+{
+   if (npScreenOpen("LootScreen") && LootScreen.isAwake())
+   {
+      if ($np::phase == 0)
+      {
+         if (!isObject(LS_right_item_0))
+            return "wait";
+         $np::lootIcon = fileBase(LS_right_item_0.bitmap);
+         $np::lootListed = npLootEntries("left", $np::lootIcon);
+         $np::lootCarried = dlgGetItemsCount(2003, 1);
+         $np::lootBodyCount = LS_right_scroll_sizeholder.getCount();
+         npRect("bodyLoot", LS_right_item_0);
+         npShot("newUserBodyLoot");
+         $np::phase = 1;
+         return "wait";
+      }
+      if ($np::phase == 1)
+      {
+         $np::phase = 2;
+         return npClick(LS_right_item_0);
+      }
+      if ($np::phase == 2)
+      {
+         if (getRealTime() - $np::askedAt < 500)
+            return "wait";
+         $np::phase = 3;
+         return npClick(LS_button_transfer);
+      }
+      if ($np::phase == 3)
+      {
+         if (LS_right_scroll_sizeholder.getCount() >= $np::lootBodyCount)
+         {
+            // The choice did not take: the entry clicked again.
+            if (getRealTime() - $np::askedAt < $np::patience)
+               return "wait";
+            $np::phase = 1;
+            return "wait";
+         }
+         npSay("body looted " @ $np::lootIcon @ " listed " @ $np::lootListed @ " to "
+               @ npLootEntries("left", $np::lootIcon) @ " axes " @ $np::lootCarried @ " to "
+               @ dlgGetItemsCount(2003, 1) @ " body " @ $np::lootBodyCount @ " to "
+               @ LS_right_scroll_sizeholder.getCount());
+         npShot("newUserBodyLooted");
+         $np::phase = 4;
+         return "wait";
+      }
+      return npClick(LS_button_close);
+   }
+   if ($np::phase >= 4)
+      return "next";
+   if (!npHeroStill())
+      return "wait";
+   %body = npBodyLooted();
+   if (%body $= "")
+      return "wait";
+   %offsets = "0 0 0.3" TAB "0 0 0.15" TAB "0.3 0 0.2" TAB "-0.3 0 0.2" TAB "0 0.3 0.2" TAB "0 -0.3 0.2";
+   %aim = npAim(VectorAdd(("sc" @ %body).getPosition(), getField(%offsets, $np::tries % 6)));
+   if (%aim $= "")
+      return npCentreView();
+   return "click " @ %aim;
 }
 
 // The chest in the west room, looted.
