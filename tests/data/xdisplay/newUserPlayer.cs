@@ -13,14 +13,14 @@ $np::steps = "title creation typed crypt tiltView doorHover doorOpen inventory d
              SPC "fight lootBody toTitle backAtTitle newGameAgain typedAgain cryptAgain inGameMenu quitToTitle loadFromTitle"
              SPC "loadedAgain toHermit talkAgain endTalk inGameMenu quitToTitle quit";
 // How often a fight whose leader fell is loaded from the quick save and
-// fought again: a player tries again until he wins, and the
-// dice lose the fight now and then.
-// The fight is lost now and then; eight tries leave all of them lost to
-// almost no run. A try is begun only while the run has the time for it
-// and for the steps after the fight (about a minute and a half each), so
-// that however the dice fall the run ends within its limit.
+// fought again: a player tries again until he wins, and the dice lose the
+// fight now and then. A try is begun only while the run has the time for
+// it and for the steps after the fight (a try takes two to four minutes on
+// a busy machine), and a run still going at its last moment gives up, so
+// that however the dice fall it ends within the test's limit.
 $np::fightTriesAllowed = 8;
-$np::retryBefore = 300000;
+$np::retryBefore = 360000;
+$np::giveUpAfter = 500000;
 $np::runStart = getRealTime();
 $np::index = 0;
 $np::seq = 0;
@@ -709,6 +709,19 @@ function npStep_quickSave()
    return getRealTime() - $np::askedAt < $np::patience ? "wait" : "key F5";
 }
 
+// Whether the click asked for may still bring its answer: the leader is
+// still on its way, or the click is younger than the time given. A click
+// that brought none counts as a try, and the next is asked anew.
+function npAwaitClick(%ms)
+{
+   if (!npHeroStill() || ($np::asked !$= "" && getRealTime() - $np::askedAt < %ms))
+      return true;
+   if ($np::asked !$= "")
+      $np::tries++;
+   $np::asked = "";
+   return false;
+}
+
 function npGuardDoorAim()
 {
    return npObjectAim(CryptGuardDoor, 1.1);
@@ -719,11 +732,8 @@ function npStep_guardDoor()
    if (CryptGuardDoor.open)
       return "next";
    // As the start door: a second click waits for the first one's turn.
-   if (!npHeroStill() || ($np::asked !$= "" && getRealTime() - $np::askedAt < 8000))
+   if (npAwaitClick(8000))
       return "wait";
-   if ($np::asked !$= "")
-      $np::tries++;
-   $np::asked = "";
    %aim = npGuardDoorAim();
    if (%aim $= "")
       return npCentreView();
@@ -1360,6 +1370,25 @@ function npStep_fight()
       $np::turnSeq = $np::seq;
    }
    %order = npFoeOrder();
+   // The last bandit is left to the bows until one of their shots lands,
+   // four turns at most: the blades end their turns, the leader while no
+   // blow can fell it, or while the last is the bandits' archer at its
+   // side, too close to shoot it.
+   %held = $np::heldFor[$np::fightTries, $np::fightTurns];
+   %last = npFoes();
+   %safe = dlgGetCharacterHP(%pc) >= 13 || (%last $= "111" && npTileDistance(npHeroTile(), npCharTile(111)) <= 1);
+   %holdForBows = $np::bowHits == 0 && getWordCount(%last) == 1 && %bow $= "" && (%hero != %pc || %safe)
+                  && (%held || $np::heldTurns[$np::fightTries] < 4);
+   if (%holdForBows)
+   {
+      if (!%held)
+      {
+         npSay("turn of " @ %hero @ " held for the bows");
+         $np::heldTurns[$np::fightTries]++;
+      }
+      $np::heldFor[$np::fightTries, $np::fightTurns] = 1;
+      return npClick(PG_btn_endTurn);
+   }
    foreach$ (%foe in %order)
    {
       if (strstr(" " @ $np::skipFoes @ " ", " " @ %foe @ " ") >= 0 || !npMayStrike(%foe, %bow))
@@ -1389,7 +1418,7 @@ function npStep_fight()
    // come to its side and otherwise waits for them, the turn ended; only
    // the bandits' archer left, it walks up to him too.
    %ghouls = isAlive(106) || isAlive(107) || isAlive(108);
-   if (!$np::walked && %first !$= "" && (%hero != %pc || !%ghouls))
+   if (!$np::walked && %first !$= "" && (%hero != %pc || (!%ghouls && dlgGetCharacterHP(%pc) >= 13)))
    {
       $np::walked = 1;
       %tile = %bow $= "" ? npFreeBeside(npCharTile(%first), npHeroTile())
@@ -1408,16 +1437,21 @@ function npStep_fight()
    return npClick(PG_btn_endTurn);
 }
 
-// A bandit's body searched after the fight: a click on it opens the loot
-// screen with what it carried; the first thing it lists is chosen by a
-// click and taken by Transfer, and the screen's X closes it. The party's
-// list shows the thing taken, and the leader carries one more of it.
+// The bodies of the fallen blades no one stands over, each in turn as a
+// click on one brings nothing.
 function npBodyLooted()
 {
+   %bodies = "";
    foreach$ (%id in "106 107 108")
-      if (isObject("sc" @ %id) && !isAlive(%id))
-         return %id;
-   return "";
+   {
+      %standing = false;
+      foreach$ (%other in getPcPartyCharIDs() SPC "106 107 108 111")
+         %standing = %standing || (isAlive(%other) && npCharTile(%other) $= npCharTile(%id));
+      if (isObject("sc" @ %id) && !isAlive(%id) && !%standing)
+         %bodies = %bodies SPC %id;
+   }
+   %bodies = trim(%bodies);
+   return %bodies $= "" ? "" : getWord(%bodies, mFloor($np::tries / 2) % getWordCount(%bodies));
 }
 
 // The loot screen's entries on one side whose picture is the one named.
@@ -1429,6 +1463,10 @@ function npLootEntries(%side, %icon)
    return %count;
 }
 
+// A bandit's body searched after the fight: a click on it opens the loot
+// screen with what it carried; the first thing it lists is chosen by a
+// click and taken by Transfer, and the screen's X closes it. The party's
+// list shows the thing taken, and the leader carries one more of it.
 function npStep_lootBody()
 {
    if (npScreenOpen("LootScreen") && LootScreen.isAwake())
@@ -1480,11 +1518,19 @@ function npStep_lootBody()
    }
    if ($np::phase >= 4)
       return "next";
-   if (!npHeroStill())
+   // A click walks the leader up to the body first.
+   if (npAwaitClick(3000))
       return "wait";
    %body = npBodyLooted();
    if (%body $= "")
       return "wait";
+   // A wall drawn over the body hides it: the view is centred on the
+   // leader anew now and then, which turns it to another sight.
+   if ($np::tries % 4 == 3 && $np::centredAt !$= ($np::index SPC $np::tries))
+   {
+      $np::centredAt = $np::index SPC $np::tries;
+      return npCentreView();
+   }
    %offsets = "0 0 0.3" TAB "0 0 0.15" TAB "0.3 0 0.2" TAB "-0.3 0 0.2" TAB "0 0.3 0.2" TAB "0 -0.3 0.2";
    %aim = npAim(VectorAdd(("sc" @ %body).getPosition(), getField(%offsets, $np::tries % 6)));
    if (%aim $= "")
@@ -2044,7 +2090,8 @@ function npTick()
       $np::stepStart = getRealTime();
       return;
    }
-   if (getRealTime() - $np::stepStart > (%step $= "fight" ? 600000 : 240000))
+   if (getRealTime() - $np::stepStart > (%step $= "fight" ? 600000 : 240000)
+       || getRealTime() - $np::runStart > $np::giveUpAfter)
    {
       npSay("stuck at " @ %step);
       quit();
