@@ -1372,11 +1372,11 @@ function npStep_fight()
    %order = npFoeOrder();
    // The last bandit is left to the bows until one of their shots lands,
    // four turns at most: the blades end their turns, the leader while no
-   // blow can fell it, or while the last is the bandits' archer at its
-   // side, too close to shoot it.
+   // blow can fell it (a blade's one blow a turn; the bandits' archer
+   // shoots twice, but not at one beside it, too close to shoot).
    %held = $np::heldFor[$np::fightTries, $np::fightTurns];
    %last = npFoes();
-   %safe = dlgGetCharacterHP(%pc) >= 13 || (%last $= "111" && npTileDistance(npHeroTile(), npCharTile(111)) <= 1);
+   %safe = %last $= "111" ? npTileDistance(npHeroTile(), npCharTile(111)) <= 1 : dlgGetCharacterHP(%pc) >= 13;
    %holdForBows = $np::bowHits == 0 && getWordCount(%last) == 1 && %bow $= "" && (%hero != %pc || %safe)
                   && (%held || $np::heldTurns[$np::fightTries] < 4);
    if (%holdForBows)
@@ -1416,9 +1416,10 @@ function npStep_fight()
    %first = getWord(%order, 0);
    // The leader keeps out of the blades' reach: it strikes the ones that
    // come to its side and otherwise waits for them, the turn ended; only
-   // the bandits' archer left, it walks up to him too.
+   // the bandits' archer left, it walks up to him too, as beside him it is
+   // too close for his shots.
    %ghouls = isAlive(106) || isAlive(107) || isAlive(108);
-   if (!$np::walked && %first !$= "" && (%hero != %pc || (!%ghouls && dlgGetCharacterHP(%pc) >= 13)))
+   if (!$np::walked && %first !$= "" && (%hero != %pc || !%ghouls))
    {
       $np::walked = 1;
       %tile = %bow $= "" ? npFreeBeside(npCharTile(%first), npHeroTile())
@@ -1469,6 +1470,10 @@ function npLootEntries(%side, %icon)
 // list shows the thing taken, and the leader carries one more of it.
 function npStep_lootBody()
 {
+   // A fight lost in its last try leaves no body to search: the run goes on
+   // to its end, and the test tells of the lost fight.
+   if (!isAlive(getPcCharID()) && !npScreenOpen("LootScreen"))
+      return "next";
    if (npScreenOpen("LootScreen") && LootScreen.isAwake())
    {
       if ($np::phase == 0)
