@@ -383,20 +383,22 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
     ASSERT_EQ(std::sscanf(said(out, "bow shots ").c_str(), "%d landed %d", &bowShots, &landed), 2) << out;
     EXPECT_GE(landed, 1) << bowShots << " shots";
     // A bandit's body searched by a click on it after the fight: the first
-    // thing it carried (a bandit's axe) chosen and taken by Transfer, after
-    // which the party's list shows one more of it, the leader carries it and
-    // the body's list is one shorter; the screen then closed by its X.
+    // thing it carried (a bandit's axe, or the bow of the archer whose body
+    // lay under the pointer) chosen and taken by Transfer, after which the
+    // party's list shows one more of it, the leader carries it and the
+    // body's list is one shorter; the screen then closed by its X.
     {
         char icon[32] = {};
-        int listedBefore = 0, listedAfter = 0, axesBefore = 0, axesAfter = 0, bodyBefore = 0, bodyAfter = 0;
+        int listedBefore = 0, listedAfter = 0, carriedBefore = 0, carriedAfter = 0, bodyBefore = 0,
+            bodyAfter = 0;
         ASSERT_EQ(std::sscanf(said(out, "body looted ").c_str(),
-                              "%31s listed %d to %d axes %d to %d body %d to %d", icon, &listedBefore,
-                              &listedAfter, &axesBefore, &axesAfter, &bodyBefore, &bodyAfter),
+                              "%31s listed %d to %d carried %d to %d body %d to %d", icon, &listedBefore,
+                              &listedAfter, &carriedBefore, &carriedAfter, &bodyBefore, &bodyAfter),
                   7)
             << out;
-        EXPECT_STREQ(icon, "axe");
+        EXPECT_TRUE(std::string(icon) == "axe" || std::string(icon) == "bow") << icon;
         EXPECT_EQ(listedAfter, listedBefore + 1);
-        EXPECT_EQ(axesAfter, axesBefore + 1);
+        EXPECT_EQ(carriedAfter, carriedBefore + 1);
         EXPECT_EQ(bodyAfter, bodyBefore - 1);
     }
     EXPECT_EQ(said(out, "chest lists "), "2") << "the chest's potions and arrows";

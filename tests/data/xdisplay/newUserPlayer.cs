@@ -1482,7 +1482,9 @@ function npStep_lootBody()
             return "wait";
          $np::lootIcon = fileBase(LS_right_item_0.bitmap);
          $np::lootListed = npLootEntries("left", $np::lootIcon);
-         $np::lootCarried = dlgGetItemsCount(2003, 1);
+         // A bandit's axe, or the bow of the archer who fell beside him.
+         $np::lootItem = $np::lootIcon $= "bow" ? 2004 : 2003;
+         $np::lootCarried = dlgGetItemsCount($np::lootItem, 1);
          $np::lootBodyCount = LS_right_scroll_sizeholder.getCount();
          npRect("bodyLoot", LS_right_item_0);
          npShot("newUserBodyLoot");
@@ -1512,8 +1514,8 @@ function npStep_lootBody()
             return "wait";
          }
          npSay("body looted " @ $np::lootIcon @ " listed " @ $np::lootListed @ " to "
-               @ npLootEntries("left", $np::lootIcon) @ " axes " @ $np::lootCarried @ " to "
-               @ dlgGetItemsCount(2003, 1) @ " body " @ $np::lootBodyCount @ " to "
+               @ npLootEntries("left", $np::lootIcon) @ " carried " @ $np::lootCarried @ " to "
+               @ dlgGetItemsCount($np::lootItem, 1) @ " body " @ $np::lootBodyCount @ " to "
                @ LS_right_scroll_sizeholder.getCount());
          npShot("newUserBodyLooted");
          $np::phase = 4;
