@@ -271,10 +271,8 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
     // However the fight's dice fall, the run ends well within ten minutes:
     // the watching script fights again from the quick save only while it
     // has the time; a run past its limit is cut off and fails.
-    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 540, skip);
-    // A run cut off at its limit left no output to tell what it did: that is
-    // a failure, not a display that would not start.
-    ASSERT_NE(run.status, 124) << "the run went past its limit";
+    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 550, skip);
+    ASSERT_TRUE(run.status != 124 && run.status != 137) << "the run went past its limit\n" << run.output;
     if (!skip.empty())
     {
         fs::remove_all(folder);

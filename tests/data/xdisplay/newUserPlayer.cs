@@ -15,12 +15,14 @@ $np::steps = "title creation typed crypt tiltView doorHover doorOpen inventory d
 // How often a fight whose leader fell is loaded from the quick save and
 // fought again: a player tries again until he wins, and the dice lose the
 // fight now and then. A try is begun only while the run has the time for
-// it and for the steps after the fight (a try takes two to four minutes on
-// a busy machine), and a run still going at its last moment gives up, so
-// that however the dice fall it ends within the test's limit.
-$np::fightTriesAllowed = 8;
-$np::retryBefore = 360000;
-$np::giveUpAfter = 500000;
+// it and for the steps after the fight (on two busy cores the steps up to
+// the guard room take a minute and a half, a try three to four minutes and
+// the steps after it half a minute), and a run still going at its last
+// moment gives up, so that however the dice fall it ends within the test's
+// limit and tells where it stood.
+$np::fightTriesAllowed = 3;
+$np::retryBefore = 300000;
+$np::giveUpAfter = 520000;
 $np::runStart = getRealTime();
 $np::index = 0;
 $np::seq = 0;
@@ -899,10 +901,17 @@ function npFoeOrder()
 // against.
 function npLeaderInTheWay(%member, %foe)
 {
-   %pc = getPcCharID();
-   if (%member == %pc || !isAlive(%pc))
+   if (%member == getPcCharID())
       return false;
-   %from = npCharTile(%member);
+   return npLeaderInTheWayFrom(npCharTile(%member), %foe);
+}
+
+// The same from a tile the archer would shoot from.
+function npLeaderInTheWayFrom(%from, %foe)
+{
+   %pc = getPcCharID();
+   if (!isAlive(%pc) || npHero() == %pc)
+      return false;
    %to = npCharTile(%foe);
    %at = npCharTile(%pc);
    %dx = getWord(%to, 0) - getWord(%from, 0);
@@ -917,13 +926,43 @@ function npLeaderInTheWay(%member, %foe)
    return %along > 0 && %along < 1 && %off < 0.75;
 }
 
+// Whether the line from one tile to another passes clear of every body
+// standing between, as a player sees it on the screen: a body's arms and
+// gear reach across most of its tile, so a line passing within two thirds
+// of a tile of its middle meets it and the game answers "No line of fire"
+// (one that only grazes a corner of the tile may meet it too, as the body
+// stands turned). The shooter and the target do not count.
+function npLineClear(%from, %to, %shooter, %target)
+{
+   %dx = getWord(%to, 0) - getWord(%from, 0);
+   %dy = getWord(%to, 1) - getWord(%from, 1);
+   %length = %dx * %dx + %dy * %dy;
+   if (%length == 0)
+      return false;
+   foreach$ (%id in getPcPartyCharIDs() SPC "106 107 108 111")
+   {
+      if (%id == %shooter || %id == %target || !isAlive(%id))
+         continue;
+      %at = npCharTile(%id);
+      %ax = getWord(%at, 0) - getWord(%from, 0);
+      %ay = getWord(%at, 1) - getWord(%from, 1);
+      %along = (%ax * %dx + %ay * %dy) / %length;
+      %off = mAbs(%ax * %dy - %ay * %dx) / mSqrt(%length);
+      if (%along > 0 && %along < 1 && %off < 0.65)
+         return false;
+   }
+   return true;
+}
+
 // Whether the fighter tries a blow at the bandit: a blade only at one
-// beside it, a bow at any the leader does not stand in front of.
+// beside it, a bow at one two steps off or more whose line no body stands
+// in and the leader does not stand in front of.
 function npMayStrike(%foe, %bow)
 {
    if (%bow $= "")
       return npSteps(npHeroTile(), npCharTile(%foe)) == 1;
-   return !npLeaderInTheWay(npHero(), %foe);
+   return npSteps(npHeroTile(), npCharTile(%foe)) >= 2 && !npLeaderInTheWay(npHero(), %foe)
+          && npLineClear(npHeroTile(), npCharTile(%foe), npHero(), %foe);
 }
 
 // The tile of the stairs down out of the crypt, at the guard room's east
@@ -934,60 +973,81 @@ function npWayOut()
    return getWord(%tile, 0) SPC getWord(%tile, 1);
 }
 
-// The free tile beside a tile (one of the four a blade reaches from) that
-// lies nearest to another, "" for none. The way out is never one.
-function npFreeBeside(%tile, %from)
+// The free tiles of a tile's room within a reach of it, the tile itself
+// left out, each "x y" a field: no body on it, its floor passable, and
+// never the way out.
+function npFreeTilesNear(%tile, %reach)
 {
-   %best = "";
-   %bestDistance = 1000;
-   for (%dx = -1; %dx <= 1; %dx++)
-      for (%dy = -1; %dy <= 1; %dy++)
+   %tiles = "";
+   for (%dx = -%reach; %dx <= %reach; %dx++)
+      for (%dy = -%reach; %dy <= %reach; %dy++)
       {
          %x = getWord(%tile, 0) + %dx;
          %y = getWord(%tile, 1) + %dy;
-         if (mAbs(%dx) + mAbs(%dy) != 1 || npTileTaken(%x, %y) || !getPassability(%x, %y, npHeroFloor())
+         if ((%dx == 0 && %dy == 0) || %x < 0 || %y < 0 || npTileTaken(%x, %y)
+             || npRoomOf(%x SPC %y) !$= npRoomOf(%tile) || !getPassability(%x, %y, npHeroFloor())
              || (%x SPC %y) $= npWayOut())
             continue;
-         %distance = npTileDistance(%x SPC %y, %from);
-         if (%distance < %bestDistance)
-         {
-            %best = %x SPC %y;
-            %bestDistance = %distance;
-         }
+         %tiles = %tiles $= "" ? %x SPC %y : %tiles TAB %x SPC %y;
       }
+   return %tiles;
+}
+
+// Of tiles, one a field, the one nearest to another; "" for none.
+function npNearestTile(%tiles, %from)
+{
+   %best = "";
+   %bestDistance = 1000;
+   for (%i = 0; %i < getFieldCount(%tiles); %i++)
+   {
+      %distance = npTileDistance(getField(%tiles, %i), %from);
+      if (%distance < %bestDistance)
+      {
+         %best = getField(%tiles, %i);
+         %bestDistance = %distance;
+      }
+   }
    return %best;
 }
 
-// A free tile two or three steps from a bandit's and beside none, where a
-// bow shoots from (next to a bandit it is too close to shoot), the one
-// nearest to another tile; "" for none. The way out is never one.
-function npFreeForBow(%tile, %from)
+// The free tile beside a tile (one of the four a blade reaches from) that
+// lies nearest to another, "" for none.
+function npFreeBeside(%tile, %from)
 {
-   %best = "";
-   %bestDistance = 1000;
-   %foes = npFoes();
-   for (%dx = -3; %dx <= 3; %dx++)
-      for (%dy = -3; %dy <= 3; %dy++)
-      {
-         %x = getWord(%tile, 0) + %dx;
-         %y = getWord(%tile, 1) + %dy;
-         if (npTileDistance(%x SPC %y, %tile) < 2 || npTileTaken(%x, %y) || !getPassability(%x, %y, npHeroFloor())
-             || (%x SPC %y) $= npWayOut())
-            continue;
-         %crowded = false;
-         foreach$ (%foe in %foes)
-            if (npTileDistance(%x SPC %y, npCharTile(%foe)) <= 1)
-               %crowded = true;
-         if (%crowded)
-            continue;
-         %distance = npTileDistance(%x SPC %y, %from);
-         if (%distance < %bestDistance)
-         {
-            %best = %x SPC %y;
-            %bestDistance = %distance;
-         }
-      }
-   return %best;
+   if (%tile $= "")
+      return "";
+   %near = npFreeTilesNear(%tile, 1);
+   %tiles = "";
+   for (%i = 0; %i < getFieldCount(%near); %i++)
+      if (npSteps(getField(%near, %i), %tile) == 1)
+         %tiles = %tiles $= "" ? getField(%near, %i) : %tiles TAB getField(%near, %i);
+   return npNearestTile(%tiles, %from);
+}
+
+// A free tile of a bandit's room two steps or more from its tile and beside
+// no bandit, where a bow shoots from (next to a bandit it is too close to
+// shoot), with a clear line to the bandit that the leader does not stand in,
+// the one nearest to another tile; "" for none.
+function npFreeForBow(%foe, %from)
+{
+   %tile = npCharTile(%foe);
+   if (%tile $= "")
+      return "";
+   %near = npFreeTilesNear(%tile, 4);
+   %tiles = "";
+   for (%i = 0; %i < getFieldCount(%near); %i++)
+   {
+      %at = getField(%near, %i);
+      if (npSteps(%at, %tile) < 2 || !npLineClear(%at, %tile, npHero(), %foe) || npLeaderInTheWayFrom(%at, %foe))
+         continue;
+      %crowded = false;
+      foreach$ (%other in npFoes())
+         if (npSteps(%at, npCharTile(%other)) <= 1)
+            %crowded = true;
+      if (!%crowded)
+         %tiles = %tiles $= "" ? %at : %tiles TAB %at;
+   }
+   return npNearestTile(%tiles, %from);
 }
 
 // The hand slot of the controlled character's bow, "" for none.
@@ -1044,7 +1104,11 @@ function npReadTextBox()
          $np::emptyBow = 1;
       else if (strstr(%text, $msg_out_of_reach) >= 0 || strstr(%text, $msg_too_close) >= 0
                || strstr(%text, $msg_no_line_of_fire) >= 0)
+      {
          $np::refusedSeq = $np::seq;
+         if ($np::shooting && strstr(%text, $msg_no_line_of_fire) >= 0)
+            $np::noLine++;
+      }
    }
 }
 
@@ -1222,7 +1286,12 @@ function npStep_fight()
       $np::fightTries++;
       npSay("fight lost " @ $np::fightTries @ " turns " @ $np::fightTurns @ " blows " @ $np::blows
             @ " " @ npFightReport() @ (%stalled ? ", no blow for " @ $np::dryTurns @ " turns" : ", leader fallen")
+            @ ", bow shots " @ ($np::shots + 0) @ " landed " @ ($np::bowHits + 0) @ " no line " @ ($np::noLine + 0)
             @ ": quick load");
+      // The bows' shots are told for the fight that is won.
+      $np::shots = 0;
+      $np::bowHits = 0;
+      $np::noLine = 0;
       $np::quickLoading = 1;
       return "key F9";
    }
@@ -1230,7 +1299,8 @@ function npStep_fight()
    if (!isInCombat() || $Game::over || (isObject(MessageBoxOKDlg) && MessageBoxOKDlg.isAwake()))
    {
       npSay("text box rows wrapped " @ ($np::wrappedRows + 0));
-      npSay("bow shots " @ ($np::shots + 0) @ " landed " @ ($np::bowHits + 0));
+      npSay("bow shots " @ ($np::shots + 0) @ " landed " @ ($np::bowHits + 0) @ " no line "
+            @ ($np::noLine + 0));
       npSay("fight won " @ (npFoes() $= "" && isAlive(%pc)) @ " turns " @ $np::fightTurns @ " blows " @ $np::blows
             @ " hp " @ dlgGetCharacterHP(1) @ " tries " @ ($np::fightTries + 1) @ " " @ npFightReport());
       return "next";
@@ -1422,8 +1492,18 @@ function npStep_fight()
    if (!$np::walked && %first !$= "" && (%hero != %pc || !%ghouls))
    {
       $np::walked = 1;
-      %tile = %bow $= "" ? npFreeBeside(npCharTile(%first), npHeroTile())
-                         : npFreeForBow(npCharTile(%first), npHeroTile());
+      // A bow walks to a tile with a clear line to the first bandit it
+      // finds one for.
+      %tile = "";
+      if (%bow $= "")
+         %tile = npFreeBeside(npCharTile(%first), npHeroTile());
+      else
+         foreach$ (%foe in %order)
+            if (%tile $= "")
+            {
+               %tile = npFreeForBow(%foe, npHeroTile());
+               %first = %foe;
+            }
       %aim = %tile $= "" ? "" : npTileAim(getWord(%tile, 0), getWord(%tile, 1));
       npSay("walk of " @ %hero @ " to " @ %tile @ " beside " @ %first);
       if (%aim !$= "")
