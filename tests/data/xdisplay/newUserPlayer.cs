@@ -973,6 +973,24 @@ function npWayOut()
    return getWord(%tile, 0) SPC getWord(%tile, 1);
 }
 
+// The guard room's doorway, the door's own tile "x y": a fighter standing
+// in it is reached by one blade at a time, from the tile below it, and the
+// walls beside it stand in the line of an archer in the room's east end.
+function npDoorway()
+{
+   %tile = worldToGridCoord(CryptGuardDoor.getPosition());
+   return getWord(%tile, 0) SPC getWord(%tile, 1);
+}
+
+// Whether a bandit's blade stands beside the tile, where it strikes.
+function npBladeBeside(%tile)
+{
+   foreach$ (%ghoul in "106 107 108")
+      if (isAlive(%ghoul) && npSteps(%tile, npCharTile(%ghoul)) == 1)
+         return true;
+   return false;
+}
+
 // The free tiles of a tile's room within a reach of it, the tile itself
 // left out, each "x y" a field: no body on it, its floor passable, and
 // never the way out.
@@ -1489,6 +1507,23 @@ function npStep_fight()
    // the bandits' archer left, it walks up to him too, as beside him it is
    // too close for his shots.
    %ghouls = isAlive(106) || isAlive(107) || isAlive(108);
+   // With no blade beside it and the bandits' archer's line to it open,
+   // the leader steps back into the doorway, out of his line.
+   %door = npDoorway();
+   if (!$np::walked && %hero == %pc && %ghouls && isAlive(111) && !npBladeBeside(npHeroTile())
+       && npSteps(npHeroTile(), %door) == 1 && !npTileTaken(getWord(%door, 0), getWord(%door, 1))
+       && npLineClear(npCharTile(111), npHeroTile(), 111, %pc))
+   {
+      $np::walked = 1;
+      %aim = npTileAim(getWord(%door, 0), getWord(%door, 1));
+      npSay("leader to the doorway " @ %door @ " from the archer's line");
+      if (%aim !$= "")
+      {
+         $np::walking = 1;
+         $np::turnSeq = $np::seq + 1;
+         return "rclick " @ %aim;
+      }
+   }
    if (!$np::walked && %first !$= "" && (%hero != %pc || !%ghouls))
    {
       $np::walked = 1;
