@@ -991,11 +991,12 @@ function npBladeBeside(%tile)
    return false;
 }
 
-// The free tiles of a tile's room within a reach of it, the tile itself
-// left out, each "x y" a field: no body on it, its floor passable, and
-// never the way out.
+// The free tiles of the controlled character's room within a reach of a
+// tile, the tile itself left out, each "x y" a field: no body on it, its
+// floor passable, and never the way out.
 function npFreeTilesNear(%tile, %reach)
 {
+   %room = npRoomOf(npHeroTile());
    %tiles = "";
    for (%dx = -%reach; %dx <= %reach; %dx++)
       for (%dy = -%reach; %dy <= %reach; %dy++)
@@ -1003,7 +1004,7 @@ function npFreeTilesNear(%tile, %reach)
          %x = getWord(%tile, 0) + %dx;
          %y = getWord(%tile, 1) + %dy;
          if ((%dx == 0 && %dy == 0) || %x < 0 || %y < 0 || npTileTaken(%x, %y)
-             || npRoomOf(%x SPC %y) !$= npRoomOf(%tile) || !getPassability(%x, %y, npHeroFloor())
+             || npRoomOf(%x SPC %y) !$= %room || !getPassability(%x, %y, npHeroFloor())
              || (%x SPC %y) $= npWayOut())
             continue;
          %tiles = %tiles $= "" ? %x SPC %y : %tiles TAB %x SPC %y;
@@ -1042,10 +1043,11 @@ function npFreeBeside(%tile, %from)
    return npNearestTile(%tiles, %from);
 }
 
-// A free tile of a bandit's room two steps or more from its tile and beside
-// no bandit, where a bow shoots from (next to a bandit it is too close to
-// shoot), with a clear line to the bandit that the leader does not stand in,
-// the one nearest to another tile; "" for none.
+// A free tile of the archer's room two steps or more from a bandit's tile
+// and beside no bandit, where a bow shoots from (next to a bandit it is too
+// close to shoot), with a clear line to the bandit that the leader does not
+// stand in, the one nearest to another tile; "" for none. A bandit in a
+// doorway is shot at from the tiles in line with it, through the door.
 function npFreeForBow(%foe, %from)
 {
    %tile = npCharTile(%foe);
@@ -1056,7 +1058,9 @@ function npFreeForBow(%foe, %from)
    for (%i = 0; %i < getFieldCount(%near); %i++)
    {
       %at = getField(%near, %i);
-      if (npSteps(%at, %tile) < 2 || !npLineClear(%at, %tile, npHero(), %foe) || npLeaderInTheWayFrom(%at, %foe))
+      if (npSteps(%at, %tile) < 2 || !npLineClear(%at, %tile, npHero(), %foe) || npLeaderInTheWayFrom(%at, %foe)
+          || (npRoomOf(%tile) !$= npRoomOf(%at) && getWord(%at, 0) != getWord(%tile, 0)
+              && getWord(%at, 1) != getWord(%tile, 1)))
          continue;
       %crowded = false;
       foreach$ (%other in npFoes())
@@ -1505,7 +1509,8 @@ function npStep_fight()
    // The leader keeps out of the blades' reach: it strikes the ones that
    // come to its side and otherwise waits for them, the turn ended; only
    // the bandits' archer left, it walks up to him too, as beside him it is
-   // too close for his shots.
+   // too close for his shots, unless it is so hurt that his shots on the
+   // way would fell it: then it leaves him to the bows.
    %ghouls = isAlive(106) || isAlive(107) || isAlive(108);
    // With no blade beside it and the bandits' archer's line to it open,
    // the leader steps back into the doorway, out of his line.
@@ -1524,7 +1529,7 @@ function npStep_fight()
          return "rclick " @ %aim;
       }
    }
-   if (!$np::walked && %first !$= "" && (%hero != %pc || !%ghouls))
+   if (!$np::walked && %first !$= "" && (%hero != %pc || (!%ghouls && dlgGetCharacterHP(%pc) >= 10)))
    {
       $np::walked = 1;
       // A bow walks to a tile with a clear line to the first bandit it
