@@ -1513,11 +1513,16 @@ function npStep_fight()
    // way would fell it: then it leaves him to the bows.
    %ghouls = isAlive(106) || isAlive(107) || isAlive(108);
    // With no blade beside it and the bandits' archer's line to it open,
-   // the leader steps back into the doorway, out of his line.
+   // or the archer left alone, the leader steps back into the doorway, out
+   // of his line and of the bows'. There it waits while the bows shoot,
+   // four turns at most.
    %door = npDoorway();
-   if (!$np::walked && %hero == %pc && %ghouls && isAlive(111) && !npBladeBeside(npHeroTile())
+   %inDoorway = npHeroTile() $= %door;
+   if (%hero == %pc && %inDoorway && !%ghouls && $np::dryTurns < 4)
+      $np::walked = 1;
+   if (!$np::walked && %hero == %pc && isAlive(111) && !npBladeBeside(npHeroTile())
        && npSteps(npHeroTile(), %door) == 1 && !npTileTaken(getWord(%door, 0), getWord(%door, 1))
-       && npLineClear(npCharTile(111), npHeroTile(), 111, %pc))
+       && (!%ghouls || npLineClear(npCharTile(111), npHeroTile(), 111, %pc)))
    {
       $np::walked = 1;
       %aim = npTileAim(getWord(%door, 0), getWord(%door, 1));
