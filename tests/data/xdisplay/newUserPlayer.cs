@@ -1653,6 +1653,11 @@ function npStep_lootBody()
    // A click walks the leader up to the body first.
    if (npAwaitClick(3000))
       return "wait";
+   // A leader left in the guard room's doorway steps back into the room
+   // first: from the doorway its walls hide the bodies.
+   %door = npDoorway();
+   if (npHeroTile() $= %door)
+      return npWalkTo(getWord(%door, 0), getWord(%door, 1) + 1);
    %body = npBodyLooted();
    if (%body $= "")
       return "wait";
