@@ -72,8 +72,6 @@ struct NotedFields
     std::vector<std::uint32_t> slots;
 };
 
-constexpr std::size_t kExpectedNotedFields = 8192;
-
 NotedFields& notedFields()
 {
     static NotedFields noted;
@@ -106,12 +104,7 @@ std::uint32_t noteField(const AbstractClassRep::Field& field)
     NotedFields& noted = notedFields();
     if ((noted.records.size() + 1) * 2 > noted.slots.size())
     {
-        // Room for the engine's own classes' few thousand distinct fields
-        // at once: grown step by step, the copies touched twice the memory.
-        if (noted.records.empty())
-            noted.records.reserve(kExpectedNotedFields);
-        std::vector<std::uint32_t> slots(std::max<std::size_t>(2 * kExpectedNotedFields, noted.slots.size() * 2),
-                                         0);
+        std::vector<std::uint32_t> slots(std::max<std::size_t>(1024, noted.slots.size() * 2), 0);
         const std::size_t mask = slots.size() - 1;
         for (std::uint32_t i = 0; i < noted.records.size(); ++i)
         {
