@@ -45,7 +45,8 @@ bool gFieldsAlreadyMade = false;
 // constants): the field calls add nothing then.
 struct MadeFields
 {
-    std::vector<std::uint32_t> noted;
+    std::vector<AbstractClassRep::FieldRun> runs;
+    std::vector<AbstractClassRep::Field> own;
     bool listMade = false;
     AbstractClassRep::FieldList list;
     Vector<std::uint32_t> slots;
@@ -58,71 +59,6 @@ std::unordered_map<const AbstractClassRep*, MadeFields>& madeFields()
 {
     static std::unordered_map<const AbstractClassRep*, MadeFields> made;
     return made;
-}
-
-// Every distinct field a registration noted, once, by position: a class
-// registers its parent's fields again, so most of a class's list is the same
-// records as its parent's. A class keeps the positions of its list's
-// records, and its list is made from them when first asked for.
-struct NotedFields
-{
-    std::vector<AbstractClassRep::Field> records;
-    /// Positions in records (plus one; 0 is free) by the record's hash,
-    /// power-of-two sized, at most half full.
-    std::vector<std::uint32_t> slots;
-};
-
-NotedFields& notedFields()
-{
-    static NotedFields noted;
-    return noted;
-}
-
-std::uint64_t hashOf(const AbstractClassRep::Field& field)
-{
-    std::uint64_t hash = 0;
-    const auto mix = [&hash](std::uint64_t value) { hash = (hash ^ value) * 0x9E3779B97F4A7C15ull; };
-    mix(reinterpret_cast<std::uintptr_t>(field.name.c_str()));
-    mix(reinterpret_cast<std::uintptr_t>(field.spelling));
-    mix(reinterpret_cast<std::uintptr_t>(field.groupName));
-    mix(reinterpret_cast<std::uintptr_t>(field.docs));
-    mix((static_cast<std::uint64_t>(static_cast<std::uint32_t>(field.type)) << 32) |
-        static_cast<std::uint32_t>(field.offset));
-    mix((static_cast<std::uint64_t>(static_cast<std::uint32_t>(field.elementCount)) << 32) | field.flags);
-    mix(reinterpret_cast<std::uintptr_t>(field.table));
-    mix(reinterpret_cast<std::uintptr_t>(field.validator));
-    mix(reinterpret_cast<std::uintptr_t>(field.setter));
-    mix(reinterpret_cast<std::uintptr_t>(field.getter));
-    mix(reinterpret_cast<std::uintptr_t>(field.writeCheck));
-    mix((field.expanded ? 1u : 0u) | (field.noStorage ? 2u : 0u));
-    return hash ^ (hash >> 29);
-}
-
-/// The position of the record equal to field, noted first when there is none.
-std::uint32_t noteField(const AbstractClassRep::Field& field)
-{
-    NotedFields& noted = notedFields();
-    if ((noted.records.size() + 1) * 2 > noted.slots.size())
-    {
-        std::vector<std::uint32_t> slots(std::max<std::size_t>(1024, noted.slots.size() * 2), 0);
-        const std::size_t mask = slots.size() - 1;
-        for (std::uint32_t i = 0; i < noted.records.size(); ++i)
-        {
-            std::size_t slot = hashOf(noted.records[i]) & mask;
-            while (slots[slot])
-                slot = (slot + 1) & mask;
-            slots[slot] = i + 1;
-        }
-        noted.slots = std::move(slots);
-    }
-    const std::size_t mask = noted.slots.size() - 1;
-    std::size_t slot = hashOf(field) & mask;
-    for (; noted.slots[slot]; slot = (slot + 1) & mask)
-        if (noted.records[noted.slots[slot] - 1] == field)
-            return noted.slots[slot] - 1;
-    noted.records.push_back(field);
-    noted.slots[slot] = static_cast<std::uint32_t>(noted.records.size());
-    return noted.slots[slot] - 1;
 }
 
 // The made fields of the record whose registration runs in initializeAll,
@@ -291,13 +227,129 @@ inline std::uint32_t fieldSlotOf(InternedString name, std::uint32_t mask)
 }
 } // namespace
 
+std::uint32_t AbstractClassRep::fieldCount() const
+{
+    if (mFieldListMade)
+        return mFieldList.size();
+    std::uint32_t count = 0;
+    for (const FieldRun& run : mFieldRuns)
+        count += run.count;
+    return count;
+}
+
+void AbstractClassRep::collectFields(std::uint32_t start, std::uint32_t count,
+                                     Vector<const Field*>& out) const
+{
+    if (mFieldListMade)
+    {
+        for (std::uint32_t i = start; i < start + count; ++i)
+            out.push_back(&mFieldList[i]);
+        return;
+    }
+    const std::uint32_t end = start + count;
+    std::uint32_t position = 0;
+    for (const FieldRun& run : mFieldRuns)
+    {
+        if (position >= end)
+            break;
+        const std::uint32_t from = std::max(start, position);
+        const std::uint32_t to = std::min(end, position + run.count);
+        if (from < to)
+        {
+            const std::uint32_t offset = run.start + (from - position);
+            if (run.from)
+                run.from->collectFields(offset, to - from, out);
+            else
+                for (std::uint32_t i = offset; i < offset + (to - from); ++i)
+                    out.push_back(&mOwnFields[i]);
+        }
+        position += run.count;
+    }
+}
+
+std::uint32_t AbstractClassRep::planFieldRuns(const Vector<Field>& fields, const AbstractClassRep* base,
+                                              std::vector<FieldRun>& runs)
+{
+    runs.clear();
+    Vector<const Field*> baseFields;
+    // The names alone, side by side, for the search of a stretch's start.
+    Vector<InternedString> baseNames;
+    if (base)
+    {
+        baseFields.reserve(base->fieldCount());
+        base->collectFields(0, base->fieldCount(), baseFields);
+        baseNames.reserve(baseFields.size());
+        for (const Field* field : baseFields)
+            baseNames.push_back(field->name);
+    }
+    const std::uint32_t count = fields.size();
+    std::uint32_t ownCount = 0;
+    for (std::uint32_t i = 0; i < count;)
+    {
+        // The longest stretch of the base's list that starts with this field.
+        std::uint32_t bestStart = 0;
+        std::uint32_t bestLength = 0;
+        for (std::uint32_t j = 0; j < baseFields.size() && bestLength < count - i; ++j)
+        {
+            if (baseNames[j] != fields[i].name)
+                continue;
+            std::uint32_t length = 0;
+            while (i + length < count && j + length < baseFields.size() &&
+                   *baseFields[j + length] == fields[i + length])
+                ++length;
+            if (length > bestLength)
+            {
+                bestStart = j;
+                bestLength = length;
+            }
+        }
+        if (bestLength)
+        {
+            runs.push_back({base, bestStart, bestLength});
+            i += bestLength;
+            continue;
+        }
+        if (runs.empty() || runs.back().from)
+            runs.push_back({nullptr, ownCount, 0});
+        ++runs.back().count;
+        ++ownCount;
+        ++i;
+    }
+    return ownCount;
+}
+
+void AbstractClassRep::keepFieldRuns(const Vector<Field>& fields, std::vector<FieldRun>&& runs,
+                                     std::uint32_t ownCount)
+{
+    mFieldRuns = std::move(runs);
+    mFieldRuns.shrink_to_fit();
+    // The own fields, in one exact allocation.
+    mOwnFields.clear();
+    mOwnFields.shrink_to_fit();
+    mOwnFields.reserve(ownCount);
+    std::uint32_t position = 0;
+    for (const FieldRun& run : mFieldRuns)
+    {
+        if (!run.from)
+            mOwnFields.insert(mOwnFields.end(), fields.begin() + position,
+                              fields.begin() + position + run.count);
+        position += run.count;
+    }
+    mFieldList.clear();
+    mFieldSlots.clear();
+    mFieldListMade = false;
+}
+
 void AbstractClassRep::makeFieldList() const
 {
-    const std::vector<Field>& records = notedFields().records;
+    Vector<const Field*> fields;
+    const std::uint32_t count = fieldCount();
+    fields.reserve(count);
+    collectFields(0, count, fields);
     mFieldList.clear();
-    mFieldList.reserve(static_cast<std::uint32_t>(mNotedFields.size()));
-    for (const std::uint32_t position : mNotedFields)
-        mFieldList.push_back(records[position]);
+    mFieldList.reserve(count);
+    for (const Field* field : fields)
+        mFieldList.push_back(*field);
     indexFields();
     mFieldListMade = true;
 }
@@ -477,19 +529,32 @@ void AbstractClassRep::initializeAll()
     Vector<AbstractClassRep::Field>& fields = tempFieldList();
     fields.clear();
     fields.reserve(1024);
+    // The records registered so far, and for each class the first of them
+    // derived from it (or itself): a list is kept as runs over a relative's.
+    std::unordered_set<const AbstractClassRep*> registered;
+    std::unordered_map<const AbstractClassRep*, const AbstractClassRep*> firstOfTree;
+    registered.reserve(1024);
+    firstOfTree.reserve(1024);
+    // The kept lists go back first, all of them: a list's runs may name a
+    // record that comes later in the walk.
+    for (AbstractClassRep* walk = smClassList; walk; walk = walk->mNextClass)
+    {
+        const auto made = madeFields().find(walk);
+        // Set aside by shutdown, or still in place when the registry is
+        // initialised twice without one.
+        if (made != madeFields().end() && walk->mFieldRuns.empty() && walk->mFieldList.empty())
+        {
+            walk->mFieldRuns = std::move(made->second.runs);
+            walk->mOwnFields = std::move(made->second.own);
+            walk->mFieldListMade = made->second.listMade;
+            walk->mFieldList = std::move(made->second.list);
+            walk->mFieldSlots = std::move(made->second.slots);
+        }
+    }
     for (AbstractClassRep* walk = smClassList; walk; walk = walk->mNextClass)
     {
         const auto [found, first] = madeFields().try_emplace(walk);
         MadeFields& made = found->second;
-        // Set aside by shutdown, or still in place when the registry is
-        // initialised twice without one.
-        if (!first && !walk->mFieldListMade && walk->mNotedFields.empty() && walk->mFieldList.empty())
-        {
-            walk->mNotedFields = std::move(made.noted);
-            walk->mFieldListMade = made.listMade;
-            walk->mFieldList = std::move(made.list);
-            walk->mFieldSlots = std::move(made.slots);
-        }
         gRegistering = &made;
         gAnswersGiven = 0;
         if (!first)
@@ -502,15 +567,53 @@ void AbstractClassRep::initializeAll()
         {
             fields.setSize(0);
             walk->init();
-            walk->mNotedFields.clear();
-            walk->mNotedFields.reserve(fields.size());
-            for (const Field& field : fields)
-                walk->mNotedFields.push_back(noteField(field));
-            walk->mFieldList.clear();
-            walk->mFieldSlots.clear();
-            walk->mFieldListMade = false;
+            // Over whichever registered relative leaves the fewest fields of
+            // its own: a class derived from this one (its list holds this
+            // one's), the nearest ancestor, or a class derived from the
+            // nearest ancestor that has one (both hold that ancestor's list).
+            const AbstractClassRep* candidates[3] = {};
+            if (const auto below = firstOfTree.find(walk); below != firstOfTree.end())
+                candidates[0] = below->second;
+            for (const AbstractClassRep* up = walk->mParentClass; up; up = up->mParentClass)
+            {
+                if (const auto kin = firstOfTree.find(up); kin != firstOfTree.end())
+                {
+                    candidates[1] = registered.count(up) ? up : nullptr;
+                    candidates[2] = kin->second;
+                    break;
+                }
+            }
+            std::vector<FieldRun> runs;
+            std::uint32_t ownCount = planFieldRuns(fields, nullptr, runs);
+            for (const AbstractClassRep* candidate : candidates)
+            {
+                if (!candidate || ownCount == 0)
+                    continue;
+                std::vector<FieldRun> over;
+                const std::uint32_t overOwn = planFieldRuns(fields, candidate, over);
+                if (overOwn < ownCount)
+                {
+                    runs = std::move(over);
+                    ownCount = overOwn;
+                }
+            }
+            walk->keepFieldRuns(fields, std::move(runs), ownCount);
+#ifndef NDEBUG
+            Vector<const Field*> kept;
+            walk->collectFields(0, walk->fieldCount(), kept);
+            assert(kept.size() == fields.size() &&
+                   "AbstractClassRep::initializeAll - field runs lost fields");
+            for (std::uint32_t i = 0; i < kept.size(); ++i)
+                assert(*kept[i] == fields[i] && "AbstractClassRep::initializeAll - field runs differ");
+#endif
         }
         gRegistering = nullptr;
+        registered.insert(walk);
+        // This record is the first of its own tree and of each ancestor's
+        // tree not yet named (an ancestor named already has all above it).
+        const AbstractClassRep* up = walk;
+        while (up && firstOfTree.try_emplace(up, walk).second)
+            up = up->mParentClass;
     }
     fields.clear();
 
@@ -547,15 +650,16 @@ void AbstractClassRep::shutdown()
             walk->mNamespace->mClassRep = nullptr;
         walk->mNamespace = nullptr;
         auto made = madeFields().find(walk);
-        if (made != madeFields().end() &&
-            (walk->mFieldListMade || !walk->mNotedFields.empty() || !walk->mFieldList.empty()))
+        if (made != madeFields().end() && (!walk->mFieldRuns.empty() || !walk->mFieldList.empty()))
         {
-            made->second.noted = std::move(walk->mNotedFields);
+            made->second.runs = std::move(walk->mFieldRuns);
+            made->second.own = std::move(walk->mOwnFields);
             made->second.listMade = walk->mFieldListMade;
             made->second.list = std::move(walk->mFieldList);
             made->second.slots = std::move(walk->mFieldSlots);
         }
-        walk->mNotedFields.clear();
+        walk->mFieldRuns.clear();
+        walk->mOwnFields.clear();
         walk->mFieldListMade = false;
         walk->mFieldList.clear();
         walk->mFieldList.compact();

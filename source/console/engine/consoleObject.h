@@ -4,9 +4,7 @@
 //
 // Contract: class records are static objects built before main, linked newest
 // first into one list and finished once by AbstractClassRep::initializeAll
-// (namespaces, field registration, class ids); a class's field list is made
-// from what its registration noted when it is first asked for. Class lookup
-// by name ignores case;
+// (namespaces, field lists, class ids). Class lookup by name ignores case;
 // fields are found by interned name (pointer comparison). Unknown classes,
 // out-of-range ids and missing fields answer null, never crash. Main thread
 // only.
@@ -99,6 +97,15 @@ public:
         bool isMarker() const { return static_cast<std::uint32_t>(type) >= static_cast<std::uint32_t>(-5); }
     };
     using FieldList = Vector<Field>;
+    /// A stretch of a class's field list: count fields taken from position
+    /// start of an earlier-registered record's list, or of the record's own
+    /// fields when from is null.
+    struct FieldRun
+    {
+        const AbstractClassRep* from = nullptr;
+        std::uint32_t start = 0;
+        std::uint32_t count = 0;
+    };
 
     ~AbstractClassRep() override;
 
@@ -228,18 +235,29 @@ protected:
 private:
     friend class ConsoleObject;
 
-    /// Makes mFieldList and mFieldSlots from the noted fields, the first
-    /// time the list or a field is asked for.
+    /// The length of the list, made or not.
+    std::uint32_t fieldCount() const;
+    /// Pointers to count fields of the list from position start, following
+    /// the runs when the list is not made.
+    void collectFields(std::uint32_t start, std::uint32_t count, Vector<const Field*>& out) const;
+    /// Runs giving a registration's fields, over base's list where they
+    /// agree with it (base may be null); answers how many are the record's own.
+    static std::uint32_t planFieldRuns(const Vector<Field>& fields, const AbstractClassRep* base,
+                                       std::vector<FieldRun>& runs);
+    /// Takes the runs planned for the fields, with a copy of the own ones.
+    void keepFieldRuns(const Vector<Field>& fields, std::vector<FieldRun>&& runs, std::uint32_t ownCount);
+    /// Makes mFieldList and mFieldSlots from the runs, the first time the
+    /// list is asked for.
     void makeFieldList() const;
     /// Makes mFieldSlots for the current field list.
     void indexFields() const;
 
-    // A class repeats its parent's fields, so registration notes each
-    // distinct field once, for all classes, and a record keeps the positions
-    // of its list's fields among them; the whole list and its index are made
-    // when the list or a field is first asked for (most start-ups look few
-    // classes' fields up, if any).
-    std::vector<std::uint32_t> mNotedFields;
+    // A class repeats its parent's fields, so each record keeps its list as
+    // runs over a related record's list and the fields only it has; the
+    // whole list and its index are made when first needed (most start-ups
+    // look few classes' fields up, if any).
+    std::vector<FieldRun> mFieldRuns;
+    std::vector<Field> mOwnFields;
     mutable bool mFieldListMade = false;
     mutable FieldList mFieldList;
     /// Positions in mFieldList (plus one; 0 is free) by a hash of the name's
