@@ -75,33 +75,6 @@ struct ClassTable
 
 ClassTable gClassTables[AbstractClassRep::GroupCount][AbstractClassRep::KindCount];
 
-// Every class registers its parent's fields again, so registration interns
-// the same few thousand texts, passed as the same pointers, over and over:
-// the entry a text was interned as last time under the same pointers is
-// taken when it spells the text exactly, which the table would answer
-// itself. (Until a text is interned with its case kept, every entry is the
-// only spelling of its text.)
-InternedString internField(const char* text, const void* first, const void* second)
-{
-    struct Remembered
-    {
-        const void* first = nullptr;
-        const void* second = nullptr;
-        InternedString name;
-    };
-    static Remembered sRemembered[4096];
-    StringTable& names = StringTable::get();
-    if (names.hasCaseVariants())
-        return names.insert(text);
-    const auto key = reinterpret_cast<std::uintptr_t>(first) * 31u + reinterpret_cast<std::uintptr_t>(second);
-    Remembered& slot = sRemembered[(static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> 52];
-    if (slot.first == first && slot.second == second && !slot.name.isNull() &&
-        std::strcmp(slot.name.c_str(), text) == 0)
-        return slot.name;
-    slot = {first, second, names.insert(text)};
-    return slot.name;
-}
-
 // Group and array names with blanks replaced, then the marker suffix.
 InternedString decoratedName(const char* name, const char* suffix)
 {
@@ -115,7 +88,7 @@ InternedString decoratedName(const char* name, const char* suffix)
         for (std::size_t i = 0; i < nameLength; ++i)
             shortText[i] = name[i] == ' ' ? '_' : name[i];
         std::memcpy(shortText + nameLength, suffix, suffixLength + 1);
-        return internField(shortText, name, suffix);
+        return StringTable::get().insert(shortText);
     }
     String text(name ? name : "");
     text.replace(' ', '_');
@@ -134,7 +107,7 @@ AbstractClassRep::Field& appendField(const char* name)
 {
     AbstractClassRep::Field field;
     const char* text = name ? name : "";
-    field.name = internField(text, text, nullptr);
+    field.name = StringTable::get().insert(text);
     field.spelling = std::strcmp(field.name.c_str(), text) == 0 ? field.name.c_str() : keptSpelling(text);
     tempFieldList().push_back(field);
     return tempFieldList().last();
