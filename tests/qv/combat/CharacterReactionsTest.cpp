@@ -6,7 +6,9 @@
 #include "combatKitGame.h"
 #include "console/runtime/consoleVariables.h"
 #include "qv/combat/attackObject.h"
+#include "qv/pathfinder2.h"
 #include "support/tsShapeFixture.h"
+#include "support/turnOrder.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 
@@ -264,6 +266,55 @@ TEST_F(CharacterReactions, AWalkerStruckInPassingDoesNotWalkOn)
         sword.setInCombat(false);
         sword.setHP(0);
     }
+}
+
+// The player's own character walking in its turn meets a spear: the spear
+// strikes out of the walker's turn, and its interrupt that lands still
+// sends the walker back to the tile it came from.
+TEST_F(CharacterReactions, ThePlayersWalkerStruckByAnInterruptGoesBackThoughItIsNotItsMove)
+{
+    ASSERT_TRUE(CPathfinder2::get()->init(64, 64));
+    CGC* controller = CGC::get();
+    CombatTurn& turn = controller->mCombatTurn;
+    controller->mInCombat = true;
+    turn.mTurnNumber = 1;
+    setInitiativeIds(turn, {1, 2});
+    turn.mActiveIndex = 0;
+    turn.mCurrentCharId = 1;
+    ASSERT_EQ(controller->getControlledChar(), &mWalker);
+    CCharacter& spear = enemy(2, {20, 23, 0}, KitSpear);
+    spear.setAP(9);
+    mWalker.setAP(12);
+    walk({{20, 21}, {20, 22}, {21, 22}});
+    // A step along the path: the tile it left is free again.
+    mWalker.setPos({20, 21, 0}, false);
+    mWalker.combatThinkEvents();
+    ASSERT_TRUE(spear.hasFollowUp1());
+    ASSERT_EQ(turn.mCurrentCharId, 2) << "the spear acts in the walker's turn";
+
+    spear.combatAiUpdate();
+    ASSERT_EQ(spear.mAttacksThisTurn.size(), 1u) << "the interrupt is struck";
+    AttackObject& blow = *spear.getCurrentAttack();
+    blow.setAttackAttemptResult(mWalker.getID(), AttackObject::Hit);
+    StrikingBody body;
+    body.standOn({20, 23, 0});
+    body.impact(spear);
+
+    EXPECT_EQ(spear.getCombatState().reactionKind, 0);
+    EXPECT_TRUE(mWalker.isBeingPushed());
+    const std::vector<TilePoint>& path = mWalker.getMovePath();
+    ASSERT_FALSE(path.empty()) << "the walk back was refused";
+    EXPECT_EQ(path.back(), (TilePoint{20, 20}));
+    EXPECT_NE(mWalker.findCmd(unitCmd::CodeMove, unitCmd::CategoryMovement, unitCmd::ReservedKey), nullptr);
+
+    controller->mInCombat = false;
+    turn.mInitiativeOrder.clear();
+    turn.mActiveIndex = -1;
+    turn.mCurrentCharId = -1;
+    turn.mTurnNumber = 0;
+    spear.setInCombat(false);
+    spear.setHP(0);
+    mWalker.clearCmds();
 }
 
 TEST_F(CharacterReactions, TheOpportunityChanceIsTheScriptsNumber)
