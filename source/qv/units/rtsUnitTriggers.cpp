@@ -566,6 +566,9 @@ void RTSUnit::landHitAtTrigger(CCharacter& attacker)
         target->setBeingPushed(true);
         MoveOptions options;
         options.last = target->isInPcParty();
+        // The blow moves the victim, in whoever's turn: the player's own
+        // character pushed in an enemy's turn is no order out of turn.
+        options.ignoreCombatTurn = true;
         (void)target->MoveTo(destination, options);
     }
 }

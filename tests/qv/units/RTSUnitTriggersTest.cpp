@@ -30,6 +30,7 @@
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
 #include "support/tsShapeFixture.h"
+#include "support/turnOrder.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 
@@ -672,6 +673,47 @@ TEST_F(UnitTriggers, AHitThatForbidsAPushLeavesTheVictimWhereItStands)
     }
     CGC::get()->mAttacks[SwordAttack].tags = 0;
     mTarget->setBeingPushed(false);
+    mTarget->clearCmds();
+}
+
+// An enemy's push in the enemy's own turn moves the player's character:
+// the push is the blow's, not an order the player gives out of turn.
+TEST_F(UnitTriggers, AnEnemysPushMovesThePlayersCharacterInTheEnemysTurn)
+{
+    ASSERT_NE(mBodies.data, nullptr);
+    gGameMap->setGridSize(64, 64, 1);
+    test::setBlockedTiles({});
+    ASSERT_TRUE(CPathfinder2::get()->init(64, 64));
+    CGC* controller = CGC::get();
+    CombatTurn& turn = controller->mCombatTurn;
+    controller->mInCombat = true;
+    controller->mControlledCharId = mTarget->getID();
+    turn.mTurnNumber = 1;
+    test::setInitiativeIds(turn, {mTarget->getID(), mAttacker->getID()});
+    turn.mActiveIndex = 1;
+    turn.mCurrentCharId = mAttacker->getID();
+    mTarget->setAP(10);
+    CGC::get()->mAttacks[SwordAttack].tags = std::uint64_t(1) << AttackData::TagPush;
+    mTarget->setHP(10);
+    freshSwing(AttackObject::Hit);
+    mAttack.mDamage = 1;
+    mAttack.setAttackAttemptResult(mTarget->getID(), AttackObject::Hit);
+    raiseAndHandle({4});
+    EXPECT_TRUE(mTarget->isBeingPushed());
+    const std::vector<TilePoint>& path = mTarget->getMovePath();
+    ASSERT_FALSE(path.empty()) << "the push was refused";
+    EXPECT_EQ(path.back(), (TilePoint{10, 12})) << "one tile on, away from the attacker";
+    EXPECT_NE(mTarget->findCmd(unitCmd::CodeMove, unitCmd::CategoryMovement, unitCmd::ReservedKey), nullptr);
+
+    CGC::get()->mAttacks[SwordAttack].tags = 0;
+    controller->mInCombat = false;
+    controller->mControlledCharId = -1;
+    turn.mInitiativeOrder.clear();
+    turn.mActiveIndex = -1;
+    turn.mCurrentCharId = -1;
+    turn.mTurnNumber = 0;
+    mTarget->setBeingPushed(false);
+    mTarget->getMovePath().clear();
     mTarget->clearCmds();
 }
 
