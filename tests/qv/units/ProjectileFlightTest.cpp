@@ -77,9 +77,11 @@ public:
     {
         result = HitResult();
         result.damage = mDamage;
+        result.dr = mDr;
     }
     std::unique_ptr<AttackObject> clone() const override { return std::make_unique<DamagingAttack>(*this); }
     std::int32_t mDamage = 3;
+    std::int32_t mDr = 0;
 };
 
 /// The combat log as lines, over the game's own controller.
@@ -94,11 +96,14 @@ public:
     {
         mLines.push_back("dodge " + idOf(attacker) + " " + idOf(dodger));
     }
-    void reportBlock(CCharacterCommon* attacker, CCharacterCommon* blocker, std::int32_t, std::int32_t,
-                     bool block) override
+    void reportBlock(CCharacterCommon* attacker, CCharacterCommon* blocker, std::int32_t amount,
+                     std::int32_t dr, bool block) override
     {
         mLines.push_back(std::string(block ? "block " : "shield ") + idOf(attacker) + " " + idOf(blocker));
+        mBlockedAmounts.push_back(std::to_string(amount) + "/" + std::to_string(dr));
     }
+    /// The damage met and the resistance of each block the log was given.
+    std::vector<std::string> mBlockedAmounts;
     void reportAttackEffect(CCharacterCommon* attacker, CCharacterCommon& victim, const char* effect,
                             const std::vector<AttackEffect>&, const HitData&, std::int32_t) override
     {
@@ -728,6 +733,45 @@ TEST_F(ProjectileFlight, AcidAgainstABlockingShieldDestroysIt)
     EXPECT_EQ(mGame.mLines, (std::vector<std::string>{"acid_shield 551 552", "block 551 552"}));
     EXPECT_FALSE(ghost->isAttackSet());
     EXPECT_EQ(victim.getHP(), 10) << "a block takes no hit";
+}
+
+// The combat log's line for an arrow on the shield shows the arrow's damage
+// against the resistance that met it; a parried arrow is no hit, its line
+// has no numbers to show.
+TEST_F(ProjectileFlight, AnArrowOnTheShieldLogsItsDamageAndTheResistanceThatMetIt)
+{
+    CCharacter& archer = character(581, {2, 14, 0}, false);
+    const struct
+    {
+        std::int32_t result;
+        const char* line;
+        const char* amounts;
+    } rows[] = {
+        {AttackObject::HitShield, "shield 581 583", "6/2"},
+        {AttackObject::Block, "block 581 584", "0/0"},
+    };
+    std::int32_t id = 583;
+    for (const auto& row : rows)
+    {
+        mGame.mLines.clear();
+        mGame.mBlockedAmounts.clear();
+        const TilePos at{12, id - 569, 0};
+        CCharacter& victim = character(id++, at);
+        victim.getEquipment()[6] = CInvItem(kShield, 1);
+        DamagingAttack attack;
+        attack.mDamage = 6;
+        attack.mDr = 2;
+        attack.mAttackIndex = 0;
+        attack.mAttacker = &archer;
+        attack.mTarget = &victim;
+        attack.mWeapon = CInvItem(kBow, 1);
+        attack.setAttackAttemptResult(victim.getID(), row.result);
+        GhostShot* ghost = fire("PfArrow", centreOf({2, at.y, 0}), centreOf(at), &attack);
+        ghost->onCollision(centreOf(at), Point3F(-1, 0, 0), victim.getClientUnit(false));
+        ASSERT_FALSE(mGame.mLines.empty()) << row.line;
+        EXPECT_EQ(mGame.mLines.front(), row.line);
+        EXPECT_EQ(mGame.mBlockedAmounts, (std::vector<std::string>{row.amounts})) << row.line;
+    }
 }
 
 TEST_F(ProjectileFlight, BlackPowderHitsEveryCharacterOfItsTilesOnceCentreFirst)
