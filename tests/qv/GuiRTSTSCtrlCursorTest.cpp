@@ -501,6 +501,63 @@ TEST(GuiRTSTSCtrlCursor, TheViewKeepsItsOwnMouseEventWhenTheMouseMovesOnToAnothe
     turn.endTurn();
     f.w.canvas->popDialogControl(panel);
 }
+// While a button is held the hint lines go with the pointer: after a right
+// drag they stand beside where the pointer is, not where the press was.
+TEST(GuiRTSTSCtrlCursor, HintLinesGoWithThePointerWhileTheRightButtonIsHeld)
+{
+    Fight f(12, 12);
+    CGC::get()->mInCombat = false;
+    ASSERT_TRUE(CPathfinder2::get()->init(playview::kMapSide, playview::kMapSide));
+    auto* view = new RestingView;
+    view->setDataField(StringTable::get().insert("profile"), nullptr, "PlayViewTestProfile");
+    view->setExtent(Point2I(1024, 768));
+    ASSERT_TRUE(view->addToSim());
+    f.w.world.owned.emplace_back(view);
+    f.w.canvas->setContent(view);
+    CGC::get()->mInputState = CGC::InputFree;
+    CGC::get()->mCurrentCursor = 0;
+    const auto button = [&](std::int32_t action)
+    {
+        InputEventInfo event;
+        event.deviceType = MouseDeviceType;
+        event.objType = SI_BUTTON;
+        event.objInst = KEY_BUTTON0 + 1;
+        event.action = action;
+        event.fValue = action == SI_MAKE ? 1.0f : 0.0f;
+        (void)f.w.canvas->processInputEvent(event);
+    };
+    const auto moveTo = [&](float x, float y)
+    {
+        for (const auto& [axis, value] : {std::pair{SI_XAXIS, x}, std::pair{SI_YAXIS, y}})
+        {
+            InputEventInfo event = axisTo(axis, value);
+            (void)f.w.canvas->processInputEvent(event);
+        }
+    };
+    moveTo(100.0f, 120.0f);
+    button(SI_MAKE);
+    moveTo(600.0f, 450.0f);
+    ASSERT_EQ(f.w.canvas->getLastEvent().mousePoint, Point2I(600, 450));
+
+    view->hintLines = {String("6 AP")};
+    f.w.device.draws.clear();
+    view->renderHintLines();
+    ASSERT_FALSE(f.w.device.draws.empty());
+    Point2F farthest(0.0f, 0.0f);
+    for (const auto& draw : f.w.device.draws)
+    {
+        for (const ImmediatePrimVertex& vertex : draw.vertices)
+        {
+            farthest.x = std::max(farthest.x, vertex.x);
+            farthest.y = std::max(farthest.y, vertex.y);
+        }
+    }
+    EXPECT_GT(farthest.x, 600.0f) << "beside the pointer, not the press";
+    EXPECT_GT(farthest.y, 450.0f) << "beside the pointer, not the press";
+    EXPECT_LT(farthest.y, 480.0f);
+    button(SI_BREAK);
+}
+
 // The hint's block stands where nothing the view draws over it hides it:
 // beside the cursor, clear of the panels, the text box and the view's edge.
 TEST(GuiRTSTSCtrlCursor, HintLinesStandClearOfThePanelsAndTheEdge)
