@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "krn_common/itemContainer.h"
 #include "krn_common/mapDoorQel.h"
 #include "krn_common/mapTeleporter.h"
+#include "krn_common/trapObject.h"
 #include "krn_common/trapRecord.h"
 #include "qnr/level/trigger.h"
 #include "qv/guiRTSTSCtrl.h"
@@ -144,6 +146,34 @@ TEST_F(CharacterInteraction, ADiscoveredTrapEndsDisarmedOrFired)
             EXPECT_EQ(mAudio.mCalls[0].substr(0, 15), "audio 8 {10 0 0");
         }
     }
+}
+
+// A hand reaches a trap within its reach only with nothing in between: a
+// trap behind a wall, however near, is out of reach.
+TEST_F(CharacterInteraction, AHandReachesATrapOnlyWithNothingInBetween)
+{
+    // The user stands on (20, 20), its hand 1.2 above the tile's centre;
+    // the trap lies low on the next tile along x.
+    TrapObject trap;
+    trap.setObjBox(Box3F(-0.3f, -0.3f, 0.0f, 0.3f, 0.3f, 0.4f));
+    MatrixF at(true);
+    at.setPosition(Point3F(-10.5f, -11.5f, 0.0f));
+    trap.setTransform(at);
+    mScene.mObjects.push_back(&trap);
+    const Point3F noPoint(FLT_MIN, FLT_MIN, FLT_MIN);
+    EXPECT_TRUE(mUser.isReachingToInteract(&trap, noPoint)) << "nothing in between";
+
+    SceneObject wall;
+    wall.setTypeMask(StaticObjectType);
+    wall.setObjBox(Box3F(-0.05f, -1.0f, 0.0f, 0.05f, 1.0f, 2.0f));
+    MatrixF between(true);
+    between.setPosition(Point3F(-11.0f, -11.5f, 0.0f));
+    wall.setTransform(between);
+    mScene.mObjects.push_back(&wall);
+    EXPECT_FALSE(mUser.isReachingToInteract(&trap, noPoint)) << "the wall stands between";
+
+    mScene.mObjects.pop_back();
+    mScene.mObjects.pop_back();
 }
 
 TEST_F(CharacterInteraction, ALockedDoorInCombatIsRefusedAtNoCost)
