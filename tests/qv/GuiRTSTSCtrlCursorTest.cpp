@@ -411,6 +411,42 @@ TEST(GuiRTSTSCtrlCursor, ALeftPressWithAnAreaAttackIsCarriedOutByTheTactics)
 
 namespace play_view_cursor_test
 {
+/// A play view filling the fight's 1024 x 768 canvas, as its content.
+RestingView* screenView(Fight& f)
+{
+    auto* view = new RestingView;
+    view->setDataField(StringTable::get().insert("profile"), nullptr, "PlayViewTestProfile");
+    view->setExtent(Point2I(1024, 768));
+    if (!view->addToSim())
+    {
+        delete view;
+        return nullptr;
+    }
+    f.w.world.owned.emplace_back(view);
+    f.w.canvas->setContent(view);
+    return view;
+}
+
+/// The block's farthest corner from the view's origin, drawn by the view for
+/// one hint line.
+Point2F hintBlockFarEdge(GuiRTSTSCtrl& view, test::GFXRecordingDevice& device)
+{
+    view.hintLines = {String("6 AP")};
+    device.draws.clear();
+    view.renderHintLines();
+    EXPECT_FALSE(device.draws.empty());
+    Point2F farthest(0.0f, 0.0f);
+    for (const auto& draw : device.draws)
+    {
+        for (const ImmediatePrimVertex& vertex : draw.vertices)
+        {
+            farthest.x = std::max(farthest.x, vertex.x);
+            farthest.y = std::max(farthest.y, vertex.y);
+        }
+    }
+    return farthest;
+}
+
 /// A mouse axis input as the platform sends it to the canvas.
 InputEventInfo axisTo(std::uint32_t axis, float value)
 {
@@ -427,12 +463,8 @@ TEST(GuiRTSTSCtrlCursor, TheViewKeepsItsOwnMouseEventWhenTheMouseMovesOnToAnothe
 {
     Fight f(12, 12);
     ASSERT_TRUE(CPathfinder2::get()->init(playview::kMapSide, playview::kMapSide));
-    auto* view = new RestingView;
-    view->setDataField(StringTable::get().insert("profile"), nullptr, "PlayViewTestProfile");
-    view->setExtent(Point2I(1024, 768));
-    ASSERT_TRUE(view->addToSim());
-    f.w.world.owned.emplace_back(view);
-    f.w.canvas->setContent(view);
+    RestingView* view = screenView(f);
+    ASSERT_NE(view, nullptr);
     // A panel on the canvas's right edge: the mouse moving over it is
     // another control's event, which the canvas keeps as its last one.
     auto* panel = new GuiControl;
@@ -482,19 +514,7 @@ TEST(GuiRTSTSCtrlCursor, TheViewKeepsItsOwnMouseEventWhenTheMouseMovesOnToAnothe
 
     // Hint lines stand beside the view's own point (the real cursor on the
     // panel leaves the view none of its own: the test gives it one).
-    view->hintLines = {String("6 AP")};
-    f.w.device.draws.clear();
-    view->renderHintLines();
-    ASSERT_FALSE(f.w.device.draws.empty());
-    Point2F farthest(0.0f, 0.0f);
-    for (const auto& draw : f.w.device.draws)
-    {
-        for (const ImmediatePrimVertex& vertex : draw.vertices)
-        {
-            farthest.x = std::max(farthest.x, vertex.x);
-            farthest.y = std::max(farthest.y, vertex.y);
-        }
-    }
+    const Point2F farthest = hintBlockFarEdge(*view, f.w.device);
     EXPECT_GT(farthest.x, float(own.x));
     EXPECT_LT(farthest.x, 400.0f) << "not beside the panel's point";
     EXPECT_LT(farthest.y, 400.0f) << "not beside the panel's point";
@@ -508,12 +528,8 @@ TEST(GuiRTSTSCtrlCursor, HintLinesGoWithThePointerWhileTheRightButtonIsHeld)
     Fight f(12, 12);
     CGC::get()->mInCombat = false;
     ASSERT_TRUE(CPathfinder2::get()->init(playview::kMapSide, playview::kMapSide));
-    auto* view = new RestingView;
-    view->setDataField(StringTable::get().insert("profile"), nullptr, "PlayViewTestProfile");
-    view->setExtent(Point2I(1024, 768));
-    ASSERT_TRUE(view->addToSim());
-    f.w.world.owned.emplace_back(view);
-    f.w.canvas->setContent(view);
+    RestingView* view = screenView(f);
+    ASSERT_NE(view, nullptr);
     CGC::get()->mInputState = CGC::InputFree;
     CGC::get()->mCurrentCursor = 0;
     const auto button = [&](std::int32_t action)
@@ -539,19 +555,7 @@ TEST(GuiRTSTSCtrlCursor, HintLinesGoWithThePointerWhileTheRightButtonIsHeld)
     moveTo(600.0f, 450.0f);
     ASSERT_EQ(f.w.canvas->getLastEvent().mousePoint, Point2I(600, 450));
 
-    view->hintLines = {String("6 AP")};
-    f.w.device.draws.clear();
-    view->renderHintLines();
-    ASSERT_FALSE(f.w.device.draws.empty());
-    Point2F farthest(0.0f, 0.0f);
-    for (const auto& draw : f.w.device.draws)
-    {
-        for (const ImmediatePrimVertex& vertex : draw.vertices)
-        {
-            farthest.x = std::max(farthest.x, vertex.x);
-            farthest.y = std::max(farthest.y, vertex.y);
-        }
-    }
+    const Point2F farthest = hintBlockFarEdge(*view, f.w.device);
     EXPECT_GT(farthest.x, 600.0f) << "beside the pointer, not the press";
     EXPECT_GT(farthest.y, 450.0f) << "beside the pointer, not the press";
     EXPECT_LT(farthest.y, 480.0f);
