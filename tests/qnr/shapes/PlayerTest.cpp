@@ -508,7 +508,9 @@ TEST(Player, MountedOnWhatItControlsThePlayerTakesItsCarriersCameraRange)
                           Case{"mounted on what it controls", true, true, 3.0f, 60.0f}})
     {
         if (c.mounted)
+        {
             ASSERT_TRUE(carrier->mountObject(rider, 0, MatrixF(true))) << c.what;
+        }
         rider->setControlObject(c.controls ? carrier : nullptr);
         float minDist = 0.0f, maxDist = 0.0f;
         Point3F offset(9, 9, 9);
