@@ -21,6 +21,7 @@
 #include "postFx/postEffect.h"
 #include "qnr/gamebase/gameBase.h"
 #include "qnr/gamebase/gameConnection.h"
+#include "scene/reflector.h"
 #include "scene/sceneCameraView.h"
 #include "scene/sceneRenderState.h"
 #include "scene/sceneTestSupport.h"
@@ -359,6 +360,44 @@ TEST_F(WaterRenderTest, AMaterialNameThatNamesNoMaterialDrawsNothingAndIsTriedAg
     drawFrom(*other, 20.0f);
     EXPECT_TRUE(mDrawnWith.empty());
     EXPECT_EQ(other->getMaterialInstance(0), nullptr);
+}
+
+TEST_F(WaterRenderTest, NoQueryIsBegunWhileTheLastOneStillWaits)
+{
+    useLighting("ADVLM");
+    mDevice.makeQueries = true;
+    auto* block = new test::GhostOf<WaterBlock>();
+    test::setWaterField(*block, "fullReflect", "1");
+    ASSERT_TRUE(block->addToSim());
+    mBodies.push_back(block);
+    mDevice.makeQueries = false;
+    ASSERT_TRUE(block->isReflectorRegistered());
+    ASSERT_EQ(mDevice.queries.size(), 1u);
+    test::CountingOcclusionQuery& query = *mDevice.queries[0];
+    PlaneReflector& reflector = block->getReflector();
+    ASSERT_EQ(reflector.getOcclusionQuery(), &query);
+    ReflectParams params;
+    params.culler.setFromFov(false, 1.0f, 4.0f / 3.0f, 0.1f, 500.0f, MatrixF(true));
+    struct Step
+    {
+        GFXOcclusionQuery::OcclusionQueryStatus status;
+        int begunAfter;
+    };
+    // The first frame queries; while the answer waits none is begun; once
+    // it has come, the next frame queries again.
+    for (const Step& step : {Step{GFXOcclusionQuery::Unset, 1}, Step{GFXOcclusionQuery::Waiting, 1},
+                             Step{GFXOcclusionQuery::Waiting, 1}, Step{GFXOcclusionQuery::NotOccluded, 2}})
+    {
+        query.status = step.status;
+        (void)reflector.calcScore(params);
+        drawFrom(*block, 5.0f);
+        EXPECT_EQ(query.begun, step.begunAfter) << int(step.status);
+        EXPECT_EQ(query.ended, query.begun);
+    }
+    // Without the field no query runs.
+    test::setWaterField(*block, "useOcclusionQuery", "0");
+    drawFrom(*block, 5.0f);
+    EXPECT_EQ(query.begun, 2);
 }
 
 TEST_F(WaterRenderTest, TheFogEffectFollowsTheBodyTheCameraIsIn)

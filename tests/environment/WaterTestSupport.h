@@ -15,6 +15,7 @@
 #include "core/stream/bitStream.h"
 #include "environment/waterBlock.h"
 #include "environment/waterPlane.h"
+#include "gfx/gfxOcclusionQuery.h"
 #include "materials/baseMatInstance.h"
 #include "materials/material.h"
 #include "materials/materialParameters.h"
@@ -80,6 +81,26 @@ public:
 };
 
 /// The recording device whose index buffers keep their indices.
+/// An occlusion query whose status the test sets; it counts its begins.
+class CountingOcclusionQuery : public GFXOcclusionQuery
+{
+public:
+    bool begin() override
+    {
+        ++begun;
+        return true;
+    }
+    void end() override { ++ended; }
+    OcclusionQueryStatus getStatus(bool, std::uint32_t* = nullptr) override { return status; }
+    void releaseForReset() override {}
+    void resurrect() override {}
+    String describeResource() override { return "counting query"; }
+
+    OcclusionQueryStatus status = Unset;
+    int begun = 0;
+    int ended = 0;
+};
+
 class WaterRecordingDevice : public GFXRecordingDevice
 {
 public:
@@ -88,6 +109,18 @@ public:
     {
         return new KeptIndexBuffer(this, numIndices, numPrimitives, usage);
     }
+    /// Without makeQueries, no query, as the null device.
+    GFXOcclusionQuery* createOcclusionQuery() override
+    {
+        if (!makeQueries)
+            return nullptr;
+        auto* query = new CountingOcclusionQuery;
+        queries.push_back(query);
+        return query;
+    }
+    bool makeQueries = false;
+    /// Owned by the reflectors that asked for them.
+    std::vector<CountingOcclusionQuery*> queries;
 };
 
 /// The vertices of a buffer the recording device made.

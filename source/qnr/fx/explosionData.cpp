@@ -139,6 +139,8 @@ void ExplosionData::initPersistFields()
                   "Scale applied to the explosion shape when it starts (each component at least 0.01).");
     addTypedField("playSpeed", TypeF32, fieldOffset(&D::playSpeed),
                   "Time scale of the shape's \"ambient\" sequence (at least 0.05).");
+    // Held as a weak reference to the track: a sound datablock deleted while
+    // the explosion datablock lives must not leave it pointing at freed memory.
     addTypedField("soundProfile", TypeSFXTrackName, fieldOffset(&D::soundProfile),
                   "Non-looping sound played once when the explosion starts.");
     addTypedField("faceViewer", TypeBool, fieldOffset(&D::faceViewer),

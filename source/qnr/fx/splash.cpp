@@ -101,6 +101,8 @@ SplashData::SplashData()
 void SplashData::initPersistFields()
 {
     using D = SplashData;
+    // Held as a weak reference to the track: a sound datablock deleted while
+    // the splash datablock lives must not leave it pointing at freed memory.
     addTypedField("soundProfile", TypeSFXTrackName, fieldOffset(&D::soundProfile),
                   "SFXProfile effect to play.\n");
     addTypedField("scale", TypePoint3F, fieldOffset(&D::scale),

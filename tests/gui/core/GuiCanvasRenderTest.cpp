@@ -552,3 +552,27 @@ TEST_F(GuiCanvasRenderTest, EachFrameDrawsAfterItsPassAdvancesTime)
     EXPECT_LT(at("time advance"), at("begin"));
     EXPECT_LT(at("begin"), at("late process"));
 }
+
+namespace
+{
+// Runs one pass of the main loop from inside a script callback.
+void canvasRenderTestRunFrame(SimObject*, std::int32_t, ScriptValueRef*)
+{
+    frameNote("destroy menu");
+    Process::processSignal().notify();
+}
+} // namespace
+
+TEST_F(GuiCanvasRenderTest, ACanvasBeingRemovedIsNoLongerDrawnWhenItsMenusGo)
+{
+    Con::addCommand(nullptr, "canvasRenderTestRunFrame", canvasRenderTestRunFrame, "()", 1, 1);
+    Con::evaluateText("new GuiFrameProbeCtrl(dmContent); Canvas.setContent(dmContent);"
+                      "function Canvas::onDestroyMenu(%this) { canvasRenderTestRunFrame(); }");
+    Process::processSignal().notify();
+    ASSERT_NE(std::find(mLog.begin(), mLog.end(), "begin"), mLog.end()) << frame();
+    mLog.clear();
+    mCanvas->deleteObject();
+    mCanvas = nullptr;
+    // The menus' callback ran, and the frame it ran drew nothing of the canvas.
+    EXPECT_EQ(frame(), "destroy menu\n");
+}

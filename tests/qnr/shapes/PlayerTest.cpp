@@ -484,6 +484,48 @@ TEST(Player, TheEyeSitsAtTheBoxCentreAndTheCameraRangeFollowsTheScale)
     EXPECT_TRUE(rotation.isIdentity());
 }
 
+TEST(Player, MountedOnWhatItControlsThePlayerTakesItsCarriersCameraRange)
+{
+    PlayerWorld world;
+    auto* riderData = world.datablock<PlayerData>("PlayerRiderCamData");
+    riderData->cameraMinDist = 0.2f;
+    riderData->cameraMaxDist = 10.0f;
+    auto* carrierData = world.datablock<PlayerData>("PlayerCarrierCamData");
+    carrierData->cameraMinDist = 1.5f;
+    carrierData->cameraMaxDist = 30.0f;
+    auto* rider = world.place<TestPlayer>(riderData, Point3F(0, 0, 0));
+    auto* carrier = world.place<TestPlayer>(carrierData, Point3F(10, 0, 0), Point3F(1, 2, 1));
+    struct Case
+    {
+        const char* what;
+        bool mounted;
+        bool controls;
+        float minDist;
+        float maxDist;
+    };
+    for (const Case& c : {Case{"neither", false, false, 0.2f, 10.0f}, Case{"controls only", false, true, 0.2f, 10.0f},
+                          Case{"mounted only", true, false, 0.2f, 10.0f},
+                          Case{"mounted on what it controls", true, true, 3.0f, 60.0f}})
+    {
+        if (c.mounted)
+        {
+            ASSERT_TRUE(carrier->mountObject(rider, 0, MatrixF(true))) << c.what;
+        }
+        rider->setControlObject(c.controls ? carrier : nullptr);
+        float minDist = 0.0f, maxDist = 0.0f;
+        Point3F offset(9, 9, 9);
+        MatrixF rotation;
+        rider->getCameraSetup(&minDist, &maxDist, &offset, &rotation);
+        EXPECT_FLOAT_EQ(minDist, c.minDist) << c.what;
+        EXPECT_FLOAT_EQ(maxDist, c.maxDist) << c.what;
+        EXPECT_EQ(offset, Point3F(0, 0, 0)) << c.what;
+        EXPECT_TRUE(rotation.isIdentity()) << c.what;
+        rider->setControlObject(nullptr);
+        if (c.mounted)
+            carrier->unmountObject(rider);
+    }
+}
+
 TEST(Player, LeavingAndEnteringTheMissionAreaIsReportedOncePerChange)
 {
     PlayerWorld world;
