@@ -248,10 +248,15 @@ private:
 
 /// One animation <channel>: which values of its target element it drives
 /// and their value at a time.
+class AnimCurveList;
 struct AnimCurve
 {
-    /// Set by the importer for the curves of the clip being sampled.
+    /// Whether the curve drives its values: switched by its list's
+    /// setActive for the curves of the clip being sampled.
     bool active = false;
+    /// The list that holds the curve, and its place in it.
+    AnimCurveList* list = nullptr;
+    std::uint32_t position = 0;
     ColladaSourceReader keyTimes;
     ColladaSourceReader keyValues;
     ColladaSourceReader inTangents;
@@ -301,14 +306,29 @@ public:
     void add(AnimCurve* curve, daeElement* channel);
     /// Frees the curve added last, and clears its channel's user data.
     void removeLast();
+    /// Switches one of the list's curves on or off.
+    void setActive(AnimCurve* curve, bool active);
+    /// The curves switched on.
+    std::size_t activeCount() const { return mActiveCount; }
 
     /// Writes the value of every active curve at time (when not negative)
-    /// over values[0..count): each curve its own target range.
+    /// over values[0..count): each curve its own target range, in the
+    /// list's order.
     void apply(float time, double* values, std::int32_t count) const;
 
 private:
+    /// Drops the curves switched off from mActive and puts it in the
+    /// list's order.
+    void settleActive() const;
+
     daeElement* mElement;
     // Grown by doubling: every clip's curves of one element join one list.
     std::vector<AnimCurve*> mCurves;
     std::vector<daeElement*> mChannels;
+    /// The curves switched on, and until settled some switched off since:
+    /// apply passes over no curve of another clip.
+    mutable std::vector<AnimCurve*> mActive;
+    mutable bool mActiveUnordered = false;
+    mutable bool mActiveStale = false;
+    std::size_t mActiveCount = 0;
 };
