@@ -291,11 +291,11 @@ daeElement* colladaChannelTarget(const char* target, const daeElement* channel, 
 {
     const std::string key = ColladaUtils::sidKey(target, channel);
     if (key.empty())
-        return ColladaUtils::resolveSid(target, channel);
+        return owned.sids.resolve(target, channel);
     const auto known = owned.targets.find(key);
     if (known != owned.targets.end())
         return known->second;
-    return owned.targets.emplace(key, ColladaUtils::resolveSid(target, channel)).first->second;
+    return owned.targets.emplace(key, owned.sids.resolve(target, channel)).first->second;
 }
 
 void colladaCollect(const domAnimation* animation, float& longestEnd, float& smallestStep,

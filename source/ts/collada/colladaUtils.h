@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <dae.h>
@@ -92,6 +93,39 @@ void applyUpAxis(MatrixF& matrix);
 /// resolver would index the element's values with it unchecked. Null when
 /// nothing is named.
 daeElement* resolveSid(const char* sid, const daeElement* container);
+/// Scoped ids resolved to what resolveSid finds, through an index of each
+/// element a path steps below, made by one walk of it on its first use: many
+/// targets below one element of many children cost one walk of it, not one
+/// each. An element given a sid, added with one or losing one after an index
+/// was made is told to the index (sidChanged) before the next look-up.
+class SidIndex
+{
+public:
+    daeElement* resolve(const char* sid, const daeElement* container);
+    /// element now holds sid, or no longer does: the indexes above it look
+    /// that sid up afresh.
+    void sidChanged(daeElement* element, const std::string& sid);
+
+    /// Element visits all indexes of one index may take together; past it
+    /// each step walks below its element as the library's resolver does.
+    static constexpr std::size_t MaxVisits = std::size_t(1) << 22;
+
+private:
+    struct Below
+    {
+        /// Each sid below the element (itself included), at its first
+        /// element in breadth-first order.
+        std::unordered_map<std::string, daeElement*> first;
+        /// Sids changed below since the walk.
+        std::unordered_set<std::string> stale;
+        bool whole = false;
+    };
+    daeElement* below(daeElement* from, const std::string& sid);
+
+    std::unordered_map<const daeElement*, Below> mIndexes;
+    std::size_t mVisits = 0;
+};
+
 /// The key under which what sid names from container is kept: its document
 /// and its text, since a scoped id names from the element of its first part
 /// wherever it is read. Empty for one read from its container ("./...").
@@ -130,7 +164,12 @@ void addCatchAllAnimationClip(domCOLLADA* root);
 /// target a channel naming it is given, or "" when it needs none. A channel
 /// naming a target met before is treated as the first one was, without a
 /// search below the target's node.
-using VisibilityRepairs = std::unordered_map<std::string, std::string>;
+struct VisibilityRepairs
+{
+    std::unordered_map<std::string, std::string> targets;
+    /// The targets and the nodes they name, found through one index.
+    SidIndex sids;
+};
 /// For one <animation> and, recursively, the animations nested in it.
 void addVisibilityTargets(domAnimation* animation);
 void addVisibilityTargets(domAnimation* animation, VisibilityRepairs& repairs);
