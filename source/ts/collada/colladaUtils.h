@@ -106,7 +106,7 @@ public:
     /// that sid up afresh.
     void sidChanged(daeElement* element, const std::string& sid);
 
-    /// Element visits all indexes of one index may take together; past it
+    /// The elements the walks of one index may visit together; past them
     /// each step walks below its element as the library's resolver does.
     static constexpr std::size_t MaxVisits = std::size_t(1) << 22;
 

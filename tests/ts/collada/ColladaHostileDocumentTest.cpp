@@ -525,6 +525,24 @@ TEST_F(ColladaHostileDocumentTest, ClipsOfOneAnimationOfManyChannelsBindNoMoreTh
     }
 }
 
+namespace
+{
+constexpr const char* kVisibilityNote = "Warning: Creating missing visibility animation target: ";
+
+/// The lines of log that isNote takes; none may tell of a target left
+/// unresolved.
+std::size_t resolvedTargetNotes(const test::LogCapture& log, const std::function<bool(const std::string&)>& isNote)
+{
+    std::size_t notes = 0;
+    for (const test::LoggedLine& line : log.lines())
+    {
+        notes += isNote(line.text);
+        EXPECT_EQ(line.text.find("Failed to resolve"), std::string::npos) << line.text;
+    }
+    return notes;
+}
+} // namespace
+
 // Visibility channels of a node of many children, whose visibility the
 // document's repair makes: each target is searched for below the node once,
 // not once per channel, and the channels get what they got before.
@@ -557,14 +575,9 @@ TEST_F(ColladaHostileDocumentTest, VisibilityChannelsOfANodeOfManyChildrenSearch
                         shape);
         ASSERT_NE(shape, nullptr) << c.target;
         delete shape;
-        std::size_t notes = 0;
-        for (const test::LoggedLine& line : log.lines())
-        {
-            notes += line.text ==
-                     std::string("Warning: Creating missing visibility animation target: ") + c.target;
-            EXPECT_EQ(line.text.find("Failed to resolve"), std::string::npos) << line.text;
-        }
-        EXPECT_EQ(notes, c.notes) << c.target;
+        const std::string note = std::string(kVisibilityNote) + c.target;
+        EXPECT_EQ(resolvedTargetNotes(log, [&](const std::string& text) { return text == note; }), c.notes)
+            << c.target;
         ASSERT_TRUE(cost.measured);
         EXPECT_LT(cost.seconds, 5.0) << c.target;
         EXPECT_LT(cost.peakKiBAboveBase, 512 * 1024) << c.target;
@@ -612,13 +625,10 @@ TEST_F(ColladaHostileDocumentTest, ChannelsOfManyTargetsBelowOneNodeFindThemWith
             EXPECT_EQ(moved, std::int32_t(shape->nodes.size()) - 1);
         }
         delete shape;
-        std::size_t notes = 0;
-        for (const test::LoggedLine& line : log.lines())
-        {
-            notes += line.text.rfind("Warning: Creating missing visibility animation target: n/s", 0) == 0;
-            EXPECT_EQ(line.text.find("Failed to resolve"), std::string::npos) << line.text;
-        }
-        EXPECT_EQ(notes, c.repaired ? std::size_t(kChildren) : 0u) << c.member;
+        const std::string note = std::string(kVisibilityNote) + "n/s";
+        EXPECT_EQ(resolvedTargetNotes(log, [&](const std::string& text) { return text.rfind(note, 0) == 0; }),
+                  c.repaired ? std::size_t(kChildren) : 0u)
+            << c.member;
         ASSERT_TRUE(cost.measured);
         EXPECT_LT(cost.seconds, 5.0) << c.member;
         EXPECT_LT(cost.peakKiBAboveBase, 512 * 1024) << c.member;
