@@ -305,6 +305,17 @@ MatrixF ColladaAppNode::getTransformAt(float time)
     return result;
 }
 
+std::int64_t ColladaAppNode::activeChannelCount()
+{
+    std::int64_t count = 0;
+    for (const AnimatableTransform& transform : mTransforms)
+        if (const AnimCurveList* curves = AnimCurveList::of(transform.element))
+            count += std::int64_t(curves->activeCount());
+    if (const AnimCurveList* curves = AnimCurveList::of(mExtension->visibility.element))
+        count += std::int64_t(curves->activeCount());
+    return count;
+}
+
 bool ColladaAppNode::isSameNode(AppNode* other)
 {
     const auto* node = dynamic_cast<ColladaAppNode*>(other);

@@ -52,6 +52,7 @@ public:
     void collectMeshes() override;
     void collectChildren() override;
     MatrixF getTransformAt(float time) override;
+    std::int64_t activeChannelCount() override;
     bool isSameNode(AppNode* other) override;
     bool hasTransformAnimation(const AppSequence* sequence) override
     {

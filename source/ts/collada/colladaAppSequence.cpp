@@ -30,12 +30,17 @@ AnimCurveList::~AnimCurveList()
 {
     if (mElement && mElement->getUserData() == this)
         mElement->setUserData(nullptr);
+    // Nothing is applied any more: the curves go without a search of them.
+    mActive.clear();
     while (!mCurves.empty())
         removeLast();
 }
 
 void AnimCurveList::add(AnimCurve* curve, daeElement* channel)
 {
+    curve->list = this;
+    curve->position = std::uint32_t(mCurves.size());
+    curve->active = false;
     mCurves.push_back(curve);
     mChannels.push_back(channel);
     if (channel)
@@ -52,7 +57,47 @@ void AnimCurveList::removeLast()
         channel->setUserData(nullptr);
     mCurves.pop_back();
     mChannels.pop_back();
+    if (curve->active)
+        --mActiveCount;
+    if (!mActive.empty())
+        mActive.erase(std::remove(mActive.begin(), mActive.end(), curve), mActive.end());
     delete curve;
+}
+
+void AnimCurveList::setActive(AnimCurve* curve, bool active)
+{
+    if (!curve || curve->list != this || curve->active == active)
+        return;
+    curve->active = active;
+    if (!active)
+    {
+        --mActiveCount;
+        mActiveStale = true;
+        return;
+    }
+    ++mActiveCount;
+    // A clip's curves join in the list's order: switched on in that order,
+    // they need no sorting.
+    if (!mActive.empty() && mActive.back()->position >= curve->position)
+        mActiveUnordered = true;
+    mActive.push_back(curve);
+}
+
+void AnimCurveList::settleActive() const
+{
+    if (mActiveStale)
+        mActive.erase(std::remove_if(mActive.begin(), mActive.end(),
+                                     [](const AnimCurve* curve) { return !curve->active; }),
+                      mActive.end());
+    if (mActiveUnordered)
+    {
+        // A curve switched off and on again before a settling is there twice.
+        std::sort(mActive.begin(), mActive.end(),
+                  [](const AnimCurve* a, const AnimCurve* b) { return a->position < b->position; });
+        mActive.erase(std::unique(mActive.begin(), mActive.end()), mActive.end());
+    }
+    mActiveStale = false;
+    mActiveUnordered = false;
 }
 
 AnimCurveList* AnimCurveList::of(const daeElement* element)
@@ -64,10 +109,10 @@ void AnimCurveList::apply(float time, double* values, std::int32_t count) const
 {
     if (!values || !(time >= 0.0f))
         return;
-    for (const AnimCurve* curve : mCurves)
+    if (mActiveStale || mActiveUnordered)
+        settleActive();
+    for (const AnimCurve* curve : mActive)
     {
-        if (!curve->active)
-            continue;
         for (std::int32_t j = 0; j < curve->valueCount; ++j)
         {
             const std::int64_t at = std::int64_t(curve->valueOffset) + j;
@@ -148,7 +193,8 @@ void colladaSetActive(const domAnimation* animation, bool active, int depth)
     const domChannel_Array& channels = animation->getChannel_array();
     for (std::size_t k = 0; k < channels.getCount(); ++k)
         if (auto* curve = static_cast<AnimCurve*>(const_cast<domChannel*>(channels[k].cast())->getUserData()))
-            curve->active = active;
+            if (curve->list)
+                curve->list->setActive(curve, active);
     for (std::size_t k = 0; k < animation->getAnimation_array().getCount(); ++k)
         colladaSetActive(animation->getAnimation_array()[k], active, depth + 1);
 }
@@ -245,11 +291,11 @@ daeElement* colladaChannelTarget(const char* target, const daeElement* channel, 
 {
     const std::string key = ColladaUtils::sidKey(target, channel);
     if (key.empty())
-        return ColladaUtils::resolveSid(target, channel);
+        return owned.sids.resolve(target, channel);
     const auto known = owned.targets.find(key);
     if (known != owned.targets.end())
         return known->second;
-    return owned.targets.emplace(key, ColladaUtils::resolveSid(target, channel)).first->second;
+    return owned.targets.emplace(key, owned.sids.resolve(target, channel)).first->second;
 }
 
 void colladaCollect(const domAnimation* animation, float& longestEnd, float& smallestStep,

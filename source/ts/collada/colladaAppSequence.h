@@ -65,6 +65,8 @@ struct AnimCurveLists : std::vector<std::unique_ptr<AnimCurveList>>
     /// What each channel target met names, by ColladaUtils::sidKey: many
     /// channels naming one target search below its node once.
     std::unordered_map<std::string, daeElement*> targets;
+    /// The index the targets are found through.
+    ColladaUtils::SidIndex sids;
     /// The channels and animations the load's clips have bound so far.
     std::int64_t boundElements = 0;
     /// Set when a clip would have bound past the bound: no clip after it binds.

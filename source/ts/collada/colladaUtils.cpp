@@ -353,6 +353,126 @@ daeElement* ColladaUtils::resolveSid(const char* sid, const daeElement* containe
     return withDots > length ? daeSidRef(std::string(sid, withDots), from).resolve().elt : nullptr;
 }
 
+namespace
+{
+/// The first element with sid in breadth-first order from `from`, itself
+/// first, as the library's resolver finds one part of a scoped id below the
+/// element of the part before; null when there is none.
+daeElement* colladaFirstWithSid(daeElement* from, const std::string& sid)
+{
+    std::vector<daeElement*> pending{from};
+    for (std::size_t k = 0; k < pending.size(); ++k)
+    {
+        daeElement* element = pending[k];
+        if (element->getAttribute("sid") == sid)
+            return element;
+        const daeTArray<daeSmartRef<daeElement>> children = element->getChildren();
+        for (std::size_t c = 0; c < children.getCount(); ++c)
+            pending.push_back(children[c]);
+    }
+    return nullptr;
+}
+} // namespace
+
+daeElement* ColladaUtils::SidIndex::below(daeElement* from, const std::string& sid)
+{
+    auto [at, made] = mIndexes.try_emplace(from);
+    Below& index = at->second;
+    if (made && mVisits < MaxVisits)
+    {
+        // Every element of the walk, in the order the resolver's own walk
+        // meets them: the first of each sid is the one it would stop at.
+        std::vector<daeElement*> pending{from};
+        std::size_t k = 0;
+        for (; k < pending.size() && mVisits < MaxVisits; ++k, ++mVisits)
+        {
+            daeElement* element = pending[k];
+            std::string own = element->getAttribute("sid");
+            if (!own.empty())
+                index.first.try_emplace(std::move(own), element);
+            const daeTArray<daeSmartRef<daeElement>> children = element->getChildren();
+            for (std::size_t c = 0; c < children.getCount(); ++c)
+                pending.push_back(children[c]);
+        }
+        index.whole = k == pending.size();
+        if (!index.whole)
+            index.first.clear();
+    }
+    if (!index.whole)
+        return colladaFirstWithSid(from, sid);
+    if (!index.stale.empty() && index.stale.erase(sid) > 0)
+    {
+        daeElement* found = colladaFirstWithSid(from, sid);
+        if (found)
+            index.first[sid] = found;
+        else
+            index.first.erase(sid);
+        return found;
+    }
+    const auto found = index.first.find(sid);
+    return found == index.first.end() ? nullptr : found->second;
+}
+
+daeElement* ColladaUtils::SidIndex::resolve(const char* sid, const daeElement* container)
+{
+    if (!sid || !*sid || !container)
+        return nullptr;
+    // As resolveSid reads it: the member selection of the last part left
+    // off. Forms other than an id followed by plain sids go to the
+    // library's resolver.
+    const char* last = std::strrchr(sid, '/');
+    const char* part = last ? last + 1 : sid;
+    const std::size_t length = std::size_t(part - sid) + std::strcspn(part, ".(");
+    const std::string_view path(sid, length);
+    const std::size_t slash = path.find('/');
+    if (slash == std::string_view::npos || slash == 0 || path.find_first_of(".()") != std::string_view::npos)
+        return resolveSid(sid, container);
+    // The first part names a sid below the container (itself first), or an
+    // id of the container's document: the path is followed from the first,
+    // and when it ends nowhere from the second.
+    daeElement* from = const_cast<daeElement*>(container);
+    const std::string first(path.substr(0, slash));
+    daeElement* starts[2] = {from->getChildren().getCount() > 0 ? below(from, first)
+                             : from->getAttribute("sid") == first ? from
+                                                                  : nullptr,
+                             nullptr};
+    daeDocument* document = from->getDocument();
+    DAE* dae = from->getDAE();
+    if (document && dae)
+        starts[1] = dae->getDatabase()->idLookup(first, document);
+    daeElement* element = nullptr;
+    for (daeElement* start : starts)
+    {
+        element = start;
+        for (std::size_t at = slash + 1; element;)
+        {
+            const std::size_t end = std::min(path.find('/', at), path.size());
+            if (end == at)
+                return resolveSid(sid, container);
+            element = below(element, std::string(path.substr(at, end - at)));
+            if (end == path.size())
+                break;
+            at = end + 1;
+        }
+        if (element)
+            break;
+    }
+    // A '.' may also belong to an id: resolveSid reads the text with it.
+    if (!element && std::strcspn(part, "(") > std::strcspn(part, ".("))
+        return resolveSid(sid, container);
+    return element;
+}
+
+void ColladaUtils::SidIndex::sidChanged(daeElement* element, const std::string& sid)
+{
+    for (daeElement* above = element; above && !sid.empty(); above = above->getParentElement())
+    {
+        const auto index = mIndexes.find(above);
+        if (index != mIndexes.end() && index->second.whole)
+            index->second.stale.insert(sid);
+    }
+}
+
 std::string ColladaUtils::sidKey(const char* sid, const daeElement* container)
 {
     if (!sid || !container || sid[0] == '.')

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <dae.h>
@@ -92,6 +93,39 @@ void applyUpAxis(MatrixF& matrix);
 /// resolver would index the element's values with it unchecked. Null when
 /// nothing is named.
 daeElement* resolveSid(const char* sid, const daeElement* container);
+/// Scoped ids resolved to what resolveSid finds, through an index of each
+/// element a path steps below, made by one walk of it on its first use: many
+/// targets below one element of many children cost one walk of it, not one
+/// each. An element given a sid, added with one or losing one after an index
+/// was made is told to the index (sidChanged) before the next look-up.
+class SidIndex
+{
+public:
+    daeElement* resolve(const char* sid, const daeElement* container);
+    /// element now holds sid, or no longer does: the indexes above it look
+    /// that sid up afresh.
+    void sidChanged(daeElement* element, const std::string& sid);
+
+    /// The elements the walks of one index may visit together; past them
+    /// each step walks below its element as the library's resolver does.
+    static constexpr std::size_t MaxVisits = std::size_t(1) << 22;
+
+private:
+    struct Below
+    {
+        /// Each sid below the element (itself included), at its first
+        /// element in breadth-first order.
+        std::unordered_map<std::string, daeElement*> first;
+        /// Sids changed below since the walk.
+        std::unordered_set<std::string> stale;
+        bool whole = false;
+    };
+    daeElement* below(daeElement* from, const std::string& sid);
+
+    std::unordered_map<const daeElement*, Below> mIndexes;
+    std::size_t mVisits = 0;
+};
+
 /// The key under which what sid names from container is kept: its document
 /// and its text, since a scoped id names from the element of its first part
 /// wherever it is read. Empty for one read from its container ("./...").
@@ -130,7 +164,12 @@ void addCatchAllAnimationClip(domCOLLADA* root);
 /// target a channel naming it is given, or "" when it needs none. A channel
 /// naming a target met before is treated as the first one was, without a
 /// search below the target's node.
-using VisibilityRepairs = std::unordered_map<std::string, std::string>;
+struct VisibilityRepairs
+{
+    std::unordered_map<std::string, std::string> targets;
+    /// The targets and the nodes they name, found through one index.
+    SidIndex sids;
+};
 /// For one <animation> and, recursively, the animations nested in it.
 void addVisibilityTargets(domAnimation* animation);
 void addVisibilityTargets(domAnimation* animation, VisibilityRepairs& repairs);
@@ -248,10 +287,15 @@ private:
 
 /// One animation <channel>: which values of its target element it drives
 /// and their value at a time.
+class AnimCurveList;
 struct AnimCurve
 {
-    /// Set by the importer for the curves of the clip being sampled.
+    /// Whether the curve drives its values: switched by its list's
+    /// setActive for the curves of the clip being sampled.
     bool active = false;
+    /// The list that holds the curve, and its place in it.
+    AnimCurveList* list = nullptr;
+    std::uint32_t position = 0;
     ColladaSourceReader keyTimes;
     ColladaSourceReader keyValues;
     ColladaSourceReader inTangents;
@@ -301,14 +345,29 @@ public:
     void add(AnimCurve* curve, daeElement* channel);
     /// Frees the curve added last, and clears its channel's user data.
     void removeLast();
+    /// Switches one of the list's curves on or off.
+    void setActive(AnimCurve* curve, bool active);
+    /// The curves switched on.
+    std::size_t activeCount() const { return mActiveCount; }
 
     /// Writes the value of every active curve at time (when not negative)
-    /// over values[0..count): each curve its own target range.
+    /// over values[0..count): each curve its own target range, in the
+    /// list's order.
     void apply(float time, double* values, std::int32_t count) const;
 
 private:
+    /// Drops the curves switched off from mActive and puts it in the
+    /// list's order.
+    void settleActive() const;
+
     daeElement* mElement;
     // Grown by doubling: every clip's curves of one element join one list.
     std::vector<AnimCurve*> mCurves;
     std::vector<daeElement*> mChannels;
+    /// The curves switched on, and until settled some switched off since:
+    /// apply passes over no curve of another clip.
+    mutable std::vector<AnimCurve*> mActive;
+    mutable bool mActiveUnordered = false;
+    mutable bool mActiveStale = false;
+    std::size_t mActiveCount = 0;
 };

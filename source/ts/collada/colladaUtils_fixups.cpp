@@ -398,8 +398,8 @@ void ColladaUtils::addVisibilityTargets(domAnimation* animation, VisibilityRepai
         // Searching below a node of many children costs them all: each
         // target is searched for once, and the repair it needed repeated.
         const std::string key = sidKey(target.c_str(), channel);
-        const auto known = key.empty() ? repairs.end() : repairs.find(key);
-        if (known != repairs.end())
+        const auto known = key.empty() ? repairs.targets.end() : repairs.targets.find(key);
+        if (known != repairs.targets.end())
         {
             // A target repaired as written names the sid the repair made.
             if (!known->second.empty() && known->second != target)
@@ -410,14 +410,14 @@ void ColladaUtils::addVisibilityTargets(domAnimation* animation, VisibilityRepai
             continue;
         }
         std::string unkept;
-        std::string& repaired = key.empty() ? unkept : repairs[key];
-        if (colladaResolveSid(target.c_str(), channel))
+        std::string& repaired = key.empty() ? unkept : repairs.targets[key];
+        if (repairs.sids.resolve(target.c_str(), channel))
             continue;
         if (target.size() < kVisibilityLength ||
             strcasecmp(target.c_str() + target.size() - kVisibilityLength, kVisibility) != 0)
             continue;
         const std::string nodePart = target.substr(0, target.size() - kVisibilityLength);
-        daeElement* node = colladaResolveSid(nodePart.c_str(), channel);
+        daeElement* node = repairs.sids.resolve(nodePart.c_str(), channel);
         if (!node || node->typeID() != domNode::ID())
             continue;
 
@@ -444,7 +444,9 @@ void ColladaUtils::addVisibilityTargets(domAnimation* animation, VisibilityRepai
         }
         if (visibility)
         {
+            repairs.sids.sidChanged(visibility, visibility->getAttribute("sid"));
             visibility->setAttribute("sid", "visibility");
+            repairs.sids.sidChanged(visibility, "visibility");
             continue;
         }
         daeElement* extra = node->add("extra");
@@ -457,6 +459,7 @@ void ColladaUtils::addVisibilityTargets(domAnimation* animation, VisibilityRepai
         {
             element->setAttribute("sid", "visibility");
             element->setCharData("");
+            repairs.sids.sidChanged(element, "visibility");
         }
     }
 

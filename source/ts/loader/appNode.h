@@ -32,6 +32,9 @@ public:
 
     /// The node's transform in scene space at the time.
     virtual MatrixF getTransformAt(float time) = 0;
+    /// The channels of the clip set active that the node's own transform
+    /// and visibility at one time evaluate; 0 for a source without them.
+    virtual std::int64_t activeChannelCount() { return 0; }
     /// Whether other stands for the same source node.
     virtual bool isSameNode(AppNode* other) = 0;
     virtual bool hasTransformAnimation(const AppSequence* sequence) = 0;

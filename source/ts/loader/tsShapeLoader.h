@@ -48,6 +48,11 @@ public:
     /// are left out, so that a document of many long clips costs no more
     /// than one.
     static constexpr std::int64_t MaxShapeSamples = MaxClipSamples;
+    /// The channel evaluations all clips of one shape may take together:
+    /// sixteen for each sample the shape may take (a node driven value by
+    /// value through its matrix), so that one clip of many channels on a
+    /// value costs no more than a clip of many nodes.
+    static constexpr std::int64_t MaxShapeChannelSamples = 16 * MaxShapeSamples;
 
     struct ShapeFormat
     {
@@ -143,6 +148,9 @@ protected:
 
     // Sequences.
     void buildSequences();
+    /// The channel evaluations sampling the active clip takes, by the
+    /// channels each node's sample evaluates.
+    double clipChannelSamples(AppSequence* clip, std::int32_t keyframes, double groundFrames);
     void markAnimatedNodes(std::int32_t sequenceIndex, AppSequence* clip);
     void sampleNodeTransforms(std::int32_t sequenceIndex, AppSequence* clip);
     void clearNodeSamples();

@@ -47,6 +47,7 @@ void TSShapeLoader::buildSequences()
 {
     const std::int32_t count = std::int32_t(appSequences.size());
     std::int64_t shapeSamples = 0;
+    double shapeChannelSamples = 0.0;
     for (std::int32_t s = 0; s < count; ++s)
     {
         reportProgress(9, "Generating sequences...", count, s);
@@ -87,9 +88,23 @@ void TSShapeLoader::buildSequences()
             clip->setActive(false);
             continue;
         }
-        shapeSamples += std::int64_t(clipSamples);
         // A negative rate gives no frames; every clip keeps at least one.
         const std::int32_t keyframes = frames > 0.0f ? std::int32_t(frames) + 1 : 1;
+        // The samples of a node are bounded, not the channels each one
+        // evaluates: one clip of many channels on a value would cost the
+        // channels times the keyframes. Past the shape's bound no clip is
+        // sampled.
+        const double channelSamples = clipChannelSamples(clip, keyframes, groundFrames);
+        if (shapeChannelSamples + channelSamples > double(MaxShapeChannelSamples))
+        {
+            Con::warnLine("TSShapeLoader - sequence '%s' and the %d after it are left out: with it the shape's "
+                          "sequences would evaluate their channels more than %lld times",
+                          clipName, count - s - 1, (long long)MaxShapeChannelSamples);
+            clip->setActive(false);
+            break;
+        }
+        shapeChannelSamples += channelSamples;
+        shapeSamples += std::int64_t(clipSamples);
 
         shape->sequences.emplace_back();
         const std::int32_t index = std::int32_t(shape->sequences.size()) - 1;
@@ -141,6 +156,25 @@ void TSShapeLoader::buildSequences()
         shape->flags = (shape->flags & ~std::uint32_t(TSShape::AnyScale)) | scaleKinds;
         clip->setActive(false);
     }
+}
+
+double TSShapeLoader::clipChannelSamples(AppSequence* clip, std::int32_t keyframes, double groundFrames)
+{
+    // A node's sample composes its parents' transforms too: at one time they
+    // are kept from the parents' own samples, but a blend clip's reference
+    // time between them composes the whole chain again.
+    const bool blend = (clip->getFlags() & TSShape::Blend) != 0;
+    std::vector<double> chain(appNodes.size(), 0.0);
+    double perKeyframe = 0.0;
+    for (std::size_t i = 0; i < appNodes.size(); ++i)
+    {
+        const double own = double(appNodes[i]->activeChannelCount());
+        const std::int32_t parent = appNodes[i]->parentIndex;
+        chain[i] = own + (parent >= 0 && std::size_t(parent) < i ? chain[std::size_t(parent)] : 0.0);
+        perKeyframe += blend ? 2.0 * chain[i] : own;
+    }
+    const double bounds = boundsNode ? double(boundsNode->activeChannelCount()) : 0.0;
+    return double(keyframes) * (perKeyframe + bounds) + (boundsNode ? groundFrames * bounds : 0.0);
 }
 
 void TSShapeLoader::markAnimatedNodes(std::int32_t sequenceIndex, AppSequence* clip)

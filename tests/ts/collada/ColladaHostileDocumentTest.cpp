@@ -525,6 +525,24 @@ TEST_F(ColladaHostileDocumentTest, ClipsOfOneAnimationOfManyChannelsBindNoMoreTh
     }
 }
 
+namespace
+{
+constexpr const char* kVisibilityNote = "Warning: Creating missing visibility animation target: ";
+
+/// The lines of log that isNote takes; none may tell of a target left
+/// unresolved.
+std::size_t resolvedTargetNotes(const test::LogCapture& log, const std::function<bool(const std::string&)>& isNote)
+{
+    std::size_t notes = 0;
+    for (const test::LoggedLine& line : log.lines())
+    {
+        notes += isNote(line.text);
+        EXPECT_EQ(line.text.find("Failed to resolve"), std::string::npos) << line.text;
+    }
+    return notes;
+}
+} // namespace
+
 // Visibility channels of a node of many children, whose visibility the
 // document's repair makes: each target is searched for below the node once,
 // not once per channel, and the channels get what they got before.
@@ -557,16 +575,134 @@ TEST_F(ColladaHostileDocumentTest, VisibilityChannelsOfANodeOfManyChildrenSearch
                         shape);
         ASSERT_NE(shape, nullptr) << c.target;
         delete shape;
-        std::size_t notes = 0;
-        for (const test::LoggedLine& line : log.lines())
-        {
-            notes += line.text ==
-                     std::string("Warning: Creating missing visibility animation target: ") + c.target;
-            EXPECT_EQ(line.text.find("Failed to resolve"), std::string::npos) << line.text;
-        }
-        EXPECT_EQ(notes, c.notes) << c.target;
+        const std::string note = std::string(kVisibilityNote) + c.target;
+        EXPECT_EQ(resolvedTargetNotes(log, [&](const std::string& text) { return text == note; }), c.notes)
+            << c.target;
         ASSERT_TRUE(cost.measured);
         EXPECT_LT(cost.seconds, 5.0) << c.target;
         EXPECT_LT(cost.peakKiBAboveBase, 512 * 1024) << c.target;
     }
+}
+
+// Channels each naming another target below one node of many children: each
+// target is found below the node without walking it again, in the binding
+// and in the visibility repair, and each channel drives what it named.
+TEST_F(ColladaHostileDocumentTest, ChannelsOfManyTargetsBelowOneNodeFindThemWithoutWalkingItEachTime)
+{
+    constexpr int kChildren = 5000;
+    std::string children;
+    for (int k = 0; k < kChildren; ++k)
+        children += "<node id=\"k" + std::to_string(k) + "\" sid=\"s" + std::to_string(k) +
+                    "\"><translate sid=\"t\">0 0 0</translate></node>";
+    const struct
+    {
+        const char* member;
+        /// Whether each target is one the repair makes.
+        bool repaired;
+    } cases[] = {{"t.X", false}, {"visibility", true}};
+    for (const auto& c : cases)
+    {
+        std::string channels;
+        for (int k = 0; k < kChildren; ++k)
+            channels += "<channel source=\"#s\" target=\"n/s" + std::to_string(k) + "/" + c.member + "\"/>";
+        TSShape* shape = nullptr;
+        test::LogCapture log;
+        const HostileCost cost =
+            importFresh("targets.dae",
+                        animationHead("0 1", "0 1", 2) + channels +
+                            "</animation></library_animations><library_visual_scenes>"
+                            "<visual_scene id=\"vs\"><node id=\"n\" name=\"n\">" +
+                            children + "</node></visual_scene></library_visual_scenes></COLLADA>\n",
+                        shape);
+        ASSERT_NE(shape, nullptr) << c.member;
+        ASSERT_EQ(shape->sequences.size(), 1u) << c.member;
+        if (!c.repaired)
+        {
+            // Every child the shape keeps moves.
+            std::int32_t moved = 0;
+            for (std::int32_t node = 1; node < std::int32_t(shape->nodes.size()); ++node)
+                moved += shape->sequences[0].translationNodes.test(node);
+            EXPECT_EQ(moved, std::int32_t(shape->nodes.size()) - 1);
+        }
+        delete shape;
+        const std::string note = std::string(kVisibilityNote) + "n/s";
+        EXPECT_EQ(resolvedTargetNotes(log, [&](const std::string& text) { return text.rfind(note, 0) == 0; }),
+                  c.repaired ? std::size_t(kChildren) : 0u)
+            << c.member;
+        ASSERT_TRUE(cost.measured);
+        EXPECT_LT(cost.seconds, 5.0) << c.member;
+        EXPECT_LT(cost.peakKiBAboveBase, 512 * 1024) << c.member;
+    }
+}
+
+// One clip of many channels on one value and many keyframes: the clip
+// with which the load's clips would evaluate their channels more often than
+// the shape's bound allows is left out, with the clips after it, under one
+// note naming it, before any of it is sampled.
+TEST_F(ColladaHostileDocumentTest, AClipOfManyChannelsAndKeyframesIsLeftOutBeforeItIsSampled)
+{
+    constexpr int kChannels = 20000;
+    std::string channels;
+    for (int k = 0; k < kChannels; ++k)
+        channels += "<channel source=\"#s\" target=\"n/t.X\"/>";
+    TSShape* shape = nullptr;
+    test::LogCapture log;
+    // Two keys 1000 apart: 15 frames a time unit, 15,001 keyframes of one node.
+    const HostileCost cost = importFresh(
+        "keyframes.dae",
+        animationHead("0 1000", "0 1", 2) + channels +
+            "</animation></library_animations><library_animation_clips><animation_clip id=\"big\">"
+            "<instance_animation url=\"#a\"/></animation_clip><animation_clip id=\"after\"/>"
+            "</library_animation_clips><library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\" "
+            "name=\"n\"><translate sid=\"t\">0 0 0</translate></node></visual_scene>"
+            "</library_visual_scenes></COLLADA>\n",
+        shape);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->sequences.size(), 0u);
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
+                             "TSShapeLoader - sequence 'big' and the 1 after it are left out: with it the "
+                             "shape's sequences would evaluate their channels more than " +
+                                 std::to_string(TSShapeLoader::MaxShapeChannelSamples) + " times"));
+    delete shape;
+    ASSERT_TRUE(cost.measured);
+    EXPECT_LT(cost.seconds, 5.0);
+    EXPECT_LT(cost.peakKiBAboveBase, 512 * 1024);
+}
+
+// Many clips each driving one value with channels of their own: sampling a
+// clip evaluates its own curves, not the curves the other clips bound to
+// the same value.
+TEST_F(ColladaHostileDocumentTest, SamplingAClipPassesOverNoOtherClipsCurves)
+{
+    constexpr int kClips = 1500, kChannels = 42;
+    std::string animations, clips;
+    for (int c = 0; c < kClips; ++c)
+    {
+        const std::string id = "a" + std::to_string(c);
+        animations += "<animation id=\"" + id + "\">";
+        for (int k = 0; k < kChannels; ++k)
+            animations += "<channel source=\"#s\" target=\"n/t.X\"/>";
+        animations += "</animation>";
+        clips += "<animation_clip id=\"c" + std::to_string(c) + "\"><instance_animation url=\"#" + id +
+                 "\"/></animation_clip>";
+    }
+    TSShape* shape = nullptr;
+    test::LogCapture log;
+    // Keys 0.6 apart: ten keyframes a clip.
+    const HostileCost cost = importFresh(
+        "clipcurves.dae",
+        animationHead("0 0.6", "0 1", 2) + "</animation>" + animations +
+            "</library_animations><library_animation_clips>" + clips +
+            "</library_animation_clips><library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\" "
+            "name=\"n\"><translate sid=\"t\">0 0 0</translate></node></visual_scene>"
+            "</library_visual_scenes></COLLADA>\n",
+        shape);
+    ASSERT_NE(shape, nullptr);
+    ASSERT_EQ(shape->sequences.size(), std::size_t(kClips));
+    EXPECT_EQ(shape->sequences.back().numKeyframes, 10);
+    EXPECT_TRUE(shape->sequences.back().translationNodes.test(0));
+    delete shape;
+    ASSERT_TRUE(cost.measured);
+    EXPECT_LT(cost.seconds, 5.0);
+    EXPECT_LT(cost.peakKiBAboveBase, 512 * 1024);
 }

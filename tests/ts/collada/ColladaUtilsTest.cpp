@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include <dom/domFloat_array.h>
 #include <dom/domNode.h>
@@ -250,4 +251,119 @@ TEST(ColladaUtils, ScopedIdsNameElementsWithoutTheirMembers)
     EXPECT_STREQ(sampler->getElementName(), "newparam");
     EXPECT_EQ(ColladaUtils::resolveSid("stone.png-sampler(3)", effect), sampler);
     EXPECT_EQ(ColladaUtils::resolveSid(nullptr, root), nullptr);
+}
+
+namespace
+{
+/// An element as a failure shows it: its name, id, sid and its parent's.
+std::string sidIndexShown(daeElement* element)
+{
+    if (!element)
+        return "null";
+    daeElement* parent = element->getParentElement();
+    return std::string(element->getElementName()) + " id=" + (element->getID() ? element->getID() : "") +
+           " sid=" + element->getAttribute("sid") + " in " + (parent ? parent->getElementName() : "") + " sid=" +
+           (parent ? parent->getAttribute("sid") : "");
+}
+
+/// Every text of an id and one or two sids of the document, with and
+/// without a member, and a few forms the index leaves to the library.
+std::vector<std::string> sidIndexTexts(daeElement* root)
+{
+    std::vector<std::string> ids, sids;
+    std::vector<daeElement*> pending{root};
+    for (std::size_t k = 0; k < pending.size(); ++k)
+    {
+        if (pending[k]->getID())
+            ids.push_back(pending[k]->getID());
+        const std::string sid = pending[k]->getAttribute("sid");
+        if (!sid.empty())
+            sids.push_back(sid);
+        const daeTArray<daeSmartRef<daeElement>> children = pending[k]->getChildren();
+        for (std::size_t c = 0; c < children.getCount(); ++c)
+            pending.push_back(children[c]);
+    }
+    sids.push_back("none");
+    std::vector<std::string> texts = {"./a",  "n//a", "n/",    "/a",   "none/a",
+                                      "n/a.b/c", "n/(1)", "fx.png/a", "fx.png/a.X"};
+    std::vector<std::string> firsts = ids;
+    firsts.insert(firsts.end(), sids.begin(), sids.end());
+    for (const std::string& id : firsts)
+        for (const std::string& first : sids)
+        {
+            texts.push_back(id + "/" + first);
+            texts.push_back(id + "/" + first + ".X");
+            texts.push_back(id + "/" + first + "(1)(2)");
+            for (const std::string& second : sids)
+                texts.push_back(id + "/" + first + "/" + second);
+        }
+    return texts;
+}
+} // namespace
+
+// The index finds, for every text, what the library's resolver finds: the
+// first element of a sid breadth first below the part before (itself
+// first), in documents where one sid stands at several depths and places,
+// inside techniques and on elements with ids; and again after elements
+// are given sids, added with them or lose them.
+TEST(ColladaUtils, TheSidIndexFindsWhatTheResolverFinds)
+{
+    test::ColladaTestDocument document;
+    ASSERT_NE(document.open(
+                  "<library_effects><effect id=\"fx.png\"><profile_COMMON><newparam sid=\"a\"><float>1</float>"
+                  "</newparam><technique sid=\"b\"><lambert/></technique></profile_COMMON></effect>"
+                  "</library_effects><library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\" sid=\"n\">"
+                  "<translate sid=\"c\">0 0 0</translate><node id=\"m\" sid=\"a\"><node sid=\"b\"><rotate "
+                  "sid=\"c\">0 0 1 0</rotate></node><scale sid=\"b\">1 1 1</scale></node><node sid=\"b\">"
+                  "<node sid=\"a\"/><translate sid=\"c\">1 0 0</translate></node><node id=\"k\"><node sid=\"m\">"
+                  "<translate sid=\"a\">0 1 0</translate></node></node><extra><technique profile=\"OTHER\">"
+                  "<visibility sid=\"v\">1</visibility><any sid=\"a\"/></technique></extra></node>"
+                  "</visual_scene></library_visual_scenes>"),
+              nullptr);
+    daeElement* root = document.root();
+    // The root, a node of an id, a node of a sid that is also an id, an
+    // element without children in another library, and one of a sid.
+    domNode* k = document.find<domNode>("k");
+    daeElement* technique = document.find<domNode>("n")->getExtra_array()[0]->getTechnique_array()[0];
+    daeElement* containers[] = {
+        root, k, k->getNode_array()[0],
+        document.find<domEffect>("fx.png")->getChildren()[0]->getChildren()[0]->getChildren()[0],
+        technique->getChildren()[1]};
+    ASSERT_EQ(containers[3]->getChildren().getCount(), 0u);
+    ASSERT_EQ(containers[4]->getAttribute("sid"), "a");
+    ColladaUtils::SidIndex index;
+    auto compare = [&](const char* when)
+    {
+        for (const std::string& text : sidIndexTexts(root))
+            for (daeElement* container : containers)
+            {
+                daeElement* found = index.resolve(text.c_str(), container);
+                daeElement* expected = ColladaUtils::resolveSid(text.c_str(), container);
+                EXPECT_EQ(found, expected) << text << " from " << sidIndexShown(container) << " " << when << ": "
+                                           << sidIndexShown(found) << " for " << sidIndexShown(expected);
+            }
+    };
+    compare("as read");
+
+    domNode* m = document.find<domNode>("m");
+    // Nearer than the ones found before, a new sid, one given to an
+    // element that had another, and one taken away.
+    daeElement* added = m->add("translate");
+    ASSERT_NE(added, nullptr);
+    added->setAttribute("sid", "c");
+    index.sidChanged(added, "c");
+    daeElement* extra = k->add("extra");
+    daeElement* other = extra ? extra->add("technique") : nullptr;
+    ASSERT_NE(other, nullptr);
+    other->setAttribute("profile", "OTHER");
+    other->setAttribute("sid", "new");
+    index.sidChanged(other, "new");
+    daeElement* scale = m->getScale_array()[0];
+    index.sidChanged(scale, scale->getAttribute("sid"));
+    scale->setAttribute("sid", "m");
+    index.sidChanged(scale, "m");
+    daeElement* translate = document.find<domNode>("n")->getTranslate_array()[0];
+    index.sidChanged(translate, translate->getAttribute("sid"));
+    translate->setAttribute("sid", "");
+    compare("changed");
 }
