@@ -245,27 +245,54 @@ std::uint32_t AbstractClassRep::planFieldRuns(const Vector<Field>& fields, const
 {
     runs.clear();
     Vector<const Field*> baseFields;
-    // The names alone, side by side, for the search of a stretch's start.
-    Vector<InternedString> baseNames;
+    // Where each name stands in the base's list: the first position by
+    // name, then each position's next of the same name. A stretch can only
+    // start where the base has the field's name, and a class's list holds
+    // each name once or a few times, so only those places are tried.
+    constexpr std::uint32_t kNone = ~0u;
+    std::vector<std::uint32_t> firstSlots;
+    std::vector<std::uint32_t> nextOfName;
+    std::uint32_t mask = 0;
     if (base)
     {
         baseFields.reserve(base->fieldCount());
         base->collectFields(0, base->fieldCount(), baseFields);
-        baseNames.reserve(baseFields.size());
-        for (const Field* field : baseFields)
-            baseNames.push_back(field->name);
+        std::uint32_t size = 8;
+        while (size < baseFields.size() * 2)
+            size *= 2;
+        mask = size - 1;
+        firstSlots.assign(size, kNone);
+        nextOfName.assign(baseFields.size(), kNone);
+        for (std::uint32_t j = baseFields.size(); j-- > 0;)
+        {
+            const InternedString name = baseFields[j]->name;
+            std::uint32_t slot = fieldSlotOf(name, mask);
+            while (firstSlots[slot] != kNone && baseFields[firstSlots[slot]]->name != name)
+                slot = (slot + 1) & mask;
+            nextOfName[j] = firstSlots[slot];
+            firstSlots[slot] = j;
+        }
     }
+    const auto firstOfName = [&](InternedString name)
+    {
+        if (firstSlots.empty())
+            return kNone;
+        std::uint32_t slot = fieldSlotOf(name, mask);
+        while (firstSlots[slot] != kNone && baseFields[firstSlots[slot]]->name != name)
+            slot = (slot + 1) & mask;
+        return firstSlots[slot];
+    };
     const std::uint32_t count = fields.size();
     std::uint32_t ownCount = 0;
     for (std::uint32_t i = 0; i < count;)
     {
-        // The longest stretch of the base's list that starts with this field.
+        // The longest stretch of the base's list that starts with this field
+        // (the first such place on a tie).
         std::uint32_t bestStart = 0;
         std::uint32_t bestLength = 0;
-        for (std::uint32_t j = 0; j < baseFields.size() && bestLength < count - i; ++j)
+        for (std::uint32_t j = firstOfName(fields[i].name); j != kNone && bestLength < count - i;
+             j = nextOfName[j])
         {
-            if (baseNames[j] != fields[i].name)
-                continue;
             std::uint32_t length = 0;
             while (i + length < count && j + length < baseFields.size() &&
                    *baseFields[j + length] == fields[i + length])
