@@ -75,6 +75,25 @@ struct ClassTable
 
 ClassTable gClassTables[AbstractClassRep::GroupCount][AbstractClassRep::KindCount];
 
+// Every class registers its parent's fields again, so registration interns
+// the same few thousand names, passed as the same texts, tens of thousands of
+// times. A slot chosen by the texts' addresses remembers the entry interned
+// there last; it is taken when it spells the name exactly, which is what the
+// table answers: until a text is interned with its case kept, an entry is the
+// only spelling of its text. Only the spelling decides, never the addresses.
+InternedString internRegistered(const char* text, const void* first, const void* second)
+{
+    static InternedString sRecent[8192];
+    StringTable& names = StringTable::get();
+    if (names.hasCaseVariants())
+        return names.insert(text);
+    const auto key = reinterpret_cast<std::uintptr_t>(first) * 31u + reinterpret_cast<std::uintptr_t>(second);
+    InternedString& recent = sRecent[(static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> 51];
+    if (recent.isNull() || std::strcmp(recent.c_str(), text) != 0)
+        recent = names.insert(text);
+    return recent;
+}
+
 // Group and array names with blanks replaced, then the marker suffix.
 InternedString decoratedName(const char* name, const char* suffix)
 {
@@ -88,7 +107,7 @@ InternedString decoratedName(const char* name, const char* suffix)
         for (std::size_t i = 0; i < nameLength; ++i)
             shortText[i] = name[i] == ' ' ? '_' : name[i];
         std::memcpy(shortText + nameLength, suffix, suffixLength + 1);
-        return StringTable::get().insert(shortText);
+        return internRegistered(shortText, name, suffix);
     }
     String text(name ? name : "");
     text.replace(' ', '_');
@@ -107,7 +126,7 @@ AbstractClassRep::Field& appendField(const char* name)
 {
     AbstractClassRep::Field field;
     const char* text = name ? name : "";
-    field.name = StringTable::get().insert(text);
+    field.name = internRegistered(text, text, nullptr);
     field.spelling = std::strcmp(field.name.c_str(), text) == 0 ? field.name.c_str() : keptSpelling(text);
     tempFieldList().push_back(field);
     return tempFieldList().last();
