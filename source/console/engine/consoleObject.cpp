@@ -588,8 +588,10 @@ void AbstractClassRep::initializeAll()
             walk->init();
             // Over whichever registered relative leaves the fewest fields of
             // its own: a class derived from this one (its list holds this
-            // one's), the nearest ancestor, or a class derived from the
-            // nearest ancestor that has one (both hold that ancestor's list).
+            // one's), the nearest ancestor, or, when that ancestor is not
+            // registered yet, a class derived from it (it holds the
+            // ancestor's list; on another branch than this class, it shares
+            // no more of this class's fields than the ancestor does).
             const AbstractClassRep* candidates[3] = {};
             if (const auto below = firstOfTree.find(walk); below != firstOfTree.end())
                 candidates[0] = below->second;
@@ -598,7 +600,7 @@ void AbstractClassRep::initializeAll()
                 if (const auto kin = firstOfTree.find(up); kin != firstOfTree.end())
                 {
                     candidates[1] = registered.count(up) ? up : nullptr;
-                    candidates[2] = kin->second;
+                    candidates[2] = candidates[1] ? nullptr : kin->second;
                     break;
                 }
             }
