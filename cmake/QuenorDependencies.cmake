@@ -43,23 +43,26 @@ find_package(meshoptimizer REQUIRED)
 
 add_library(quenor_dependencies INTERFACE)
 target_link_libraries(quenor_dependencies INTERFACE Threads::Threads ZLIB::ZLIB ${CMAKE_DL_LIBS}
-    PkgConfig::FREETYPE PkgConfig::FONTCONFIG
-    PkgConfig::TINYXML PNG::PNG PkgConfig::OGG_CODECS)
+    PkgConfig::TINYXML PNG::PNG)
 target_link_libraries(quenor_dependencies INTERFACE glslang::glslang glslang::SPIRV glslang::HLSL
     glslang::glslang-default-resource-limits spirv-cross-glsl spirv-cross-core OpenGL::OpenGL
     ${CONVEX_DECOMPOSITION_LIBRARY} ${LINEAR_MATH_LIBRARY})
 # Libraries the engine loads the first time a run needs them (card names,
-# JPEG, GIF and MNG pictures, Theora video, block compression,
+# native fonts, JPEG, GIF and MNG pictures, Theora video, block compression,
 # vertex-cache ordering), so that a start does not load
 # them: the engine sees only their headers. Tests and benchmarks that call
-# them directly link them (quenor_loaded_on_use).
+# them directly link them (quenor_loaded_on_use). So do the libraries the
+# program loads on first use through functions of its own (SDL, the Ogg and
+# Vorbis codecs: source/sdlOnUse.cpp, source/oggOnUse.cpp).
 get_target_property(quenor_meshoptimizer_includes meshoptimizer::meshoptimizer INTERFACE_INCLUDE_DIRECTORIES)
 target_include_directories(quenor_dependencies SYSTEM INTERFACE ${LIBPCI_INCLUDE_DIRS}
+    ${FREETYPE_INCLUDE_DIRS} ${FONTCONFIG_INCLUDE_DIRS} ${OGG_CODECS_INCLUDE_DIRS}
     ${JPEG_INCLUDE_DIRS} ${GIF_INCLUDE_DIRS} ${THEORA_INCLUDE_DIRS} ${quenor_meshoptimizer_includes})
 target_include_directories(quenor_dependencies SYSTEM INTERFACE ${SDL2_INCLUDE_DIRS})
 target_compile_options(quenor_dependencies INTERFACE ${SDL2_CFLAGS_OTHER})
 add_library(quenor_loaded_on_use INTERFACE)
-target_link_libraries(quenor_loaded_on_use INTERFACE PkgConfig::SDL2 PkgConfig::LIBPCI JPEG::JPEG GIF::GIF ${MNG_LIBRARY}
+target_link_libraries(quenor_loaded_on_use INTERFACE PkgConfig::SDL2 PkgConfig::LIBPCI
+    PkgConfig::FREETYPE PkgConfig::FONTCONFIG PkgConfig::OGG_CODECS JPEG::JPEG GIF::GIF ${MNG_LIBRARY}
     PkgConfig::THEORA ${SQUISH_LIBRARY}
     meshoptimizer::meshoptimizer)
 

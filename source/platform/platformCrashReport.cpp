@@ -1,6 +1,13 @@
 #include "platform/platformCrashReport.h"
 
+#include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
+#include <sys/auxv.h>
+#include <sys/mman.h>
+
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <execinfo.h>
@@ -83,6 +90,23 @@ void formatUnsigned(unsigned long value, char* out)
     out[count] = '\0';
 }
 
+/// "0x" and the hexadecimal digits of value into out (at least 19 bytes).
+void formatHex(std::uintptr_t value, char* out)
+{
+    char digits[16];
+    int count = 0;
+    do
+    {
+        digits[count++] = "0123456789abcdef"[value & 0xf];
+        value >>= 4;
+    } while (value != 0 && count < 16);
+    out[0] = '0';
+    out[1] = 'x';
+    for (int i = 0; i < count; ++i)
+        out[2 + i] = digits[count - 1 - i];
+    out[2 + count] = '\0';
+}
+
 void writeText(int fd, const char* text)
 {
     std::size_t left = std::strlen(text);
@@ -145,6 +169,166 @@ const char* signalName(int signal)
     }
 }
 
+// The program exports none of its own names (the loader would bind and
+// the start-up page in tens of thousands of them), so a frame of its code
+// has no name the loader knows: the report reads it from the program's own
+// symbol table, mapped from its file only when a crash report is written.
+struct ProgramCode
+{
+    /// What the program's addresses are offset by from its file's (its load bias).
+    std::uintptr_t bias = 0;
+    bool known = false;
+};
+
+ProgramCode gProgramCode;
+
+/// The program's load bias, from its program headers in the auxiliary vector.
+ProgramCode findProgramCode()
+{
+    ProgramCode code;
+    const auto* headers = reinterpret_cast<const ElfW(Phdr)*>(::getauxval(AT_PHDR));
+    const unsigned long count = ::getauxval(AT_PHNUM);
+    for (unsigned long i = 0; headers && i < count; ++i)
+    {
+        if (headers[i].p_type == PT_PHDR)
+        {
+            code.bias = reinterpret_cast<std::uintptr_t>(headers) - headers[i].p_vaddr;
+            code.known = true;
+        }
+    }
+    return code;
+}
+
+/// The program's own symbol table, mapped from its file for one report.
+class ProgramSymbols
+{
+public:
+    ProgramSymbols()
+    {
+        const int file = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+        if (file < 0)
+            return;
+        struct stat info = {};
+        if (::fstat(file, &info) == 0 && info.st_size > static_cast<off_t>(sizeof(ElfW(Ehdr))))
+        {
+            void* image = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, file, 0);
+            if (image != MAP_FAILED)
+            {
+                mImage = static_cast<const unsigned char*>(image);
+                mSize = static_cast<std::size_t>(info.st_size);
+            }
+        }
+        ::close(file);
+        if (mImage)
+            findTable();
+    }
+    ~ProgramSymbols()
+    {
+        if (mImage)
+            ::munmap(const_cast<unsigned char*>(mImage), mSize);
+    }
+    ProgramSymbols(const ProgramSymbols&) = delete;
+    ProgramSymbols& operator=(const ProgramSymbols&) = delete;
+
+    /// The name of the function of the program's file holding fileAddress
+    /// and fileAddress's offset into it; null when the table names none.
+    const char* nameOf(std::uintptr_t fileAddress, std::uintptr_t& offset) const
+    {
+        const char* best = nullptr;
+        std::uintptr_t bestStart = 0;
+        for (std::size_t i = 0; i < mSymbolCount; ++i)
+        {
+            const ElfW(Sym)& symbol = mSymbols[i];
+            if (ELF64_ST_TYPE(symbol.st_info) != STT_FUNC || symbol.st_shndx == SHN_UNDEF ||
+                symbol.st_name >= mNamesSize)
+                continue;
+            const std::uintptr_t start = symbol.st_value;
+            const std::uintptr_t size = symbol.st_size ? symbol.st_size : 1;
+            if (fileAddress < start || fileAddress - start >= size || (best && start < bestStart))
+                continue;
+            // A name must end inside the table.
+            if (!std::memchr(mNames + symbol.st_name, '\0', mNamesSize - symbol.st_name))
+                continue;
+            best = mNames + symbol.st_name;
+            bestStart = start;
+        }
+        offset = fileAddress - bestStart;
+        return best;
+    }
+
+private:
+    void findTable()
+    {
+        ElfW(Ehdr) header;
+        std::memcpy(&header, mImage, sizeof(header));
+        if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64 ||
+            header.e_shentsize != sizeof(ElfW(Shdr)) || header.e_shoff >= mSize ||
+            header.e_shnum > (mSize - header.e_shoff) / sizeof(ElfW(Shdr)))
+            return;
+        const auto* sections = reinterpret_cast<const ElfW(Shdr)*>(mImage + header.e_shoff);
+        for (unsigned i = 0; i < header.e_shnum; ++i)
+        {
+            const ElfW(Shdr)& table = sections[i];
+            if (table.sh_type != SHT_SYMTAB || table.sh_link >= header.e_shnum)
+                continue;
+            const ElfW(Shdr)& names = sections[table.sh_link];
+            if (table.sh_offset > mSize || table.sh_size > mSize - table.sh_offset ||
+                names.sh_offset > mSize || names.sh_size > mSize - names.sh_offset || names.sh_size == 0)
+                return;
+            mSymbols = reinterpret_cast<const ElfW(Sym)*>(mImage + table.sh_offset);
+            mSymbolCount = table.sh_size / sizeof(ElfW(Sym));
+            mNames = reinterpret_cast<const char*>(mImage + names.sh_offset);
+            mNamesSize = names.sh_size;
+            return;
+        }
+    }
+
+    const unsigned char* mImage = nullptr;
+    std::size_t mSize = 0;
+    const ElfW(Sym)* mSymbols = nullptr;
+    std::size_t mSymbolCount = 0;
+    const char* mNames = nullptr;
+    std::size_t mNamesSize = 0;
+};
+
+/// The backtrace's lines as the C library writes them
+/// ("file(name+0x1f)[0x...]"), with the program's own frames named from its
+/// symbol table.
+void writeBacktrace(int report, void* const* frames, int frameCount)
+{
+    const ProgramSymbols symbols;
+    // The program's file is the object its program headers lie in.
+    Dl_info program = {};
+    const bool programFound =
+        gProgramCode.known && ::dladdr(reinterpret_cast<void*>(::getauxval(AT_PHDR)), &program);
+    for (int i = 0; i < frameCount; ++i)
+    {
+        Dl_info info = {};
+        const auto address = reinterpret_cast<std::uintptr_t>(frames[i]);
+        std::uintptr_t offset = 0;
+        const char* name = nullptr;
+        if (programFound && ::dladdr(frames[i], &info) && !info.dli_sname && info.dli_fname &&
+            info.dli_fbase == program.dli_fbase && address >= gProgramCode.bias)
+            name = symbols.nameOf(address - gProgramCode.bias, offset);
+        if (!name)
+        {
+            ::backtrace_symbols_fd(&frames[i], 1, report);
+            continue;
+        }
+        char number[24];
+        writeText(report, info.dli_fname);
+        writeText(report, "(");
+        writeText(report, name);
+        writeText(report, "+");
+        formatHex(offset, number);
+        writeText(report, number);
+        writeText(report, ")[");
+        formatHex(address, number);
+        writeText(report, number);
+        writeText(report, "]\n");
+    }
+}
+
 void writeReport(int signal)
 {
     char folder[kPathBytes];
@@ -191,7 +375,7 @@ void writeReport(int signal)
     writeText(report, ")\nBacktrace:\n");
     void* frames[64];
     const int frameCount = ::backtrace(frames, 64);
-    ::backtrace_symbols_fd(frames, frameCount, report);
+    writeBacktrace(report, frames, frameCount);
     ::close(report);
 }
 
@@ -236,6 +420,7 @@ bool installCrashReporter(const char* userFolder)
     // not inside the handler.
     void* warmUp[4];
     ::backtrace(warmUp, 4);
+    gProgramCode = findProgramCode();
 
     stack_t stack = {};
     stack.ss_sp = gCrashReporter.altStack;

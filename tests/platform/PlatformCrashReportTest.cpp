@@ -60,6 +60,53 @@ TEST(PlatformCrashReport, AChildThatCrashesLeavesAReport)
     fs::remove_all(user);
 }
 
+namespace
+{
+// Internal linkage: no loader table holds this name, only the program's own
+// symbol table does.
+[[gnu::noinline]] void crashInAFrameOnlyTheSymbolTableNames()
+{
+    ::raise(SIGSEGV);
+    // Keeps the call above from being a tail call (the frame must stay on the stack).
+    asm volatile("");
+}
+} // namespace
+
+TEST(PlatformCrashReport, AFrameOfTheProgramIsNamedFromItsSymbolTable)
+{
+    const fs::path user = test::freshFolder("crash_report_names");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        if (!Platform::installCrashReporter((user.string() + "/").c_str()))
+            _exit(3);
+        crashInAFrameOnlyTheSymbolTableNames();
+        _exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+
+    std::int32_t reports = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(user / "crash_reports"))
+    {
+        ++reports;
+        const std::string text = readAll(entry.path() / "crash.txt");
+        // "<program>(<mangled name>+0x<offset>)[0x<address>]", as the C library writes a named frame.
+        const std::size_t named = text.find("crashInAFrameOnlyTheSymbolTableNames");
+        ASSERT_NE(named, std::string::npos) << text;
+        const std::size_t lineStart = text.rfind('\n', named) + 1;
+        const std::string line = text.substr(lineStart, text.find('\n', named) - lineStart);
+        EXPECT_NE(line.find("(_Z"), std::string::npos) << line;
+        EXPECT_NE(line.find("+0x"), std::string::npos) << line;
+        EXPECT_NE(line.find(")[0x"), std::string::npos) << line;
+        EXPECT_EQ(line.back(), ']') << line;
+    }
+    EXPECT_EQ(reports, 1);
+    fs::remove_all(user);
+}
+
 TEST(PlatformCrashReport, InstallAndUninstallRestoreTheHandlers)
 {
     struct sigaction before = {};

@@ -75,6 +75,25 @@ struct ClassTable
 
 ClassTable gClassTables[AbstractClassRep::GroupCount][AbstractClassRep::KindCount];
 
+// Every class registers its parent's fields again, so registration interns
+// the same few thousand names, passed as the same texts, tens of thousands of
+// times. A slot chosen by the texts' addresses remembers the entry interned
+// there last; it is taken when it spells the name exactly, which is what the
+// table answers: until a text is interned with its case kept, an entry is the
+// only spelling of its text. Only the spelling decides, never the addresses.
+InternedString internRegistered(const char* text, const void* first, const void* second)
+{
+    static InternedString sRecent[8192];
+    StringTable& names = StringTable::get();
+    if (names.hasCaseVariants())
+        return names.insert(text);
+    const auto key = reinterpret_cast<std::uintptr_t>(first) * 31u + reinterpret_cast<std::uintptr_t>(second);
+    InternedString& recent = sRecent[(static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> 51];
+    if (recent.isNull() || std::strcmp(recent.c_str(), text) != 0)
+        recent = names.insert(text);
+    return recent;
+}
+
 // Group and array names with blanks replaced, then the marker suffix.
 InternedString decoratedName(const char* name, const char* suffix)
 {
@@ -88,7 +107,7 @@ InternedString decoratedName(const char* name, const char* suffix)
         for (std::size_t i = 0; i < nameLength; ++i)
             shortText[i] = name[i] == ' ' ? '_' : name[i];
         std::memcpy(shortText + nameLength, suffix, suffixLength + 1);
-        return StringTable::get().insert(shortText);
+        return internRegistered(shortText, name, suffix);
     }
     String text(name ? name : "");
     text.replace(' ', '_');
@@ -107,7 +126,7 @@ AbstractClassRep::Field& appendField(const char* name)
 {
     AbstractClassRep::Field field;
     const char* text = name ? name : "";
-    field.name = StringTable::get().insert(text);
+    field.name = internRegistered(text, text, nullptr);
     field.spelling = std::strcmp(field.name.c_str(), text) == 0 ? field.name.c_str() : keptSpelling(text);
     tempFieldList().push_back(field);
     return tempFieldList().last();
@@ -245,27 +264,54 @@ std::uint32_t AbstractClassRep::planFieldRuns(const Vector<Field>& fields, const
 {
     runs.clear();
     Vector<const Field*> baseFields;
-    // The names alone, side by side, for the search of a stretch's start.
-    Vector<InternedString> baseNames;
+    // Where each name stands in the base's list: the first position by
+    // name, then each position's next of the same name. A stretch can only
+    // start where the base has the field's name, and a class's list holds
+    // each name once or a few times, so only those places are tried.
+    constexpr std::uint32_t kNone = ~0u;
+    std::vector<std::uint32_t> firstSlots;
+    std::vector<std::uint32_t> nextOfName;
+    std::uint32_t mask = 0;
     if (base)
     {
         baseFields.reserve(base->fieldCount());
         base->collectFields(0, base->fieldCount(), baseFields);
-        baseNames.reserve(baseFields.size());
-        for (const Field* field : baseFields)
-            baseNames.push_back(field->name);
+        std::uint32_t size = 8;
+        while (size < baseFields.size() * 2)
+            size *= 2;
+        mask = size - 1;
+        firstSlots.assign(size, kNone);
+        nextOfName.assign(baseFields.size(), kNone);
+        for (std::uint32_t j = baseFields.size(); j-- > 0;)
+        {
+            const InternedString name = baseFields[j]->name;
+            std::uint32_t slot = fieldSlotOf(name, mask);
+            while (firstSlots[slot] != kNone && baseFields[firstSlots[slot]]->name != name)
+                slot = (slot + 1) & mask;
+            nextOfName[j] = firstSlots[slot];
+            firstSlots[slot] = j;
+        }
     }
+    const auto firstOfName = [&](InternedString name)
+    {
+        if (firstSlots.empty())
+            return kNone;
+        std::uint32_t slot = fieldSlotOf(name, mask);
+        while (firstSlots[slot] != kNone && baseFields[firstSlots[slot]]->name != name)
+            slot = (slot + 1) & mask;
+        return firstSlots[slot];
+    };
     const std::uint32_t count = fields.size();
     std::uint32_t ownCount = 0;
     for (std::uint32_t i = 0; i < count;)
     {
-        // The longest stretch of the base's list that starts with this field.
+        // The longest stretch of the base's list that starts with this field
+        // (the first such place on a tie).
         std::uint32_t bestStart = 0;
         std::uint32_t bestLength = 0;
-        for (std::uint32_t j = 0; j < baseFields.size() && bestLength < count - i; ++j)
+        for (std::uint32_t j = firstOfName(fields[i].name); j != kNone && bestLength < count - i;
+             j = nextOfName[j])
         {
-            if (baseNames[j] != fields[i].name)
-                continue;
             std::uint32_t length = 0;
             while (i + length < count && j + length < baseFields.size() &&
                    *baseFields[j + length] == fields[i + length])
@@ -542,8 +588,10 @@ void AbstractClassRep::initializeAll()
             walk->init();
             // Over whichever registered relative leaves the fewest fields of
             // its own: a class derived from this one (its list holds this
-            // one's), the nearest ancestor, or a class derived from the
-            // nearest ancestor that has one (both hold that ancestor's list).
+            // one's), the nearest ancestor, or, when that ancestor is not
+            // registered yet, a class derived from it (it holds the
+            // ancestor's list; on another branch than this class, it shares
+            // no more of this class's fields than the ancestor does).
             const AbstractClassRep* candidates[3] = {};
             if (const auto below = firstOfTree.find(walk); below != firstOfTree.end())
                 candidates[0] = below->second;
@@ -552,7 +600,7 @@ void AbstractClassRep::initializeAll()
                 if (const auto kin = firstOfTree.find(up); kin != firstOfTree.end())
                 {
                     candidates[1] = registered.count(up) ? up : nullptr;
-                    candidates[2] = kin->second;
+                    candidates[2] = candidates[1] ? nullptr : kin->second;
                     break;
                 }
             }

@@ -34,35 +34,76 @@ const std::uint32_t* hashEntries()
     return table.entries;
 }
 
-/// Bucket choice only: a case-folded FNV-1a with a final mix. The shift-xor
-/// hash of hashString gives long runs of similar names ("$t1"…"$t999999") few
-/// distinct values and so long chains; nothing observable depends on buckets.
-std::uint32_t bucketHash(const char* text, std::size_t length)
+/// Eight bytes with the ASCII capitals lowered (other bytes as they are).
+inline std::uint64_t foldedWord(std::uint64_t word)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    std::uint32_t hash = 2166136261u;
-    for (std::size_t i = 0; i < length && p[i]; ++i)
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    const std::uint64_t low7 = word & ~highs;
+    // A byte's high bit: at least 'A', then above 'Z' (bytes from 0x80 never count).
+    const std::uint64_t atLeastA = low7 + (0x80 - 'A') * ones;
+    const std::uint64_t aboveZ = low7 + (0x80 - 'Z' - 1) * ones;
+    const std::uint64_t capitals = atLeastA & ~aboveZ & ~word & highs;
+    return word | (capitals >> 2);
+}
+
+/// Bucket choice only: a case-folded hash of the text's words with a final
+/// mix. Interning hashes every name a script or a class registration passes,
+/// most of them hits, so the text is read eight bytes at a time; nothing
+/// observable depends on buckets (every spelling of a text shares one, as
+/// the case-blind hash puts them together).
+inline std::uint32_t bucketHash(const char* text, std::size_t length)
+{
+    std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ length;
+    std::size_t i = 0;
+    for (; i + 8 <= length; i += 8)
     {
-        const unsigned char c = p[i];
-        hash = (hash ^ (c >= 'A' && c <= 'Z' ? c | 0x20 : c)) * 16777619u;
+        std::uint64_t word;
+        std::memcpy(&word, text + i, 8);
+        hash = (hash ^ foldedWord(word)) * 0xff51afd7ed558ccdull;
+        hash ^= hash >> 32;
     }
-    hash ^= hash >> 16;
-    hash *= 0x7feb352du;
-    hash ^= hash >> 15;
-    return hash;
+    if (i < length)
+    {
+        // The last one to seven bytes, in at most three loads.
+        std::uint64_t word = 0;
+        std::size_t shift = 0;
+        if (length - i >= 4)
+        {
+            std::uint32_t four;
+            std::memcpy(&four, text + i, 4);
+            word = four;
+            i += 4;
+            shift = 32;
+        }
+        if (length - i >= 2)
+        {
+            std::uint16_t two;
+            std::memcpy(&two, text + i, 2);
+            word |= std::uint64_t(two) << shift;
+            i += 2;
+            shift += 16;
+        }
+        if (i < length)
+            word |= std::uint64_t(static_cast<unsigned char>(text[i])) << shift;
+        hash = (hash ^ foldedWord(word)) * 0xff51afd7ed558ccdull;
+    }
+    hash ^= hash >> 33;
+    hash *= 0xc4ceb9fe1a85ec53ull;
+    hash ^= hash >> 29;
+    return static_cast<std::uint32_t>(hash);
 }
 
 /// True when the stored entry is exactly length bytes long and equal to text
-/// over them (ignoring case unless caseSensitive).
+/// over them (ignoring case unless caseSensitive). Neither holds a
+/// terminator within length bytes.
 bool entryMatches(const char* entry, const char* text, std::size_t length, bool caseSensitive)
 {
-    // Most chain neighbours differ in their first letter (ASCII letters fold
-    // alike under strncasecmp in the C locale the engine runs in).
-    const auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c | 0x20 : c; };
-    if (length && fold(static_cast<unsigned char>(*entry)) != fold(static_cast<unsigned char>(*text)))
-        return false;
-    const int diff = caseSensitive ? std::strncmp(entry, text, length) : strncasecmp(entry, text, length);
-    return diff == 0 && entry[length] == '\0';
+    // Most lookups spell a name as it was stored.
+    if (std::memcmp(entry, text, length) == 0)
+        return entry[length] == '\0';
+    // ASCII letters fold alike under strncasecmp in the C locale the engine runs in.
+    return !caseSensitive && strncasecmp(entry, text, length) == 0 && entry[length] == '\0';
 }
 } // namespace
 

@@ -12,12 +12,106 @@
 #include FT_FREETYPE_H
 
 #include "console/console.h"
+#include "platform/platformLibrary.h"
 
 namespace
 {
+/// FreeType's and fontconfig's functions, from the libraries loaded when
+/// the first font is made or a font file added (a plain script never loads
+/// them); null when either is missing, and no font is then made.
+struct FontApi
+{
+    decltype(&FT_Init_FreeType) initFreeType = nullptr;
+    decltype(&FT_Done_FreeType) doneFreeType = nullptr;
+    decltype(&FT_New_Face) newFace = nullptr;
+    decltype(&FT_Done_Face) doneFace = nullptr;
+    decltype(&FT_Request_Size) requestSize = nullptr;
+    decltype(&FT_Select_Charmap) selectCharmap = nullptr;
+    decltype(&FT_Get_Char_Index) getCharIndex = nullptr;
+    decltype(&FT_Load_Glyph) loadGlyph = nullptr;
+    decltype(&FT_Error_String) errorString = nullptr;
+    decltype(&FcInitLoadConfigAndFonts) initLoadConfigAndFonts = nullptr;
+    decltype(&FcConfigDestroy) configDestroy = nullptr;
+    decltype(&FcFini) fini = nullptr;
+    decltype(&FcPatternCreate) patternCreate = nullptr;
+    decltype(&FcPatternDestroy) patternDestroy = nullptr;
+    decltype(&FcPatternAddString) patternAddString = nullptr;
+    decltype(&FcPatternAddInteger) patternAddInteger = nullptr;
+    decltype(&FcPatternAddBool) patternAddBool = nullptr;
+    decltype(&FcConfigSubstitute) configSubstitute = nullptr;
+    decltype(&FcDefaultSubstitute) defaultSubstitute = nullptr;
+    decltype(&FcFontMatch) fontMatch = nullptr;
+    decltype(&FcPatternGetString) patternGetString = nullptr;
+    decltype(&FcPatternGetInteger) patternGetInteger = nullptr;
+    decltype(&FcConfigGetFonts) configGetFonts = nullptr;
+    decltype(&FcConfigAppFontAddFile) configAppFontAddFile = nullptr;
+};
+
+const FontApi* fontApi()
+{
+    static const FontApi api = []
+    {
+        FontApi bound;
+        DLibrary* freeType = Platform::systemLibrary("libfreetype.so.6");
+        DLibrary* fontconfig = Platform::systemLibrary("libfontconfig.so.1");
+        bound.initFreeType = Platform::bindFunction<decltype(&FT_Init_FreeType)>(freeType, "FT_Init_FreeType");
+        bound.doneFreeType = Platform::bindFunction<decltype(&FT_Done_FreeType)>(freeType, "FT_Done_FreeType");
+        bound.newFace = Platform::bindFunction<decltype(&FT_New_Face)>(freeType, "FT_New_Face");
+        bound.doneFace = Platform::bindFunction<decltype(&FT_Done_Face)>(freeType, "FT_Done_Face");
+        bound.requestSize = Platform::bindFunction<decltype(&FT_Request_Size)>(freeType, "FT_Request_Size");
+        bound.selectCharmap = Platform::bindFunction<decltype(&FT_Select_Charmap)>(freeType, "FT_Select_Charmap");
+        bound.getCharIndex = Platform::bindFunction<decltype(&FT_Get_Char_Index)>(freeType, "FT_Get_Char_Index");
+        bound.loadGlyph = Platform::bindFunction<decltype(&FT_Load_Glyph)>(freeType, "FT_Load_Glyph");
+        bound.errorString = Platform::bindFunction<decltype(&FT_Error_String)>(freeType, "FT_Error_String");
+        bound.initLoadConfigAndFonts = Platform::bindFunction<decltype(&FcInitLoadConfigAndFonts)>(fontconfig, "FcInitLoadConfigAndFonts");
+        bound.configDestroy = Platform::bindFunction<decltype(&FcConfigDestroy)>(fontconfig, "FcConfigDestroy");
+        bound.fini = Platform::bindFunction<decltype(&FcFini)>(fontconfig, "FcFini");
+        bound.patternCreate = Platform::bindFunction<decltype(&FcPatternCreate)>(fontconfig, "FcPatternCreate");
+        bound.patternDestroy = Platform::bindFunction<decltype(&FcPatternDestroy)>(fontconfig, "FcPatternDestroy");
+        bound.patternAddString = Platform::bindFunction<decltype(&FcPatternAddString)>(fontconfig, "FcPatternAddString");
+        bound.patternAddInteger = Platform::bindFunction<decltype(&FcPatternAddInteger)>(fontconfig, "FcPatternAddInteger");
+        bound.patternAddBool = Platform::bindFunction<decltype(&FcPatternAddBool)>(fontconfig, "FcPatternAddBool");
+        bound.configSubstitute = Platform::bindFunction<decltype(&FcConfigSubstitute)>(fontconfig, "FcConfigSubstitute");
+        bound.defaultSubstitute = Platform::bindFunction<decltype(&FcDefaultSubstitute)>(fontconfig, "FcDefaultSubstitute");
+        bound.fontMatch = Platform::bindFunction<decltype(&FcFontMatch)>(fontconfig, "FcFontMatch");
+        bound.patternGetString = Platform::bindFunction<decltype(&FcPatternGetString)>(fontconfig, "FcPatternGetString");
+        bound.patternGetInteger = Platform::bindFunction<decltype(&FcPatternGetInteger)>(fontconfig, "FcPatternGetInteger");
+        bound.configGetFonts = Platform::bindFunction<decltype(&FcConfigGetFonts)>(fontconfig, "FcConfigGetFonts");
+        bound.configAppFontAddFile = Platform::bindFunction<decltype(&FcConfigAppFontAddFile)>(fontconfig, "FcConfigAppFontAddFile");
+        return bound;
+    }();
+    return api.initFreeType &&
+                   api.doneFreeType &&
+                   api.newFace &&
+                   api.doneFace &&
+                   api.requestSize &&
+                   api.selectCharmap &&
+                   api.getCharIndex &&
+                   api.loadGlyph &&
+                   api.errorString &&
+                   api.initLoadConfigAndFonts &&
+                   api.configDestroy &&
+                   api.fini &&
+                   api.patternCreate &&
+                   api.patternDestroy &&
+                   api.patternAddString &&
+                   api.patternAddInteger &&
+                   api.patternAddBool &&
+                   api.configSubstitute &&
+                   api.defaultSubstitute &&
+                   api.fontMatch &&
+                   api.patternGetString &&
+                   api.patternGetInteger &&
+                   api.configGetFonts &&
+                   api.configAppFontAddFile
+               ? &api
+               : nullptr;
+}
+
 /// FreeType's library and the default GUI font, for the life of the process.
 struct FontSystem
 {
+    const FontApi* api = fontApi();
     FT_Library library = nullptr;
     FcConfig* config = nullptr;
     FT_Face stockFace = nullptr;
@@ -26,19 +120,23 @@ struct FontSystem
 
     FontSystem()
     {
-        if (FT_Init_FreeType(&library) != 0)
+        if (!api)
+            return;
+        if (api->initFreeType(&library) != 0)
             library = nullptr;
-        config = FcInitLoadConfigAndFonts();
+        config = api->initLoadConfigAndFonts();
     }
     ~FontSystem()
     {
+        if (!api)
+            return;
         if (stockFace)
-            FT_Done_Face(stockFace);
+            api->doneFace(stockFace);
         if (library)
-            FT_Done_FreeType(library);
+            api->doneFreeType(library);
         if (config)
-            FcConfigDestroy(config);
-        FcFini();
+            api->configDestroy(config);
+        api->fini();
     }
 };
 
@@ -74,27 +172,27 @@ bool endsWithNoCase(const std::string& text, const char* suffix)
 bool matchFace(const std::string& family, std::uint32_t weight, bool italic, std::string& file, int& index)
 {
     FcConfig* config = fonts().config;
-    FcPattern* pattern = config ? FcPatternCreate() : nullptr;
+    FcPattern* pattern = config ? fonts().api->patternCreate() : nullptr;
     if (!pattern)
         return false;
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, weight >= 700 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+    fonts().api->patternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    fonts().api->patternAddInteger(pattern, FC_WEIGHT, weight >= 700 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    fonts().api->patternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    fonts().api->patternAddBool(pattern, FC_SCALABLE, FcTrue);
+    fonts().api->configSubstitute(config, pattern, FcMatchPattern);
+    fonts().api->defaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(config, pattern, &result);
-    FcPatternDestroy(pattern);
+    FcPattern* match = fonts().api->fontMatch(config, pattern, &result);
+    fonts().api->patternDestroy(pattern);
     if (!match)
         return false;
     FcChar8* path = nullptr;
-    const bool found = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path;
+    const bool found = fonts().api->patternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path;
     if (found)
         file = reinterpret_cast<const char*>(path);
-    if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch)
+    if (fonts().api->patternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch)
         index = 0;
-    FcPatternDestroy(match);
+    fonts().api->patternDestroy(match);
     return found;
 }
 
@@ -107,7 +205,7 @@ FT_Error openFace(const std::string& file, int index, std::uint32_t size, FT_Fac
     // FreeType's pixel sizes are 16-bit.
     if (size > 0xFFFF)
         return FT_Err_Invalid_Pixel_Size;
-    FT_Error error = FT_New_Face(fonts().library, file.c_str(), index, &face);
+    FT_Error error = fonts().api->newFace(fonts().library, file.c_str(), index, &face);
     if (error)
     {
         face = nullptr;
@@ -116,12 +214,12 @@ FT_Error openFace(const std::string& file, int index, std::uint32_t size, FT_Fac
     FT_Size_RequestRec request = {};
     request.type = FT_SIZE_REQUEST_TYPE_CELL;
     request.height = static_cast<FT_Long>(size) * 64;
-    error = FT_Request_Size(face, &request);
+    error = fonts().api->requestSize(face, &request);
     if (!error)
-        error = FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+        error = fonts().api->selectCharmap(face, FT_ENCODING_UNICODE);
     if (error)
     {
-        FT_Done_Face(face);
+        fonts().api->doneFace(face);
         face = nullptr;
     }
     return error;
@@ -156,7 +254,7 @@ FT_Face stockFace(std::uint32_t& height, std::uint32_t& ascent)
 FreeTypeFont::~FreeTypeFont()
 {
     if (mFace && !mStock)
-        FT_Done_Face(mFace);
+        fonts().api->doneFace(mFace);
 }
 
 bool FreeTypeFont::create(const char* name, std::uint32_t size, std::uint32_t charset)
@@ -202,7 +300,7 @@ bool FreeTypeFont::create(const char* name, std::uint32_t size, std::uint32_t ch
         return true;
     }
 
-    const char* reason = FT_Error_String(error);
+    const char* reason = fonts().api ? fonts().api->errorString(error) : nullptr;
     Con::errorLine("%s - failed to create %s %u (%u), Windows error message is: %s", "WinFont::create",
                    face.c_str(), size, charset, reason ? reason : "unknown FreeType error");
     Con::errorLine("Unicode used = %d", 1);
@@ -228,8 +326,8 @@ PlatformFont::CharInfo& FreeTypeFont::getCharInfo(char16_t ch)
     mInfo = CharInfo{};
     if (!mFace)
         return mInfo;
-    const FT_UInt glyph = FT_Get_Char_Index(mFace, ch);
-    if (FT_Load_Glyph(mFace, glyph, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0)
+    const FT_UInt glyph = fonts().api->getCharIndex(mFace, ch);
+    if (fonts().api->loadGlyph(mFace, glyph, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0)
         return mInfo;
     const FT_GlyphSlot slot = mFace->glyph;
     const FT_Bitmap& bitmap = slot->bitmap;
@@ -284,11 +382,11 @@ std::uint32_t FreeTypeFont::addApplicationFont(const char* path)
         return 0;
     // Count the faces first: fontconfig reports success for a file it
     // cannot read as a font.
-    FcFontSet* before = FcConfigGetFonts(config, FcSetApplication);
+    FcFontSet* before = fonts().api->configGetFonts(config, FcSetApplication);
     const int countBefore = before ? before->nfont : 0;
-    if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path)))
+    if (!fonts().api->configAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path)))
         return 0;
-    FcFontSet* after = FcConfigGetFonts(config, FcSetApplication);
+    FcFontSet* after = fonts().api->configGetFonts(config, FcSetApplication);
     const int countAfter = after ? after->nfont : 0;
     return countAfter > countBefore ? static_cast<std::uint32_t>(countAfter - countBefore) : 0;
 }
