@@ -43,6 +43,21 @@ MenuListPlace menuListPlace(const std::string& output, std::int32_t rows)
     }
     return place;
 }
+
+/// The start of a drive: the program on menuBar.cs with its shots in the
+/// folder, the shell's wait_for and click_until X Y LINE (clicks at the point
+/// until the output has LINE, five tries), and, with the window found, File
+/// opened by a click on its title.
+std::string driveStart(const std::filesystem::path& shots)
+{
+    return test::xdisplayDriveStart("menuBar.cs '-USER_PATH=" + shots.string() + "/'") +
+           test::xdisplayDragFunctions() +
+           "click_until() { for i in $(seq 5); do xdotool mousemove --window $w $1 $2; sleep 0.3; "
+           "xdotool click --window $w 1; wait_for \"$3\" && return 0; done; return 1; }\n"
+           "if [ -n \"$w\" ]; then\n"
+           "  timeout 5 xdotool windowfocus --sync $w\n"
+           "  click_until 16 10 'list 3 '\n";
+}
 } // namespace menu_bar_program_test
 
 TEST(MenuBarProgram, ChoosingFromAMenuBarByMouseAndKeyOnAVirtualDisplay)
@@ -61,13 +76,7 @@ TEST(MenuBarProgram, ChoosingFromAMenuBarByMouseAndKeyOnAVirtualDisplay)
     // and row height ("list 3 x y width h"), and the submenu's ("list 1 ...").
     test::writeFile(
         folder / "drive.sh",
-        test::xdisplayDriveStart("menuBar.cs '-USER_PATH=" + shots.string() + "/'") +
-            test::xdisplayDragFunctions() +
-            "click_until() { for i in $(seq 5); do xdotool mousemove --window $w $1 $2; sleep 0.3; "
-            "xdotool click --window $w 1; wait_for \"$3\" && return 0; done; return 1; }\n"
-            "if [ -n \"$w\" ]; then\n"
-            "  timeout 5 xdotool windowfocus --sync $w\n"
-            "  click_until 16 10 'list 3 '\n"
+        menu_bar_program_test::driveStart(shots) +
             "  wait_for 'shot open'\n"
             "  set -- $(grep '^list 3 ' out.txt | head -1); x=${3:-13}; y=${4:-25}; lw=${5:-60}; h=${6:-16}\n"
             "  xdotool mousemove --window $w $((x + 8)) $((y + h / 2)); sleep 0.4\n"
@@ -148,13 +157,7 @@ TEST(MenuBarProgram, AJumpFromATitleIntoItsListOpensNoTitleItPassesBelow)
     // Column 60 lies inside File's list (from x 13) and below Edit's title.
     test::writeFile(
         folder / "drive.sh",
-        test::xdisplayDriveStart("menuBar.cs '-USER_PATH=" + (folder / "shots").string() + "/'") +
-            test::xdisplayDragFunctions() +
-            "click_until() { for i in $(seq 5); do xdotool mousemove --window $w $1 $2; sleep 0.3; "
-            "xdotool click --window $w 1; wait_for \"$3\" && return 0; done; return 1; }\n"
-            "if [ -n \"$w\" ]; then\n"
-            "  timeout 5 xdotool windowfocus --sync $w\n"
-            "  click_until 16 10 'list 3 '\n"
+        menu_bar_program_test::driveStart(folder / "shots") +
             "  set -- $(grep '^list 3 ' out.txt | head -1); y=${4:-25}; h=${6:-16}\n"
             "  xdotool mousemove --window $w 60 $((y + h / 2)); sleep 0.6\n"
             "  xdotool click --window $w 1; wait_for 'onMenuItemSelect 1 File 1 Open'\n"
