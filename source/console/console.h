@@ -69,6 +69,18 @@ void errorLineOfType(std::int32_t type, const char* format, ...) __attribute__((
 void logLine(ConsoleLogEntry::Level level, std::int32_t type, const char* format, std::va_list args)
     __attribute__((format(printf, 3, 0)));
 
+// ---- Lines said once a run ------------------------------------------------
+// For a failure met again at every try (each frame, each copy of an object,
+// each drop and splash), where one line tells it all: the first print of a
+// text at its level goes out as warnLine/errorLine would, every later print
+// of that same text is dropped. The text is the key, so a line naming a
+// material or a shader is said once for each name. Any thread may call these.
+
+void warnLineOnce(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void errorLineOnce(const char* format, ...) __attribute__((format(printf, 1, 2)));
+/// Forgets every line said once, so that each is said again (for tests).
+void forgetLinesSaidOnce();
+
 /// Appends a consumer; the same one twice is called twice. Register and
 /// unregister while no other thread prints.
 void addConsumer(OutputConsumer consumer);

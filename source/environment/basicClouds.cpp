@@ -48,10 +48,6 @@ struct CloudVertex
     float u, v;
 };
 static_assert(sizeof(CloudVertex) == 20, "the position-texture layout is 20 bytes");
-
-/// Whether this run has said the clouds have no shader: each client copy
-/// of each level it loads would say it again.
-bool gShaderMissingSaid = false;
 } // namespace
 
 ConcreteClassRep<BasicClouds> BasicClouds::sClassRep("BasicClouds", "TypeBasicClouds",
@@ -124,9 +120,9 @@ bool BasicClouds::onAdd()
     if (!shader)
     {
         // Said once a run, whether the shader data is missing or, as the
-        // null device's always does, gives no shader.
-        if (!std::exchange(gShaderMissingSaid, true))
-            Con::errorLine("BasicClouds::onAdd - could not find BasicCloudsShader");
+        // null device's always does, gives no shader: each client copy of
+        // each level it loads would say it again.
+        Con::errorLineOnce("BasicClouds::onAdd - could not find BasicCloudsShader");
         return true;
     }
     mShader = shader;
@@ -141,11 +137,6 @@ bool BasicClouds::onAdd()
     if (GFXDevice* device = GFXDevice::get())
         mStateBlock = device->acquireStateBlock(cloudDrawStateSpec());
     return true;
-}
-
-void BasicClouds::forgetShaderMissingSaid()
-{
-    gShaderMissingSaid = false;
 }
 
 void BasicClouds::onRemove()

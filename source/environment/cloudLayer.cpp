@@ -14,8 +14,8 @@
 #include "console/sim/sim.h"
 #include "console/sim/simEvents.h"
 #include "core/stream/bitStream.h"
-#include "environment/cloudDrawState.h"
 #include "environment/basicClouds.h"
+#include "environment/cloudDrawState.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxShader.h"
 #include "gfx/gfxTextureProfile.h"
@@ -137,8 +137,10 @@ bool CloudLayer::onAdd()
     GFXShader* shader = data ? data->getShader() : nullptr;
     if (!shader)
     {
-        if (!data)
-            Con::errorLine("CloudLayer::onAdd - could not find CloudLayerShader");
+        // Said once a run, whether the shader data is missing or, as the
+        // null device's always does, gives no shader: each client copy of
+        // each level it loads would say it again.
+        Con::errorLineOnce("CloudLayer::onAdd - could not find CloudLayerShader");
         return true;
     }
     mShader = shader;

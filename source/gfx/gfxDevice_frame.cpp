@@ -141,7 +141,7 @@ void GFXDevice::initConsole()
     Con::addVariable(
         "$gfx::disableOcclusionQuery", TypeBool, &smDisableOcclusionQuery,
         "Debug helper that disables all hardware occlusion queries causing them to return only the "
-        "visible state.\n@ingroup GFX");
+        "visibile state.\n@ingroup GFX");
     Con::addVariable(
         "$pref::Video::disableVerticalSync", TypeBool, &smDisableVSync,
         "Disables vertical sync on the active device.\n@note The video mode must be reset for the "

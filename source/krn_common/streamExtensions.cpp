@@ -68,6 +68,13 @@ String TiXmlStreamDocument::errorReason() const
     return String(why.c_str());
 }
 
+String rootRefusal(const TiXmlElement* root, const char* expected)
+{
+    if (!root)
+        return String::format("it has no root element <%s>", expected);
+    return String::format("its root element is <%s>, not <%s>", root->Value() ? root->Value() : "", expected);
+}
+
 bool readElementText(const TiXmlElement& element, String& out)
 {
     const TiXmlNode* first = element.FirstChild();

@@ -35,6 +35,11 @@ private:
     const char* mGuardError = "";
 };
 
+/// Why a document that parsed is not the kind a loader reads, for a log
+/// line: "its root element is <scheme>, not <animScheme>", or "it has no
+/// root element <animScheme>" when root is null. No closing full stop.
+String rootRefusal(const TiXmlElement* root, const char* expected);
+
 /// The element's text when its first child is text (CDATA included); false,
 /// with out untouched, otherwise.
 bool readElementText(const TiXmlElement& element, String& out);

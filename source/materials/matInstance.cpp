@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <string>
-#include <unordered_set>
 
 #include "console/console.h"
 #include "gfx/gfxDevice.h"
@@ -123,9 +122,7 @@ bool MatInstance::buildProcessedMaterial()
         const InternedString name = mMaterial->getName();
         // A material whose shader is missing is tried again at every draw:
         // its name is given once, the tries after that stay silent.
-        static std::unordered_set<std::string> reported;
-        if (reported.insert(name.isNull() ? std::string() : std::string(name.c_str())).second)
-            Con::errorLine("Failed to initialize material '%s'", name.isNull() ? "" : name.c_str());
+        Con::errorLineOnce("Failed to initialize material '%s'", name.isNull() ? "" : name.c_str());
         mProcessedMaterial.reset();
         return false;
     }

@@ -88,7 +88,13 @@ bool GameLanguage::loadItemsText(Stream& stream, bool clear, const String& name)
     }
     const TiXmlElement* root = document.FirstChildElement();
     if (!root || !root->Value() || strcasecmp(root->Value(), "Language") != 0)
+    {
+        // Good XML of another kind would otherwise fail without a word.
+        CIO::warning("%s - %s is refused: %s.", "GameLanguage::loadItemsText",
+                     name.isEmpty() ? "an item-text stream" : name.c_str(),
+                     StreamEx::rootRefusal(root, "Language").c_str());
         return false;
+    }
     if (clear)
         mItemTexts.clear();
     for (const TiXmlElement* entry = root->FirstChildElement(); entry; entry = entry->NextSiblingElement())

@@ -170,6 +170,9 @@ TEST(VorlithLevelArrival, AMissingPixelShaderIsNamedOncePerName)
         {"terrainBlendP.hlsl",
          {"ShaderData(TerrainBlendShader) cannot find shader file 'shaders/terrainBlendP.hlsl'",
           "TerrainBlock::initBlendShader - \"TerrainBlendShader\" gives no shader"}},
+        {"cloudLayerP.hlsl",
+         {"ShaderData(CloudLayerShader) cannot find shader file 'shaders/cloudLayerP.hlsl'",
+          "CloudLayer::onAdd - could not find CloudLayerShader"}},
     };
     for (const Row& row : rows)
     {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "console/console.h"
 #include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
 #include "console/simTestSupport.h"
@@ -128,7 +129,7 @@ TEST_F(BasicCloudsTest, ClientWithoutItsShaderStaysAndDrawsNothing)
 {
     for (const bool dataDefined : {false, true})
     {
-        BasicClouds::forgetShaderMissingSaid();
+        Con::forgetLinesSaidOnce();
         if (dataDefined)
             Con::evaluateText("new ShaderData(BasicCloudsShader);");
         test::GamePair pair;

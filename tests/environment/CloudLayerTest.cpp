@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "console/console.h"
 #include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
 #include "console/sim/simEvents.h"
@@ -243,13 +244,14 @@ TEST_F(CloudLayerTest, DrawsTheDomeWithTheSunAndTheLayersConstants)
     Sim::lookupObject("CloudLayerShader")->deleteObject();
 }
 
-// A client copy without its shader stays in the level and draws nothing: a
-// missing shader data says so once; one that gives no shader (as on the
-// null device) has said why itself, or nothing when it cannot by design.
+// A client copy without its shader stays in the level and draws nothing.
+// The run says so once, whether the shader data is missing or gives no
+// shader (as on the null device): a second layer says nothing more.
 TEST_F(CloudLayerTest, ClientWithoutItsShaderStaysAndDrawsNothing)
 {
     for (const bool dataDefined : {false, true})
     {
+        Con::forgetLinesSaidOnce();
         if (dataDefined)
             Con::evaluateText("new ShaderData(CloudLayerShader) { DXVertexShaderFile = \"\"; };");
         mDevice.failShaders = dataDefined;
@@ -257,13 +259,17 @@ TEST_F(CloudLayerTest, ClientWithoutItsShaderStaysAndDrawsNothing)
         ASSERT_TRUE(pair.connect());
         auto* layer = new CloudLayer;
         ASSERT_TRUE(layer->addToSim());
+        auto* second = new CloudLayer;
+        ASSERT_TRUE(second->addToSim());
         test::LogCapture capture;
         pair.server->activateGhosting();
         pair.step(12);
         std::uint32_t said = 0;
         for (const test::LoggedLine& line : capture.lines())
             said += line.text == "CloudLayer::onAdd - could not find CloudLayerShader";
-        EXPECT_EQ(said, dataDefined ? 0u : 1u) << dataDefined;
+        EXPECT_EQ(said, 1u) << dataDefined;
+        ASSERT_NE(second->getClientObject(), nullptr) << dataDefined;
+        second->deleteObject();
         ASSERT_NE(pair.client.getPointer(), nullptr);
         auto* ghost = dynamic_cast<CloudLayer*>(layer->getClientObject());
         ASSERT_NE(ghost, nullptr) << dataDefined;

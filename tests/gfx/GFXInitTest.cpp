@@ -5,8 +5,10 @@
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/runtime/variableTable.h"
 #include "console/simTestSupport.h"
 #include "gfx/Null/gfxNullDevice.h"
+#include "gfx/gfxDevice.h"
 #include "gfx/gfxInit.h"
 #include "shim/d3d9/d3d9.h"
 #include "support/exportedFunction.h"
@@ -230,6 +232,18 @@ TEST(GFXInit, RendererNamesAndTypes)
         log.contains("GFXInit::getAdapterNameFromType - Invalid renderer type, defaulting to OpenGL"));
     EXPECT_EQ(GFXInit::getAdapterTypeFromName("d3d9"), Direct3D9);
     EXPECT_EQ(GFXInit::getAdapterTypeFromName("opengl"), OpenGL);
+}
+
+TEST(GFXDeviceGlobals, TheOcclusionSwitchCarriesItsHelpTextAndStartsOff)
+{
+    test::ScriptEngine engine;
+    GFXDevice::initConsole();
+    const VariableEntry* entry = Con::findGlobalVariable("$gfx::disableOcclusionQuery");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_STREQ(entry->getUsage() ? entry->getUsage() : "",
+                 "Debug helper that disables all hardware occlusion queries causing them to return only the "
+                 "visibile state.\n@ingroup GFX");
+    EXPECT_STREQ(Con::evaluateText("return $gfx::disableOcclusionQuery;").getText(), "0");
 }
 
 TEST(GFXDeviceFunctions, DoNothingBeforeADevice)

@@ -131,21 +131,24 @@ TEST_F(GameLanguageTexts, BadItemTextFilesLeaveTheTextsAlone)
     {
         const char* label;
         std::string bytes;
-        /// Why the parser refused the file; null for good XML of another kind.
-        const char* reason;
+        /// Why the file is refused, as the line gives it after "is refused: ".
+        std::string refusal;
     };
     std::string deep;
     for (int i = 0; i < 100000; ++i)
         deep += "<a>";
     const Case cases[] = {
-        {"not XML", "just some words", "Error document empty"},
-        {"another root", "<Items><Item ID=\"2\"><Name>x</Name></Item></Items>", nullptr},
-        {"unclosed", "<Language>\n  <Item ID=\"2\"><Name>x</Name>", "Error reading Element value"},
+        {"not XML", "just some words", "it is not XML (Error document empty)"},
+        {"another root", "<Items><Item ID=\"2\"><Name>x</Name></Item></Items>",
+         "its root element is <Items>, not <Language>"},
+        {"no root", "<?xml version=\"1.0\"?><!-- nothing -->", "it has no root element <Language>"},
+        {"unclosed", "<Language>\n  <Item ID=\"2\"><Name>x</Name>",
+         "it is not XML (Error reading Element value)"},
         {"mismatched", "<Language>\n<Item ID=\"2\"><Name>x</Desc></Item></Language>",
-         "line 2, column 21: Error reading end tag"},
-        {"deep nesting", "<Language>" + deep, "Elements are nested too deeply"},
-        {"binary", std::string("\x00\xff\xfe<Language>\x01\x02", 16), "Error document empty"},
-        {"empty", "", "Error document empty"},
+         "it is not XML (line 2, column 21: Error reading end tag)"},
+        {"deep nesting", "<Language>" + deep, "it is not XML (Elements are nested too deeply)"},
+        {"binary", std::string("\x00\xff\xfe<Language>\x01\x02", 16), "it is not XML (Error document empty)"},
+        {"empty", "", "it is not XML (Error document empty)"},
     };
     for (const Case& c : cases)
     {
@@ -156,11 +159,8 @@ TEST_F(GameLanguageTexts, BadItemTextFilesLeaveTheTextsAlone)
         std::vector<std::string> lines;
         for (const test::LoggedLine& line : log.lines())
             lines.push_back(line.text);
-        std::vector<std::string> expected;
-        if (c.reason)
-            expected.push_back(
-                std::string("Warning: GameLanguage::loadItemsText - bad.xml is refused: it is not XML (") +
-                c.reason + ").");
+        const std::vector<std::string> expected = {
+            "Warning: GameLanguage::loadItemsText - bad.xml is refused: " + c.refusal + "."};
         EXPECT_EQ(lines, expected) << c.label;
     }
     EXPECT_FALSE(mLanguage.loadItemsText("missing.xml", true));

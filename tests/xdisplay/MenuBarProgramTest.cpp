@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -41,6 +43,21 @@ MenuListPlace menuListPlace(const std::string& output, std::int32_t rows)
     }
     return place;
 }
+
+/// The start of a drive: the program on menuBar.cs with its shots in the
+/// folder, the shell's wait_for and click_until X Y LINE (clicks at the point
+/// until the output has LINE, five tries), and, with the window found, File
+/// opened by a click on its title.
+std::string driveStart(const std::filesystem::path& shots)
+{
+    return test::xdisplayDriveStart("menuBar.cs '-USER_PATH=" + shots.string() + "/'") +
+           test::xdisplayDragFunctions() +
+           "click_until() { for i in $(seq 5); do xdotool mousemove --window $w $1 $2; sleep 0.3; "
+           "xdotool click --window $w 1; wait_for \"$3\" && return 0; done; return 1; }\n"
+           "if [ -n \"$w\" ]; then\n"
+           "  timeout 5 xdotool windowfocus --sync $w\n"
+           "  click_until 16 10 'list 3 '\n";
+}
 } // namespace menu_bar_program_test
 
 TEST(MenuBarProgram, ChoosingFromAMenuBarByMouseAndKeyOnAVirtualDisplay)
@@ -59,13 +76,7 @@ TEST(MenuBarProgram, ChoosingFromAMenuBarByMouseAndKeyOnAVirtualDisplay)
     // and row height ("list 3 x y width h"), and the submenu's ("list 1 ...").
     test::writeFile(
         folder / "drive.sh",
-        test::xdisplayDriveStart("menuBar.cs '-USER_PATH=" + shots.string() + "/'") +
-            test::xdisplayDragFunctions() +
-            "click_until() { for i in $(seq 5); do xdotool mousemove --window $w $1 $2; sleep 0.3; "
-            "xdotool click --window $w 1; wait_for \"$3\" && return 0; done; return 1; }\n"
-            "if [ -n \"$w\" ]; then\n"
-            "  timeout 5 xdotool windowfocus --sync $w\n"
-            "  click_until 16 10 'list 3 '\n"
+        menu_bar_program_test::driveStart(shots) +
             "  wait_for 'shot open'\n"
             "  set -- $(grep '^list 3 ' out.txt | head -1); x=${3:-13}; y=${4:-25}; lw=${5:-60}; h=${6:-16}\n"
             "  xdotool mousemove --window $w $((x + 8)) $((y + h / 2)); sleep 0.4\n"
@@ -119,4 +130,56 @@ TEST(MenuBarProgram, ChoosingFromAMenuBarByMouseAndKeyOnAVirtualDisplay)
     EXPECT_GT(test::countCanvasPixels(*open, RectI(300, 400, 100, 24), ColorI(255, 255, 0)), 50u);
     EXPECT_GT(test::countCanvasPixels(*open, RectI(100, 400, 20, 24), ColorI(255, 255, 0)), 10u);
     fs::remove_all(folder);
+}
+
+// The pointer jumps from the open File title straight into File's list, to
+// a row that lies below the Edit title: no point of the bar between them is
+// visited, so Edit stays shut and the click chooses the row. Hovering the
+// same column on the bar then opens Edit, so the jump did pass below it.
+TEST(MenuBarProgram, AJumpFromATitleIntoItsListOpensNoTitleItPassesBelow)
+{
+    if (test::runCommand("command -v xvfb-run && command -v xdotool").status != 0)
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X display to drive";
+
+    namespace fs = std::filesystem;
+    const test::TempFolder held(test::freshFolder("vorlith_menu_bar_jump"), test::TempFolder::KeptIfFailed);
+    const fs::path& folder = held.path();
+    fs::copy_file(fs::path(test::dataFolder()) / "gui" / "menuBar.gui", folder / "menuBar.gui");
+    // The bar gains an Edit title right of File's, above File's list.
+    std::ifstream source(fs::path(test::dataFolder()) / "gui" / "menuBar.cs");
+    std::string script((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+    const std::string ready = "\necho(\"ready\");";
+    const std::size_t at = script.find(ready);
+    ASSERT_NE(at, std::string::npos);
+    script.insert(at, "\nMbBar.addMenu(\"Edit\", 2);\nMbBar.addMenuItem(\"Edit\", \"Undo\", 5);");
+    test::writeFile(folder / "menuBar.cs", script);
+
+    // Column 60 lies inside File's list (from x 13) and below Edit's title.
+    test::writeFile(
+        folder / "drive.sh",
+        menu_bar_program_test::driveStart(folder / "shots") +
+            "  set -- $(grep '^list 3 ' out.txt | head -1); y=${4:-25}; h=${6:-16}\n"
+            "  xdotool mousemove --window $w 60 $((y + h / 2)); sleep 0.6\n"
+            "  xdotool click --window $w 1; wait_for 'onMenuItemSelect 1 File 1 Open'\n"
+            "  sleep 0.5; click_until 16 10 'onMenuSelect 1 File'\n"
+            "  sleep 0.5; xdotool mousemove --window $w 60 10; wait_for 'onMenuSelect 2 Edit'\n"
+            "  sleep 0.3; xdotool key --window $w Escape\n"
+            "fi\n" +
+            test::xdisplayDriveEnd());
+    std::string skip;
+    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 120, skip);
+    if (!skip.empty())
+        GTEST_SKIP() << skip;
+
+    const std::size_t list = run.output.find("\nlist 3 13 25 ");
+    ASSERT_NE(list, std::string::npos) << run.output;
+    std::int32_t width = 0;
+    std::istringstream(run.output.substr(list + 14)) >> width;
+    EXPECT_GT(13 + width, 64) << "the jump's column lies inside File's list\n" << run.output;
+    const std::size_t chosen = run.output.find("\nonMenuItemSelect 1 File 1 Open\n");
+    const std::size_t edit = run.output.find("\nonMenuSelect 2 Edit\n");
+    ASSERT_NE(chosen, std::string::npos) << run.output;
+    ASSERT_NE(edit, std::string::npos) << "column 60 of the bar is Edit's title\n" << run.output;
+    EXPECT_GT(edit, chosen) << "the jump opened Edit\n" << run.output;
+    EXPECT_EQ(run.output.find("runtime error"), std::string::npos) << run.output;
 }

@@ -400,7 +400,9 @@ void GFXD3D9Device::setClipRect(const RectI& inRect)
     const float fh = view(1, 0) * float(inRect.extent.x) + view(1, 1) * float(inRect.extent.y);
     const std::int64_t x = static_cast<std::int64_t>(fx);
     const std::int64_t y = static_cast<std::int64_t>(fy);
-    Point2I bounds(static_cast<std::int32_t>(fw), static_cast<std::int32_t>(fh));
+    // Without a target the rectangle as given (before the view matrix) bounds
+    // itself.
+    Point2I bounds = inRect.extent;
     if (mCurrentRT)
         bounds = mCurrentRT->getSize();
     else

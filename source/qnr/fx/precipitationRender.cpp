@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unordered_set>
 
 #include "console/console.h"
 #include "console/sim/sim.h"
@@ -30,9 +29,6 @@ struct PrecipVertex
     Point2F texCoord;
 };
 static_assert(sizeof(PrecipVertex) == 20, "the position and texture-coordinate layout is 20 bytes");
-
-/// The shader names this run has said give no shader.
-std::unordered_set<std::string> gShadersMissingSaid;
 
 /// Point3F::normalize in line: the per-drop corners call it three times.
 inline void precipNormalize(Point3F& p)
@@ -165,11 +161,6 @@ void Precipitation::buildRenderTables()
     mIndexBuffer->unlock();
 }
 
-void Precipitation::forgetShadersMissingSaid()
-{
-    gShadersMissingSaid.clear();
-}
-
 void Precipitation::loadShader(ShaderSlot& slot, const InternedString& name)
 {
     slot = ShaderSlot();
@@ -182,8 +173,7 @@ void Precipitation::loadShader(ShaderSlot& slot, const InternedString& name)
         // Said once a run for each name, whether its shader data is missing
         // or, as the null device's always does, gives no shader: every
         // precipitation of every level, drops and splashes, would say it again.
-        if (gShadersMissingSaid.insert(name.c_str()).second)
-            Con::warnLine("Precipitation::initMaterials - could not find shader '%s'!", name.c_str());
+        Con::warnLineOnce("Precipitation::initMaterials - could not find shader '%s'!", name.c_str());
         return;
     }
     slot.constants = slot.shader->allocConstBuffer();

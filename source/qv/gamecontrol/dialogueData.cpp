@@ -136,16 +136,16 @@ bool CDialogueManager::readDialogueData(Stream& stream, const char* path)
     if (!document.loadStream(stream))
     {
         if (path)
-            CIO::warning("%s - %s is refused: it is not XML (%s at line %d).", origin, path,
-                         document.ErrorDesc() ? document.ErrorDesc() : "unreadable", document.ErrorRow());
+            CIO::warning("%s - %s is refused: it is not XML (%s).", origin, path,
+                         document.errorReason().c_str());
         return false;
     }
     const TiXmlElement* root = document.RootElement();
     if (!root || !named(*root, "dlgData"))
     {
         if (path)
-            CIO::warning("%s - %s is refused: its root element is <%s>, not <dlgData>.", origin, path,
-                         root && root->Value() ? root->Value() : "");
+            CIO::warning("%s - %s is refused: %s.", origin, path,
+                         StreamEx::rootRefusal(root, "dlgData").c_str());
         return false;
     }
     for (const TiXmlElement* each = root->FirstChildElement(); each; each = each->NextSiblingElement())

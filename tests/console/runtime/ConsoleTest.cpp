@@ -147,6 +147,42 @@ TEST(Console, ConsumersReceiveFormattedTextAtItsLevel)
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "e 5"));
 }
 
+// A line said once a run: the first print of a text at its level goes out,
+// the same text again is dropped, another text or level is its own line, and
+// forgetting makes each one say again.
+TEST(Console, ALineSaidOnceIsSaidOnceForEachTextAndLevel)
+{
+    Con::forgetLinesSaidOnce();
+    test::LogCapture log;
+    for (int round = 0; round < 3; ++round)
+    {
+        Con::errorLineOnce("no shader '%s'", "Rain");
+        Con::errorLineOnce("no shader '%s'", "Snow");
+        Con::warnLineOnce("no shader '%s'", "Rain");
+        Con::warnLineOnce("plain");
+    }
+    struct Row
+    {
+        ConsoleLogEntry::Level level;
+        const char* text;
+    };
+    const Row rows[] = {{ConsoleLogEntry::Error, "no shader 'Rain'"},
+                        {ConsoleLogEntry::Error, "no shader 'Snow'"},
+                        {ConsoleLogEntry::Warning, "no shader 'Rain'"},
+                        {ConsoleLogEntry::Warning, "plain"}};
+    ASSERT_EQ(log.lines().size(), std::size(rows));
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+    {
+        EXPECT_EQ(log.lines()[i].level, rows[i].level) << i;
+        EXPECT_EQ(log.lines()[i].text, rows[i].text) << i;
+    }
+    Con::forgetLinesSaidOnce();
+    Con::errorLineOnce("no shader '%s'", "Rain");
+    Con::errorLineOnce("no shader '%s'", "Rain");
+    EXPECT_EQ(log.lines().size(), std::size(rows) + 1);
+    Con::forgetLinesSaidOnce();
+}
+
 TEST(Console, PrintFromInsideConsumerIsDropped)
 {
     test::LogCapture log;

@@ -13,6 +13,7 @@
 #include "platform/platformAssert.h"
 #include "shim/d3d9/d3d9RecordingDevice.h"
 #include "support/gfxRecordingDevice.h"
+#include "support/logCapture.h"
 #include "support/recordedD3D9Device.h"
 
 using test::RecordedD3D9Device;
@@ -90,6 +91,51 @@ TEST(GFXD3D9Device, ClipRectAndClearFlags)
     EXPECT_EQ(clears[1][2], 0x04010203u);
     // The pending viewport went out first.
     EXPECT_EQ(device.api.calls()[0].name, "SetViewport");
+}
+
+namespace
+{
+/// The device with no render target active.
+class TargetlessD3D9Device : public RecordedD3D9Device
+{
+public:
+    TargetlessD3D9Device() { mCurrentRT = nullptr; }
+};
+} // namespace
+
+// Without a target the clip rectangle says so and is bounded by the extent
+// of the rectangle given, before the view matrix moves and scales it.
+TEST(GFXD3D9Device, ClipRectWithoutATargetWarnsAndKeepsToTheGivenExtent)
+{
+    struct Case
+    {
+        RectI given;
+        float scale;
+        RectI clip;
+    };
+    const Case cases[] = {
+        {RectI(10, 10, 50, 50), 1.0f, RectI(10, 10, 40, 40)},
+        {RectI(-10, -10, 100, 100), 1.0f, RectI(0, 0, 90, 90)},
+        {RectI(0, 0, 64, 48), 1.0f, RectI(0, 0, 64, 48)},
+        // A view scaled by two, as a tiled screenshot sets it.
+        {RectI(5, 5, 20, 20), 2.0f, RectI(10, 10, 10, 10)},
+    };
+    for (const Case& c : cases)
+    {
+        TargetlessD3D9Device device;
+        MatrixF view(true);
+        view(0, 0) = c.scale;
+        view(1, 1) = c.scale;
+        device.setViewMatrix(view);
+        test::LogCapture log;
+        device.setClipRect(c.given);
+        EXPECT_EQ(device.getClipRect(), c.clip) << c.given.point.x << " " << c.scale;
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "GFXDevice::setViewport - invalid render target."));
+        // The projection maps the clip rectangle onto the whole view.
+        const MatrixF& projection = device.getProjectionMatrix();
+        EXPECT_FLOAT_EQ(projection(0, 0), 2.0f / float(c.clip.extent.x));
+        EXPECT_FLOAT_EQ(projection(1, 1), -2.0f / float(c.clip.extent.y));
+    }
 }
 
 TEST(GFXD3D9Device, LightsAndMaterial)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
@@ -90,7 +91,7 @@ protected:
     {
         setGlobalRandomSeed(1);
         Con::setVariableText("$pref::precipitationDensity", "");
-        Precipitation::forgetShadersMissingSaid();
+        Con::forgetLinesSaidOnce();
         ASSERT_TRUE(mPair.connect());
         mData = new PrecipitationData;
         ASSERT_TRUE(mData->addToSim());

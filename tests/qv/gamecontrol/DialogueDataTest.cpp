@@ -9,6 +9,7 @@
 #include "../character/characterFixture.h"
 #include "console/runtime/consoleEval.h"
 #include "core/stream/memStream.h"
+#include "support/logCapture.h"
 #include "support/dialogueFile.h"
 
 namespace dialogue_data_test
@@ -101,6 +102,37 @@ TEST_F(DialogueData, BadFilesAndNamesFailAndTheLoadStartsEmpty)
         EXPECT_FALSE(load(name)) << name;
         EXPECT_TRUE(data().parts.empty()) << name;
         EXPECT_EQ(data().defLink, -1) << name;
+    }
+}
+
+// A refused file is named with the reason: the parser's place and words for
+// bad XML, the root found and the one expected for good XML of another kind.
+TEST_F(DialogueData, ARefusedFileIsNamedWithItsReason)
+{
+    const struct
+    {
+        const char* name;
+        const char* bytes;
+        const char* refusal;
+    } cases[] = {
+        {"malformed", "<dlgData>\n  <header></dlgData>",
+         "it is not XML (line 2, column 11: Error reading end tag)"},
+        {"otherRoot", "<dialogue><parts><p/></parts></dialogue>",
+         "its root element is <dialogue>, not <dlgData>"},
+        {"noRoot", "<?xml version=\"1.0\"?><!-- nothing -->", "it has no root element <dlgData>"},
+        {"empty", "", "it is not XML (Error document empty)"},
+    };
+    for (const auto& c : cases)
+    {
+        mFolder.write(test::dialoguePath(c.name), c.bytes);
+        test::LogCapture log;
+        EXPECT_FALSE(load(c.name)) << c.name;
+        ASSERT_EQ(log.lines().size(), 1u) << c.name;
+        const std::string& line = log.lines()[0].text;
+        const std::string tail = std::string(c.name) + ".xml is refused: " + c.refusal + ".";
+        EXPECT_EQ(line.rfind("Warning: CDialogueManager::loadDialogueData - "), 0u) << line;
+        ASSERT_GE(line.size(), tail.size()) << line;
+        EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
     }
 }
 
