@@ -5,6 +5,7 @@
 #include "console/runtime/decodedFunctionSteps.h"
 #include "console/runtime/scriptDebugHook.h"
 
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -84,6 +85,18 @@ namespace
 /// back exactly (ints below 2^31, whole floats below a million but -0).
 [[gnu::always_inline]] inline Local textReading(const Local& local)
 {
+    // A float, the most common, tested first: below a million in size (so
+    // neither NaN nor infinite), not -0, and whole.
+    if (local.held == Held::Float)
+    {
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(local.floatReading);
+        constexpr std::uint32_t kMillionBits = 0x49742400u; // 1e6f
+        static_assert(std::bit_cast<float>(kMillionBits) == 1e6f);
+        if ((bits & 0x7FFFFFFFu) < kMillionBits && bits != 0x80000000u &&
+            local.floatReading == static_cast<float>(static_cast<std::int32_t>(local.floatReading)))
+            return local;
+        return printedReading(local);
+    }
     switch (local.held)
     {
     case Held::Nothing:
@@ -96,14 +109,7 @@ namespace
             return local;
         break;
     case Held::Float:
-    {
-        const double number = static_cast<double>(local.floatReading);
-        if (number > -1e6 && number < 1e6 &&
-            number == static_cast<double>(static_cast<std::int32_t>(number)) &&
-            !(number == 0.0 && std::signbit(number)))
-            return local;
         break;
-    }
     }
     return printedReading(local);
 }
@@ -193,6 +199,7 @@ void noteSpace(const DecodedFunction& function, Namespace* space)
         site.inPlace = runsInPlace(*callee, site.first);
         site.bound = static_cast<std::uint8_t>(site.count < callee->parameterCount ? site.count
                                                                                    : callee->parameterCount);
+        site.localCount = static_cast<std::uint8_t>(callee->localCount);
     }
     return callee;
 }
@@ -720,7 +727,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 {
                     // The caller's cells from the arguments on are the callee's alone.
                     locals = calleeArguments;
-                    for (std::uint32_t i = site.bound; i < callee->localCount; ++i)
+                    for (std::uint32_t i = site.bound; i < site.localCount; ++i)
                         locals[i] = kNoVariable;
                 }
                 else

@@ -204,6 +204,8 @@ struct FunctionCallSite
     /// bound of them its parameters, the rest no variable at its start.
     bool inPlace = false;
     std::uint8_t bound = 0;
+    /// The callee's local count: its locals from bound on start as no variable.
+    std::uint8_t localCount = 0;
     /// The call step's first argument and count of them.
     std::uint8_t first = 0;
     std::uint8_t count = 0;

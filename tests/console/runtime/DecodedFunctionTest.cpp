@@ -126,6 +126,15 @@ TEST_F(FunctionDecoding, ResultsAreThoseOfTheWords)
          "dfBig",
          {"dfBig(1)", "dfBig(-1)", "dfBig(0)", "dfNeg(0)", "dfNeg(dfBig(1))", "dfBig(dfNeg(1e-30))",
           "dfNeg(dfNeg(dfBig(-1)))", "dfNeg(\"inf\")", "dfNeg(\"nan\")"}},
+        // A constant subtracted from a local (run as the addition of its
+        // negation): the signs of zero, NaN and infinities, into an
+        // operand, an argument and a result.
+        {"function dfSubK(%x) { return %x - 0; } function dfSubArg(%x) { return dfId(%x - 0.1); }"
+         "function dfSubF(%x) { %y = %x - 2.5; return %y * 1; }",
+         "dfSubK",
+         {"dfSubK(0 * -1)", "dfSubK(0)", "dfSubK(1e39)", "dfSubK(-1e39)", "dfSubK(\"nan\")", "dfSubArg(0.1)",
+          "dfSubArg(-0.1)", "dfSubArg(1e39 * 0)", "dfSubF(2.5)", "dfSubF(-1e39)", "dfSubF(16777217)",
+          "dfSubF(0 * -1)"}},
         // NaN compares false, also stored and loaded again.
         {"function dfNan(%x) { %n = %x * 0; if (%n == %n) return 1; if (%n != %n) return 2; return 3; }",
          "dfNan",
