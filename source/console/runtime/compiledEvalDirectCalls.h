@@ -227,6 +227,9 @@ struct DirectPlan
 
 /// Runs the planned call on count arguments as the call handler would run
 /// it; false, with nothing changed, when its method does not run decoded.
+/// The handler's hold on the object and its setting of the object natives
+/// see are left out: a decoded method calls no native and deletes nothing
+/// (see decodedFunction.h), so neither could be seen.
 [[gnu::always_inline]] inline bool runDirectPlan(CodeBlock& block, const DirectPlan& plan,
                                                  std::uint32_t count,
                                                  const DecodedFunctions::Argument* arguments,
@@ -239,13 +242,8 @@ struct DirectPlan
         frame->mCode = &block;
         frame->mIp = plan.at;
     }
-    SimObject* const savedThis = gEvalState.mThisObject;
-    gEvalState.mThisObject = plan.object;
-    plan.object->holdForCall();
     const bool ran = DecodedFunctions::runMethodWith(block, *plan.entry, count, arguments, plan.object,
                                                      depthLeft, plan.sequence, returned);
-    gEvalState.mThisObject = savedThis;
-    plan.object->releaseFromCall();
     if (ran)
         noteFieldSelections(returned.fieldSelects);
     return ran;
