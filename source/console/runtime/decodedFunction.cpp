@@ -69,8 +69,10 @@ namespace
     return {Held::Text, cell.getInt(), cell.getFloat()};
 }
 
-/// The readings of the text a number local prints as, read back.
-[[gnu::noinline]] Local printedReading(const Local& local)
+/// The readings of the text a number local prints as, read back. Taken by
+/// value: a reference would keep the run's results, which reach it through
+/// textReading, in memory rather than in registers.
+[[gnu::noinline]] Local printedReading(Local local)
 {
     ScriptValue cell;
     if (local.held == Held::Int)
@@ -789,8 +791,11 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
         case Step::ReturnFloatOperation:
         returnFloatOperation:
         {
+            // An addition, the most common, without picking the operation.
+            const double top = frame->floats[s->index + 1];
+            const double below = frame->floats[s->index];
             const Local value = floatCell(ScriptStores::storedFloat(
-                applyFloatOperation(s->arith, frame->floats[s->index + 1], frame->floats[s->index])));
+                s->arith == OpFloatAdd ? top + below : applyFloatOperation(s->arith, top, below)));
             if (result)
                 *result = {Kind::Float, nullptr, value.floatReading, 0};
             QUENOR_DECODED_RETURN(value);
