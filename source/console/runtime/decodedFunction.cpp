@@ -196,12 +196,20 @@ void noteSpace(const DecodedFunction& function, Namespace* space)
         return site.callee;
     const DecodedFunction* const callee = resolveCallee(site, caller.space, sequence);
     site.ownPlain = callee && callee->block == caller.block && !callee->usesObject;
+    site.guard = nullptr;
     if (callee)
     {
         site.inPlace = runsInPlace(*callee, site.first);
         site.bound = static_cast<std::uint8_t>(site.count < callee->parameterCount ? site.count
                                                                                    : callee->parameterCount);
         site.localCount = static_cast<std::uint8_t>(callee->localCount);
+        // With the parameters in order, a slot below bound is the argument of that place.
+        const std::vector<FunctionStep>& steps = callee->steps;
+        if (callee->parametersInOrder && !callee->usesObject && steps.size() >= 2 &&
+            steps[0].step >= Step::LocalConstantEqualJump && steps[0].step <= Step::LocalConstantNotEqualJump &&
+            steps[0].fallsToReturnLocal && steps[0].target > 0 && steps[1].step == Step::ReturnLocal &&
+            steps[0].slot < site.bound && steps[1].slot < site.bound)
+            site.guard = steps.data();
     }
     return callee;
 }
@@ -720,6 +728,21 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                     return Outcome::TooDeep;
                 if (ScriptRunBudget::spend())
                     return Outcome::OutOfTurns;
+                // A callee that would return a parameter at its first test
+                // (see FunctionCallSite::guard) returns it from here; else
+                // it starts where that test jumps to (forward: no turn).
+                std::uint32_t startAt = 0;
+                if (const FunctionStep* const guard = site.guard)
+                {
+                    const Local* const given = frame->passed + s->other;
+                    if (compareFloats(guard->arith, given[guard->slot].floatReading, guard->constant) !=
+                        guard->jumpIfTrue)
+                    {
+                        calleeResult = textReading(given[guard[1].slot]);
+                        goto called;
+                    }
+                    startAt = guard->target;
+                }
                 frame->function = fn;
                 frame->locals = locals;
                 frame->resume = s;
@@ -741,7 +764,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 --depthLeft;
                 frame->turns = 0;
                 steps = callee->steps.data();
-                next = steps;
+                next = steps + startAt;
                 break;
             }
         }

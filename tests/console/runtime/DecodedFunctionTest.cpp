@@ -135,6 +135,19 @@ TEST_F(FunctionDecoding, ResultsAreThoseOfTheWords)
          {"dfSubK(0 * -1)", "dfSubK(0)", "dfSubK(1e39)", "dfSubK(-1e39)", "dfSubK(\"nan\")", "dfSubArg(0.1)",
           "dfSubArg(-0.1)", "dfSubArg(1e39 * 0)", "dfSubF(2.5)", "dfSubF(-1e39)", "dfSubF(16777217)",
           "dfSubF(0 * -1)"}},
+        // Callees whose first test returns a parameter (`if (%n < 2) return
+        // %n;`), answered at the call: the parameter tested or another, a
+        // text, NaN and -0 returned, a parameter left unbound, more
+        // arguments than parameters, and the test failing into the body.
+        {"function dfGuard(%a, %b) { if (%a > 3) return %b; return dfGuard(%a + 1, %b * 2) + 1; }"
+         "function dfGuardEq(%a) { if (%a == 0) return %a; return dfGuardEq(%a - 1) * 2 + 1; }"
+         "function dfGuardNe(%a, %b) { if (%a != 2) return %b; return 9; }"
+         "function dfGuardCall(%x) { return dfGuard(%x | 0, %x - 0.5) + dfGuard(4, %x) + dfGuardNe(%x, %x) * 1000"
+         " + dfGuard(%x | 0, \"7z\", 9) + dfGuardNe(%x) + dfGuardEq(%x * 0); }",
+         "dfGuardCall",
+         {"dfGuardCall(0)", "dfGuardCall(5)", "dfGuardCall(2)", "dfGuardCall(\"nan\")", "dfGuardCall(0 * -1)",
+          "dfGuardCall(1234567)", "dfGuardCall(3.5)", "dfGuardCall(-6.25)", "dfGuardEq(3)", "dfGuardEq(0 * -1)",
+          "dfGuard(0, 1e39)", "dfGuard(0, 0.1)", "dfGuardNe(\"nan\", 0 * -1)"}},
         // NaN compares false, also stored and loaded again.
         {"function dfNan(%x) { %n = %x * 0; if (%n == %n) return 1; if (%n != %n) return 2; return 3; }",
          "dfNan",
