@@ -293,6 +293,21 @@ TEST_F(FunctionDecoding, RedefinedCalleesAreFoundAgain)
     EXPECT_EQ(eval("return dfCallsK(1) + 0;"), "99");
     Namespace::deactivatePackage(StringTable::get().insert("dfPack"));
     EXPECT_EQ(eval("return dfCallsK(1) + 0;"), "8");
+    // A callee answered at its call by its first test, redefined with
+    // another test, then with none, then put behind a package's.
+    Con::evaluateText("function dfG(%n) { if (%n < 2) return %n; return 50; }"
+                      "function dfCallsG(%x) { return dfG(%x) + dfG(%x + 5); }");
+    ASSERT_NE(decoded("dfCallsG"), nullptr);
+    EXPECT_EQ(eval("return dfCallsG(1) + 0;"), "51");
+    Con::evaluateText("function dfG(%n) { if (%n > 2) return %n; return 50; }");
+    EXPECT_EQ(eval("return dfCallsG(1) + 0;"), "56");
+    Con::evaluateText("function dfG(%n) { return %n * 10; }");
+    EXPECT_EQ(eval("return dfCallsG(1) + 0;"), "70");
+    Con::evaluateText("package dfPackG { function dfG(%n) { if (%n == 1) return %n; return 3; } };");
+    Namespace::activatePackage(StringTable::get().insert("dfPackG"));
+    EXPECT_EQ(eval("return dfCallsG(1) + 0;"), "4");
+    Namespace::deactivatePackage(StringTable::get().insert("dfPackG"));
+    EXPECT_EQ(eval("return dfCallsG(1) + 0;"), "70");
 }
 
 // Recursion past the depth limit gives the same error, result and state as
