@@ -319,7 +319,7 @@ DirectCall handOverResult(NumericStretch& run, const std::uint32_t* code, std::u
 }
 
 DirectCall handOverShaped(NumericStretch& run, const MethodCallShape& shape, std::uint32_t callAt,
-                          std::uint32_t depthLeft, const DirectResult& firstResult,
+                          std::uint32_t depthLeft, const DirectResult& firstResult, SimObject* resultObject,
                           DirectCallReadings& readings)
 {
     ScriptStringStack& S = gScriptStringStack;
@@ -347,9 +347,10 @@ DirectCall handOverShaped(NumericStretch& run, const MethodCallShape& shape, std
         const char* passedText = kNoText;
         if ((!framesLeftShut && gScriptValueStack.getFrameSize() != 0) ||
             !argumentOfResult(*result, passed, passedText) || shape.links[i].siteNote >= run.callSiteCount ||
-            !planShapedLink(run, shape.links[i], at + 7, passed, passedText, 0, plan) ||
+            !planShapedLink(run, shape.links[i], at + 7, passed, passedText, 0, resultObject, plan) ||
             !runDirectPlan(run.block, plan, 1, &passed, depthLeft, returned))
             break;
+        resultObject = returned.kind == DecodedFunctions::MethodResult::Kind::This ? plan.object : nullptr;
         if (!framesLeftShut)
         {
             S.popFrame();

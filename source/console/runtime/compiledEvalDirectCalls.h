@@ -227,6 +227,9 @@ struct DirectPlan
 
 /// Runs the planned call on count arguments as the call handler would run
 /// it; false, with nothing changed, when its method does not run decoded.
+/// The handler's hold on the object and its setting of the object natives
+/// see are left out: a decoded method calls no native and deletes nothing
+/// (see decodedFunction.h), so neither could be seen.
 [[gnu::always_inline]] inline bool runDirectPlan(CodeBlock& block, const DirectPlan& plan,
                                                  std::uint32_t count,
                                                  const DecodedFunctions::Argument* arguments,
@@ -239,13 +242,8 @@ struct DirectPlan
         frame->mCode = &block;
         frame->mIp = plan.at;
     }
-    SimObject* const savedThis = gEvalState.mThisObject;
-    gEvalState.mThisObject = plan.object;
-    plan.object->holdForCall();
     const bool ran = DecodedFunctions::runMethodWith(block, *plan.entry, count, arguments, plan.object,
                                                      depthLeft, plan.sequence, returned);
-    gEvalState.mThisObject = savedThis;
-    plan.object->releaseFromCall();
     if (ran)
         noteFieldSelections(returned.fieldSelects);
     return ran;
@@ -261,14 +259,15 @@ DirectCall handOverResult(NumericStretch& run, const std::uint32_t* code, std::u
 /// there, as planDirectCall finds them, through the site's memory and the
 /// link's (its site note checked by the caller); false when either is not
 /// found, the object routes the method elsewhere, or the method is no
-/// script function.
+/// script function. named, when not null, is the object the first argument
+/// is known to name (see handOverShaped), found without a lookup.
 [[gnu::always_inline]] inline bool planShapedLink(NumericStretch& run, const MethodCallLink& link,
                                                   std::uint32_t at, const DecodedFunctions::Argument& first,
                                                   const char* firstText, std::uint32_t firstRoom,
-                                                  DirectPlan& plan)
+                                                  SimObject* named, DirectPlan& plan)
 {
     CodeBlock::CallSite& site = run.callSites[link.siteNote];
-    SimObject* const object = objectOfFirstArgument(site, first, firstText, firstRoom);
+    SimObject* const object = named ? named : objectOfFirstArgument(site, first, firstText, firstRoom);
     if (!object || object->scriptMethodRouting(link.methodName.c_str()) == -2)
         return false;
     // An entry changes only with the cache sequence.
@@ -295,8 +294,12 @@ DirectCall handOverResult(NumericStretch& run, const std::uint32_t* code, std::u
 /// names, as runDirectMethodCall's chain runs them: the first that does not
 /// run so is left to the words, with the result before it handed over as
 /// its argument. readings.lastCallAt is set to the last call that ran.
+/// resultObject is the object the first call ran on when it returned its
+/// first argument (the object), else null: a decoded run creates, deletes
+/// and renames no object, so that argument still names it.
 DirectCall handOverShaped(NumericStretch& run, const MethodCallShape& shape, std::uint32_t callAt,
-                          std::uint32_t depthLeft, const DirectResult& result, DirectCallReadings& readings);
+                          std::uint32_t depthLeft, const DirectResult& result, SimObject* resultObject,
+                          DirectCallReadings& readings);
 
 /// runDirectMethodCall of a MethodCall step of shape (see MethodCallShape),
 /// its first call word at callAt, with depthLeft calls left to nest: the
@@ -335,7 +338,7 @@ DirectCall handOverShaped(NumericStretch& run, const MethodCallShape& shape, std
     }
     DirectPlan plan;
     DecodedFunctions::MethodResult returned;
-    if (!planShapedLink(run, shape.links[0], callAt, arguments[0], firstText, firstRoom, plan) ||
+    if (!planShapedLink(run, shape.links[0], callAt, arguments[0], firstText, firstRoom, nullptr, plan) ||
         !runDirectPlan(run.block, plan, shape.count, arguments, depthLeft, returned))
         return DirectCall::NotRun;
     // As runDirectMethodCall leaves the stacks, with the store's words read
@@ -363,6 +366,7 @@ DirectCall handOverShaped(NumericStretch& run, const MethodCallShape& shape, std
     }
     gEvalState.mCurrentVariable = lastSelected;
     return handOverShaped(run, shape, callAt, depthLeft, directResultOf(returned, arguments[0], firstText),
+                          returned.kind == DecodedFunctions::MethodResult::Kind::This ? plan.object : nullptr,
                           readings);
 }
 } // namespace CompiledEval

@@ -5,6 +5,7 @@
 #include "console/runtime/decodedFunctionSteps.h"
 #include "console/runtime/scriptDebugHook.h"
 
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -68,8 +69,10 @@ namespace
     return {Held::Text, cell.getInt(), cell.getFloat()};
 }
 
-/// The readings of the text a number local prints as, read back.
-[[gnu::noinline]] Local printedReading(const Local& local)
+/// The readings of the text a number local prints as, read back. Taken by
+/// value: a reference would keep the run's results, which reach it through
+/// textReading, in memory rather than in registers.
+[[gnu::noinline]] Local printedReading(Local local)
 {
     ScriptValue cell;
     if (local.held == Held::Int)
@@ -84,6 +87,18 @@ namespace
 /// back exactly (ints below 2^31, whole floats below a million but -0).
 [[gnu::always_inline]] inline Local textReading(const Local& local)
 {
+    // A float, the most common, tested first: below a million in size (so
+    // neither NaN nor infinite), not -0, and whole.
+    if (local.held == Held::Float)
+    {
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(local.floatReading);
+        constexpr std::uint32_t kMillionBits = 0x49742400u; // 1e6f
+        static_assert(std::bit_cast<float>(kMillionBits) == 1e6f);
+        if ((bits & 0x7FFFFFFFu) < kMillionBits && bits != 0x80000000u &&
+            local.floatReading == static_cast<float>(static_cast<std::int32_t>(local.floatReading)))
+            return local;
+        return printedReading(local);
+    }
     switch (local.held)
     {
     case Held::Nothing:
@@ -96,14 +111,7 @@ namespace
             return local;
         break;
     case Held::Float:
-    {
-        const double number = static_cast<double>(local.floatReading);
-        if (number > -1e6 && number < 1e6 &&
-            number == static_cast<double>(static_cast<std::int32_t>(number)) &&
-            !(number == 0.0 && std::signbit(number)))
-            return local;
         break;
-    }
     }
     return printedReading(local);
 }
@@ -188,11 +196,20 @@ void noteSpace(const DecodedFunction& function, Namespace* space)
         return site.callee;
     const DecodedFunction* const callee = resolveCallee(site, caller.space, sequence);
     site.ownPlain = callee && callee->block == caller.block && !callee->usesObject;
+    site.guard = nullptr;
     if (callee)
     {
         site.inPlace = runsInPlace(*callee, site.first);
         site.bound = static_cast<std::uint8_t>(site.count < callee->parameterCount ? site.count
                                                                                    : callee->parameterCount);
+        site.localCount = static_cast<std::uint8_t>(callee->localCount);
+        // With the parameters in order, a slot below bound is the argument of that place.
+        const std::vector<FunctionStep>& steps = callee->steps;
+        if (callee->parametersInOrder && !callee->usesObject && steps.size() >= 2 &&
+            steps[0].step >= Step::LocalConstantEqualJump && steps[0].step <= Step::LocalConstantNotEqualJump &&
+            steps[0].fallsToReturnLocal && steps[0].target > 0 && steps[1].step == Step::ReturnLocal &&
+            steps[0].slot < site.bound && steps[1].slot < site.bound)
+            site.guard = steps.data();
     }
     return callee;
 }
@@ -711,6 +728,21 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                     return Outcome::TooDeep;
                 if (ScriptRunBudget::spend())
                     return Outcome::OutOfTurns;
+                // A callee that would return a parameter at its first test
+                // (see FunctionCallSite::guard) returns it from here; else
+                // it starts where that test jumps to (forward: no turn).
+                std::uint32_t startAt = 0;
+                if (const FunctionStep* const guard = site.guard)
+                {
+                    const Local* const given = frame->passed + s->other;
+                    if (compareFloats(guard->arith, given[guard->slot].floatReading, guard->constant) !=
+                        guard->jumpIfTrue)
+                    {
+                        calleeResult = textReading(given[guard[1].slot]);
+                        goto called;
+                    }
+                    startAt = guard->target;
+                }
                 frame->function = fn;
                 frame->locals = locals;
                 frame->resume = s;
@@ -720,7 +752,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 {
                     // The caller's cells from the arguments on are the callee's alone.
                     locals = calleeArguments;
-                    for (std::uint32_t i = site.bound; i < callee->localCount; ++i)
+                    for (std::uint32_t i = site.bound; i < site.localCount; ++i)
                         locals[i] = kNoVariable;
                 }
                 else
@@ -732,7 +764,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 --depthLeft;
                 frame->turns = 0;
                 steps = callee->steps.data();
-                next = steps;
+                next = steps + startAt;
                 break;
             }
         }
@@ -782,8 +814,11 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
         case Step::ReturnFloatOperation:
         returnFloatOperation:
         {
+            // An addition, the most common, without picking the operation.
+            const double top = frame->floats[s->index + 1];
+            const double below = frame->floats[s->index];
             const Local value = floatCell(ScriptStores::storedFloat(
-                applyFloatOperation(s->arith, frame->floats[s->index + 1], frame->floats[s->index])));
+                s->arith == OpFloatAdd ? top + below : applyFloatOperation(s->arith, top, below)));
             if (result)
                 *result = {Kind::Float, nullptr, value.floatReading, 0};
             QUENOR_DECODED_RETURN(value);

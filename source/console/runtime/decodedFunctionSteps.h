@@ -204,6 +204,14 @@ struct FunctionCallSite
     /// bound of them its parameters, the rest no variable at its start.
     bool inPlace = false;
     std::uint8_t bound = 0;
+    /// The callee's local count: its locals from bound on start as no variable.
+    std::uint8_t localCount = 0;
+    /// Set with the callee when its first step tests a parameter this call
+    /// binds against a constant and, when it does not jump, returns a
+    /// parameter this call binds (`if (%n < 2) return %n;`): the call makes
+    /// that test on its arguments and takes that one as the callee's result
+    /// without starting the callee.
+    const FunctionStep* guard = nullptr;
     /// The call step's first argument and count of them.
     std::uint8_t first = 0;
     std::uint8_t count = 0;

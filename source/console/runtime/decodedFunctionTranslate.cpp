@@ -218,6 +218,14 @@ Translator::Fused Translator::fuseConstantWithLocal(std::uint32_t ip, StackState
     s.slot = slot;
     s.arith = static_cast<std::uint8_t>(op);
     s.constant = mBlock.functionFloats[mCode[ip + 1]];
+    // `%n - 1` as `%n + -1`: the same double in every case (a subtraction
+    // is the addition of the negated operand), and the addition is the
+    // operation a run tells without picking.
+    if (op == OpFloatSubtract)
+    {
+        s.arith = static_cast<std::uint8_t>(OpFloatAdd);
+        s.constant = -s.constant;
+    }
     current = slot;
     currentCreate = false;
     if (compare && (follower == OpJumpIfIntZero || follower == OpJumpIfIntNonzero) && after + 1 < mBodyEnd)

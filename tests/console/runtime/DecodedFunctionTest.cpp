@@ -126,6 +126,28 @@ TEST_F(FunctionDecoding, ResultsAreThoseOfTheWords)
          "dfBig",
          {"dfBig(1)", "dfBig(-1)", "dfBig(0)", "dfNeg(0)", "dfNeg(dfBig(1))", "dfBig(dfNeg(1e-30))",
           "dfNeg(dfNeg(dfBig(-1)))", "dfNeg(\"inf\")", "dfNeg(\"nan\")"}},
+        // A constant subtracted from a local (run as the addition of its
+        // negation): the signs of zero, NaN and infinities, into an
+        // operand, an argument and a result.
+        {"function dfSubK(%x) { return %x - 0; } function dfSubArg(%x) { return dfId(%x - 0.1); }"
+         "function dfSubF(%x) { %y = %x - 2.5; return %y * 1; }",
+         "dfSubK",
+         {"dfSubK(0 * -1)", "dfSubK(0)", "dfSubK(1e39)", "dfSubK(-1e39)", "dfSubK(\"nan\")", "dfSubArg(0.1)",
+          "dfSubArg(-0.1)", "dfSubArg(1e39 * 0)", "dfSubF(2.5)", "dfSubF(-1e39)", "dfSubF(16777217)",
+          "dfSubF(0 * -1)"}},
+        // Callees whose first test returns a parameter (`if (%n < 2) return
+        // %n;`), answered at the call: the parameter tested or another, a
+        // text, NaN and -0 returned, a parameter left unbound, more
+        // arguments than parameters, and the test failing into the body.
+        {"function dfGuard(%a, %b) { if (%a > 3) return %b; return dfGuard(%a + 1, %b * 2) + 1; }"
+         "function dfGuardEq(%a) { if (%a == 0) return %a; return dfGuardEq(%a - 1) * 2 + 1; }"
+         "function dfGuardNe(%a, %b) { if (%a != 2) return %b; return 9; }"
+         "function dfGuardCall(%x) { return dfGuard(%x | 0, %x - 0.5) + dfGuard(4, %x) + dfGuardNe(%x, %x) * 1000"
+         " + dfGuard(%x | 0, \"7z\", 9) + dfGuardNe(%x) + dfGuardEq(%x * 0); }",
+         "dfGuardCall",
+         {"dfGuardCall(0)", "dfGuardCall(5)", "dfGuardCall(2)", "dfGuardCall(\"nan\")", "dfGuardCall(0 * -1)",
+          "dfGuardCall(1234567)", "dfGuardCall(3.5)", "dfGuardCall(-6.25)", "dfGuardEq(3)", "dfGuardEq(0 * -1)",
+          "dfGuard(0, 1e39)", "dfGuard(0, 0.1)", "dfGuardNe(\"nan\", 0 * -1)"}},
         // NaN compares false, also stored and loaded again.
         {"function dfNan(%x) { %n = %x * 0; if (%n == %n) return 1; if (%n != %n) return 2; return 3; }",
          "dfNan",
@@ -271,6 +293,21 @@ TEST_F(FunctionDecoding, RedefinedCalleesAreFoundAgain)
     EXPECT_EQ(eval("return dfCallsK(1) + 0;"), "99");
     Namespace::deactivatePackage(StringTable::get().insert("dfPack"));
     EXPECT_EQ(eval("return dfCallsK(1) + 0;"), "8");
+    // A callee answered at its call by its first test, redefined with
+    // another test, then with none, then put behind a package's.
+    Con::evaluateText("function dfG(%n) { if (%n < 2) return %n; return 50; }"
+                      "function dfCallsG(%x) { return dfG(%x) + dfG(%x + 5); }");
+    ASSERT_NE(decoded("dfCallsG"), nullptr);
+    EXPECT_EQ(eval("return dfCallsG(1) + 0;"), "51");
+    Con::evaluateText("function dfG(%n) { if (%n > 2) return %n; return 50; }");
+    EXPECT_EQ(eval("return dfCallsG(1) + 0;"), "56");
+    Con::evaluateText("function dfG(%n) { return %n * 10; }");
+    EXPECT_EQ(eval("return dfCallsG(1) + 0;"), "70");
+    Con::evaluateText("package dfPackG { function dfG(%n) { if (%n == 1) return %n; return 3; } };");
+    Namespace::activatePackage(StringTable::get().insert("dfPackG"));
+    EXPECT_EQ(eval("return dfCallsG(1) + 0;"), "4");
+    Namespace::deactivatePackage(StringTable::get().insert("dfPackG"));
+    EXPECT_EQ(eval("return dfCallsG(1) + 0;"), "70");
 }
 
 // Recursion past the depth limit gives the same error, result and state as

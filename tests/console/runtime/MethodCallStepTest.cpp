@@ -453,6 +453,16 @@ TEST_F(MethodCallStep, LoopsOfCallsAgreeWithTheWords)
          "mcsi.cs (13): Unable to find object: 'McsiKillT' attempting to call function 'state'\n"
          "300,0,,,\n"
          "=> "},
+        {"chains on an object named by a text, and on through a method that returns another object",
+         "function McsiE::other(%this) { return %this.next; }\n"
+         "function mcsiN() { %o = new SimObject(McsiNamedN) { class = McsiE; };\n"
+         "  %p = new SimObject() { class = McsiE; state = 5; }; %o.next = %p; %q = \"McsiNamedN\"; %r = \"\";\n"
+         "  for (%i = 0; %i < 40; %i++) { %v = %q.flip().state(); %w = %q.flip().flip().state();\n"
+         "  %u = %o.flip().other().flip().state(); %r = %r @ %v @ %w @ %u; }\n"
+         "  %o.delete(); %p.delete(); return %r; }\n"
+         "echo(mcsiN());",
+         "110111110111110111110111110111110111110111110111110111110111"
+         "110111110111110111110111110111110111110111110111110111110111\n=> "},
         {"break and continue around the calls",
          "function mcsiH() { %o = new SimObject() { class = McsiE; }; %v = 0; %s = 0;\n"
          "  for (%i = 0; %i < 100; %i++) { %v = %o.step(%v); if (%v % 2) continue; %o.bump(%v);\n"
