@@ -104,7 +104,7 @@ std::uint32_t hoveredUnitId()
 
 Point3F RTSUnit::getNodePosition(std::int32_t node) const
 {
-    return getPosition() + getNodeOffset(node, mFacing);
+    return getPosition() + getRestNodeOffset(node, mFacing);
 }
 
 Point3F RTSUnit::getLosNodePosition(std::int32_t losIndex) const
@@ -160,10 +160,10 @@ void RTSUnit::createProjectile(Point3F& target, const char* datablockName, Attac
                                                              : "";
         char node[128];
         std::snprintf(node, sizeof(node), "proj_%s%s", prefix, weapon.getMeshName().c_str());
-        source += getNodeOffset(node, mFacing);
+        source += getRestNodeOffset(node, mFacing);
     }
     else
-        source += getNodeOffset("los_rhandNode", mFacing);
+        source += getRestNodeOffset("los_rhandNode", mFacing);
 
     auto* data = dynamic_cast<ProjectileData*>(Sim::lookupObject(datablockName ? datablockName : ""));
     if (!data)
