@@ -410,10 +410,12 @@ Point3F RTSUnit::turnedAboutVertical(const Point3F& v, float radians)
     return Point3F(v.x * c + v.y * s, -v.x * s + v.y * c, v.z);
 }
 
-Point3F RTSUnit::getRestNodeOffset(std::int32_t node, float yaw) const
+Point3F RTSUnit::getRuleNodeOffset(std::int32_t node, float yaw) const
 {
     const TSShapeInstance* shape = mShapeInstance.get();
-    if (!shape)
+    const CCharacterCommon* character = getCharacter();
+    const auto* rules = dynamic_cast<const CCharacter*>(character);
+    if (!shape || (character && character->isDead()) || (rules && rules->isKnockedDown()))
         return getNodeOffset(node, yaw);
     const TSShape* data = shape->getShape();
     if (!data || node < 0 || std::size_t(node) >= data->nodes.size())
@@ -426,10 +428,10 @@ Point3F RTSUnit::getRestNodeOffset(std::int32_t node, float yaw) const
     return turnedAboutVertical(offset, yaw);
 }
 
-Point3F RTSUnit::getRestNodeOffset(const char* name, float yaw) const
+Point3F RTSUnit::getRuleNodeOffset(const char* name, float yaw) const
 {
     const std::int32_t node = findNamedNode(name);
-    return node < 0 ? Point3F(0.0f, 0.0f, 0.0f) : getRestNodeOffset(node, yaw);
+    return node < 0 ? Point3F(0.0f, 0.0f, 0.0f) : getRuleNodeOffset(node, yaw);
 }
 
 Point3F RTSUnit::getNodeOffset(const char* name, float yaw) const

@@ -142,15 +142,17 @@ public:
     virtual Point3F getNodeOffset(std::int32_t node, float yaw) const;
     /// By name; an unknown name warns and gives zero.
     Point3F getNodeOffset(const char* name, float yaw) const;
-    /// The node's offset in the shape's rest pose, as getNodeOffset turns
-    /// and scales it. The points the rules take from a body (where it looks
-    /// from and is looked at, where a shot leaves and aims) come from here:
-    /// what an animation shows at the moment depends on the frame length and
-    /// on how long a stance has looped, and must not move them. A unit
-    /// without a shape gives getNodeOffset's answer.
-    Point3F getRestNodeOffset(std::int32_t node, float yaw) const;
+    /// The node's offset as the rules take it, turned and scaled as
+    /// getNodeOffset does: the points the rules take from a body (where it
+    /// looks from and is looked at, where a shot leaves and aims) come from
+    /// here. A body on its feet is taken in the shape's rest pose: what its
+    /// stance or blow shows at the moment depends on the frame length and on
+    /// how long the stance has looped, and must not move them. A body on the
+    /// ground (knocked down or dead) is taken as it lies, as its bounds are,
+    /// and so is a unit without a shape (getNodeOffset).
+    Point3F getRuleNodeOffset(std::int32_t node, float yaw) const;
     /// By name; an unknown name warns and gives zero.
-    Point3F getRestNodeOffset(const char* name, float yaw) const;
+    Point3F getRuleNodeOffset(const char* name, float yaw) const;
     /// The index of the named node of the unit's shape, -1 when it has none.
     virtual std::int32_t findNode(const char* name) const;
     /// findNode, warning of an unknown name as the offsets by name do.
@@ -161,7 +163,7 @@ public:
 
     // ---- Projectiles, blood, markers (rtsUnit_projectiles.cpp) ----
     /// Unit position plus the rest-pose offset of the datablock's sight
-    /// node 0..5 (getRestNodeOffset).
+    /// node 0..5 (getRuleNodeOffset).
     Point3F getLosNodePosition(std::int32_t losIndex) const;
     Point3F getNodePosition(std::int32_t node) const;
     /// The striking-point node of the primary sequence, "UNKNOWN" without one.

@@ -482,7 +482,7 @@ TEST_F(UnitProjectiles, AProjectileCarriesItsAttackAndSideOffsetsShiftBothEnds)
     EXPECT_TRUE(ghost->mProjectileIds.empty());
 }
 
-TEST_F(UnitProjectiles, AShotLeavesAndTheEyeLooksFromTheRestPoseWhateverTheAnimationShows)
+TEST_F(UnitProjectiles, AStandingBodysShotAndEyeComeFromTheRestPoseWhateverTheAnimationShows)
 {
     // The pose of the moment depends on the frame length and on how long a
     // stance has looped: the rules' points must not follow it, or a longer
@@ -538,6 +538,15 @@ TEST_F(UnitProjectiles, AShotLeavesAndTheEyeLooksFromTheRestPoseWhateverTheAnima
         expectNear(pointOf(Con::getVariableText("$projFrom")),
                    source + RTSUnit::turnedAboutVertical(Point3F(0.25f, 0.1f, 1.1f), c.facing), "shot");
     }
+
+    // Knocked down, the body lies as its bounds do: the eye is looked for
+    // where it is shown, low on the ground.
+    archer.getCombatState().knockdownTurns = 2;
+    shape->getNodeTransforms()[std::size_t(eye)].setPosition(Point3F(0.0f, 1.2f, 0.3f));
+    ghost->mFacing = 0.0f;
+    expectNear(ghost->getLosNodePosition(RTSUnitData::EyeNode),
+               ghost->getPosition() + Point3F(0.0f, 1.2f, 0.3f), "lying eye");
+    archer.getCombatState().knockdownTurns = 0;
 }
 
 TEST_F(UnitProjectiles, AUnitWithoutATwinFiresNothing)
