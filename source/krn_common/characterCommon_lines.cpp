@@ -138,9 +138,9 @@ bool CCharacterCommon::charOnLine(const CCharacterCommon* target, const rayOrigi
     Point3F start =
         origin.useUnitPosition ? positionOf(*units.source) : Point3F(origin.x, origin.y, origin.z);
     const Point3F aim =
-        positionOf(*units.target) + units.target->getNodeOffset(targetNode, units.target->mFacing);
+        positionOf(*units.target) + units.target->getRuleNodeOffset(targetNode, units.target->mFacing);
     const float yaw = origin.useUnitFacing ? units.source->mFacing : yawOf(aim.x - start.x, aim.y - start.y);
-    start += units.source->getNodeOffset(sourceNode, yaw);
+    start += units.source->getRuleNodeOffset(sourceNode, yaw);
     const Point3F end = pastTarget(start, aim);
 
     CharacterCollisionOff collisionOff(livingBlock, units.source, units.target);
@@ -185,8 +185,9 @@ bool CCharacterCommon::charOnLOSToPoint(const CCharacterCommon* target, const Po
     CharacterCollisionOff collisionOff(false, units.source, units.target);
     for (RTSUnitData::SightNode from : {RTSUnitData::EyeNode, RTSUnitData::TorsoNode})
     {
-        const Point3F start = positionOf(*units.source) +
-                              units.source->getNodeOffset(node(*units.source, from), units.source->mFacing);
+        const Point3F start =
+            positionOf(*units.source) +
+            units.source->getRuleNodeOffset(node(*units.source, from), units.source->mFacing);
         RayHitInfo hit;
         if (castRayExcludingObjects(start, point, {units.serverSide, units.source, SightRayMask}, hit) &&
             hit.object == units.target)
@@ -313,7 +314,7 @@ bool CCharacterCommon::objOnLine(const GameBase* object, const rayOrigin& origin
     Point3F start = origin.useUnitPosition ? positionOf(*unit) : Point3F(origin.x, origin.y, origin.z);
     const Point3F centre = target->getWorldBox().getCenter();
     const float yaw = origin.useUnitFacing ? unit->mFacing : yawOf(centre.x - start.x, centre.y - start.y);
-    start += unit->getNodeOffset(sourceNode, yaw);
+    start += unit->getRuleNodeOffset(sourceNode, yaw);
 
     std::vector<Point3F> points;
     target->getCollisionPoints(points);
@@ -351,7 +352,7 @@ bool CCharacterCommon::tileOnLine(const TilePos& tile, const rayOrigin& origin, 
     Point3F start = origin.useUnitPosition ? positionOf(*unit) : Point3F(origin.x, origin.y, origin.z);
     Point3F end = tileCentre(tile);
     const float yaw = origin.useUnitFacing ? unit->mFacing : yawOf(end.x - start.x, end.y - start.y);
-    start += unit->getNodeOffset(sourceNode, yaw);
+    start += unit->getRuleNodeOffset(sourceNode, yaw);
     end.z += 0.1f;
 
     CharacterCollisionOff collisionOff(true, nullptr, nullptr);

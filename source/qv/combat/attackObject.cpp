@@ -159,6 +159,9 @@ void AttackObject::init(CCharacter* attacker, CCharacter* target)
     mLastVictim = nullptr;
     mMultiPenIndex = 0;
     mTargetAngle = 0;
+    // A miss's aiming error belongs to its own shot: the next one, a hit
+    // perhaps, flies true unless its own roll turns it.
+    mDeviationAngle = 0.0f;
     mDamageRollCount = 0;
     gatherAttackerData();
 }

@@ -410,15 +410,42 @@ Point3F RTSUnit::turnedAboutVertical(const Point3F& v, float radians)
     return Point3F(v.x * c + v.y * s, -v.x * s + v.y * c, v.z);
 }
 
+Point3F RTSUnit::getRuleNodeOffset(std::int32_t node, float yaw) const
+{
+    const TSShapeInstance* shape = mShapeInstance.get();
+    const CCharacterCommon* character = getCharacter();
+    const auto* rules = dynamic_cast<const CCharacter*>(character);
+    if (!shape || (character && character->isDead()) || (rules && rules->isKnockedDown()))
+        return getNodeOffset(node, yaw);
+    const TSShape* data = shape->getShape();
+    if (!data || node < 0 || std::size_t(node) >= data->nodes.size())
+        return Point3F(0.0f, 0.0f, 0.0f);
+    MatrixF rest;
+    data->composeNodeTransform(node, rest);
+    Point3F offset = rest.getPosition();
+    const Point3F& scale = getScale();
+    offset = Point3F(offset.x * scale.x, offset.y * scale.y, offset.z * scale.z);
+    return turnedAboutVertical(offset, yaw);
+}
+
+Point3F RTSUnit::getRuleNodeOffset(const char* name, float yaw) const
+{
+    const std::int32_t node = findNamedNode(name);
+    return node < 0 ? Point3F(0.0f, 0.0f, 0.0f) : getRuleNodeOffset(node, yaw);
+}
+
 Point3F RTSUnit::getNodeOffset(const char* name, float yaw) const
+{
+    const std::int32_t node = findNamedNode(name);
+    return node < 0 ? Point3F(0.0f, 0.0f, 0.0f) : getNodeOffset(node, yaw);
+}
+
+std::int32_t RTSUnit::findNamedNode(const char* name) const
 {
     const std::int32_t node = findNode(name);
     if (node < 0)
-    {
         CIO::warning("%s - couldn't find node: %s", "RTSUnit::getNodeOffset", name ? name : "");
-        return Point3F(0.0f, 0.0f, 0.0f);
-    }
-    return getNodeOffset(node, yaw);
+    return node;
 }
 
 // ---- Picking and drawing --------------------------------------------------------------

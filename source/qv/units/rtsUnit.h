@@ -142,14 +142,28 @@ public:
     virtual Point3F getNodeOffset(std::int32_t node, float yaw) const;
     /// By name; an unknown name warns and gives zero.
     Point3F getNodeOffset(const char* name, float yaw) const;
+    /// The node's offset as the rules take it, turned and scaled as
+    /// getNodeOffset does: the points the rules take from a body (where it
+    /// looks from and is looked at, where a shot leaves and aims) come from
+    /// here. A body on its feet is taken in the shape's rest pose: what its
+    /// stance or blow shows at the moment depends on the frame length and on
+    /// how long the stance has looped, and must not move them. A body on the
+    /// ground (knocked down or dead) is taken as it lies, as its bounds are,
+    /// and so is a unit without a shape (getNodeOffset).
+    Point3F getRuleNodeOffset(std::int32_t node, float yaw) const;
+    /// By name; an unknown name warns and gives zero.
+    Point3F getRuleNodeOffset(const char* name, float yaw) const;
     /// The index of the named node of the unit's shape, -1 when it has none.
     virtual std::int32_t findNode(const char* name) const;
+    /// findNode, warning of an unknown name as the offsets by name do.
+    std::int32_t findNamedNode(const char* name) const;
     /// v turned about the vertical axis: (x cos a + y sin a, -x sin a +
     /// y cos a, z), so a positive angle raises the heading atan2(x, y).
     static Point3F turnedAboutVertical(const Point3F& v, float radians);
 
     // ---- Projectiles, blood, markers (rtsUnit_projectiles.cpp) ----
-    /// Unit position plus the offset of the datablock's sight node 0..5.
+    /// Unit position plus the rest-pose offset of the datablock's sight
+    /// node 0..5 (getRuleNodeOffset).
     Point3F getLosNodePosition(std::int32_t losIndex) const;
     Point3F getNodePosition(std::int32_t node) const;
     /// The striking-point node of the primary sequence, "UNKNOWN" without one.

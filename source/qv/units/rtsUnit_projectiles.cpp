@@ -104,7 +104,7 @@ std::uint32_t hoveredUnitId()
 
 Point3F RTSUnit::getNodePosition(std::int32_t node) const
 {
-    return getPosition() + getNodeOffset(node, mFacing);
+    return getPosition() + getRuleNodeOffset(node, mFacing);
 }
 
 Point3F RTSUnit::getLosNodePosition(std::int32_t losIndex) const
@@ -160,10 +160,10 @@ void RTSUnit::createProjectile(Point3F& target, const char* datablockName, Attac
                                                              : "";
         char node[128];
         std::snprintf(node, sizeof(node), "proj_%s%s", prefix, weapon.getMeshName().c_str());
-        source += getNodeOffset(node, mFacing);
+        source += getRuleNodeOffset(node, mFacing);
     }
     else
-        source += getNodeOffset("los_rhandNode", mFacing);
+        source += getRuleNodeOffset("los_rhandNode", mFacing);
 
     auto* data = dynamic_cast<ProjectileData*>(Sim::lookupObject(datablockName ? datablockName : ""));
     if (!data)

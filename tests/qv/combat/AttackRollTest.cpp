@@ -274,13 +274,16 @@ TEST_F(AttackRoll, ACrossbowLooksItsCriticalModifierUpByItsOwnSpeed)
     }
 }
 
-TEST_F(AttackRoll, AnAttackStartsWithoutTheLastOnesStrikingPointOrTurn)
+TEST_F(AttackRoll, AnAttackStartsWithoutTheLastOnesStrikingPointTurnOrAimingError)
 {
     mAttack.mMultiPenIndex = 3;
     mAttack.mTargetAngle = 6;
+    // A bad miss turned the last shot; the next one, a hit perhaps, flies true.
+    mAttack.mDeviationAngle = 7.5f;
     mAttack.init(&mAttacker, &mVictim);
     EXPECT_EQ(mAttack.mMultiPenIndex, 0);
     EXPECT_EQ(mAttack.mTargetAngle, 0);
+    EXPECT_EQ(mAttack.mDeviationAngle, 0.0f);
 }
 
 TEST_F(AttackRoll, TheAmmunitionTransformTakesOnlyTwoNumbersInRange)

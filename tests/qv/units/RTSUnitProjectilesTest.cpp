@@ -76,6 +76,19 @@ std::string strikerShapeBytes()
     return std::string(bytes.begin(), bytes.end());
 }
 
+/// The sample shape with a right hand and an eye (its first two nodes
+/// renamed) whose rest places lie off the unit's axis.
+std::string sightedShapeBytes()
+{
+    std::unique_ptr<TSShape> shape = test::makeSampleShape();
+    shape->names[1] = "los_rhandNode";
+    shape->names[10] = "los_eyeNode";
+    shape->defaultTranslations[1] = Point3F(0.25f, 0.1f, 1.1f);
+    shape->defaultTranslations[2] = Point3F(0.0f, 0.1f, 1.8f);
+    const std::vector<std::uint8_t> bytes = test::writeShapeBytes(*shape);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 /// A flat floor at z = -0.5 that ground casts hit.
 class Floor : public SceneObject
 {
@@ -467,6 +480,73 @@ TEST_F(UnitProjectiles, AProjectileCarriesItsAttackAndSideOffsetsShiftBothEnds)
     server->createProjectile(aim, "NoSuchProjectileData", attack, 0.0f);
     EXPECT_TRUE(log.contains("Warning: RTSUnit::createProjectile() - couldn't find projectile datablock."));
     EXPECT_TRUE(ghost->mProjectileIds.empty());
+}
+
+TEST_F(UnitProjectiles, AStandingBodysShotAndEyeComeFromTheRestPoseWhateverTheAnimationShows)
+{
+    // The pose of the moment depends on the frame length and on how long a
+    // stance has looped: the rules' points must not follow it, or a longer
+    // wait sends the same shot into a bystander.
+    test::UnitBodies sighted;
+    ASSERT_NE(sighted.define(mFolder, "sighted.dts", sightedShapeBytes(), "ProjSightedBody",
+                             "boundingBox = \"0.5 0.5 0.5\";"),
+              nullptr);
+    ASSERT_GE(sighted.data->losNodeIndex[RTSUnitData::EyeNode], 0);
+    // A creature of its own: the table keeps the first body named for a type.
+    CConverter::get()->addCreatureType(2, "Sighted", "ProjSightedBody");
+    test::GamePair pair;
+    ASSERT_TRUE(pair.connect());
+    CCharacter& archer = character(406, {5, 5, 0});
+    archer.setCreatureType(2);
+    RTSUnit* server = nullptr;
+    RTSUnit* ghost = nullptr;
+    ASSERT_NO_FATAL_FAILURE(sighted.spawnOverPair(pair, archer, server, ghost));
+    TSShapeInstance* shape = ghost->getShapeInstance();
+    ASSERT_NE(shape, nullptr);
+    Con::evaluateText("function createProjectile(%from, %to, %unit, %data) { $projFrom = %from; return 0; }");
+    const std::int32_t hand = ghost->findNode("los_rhandNode");
+    const std::int32_t eye = sighted.data->losNodeIndex[RTSUnitData::EyeNode];
+    ASSERT_GE(hand, 0);
+
+    struct Case
+    {
+        const char* name;
+        Point3F handShown;
+        Point3F eyeShown;
+        float facing;
+    };
+    const Case cases[] = {
+        {"at rest", {0.25f, 0.1f, 1.1f}, {0.0f, 0.1f, 1.8f}, 0.0f},
+        {"drawing the bow", {0.3f, -0.2f, 1.3f}, {0.05f, 0.0f, 1.7f}, 0.0f},
+        {"turned a quarter, mid-stance", {0.1f, 0.35f, 0.9f}, {-0.1f, 0.2f, 1.75f}, 1.5707964f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        shape->getNodeTransforms()[std::size_t(hand)].setPosition(c.handShown);
+        shape->getNodeTransforms()[std::size_t(eye)].setPosition(c.eyeShown);
+        ghost->mFacing = c.facing;
+        // What the animation shows moves the unit's own offsets, not the rules'.
+        expectNear(ghost->getNodeOffset(hand, 0.0f), c.handShown, "shown");
+        const Point3F source = ghost->getPosition();
+        expectNear(ghost->getLosNodePosition(RTSUnitData::EyeNode),
+                   source + RTSUnit::turnedAboutVertical(Point3F(0.0f, 0.1f, 1.8f), c.facing), "eye");
+        AttackObject attack;
+        Point3F aim = source + Point3F(0.0f, 10.0f, 0.0f);
+        Con::setVariable("$projFrom", "");
+        ghost->createProjectile(aim, "ProjTestArrow", attack, 0.0f);
+        expectNear(pointOf(Con::getVariableText("$projFrom")),
+                   source + RTSUnit::turnedAboutVertical(Point3F(0.25f, 0.1f, 1.1f), c.facing), "shot");
+    }
+
+    // Knocked down, the body lies as its bounds do: the eye is looked for
+    // where it is shown, low on the ground.
+    archer.getCombatState().knockdownTurns = 2;
+    shape->getNodeTransforms()[std::size_t(eye)].setPosition(Point3F(0.0f, 1.2f, 0.3f));
+    ghost->mFacing = 0.0f;
+    expectNear(ghost->getLosNodePosition(RTSUnitData::EyeNode),
+               ghost->getPosition() + Point3F(0.0f, 1.2f, 0.3f), "lying eye");
+    archer.getCombatState().knockdownTurns = 0;
 }
 
 TEST_F(UnitProjectiles, AUnitWithoutATwinFiresNothing)
