@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/log/log.h"
 #include "platform/platformCommandLine.h"
@@ -24,7 +25,8 @@
 
 namespace
 {
-int gLockFile = -1;
+// Every instance lock taken: a guard for a second identifier keeps the first.
+std::vector<int> gLockFiles;
 constexpr std::int32_t kRelaunchWaitMs = 5000;
 bool gRestartRequested = false;
 
@@ -122,16 +124,15 @@ bool excludeOtherInstances(const char* appIdentifier)
         close(file);
         return false;
     }
-    releaseInstanceLock();
-    gLockFile = file;
+    gLockFiles.push_back(file);
     return true;
 }
 
 void releaseInstanceLock()
 {
-    if (gLockFile >= 0)
-        close(gLockFile);
-    gLockFile = -1;
+    for (const int file : gLockFiles)
+        close(file);
+    gLockFiles.clear();
 }
 
 FolderLock::Result FolderLock::acquire(const char* nativeFolder)

@@ -3,7 +3,8 @@
 // Contract: excludeOtherInstances takes a per-user lock named after the
 // identifier and holds it until releaseInstanceLock (Platform::shutdown) or
 // the process ends; a second process asking for the same identifier gets
-// false. Main thread only.
+// false, and so does this one asking again. A later guard, failing or for
+// another identifier, keeps the locks taken before. Main thread only.
 #pragma once
 
 namespace Platform
@@ -12,7 +13,7 @@ namespace Platform
 /// cannot be taken, or when the identifier is empty or contains '/', ".."
 /// or control characters (error line).
 [[nodiscard]] bool excludeOtherInstances(const char* appIdentifier);
-/// Lets the identifier go again; nothing happens without one.
+/// Lets every identifier taken go again; nothing happens without one.
 void releaseInstanceLock();
 
 /// A folder one process at a time may write into while it runs: a lock file

@@ -46,6 +46,24 @@ TEST(PlatformInstance, IdentifiersThatAreNoPlainNameAreRefused)
     Platform::releaseInstanceLock();
 }
 
+// Every lock the process took stays held until releaseInstanceLock: a second
+// guard, failing or for another identifier, lets none go.
+TEST(PlatformInstance, ASecondGuardKeepsTheFirstLock)
+{
+    const std::string first = "QuenorGuardFirst-" + std::to_string(getpid());
+    const std::string second = "QuenorGuardSecond-" + std::to_string(getpid());
+    ASSERT_TRUE(Platform::excludeOtherInstances(first.c_str()));
+    EXPECT_FALSE(Platform::excludeOtherInstances(first.c_str()));
+    EXPECT_FALSE(Platform::excludeOtherInstances(first.c_str()));
+    EXPECT_TRUE(Platform::excludeOtherInstances(second.c_str()));
+    EXPECT_FALSE(Platform::excludeOtherInstances(first.c_str()));
+    EXPECT_FALSE(Platform::excludeOtherInstances(second.c_str()));
+    Platform::releaseInstanceLock();
+    EXPECT_TRUE(Platform::excludeOtherInstances(first.c_str()));
+    EXPECT_TRUE(Platform::excludeOtherInstances(second.c_str()));
+    Platform::releaseInstanceLock();
+}
+
 TEST(PlatformInstance, RelaunchWaitsForTheNewProgramToSettle)
 {
     struct Case
