@@ -269,49 +269,62 @@ TEST(UpdatingPriorityQueue, NothingIsReevaluatedBeforeItsTime)
     EXPECT_EQ(takeAllWork(queue), (std::vector<int>{2, 1, 3}));
 }
 
-// Threads inserting and taking at once: every value is taken exactly once
-// and none is lost.
-TEST(LockFreePriorityQueueStress, EveryValueIsTakenOnce)
+// Threads inserting and taking at once, each taking one after each insert and
+// then until all have inserted everything and the queue is empty; answers how
+// many ids were not taken exactly once.
+template <class Insert, class Take>
+int runInsertersAndTakers(int threadCount, int perThread, Insert insertOne, Take takeOne)
 {
-    constexpr int Threads = 6;
-    constexpr int PerThread = 40000;
-    HighestFirst queue;
-    std::vector<std::atomic<std::uint8_t>> taken(Threads * PerThread);
+    std::vector<std::atomic<std::uint8_t>> taken(std::size_t(threadCount * perThread));
     std::atomic<int> inserted{0};
-
-    auto takeOne = [&]
-    {
-        HighestFirst::ValueRef out;
-        if (!queue.takeNext(out, -3.4028235e38f))
-            return false;
-        taken[std::size_t(out->id)].fetch_add(1);
-        return true;
-    };
     std::vector<std::thread> threads;
-    for (int t = 0; t < Threads; ++t)
+    for (int t = 0; t < threadCount; ++t)
     {
         threads.emplace_back(
             [&, t]
             {
-                for (int i = 0; i < PerThread; ++i)
+                for (int i = 0; i < perThread; ++i)
                 {
-                    const int id = t * PerThread + i;
-                    queue.insert(float((id * 7919) % 16), new Entry(id));
+                    const int id = t * perThread + i;
+                    insertOne(id, taken[std::size_t(id)]);
                     inserted.fetch_add(1);
                     takeOne();
                 }
-                // Take until every thread has inserted all and the queue is empty.
-                while (takeOne() || inserted.load() < Threads * PerThread)
+                while (takeOne() || inserted.load() < threadCount * perThread)
                 {
                 }
             });
     }
     for (auto& thread : threads)
         thread.join();
-
     int wrong = 0;
     for (auto& count : taken)
         wrong += count.load() != 1;
+    return wrong;
+}
+
+struct CountedEntry : Entry
+{
+    CountedEntry(int entryId, std::atomic<std::uint8_t>& takenCount) : Entry(entryId), mTaken(takenCount) {}
+    std::atomic<std::uint8_t>& mTaken;
+};
+
+// Every value is taken exactly once and none is lost.
+TEST(LockFreePriorityQueueStress, EveryValueIsTakenOnce)
+{
+    HighestFirst queue;
+    const int wrong = runInsertersAndTakers(
+        6, 40000,
+        [&](int id, std::atomic<std::uint8_t>& taken)
+        { queue.insert(float((id * 7919) % 16), new CountedEntry(id, taken)); },
+        [&]
+        {
+            HighestFirst::ValueRef out;
+            if (!queue.takeNext(out, -3.4028235e38f))
+                return false;
+            static_cast<CountedEntry*>(out.ptr())->mTaken.fetch_add(1);
+            return true;
+        });
     EXPECT_EQ(wrong, 0);
     EXPECT_TRUE(queue.isEmpty());
 }
@@ -320,8 +333,6 @@ TEST(LockFreePriorityQueueStress, EveryValueIsTakenOnce)
 // is still taken exactly once.
 TEST(LockFreePriorityQueueStress, ReprioritisedItemsAreTakenOnce)
 {
-    constexpr int Threads = 4;
-    constexpr int PerThread = 15000;
     struct Counted : ThreadPool::WorkItem
     {
         explicit Counted(std::atomic<std::uint8_t>& takenCount) : mTaken(takenCount) {}
@@ -332,41 +343,21 @@ TEST(LockFreePriorityQueueStress, ReprioritisedItemsAreTakenOnce)
     };
     TestClock clock(0, true);
     ThreadPool::WorkQueue queue(500);
-    std::vector<std::atomic<std::uint8_t>> taken(Threads * PerThread);
-    std::atomic<int> inserted{0};
-
-    auto takeOne = [&]
-    {
-        queue.updatePriorities();
-        ThreadPool::WorkItemRef out;
-        if (!queue.takeNext(out, -3.4028235e38f))
-            return false;
-        static_cast<Counted*>(out.ptr())->mTaken.fetch_add(1);
-        return true;
-    };
-    std::vector<std::thread> threads;
-    for (int t = 0; t < Threads; ++t)
-    {
-        threads.emplace_back(
-            [&, t]
-            {
-                for (int i = 0; i < PerThread; ++i)
-                {
-                    auto* item = new Counted(taken[std::size_t(t * PerThread + i)]);
-                    queue.insert(item->getPriority(), item);
-                    inserted.fetch_add(1);
-                    takeOne();
-                }
-                while (takeOne() || inserted.load() < Threads * PerThread)
-                {
-                }
-            });
-    }
-    for (auto& thread : threads)
-        thread.join();
-
-    int wrong = 0;
-    for (auto& count : taken)
-        wrong += count.load() != 1;
+    const int wrong = runInsertersAndTakers(
+        4, 15000,
+        [&](int, std::atomic<std::uint8_t>& taken)
+        {
+            auto* item = new Counted(taken);
+            queue.insert(item->getPriority(), item);
+        },
+        [&]
+        {
+            queue.updatePriorities();
+            ThreadPool::WorkItemRef out;
+            if (!queue.takeNext(out, -3.4028235e38f))
+                return false;
+            static_cast<Counted*>(out.ptr())->mTaken.fetch_add(1);
+            return true;
+        });
     EXPECT_EQ(wrong, 0);
 }
