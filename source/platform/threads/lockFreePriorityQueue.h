@@ -34,6 +34,11 @@ enum class QueueOrder
 
 namespace LockFreeQueueDetail
 {
+/// Levels of a skip list. Four would leave a list of n nodes walking about
+/// n/8 of them per search, so that a long queue cost time quadratic in its
+/// length; twenty keep a search near log n up to a million nodes.
+constexpr std::uint32_t LevelCount = 20;
+
 template <class Key, QueueOrder order>
 struct KeyOrder;
 
@@ -131,7 +136,7 @@ private:
 template <class Node>
 struct FreeLists
 {
-    static constexpr int Levels = 4;
+    static constexpr std::uint32_t Levels = LevelCount;
     static constexpr std::uintptr_t AddressMask = (std::uintptr_t(1) << 48) - 1;
     static_assert(sizeof(std::uintptr_t) == 8, "a free-list head packs a 48-bit address and a count");
 
@@ -311,7 +316,7 @@ public:
     using NodeRef = ThreadSafeRef<Node>;
     using ValueRef = ThreadSafeRef<Value>;
     using Order = LockFreeQueueDetail::KeyOrder<Key, order>;
-    static constexpr std::uint32_t MaxLevel = 3;
+    static constexpr std::uint32_t MaxLevel = LockFreeQueueDetail::LevelCount - 1;
 
     LockFreePriorityQueue()
         : mHead(LockFreeQueueDetail::adopt(Node::create(MaxLevel, Order::HeadKey, nullptr))),
@@ -328,7 +333,10 @@ public:
         while (take(drop, false, Order::TailKey))
             drop = nullptr;
         for (std::uint32_t level = 0; level <= MaxLevel; ++level)
+        {
+            mLastLinked[level] = nullptr;
             mHead->link(level) = nullptr;
+        }
     }
 
     LockFreePriorityQueue(const LockFreePriorityQueue&) = delete;
@@ -340,6 +348,7 @@ public:
         const std::uint32_t level = chooseLevel();
         NodeRef node = LockFreeQueueDetail::adopt(Node::create(level, key, value));
         node->sequence = mNextSequence.fetch_add(1);
+        raiseTopLevel(level);
         for (std::uint32_t i = 0; i <= level; ++i)
         {
             for (;;)
@@ -347,16 +356,32 @@ public:
                 frontCleanUp();
                 NodeRef pred;
                 NodeRef succ;
-                search(*node, i, pred, succ);
+                if (!searchFromLastLinked(*node, i, pred, succ))
+                    search(*node, i, pred, succ);
                 node->link(i) = succ.ptr();
                 if (TaggedRefSlot::compareAndSet(pred->link(i), succ.ptr(), node, TagMode::Clear))
                     break;
                 node->link(i) = nullptr;
             }
+            mLastLinked[i] = node.ptr();
+            // A taker that claimed it before the line above could not forget it.
             if (node->isTaken())
+            {
+                forgetLastLinked(*node);
                 break;
+            }
         }
         return node;
+    }
+
+    /// Sets node's taken bit; false when another thread set it first. Only
+    /// for a node of this queue.
+    bool claim(Node& node)
+    {
+        if (!node.claim())
+            return false;
+        forgetLastLinked(node);
+        return true;
     }
 
     /// Moves the first value whose key does not rank after limit into out.
@@ -390,7 +415,7 @@ private:
             }
             if (limited && Order::ranksBefore(limit, node->key))
                 return false;
-            if (node->claim())
+            if (claim(*node))
                 break;
             node = NodeRef(pred->link(0));
         }
@@ -399,9 +424,9 @@ private:
         return true;
     }
 
-    /// One level in two goes up a level, up to the top: levels 0..3 with
-    /// chances 1/2, 1/4, 1/8, 1/8. The draws step one generator shared by the
-    /// queues of a kind.
+    /// One level in two goes up a level, up to the top: level k has the
+    /// chance 1/2^(k+1), the top one what is left. The draws step one
+    /// generator shared by the queues of a kind.
     static std::uint32_t chooseLevel()
     {
         std::uint32_t level = 0;
@@ -441,10 +466,20 @@ private:
         }
     }
 
+    /// The levels above the highest one a node was made for hold only the
+    /// head's links to the tail: searches start below them.
+    void raiseTopLevel(std::uint32_t level)
+    {
+        std::uint32_t top = mTopLevel.load();
+        while (top < level && !mTopLevel.compare_exchange_weak(top, level))
+        {
+        }
+    }
+
     bool searchOnce(const Node& key, std::uint32_t level, NodeRef& outPred, NodeRef& outSucc)
     {
         NodeRef down = mHead;
-        for (std::uint32_t l = MaxLevel + 1; l-- > level;)
+        for (std::uint32_t l = mTopLevel.load() + 1; l-- > level;)
         {
             NodeRef prev = down;
             NodeRef node = prev->link(l);
@@ -476,15 +511,68 @@ private:
         return true;
     }
 
+    /// The place of node on level found from the last node linked there,
+    /// when that one is untaken and ranks before node: an append at the end
+    /// (equal priorities, ever-later deadlines) then takes a step or two.
+    /// False when the search must start from the head. A node on the last
+    /// linked slots is still linked on its level unless its link there is
+    /// frozen, since only a frozen link is unlinked past; a frozen one fails
+    /// the link's compare-and-set and the search runs again.
+    bool searchFromLastLinked(const Node& key, std::uint32_t level, NodeRef& outPred, NodeRef& outSucc)
+    {
+        NodeRef prev = mLastLinked[level];
+        if (!prev || prev->isTaken() || !ranksBefore(*prev, key))
+            return false;
+        NodeRef node = prev->link(level);
+        if (node.isTagged())
+            return false;
+        for (;;)
+        {
+            if (node.ptr() == mTail.ptr())
+                break;
+            NodeRef next = node->link(level);
+            if (next.isTagged())
+            {
+                if (!TaggedRefSlot::compareAndSet(prev->link(level), node.ptr(), next, TagMode::Clear))
+                    return false;
+                node = next;
+                continue;
+            }
+            if (ranksBefore(key, *node))
+                break;
+            prev = node;
+            node = next;
+        }
+        outPred = prev;
+        outSucc = node;
+        return true;
+    }
+
+    /// Drops the last-linked slots that hold node, so that a taken node does
+    /// not keep the taken ones after it from their free lists.
+    void forgetLastLinked(Node& node)
+    {
+        for (std::uint32_t l = 0; l <= node.getLevel(); ++l)
+        {
+            if (mLastLinked[l].ptr() == &node)
+                TaggedRefSlot::compareAndSet(mLastLinked[l], &node, NodeRef(), TagMode::Clear);
+        }
+    }
+
     /// Unlinks the taken nodes at the front of every level: each one's link
     /// is frozen first, so that its successor cannot change while the head
-    /// is moved past it.
+    /// is moved past it. A first look at the front counts no reference: a
+    /// queue node's memory stays allocated while its queue lives (it is
+    /// recycled, never freed), and the look only decides whether to count.
     void frontCleanUp()
     {
-        for (std::uint32_t l = MaxLevel + 1; l-- > 0;)
+        for (std::uint32_t l = mTopLevel.load() + 1; l-- > 0;)
         {
             for (;;)
             {
+                const Node* front = mHead->link(l).ptr();
+                if (front == mTail.ptr() || !front->isTaken())
+                    break;
                 NodeRef first = mHead->link(l);
                 if (first.ptr() == mTail.ptr() || !first->isTaken())
                     break;
@@ -510,6 +598,10 @@ private:
     NodeRef mHead;
     NodeRef mTail;
     std::atomic<std::uint64_t> mNextSequence{0};
+    std::atomic<std::uint32_t> mTopLevel{0};
+    /// Per level the node linked there last, where the next search on the
+    /// level starts when it may; null once that node was taken.
+    NodeRef mLastLinked[MaxLevel + 1];
 };
 
 /// A LockFreePriorityQueue whose values' priorities are re-evaluated once per
@@ -561,7 +653,7 @@ public:
                 value->getPriority() * value->getContext()->getAccumulatedPriorityBias() + mPriorityBoost;
             if (priority == node->key)
                 mUpdates.insert(now + mUpdateInterval, node.ptr());
-            else if (node->claim())
+            else if (Base::claim(*node))
             {
                 insert(priority, value.ptr());
                 // The old node may stay linked a while behind untaken ones,
