@@ -479,7 +479,11 @@ private:
     bool searchOnce(const Node& key, std::uint32_t level, NodeRef& outPred, NodeRef& outSucc)
     {
         NodeRef down = mHead;
-        for (std::uint32_t l = mTopLevel.load() + 1; l-- > level;)
+        std::uint32_t top = mTopLevel.load() + 1;
+        // Levels on which the head links straight to the tail have nothing to pass.
+        while (top - 1 > level && mHead->link(top - 1).ptr() == mTail.ptr())
+            --top;
+        for (std::uint32_t l = top; l-- > level;)
         {
             NodeRef prev = down;
             NodeRef node = prev->link(l);
