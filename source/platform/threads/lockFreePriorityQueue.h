@@ -487,25 +487,8 @@ private:
         {
             NodeRef prev = down;
             NodeRef node = prev->link(l);
-            for (;;)
-            {
-                if (node.ptr() == mTail.ptr())
-                    break;
-                NodeRef next = node->link(l);
-                if (next.isTagged())
-                {
-                    if (!TaggedRefSlot::compareAndSet(prev->link(l), node.ptr(), next, TagMode::Clear))
-                        return false;
-                    node = next;
-                    continue;
-                }
-                if (ranksBefore(key, *node))
-                    break;
-                prev = node;
-                if (!prev->isTaken())
-                    down = prev;
-                node = next;
-            }
+            if (!walkLevel(key, l, prev, node, down))
+                return false;
             if (l == level)
             {
                 outPred = prev;
@@ -513,6 +496,32 @@ private:
             }
         }
         return true;
+    }
+
+    /// Moves prev and its successor node right on level while node ranks
+    /// before key, unlinking the nodes with a frozen link on the way; down
+    /// follows the untaken nodes passed. False when an unlinking failed.
+    bool walkLevel(const Node& key, std::uint32_t level, NodeRef& prev, NodeRef& node, NodeRef& down)
+    {
+        for (;;)
+        {
+            if (node.ptr() == mTail.ptr())
+                return true;
+            NodeRef next = node->link(level);
+            if (next.isTagged())
+            {
+                if (!TaggedRefSlot::compareAndSet(prev->link(level), node.ptr(), next, TagMode::Clear))
+                    return false;
+                node = next;
+                continue;
+            }
+            if (ranksBefore(key, *node))
+                return true;
+            prev = node;
+            if (!prev->isTaken())
+                down = prev;
+            node = next;
+        }
     }
 
     /// The place of node on level found from the last node linked there,
@@ -528,25 +537,9 @@ private:
         if (!prev || prev->isTaken() || !ranksBefore(*prev, key))
             return false;
         NodeRef node = prev->link(level);
-        if (node.isTagged())
+        NodeRef untaken;
+        if (node.isTagged() || !walkLevel(key, level, prev, node, untaken))
             return false;
-        for (;;)
-        {
-            if (node.ptr() == mTail.ptr())
-                break;
-            NodeRef next = node->link(level);
-            if (next.isTagged())
-            {
-                if (!TaggedRefSlot::compareAndSet(prev->link(level), node.ptr(), next, TagMode::Clear))
-                    return false;
-                node = next;
-                continue;
-            }
-            if (ranksBefore(key, *node))
-                break;
-            prev = node;
-            node = next;
-        }
         outPred = prev;
         outSucc = node;
         return true;
