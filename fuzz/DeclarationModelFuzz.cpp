@@ -17,16 +17,16 @@
 #include "console/sim/sim.h"
 #include "console/sim/simObject.h"
 #include "core/mountSystem.h"
+#include "fuzzFolder.h"
 #include "fuzzReach.h"
 #include "platform/posixVolume.h"
 
 namespace
 {
-std::filesystem::path startFolder()
+const std::filesystem::path& startFolder()
 {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("quenor_declfuzz_" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
+    static const fuzz::ProcessFolder scratch("quenor_declfuzz");
+    const std::filesystem::path& folder = scratch.path();
     Quenor::FS::getMountSystem().mount(
         String("declfuzz"),
         Quenor::FS::FileSystemRef(new Quenor::Posix::PosixFileSystem(String(folder.string().c_str()))));
@@ -37,7 +37,7 @@ std::filesystem::path startFolder()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const bool started = (Con::initScriptEngine(), Sim::init(), true);
-    static const std::filesystem::path folder = startFolder();
+    static const std::filesystem::path& folder = startFolder();
     (void)started;
     if (size > 0x10000u)
         return 0;

@@ -12,6 +12,7 @@
 
 #include "core/mountSystem.h"
 #include "fuzzEngine.h"
+#include "fuzzFolder.h"
 #include "fuzzReach.h"
 #include "platform/posixVolume.h"
 #include "qv/gameSystems.h"
@@ -21,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::startEngine();
     if (size > (1u << 20))
         return 0;
-    static const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("quenor_dialoguefuzz_" + std::to_string(::getpid()));
+    static const fuzz::ProcessFolder scratch("quenor_dialoguefuzz");
+    const std::filesystem::path& folder = scratch.path();
     static const std::filesystem::path file = folder / "scripts/data/text/dialogues/english/fuzz.xml";
     static std::unique_ptr<CGameSystems> systems;
     if (!systems)

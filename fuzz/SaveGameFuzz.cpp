@@ -18,6 +18,7 @@
 #include "console/runtime/consolePaths.h"
 #include "core/mountSystem.h"
 #include "fuzzEngine.h"
+#include "fuzzFolder.h"
 #include "fuzzReach.h"
 #include "platform/posixVolume.h"
 #include "qv/gameSystems.h"
@@ -46,12 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::startEngine();
     if (size > (1u << 20))
         return 0;
-    static const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("quenor_savefuzz_" + std::to_string(::getpid()));
+    static const fuzz::ProcessFolder scratch("quenor_savefuzz");
+    const std::filesystem::path& folder = scratch.path();
     static std::unique_ptr<CGameSystems> systems;
     if (!systems)
     {
-        std::filesystem::create_directories(folder);
         Quenor::FS::getMountSystem().mount(
             String("savefuzz"),
             Quenor::FS::FileSystemRef(new Quenor::Posix::PosixFileSystem(String(folder.string().c_str()))));

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
+#include "fuzzFolder.h"
 #include "fuzzReach.h"
 #include "util/settings.h"
 
@@ -21,8 +21,9 @@ struct Engine
     {
         Con::initScriptEngine();
         Sim::init();
-        path = "/tmp/settings_fuzz_" + std::to_string(getpid()) + ".xml";
+        path = (folder.path() / "settings.xml").string();
     }
+    fuzz::ProcessFolder folder{"quenor_settingsfuzz"};
     std::string path;
 };
 } // namespace

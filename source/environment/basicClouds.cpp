@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "console/console.h"
 #include "console/engine/consoleTypes.h"
@@ -47,6 +48,10 @@ struct CloudVertex
     float u, v;
 };
 static_assert(sizeof(CloudVertex) == 20, "the position-texture layout is 20 bytes");
+
+/// Whether this run has said the clouds have no shader: each client copy
+/// of each level it loads would say it again.
+bool gShaderMissingSaid = false;
 } // namespace
 
 ConcreteClassRep<BasicClouds> BasicClouds::sClassRep("BasicClouds", "TypeBasicClouds",
@@ -118,7 +123,10 @@ bool BasicClouds::onAdd()
     GFXShader* shader = data ? data->getShader() : nullptr;
     if (!shader)
     {
-        Con::errorLine("BasicClouds::onAdd - could not find BasicCloudsShader");
+        // Said once a run, whether the shader data is missing or, as the
+        // null device's always does, gives no shader.
+        if (!std::exchange(gShaderMissingSaid, true))
+            Con::errorLine("BasicClouds::onAdd - could not find BasicCloudsShader");
         return true;
     }
     mShader = shader;
@@ -133,6 +141,11 @@ bool BasicClouds::onAdd()
     if (GFXDevice* device = GFXDevice::get())
         mStateBlock = device->acquireStateBlock(cloudDrawStateSpec());
     return true;
+}
+
+void BasicClouds::forgetShaderMissingSaid()
+{
+    gShaderMissingSaid = false;
 }
 
 void BasicClouds::onRemove()

@@ -52,6 +52,8 @@ public:
     static void registerFields() { initPersistFields(); }
 
     bool onAdd() override;
+    /// A run says once that the clouds have no shader; tests forget it.
+    static void forgetShaderMissingSaid();
     void onRemove() override;
     void inspectPostApply() override;
     std::uint32_t packUpdate(NetConnection* connection, std::uint32_t mask, BitStream* stream) override;

@@ -8,6 +8,7 @@
 #include "krn_common/characterCommon.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
+#include "krn_common/randomSystem.h"
 #include "qv/units/rtsUnit.h"
 #include "scene/simPath.h"
 #include "ts/tsShapeInstance.h"
@@ -277,7 +278,7 @@ TilePoint CCharacterCommon::getBackTile(std::int32_t sideChoice, std::int32_t* s
     if (stepX != 0 && stepY != 0)
     {
         if (sideChoice == 0)
-            sideChoice = (std::rand() & 1) ? 1 : -1;
+            sideChoice = CRandomSystem::getRandSign();
         if (sideChoice == 1)
             stepX = 0;
         else

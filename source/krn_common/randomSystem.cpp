@@ -3,22 +3,50 @@
 #include "krn_common/randomSystem.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <ctime>
 #include <utility>
 
 #include "krn_common/gameIO.h"
+#include "math/mRandom.h"
 
 CRandomSystem* CRandomSystem::smInstance = nullptr;
 
 namespace
 {
-std::int32_t runtimeSource()
+/// The dice: a generator of the game's own. The runtime library's is shared
+/// by the whole process, and libraries the program loads draw from it too
+/// (the sound server's client does, on a thread of its own, at moments the
+/// clock decides), so a seeded run would be dealt other rolls each time.
+MRandomLCG gDiceGenerator(1);
+/// The presentation's generator, apart from the dice.
+MRandomLCG gPresentationGenerator(1);
+
+/// A value 0 to SourceMax: the top 15 of the generator's 31 bits.
+std::int32_t fifteenBits(MRandomLCG& generator)
 {
-    return std::rand() % (CRandomSystem::SourceMax + 1);
+    return static_cast<std::int32_t>(generator.nextInt() >> 16) & CRandomSystem::SourceMax;
 }
 
-CRandomSystem::Source gSource = &runtimeSource;
+std::int32_t diceSource()
+{
+    return fifteenBits(gDiceGenerator);
+}
+
+std::int32_t presentationSource()
+{
+    return fifteenBits(gPresentationGenerator);
+}
+
+/// The generators take 31 bits: the top bit of a seed is folded in.
+std::int32_t generatorSeed(std::uint32_t seed)
+{
+    return static_cast<std::int32_t>((seed ^ (seed >> 31)) & 0x7FFFFFFFu);
+}
+
+CRandomSystem::Source gSource = &diceSource;
+CRandomSystem::Source gPresentation = &presentationSource;
+/// Presentation scopes alive.
+std::uint32_t gPresentationDepth = 0;
 
 /// Attempts to draw a value that differs from its neighbour before the
 /// equal one is kept: a range of one value can never differ.
@@ -30,12 +58,27 @@ constexpr std::int32_t kMaxRedraws = 64;
 
 void CRandomSystem::setSource(Source source)
 {
-    gSource = source ? source : &runtimeSource;
+    gSource = source ? source : &diceSource;
+}
+
+void CRandomSystem::setPresentationSource(Source source)
+{
+    gPresentation = source ? source : &presentationSource;
 }
 
 std::int32_t CRandomSystem::draw()
 {
-    return gSource();
+    return gPresentationDepth > 0 ? gPresentation() : gSource();
+}
+
+CRandomSystem::PresentationScope::PresentationScope()
+{
+    ++gPresentationDepth;
+}
+
+CRandomSystem::PresentationScope::~PresentationScope()
+{
+    --gPresentationDepth;
 }
 
 std::int32_t CRandomSystem::getRandInt(std::int32_t min, std::int32_t max)
@@ -428,7 +471,9 @@ CRandomSystem::CRandomSystem()
 void CRandomSystem::setSeed(std::uint32_t seed)
 {
     mSeed = seed;
-    std::srand(mSeed);
+    gDiceGenerator.setSeed(generatorSeed(mSeed));
+    // Another stream than the dice's, from the same seed.
+    gPresentationGenerator.setSeed(generatorSeed(mSeed ^ 0x2545F491u));
 }
 
 CRandomSystem::~CRandomSystem()

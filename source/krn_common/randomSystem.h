@@ -1,5 +1,6 @@
-// The game's random service: plain draws from one source of values 0 to
-// 32767, and named decks that deal values drawn in advance, evenly and
+// The game's random service: plain draws of values 0 to 32767 from the dice
+// (a seeded generator of the game's own), or, inside a presentation scope,
+// from a generator of the presentation's, and named decks that deal values drawn in advance, evenly and
 // without streaks (every value of a range in turn, or one value from each
 // equal sub-range in turn, optionally never two equal neighbours).
 //
@@ -97,11 +98,11 @@ private:
 class CRandomSystem
 {
 public:
-    /// A source of values 0 to 32767, as the runtime library's rand gives.
+    /// A source of values 0 to 32767.
     using Source = std::int32_t (*)();
     static constexpr std::int32_t SourceMax = 32767;
 
-    /// Seeds the runtime generator from the calendar time and becomes the instance.
+    /// Seeds the generators from the calendar time and becomes the instance.
     CRandomSystem();
     ~CRandomSystem();
     CRandomSystem(const CRandomSystem&) = delete;
@@ -109,9 +110,28 @@ public:
 
     static CRandomSystem* get() { return smInstance; }
 
-    /// Null restores the runtime library's generator.
+    /// The source of the dice; null restores their own generator.
     static void setSource(Source source);
+    /// The source a presentation scope draws from; null restores the
+    /// presentation's own generator.
+    static void setPresentationSource(Source source);
     static std::int32_t draw();
+
+    /// While one lives, the plain draws, and the decks they fill or refill,
+    /// come from the presentation's own generator instead of the dice: the
+    /// choice of an animation, a sound, a bark, a splatter or a text. How
+    /// many frames a run shows, or how long its units stand idle, then
+    /// changes none of the rolls of the rules, and a run dealt from a fixed
+    /// seed can be repeated by repeating its moves. Scopes nest. A deck is
+    /// meant to be dealt on one side only. Main thread only.
+    class PresentationScope
+    {
+    public:
+        PresentationScope();
+        ~PresentationScope();
+        PresentationScope(const PresentationScope&) = delete;
+        PresentationScope& operator=(const PresentationScope&) = delete;
+    };
 
     static std::int32_t getRandInt(std::int32_t min, std::int32_t max);
     static float getRandFloat(float min, float max);
@@ -126,9 +146,9 @@ public:
     std::int32_t getInt(const String& name, bool hold);
 
     std::uint32_t getSeed() const { return mSeed; }
-    /// Seeds the runtime generator anew: the same seed and the same moves
-    /// give the same draws (a start option asks for it, so that a run can
-    /// be repeated).
+    /// Seeds the dice anew, and the presentation's generator from the same
+    /// seed: the same seed and the same moves give the same
+    /// rolls (a start option asks for it, so that a run can be repeated).
     void setSeed(std::uint32_t seed);
 
 private:

@@ -18,6 +18,7 @@ bool TiXmlStreamDocument::loadStream(Stream& stream)
 {
     Clear();
     ClearError();
+    mGuardError = "";
     const std::uint32_t position = stream.getPosition();
     const std::uint32_t end = stream.getStreamSize();
     const std::uint32_t size = end > position ? end - position : 0;
@@ -44,14 +45,29 @@ bool TiXmlStreamDocument::loadStream(Stream& stream)
     }
     buffer.reset();
 
-    if (XmlLimits::check(text.c_str(), fsTiXmlDocument::MaxNestingDepth) != XmlLimits::Verdict::Within)
+    const XmlLimits::Verdict verdict = XmlLimits::check(text.c_str(), fsTiXmlDocument::MaxNestingDepth);
+    if (verdict != XmlLimits::Verdict::Within)
     {
         SetError(TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        mGuardError = XmlLimits::describe(verdict);
         return false;
     }
     Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
     return !Error();
 }
+
+String TiXmlStreamDocument::errorReason() const
+{
+    const char* described = *mGuardError ? mGuardError : ErrorDesc();
+    std::string why = described && *described ? described : "unreadable";
+    if (why.back() == '.')
+        why.pop_back();
+    // The parser counts from 1; 0 is an error it could not place.
+    if (!*mGuardError && ErrorRow() > 0)
+        return String::format("line %d, column %d: %s", ErrorRow(), ErrorCol(), why.c_str());
+    return String(why.c_str());
+}
+
 bool readElementText(const TiXmlElement& element, String& out)
 {
     const TiXmlNode* first = element.FirstChild();

@@ -24,6 +24,15 @@ public:
     /// bound is refused before parsing. True when the document parsed
     /// without error.
     bool loadStream(Stream& stream);
+    /// Why the last load failed, for a log line: the parser's line, column
+    /// and description ("line 3, column 7: Error reading end tag"), or the
+    /// refusal without a place (an unreadable stream, too deep a nesting).
+    /// No closing full stop, so it ends a sentence or a bracket alike.
+    String errorReason() const;
+
+private:
+    /// A refusal of the pre-scan, which the parser has no description for.
+    const char* mGuardError = "";
 };
 
 /// The element's text when its first child is text (CDATA included); false,

@@ -90,8 +90,9 @@ public:
     /// emptied first when clear is set. False, the texts untouched, for a
     /// missing file, bad XML or another root.
     bool loadItemsText(const String& path, bool clear);
-    /// The same from the rest of an open stream.
-    bool loadItemsText(Stream& stream, bool clear);
+    /// The same from the rest of an open stream; bad XML is logged with the
+    /// parser's reason under the given name.
+    bool loadItemsText(Stream& stream, bool clear, const String& name = String());
     /// Rebuilds the item texts from every registered pattern in the current
     /// language, falling back to English file by file.
     void LoadLocalizableText();

@@ -72,16 +72,20 @@ bool GameLanguage::loadItemsText(const String& path, bool clear)
     FileStream stream;
     if (!stream.open(path, Quenor::FS::AccessMode::Read))
         return false;
-    const bool loaded = loadItemsText(stream, clear);
+    const bool loaded = loadItemsText(stream, clear, path);
     (void)stream.close();
     return loaded;
 }
 
-bool GameLanguage::loadItemsText(Stream& stream, bool clear)
+bool GameLanguage::loadItemsText(Stream& stream, bool clear, const String& name)
 {
     StreamEx::TiXmlStreamDocument document;
     if (!document.loadStream(stream))
+    {
+        CIO::warning("%s - %s is refused: it is not XML (%s).", "GameLanguage::loadItemsText",
+                     name.isEmpty() ? "an item-text stream" : name.c_str(), document.errorReason().c_str());
         return false;
+    }
     const TiXmlElement* root = document.FirstChildElement();
     if (!root || !root->Value() || strcasecmp(root->Value(), "Language") != 0)
         return false;

@@ -99,7 +99,8 @@ TEST(VorlithEnvironmentContent, TheShippedSkyBoxRoadAndWaterDrawInBothLightingSy
         GTEST_SKIP() << "xvfb-run is not installed: no virtual X display to draw on";
     if (!test::imageMagickPresent())
         GTEST_SKIP() << "ImageMagick's convert is not installed: the shots cannot be read";
-    const fs::path folder = test::builtGameCopy("vorlith_environment_content");
+    const test::TempFolder folder(test::builtGameCopy("vorlith_environment_content"),
+                                  test::TempFolder::KeptIfFailed);
     test::writeFile(folder / "levels" / "skyroad.mis", kLevel);
     fs::create_directories(folder / "levels" / "skyroad");
     test::writeFile(folder / "levels" / "skyroad" / "skyroad.cs", kSetup);
@@ -145,6 +146,4 @@ TEST(VorlithEnvironmentContent, TheShippedSkyBoxRoadAndWaterDrawInBothLightingSy
                              [](const Pixel& p) { return p[2] > p[0] + 20 && p[2] >= p[1] - 12; }),
                   0);
     }
-    if (!HasFailure())
-        fs::remove_all(folder);
 }

@@ -73,7 +73,8 @@ TEST(VorlithForestImposters, FarFirsAreDrawnFromUprightPicturesOfTheFir)
         GTEST_SKIP() << "xvfb-run is not installed: no virtual X display to draw on";
     if (!test::imageMagickPresent())
         GTEST_SKIP() << "ImageMagick's convert is not installed: the pictures cannot be read";
-    const fs::path folder = test::builtGameCopy("vorlith_forest_imposters");
+    const test::TempFolder folder(test::builtGameCopy("vorlith_forest_imposters"),
+                                  test::TempFolder::KeptIfFailed);
     test::writeFile(folder / "levels" / "firs.mis", kFirsLevel);
     fs::create_directories(folder / "levels" / "firs");
     test::writeFile(folder / "levels" / "firs" / "firs.cs", kFirsSetup);
@@ -159,6 +160,4 @@ TEST(VorlithForestImposters, FarFirsAreDrawnFromUprightPicturesOfTheFir)
     EXPECT_GT(total, 1000) << total;
     EXPECT_LT(top * 2, bottom) << top << " needle pixels in the top third, " << bottom
                                << " in the bottom one";
-    if (!HasFailure())
-        fs::remove_all(folder);
 }

@@ -113,7 +113,8 @@ TEST(VorlithLevelArrival, WithoutTheCloudAndWaterShadersTheShowcaseStillArrives)
         GTEST_SKIP() << "xvfb-run is not installed: no virtual X display to draw on";
     if (!test::imageMagickPresent())
         GTEST_SKIP() << "ImageMagick's convert is not installed: the shot cannot be read";
-    const fs::path folder = test::builtGameCopy("vorlith_arrival_shaders");
+    const test::TempFolder folder(test::builtGameCopy("vorlith_arrival_shaders"),
+                                  test::TempFolder::KeptIfFailed);
     for (const char* shader : {"cloudLayerV.hlsl", "cloudLayerP.hlsl", "waterV.hlsl", "waterP.hlsl"})
         ASSERT_TRUE(fs::remove(folder / "shaders" / shader)) << shader;
     const test::ProgramRun run = test::runOnVirtualDisplay(
@@ -149,8 +150,6 @@ TEST(VorlithLevelArrival, WithoutTheCloudAndWaterShadersTheShowcaseStillArrives)
             grass += g > r + 30 && g > b + 30;
         }
     EXPECT_GT(grass, 800 * 180 / 2) << grass;
-    if (!HasFailure())
-        fs::remove_all(folder);
 }
 
 // The showcase on a virtual X display with one pixel shader removed: the

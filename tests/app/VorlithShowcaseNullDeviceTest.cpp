@@ -43,8 +43,9 @@ constexpr const char* kHeadless = "SDL_VIDEODRIVER=dummy env -u DISPLAY ";
 } // namespace
 
 // A run without a display measures: it prints the banner, the card profile
-// scripts the null device looks for and does not find, the frame rate on the
-// null device and goodbye.
+// scripts the null device looks for and does not find, the shader the rain
+// names and the null device cannot give (once, though drops and splashes
+// both name it), the frame rate on the null device and goodbye.
 TEST(VorlithShowcaseNullDevice, WithoutADisplayTheFramesRunOnTheNullDevice)
 {
     // As tools/play.sh runs it, and as a user runs the program with no
@@ -59,15 +60,17 @@ TEST(VorlithShowcaseNullDevice, WithoutADisplayTheFramesRunOnTheNullDevice)
         std::istringstream text(run.output);
         for (std::string line; std::getline(text, line);)
             lines.push_back(line);
-        ASSERT_EQ(lines.size(), 7u) << run.output;
+        ASSERT_EQ(lines.size(), 8u) << run.output;
         EXPECT_EQ(lines[0].rfind("Quenor 3D ", 0), 0u) << run.output;
         for (std::size_t i = 1; i <= 4; ++i)
             EXPECT_EQ(lines[i].rfind("      - No card profile profile/GFXNullDeviceRenderer", 0), 0u)
                 << run.output;
-        EXPECT_EQ(lines[5].rfind("Vorlith - 300 frames on NullDevice with no light manager: ", 0), 0u)
+        EXPECT_EQ(lines[5], "Precipitation::initMaterials - could not find shader 'PrecipShader'!")
             << run.output;
-        EXPECT_EQ(lines[5].substr(lines[5].size() - 16), " frames a second") << run.output;
-        EXPECT_EQ(lines[6], "Vorlith - goodbye.") << run.output;
+        EXPECT_EQ(lines[6].rfind("Vorlith - 300 frames on NullDevice with no light manager: ", 0), 0u)
+            << run.output;
+        EXPECT_EQ(lines[6].substr(lines[6].size() - 16), " frames a second") << run.output;
+        EXPECT_EQ(lines[7], "Vorlith - goodbye.") << run.output;
         fs::remove_all(folder);
     }
 }

@@ -122,7 +122,13 @@ TEST(GameContentCryptLoadProgram, AQuickSaveFromTheCryptOfTwoFloorsLoadsWithEver
     fs::last_write_time(file, fs::file_time_type::clock::now() + std::chrono::hours(24));
     const test::ProgramRun run = playCrypt(game, "cryptOldSave.cs");
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(test::lineAfter(run.output, "oldsave at "), expected) << run.output;
+    // The bandits slept on other tiles of the guard room when that save was
+    // made, and it keeps them where they lay then.
+    const std::size_t bandits = expected.find(" | 106 ");
+    ASSERT_NE(bandits, std::string::npos) << now.output;
+    EXPECT_EQ(test::lineAfter(run.output, "oldsave at "),
+              expected.substr(0, bandits) + " | 106 18 18 0 | 107 20 18 0 | 108 19 19 0")
+        << run.output;
     EXPECT_EQ(test::lineAfter(run.output, "oldsave party "), test::lineAfter(now.output, "oldsave party "));
     EXPECT_EQ(run.output.find("cannot be loaded"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("haven't been here before"), std::string::npos) << run.output;

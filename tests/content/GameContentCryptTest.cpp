@@ -575,7 +575,7 @@ TEST(GameContentCryptProgram, TheCharactersStartWholeTheContextMenuWorksTheDoorA
     fs::remove_all(game);
     EXPECT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> lines = outputLines(run.output);
-    EXPECT_EQ(countLines(lines, "menus hp 30/30 24/24 20/20"), 1u) << run.output;
+    EXPECT_EQ(countLines(lines, "menus hp 30/30 24/24 15/15"), 1u) << run.output;
     EXPECT_EQ(countLines(lines, "menus door 0"), 1u) << run.output;
     EXPECT_EQ(countLines(lines, "menus door 1 menu 0 0"), 1u) << run.output;
     EXPECT_EQ(countLines(lines, "menus door 0 menu 0 0"), 1u) << run.output;

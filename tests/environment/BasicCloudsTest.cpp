@@ -121,44 +121,54 @@ TEST_F(BasicCloudsTest, UpdatesCarryEveryLayerAndCutOnesChangeNothing)
     added->deleteObject();
 }
 
-// A client copy without its shader stays in the level and draws nothing,
-// and says so once: whether the shader data is missing or, as the null
-// device's does, gives no shader.
+// Client copies without their shader stay in the level and draw nothing,
+// and a run says so once, for two copies over many frames: whether the
+// shader data is missing or, as the null device's does, gives no shader.
 TEST_F(BasicCloudsTest, ClientWithoutItsShaderStaysAndDrawsNothing)
 {
     for (const bool dataDefined : {false, true})
     {
+        BasicClouds::forgetShaderMissingSaid();
         if (dataDefined)
             Con::evaluateText("new ShaderData(BasicCloudsShader);");
         test::GamePair pair;
         ASSERT_TRUE(pair.connect());
-        auto* clouds = new BasicClouds;
-        ASSERT_TRUE(clouds->addToSim());
+        BasicClouds* clouds[2] = {new BasicClouds, new BasicClouds};
+        for (BasicClouds* added : clouds)
+            ASSERT_TRUE(added->addToSim());
         test::LogCapture capture;
         pair.server->activateGhosting();
         pair.step(12);
+        for (BasicClouds* added : clouds)
+        {
+            ASSERT_NE(pair.client.getPointer(), nullptr);
+            auto* ghost = dynamic_cast<BasicClouds*>(added->getClientObject());
+            ASSERT_NE(ghost, nullptr) << dataDefined;
+            EXPECT_TRUE(ghost->isProperlyAdded());
+            for (int frame = 0; frame < 30; ++frame)
+            {
+                test::SkyPass pass;
+                ghost->prepareRender(pass.state);
+                mDevice.draws.clear();
+                pass.drawKept();
+                EXPECT_TRUE(mDevice.draws.empty()) << dataDefined;
+            }
+        }
         std::uint32_t said = 0;
         for (const test::LoggedLine& line : capture.lines())
             said += line.text.find("BasicClouds") != std::string::npos ||
                     line.text.find("Shader") != std::string::npos;
         EXPECT_EQ(said, 1u) << dataDefined;
-        EXPECT_TRUE(capture.contains("BasicClouds::onAdd - could not find BasicCloudsShader")) << dataDefined;
-        ASSERT_NE(pair.client.getPointer(), nullptr);
-        auto* ghost = dynamic_cast<BasicClouds*>(clouds->getClientObject());
-        ASSERT_NE(ghost, nullptr) << dataDefined;
-        EXPECT_TRUE(ghost->isProperlyAdded());
-        test::SkyPass pass;
-        ghost->prepareRender(pass.state);
-        mDevice.draws.clear();
-        for (DelegateRenderInst* inst : pass.bin->kept)
-            inst->renderDelegate(inst, pass.state, nullptr);
-        EXPECT_TRUE(mDevice.draws.empty()) << dataDefined;
+        EXPECT_TRUE(
+            capture.contains(ConsoleLogEntry::Error, "BasicClouds::onAdd - could not find BasicCloudsShader"))
+            << dataDefined;
 
         // The server object still takes changes; an inspector apply marks the layers.
-        clouds->clearDirtyBits(0xffffffffu);
-        clouds->inspectPostApply();
-        EXPECT_NE(clouds->getDirtyMask() & BasicClouds::CloudsUpdateMask, 0u);
-        clouds->deleteObject();
+        clouds[0]->clearDirtyBits(0xffffffffu);
+        clouds[0]->inspectPostApply();
+        EXPECT_NE(clouds[0]->getDirtyMask() & BasicClouds::CloudsUpdateMask, 0u);
+        for (BasicClouds* added : clouds)
+            added->deleteObject();
         pair.step(2);
         if (dataDefined)
             Sim::lookupObject("BasicCloudsShader")->deleteObject();

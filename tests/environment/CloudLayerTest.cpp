@@ -271,8 +271,7 @@ TEST_F(CloudLayerTest, ClientWithoutItsShaderStaysAndDrawsNothing)
         test::SkyPass pass;
         ghost->prepareRender(pass.state);
         mDevice.draws.clear();
-        for (DelegateRenderInst* inst : pass.bin->kept)
-            inst->renderDelegate(inst, pass.state, nullptr);
+        pass.drawKept();
         EXPECT_TRUE(mDevice.draws.empty()) << dataDefined;
 
         layer->clearDirtyBits(0xffffffffu);

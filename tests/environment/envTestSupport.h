@@ -99,6 +99,13 @@ public:
     SkyPass(const SkyPass&) = delete;
     SkyPass& operator=(const SkyPass&) = delete;
 
+    /// Draws what the bin kept.
+    void drawKept()
+    {
+        for (DelegateRenderInst* inst : bin->kept)
+            inst->renderDelegate(inst, state, nullptr);
+    }
+
     SceneManager scene;
     ViewFrustum frustum;
     RenderPassManager* pass = nullptr;

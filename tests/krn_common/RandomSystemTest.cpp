@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <vector>
@@ -212,4 +213,64 @@ TEST(RandomSystemSeed, TheSameSeedDealsTheSameDraws)
     EXPECT_EQ(draws(), first);
     EXPECT_NE(other, first);
     EXPECT_EQ(system.getSeed(), 1u);
+
+    // The runtime library's generator is the whole process's: what other
+    // code draws from it (libraries the program loads do, on threads of
+    // their own) leaves the dice alone.
+    system.setSeed(1);
+    std::srand(99);
+    for (int i = 0; i < 50; ++i)
+        (void)std::rand();
+    EXPECT_EQ(draws(), first);
+}
+
+// Draws made inside presentation scopes, however many, of whatever kind
+// (plain, a deck's first fill, its refills), leave the rolls outside them
+// as the seed deals them; the presentation's own draws repeat from the
+// seed too.
+TEST(RandomSystemSeed, PresentationDrawsLeaveTheDiceAlone)
+{
+    const auto rolls = [](std::int32_t presentationDraws)
+    {
+        // A service of its own each time: no deck is left from before.
+        CRandomSystem system;
+        std::vector<std::int32_t> dice;
+        std::vector<std::int32_t> shown;
+        system.setSeed(7);
+        const String deck("shownVariants");
+        for (int i = 0; i < 24; ++i)
+        {
+            dice.push_back(CRandomSystem::getRandInt(1, 100));
+            dice.push_back(CRandomSystem::testChance(50.0f, 0.0f, 100.0f) ? 1 : 0);
+            for (std::int32_t k = 0; k < presentationDraws; ++k)
+            {
+                const CRandomSystem::PresentationScope presentation;
+                if (!system.hasRNG(deck))
+                    system.addRNG(deck, RandomDeck(0.0f, 3.0f, 4.0f, DeckInt, nullptr));
+                const CRandomSystem::PresentationScope nested;
+                shown.push_back(system.getInt(deck, false));
+                shown.push_back(CRandomSystem::getRandInt(0, 1000));
+            }
+        }
+        return std::make_pair(dice, shown);
+    };
+    const auto none = rolls(0);
+    const auto some = rolls(3);
+    const auto more = rolls(5);
+    EXPECT_EQ(some.first, none.first);
+    EXPECT_EQ(more.first, none.first);
+    EXPECT_EQ(rolls(3), some);
+
+    // A presentation source of a test's own takes the scopes' draws alone.
+    gScripted = {5};
+    gScriptedAt = 0;
+    CRandomSystem::setPresentationSource(&scriptedSource);
+    CRandomSystem system;
+    system.setSeed(7);
+    {
+        const CRandomSystem::PresentationScope presentation;
+        EXPECT_EQ(CRandomSystem::draw(), 5);
+    }
+    EXPECT_EQ(CRandomSystem::getRandInt(1, 100), none.first[0]);
+    CRandomSystem::setPresentationSource(nullptr);
 }

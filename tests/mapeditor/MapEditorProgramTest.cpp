@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 TEST(MapEditorProgram, EditorButtonsAskAndBadTileEntriesWarn)
 {
-    const fs::path folder = test::freshFolder("vorlith_map_editor");
+    const test::TempFolder folder("vorlith_map_editor");
     test::writeFile(folder / "scripts" / "run.cs",
                     "function MessageBoxYesNo(%title, %text, %yes, %no)\n"
                     "{\n"

@@ -55,7 +55,7 @@ TEST(PlatformSpawn, ChildHoldsOnlyItsStandardDescriptors)
 
 TEST(PlatformSpawn, WordsFolderAndInput)
 {
-    const auto folder = test::freshFolder("platformSpawn");
+    const test::TempFolder folder("platformSpawn");
     Platform::SpawnRequest request;
     // Shell text in a word stays text; the folder and /dev/null are the child's.
     request.argv = {"sh", "-c", "printf '%s|' \"$1\" \"$(pwd)\"; cat", "sh", "; rm -rf x $(id)"};

@@ -131,23 +131,37 @@ TEST_F(GameLanguageTexts, BadItemTextFilesLeaveTheTextsAlone)
     {
         const char* label;
         std::string bytes;
+        /// Why the parser refused the file; null for good XML of another kind.
+        const char* reason;
     };
     std::string deep;
     for (int i = 0; i < 100000; ++i)
         deep += "<a>";
     const Case cases[] = {
-        {"not XML", "just some words"},
-        {"another root", "<Items><Item ID=\"2\"><Name>x</Name></Item></Items>"},
-        {"unclosed", "<Language><Item ID=\"2\"><Name>x</Name>"},
-        {"deep nesting", "<Language>" + deep},
-        {"binary", std::string("\x00\xff\xfe<Language>\x01\x02", 16)},
-        {"empty", ""},
+        {"not XML", "just some words", "Error document empty"},
+        {"another root", "<Items><Item ID=\"2\"><Name>x</Name></Item></Items>", nullptr},
+        {"unclosed", "<Language>\n  <Item ID=\"2\"><Name>x</Name>", "Error reading Element value"},
+        {"mismatched", "<Language>\n<Item ID=\"2\"><Name>x</Desc></Item></Language>",
+         "line 2, column 21: Error reading end tag"},
+        {"deep nesting", "<Language>" + deep, "Elements are nested too deeply"},
+        {"binary", std::string("\x00\xff\xfe<Language>\x01\x02", 16), "Error document empty"},
+        {"empty", "", "Error document empty"},
     };
     for (const Case& c : cases)
     {
         mFolder.write("bad.xml", c.bytes);
+        test::LogCapture log;
         EXPECT_FALSE(mLanguage.loadItemsText("bad.xml", true)) << c.label;
         ASSERT_EQ(mLanguage.mItemTexts.size(), 1u) << c.label;
+        std::vector<std::string> lines;
+        for (const test::LoggedLine& line : log.lines())
+            lines.push_back(line.text);
+        std::vector<std::string> expected;
+        if (c.reason)
+            expected.push_back(
+                std::string("Warning: GameLanguage::loadItemsText - bad.xml is refused: it is not XML (") +
+                c.reason + ").");
+        EXPECT_EQ(lines, expected) << c.label;
     }
     EXPECT_FALSE(mLanguage.loadItemsText("missing.xml", true));
     EXPECT_EQ(textsText(mLanguage.getItemName(1)), "kept");

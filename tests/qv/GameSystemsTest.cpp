@@ -48,11 +48,12 @@ TEST(GameSystems, TheRandomSeedComesFromTheCalendarTime)
     const auto after = static_cast<std::uint32_t>(std::time(nullptr));
     EXPECT_GE(random.getSeed(), before);
     EXPECT_LE(random.getSeed(), after);
-    std::srand(random.getSeed());
-    const int first = std::rand();
+    // The dice are dealt from that seed: a service built in the same second
+    // deals them again.
+    const std::int32_t first = CRandomSystem::draw();
     CRandomSystem again;
     if (again.getSeed() == random.getSeed())
     {
-        EXPECT_EQ(std::rand(), first);
+        EXPECT_EQ(CRandomSystem::draw(), first);
     }
 }

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 TEST(MovePathProgram, AUnitSentBehindAClosedDoorOpensItAndWalksThrough)
 {
-    const fs::path folder = test::freshFolder("vorlith_move_path");
+    const test::TempFolder folder(test::freshFolder("vorlith_move_path"), test::TempFolder::KeptIfFailed);
     const fs::path scripts = folder / "scripts";
     ASSERT_TRUE(test::writeSampleShapeFile((scripts / "art/body.dts").string()));
     const std::string database = test::namedCharacterDatabaseBytes({{3, "Mira"}});
@@ -86,6 +86,4 @@ TEST(MovePathProgram, AUnitSentBehindAClosedDoorOpensItAndWalksThrough)
     // Behind the door, on the target's row.
     EXPECT_GT(x, 1.0f) << output;
     EXPECT_NEAR(y, 0.5f, 0.5f) << output;
-    if (!HasFailure())
-        fs::remove_all(folder);
 }

@@ -22,7 +22,7 @@ TEST(ShaderGenProgram, AReadOnlyCacheFolderFallsBackToMemory)
     if (test::runCommand("command -v xvfb-run").status != 0)
         GTEST_SKIP() << "xvfb-run is not installed: no virtual X display to draw on";
 
-    const fs::path folder = test::freshFolder("vorlith_shader_cache");
+    const test::TempFolder folder("vorlith_shader_cache");
     const fs::path cache = folder / "cache";
     fs::create_directories(cache);
     // Read-only for everyone, root too: a read-only mount.
@@ -57,6 +57,4 @@ TEST(ShaderGenProgram, AReadOnlyCacheFolderFallsBackToMemory)
         run.output, "ShaderGen: Write permission unavailable, switching to virtualized memory storage"))
         << run.output;
     EXPECT_TRUE(fs::is_empty(cache));
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
 }

@@ -18,7 +18,7 @@ namespace test
 class FullDisk
 {
 public:
-    explicit FullDisk(const std::string& tag, const char* size = "size=64k") : mFolder(freshFolder(tag))
+    explicit FullDisk(const std::string& tag, const char* size = "size=64k") : mFolder(tag)
     {
         mMounted = ::mount("tmpfs", mFolder.c_str(), "tmpfs", 0, size) == 0;
     }
@@ -26,14 +26,12 @@ public:
     {
         if (mMounted)
             ::umount2(mFolder.c_str(), MNT_DETACH);
-        std::error_code ignored;
-        std::filesystem::remove_all(mFolder, ignored);
     }
     FullDisk(const FullDisk&) = delete;
     FullDisk& operator=(const FullDisk&) = delete;
 
     bool mounted() const { return mMounted; }
-    const std::filesystem::path& folder() const { return mFolder; }
+    const std::filesystem::path& folder() const { return mFolder.path(); }
 
     /// Writes a filler file until the disk refuses more; true when it did.
     bool fill() const
@@ -62,7 +60,7 @@ public:
     void empty() const { std::filesystem::remove(mFolder / ".filler"); }
 
 private:
-    std::filesystem::path mFolder;
+    TempFolder mFolder;
     bool mMounted = false;
 };
 } // namespace test

@@ -18,7 +18,7 @@ class MountedFolder
 {
 public:
     explicit MountedFolder(const std::string& root)
-        : mRoot(root), mFolder(freshFolder(root)), mSavedCwd(Quenor::FS::getMountSystem().getCwd()),
+        : mRoot(root), mFolder(root), mSavedCwd(Quenor::FS::getMountSystem().getCwd()),
           mFs(new Quenor::Posix::PosixFileSystem(String(mFolder.string().c_str())))
     {
         Quenor::FS::getMountSystem().mount(String(root.c_str()), mFs);
@@ -28,7 +28,6 @@ public:
     {
         Quenor::FS::getMountSystem().unmountFileSystem(mFs);
         Quenor::FS::getMountSystem().setCwd(mSavedCwd);
-        std::filesystem::remove_all(mFolder);
     }
     MountedFolder(const MountedFolder&) = delete;
     MountedFolder& operator=(const MountedFolder&) = delete;
@@ -49,7 +48,7 @@ public:
 
 private:
     std::string mRoot;
-    std::filesystem::path mFolder;
+    TempFolder mFolder;
     Quenor::Path mSavedCwd;
     Quenor::FS::FileSystemRef mFs;
 };

@@ -126,10 +126,14 @@ inline std::vector<std::string> linesMissingInOrder(const std::string& output,
 /// scripts run here set "$platform::timeManagerProcessInterval = 16;", a
 /// monitor's rate, at their start (a run that counts frames or measures
 /// their rate keeps the program's own pace).
+/// The display's authority file is ".Xauthority" in the folder the command
+/// line is run from (the run's own): left to itself, xvfb-run keeps it in a
+/// folder of its own under the temporary folder, which it cannot remove when
+/// a signal stops it (as timeout does to a run past its limit).
 /// The screen is 1024 x 768 unless another size ("WxH") is given.
 inline std::string onVirtualDisplay(const std::string& command, const std::string& screen = "1024x768")
 {
-    return "xvfb-run -a -n $((100 + $$ % 800)) -s '-screen 0 " + screen +
+    return "xvfb-run -a -n $((100 + $$ % 800)) -f \"$PWD/.Xauthority\" -s '-screen 0 " + screen +
            "x24 -noreset' "
            "sh -c 'for i in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; "
            "done; exec \"$0\" \"$@\"' " +

@@ -1,13 +1,16 @@
 // Shape imposters captured on the Direct3D 9 device over OpenGL (Mesa's
 // llvmpipe through SDL's offscreen driver): a shape with a billboard detail
-// writes both sheets beside itself, they load back at the sheet size, and a
-// folder that cannot be written fails the update. Skipped where no OpenGL
+// writes both sheets beside itself, they load back at the sheet size, a
+// folder that cannot be written fails the update and a full disk leaves the
+// sheets before it whole. Skipped where no OpenGL
 // context can be made.
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -23,6 +26,7 @@
 #include "materials/materialManager.h"
 #include "module/moduleTestSupport.h"
 #include "scene/sceneTestSupport.h"
+#include "support/fullDisk.h"
 #include "support/logCapture.h"
 #include "support/tempFolder.h"
 #include "support/tsShapeFixture.h"
@@ -159,4 +163,55 @@ TEST_F(TSLastDetailGLTest, AFolderThatCannotBeWrittenFailsTheUpdate)
     ASSERT_EQ(resource->billboardDetails.size(), 4u);
     EXPECT_EQ(resource->billboardDetails[3]->getMaterial(), nullptr);
     EXPECT_FALSE(fs::exists(mFolder / "locked.dts.imposter.dds"));
+}
+
+// Sheets are replaced whole: on a full disk a new capture fails and leaves
+// the sheet before it byte for byte, with no temporary file beside it; once
+// there is room the new sheet is written and loads back.
+TEST_F(TSLastDetailGLTest, ASheetThatCannotBeWrittenLeavesTheOldOneWhole)
+{
+    test::FullDisk disk("tslastdetail_full", "size=1m");
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    const fs::path shapeFile = disk.folder() / "crate.dts";
+    ASSERT_TRUE(test::writeSmallBillboardShapeFile(shapeFile.string()));
+    const std::string enginePath = "c:" + shapeFile.string();
+    Resource<TSShape> resource = ResourceManager::get().load(enginePath.c_str());
+    ASSERT_FALSE(resource.isNull());
+    TSShapeInstance instance(resource, true);
+    ASSERT_EQ(resource->billboardDetails.size(), 4u);
+    TSLastDetail* imposter = resource->billboardDetails[3].get();
+    ASSERT_NE(imposter, nullptr);
+
+    const fs::path sheet = disk.folder() / "crate.dts.imposter.dds";
+    const auto read = [](const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string captured = read(sheet);
+    ASSERT_GT(captured.size(), 128u);
+    // The sheet before differs from what a capture writes.
+    std::string old = captured;
+    old.back() = char(~old.back());
+    {
+        std::ofstream out(sheet, std::ios::binary | std::ios::trunc);
+        out << old;
+    }
+
+    ASSERT_TRUE(disk.fill());
+    imposter->update(true);
+    EXPECT_EQ(read(sheet), old);
+    for (const auto& entry : fs::directory_iterator(disk.folder()))
+        EXPECT_NE(entry.path().extension(), ".saving") << entry.path();
+
+    disk.empty();
+    imposter->update(true);
+    EXPECT_EQ(read(sheet), captured);
+    const DdsHeader colors = readHeader("c:" + sheet.string());
+    EXPECT_EQ(colors.format, GFXFormatDXT3);
+    EXPECT_EQ(colors.width, 64u);
+    EXPECT_EQ(colors.height, 64u);
+    ASSERT_NE(imposter->getMaterial(), nullptr);
+    EXPECT_EQ(imposter->getMaterial()->mImposterUVs.size(), 4u);
 }

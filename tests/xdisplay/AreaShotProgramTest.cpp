@@ -224,7 +224,7 @@ TEST(AreaShotProgram, InTheCryptARainOfArrowsTurnsWennaAndAWhirlwindMeetsThePart
 {
     if (test::runCommand("command -v xvfb-run && command -v xdotool").status != 0)
         GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X display to click at";
-    const fs::path folder = test::builtGameCopy("vorlith_area_shot");
+    const test::TempFolder folder(test::builtGameCopy("vorlith_area_shot"), test::TempFolder::KeptIfFailed);
     test::writeFile(folder / "areaShot.cs", kPlay);
     test::writeFile(folder / "drive.sh", test::xdisplayDriveStart("main.cs -level crypt -play areaShot.cs") +
                                              test::xdisplayDragFunctions() + "if [ -n \"$w\" ]; then\n" +
@@ -268,7 +268,5 @@ TEST(AreaShotProgram, InTheCryptARainOfArrowsTurnsWennaAndAWhirlwindMeetsThePart
             inSecondTurn = true;
     }
     EXPECT_TRUE(inSecondTurn) << run.output;
-    if (!HasFailure())
-        fs::remove_all(folder);
 }
 } // namespace area_shot_program_test

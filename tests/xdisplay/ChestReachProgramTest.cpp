@@ -123,7 +123,9 @@ TEST(ChestReachProgram, AChestBeyondReachOpensOnlyOnceTheHeroHasWalkedToIt)
 {
     if (test::runCommand("command -v xvfb-run && command -v xdotool").status != 0)
         GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X display to click at";
-    const fs::path folder = test::writePlayLevelFolder("vorlith_chest_reach", "cr", 16, 16, kLevel, kSetUp);
+    const test::TempFolder folder(
+        test::writePlayLevelFolder("vorlith_chest_reach", "cr", 16, 16, kLevel, kSetUp),
+        test::TempFolder::KeptIfFailed);
     ASSERT_FALSE(folder.empty());
     test::writeFile(folder / "cr_play.cs", kPlay);
     test::writeFile(
@@ -172,7 +174,5 @@ TEST(ChestReachProgram, AChestBeyondReachOpensOnlyOnceTheHeroHasWalkedToIt)
     for (const char* line : {"hero on 3 1", "far click opened 0 hero on 3 1", "walked to 11 11",
                              "chest opened at 11 11", "status=0"})
         EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
-    if (!HasFailure())
-        fs::remove_all(folder);
 }
 } // namespace chest_reach_program_test

@@ -77,11 +77,12 @@ Figure figureIn(const test::RgbImage& image, const RectI& view)
     return figure;
 }
 
-/// The view's part of a shot written where a person can look at it after
-/// the run; the path written, empty when convert could not.
+/// The view's part of a shot written beside it, where a person can look at
+/// it after a failed run (whose folder is kept); the path written, empty
+/// when convert could not.
 std::string keepViewPicture(const fs::path& shot, const RectI& view, const std::string& name)
 {
-    const fs::path kept = fs::temp_directory_path() / (name + ".png");
+    const fs::path kept = shot.parent_path() / (name + ".png");
     const std::string crop = std::to_string(view.extent.x) + "x" + std::to_string(view.extent.y) + "+" +
                              std::to_string(view.point.x) + "+" + std::to_string(view.point.y);
     if (test::runCommand("convert '" + shot.string() + "' -crop " + crop + " +repage '" + kept.string() + "'")
@@ -156,7 +157,8 @@ TEST(CreationBodyViewProgram, TheBodyStandsWholeAndLitInTheView)
 {
     if (const std::string missing = test::handRunToolsMissing(); !missing.empty())
         GTEST_SKIP() << missing;
-    const fs::path folder = bodyViewFolder("vorlith_creation_body_view");
+    const test::TempFolder folder(bodyViewFolder("vorlith_creation_body_view"),
+                                  test::TempFolder::KeptIfFailed);
     test::writeFile(folder / "drive.sh", creationDrive(""));
     std::optional<test::ProgramRun> run;
     test::runByHand(folder, 240, run);
@@ -179,8 +181,6 @@ TEST(CreationBodyViewProgram, TheBodyStandsWholeAndLitInTheView)
     EXPECT_GT(figure.pixels, area / 16) << "the body covers too little of the view";
     EXPECT_GT(figure.rows, view.extent.y * 6 / 10) << "the body stands too small in the view";
     EXPECT_GT(figure.brightness, 70) << "the body is nearly black";
-    if (!HasFailure())
-        fs::remove_all(folder);
 }
 
 // The inventory's view of the member shows him as the creation screen
@@ -189,7 +189,8 @@ TEST(CreationBodyViewProgram, TheInventoryShowsTheMemberLit)
 {
     if (const std::string missing = test::handRunToolsMissing(); !missing.empty())
         GTEST_SKIP() << missing;
-    const fs::path folder = bodyViewFolder("vorlith_inventory_body_view");
+    const test::TempFolder folder(bodyViewFolder("vorlith_inventory_body_view"),
+                                  test::TempFolder::KeptIfFailed);
     test::writeFile(
         folder / "drive.sh",
         test::xdisplayDriveStart("main.cs -play play.cs") + ". ./driveFunctions.sh\n" +
@@ -217,8 +218,6 @@ TEST(CreationBodyViewProgram, TheInventoryShowsTheMemberLit)
     const Figure figure = figureIn(*shown.image, view);
     EXPECT_GT(figure.pixels, view.extent.x * view.extent.y / 16) << "the body covers too little of the view";
     EXPECT_GT(figure.brightness, 70) << "the body is nearly black";
-    if (!HasFailure())
-        fs::remove_all(folder);
 }
 
 /// A picture's measures of the body in the view: the columns the figure
@@ -281,7 +280,8 @@ TEST(CreationBodyViewProgram, TheLookArrowsAndADragChangeTheBodyShown)
 {
     if (const std::string missing = test::handRunToolsMissing(); !missing.empty())
         GTEST_SKIP() << missing;
-    const fs::path folder = bodyViewFolder("vorlith_creation_body_looks");
+    const test::TempFolder folder(bodyViewFolder("vorlith_creation_body_looks"),
+                                  test::TempFolder::KeptIfFailed);
     test::writeFile(
         folder / "drive.sh",
         creationDrive(
@@ -320,7 +320,5 @@ TEST(CreationBodyViewProgram, TheLookArrowsAndADragChangeTheBodyShown)
     // Turned a quarter round, the body shows its narrow side.
     EXPECT_LT(measures["turned"].width * 4, measures["greyBeard"].width * 3) << "turned";
     EXPECT_LT(measures["kept"].width * 4, measures["greyBeard"].width * 3) << "the turn kept";
-    if (!HasFailure())
-        fs::remove_all(folder);
 }
 } // namespace creation_body_view_program_test

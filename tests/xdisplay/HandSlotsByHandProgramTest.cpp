@@ -76,7 +76,8 @@ TEST(HandSlotsByHandProgram, TheHandSlotMenuClosesEveryWayAndAnEmptiedHandShowsN
 {
     if (const std::string missing = test::handRunToolsMissing(); !missing.empty())
         GTEST_SKIP() << missing;
-    const fs::path folder = gameFolderForHand("vorlith_hand_slots_by_hand");
+    const test::TempFolder folder(gameFolderForHand("vorlith_hand_slots_by_hand"),
+                                  test::TempFolder::KeptIfFailed);
     test::writeFile(
         folder / "drive.sh",
         test::xdisplayDriveStart("main.cs -play play.cs") + ". ./driveFunctions.sh\n" +
@@ -159,7 +160,5 @@ TEST(HandSlotsByHandProgram, TheHandSlotMenuClosesEveryWayAndAnEmptiedHandShowsN
     const std::optional<test::RgbImage> emptied = namedShot(folder, output, "emptied");
     ASSERT_TRUE(emptied) << output;
     EXPECT_EQ(brightPixels(*emptied, hand), 0) << "the emptied hand";
-    if (!HasFailure())
-        fs::remove_all(folder);
 }
 } // namespace hand_slots_by_hand_program_test

@@ -15,7 +15,8 @@
 // loaded from their hand slots' menus and a quick save by its key before
 // the guard room, the room entered by a right click and its fight won by
 // clicking attacks and ending turns (fought again from the quick save, by
-// its key, while the leader falls), and the title again after it.
+// its key, while the leader falls, the bows' shots told), a bandit's body
+// searched and a thing taken from it, and the title again after it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -229,7 +230,7 @@ std::string inputLoop()
            "    last=$n\n"
            "    set -- $(echo \"$line\" | cut -d' ' -f3-)\n"
            "    what=$1; shift\n"
-           "    echo \"hands $n $what $*\" >> hands.txt\n"
+           "    echo \"hands $n $(date +%s.%N) $what $*\" >> hands.txt\n"
            "    case $what in\n"
            "      click) xdotool mousemove --window $w $1 $2; sleep 0.15; xdotool click --window $w 1 ;;\n"
            "      rclick) xdotool mousemove --window $w $1 $2; sleep 0.15; xdotool click --window $w 3 ;;\n"
@@ -254,35 +255,37 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
         GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X display to click at";
     if (!test::imageMagickPresent())
         GTEST_SKIP() << "ImageMagick's convert is not installed: the shots cannot be read";
-    const fs::path folder = test::builtGameCopy("vorlith_new_user");
+    test::TempFolder folder(test::builtGameCopy("vorlith_new_user"), test::TempFolder::KeptIfFailed);
     fs::copy_file(fs::path(test::dataFolder()) / "xdisplay" / "newUserPlayer.cs",
                   folder / "newUserPlayer.cs");
     // The dice are dealt from a fixed seed rather than the clock, so that a
     // run's rolls follow from its moves; the moves still follow the frames'
     // timing, so the fight is now and then lost and fought again. A
     // player's machine has a sound device: OpenAL Soft's null output.
-    test::writeFile(folder / "drive.sh", "export ALSOFT_DRIVERS=null\n" +
-                                             test::xdisplayDriveStart("main.cs -play newUserPlayer.cs -seed 1") +
-                                             test::xdisplayDragFunctions() + "if [ -n \"$w\" ]; then\n" +
-                                             inputLoop() + "fi\n" + test::xdisplayDriveEnd());
+    test::writeFile(folder / "drive.sh",
+                    "export ALSOFT_DRIVERS=null\n" +
+                        test::xdisplayDriveStart("main.cs -play newUserPlayer.cs -seed 1") +
+                        test::xdisplayDragFunctions() + "if [ -n \"$w\" ]; then\n" + inputLoop() + "fi\n" +
+                        test::xdisplayDriveEnd());
     std::string skip;
-    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 3300, skip);
+    // However the fight's dice fall, the run ends well within ten minutes:
+    // the watching script fights again from the quick save only while it
+    // has the time; a run past its limit is cut off and fails.
+    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 550, skip);
+    ASSERT_TRUE(run.status != 124 && run.status != 137) << "the run went past its limit\n" << run.output;
     if (!skip.empty())
-    {
-        fs::remove_all(folder);
         GTEST_SKIP() << skip;
-    }
     const std::string& out = run.output;
     EXPECT_TRUE(test::hasLine(out, "status=0")) << out;
     EXPECT_EQ(out.find("newuser stuck at"), std::string::npos) << out;
     for (const char* step :
-         {"title",        "creation",   "typed",       "crypt",       "tiltView",       "doorHover",
-          "doorOpen",     "inventory",  "drag",        "itemMenu",    "closeInventory", "toHermit",
-          "hermitMenu",   "closeMenu",  "talk",        "answers",     "toGuardDoor",    "loadBows",
-          "quickSave",    "guardDoor",  "guardRoom",   "fight",       "toChest",        "chest",
-          "emptyChest",   "save",       "inGameMenu",  "quitToTitle", "loadFromTitle",  "loaded",
-          "toStairsDown", "stairsDown", "stairsUp",    "toTitle",     "backAtTitle",    "newGameAgain",
-          "typedAgain",   "cryptAgain", "loadedAgain", "talkAgain",   "endTalk"})
+         {"title",        "creation",     "typed",      "crypt",       "tiltView",       "doorHover",
+          "doorOpen",     "inventory",    "drag",       "itemMenu",    "closeInventory", "toHermit",
+          "hermitMenu",   "closeMenu",    "talk",       "answers",     "toGuardDoor",    "loadBows",
+          "quickSave",    "guardDoor",    "guardRoom",  "fight",       "lootBody",       "toChest",
+          "chest",        "emptyChest",   "save",       "inGameMenu",  "quitToTitle",    "loadFromTitle",
+          "loaded",       "toStairsDown", "stairsDown", "stairsUp",    "toTitle",        "backAtTitle",
+          "newGameAgain", "typedAgain",   "cryptAgain", "loadedAgain", "talkAgain",      "endTalk"})
         EXPECT_TRUE(test::hasLine(out, std::string("newuser step ") + step)) << step << "\n" << out;
 
     // What the steps found on the screens.
@@ -369,6 +372,30 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
     }
     EXPECT_GE(turns, 2);
     EXPECT_GE(blows, 2);
+    // The archers' bows, clicked at the bandits by hand: at least one shot
+    // landed, told in the text box as a hit with its damage.
+    int bowShots = 0, landed = 0;
+    ASSERT_EQ(std::sscanf(said(out, "bow shots ").c_str(), "%d landed %d", &bowShots, &landed), 2) << out;
+    EXPECT_GE(landed, 1) << bowShots << " shots";
+    // A bandit's body searched by a click on it after the fight: the first
+    // thing it carried (a bandit's axe, or the bow of the archer whose body
+    // lay under the pointer) chosen and taken by Transfer, after which the
+    // party's list shows one more of it, the leader carries it and the
+    // body's list is one shorter; the screen then closed by its X.
+    {
+        char icon[32] = {};
+        int listedBefore = 0, listedAfter = 0, carriedBefore = 0, carriedAfter = 0, bodyBefore = 0,
+            bodyAfter = 0;
+        ASSERT_EQ(std::sscanf(said(out, "body looted ").c_str(),
+                              "%31s listed %d to %d carried %d to %d body %d to %d", icon, &listedBefore,
+                              &listedAfter, &carriedBefore, &carriedAfter, &bodyBefore, &bodyAfter),
+                  7)
+            << out;
+        EXPECT_TRUE(std::string(icon) == "axe" || std::string(icon) == "bow") << icon;
+        EXPECT_EQ(listedAfter, listedBefore + 1);
+        EXPECT_EQ(carriedAfter, carriedBefore + 1);
+        EXPECT_EQ(bodyAfter, bodyBefore - 1);
+    }
     EXPECT_EQ(said(out, "chest lists "), "2") << "the chest's potions and arrows";
     EXPECT_EQ(said(out, "chest potions "), "2");
     const std::string loaded = said(out, "loaded hp ");
@@ -579,11 +606,11 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
             char name[64] = {};
             int visible = 0;
             Rect r;
-            if (std::sscanf(line.c_str(), "newuser fight inventory value %63s %d %d %d %d", name, &r.x, &r.y, &r.w,
-                            &r.h) == 5)
+            if (std::sscanf(line.c_str(), "newuser fight inventory value %63s %d %d %d %d", name, &r.x, &r.y,
+                            &r.w, &r.h) == 5)
                 values.push_back(r);
-            else if (std::sscanf(line.c_str(), "newuser fight inventory %63s %d %d %d %d %d", name, &visible, &r.x,
-                                 &r.y, &r.w, &r.h) == 6)
+            else if (std::sscanf(line.c_str(), "newuser fight inventory %63s %d %d %d %d %d", name, &visible,
+                                 &r.x, &r.y, &r.w, &r.h) == 6)
             {
                 actions.push_back(r);
                 shown += visible;
@@ -606,8 +633,8 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
     {
         int first = 0, nearer = 0, back = 0;
         float fromX = 0, fromY = 0, toX = 0, toY = 0;
-        ASSERT_EQ(std::sscanf(said(out, "zoom ").c_str(), "%d %d %d tap %f %f to %f %f", &first, &nearer, &back,
-                              &fromX, &fromY, &toX, &toY),
+        ASSERT_EQ(std::sscanf(said(out, "zoom ").c_str(), "%d %d %d tap %f %f to %f %f", &first, &nearer,
+                              &back, &fromX, &fromY, &toX, &toY),
                   7)
             << out;
         EXPECT_LT(nearer, first);
@@ -691,7 +718,7 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
             magenta += p[0] > 180 && p[2] > 180 && p[1] < 80 ? 1 : 0;
         }
     EXPECT_EQ(magenta, 0) << "the last game's marks on the new game's view";
-    if (!std::getenv("HAND_KEEP"))
-        fs::remove_all(folder);
+    if (std::getenv("HAND_KEEP"))
+        folder.keep();
 }
 } // namespace new_user_program_test

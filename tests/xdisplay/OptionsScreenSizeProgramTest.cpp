@@ -130,7 +130,8 @@ TEST(OptionsScreenSizeProgram, AWindowSizeAndFullScreenChosenByHandAreShownAndKe
         GTEST_SKIP() << "evilwm is not installed: no window manager to grant full screen";
     if (!test::imageMagickPresent())
         GTEST_SKIP() << "ImageMagick's convert is not installed: the shots cannot be read";
-    const fs::path folder = test::builtGameCopy("vorlith_options_screen_size");
+    const test::TempFolder folder(test::builtGameCopy("vorlith_options_screen_size"),
+                                  test::TempFolder::KeptIfFailed);
     const fs::path data = fs::path(test::dataFolder()) / "screens";
     test::writeFile(folder / "play.cs",
                     test::fileBytes(data / "watch.cs") + test::fileBytes(data / "sizeWatch.cs"));
@@ -259,8 +260,6 @@ TEST(OptionsScreenSizeProgram, AWindowSizeAndFullScreenChosenByHandAreShownAndKe
     {
         EXPECT_EQ(log.find("Unable to find function"), std::string::npos) << log;
     }
-    if (!HasFailure())
-        fs::remove_all(folder);
 }
 
 /// A place "x y w h" the drive echoed as a rectangle; empty when it said none.
@@ -304,7 +303,8 @@ TEST(OptionsScreenSizeProgram, TheHudAndThePlayScreensFollowASizeChosenWhilePlay
         GTEST_SKIP() << "evilwm is not installed: no window manager to place the window";
     if (!test::imageMagickPresent())
         GTEST_SKIP() << "ImageMagick's convert is not installed: the shots cannot be read";
-    const fs::path folder = test::builtGameCopy("vorlith_options_size_in_play");
+    const test::TempFolder folder(test::builtGameCopy("vorlith_options_size_in_play"),
+                                  test::TempFolder::KeptIfFailed);
     const fs::path data = fs::path(test::dataFolder()) / "screens";
     test::writeFile(folder / "play.cs", cryptSizeWatchScript(data));
     fs::copy_file(data / "driveFunctions.sh", folder / "driveFunctions.sh");
@@ -421,7 +421,5 @@ TEST(OptionsScreenSizeProgram, TheHudAndThePlayScreensFollowASizeChosenWhilePlay
     EXPECT_EQ(test::watchedPlace(sheet.log, "CS_button_close").point, Point2I(240 + 756, 212 + 10))
         << sheet.log;
     EXPECT_EQ(log.find("Unable to find function"), std::string::npos) << log;
-    if (!HasFailure())
-        fs::remove_all(folder);
 }
 } // namespace options_screen_size_program_test

@@ -236,7 +236,9 @@ TEST(PlayViewProgram, AWalkOrderItsMarkerAndTheHintOverAnEnemyOnAVirtualDisplay)
 {
     if (test::runCommand("command -v xvfb-run && command -v xdotool").status != 0)
         GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X display to click at";
-    const fs::path folder = test::writePlayLevelFolder("vorlith_play_view", "pv", 16, 16, kLevel, kSetUp);
+    const test::TempFolder folder(
+        test::writePlayLevelFolder("vorlith_play_view", "pv", 16, 16, kLevel, kSetUp),
+        test::TempFolder::KeptIfFailed);
     ASSERT_FALSE(folder.empty());
     test::writeFile(folder / "pv_play.cs", kPlay);
     test::writeFile(folder / "drive.sh",
@@ -310,8 +312,6 @@ TEST(PlayViewProgram, AWalkOrderItsMarkerAndTheHintOverAnEnemyOnAVirtualDisplay)
     EXPECT_GE(test::countCanvasPixels(*hoverShot, besideHover, kHintColour), 30u) << run.output;
     EXPECT_EQ(test::countCanvasPixels(*hoverShot, RectI(0, 0, 800, hover[1] - 8), kHintColour), 0u);
     EXPECT_EQ(test::countCanvasPixels(*markerShot, RectI(0, 0, 800, 600), kHintColour), 0u);
-    if (!HasFailure())
-        fs::remove_all(folder);
 }
 // The combat tile marker's shape on the floor of the play view, in the hue
 // of its picture, beside a spawn marker; and both bodies, the member's and
@@ -351,7 +351,9 @@ TEST(PlayViewProgram, TheCombatTileMarkerAndBothBodiesDrawWhereTheyStandAtTheSta
     level.insert(level.find("   new SimGroup(PlayerDropPoints)"), props);
     const std::string ghoulAt = "position = \"-1.5 2.5 0\"; dbID = 3;";
     level.replace(level.find(ghoulAt), ghoulAt.size(), "position = \"2.5 -3.5 0\"; dbID = 3;");
-    const fs::path folder = test::writePlayLevelFolder("vorlith_play_tiles", "pv", 16, 16, level, kSetUp);
+    const test::TempFolder folder(
+        test::writePlayLevelFolder("vorlith_play_tiles", "pv", 16, 16, level, kSetUp),
+        test::TempFolder::KeptIfFailed);
     ASSERT_FALSE(folder.empty());
     test::writeFile(folder / "pv_play.cs", kTilesPlay);
     test::writeFile(folder / "drive.sh",
@@ -390,7 +392,5 @@ TEST(PlayViewProgram, TheCombatTileMarkerAndBothBodiesDrawWhereTheyStandAtTheSta
     const auto darkSkin = [](const ColorI& pixel)
     { return isSkinShade(pixel) && pixel.green * 100 < pixel.red * 64; };
     EXPECT_GE(countPixels(*shot, bodyBox(ghoul), darkSkin), 200u) << run.output;
-    if (!HasFailure())
-        fs::remove_all(folder);
 }
 } // namespace play_view_program_test

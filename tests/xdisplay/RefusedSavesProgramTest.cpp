@@ -134,7 +134,8 @@ TEST(RefusedSavesProgram, EachDamagedSaveIsMarkedAndRefusedByHandAndTheGameGoesO
 {
     if (const std::string missing = test::handRunToolsMissing(); !missing.empty())
         GTEST_SKIP() << missing;
-    const fs::path folder = test::builtGameCopy("vorlith_refused_saves");
+    const test::TempFolder folder(test::builtGameCopy("vorlith_refused_saves"),
+                                  test::TempFolder::KeptIfFailed);
     const fs::path data = fs::path(test::dataFolder()) / "screens";
     test::writeFile(folder / "play.cs",
                     test::fileBytes(data / "watch.cs") + test::fileBytes(data / "savesWatch.cs"));
@@ -274,8 +275,6 @@ TEST(RefusedSavesProgram, EachDamagedSaveIsMarkedAndRefusedByHandAndTheGameGoesO
             EXPECT_LT(share, 0.1) << seen->shot;
         }
     }
-    if (!HasFailure())
-        fs::remove_all(folder);
 }
 // A new game begun and cancelled on the creation screen, by hand from the
 // title screen: the creation room, where no character is made yet, leaves
@@ -284,7 +283,8 @@ TEST(RefusedSavesProgram, TheCreationRoomLeavesNoSaveWithoutACharacter)
 {
     if (const std::string missing = test::handRunToolsMissing(); !missing.empty())
         GTEST_SKIP() << missing;
-    const fs::path folder = test::builtGameCopy("vorlith_creation_autosave");
+    const test::TempFolder folder(test::builtGameCopy("vorlith_creation_autosave"),
+                                  test::TempFolder::KeptIfFailed);
     const fs::path data = fs::path(test::dataFolder()) / "screens";
     test::writeFile(folder / "play.cs",
                     test::fileBytes(data / "watch.cs") + test::fileBytes(data / "savesWatch.cs"));
@@ -311,7 +311,5 @@ TEST(RefusedSavesProgram, TheCreationRoomLeavesNoSaveWithoutACharacter)
     EXPECT_NE(output.find("hand: title"), std::string::npos) << output;
     EXPECT_EQ(test::handLine(output, "saves"), "end") << output;
     EXPECT_EQ(output.find("Test: Auto save..."), std::string::npos) << output;
-    if (!HasFailure())
-        fs::remove_all(folder);
 }
 } // namespace refused_saves_program_test

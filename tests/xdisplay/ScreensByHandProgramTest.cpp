@@ -170,7 +170,8 @@ TEST(ScreensByHandProgram, TheCreationScreensValuesExplainThemselvesWhenPointedA
         GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X display to click at";
     if (!test::imageMagickPresent())
         GTEST_SKIP() << "ImageMagick's convert is not installed: the shots cannot be read";
-    const fs::path folder = gameFolderForHand("vorlith_screens_by_hand_creation");
+    const test::TempFolder folder(gameFolderForHand("vorlith_screens_by_hand_creation"),
+                                  test::TempFolder::KeptIfFailed);
     test::writeFile(
         folder / "drive.sh",
         test::xdisplayDriveStart("main.cs -play play.cs") + ". ./driveFunctions.sh\n" +
@@ -282,8 +283,6 @@ TEST(ScreensByHandProgram, TheCreationScreensValuesExplainThemselvesWhenPointedA
 
     const std::vector<std::string> faults = missingThingLines(output);
     EXPECT_TRUE(faults.empty()) << (faults.empty() ? "" : faults.front()) << "\n" << output;
-    if (!HasFailure())
-        fs::remove_all(folder);
 }
 
 // The first run changes the sound volume on the title screen's options and
@@ -295,7 +294,8 @@ TEST(ScreensByHandProgram, OptionsAreKeptForTheNextRunAndEachDesignersToolWorksF
 {
     if (const std::string missing = test::handRunToolsMissing(); !missing.empty())
         GTEST_SKIP() << missing;
-    const fs::path folder = gameFolderForHand("vorlith_screens_by_hand_tools");
+    const test::TempFolder folder(gameFolderForHand("vorlith_screens_by_hand_tools"),
+                                  test::TempFolder::KeptIfFailed);
     // The options show the volume only with a sound device: OpenAL Soft's
     // null output is one.
     const std::string start = "export ALSOFT_DRIVERS=null\n" +
@@ -423,8 +423,6 @@ TEST(ScreensByHandProgram, OptionsAreKeptForTheNextRunAndEachDesignersToolWorksF
         const std::vector<std::string> faults = missingThingLines(output);
         EXPECT_TRUE(faults.empty()) << (faults.empty() ? "" : faults.front()) << "\n" << output;
     }
-    if (!HasFailure())
-        fs::remove_all(folder);
 }
 
 /// The party's count of each item the camp's watch reports, from a line
@@ -449,7 +447,8 @@ TEST(ScreensByHandProgram, TheCampsScreensOpenByHandAndDoTheirWork)
 {
     if (const std::string missing = test::handRunToolsMissing(); !missing.empty())
         GTEST_SKIP() << missing;
-    const fs::path folder = gameFolderForHand("vorlith_screens_by_hand_camp");
+    const test::TempFolder folder(gameFolderForHand("vorlith_screens_by_hand_camp"),
+                                  test::TempFolder::KeptIfFailed);
     test::writeFile(
         folder / "drive.sh",
         test::xdisplayDriveStart("main.cs -play play.cs") + ". ./driveFunctions.sh\n" +
@@ -593,8 +592,6 @@ TEST(ScreensByHandProgram, TheCampsScreensOpenByHandAndDoTheirWork)
 
     const std::vector<std::string> faults = missingThingLines(output);
     EXPECT_TRUE(faults.empty()) << (faults.empty() ? "" : faults.front()) << "\n" << output;
-    if (!HasFailure())
-        fs::remove_all(folder);
 }
 
 // From the crypt's start by hand: the camp chest emptied, the sellsword
@@ -610,7 +607,8 @@ TEST(ScreensByHandProgram, TheCompanionJoinsTheMenderHealsAndMendsAndTheOptionsO
 {
     if (const std::string missing = test::handRunToolsMissing(); !missing.empty())
         GTEST_SKIP() << missing;
-    const fs::path folder = gameFolderForHand("vorlith_screens_by_hand_join");
+    const test::TempFolder folder(gameFolderForHand("vorlith_screens_by_hand_join"),
+                                  test::TempFolder::KeptIfFailed);
     // The options show the volume only with a sound device: OpenAL Soft's
     // null output is one.
     test::writeFile(
@@ -698,7 +696,5 @@ TEST(ScreensByHandProgram, TheCompanionJoinsTheMenderHealsAndMendsAndTheOptionsO
 
     const std::vector<std::string> faults = missingThingLines(output);
     EXPECT_TRUE(faults.empty()) << (faults.empty() ? "" : faults.front()) << "\n" << output;
-    if (!HasFailure())
-        fs::remove_all(folder);
 }
 } // namespace screens_by_hand_program_test

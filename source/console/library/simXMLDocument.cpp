@@ -150,8 +150,7 @@ bool SimXMLDocument::parseText(std::string& text)
         // The library has no code of its own for this: its generic error
         // flags the document, and the description says what went wrong.
         mDocument->SetError(TiXmlBase::TIXML_ERROR, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
-        mGuardError = verdict == XmlLimits::Verdict::TooDeep ? "Elements are nested too deeply."
-                                                             : "An element has too many attributes.";
+        mGuardError = XmlLimits::describe(verdict);
         return false;
     }
     mDocument->Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);

@@ -52,16 +52,20 @@ VariableTable* innermostFrame()
     return depth ? gEvalState.getFrame(depth - 1) : nullptr;
 }
 
-VariableEntry* selectVariable(InternedString name)
+VariableEntry* findVariable(InternedString name)
 {
     if (name.isNull())
         return nullptr;
-    VariableEntry* entry = nullptr;
     if (name.c_str()[0] == '$')
-        entry = gEvalState.getGlobals().find(name);
-    else if (VariableTable* frame = innermostFrame())
-        entry = frame->find(name);
-    if (!entry && gWarnUndefinedScriptVariables)
+        return gEvalState.getGlobals().find(name);
+    VariableTable* frame = innermostFrame();
+    return frame ? frame->find(name) : nullptr;
+}
+
+VariableEntry* selectVariable(InternedString name)
+{
+    VariableEntry* entry = findVariable(name);
+    if (!entry && !name.isNull() && gWarnUndefinedScriptVariables)
         Con::warnLineOfType(ConsoleLogEntry::Script, "Variable referenced before assignment: %s",
                             name.c_str());
     return entry;

@@ -835,6 +835,119 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
     return nullptr;
 }
 
+/// The words after a variable's text load that make "%s = %s @ a @ b;":
+/// for each joined text an advance (with or without a separator), a
+/// constant text or another variable's text and the rewind; then a
+/// selection of the variable to store into, the text store and its drop.
+/// Positions are of the words in the code.
+struct SelfAppendShape
+{
+    static constexpr std::uint32_t MaxJoins = 8;
+    std::uint32_t joins = 0;
+    char separator[MaxJoins] = {}; ///< the joining character, 0 for "@"
+    /// OpLoadText, or the OpSelectVariable of a right-hand variable.
+    std::uint32_t right[MaxJoins] = {};
+    std::uint32_t store = 0; ///< the OpSelectVariableCreate of the stored variable
+    std::uint32_t end = 0;   ///< the word after the OpDropText
+};
+
+/// Reads the shape from at, the word after the load; false for other words.
+inline bool readSelfAppendShape(const std::uint32_t* code, std::uint32_t at, std::uint32_t codeSize,
+                                SelfAppendShape& shape)
+{
+    shape.joins = 0;
+    while (shape.joins < SelfAppendShape::MaxJoins && at + 2 < codeSize)
+    {
+        char& separator = shape.separator[shape.joins];
+        if (code[at] == OpTextAdvance)
+            separator = 0;
+        else if (code[at] == OpTextAdvanceChar && code[at + 1] != 0 && code[at + 1] <= 0xFF)
+            separator = static_cast<char>(code[at + 1]);
+        else
+            return false;
+        std::uint32_t rewind = at + (code[at] == OpTextAdvance ? 1 : 2);
+        shape.right[shape.joins++] = rewind;
+        if (rewind + 1 < codeSize && code[rewind] == OpLoadText)
+            rewind += 2;
+        else if (rewind + 3 < codeSize && code[rewind] == OpSelectVariable &&
+                 code[rewind + 3] == OpLoadVariableText)
+            rewind += 4;
+        else
+            return false;
+        if (rewind + 5 >= codeSize || code[rewind] != OpTextRewind)
+            return false;
+        at = rewind + 1;
+        if (code[at] == OpSelectVariableCreate)
+        {
+            shape.store = at;
+            shape.end = at + 5;
+            return code[at + 3] == OpStoreVariableText && code[at + 4] == OpDropText;
+        }
+    }
+    return false;
+}
+
+/// The variable a name selects, found without making it or warning.
+VariableEntry* findVariable(InternedString name);
+
+/// Runs the words of "%s = %s @ a @ b;" (shape, read after the load of
+/// variable's text) when the store selects variable itself, an unbound text
+/// variable that is not a constant: each joined text is made as its words
+/// make it, then appended to the variable's own text in place, and the
+/// variable stands selected as after the store. A loop of such appends then
+/// costs what the appended characters cost, not a copy of the whole text
+/// both ways on each turn. The joined text, which the drop throws away, is
+/// never written; the current text is the last joined one. False, with
+/// nothing done, for any other variable, and when the variable itself is
+/// joined after another text (it has changed by then).
+[[gnu::noinline]] inline bool appendToVariable(NumericStretch& run, const std::uint32_t* code,
+                                               const SelfAppendShape& shape, VariableEntry* variable,
+                                               const char* strings)
+{
+    const std::int32_t kind = variable->mValue.getKind();
+    if ((kind != ScriptValue::KindText && kind != ScriptValue::KindReferencedText) || variable->isConstant())
+        return false;
+    const auto knownOrFound = [&](std::uint32_t position)
+    {
+        VariableEntry* found = knownSelectionAt(run, position);
+        return found ? found : findVariable(Compiler::readNameSlot(code + position + 1));
+    };
+    if (knownOrFound(shape.store) != variable)
+        return false;
+    for (std::uint32_t join = 1; join < shape.joins; ++join)
+        if (code[shape.right[join]] == OpSelectVariable && knownOrFound(shape.right[join]) == variable)
+            return false;
+    ScriptStringStack& S = gScriptStringStack;
+    for (std::uint32_t join = 0; join < shape.joins; ++join)
+    {
+        const std::uint32_t right = shape.right[join];
+        const char* text;
+        std::size_t length;
+        if (code[right] == OpLoadText)
+        {
+            text = strings + code[right + 1];
+            length = std::strlen(text);
+        }
+        else
+        {
+            // The right side's selection runs as its handler would (a
+            // missing variable is reported), and its text is made on the
+            // string stack as its load makes it, the appended variable's
+            // own included.
+            if (VariableEntry* selected = selectAt(run, code, right, false))
+                setTextOfValue(selected->mValue);
+            else
+                S.setText("");
+            text = S.getText();
+            length = S.getLength();
+        }
+        variable->mValue.appendText(shape.separator[join], text, length);
+    }
+    notifyChange(variable);
+    gEvalState.mCurrentVariable = variable;
+    return true;
+}
+
 /// The number an array element's index names when its variable holds a
 /// whole number printed as plain digits (as setTextOfValue prints it: whole
 /// floats below a million, not -0, and ints below 2^31);

@@ -1,6 +1,7 @@
 // The script value cell: texts, numeric readings and typed storage.
 #include "console/runtime/scriptValue.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -20,6 +21,23 @@ const char* emptyText()
 std::uint32_t roundUp16(std::uint64_t n)
 {
     return static_cast<std::uint32_t>((n + 15) & ~std::uint64_t(15));
+}
+
+/// Bytes an owned text of length characters needs: the text, its
+/// terminator and, for a long text, its length in the buffer's last bytes.
+std::uint64_t ownedTextBytes(std::uint64_t length)
+{
+    return length + 1 + (length >= ScriptValue::MaxCachedTextLength ? sizeof(std::uint32_t) : 0);
+}
+
+/// Notes the length of a long owned text in the last bytes of its buffer,
+/// where an append finds it without measuring the text.
+void noteOwnedLength(char* buffer, std::uint32_t bufferSize, std::size_t length)
+{
+    if (length < ScriptValue::MaxCachedTextLength)
+        return;
+    const auto noted = static_cast<std::uint32_t>(length);
+    std::memcpy(buffer + bufferSize - sizeof(noted), &noted, sizeof(noted));
 }
 } // namespace
 
@@ -113,7 +131,12 @@ void ScriptValue::setText(const char* text, std::size_t length)
         clear();
         return;
     }
-    const std::uint32_t needed = roundUp16(std::uint64_t(length) + 1);
+    if (ownedTextBytes(length) > kMaxOwnedText)
+    {
+        Con::errorLine("ScriptValue::setText - out of memory for %zu characters", length);
+        return;
+    }
+    const std::uint32_t needed = roundUp16(ownedTextBytes(length));
     if (mKind == KindStringStack || mBufferSize == 0)
     {
         // A referenced text or a string-stack offset is not ours to reuse.
@@ -138,8 +161,62 @@ void ScriptValue::setText(const char* text, std::size_t length)
     // A text already in this buffer (the cell's own value) may overlap.
     std::memmove(mText, text, length + 1);
     mBufferSize = needed;
+    noteOwnedLength(mText, mBufferSize, length);
     mKind = KindText;
     markUnread();
+}
+
+bool ScriptValue::appendText(char separator, const char* text, std::size_t length)
+{
+    if (mKind != KindText && mKind != KindReferencedText)
+        return false;
+    // The length of the text held now: a short one is measured, a long owned
+    // one noted its length at the end of its buffer.
+    std::size_t held;
+    if (mKind == KindReferencedText || mBufferSize == 0)
+        held = std::strlen(mText);
+    else if ((held = strnlen(mText, MaxCachedTextLength)) == MaxCachedTextLength)
+    {
+        std::uint32_t noted;
+        std::memcpy(&noted, mText + mBufferSize - sizeof(noted), sizeof(noted));
+        held = noted;
+    }
+    const std::size_t added = length + (separator ? 1 : 0);
+    const std::uint64_t total = std::uint64_t(held) + added;
+    if (ownedTextBytes(total) > kMaxOwnedText)
+    {
+        Con::errorLine("ScriptValue::appendText - out of memory for %llu characters",
+                       static_cast<unsigned long long>(total));
+        return true;
+    }
+    const std::uint64_t needed = ownedTextBytes(total);
+    if (mKind != KindText || mBufferSize < needed)
+    {
+        // Grown by half again at least, so that a text appended to in a
+        // loop is copied a bounded number of times per character.
+        const std::uint64_t grown = roundUp16(std::min<std::uint64_t>(
+            kMaxOwnedText, std::max<std::uint64_t>(needed, std::uint64_t(mBufferSize) + mBufferSize / 2)));
+        const bool owned = mKind == KindText && mBufferSize != 0;
+        char* buffer = static_cast<char*>(owned ? std::realloc(mText, grown) : std::malloc(grown));
+        if (!buffer)
+        {
+            Con::errorLine("ScriptValue::appendText - out of memory for %llu characters",
+                           static_cast<unsigned long long>(total));
+            return true;
+        }
+        if (!owned)
+            std::memcpy(buffer, mText, held);
+        mText = buffer;
+        mBufferSize = static_cast<std::uint32_t>(grown);
+        mKind = KindText;
+    }
+    if (separator)
+        mText[held++] = separator;
+    std::memcpy(mText + held, text, length);
+    mText[total] = 0;
+    noteOwnedLength(mText, mBufferSize, total);
+    markUnread();
+    return true;
 }
 
 void ScriptValue::setInternedTextSlow(const char* text)

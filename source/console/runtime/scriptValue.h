@@ -47,6 +47,13 @@ public:
     void setText(const char* text);
     /// As setText for a text whose length the caller knows.
     void setText(const char* text, std::size_t length);
+    /// Appends the separator (none when 0) and text (length bytes, not the
+    /// cell's own) to a text cell's text, as setText of the joined text
+    /// would leave it, in the cell's own buffer: the buffer grows by half
+    /// again at least, so appending to one text over and over costs what
+    /// the appended characters cost. False, with nothing done, for a
+    /// number, string-stack or typed cell.
+    bool appendText(char separator, const char* text, std::size_t length);
     /// Refers to the caller's text without copying; the caller keeps it alive.
     /// Every call names its function this way, and most arguments and
     /// returns are string-stack texts: a cell that owns nothing takes them
@@ -202,6 +209,8 @@ public:
     }
 
 private:
+    /// Most bytes an owned text takes: its size is kept in 32 bits.
+    static constexpr std::uint64_t kMaxOwnedText = 0xFFFFFFF0u;
     /// Most bytes formatNumberText takes for a number's text.
     static constexpr std::uint32_t kNumberBufferSize = 32;
     /// True for an int or float cell whose owned buffer holds its printed text.

@@ -85,4 +85,18 @@ Verdict check(const char* text, std::uint32_t maxDepth)
     }
     return Verdict::Within;
 }
+
+const char* describe(Verdict verdict)
+{
+    switch (verdict)
+    {
+    case Verdict::TooDeep:
+        return "Elements are nested too deeply.";
+    case Verdict::TooManyAttributes:
+        return "An element has too many attributes.";
+    case Verdict::Within:
+        break;
+    }
+    return "";
+}
 } // namespace XmlLimits

@@ -23,4 +23,6 @@ enum class Verdict
 /// high side: wherever this scan and the parser could read the bytes
 /// differently, the parser stops at an error first. Linear in the text.
 Verdict check(const char* text, std::uint32_t maxDepth);
+/// What a refusal means, as a sentence ("" for Within).
+const char* describe(Verdict verdict);
 } // namespace XmlLimits

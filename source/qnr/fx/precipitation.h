@@ -156,6 +156,9 @@ public:
 
     void buildRenderTables();
     void initMaterials();
+    /// A run says once for each shader name that it gives no shader; tests
+    /// forget them.
+    static void forgetShadersMissingSaid();
     void renderDrops(DelegateRenderInst* inst, SceneRenderState* state, BaseMatInstance* overrideMaterial);
     const std::vector<Point2F>& getDropTexCoords() const { return mDropTexCoords; }
     const std::vector<Point2F>& getSplashTexCoords() const { return mSplashTexCoords; }

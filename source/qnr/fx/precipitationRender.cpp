@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <unordered_set>
 
 #include "console/console.h"
 #include "console/sim/sim.h"
@@ -28,6 +30,9 @@ struct PrecipVertex
     Point2F texCoord;
 };
 static_assert(sizeof(PrecipVertex) == 20, "the position and texture-coordinate layout is 20 bytes");
+
+/// The shader names this run has said give no shader.
+std::unordered_set<std::string> gShadersMissingSaid;
 
 /// Point3F::normalize in line: the per-drop corners call it three times.
 inline void precipNormalize(Point3F& p)
@@ -160,6 +165,11 @@ void Precipitation::buildRenderTables()
     mIndexBuffer->unlock();
 }
 
+void Precipitation::forgetShadersMissingSaid()
+{
+    gShadersMissingSaid.clear();
+}
+
 void Precipitation::loadShader(ShaderSlot& slot, const InternedString& name)
 {
     slot = ShaderSlot();
@@ -169,9 +179,10 @@ void Precipitation::loadShader(ShaderSlot& slot, const InternedString& name)
     slot.shader = data ? data->getShader() : nullptr;
     if (!slot.shader)
     {
-        // A shader data that gives no shader has said why, or is on the null
-        // device, which makes none by design.
-        if (!data)
+        // Said once a run for each name, whether its shader data is missing
+        // or, as the null device's always does, gives no shader: every
+        // precipitation of every level, drops and splashes, would say it again.
+        if (gShadersMissingSaid.insert(name.c_str()).second)
             Con::warnLine("Precipitation::initMaterials - could not find shader '%s'!", name.c_str());
         return;
     }

@@ -421,17 +421,21 @@ public:
     void addSuccessfulDefence() { ++mCombatState.successfulDefences; }
     void addDamageDealt(std::int32_t damage) { mCombatState.damageDealt += damage; }
     void addApPenalty(std::int32_t points) { mCombatState.apPenalty += points; }
+    /// The follow-up flag is the pending reaction; its kind says what the
+    /// blow does to its victim (1 interrupt, 2 attack of opportunity).
     void setFollowUp(std::int32_t kind)
     {
-        mCombatState.followUpFlag = true;
-        mCombatState.followUpKind = kind;
+        mCombatState.reactionPending = true;
+        mCombatState.reactionKind = kind;
     }
     void setFollowUpDouble(std::int32_t kind) { setFollowUp(2 * kind); }
-    bool hasFollowUp1() const { return mCombatState.followUpFlag && mCombatState.followUpKind == 1; }
-    bool hasFollowUp2() const { return mCombatState.followUpFlag && mCombatState.followUpKind == 2; }
-    bool getFollowUpFlag() const { return mCombatState.followUpFlag; }
-    void setFollowUpFlag(bool value) { mCombatState.followUpFlag = value; }
+    bool hasFollowUp1() const { return mCombatState.reactionPending && mCombatState.reactionKind == 1; }
+    bool hasFollowUp2() const { return mCombatState.reactionPending && mCombatState.reactionKind == 2; }
+    bool getFollowUpFlag() const { return mCombatState.reactionPending; }
+    void setFollowUpFlag(bool value) { mCombatState.reactionPending = value; }
     void setTurnMark(std::uint8_t mark) { mCombatState.turnMark = mark; }
+    /// The character does nothing more this turn.
+    void endActions() { mCombatState.lostTurn = true; }
     /// The object the character acts on, with its tile and the direction
     /// code toward that tile (0 when the tile is off the map); null, tile
     /// (-1, -1, -1) and 0 when none.
@@ -899,9 +903,6 @@ public:
     std::vector<MovementEvent> mMovementEvents;
     /// Attacks of opportunity rolled against each victim (by id) this turn.
     std::vector<std::pair<std::int32_t, std::int32_t>> mOpportunityCounts;
-    /// 1 interrupt, 2 attack of opportunity, else a counterattack.
-    std::int32_t mReactionKind = 0;
-    bool mAiEventFlag = false;
     bool mWaitingTurn = false;
     std::int32_t mSavedAP = 0;
     bool mSteppedBack = false;

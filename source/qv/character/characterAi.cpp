@@ -124,6 +124,10 @@ void CCharacter::civilAiUpdate()
             idle = std::min(idle + 1, kIdleCounterMax);
             if (idle <= 250 || idle % 50 != 0)
                 return;
+            // The idle count grows with the time a character stands: the
+            // bored phrase is drawn apart from the dice, or the time a
+            // player takes would change the rolls of a later fight.
+            const CRandomSystem::PresentationScope presentation;
             if (!CRandomSystem::testChance(float(idle) / float(kIdleCounterMax) * 100.0f, 0.0f, 100.0f))
                 return;
             if (CRandomSystem::testChance(float(boredChance()), 0.0f, 100.0f) && !isInPcParty() && canSpeak())
@@ -201,7 +205,7 @@ void CCharacter::combatAiUpdate()
         state.actedTurn = turn;
         return;
     }
-    if (mAiEventFlag)
+    if (state.aiEventFlag)
     {
         // A move cut short by an attack of opportunity goes on; a short one
         // away from the enemy is walked backwards, facing it.
@@ -215,7 +219,7 @@ void CCharacter::combatAiUpdate()
         unitCmd move(unitCmd::CodeMove, unitCmd::CategoryMovement);
         move.setParam(unitCmd::KeySettlingMove, 1);
         addCmd(move);
-        mAiEventFlag = false;
+        state.aiEventFlag = false;
         return;
     }
     if (state.reactionPending)

@@ -201,18 +201,6 @@ void CCharacter::onHit(HitData& hit, bool playReaction)
     }
 
     const AttackObject* attackerAttack = attacker ? attacker->getCurrentAttack() : nullptr;
-    // A blow at a passing enemy that lands ends the walk it paused: the
-    // struck walker does not go on. The blow's reaction is over with it,
-    // though the striker's step still has to end it.
-    if (attackerAttack && hit.attackIndex != -1 && attackerAttack->mAttackIndex == hit.attackIndex &&
-        attacker->getCombatState().reactionPending &&
-        attacker->mReactionKind == MovementEvent::KindOpportunity &&
-        attackerAttack->hasAttackAttemptResult(getID()) &&
-        attackerAttack->getAttackAttemptResult(getID()) == AttackObject::Hit)
-    {
-        mAiEventFlag = false;
-        attacker->mReactionKind = 0;
-    }
     const bool struckShield = attackerAttack && attackerAttack->hasAttackAttemptResult(getID()) &&
                               attackerAttack->getAttackAttemptResult(getID()) == AttackObject::HitShield;
     std::int32_t protectedSlot = 3;
@@ -620,6 +608,8 @@ void CCharacter::onHit(HitData& hit, bool playReaction)
                     request.keys[1] = hit.weapon.getHitType();
                     audio->playAudio(request, &unit->getTransform(), -1.0f);
                 }
+                // The cry is drawn apart from the dice.
+                const CRandomSystem::PresentationScope presentation;
                 if ((CRandomSystem::draw() & 1) && (isDead() || hit.damage > 0))
                 {
                     AudioRequest request;
@@ -639,7 +629,8 @@ void CCharacter::onHit(HitData& hit, bool playReaction)
         }
     const std::int32_t maxHp = getMaxHP();
     // The splatter is a decal of the client's copy: a server unit makes none.
-    if (double(hit.damage) / double(maxHp) >= 0.1 && (CRandomSystem::draw() & 1) && unit)
+    if (const CRandomSystem::PresentationScope presentation;
+        double(hit.damage) / double(maxHp) >= 0.1 && (CRandomSystem::draw() & 1) && unit)
         if (RTSUnit* shown = getClientUnit(false))
             shown->createBloodSplatter();
 

@@ -93,6 +93,9 @@ void CCharacter::SayPhraseType(const char* phraseType)
     const std::int32_t count = io->getScriptArraySize(arrayName.c_str());
     if (count < 1)
         return;
+    // What is said, and whether, is drawn apart from the dice: a bark
+    // changes no roll of the fight.
+    const CRandomSystem::PresentationScope presentation;
     const String text = io->getRandomScriptArrayEntry(arrayName.c_str(), count);
     CWindowManager* windows = CWindowManager::get();
     if (windows && getClientUnit(false))
@@ -111,6 +114,7 @@ void CCharacter::SayPhrase(const char* phraseName)
         CIO::warning("CCharacter::SayPhrase() - there are no phrases of type %s in game DB.", name.c_str());
         return;
     }
+    const CRandomSystem::PresentationScope presentation;
     const String text = io->getRandomScriptArrayEntry(name.c_str(), count);
     CWindowManager* windows = CWindowManager::get();
     if (windows && getClientUnit(false))
@@ -141,6 +145,7 @@ void CCharacter::say(const char* text)
 
 bool CCharacter::barkWithChance(const char* chanceName, std::int32_t fallback, const char* phraseType)
 {
+    const CRandomSystem::PresentationScope presentation;
     if (!CRandomSystem::testChance(float(tuningIntOnce(chanceName, fallback)), 0.0f, 100.0f))
         return false;
     SayPhraseType(phraseType);
@@ -153,6 +158,7 @@ void CCharacter::sayHitBarks(const HitData& hit)
         return;
     // Each roll is drawn before the speaker is asked, so the random stream
     // does not depend on who may speak.
+    const CRandomSystem::PresentationScope presentation;
     if (CCharacter* attacker = hit.attacker)
     {
         const std::int32_t chance = hit.critical ? barkSetting("$AI_phraseCombatGoodAttackCritChance", 20)

@@ -82,7 +82,7 @@ void CombatState::reset()
 bool CombatState::saveToStream(Stream& stream) const
 {
     bool ok = writeFlag(stream, inCombat) && stream.write(actedTurn) && writeFlag(stream, lostTurn) &&
-              writeFlag(stream, reactionPending) && stream.write(followUpKind) && writeFlag(stream, followUpFlag) &&
+              writeFlag(stream, reactionPending) && stream.write(reactionKind) && writeFlag(stream, aiEventFlag) &&
               stream.write(savedUsageMode) && stream.write(savedActiveSlot) && writeFlag(stream, bolasLegs) &&
               writeFlag(stream, bolasHead) && writeDamages(stream, bleeding) && writeDamages(stream, poison);
     for (std::int32_t value : {burnMin, burnMax, burnTurns, burnAttackerId, knockdownTurns, knockdownAnim,
@@ -99,7 +99,7 @@ bool CombatState::saveToStream(Stream& stream) const
 bool CombatState::loadFromStream(Stream& stream, std::uint32_t /*version*/)
 {
     if (!readFlag(stream, inCombat) || !stream.read(&actedTurn) || !readFlag(stream, lostTurn) ||
-        !readFlag(stream, reactionPending) || !stream.read(&followUpKind) || !readFlag(stream, followUpFlag) ||
+        !readFlag(stream, reactionPending) || !stream.read(&reactionKind) || !readFlag(stream, aiEventFlag) ||
         !stream.read(&savedUsageMode) || !stream.read(&savedActiveSlot) || !readFlag(stream, bolasLegs) ||
         !readFlag(stream, bolasHead) || !readDamages(stream, bleeding) || !readDamages(stream, poison))
         return false;

@@ -34,8 +34,13 @@ struct CombatState
     std::int32_t actedTurn = -1;
     bool waitedThisTurn = false;
     bool actedThisTurn = false;
-    bool followUpFlag = false;
-    std::int32_t followUpKind = 0;
+    /// The kind of the pending reaction: 1 interrupt, 2 attack of
+    /// opportunity, 0 a counterattack. The striker's blow follows it up: an
+    /// interrupted walker is sent back, a paused one stops for good.
+    std::int32_t reactionKind = 0;
+    /// An attack of opportunity has paused the character's walk; its next
+    /// combat step walks on, unless the blow landed.
+    bool aiEventFlag = false;
     std::uint8_t turnMark = 0;
 
     /// The character's turn is over (set by its conditions and by the AI).

@@ -100,9 +100,9 @@ std::int32_t CCharacter::getReactionAttack(const CInvItem& weapon) const
     const CGC* controller = CGC::get();
     if (!controller)
         return -1;
-    if (mReactionKind == MovementEvent::KindOpportunity)
+    if (mCombatState.reactionKind == MovementEvent::KindOpportunity)
         return controller->getFirstAttackWithTag(AttackData::TagAoO, &weapon);
-    if (mReactionKind == MovementEvent::KindInterrupt)
+    if (mCombatState.reactionKind == MovementEvent::KindInterrupt)
         return controller->getFirstAttackWithTag(AttackData::TagInterrupt, &weapon);
     return controller->getFirstAttackWithTag(AttackData::weapToCounteratackTag(&weapon), &weapon);
 }

@@ -319,14 +319,13 @@ void CCharacter::combatThinkEvents()
     {
         if (mSmoothPath.empty() || !(mSmoothPath.front() == here))
             mSmoothPath.insert(mSmoothPath.begin(), here);
-        mAiEventFlag = true;
+        mCombatState.aiEventFlag = true;
     }
     else
         CIO::warning("CCharacter::combatThinkEvents() - unknown movement interrupt.");
     if (enemy && (kind == MovementEvent::KindInterrupt || kind == MovementEvent::KindOpportunity))
     {
-        enemy->getCombatState().reactionPending = true;
-        enemy->mReactionKind = kind;
+        enemy->setFollowUp(kind);
         (void)enemy->startReaction(*this);
         const String text = combatlog::pickMessage(reactionLinePrefix(*enemy, *this, kind));
         if (CWindowManager* windows = CWindowManager::get())
@@ -357,22 +356,20 @@ bool CCharacter::startReaction(CCharacter& victim)
     CGC* controller = CGC::get();
     if (!weapon || !controller)
         return false;
-    const bool pending = mCombatState.reactionPending;
     const char* phrase = "phrase_DamageLine_CA";
     std::int32_t tag = AttackData::weapToCounteratackTag(weapon);
-    const bool counter = !pending || (mReactionKind != MovementEvent::KindInterrupt &&
-                                      mReactionKind != MovementEvent::KindOpportunity);
+    const bool counter = !hasFollowUp1() && !hasFollowUp2();
     // A dodge answered by a weapon that has no counter is no reaction at all:
     // nothing is said, and it is no fault.
     if (counter && controller->getFirstAttackWithTag(tag, weapon) == -1)
         return false;
-    if (pending && mReactionKind == MovementEvent::KindInterrupt)
+    if (hasFollowUp1())
     {
         phrase = "phrase_DamageLine_IA";
         tag = AttackData::TagInterrupt;
         CIO::test("%s (%d) interrupt-attacks %s (%d).", getName(), getID(), victim.getName(), victim.getID());
     }
-    else if (pending && mReactionKind == MovementEvent::KindOpportunity)
+    else if (hasFollowUp2())
     {
         phrase = "phrase_DamageLine_AoO";
         tag = AttackData::TagAoO;
@@ -409,8 +406,8 @@ bool CCharacter::startReaction(CCharacter& victim)
 
 void CCharacter::counterAttack(CCharacter& attacker)
 {
-    mCombatState.reactionPending = false;
-    mReactionKind = 0;
+    setFollowUpFlag(false);
+    mCombatState.reactionKind = 0;
     (void)startReaction(attacker);
 }
 

@@ -240,7 +240,7 @@ bool followFirstChunk(CCharacter& character, const FullMapPath& route, const cha
 void runAway(CCharacter& character)
 {
     Con::printLine("-> !!!RUN AWAY!!! <-");
-    character.getCombatState().lostTurn = true;
+    character.endActions();
 }
 } // namespace combatTactics
 

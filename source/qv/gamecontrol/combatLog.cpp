@@ -20,6 +20,8 @@ String pickMessage(const char* prefix)
     if (!io)
         return String();
     const std::int32_t count = io->getScriptArraySize(prefix);
+    // The wording is drawn apart from the dice.
+    const CRandomSystem::PresentationScope presentation;
     return io->getRandomScriptArrayEntry(prefix, count);
 }
 

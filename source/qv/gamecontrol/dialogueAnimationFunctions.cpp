@@ -61,7 +61,9 @@ void playMoveAnimation(std::int32_t argc, ScriptValueRef* argv, std::int32_t typ
     if (!unit)
         return;
     const String name = unit->buildAnimationName(type, 0);
-    // Walkers and runners start out of step with each other.
+    // Walkers and runners start out of step with each other, drawn apart
+    // from the dice.
+    const CRandomSystem::PresentationScope presentation;
     const float position = type == AnimCombatStance ? 0.0f : CRandomSystem::getRandFloat(0.0f, 0.999f);
     (void)unit->setPrimaryAnimation(name.c_str(), 0.0f, true, true, position, true, false);
 }

@@ -114,7 +114,9 @@ bool AnimatedObjectData::loadAnimScheme(String& errorText)
     file.close();
     if (!loaded)
     {
-        errorText = String::format("Anim scheme file failed to load: %s", path.c_str());
+        // The parser's reason follows on a line of its own.
+        errorText = String::format("Anim scheme file failed to load: %s\n%s", path.c_str(),
+                                   document.errorReason().c_str());
         return false;
     }
     const TiXmlElement* root = document.FirstChildElement();
@@ -253,6 +255,9 @@ void AnimatedObject::updateAnimationState()
     if (!getShapeInstance() || !mDataBlock || mDataBlock->mAnimSchemeEntries.empty())
         return;
     const std::vector<AnimSchemeEntry>& entries = mDataBlock->mAnimSchemeEntries;
+    // The programme steps with the frames: its draws stay off the dice, or
+    // the frame rate would change the rolls of a fight.
+    const CRandomSystem::PresentationScope presentation;
     switch (getScriptThread(MainSlot).state)
     {
     case ScriptThread::Play:

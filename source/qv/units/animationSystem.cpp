@@ -167,6 +167,8 @@ std::int32_t CAnimationSystem::getDodgeVariationByDir(String key, std::int32_t d
     if (found == mDodge[sector].end())
         return sector == SectorFront ? -2 : -1;
     const Variations& set = found->second;
+    // Which dodge is shown is drawn apart from the dice.
+    const CRandomSystem::PresentationScope presentation;
     const std::int32_t k = CRandomSystem::getRandInt(0, static_cast<std::int32_t>(set.size()) - 1);
     auto at = set.begin();
     std::advance(at, k);

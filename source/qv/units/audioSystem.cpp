@@ -205,6 +205,8 @@ SFXTrack* CAudioSystem::getAudio(AudioRequest request, std::int32_t variant)
             }
             mVariantCounts.emplace(request, count);
         }
+        // Which of the variants sounds is no roll of the game's: its own draw.
+        const CRandomSystem::PresentationScope presentation;
         variant = CRandomSystem::getRandInt(1, count);
     }
     return dynamic_cast<SFXTrack*>(Sim::lookupObject(variantName(base, variant).c_str()));

@@ -414,6 +414,8 @@ void RTSUnit::handleMiscCmds(CCharacterCommon& character)
         {
         case 0:
         {
+            // The idle's animation is drawn apart from the dice.
+            const CRandomSystem::PresentationScope presentation;
             CRandomSystem* random = CRandomSystem::get();
             next.setParam(18, 1);
             next.setParam(17, std::int32_t(now) + command.getParam(16));

@@ -33,12 +33,14 @@ constexpr std::int32_t MaxDeathSequences = 64;
 constexpr std::int32_t MaxProbedSequences = 99;
 
 /// Registers an integer deck dealing each value of [min, max] once per pass,
-/// unless a deck of that name exists already.
+/// unless a deck of that name exists already. The decks choose animations
+/// and blood decals: they are shuffled apart from the dice.
 void registerDeck(const String& name, float min, float max, std::uint32_t cards)
 {
     CRandomSystem* random = CRandomSystem::get();
     if (!random || random->hasRNG(name))
         return;
+    const CRandomSystem::PresentationScope presentation;
     RandomDeckParams params;
     params.enumerateRange = true;
     params.subrangeCount = 1;

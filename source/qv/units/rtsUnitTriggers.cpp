@@ -215,7 +215,8 @@ void RTSUnit::handleTriggers(CCharacterCommon& common)
             break;
         }
         case 8:
-            if (CRandomSystem::testChance(50.0f, 0.0f, 100.0f))
+            if (const CRandomSystem::PresentationScope presentation;
+                CRandomSystem::testChance(50.0f, 0.0f, 100.0f))
             {
                 const std::int32_t voice =
                     character->getCreatureType() != 0 ? 2 : (character->isMale() ? 1 : 0);
@@ -261,6 +262,10 @@ void RTSUnit::handleTriggers(CCharacterCommon& common)
 
 void RTSUnit::varyIdleAtTrigger(CCharacter& character)
 {
+    // The trigger comes round with every loop of a standing unit's stance,
+    // as often as the time it stands: its draws stay off the dice, or the
+    // time a player takes would change the rolls of the fight.
+    const CRandomSystem::PresentationScope presentation;
     if (CRandomSystem::testChance(90.0f, 0.0f, 100.0f) || character.getShield())
         return;
     const bool inCombat = character.isInCombat();
@@ -543,13 +548,16 @@ void RTSUnit::landHitAtTrigger(CCharacter& attacker)
         target->setRunning(false);
         target->setBeingPushed(true);
         (void)target->MoveTo(target->getPrevGridPos(), MoveOptions());
-        outcome.followUpKind = 0;
+        outcome.reactionKind = 0;
     }
     else if (attacker.hasFollowUp2())
     {
+        // A blow in passing that lands ends the walk it paused: the struck
+        // walker does not go on. The striker's step still ends the reaction.
         target->setMovingBackwards(false);
         target->setBeingPushed(false);
-        outcome.followUpKind = 0;
+        target->getCombatState().aiEventFlag = false;
+        outcome.reactionKind = 0;
     }
     else if (push)
     {

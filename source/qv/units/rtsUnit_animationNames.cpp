@@ -285,6 +285,8 @@ String RTSUnit::buildHumanAnimationName(std::int32_t state, std::int32_t param, 
                 kind = Kinds[param];
             else
                 CIO::warning("%s - unknown death anim param: %d.", Builder, param);
+            // The death the body shows is drawn apart from the dice.
+            const CRandomSystem::PresentationScope presentation;
             CRandomSystem* random = CRandomSystem::get();
             const std::int32_t n =
                 random ? random->getInt(String(param == 1 ? "deathAnimBack" : "deathAnimForward"), false) : 0;

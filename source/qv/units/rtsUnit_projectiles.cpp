@@ -67,10 +67,12 @@ float badMissDeviation(std::int32_t chance, std::int32_t roll, std::int32_t& bad
 }
 
 /// The entry of the datablock's list that its deck of that suffix deals, or
-/// null. The datablock registers the decks under its shape file's name.
+/// null. The datablock registers the decks under its shape file's name; the
+/// blood's decks are dealt apart from the dice.
 DecalData* dealtDecal(const RTSUnitData& data, DecalData* const (&list)[RTSUnitData::BloodDecalCount],
                       const char* suffix)
 {
+    const CRandomSystem::PresentationScope presentation;
     const String deckName = String(data.shapeName.isNull() ? "" : data.shapeName.c_str()) + suffix;
     CRandomSystem* random = CRandomSystem::get();
     if (!random || !random->hasRNG(deckName))
@@ -296,6 +298,9 @@ void RTSUnit::createBloodSplatter()
         CIO::warning("RTSUnit::createBloodSplatter() - no blood splatter decal data assigned for this unit.");
         return;
     }
+    // How many places are tried follows the blood already shown: the
+    // scatter is drawn apart from the dice.
+    const CRandomSystem::PresentationScope presentation;
     const Point3F torso = getLosNodePosition(RTSUnitData::TorsoNode);
     for (std::int32_t attempt = 0; attempt < kSplatterAttempts; ++attempt)
     {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <unordered_set>
 
@@ -45,8 +46,8 @@ void AnimCurveList::removeLast()
 {
     if (mCurves.empty())
         return;
-    AnimCurve* curve = mCurves.last();
-    daeElement* channel = mChannels.last();
+    AnimCurve* curve = mCurves.back();
+    daeElement* channel = mChannels.back();
     if (channel && channel->getUserData() == curve)
         channel->setUserData(nullptr);
     mCurves.pop_back();
@@ -122,6 +123,19 @@ const domAnimation* colladaAnimationOf(const domInstanceWithExtra* instance)
 {
     daeElement* found = instance ? instance->getUrl().getElement() : nullptr;
     return found && found->typeID() == domAnimation::ID() ? static_cast<const domAnimation*>(found) : nullptr;
+}
+
+/// The channels and animations binding animation walks, counted no
+/// further than past limit.
+std::int64_t colladaBindingCost(const domAnimation* animation, std::int64_t limit, int depth)
+{
+    if (depth > kMaxAnimationDepth)
+        return 0;
+    std::int64_t cost = 1 + std::int64_t(animation->getChannel_array().getCount());
+    const domAnimation_Array& nested = animation->getAnimation_array();
+    for (std::size_t k = 0; k < nested.getCount() && cost <= limit; ++k)
+        cost += colladaBindingCost(nested[k], limit - cost, depth + 1);
+    return cost;
 }
 
 void colladaSetActive(const domAnimation* animation, bool active, int depth)
@@ -225,6 +239,19 @@ void colladaApplyKeyStats(const domSource* source, const AnimCurveLists::KeyStat
     }
 }
 
+/// What a channel's target names, searched for once per target text: the
+/// binding changes no sid.
+daeElement* colladaChannelTarget(const char* target, const daeElement* channel, AnimCurveLists& owned)
+{
+    const std::string key = ColladaUtils::sidKey(target, channel);
+    if (key.empty())
+        return ColladaUtils::resolveSid(target, channel);
+    const auto known = owned.targets.find(key);
+    if (known != owned.targets.end())
+        return known->second;
+    return owned.targets.emplace(key, ColladaUtils::resolveSid(target, channel)).first->second;
+}
+
 void colladaCollect(const domAnimation* animation, float& longestEnd, float& smallestStep,
                     AnimCurveLists& owned, int depth)
 {
@@ -243,7 +270,7 @@ void colladaCollect(const domAnimation* animation, float& longestEnd, float& sma
         const domSampler* sampler = static_cast<const domSampler*>(found);
 
         const char* targetText = channel->getTarget() ? channel->getTarget() : "";
-        daeElement* target = ColladaUtils::resolveSid(targetText, channel);
+        daeElement* target = colladaChannelTarget(targetText, channel, owned);
         if (!target)
         {
             daeErrorHandler::get()->handleWarning(
@@ -335,24 +362,43 @@ void collectAnimationChannels(const domAnimation* animation, float& longestEnd, 
         colladaCollect(animation, longestEnd, smallestStep, owned, 0);
 }
 
-void bindColladaClip(ColladaAppSequence& sequence, AnimCurveLists& owned)
+bool bindColladaClip(ColladaAppSequence& sequence, AnimCurveLists& owned)
 {
     float longestEnd = 0.0f;
     float smallestStep = 1000.0f;
+    if (owned.full)
+    {
+        sequence.setBoundAnimations({});
+        return false;
+    }
     if (const domAnimation_clip* clip = sequence.clip())
     {
         // An animation instanced twice by the clip is bound, and switched, once.
         std::vector<const domAnimation*> bound;
         std::unordered_set<const domAnimation*> seen;
+        // The first clip to bind anything binds all it instances: it costs
+        // what the document holds.
+        const std::int64_t room = owned.boundElements == 0 ? std::numeric_limits<std::int64_t>::max()
+                                                           : MaxBoundAnimationElements - owned.boundElements;
+        std::int64_t cost = 0;
         const domInstanceWithExtra_Array& instances = clip->getInstance_animation_array();
-        for (std::size_t k = 0; k < instances.getCount(); ++k)
+        for (std::size_t k = 0; k < instances.getCount() && cost <= room; ++k)
         {
             const domAnimation* animation = colladaAnimationOf(instances[k]);
             if (!animation || !seen.insert(animation).second)
                 continue;
-            colladaCollect(animation, longestEnd, smallestStep, owned, 0);
+            cost += colladaBindingCost(animation, room - cost, 0);
             bound.push_back(animation);
         }
+        if (cost > room)
+        {
+            owned.full = true;
+            sequence.setBoundAnimations({});
+            return false;
+        }
+        owned.boundElements += cost;
+        for (const domAnimation* animation : bound)
+            colladaCollect(animation, longestEnd, smallestStep, owned, 0);
         sequence.setBoundAnimations(std::move(bound));
     }
     if (sequence.getEnd() == 0.0f)
@@ -360,4 +406,5 @@ void bindColladaClip(ColladaAppSequence& sequence, AnimCurveLists& owned)
     // A step of 0 (repeated keys) gives no finite rate: the slowest one.
     const float rate = 1.0f / smallestStep + 0.5f;
     sequence.fps = !std::isfinite(rate) || rate < 15.0f ? 15 : rate >= 60.0f ? 60 : std::int32_t(rate);
+    return true;
 }

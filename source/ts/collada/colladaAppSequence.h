@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -61,7 +62,20 @@ struct AnimCurveLists : std::vector<std::unique_ptr<AnimCurveList>>
         bool backwards = false;
     };
     std::unordered_map<const domSource*, KeyStats> keyStats;
+    /// What each channel target met names, by ColladaUtils::sidKey: many
+    /// channels naming one target search below its node once.
+    std::unordered_map<std::string, daeElement*> targets;
+    /// The channels and animations the load's clips have bound so far.
+    std::int64_t boundElements = 0;
+    /// Set when a clip would have bound past the bound: no clip after it binds.
+    bool full = false;
 };
+
+/// The channels and animations (each nested one counted) all clips of one
+/// load may bind together: each clip binds its own curves, so a document
+/// of many clips instancing one animation of many channels would otherwise
+/// cost the clips times the channels.
+constexpr std::int64_t MaxBoundAnimationElements = 1 << 16;
 
 /// Binds a curve to the target of every <channel> of animation and of its
 /// nested animations, appending new lists to owned. longestEnd grows to the
@@ -72,5 +86,8 @@ void collectAnimationChannels(const domAnimation* animation, float& longestEnd, 
 
 /// Binds the clip's animations and settles what its keys decide: the end
 /// when the clip gives none (0), and the frame rate, 1 / smallest step
-/// rounded, within 15 to 60.
-void bindColladaClip(ColladaAppSequence& sequence, AnimCurveLists& owned);
+/// rounded, within 15 to 60. The first clip of the load to bind anything
+/// binds all it instances; after it, a clip with which the load's clips
+/// would bind more than MaxBoundAnimationElements binds nothing, nor does
+/// any clip after it: false then.
+bool bindColladaClip(ColladaAppSequence& sequence, AnimCurveLists& owned);

@@ -679,8 +679,20 @@ void ColladaShapeLoader::enumerateScene()
         for (std::size_t c = 0; c < library->getAnimation_clip_array().getCount(); ++c)
             appSequences.push_back(new ColladaAppSequence(library->getAnimation_clip_array()[c]));
     }
-    for (AppSequence* sequence : appSequences)
-        bindColladaClip(*static_cast<ColladaAppSequence*>(sequence), curveLists);
+    for (std::size_t s = 0; s < appSequences.size(); ++s)
+    {
+        auto* sequence = static_cast<ColladaAppSequence*>(appSequences[s]);
+        if (bindColladaClip(*sequence, curveLists))
+            continue;
+        Con::warnLine(
+            "Leaving out animation_clip '%s' and the %d after it: with them the clips would bind more "
+            "than %lld channels and animations",
+            sequence->getName(), int(appSequences.size() - s - 1), (long long)MaxBoundAnimationElements);
+        for (std::size_t left = s; left < appSequences.size(); ++left)
+            delete appSequences[left];
+        appSequences.resize(s);
+        break;
+    }
 
     std::vector<const domNode*> nodes;
     for (std::size_t l = 0; l < root->getLibrary_visual_scenes_array().getCount(); ++l)

@@ -353,6 +353,15 @@ daeElement* ColladaUtils::resolveSid(const char* sid, const daeElement* containe
     return withDots > length ? daeSidRef(std::string(sid, withDots), from).resolve().elt : nullptr;
 }
 
+std::string ColladaUtils::sidKey(const char* sid, const daeElement* container)
+{
+    if (!sid || !container || sid[0] == '.')
+        return {};
+    const daeDocument* document = const_cast<daeElement*>(container)->getDocument();
+    std::string key(reinterpret_cast<const char*>(&document), sizeof(document));
+    return key += sid;
+}
+
 // ---- Effects
 
 const domProfile_COMMON* ColladaUtils::findCommonProfile(const domEffect* effect)

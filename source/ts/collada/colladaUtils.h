@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <dae.h>
@@ -91,6 +92,10 @@ void applyUpAxis(MatrixF& matrix);
 /// resolver would index the element's values with it unchecked. Null when
 /// nothing is named.
 daeElement* resolveSid(const char* sid, const daeElement* container);
+/// The key under which what sid names from container is kept: its document
+/// and its text, since a scoped id names from the element of its first part
+/// wherever it is read. Empty for one read from its container ("./...").
+std::string sidKey(const char* sid, const daeElement* container);
 
 // Effect look-ups: null when a link is missing; every argument may be null.
 const domProfile_COMMON* findCommonProfile(const domEffect* effect);
@@ -121,8 +126,14 @@ void fixupTransparentOpaque(domCOLLADA* root);
 void checkBindShapeMatrices(domCOLLADA* root);
 void fixupJointSources(domCOLLADA* root);
 void addCatchAllAnimationClip(domCOLLADA* root);
+/// What the visibility repair made of each target it met, by sidKey: the
+/// target a channel naming it is given, or "" when it needs none. A channel
+/// naming a target met before is treated as the first one was, without a
+/// search below the target's node.
+using VisibilityRepairs = std::unordered_map<std::string, std::string>;
 /// For one <animation> and, recursively, the animations nested in it.
 void addVisibilityTargets(domAnimation* animation);
+void addVisibilityTargets(domAnimation* animation, VisibilityRepairs& repairs);
 } // namespace ColladaUtils
 
 // ---- Primitive readers
@@ -285,7 +296,7 @@ public:
     static AnimCurveList* of(const daeElement* element);
 
     daeElement* element() const { return mElement; }
-    const Vector<AnimCurve*>& curves() const { return mCurves; }
+    const std::vector<AnimCurve*>& curves() const { return mCurves; }
     /// Takes curve, which channel's user data now points to.
     void add(AnimCurve* curve, daeElement* channel);
     /// Frees the curve added last, and clears its channel's user data.
@@ -297,6 +308,7 @@ public:
 
 private:
     daeElement* mElement;
-    Vector<AnimCurve*> mCurves;
-    Vector<daeElement*> mChannels;
+    // Grown by doubling: every clip's curves of one element join one list.
+    std::vector<AnimCurve*> mCurves;
+    std::vector<daeElement*> mChannels;
 };

@@ -101,11 +101,12 @@ void ColladaUtils::fixupDocument(domCOLLADA* root)
     checkBindShapeMatrices(root);
     fixupJointSources(root);
     addCatchAllAnimationClip(root);
+    VisibilityRepairs repairs;
     for (std::size_t i = 0; i < root->getLibrary_animations_array().getCount(); ++i)
     {
         domLibrary_animations* library = root->getLibrary_animations_array()[i];
         for (std::size_t j = 0; j < library->getAnimation_array().getCount(); ++j)
-            addVisibilityTargets(library->getAnimation_array()[j]);
+            addVisibilityTargets(library->getAnimation_array()[j], repairs);
     }
 }
 
@@ -376,6 +377,12 @@ void ColladaUtils::addCatchAllAnimationClip(domCOLLADA* root)
 
 void ColladaUtils::addVisibilityTargets(domAnimation* animation)
 {
+    VisibilityRepairs repairs;
+    addVisibilityTargets(animation, repairs);
+}
+
+void ColladaUtils::addVisibilityTargets(domAnimation* animation, VisibilityRepairs& repairs)
+{
     if (!animation)
         return;
     static const char kVisibility[] = "/visibility";
@@ -388,6 +395,22 @@ void ColladaUtils::addVisibilityTargets(domAnimation* animation)
         if (!sampler || sampler->typeID() != domSampler::ID() || !channel->getTarget())
             continue;
         const std::string target = channel->getTarget();
+        // Searching below a node of many children costs them all: each
+        // target is searched for once, and the repair it needed repeated.
+        const std::string key = sidKey(target.c_str(), channel);
+        const auto known = key.empty() ? repairs.end() : repairs.find(key);
+        if (known != repairs.end())
+        {
+            // A target repaired as written names the sid the repair made.
+            if (!known->second.empty() && known->second != target)
+            {
+                colladaFixupWarn("Creating missing visibility animation target: %s", target.c_str());
+                channel->setTarget(known->second.c_str());
+            }
+            continue;
+        }
+        std::string unkept;
+        std::string& repaired = key.empty() ? unkept : repairs[key];
         if (colladaResolveSid(target.c_str(), channel))
             continue;
         if (target.size() < kVisibilityLength ||
@@ -401,8 +424,8 @@ void ColladaUtils::addVisibilityTargets(domAnimation* animation)
         colladaFixupWarn("Creating missing visibility animation target: %s", target.c_str());
         // The target as written ("Box/VISIBILITY") names no sid the repair
         // makes: the channel is pointed at the one it does.
-        channel->setTarget((nodePart + kVisibility).c_str());
-
+        repaired = nodePart + kVisibility;
+        channel->setTarget(repaired.c_str());
         // Breadth-first: the value nearest the node is the node's own.
         daeElement* visibility = nullptr;
         std::deque<daeElement*> pending{node};
@@ -438,5 +461,5 @@ void ColladaUtils::addVisibilityTargets(domAnimation* animation)
     }
 
     for (std::size_t i = 0; i < animation->getAnimation_array().getCount(); ++i)
-        addVisibilityTargets(animation->getAnimation_array()[i]);
+        addVisibilityTargets(animation->getAnimation_array()[i], repairs);
 }

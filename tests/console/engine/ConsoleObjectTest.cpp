@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "console/engine/consoleObject.h"
@@ -349,6 +350,45 @@ TEST(AbstractClassRep, EveryFieldIsFoundAsAWalkOfTheListFindsIt)
         EXPECT_EQ(rep->lookupField(intern("aFieldNoClassHasEver")), nullptr) << rep->getClassName().c_str();
     }
     EXPECT_GT(checked, 100u);
+}
+
+// Registration takes a name's interned entry from the last time the same
+// texts named one: every field of every class must hold the entry the string
+// table gives its spelling (a marker, its decorated group or array name).
+TEST(AbstractClassRep, EveryFieldNameIsTheEntryItsTextInterns)
+{
+    initRegistry();
+    std::uint32_t checked = 0;
+    for (AbstractClassRep* rep = AbstractClassRep::getClassList(); rep; rep = rep->getNextClass())
+    {
+        const AbstractClassRep::FieldList& fields = rep->getFieldList();
+        for (const AbstractClassRep::Field& field : fields)
+        {
+            std::string text;
+            switch (field.type)
+            {
+            case AbstractClassRep::GroupBeginMarker:
+            case AbstractClassRep::GroupEndMarker:
+            case AbstractClassRep::ArrayBeginMarker:
+            case AbstractClassRep::ArrayEndMarker:
+                text = field.groupName ? field.groupName : "";
+                std::replace(text.begin(), text.end(), ' ', '_');
+                text += field.type == AbstractClassRep::GroupBeginMarker   ? "_begingroup"
+                        : field.type == AbstractClassRep::GroupEndMarker   ? "_endgroup"
+                        : field.type == AbstractClassRep::ArrayBeginMarker ? "_beginarray"
+                                                                           : "_endarray";
+                break;
+            default:
+                ASSERT_NE(field.spelling, nullptr) << rep->getClassName().c_str();
+                text = field.spelling;
+                EXPECT_EQ(strcasecmp(field.spelling, field.name.c_str()), 0);
+                break;
+            }
+            ASSERT_EQ(field.name, intern(text.c_str())) << rep->getClassName().c_str() << "." << text;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 1000u);
 }
 
 TEST(AbstractClassRep, ClassIdsFollowNaturalOrderAndBitSizes)

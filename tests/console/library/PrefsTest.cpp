@@ -16,6 +16,7 @@
 #include "core/strings/stringTable.h"
 #include "support/consoleFunctionCall.h"
 #include "support/logCapture.h"
+#include "support/tempFolder.h"
 
 namespace
 {
@@ -59,12 +60,8 @@ class PrefsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mFolder =
-            fs::temp_directory_path() /
-            ("quenor-prefs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-             "-" + std::to_string(getpid()));
-        fs::remove_all(mFolder);
-        fs::create_directories(mFolder);
+        mFolder = test::freshFolder(
+            "quenor-prefs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         Con::setUserDataPathForTesting(mFolder.c_str());
         gEvalState.getGlobals().deleteMatching("$pref::*");
         gEvaluated.clear();

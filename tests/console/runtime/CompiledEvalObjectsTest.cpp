@@ -49,12 +49,14 @@ TEST_F(CompiledEvalObjects, CallResultsStoredInVariablesReadAsTheirTexts)
 {
     // "%v = f();" may keep a returned number; "%v = f() @ "";" always keeps
     // the text. Every reading of the variable must agree.
-    const std::string texts[] = {mId, "0", "5", "007", "00", "-3", "2147483647", "2147483648", "4294967295",
-                                 "99999999999", "1.5", "1e+07", "", "abc", "12abc", " 5", "5 ", "-0"};
+    const std::string texts[] = {mId,          "0",          "5",          "007",         "00",  "-3",
+                                 "2147483647", "2147483648", "4294967295", "99999999999", "1.5", "1e+07",
+                                 "",           "abc",        "12abc",      " 5",          "5 ",  "-0"};
     const char* calls[] = {"cobReturn($cobText)", "cobInt($cobText)", "cobFloat($cobText)",
                            "cobField($cobHolder)", "getWord($cobText, 0)"};
-    const char* probes[] = {"%v @ \"|\"", "%v * 1.5 + (%v | 0)", "%v ? \"t\" : \"f\"", "%v $= \"5\"",
-                            "%v.val",     "%v.tag()",            "-%v",                "!%v"};
+    const char* probes[] = {
+        "%v @ \"|\"", "%v * 1.5 + (%v | 0)", "%v ? \"t\" : \"f\"", "%v $= \"5\"", "%v.val", "%v.tag()", "-%v",
+        "!%v"};
     test::LogCapture log;
     for (const std::string& text : texts)
     {
@@ -70,7 +72,8 @@ TEST_F(CompiledEvalObjects, CallResultsStoredInVariablesReadAsTheirTexts)
                     for (std::size_t at = probed.find("%v"); at != std::string::npos;
                          at = probed.find("%v", at + 1))
                         probed.replace(at, 2, variable);
-                    const std::string kept = eval(std::string(variable) + " = " + call + "; return " + probed + ";");
+                    const std::string kept =
+                        eval(std::string(variable) + " = " + call + "; return " + probed + ";");
                     const std::string plain =
                         eval(std::string(variable) + " = " + call + " @ \"\"; return " + probed + ";");
                     EXPECT_EQ(kept, plain) << "[" << text << "] " << call << " " << probed;
@@ -104,13 +107,13 @@ TEST_F(CompiledEvalObjects, IdsHeldAsNumbersOfDeletedObjectsFindNothing)
 {
     Con::evaluateText("function cobMake() { return new ScriptObject() { class = CobThing; val = 3; }; }");
     test::LogCapture log;
-    const std::string id = eval("%o = cobMake(); %t = %o.tag(); %o.delete(); $cobHeld = %o; return %t @ \"|\" @ "
-                                "%o.val @ \"|\" @ %o.tag() @ \"|\" @ %o;");
+    const std::string id =
+        eval("%o = cobMake(); %t = %o.tag(); %o.delete(); $cobHeld = %o; return %t @ \"|\" @ "
+             "%o.val @ \"|\" @ %o.tag() @ \"|\" @ %o;");
     const std::string held = Con::getVariableText("$cobHeld");
     EXPECT_EQ(id, "tag3|||" + held);
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
-                             "<input> (1): Unable to find object: '" + held +
-                                 "' attempting to call function 'tag'"))
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "<input> (1): Unable to find object: '" + held +
+                                                           "' attempting to call function 'tag'"))
         << "the call warns as it did for the text";
 }
 
@@ -135,11 +138,12 @@ TEST_F(CompiledEvalObjects, CallResultsStoredIntoEveryKindOfVariable)
     Con::evaluateText("$cobWatched = 0;");
     Con::addVariableNotify("$cobWatched", VariableNotify(countCobChange));
 
-    const char* calls[] = {"cobReturn($cobObject)", "cobInt(\"12\")",  "cobInt(\"-4\")", "cobFloat(\"3\")",
-                           "cobFloat(\"1.5\")",     "cobFloat(\"-0\")", "cobField($cobObject)",
-                           "cobReturn(\"007\")",    "cobReturn(\"\")"};
+    const char* calls[] = {"cobReturn($cobObject)", "cobInt(\"12\")",     "cobInt(\"-4\")",
+                           "cobFloat(\"3\")",       "cobFloat(\"1.5\")",  "cobFloat(\"-0\")",
+                           "cobField($cobObject)",  "cobReturn(\"007\")", "cobReturn(\"\")"};
     const char* readBack = " @ \"|\" @ (%v + 1) @ \"|\" @ (%v | 0)";
-    const auto fill = [](std::string text, const char* variable) {
+    const auto fill = [](std::string text, const char* variable)
+    {
         for (std::size_t at = text.find("%v"); at != std::string::npos; at = text.find("%v", at + 1))
             text.replace(at, 2, variable);
         return text;
@@ -165,8 +169,10 @@ TEST_F(CompiledEvalObjects, CallResultsStoredIntoEveryKindOfVariable)
             EXPECT_EQ(changes[0], changes[1]) << call << " into " << target;
         }
         // A chained store takes the text on to the next store.
-        const std::string chained = "$cobA = $cobB = " + std::string(call) + "; return $cobA @ \"|\" @ $cobB;";
-        EXPECT_EQ(eval(chained), eval("$cobB = " + std::string(call) + " @ \"\"; return $cobB @ \"|\" @ $cobB;"))
+        const std::string chained =
+            "$cobA = $cobB = " + std::string(call) + "; return $cobA @ \"|\" @ $cobB;";
+        EXPECT_EQ(eval(chained),
+                  eval("$cobB = " + std::string(call) + " @ \"\"; return $cobB @ \"|\" @ $cobB;"))
             << call;
     }
     EXPECT_EQ(eval("$cobWatched = cobInt(\"12\"); return $cobWatched;"), "12");
@@ -175,4 +181,87 @@ TEST_F(CompiledEvalObjects, CallResultsStoredIntoEveryKindOfVariable)
     Con::removeVariableNotify("$cobWatched", VariableNotify(countCobChange));
     EXPECT_TRUE(Con::removeVariable("$cobTypedInt"));
     EXPECT_TRUE(Con::removeVariable("$cobTypedFloat"));
+}
+
+TEST_F(CompiledEvalObjects, AppendsToAVariableEndAsTheJoinedTextStored)
+{
+    // "%v = %v @ x @ y;" appends in the variable's own text;
+    // "%v = "" @ %v @ x @ y;" joins on the string stack and stores the joined text. Every kind of
+    // variable, start value and right side must end the same, listeners
+    // told once a store and constants refusing both.
+    static std::int32_t typedInt = 0;
+    static const char* typedText = "";
+    ASSERT_NE(Con::addVariable("$cobAppendInt", TypeS32, &typedInt), nullptr);
+    ASSERT_NE(Con::addVariable("$cobAppendText", TypeString, &typedText), nullptr);
+    Con::evaluateText("$cobAppendWatched = 0;");
+    Con::addVariableNotify("$cobAppendWatched", VariableNotify(countCobChange));
+    Con::evaluateText("$cobAppendFixed = \"fixed\";");
+    VariableEntry* fixed = gEvalState.getGlobals().find(StringTable::get().insert("$cobAppendFixed"));
+    ASSERT_NE(fixed, nullptr);
+    gEvalState.getGlobals().setConstant(fixed, true);
+
+    const char* starts[] = {
+        "\"\"", "\"ab\"", "7", "1.5", "$cobObject", "cobReturn(\"4\")", "strrepeat(\"x\", 300)"};
+    const char* joins[] = {" @ ", " SPC ", " TAB ", " NL "};
+    const char* rights[] = {"\"q\"", "\"\"", "%w", "%n", "%v", "%missing", "$cobObject"};
+    // More texts joined after the first; the variable itself among them
+    // after it has grown.
+    const char* tails[] = {"", " @ \"-\" @ %n", " SPC %v", " TAB %w @ $cobObject NL \"e\""};
+    const char* readBack = " return %v @ \"|\" @ strlen(%v) @ \"|\" @ (%v + 1) @ \"|\" @ (%v | 0);";
+    const auto fill = [](std::string text, const char* variable)
+    {
+        for (std::size_t at = text.find("%v"); at != std::string::npos; at = text.find("%v", at + 1))
+            text.replace(at, 2, variable);
+        return text;
+    };
+    test::LogCapture log;
+    for (const char* target :
+         {"%v", "$cobAppendPlain", "$cobAppendInt", "$cobAppendText", "$cobAppendWatched", "$cobAppendFixed"})
+    {
+        for (const char* start : starts)
+        {
+            for (const char* join : joins)
+            {
+                for (const char* right : rights)
+                    for (const char* tail : tails)
+                    {
+                        std::string results[2];
+                        std::int32_t changes[2];
+                        for (int plain = 0; plain < 2; ++plain)
+                        {
+                            const std::string append = std::string("%v = ") + (plain ? "\"\" @ " : "") +
+                                                       "%v" + join + right + tail + ";";
+                            // Three turns: the text grows past what the cell
+                            // had room for, and a long text past the length
+                            // its buffer notes.
+                            const std::string body =
+                                fill("%w = \"wide\"; %n = 12; %v = " + std::string(start) + ";" + append +
+                                         append + append + readBack,
+                                     target);
+                            gCobChanges = 0;
+                            // Inside a function the local has a slot; at top level it is found by name.
+                            results[plain] = eval(body) + "/";
+                            results[plain] +=
+                                eval("function cobAppend() { " + body + " } return cobAppend();");
+                            results[plain] += "/" + std::to_string(typedInt) + "/" + typedText;
+                            changes[plain] = gCobChanges;
+                        }
+                        EXPECT_EQ(results[0], results[1])
+                            << target << " = " << start << join << right << tail;
+                        EXPECT_EQ(changes[0], changes[1])
+                            << target << " = " << start << join << right << tail;
+                    }
+            }
+        }
+    }
+    EXPECT_EQ(eval("$cobAppendWatched = \"a\"; $cobAppendWatched = $cobAppendWatched @ \"b\"; "
+                   "return $cobAppendWatched;"),
+              "ab");
+    EXPECT_EQ(eval("return $cobAppendFixed;"), "fixed");
+    EXPECT_TRUE(log.contains("Cannot assign value to constant '$cobAppendFixed'."));
+
+    gEvalState.getGlobals().setConstant(fixed, false);
+    Con::removeVariableNotify("$cobAppendWatched", VariableNotify(countCobChange));
+    EXPECT_TRUE(Con::removeVariable("$cobAppendInt"));
+    EXPECT_TRUE(Con::removeVariable("$cobAppendText"));
 }

@@ -16,6 +16,7 @@
 #include "platform/platformPaths.h"
 #include "support/consoleFunctionCall.h"
 #include "support/logCapture.h"
+#include "support/tempFolder.h"
 
 namespace
 {
@@ -77,22 +78,14 @@ private:
     bool mHadOld = false;
 };
 
-fs::path freshFolder(const std::string& tag)
-{
-    const fs::path path =
-        fs::temp_directory_path() / ("quenor-paths-" + tag + "-" + std::to_string(getpid()));
-    fs::remove_all(path);
-    fs::create_directories(path);
-    return path;
-}
-
 // Runs in its own current directory and leaves the user data folder unchosen.
 class UserDataFolderTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        mRoot = freshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        mRoot = test::freshFolder(std::string("quenor-paths-") +
+                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         mOldCwd = cwd();
         ASSERT_TRUE(Platform::setCurrentDirectory(mRoot.c_str()));
         Con::setUserDataPathForTesting(nullptr);

@@ -20,6 +20,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "platform/platformAssert.h"
 #include "support/logCapture.h"
+#include "support/tempFolder.h"
 
 namespace
 {
@@ -95,10 +96,7 @@ protected:
     void SetUp() override
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        mFolder = std::filesystem::temp_directory_path() /
-                  (std::string("quenor-console-") + info->name() + "-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(mFolder);
-        std::filesystem::create_directories(mFolder);
+        mFolder = test::freshFolder(std::string("quenor-console-") + info->name());
         Con::setUserDataPathForTesting(mFolder.c_str());
         // The list bit writes the log list: start it empty.
         Con::clearLog();
@@ -284,9 +282,7 @@ TEST(Console, TwoThreadsPrintingAtOnceCorruptNothing)
         std::lock_guard guard(collected.lock);
         collected.texts.emplace_back(text);
     };
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("quenor-console-threads-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const test::TempFolder folder("quenor-console-threads");
     Con::setUserDataPathForTesting(folder.c_str());
 
     test::LogCapture log;
@@ -328,7 +324,6 @@ TEST(Console, TwoThreadsPrintingAtOnceCorruptNothing)
     EXPECT_EQ(file.substr(pos), expectedFile);
 
     Con::setUserDataPathForTesting("");
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ConsoleLogFileTest, ModeZeroWritesNoFileAndConsumersKeepTabs)

@@ -225,6 +225,40 @@ TEST(ExecutorAgreement, TextsJoinedWithANumberGiveThePlainResult)
     expectEveryExecutorPrints(cases);
 }
 
+TEST(ExecutorAgreement, AppendsToAVariableGiveThePlainResult)
+{
+    // "%s = %s @ x;" grows the variable's own text: in loops and functions,
+    // past the lengths where its buffer grows and notes its length, after
+    // a shorter text and a copy, with separators, numbers, itself and
+    // missing variables on the right.
+    const PrintCase cases[] = {
+        {"function eaAp(%n) { %s = \"\"; for (%i = 0; %i < %n; %i++) %s = %s @ \"ab\";"
+         "return strlen(%s) SPC getSubStr(%s, 2 * %n - 4, 4); } echo(eaAp(300));"
+         "%s = \"\"; for (%i = 0; %i < 200; %i++) %s = %s @ \"cd\"; echo(strlen(%s) SPC getSubStr(%s, 396, "
+         "9));",
+         "600 abab\n400 cdcd\n"},
+        {"function eaApKinds() { %s = \"a\"; %n = 7; %f = 1.5; %t = \"z\"; %s = %s SPC %n; %s = %s TAB %f;"
+         "%s = %s NL %t; %s = %s @ %s; %s = %s @ %eaApMissing; %s = %s @ \"\"; return %s; }"
+         "echo(strreplace(strreplace(eaApKinds(), \"\\t\", \"<t>\"), \"\\n\", \"<n>\"));",
+         "a 7<t>1.5<n>za 7<t>1.5<n>z\n"},
+        {"$eaApG = \"x\"; for (%i = 0; %i < 3; %i++) $eaApG = $eaApG @ %i; echo($eaApG);"
+         "%s = 5; %s = %s @ \"1\"; echo(%s + 1); %s = \"1\"; %s = %s @ \"2\"; echo(%s * 2);"
+         "$eaApNew = $eaApNew @ \"n\"; echo($eaApNew);",
+         "x012\n52\n24\nn\n"},
+        {"function eaApLong() { %s = \"\"; for (%i = 0; %i < 130; %i++) %s = %s @ \"cd\"; %a = strlen(%s);"
+         "%s = \"short\"; %s = %s @ \"!\"; %b = %s; for (%i = 0; %i < 200; %i++) %s = %s @ \"e\";"
+         "%s = %s @ \"f\"; %t = %s; %t = %t @ \"x\"; %s = getSubStr(%s, 0, 260); %s = %s @ \"y\";"
+         "return %a SPC %b SPC strlen(%t) SPC getSubStr(%t, 200, 10) SPC strlen(%s) SPC getSubStr(%s, 205, "
+         "9); }"
+         "echo(eaApLong());",
+         "260 short! 208 eeeeeefx 208 efy\n"},
+        {"function eaApChain(%n) { %s = \"\"; for (%i = 0; %i < %n; %i++) %s = %s @ \"k\" @ %i @ \",\";"
+         "%t = \"a\"; %t = %t SPC %t @ \"b\" @ %t; return %s SPC strlen(%s) SPC %t; } echo(eaApChain(12));",
+         "k0,k1,k2,k3,k4,k5,k6,k7,k8,k9,k10,k11, 38 a aba\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
+
 TEST(ExecutorAgreement, NativesThatReadTextsGetTheLocalsTexts)
 {
     const PrintCase cases[] = {

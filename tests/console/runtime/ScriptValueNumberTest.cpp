@@ -106,3 +106,64 @@ TEST(ScriptValue, NumbersKeepingTheNumberBufferReadAsPlainStores)
     EXPECT_EQ(owned.getBufferSize(), 0u);
     EXPECT_STREQ(owned.getText(), "3");
 }
+
+TEST(ScriptValue, AppendingGivesTheJoinedTextAndRefusesOtherKinds)
+{
+    // From every kind of text cell, across the length at which a long
+    // text's buffer notes its length, and after setText shortened or
+    // lengthened it in place: the text and its readings are the joined
+    // text's, and the buffer grows by half again when it grows.
+    for (const char* start : {"", "12", "an owned text", "interned"})
+    {
+        ScriptValue cell;
+        std::string expected = start;
+        if (std::string(start) == "interned")
+            cell.setInternedText(StringTable::get().insert(start).c_str());
+        else
+            cell.setText(start);
+        std::uint32_t grownFrom = 0;
+        for (int turn = 0; turn < 400; ++turn)
+        {
+            const std::uint32_t before = cell.getBufferSize();
+            const char separator = turn % 7 == 0 ? ' ' : 0;
+            ASSERT_TRUE(cell.appendText(separator, "3x", turn % 3 == 0 ? 1 : 2));
+            if (separator)
+                expected += separator;
+            expected += turn % 3 == 0 ? "3" : "3x";
+            if (before != 0 && cell.getBufferSize() > before)
+                grownFrom = before;
+            if (grownFrom >= 64 && cell.getBufferSize() > grownFrom)
+            {
+                EXPECT_GE(cell.getBufferSize(), grownFrom + grownFrom / 2);
+            }
+            if (turn == 150)
+            {
+                cell.setText("5");
+                expected = "5";
+            }
+            if (turn == 250)
+            {
+                const std::string longer(300, 'y');
+                cell.setText(longer.c_str());
+                expected = longer;
+            }
+        }
+        EXPECT_EQ(std::string(cell.getText()), expected) << start;
+        EXPECT_EQ(cell.getKind(), ScriptValue::KindText);
+        EXPECT_EQ(cell.getInt(), 0u) << "a text of more than 256 characters reads as 0";
+    }
+    ScriptValue number;
+    number.setText("1");
+    ASSERT_TRUE(number.appendText(0, "25", 2));
+    EXPECT_EQ(number.getInt(), 125u) << "the readings are the joined text's";
+    EXPECT_FLOAT_EQ(number.getFloat(), 125.0f);
+
+    ScriptValue integer;
+    integer.setInt(4);
+    EXPECT_FALSE(integer.appendText(0, "1", 1));
+    EXPECT_EQ(integer.getInt(), 4u);
+    ScriptValue floating;
+    floating.setFloat(1.5f);
+    EXPECT_FALSE(floating.appendText(0, "1", 1));
+    EXPECT_EQ(std::string(floating.getText()), "1.5");
+}

@@ -64,9 +64,12 @@ cryptMenusWhenShown(0);
 
 // Two bandits fallen in the guard room, one searched from beside the other,
 // who carries potions too: the loot screen's list of bodies within reach
-// offers the near one, and choosing it shows what that one carries.
+// offers the near one, and choosing it shows what that one carries. The
+// second is moved first to the tile beside the first's that the leader's
+// tile below the door touches too.
 function cryptMenusBodies()
 {
+   dlgTeleportTo(19, 19, 0, "n", 107);
    dlgKillCharacter(106);
    dlgKillCharacter(107);
    dlgAddItem(2009, 3, 107);

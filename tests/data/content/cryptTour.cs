@@ -42,7 +42,7 @@ function cryptPlayState(%when)
 // bandits.
 function cryptPlayEnterGuardRoom()
 {
-   dlgTeleportTo(17, 19, 0, "n");
+   dlgTeleportTo(19, 18, 0, "n");
    cryptPlayWhenInCombat(0);
 }
 

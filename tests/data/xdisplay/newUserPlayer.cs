@@ -10,14 +10,20 @@
 $np::steps = "title creation typed crypt tiltView doorHover doorOpen inventory drag itemMenu closeInventory"
              SPC "toHermit hermitMenu closeMenu talk answers toChest chest emptyChest save inGameMenu quitToTitle"
              SPC "loadFromTitle loaded toStairsDown stairsDown stairsUp toGuardDoor loadBows quickSave guardDoor guardRoom"
-             SPC "fight toTitle backAtTitle newGameAgain typedAgain cryptAgain inGameMenu quitToTitle loadFromTitle"
+             SPC "fight lootBody toTitle backAtTitle newGameAgain typedAgain cryptAgain inGameMenu quitToTitle loadFromTitle"
              SPC "loadedAgain toHermit talkAgain endTalk inGameMenu quitToTitle quit";
 // How often a fight whose leader fell is loaded from the quick save and
-// fought again: a player tries again until he wins, and the
-// dice lose the fight now and then.
-// The fight is lost about one try in two, so five tries all lost came in a
-// run now and then; eight leave that to about one run in two hundred.
-$np::fightTriesAllowed = 8;
+// fought again: a player tries again until he wins, and the dice lose the
+// fight now and then. A try is begun only while the run has the time for
+// it and for the steps after the fight (on two busy cores the steps up to
+// the guard room take a minute and a half, a try three to four minutes and
+// the steps after it half a minute), and a run still going at its last
+// moment gives up, so that however the dice fall it ends within the test's
+// limit and tells where it stood.
+$np::fightTriesAllowed = 3;
+$np::retryBefore = 300000;
+$np::giveUpAfter = 520000;
+$np::runStart = getRealTime();
 $np::index = 0;
 $np::seq = 0;
 $np::asked = "";
@@ -705,6 +711,19 @@ function npStep_quickSave()
    return getRealTime() - $np::askedAt < $np::patience ? "wait" : "key F5";
 }
 
+// Whether the click asked for may still bring its answer: the leader is
+// still on its way, or the click is younger than the time given. A click
+// that brought none counts as a try, and the next is asked anew.
+function npAwaitClick(%ms)
+{
+   if (!npHeroStill() || ($np::asked !$= "" && getRealTime() - $np::askedAt < %ms))
+      return true;
+   if ($np::asked !$= "")
+      $np::tries++;
+   $np::asked = "";
+   return false;
+}
+
 function npGuardDoorAim()
 {
    return npObjectAim(CryptGuardDoor, 1.1);
@@ -715,11 +734,8 @@ function npStep_guardDoor()
    if (CryptGuardDoor.open)
       return "next";
    // As the start door: a second click waits for the first one's turn.
-   if (!npHeroStill() || ($np::asked !$= "" && getRealTime() - $np::askedAt < 8000))
+   if (npAwaitClick(8000))
       return "wait";
-   if ($np::asked !$= "")
-      $np::tries++;
-   $np::asked = "";
    %aim = npGuardDoorAim();
    if (%aim $= "")
       return npCentreView();
@@ -885,10 +901,17 @@ function npFoeOrder()
 // against.
 function npLeaderInTheWay(%member, %foe)
 {
-   %pc = getPcCharID();
-   if (%member == %pc || !isAlive(%pc))
+   if (%member == getPcCharID())
       return false;
-   %from = npCharTile(%member);
+   return npLeaderInTheWayFrom(npCharTile(%member), %foe);
+}
+
+// The same from a tile the archer would shoot from.
+function npLeaderInTheWayFrom(%from, %foe)
+{
+   %pc = getPcCharID();
+   if (!isAlive(%pc) || npHero() == %pc)
+      return false;
    %to = npCharTile(%foe);
    %at = npCharTile(%pc);
    %dx = getWord(%to, 0) - getWord(%from, 0);
@@ -903,13 +926,43 @@ function npLeaderInTheWay(%member, %foe)
    return %along > 0 && %along < 1 && %off < 0.75;
 }
 
+// Whether the line from one tile to another passes clear of every body
+// standing between, as a player sees it on the screen: a body's arms and
+// gear reach across most of its tile, so a line passing within two thirds
+// of a tile of its middle meets it and the game answers "No line of fire"
+// (one that only grazes a corner of the tile may meet it too, as the body
+// stands turned). The shooter and the target do not count.
+function npLineClear(%from, %to, %shooter, %target)
+{
+   %dx = getWord(%to, 0) - getWord(%from, 0);
+   %dy = getWord(%to, 1) - getWord(%from, 1);
+   %length = %dx * %dx + %dy * %dy;
+   if (%length == 0)
+      return false;
+   foreach$ (%id in getPcPartyCharIDs() SPC "106 107 108 111")
+   {
+      if (%id == %shooter || %id == %target || !isAlive(%id))
+         continue;
+      %at = npCharTile(%id);
+      %ax = getWord(%at, 0) - getWord(%from, 0);
+      %ay = getWord(%at, 1) - getWord(%from, 1);
+      %along = (%ax * %dx + %ay * %dy) / %length;
+      %off = mAbs(%ax * %dy - %ay * %dx) / mSqrt(%length);
+      if (%along > 0 && %along < 1 && %off < 0.65)
+         return false;
+   }
+   return true;
+}
+
 // Whether the fighter tries a blow at the bandit: a blade only at one
-// beside it, a bow at any the leader does not stand in front of.
+// beside it, a bow at one two steps off or more whose line no body stands
+// in and the leader does not stand in front of.
 function npMayStrike(%foe, %bow)
 {
    if (%bow $= "")
       return npSteps(npHeroTile(), npCharTile(%foe)) == 1;
-   return !npLeaderInTheWay(npHero(), %foe);
+   return npSteps(npHeroTile(), npCharTile(%foe)) >= 2 && !npLeaderInTheWay(npHero(), %foe)
+          && npLineClear(npHeroTile(), npCharTile(%foe), npHero(), %foe);
 }
 
 // The tile of the stairs down out of the crypt, at the guard room's east
@@ -920,60 +973,103 @@ function npWayOut()
    return getWord(%tile, 0) SPC getWord(%tile, 1);
 }
 
-// The free tile beside a tile (one of the four a blade reaches from) that
-// lies nearest to another, "" for none. The way out is never one.
-function npFreeBeside(%tile, %from)
+// The guard room's doorway, the door's own tile "x y": a fighter standing
+// in it is reached by one blade at a time, from the tile below it, and the
+// walls beside it stand in the line of an archer in the room's east end.
+function npDoorway()
 {
-   %best = "";
-   %bestDistance = 1000;
-   for (%dx = -1; %dx <= 1; %dx++)
-      for (%dy = -1; %dy <= 1; %dy++)
+   %tile = worldToGridCoord(CryptGuardDoor.getPosition());
+   return getWord(%tile, 0) SPC getWord(%tile, 1);
+}
+
+// Whether a bandit's blade stands beside the tile, where it strikes.
+function npBladeBeside(%tile)
+{
+   foreach$ (%ghoul in "106 107 108")
+      if (isAlive(%ghoul) && npSteps(%tile, npCharTile(%ghoul)) == 1)
+         return true;
+   return false;
+}
+
+// The free tiles of the controlled character's room within a reach of a
+// tile, the tile itself left out, each "x y" a field: no body on it, its
+// floor passable, and never the way out.
+function npFreeTilesNear(%tile, %reach)
+{
+   %room = npRoomOf(npHeroTile());
+   %tiles = "";
+   for (%dx = -%reach; %dx <= %reach; %dx++)
+      for (%dy = -%reach; %dy <= %reach; %dy++)
       {
          %x = getWord(%tile, 0) + %dx;
          %y = getWord(%tile, 1) + %dy;
-         if (mAbs(%dx) + mAbs(%dy) != 1 || npTileTaken(%x, %y) || !getPassability(%x, %y, npHeroFloor())
+         if ((%dx == 0 && %dy == 0) || %x < 0 || %y < 0 || npTileTaken(%x, %y)
+             || npRoomOf(%x SPC %y) !$= %room || !getPassability(%x, %y, npHeroFloor())
              || (%x SPC %y) $= npWayOut())
             continue;
-         %distance = npTileDistance(%x SPC %y, %from);
-         if (%distance < %bestDistance)
-         {
-            %best = %x SPC %y;
-            %bestDistance = %distance;
-         }
+         %tiles = %tiles $= "" ? %x SPC %y : %tiles TAB %x SPC %y;
       }
+   return %tiles;
+}
+
+// Of tiles, one a field, the one nearest to another; "" for none.
+function npNearestTile(%tiles, %from)
+{
+   %best = "";
+   %bestDistance = 1000;
+   for (%i = 0; %i < getFieldCount(%tiles); %i++)
+   {
+      %distance = npTileDistance(getField(%tiles, %i), %from);
+      if (%distance < %bestDistance)
+      {
+         %best = getField(%tiles, %i);
+         %bestDistance = %distance;
+      }
+   }
    return %best;
 }
 
-// A free tile two or three steps from a bandit's and beside none, where a
-// bow shoots from (next to a bandit it is too close to shoot), the one
-// nearest to another tile; "" for none. The way out is never one.
-function npFreeForBow(%tile, %from)
+// The free tile beside a tile (one of the four a blade reaches from) that
+// lies nearest to another, "" for none.
+function npFreeBeside(%tile, %from)
 {
-   %best = "";
-   %bestDistance = 1000;
-   %foes = npFoes();
-   for (%dx = -3; %dx <= 3; %dx++)
-      for (%dy = -3; %dy <= 3; %dy++)
-      {
-         %x = getWord(%tile, 0) + %dx;
-         %y = getWord(%tile, 1) + %dy;
-         if (npTileDistance(%x SPC %y, %tile) < 2 || npTileTaken(%x, %y) || !getPassability(%x, %y, npHeroFloor())
-             || (%x SPC %y) $= npWayOut())
-            continue;
-         %crowded = false;
-         foreach$ (%foe in %foes)
-            if (npTileDistance(%x SPC %y, npCharTile(%foe)) <= 1)
-               %crowded = true;
-         if (%crowded)
-            continue;
-         %distance = npTileDistance(%x SPC %y, %from);
-         if (%distance < %bestDistance)
-         {
-            %best = %x SPC %y;
-            %bestDistance = %distance;
-         }
-      }
-   return %best;
+   if (%tile $= "")
+      return "";
+   %near = npFreeTilesNear(%tile, 1);
+   %tiles = "";
+   for (%i = 0; %i < getFieldCount(%near); %i++)
+      if (npSteps(getField(%near, %i), %tile) == 1)
+         %tiles = %tiles $= "" ? getField(%near, %i) : %tiles TAB getField(%near, %i);
+   return npNearestTile(%tiles, %from);
+}
+
+// A free tile of the archer's room two steps or more from a bandit's tile
+// and beside no bandit, where a bow shoots from (next to a bandit it is too
+// close to shoot), with a clear line to the bandit that the leader does not
+// stand in, the one nearest to another tile; "" for none. A bandit in a
+// doorway is shot at from the tiles in line with it, through the door.
+function npFreeForBow(%foe, %from)
+{
+   %tile = npCharTile(%foe);
+   if (%tile $= "")
+      return "";
+   %near = npFreeTilesNear(%tile, 4);
+   %tiles = "";
+   for (%i = 0; %i < getFieldCount(%near); %i++)
+   {
+      %at = getField(%near, %i);
+      if (npSteps(%at, %tile) < 2 || !npLineClear(%at, %tile, npHero(), %foe) || npLeaderInTheWayFrom(%at, %foe)
+          || (npRoomOf(%tile) !$= npRoomOf(%at) && getWord(%at, 0) != getWord(%tile, 0)
+              && getWord(%at, 1) != getWord(%tile, 1)))
+         continue;
+      %crowded = false;
+      foreach$ (%other in npFoes())
+         if (npSteps(%at, npCharTile(%other)) <= 1)
+            %crowded = true;
+      if (!%crowded)
+         %tiles = %tiles $= "" ? %at : %tiles TAB %at;
+   }
+   return npNearestTile(%tiles, %from);
 }
 
 // The hand slot of the controlled character's bow, "" for none.
@@ -1019,13 +1115,22 @@ function npReadTextBox()
          %text = %text SPC trim(PG_TextBox.getRowText(%row));
       }
       npSay("told " @ %text);
+      // A bow's shot that landed: a hit told on the archer's own turn, by
+      // the archer (the bandits' answers name the bandit first).
+      if ($np::shooting && strstr(%text, " hits ") >= 0 && strstr(%text, " damage") >= 0
+          && strstr(%text, " - Crypt ") != 0)
+         $np::bowHits++;
       if (strstr(%text, $msg_no_ap) >= 0)
          $np::outOfPoints = 1;
       else if (strstr(%text, $msg_no_ammo) >= 0)
          $np::emptyBow = 1;
       else if (strstr(%text, $msg_out_of_reach) >= 0 || strstr(%text, $msg_too_close) >= 0
                || strstr(%text, $msg_no_line_of_fire) >= 0)
+      {
          $np::refusedSeq = $np::seq;
+         if ($np::shooting && strstr(%text, $msg_no_line_of_fire) >= 0)
+            $np::noLine++;
+      }
    }
 }
 
@@ -1155,7 +1260,9 @@ function npStep_loadBows()
 // bandit whose line passes the leader, and an empty bow is loaded from its
 // hand slot's menu, twice a turn at most; a member no bandit is in reach of
 // walks up to the first of them once, by a right click on a free tile
-// beside it; then the combat button ends the turn. A click that the text
+// beside it (a bow to one two or three tiles off), but the leader, whose
+// fall ends the game, walks into no blade's reach and waits for the blades
+// to come to its side; then the combat button ends the turn. A click that the text
 // box refuses (the bandit out of reach, too close to shoot, out of the line
 // of fire) passes to the next bandit at once; one that brings neither a
 // blow nor a refusal is tried twice, then the next bandit. A fallen leader
@@ -1195,12 +1302,18 @@ function npStep_fight()
    // can strike (archers too close, blades with no free tile beside a
    // bandit). A player loads and fights again, as after a fallen leader.
    %stalled = $np::dryTurns >= 12;
-   if (%pc >= 0 && (!isAlive(%pc) || %stalled) && $np::fightTries + 1 < $np::fightTriesAllowed)
+   if (%pc >= 0 && (!isAlive(%pc) || %stalled) && $np::fightTries + 1 < $np::fightTriesAllowed
+       && getRealTime() - $np::runStart < $np::retryBefore)
    {
       $np::fightTries++;
       npSay("fight lost " @ $np::fightTries @ " turns " @ $np::fightTurns @ " blows " @ $np::blows
             @ " " @ npFightReport() @ (%stalled ? ", no blow for " @ $np::dryTurns @ " turns" : ", leader fallen")
+            @ ", bow shots " @ ($np::shots + 0) @ " landed " @ ($np::bowHits + 0) @ " no line " @ ($np::noLine + 0)
             @ ": quick load");
+      // The bows' shots are told for the fight that is won.
+      $np::shots = 0;
+      $np::bowHits = 0;
+      $np::noLine = 0;
       $np::quickLoading = 1;
       return "key F9";
    }
@@ -1208,6 +1321,8 @@ function npStep_fight()
    if (!isInCombat() || $Game::over || (isObject(MessageBoxOKDlg) && MessageBoxOKDlg.isAwake()))
    {
       npSay("text box rows wrapped " @ ($np::wrappedRows + 0));
+      npSay("bow shots " @ ($np::shots + 0) @ " landed " @ ($np::bowHits + 0) @ " no line "
+            @ ($np::noLine + 0));
       npSay("fight won " @ (npFoes() $= "" && isAlive(%pc)) @ " turns " @ $np::fightTurns @ " blows " @ $np::blows
             @ " hp " @ dlgGetCharacterHP(1) @ " tries " @ ($np::fightTries + 1) @ " " @ npFightReport());
       return "next";
@@ -1256,6 +1371,7 @@ function npStep_fight()
       $np::outOfPoints = 0;
       $np::emptyBow = 0;
       $np::refusedSeq = "";
+      $np::shooting = 0;
       npSay("turn " @ $np::fightTurns @ " of " @ %hero @ " ap " @ %ap @ " " @ npFightReport());
       if ($np::fightTurns <= 4 && $np::fightTries == 0)
          npShot("newUserFightTurn" @ $np::fightTurns);
@@ -1290,7 +1406,7 @@ function npStep_fight()
       return npClick(%entry);
    }
    %viewStill = npViewStill();
-   if (!npHeroStill() || !%viewStill || getRealTime() - $np::turnSince < 1500)
+   if (!npHeroStill() || !%viewStill || getRealTime() - $np::turnSince < 600)
       return "wait";
    $np::walking = 0;
    // A click on a bandit that the text box refused brings no blow, then or
@@ -1312,7 +1428,7 @@ function npStep_fight()
       return "wait";
    // The view comes round to each fighter at its turn: it is tilted
    // straight down first, so that the near wall hides no one.
-   if ($np::tiltHolds[$np::fightTries, $np::fightTurns] < 1)
+   if ($np::tiltHolds[$np::fightTries, $np::fightTurns] < 1 && npTilt() < 89.5)
    {
       $np::tiltHolds[$np::fightTries, $np::fightTurns]++;
       $np::turnSince = getRealTime();
@@ -1346,6 +1462,25 @@ function npStep_fight()
       $np::turnSeq = $np::seq;
    }
    %order = npFoeOrder();
+   // The last bandit is left to the bows until one of their shots lands,
+   // four turns at most: the blades end their turns, the leader while no
+   // blow can fell it (a blade's one blow a turn; the bandits' archer
+   // shoots twice, but not at one beside it, too close to shoot).
+   %held = $np::heldFor[$np::fightTries, $np::fightTurns];
+   %last = npFoes();
+   %safe = %last $= "111" ? npTileDistance(npHeroTile(), npCharTile(111)) <= 1 : dlgGetCharacterHP(%pc) >= 13;
+   %holdForBows = $np::bowHits == 0 && getWordCount(%last) == 1 && %bow $= "" && (%hero != %pc || %safe)
+                  && (%held || $np::heldTurns[$np::fightTries] < 4);
+   if (%holdForBows)
+   {
+      if (!%held)
+      {
+         npSay("turn of " @ %hero @ " held for the bows");
+         $np::heldTurns[$np::fightTries]++;
+      }
+      $np::heldFor[$np::fightTries, $np::fightTurns] = 1;
+      return npClick(PG_btn_endTurn);
+   }
    foreach$ (%foe in %order)
    {
       if (strstr(" " @ $np::skipFoes @ " ", " " @ %foe @ " ") >= 0 || !npMayStrike(%foe, %bow))
@@ -1362,15 +1497,58 @@ function npStep_fight()
       // refusal is never read as the answer to the next bandit's click.
       $np::blowAsked = $np::seq + 1;
       $np::foeAsked = %foe;
+      if (%bow !$= "")
+      {
+         $np::shooting = 1;
+         $np::shots++;
+      }
       return "click " @ %aim;
    }
    // No bandit in reach: a walk up to the first of them, once a turn.
    %first = getWord(%order, 0);
-   if (!$np::walked && %first !$= "")
+   // The leader keeps out of the blades' reach: it strikes the ones that
+   // come to its side and otherwise waits for them, the turn ended; only
+   // the bandits' archer left, it walks up to him too, as beside him it is
+   // too close for his shots, unless it is so hurt that his shots on the
+   // way would fell it: then it leaves him to the bows.
+   %ghouls = isAlive(106) || isAlive(107) || isAlive(108);
+   // With no blade beside it and the bandits' archer's line to it open,
+   // or the archer left alone, the leader steps back into the doorway, out
+   // of his line and of the bows'. There it waits while the bows shoot,
+   // four turns at most.
+   %door = npDoorway();
+   %inDoorway = npHeroTile() $= %door;
+   if (%hero == %pc && %inDoorway && !%ghouls && $np::dryTurns < 4)
+      $np::walked = 1;
+   if (!$np::walked && %hero == %pc && isAlive(111) && !npBladeBeside(npHeroTile())
+       && npSteps(npHeroTile(), %door) == 1 && !npTileTaken(getWord(%door, 0), getWord(%door, 1))
+       && (!%ghouls || npLineClear(npCharTile(111), npHeroTile(), 111, %pc)))
    {
       $np::walked = 1;
-      %tile = %bow $= "" ? npFreeBeside(npCharTile(%first), npHeroTile())
-                         : npFreeForBow(npCharTile(%first), npHeroTile());
+      %aim = npTileAim(getWord(%door, 0), getWord(%door, 1));
+      npSay("leader to the doorway " @ %door @ " from the archer's line");
+      if (%aim !$= "")
+      {
+         $np::walking = 1;
+         $np::turnSeq = $np::seq + 1;
+         return "rclick " @ %aim;
+      }
+   }
+   if (!$np::walked && %first !$= "" && (%hero != %pc || (!%ghouls && dlgGetCharacterHP(%pc) >= 10)))
+   {
+      $np::walked = 1;
+      // A bow walks to a tile with a clear line to the first bandit it
+      // finds one for.
+      %tile = "";
+      if (%bow $= "")
+         %tile = npFreeBeside(npCharTile(%first), npHeroTile());
+      else
+         foreach$ (%foe in %order)
+            if (%tile $= "")
+            {
+               %tile = npFreeForBow(%foe, npHeroTile());
+               %first = %foe;
+            }
       %aim = %tile $= "" ? "" : npTileAim(getWord(%tile, 0), getWord(%tile, 1));
       npSay("walk of " @ %hero @ " to " @ %tile @ " beside " @ %first);
       if (%aim !$= "")
@@ -1383,6 +1561,118 @@ function npStep_fight()
       }
    }
    return npClick(PG_btn_endTurn);
+}
+
+// The bodies of the fallen blades no one stands over, each in turn as a
+// click on one brings nothing.
+function npBodyLooted()
+{
+   %bodies = "";
+   foreach$ (%id in "106 107 108")
+   {
+      %standing = false;
+      foreach$ (%other in getPcPartyCharIDs() SPC "106 107 108 111")
+         %standing = %standing || (isAlive(%other) && npCharTile(%other) $= npCharTile(%id));
+      if (isObject("sc" @ %id) && !isAlive(%id) && !%standing)
+         %bodies = %bodies SPC %id;
+   }
+   %bodies = trim(%bodies);
+   return %bodies $= "" ? "" : getWord(%bodies, mFloor($np::tries / 2) % getWordCount(%bodies));
+}
+
+// The loot screen's entries on one side whose picture is the one named.
+function npLootEntries(%side, %icon)
+{
+   %count = 0;
+   for (%i = 0; isObject("LS_" @ %side @ "_item_" @ %i); %i++)
+      %count += fileBase(("LS_" @ %side @ "_item_" @ %i).bitmap) $= %icon;
+   return %count;
+}
+
+// A bandit's body searched after the fight: a click on it opens the loot
+// screen with what it carried; the first thing it lists is chosen by a
+// click and taken by Transfer, and the screen's X closes it. The party's
+// list shows the thing taken, and the leader carries one more of it.
+function npStep_lootBody()
+{
+   // A fight lost in its last try leaves no body to search: the run goes on
+   // to its end, and the test tells of the lost fight.
+   if (!isAlive(getPcCharID()) && !npScreenOpen("LootScreen"))
+      return "next";
+   if (npScreenOpen("LootScreen") && LootScreen.isAwake())
+   {
+      if ($np::phase == 0)
+      {
+         if (!isObject(LS_right_item_0))
+            return "wait";
+         $np::lootIcon = fileBase(LS_right_item_0.bitmap);
+         $np::lootListed = npLootEntries("left", $np::lootIcon);
+         // A bandit's axe, or the bow of the archer who fell beside him.
+         $np::lootItem = $np::lootIcon $= "bow" ? 2004 : 2003;
+         $np::lootCarried = dlgGetItemsCount($np::lootItem, 1);
+         $np::lootBodyCount = LS_right_scroll_sizeholder.getCount();
+         npRect("bodyLoot", LS_right_item_0);
+         npShot("newUserBodyLoot");
+         $np::phase = 1;
+         return "wait";
+      }
+      if ($np::phase == 1)
+      {
+         $np::phase = 2;
+         return npClick(LS_right_item_0);
+      }
+      if ($np::phase == 2)
+      {
+         if (getRealTime() - $np::askedAt < 500)
+            return "wait";
+         $np::phase = 3;
+         return npClick(LS_button_transfer);
+      }
+      if ($np::phase == 3)
+      {
+         if (LS_right_scroll_sizeholder.getCount() >= $np::lootBodyCount)
+         {
+            // The choice did not take: the entry clicked again.
+            if (getRealTime() - $np::askedAt < $np::patience)
+               return "wait";
+            $np::phase = 1;
+            return "wait";
+         }
+         npSay("body looted " @ $np::lootIcon @ " listed " @ $np::lootListed @ " to "
+               @ npLootEntries("left", $np::lootIcon) @ " carried " @ $np::lootCarried @ " to "
+               @ dlgGetItemsCount($np::lootItem, 1) @ " body " @ $np::lootBodyCount @ " to "
+               @ LS_right_scroll_sizeholder.getCount());
+         npShot("newUserBodyLooted");
+         $np::phase = 4;
+         return "wait";
+      }
+      return npClick(LS_button_close);
+   }
+   if ($np::phase >= 4)
+      return "next";
+   // A click walks the leader up to the body first.
+   if (npAwaitClick(3000))
+      return "wait";
+   // A leader left in the guard room's doorway steps back into the room
+   // first: from the doorway its walls hide the bodies.
+   %door = npDoorway();
+   if (npHeroTile() $= %door)
+      return npWalkTo(getWord(%door, 0), getWord(%door, 1) + 1);
+   %body = npBodyLooted();
+   if (%body $= "")
+      return "wait";
+   // A wall drawn over the body hides it: the view is centred on the
+   // leader anew now and then, which turns it to another sight.
+   if ($np::tries % 4 == 3 && $np::centredAt !$= ($np::index SPC $np::tries))
+   {
+      $np::centredAt = $np::index SPC $np::tries;
+      return npCentreView();
+   }
+   %offsets = "0 0 0.3" TAB "0 0 0.15" TAB "0.3 0 0.2" TAB "-0.3 0 0.2" TAB "0 0.3 0.2" TAB "0 -0.3 0.2";
+   %aim = npAim(VectorAdd(("sc" @ %body).getPosition(), getField(%offsets, $np::tries % 6)));
+   if (%aim $= "")
+      return npCentreView();
+   return "click " @ %aim;
 }
 
 // The chest in the west room, looted.
@@ -1937,7 +2227,8 @@ function npTick()
       $np::stepStart = getRealTime();
       return;
    }
-   if (getRealTime() - $np::stepStart > (%step $= "fight" ? 600000 : 240000))
+   if (getRealTime() - $np::stepStart > (%step $= "fight" ? 600000 : 240000)
+       || getRealTime() - $np::runStart > $np::giveUpAfter)
    {
       npSay("stuck at " @ %step);
       quit();

@@ -30,7 +30,7 @@ class GuiCanvasJournal : public ::testing::Test
 {
 protected:
     test::HeadlessAdapters mAdapters;
-    std::filesystem::path mFolder = test::freshFolder("canvas_journal");
+    test::TempFolder mFolder{"canvas_journal"};
 
     GuiCanvasJournal()
     {

@@ -426,9 +426,10 @@ TEST_F(VrixTest, SchemaValidatesAWrittenFile)
     EXPECT_NE(text.find("xsi:noNamespaceSchemaLocation=\"../schema.xsd\""), std::string::npos) << text;
 
     // The Java platform's validator: xmllint takes minutes to compile a schema
-    // of this many types, each a choice among every class.
+    // of this many types, each a choice among every class. Without its
+    // performance counters the machine writes no folder of its own into /tmp.
     const test::ProgramRun check = test::runCommand(
-        "java -XX:+UseSerialGC -XX:TieredStopAtLevel=1 '" + std::string(test::dataFolder()) +
+        "java -XX:+UseSerialGC -XX:TieredStopAtLevel=1 -XX:-UsePerfData '" + std::string(test::dataFolder()) +
         "/persistence/SchemaCheck.java' '" + schema + "' '" + file + "'");
     EXPECT_EQ(check.status, 0) << check.output;
 }

@@ -90,6 +90,7 @@ protected:
     {
         setGlobalRandomSeed(1);
         Con::setVariableText("$pref::precipitationDensity", "");
+        Precipitation::forgetShadersMissingSaid();
         ASSERT_TRUE(mPair.connect());
         mData = new PrecipitationData;
         ASSERT_TRUE(mData->addToSim());
@@ -547,14 +548,43 @@ TEST_F(PrecipitationTest, ADropAtTheCameraIsDrawnAsAFiniteQuadAcrossItsFall)
     EXPECT_NEAR((corner[0] - corner[2]).length(), 2.0f * std::sqrt(2.0f) * size, 1e-4f);
 }
 
+// A shader that cannot be had, whether its shader data is missing or, as
+// on this device without shaders, gives none, is named once a run for each
+// name: for two precipitations, drops and splashes, a new datablock and
+// many frames.
 TEST_F(PrecipitationTest, AMissingShaderOrTextureIsWarnedAbout)
 {
     test::GFXRecordingDevice device;
-    mData->dropShader = StringTable::get().insert("PrecipTestNoSuchShader");
-    test::LogCapture log;
-    (void)newClient(4);
-    EXPECT_TRUE(
-        log.contains("Precipitation::initMaterials - could not find shader 'PrecipTestNoSuchShader'!"));
+    addViewerAndFloor();
+    auto* shader = new ShaderData;
+    ASSERT_TRUE(shader->addToSim("PrecipTestShaderOfNone"));
+    mWorld.made.push_back(shader);
+    for (const char* name : {"PrecipTestNoSuchShader", "PrecipTestShaderOfNone"})
+    {
+        mData->dropShader = StringTable::get().insert(name);
+        mData->splashShader = mData->dropShader;
+        test::LogCapture log;
+        for (int k = 0; k < 2; ++k)
+        {
+            ClientPrecipitation* precipitation = newClient(4);
+            EXPECT_TRUE(precipitation->onNewDataBlock(mData, false));
+            for (PrecipitationDrop& drop : precipitation->getDrops())
+                drop.toRender = true;
+            for (int frame = 0; frame < 30; ++frame)
+            {
+                test::EffectRenderView view;
+                precipitation->renderDrops(nullptr, view.state(), nullptr);
+            }
+        }
+        std::size_t said = 0;
+        for (const test::LoggedLine& line : log.lines())
+            said += line.text.find("could not find shader") != std::string::npos;
+        EXPECT_EQ(said, 1u) << name;
+        EXPECT_TRUE(
+            log.contains(ConsoleLogEntry::Warning,
+                         std::string("Precipitation::initMaterials - could not find shader '") + name + "'!"))
+            << name;
+    }
 }
 
 TEST_F(PrecipitationTest, WithoutFollowCamTheBoxStaysAtTheObjectAndEveryDropIsDrawn)

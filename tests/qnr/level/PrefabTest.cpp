@@ -94,7 +94,8 @@ TEST_F(PrefabTest, LoadsAndRefusalsAsOneTable)
     mFolder.write("root.prefab", "$ThisPrefab = RootGroup;");
     mFolder.write("mission.prefab", "$ThisPrefab = pfMission;");
     Con::evaluateText("new SimGroup(pfMission) { new ScriptObject(); };");
-    const std::filesystem::path outside = std::filesystem::temp_directory_path() / "pfOutsideMounts.prefab";
+    const test::TempFolder outsideMounts("pfOutsideMounts");
+    const std::filesystem::path outside = outsideMounts / "pfOutsideMounts.prefab";
     test::writeFile(outside, kOneChild);
     struct Case
     {
@@ -157,7 +158,6 @@ TEST_F(PrefabTest, LoadsAndRefusalsAsOneTable)
         }
         prefab->deleteObject();
     }
-    std::filesystem::remove(outside);
     auto* mission = dynamic_cast<SimGroup*>(Sim::lookupObject("pfMission"));
     ASSERT_NE(mission, nullptr);
     EXPECT_EQ(mission->size(), 1u);

@@ -180,6 +180,10 @@ TEST_F(CharacterParty, DodgeBlockAndIdleState)
     character.setFollowUpDouble(1);
     EXPECT_TRUE(character.hasFollowUp2());
     EXPECT_FALSE(character.hasFollowUp1());
+    EXPECT_TRUE(character.getCombatState().reactionPending) << "the follow-up is the pending reaction";
+    character.setFollowUpFlag(false);
+    EXPECT_FALSE(character.hasFollowUp2());
+    EXPECT_EQ(character.getCombatState().reactionKind, 2) << "the flag alone";
 
     EXPECT_EQ(character.getIdleAnimState(), (std::pair<std::int32_t, std::int32_t>{0, 0}));
     unitCmd sit(16, unitCmd::CategoryAnimation);
@@ -192,6 +196,14 @@ TEST_F(CharacterParty, DodgeBlockAndIdleState)
     character.setImpaledTurns(2);
     EXPECT_EQ(character.getIdleAnimState(), (std::pair<std::int32_t, std::int32_t>{1, 100}));
 }
+TEST_F(CharacterParty, EndingTheActionsFinishesTheTurn)
+{
+    CCharacter character;
+    ASSERT_FALSE(character.getCombatState().lostTurn);
+    character.endActions();
+    EXPECT_TRUE(character.getCombatState().lostTurn);
+}
+
 TEST_F(CharacterParty, SnapshotsUndoAPlannedAction)
 {
     CCharacter& character = add(2);

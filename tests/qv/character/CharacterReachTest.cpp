@@ -31,6 +31,7 @@ enum : std::int32_t
     Burst = 3,
     Ring = 4,
     Sweep = 5,
+    Lunge = 6,
 };
 
 InvItemInfo weapon(std::int32_t id, std::int16_t weaponClass, std::int16_t range, std::uint64_t attacks,
@@ -58,14 +59,14 @@ protected:
             weapon(Sword, 1, 1, (1u << Stab) | (1u << Throw) | (1u << Burst) | (1u << Ring) | (1u << Sweep)),
             weapon(Bow, 5, 8, 1u << Shoot),
             closeBow,
-            weapon(Spear, 4, 2, 1u << Stab, ItemFlag::TwoHanded),
+            weapon(Spear, 4, 2, (1u << Stab) | (1u << Lunge), ItemFlag::TwoHanded),
             weapon(SquareBlade, 1, 2, 1u << Stab, ItemFlag::SquareRange),
             shield,
         });
         MemStream stream(std::uint32_t(bytes.size()), const_cast<char*>(bytes.data()), true, false);
         ItemDatabaseQel::get()->loadFromStream(stream, "items.dat");
 
-        AttackData stab, shoot, thrown, burst, ring, sweep;
+        AttackData stab, shoot, thrown, burst, ring, sweep, lunge;
         thrown.tags = std::uint64_t(1) << AttackData::TagForceRanged;
         burst.attackType = 1;
         burst.forcedRange = 3;
@@ -73,7 +74,8 @@ protected:
         ring.tilesFunction = "ringTiles";
         sweep.attackType = AttackData::CharCentricDir;
         sweep.tilesFunction = "aheadTiles";
-        CGC::get()->mAttacks = {stab, shoot, thrown, burst, ring, sweep};
+        lunge.forcedRange = 3;
+        CGC::get()->mAttacks = {stab, shoot, thrown, burst, ring, sweep, lunge};
         Con::evaluateText("function ringTiles(%size) { return \"1,0,0;-1,0,0\"; }");
         // Drawn facing +y: the two tiles straight ahead.
         Con::evaluateText("function aheadTiles(%size) { return \"0,1,0;0,2,0\"; }");
@@ -114,6 +116,9 @@ TEST_F(CharacterReach, RangeShapesAndMinimumDistances)
         {"a long spear reaches (2, 0)", Spear, Stab, 0, {12, 10, 0}, true},
         {"a long spear's (0, 3) is too far", Spear, Stab, 0, {10, 13, 0}, false},
         {"a long spear cannot stab adjacent", Spear, Stab, 0, {10, 9, 0}, false},
+        {"a spear's forced range replaces its own", Spear, Lunge, 0, {10, 13, 0}, true},
+        {"a forced range ends the spear's extra diagonal", Spear, Lunge, 0, {12, 12, 0}, false},
+        {"a spear with a forced range stabs adjacent", Spear, Lunge, 0, {10, 9, 0}, true},
         {"a square range reaches its corner", SquareBlade, Stab, 0, {12, 12, 0}, true},
         {"a square range ends at its edge", SquareBlade, Stab, 0, {13, 10, 0}, false},
         {"a shield strikes adjacent", Shield, Stab, 0, {10, 11, 0}, true},

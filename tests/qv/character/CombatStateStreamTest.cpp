@@ -22,8 +22,8 @@ CombatState everyFieldSet()
     state.actedTurn = 4;
     state.lostTurn = true;
     state.reactionPending = true;
-    state.followUpKind = 2;
-    state.followUpFlag = true;
+    state.reactionKind = 2;
+    state.aiEventFlag = true;
     state.savedUsageMode = 3;
     state.savedActiveSlot = 1;
     state.bolasLegs = true;
@@ -90,7 +90,8 @@ TEST(CombatStateStream, ACopyTakesEverythingButTheAntidote)
     EXPECT_EQ(target.damageDealt, 21);
     EXPECT_EQ(target.successfulDefences, 20);
     EXPECT_TRUE(target.lastAttackAimed);
-    EXPECT_TRUE(target.followUpFlag);
+    EXPECT_EQ(target.reactionKind, 2) << "the reaction's kind";
+    EXPECT_TRUE(target.aiEventFlag) << "the paused walk";
 }
 
 TEST(CombatStateStream, TruncatedOrOverlongRecordsAreRefused)
@@ -128,5 +129,8 @@ TEST(CombatStateStream, ResetKeepsTheAntidoteAndTheKnockdownKind)
     EXPECT_EQ(state.burnAttackerId, -1);
     EXPECT_TRUE(state.bleeding.empty());
     EXPECT_EQ(state.damageDealt, 0);
+    EXPECT_FALSE(state.reactionPending);
+    EXPECT_EQ(state.reactionKind, 0);
+    EXPECT_FALSE(state.aiEventFlag);
 }
 } // namespace

@@ -172,7 +172,8 @@ public:
     CallLog mCalls;
 };
 
-/// Deals the queued values as the random source, then zeros.
+/// Deals the queued values, then zeros, to the dice and to the presentation's
+/// draws alike, in the order they are drawn.
 class ScriptedRandom
 {
 public:
@@ -180,10 +181,12 @@ public:
     {
         queue() = std::move(values);
         CRandomSystem::setSource(&next);
+        CRandomSystem::setPresentationSource(&next);
     }
     ~ScriptedRandom()
     {
         CRandomSystem::setSource(nullptr);
+        CRandomSystem::setPresentationSource(nullptr);
         queue().clear();
     }
     ScriptedRandom(const ScriptedRandom&) = delete;

@@ -15,12 +15,10 @@ namespace fs = std::filesystem;
 
 TEST(BattleProgram, TwoSidesFightUntilOneIsGoneAndTheEndOfCombatQuits)
 {
-    const fs::path game = test::writeBattleFolder("battle_program");
+    const test::TempFolder game(test::writeBattleFolder("battle_program"), test::TempFolder::KeptIfFailed);
     ASSERT_FALSE(game.empty());
     const test::ProgramRun run =
         test::runProgram(game, "main.cs -level battle -play battle.cs", "SDL_VIDEODRIVER=dummy ");
     EXPECT_EQ(run.status, 0) << run.output;
     test::expectFoughtOut(run.output);
-    if (!HasFailure())
-        fs::remove_all(game);
 }

@@ -6,6 +6,9 @@
 #include "combatKitGame.h"
 #include "console/runtime/consoleVariables.h"
 #include "qv/combat/attackObject.h"
+#include "support/tsShapeFixture.h"
+#include "ts/tsShape.h"
+#include "ts/tsShapeInstance.h"
 
 namespace reactions_test
 {
@@ -17,6 +20,31 @@ class TextboxWindows : public WindowsDouble
 public:
     void addTextboxMessage(const String& text) override { mLines.push_back(text.c_str()); }
     std::vector<std::string> mLines;
+};
+
+/// A fighter's body on a shape of its own, whose animation triggers the
+/// test raises.
+class StrikingBody : public SightBody
+{
+public:
+    StrikingBody() : mShape(makeSampleShape())
+    {
+        mNetFlags |= ClientGhost;
+        mShapeInstance = std::make_unique<TSShapeInstance>(mShape.get(), false);
+    }
+    ~StrikingBody() override { mShapeInstance.reset(); }
+    StrikingBody(const StrikingBody&) = delete;
+    StrikingBody& operator=(const StrikingBody&) = delete;
+
+    /// The impact of the character's blow.
+    void impact(CCharacter& striker)
+    {
+        mShapeInstance->fireTrigger(4);
+        handleTriggers(striker);
+    }
+
+private:
+    std::unique_ptr<TSShape> mShape;
 };
 
 class CharacterReactions : public CombatKitGame
@@ -137,18 +165,59 @@ TEST_F(CharacterReactions, TheEnemyActsAtTheTileWithJustTheAttacksPoints)
     ASSERT_TRUE(mWalker.hasMovementEventHere());
     mWalker.combatThinkEvents();
     EXPECT_TRUE(sword.getCombatState().reactionPending);
-    EXPECT_EQ(sword.mReactionKind, MovementEvent::KindOpportunity);
+    EXPECT_TRUE(sword.hasFollowUp2());
+    EXPECT_FALSE(sword.hasFollowUp1());
     EXPECT_EQ(sword.getAP(), 2);
     EXPECT_EQ(CGC::get()->mCombatTurn.mCurrentCharId, 2);
     EXPECT_EQ(sword.getCombatTarget(), &mWalker);
-    EXPECT_TRUE(mWalker.mAiEventFlag);
+    EXPECT_TRUE(mWalker.getCombatState().aiEventFlag);
     EXPECT_EQ(mWindows.mLines, std::vector<std::string>{"strikes as you pass"});
     EXPECT_TRUE(mWalker.mMovementEvents.empty()) << "every event handled";
     EXPECT_FALSE(mWalker.hasMovementEventHere());
 }
 
-// The blow at a passing walker that lands stops the walk; one that meets
-// the shield lets the walker go on once the blow is over.
+// The enemy's blow carries what it does to the walker: a spear's interrupt
+// sends it back, a blow in passing ends the walk it paused.
+TEST_F(CharacterReactions, TheReactingEnemysFollowUpIsItsReactionsKind)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint32_t weapon;
+        TilePos enemyTile;
+        std::vector<TilePoint> path;
+        TilePos walkerAt;
+        bool interrupt;
+    };
+    const Case cases[] = {
+        {"interrupt", KitSpear, {20, 23, 0}, {{20, 21}, {20, 22}, {21, 22}}, {20, 21, 0}, true},
+        {"attack of opportunity", KitSword, {21, 20, 0}, {{20, 21}, {20, 22}}, {20, 20, 0}, false},
+    };
+    std::int32_t id = 2;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mWalker.setGridPosRaw({20, 20, 0});
+        CCharacter& reacting = enemy(id++, c.enemyTile, c.weapon);
+        reacting.setAP(9);
+        walk(c.path);
+        mWalker.setGridPosRaw(c.walkerAt);
+        ASSERT_TRUE(mWalker.hasMovementEventHere());
+        EXPECT_FALSE(reacting.getFollowUpFlag());
+        mWalker.combatThinkEvents();
+        EXPECT_TRUE(reacting.getFollowUpFlag()) << "the reaction is pending";
+        EXPECT_EQ(reacting.hasFollowUp1(), c.interrupt);
+        EXPECT_EQ(reacting.hasFollowUp2(), !c.interrupt);
+        EXPECT_EQ(mWalker.getCombatState().aiEventFlag, !c.interrupt) << "only a blow in passing pauses";
+        EXPECT_FALSE(mWalker.getFollowUpFlag());
+        mWalker.getCombatState().aiEventFlag = false;
+        reacting.setInCombat(false);
+        reacting.setHP(0);
+    }
+}
+
+// The impact of a blow at a passing walker that lands stops the walk; one
+// that meets the shield lets the walker go on once the blow is over.
 TEST_F(CharacterReactions, AWalkerStruckInPassingDoesNotWalkOn)
 {
     struct Case
@@ -171,17 +240,18 @@ TEST_F(CharacterReactions, AWalkerStruckInPassingDoesNotWalkOn)
         sword.setAP(9);
         walk({{20, 21}, {20, 22}});
         mWalker.combatThinkEvents();
-        ASSERT_TRUE(mWalker.mAiEventFlag);
+        ASSERT_TRUE(mWalker.getCombatState().aiEventFlag);
 
         sword.combatAiUpdate();
         ASSERT_EQ(sword.mAttacksThisTurn.size(), 1u) << "the blow is struck";
         AttackObject& blow = *sword.getCurrentAttack();
         blow.setAttackAttemptResult(mWalker.getID(), c.outcome);
-        HitData hit;
-        mWalker.gatherHitInfo(hit, blow);
-        mWalker.onHit(hit, false);
-        EXPECT_EQ(mWalker.mAiEventFlag, c.walksOn);
-        EXPECT_EQ(sword.mReactionKind, c.walksOn ? MovementEvent::KindOpportunity : 0);
+        StrikingBody body;
+        body.standOn(c.tile);
+        body.impact(sword);
+        EXPECT_EQ(mWalker.getCombatState().aiEventFlag, c.walksOn);
+        EXPECT_EQ(sword.getCombatState().reactionKind, c.walksOn ? MovementEvent::KindOpportunity : 0);
+        EXPECT_EQ(sword.hasFollowUp2(), c.walksOn);
         EXPECT_TRUE(sword.getCombatState().reactionPending) << "the striker's step ends it";
 
         // The walker's turn again: it goes on only when the blow missed it.
@@ -305,8 +375,7 @@ TEST_F(CharacterReactions, AWaitingCharacterKeepsItsPointsForLater)
     CCharacter& spear = enemy(2, {20, 23, 0}, KitSpear);
     spear.setAP(8);
     spear.mWaitingTurn = true;
-    spear.mReactionKind = MovementEvent::KindInterrupt;
-    spear.getCombatState().reactionPending = true;
+    spear.setFollowUp(MovementEvent::KindInterrupt);
     CGC::get()->mCombatTurn.mTurnNumber = 3;
     spear.getCombatState().actedTurn = 3;
     ASSERT_TRUE(spear.startReaction(mWalker));
@@ -349,8 +418,7 @@ TEST_F(CharacterReactions, AReactionStrikesOneBlowAndEndsItsStep)
             reacting.counterAttack(mWalker);
         else
         {
-            reacting.getCombatState().reactionPending = true;
-            reacting.mReactionKind = c.kind;
+            reacting.setFollowUp(c.kind);
             ASSERT_TRUE(reacting.startReaction(mWalker));
         }
         ASSERT_TRUE(reacting.getCombatState().reactionPending);

@@ -33,6 +33,8 @@ constexpr std::uint32_t kAiStepMs = 333;
 constexpr std::uint32_t kStepsPerTurn = 200;
 
 std::uint32_t gSeedState = 0;
+/// The game time each frame of the child lasts.
+std::uint32_t gFrameMs = 16;
 
 /// The runtime library's range from a generator of the test's own.
 std::int32_t seededDraw()
@@ -46,7 +48,7 @@ std::int32_t seededDraw()
 class FixedFrames final : public PlatformTimer
 {
 public:
-    std::uint32_t getElapsedMs() override { return 16; }
+    std::uint32_t getElapsedMs() override { return gFrameMs; }
     void reset() override {}
 };
 
@@ -161,9 +163,42 @@ TEST(HeadlessBattle, TheSidesFightUntilOneIsGoneWithinTheWatchdog)
     for (std::size_t i = 0; i < 3; ++i)
     {
         SCOPED_TRACE(seeds[i]);
-        const fs::path game = test::writeBattleFolder("headless_battle");
+        const test::TempFolder game(test::writeBattleFolder("headless_battle"),
+                                    test::TempFolder::KeptIfFailed);
         ASSERT_FALSE(game.empty());
         const ChildRun run = runInChild(game, seeds[i]);
+        EXPECT_EQ(run.status, 0) << run.output;
+        test::expectFoughtOut(run.output);
+        fought[i] = blowByBlow(run.output);
+    }
+    EXPECT_EQ(fought[0], fought[1]);
+}
+
+TEST(HeadlessBattle, TheSameSeedFightsTheSameWhateverTheFramesAndTheWaitBeforeIt)
+{
+    // The second run shows frames of another length and lets the fighters
+    // stand seven seconds longer before the fight, their stances looping
+    // and varying, and yet the same seed deals the same blows.
+    struct Run
+    {
+        std::uint32_t frameMs;
+        std::uint32_t startMs;
+    };
+    const Run runs[2] = {{16u, 500u}, {41u, 7500u}};
+    std::string fought[2];
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(runs[i].frameMs);
+        const fs::path game = test::writeBattleFolder("headless_battle_frames");
+        ASSERT_FALSE(game.empty());
+        {
+            std::ofstream play(game / "battle.cs", std::ios::app);
+            play << "cancel($battleStartEvent);\n$battleStartEvent = schedule(" << runs[i].startMs
+                 << ", 0, battleStart);\n";
+        }
+        gFrameMs = runs[i].frameMs;
+        const ChildRun run = runInChild(game, 165u);
+        gFrameMs = 16;
         EXPECT_EQ(run.status, 0) << run.output;
         test::expectFoughtOut(run.output);
         fought[i] = blowByBlow(run.output);
@@ -177,7 +212,8 @@ TEST(HeadlessBattle, ATurnThatNeverEndsTripsTheWatchdog)
 {
     // With the AI switched off once the fight is on, whoever has the turn
     // keeps it.
-    const fs::path game = test::writeBattleFolder("headless_battle_stall");
+    const test::TempFolder game(test::writeBattleFolder("headless_battle_stall"),
+                                test::TempFolder::KeptIfFailed);
     ASSERT_FALSE(game.empty());
     {
         std::ofstream play(game / "battle.cs", std::ios::app);
@@ -189,7 +225,5 @@ TEST(HeadlessBattle, ATurnThatNeverEndsTripsTheWatchdog)
                          run.output.find("\nbattle watchdog: turn ") != std::string::npos;
     EXPECT_TRUE(tripped) << run.output;
     EXPECT_EQ(run.output.find("\nbattle over "), std::string::npos) << run.output;
-    if (!HasFailure())
-        fs::remove_all(game);
 }
 } // namespace headless_battle_test

@@ -289,7 +289,7 @@ function battleStart()
    echo("battle starts " @ isInCombat());
    battleWatch();
 }
-schedule(500, 0, battleStart);
+$battleStartEvent = schedule(500, 0, battleStart);
 )";
 /// What follows the prefix on each line of output that starts with it.
 inline std::vector<std::string> linesStarting(const std::string& output, const std::string& prefix)

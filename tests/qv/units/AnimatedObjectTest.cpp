@@ -155,7 +155,7 @@ TEST(AnimScheme, EachEntryIsKeptOnceAndDrawnAsOftenAsItsWeight)
         EXPECT_STREQ(AnimatedObjectData::schemeEntryOfDraw(entries, c.draw).main.c_str(), c.main) << c.draw;
 }
 
-TEST(AnimScheme, SchemesThatCannotBeReadFailWithTheirPath)
+TEST(AnimScheme, SchemesThatCannotBeReadFailWithTheirPathAndTheParsersReason)
 {
     test::ScriptEngine engine;
     test::SimKernel kernel;
@@ -176,9 +176,12 @@ TEST(AnimScheme, SchemesThatCannotBeReadFailWithTheirPath)
         {"nosuch", "Anim scheme file not found: scripts/data/animations/schemes/nosuch.xml"},
         {"", "Anim scheme file not found: scripts/data/animations/schemes/.xml"},
         {"../up", "Anim scheme file not found: scripts/data/animations/schemes/../up.xml"},
-        {"bad", "Anim scheme file failed to load: scripts/data/animations/schemes/bad.xml"},
-        {"deep", "Anim scheme file failed to load: scripts/data/animations/schemes/deep.xml"},
-        {"cut", "Anim scheme file failed to load: scripts/data/animations/schemes/cut.xml"},
+        {"bad", "Anim scheme file failed to load: scripts/data/animations/schemes/bad.xml\nline 1, column "
+                "30: Error reading end tag"},
+        {"deep", "Anim scheme file failed to load: scripts/data/animations/schemes/deep.xml\nElements are "
+                 "nested too deeply"},
+        {"cut", "Anim scheme file failed to load: scripts/data/animations/schemes/cut.xml\nError reading "
+                "Element value"},
         {"none", "Failed to find a root in an anim scheme file: scripts/data/animations/schemes/none.xml"},
         {"other", "Root invalid in an anim scheme file: scripts/data/animations/schemes/other.xml"},
     };
@@ -233,7 +236,7 @@ protected:
     void SetUp() override
     {
         gAoDraw = 0;
-        CRandomSystem::setSource(&aoFixedDraw);
+        CRandomSystem::setPresentationSource(&aoFixedDraw);
         std::filesystem::create_directories(mFolder.native(kSchemes));
         mFolder.write("a.dts", animatedShapeBytes());
         Sim::advanceToTime(Sim::getCurrentTime() + 1000);
@@ -246,7 +249,7 @@ protected:
             mObject->deleteObject();
         if (mData)
             mData->deleteObject();
-        CRandomSystem::setSource(nullptr);
+        CRandomSystem::setPresentationSource(nullptr);
     }
 
     /// A datablock of the fixture shape with the scheme, and an object of it.
@@ -343,7 +346,7 @@ TEST_F(AnimatedObjectTest, ACyclicMainPlaysItsLengthAndWaitsForARunningBlend)
         TearDown();
         mObject = nullptr;
         mData = nullptr;
-        CRandomSystem::setSource(&aoFixedDraw);
+        CRandomSystem::setPresentationSource(&aoFixedDraw);
     }
 }
 

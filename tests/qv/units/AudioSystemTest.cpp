@@ -32,11 +32,11 @@ protected:
     AudioSystemTest()
     {
         gNextDraw = 0;
-        CRandomSystem::setSource(&countingDraw);
+        CRandomSystem::setPresentationSource(&countingDraw);
         writeWav("tune.wav", 4410);
         Con::evaluateText("new SFXDescription(AudioTestDesc);");
     }
-    ~AudioSystemTest() override { CRandomSystem::setSource(nullptr); }
+    ~AudioSystemTest() override { CRandomSystem::setPresentationSource(nullptr); }
 
     /// Defines profiles of the names, playing the short sound file.
     static void define(const std::vector<std::string>& names)

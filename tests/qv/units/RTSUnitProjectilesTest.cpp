@@ -196,6 +196,7 @@ protected:
     ~UnitProjectiles() override
     {
         CRandomSystem::setSource(nullptr);
+        CRandomSystem::setPresentationSource(nullptr);
         CGC::get()->mCharacters.clear();
         CGC::get()->mAttacks.clear();
         CGC::get()->mCombatTurn.mInitiativeOrder.clear();
@@ -534,7 +535,8 @@ TEST_F(UnitProjectiles, ASplatterKeepsClearOfTheBloodAlreadyThere)
         mDecals.addDecal(Point3F(4.5f, 4.5f, -0.5f), Point3F(0.0f, 0.0f, 1.0f), Point3F(1.0f, 0.0f, 0.0f),
                          dynamic_cast<DecalData*>(Sim::lookupObject("ProjTestPool")), 3.0f);
     ASSERT_NE(old, nullptr);
-    CRandomSystem::setSource(&scriptedDraw);
+    // The scatter is the blood's own draw, apart from the dice.
+    CRandomSystem::setPresentationSource(&scriptedDraw);
 
     // Draws at the middle scatter nothing: every try lands on the old decal.
     gScriptedDraw = CRandomSystem::SourceMax / 2;

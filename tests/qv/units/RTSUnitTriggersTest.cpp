@@ -24,6 +24,7 @@
 #include "qv/fatalRecorder.h"
 #include "qv/guiRTSTSCtrl.h"
 #include "qv/items/itemFixtures.h"
+#include "qv/pathfinder2.h"
 #include "qv/units/rtsUnit.h"
 #include "qv/units/unitBodies.h"
 #include "support/logCapture.h"
@@ -670,6 +671,67 @@ TEST_F(UnitTriggers, AHitThatForbidsAPushLeavesTheVictimWhereItStands)
         EXPECT_EQ(mTarget->isBeingPushed(), !forbidden) << forbidden;
     }
     CGC::get()->mAttacks[SwordAttack].tags = 0;
+    mTarget->setBeingPushed(false);
+    mTarget->clearCmds();
+}
+
+// The blow of a reaction follows up its walker: a spear's interrupt that
+// lands sends it back to the tile it came from, a blow in passing that lands
+// ends the walk it paused. A blow on the shield does neither. The striker's
+// own step ends the reaction.
+TEST_F(UnitTriggers, AReactionsLandedImpactSendsBackOrStopsTheWalkerItMet)
+{
+    ASSERT_NE(mBodies.data, nullptr);
+    gGameMap->setGridSize(64, 64, 1);
+    test::setBlockedTiles({});
+    ASSERT_TRUE(CPathfinder2::get()->init(64, 64));
+    struct Case
+    {
+        const char* what;
+        std::int32_t kind;
+        std::int32_t result;
+        bool sentBack;
+        bool stopped;
+    };
+    const Case cases[] = {
+        {"an interrupt that lands", 1, AttackObject::Hit, true, false},
+        {"an interrupt on the shield", 1, AttackObject::HitShield, false, false},
+        {"a blow in passing that lands", 2, AttackObject::Hit, false, true},
+        {"a blow in passing on the shield", 2, AttackObject::HitShield, false, false},
+    };
+    const TilePos previous{10, 12, 0};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mTarget->setHP(10);
+        mTarget->clearCmds();
+        mTarget->getMovePath().clear();
+        mTarget->setPrevGridPos(previous);
+        mTarget->setMovingBackwards(true);
+        mTarget->setBeingPushed(false);
+        mTarget->getCombatState().aiEventFlag = c.kind == 2;
+        mAttacker->setFollowUp(c.kind);
+        freshSwing(c.result);
+        mAttack.mDamage = 1;
+        mAttack.setAttackAttemptResult(mTarget->getID(), c.result);
+        raiseAndHandle({4});
+
+        const bool followed = c.sentBack || c.stopped;
+        EXPECT_EQ(mAttacker->getCombatState().reactionKind, followed ? 0 : c.kind);
+        EXPECT_TRUE(mAttacker->getCombatState().reactionPending);
+        EXPECT_EQ(mTarget->isBeingPushed(), c.sentBack);
+        EXPECT_EQ(mTarget->isMovingBackwards(), !followed);
+        EXPECT_EQ(mTarget->getCombatState().aiEventFlag, c.kind == 2 && !c.stopped);
+        const std::vector<TilePoint>& path = mTarget->getMovePath();
+        EXPECT_EQ(!path.empty() && path.back() == (TilePoint{previous.x, previous.y}), c.sentBack);
+        const unitCmd* move =
+            mTarget->findCmd(unitCmd::CodeMove, unitCmd::CategoryMovement, unitCmd::ReservedKey);
+        EXPECT_EQ(move != nullptr, c.sentBack);
+    }
+    mAttacker->setFollowUpFlag(false);
+    mAttacker->getCombatState().reactionKind = 0;
+    mTarget->getCombatState().aiEventFlag = false;
+    mTarget->setMovingBackwards(false);
     mTarget->setBeingPushed(false);
     mTarget->clearCmds();
 }

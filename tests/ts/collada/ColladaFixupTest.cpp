@@ -307,22 +307,34 @@ TEST(ColladaFixup, VisibilityChannelsGainTheirTarget)
 {
     const std::string sampler = "<source id=\"t\"><float_array id=\"ta\" count=\"1\">0</float_array></source>"
                                 "<sampler id=\"smp\"><input semantic=\"INPUT\" source=\"#t\"/></sampler>";
-    for (const char* target : {"Box/visibility", "Box/VISIBILITY"})
+    // Two channels of one target: the second is repaired as the first was.
+    // A target as written names no sid the repair made, so each channel
+    // naming it is pointed at that one.
+    const struct
+    {
+        const char* target;
+        std::size_t notes;
+    } cases[] = {{"Box/visibility", 1}, {"Box/VISIBILITY", 2}};
+    for (const auto& [target, notes] : cases)
     {
         SCOPED_TRACE(target);
         test::ColladaTestDocument document;
         test::LogCapture log;
+        const std::string channel = std::string("<channel source=\"#smp\" target=\"") + target + "\"/>";
         ASSERT_NE(
             document.open("<library_animations><animation id=\"outer\"><animation id=\"a\">" + sampler +
-                          "<channel source=\"#smp\" target=\"" + target +
-                          "\"/></animation></animation></library_animations>"
+                          channel + channel +
+                          "</animation></animation></library_animations>"
                           "<library_visual_scenes><visual_scene id=\"s\"><node id=\"Box\"/>"
                           "<node id=\"Lamp\"><extra><technique profile=\"MAX3D\"><visibility>1</visibility>"
                           "</technique></extra></node></visual_scene></library_visual_scenes>"),
             nullptr);
         ColladaUtils::fixupDocument(document.root());
-        EXPECT_TRUE(
-            log.contains(std::string("Warning: Creating missing visibility animation target: ") + target));
+        std::size_t said = 0;
+        for (const test::LoggedLine& line : log.lines())
+            said +=
+                line.text == std::string("Warning: Creating missing visibility animation target: ") + target;
+        EXPECT_EQ(said, notes);
         domNode* box = document.find<domNode>("Box");
         ASSERT_EQ(box->getExtra_array().getCount(), 1u);
         const domTechnique* technique = box->getExtra_array()[0]->getTechnique_array()[0];
@@ -331,14 +343,19 @@ TEST(ColladaFixup, VisibilityChannelsGainTheirTarget)
         ASSERT_NE(visibility, nullptr);
         EXPECT_EQ(visibility->getAttribute("sid"), "visibility");
         EXPECT_EQ(daeSidRef("Box/visibility", box).resolve().elt, visibility);
-        // Driven by the channel, which now names the value made for it.
-        domChannel* channel = document.root()
-                                  ->getLibrary_animations_array()[0]
-                                  ->getAnimation_array()[0]
-                                  ->getAnimation_array()[0]
-                                  ->getChannel_array()[0];
-        EXPECT_STREQ(channel->getTarget(), "Box/visibility");
-        EXPECT_EQ(daeSidRef(channel->getTarget(), channel).resolve().elt, visibility);
+        EXPECT_EQ(daeSidRef("Box/VISIBILITY", box).resolve().elt, nullptr);
+        // Driven by the channels, which now name the value made for them.
+        const domChannel_Array& channels = document.root()
+                                               ->getLibrary_animations_array()[0]
+                                               ->getAnimation_array()[0]
+                                               ->getAnimation_array()[0]
+                                               ->getChannel_array();
+        ASSERT_EQ(channels.getCount(), 2u);
+        for (std::size_t k = 0; k < channels.getCount(); ++k)
+        {
+            EXPECT_STREQ(channels[k]->getTarget(), "Box/visibility") << k;
+            EXPECT_EQ(daeSidRef(channels[k]->getTarget(), channels[k]).resolve().elt, visibility) << k;
+        }
         expectSecondRunChangesNothing(document);
     }
 }

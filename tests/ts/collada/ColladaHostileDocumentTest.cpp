@@ -5,6 +5,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "support/logCapture.h"
 #include "support/tempFolder.h"
 #include "support/testPaths.h"
+#include "ts/collada/colladaAppSequence.h"
 #include "ts/collada/colladaShapeLoader.h"
 #include "ts/loader/tsShapeLoader.h"
 #include "ts/tsShape.h"
@@ -88,16 +90,23 @@ protected:
     {
         Con::setVariableText("$pref::Collada::MaxDocumentSize", "");
         Con::setVariableText("$pref::Collada::MaxArchiveRatio", "");
-        fs::remove_all(mRoot);
     }
 
     std::string full(const std::string& name) const { return "c:" + (mRoot / name).string(); }
+    /// Writes text as the document name, without a cache of an earlier one,
+    /// and imports it into shape: what the import cost.
+    HostileCost importFresh(const std::string& name, const std::string& text, TSShape*& shape)
+    {
+        test::writeFile(mRoot / name, text);
+        fs::remove(mRoot / (fs::path(name).stem().string() + ".cached.dts"));
+        return hostileCostOf([&] { shape = importColladaShape(Quenor::Path(full(name).c_str())); });
+    }
 
     test::NativeDrive mDrive;
     test::ScriptEngine mEngine;
     test::SimKernel mKernel;
     MaterialManager mManager;
-    fs::path mRoot = test::freshFolder("collada_hostile");
+    test::TempFolder mRoot{"collada_hostile"};
 };
 
 TEST_F(ColladaHostileDocumentTest, EachIsRefusedWithItsFileNamedInBoundedTimeAndMemory)
@@ -468,4 +477,96 @@ TEST_F(ColladaHostileDocumentTest, AnimationsWithoutIdsTryEachTakenIdOnce)
     delete shape;
     ASSERT_TRUE(cost.measured);
     EXPECT_LT(cost.seconds, 5.0);
+}
+
+// Clips that each instance one animation of many channels: each clip binds
+// its own curves, until all clips together would bind more channels than a
+// load may; that clip and the ones after it are left out, with one note.
+// The first clip binds all it instances, however many.
+TEST_F(ColladaHostileDocumentTest, ClipsOfOneAnimationOfManyChannelsBindNoMoreThanTheLoadMay)
+{
+    const struct
+    {
+        int clips;
+        int channels;
+    } cases[] = {{20000, 20000}, {3, int(MaxBoundAnimationElements) + 5000}};
+    for (const auto& c : cases)
+    {
+        std::string channels, clips;
+        for (int k = 0; k < c.channels; ++k)
+            channels += "<channel source=\"#s\" target=\"n/t.X\"/>";
+        for (int k = 0; k < c.clips; ++k)
+            clips += "<animation_clip id=\"c" + std::to_string(k) +
+                     "\"><instance_animation url=\"#a\"/></animation_clip>";
+        TSShape* shape = nullptr;
+        test::LogCapture log;
+        const HostileCost cost = importFresh(
+            "bindings.dae",
+            animationHead("0 1e-6", "0 1", 2) + channels +
+                "</animation></library_animations><library_animation_clips>" + clips +
+                "</library_animation_clips><library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\" "
+                "name=\"n\"><translate sid=\"t\">0 0 0</translate></node></visual_scene>"
+                "</library_visual_scenes></COLLADA>\n",
+            shape);
+        ASSERT_NE(shape, nullptr) << c.channels;
+        // Each clip binds the animation and its channels.
+        const int bound = std::max(1, int(MaxBoundAnimationElements / (1 + c.channels)));
+        EXPECT_EQ(shape->sequences.size(), std::size_t(bound)) << c.channels;
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
+                                 "Leaving out animation_clip 'c" + std::to_string(bound) + "' and the " +
+                                     std::to_string(c.clips - bound - 1) +
+                                     " after it: with them the clips would bind more than " +
+                                     std::to_string(MaxBoundAnimationElements) + " channels and animations"))
+            << c.channels;
+        delete shape;
+        ASSERT_TRUE(cost.measured);
+        EXPECT_LT(cost.seconds, 5.0) << c.channels;
+        EXPECT_LT(cost.peakKiBAboveBase, 512 * 1024) << c.channels;
+    }
+}
+
+// Visibility channels of a node of many children, whose visibility the
+// document's repair makes: each target is searched for below the node once,
+// not once per channel, and the channels get what they got before.
+TEST_F(ColladaHostileDocumentTest, VisibilityChannelsOfANodeOfManyChildrenSearchBelowItOnce)
+{
+    constexpr int kChildren = 5000, kChannels = 5000;
+    std::string children;
+    for (int k = 0; k < kChildren; ++k)
+        children += "<node id=\"k" + std::to_string(k) + "\" sid=\"k" + std::to_string(k) +
+                    "\"><translate sid=\"t\">0 0 0</translate></node>";
+    const struct
+    {
+        const char* target;
+        /// Channels named as written are pointed at the sid the repair makes.
+        std::size_t notes;
+    } cases[] = {{"n/visibility", 1}, {"n/VISIBILITY", kChannels}};
+    for (const auto& c : cases)
+    {
+        std::string channels;
+        for (int k = 0; k < kChannels; ++k)
+            channels += std::string("<channel source=\"#s\" target=\"") + c.target + "\"/>";
+        TSShape* shape = nullptr;
+        test::LogCapture log;
+        const HostileCost cost =
+            importFresh("visibility.dae",
+                        animationHead("0 1", "0 1", 2) + channels +
+                            "</animation></library_animations><library_visual_scenes>"
+                            "<visual_scene id=\"vs\"><node id=\"n\" name=\"n\">" +
+                            children + "</node></visual_scene></library_visual_scenes></COLLADA>\n",
+                        shape);
+        ASSERT_NE(shape, nullptr) << c.target;
+        delete shape;
+        std::size_t notes = 0;
+        for (const test::LoggedLine& line : log.lines())
+        {
+            notes += line.text ==
+                     std::string("Warning: Creating missing visibility animation target: ") + c.target;
+            EXPECT_EQ(line.text.find("Failed to resolve"), std::string::npos) << line.text;
+        }
+        EXPECT_EQ(notes, c.notes) << c.target;
+        ASSERT_TRUE(cost.measured);
+        EXPECT_LT(cost.seconds, 5.0) << c.target;
+        EXPECT_LT(cost.peakKiBAboveBase, 512 * 1024) << c.target;
+    }
 }

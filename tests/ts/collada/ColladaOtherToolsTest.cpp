@@ -132,7 +132,7 @@ for anim in back.animations:
 
 TEST(ColladaOtherTools, PycolladaDocumentAgrees)
 {
-    const std::filesystem::path folder = test::freshFolder("collada_pycollada");
+    const test::TempFolder folder("collada_pycollada");
     test::writeFile(folder / "write.py", kPycolladaScript);
     ASSERT_TRUE(toolsRun("/usr/bin/python3 '" + (folder / "write.py").string() + "' '" +
                              (folder / "scene.dae").string() + "'",
@@ -209,7 +209,7 @@ TEST(ColladaOtherTools, PycolladaDocumentAgrees)
 
 TEST(ColladaOtherTools, AssimpExportAgrees)
 {
-    const std::filesystem::path folder = test::freshFolder("collada_assimp");
+    const test::TempFolder folder("collada_assimp");
     test::writeFile(folder / "two.mtl", "newmtl red\nKd 1 0 0\nnewmtl blue\nKd 0 0 1\n");
     test::writeFile(folder / "two.obj", "mtllib two.mtl\n"
                                         "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 2 2 2\n"

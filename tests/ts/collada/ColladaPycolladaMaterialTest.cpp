@@ -97,7 +97,7 @@ std::string materialReadFile(const std::filesystem::path& path)
 
 TEST(ColladaPycolladaMaterial, ScriptReadsWhatPycolladaWrote)
 {
-    const std::filesystem::path folder = test::freshFolder("collada_materials");
+    const test::TempFolder folder("collada_materials");
     test::writeFile(folder / "write.py", kMaterialScript);
     const std::filesystem::path shape = folder / "box-1.dae";
     const std::string command = "/usr/bin/python3 '" + (folder / "write.py").string() + "' '" +
