@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <utility>
 
 #include "core/util/wrapOrder.h"
 #include "math/mRandom.h"
@@ -128,50 +129,206 @@ private:
     std::atomic<std::uintptr_t> mValue{0};
 };
 
-/// Per node kind: one lock-free stack of released nodes per level. A stack
-/// head packs the node address (48 bits) with a change count, so a node that
-/// was popped and pushed again meanwhile does not pass for the one a popper
-/// read. At process exit the lists are emptied and later releases free their
-/// nodes directly.
+/// Epoch-based reclamation for one node kind. A thread reading the lists
+/// pins itself to the epoch it saw; a node whose last reference went is
+/// stamped with the epoch of that moment and is recycled only once the epoch
+/// has moved two on. The epoch moves on only when every pinned thread has
+/// seen the current one, so a thread pinned when a node left the lists
+/// unpins before the node is reused: walks read links and keys without
+/// counting references, and a node never comes back while anyone may still
+/// hold it (no ABA on links or free lists).
+///
+/// No thread ever waits here: a thread that stays pinned only delays the
+/// reuse of the nodes retired meanwhile (they wait in their retirer's limbo
+/// lists, and new nodes are allocated instead).
+template <class Node>
+class Epochs
+{
+    struct Record;
+
+public:
+    /// Pins the calling thread while it lives; guards nest.
+    class Guard
+    {
+    public:
+        Guard() : mRecord(record())
+        {
+            if (mRecord->depth++ != 0)
+                return;
+            std::uint64_t epoch = sEpoch.load();
+            for (;;)
+            {
+                mRecord->state.store((epoch << 1) | 1);
+                const std::uint64_t now = sEpoch.load();
+                if (now == epoch)
+                    break;
+                epoch = now;
+            }
+        }
+        ~Guard()
+        {
+            if (--mRecord->depth == 0)
+                mRecord->state.store(0, std::memory_order_release);
+        }
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+
+    private:
+        Record* mRecord;
+    };
+
+    /// Hands over a node no list links and no one references any more; it
+    /// is recycled once no thread pinned now can still reach it.
+    static void retire(Node* node)
+    {
+        Record* self = record();
+        const std::uint64_t epoch = sEpoch.load();
+        for (std::uint32_t slot = 0; slot < LimboSlots; ++slot)
+        {
+            if (self->limbo[slot] && self->limboEpoch[slot] + 2 <= epoch)
+                recycleAll(std::exchange(self->limbo[slot], nullptr));
+        }
+        const std::uint32_t slot = std::uint32_t(epoch % LimboSlots);
+        node->freeNext.store(self->limbo[slot], std::memory_order_relaxed);
+        self->limbo[slot] = node;
+        self->limboEpoch[slot] = epoch;
+        if (++self->retiredSinceAdvance >= AdvanceEvery)
+        {
+            self->retiredSinceAdvance = 0;
+            tryAdvance(epoch);
+        }
+    }
+
+private:
+    static constexpr std::uint32_t LimboSlots = 3;
+    static constexpr std::uint32_t AdvanceEvery = 64;
+
+    /// One per thread using the node kind; reused by a later thread once its
+    /// thread ended, with the nodes still in its limbo lists. Never freed.
+    struct Record
+    {
+        /// The pinned epoch times 2 plus 1, or 0 while not pinned.
+        std::atomic<std::uint64_t> state{0};
+        std::atomic<bool> inUse{true};
+        Record* next = nullptr;
+        std::uint32_t depth = 0;
+        std::uint32_t retiredSinceAdvance = 0;
+        Node* limbo[LimboSlots] = {};
+        std::uint64_t limboEpoch[LimboSlots] = {};
+    };
+
+    /// Gives the thread's record back when the thread ends.
+    struct Owner
+    {
+        Record* owned = nullptr;
+        ~Owner()
+        {
+            if (owned)
+                owned->inUse.store(false, std::memory_order_release);
+            threadRecord() = nullptr;
+        }
+    };
+
+    static Record*& threadRecord()
+    {
+        thread_local Record* tRecord = nullptr;
+        return tRecord;
+    }
+
+    static Record* record()
+    {
+        Record*& mine = threadRecord();
+        if (mine)
+            return mine;
+        thread_local bool tEnded = false;
+        mine = claimRecord();
+        // A thread whose owner already went (a queue destroyed at exit) keeps
+        // its record for good: it is not pinned, so it holds nothing back.
+        if (!tEnded)
+        {
+            thread_local struct Ender
+            {
+                Owner owner;
+                ~Ender() { tEnded = true; }
+            } tOwner;
+            tOwner.owner.owned = mine;
+        }
+        return mine;
+    }
+
+    static Record* claimRecord()
+    {
+        for (Record* r = sRecords.load(std::memory_order_acquire); r; r = r->next)
+        {
+            bool free = false;
+            if (!r->inUse.load(std::memory_order_relaxed) && r->inUse.compare_exchange_strong(free, true))
+                return r;
+        }
+        Record* made = new Record;
+        Record* head = sRecords.load();
+        do
+            made->next = head;
+        while (!sRecords.compare_exchange_weak(head, made));
+        return made;
+    }
+
+    /// Moves the epoch on when every pinned thread has seen it.
+    static void tryAdvance(std::uint64_t epoch)
+    {
+        for (Record* r = sRecords.load(std::memory_order_acquire); r; r = r->next)
+        {
+            const std::uint64_t state = r->state.load();
+            if ((state & 1) != 0 && (state >> 1) != epoch)
+                return;
+        }
+        sEpoch.compare_exchange_strong(epoch, epoch + 1);
+    }
+
+    static void recycleAll(Node* node)
+    {
+        while (node)
+        {
+            Node* next = node->freeNext.load(std::memory_order_relaxed);
+            Node::recycle(node);
+            node = next;
+        }
+    }
+
+    static inline std::atomic<std::uint64_t> sEpoch{2};
+    static inline std::atomic<Record*> sRecords{nullptr};
+};
+
+/// Per node kind: one lock-free stack of released nodes per level. Pops run
+/// pinned (see Epochs), so the node a popper read cannot have been popped,
+/// reused and pushed again before its compare-and-set. At process exit the
+/// lists are emptied and later releases free their nodes directly.
 template <class Node>
 struct FreeLists
 {
     static constexpr std::uint32_t Levels = LevelCount;
-    static constexpr std::uintptr_t AddressMask = (std::uintptr_t(1) << 48) - 1;
-    static_assert(sizeof(std::uintptr_t) == 8, "a free-list head packs a 48-bit address and a count");
 
     static Node* pop(std::uint32_t level)
     {
-        std::atomic<std::uint64_t>& head = sHeads[level];
-        std::uint64_t old = head.load();
-        for (;;)
+        std::atomic<Node*>& head = sHeads[level];
+        Node* node = head.load(std::memory_order_acquire);
+        while (node && !head.compare_exchange_weak(node, node->freeNext.load(std::memory_order_relaxed),
+                                                   std::memory_order_acquire))
         {
-            Node* node = addressOf(old);
-            if (!node)
-                return nullptr;
-            Node* next = node->freeNext.load();
-            if (head.compare_exchange_weak(old, pack(next, old)))
-                return node;
         }
+        return node;
     }
 
     /// False once the lists are shut down: the caller frees the node.
     static bool push(Node* node, std::uint32_t level)
     {
-        if (sShutDown.load() || (reinterpret_cast<std::uintptr_t>(node) & ~AddressMask) != 0)
+        if (sShutDown.load())
             return false;
-        std::atomic<std::uint64_t>& head = sHeads[level];
-        std::uint64_t old = head.load();
+        std::atomic<Node*>& head = sHeads[level];
+        Node* old = head.load(std::memory_order_relaxed);
         do
-            node->freeNext.store(addressOf(old));
-        while (!head.compare_exchange_weak(old, pack(node, old)));
+            node->freeNext.store(old, std::memory_order_relaxed);
+        while (!head.compare_exchange_weak(old, node, std::memory_order_release, std::memory_order_relaxed));
         return true;
-    }
-
-    static Node* addressOf(std::uint64_t packed) { return reinterpret_cast<Node*>(packed & AddressMask); }
-    static std::uint64_t pack(Node* node, std::uint64_t old)
-    {
-        return reinterpret_cast<std::uintptr_t>(node) | (((old >> 48) + 1) << 48);
     }
 
     struct Closer
@@ -189,7 +346,7 @@ struct FreeLists
     /// are emptied at exit after everything made later has let its nodes go.
     static void closeAtExit() { static Closer closer; }
 
-    static inline std::atomic<std::uint64_t> sHeads[Levels] = {};
+    static inline std::atomic<Node*> sHeads[Levels] = {};
     static inline std::atomic<bool> sShutDown{false};
 };
 
@@ -197,18 +354,29 @@ struct FreeLists
 /// (level in bits 0-30, bit 31 taken), value and level + 1 links, allocated
 /// with room for exactly those links. A link's lowest bit is the frozen tag:
 /// nothing is linked in directly after a node through a frozen link.
+///
+/// The count holds the node's owners: its maker, an update entry, a
+/// last-linked slot of its queue, and one per level on which the node is
+/// linked. A link does not count the node it points at, so a node that left
+/// the lists never keeps the ones after it; walks count nothing (Epochs).
 template <class Value, class Key>
 struct SkipNode
 {
-    using Link = ThreadSafeRef<SkipNode>;
+    using Link = std::atomic<std::uintptr_t>;
     static constexpr std::uint32_t TakenBit = 0x80000000u;
     static constexpr std::uint32_t LevelMask = 0x7FFFFFFFu;
+    static constexpr std::uintptr_t FrozenTag = 1;
 
     explicit SkipNode(std::uint32_t level) : levelWord(level) {}
 
     Link& link(std::uint32_t level) { return links()[level]; }
-    std::uint32_t getLevel() const { return levelWord.load() & LevelMask; }
+    std::uint32_t getLevel() const { return levelWord.load(std::memory_order_relaxed) & LevelMask; }
     bool isTaken() const { return (levelWord.load() & TakenBit) != 0; }
+
+    static SkipNode* nodeOf(std::uintptr_t link) { return reinterpret_cast<SkipNode*>(link & ~FrozenTag); }
+    static bool isFrozen(std::uintptr_t link) { return (link & FrozenTag) != 0; }
+    static std::uintptr_t linkTo(const SkipNode* node) { return reinterpret_cast<std::uintptr_t>(node); }
+    SkipNode* next(std::uint32_t level) { return nodeOf(link(level).load()); }
 
     /// Sets the taken bit; false when another thread set it first.
     bool claim()
@@ -222,38 +390,51 @@ struct SkipNode
         return false;
     }
 
-    void addRef() { refCount.fetch_add(2); }
+    void addRef() { refCount.fetch_add(2, std::memory_order_relaxed); }
 
     void release()
     {
-        if (refCount.fetch_sub(2) == 2)
+        if (refCount.fetch_sub(2, std::memory_order_acq_rel) == 2)
         {
             std::uint32_t expected = 0;
             if (refCount.compare_exchange_strong(expected, 1))
-                recycle(this);
+                Epochs<SkipNode>::retire(this);
         }
     }
 
-    /// A node holding one reference, from its level's free list when one is there.
+    /// A node holding one reference, from its level's free list when one is
+    /// there. The caller is pinned.
     static SkipNode* create(std::uint32_t level, Key key, Value* value)
     {
         SkipNode* node = FreeLists<SkipNode>::pop(level);
         if (node)
-        {
-            // Dead (1) to one reference (2); a reader's speculative count on
-            // the dead node stays counted.
-            node->refCount.fetch_add(1);
-        }
+            node->refCount.store(2, std::memory_order_relaxed); // dead (1) to one reference (2)
         else
         {
             FreeLists<SkipNode>::closeAtExit();
             node = new (::operator new(bytesFor(level))) SkipNode(level);
             for (std::uint32_t i = 0; i <= level; ++i)
-                new (&node->links()[i]) Link();
+                new (&node->links()[i]) Link(0);
         }
         node->key = key;
         node->value.set(value);
         return node;
+    }
+
+    /// Clears a retired node and returns it to its free list (or frees it
+    /// once the lists are shut down). A value still held goes only now: a
+    /// taker that claimed the node holds no reference, and moves the value
+    /// out while pinned.
+    static void recycle(SkipNode* node)
+    {
+        ThreadSafeRef<Value> drop = adopt(node->value.take());
+        drop = nullptr;
+        const std::uint32_t level = node->getLevel();
+        for (std::uint32_t i = 0; i <= level; ++i)
+            node->links()[i].store(0, std::memory_order_relaxed);
+        node->levelWord.store(level, std::memory_order_relaxed);
+        if (!FreeLists<SkipNode>::push(node, level))
+            free(node);
     }
 
     static void free(SkipNode* node)
@@ -270,41 +451,13 @@ struct SkipNode
     std::uint64_t sequence = 0;
     std::atomic<std::uint32_t> levelWord;
     LentRefSlot<Value> value;
-    /// The next node of a free list, or of the nodes a thread is releasing.
+    /// The next node of a free list or of a limbo list.
     std::atomic<SkipNode*> freeNext{nullptr};
 
 private:
     static std::size_t linksOffset() { return (sizeof(SkipNode) + alignof(Link) - 1) / alignof(Link) * alignof(Link); }
     static std::size_t bytesFor(std::uint32_t level) { return linksOffset() + (level + 1) * sizeof(Link); }
     Link* links() { return reinterpret_cast<Link*>(reinterpret_cast<unsigned char*>(this) + linksOffset()); }
-
-    /// Releases the links and the value of a node whose last reference went
-    /// and returns it to its free list. Links releasing further nodes would
-    /// nest as deep as the list is long, so a thread already releasing
-    /// queues them and its outer call works through them.
-    static void recycle(SkipNode* node)
-    {
-        thread_local SkipNode* tPending = nullptr;
-        thread_local bool tReleasing = false;
-        node->freeNext.store(tPending);
-        tPending = node;
-        if (tReleasing)
-            return;
-        tReleasing = true;
-        while (SkipNode* dead = tPending)
-        {
-            tPending = dead->freeNext.load();
-            const std::uint32_t level = dead->getLevel();
-            for (std::uint32_t i = 0; i <= level; ++i)
-                dead->links()[i] = nullptr;
-            ThreadSafeRef<Value> drop = adopt(dead->value.take());
-            drop = nullptr;
-            dead->levelWord.store(level);
-            if (!FreeLists<SkipNode>::push(dead, level))
-                free(dead);
-        }
-        tReleasing = false;
-    }
 };
 } // namespace LockFreeQueueDetail
 
@@ -316,27 +469,35 @@ public:
     using NodeRef = ThreadSafeRef<Node>;
     using ValueRef = ThreadSafeRef<Value>;
     using Order = LockFreeQueueDetail::KeyOrder<Key, order>;
+    using Guard = typename LockFreeQueueDetail::Epochs<Node>::Guard;
     static constexpr std::uint32_t MaxLevel = LockFreeQueueDetail::LevelCount - 1;
 
     LockFreePriorityQueue()
-        : mHead(LockFreeQueueDetail::adopt(Node::create(MaxLevel, Order::HeadKey, nullptr))),
-          mTail(LockFreeQueueDetail::adopt(Node::create(MaxLevel, Order::TailKey, nullptr)))
     {
+        Guard pinned;
+        mHead = Node::create(MaxLevel, Order::HeadKey, nullptr);
+        mTail = Node::create(MaxLevel, Order::TailKey, nullptr);
         for (std::uint32_t level = 0; level <= MaxLevel; ++level)
-            mHead->link(level) = mTail.ptr();
+            mHead->link(level).store(Node::linkTo(mTail));
     }
 
-    /// Releases the values still queued.
+    /// Releases the values still queued. No other thread uses the queue.
     ~LockFreePriorityQueue()
     {
+        Guard pinned;
         ValueRef drop;
         while (take(drop, false, Order::TailKey))
             drop = nullptr;
+        frontCleanUp();
+        // Every node left is taken and so at the front of each of its levels,
+        // where the last take's clean-up unlinked it.
         for (std::uint32_t level = 0; level <= MaxLevel; ++level)
         {
-            mLastLinked[level] = nullptr;
-            mHead->link(level) = nullptr;
+            if (Node* last = mLastLinked[level].exchange(nullptr))
+                last->release();
         }
+        mHead->release();
+        mTail->release();
     }
 
     LockFreePriorityQueue(const LockFreePriorityQueue&) = delete;
@@ -345,25 +506,29 @@ public:
     /// Queues value under key (a new reference); returns the node.
     NodeRef insert(Key key, Value* value)
     {
+        Guard pinned;
         const std::uint32_t level = chooseLevel();
         NodeRef node = LockFreeQueueDetail::adopt(Node::create(level, key, value));
-        node->sequence = mNextSequence.fetch_add(1);
+        node->sequence = mNextSequence.fetch_add(1, std::memory_order_relaxed);
         raiseTopLevel(level);
         for (std::uint32_t i = 0; i <= level; ++i)
         {
+            // The level's reference, counted before other threads can see
+            // the node there and unlink it.
+            node->addRef();
             for (;;)
             {
                 frontCleanUp();
-                NodeRef pred;
-                NodeRef succ;
+                Node* pred = nullptr;
+                Node* succ = nullptr;
                 if (!searchFromLastLinked(*node, i, pred, succ))
                     search(*node, i, pred, succ);
-                node->link(i) = succ.ptr();
-                if (TaggedRefSlot::compareAndSet(pred->link(i), succ.ptr(), node, TagMode::Clear))
+                node->link(i).store(Node::linkTo(succ), std::memory_order_relaxed);
+                std::uintptr_t expected = Node::linkTo(succ);
+                if (pred->link(i).compare_exchange_strong(expected, Node::linkTo(node.ptr())))
                     break;
-                node->link(i) = nullptr;
             }
-            mLastLinked[i] = node.ptr();
+            setLastLinked(i, *node);
             // A taker that claimed it before the line above could not forget it.
             if (node->isTaken())
             {
@@ -375,7 +540,7 @@ public:
     }
 
     /// Sets node's taken bit; false when another thread set it first. Only
-    /// for a node of this queue.
+    /// for a node of this queue that the caller holds a reference to.
     bool claim(Node& node)
     {
         if (!node.claim())
@@ -392,35 +557,37 @@ public:
     /// True when no untaken node waits.
     bool isEmpty()
     {
-        NodeRef node = mHead->link(0);
-        while (node.ptr() != mTail.ptr() && node->isTaken())
-            node = NodeRef(node->link(0));
-        return node.ptr() == mTail.ptr();
+        Guard pinned;
+        Node* node = mHead->next(0);
+        while (node != mTail && node->isTaken())
+            node = node->next(0);
+        return node == mTail;
     }
 
 private:
     bool take(ValueRef& out, bool limited, Key limit)
     {
-        NodeRef pred = mHead;
-        NodeRef node = pred->link(0);
+        Guard pinned;
+        Node* pred = mHead;
+        Node* node = pred->next(0);
         for (;;)
         {
-            if (node.ptr() == mTail.ptr())
+            if (node == mTail)
                 return false;
             if (node->isTaken())
             {
                 pred = node;
-                node = NodeRef(pred->link(0));
+                node = pred->next(0);
                 continue;
             }
             if (limited && Order::ranksBefore(limit, node->key))
                 return false;
             if (claim(*node))
                 break;
-            node = NodeRef(pred->link(0));
+            node = pred->next(0);
         }
-        frontCleanUp();
         out = LockFreeQueueDetail::adopt(node->value.take());
+        frontCleanUp();
         return true;
     }
 
@@ -445,8 +612,7 @@ private:
     }
 
     /// Nodes are ordered by key, equal keys by their sequence number: one
-    /// strict order on every level, so that a link always points at a node
-    /// that ranks after its own and released nodes never hold each other.
+    /// strict order on every level, so that each node has one place.
     static bool ranksBefore(const Node& a, const Node& b)
     {
         if (Order::ranksBefore(a.key, b.key))
@@ -459,7 +625,7 @@ private:
     /// unlinked there by whoever passes it; when that fails the search starts
     /// again. Each level is entered from the last untaken node passed above
     /// it, since a taken one may already have left the lower levels.
-    void search(const Node& key, std::uint32_t level, NodeRef& outPred, NodeRef& outSucc)
+    void search(const Node& key, std::uint32_t level, Node*& outPred, Node*& outSucc)
     {
         while (!searchOnce(key, level, outPred, outSucc))
         {
@@ -470,23 +636,23 @@ private:
     /// head's links to the tail: searches start below them.
     void raiseTopLevel(std::uint32_t level)
     {
-        std::uint32_t top = mTopLevel.load();
-        while (top < level && !mTopLevel.compare_exchange_weak(top, level))
+        std::uint32_t top = mTopLevel.load(std::memory_order_relaxed);
+        while (top < level && !mTopLevel.compare_exchange_weak(top, level, std::memory_order_relaxed))
         {
         }
     }
 
-    bool searchOnce(const Node& key, std::uint32_t level, NodeRef& outPred, NodeRef& outSucc)
+    bool searchOnce(const Node& key, std::uint32_t level, Node*& outPred, Node*& outSucc)
     {
-        NodeRef down = mHead;
-        std::uint32_t top = mTopLevel.load() + 1;
+        Node* down = mHead;
+        std::uint32_t top = mTopLevel.load(std::memory_order_relaxed) + 1;
         // Levels on which the head links straight to the tail have nothing to pass.
-        while (top - 1 > level && mHead->link(top - 1).ptr() == mTail.ptr())
+        while (top - 1 > level && mHead->next(top - 1) == mTail)
             --top;
         for (std::uint32_t l = top; l-- > level;)
         {
-            NodeRef prev = down;
-            NodeRef node = prev->link(l);
+            Node* prev = down;
+            Node* node = prev->next(l);
             if (!walkLevel(key, l, prev, node, down))
                 return false;
             if (l == level)
@@ -501,18 +667,18 @@ private:
     /// Moves prev and its successor node right on level while node ranks
     /// before key, unlinking the nodes with a frozen link on the way; down
     /// follows the untaken nodes passed. False when an unlinking failed.
-    bool walkLevel(const Node& key, std::uint32_t level, NodeRef& prev, NodeRef& node, NodeRef& down)
+    bool walkLevel(const Node& key, std::uint32_t level, Node*& prev, Node*& node, Node*& down)
     {
         for (;;)
         {
-            if (node.ptr() == mTail.ptr())
+            if (node == mTail)
                 return true;
-            NodeRef next = node->link(level);
-            if (next.isTagged())
+            const std::uintptr_t next = node->link(level).load();
+            if (Node::isFrozen(next))
             {
-                if (!TaggedRefSlot::compareAndSet(prev->link(level), node.ptr(), next, TagMode::Clear))
+                if (!unlink(*prev, level, *node, Node::nodeOf(next)))
                     return false;
-                node = next;
+                node = Node::nodeOf(next);
                 continue;
             }
             if (ranksBefore(key, *node))
@@ -520,85 +686,99 @@ private:
             prev = node;
             if (!prev->isTaken())
                 down = prev;
-            node = next;
+            node = Node::nodeOf(next);
         }
+    }
+
+    /// Moves prev's link on level from node to next; on success the level's
+    /// reference to node goes. Fails when prev's link changed or is frozen.
+    static bool unlink(Node& prev, std::uint32_t level, Node& node, Node* next)
+    {
+        std::uintptr_t expected = Node::linkTo(&node);
+        if (!prev.link(level).compare_exchange_strong(expected, Node::linkTo(next)))
+            return false;
+        node.release();
+        return true;
     }
 
     /// The place of node on level found from the last node linked there,
     /// when that one is untaken and ranks before node: an append at the end
     /// (equal priorities, ever-later deadlines) then takes a step or two.
-    /// False when the search must start from the head. A node on the last
-    /// linked slots is still linked on its level unless its link there is
-    /// frozen, since only a frozen link is unlinked past; a frozen one fails
-    /// the link's compare-and-set and the search runs again.
-    bool searchFromLastLinked(const Node& key, std::uint32_t level, NodeRef& outPred, NodeRef& outSucc)
+    /// False when the search must start from the head. An untaken node is
+    /// still linked on its levels, since only frozen links are unlinked
+    /// past; one taken since fails the link's compare-and-set, frozen, and
+    /// the search runs again.
+    bool searchFromLastLinked(const Node& key, std::uint32_t level, Node*& outPred, Node*& outSucc)
     {
-        NodeRef prev = mLastLinked[level];
+        Node* prev = mLastLinked[level].load(std::memory_order_acquire);
         if (!prev || prev->isTaken() || !ranksBefore(*prev, key))
             return false;
-        NodeRef node = prev->link(level);
-        NodeRef untaken;
-        if (node.isTagged() || !walkLevel(key, level, prev, node, untaken))
+        const std::uintptr_t first = prev->link(level).load();
+        if (Node::isFrozen(first))
+            return false;
+        Node* node = Node::nodeOf(first);
+        Node* untaken = nullptr;
+        if (!walkLevel(key, level, prev, node, untaken))
             return false;
         outPred = prev;
         outSucc = node;
         return true;
     }
 
-    /// Drops the last-linked slots that hold node, so that a taken node does
-    /// not keep the taken ones after it from their free lists.
+    /// The slot holds a reference of its own, so that a node read from it
+    /// is still one of this queue's.
+    void setLastLinked(std::uint32_t level, Node& node)
+    {
+        node.addRef();
+        if (Node* old = mLastLinked[level].exchange(&node, std::memory_order_acq_rel))
+            old->release();
+    }
+
+    /// Drops the last-linked slots that hold node, so that taken nodes go
+    /// back to their free lists.
     void forgetLastLinked(Node& node)
     {
         for (std::uint32_t l = 0; l <= node.getLevel(); ++l)
         {
-            if (mLastLinked[l].ptr() == &node)
-                TaggedRefSlot::compareAndSet(mLastLinked[l], &node, NodeRef(), TagMode::Clear);
+            Node* expected = &node;
+            if (mLastLinked[l].load(std::memory_order_relaxed) == &node &&
+                mLastLinked[l].compare_exchange_strong(expected, nullptr))
+                node.release();
         }
     }
 
     /// Unlinks the taken nodes at the front of every level: each one's link
     /// is frozen first, so that its successor cannot change while the head
-    /// is moved past it. A first look at the front counts no reference: a
-    /// queue node's memory stays allocated while its queue lives (it is
-    /// recycled, never freed), and the look only decides whether to count.
+    /// is moved past it.
     void frontCleanUp()
     {
-        for (std::uint32_t l = mTopLevel.load() + 1; l-- > 0;)
+        for (std::uint32_t l = mTopLevel.load(std::memory_order_relaxed) + 1; l-- > 0;)
         {
             for (;;)
             {
-                const Node* front = mHead->link(l).ptr();
-                if (front == mTail.ptr() || !front->isTaken())
+                Node* first = mHead->next(l);
+                if (first == mTail || !first->isTaken())
                     break;
-                NodeRef first = mHead->link(l);
-                if (first.ptr() == mTail.ptr() || !first->isTaken())
-                    break;
-                NodeRef next = freeze(first->link(l));
-                TaggedRefSlot::compareAndSet(mHead->link(l), first.ptr(), next, TagMode::Clear);
+                unlink(*mHead, l, *first, freeze(first->link(l)));
             }
         }
     }
 
     /// Sets the frozen tag of link; returns the node it points at.
-    static NodeRef freeze(typename Node::Link& link)
+    static Node* freeze(typename Node::Link& link)
     {
-        for (;;)
-        {
-            NodeRef next = link;
-            if (next.isTagged() || TaggedRefSlot::compareAndSet(link, next.ptr(), next, TagMode::Set))
-                return next;
-        }
+        return Node::nodeOf(link.fetch_or(Node::FrozenTag));
     }
 
     static inline std::atomic<std::int32_t> sSeed{1};
 
-    NodeRef mHead;
-    NodeRef mTail;
+    Node* mHead = nullptr;
+    Node* mTail = nullptr;
     std::atomic<std::uint64_t> mNextSequence{0};
     std::atomic<std::uint32_t> mTopLevel{0};
     /// Per level the node linked there last, where the next search on the
     /// level starts when it may; null once that node was taken.
-    NodeRef mLastLinked[MaxLevel + 1];
+    std::atomic<Node*> mLastLinked[MaxLevel + 1] = {};
 };
 
 /// A LockFreePriorityQueue whose values' priorities are re-evaluated once per
