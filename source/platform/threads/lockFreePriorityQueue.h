@@ -80,13 +80,9 @@ template <class T>
 class LentRefSlot
 {
 public:
-    /// Only on a node no other thread can reach yet.
-    void set(T* object)
-    {
-        if (object)
-            object->addRef();
-        mValue.store(reinterpret_cast<std::uintptr_t>(object));
-    }
+    /// Takes over the caller's reference. Only on a node no other thread
+    /// can reach yet: linking the node publishes it.
+    void adopt(T* object) { mValue.store(reinterpret_cast<std::uintptr_t>(object), std::memory_order_relaxed); }
 
     /// Moves the reference out; null when it was moved out already.
     T* take()
@@ -392,9 +388,9 @@ struct SkipNode
 
     void addRef() { refCount.fetch_add(2, std::memory_order_relaxed); }
 
-    void release()
+    void release(std::uint32_t count = 1)
     {
-        if (refCount.fetch_sub(2, std::memory_order_acq_rel) == 2)
+        if (refCount.fetch_sub(2 * count, std::memory_order_acq_rel) == 2 * count)
         {
             std::uint32_t expected = 0;
             if (refCount.compare_exchange_strong(expected, 1))
@@ -402,22 +398,24 @@ struct SkipNode
         }
     }
 
-    /// A node holding one reference, from its level's free list when one is
-    /// there. The caller is pinned.
-    static SkipNode* create(std::uint32_t level, Key key, Value* value)
+    /// A node from its level's free list when one is there, holding refs
+    /// references (the maker's and those it will hand to the lists, counted
+    /// at once) and the caller's reference to value. The caller is pinned.
+    static SkipNode* create(std::uint32_t level, Key key, Value* value, std::uint32_t refs)
     {
         SkipNode* node = FreeLists<SkipNode>::pop(level);
         if (node)
-            node->refCount.store(2, std::memory_order_relaxed); // dead (1) to one reference (2)
+            node->refCount.store(2 * refs, std::memory_order_relaxed); // from dead (1)
         else
         {
             FreeLists<SkipNode>::closeAtExit();
             node = new (::operator new(bytesFor(level))) SkipNode(level);
+            node->refCount.store(2 * refs, std::memory_order_relaxed);
             for (std::uint32_t i = 0; i <= level; ++i)
                 new (&node->links()[i]) Link(0);
         }
         node->key = key;
-        node->value.set(value);
+        node->value.adopt(value);
         return node;
     }
 
@@ -475,8 +473,8 @@ public:
     LockFreePriorityQueue()
     {
         Guard pinned;
-        mHead = Node::create(MaxLevel, Order::HeadKey, nullptr);
-        mTail = Node::create(MaxLevel, Order::TailKey, nullptr);
+        mHead = Node::create(MaxLevel, Order::HeadKey, nullptr, 1);
+        mTail = Node::create(MaxLevel, Order::TailKey, nullptr, 1);
         for (std::uint32_t level = 0; level <= MaxLevel; ++level)
             mHead->link(level).store(Node::linkTo(mTail));
     }
@@ -488,7 +486,7 @@ public:
         ValueRef drop;
         while (take(drop, false, Order::TailKey))
             drop = nullptr;
-        frontCleanUp();
+        frontCleanUp(MaxLevel);
         // Every node left is taken and so at the front of each of its levels,
         // where the last take's clean-up unlinked it.
         for (std::uint32_t level = 0; level <= MaxLevel; ++level)
@@ -503,36 +501,48 @@ public:
     LockFreePriorityQueue(const LockFreePriorityQueue&) = delete;
     LockFreePriorityQueue& operator=(const LockFreePriorityQueue&) = delete;
 
-    /// Queues value under key (a new reference); returns the node.
-    NodeRef insert(Key key, Value* value)
+    /// Queues value under key (a new reference).
+    void insert(Key key, Value* value)
+    {
+        if (value)
+            value->addRef();
+        insertAdopting(key, value)->release();
+    }
+
+    /// Queues value under key, taking over the caller's reference to it;
+    /// returns the node with a reference for the caller.
+    Node* insertAdopting(Key key, Value* value)
     {
         Guard pinned;
         const std::uint32_t level = chooseLevel();
-        NodeRef node = LockFreeQueueDetail::adopt(Node::create(level, key, value));
+        // The maker's reference, and per level the one of the level's link
+        // and the one of the last-linked slot: counted before other threads
+        // can see the node there and let them go.
+        Node* node = Node::create(level, key, value, 1 + 2 * (level + 1));
         node->sequence = mNextSequence.fetch_add(1, std::memory_order_relaxed);
         raiseTopLevel(level);
         for (std::uint32_t i = 0; i <= level; ++i)
         {
-            // The level's reference, counted before other threads can see
-            // the node there and unlink it.
-            node->addRef();
             for (;;)
             {
-                frontCleanUp();
                 Node* pred = nullptr;
                 Node* succ = nullptr;
                 if (!searchFromLastLinked(*node, i, pred, succ))
                     search(*node, i, pred, succ);
                 node->link(i).store(Node::linkTo(succ), std::memory_order_relaxed);
                 std::uintptr_t expected = Node::linkTo(succ);
-                if (pred->link(i).compare_exchange_strong(expected, Node::linkTo(node.ptr())))
+                if (pred->link(i).compare_exchange_strong(expected, Node::linkTo(node)))
                     break;
             }
             setLastLinked(i, *node);
-            // A taker that claimed it before the line above could not forget it.
+            // A taker that claimed it before the line above could not forget
+            // it, nor unlink it from the level just linked.
             if (node->isTaken())
             {
                 forgetLastLinked(*node);
+                frontCleanUp(i);
+                if (i < level)
+                    node->release(2 * (level - i));
                 break;
             }
         }
@@ -543,9 +553,9 @@ public:
     /// for a node of this queue that the caller holds a reference to.
     bool claim(Node& node)
     {
-        if (!node.claim())
+        if (!claimOnly(node))
             return false;
-        forgetLastLinked(node);
+        frontCleanUp(node.getLevel());
         return true;
     }
 
@@ -582,18 +592,30 @@ private:
             }
             if (limited && Order::ranksBefore(limit, node->key))
                 return false;
-            if (claim(*node))
+            if (claimOnly(*node))
                 break;
             node = pred->next(0);
         }
-        out = LockFreeQueueDetail::adopt(node->value.take());
-        frontCleanUp();
+        Value* value = node->value.take();
+        out = value;
+        if (value)
+            value->release();
+        frontCleanUp(node->getLevel());
+        return true;
+    }
+
+    bool claimOnly(Node& node)
+    {
+        if (!node.claim())
+            return false;
+        forgetLastLinked(node);
         return true;
     }
 
     /// One level in two goes up a level, up to the top: level k has the
-    /// chance 1/2^(k+1), the top one what is left. The draws step one
-    /// generator shared by the queues of a kind.
+    /// chance 1/2^(k+1), the top one what is left. The draws step a
+    /// generator of the inserting thread's own: one shared by every thread
+    /// would cost a contended compare-and-set per draw.
     static std::uint32_t chooseLevel()
     {
         std::uint32_t level = 0;
@@ -604,11 +626,16 @@ private:
 
     static std::uint32_t draw()
     {
-        std::int32_t seed = sSeed.load(std::memory_order_relaxed);
-        std::int32_t next = MRandomLCG::step(seed);
-        while (!sSeed.compare_exchange_weak(seed, next, std::memory_order_relaxed))
-            next = MRandomLCG::step(seed);
-        return std::uint32_t(next);
+        thread_local std::int32_t tSeed = threadSeed();
+        tSeed = MRandomLCG::step(tSeed);
+        return std::uint32_t(tSeed);
+    }
+
+    /// Seeds in 1 .. 2^31 - 2, the generator's range, apart per thread.
+    static std::int32_t threadSeed()
+    {
+        const std::uint64_t index = sThreadSeeds.fetch_add(1, std::memory_order_relaxed);
+        return std::int32_t(1 + (index * 0x2545F491u) % 0x7FFFFFFEu);
     }
 
     /// Nodes are ordered by key, equal keys by their sequence number: one
@@ -729,7 +756,6 @@ private:
     /// is still one of this queue's.
     void setLastLinked(std::uint32_t level, Node& node)
     {
-        node.addRef();
         if (Node* old = mLastLinked[level].exchange(&node, std::memory_order_acq_rel))
             old->release();
     }
@@ -750,9 +776,20 @@ private:
     /// Unlinks the taken nodes at the front of every level: each one's link
     /// is frozen first, so that its successor cannot change while the head
     /// is moved past it.
-    void frontCleanUp()
+    ///
+    /// It runs after every claim on the claimed node's levels, and an insert
+    /// does not run it before each level: a long queue's front nodes are cold
+    /// in the cache, so looking at every level's front on every level of
+    /// every insert cost more than the rest of the insert. Nothing is left
+    /// behind: a taken node comes to the front of a level only when it is
+    /// claimed there (its claimer cleans its levels), when the node before it
+    /// goes (the clean-up unlinking that one goes on while the front is
+    /// taken; a passer that unlinks it first makes that clean-up look again),
+    /// or when its insert links it after it was claimed (the insert cleans
+    /// that level). Walks pass taken nodes in any case.
+    void frontCleanUp(std::uint32_t topLevel)
     {
-        for (std::uint32_t l = mTopLevel.load(std::memory_order_relaxed) + 1; l-- > 0;)
+        for (std::uint32_t l = topLevel + 1; l-- > 0;)
         {
             for (;;)
             {
@@ -770,7 +807,7 @@ private:
         return Node::nodeOf(link.fetch_or(Node::FrozenTag));
     }
 
-    static inline std::atomic<std::int32_t> sSeed{1};
+    static inline std::atomic<std::uint64_t> sThreadSeeds{0};
 
     Node* mHead = nullptr;
     Node* mTail = nullptr;
@@ -801,8 +838,9 @@ public:
 
     void insert(Key priority, Value* value)
     {
-        NodeRef node = Base::insert(priority, value);
-        mUpdates.insert(Platform::getRealMilliseconds() + mUpdateInterval, node.ptr());
+        if (value)
+            value->addRef();
+        insertAdopting(priority, value);
     }
 
     /// Re-evaluates the values whose update time has come. A value taken
@@ -814,34 +852,50 @@ public:
         NodeRef entry;
         while (mUpdates.takeNext(entry, now))
         {
-            NodeRef node = entry;
-            entry = nullptr;
+            Node* node = entry.ptr();
             if (!node || node->isTaken())
                 continue;
-            ValueRef value = LockFreeQueueDetail::adopt(node->value.lend());
+            Value* value = node->value.lend();
             if (!value)
                 continue;
             if (value->isCancelled())
+                releaseValueOf(*node);
+            else
             {
-                LockFreeQueueDetail::adopt(node->value.take());
-                continue;
+                const Key priority =
+                    value->getPriority() * value->getContext()->getAccumulatedPriorityBias() + mPriorityBoost;
+                if (priority == node->key)
+                    mUpdates.insert(now + mUpdateInterval, node);
+                else if (Base::claim(*node))
+                {
+                    // The new node takes over the lent reference.
+                    insertAdopting(priority, std::exchange(value, nullptr));
+                    // The old node may stay linked a while behind untaken
+                    // ones, and its update entry keeps it until its time;
+                    // neither keeps the value.
+                    releaseValueOf(*node);
+                }
             }
-            const Key priority =
-                value->getPriority() * value->getContext()->getAccumulatedPriorityBias() + mPriorityBoost;
-            if (priority == node->key)
-                mUpdates.insert(now + mUpdateInterval, node.ptr());
-            else if (Base::claim(*node))
-            {
-                insert(priority, value.ptr());
-                // The old node may stay linked a while behind untaken ones,
-                // and an update entry may keep a chain of taken nodes alive;
-                // none of them keeps the value.
-                LockFreeQueueDetail::adopt(node->value.take());
-            }
+            if (value)
+                value->release();
         }
     }
 
 private:
+    /// Queues value (the caller's reference) with its update entry, which
+    /// takes over the reference to the node.
+    void insertAdopting(Key priority, Value* value)
+    {
+        Node* node = Base::insertAdopting(priority, value);
+        mUpdates.insertAdopting(Platform::getRealMilliseconds() + mUpdateInterval, node)->release();
+    }
+
+    static void releaseValueOf(Node& node)
+    {
+        if (Value* value = node.value.take())
+            value->release();
+    }
+
     LockFreePriorityQueue<Node, std::uint32_t, QueueOrder::LowestFirst> mUpdates;
     const std::uint32_t mUpdateInterval;
     const Key mPriorityBoost;
