@@ -10,6 +10,19 @@
 //   or a value slot. Nodes are recycled through per-level free lists of their
 //   queue kind, so a steady stream allocates nothing after warm-up; their
 //   memory is returned to the system only at process exit.
+// - Nothing here waits for another thread, so no operation can stall: every
+//   retry loop (a link's compare-and-set, a search started again, a claim, a
+//   free-list push or pop, the epoch pin) goes round again only because
+//   another thread's compare-and-set on the same word succeeded meanwhile,
+//   and each of those is a step that thread has made (a node linked,
+//   unlinked, claimed or recycled). The epochs never wait either: a thread
+//   pinned for long only delays the reuse of nodes, which are allocated
+//   anew meanwhile. A value slot is lent by one update pass at a time (a
+//   node has one update entry at a time), so lending never waits on a lender.
+//   Links point only at nodes ranking after their own, so no walk loops.
+//   No node is reused while a thread pinned before it left the lists may
+//   still read it, so no compare-and-set can succeed on a node that came
+//   back (the ABA that a counted head or counted walks guarded against).
 // - `UpdatingPriorityQueue` re-evaluates every waiting value's priority once
 //   per update interval; a value whose priority changed is queued again under
 //   the new one, one untaken node per value at any time.
@@ -137,6 +150,9 @@ private:
 /// No thread ever waits here: a thread that stays pinned only delays the
 /// reuse of the nodes retired meanwhile (they wait in their retirer's limbo
 /// lists, and new nodes are allocated instead).
+template <class Node>
+struct FreeLists;
+
 template <class Node>
 class Epochs
 {
@@ -280,24 +296,44 @@ private:
         sEpoch.compare_exchange_strong(epoch, epoch + 1);
     }
 
+    /// Clears the nodes of a limbo list and returns them to their free
+    /// lists, one chain per level.
     static void recycleAll(Node* node)
     {
+        Node* first[LevelCount] = {};
+        Node* last[LevelCount] = {};
         while (node)
         {
             Node* next = node->freeNext.load(std::memory_order_relaxed);
-            Node::recycle(node);
+            const std::uint32_t level = Node::clear(node);
+            node->freeNext.store(first[level], std::memory_order_relaxed);
+            if (!first[level])
+                last[level] = node;
+            first[level] = node;
             node = next;
         }
+        for (std::uint32_t level = 0; level < LevelCount; ++level)
+        {
+            if (first[level] && !FreeLists<Node>::pushChain(first[level], last[level], level))
+            {
+                for (Node* dead = first[level]; dead;)
+                    Node::free(std::exchange(dead, dead->freeNext.load(std::memory_order_relaxed)));
+            }
+        }
     }
+
 
     static inline std::atomic<std::uint64_t> sEpoch{2};
     static inline std::atomic<Record*> sRecords{nullptr};
 };
 
-/// Per node kind: one lock-free stack of released nodes per level. Pops run
-/// pinned (see Epochs), so the node a popper read cannot have been popped,
-/// reused and pushed again before its compare-and-set. At process exit the
-/// lists are emptied and later releases free their nodes directly.
+/// Per node kind: one lock-free stack of released nodes per level, chained
+/// through freeNext (link 0 is cleared with the other links, so that a node
+/// on a list points at no queue node). Pops run pinned (see Epochs), so the
+/// node a popper read cannot have been popped, reused and pushed again
+/// before its compare-and-set. The epochs push each level's recycled nodes
+/// as one chain. At process exit the lists are emptied and later releases
+/// free their nodes directly.
 template <class Node>
 struct FreeLists
 {
@@ -314,16 +350,17 @@ struct FreeLists
         return node;
     }
 
-    /// False once the lists are shut down: the caller frees the node.
-    static bool push(Node* node, std::uint32_t level)
+    /// Pushes the chain first .. last (through freeNext) at once. False once
+    /// the lists are shut down: the caller frees the nodes.
+    static bool pushChain(Node* first, Node* last, std::uint32_t level)
     {
         if (sShutDown.load())
             return false;
         std::atomic<Node*>& head = sHeads[level];
         Node* old = head.load(std::memory_order_relaxed);
         do
-            node->freeNext.store(old, std::memory_order_relaxed);
-        while (!head.compare_exchange_weak(old, node, std::memory_order_release, std::memory_order_relaxed));
+            last->freeNext.store(old, std::memory_order_relaxed);
+        while (!head.compare_exchange_weak(old, first, std::memory_order_release, std::memory_order_relaxed));
         return true;
     }
 
@@ -333,8 +370,11 @@ struct FreeLists
         {
             sShutDown.store(true);
             for (std::uint32_t level = 0; level < Levels; ++level)
-                while (Node* node = pop(level))
-                    Node::free(node);
+            {
+                Node* node = sHeads[level].exchange(nullptr);
+                while (node)
+                    Node::free(std::exchange(node, node->freeNext.load()));
+            }
         }
     };
 
@@ -419,11 +459,10 @@ struct SkipNode
         return node;
     }
 
-    /// Clears a retired node and returns it to its free list (or frees it
-    /// once the lists are shut down). A value still held goes only now: a
-    /// taker that claimed the node holds no reference, and moves the value
-    /// out while pinned.
-    static void recycle(SkipNode* node)
+    /// Clears a retired node for its free list; returns its level. A value
+    /// still held goes only now: a taker that claimed the node holds no
+    /// reference, and moves the value out while pinned.
+    static std::uint32_t clear(SkipNode* node)
     {
         ThreadSafeRef<Value> drop = adopt(node->value.take());
         drop = nullptr;
@@ -431,8 +470,7 @@ struct SkipNode
         for (std::uint32_t i = 0; i <= level; ++i)
             node->links()[i].store(0, std::memory_order_relaxed);
         node->levelWord.store(level, std::memory_order_relaxed);
-        if (!FreeLists<SkipNode>::push(node, level))
-            free(node);
+        return level;
     }
 
     static void free(SkipNode* node)
@@ -483,9 +521,12 @@ public:
     ~LockFreePriorityQueue()
     {
         Guard pinned;
-        ValueRef drop;
+        Value* drop = nullptr;
         while (take(drop, false, Order::TailKey))
-            drop = nullptr;
+        {
+            if (drop)
+                drop->release();
+        }
         frontCleanUp(MaxLevel);
         // Every node left is taken and so at the front of each of its levels,
         // where the last take's clean-up unlinked it.
@@ -562,7 +603,19 @@ public:
     /// Moves the first value whose key does not rank after limit into out.
     /// True when a node was taken; out is then null when the value was
     /// cleared while the node waited.
-    bool takeNext(ValueRef& out, Key limit) { return take(out, true, limit); }
+    bool takeNext(ValueRef& out, Key limit)
+    {
+        Value* value = nullptr;
+        if (!take(value, true, limit))
+            return false;
+        out = value;
+        if (value)
+            value->release();
+        return true;
+    }
+
+    /// As takeNext, handing out the taken value's reference as it is.
+    bool takeNextHolding(Value*& out, Key limit) { return take(out, true, limit); }
 
     /// True when no untaken node waits.
     bool isEmpty()
@@ -575,7 +628,7 @@ public:
     }
 
 private:
-    bool take(ValueRef& out, bool limited, Key limit)
+    bool take(Value*& out, bool limited, Key limit)
     {
         Guard pinned;
         Node* pred = mHead;
@@ -596,10 +649,7 @@ private:
                 break;
             node = pred->next(0);
         }
-        Value* value = node->value.take();
-        out = value;
-        if (value)
-            value->release();
+        out = node->value.take();
         frontCleanUp(node->getLevel());
         return true;
     }
@@ -832,7 +882,8 @@ public:
     using typename Base::ValueRef;
 
     explicit UpdatingPriorityQueue(std::uint32_t updateIntervalMs = 256, Key priorityBoost = Key(0))
-        : mUpdateInterval(updateIntervalMs), mPriorityBoost(priorityBoost)
+        : mLastPass(Platform::getRealMilliseconds() - 1), mUpdateInterval(updateIntervalMs),
+          mPriorityBoost(priorityBoost)
     {
     }
 
@@ -849,39 +900,50 @@ public:
     void updatePriorities()
     {
         const std::uint32_t now = Platform::getRealMilliseconds();
-        NodeRef entry;
-        while (mUpdates.takeNext(entry, now))
+        if (mLastPass.load(std::memory_order_relaxed) == now)
+            return;
+        Node* node = nullptr;
+        while (mUpdates.takeNextHolding(node, now))
         {
-            Node* node = entry.ptr();
-            if (!node || node->isTaken())
-                continue;
-            Value* value = node->value.lend();
-            if (!value)
-                continue;
-            if (value->isCancelled())
-                releaseValueOf(*node);
-            else
+            if (node)
             {
-                const Key priority =
-                    value->getPriority() * value->getContext()->getAccumulatedPriorityBias() + mPriorityBoost;
-                if (priority == node->key)
-                    mUpdates.insert(now + mUpdateInterval, node);
-                else if (Base::claim(*node))
-                {
-                    // The new node takes over the lent reference.
-                    insertAdopting(priority, std::exchange(value, nullptr));
-                    // The old node may stay linked a while behind untaken
-                    // ones, and its update entry keeps it until its time;
-                    // neither keeps the value.
-                    releaseValueOf(*node);
-                }
+                reevaluate(*node, now);
+                node->release();
             }
-            if (value)
-                value->release();
         }
+        mLastPass.store(now, std::memory_order_relaxed);
     }
 
 private:
+    void reevaluate(Node& node, std::uint32_t now)
+    {
+        if (node.isTaken())
+            return;
+        Value* value = node.value.lend();
+        if (!value)
+            return;
+        if (value->isCancelled())
+            releaseValueOf(node);
+        else
+        {
+            const Key priority =
+                value->getPriority() * value->getContext()->getAccumulatedPriorityBias() + mPriorityBoost;
+            if (priority == node.key)
+                mUpdates.insert(now + mUpdateInterval, &node);
+            else if (Base::claim(node))
+            {
+                // The new node takes over the lent reference.
+                insertAdopting(priority, std::exchange(value, nullptr));
+                // The old node may stay linked a while behind untaken ones,
+                // and its update entry keeps it until its time; neither
+                // keeps the value.
+                releaseValueOf(node);
+            }
+        }
+        if (value)
+            value->release();
+    }
+
     /// Queues value (the caller's reference) with its update entry, which
     /// takes over the reference to the node.
     void insertAdopting(Key priority, Value* value)
@@ -897,6 +959,13 @@ private:
     }
 
     LockFreePriorityQueue<Node, std::uint32_t, QueueOrder::LowestFirst> mUpdates;
+    /// The time of the last finished pass. A pass takes every entry due at
+    /// its time, so a later pass in the same millisecond (a worker looks on
+    /// every round) has nothing to take and skips the update queue's front,
+    /// which is cold in the cache. An entry whose inserter read the clock an
+    /// update interval before linking it may fall due behind a pass; the
+    /// next millisecond's pass takes it.
+    std::atomic<std::uint32_t> mLastPass;
     const std::uint32_t mUpdateInterval;
     const Key mPriorityBoost;
 };

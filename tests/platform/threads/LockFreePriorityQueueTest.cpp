@@ -269,6 +269,34 @@ TEST(UpdatingPriorityQueue, NothingIsReevaluatedBeforeItsTime)
     EXPECT_EQ(takeAllWork(queue), (std::vector<int>{2, 1, 3}));
 }
 
+// Whatever the clock reads when the queue is made, a due item is re-evaluated
+// by the first pass at or after its time, and again one interval later.
+TEST(UpdatingPriorityQueue, DueItemsAreReevaluatedFromAnyClockStart)
+{
+    for (const std::uint32_t start : {0u, 0x7FFFFF00u, 0x80000010u, 0xFFFFFFF0u})
+    {
+        TestClock clock(start);
+        ThreadPool::WorkQueue queue(100);
+        ThreadPool::WorkItemRef a(new Adjustable(1, 1.0f));
+        ThreadPool::WorkItemRef b(new Adjustable(2, 1.0f));
+        queue.insert(1.0f, a.ptr());
+        queue.insert(1.0f, b.ptr());
+        queue.updatePriorities(); // nothing due yet
+        static_cast<Adjustable*>(b.ptr())->priority = 3.0f;
+        gClock = start + 99;
+        queue.updatePriorities();
+        gClock = start + 100;
+        queue.updatePriorities();
+        queue.updatePriorities(); // the same millisecond again
+        static_cast<Adjustable*>(a.ptr())->priority = 5.0f;
+        gClock = start + 199;
+        queue.updatePriorities(); // a's entry was renewed for start + 200
+        gClock = start + 200;
+        queue.updatePriorities();
+        EXPECT_EQ(takeAllWork(queue), (std::vector<int>{1, 2})) << "start " << start;
+    }
+}
+
 // Threads inserting and taking at once, each taking one after each insert and
 // then until all have inserted everything and the queue is empty; answers how
 // many ids were not taken exactly once.
