@@ -43,6 +43,45 @@ void waitFor(const std::atomic<int>& counter, int target)
         std::this_thread::yield();
 }
 
+/// One million items from the producers, each given by queue(done), until
+/// all have run.
+template <class Queue>
+void runThroughput(benchmark::State& state, Queue queue)
+{
+    const unsigned producers = producerCount();
+    for (auto _ : state)
+    {
+        std::atomic<int> done{0};
+        std::vector<std::thread> threads;
+        for (unsigned p = 0; p < producers; ++p)
+        {
+            const int count = ItemCount / static_cast<int>(producers) + (p == 0 ? ItemCount % producers : 0);
+            threads.emplace_back(
+                [&queue, &done, count]
+                {
+                    for (int i = 0; i < count; ++i)
+                        queue(done);
+                });
+        }
+        for (auto& thread : threads)
+            thread.join();
+        waitFor(done, ItemCount);
+    }
+    state.SetItemsProcessed(state.iterations() * ItemCount);
+}
+
+/// One item at a time to an idle pool, until it has run.
+template <class Queue>
+void runWakeUp(benchmark::State& state, Queue queue)
+{
+    for (auto _ : state)
+    {
+        std::atomic<int> done{0};
+        queue(done);
+        waitFor(done, 1);
+    }
+}
+
 // ---- Engine ---------------------------------------------------------------
 
 struct EmptyItem final : ThreadPool::WorkItem
@@ -58,41 +97,24 @@ ThreadPool& enginePool()
     return pool;
 }
 
+void queueOnEngine(std::atomic<int>& done)
+{
+    enginePool().queueWorkItem(new EmptyItem(done));
+}
+
 void BM_Throughput_ThreadPool(benchmark::State& state)
 {
-    ThreadPool& pool = enginePool();
-    const unsigned producers = producerCount();
-    for (auto _ : state)
-    {
-        std::atomic<int> done{0};
-        std::vector<std::thread> threads;
-        for (unsigned p = 0; p < producers; ++p)
-        {
-            const int count = ItemCount / static_cast<int>(producers) + (p == 0 ? ItemCount % producers : 0);
-            threads.emplace_back(
-                [&pool, &done, count]
-                {
-                    for (int i = 0; i < count; ++i)
-                        pool.queueWorkItem(new EmptyItem(done));
-                });
-        }
-        for (auto& thread : threads)
-            thread.join();
-        waitFor(done, ItemCount);
-    }
-    state.SetItemsProcessed(state.iterations() * ItemCount);
+    enginePool();
+    runThroughput(state, queueOnEngine);
 }
 
 void BM_WakeUp_ThreadPool(benchmark::State& state)
 {
-    ThreadPool& pool = enginePool();
-    for (auto _ : state)
-    {
-        std::atomic<int> done{0};
-        pool.queueWorkItem(new EmptyItem(done));
-        waitFor(done, 1);
-    }
+    enginePool();
+    runWakeUp(state, queueOnEngine);
 }
+
+
 
 // ---- Map under a mutex ----------------------------------------------------
 
@@ -255,41 +277,24 @@ MapPool& mapPool()
     return pool;
 }
 
+void queueOnMap(std::atomic<int>& done)
+{
+    mapPool().queue(new EmptyItem(done));
+}
+
 void BM_Throughput_MapPool(benchmark::State& state)
 {
-    MapPool& pool = mapPool();
-    const unsigned producers = producerCount();
-    for (auto _ : state)
-    {
-        std::atomic<int> done{0};
-        std::vector<std::thread> threads;
-        for (unsigned p = 0; p < producers; ++p)
-        {
-            const int count = ItemCount / static_cast<int>(producers) + (p == 0 ? ItemCount % producers : 0);
-            threads.emplace_back(
-                [&pool, &done, count]
-                {
-                    for (int i = 0; i < count; ++i)
-                        pool.queue(new EmptyItem(done));
-                });
-        }
-        for (auto& thread : threads)
-            thread.join();
-        waitFor(done, ItemCount);
-    }
-    state.SetItemsProcessed(state.iterations() * ItemCount);
+    mapPool();
+    runThroughput(state, queueOnMap);
 }
 
 void BM_WakeUp_MapPool(benchmark::State& state)
 {
-    MapPool& pool = mapPool();
-    for (auto _ : state)
-    {
-        std::atomic<int> done{0};
-        pool.queue(new EmptyItem(done));
-        waitFor(done, 1);
-    }
+    mapPool();
+    runWakeUp(state, queueOnMap);
 }
+
+
 
 // ---- oneTBB ---------------------------------------------------------------
 
@@ -348,41 +353,24 @@ TbbPool& tbbPool()
     return pool;
 }
 
+void queueOnTbb(std::atomic<int>& done)
+{
+    tbbPool().queue(new TbbTask(done));
+}
+
 void BM_Throughput_Tbb(benchmark::State& state)
 {
-    TbbPool& pool = tbbPool();
-    const unsigned producers = producerCount();
-    for (auto _ : state)
-    {
-        std::atomic<int> done{0};
-        std::vector<std::thread> threads;
-        for (unsigned p = 0; p < producers; ++p)
-        {
-            const int count = ItemCount / static_cast<int>(producers) + (p == 0 ? ItemCount % producers : 0);
-            threads.emplace_back(
-                [&pool, &done, count]
-                {
-                    for (int i = 0; i < count; ++i)
-                        pool.queue(new TbbTask(done));
-                });
-        }
-        for (auto& thread : threads)
-            thread.join();
-        waitFor(done, ItemCount);
-    }
-    state.SetItemsProcessed(state.iterations() * ItemCount);
+    tbbPool();
+    runThroughput(state, queueOnTbb);
 }
 
 void BM_WakeUp_Tbb(benchmark::State& state)
 {
-    TbbPool& pool = tbbPool();
-    for (auto _ : state)
-    {
-        std::atomic<int> done{0};
-        pool.queue(new TbbTask(done));
-        waitFor(done, 1);
-    }
+    tbbPool();
+    runWakeUp(state, queueOnTbb);
 }
+
+
 } // namespace
 
 BENCHMARK(BM_Throughput_ThreadPool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -894,25 +894,39 @@ public:
         insertAdopting(priority, value);
     }
 
-    /// Re-evaluates the values whose update time has come. A value taken
-    /// meanwhile is left alone; a cancelled one is released from its node,
-    /// which its taker then finds empty.
+    /// Re-evaluates the values whose update time has come, at most
+    /// PassBudget of them per call. A value taken meanwhile is left alone; a
+    /// cancelled one is released from its node, which its taker then finds
+    /// empty.
+    ///
+    /// Without the bound a pass went on while entries were due, and a queue
+    /// whose re-evaluation took longer than the update interval (many waiting
+    /// items on a slow or loaded machine) had every entry due again by the
+    /// next pass: each worker re-evaluated the whole queue between two items
+    /// and the pool ran nothing any more. With it, a worker gets to its next
+    /// item after a bounded amount of re-evaluation; the entries left due are
+    /// taken by the following passes.
     void updatePriorities()
     {
         const std::uint32_t now = Platform::getRealMilliseconds();
         if (mLastPass.load(std::memory_order_relaxed) == now)
             return;
+        std::uint32_t budget = PassBudget;
         Node* node = nullptr;
-        while (mUpdates.takeNextHolding(node, now))
+        while (budget != 0 && mUpdates.takeNextHolding(node, now))
         {
+            --budget;
             if (node)
             {
                 reevaluate(*node, now);
                 node->release();
             }
         }
-        mLastPass.store(now, std::memory_order_relaxed);
+        if (budget != 0)
+            mLastPass.store(now, std::memory_order_relaxed);
     }
+
+    static constexpr std::uint32_t PassBudget = 64;
 
 private:
     void reevaluate(Node& node, std::uint32_t now)
@@ -959,12 +973,12 @@ private:
     }
 
     LockFreePriorityQueue<Node, std::uint32_t, QueueOrder::LowestFirst> mUpdates;
-    /// The time of the last finished pass. A pass takes every entry due at
-    /// its time, so a later pass in the same millisecond (a worker looks on
-    /// every round) has nothing to take and skips the update queue's front,
-    /// which is cold in the cache. An entry whose inserter read the clock an
-    /// update interval before linking it may fall due behind a pass; the
-    /// next millisecond's pass takes it.
+    /// The time of the last pass that took every entry due at its time: a
+    /// later pass in the same millisecond (a worker looks on every round)
+    /// has nothing to take and skips the update queue's front, which is cold
+    /// in the cache. An entry whose inserter read the clock an update
+    /// interval before linking it may fall due behind a pass; the next
+    /// millisecond's pass takes it.
     std::atomic<std::uint32_t> mLastPass;
     const std::uint32_t mUpdateInterval;
     const Key mPriorityBoost;

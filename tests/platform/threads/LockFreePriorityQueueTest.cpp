@@ -297,6 +297,38 @@ TEST(UpdatingPriorityQueue, DueItemsAreReevaluatedFromAnyClockStart)
     }
 }
 
+// A pass re-evaluates a bounded number of due items, so that a worker gets to
+// its next item however many are due; the next passes, in the same
+// millisecond too, re-evaluate the rest.
+TEST(UpdatingPriorityQueue, APassReevaluatesABoundedNumberOfItems)
+{
+    constexpr int Budget = int(ThreadPool::WorkQueue::PassBudget);
+    constexpr int Count = 3 * Budget + 5;
+    for (const int passes : {1, 4})
+    {
+        TestClock clock(5000);
+        ThreadPool::WorkQueue queue(100);
+        std::vector<ThreadPool::WorkItemRef> items;
+        for (int i = 0; i < Count; ++i)
+        {
+            items.emplace_back(new Adjustable(i, 1.0f));
+            queue.insert(1.0f, items.back().ptr());
+            static_cast<Adjustable*>(items.back().ptr())->priority = 0.5f;
+        }
+        gClock = 5100;
+        for (int pass = 0; pass < passes; ++pass)
+            queue.updatePriorities();
+        // Re-evaluated items go behind the others, in their order.
+        const int moved = passes == 1 ? Budget : Count;
+        std::vector<int> expected;
+        for (int i = moved; i < Count; ++i)
+            expected.push_back(i);
+        for (int i = 0; i < moved; ++i)
+            expected.push_back(i);
+        EXPECT_EQ(takeAllWork(queue), expected) << passes << " passes";
+    }
+}
+
 // Threads inserting and taking at once, each taking one after each insert and
 // then until all have inserted everything and the queue is empty; answers how
 // many ids were not taken exactly once.
