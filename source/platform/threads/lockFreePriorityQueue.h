@@ -138,6 +138,9 @@ private:
     std::atomic<std::uintptr_t> mValue{0};
 };
 
+template <class Node>
+struct FreeLists;
+
 /// Epoch-based reclamation for one node kind. A thread reading the lists
 /// pins itself to the epoch it saw; a node whose last reference went is
 /// stamped with the epoch of that moment and is recycled only once the epoch
@@ -150,9 +153,6 @@ private:
 /// No thread ever waits here: a thread that stays pinned only delays the
 /// reuse of the nodes retired meanwhile (they wait in their retirer's limbo
 /// lists, and new nodes are allocated instead).
-template <class Node>
-struct FreeLists;
-
 template <class Node>
 class Epochs
 {
@@ -911,6 +911,8 @@ public:
         const std::uint32_t now = Platform::getRealMilliseconds();
         if (mLastPass.load(std::memory_order_relaxed) == now)
             return;
+        // One pin for the pass: the takes' own ones nest in it.
+        typename UpdateQueue::Guard pinned;
         std::uint32_t budget = PassBudget;
         Node* node = nullptr;
         while (budget != 0 && mUpdates.takeNextHolding(node, now))
@@ -972,7 +974,9 @@ private:
             value->release();
     }
 
-    LockFreePriorityQueue<Node, std::uint32_t, QueueOrder::LowestFirst> mUpdates;
+    using UpdateQueue = LockFreePriorityQueue<Node, std::uint32_t, QueueOrder::LowestFirst>;
+
+    UpdateQueue mUpdates;
     /// The time of the last pass that took every entry due at its time: a
     /// later pass in the same millisecond (a worker looks on every round)
     /// has nothing to take and skips the update queue's front, which is cold
