@@ -3,8 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cfloat>
-#include <mutex>
+#include <limits>
 
 #include "core/util/wrapOrder.h"
 #include "platform/platformTime.h"
@@ -12,6 +11,9 @@
 namespace
 {
 std::atomic<ThreadPool*> gGlobalPool{nullptr};
+
+/// The limit that takes every priority, infinite ones included.
+constexpr float AnyPriority = -std::numeric_limits<float>::infinity();
 } // namespace
 
 bool ThreadPool::sForceAllMainThread = false;
@@ -81,112 +83,6 @@ void ThreadPool::WorkItem::process()
     mExecuted.store(true, std::memory_order_release);
 }
 
-// ---- WorkQueue ----------------------------------------------------------------
-
-ThreadPool::WorkQueue::WorkQueue(std::uint32_t updateIntervalMs, float priorityBoost)
-    : mUpdateInterval(updateIntervalMs), mPriorityBoost(priorityBoost)
-{
-}
-
-ThreadPool::WorkQueue::~WorkQueue()
-{
-    clear();
-}
-
-void ThreadPool::WorkQueue::insertLocked(float priority, WorkItem* item, std::uint32_t now)
-{
-    const Key key{priority, mNextSequence++};
-    mItems.emplace(key, WorkItemRef(item));
-    pushUpdateLocked(Update{now + mUpdateInterval, key});
-}
-
-void ThreadPool::WorkQueue::pushUpdateLocked(const Update& update)
-{
-    mUpdates.push_back(update);
-    if (mUpdates.size() == 1)
-    {
-        mFirstDeadline.store(update.deadline);
-        mHasUpdates.store(true);
-    }
-}
-
-void ThreadPool::WorkQueue::insert(float priority, WorkItem* item)
-{
-    const std::uint32_t now = Platform::getRealMilliseconds();
-    std::lock_guard lock(mMutex);
-    insertLocked(priority, item, now);
-}
-
-bool ThreadPool::WorkQueue::takeNext(WorkItemRef& out)
-{
-    std::lock_guard lock(mMutex);
-    if (mItems.empty())
-        return false;
-    auto first = mItems.begin();
-    out = first->second;
-    mItems.erase(first);
-    return true;
-}
-
-void ThreadPool::WorkQueue::updatePriorities()
-{
-    const std::uint32_t now = Platform::getRealMilliseconds();
-    if (!mHasUpdates.load() || !WrapOrder::isAtOrAfter(now, mFirstDeadline.load()))
-        return;
-    std::lock_guard lock(mMutex);
-    while (!mUpdates.empty() && WrapOrder::isAtOrAfter(now, mUpdates.front().deadline))
-    {
-        const Key key = mUpdates.front().key;
-        mUpdates.pop_front();
-        auto found = mItems.find(key);
-        // Taken meanwhile, or cancelled: a worker drops the latter when it
-        // reaches it, so it needs no further re-evaluation.
-        if (found == mItems.end() || found->second->isCancelled())
-            continue;
-        WorkItem* item = found->second.ptr();
-        const float priority =
-            item->getPriority() * item->getContext()->getAccumulatedPriorityBias() + mPriorityBoost;
-        if (priority == key.priority)
-        {
-            mUpdates.push_back(Update{now + mUpdateInterval, key});
-            continue;
-        }
-        WorkItemRef keep = found->second;
-        mItems.erase(found);
-        insertLocked(priority, item, now);
-    }
-    publishFirstDeadlineLocked();
-}
-
-void ThreadPool::WorkQueue::publishFirstDeadlineLocked()
-{
-    if (mUpdates.empty())
-        mHasUpdates.store(false);
-    else
-    {
-        mFirstDeadline.store(mUpdates.front().deadline);
-        mHasUpdates.store(true);
-    }
-}
-
-bool ThreadPool::WorkQueue::isEmpty()
-{
-    std::lock_guard lock(mMutex);
-    return mItems.empty();
-}
-
-void ThreadPool::WorkQueue::clear()
-{
-    // Released outside the lock: an item's destructor may queue work.
-    std::map<Key, WorkItemRef> items;
-    {
-        std::lock_guard lock(mMutex);
-        items.swap(mItems);
-        mUpdates.clear();
-        publishFirstDeadlineLocked();
-    }
-}
-
 // ---- Pool ---------------------------------------------------------------------
 
 class ThreadPool::WorkerThread final : public Thread
@@ -247,9 +143,9 @@ void ThreadPool::workerLoop(WorkerThread& worker)
 
         bool waitForSignal = true;
         WorkItemRef item;
-        while (mQueue->takeNext(item))
+        while (mQueue->takeNext(item, AnyPriority))
         {
-            if (item->isCancelled())
+            if (!item || item->isCancelled())
             {
                 item = nullptr;
                 mNumPendingItems.fetch_sub(1);
@@ -344,9 +240,9 @@ void processMainThreadWorkItems()
     {
         queue.updatePriorities();
         ThreadPool::WorkItemRef item;
-        if (!queue.takeNext(item))
+        if (!queue.takeNext(item, AnyPriority))
             return;
-        if (item->isCancelled())
+        if (!item || item->isCancelled())
             continue;
         item->process();
         item = nullptr;

@@ -14,14 +14,12 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "core/util/str.h"
 #include "platform/platformCPU.h"
+#include "platform/threads/lockFreePriorityQueue.h"
 #include "platform/threads/semaphore.h"
 #include "platform/threads/thread.h"
 #include "platform/threads/threadSafeRefCount.h"
@@ -87,59 +85,10 @@ public:
 
     /// The queue the pools and the main thread take their work from: highest
     /// priority first, equal priorities in queue order, each item's priority
-    /// re-evaluated once per update interval while it waits.
-    class WorkQueue
-    {
-    public:
-        explicit WorkQueue(std::uint32_t updateIntervalMs = 256, float priorityBoost = 0.0f);
-        ~WorkQueue();
-        WorkQueue(const WorkQueue&) = delete;
-        WorkQueue& operator=(const WorkQueue&) = delete;
-
-        void insert(float priority, WorkItem* item);
-        /// Takes the highest-ranking item; false when the queue is empty.
-        bool takeNext(WorkItemRef& out);
-        /// Re-evaluates the priorities whose update time has come.
-        void updatePriorities();
-        bool isEmpty();
-        /// Releases every queued item unrun.
-        void clear();
-
-    private:
-        struct Key
-        {
-            float priority;
-            std::uint64_t sequence;
-            bool operator<(const Key& other) const
-            {
-                if (priority != other.priority)
-                    return priority > other.priority;
-                return sequence < other.sequence;
-            }
-        };
-        struct Update
-        {
-            std::uint32_t deadline;
-            Key key;
-        };
-
-        void insertLocked(float priority, WorkItem* item, std::uint32_t now);
-        void pushUpdateLocked(const Update& update);
-        void publishFirstDeadlineLocked();
-
-        std::mutex mMutex;
-        std::map<Key, WorkItemRef> mItems;
-        /// Deadlines are queued in rising order: each is the time of its
-        /// insertion plus the same interval.
-        std::deque<Update> mUpdates;
-        /// The first deadline, readable without the lock so that a pass with
-        /// nothing due costs no locking.
-        std::atomic<bool> mHasUpdates{false};
-        std::atomic<std::uint32_t> mFirstDeadline{0};
-        std::uint64_t mNextSequence = 0;
-        const std::uint32_t mUpdateInterval;
-        const float mPriorityBoost;
-    };
+    /// re-evaluated once per update interval (256 ms by default) while it
+    /// waits. A taken reference is null when the item was cancelled while it
+    /// waited.
+    using WorkQueue = UpdatingPriorityQueue<WorkItem, float, QueueOrder::HighestFirst>;
 
     /// Builds the pool and starts its workers. 0 threads means one per
     /// processor (the larger of the logical and core counts read from
