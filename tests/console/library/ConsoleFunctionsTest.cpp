@@ -98,8 +98,9 @@ TEST(ConsoleFunctions, TheExpandoFunctionsAreToolsOnly)
             std::string("::") + c.name + " - attempting to call tools only function from outside of tools.";
         bool refused = false;
         for (const auto& line : log.lines())
-            refused = refused || (line.level == ConsoleLogEntry::Error && line.text.size() >= refusal.size() &&
-                                  line.text.compare(line.text.size() - refusal.size(), refusal.size(), refusal) == 0);
+            refused = refused ||
+                      (line.level == ConsoleLogEntry::Error && line.text.size() >= refusal.size() &&
+                       line.text.compare(line.text.size() - refusal.size(), refusal.size(), refusal) == 0);
         EXPECT_TRUE(refused) << c.name;
     }
     // The refused call made no expando.
