@@ -21,6 +21,7 @@
 #include "lighting/shadowMap/singleLightShadowMap.h"
 #include "materials/baseMatInstance.h"
 #include "materials/namedTexTarget.h"
+#include "materials/shaderConstNames.h"
 #include "math/mathUtils.h"
 #include "math/viewFrustum.h"
 #include "scene/sceneCameraView.h"
@@ -663,13 +664,13 @@ void LightShaderConstSet::bindShader(GFXShader* shader)
     static const Entry kEntries[] = {
         {&LightShaderConstSet::mLightParamsSC, "$lightParams"},
         {&LightShaderConstSet::mLightSpotParamsSC, "$lightSpotParams"},
-        {&LightShaderConstSet::mLightPositionSC, "$inLightPos"},
-        {&LightShaderConstSet::mLightDiffuseSC, "$inLightColor"},
-        {&LightShaderConstSet::mLightAmbientSC, "$ambient"},
-        {&LightShaderConstSet::mLightInvRadiusSqSC, "$inLightInvRadiusSq"},
-        {&LightShaderConstSet::mLightSpotDirSC, "$inLightSpotDir"},
-        {&LightShaderConstSet::mLightSpotAngleSC, "$inLightSpotAngle"},
-        {&LightShaderConstSet::mLightSpotFalloffSC, "$inLightSpotFalloff"},
+        {&LightShaderConstSet::mLightPositionSC, ShaderConstNames::inLightPos.c_str()},
+        {&LightShaderConstSet::mLightDiffuseSC, ShaderConstNames::inLightColor.c_str()},
+        {&LightShaderConstSet::mLightAmbientSC, ShaderConstNames::ambient.c_str()},
+        {&LightShaderConstSet::mLightInvRadiusSqSC, ShaderConstNames::inLightInvRadiusSq.c_str()},
+        {&LightShaderConstSet::mLightSpotDirSC, ShaderConstNames::inLightSpotDir.c_str()},
+        {&LightShaderConstSet::mLightSpotAngleSC, ShaderConstNames::inLightSpotAngle.c_str()},
+        {&LightShaderConstSet::mLightSpotFalloffSC, ShaderConstNames::inLightSpotFalloff.c_str()},
         {&LightShaderConstSet::mShadowMapSC, "$shadowMap"},
         {&LightShaderConstSet::mDynamicShadowMapSC, "$dynamicShadowMap"},
         {&LightShaderConstSet::mShadowMapSizeSC, "$shadowMapSize"},

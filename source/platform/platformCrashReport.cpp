@@ -348,6 +348,8 @@ void writeReport(int signal)
         return;
     ::mkdir(folder, 0755);
 
+    // No picture of the screen: reading back the window takes the graphics
+    // device and allocations, neither of which a signal handler may touch.
     const char* attachments[] = {"console.log", "prefs.cs"};
     for (const char* name : attachments)
     {

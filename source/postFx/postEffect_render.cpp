@@ -9,6 +9,7 @@
 #include "gfx/gfxVertexLayout.h"
 #include "lighting/lightManager.h"
 #include "materials/materialManager.h"
+#include "materials/shaderConstNames.h"
 #include "math/viewFrustum.h"
 #include "postFx/postEffect.h"
 #include "postFx/postEffectManager.h"
@@ -363,9 +364,9 @@ void PostEffect::_setupConstants(const SceneRenderState*)
         c.rtParams[i] = mShader->getShaderConstHandle(String::format("$rtParams%u", i));
     }
     c.targetViewport = find("$targetViewport");
-    c.fogData = find("$fogData");
-    c.fogColor = find("$fogColor");
-    c.eyePosWorld = find("$eyePosWorld");
+    c.fogData = mShader->getShaderConstHandle(ShaderConstNames::fogData);
+    c.fogColor = mShader->getShaderConstHandle(ShaderConstNames::fogColor);
+    c.eyePosWorld = mShader->getShaderConstHandle(ShaderConstNames::eyePosWorld);
     c.nearFar = find("$nearFar");
     c.invNearFar = find("$invNearFar");
     c.worldToScreenScale = find("$worldToScreenScale");

@@ -128,6 +128,8 @@ private:
     CAudioSystem mAudioSystem;
     CRandomSystem mRandomSystem;
     CAnimationSystem mAnimationSystem;
+    // The logger has no shared-memory views here: nothing in the game maps
+    // one, so there is nothing to unmap at the end.
     CAlchemyManager mAlchemyManager;
     RealTimeEventsQuery mRealTimeEvents;
 };

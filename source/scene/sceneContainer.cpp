@@ -535,6 +535,8 @@ bool SceneContainer::buildPolyList(std::int32_t context, const Box3F& box, std::
         const Box3F* box;
         AbstractPolyList* list;
     } polyKey{context, &box, list};
+    // Objects get the query box alone: none of them gathers its polygons by
+    // a bounding sphere, so no sphere around the box is made for them.
     findObjects(
         box, mask,
         [](SceneObject* object, void* key)

@@ -134,6 +134,9 @@ SFXStream* SFXFileStream::openFile(const String& path)
         tRefusal = String();
         if (SFXStream* stream = type.factory(file))
             return stream;
+        // A file that is there but cannot be played is bad input: the caller
+        // only learns that no stream came, so the file and the reason are
+        // said here.
         Con::errorLine("SFXFileStream::openFile - cannot play '%s': %s", name.c_str(),
                        tRefusal.isEmpty() ? "not a file of its type" : tRefusal.c_str());
         ResourceBase::failureExplained();

@@ -261,7 +261,10 @@ void TSShapeInstance::drawNormals(float length, std::int32_t detailLevel)
     if (ss < 0 || std::size_t(ss) >= mShape->subShapeFirstObject.size())
         return;
 
-    // Plain coloured lines, depth tested, drawn over whatever is there.
+    // Plain coloured lines, depth tested, drawn over whatever is there. The
+    // device keeps the block it makes for this description: made at the
+    // first call and the same block after, for as long as the device lives
+    // (a block kept here would outlive a device that is replaced).
     GFXStateBlockSpec spec;
     spec.zDefined = true;
     spec.zEnable = true;

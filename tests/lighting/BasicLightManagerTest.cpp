@@ -258,7 +258,7 @@ TEST_F(BasicLightManagerTest, PassConstantsBindOncePerShaderAndAgainAfterARecomp
     ASSERT_NE(set, nullptr);
     for (std::uint32_t i = 0; i < BasicLightConstSet::HandleCount; ++i)
         EXPECT_EQ(set->handle(BasicLightConstSet::Handle(i))->getName(),
-                  BasicLightConstSet::smHandleNames[i]);
+                  *BasicLightConstSet::smHandleNames[i]);
     EXPECT_EQ(first.lastColor, data.ambientColor);
     EXPECT_EQ(first.names.back(), "$ambient");
 

@@ -145,7 +145,9 @@ ConsoleFunction(expandOldFilename, const char*, 2, 2, "")
     return out;
 }
 
-ConsoleFunction(collapseFilename, const char*, 2, 2, "")
+// Tools-only: outside the editors no script calls these four (engine code
+// uses Con::collapseScriptPath, Con::setScriptPathExpando and their kin).
+ConsoleFunction(collapseFilename, const char*, 2, 2, "", true)
 {
     char* out = gScriptStringStack.reserveScratch(Con::PathBufferSize);
     if (!out)
@@ -154,18 +156,18 @@ ConsoleFunction(collapseFilename, const char*, 2, 2, "")
     return out;
 }
 
-ConsoleFunction(setScriptPathExpando, void, 3, 4, "")
+ConsoleFunction(setScriptPathExpando, void, 3, 4, "", true)
 {
     const bool toolsOnly = argc > 3 && isTrueText(argv[3].getText());
     Con::setScriptPathExpando(argv[1].getText(), argv[2].getText(), toolsOnly);
 }
 
-ConsoleFunction(removeScriptPathExpando, void, 2, 2, "")
+ConsoleFunction(removeScriptPathExpando, void, 2, 2, "", true)
 {
     Con::removePathExpando(argv[1].getText());
 }
 
-ConsoleFunction(isScriptPathExpando, bool, 2, 2, "")
+ConsoleFunction(isScriptPathExpando, bool, 2, 2, "", true)
 {
     return Con::isScriptPathExpando(argv[1].getText());
 }

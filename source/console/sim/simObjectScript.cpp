@@ -370,6 +370,8 @@ bool parseFieldReference(const String& text, std::int32_t index, FieldReference&
     {
         const std::size_t nameLength = static_cast<std::size_t>(open - field);
         const std::size_t indexLength = length - nameLength - 2;
+        // Longer texts are refused, not cut: a cut name or index would
+        // reach another field than the one the script named.
         if (nameLength > 1023 || indexLength > 63)
             return false;
         name = String(field, static_cast<std::uint32_t>(nameLength));

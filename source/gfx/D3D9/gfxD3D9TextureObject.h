@@ -47,7 +47,9 @@ public:
     ~GFXD3D9TextureObject() override;
 
     /// A render target is read back through a system-memory copy first;
-    /// null when that fails or the texture cannot be locked.
+    /// null when that fails or the texture cannot be locked. A lock takes
+    /// the whole level, as the engine's texture interface gives it: no
+    /// caller locks a part of one.
     LockedRect* lock(std::uint32_t mipLevel = 0) override;
     void unlock(std::uint32_t mipLevel = 0) override;
     /// Level 0 of an R8G8B8 or R8G8B8A8 texture into an R8G8B8 or R8G8B8A8

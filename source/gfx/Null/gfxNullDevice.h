@@ -34,7 +34,9 @@ public:
     LockedRect* lock(std::uint32_t) override { return nullptr; }
     void unlock(std::uint32_t) override {}
     /// The backing image, pixel by pixel, into a bitmap at least as large;
-    /// false without one or for formats other than 8-bit RGB(A).
+    /// false without one or for formats other than 8-bit RGB(A). The null
+    /// device reads back what it holds: headless runs check their pictures
+    /// by these pixels, and the colour picker reads its colours through it.
     bool copyToBitmap(GBitmap* bitmap) override;
     void releaseForReset() override {}
     void resurrect() override {}

@@ -15,6 +15,7 @@
 #include "lighting/common/sceneLighting.h"
 #include "materials/materialFeatureTypes.h"
 #include "materials/materialManager.h"
+#include "materials/shaderConstNames.h"
 #include "platform/platformTimer.h"
 #include "renderInstance/renderBinManager.h"
 #include "renderInstance/renderTexTargetBinManager.h"
@@ -41,9 +42,14 @@ float BasicLightManager::smFadeEndPixelSize = 35.0f;
 
 // ---- BasicLightConstSet --------------------------------------------------------------
 
-const char* const BasicLightConstSet::smHandleNames[HandleCount] = {
-    "$inLightPos",       "$inLightColor",       "$ambient", "$inLightInvRadiusSq", "$inLightSpotDir",
-    "$inLightSpotAngle", "$inLightSpotFalloff",
+const String* const BasicLightConstSet::smHandleNames[HandleCount] = {
+    &ShaderConstNames::inLightPos,
+    &ShaderConstNames::inLightColor,
+    &ShaderConstNames::ambient,
+    &ShaderConstNames::inLightInvRadiusSq,
+    &ShaderConstNames::inLightSpotDir,
+    &ShaderConstNames::inLightSpotAngle,
+    &ShaderConstNames::inLightSpotFalloff,
 };
 
 BasicLightConstSet::~BasicLightConstSet()
@@ -65,7 +71,7 @@ void BasicLightConstSet::bind(GFXShader* shader)
             mShader->getReloadSignal().subscribe(reload);
     }
     for (std::uint32_t i = 0; i < HandleCount; ++i)
-        mHandles[i] = shader ? shader->getShaderConstHandle(String(smHandleNames[i])) : nullptr;
+        mHandles[i] = shader ? shader->getShaderConstHandle(*smHandleNames[i]) : nullptr;
     mInitialized = true;
 }
 

@@ -39,7 +39,7 @@ public:
         HandleCount,
     };
     /// The names the handles are looked up by, in Handle order.
-    static const char* const smHandleNames[HandleCount];
+    static const String* const smHandleNames[HandleCount];
 
     BasicLightConstSet() = default;
     /// Leaves the shader's reload signal and releases the shader.

@@ -610,14 +610,12 @@ void Camera::getViewTransform(float* pos, MatrixF* mat)
     mat->mul(view, CameraEffectsManager::get().combinedTransform());
 }
 
-void Camera::getEyeViewTransform(float* a, float* b, MatrixF* mat)
+void Camera::getEyeViewTransform(void* displayDevice, std::uint32_t eye, MatrixF* mat)
 {
-    if (auto* camera = dynamic_cast<Camera*>(observedShape()))
-    {
-        camera->getEyeViewTransform(a, b, mat);
-        return;
-    }
-    mat->identity();
+    if (ShapeBase* shape = observedShape())
+        shape->getEyeViewTransform(displayDevice, eye, mat);
+    else if (mat)
+        mat->identity();
 }
 
 void Camera::relativeRotation(const float in[6], float out[6]) const

@@ -186,8 +186,8 @@ public:
     float getWhiteOut() const override;
     /// The eye (or the observed object's view) times the camera effects.
     void getViewTransform(float* pos, MatrixF* mat) override;
-    /// The observed camera's; the identity otherwise.
-    virtual void getEyeViewTransform(float* a, float* b, MatrixF* mat);
+    /// The observed object's; the identity otherwise.
+    void getEyeViewTransform(void* displayDevice, std::uint32_t eye, MatrixF* mat) override;
     /// Pitch and yaw relative to the reference angles, each in [-pi, pi];
     /// the second value is 0, the last three are passed on.
     virtual void relativeRotation(const float in[6], float out[6]) const;

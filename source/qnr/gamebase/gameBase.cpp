@@ -471,6 +471,12 @@ void GameBase::getViewTransform(float*, MatrixF* out)
         out->identity();
 }
 
+void GameBase::getEyeViewTransform(void*, std::uint32_t, MatrixF* out)
+{
+    if (out)
+        out->identity();
+}
+
 void GameBase::getCollisionPoints(std::vector<Point3F>& points) const
 {
     points.clear();

@@ -143,6 +143,9 @@ public:
     virtual float getDamageFlash() const { return 0.0f; }
     virtual float getWhiteOut() const { return 0.0f; }
     virtual void getViewTransform(float* viewDistance, MatrixF* out);
+    /// The view of one eye of a display device (the connection's); the
+    /// identity here.
+    virtual void getEyeViewTransform(void* displayDevice, std::uint32_t eye, MatrixF* out);
     virtual SceneObject* getWaterObject() { return mWaterObject; }
     /// The world points that sight and fire lines aim at, in the order they
     /// are tried: the centre of the world box unless a class has its own.

@@ -27,6 +27,8 @@ protected:
     }
 };
 
+// Space classes are not script classes of their own, so a sound space's
+// script parent is the scene object, as a zone's is.
 SFXSpaceClassRep SFXSpace::sClassRep("SFXSpace", "TypeSFXSpace", &SceneObject::sClassRep, "3D Sound",
                                      "A box volume that defines an ambient sound space.",
                                      AbstractClassRep::GameGroupMask, AbstractClassRep::NetObjectKind);

@@ -73,6 +73,41 @@ TEST(ConsoleFunctions, UserPathAndFilenameFunctions)
     EXPECT_EQ(test::callText("expandOldFilename", {"./a.cs"}), "./a.cs");
 }
 
+TEST(ConsoleFunctions, TheExpandoFunctionsAreToolsOnly)
+{
+    Con::clearPathExpandos();
+    struct Case
+    {
+        const char* call;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"collapseFilename(\"/q/game/a.cs\");", "collapseFilename"},
+        {"setScriptPathExpando(\"game\", \"/q/game\");", "setScriptPathExpando"},
+        {"removeScriptPathExpando(\"game\");", "removeScriptPathExpando"},
+        {"isScriptPathExpando(\"game\");", "isScriptPathExpando"},
+    };
+    for (const Case& c : cases)
+    {
+        ConsoleConstructor* record = test::findConsoleFunction(c.name);
+        ASSERT_NE(record, nullptr) << c.name;
+        EXPECT_TRUE(record->mToolOnly) << c.name;
+        test::LogCapture log;
+        Con::evaluateText(c.call);
+        const std::string refusal =
+            std::string("::") + c.name + " - attempting to call tools only function from outside of tools.";
+        bool refused = false;
+        for (const auto& line : log.lines())
+            refused = refused ||
+                      (line.level == ConsoleLogEntry::Error && line.text.size() >= refusal.size() &&
+                       line.text.compare(line.text.size() - refusal.size(), refusal.size(), refusal) == 0);
+        EXPECT_TRUE(refused) << c.name;
+    }
+    // The refused call made no expando.
+    EXPECT_FALSE(Con::isScriptPathExpando("game"));
+    Con::clearPathExpandos();
+}
+
 TEST(ConsoleFunctions, TestFunction2ArgsReturnsItsFixedText)
 {
     EXPECT_EQ(test::callText("TestFunction2Args", {"a", "b"}), "Return Value");

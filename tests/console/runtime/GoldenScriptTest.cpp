@@ -115,6 +115,9 @@ void restart(const std::filesystem::path& goldenFolder)
     // Engine code that lists folders natively (module and asset scans) reaches
     // the "golden:/" files through "^goldenNative/...".
     Con::addPathExpando("goldenNative", ("C:" + goldenFolder.generic_string()).c_str());
+    // Scripts that read back what they wrote name it through "^goldenOut/...":
+    // a script cannot make an expando of its own outside the editors.
+    Con::addPathExpando("goldenOut", "golden:/");
     // Shape scripts load the shape fixture and write its script (and the
     // script's compiled form) beside it: each run starts from the shape alone.
     std::filesystem::remove_all(goldenFolder / "ts");

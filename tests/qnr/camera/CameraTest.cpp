@@ -327,6 +327,59 @@ TEST_F(Cameras, FocusEditOrbitAndFieldOfView)
     EXPECT_EQ(c->getCameraFov(), mData->cameraMinFov);
 }
 
+TEST_F(Cameras, TheEyeViewIsTheObservedObjectsElseTheIdentity)
+{
+    /// A camera with an eye view of its own, reporting what it was asked.
+    class EyeCamera : public TestCamera
+    {
+    public:
+        void getEyeViewTransform(void* displayDevice, std::uint32_t eye, MatrixF* out) override
+        {
+            askedDevice = displayDevice;
+            askedEye = eye;
+            out->identity();
+            out->setPosition(Point3F(1.0f, 2.0f, 3.0f));
+        }
+        void* askedDevice = nullptr;
+        std::uint32_t askedEye = 0;
+    };
+    auto* seenData = new CameraData();
+    seenData->observeThroughObject = true;
+    ASSERT_TRUE(seenData->addToSim());
+    auto* seen = new EyeCamera();
+    ASSERT_TRUE(seen->onNewDataBlock(seenData, false));
+    ASSERT_TRUE(seen->addToSim());
+    mOwned.push_back(seen);
+
+    MatrixF view(true);
+    auto reset = [&] { view.setPosition(Point3F(9.0f, 9.0f, 9.0f)); };
+    // A plain game object, and a camera that observes nothing: the identity.
+    CamTarget* plain = target(Point3F(4.0f, 5.0f, 6.0f));
+    reset();
+    plain->getEyeViewTransform(nullptr, 1, &view);
+    EXPECT_TRUE(view.isIdentity());
+    TestCamera* c = camera();
+    reset();
+    c->getEyeViewTransform(nullptr, 1, &view);
+    EXPECT_TRUE(view.isIdentity());
+    // A focus not observed through gives the identity too.
+    c->setFocusObject(plain);
+    reset();
+    c->getEyeViewTransform(nullptr, 1, &view);
+    EXPECT_TRUE(view.isIdentity());
+    // Observing through an object: its eye view, the arguments passed on.
+    int device = 0;
+    c->setFocusObject(seen);
+    reset();
+    c->getEyeViewTransform(&device, 1, &view);
+    EXPECT_EQ(view.getPosition(), Point3F(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(seen->askedDevice, &device);
+    EXPECT_EQ(seen->askedEye, 1u);
+    c->setFocusObject(nullptr);
+    seen->deleteObject();
+    seenData->deleteObject();
+}
+
 TEST_F(Cameras, TicksWithMoves)
 {
     Camera::smMovementSpeed = 3.0f;

@@ -1,16 +1,15 @@
 // A group written in the binary form, deleted, and read back with its
 // members and fields. The files go to the test's folder through an expando.
-setScriptPathExpando("vrixout", "golden:/");
 $g = new SimGroup(VrixScene) {
    colour = "red";
    new ScriptObject(VrixFirst) { tag = "one"; };
    new ScriptObject() { tag = "two"; size = 3; };
 };
-echo("written " @ VrixWrite($g, "^vrixout/t.vrixbin", "binary", false));
+echo("written " @ VrixWrite($g, "^goldenOut/t.vrixbin", "binary", false));
 $g.delete();
 echo("gone " @ isObject(VrixScene));
 
-$r = VrixRead("^vrixout/t.vrixbin", "binary");
+$r = VrixRead("^goldenOut/t.vrixbin", "binary");
 echo("read " @ $r.getName() @ " " @ $r.getClassName() @ " colour " @ $r.colour @ " members " @ $r.getCount());
 for (%i = 0; %i < $r.getCount(); %i++)
 {
@@ -27,11 +26,10 @@ echo("format after json " @ $v.getFormat());
 $v.setFormat("BINARY");
 echo("format " @ $v.getFormat());
 $o = new ScriptObject() { tag = "solo"; };
-echo("write " @ $v.write($o, "^vrixout/solo.vrix"));
+echo("write " @ $v.write($o, "^goldenOut/solo.vrix"));
 $o.delete();
-%id = $v.read("^vrixout/solo.vrix");
+%id = $v.read("^goldenOut/solo.vrix");
 echo("read tag " @ %id.tag @ " is id " @ (%id == %id.getId()));
 %id.delete();
 echo("schema " @ GenerateVrixSchema());
 $v.delete();
-removeScriptPathExpando("vrixout");

@@ -259,6 +259,10 @@ bool ZipArchive::readCentralDirectory()
     const bool hasZip64Locator =
         endRecordPos >= Zip64LocatorSize && mStream->setPosition(endRecordPos - Zip64LocatorSize) &&
         mStream->read(&locatorSignature) && locatorSignature == Zip64LocatorSignature;
+    // The refusals below of what cannot be read safely (zip64 records, a
+    // directory or member past the end) are said whatever the verbose
+    // setting: the archive is bad input, and quiet, a damaged game archive
+    // would leave its files missing with no word of why.
     if (hasZip64Locator || mEOCD.mCDOffset == Zip64Marker32 || mEOCD.mCDSize == Zip64Marker32)
     {
         Log::errorLine("ZipArchive::readCentralDirectory - %s: Zip64 archives are not supported.",
