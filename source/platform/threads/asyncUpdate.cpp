@@ -8,30 +8,42 @@
 
 bool AsyncUpdateList::takeFront(IPolled*& item)
 {
-    std::lock_guard lock(mMutex);
-    if (mItems.empty())
+    item = mFront.exchange(nullptr);
+    if (!item && !mItems.tryPopFront(item))
         return false;
-    item = mItems.front();
-    mItems.pop_front();
+    mCount.fetch_sub(1);
     return true;
 }
 
 void AsyncUpdateList::pushFront(IPolled* item)
 {
-    std::lock_guard lock(mMutex);
-    mItems.push_front(item);
+    // The slot is empty unless another thread processes at the same time;
+    // then the object goes to the back rather than being lost.
+    IPolled* empty = nullptr;
+    mCount.fetch_add(1);
+    if (!mFront.compare_exchange_strong(empty, item) && !mItems.pushBack(item))
+        mCount.fetch_sub(1);
+}
+
+bool AsyncUpdateList::pushBack(IPolled* item)
+{
+    // Counted first, so that the count never goes below zero while a taker
+    // already has the object.
+    mCount.fetch_add(1);
+    if (mItems.pushBack(item))
+        return true;
+    mCount.fetch_sub(1);
+    return false;
 }
 
 void AsyncUpdateList::add(IPolled* item)
 {
-    std::lock_guard lock(mMutex);
-    mItems.push_back(item);
+    (void)pushBack(item); // fails only when no node can be had
 }
 
 std::uint32_t AsyncUpdateList::size()
 {
-    std::lock_guard lock(mMutex);
-    return static_cast<std::uint32_t>(mItems.size());
+    return mCount.load();
 }
 
 void AsyncUpdateList::process(std::int32_t timeOutMs)
@@ -48,7 +60,11 @@ void AsyncUpdateList::process(std::int32_t timeOutMs)
         }
         if (item->update())
         {
-            add(item);
+            if (!pushBack(item))
+            {
+                pushFront(item); // no node to be had: keep it where it was
+                return;
+            }
             if (!first)
                 first = item;
         }

@@ -3,13 +3,14 @@
 // every object on its list once.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 
 #include "core/util/str.h"
+#include "platform/threads/lockFreeDeque.h"
 #include "platform/threads/thread.h"
 #include "platform/threads/threadSafeRefCount.h"
 
@@ -23,7 +24,15 @@ public:
 };
 
 /// The objects an update thread polls, in order; it does not own them. Any
-/// thread may add while another processes; no lock is held during update.
+/// thread may add while the update thread processes; nothing takes a lock.
+///
+/// The objects sit in a lock-free queue with counted links and a recycled node
+/// pool (an object is claimed by moving the queue's head past its node), plus a
+/// one-object front slot. Only processing ever puts an object at the front,
+/// and only the one it took last, so a slot serves where a full double-ended
+/// list would need back links, taken flags and reference counts on every node;
+/// here a node holds only the object and its counted next link. The slot is
+/// read before the queue, so the object in it comes first.
 class AsyncUpdateList : public ThreadSafeRefCount<AsyncUpdateList, DeleteSingle>
 {
 public:
@@ -42,8 +51,11 @@ private:
     bool takeFront(IPolled*& item);
     void pushFront(IPolled* item);
 
-    std::mutex mMutex;
-    std::deque<IPolled*> mItems;
+    bool pushBack(IPolled* item);
+
+    std::atomic<IPolled*> mFront{nullptr};
+    LockFreeDeque<IPolled*> mItems;
+    std::atomic<std::uint32_t> mCount{0};
 };
 
 using AsyncUpdateListRef = ThreadSafeRef<AsyncUpdateList>;

@@ -83,6 +83,104 @@ TEST(AsyncUpdateList, ATimeOutKeepsTheRemainingOrder)
     EXPECT_EQ(log, (std::vector<std::string>{"b", "c", "a"}));
 }
 
+TEST(AsyncUpdateList, AnItemAddedDuringAPassIsPolledInIt)
+{
+    AsyncUpdateListRef list(new AsyncUpdateList);
+    std::vector<std::string> log;
+    LoggingItem b("b", log, 10), c("c", log, 10);
+    struct Adder : LoggingItem
+    {
+        using LoggingItem::LoggingItem;
+        bool update() override
+        {
+            if (mPolls == 0)
+                mList->add(mAdded);
+            return LoggingItem::update();
+        }
+        AsyncUpdateList* mList = nullptr;
+        IPolled* mAdded = nullptr;
+    } a("a", log, 10);
+    a.mList = list.ptr();
+    a.mAdded = &b;
+    list->add(&a);
+    list->process(-1); // b comes before a's second turn
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b"}));
+    log.clear();
+    list->add(&c);
+    list->process(-1);
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(list->size(), 3u);
+}
+
+namespace
+{
+// Fails the test when polled twice at once or after it said it was done.
+struct StressItem : IPolled
+{
+    static constexpr int Keep = 3;
+    bool update() override
+    {
+        if (busy.exchange(true))
+            overlapped = true;
+        const int polls = mPolls.fetch_add(1) + 1;
+        if (polls > Keep + 1)
+            pastDone = true;
+        busy.store(false);
+        if (polls == Keep + 1)
+        {
+            finished->fetch_add(1);
+            return false;
+        }
+        return true;
+    }
+    std::atomic<bool> busy{false};
+    std::atomic<bool> overlapped{false};
+    std::atomic<bool> pastDone{false};
+    std::atomic<int> mPolls{0};
+    std::atomic<int>* finished = nullptr;
+};
+} // namespace
+
+TEST(AsyncUpdateList, AddersAndOneProcessorLoseAndDoubleNothing)
+{
+    constexpr int Adders = 4;
+    constexpr int PerAdder = 2000;
+    AsyncUpdateListRef list(new AsyncUpdateList);
+    std::atomic<int> finished{0};
+    std::vector<StressItem> items(Adders * PerAdder);
+    for (StressItem& item : items)
+        item.finished = &finished;
+
+    std::atomic<bool> addingDone{false};
+    std::thread processor([&] {
+        // Bounded, so a lost item fails the test instead of hanging it.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (finished.load() < Adders * PerAdder && std::chrono::steady_clock::now() < end)
+        {
+            list->process(-1);
+            if (addingDone.load() && list->size() == 0)
+                break;
+        }
+    });
+    std::vector<std::thread> adders;
+    for (int t = 0; t < Adders; ++t)
+        adders.emplace_back([&, t] {
+            for (int i = 0; i < PerAdder; ++i)
+                list->add(&items[std::size_t(t * PerAdder + i)]);
+        });
+    for (std::thread& adder : adders)
+        adder.join();
+    addingDone = true;
+    processor.join();
+
+    EXPECT_EQ(finished.load(), Adders * PerAdder);
+    EXPECT_EQ(list->size(), 0u);
+    int wrong = 0;
+    for (const StressItem& item : items)
+        wrong += item.overlapped || item.pastDone || item.mPolls != StressItem::Keep + 1;
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(AsyncUpdateThread, TwoTriggersBeforeWakingGiveOnePass)
 {
     AsyncUpdateListRef list(new AsyncUpdateList);
