@@ -592,8 +592,16 @@ public:
 
     /// Sets node's taken bit; false when another thread set it first. Only
     /// for a node of this queue that the caller holds a reference to.
+    ///
+    /// Pinned, although the caller's reference keeps node itself: the
+    /// clean-up reads the front nodes of other threads, which without the pin
+    /// could be recycled and linked again between its read of one and the
+    /// freezing of its link, and an untaken node would then be unlinked and
+    /// lost. The update pass that calls it is pinned only for its update
+    /// queue's nodes, another kind with epochs of its own.
     bool claim(Node& node)
     {
+        Guard pinned;
         if (!claimOnly(node))
             return false;
         frontCleanUp(node.getLevel());
