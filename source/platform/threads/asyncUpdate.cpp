@@ -129,6 +129,8 @@ void AsyncUpdateThread::waitForEvent(const std::chrono::steady_clock::time_point
 
 AsyncPeriodicUpdateThread::AsyncPeriodicUpdateThread(const char* name, AsyncUpdateList* list,
                                                      std::uint32_t periodMs)
+    // A period of 0 would never move the next tick past the present (the
+    // wait below steps it on by whole periods): it is taken as 1 ms.
     : AsyncUpdateThread(name, list), mPeriod(periodMs == 0 ? 1 : periodMs),
       mNextTick(std::chrono::steady_clock::now() + mPeriod)
 {
