@@ -53,22 +53,24 @@ ThreadPool::Context* ThreadPool::Context::getRoot()
 
 float ThreadPool::Context::getAccumulatedPriorityBias()
 {
-    if (accumulatedPriorityBias == 0.0f)
+    float cached = accumulatedPriorityBias.load(std::memory_order_relaxed);
+    if (cached == 0.0f)
     {
-        float bias = priorityBias;
+        cached = priorityBias;
         for (Context* ancestor = parent; ancestor; ancestor = ancestor->parent)
-            bias *= ancestor->priorityBias;
-        accumulatedPriorityBias = bias;
+            cached *= ancestor->priorityBias;
+        accumulatedPriorityBias.store(cached, std::memory_order_relaxed);
         refreshChildren();
     }
-    return accumulatedPriorityBias;
+    return cached;
 }
 
 void ThreadPool::Context::refreshChildren()
 {
     for (Context* child = firstChild; child; child = child->nextSibling)
     {
-        child->accumulatedPriorityBias = child->priorityBias * accumulatedPriorityBias;
+        child->accumulatedPriorityBias.store(
+            child->priorityBias * accumulatedPriorityBias.load(std::memory_order_relaxed), std::memory_order_relaxed);
         child->refreshChildren();
     }
 }

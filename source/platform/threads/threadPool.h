@@ -46,8 +46,10 @@ public:
         Context* firstChild = nullptr;
         Context* nextSibling = nullptr;
         float priorityBias = 1.0f;
-        /// 0 until computed.
-        float accumulatedPriorityBias = 0.0f;
+        /// 0 until computed. Workers taking items compute it at once, each
+        /// storing the same product, so it is atomic (relaxed) rather than a
+        /// plain float two threads write.
+        std::atomic<float> accumulatedPriorityBias{0.0f};
 
     private:
         void refreshChildren();
