@@ -213,7 +213,7 @@ float floatUpTo(double c, bool strict)
 
 /// Sets the site's test for a callee whose first step is test, a
 /// comparison's jump of a parameter the call binds with a constant that
-/// falls to returning another it binds (see FunctionCallSite::guarded):
+/// falls to returning another it binds (see FunctionCallSite::guardLow):
 /// the floats for which the comparison is true as one range, inside or
 /// outside of which the call returns at once.
 void setGuard(FunctionCallSite& site, const FunctionStep& test, const FunctionStep& returned)
@@ -241,8 +241,7 @@ void setGuard(FunctionCallSite& site, const FunctionStep& test, const FunctionSt
     if (std::isnan(low) || std::isnan(high))
         low = high = NAN;
     // The call returns at once when the jump is not taken.
-    site.guard = (test.step == Step::LocalConstantNotEqualJump) != test.jumpIfTrue ? Guard::Outside
-                                                                                    : Guard::Within;
+    site.guardOutside = (test.step == Step::LocalConstantNotEqualJump) != test.jumpIfTrue;
     site.guardLow = low;
     site.guardHigh = high;
     site.guardTested = static_cast<std::uint8_t>(site.first + test.slot);
@@ -264,7 +263,11 @@ void setGuard(FunctionCallSite& site, const FunctionStep& test, const FunctionSt
     site.plainSequence = callee && callee->block == caller.block && !callee->usesObject
                              ? static_cast<std::int64_t>(sequence)
                              : FunctionCallSite::kNotPlain;
-    site.guard = Guard::None;
+    // No test: none returns, the callee starts at its first step.
+    site.guardLow = site.guardHigh = NAN;
+    site.guardOutside = false;
+    site.guardTested = 0;
+    site.guardStart = 0;
     if (callee)
     {
         site.bound = static_cast<std::uint8_t>(site.count < callee->parameterCount ? site.count
@@ -464,6 +467,25 @@ using PlaceOf = std::conditional_t<onObject, const RunPlace&, NoPlace>;
         }                                                                                                    \
     } while (0)
 
+// A call's result taken as a float goes to its operand; what most often
+// follows (`return f(%n - 1) + f(%n - 2);`) runs from here.
+#define QUENOR_DECODED_TAKE_FLOAT(value)                                                                     \
+    do                                                                                                       \
+    {                                                                                                        \
+        frame->floats[s->index] = static_cast<double>(value);                                                \
+        if (next->step == Step::ArgLocalConstantAddCall)                                                     \
+        {                                                                                                    \
+            s = next++;                                                                                      \
+            goto argLocalConstantAddCall;                                                                    \
+        }                                                                                                    \
+        if (next->step == Step::ReturnFloatOperation)                                                        \
+        {                                                                                                    \
+            s = next++;                                                                                      \
+            goto returnFloatOperation;                                                                       \
+        }                                                                                                    \
+        goto stepDone;                                                                                       \
+    } while (0)
+
 /// Runs of methods going on: a method's run changes its object, so neither
 /// it nor any run it calls may give up (see runMethodOn).
 std::uint32_t gWholeRuns = 0;
@@ -549,7 +571,9 @@ private:
     {
         // The frame before the first waits on no call: a return to it ends
         // the run.
-        PlainFrame* const frames = new PlainFrame[kPlainFrameCount + 1];
+        // Zeroed: a call's test may read an argument cell not yet written
+        // (a callee without a test reads one, and compares it with no float).
+        PlainFrame* const frames = new PlainFrame[kPlainFrameCount + 1]();
         frames[0].function = nullptr;
         gPlainFrames = frames + 1;
         return gPlainFrames;
@@ -813,14 +837,12 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 if (ScriptRunBudget::spend())
                     return Outcome::OutOfTurns;
                 // A callee that would return a parameter at its first test
-                // (see FunctionCallSite::guard) returns it from here; else
+                // (see FunctionCallSite::guardLow) returns it from here; else
                 // it starts where that test jumps to (forward: no turn).
-                std::uint32_t startAt = 0;
-                if (site.guard != Guard::None)
                 {
                     const float tested = frame->passed[site.guardTested].floatReading;
                     const bool within = site.guardLow <= tested && tested <= site.guardHigh;
-                    if (site.guard == Guard::Within ? within : !within)
+                    if (within != site.guardOutside)
                     {
                         const Local& given = frame->passed[site.guardResult];
                         // A float that reads back as itself taken as one, the most common.
@@ -833,8 +855,8 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                         calleeResult = textReading(given);
                         goto called;
                     }
-                    startAt = site.guardStart;
                 }
+                const std::uint32_t startAt = site.guardStart;
                 frame->function = fn;
                 frame->locals = locals;
                 frame->resume = s;
@@ -866,19 +888,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             {
                 calleeFloat = calleeResult.floatReading;
             [[maybe_unused]] calledFloat:
-                frame->floats[s->index] = static_cast<double>(calleeFloat);
-                // What most often follows a call whose result is a number
-                // (`return f(%n - 1) + f(%n - 2);`), run from here.
-                if (next->step == Step::ArgLocalConstantAddCall)
-                {
-                    s = next++;
-                    goto argLocalConstantAddCall;
-                }
-                if (next->step == Step::ReturnFloatOperation)
-                {
-                    s = next++;
-                    goto returnFloatOperation;
-                }
+                QUENOR_DECODED_TAKE_FLOAT(calleeFloat);
             }
             else if (s->taken == Taken::Int)
                 frame->ints[s->index] = static_cast<std::int64_t>(intOf(calleeResult));
@@ -1013,6 +1023,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             // Steps come only from the translator, which makes none other.
             __builtin_unreachable();
         }
+    stepDone:
         continue;
         // Where a run of numbers returns (see QUENOR_DECODED_RETURN).
         [[maybe_unused]] returnValue : if constexpr (!onObject)
@@ -1028,10 +1039,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 s = frame->resume;
                 next = s + 1;
                 if (s->taken == Taken::Float)
-                {
-                    calleeFloat = returning.floatReading;
-                    goto calledFloat;
-                }
+                    QUENOR_DECODED_TAKE_FLOAT(returning.floatReading);
                 calleeResult = returning;
                 goto called;
             }
@@ -1041,6 +1049,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
     }
 }
 #undef QUENOR_DECODED_JUMP
+#undef QUENOR_DECODED_TAKE_FLOAT
 #undef QUENOR_DECODED_FALL_TO_RETURN
 #undef QUENOR_DECODED_RETURN
 

@@ -3,6 +3,7 @@
 // decodedFunctionTranslate.cpp and run in decodedFunction.cpp.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -193,14 +194,6 @@ enum class Placed : std::uint8_t
     Own,
 };
 
-/// When a call returns at its callee's first test (see FunctionCallSite).
-enum class Guard : std::uint8_t
-{
-    None,
-    Within,
-    Outside,
-};
-
 /// The function a call instruction names, as last resolved. The fields a
 /// run's call reads come first, within one cache line.
 struct FunctionCallSite
@@ -220,12 +213,13 @@ struct FunctionCallSite
     /// binds against a constant and, when it does not jump, returns a
     /// parameter this call binds (`if (%n < 2) return %n;`): the call makes
     /// that test on its arguments and takes that one as the callee's result
-    /// without starting the callee. The test returns as guard says of the
-    /// argument's float reading and [guardLow, guardHigh] (a NaN bound: no
-    /// float lies within).
-    float guardLow = 0.0f;
-    float guardHigh = 0.0f;
-    Guard guard = Guard::None;
+    /// without starting the callee. The test returns when the argument's
+    /// float reading lies within [guardLow, guardHigh], or outside it when
+    /// guardOutside. A callee without such a test has NaN bounds (no float
+    /// lies within) and starts at its first step.
+    float guardLow = NAN;
+    float guardHigh = NAN;
+    bool guardOutside = false;
     /// The arguments (of the caller's, as first is) the test reads and the
     /// one returned when it returns.
     std::uint8_t guardTested = 0;
