@@ -736,11 +736,11 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             break;
         case Step::FloatOperation:
             frame->floats[s->index] =
-                applyFloatOperation(s->arith, frame->floats[s->index + 1], frame->floats[s->index]);
+                applyFloatOperation(s->arith, frame->floats[s->index + 1u], frame->floats[s->index]);
             break;
         case Step::FloatCompare:
             frame->ints[s->other] =
-                compareFloats(s->arith, frame->floats[s->index + 1], frame->floats[s->index]) ? 1 : 0;
+                compareFloats(s->arith, frame->floats[s->index + 1u], frame->floats[s->index]) ? 1 : 0;
             break;
         case Step::FloatNegate:
             frame->floats[s->index] = -frame->floats[s->index];
@@ -750,7 +750,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             break;
         case Step::IntOperation:
             frame->ints[s->index] =
-                applyIntOperation(s->arith, frame->ints[s->index + 1], frame->ints[s->index]);
+                applyIntOperation(s->arith, frame->ints[s->index + 1u], frame->ints[s->index]);
             break;
         case Step::IntNot:
             frame->ints[s->index] = ScriptArithmetic::intNot(frame->ints[s->index]);
@@ -799,10 +799,9 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
         call:
         {
             FunctionCallSite& site = fn->sites[s->operand];
-            const DecodedFunction* callee = site.callee;
             if (onObject || site.plainSequence != plainSequence)
             {
-                callee = calleeOf(*fn, site, sequence);
+                const DecodedFunction* const callee = calleeOf(*fn, site, sequence);
                 if (!callee ||
                     (callee->block != fn->block && !namesUnchangedByCall(fn->block, *callee->block)))
                     return Outcome::Unresolved;
@@ -817,6 +816,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 // the depth check the callee makes.
                 if (depthLeft > 1 && ScriptRunBudget::spend())
                     return Outcome::OutOfTurns;
+                const DecodedFunction* const callee = site.callee;
                 // A Parent:: call's first argument is the first parameter: the same object.
                 const Outcome outcome =
                     site.passesObject ? runDecoded<true>(*callee, frame->passed + s->other, s->count,
@@ -862,22 +862,24 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 frame->resume = s;
                 Local* const calleeArguments = frame->passed + s->other;
                 ++frame;
-                if (site.placed != Placed::Own)
-                {
-                    // The caller's cells from the arguments on are the callee's alone.
+                // The caller's cells from the arguments on are the callee's alone.
+                if (site.placed == Placed::InPlace)
                     locals = calleeArguments;
-                    if (site.placed == Placed::InPlaceCleared)
-                        for (std::uint32_t i = site.bound; i < site.localCount; ++i)
-                            locals[i] = kNoVariable;
+                else if (site.placed == Placed::InPlaceCleared)
+                {
+                    locals = calleeArguments;
+                    for (std::uint32_t i = site.bound; i < site.localCount; ++i)
+                        locals[i] = kNoVariable;
                 }
                 else
                 {
                     locals = frame->ownLocals;
-                    bindArguments(*callee, calleeArguments, s->count, locals);
+                    bindArguments(*site.callee, calleeArguments, s->count, locals);
                 }
-                fn = callee;
+                // The callee is the site's (calleeOf leaves it there).
+                fn = site.callee;
                 frame->turns = 0;
-                next = callee->steps.data() + startAt;
+                next = fn->steps.data() + startAt;
                 break;
             }
         }
@@ -918,7 +920,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
         returnFloatOperation:
         {
             // An addition, the most common, without picking the operation.
-            const double top = frame->floats[s->index + 1];
+            const double top = frame->floats[s->index + 1u];
             const double below = frame->floats[s->index];
             const Local value = floatCell(ScriptStores::storedFloat(
                 s->arith == OpFloatAdd ? top + below : applyFloatOperation(s->arith, top, below)));
