@@ -798,7 +798,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
         case Step::Call:
         call:
         {
-            FunctionCallSite& site = fn->sites[s->operand];
+            FunctionCallSite& site = *s->site;
             if (onObject || site.plainSequence != plainSequence)
             {
                 const DecodedFunction* const callee = calleeOf(*fn, site, sequence);

@@ -161,6 +161,8 @@ enum class Taken : std::uint8_t
     Stored,
 };
 
+struct FunctionCallSite;
+
 struct FunctionStep
 {
     Step step = Step::ReturnNothing;
@@ -178,7 +180,13 @@ struct FunctionStep
     Taken taken = Taken::Dropped;
     std::uint16_t target = 0;
     std::uint32_t operand = 0;
-    double constant = 0.0;
+    union
+    {
+        double constant = 0.0;
+        /// On a Call step: the function's call site operand, set once the
+        /// sites are all made (they stay where they are from then on).
+        FunctionCallSite* site;
+    };
 };
 
 /// Where a callee's locals are.

@@ -361,6 +361,9 @@ std::unique_ptr<DecodedFunction> Translator::translate()
         mFunction->loops = mFunction->loops || target <= stepIndex;
     }
     fuseNeighbours(mFunction->steps);
+    for (FunctionStep& s : mFunction->steps)
+        if (s.step == Step::Call)
+            s.site = &mFunction->sites[s.operand];
     const FunctionStep* first = mFunction->steps.empty() ? nullptr : &mFunction->steps.front();
     if (first && first->step == Step::ReturnLocalConstantOperation &&
         first->slot < mFunction->parameterCount && mFunction->parametersInOrder && !mFunction->usesObject)
