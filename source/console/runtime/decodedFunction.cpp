@@ -214,14 +214,18 @@ float floatUpTo(double c, bool strict)
 /// Sets the site's test for a callee whose first step is test, a
 /// comparison's jump of a parameter the call binds with a constant that
 /// falls to returning another it binds (see FunctionCallSite::guardLow):
-/// the floats for which the comparison is true as one range, inside or
-/// outside of which the call returns at once.
+/// the floats for which the jump is not taken as one range. The site is
+/// left as it is when those floats are not one (a range's complement and
+/// NaN: a jump on a comparison's truth, or on a != being false).
 void setGuard(FunctionCallSite& site, const FunctionStep& test, const FunctionStep& returned)
 {
+    // The jump is not taken when the comparison is false (or, for a jump on
+    // !=, true: the two are equal).
+    if ((test.step == Step::LocalConstantNotEqualJump) != test.jumpIfTrue)
+        return;
     const double c = test.constant;
     float low = -INFINITY;
     float high = INFINITY;
-    // The comparison is true within [low, high], or outside it for !=.
     switch (test.arith)
     {
     case OpFloatGreater:
@@ -232,7 +236,7 @@ void setGuard(FunctionCallSite& site, const FunctionStep& test, const FunctionSt
     case OpFloatLessEqual:
         high = floatUpTo(c, test.arith == OpFloatLess);
         break;
-    default: // == and !=
+    default: // == (and != jumping when true)
         low = floatFrom(c, false);
         high = floatUpTo(c, false);
         break;
@@ -240,8 +244,6 @@ void setGuard(FunctionCallSite& site, const FunctionStep& test, const FunctionSt
     // A range without floats is none at all (a NaN bound compares false).
     if (std::isnan(low) || std::isnan(high))
         low = high = NAN;
-    // The call returns at once when the jump is not taken.
-    site.guardOutside = (test.step == Step::LocalConstantNotEqualJump) != test.jumpIfTrue;
     site.guardLow = low;
     site.guardHigh = high;
     site.guardTested = static_cast<std::uint8_t>(site.first + test.slot);
@@ -265,7 +267,6 @@ void setGuard(FunctionCallSite& site, const FunctionStep& test, const FunctionSt
                              : FunctionCallSite::kNotPlain;
     // No test: none returns, the callee starts at its first step.
     site.guardLow = site.guardHigh = NAN;
-    site.guardOutside = false;
     site.guardTested = 0;
     site.guardStart = 0;
     if (callee)
@@ -841,8 +842,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 // it starts where that test jumps to (forward: no turn).
                 {
                     const float tested = frame->passed[site.guardTested].floatReading;
-                    const bool within = site.guardLow <= tested && tested <= site.guardHigh;
-                    if (within != site.guardOutside)
+                    if (site.guardLow <= tested && tested <= site.guardHigh)
                     {
                         const Local& given = frame->passed[site.guardResult];
                         // A float that reads back as itself taken as one, the most common.
@@ -852,7 +852,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                             calleeFloat = given.floatReading;
                             goto calledFloat;
                         }
-                        calleeResult = textReading(given);
+                        calleeResult = textReading(frame->passed[site.guardResult]);
                         goto called;
                     }
                 }

@@ -221,13 +221,12 @@ struct FunctionCallSite
     /// binds against a constant and, when it does not jump, returns a
     /// parameter this call binds (`if (%n < 2) return %n;`): the call makes
     /// that test on its arguments and takes that one as the callee's result
-    /// without starting the callee. The test returns when the argument's
-    /// float reading lies within [guardLow, guardHigh], or outside it when
-    /// guardOutside. A callee without such a test has NaN bounds (no float
-    /// lies within) and starts at its first step.
+    /// without starting the callee, when that test returns for the floats
+    /// of one range: when the argument's float reading lies within
+    /// [guardLow, guardHigh]. Any other callee has NaN bounds (no float lies
+    /// within) and starts at its first step.
     float guardLow = NAN;
     float guardHigh = NAN;
-    bool guardOutside = false;
     /// The arguments (of the caller's, as first is) the test reads and the
     /// one returned when it returns.
     std::uint8_t guardTested = 0;
