@@ -689,6 +689,10 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
         case Step::ArgLocalConstantOperation:
             frame->passed[s->other] = floatCell(localConstantOperation(*s, locals[s->slot].floatReading));
             break;
+        case Step::ArgLocalConstantOperationCall:
+            frame->passed[s->other] = floatCell(localConstantOperation(*s, locals[s->slot].floatReading));
+            s = next++;
+            goto call;
         case Step::ArgLocalConstantAddCall:
         argLocalConstantAddCall:
             frame->passed[s->other] =

@@ -141,9 +141,11 @@ enum class Step : std::uint8_t
     StoreFieldText,
     /// Returns the text of field operand of the object.
     ReturnField,
-    /// ArgLocalConstantOperation of an addition (`%n - 1` is one, of -1)
-    /// followed at once by the Call step after it, run without going back
-    /// to pick that step or the operation.
+    /// ArgLocalConstantOperation followed at once by the Call step after
+    /// it, run without going back to pick that step.
+    ArgLocalConstantOperationCall,
+    /// As ArgLocalConstantOperationCall for an addition (`%n - 1` is one,
+    /// of -1), the most common, without picking the operation.
     ArgLocalConstantAddCall,
 };
 

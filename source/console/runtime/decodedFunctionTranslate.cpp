@@ -268,7 +268,7 @@ Translator::Fused Translator::fuseConstantWithLocal(std::uint32_t ip, StackState
 }
 
 /// Lets a step run the one after it without going back to pick it: an
-/// argument of `%local + constant` the call after it, a comparison's jump
+/// argument of `%local op constant` the call after it, a comparison's jump
 /// the return of a local it falls to (`if (%n < 2) return %n;`). The step
 /// after stays as it is, for the jumps that lead to it.
 void fuseNeighbours(std::vector<FunctionStep>& steps)
@@ -277,8 +277,8 @@ void fuseNeighbours(std::vector<FunctionStep>& steps)
     {
         FunctionStep& s = steps[i];
         const Step after = steps[i + 1].step;
-        if (s.step == Step::ArgLocalConstantOperation && s.arith == OpFloatAdd && after == Step::Call)
-            s.step = Step::ArgLocalConstantAddCall;
+        if (s.step == Step::ArgLocalConstantOperation && after == Step::Call)
+            s.step = s.arith == OpFloatAdd ? Step::ArgLocalConstantAddCall : Step::ArgLocalConstantOperationCall;
         else if (s.step >= Step::LocalConstantEqualJump && s.step <= Step::LocalConstantNotEqualJump &&
                  after == Step::ReturnLocal)
             s.fallsToReturnLocal = true;
