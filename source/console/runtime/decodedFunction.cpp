@@ -571,9 +571,9 @@ private:
     [[gnu::noinline]] static PlainFrame* makeFrames()
     {
         // The frame before the first waits on no call: a return to it ends
-        // the run.
-        // Zeroed: a call's test may read an argument cell not yet written
-        // (a callee without a test reads one, and compares it with no float).
+        // the run. Zeroed, as a call's test may read an argument cell not
+        // yet written (a callee without a test reads one, and compares it
+        // with no float).
         PlainFrame* const frames = new PlainFrame[kPlainFrameCount + 1]();
         frames[0].function = nullptr;
         gPlainFrames = frames + 1;
