@@ -82,23 +82,27 @@ namespace
     return readingsOfText(cell.getText());
 }
 
+/// True when the text a float cell prints reads back as the float itself:
+/// below a million in size (so neither NaN nor infinite), not -0, and whole.
+[[gnu::always_inline]] inline bool printsExactly(float value)
+{
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+    constexpr std::uint32_t kMillionBits = 0x49742400u; // 1e6f
+    static_assert(std::bit_cast<float>(kMillionBits) == 1e6f);
+    // Whole when truncated and made a float again it has the same bits (-0
+    // comes back as 0).
+    return (bits & 0x7FFFFFFFu) < kMillionBits &&
+           std::bit_cast<std::uint32_t>(static_cast<float>(static_cast<std::int32_t>(value))) == bits;
+}
+
 /// The readings of the local's text, as a caller reading the returned text
 /// as a number gets them: those of the number itself where its text reads
 /// back exactly (ints below 2^31, whole floats below a million but -0).
 [[gnu::always_inline]] inline Local textReading(const Local& local)
 {
-    // A float, the most common, tested first: below a million in size (so
-    // neither NaN nor infinite), not -0, and whole.
+    // A float, the most common, tested first.
     if (local.held == Held::Float)
-    {
-        const std::uint32_t bits = std::bit_cast<std::uint32_t>(local.floatReading);
-        constexpr std::uint32_t kMillionBits = 0x49742400u; // 1e6f
-        static_assert(std::bit_cast<float>(kMillionBits) == 1e6f);
-        if ((bits & 0x7FFFFFFFu) < kMillionBits && bits != 0x80000000u &&
-            local.floatReading == static_cast<float>(static_cast<std::int32_t>(local.floatReading)))
-            return local;
-        return printedReading(local);
-    }
+        return printsExactly(local.floatReading) ? local : printedReading(local);
     switch (local.held)
     {
     case Held::Nothing:
@@ -141,7 +145,10 @@ void noteSpace(const DecodedFunction& function, Namespace* space)
     function.space = space;
     for (FunctionCallSite& site : function.sites)
         if (site.parent)
-            site.resolved = site.ownPlain = false;
+        {
+            site.resolved = false;
+            site.plainSequence = FunctionCallSite::kNotPlain;
+        }
     forgetMethodMemosOf(function);
 }
 
@@ -184,6 +191,66 @@ void noteSpace(const DecodedFunction& function, Namespace* space)
     return callee.parametersInOrder && first + callee.localCount <= kMaxArguments;
 }
 
+/// The smallest float at least c (above c when strict), or NaN when there
+/// is none.
+float floatFrom(double c, bool strict)
+{
+    float f = static_cast<float>(c);
+    if (static_cast<double>(f) < c || (strict && static_cast<double>(f) == c))
+        f = std::nextafter(f, INFINITY);
+    return (strict ? static_cast<double>(f) > c : static_cast<double>(f) >= c) ? f : NAN;
+}
+
+/// The largest float at most c (below c when strict), or NaN when there is
+/// none.
+float floatUpTo(double c, bool strict)
+{
+    float f = static_cast<float>(c);
+    if (static_cast<double>(f) > c || (strict && static_cast<double>(f) == c))
+        f = std::nextafter(f, -INFINITY);
+    return (strict ? static_cast<double>(f) < c : static_cast<double>(f) <= c) ? f : NAN;
+}
+
+/// Sets the site's test for a callee whose first step is test, a
+/// comparison's jump of a parameter the call binds with a constant that
+/// falls to returning another it binds (see FunctionCallSite::guardLow):
+/// the floats for which the jump is not taken as one range. The site is
+/// left as it is when those floats are not one (a range's complement and
+/// NaN: a jump on a comparison's truth, or on a != being false).
+void setGuard(FunctionCallSite& site, const FunctionStep& test, const FunctionStep& returned)
+{
+    // The jump is not taken when the comparison is false (or, for a jump on
+    // !=, true: the two are equal).
+    if ((test.step == Step::LocalConstantNotEqualJump) != test.jumpIfTrue)
+        return;
+    const double c = test.constant;
+    float low = -INFINITY;
+    float high = INFINITY;
+    switch (test.arith)
+    {
+    case OpFloatGreater:
+    case OpFloatGreaterEqual:
+        low = floatFrom(c, test.arith == OpFloatGreater);
+        break;
+    case OpFloatLess:
+    case OpFloatLessEqual:
+        high = floatUpTo(c, test.arith == OpFloatLess);
+        break;
+    default: // == (and != jumping when true)
+        low = floatFrom(c, false);
+        high = floatUpTo(c, false);
+        break;
+    }
+    // A range without floats is none at all (a NaN bound compares false).
+    if (std::isnan(low) || std::isnan(high))
+        low = high = NAN;
+    site.guardLow = low;
+    site.guardHigh = high;
+    site.guardTested = static_cast<std::uint8_t>(site.first + test.slot);
+    site.guardResult = static_cast<std::uint8_t>(site.first + returned.slot);
+    site.guardStart = test.target;
+}
+
 /// resolveCallee, answered from the site while functions stay the same. A
 /// callee of the caller's own block is current with the caller; one of
 /// another block is while that block's stretch cache version stays.
@@ -195,13 +262,20 @@ void noteSpace(const DecodedFunction& function, Namespace* space)
          site.callee->block->stretchCache().version() == site.version))
         return site.callee;
     const DecodedFunction* const callee = resolveCallee(site, caller.space, sequence);
-    site.ownPlain = callee && callee->block == caller.block && !callee->usesObject;
-    site.guard = nullptr;
+    site.plainSequence = callee && callee->block == caller.block && !callee->usesObject
+                             ? static_cast<std::int64_t>(sequence)
+                             : FunctionCallSite::kNotPlain;
+    // No test: none returns, the callee starts at its first step.
+    site.guardLow = site.guardHigh = NAN;
+    site.guardTested = 0;
+    site.guardStart = 0;
     if (callee)
     {
-        site.inPlace = runsInPlace(*callee, site.first);
         site.bound = static_cast<std::uint8_t>(site.count < callee->parameterCount ? site.count
                                                                                    : callee->parameterCount);
+        site.placed = !runsInPlace(*callee, site.first)   ? Placed::Own
+                      : site.bound < callee->localCount ? Placed::InPlaceCleared
+                                                        : Placed::InPlace;
         site.localCount = static_cast<std::uint8_t>(callee->localCount);
         // With the parameters in order, a slot below bound is the argument of that place.
         const std::vector<FunctionStep>& steps = callee->steps;
@@ -209,7 +283,7 @@ void noteSpace(const DecodedFunction& function, Namespace* space)
             steps[0].step >= Step::LocalConstantEqualJump && steps[0].step <= Step::LocalConstantNotEqualJump &&
             steps[0].fallsToReturnLocal && steps[0].target > 0 && steps[1].step == Step::ReturnLocal &&
             steps[0].slot < site.bound && steps[1].slot < site.bound)
-            site.guard = steps.data();
+            setGuard(site, steps[0], steps[1]);
     }
     return callee;
 }
@@ -354,7 +428,7 @@ using PlaceOf = std::conditional_t<onObject, const RunPlace&, NoPlace>;
 #define QUENOR_DECODED_JUMP()                                                                                \
     do                                                                                                       \
     {                                                                                                        \
-        const FunctionStep* const target = steps + s->target;                                                \
+        const FunctionStep* const target = fn->steps.data() + s->target;                                     \
         if (target <= s)                                                                                     \
         {                                                                                                    \
             if (ScriptRunBudget::spend())                                                                    \
@@ -392,6 +466,25 @@ using PlaceOf = std::conditional_t<onObject, const RunPlace&, NoPlace>;
             s = next++;                                                                                      \
             goto returnLocal;                                                                                \
         }                                                                                                    \
+    } while (0)
+
+// A call's result taken as a float goes to its operand; what most often
+// follows (`return f(%n - 1) + f(%n - 2);`) runs from here.
+#define QUENOR_DECODED_TAKE_FLOAT(value)                                                                     \
+    do                                                                                                       \
+    {                                                                                                        \
+        frame->floats[s->index] = static_cast<double>(value);                                                \
+        if (next->step == Step::ArgLocalConstantAddCall)                                                     \
+        {                                                                                                    \
+            s = next++;                                                                                      \
+            goto argLocalConstantAddCall;                                                                    \
+        }                                                                                                    \
+        if (next->step == Step::ReturnFloatOperation)                                                        \
+        {                                                                                                    \
+            s = next++;                                                                                      \
+            goto returnFloatOperation;                                                                       \
+        }                                                                                                    \
+        goto stepDone;                                                                                       \
     } while (0)
 
 /// Runs of methods going on: a method's run changes its object, so neither
@@ -454,8 +547,9 @@ PlainFrame* gPlainFramesTop = nullptr;
 /// The frames a run of numbers may use: those from the first unused one
 /// on (made on first use, kept for the process), all of them its own while
 /// it lasts. A run never starts another (it calls nothing but its callees'
-/// steps), so its base is the first frame; one that found none left would
-/// give up as nested too deep.
+/// steps), so its base is the first frame, after the one that tells a
+/// return from it; one that found none left would give up as nested too
+/// deep.
 class PlainFramesInUse
 {
 public:
@@ -476,7 +570,13 @@ public:
 private:
     [[gnu::noinline]] static PlainFrame* makeFrames()
     {
-        gPlainFrames = new PlainFrame[kPlainFrameCount];
+        // The frame before the first waits on no call: a return to it ends
+        // the run. Zeroed, as a call's test may read an argument cell not
+        // yet written (a callee without a test reads one, and compares it
+        // with no float).
+        PlainFrame* const frames = new PlainFrame[kPlainFrameCount + 1]();
+        frames[0].function = nullptr;
+        gPlainFrames = frames + 1;
         return gPlainFrames;
     }
     PlainFrame* mBase;
@@ -527,15 +627,23 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             return Outcome::TooDeep;
     }
     [[maybe_unused]] Frame* const base = frame;
+    // A run of numbers tells its depth by its frame: the run of this one
+    // has no call left to nest (depthLeft 1 there).
+    [[maybe_unused]] Frame* deepest = nullptr;
+    if constexpr (!onObject)
+        deepest = frame + (depthLeft - 1);
     const DecodedFunction* fn = &function;
     Local* locals = frame->ownLocals;
     bindArguments(function, arguments, argumentCount, locals);
     if constexpr (!onObject)
         frame->turns = 0;
-    const FunctionStep* steps = function.steps.data();
-    const FunctionStep* next = steps;
-    // What a call returned, and what a run of numbers returns.
+    const FunctionStep* next = function.steps.data();
+    // The sequence as a site holds it for a call it answers alone.
+    const std::int64_t plainSequence = sequence;
+    // What a call returned (its float reading alone when taken as a float),
+    // and what a run of numbers returns.
     Local calleeResult;
+    float calleeFloat;
     [[maybe_unused]] Local returning;
     for (;;)
     {
@@ -582,8 +690,13 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             frame->passed[s->other] = floatCell(localConstantOperation(*s, locals[s->slot].floatReading));
             break;
         case Step::ArgLocalConstantOperationCall:
-        argLocalConstantOperationCall:
             frame->passed[s->other] = floatCell(localConstantOperation(*s, locals[s->slot].floatReading));
+            s = next++;
+            goto call;
+        case Step::ArgLocalConstantAddCall:
+        argLocalConstantAddCall:
+            frame->passed[s->other] =
+                floatCell(ScriptStores::storedFloat(locals[s->slot].floatReading + s->constant));
             s = next++;
             goto call;
         case Step::LocalConstantCompare:
@@ -628,11 +741,11 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             break;
         case Step::FloatOperation:
             frame->floats[s->index] =
-                applyFloatOperation(s->arith, frame->floats[s->index + 1], frame->floats[s->index]);
+                applyFloatOperation(s->arith, frame->floats[s->index + 1u], frame->floats[s->index]);
             break;
         case Step::FloatCompare:
             frame->ints[s->other] =
-                compareFloats(s->arith, frame->floats[s->index + 1], frame->floats[s->index]) ? 1 : 0;
+                compareFloats(s->arith, frame->floats[s->index + 1u], frame->floats[s->index]) ? 1 : 0;
             break;
         case Step::FloatNegate:
             frame->floats[s->index] = -frame->floats[s->index];
@@ -642,7 +755,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             break;
         case Step::IntOperation:
             frame->ints[s->index] =
-                applyIntOperation(s->arith, frame->ints[s->index + 1], frame->ints[s->index]);
+                applyIntOperation(s->arith, frame->ints[s->index + 1u], frame->ints[s->index]);
             break;
         case Step::IntNot:
             frame->ints[s->index] = ScriptArithmetic::intNot(frame->ints[s->index]);
@@ -690,11 +803,10 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
         case Step::Call:
         call:
         {
-            FunctionCallSite& site = fn->sites[s->operand];
-            const DecodedFunction* callee = site.callee;
-            if (onObject || !site.ownPlain || site.sequence != sequence)
+            FunctionCallSite& site = *s->site;
+            if (onObject || site.plainSequence != plainSequence)
             {
-                callee = calleeOf(*fn, site, sequence);
+                const DecodedFunction* const callee = calleeOf(*fn, site, sequence);
                 if (!callee ||
                     (callee->block != fn->block && !namesUnchangedByCall(fn->block, *callee->block)))
                     return Outcome::Unresolved;
@@ -709,6 +821,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 // the depth check the callee makes.
                 if (depthLeft > 1 && ScriptRunBudget::spend())
                     return Outcome::OutOfTurns;
+                const DecodedFunction* const callee = site.callee;
                 // A Parent:: call's first argument is the first parameter: the same object.
                 const Outcome outcome =
                     site.passesObject ? runDecoded<true>(*callee, frame->passed + s->other, s->count,
@@ -724,33 +837,40 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             {
                 // The callee's own first check (its frame is within the
                 // frames the run found room for), then the call's turn.
-                if (depthLeft == 1)
+                if (frame == deepest)
                     return Outcome::TooDeep;
                 if (ScriptRunBudget::spend())
                     return Outcome::OutOfTurns;
                 // A callee that would return a parameter at its first test
-                // (see FunctionCallSite::guard) returns it from here; else
+                // (see FunctionCallSite::guardLow) returns it from here; else
                 // it starts where that test jumps to (forward: no turn).
-                std::uint32_t startAt = 0;
-                if (const FunctionStep* const guard = site.guard)
                 {
-                    const Local* const given = frame->passed + s->other;
-                    if (compareFloats(guard->arith, given[guard->slot].floatReading, guard->constant) !=
-                        guard->jumpIfTrue)
+                    const float tested = frame->passed[site.guardTested].floatReading;
+                    if (site.guardLow <= tested && tested <= site.guardHigh)
                     {
-                        calleeResult = textReading(given[guard[1].slot]);
+                        const Local& given = frame->passed[site.guardResult];
+                        // A float that reads back as itself taken as one, the most common.
+                        if (s->taken == Taken::Float && given.held == Held::Float &&
+                            printsExactly(given.floatReading))
+                        {
+                            calleeFloat = given.floatReading;
+                            goto calledFloat;
+                        }
+                        calleeResult = textReading(frame->passed[site.guardResult]);
                         goto called;
                     }
-                    startAt = guard->target;
                 }
+                const std::uint32_t startAt = site.guardStart;
                 frame->function = fn;
                 frame->locals = locals;
                 frame->resume = s;
                 Local* const calleeArguments = frame->passed + s->other;
                 ++frame;
-                if (site.inPlace)
+                // The caller's cells from the arguments on are the callee's alone.
+                if (site.placed == Placed::InPlace)
+                    locals = calleeArguments;
+                else if (site.placed == Placed::InPlaceCleared)
                 {
-                    // The caller's cells from the arguments on are the callee's alone.
                     locals = calleeArguments;
                     for (std::uint32_t i = site.bound; i < site.localCount; ++i)
                         locals[i] = kNoVariable;
@@ -758,13 +878,12 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 else
                 {
                     locals = frame->ownLocals;
-                    bindArguments(*callee, calleeArguments, s->count, locals);
+                    bindArguments(*site.callee, calleeArguments, s->count, locals);
                 }
-                fn = callee;
-                --depthLeft;
+                // The callee is the site's (calleeOf leaves it there).
+                fn = site.callee;
                 frame->turns = 0;
-                steps = callee->steps.data();
-                next = steps + startAt;
+                next = fn->steps.data() + startAt;
                 break;
             }
         }
@@ -773,19 +892,9 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
         {
             if (s->taken == Taken::Float)
             {
-                frame->floats[s->index] = static_cast<double>(calleeResult.floatReading);
-                // What most often follows a call whose result is a number
-                // (`return f(%n - 1) + f(%n - 2);`), run from here.
-                if (next->step == Step::ArgLocalConstantOperationCall)
-                {
-                    s = next++;
-                    goto argLocalConstantOperationCall;
-                }
-                if (next->step == Step::ReturnFloatOperation)
-                {
-                    s = next++;
-                    goto returnFloatOperation;
-                }
+                calleeFloat = calleeResult.floatReading;
+            [[maybe_unused]] calledFloat:
+                QUENOR_DECODED_TAKE_FLOAT(calleeFloat);
             }
             else if (s->taken == Taken::Int)
                 frame->ints[s->index] = static_cast<std::int64_t>(intOf(calleeResult));
@@ -815,7 +924,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
         returnFloatOperation:
         {
             // An addition, the most common, without picking the operation.
-            const double top = frame->floats[s->index + 1];
+            const double top = frame->floats[s->index + 1u];
             const double below = frame->floats[s->index];
             const Local value = floatCell(ScriptStores::storedFloat(
                 s->arith == OpFloatAdd ? top + below : applyFloatOperation(s->arith, top, below)));
@@ -920,20 +1029,23 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             // Steps come only from the translator, which makes none other.
             __builtin_unreachable();
         }
+    stepDone:
         continue;
         // Where a run of numbers returns (see QUENOR_DECODED_RETURN).
         [[maybe_unused]] returnValue : if constexpr (!onObject)
         {
-            if (frame != base)
+            // The frame below the first waits on nothing (see makeFrames).
+            assert(frame != base || (frame - 1)->function == nullptr);
+            if ((frame - 1)->function)
             {
                 // Back to the caller's frame, at the call that waits on the value.
                 --frame;
                 fn = frame->function;
                 locals = frame->locals;
-                ++depthLeft;
-                steps = fn->steps.data();
                 s = frame->resume;
                 next = s + 1;
+                if (s->taken == Taken::Float)
+                    QUENOR_DECODED_TAKE_FLOAT(returning.floatReading);
                 calleeResult = returning;
                 goto called;
             }
@@ -943,6 +1055,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
     }
 }
 #undef QUENOR_DECODED_JUMP
+#undef QUENOR_DECODED_TAKE_FLOAT
 #undef QUENOR_DECODED_FALL_TO_RETURN
 #undef QUENOR_DECODED_RETURN
 

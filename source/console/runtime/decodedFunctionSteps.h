@@ -3,6 +3,7 @@
 // decodedFunctionTranslate.cpp and run in decodedFunction.cpp.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -143,6 +144,9 @@ enum class Step : std::uint8_t
     /// ArgLocalConstantOperation followed at once by the Call step after
     /// it, run without going back to pick that step.
     ArgLocalConstantOperationCall,
+    /// As ArgLocalConstantOperationCall for an addition (`%n - 1` is one,
+    /// of -1), the most common, without picking the operation.
+    ArgLocalConstantAddCall,
 };
 
 /// Where a call's result goes.
@@ -158,6 +162,8 @@ enum class Taken : std::uint8_t
     /// Its text stored into the local slot (create as a store's).
     Stored,
 };
+
+struct FunctionCallSite;
 
 struct FunctionStep
 {
@@ -176,15 +182,69 @@ struct FunctionStep
     Taken taken = Taken::Dropped;
     std::uint16_t target = 0;
     std::uint32_t operand = 0;
-    double constant = 0.0;
+    union
+    {
+        double constant = 0.0;
+        /// On a Call step: the function's call site operand, set once the
+        /// sites are all made (they stay where they are from then on).
+        FunctionCallSite* site;
+    };
 };
 
-/// The function a call instruction names, as last resolved.
+/// Where a callee's locals are.
+enum class Placed : std::uint8_t
+{
+    /// In the caller's argument cells (the parameters are its first locals
+    /// and its locals fit there), the first bound of them its parameters
+    /// and no others.
+    InPlace,
+    /// As InPlace, the locals from bound on no variable at its start.
+    InPlaceCleared,
+    /// In a frame of its own, bound as a run binds them.
+    Own,
+};
+
+/// The function a call instruction names, as last resolved. The fields a
+/// run's call reads come first, within one cache line.
 struct FunctionCallSite
 {
-    InternedString name;
-    /// For a lookup call, the namespace it names (null: the global one).
-    InternedString space;
+    /// plainSequence while the site is not known to call a function of the
+    /// caller's own block that uses no object.
+    static constexpr std::int64_t kNotPlain = INT64_MIN;
+
+    const DecodedFunction* callee = nullptr;
+    /// The function sequence while the callee is a function of the caller's
+    /// own block that uses no object (kNotPlain otherwise): while the
+    /// sequence holds, a run that knows no object calls it with no other
+    /// check (the caller's block is the callee's, and a rewrite of it drops
+    /// both).
+    std::int64_t plainSequence = kNotPlain;
+    /// Set with the callee when its first step tests a parameter this call
+    /// binds against a constant and, when it does not jump, returns a
+    /// parameter this call binds (`if (%n < 2) return %n;`): the call makes
+    /// that test on its arguments and takes that one as the callee's result
+    /// without starting the callee, when that test returns for the floats
+    /// of one range: when the argument's float reading lies within
+    /// [guardLow, guardHigh]. Any other callee has NaN bounds (no float lies
+    /// within) and starts at its first step.
+    float guardLow = NAN;
+    float guardHigh = NAN;
+    /// The arguments (of the caller's, as first is) the test reads and the
+    /// one returned when it returns.
+    std::uint8_t guardTested = 0;
+    std::uint8_t guardResult = 0;
+    /// Where the callee starts when the test does not return (the step its
+    /// test jumps to: forward, so no turn).
+    std::uint16_t guardStart = 0;
+    /// Set with the callee: where its locals are (see Placed).
+    Placed placed = Placed::Own;
+    std::uint8_t bound = 0;
+    /// The callee's local count: its locals from bound on start as no variable.
+    std::uint8_t localCount = 0;
+    /// The call step's first argument and count of them.
+    std::uint8_t first = 0;
+    std::uint8_t count = 0;
+    bool resolved = false;
     bool lookup = false;
     /// A Parent:: call on the caller's object: looked up in the parent of
     /// the caller's namespace.
@@ -193,32 +253,12 @@ struct FunctionCallSite
     /// parameter: the callee names the caller's object.
     bool passesObject = false;
     std::int32_t sequence = 0;
-    bool resolved = false;
-    /// Set with resolved when the callee is a function of the caller's own
-    /// block that uses no object: while the sequence holds, a run that knows
-    /// no object calls it with no other check (the caller's block is the
-    /// callee's, and a rewrite of it drops both).
-    bool ownPlain = false;
-    /// Set with the callee: it runs in the caller's argument cells (the
-    /// parameters are its first locals and its locals fit there), the first
-    /// bound of them its parameters, the rest no variable at its start.
-    bool inPlace = false;
-    std::uint8_t bound = 0;
-    /// The callee's local count: its locals from bound on start as no variable.
-    std::uint8_t localCount = 0;
-    /// Set with the callee when its first step tests a parameter this call
-    /// binds against a constant and, when it does not jump, returns a
-    /// parameter this call binds (`if (%n < 2) return %n;`): the call makes
-    /// that test on its arguments and takes that one as the callee's result
-    /// without starting the callee.
-    const FunctionStep* guard = nullptr;
-    /// The call step's first argument and count of them.
-    std::uint8_t first = 0;
-    std::uint8_t count = 0;
-    const DecodedFunction* callee = nullptr;
     /// The stretch cache version of the callee's block when it was found:
     /// the callee is gone once that moves on.
     std::uint32_t version = 0;
+    InternedString name;
+    /// For a lookup call, the namespace it names (null: the global one).
+    InternedString space;
 };
 
 /// How a run ended.

@@ -278,7 +278,7 @@ void fuseNeighbours(std::vector<FunctionStep>& steps)
         FunctionStep& s = steps[i];
         const Step after = steps[i + 1].step;
         if (s.step == Step::ArgLocalConstantOperation && after == Step::Call)
-            s.step = Step::ArgLocalConstantOperationCall;
+            s.step = s.arith == OpFloatAdd ? Step::ArgLocalConstantAddCall : Step::ArgLocalConstantOperationCall;
         else if (s.step >= Step::LocalConstantEqualJump && s.step <= Step::LocalConstantNotEqualJump &&
                  after == Step::ReturnLocal)
             s.fallsToReturnLocal = true;
@@ -361,6 +361,9 @@ std::unique_ptr<DecodedFunction> Translator::translate()
         mFunction->loops = mFunction->loops || target <= stepIndex;
     }
     fuseNeighbours(mFunction->steps);
+    for (FunctionStep& s : mFunction->steps)
+        if (s.step == Step::Call)
+            s.site = &mFunction->sites[s.operand];
     const FunctionStep* first = mFunction->steps.empty() ? nullptr : &mFunction->steps.front();
     if (first && first->step == Step::ReturnLocalConstantOperation &&
         first->slot < mFunction->parameterCount && mFunction->parametersInOrder && !mFunction->usesObject)

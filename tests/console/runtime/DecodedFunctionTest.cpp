@@ -148,6 +148,34 @@ TEST_F(FunctionDecoding, ResultsAreThoseOfTheWords)
          {"dfGuardCall(0)", "dfGuardCall(5)", "dfGuardCall(2)", "dfGuardCall(\"nan\")", "dfGuardCall(0 * -1)",
           "dfGuardCall(1234567)", "dfGuardCall(3.5)", "dfGuardCall(-6.25)", "dfGuardEq(3)", "dfGuardEq(0 * -1)",
           "dfGuard(0, 1e39)", "dfGuard(0, 0.1)", "dfGuardNe(\"nan\", 0 * -1)"}},
+        // Every comparison of such a first test, with constants between two
+        // floats, at a float, beyond the largest and infinite, tried on the
+        // floats beside them, infinities, NaN and -0; each digit of the
+        // result tells one callee's answer.
+        {"function dfGLt(%a, %r) { if (%a < 0.1) return %r; return 0; }"
+         "function dfGLe(%a, %r) { if (%a <= 0.1) return %r; return 0; }"
+         "function dfGGe(%a, %r) { if (%a >= 0.1) return %r; return 0; }"
+         "function dfGGt(%a, %r) { if (%a > 0.5) return %r; return 0; }"
+         "function dfGEq(%a, %r) { if (%a == 0.1) return %r; return 0; }"
+         "function dfGNe(%a, %r) { if (%a != 0.5) return %r; return 0; }"
+         "function dfGBig(%a, %r) { if (%a > 1e39) return %r; return 0; }"
+         "function dfGInf(%a, %r) { if (%a < 1e999) return %r; return 0; }"
+         "function dfGNotInf(%a, %r) { if (%a >= -1e999) return %r; return 0; }"
+         "function dfGEqInf(%a, %r) { if (%a == 1e999) return %r; return 0; }"
+         "function dfGAll(%x) { return dfGLt(%x, 1) + dfGLe(%x, 2) + dfGGe(%x, 4) + dfGGt(%x, 8)"
+         " + dfGEq(%x, 16) + dfGNe(%x, 32) + dfGBig(%x, 64) + dfGInf(%x, 128) + dfGNotInf(%x, 256)"
+         " + dfGEqInf(%x, 512); }"
+         "function dfGAllNear(%x) { return dfGAll(%x * 1.0000001) * 10000 + dfGAll(%x * 0.9999999); }"
+         // Results returned by the test that are no whole floats: an int
+         // past 2^31, a fraction, a text, -0.
+         "function dfGOther(%x) { return dfGLt(%x, 3000000000 | 0) + dfGLt(%x, %x * 0.5) * 3"
+         " + dfGLt(%x, \"12abc\"); }"
+         "function dfGSign(%x) { return 1 / dfGLt(%x, %x * 0); }",
+         "dfGAll",
+         {"dfGAll(0.1)", "dfGAll(0.5)", "dfGAllNear(0.1)", "dfGAllNear(0.5)", "dfGAll(0)", "dfGAll(0 * -1)",
+          "dfGAll(1e39)", "dfGAll(-1e39)", "dfGAll(1e39 * 0)", "dfGAll(\"nan\")", "dfGAll(3.4e38)",
+          "dfGAll(\"0.1\")", "dfGAll(-0.1)", "dfGOther(-1)", "dfGOther(-3)", "dfGOther(1)", "dfGSign(-1)",
+          "dfGSign(1)"}},
         // NaN compares false, also stored and loaded again.
         {"function dfNan(%x) { %n = %x * 0; if (%n == %n) return 1; if (%n != %n) return 2; return 3; }",
          "dfNan",
