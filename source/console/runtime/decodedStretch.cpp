@@ -63,6 +63,11 @@ public:
                 op.step = StretchStep::Exit;
         constexpr std::uint32_t stepCount = static_cast<std::uint32_t>(StretchStep::EnterRegisters) + 1;
         for (StretchOp& op : mOut.ops)
+        {
+            op.floatConstant = static_cast<float>(op.constant);
+            op.constantIsFloat = static_cast<double>(op.floatConstant) == op.constant;
+        }
+        for (StretchOp& op : mOut.ops)
             op.registerDispatch = static_cast<std::uint8_t>(
                 !op.inRegisters                  ? 0
                 : op.step == StretchStep::Select ? 1 + stepCount + static_cast<std::uint32_t>(op.tail)
@@ -119,14 +124,23 @@ private:
         };
         for (StretchOp& op : mOut.ops)
         {
+            if ((op.step == StretchStep::CountThenCompareJump ||
+                 op.step == StretchStep::CountThenCompareLocalJump) &&
+                op.secondOp)
+            {
+                op.testTargetOp = op.secondOp->targetOp;
+                op.testNextOp = op.secondOp->nextOp;
+            }
             if (const StretchOp* const call = negatedArgumentCall(op))
             {
                 const StretchOp& store = *call->nextOp;
-                op.registerDispatch = fusedRegisterDispatch(
-                    store.inRegisters && store.step == StretchStep::Select &&
-                            store.tail == StretchTail::LoadOperateStoreDrop && !store.hasConstant
-                        ? RegisterFusion::NegatedArgumentCallThenStore
-                        : RegisterFusion::NegatedArgumentCall);
+                const bool storesResult = store.inRegisters && store.step == StretchStep::Select &&
+                                          store.tail == StretchTail::LoadOperateStoreDrop && !store.hasConstant;
+                op.registerDispatch = fusedRegisterDispatch(storesResult
+                                                                ? RegisterFusion::NegatedArgumentCallThenStore
+                                                                : RegisterFusion::NegatedArgumentCall);
+                op.fusedLastOp = storesResult ? &store : call;
+                op.fusedNextOp = op.fusedLastOp->nextOp;
             }
             else if (storesIntResult(op))
                 op.registerDispatch = fusedRegisterDispatch(RegisterFusion::IntOperateStore);
