@@ -130,6 +130,13 @@ private:
             {
                 op.testTargetOp = op.secondOp->targetOp;
                 op.testNextOp = op.secondOp->nextOp;
+                const StretchOp& test = *op.secondOp;
+                if (op.inRegisters && op.step == StretchStep::CountThenCompareJump && op.arith == OpFloatAdd &&
+                    op.constantIsFloat && test.jumpIfTrue && op.testTargetOp->position <= op.position &&
+                    (test.arith == OpFloatLess || test.arith == OpFloatLessEqual))
+                    op.registerDispatch = fusedRegisterDispatch(test.arith == OpFloatLess
+                                                                    ? RegisterFusion::CountThenLessJump
+                                                                    : RegisterFusion::CountThenLessEqualJump);
             }
             if (const StretchOp* const call = negatedArgumentCall(op))
             {

@@ -150,6 +150,11 @@ enum class RegisterFusion : std::uint8_t
     /// the call that operates on a local with the result and stores it
     /// (`%n += mAbs(-%i)`), the result kept out of F.
     NegatedArgumentCallThenStore,
+    /// A CountThenCompareJump that adds a float constant (`%i++`), tests
+    /// the count with `<` or `<=` its constant and jumps back while it holds
+    /// (`for (%i = 0; %i < N; %i++)`).
+    CountThenLessJump,
+    CountThenLessEqualJump,
 };
 
 /// The StretchOp::registerDispatch of a fusion's first step.

@@ -622,6 +622,17 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
         arguments[0] = ScriptStores::storedFloat(-static_cast<double>(values[load->reg]));
         return numberEntry(arguments, 1);
     };
+    // A count of CountThenLessJump's form, its value given back as its
+    // test reads it.
+    auto countUp = [&](const StretchOp* counting) __attribute__((always_inline))
+    {
+        current = counting->lastReg;
+        currentElement = nullptr;
+        float& target = values[counting->reg];
+        target = operatedFloats(OpFloatAdd, target, counting->floatConstant);
+        storeFloats(counting->storedRegisters);
+        return static_cast<double>(target);
+    };
     // Each step that selects notes its selection (current, currentElement)
     // once it ran, so that a step handing back before it runs leaves the
     // one before it. The steps on F's values that select nothing have the
@@ -631,7 +642,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     // which step follows which, and a selection goes straight to its tail.
     static_assert(static_cast<int>(StretchStep::EnterRegisters) == 21 &&
                   static_cast<int>(StretchTail::StoreCopyClear) == 15 &&
-                  static_cast<int>(RegisterFusion::NegatedArgumentCallThenStore) == 7);
+                  static_cast<int>(RegisterFusion::CountThenLessEqualJump) == 9);
     static const void* const kSteps[] = {&&leave,
                                          &&leave,
                                          &&leave,
@@ -678,7 +689,9 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                                          &&onLoadOperateConstantThenTop,
                                          &&onLoadOperateConstantThenTopThenIntStore,
                                          &&onNegatedArgumentCall,
-                                         &&onNegatedArgumentCallThenStore};
+                                         &&onNegatedArgumentCallThenStore,
+                                         &&onCountThenLessJump,
+                                         &&onCountThenLessEqualJump};
 #define QUENOR_REGISTER_NEXT() goto* kSteps[op->registerDispatch]
     QUENOR_REGISTER_NEXT();
     {
@@ -816,6 +829,27 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 goto leave;
             }
             op = taken ? op->testTargetOp : op->testNextOp;
+            QUENOR_REGISTER_NEXT();
+        }
+        // CountThenCompareJump's usual form (RegisterFusion): a float
+        // constant's single-precision addition, the test `<` or `<=` and
+        // the jump back while it holds.
+        {
+            bool holds;
+        onCountThenLessJump:
+            holds = countUp(op) < op->secondOp->constant;
+            goto countedTest;
+        onCountThenLessEqualJump:
+            holds = countUp(op) <= op->secondOp->constant;
+        countedTest:
+            if (!holds)
+            {
+                op = op->testNextOp;
+                QUENOR_REGISTER_NEXT();
+            }
+            op = op->testTargetOp;
+            if (ScriptRunBudget::spend())
+                goto leave;
             QUENOR_REGISTER_NEXT();
         }
         onCountThenCompareLocalJump:
@@ -1144,8 +1178,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 op = op->fusedNextOp;
                 current = store->lastReg;
                 currentElement = nullptr;
-                values[store->reg] = ScriptStores::storedFloat(
-                    loopOperate(store->arith, static_cast<double>(values[store->reg]), result));
+                values[store->reg] = countedFloat(store->arith, values[store->reg], result);
                 storeFloats(store->storedRegisters);
                 QUENOR_REGISTER_NEXT();
             }
