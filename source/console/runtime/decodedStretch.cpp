@@ -122,6 +122,12 @@ private:
                 return nullptr;
             return call;
         };
+        // A local operated on with the number on F and stored, dropping it.
+        auto storesResult = [](const StretchOp& store)
+        {
+            return store.inRegisters && store.step == StretchStep::Select &&
+                   store.tail == StretchTail::LoadOperateStoreDrop && !store.hasConstant;
+        };
         for (StretchOp& op : mOut.ops)
         {
             if ((op.step == StretchStep::CountThenCompareJump ||
@@ -138,15 +144,19 @@ private:
                                                                     ? RegisterFusion::CountThenLessJump
                                                                     : RegisterFusion::CountThenLessEqualJump);
             }
-            if (const StretchOp* const call = negatedArgumentCall(op))
+            if (op.inRegisters && op.step == StretchStep::NativeCall && op.arith == OpTextToFloat &&
+                storesResult(*op.nextOp))
             {
-                const StretchOp& store = *call->nextOp;
-                const bool storesResult = store.inRegisters && store.step == StretchStep::Select &&
-                                          store.tail == StretchTail::LoadOperateStoreDrop && !store.hasConstant;
-                op.registerDispatch = fusedRegisterDispatch(storesResult
-                                                                ? RegisterFusion::NegatedArgumentCallThenStore
-                                                                : RegisterFusion::NegatedArgumentCall);
-                op.fusedLastOp = storesResult ? &store : call;
+                op.registerDispatch = fusedRegisterDispatch(RegisterFusion::NativeCallThenStore);
+                op.fusedLastOp = op.nextOp;
+                op.fusedNextOp = op.nextOp->nextOp;
+            }
+            else if (const StretchOp* const call = negatedArgumentCall(op))
+            {
+                const bool stores = storesResult(*call->nextOp);
+                op.registerDispatch = fusedRegisterDispatch(stores ? RegisterFusion::NegatedArgumentCallThenStore
+                                                                   : RegisterFusion::NegatedArgumentCall);
+                op.fusedLastOp = stores ? call->nextOp : call;
                 op.fusedNextOp = op.fusedLastOp->nextOp;
             }
             else if (storesIntResult(op))

@@ -155,6 +155,12 @@ enum class RegisterFusion : std::uint8_t
     /// (`for (%i = 0; %i < N; %i++)`).
     CountThenLessJump,
     CountThenLessEqualJump,
+    /// A NativeCall with a number result, then the Select of tail
+    /// LoadOperateStoreDrop (no constant) that operates on a local with it
+    /// and stores it (`%s += mFloor(%i * 0.5)`): taken as one while the
+    /// call runs through its native's typed entry with nothing to check
+    /// anew, the result kept out of F.
+    NativeCallThenStore,
 };
 
 /// The StretchOp::registerDispatch of a fusion's first step.
@@ -267,8 +273,8 @@ struct StretchOp
     /// itself so that a loop's turn loads one pointer a step to find the
     /// next (filled in once the steps are final): for a count and test in
     /// registers, its test's targetOp and nextOp; for the first step of a
-    /// NegatedArgumentCall, the last step the fusion takes and the step
-    /// after it.
+    /// NegatedArgumentCall or NativeCallThenStore, the last step the fusion
+    /// takes and the step after it.
     const StretchOp* testTargetOp = nullptr;
     const StretchOp* testNextOp = nullptr;
     const StretchOp* fusedLastOp = nullptr;

@@ -622,6 +622,15 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
         arguments[0] = ScriptStores::storedFloat(-static_cast<double>(values[load->reg]));
         return numberEntry(arguments, 1);
     };
+    // The store of a call's result into a local a fused call makes (the
+    // Select of tail LoadOperateStoreDrop after the call).
+    auto storeCallResult = [&](const StretchOp* store, double result) __attribute__((always_inline))
+    {
+        current = store->lastReg;
+        currentElement = nullptr;
+        values[store->reg] = countedFloat(store->arith, values[store->reg], result);
+        storeFloats(store->storedRegisters);
+    };
     // A count of CountThenLessJump's form, its value given back as its
     // test reads it.
     auto countUp = [&](const StretchOp* counting) __attribute__((always_inline))
@@ -642,7 +651,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     // which step follows which, and a selection goes straight to its tail.
     static_assert(static_cast<int>(StretchStep::EnterRegisters) == 21 &&
                   static_cast<int>(StretchTail::StoreCopyClear) == 15 &&
-                  static_cast<int>(RegisterFusion::CountThenLessEqualJump) == 9);
+                  static_cast<int>(RegisterFusion::NativeCallThenStore) == 10);
     static const void* const kSteps[] = {&&leave,
                                          &&leave,
                                          &&leave,
@@ -691,7 +700,8 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                                          &&onNegatedArgumentCall,
                                          &&onNegatedArgumentCallThenStore,
                                          &&onCountThenLessJump,
-                                         &&onCountThenLessEqualJump};
+                                         &&onCountThenLessEqualJump,
+                                         &&onNativeCallThenStore};
 #define QUENOR_REGISTER_NEXT() goto* kSteps[op->registerDispatch]
     QUENOR_REGISTER_NEXT();
     {
@@ -1173,15 +1183,18 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             onNegatedArgumentCallThenStore:
                 if (!negatedCallReady(op))
                     goto onArgFrame;
-                const double result = negatedTypedCall(op);
-                const StretchOp* const store = op->fusedLastOp;
+                storeCallResult(op->fusedLastOp, negatedTypedCall(op));
                 op = op->fusedNextOp;
-                current = store->lastReg;
-                currentElement = nullptr;
-                values[store->reg] = countedFloat(store->arith, values[store->reg], result);
-                storeFloats(store->storedRegisters);
                 QUENOR_REGISTER_NEXT();
             }
+            // The call and the store of its result (RegisterFusion) once the
+            // call is ready.
+        onNativeCallThenStore:
+            if (op != readyCall)
+                goto onNativeCall;
+            storeCallResult(op->fusedLastOp, numberEntry(arguments, argumentCount));
+            op = op->fusedNextOp;
+            QUENOR_REGISTER_NEXT();
         onNativeCall:
             if constexpr (!kCallsAndElements)
                 goto leave;

@@ -354,6 +354,21 @@ TEST_F(NativeInLoop, LoopsGiveWhatTheWordsGive)
          "for (%i = 20; %i > 0; %i--) %n += mAbs(-%i); %d = %i; for (%i = 0; %i <= 12; %i -= -1) %n += "
          "mAbs(-%i); for (%i = 1; %i < 2; %i++) %n += mAbs(-%i); return %n SPC %a SPC %b SPC %c SPC %d SPC %i;",
          "", "873.5 20 19.5 3.1 0 2 | "},
+        // A call with a number result and the store of it into a local,
+        // the arguments not a negated local alone (the steps a loop on
+        // registers takes as one while it makes no other call): results
+        // that are floats and one that is not, each operation, and the
+        // native replaced in the middle of the loop.
+        {"%g = 3e9; %q = -64; for (%i = 0; %i < 20; %i++) { %q += mFloor(%g * 1); %q -= 2147483584; }"
+         "for (%i = 0; %i < 20; %i++) %s += mFloor(%i * 0.5); %p = 1; for (%i = 1; %i <= 12; %i++) %p *= "
+         "mSqrt(%i * %i);"
+         "for (%i = 0; %i < 20; %i++) %m -= getMax(%i * 1, %p * 0 + 5); for (%i = 1; %i <= 12; %i++) %r /= "
+         "mAbs(%i - 20);"
+         "return %q SPC %s SPC %p SPC %m SPC %r;",
+         "", "-64 90 4.79002e+08 -205 0 | "},
+        {"%n = 0; for (%i = 1; %i <= 20; %i++) { %n += mAbs(%i * -1); if (%i == 12) nilRedefineTyped(0); }"
+         "return %n;",
+         "", "-54 | "},
         // ... with the native replaced between runs of the loop: by a script
         // function, by a native without a typed entry, by one with another
         // typed entry; and in the middle of the loop.
