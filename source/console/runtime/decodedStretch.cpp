@@ -63,6 +63,11 @@ public:
                 op.step = StretchStep::Exit;
         constexpr std::uint32_t stepCount = static_cast<std::uint32_t>(StretchStep::EnterRegisters) + 1;
         for (StretchOp& op : mOut.ops)
+        {
+            op.floatConstant = static_cast<float>(op.constant);
+            op.constantIsFloat = static_cast<double>(op.floatConstant) == op.constant;
+        }
+        for (StretchOp& op : mOut.ops)
             op.registerDispatch = static_cast<std::uint8_t>(
                 !op.inRegisters                  ? 0
                 : op.step == StretchStep::Select ? 1 + stepCount + static_cast<std::uint32_t>(op.tail)
@@ -117,16 +122,42 @@ private:
                 return nullptr;
             return call;
         };
+        // A local operated on with the number on F and stored, dropping it.
+        auto storesResult = [](const StretchOp& store)
+        {
+            return store.inRegisters && store.step == StretchStep::Select &&
+                   store.tail == StretchTail::LoadOperateStoreDrop && !store.hasConstant;
+        };
         for (StretchOp& op : mOut.ops)
         {
-            if (const StretchOp* const call = negatedArgumentCall(op))
+            if ((op.step == StretchStep::CountThenCompareJump ||
+                 op.step == StretchStep::CountThenCompareLocalJump) &&
+                op.secondOp)
             {
-                const StretchOp& store = *call->nextOp;
-                op.registerDispatch = fusedRegisterDispatch(
-                    store.inRegisters && store.step == StretchStep::Select &&
-                            store.tail == StretchTail::LoadOperateStoreDrop && !store.hasConstant
-                        ? RegisterFusion::NegatedArgumentCallThenStore
-                        : RegisterFusion::NegatedArgumentCall);
+                op.testTargetOp = op.secondOp->targetOp;
+                op.testNextOp = op.secondOp->nextOp;
+                const StretchOp& test = *op.secondOp;
+                if (op.inRegisters && op.step == StretchStep::CountThenCompareJump && op.arith == OpFloatAdd &&
+                    op.constantIsFloat && test.jumpIfTrue && op.testTargetOp->position <= op.position &&
+                    (test.arith == OpFloatLess || test.arith == OpFloatLessEqual))
+                    op.registerDispatch = fusedRegisterDispatch(test.arith == OpFloatLess
+                                                                    ? RegisterFusion::CountThenLessJump
+                                                                    : RegisterFusion::CountThenLessEqualJump);
+            }
+            if (op.inRegisters && op.step == StretchStep::NativeCall && op.arith == OpTextToFloat &&
+                storesResult(*op.nextOp))
+            {
+                op.registerDispatch = fusedRegisterDispatch(RegisterFusion::NativeCallThenStore);
+                op.fusedLastOp = op.nextOp;
+                op.fusedNextOp = op.nextOp->nextOp;
+            }
+            else if (const StretchOp* const call = negatedArgumentCall(op))
+            {
+                const bool stores = storesResult(*call->nextOp);
+                op.registerDispatch = fusedRegisterDispatch(stores ? RegisterFusion::NegatedArgumentCallThenStore
+                                                                   : RegisterFusion::NegatedArgumentCall);
+                op.fusedLastOp = stores ? call->nextOp : call;
+                op.fusedNextOp = op.fusedLastOp->nextOp;
             }
             else if (storesIntResult(op))
                 op.registerDispatch = fusedRegisterDispatch(RegisterFusion::IntOperateStore);

@@ -150,6 +150,17 @@ enum class RegisterFusion : std::uint8_t
     /// the call that operates on a local with the result and stores it
     /// (`%n += mAbs(-%i)`), the result kept out of F.
     NegatedArgumentCallThenStore,
+    /// A CountThenCompareJump that adds a float constant (`%i++`), tests
+    /// the count with `<` or `<=` its constant and jumps back while it holds
+    /// (`for (%i = 0; %i < N; %i++)`).
+    CountThenLessJump,
+    CountThenLessEqualJump,
+    /// A NativeCall with a number result, then the Select of tail
+    /// LoadOperateStoreDrop (no constant) that operates on a local with it
+    /// and stores it (`%s += mFloor(%i * 0.5)`): taken as one while the
+    /// call runs through its native's typed entry with nothing to check
+    /// anew, the result kept out of F.
+    NativeCallThenStore,
 };
 
 /// The StretchOp::registerDispatch of a fusion's first step.
@@ -240,6 +251,10 @@ struct StretchOp
     std::uint32_t nextPosition = 0;
     std::uint32_t targetPosition = 0;
     double constant = 0.0;
+    /// Set when constant is a float's value (the 1 of `%i++`), which
+    /// floatConstant then holds: a count adds it in single precision.
+    bool constantIsFloat = false;
+    float floatConstant = 0.0f;
     /// The constant of PushInt.
     std::uint32_t operand = 0;
     InternedString name;
@@ -254,6 +269,16 @@ struct StretchOp
     InternedString secondName;
     /// The comparison of CountThenCompareJump.
     const StretchOp* secondOp = nullptr;
+    /// Where the register runner goes from the step, read from the step
+    /// itself so that a loop's turn loads one pointer a step to find the
+    /// next (filled in once the steps are final): for a count and test in
+    /// registers, its test's targetOp and nextOp; for the first step of a
+    /// NegatedArgumentCall or NativeCallThenStore, the last step the fusion
+    /// takes and the step after it.
+    const StretchOp* testTargetOp = nullptr;
+    const StretchOp* testNextOp = nullptr;
+    const StretchOp* fusedLastOp = nullptr;
+    const StretchOp* fusedNextOp = nullptr;
     /// Set on the steps a stretch with registers runs from them (see
     /// DecodedStretch::registerSlots): every variable they select is a
     /// local held in register reg (secondReg for the second selection),

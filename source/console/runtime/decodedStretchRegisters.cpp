@@ -588,11 +588,15 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     // Its typed entry (ConsoleFunctionHeader::mNumberEntry), when it has
     // one: called on the arguments as they are, with no cells.
     NumberEntry numberEntry = nullptr;
-    // Set once that call ran through its typed entry with no frame on S,
+    // That call once it ran through its typed entry with no frame on S,
     // after its stacks were found to take its frames and its position was
-    // noted in the caller's frame: while only typed entries run (they touch
-    // no stack and no frame), the same call finds all of that unchanged.
-    bool typedCallReady = false;
+    // noted in the caller's frame (null before, and once another call is
+    // checked): while only its typed entry runs (it touches no stack, no
+    // frame and no namespace, and leaves the current text empty), the same
+    // call finds all of that, and its site, unchanged. Only a native run
+    // through its cells may change a namespace, and such a call is never
+    // the ready one, so the cache sequence need not be looked at again.
+    const StretchOp* readyCall = nullptr;
     // Whether the frame of the call being prepared is open on S (a native
     // that computes only numbers needs none there).
     bool stringFrameOpened = true;
@@ -604,26 +608,39 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     bool copyChanged = false;
     std::int32_t copyRegister = -1;
     ElementPage page;
-    // Whether a NegatedArgumentCall's frame op finds its call as ArgFrame
-    // would find it with typedCallReady; then the steps from the frame op to
-    // the call: the local loaded (and selected), negated, passed and the
-    // native called through its typed entry.
+    // Whether a NegatedArgumentCall's frame op finds its call ready (as
+    // ArgFrame would find it); then the steps from the frame op to the
+    // call: the local loaded (and selected), negated, passed and the native
+    // called through its typed entry, the current text left empty.
     auto negatedCallReady = [&](const StretchOp* frame) __attribute__((always_inline))
-    {
-        return kCallsAndElements && typedCallReady && frame->secondOp == checkedCall &&
-               Namespace::getCacheSequence() == checkedSequence;
-    };
+    { return kCallsAndElements && frame->secondOp == readyCall; };
     auto negatedTypedCall = [&](const StretchOp* frame) __attribute__((always_inline))
     {
         const StretchOp* const load = frame->nextOp;
         current = load->lastReg;
         currentElement = nullptr;
         arguments[0] = ScriptStores::storedFloat(-static_cast<double>(values[load->reg]));
-        argumentCount = 1;
-        stringFrameOpened = false;
-        const double value = numberEntry(arguments, argumentCount);
-        closeRegisterCallFrame(false);
-        return value;
+        return numberEntry(arguments, 1);
+    };
+    // The store of a call's result into a local a fused call makes (the
+    // Select of tail LoadOperateStoreDrop after the call).
+    auto storeCallResult = [&](const StretchOp* store, double result) __attribute__((always_inline))
+    {
+        current = store->lastReg;
+        currentElement = nullptr;
+        values[store->reg] = countedFloat(store->arith, values[store->reg], result);
+        storeFloats(store->storedRegisters);
+    };
+    // A count of CountThenLessJump's form, its value given back as its
+    // test reads it.
+    auto countUp = [&](const StretchOp* counting) __attribute__((always_inline))
+    {
+        current = counting->lastReg;
+        currentElement = nullptr;
+        float& target = values[counting->reg];
+        target = operatedFloats(OpFloatAdd, target, counting->floatConstant);
+        storeFloats(counting->storedRegisters);
+        return static_cast<double>(target);
     };
     // Each step that selects notes its selection (current, currentElement)
     // once it ran, so that a step handing back before it runs leaves the
@@ -634,7 +651,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     // which step follows which, and a selection goes straight to its tail.
     static_assert(static_cast<int>(StretchStep::EnterRegisters) == 21 &&
                   static_cast<int>(StretchTail::StoreCopyClear) == 15 &&
-                  static_cast<int>(RegisterFusion::NegatedArgumentCallThenStore) == 7);
+                  static_cast<int>(RegisterFusion::NativeCallThenStore) == 10);
     static const void* const kSteps[] = {&&leave,
                                          &&leave,
                                          &&leave,
@@ -681,7 +698,10 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                                          &&onLoadOperateConstantThenTop,
                                          &&onLoadOperateConstantThenTopThenIntStore,
                                          &&onNegatedArgumentCall,
-                                         &&onNegatedArgumentCallThenStore};
+                                         &&onNegatedArgumentCallThenStore,
+                                         &&onCountThenLessJump,
+                                         &&onCountThenLessEqualJump,
+                                         &&onNativeCallThenStore};
 #define QUENOR_REGISTER_NEXT() goto* kSteps[op->registerDispatch]
     QUENOR_REGISTER_NEXT();
     {
@@ -771,7 +791,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                     do
                     {
                         target = operatedFloats(body->secondArith, target, counter);
-                        counter = countedFloat(counting->arith, counter, counting->constant);
+                        counter = countedFloat(*counting, counter);
                         const bool taken =
                             loopCompare(comparison, static_cast<double>(counter), bound) == test->jumpIfTrue;
                         op = taken ? test->targetOp : test->nextOp;
@@ -798,7 +818,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             current = op->lastReg;
             currentElement = nullptr;
             float& target = values[op->reg];
-            target = countedFloat(op->arith, target, op->constant);
+            target = countedFloat(*op, target);
             storeFloats(op->storedRegisters);
             op = op->nextOp;
             QUENOR_REGISTER_NEXT();
@@ -808,17 +828,38 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             current = op->lastReg;
             currentElement = nullptr;
             float& target = values[op->reg];
-            target = countedFloat(op->arith, target, op->constant);
+            target = countedFloat(*op, target);
             storeFloats(op->storedRegisters);
             const StretchOp* const test = op->secondOp;
             const bool taken =
                 loopCompare(test->arith, static_cast<double>(target), test->constant) == test->jumpIfTrue;
-            if (taken && turnRanOut(op, test->targetOp))
+            if (taken && turnRanOut(op, op->testTargetOp))
             {
-                op = test->targetOp;
+                op = op->testTargetOp;
                 goto leave;
             }
-            op = taken ? test->targetOp : test->nextOp;
+            op = taken ? op->testTargetOp : op->testNextOp;
+            QUENOR_REGISTER_NEXT();
+        }
+        // CountThenCompareJump's usual form (RegisterFusion): a float
+        // constant's single-precision addition, the test `<` or `<=` and
+        // the jump back while it holds.
+        {
+            bool holds;
+        onCountThenLessJump:
+            holds = countUp(op) < op->secondOp->constant;
+            goto countedTest;
+        onCountThenLessEqualJump:
+            holds = countUp(op) <= op->secondOp->constant;
+        countedTest:
+            if (!holds)
+            {
+                op = op->testNextOp;
+                QUENOR_REGISTER_NEXT();
+            }
+            op = op->testTargetOp;
+            if (ScriptRunBudget::spend())
+                goto leave;
             QUENOR_REGISTER_NEXT();
         }
         onCountThenCompareLocalJump:
@@ -826,17 +867,17 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             current = op->lastReg;
             currentElement = nullptr;
             float& target = values[op->reg];
-            target = countedFloat(op->arith, target, op->constant);
+            target = countedFloat(*op, target);
             storeFloats(op->storedRegisters);
             const StretchOp* const test = op->secondOp;
             const bool taken = loopCompare(test->secondArith, static_cast<double>(target),
                                            static_cast<double>(values[op->secondReg])) == test->jumpIfTrue;
-            if (taken && turnRanOut(op, test->targetOp))
+            if (taken && turnRanOut(op, op->testTargetOp))
             {
-                op = test->targetOp;
+                op = op->testTargetOp;
                 goto leave;
             }
-            op = taken ? test->targetOp : test->nextOp;
+            op = taken ? op->testTargetOp : op->testNextOp;
             QUENOR_REGISTER_NEXT();
         }
         onPushThenCompareJump:
@@ -1092,6 +1133,13 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 // stacks could not take the call's frames, the words open the
                 // frame and make the call.
                 const StretchOp* const call = op->secondOp;
+                if (call == readyCall)
+                {
+                    op = op->nextOp;
+                    argumentCount = 0;
+                    stringFrameOpened = false;
+                    QUENOR_REGISTER_NEXT();
+                }
                 const std::int32_t sequence = Namespace::getCacheSequence();
                 if (call != checkedCall || sequence != checkedSequence)
                 {
@@ -1104,14 +1152,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                     const ConsoleFunctionHeader* const header = callSite->entry->mHeader;
                     numbersOnly = header && header->mNumbersOnly;
                     numberEntry = numbersOnly ? header->mNumberEntry : nullptr;
-                    typedCallReady = false;
-                }
-                if (typedCallReady)
-                {
-                    op = op->nextOp;
-                    argumentCount = 0;
-                    stringFrameOpened = false;
-                    QUENOR_REGISTER_NEXT();
+                    readyCall = nullptr;
                 }
                 if (gScriptValueStack.getFrameCount() >= ScriptValueStack::MaxFrames ||
                     gScriptValueStack.getTop() + call->argumentCount + 1u >= ScriptValueStack::MaxCells)
@@ -1129,29 +1170,31 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             }
             // The frame, the argument `-%x` and the call (RegisterFusion)
             // once the call ran through its native's typed entry with no
-            // frame on S and nothing changed since (typedCallReady, as
-            // ArgFrame checks it): what those steps then do, the argument
+            // frame on S and nothing changed since (readyCall, as ArgFrame
+            // checks it): what those steps then do, the argument
             // and the result kept out of F. Otherwise the steps one by one.
             {
             onNegatedArgumentCall:
                 if (!negatedCallReady(op))
                     goto onArgFrame;
                 operands.push(negatedTypedCall(op));
-                op = op->secondOp->nextOp;
+                op = op->fusedNextOp;
                 QUENOR_REGISTER_NEXT();
             onNegatedArgumentCallThenStore:
                 if (!negatedCallReady(op))
                     goto onArgFrame;
-                const double result = negatedTypedCall(op);
-                op = op->secondOp->nextOp;
-                current = op->lastReg;
-                currentElement = nullptr;
-                values[op->reg] = ScriptStores::storedFloat(
-                    loopOperate(op->arith, static_cast<double>(values[op->reg]), result));
-                storeFloats(op->storedRegisters);
-                op = op->nextOp;
+                storeCallResult(op->fusedLastOp, negatedTypedCall(op));
+                op = op->fusedNextOp;
                 QUENOR_REGISTER_NEXT();
             }
+            // The call and the store of its result (RegisterFusion) once the
+            // call is ready.
+        onNativeCallThenStore:
+            if (op != readyCall)
+                goto onNativeCall;
+            storeCallResult(op->fusedLastOp, numberEntry(arguments, argumentCount));
+            op = op->fusedNextOp;
+            QUENOR_REGISTER_NEXT();
         onNativeCall:
             if constexpr (!kCallsAndElements)
                 goto leave;
@@ -1160,8 +1203,15 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 // words leave them before the call; one that computes only
                 // numbers sees none of them, and the copies and the current
                 // variable stay as they are.
-                if (typedCallReady)
-                    goto typedCall;
+                if (op == readyCall)
+                {
+                    // The current text is empty since its last call.
+                    const double value = numberEntry(arguments, argumentCount);
+                    if (op->arith == OpTextToFloat)
+                        operands.push(value);
+                    op = op->nextOp;
+                    QUENOR_REGISTER_NEXT();
+                }
                 if (!numbersOnly)
                 {
                     for (std::uint32_t bits = stored; bits; bits &= bits - 1)
@@ -1179,10 +1229,9 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 }
                 if (numberEntry)
                 {
-                typedCall:
                     const double value = numberEntry(arguments, argumentCount);
                     closeRegisterCallFrame(stringFrameOpened);
-                    typedCallReady = !stringFrameOpened;
+                    readyCall = stringFrameOpened ? nullptr : op;
                     if (op->arith == OpTextToFloat)
                         operands.push(value);
                     op = op->nextOp;

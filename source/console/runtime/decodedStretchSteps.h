@@ -116,6 +116,15 @@ namespace CompiledEval
     return ScriptStores::storedFloat(loopOperate(op, ScriptStores::loadedFloat(value), constant));
 }
 
+/// countedFloat of a step's operation and constant, the constant's float
+/// kept in the step.
+[[gnu::always_inline]] inline float countedFloat(const StretchOp& op, float value)
+{
+    if (op.constantIsFloat)
+        return operatedFloats(op.arith, value, op.floatConstant);
+    return ScriptStores::storedFloat(loopOperate(op.arith, ScriptStores::loadedFloat(value), op.constant));
+}
+
 /// applyIntOperation, the modulo first: `%s = (...) % N` is the usual int
 /// step of a loop.
 [[gnu::always_inline]] inline std::int64_t loopIntOperate(std::uint32_t op, std::int64_t a, std::int64_t b)

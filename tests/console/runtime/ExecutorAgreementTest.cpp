@@ -696,6 +696,9 @@ TEST(ExecutorAgreement, ABoundedRunEndsAtTheSameTurnUnderEveryExecutor)
         "function eaSpin(%n) { %s = 0; while (1) %s = %s + %n; return %s; } echo(eaSpin(1));",
         "function eaFill() { for (%i = 0; %i < 1e30; %i++) $eaT[%i] = %i; } eaFill(); echo($eaT5);",
         "function eaSum() { for (%i = 0; %i < 1e30; %i++) %s += %i; return %s; } echo(eaSum());",
+        "function eaAbs() { for (%i = 0; %i < 1e30; %i++) %s += mAbs(-%i); return %s; } echo(eaAbs());",
+        "function eaHalfAbs() { for (%i = 0; %i <= 1e30; %i += 0.5) %s += mAbs(-%i); return %s; } "
+        "echo(eaHalfAbs());",
         "function eaHalve() { for (%i = 0; %i < 1e30; %i++) %s = %s * 0.5 + %i; return %s; } "
         "echo(eaHalve());",
         "function eaModSum() { for (%i = 0; %i < 1e30; %i++) %s = (%s + %i * 3) % 1000003; return %s; }"

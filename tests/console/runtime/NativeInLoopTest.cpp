@@ -338,6 +338,37 @@ TEST_F(NativeInLoop, LoopsGiveWhatTheWordsGive)
          "return %n SPC %m SPC %w;",
          "", "10 12 0 | "},
         {"for (%i = 1; %i <= 5; %i++) %n += mPi(-%i); return %n;", "", "15.708 | "},
+        // ... the result operated into the local by each operation, added
+        // in single precision only where it is a float itself (an int
+        // result past 2^24 is not: -64 + 2147483647 rounds once, to
+        // 2147483520); loops long enough to run on registers.
+        {"%h = -3e9; %q = -64; for (%i = 0; %i < 20; %i++) { %q += mFloor(-%h); %q -= 2147483584; } %p = 1;"
+         "for (%i = 1; %i <= 12; %i++) %p *= mAbs(-%i); for (%i = 1; %i <= 12; %i++) %p -= mAbs(-%i);"
+         "%r = 1; for (%i = 1; %i <= 12; %i++) %r /= mAbs(-%i); return %q SPC %p SPC %r;",
+         "", "-64 4.79002e+08 2.08768e-09 | "},
+        // ... in counted loops of the usual form (a float constant added,
+        // `<` or `<=` a constant) and of the forms beside it: a constant
+        // that is no float, a count down, a subtraction.
+        {"for (%i = 0; %i < 20; %i++) %n += mAbs(-%i); %a = %i; for (%i = 5; %i <= 19; %i += 0.5) %n += "
+         "mAbs(-%i); %b = %i; for (%i = 0; %i < 3; %i += 0.1) %n += mAbs(-%i); %c = %i;"
+         "for (%i = 20; %i > 0; %i--) %n += mAbs(-%i); %d = %i; for (%i = 0; %i <= 12; %i -= -1) %n += "
+         "mAbs(-%i); for (%i = 1; %i < 2; %i++) %n += mAbs(-%i); return %n SPC %a SPC %b SPC %c SPC %d SPC %i;",
+         "", "873.5 20 19.5 3.1 0 2 | "},
+        // A call with a number result and the store of it into a local,
+        // the arguments not a negated local alone (the steps a loop on
+        // registers takes as one while it makes no other call): results
+        // that are floats and one that is not, each operation, and the
+        // native replaced in the middle of the loop.
+        {"%g = 3e9; %q = -64; for (%i = 0; %i < 20; %i++) { %q += mFloor(%g * 1); %q -= 2147483584; }"
+         "for (%i = 0; %i < 20; %i++) %s += mFloor(%i * 0.5); %p = 1; for (%i = 1; %i <= 12; %i++) %p *= "
+         "mSqrt(%i * %i);"
+         "for (%i = 0; %i < 20; %i++) %m -= getMax(%i * 1, %p * 0 + 5); for (%i = 1; %i <= 12; %i++) %r /= "
+         "mAbs(%i - 20);"
+         "return %q SPC %s SPC %p SPC %m SPC %r;",
+         "", "-64 90 4.79002e+08 -205 0 | "},
+        {"%n = 0; for (%i = 1; %i <= 20; %i++) { %n += mAbs(%i * -1); if (%i == 12) nilRedefineTyped(0); }"
+         "return %n;",
+         "", "-54 | "},
         // ... with the native replaced between runs of the loop: by a script
         // function, by a native without a typed entry, by one with another
         // typed entry; and in the middle of the loop.
