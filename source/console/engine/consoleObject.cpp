@@ -81,16 +81,24 @@ ClassTable gClassTables[AbstractClassRep::GroupCount][AbstractClassRep::KindCoun
 // there last; it is taken when it spells the name exactly, which is what the
 // table answers: until a text is interned with its case kept, an entry is the
 // only spelling of its text. Only the spelling decides, never the addresses.
-InternedString internRegistered(const char* text, const void* first, const void* second)
+// spelledAsText, when given, is set true when the entry is known to spell
+// the text exactly (a remembered entry was checked against it), and false
+// when the caller has to compare.
+InternedString internRegistered(const char* text, const void* first, const void* second,
+                                bool* spelledAsText = nullptr)
 {
     static InternedString sRecent[8192];
     StringTable& names = StringTable::get();
+    if (spelledAsText)
+        *spelledAsText = false;
     if (names.hasCaseVariants())
         return names.insert(text);
     const auto key = reinterpret_cast<std::uintptr_t>(first) * 31u + reinterpret_cast<std::uintptr_t>(second);
     InternedString& recent = sRecent[(static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> 51];
     if (recent.isNull() || std::strcmp(recent.c_str(), text) != 0)
         recent = names.insert(text);
+    else if (spelledAsText)
+        *spelledAsText = true;
     return recent;
 }
 
@@ -124,12 +132,17 @@ const char* keptSpelling(const char* text)
 
 AbstractClassRep::Field& appendField(const char* name)
 {
-    AbstractClassRep::Field field;
+    // Every class adds its ancestors' fields again: tens of thousands of
+    // fields at each start-up, made in place in the list.
+    Vector<AbstractClassRep::Field>& list = tempFieldList();
+    list.increment();
+    AbstractClassRep::Field& field = list.last();
     const char* text = name ? name : "";
-    field.name = internRegistered(text, text, nullptr);
-    field.spelling = std::strcmp(field.name.c_str(), text) == 0 ? field.name.c_str() : keptSpelling(text);
-    tempFieldList().push_back(field);
-    return tempFieldList().last();
+    bool spelledAsText = false;
+    field.name = internRegistered(text, text, nullptr, &spelledAsText);
+    field.spelling = spelledAsText || std::strcmp(field.name.c_str(), text) == 0 ? field.name.c_str()
+                                                                                  : keptSpelling(text);
+    return field;
 }
 
 const EnumTable* enumTableOf(std::int32_t type)
