@@ -57,8 +57,11 @@ struct MadeFields
 
 std::unordered_map<const AbstractClassRep*, MadeFields>& madeFields()
 {
-    static std::unordered_map<const AbstractClassRep*, MadeFields> made;
-    return made;
+    // Never destroyed: what it keeps serves a later start-up in the same
+    // process, and freeing its thousands of pieces one by one was a sixth
+    // of an empty script's exit.
+    static auto* made = new std::unordered_map<const AbstractClassRep*, MadeFields>();
+    return *made;
 }
 
 // The made fields of the record whose registration runs in initializeAll,
@@ -276,14 +279,19 @@ std::uint32_t AbstractClassRep::planFieldRuns(const Vector<Field>& fields, const
                                               std::vector<FieldRun>& runs)
 {
     runs.clear();
-    Vector<const Field*> baseFields;
+    // Start-up plans a few lists for every class: the working lists are
+    // kept from one plan to the next rather than made anew each time.
+    static Vector<const Field*> baseFields;
+    static std::vector<std::uint32_t> firstSlots;
+    static std::vector<std::uint32_t> nextOfName;
+    baseFields.setSize(0);
+    firstSlots.clear();
+    nextOfName.clear();
     // Where each name stands in the base's list: the first position by
     // name, then each position's next of the same name. A stretch can only
     // start where the base has the field's name, and a class's list holds
     // each name once or a few times, so only those places are tried.
     constexpr std::uint32_t kNone = ~0u;
-    std::vector<std::uint32_t> firstSlots;
-    std::vector<std::uint32_t> nextOfName;
     std::uint32_t mask = 0;
     if (base)
     {
@@ -459,11 +467,12 @@ void AbstractClassRep::initClassHook()
     static const InternedString sceneObject = StringTable::get().insert("SceneObject");
     if (!isDerivedFrom(sceneObject))
         return;
-    const String renderable = String::format("$%s::isRenderable", mClassName.c_str());
-    const String selectable = String::format("$%s::isSelectable", mClassName.c_str());
-    Con::addVariable(renderable.c_str(), TypeBool, &mIsRenderEnabled,
+    // Every scene class's start-up names its two variables: put together
+    // directly, not through a format.
+    const std::string prefix = std::string("$") + mClassName.c_str();
+    Con::addVariable((prefix + "::isRenderable").c_str(), TypeBool, &mIsRenderEnabled,
                      "@brief Disables rendering of all instances of this type.\n\n");
-    Con::addVariable(selectable.c_str(), TypeBool, &mIsSelectionEnabled,
+    Con::addVariable((prefix + "::isSelectable").c_str(), TypeBool, &mIsSelectionEnabled,
                      "@brief Disables selection of all instances of this type.\n\n");
 }
 
