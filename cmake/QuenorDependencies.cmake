@@ -44,7 +44,7 @@ find_package(meshoptimizer REQUIRED)
 add_library(quenor_dependencies INTERFACE)
 target_link_libraries(quenor_dependencies INTERFACE Threads::Threads ${CMAKE_DL_LIBS} PkgConfig::TINYXML)
 target_link_libraries(quenor_dependencies INTERFACE glslang::glslang glslang::SPIRV glslang::HLSL
-    glslang::glslang-default-resource-limits spirv-cross-glsl spirv-cross-core OpenGL::OpenGL
+    glslang::glslang-default-resource-limits spirv-cross-glsl spirv-cross-core
     ${CONVEX_DECOMPOSITION_LIBRARY} ${LINEAR_MATH_LIBRARY})
 # Libraries the engine loads the first time a run needs them (card names,
 # native fonts, JPEG, GIF and MNG pictures, Theora video, block compression,
@@ -52,8 +52,8 @@ target_link_libraries(quenor_dependencies INTERFACE glslang::glslang glslang::SP
 # them: the engine sees only their headers. Tests and benchmarks that call
 # them directly link them (quenor_loaded_on_use). So do the libraries the
 # program loads on first use through functions of its own (SDL, the Ogg and
-# Vorbis codecs, PNG and zlib: source/sdlOnUse.cpp, source/oggOnUse.cpp,
-# source/pngOnUse.cpp).
+# Vorbis codecs, PNG and zlib, OpenGL: source/sdlOnUse.cpp,
+# source/oggOnUse.cpp, source/pngOnUse.cpp, source/glOnUse.cpp).
 get_target_property(quenor_meshoptimizer_includes meshoptimizer::meshoptimizer INTERFACE_INCLUDE_DIRECTORIES)
 target_include_directories(quenor_dependencies SYSTEM INTERFACE ${LIBPCI_INCLUDE_DIRS}
     ${FREETYPE_INCLUDE_DIRS} ${FONTCONFIG_INCLUDE_DIRS} ${OGG_CODECS_INCLUDE_DIRS}
@@ -65,7 +65,7 @@ add_library(quenor_loaded_on_use INTERFACE)
 target_link_libraries(quenor_loaded_on_use INTERFACE PkgConfig::SDL2 PkgConfig::LIBPCI
     PkgConfig::FREETYPE PkgConfig::FONTCONFIG PkgConfig::OGG_CODECS JPEG::JPEG GIF::GIF ${MNG_LIBRARY}
     PkgConfig::THEORA ${SQUISH_LIBRARY}
-    meshoptimizer::meshoptimizer PNG::PNG ZLIB::ZLIB)
+    meshoptimizer::meshoptimizer PNG::PNG ZLIB::ZLIB OpenGL::OpenGL)
 
 # Only the shape code and what tests or measures it compile against
 # collada-dom: its definitions would change every other file's compile line.

@@ -35,6 +35,9 @@ TEST(VorlithLoadOnUse, APlainScriptLoadsNeitherSdlNorOpenAL)
         EXPECT_NE(plain.output.find("\nplain 42\n"), std::string::npos) << plain.output;
         EXPECT_FALSE(loaded(plain, "libSDL2")) << plain.output;
         EXPECT_FALSE(loaded(plain, "libopenal")) << plain.output;
+        // Nor OpenGL, which the first window's drawing loads.
+        EXPECT_FALSE(loaded(plain, "libOpenGL")) << plain.output;
+        EXPECT_FALSE(loaded(plain, "libGLdispatch")) << plain.output;
     }
     std::filesystem::remove_all(folder);
 }
