@@ -42,10 +42,9 @@ find_package(OpenGL REQUIRED COMPONENTS OpenGL)
 find_package(meshoptimizer REQUIRED)
 
 add_library(quenor_dependencies INTERFACE)
-target_link_libraries(quenor_dependencies INTERFACE Threads::Threads ZLIB::ZLIB ${CMAKE_DL_LIBS}
-    PkgConfig::TINYXML PNG::PNG)
+target_link_libraries(quenor_dependencies INTERFACE Threads::Threads ${CMAKE_DL_LIBS} PkgConfig::TINYXML)
 target_link_libraries(quenor_dependencies INTERFACE glslang::glslang glslang::SPIRV glslang::HLSL
-    glslang::glslang-default-resource-limits spirv-cross-glsl spirv-cross-core OpenGL::OpenGL
+    glslang::glslang-default-resource-limits spirv-cross-glsl spirv-cross-core
     ${CONVEX_DECOMPOSITION_LIBRARY} ${LINEAR_MATH_LIBRARY})
 # Libraries the engine loads the first time a run needs them (card names,
 # native fonts, JPEG, GIF and MNG pictures, Theora video, block compression,
@@ -53,18 +52,20 @@ target_link_libraries(quenor_dependencies INTERFACE glslang::glslang glslang::SP
 # them: the engine sees only their headers. Tests and benchmarks that call
 # them directly link them (quenor_loaded_on_use). So do the libraries the
 # program loads on first use through functions of its own (SDL, the Ogg and
-# Vorbis codecs: source/sdlOnUse.cpp, source/oggOnUse.cpp).
+# Vorbis codecs, PNG and zlib, OpenGL: source/sdlOnUse.cpp,
+# source/oggOnUse.cpp, source/pngOnUse.cpp, source/glOnUse.cpp).
 get_target_property(quenor_meshoptimizer_includes meshoptimizer::meshoptimizer INTERFACE_INCLUDE_DIRECTORIES)
 target_include_directories(quenor_dependencies SYSTEM INTERFACE ${LIBPCI_INCLUDE_DIRS}
     ${FREETYPE_INCLUDE_DIRS} ${FONTCONFIG_INCLUDE_DIRS} ${OGG_CODECS_INCLUDE_DIRS}
-    ${JPEG_INCLUDE_DIRS} ${GIF_INCLUDE_DIRS} ${THEORA_INCLUDE_DIRS} ${quenor_meshoptimizer_includes})
+    ${JPEG_INCLUDE_DIRS} ${GIF_INCLUDE_DIRS} ${THEORA_INCLUDE_DIRS} ${quenor_meshoptimizer_includes}
+    ${PNG_INCLUDE_DIRS} ${ZLIB_INCLUDE_DIRS})
 target_include_directories(quenor_dependencies SYSTEM INTERFACE ${SDL2_INCLUDE_DIRS})
 target_compile_options(quenor_dependencies INTERFACE ${SDL2_CFLAGS_OTHER})
 add_library(quenor_loaded_on_use INTERFACE)
 target_link_libraries(quenor_loaded_on_use INTERFACE PkgConfig::SDL2 PkgConfig::LIBPCI
     PkgConfig::FREETYPE PkgConfig::FONTCONFIG PkgConfig::OGG_CODECS JPEG::JPEG GIF::GIF ${MNG_LIBRARY}
     PkgConfig::THEORA ${SQUISH_LIBRARY}
-    meshoptimizer::meshoptimizer)
+    meshoptimizer::meshoptimizer PNG::PNG ZLIB::ZLIB OpenGL::OpenGL)
 
 # Only the shape code and what tests or measures it compile against
 # collada-dom: its definitions would change every other file's compile line.

@@ -2,11 +2,14 @@
 #include "platform/platformCPU.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <set>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -40,13 +43,27 @@ constexpr int kSeveralCoresHyperThreaded = 5;
 
 // Reads a small text file whole; false when it cannot be opened. Kernel
 // attribute files are short, so anything past the buffer is not needed.
+// Start-up reads two of them for every processor: read directly, each takes
+// an open, a read and a close, with no stream buffer made and no size asked.
 bool readSmallFile(const std::string& path, char (&buffer)[128])
 {
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (!file)
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
         return false;
-    const std::size_t got = std::fread(buffer, 1, sizeof(buffer) - 1, file);
-    std::fclose(file);
+    std::size_t got = 0;
+    while (got < sizeof(buffer) - 1)
+    {
+        const ssize_t part = ::read(file, buffer + got, sizeof(buffer) - 1 - got);
+        if (part < 0 && errno == EINTR)
+            continue;
+        if (part <= 0)
+            break;
+        got += static_cast<std::size_t>(part);
+        // A kernel attribute comes whole in one read, ending in its line break.
+        if (buffer[got - 1] == '\n')
+            break;
+    }
+    ::close(file);
     buffer[got] = 0;
     return true;
 }

@@ -11,6 +11,7 @@
 
 #include "support/programRun.h"
 #include "support/tempFolder.h"
+#include "support/testPaths.h"
 
 namespace
 {
@@ -34,6 +35,9 @@ TEST(VorlithLoadOnUse, APlainScriptLoadsNeitherSdlNorOpenAL)
         EXPECT_NE(plain.output.find("\nplain 42\n"), std::string::npos) << plain.output;
         EXPECT_FALSE(loaded(plain, "libSDL2")) << plain.output;
         EXPECT_FALSE(loaded(plain, "libopenal")) << plain.output;
+        // Nor OpenGL, which the first window's drawing loads.
+        EXPECT_FALSE(loaded(plain, "libOpenGL")) << plain.output;
+        EXPECT_FALSE(loaded(plain, "libGLdispatch")) << plain.output;
     }
     std::filesystem::remove_all(folder);
 }
@@ -58,6 +62,29 @@ TEST(VorlithLoadOnUse, TheFirstDeviceQuestionsLoadThemAndAnswer)
     // What the sound back-ends report as they start stays off standard
     // output, as it did when they started with the program.
     EXPECT_EQ(run.output.find("SFXALProvider -"), std::string::npos) << run.output;
+    std::filesystem::remove_all(folder);
+}
+
+// Nor the PNG and zlib libraries: a script that reads no picture, font file,
+// archive or save runs without them, and the first PNG it reads loads both
+// and reads as before.
+TEST(VorlithLoadOnUse, ThePngAndZlibLibrariesLoadAtTheFirstPicture)
+{
+    const std::filesystem::path folder = test::freshFolder("load_on_use_png");
+    std::filesystem::copy_file(std::filesystem::path(test::dataFolder()) / "gfx" / "rgba64x32.png",
+                               folder / "art.png");
+    test::writeFile(folder / "plain.cs", "echo(\"plain \" @ 6 * 7);\n");
+    test::writeFile(folder / "picture.cs", "echo(\"info [\" @ getBitmapInfo(\"art.png\") @ \"]\");\n");
+    const test::ProgramRun plain = test::runProgram(folder, "plain.cs", "LD_DEBUG=files ");
+    EXPECT_EQ(plain.status, 0) << plain.output;
+    EXPECT_TRUE(test::hasLine(plain.output, "plain 42")) << plain.output;
+    EXPECT_FALSE(loaded(plain, "libpng16")) << plain.output;
+    EXPECT_FALSE(loaded(plain, "libz.so")) << plain.output;
+    const test::ProgramRun picture = test::runProgram(folder, "picture.cs", "LD_DEBUG=files ");
+    EXPECT_EQ(picture.status, 0) << picture.output;
+    EXPECT_TRUE(test::hasLine(picture.output, "info [64\t32\t4]")) << picture.output;
+    EXPECT_TRUE(loaded(picture, "libpng16")) << picture.output;
+    EXPECT_TRUE(loaded(picture, "libz.so")) << picture.output;
     std::filesystem::remove_all(folder);
 }
 

@@ -57,8 +57,11 @@ struct MadeFields
 
 std::unordered_map<const AbstractClassRep*, MadeFields>& madeFields()
 {
-    static std::unordered_map<const AbstractClassRep*, MadeFields> made;
-    return made;
+    // Never destroyed: what it keeps serves a later start-up in the same
+    // process, and freeing its thousands of pieces one by one was a sixth
+    // of an empty script's exit.
+    static auto* made = new std::unordered_map<const AbstractClassRep*, MadeFields>();
+    return *made;
 }
 
 // The made fields of the record whose registration runs in initializeAll,
@@ -81,16 +84,24 @@ ClassTable gClassTables[AbstractClassRep::GroupCount][AbstractClassRep::KindCoun
 // there last; it is taken when it spells the name exactly, which is what the
 // table answers: until a text is interned with its case kept, an entry is the
 // only spelling of its text. Only the spelling decides, never the addresses.
-InternedString internRegistered(const char* text, const void* first, const void* second)
+// spelledAsText, when given, is set true when the entry is known to spell
+// the text exactly (a remembered entry was checked against it), and false
+// when the caller has to compare.
+InternedString internRegistered(const char* text, const void* first, const void* second,
+                                bool* spelledAsText = nullptr)
 {
     static InternedString sRecent[8192];
     StringTable& names = StringTable::get();
+    if (spelledAsText)
+        *spelledAsText = false;
     if (names.hasCaseVariants())
         return names.insert(text);
     const auto key = reinterpret_cast<std::uintptr_t>(first) * 31u + reinterpret_cast<std::uintptr_t>(second);
     InternedString& recent = sRecent[(static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> 51];
     if (recent.isNull() || std::strcmp(recent.c_str(), text) != 0)
         recent = names.insert(text);
+    else if (spelledAsText)
+        *spelledAsText = true;
     return recent;
 }
 
@@ -124,12 +135,17 @@ const char* keptSpelling(const char* text)
 
 AbstractClassRep::Field& appendField(const char* name)
 {
-    AbstractClassRep::Field field;
+    // Every class adds its ancestors' fields again: tens of thousands of
+    // fields at each start-up, made in place in the list.
+    Vector<AbstractClassRep::Field>& list = tempFieldList();
+    list.increment();
+    AbstractClassRep::Field& field = list.last();
     const char* text = name ? name : "";
-    field.name = internRegistered(text, text, nullptr);
-    field.spelling = std::strcmp(field.name.c_str(), text) == 0 ? field.name.c_str() : keptSpelling(text);
-    tempFieldList().push_back(field);
-    return tempFieldList().last();
+    bool spelledAsText = false;
+    field.name = internRegistered(text, text, nullptr, &spelledAsText);
+    field.spelling = spelledAsText || std::strcmp(field.name.c_str(), text) == 0 ? field.name.c_str()
+                                                                                  : keptSpelling(text);
+    return field;
 }
 
 const EnumTable* enumTableOf(std::int32_t type)
@@ -263,14 +279,19 @@ std::uint32_t AbstractClassRep::planFieldRuns(const Vector<Field>& fields, const
                                               std::vector<FieldRun>& runs)
 {
     runs.clear();
-    Vector<const Field*> baseFields;
+    // Start-up plans a few lists for every class: the working lists are
+    // kept from one plan to the next rather than made anew each time.
+    static Vector<const Field*> baseFields;
+    static std::vector<std::uint32_t> firstSlots;
+    static std::vector<std::uint32_t> nextOfName;
+    baseFields.setSize(0);
+    firstSlots.clear();
+    nextOfName.clear();
     // Where each name stands in the base's list: the first position by
     // name, then each position's next of the same name. A stretch can only
     // start where the base has the field's name, and a class's list holds
     // each name once or a few times, so only those places are tried.
     constexpr std::uint32_t kNone = ~0u;
-    std::vector<std::uint32_t> firstSlots;
-    std::vector<std::uint32_t> nextOfName;
     std::uint32_t mask = 0;
     if (base)
     {
@@ -446,11 +467,12 @@ void AbstractClassRep::initClassHook()
     static const InternedString sceneObject = StringTable::get().insert("SceneObject");
     if (!isDerivedFrom(sceneObject))
         return;
-    const String renderable = String::format("$%s::isRenderable", mClassName.c_str());
-    const String selectable = String::format("$%s::isSelectable", mClassName.c_str());
-    Con::addVariable(renderable.c_str(), TypeBool, &mIsRenderEnabled,
+    // Every scene class's start-up names its two variables: put together
+    // directly, not through a format.
+    const std::string prefix = std::string("$") + mClassName.c_str();
+    Con::addVariable((prefix + "::isRenderable").c_str(), TypeBool, &mIsRenderEnabled,
                      "@brief Disables rendering of all instances of this type.\n\n");
-    Con::addVariable(selectable.c_str(), TypeBool, &mIsSelectionEnabled,
+    Con::addVariable((prefix + "::isSelectable").c_str(), TypeBool, &mIsSelectionEnabled,
                      "@brief Disables selection of all instances of this type.\n\n");
 }
 

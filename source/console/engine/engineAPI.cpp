@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <strings.h>
 
@@ -303,14 +304,32 @@ void setScriptArgument(ScriptValue& cell, const SimObject* value)
     cell.setText(value ? value->getIdString() : "");
 }
 
+namespace
+{
+// "virtual " for a method, the return type, a blank, the name and the
+// argument list. Every script body's record makes its prototype while the
+// program starts: put together directly, not through a format.
+String prototypeText(bool isMethod, const char* returnType, const char* name, const char* arguments)
+{
+    std::string text;
+    text.reserve(std::strlen(returnType) + std::strlen(name) + std::strlen(arguments) + 10);
+    if (isMethod)
+        text += "virtual ";
+    text += returnType;
+    text += ' ';
+    text += name;
+    text += arguments;
+    return String(text.c_str(), static_cast<std::uint32_t>(text.size()));
+}
+} // namespace
+
 ScriptBodyExportRecord::ScriptBodyExportRecord(const char* name, EngineExportScope* scope,
                                                const char* docString, const ConsoleFunctionHeader* header,
                                                bool isMethod, const char* bindingName,
                                                const EngineTypeInfo* functionType,
                                                ScriptBodyDefaults defaults, void* address)
-    : mPrototype(String::format("%s%s %s%s", isMethod ? "virtual " : "",
-                                header && header->mReturnType ? header->mReturnType : "void", name,
-                                header && header->mArguments ? header->mArguments : "()")),
+    : mPrototype(prototypeText(isMethod, header && header->mReturnType ? header->mReturnType : "void", name,
+                               header && header->mArguments ? header->mArguments : "()")),
       mDefaults(std::move(defaults)), mInfo(name, scope, docString, mPrototype.c_str(), bindingName,
                                             functionType, mDefaults.block, address, 0)
 {

@@ -176,11 +176,14 @@ ColorF toColorF(const ColorI& color)
     return ColorF(color.red * scale, color.green * scale, color.blue * scale, color.alpha * scale);
 }
 
-// The four lookups the "StockColors" module builds; until it runs (or
-// after its shutdown) lookups walk the table.
+// The lookups the "StockColors" module allows; until it runs (or after its
+// shutdown) lookups walk the table. They are made at the first lookup after
+// the module's start-up, not at the start-up itself: a script that names no
+// stock colour never makes them.
 struct StockColorMaps
 {
     bool initialized = false;
+    bool made = false;
     std::unordered_map<std::string, std::uint32_t> byName;
     std::unordered_map<std::uint32_t, std::uint32_t> byColorI;
     std::unordered_map<std::string, std::uint32_t> byColorF;
@@ -217,17 +220,27 @@ ColorF toColorF(const ColorI& color);
 
 void initStockColorMaps()
 {
+    stockColorMaps().initialized = true;
+}
+
+/// The lookups while the module runs, made at the first ask; null otherwise.
+const StockColorMaps* madeStockColorMaps()
+{
     StockColorMaps& maps = stockColorMaps();
-    if (maps.initialized)
-        return;
-    for (std::uint32_t i = 0; i < StockColor::count; ++i)
+    if (!maps.initialized)
+        return nullptr;
+    if (!maps.made)
     {
-        // emplace keeps the first item of a shared colour.
-        maps.byName.emplace(stockColorNameKey(gStockColors[i].name), i);
-        maps.byColorI.emplace(stockColorIKey(gStockColors[i].color), i);
-        maps.byColorF.emplace(stockColorFKey(toColorF(gStockColors[i].color)), i);
+        for (std::uint32_t i = 0; i < StockColor::count; ++i)
+        {
+            // emplace keeps the first item of a shared colour.
+            maps.byName.emplace(stockColorNameKey(gStockColors[i].name), i);
+            maps.byColorI.emplace(stockColorIKey(gStockColors[i].color), i);
+            maps.byColorF.emplace(stockColorFKey(toColorF(gStockColors[i].color)), i);
+        }
+        maps.made = true;
     }
-    maps.initialized = true;
+    return &maps;
 }
 
 void shutdownStockColorMaps()
@@ -236,6 +249,7 @@ void shutdownStockColorMaps()
     maps.byName.clear();
     maps.byColorI.clear();
     maps.byColorF.clear();
+    maps.made = false;
     maps.initialized = false;
 }
 
@@ -243,10 +257,10 @@ const StockColorItem* findItem(const char* name)
 {
     if (!name)
         return nullptr;
-    if (const StockColorMaps& maps = stockColorMaps(); maps.initialized)
+    if (const StockColorMaps* maps = madeStockColorMaps())
     {
-        const auto found = maps.byName.find(stockColorNameKey(name));
-        return found == maps.byName.end() ? nullptr : &gStockColors[found->second];
+        const auto found = maps->byName.find(stockColorNameKey(name));
+        return found == maps->byName.end() ? nullptr : &gStockColors[found->second];
     }
     for (const StockColorItem& item : gStockColors)
     {
@@ -284,10 +298,10 @@ ColorI findColorI(const char* name)
 
 const char* nameOfColor(const ColorF& color)
 {
-    if (const StockColorMaps& maps = stockColorMaps(); maps.initialized)
+    if (const StockColorMaps* maps = madeStockColorMaps())
     {
-        const auto found = maps.byColorF.find(stockColorFKey(color));
-        return found == maps.byColorF.end() ? "" : gStockColors[found->second].name;
+        const auto found = maps->byColorF.find(stockColorFKey(color));
+        return found == maps->byColorF.end() ? "" : gStockColors[found->second].name;
     }
     for (const StockColorItem& item : gStockColors)
     {
@@ -299,10 +313,10 @@ const char* nameOfColor(const ColorF& color)
 
 const char* nameOfColor(const ColorI& color)
 {
-    if (const StockColorMaps& maps = stockColorMaps(); maps.initialized)
+    if (const StockColorMaps* maps = madeStockColorMaps())
     {
-        const auto found = maps.byColorI.find(stockColorIKey(color));
-        return found == maps.byColorI.end() ? "" : gStockColors[found->second].name;
+        const auto found = maps->byColorI.find(stockColorIKey(color));
+        return found == maps->byColorI.end() ? "" : gStockColors[found->second].name;
     }
     for (const StockColorItem& item : gStockColors)
     {
