@@ -1223,6 +1223,7 @@ namespace DecodedFunctions
 void noteCallWatchers()
 {
     gCallsWatched = !callsUnwatched(0);
+    Namespace::moveCallGeneration();
     // Heard at the engine's start and shutdown too: a new engine's calls
     // owe nothing to where the last one's runs gave up.
     gGaveUpWithDepthLeft = 0;
@@ -1246,20 +1247,21 @@ bool runCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, Script
 namespace
 {
 /// What methodToRun last found for an entry called from its own block: the
-/// function, with what its finding rests on (the entry's code, the block's
-/// stretch cache version, the function sequence, and the whole-run memo's
-/// depth and object class; the namespace the function's Parent:: calls
-/// look in is the function's own note, whose change drops the memos of the
-/// function, see noteSpace). While all of them stay, the
-/// finding stays, and a repeated call is answered by one comparison of each.
+/// function, with what its finding rests on (the call generation, which
+/// every change of the entry's code, of any block's words, of the
+/// functions and packages and of what watches calls moves on; the running
+/// file's names, which move with every call into another file and back and
+/// are compared on each call; and the whole-run memo's depth and object
+/// class; the namespace the function's Parent:: calls look in is the
+/// function's own note, whose change drops the memos of the function, see
+/// noteSpace). While all of them stay, the finding stays, and a repeated
+/// call is answered by one comparison of each.
 // A cache line each, found by a shift and a mask.
 struct alignas(64) MethodMemo
 {
     const NamespaceEntry* entry = nullptr;
     const CodeBlock* code = nullptr;
-    std::uint32_t offset = 0;
-    std::uint32_t version = 0;
-    std::int32_t sequence = 0;
+    std::uint32_t generation = 0;
     std::uint32_t depth = 0;
     const void* objectClass = nullptr;
     const DecodedFunction* function = nullptr;
@@ -1311,9 +1313,7 @@ void forgetMethodMemosOf(const DecodedFunction& function)
         const std::uint32_t operand = field ? function->steps.front().operand : 0;
         methodMemoOf(entry) = {&entry,
                                code,
-                               entry.mFunctionOffset,
-                               code->stretchCache().version(),
-                               sequence,
+                               Namespace::getCallGeneration(),
                                whole.depth,
                                whole.objectClass,
                                function,
@@ -1331,14 +1331,17 @@ void forgetMethodMemosOf(const DecodedFunction& function)
                                                    std::int32_t sequence)
 {
     constexpr std::uint32_t plain = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
-    CodeBlock* const code = entry.mCode;
-    // What watches calls can change at any time: asked on every call.
-    return memo.entry == &entry && code == &block && memo.code == code &&
-           memo.offset == entry.mFunctionOffset && memo.sequence == sequence &&
-           memo.version == code->stretchCache().version() && depthLeft >= memo.depth &&
+    (void)sequence; // moves with the generation
+    // The generation stands for the entry's code and offset, the block's
+    // words and what watches calls (the memo is made while they are as a
+    // call from block needs them).
+    assert(memo.entry != &entry || memo.generation != Namespace::getCallGeneration() ||
+           (entry.mCode == memo.code && callsUnwatchedAsNoted(0)));
+    return memo.entry == &entry && memo.generation == Namespace::getCallGeneration() && memo.code == &block &&
+           depthLeft >= memo.depth &&
            (!memo.objectClass || (object && (object->getFlags() & plain) == plain &&
                                   object->getAddedClassRep() == memo.objectClass)) &&
-           callsUnwatchedAsNoted(argc) && namesHeldBy(*code);
+           argc <= ScriptValueStack::MaxArgs && namesHeldBy(block);
 }
 
 /// The decoded body a method call of entry with argc cells (the name's

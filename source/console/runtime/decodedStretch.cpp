@@ -1366,6 +1366,7 @@ const DecodedStretch* StretchCache::add(std::uint32_t position, std::uint32_t co
 void StretchCache::clear()
 {
     ++mVersion;
+    Namespace::moveCallGeneration();
     if (mRunning)
         for (auto& stretch : mStretches)
             mRetired.push_back(std::move(stretch));

@@ -563,6 +563,40 @@ TEST(ExecutorAgreement, ChainedMethodCallsSeeWhatChangesBetweenTurns)
     Con::shutdownScriptEngine();
 }
 
+// Calls through the same call sites, one by the object's name and one by a
+// local holding its id, each turn after another change that the method a
+// site remembers rests on: the method redefined, a package over it
+// activated and deactivated, the object's class namespace changed and
+// changed back, the object deleted and made again under the same name.
+TEST(ExecutorAgreement, MethodCallsThroughOneSiteSeeEveryChangeBetweenTurns)
+{
+    const char* const script =
+        "function EaGnA::get(%this) { return %this.v; }"
+        "function EaGnA::bump(%this) { %this.v = %this.v + 1; return %this; }"
+        "function EaGnB::get(%this) { return %this.v * 100; }"
+        "function EaGnB::bump(%this) { %this.v = %this.v + 2; return %this; }"
+        "package EaGnPack { function EaGnA::get(%this) { return -%this.v; } };"
+        "function eaGnRun(%turns) { %r = \"\"; %o = new SimObject(EaGnObj) { class = \"EaGnA\"; v = 0; };"
+        "for (%i = 0; %i < %turns; %i++) {"
+        "if (%i == 2) eval(\"function EaGnA::get(%this) { return %this.v * 10; }\");"
+        "if (%i == 3) activatePackage(EaGnPack); if (%i == 4) deactivatePackage(EaGnPack);"
+        "if (%i == 5) %o.setClassNamespace(\"EaGnB\"); if (%i == 6) %o.setClassNamespace(\"EaGnA\");"
+        "if (%i == 7) { EaGnObj.delete(); %p = new SimObject(EaGnObj) { class = \"EaGnB\"; v = 40; }; }"
+        "%v = EaGnObj.bump().get(); %w = %o.bump().get(); %r = %r @ %v @ \",\" @ %w @ \";\"; }"
+        "EaGnObj.delete(); return %r; }"
+        "echo(eaGnRun(9));";
+    const std::vector<test::Executors> executors = test::allExecutors();
+    const std::vector<std::vector<std::string>> outputs = runUnderEveryExecutor({script});
+    // Each turn bumps the object twice, once through each site; after the
+    // deletion the id names nothing and the new object is of the other class.
+    EXPECT_TRUE(outputs[0][0].ends_with("1,2;3,4;50,60;-7,-8;90,100;1200,1400;150,160;4200,;4400,;\n"))
+        << outputs[0][0];
+    for (std::size_t e = 1; e < executors.size(); ++e)
+        EXPECT_EQ(outputs[e][0], outputs[0][0]) << executors[e].describe();
+    Sim::shutdown();
+    Con::shutdownScriptEngine();
+}
+
 // A method's run changes its object, so a loop in a function it calls never
 // hands over to the words mid-way, even where the method was found to run
 // whole while decoded stretches were off and they are on again: the method
