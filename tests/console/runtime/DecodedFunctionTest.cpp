@@ -367,6 +367,10 @@ TEST_F(FunctionDecoding, EveryChangeAMethodRestsOnMovesTheCallGeneration)
     Con::evaluateText("function DfGen::m(%this)\n{\n   %y = 1;\n   return %y;\n}"
                       "package dfGenPack { function DfGen::m(%this) { return 2; } };"
                       "function dfGenCount(%n) { %s = 0; for (%i = 0; %i < %n; %i++) %s += %i; return %s; }");
+    // A call from one file's function into another's names the running
+    // file twice: not something a remembered method rests on.
+    Con::evaluateText("function dfGenThere(%n) { return %n + 1; }", false, "dfGenThere.cs");
+    Con::evaluateText("function dfGenHere(%n) { return dfGenThere(%n) * 2; }", false, "dfGenHere.cs");
     auto name = [](const char* text) { return StringTable::get().insert(text); };
     CodeBlock* const block = Namespace::find(name("DfGen"))->findEntry(name("m"))->mCode;
     ASSERT_NE(block, nullptr);
@@ -383,6 +387,13 @@ TEST_F(FunctionDecoding, EveryChangeAMethodRestsOnMovesTheCallGeneration)
              const char* argv[] = {"dfGenCount", "3"};
              Con::executeFunctionTexts(2, argv);
              Con::executeFunctionTexts(2, argv);
+         },
+         false},
+        {"a call into another file and back",
+         []
+         {
+             const char* argv[] = {"dfGenHere", "3"};
+             EXPECT_STREQ(Con::executeFunctionTexts(2, argv).getText(), "8");
          },
          false},
         {"a definition", [] { Con::evaluateText("function DfGen::m(%this) { return 3; }"); }, true},
