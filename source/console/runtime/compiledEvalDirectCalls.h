@@ -6,6 +6,7 @@
 #pragma once
 
 #include "console/runtime/compiledEvalInternal.h"
+#include "console/runtime/decodedMethodCall.h"
 
 namespace CompiledEval
 {

@@ -3,6 +3,7 @@
 // block, and the entries the interpreter calls.
 #include "console/runtime/decodedFunction.h"
 #include "console/runtime/decodedFunctionSteps.h"
+#include "console/runtime/decodedMethodCall.h"
 #include "console/runtime/scriptDebugHook.h"
 
 #include <bit>
@@ -28,6 +29,7 @@
 #include "console/sim/simObject.h"
 
 using namespace DecodedSteps;
+using DecodedFunctions::namesHeldBy;
 
 namespace
 {
@@ -45,14 +47,6 @@ namespace
                             : !callee.name.isNull()            ? &callee
                                                                : nullptr;
     return !last || (Con::gRunningScriptFile == last->name && Con::gRunningScriptRoot == last->modPath);
-}
-
-/// True when the globals naming the running file already name block's, as
-/// a run of it leaves them (a script may have assigned them since).
-[[gnu::always_inline]] inline bool namesHeldBy(const CodeBlock& block)
-{
-    return block.name.isNull() ||
-           (Con::gRunningScriptFile == block.name && Con::gRunningScriptRoot == block.modPath);
 }
 
 /// A call within the running block, the usual one, is answered inline.
@@ -224,19 +218,6 @@ struct RunPlace
     std::uint32_t* fieldSelects = nullptr;
 };
 
-/// The text of field operand of the object, read as the field load reads it
-/// (the object is of a class that holds the field as a plain dynamic one).
-[[gnu::noinline]] const char* readFieldSlow(const DecodedFunction& function, std::uint32_t operand,
-                                            SimObject* object)
-{
-    const InternedString name = function.fields[operand];
-    const char* text = object->readDataField(name, nullptr);
-    if (const SimFieldDictionary* dictionary = object->getFieldDictionary())
-        if (const SimFieldDictionary::FieldMemo* held = dictionary->heldFieldMemo(name))
-            function.fieldMemos[operand] = {dictionary, held->version, held->entry};
-    return text;
-}
-
 /// readField with the field's memo (function.fieldMemos[operand]) found.
 [[gnu::always_inline]] inline const char* readFieldWith(const DecodedFunction& function,
                                                         std::uint32_t operand,
@@ -244,10 +225,7 @@ struct RunPlace
                                                         const RunPlace& place)
 {
     ++*place.fieldSelects;
-    const SimFieldDictionary* dictionary = place.object->getFieldDictionary();
-    if (dictionary && dictionary == memo.dictionary && dictionary->getVersion() == memo.version)
-        return memo.entry && memo.entry->value ? memo.entry->value : "";
-    return readFieldSlow(function, operand, place.object);
+    return DecodedFunctions::readRememberedField(function, operand, memo, place.object);
 }
 
 [[gnu::always_inline]] inline const char* readField(const DecodedFunction& function, std::uint32_t operand,
@@ -1244,47 +1222,38 @@ bool runCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, Script
 
 } // namespace DecodedFunctions
 
+namespace DecodedFunctions
+{
+MethodMemo gMethodMemos[kMethodMemoCount];
+
+bool methodMemoConsistent(const MethodMemo& memo, const NamespaceEntry& entry)
+{
+    return entry.mCode == memo.code && callsUnwatchedAsNoted(0);
+}
+
+const char* readFieldSlow(const DecodedFunction& function, std::uint32_t operand, SimObject* object)
+{
+    const InternedString name = function.fields[operand];
+    const char* text = object->readDataField(name, nullptr);
+    if (const SimFieldDictionary* dictionary = object->getFieldDictionary())
+        if (const SimFieldDictionary::FieldMemo* held = dictionary->heldFieldMemo(name))
+            function.fieldMemos[operand] = {dictionary, held->version, held->entry};
+    return text;
+}
+} // namespace DecodedFunctions
+
 namespace
 {
-/// What methodToRun last found for an entry called from its own block: the
-/// function, with what its finding rests on (the call generation, which
-/// every change of the entry's code, of any block's words, of the
-/// functions and packages and of what watches calls moves on; the running
-/// file's names, which move with every call into another file and back and
-/// are compared on each call; and the whole-run memo's depth and object
-/// class; the namespace the function's Parent:: calls look in is the
-/// function's own note, whose change drops the memos of the function, see
-/// noteSpace). While all of them stay, the finding stays, and a repeated
-/// call is answered by one comparison of each.
-// A cache line each, found by a shift and a mask.
-struct alignas(64) MethodMemo
-{
-    const NamespaceEntry* entry = nullptr;
-    const CodeBlock* code = nullptr;
-    std::uint32_t generation = 0;
-    std::uint32_t depth = 0;
-    const void* objectClass = nullptr;
-    const DecodedFunction* function = nullptr;
-    /// For a function that returns a field at once (see returnsAtOnce), the
-    /// field's operand and memo (the function's memos are made with it):
-    /// the call reads the field without going through the function's steps.
-    const DecodedFunction::FieldMemo* field = nullptr;
-    std::uint32_t fieldOperand = 0;
-};
-static_assert(sizeof(MethodMemo) == 64);
-constexpr std::uint32_t kMethodMemoCount = 16;
-MethodMemo gMethodMemos[kMethodMemoCount];
+using DecodedFunctions::gMethodMemos;
+using DecodedFunctions::methodMemoHolds;
+using DecodedFunctions::methodMemoOf;
+using DecodedFunctions::MethodMemo;
 
 void forgetMethodMemosOf(const DecodedFunction& function)
 {
     for (MethodMemo& memo : gMethodMemos)
         if (memo.function == &function)
             memo = MethodMemo{};
-}
-
-[[gnu::always_inline]] inline MethodMemo& methodMemoOf(const NamespaceEntry& entry)
-{
-    return gMethodMemos[(reinterpret_cast<std::uintptr_t>(&entry) >> 5) & (kMethodMemoCount - 1)];
 }
 
 /// methodToRun when the entry's memo does not answer; notes the finding in
@@ -1323,27 +1292,6 @@ void forgetMethodMemosOf(const DecodedFunction& function)
     return function;
 }
 
-/// True when the entry's memo answers methodToRun for a method call of
-/// entry with argc cells (the name's included) on object.
-[[gnu::always_inline]] inline bool methodMemoHolds(const MethodMemo& memo, CodeBlock& block,
-                                                   NamespaceEntry& entry, std::uint32_t argc,
-                                                   SimObject* object, std::uint32_t depthLeft,
-                                                   std::int32_t sequence)
-{
-    constexpr std::uint32_t plain = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
-    (void)sequence; // moves with the generation
-    // The generation stands for the entry's code and offset, the block's
-    // words and what watches calls (the memo is made while they are as a
-    // call from block needs them).
-    assert(memo.entry != &entry || memo.generation != Namespace::getCallGeneration() ||
-           (entry.mCode == memo.code && callsUnwatchedAsNoted(0)));
-    return memo.entry == &entry && memo.generation == Namespace::getCallGeneration() && memo.code == &block &&
-           depthLeft >= memo.depth &&
-           (!memo.objectClass || (object && (object->getFlags() & plain) == plain &&
-                                  object->getAddedClassRep() == memo.objectClass)) &&
-           argc <= ScriptValueStack::MaxArgs && namesHeldBy(block);
-}
-
 /// The decoded body a method call of entry with argc cells (the name's
 /// included) runs on object, when it may run now and cannot give up once
 /// started; null otherwise.
@@ -1353,7 +1301,7 @@ void forgetMethodMemosOf(const DecodedFunction& function)
                                                                  std::int32_t sequence)
 {
     const MethodMemo& memo = methodMemoOf(entry);
-    if (methodMemoHolds(memo, block, entry, argc, object, depthLeft, sequence))
+    if (methodMemoHolds(memo, block, entry, argc, object, depthLeft))
         return memo.function;
     return methodToRunSlow(block, entry, argc, object, depthLeft, sequence);
 }
@@ -1381,9 +1329,9 @@ runMethodOn(const DecodedFunction& function, const Source* arguments, std::uint3
     return outcome == Outcome::Done;
 }
 
-/// runMethodOn of arguments handed over by the interpreter, kept out of
-/// runMethodWith so that its common path sets up no run.
-[[gnu::noinline]] bool runMethodFound(const DecodedFunction& function,
+/// runMethodOn of arguments handed over by the interpreter: the run set up
+/// out of the call step's line (see runRememberedMethod).
+[[gnu::always_inline]] inline bool runMethodFound(const DecodedFunction& function,
                                       const DecodedFunctions::Argument* arguments, std::uint32_t count,
                                       SimObject* object, std::uint32_t depthLeft, std::int32_t sequence,
                                       DecodedFunctions::MethodResult& result)
@@ -1391,31 +1339,15 @@ runMethodOn(const DecodedFunction& function, const Source* arguments, std::uint3
     return runMethodOn(function, arguments, count, object, depthLeft, sequence, result);
 }
 
-/// `return %this.field;` run as runDecodedBody runs it, memo being the
-/// field's (methodToRun found the object's class holds the field as a plain
-/// one).
-[[gnu::always_inline]] inline void returnFieldAtOnce(const DecodedFunction& function, std::uint32_t operand,
-                                                     const DecodedFunction::FieldMemo& memo,
-                                                     SimObject* object,
-                                                     DecodedFunctions::MethodResult& result)
-{
-    std::uint32_t fieldSelects = 0;
-    const char* text = readFieldWith(function, operand, memo, RunPlace{object, &result, &fieldSelects});
-    result = {DecodedFunctions::MethodResult::Kind::FieldText, text, 0.0f, 0};
-    result.fieldSelects = fieldSelects;
-}
+} // namespace
 
-/// runMethodWith's decoded body, of an entry whose memo holds or that
-/// methodToRunSlow found: a body that returns at its first step is answered
-/// as runDecodedBody would answer it, any other runs on its own (see
-/// runMethodFound).
-[[gnu::always_inline]] inline bool runMethodWithFunction(const DecodedFunction& function, std::uint32_t count,
-                                                         const DecodedFunctions::Argument* arguments,
-                                                         SimObject* object, std::uint32_t depthLeft,
-                                                         std::int32_t sequence,
-                                                         DecodedFunctions::MethodResult& result)
+namespace DecodedFunctions
 {
-    using Kind = DecodedFunctions::MethodResult::Kind;
+bool runRememberedMethod(const DecodedFunction& function, std::uint32_t count, const Argument* arguments,
+                         SimObject* object, std::uint32_t depthLeft, std::int32_t sequence,
+                         MethodResult& result)
+{
+    using Kind = MethodResult::Kind;
     // Either way the depth left is at least one call (the memo's depth, or
     // what methodRunsWhole asked for). A bounded budget spends a turn first
     // (see runMethodOn).
@@ -1441,17 +1373,13 @@ runMethodOn(const DecodedFunction& function, const Source* arguments, std::uint3
     return runMethodFound(function, arguments, count, object, depthLeft, sequence, result);
 }
 
-/// runMethodWith when the entry's memo does not answer.
-[[gnu::noinline]] bool runMethodWithSlow(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count,
-                                         const DecodedFunctions::Argument* arguments, SimObject* object,
-                                         std::uint32_t depthLeft, std::int32_t sequence,
-                                         DecodedFunctions::MethodResult& result)
+bool runMethodWithSlow(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count, const Argument* arguments,
+                       SimObject* object, std::uint32_t depthLeft, std::int32_t sequence, MethodResult& result)
 {
     const DecodedFunction* function = methodToRunSlow(block, entry, count + 1, object, depthLeft, sequence);
-    return function &&
-           runMethodWithFunction(*function, count, arguments, object, depthLeft, sequence, result);
+    return function && runRememberedMethod(*function, count, arguments, object, depthLeft, sequence, result);
 }
-} // namespace
+} // namespace DecodedFunctions
 
 namespace DecodedFunctions
 {
@@ -1463,23 +1391,6 @@ bool runMethod(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, Scri
     if (!function || !readArguments(argc, argv, arguments))
         return false;
     return runMethodOn(*function, arguments, argc > 0 ? argc - 1 : 0, object, depthLeft, sequence, result);
-}
-
-bool runMethodWith(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count, const Argument* arguments,
-                   SimObject* object, std::uint32_t depthLeft, std::int32_t sequence, MethodResult& result)
-{
-    // One look at the entry's memo, the object's class included (read
-    // without a virtual call), and the body's run from here.
-    const MethodMemo& memo = methodMemoOf(entry);
-    if (!methodMemoHolds(memo, block, entry, count + 1, object, depthLeft, sequence)) [[unlikely]]
-        return runMethodWithSlow(block, entry, count, arguments, object, depthLeft, sequence, result);
-    // A field returned at once, found through the memo (see runMethodWithFunction).
-    if (memo.field && object && !ScriptRunBudget::gBounded)
-    {
-        returnFieldAtOnce(*memo.function, memo.fieldOperand, *memo.field, object, result);
-        return true;
-    }
-    return runMethodWithFunction(*memo.function, count, arguments, object, depthLeft, sequence, result);
 }
 
 bool runCallByName(NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv, ScriptValueRef& result)

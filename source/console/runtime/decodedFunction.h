@@ -178,13 +178,8 @@ struct Argument
     float asFloat;
 };
 
-/// As runMethod for a call that passes its count arguments (the object's
-/// first) without cells or frames: the interpreter hands a call of locals
-/// over directly. False, with nothing changed, when the call must run the
-/// normal way (and then also when the run of a budget that can run out
-/// ended early: such callers go the normal way).
-bool runMethodWith(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count, const Argument* arguments,
-                   SimObject* object, std::uint32_t depthLeft, std::int32_t sequence, MethodResult& result);
+// runMethodWith, the same for a call of locals handed over directly, is
+// answered inline at the call (decodedMethodCall.h).
 
 /// How many more script calls may nest now before the interpreter refuses
 /// them (0 while a run is ending). Defined by the interpreter.
