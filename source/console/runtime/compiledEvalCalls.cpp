@@ -275,7 +275,7 @@ planDirectCall(NumericStretch& run, const std::uint32_t* code, std::uint32_t at,
     if (!entry || entry->mType != NamespaceEntry::ScriptFunctionKind || !entry->mFunctionOffset ||
         !entry->mCode)
         return false;
-    plan = {at, object, entry, sequence};
+    plan = {at, object, entry, sequence, nullptr};
     return true;
 }
 

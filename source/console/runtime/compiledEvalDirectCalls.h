@@ -206,6 +206,8 @@ struct DirectPlan
     SimObject* object;
     NamespaceEntry* entry;
     std::int32_t sequence;
+    /// The call site's copy of entry's memo, when it keeps one.
+    DecodedFunctions::SiteMethodMemo* memo;
 };
 
 /// The object the first argument of a method call at site names, as the
@@ -243,8 +245,11 @@ struct DirectPlan
         frame->mCode = &block;
         frame->mIp = plan.at;
     }
-    const bool ran = DecodedFunctions::runMethodWith(block, *plan.entry, count, arguments, plan.object,
-                                                     depthLeft, plan.sequence, returned);
+    const bool ran = plan.memo ? DecodedFunctions::runMethodAtSite(*plan.memo, block, *plan.entry, count,
+                                                                   arguments, plan.object, depthLeft,
+                                                                   plan.sequence, returned)
+                               : DecodedFunctions::runMethodWith(block, *plan.entry, count, arguments,
+                                                                 plan.object, depthLeft, plan.sequence, returned);
     if (ran)
         noteFieldSelections(returned.fieldSelects);
     return ran;
@@ -284,8 +289,9 @@ DirectCall handOverResult(NumericStretch& run, const std::uint32_t* code, std::u
         link.space = space;
         link.entry = entry;
         link.sequence = sequence;
+        link.methodMemo.generation = 0;
     }
-    plan = {at, object, entry, sequence};
+    plan = {at, object, entry, sequence, &link.methodMemo};
     return true;
 }
 

@@ -132,6 +132,10 @@ void noteSpace(const DecodedFunction& function, Namespace* space)
 {
     if (function.space == space)
         return;
+    // A function is first noted before any memo finds it; a later change
+    // also drops the copies of memos call sites keep (see SiteMethodMemo).
+    if (function.space)
+        Namespace::moveCallGeneration();
     function.space = space;
     for (FunctionCallSite& site : function.sites)
         if (site.parent)
@@ -1371,6 +1375,20 @@ bool runRememberedMethod(const DecodedFunction& function, std::uint32_t count, c
     // The arguments become the run's locals as readArguments makes them of
     // the cells the call would pass (see localOf).
     return runMethodFound(function, arguments, count, object, depthLeft, sequence, result);
+}
+
+bool runMethodCopyingMemo(SiteMethodMemo& site, CodeBlock& block, NamespaceEntry& entry, std::uint32_t count,
+                          const Argument* arguments, SimObject* object, std::uint32_t depthLeft,
+                          std::int32_t sequence, MethodResult& result)
+{
+    const bool ran = runMethodWith(block, entry, count, arguments, object, depthLeft, sequence, result);
+    const MethodMemo& memo = methodMemoOf(entry);
+    if (memo.entry == &entry && memo.code == &block && memo.generation == Namespace::getCallGeneration())
+        site = {memo.generation, memo.depth, memo.objectClass, memo.function,
+                memo.field ? memo.fieldOperand + 1 : 0};
+    else
+        site.generation = 0;
+    return ran;
 }
 
 bool runMethodWithSlow(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count, const Argument* arguments,

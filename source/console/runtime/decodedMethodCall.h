@@ -61,6 +61,16 @@ extern MethodMemo gMethodMemos[kMethodMemoCount];
     return gMethodMemos[(reinterpret_cast<std::uintptr_t>(&entry) >> 5) & (kMethodMemoCount - 1)];
 }
 
+/// True when object is one a memo for objects of objectClass (any object
+/// when null) answers for: of that class, its fields read and written as
+/// plain ones.
+[[gnu::always_inline]] inline bool objectFitsMemo(const void* objectClass, const SimObject* object)
+{
+    constexpr std::uint32_t plain = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
+    return !objectClass ||
+           (object && (object->getFlags() & plain) == plain && object->getAddedClassRep() == objectClass);
+}
+
 /// True when a memo of entry of the current generation still says what
 /// made it (the entry's code its own, nothing watching calls); for the
 /// assertion below.
@@ -72,16 +82,13 @@ bool methodMemoConsistent(const MethodMemo& memo, const NamespaceEntry& entry);
                                                    NamespaceEntry& entry, std::uint32_t argc,
                                                    SimObject* object, std::uint32_t depthLeft)
 {
-    constexpr std::uint32_t plain = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
     // The generation stands for the entry's code and offset, the block's
     // words and what watches calls (the memo is made while they are as a
     // call from block needs them).
     assert(memo.entry != &entry || memo.generation != Namespace::getCallGeneration() ||
            methodMemoConsistent(memo, entry));
     return memo.entry == &entry && memo.generation == Namespace::getCallGeneration() && memo.code == &block &&
-           depthLeft >= memo.depth &&
-           (!memo.objectClass || (object && (object->getFlags() & plain) == plain &&
-                                  object->getAddedClassRep() == memo.objectClass)) &&
+           depthLeft >= memo.depth && objectFitsMemo(memo.objectClass, object) &&
            argc <= ScriptValueStack::MaxArgs && namesHeldBy(block);
 }
 
@@ -150,5 +157,32 @@ bool runMethodWithSlow(CodeBlock& block, NamespaceEntry& entry, std::uint32_t co
         return true;
     }
     return runRememberedMethod(*memo.function, count, arguments, object, depthLeft, sequence, result);
+}
+
+/// runMethodWith, then the copy of the entry's memo into site when it holds
+/// for calls from block as the memo found it.
+bool runMethodCopyingMemo(SiteMethodMemo& site, CodeBlock& block, NamespaceEntry& entry, std::uint32_t count,
+                          const Argument* arguments, SimObject* object, std::uint32_t depthLeft,
+                          std::int32_t sequence, MethodResult& result);
+
+/// runMethodWith of the call site's entry through the site's copy of its
+/// memo: the same answer without finding the memo or comparing what the
+/// site's entry already stands for (the entry, its block).
+[[gnu::always_inline]] inline bool runMethodAtSite(SiteMethodMemo& site, CodeBlock& block, NamespaceEntry& entry,
+                                                   std::uint32_t count, const Argument* arguments,
+                                                   SimObject* object, std::uint32_t depthLeft,
+                                                   std::int32_t sequence, MethodResult& result)
+{
+    if (site.generation != Namespace::getCallGeneration() || depthLeft < site.depth ||
+        !objectFitsMemo(site.objectClass, object) || count + 1 > ScriptValueStack::MaxArgs ||
+        !namesHeldBy(block)) [[unlikely]]
+        return runMethodCopyingMemo(site, block, entry, count, arguments, object, depthLeft, sequence, result);
+    if (site.fieldOperand && object && !ScriptRunBudget::gBounded)
+    {
+        const std::uint32_t operand = site.fieldOperand - 1;
+        returnFieldAtOnce(*site.function, operand, site.function->fieldMemos[operand], object, result);
+        return true;
+    }
+    return runRememberedMethod(*site.function, count, arguments, object, depthLeft, sequence, result);
 }
 } // namespace DecodedFunctions

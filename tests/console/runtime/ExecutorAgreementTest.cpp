@@ -14,6 +14,8 @@
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/decodedFunctionSteps.h"
 #include "console/runtime/scriptRunBudget.h"
+#include "console/sim/simFindObject.h"
+#include "console/sim/simObject.h"
 #include "executorRuns.h"
 
 namespace
@@ -593,6 +595,40 @@ TEST(ExecutorAgreement, MethodCallsThroughOneSiteSeeEveryChangeBetweenTurns)
         << outputs[0][0];
     for (std::size_t e = 1; e < executors.size(); ++e)
         EXPECT_EQ(outputs[e][0], outputs[0][0]) << executors[e].describe();
+    Sim::shutdown();
+    Con::shutdownScriptEngine();
+}
+
+// One call site's chain, turn by turn, on an object whose fields the
+// decoded runs read and write and on one of the same class whose dynamic
+// fields the engine locked (so that its fields go the object's own way),
+// then from a function nested deeper: each call is answered for the object
+// it is on, as a call that finds its method afresh.
+TEST(ExecutorAgreement, OneCallSiteOnObjectsOfOtherFieldAccessTurnByTurn)
+{
+    const char* const make = "function EaSmA::get(%this) { return %this.v; }"
+                             "function EaSmA::bump(%this) { %this.v = %this.v + 1; return %this; }"
+                             "new SimObject(eaSmOpen) { class = \"EaSmA\"; v = 0; };"
+                             "new SimObject(eaSmLocked) { class = \"EaSmA\"; v = 10; };";
+    const char* const turns =
+        "function eaSmTurns(%a, %b, %turns) { %r = \"\"; for (%i = 0; %i < %turns; %i++) {"
+        "if (%i & 1) %o = %a; else %o = %b; %v = %o.bump().get(); %r = %r @ %v @ \";\"; } return %r; }"
+        "function eaSmDeep(%a, %b, %n) { if (%n > 0) return eaSmDeep(%a, %b, %n - 1); return eaSmTurns(%a, %b, 4); }"
+        "%a = eaSmOpen.getId(); %b = eaSmLocked.getId();"
+        "echo(eaSmTurns(%b, %a, 6) @ \"|\" @ eaSmDeep(%a, %b, 20) @ \"|\" @ eaSmTurns(%a, %a, 3));"
+        "eaSmOpen.delete(); eaSmLocked.delete();";
+    auto lock = []
+    {
+        SimObject* locked = nullptr;
+        if (Sim::findObject("eaSmLocked", locked))
+            locked->setModDynamicFields(false);
+    };
+    const std::vector<test::Executors> executors = test::allExecutors();
+    const std::vector<std::vector<std::string>> outputs = runUnderEveryExecutor({make, turns}, lock);
+    // The locked object's dynamic fields are neither read nor written.
+    EXPECT_TRUE(outputs[0][1].ends_with("1;;2;;3;;|;4;;5;|6;7;8;\n")) << outputs[0][1];
+    for (std::size_t e = 1; e < executors.size(); ++e)
+        EXPECT_EQ(outputs[e][1], outputs[0][1]) << executors[e].describe();
     Sim::shutdown();
     Con::shutdownScriptEngine();
 }
