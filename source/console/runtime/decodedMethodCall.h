@@ -168,15 +168,17 @@ bool runMethodCopyingMemo(SiteMethodMemo& site, CodeBlock& block, NamespaceEntry
 /// runMethodWith of the call site's entry through the site's copy of its
 /// memo: the same answer without finding the memo or comparing what the
 /// site's entry already stands for (the entry, its block).
-[[gnu::always_inline]] inline bool runMethodAtSite(SiteMethodMemo& site, CodeBlock& block, NamespaceEntry& entry,
-                                                   std::uint32_t count, const Argument* arguments,
-                                                   SimObject* object, std::uint32_t depthLeft,
-                                                   std::int32_t sequence, MethodResult& result)
+[[gnu::always_inline]] inline bool runMethodAtSite(SiteMethodMemo& site, CodeBlock& block,
+                                                   NamespaceEntry& entry, std::uint32_t count,
+                                                   const Argument* arguments, SimObject* object,
+                                                   std::uint32_t depthLeft, std::int32_t sequence,
+                                                   MethodResult& result)
 {
     if (site.generation != Namespace::getCallGeneration() || depthLeft < site.depth ||
         !objectFitsMemo(site.objectClass, object) || count + 1 > ScriptValueStack::MaxArgs ||
         !namesHeldBy(block)) [[unlikely]]
-        return runMethodCopyingMemo(site, block, entry, count, arguments, object, depthLeft, sequence, result);
+        return runMethodCopyingMemo(site, block, entry, count, arguments, object, depthLeft, sequence,
+                                    result);
     if (site.fieldOperand && object && !ScriptRunBudget::gBounded)
     {
         const std::uint32_t operand = site.fieldOperand - 1;
