@@ -252,22 +252,31 @@ struct RunPlace
 {
     ++*place.fieldSelects;
     const DecodedFunction::FieldMemo& memo = function.fieldMemos[operand];
-    SimFieldDictionary* dictionary = place.object->getFieldDictionary();
-    if (dictionary && dictionary == memo.dictionary && dictionary->getVersion() == memo.version &&
-        dictionary->replaceValueInPlace(memo.entry, text))
+    if (DecodedFunctions::fieldMemoHolds(memo, place.object) &&
+        place.object->getFieldDictionary()->replaceValueInPlace(memo.entry, text))
         return;
     writeFieldSlow(function, operand, place.object, text);
 }
 
-/// Writes the one digit "%d" prints value as into text when value is 0 to
-/// 9 (a flag, a state, a small counter: most numbers fields hold).
-[[gnu::always_inline]] inline bool printsAsDigit(std::int32_t value, char* text)
+/// writeField of the one-character text of only: stored into the entry
+/// found without a text made first, when it keeps the character.
+[[gnu::always_inline]] inline void writeFieldChar(const DecodedFunction& function, std::uint32_t operand,
+                                                  const RunPlace& place, char only)
 {
-    if (static_cast<std::uint32_t>(value) >= 10)
-        return false;
-    text[0] = static_cast<char>('0' + value);
-    text[1] = 0;
-    return true;
+    ++*place.fieldSelects;
+    const DecodedFunction::FieldMemo& memo = function.fieldMemos[operand];
+    if (DecodedFunctions::fieldMemoHolds(memo, place.object) &&
+        SimFieldDictionary::replaceWithCharInPlace(memo.entry, only))
+        return;
+    const char text[2] = {only, 0};
+    writeFieldSlow(function, operand, place.object, text);
+}
+
+/// The digit "%d" prints value as when value is 0 to 9 (a flag, a state, a
+/// small counter: most numbers fields hold), else 0.
+[[gnu::always_inline]] inline char digitOf(std::int32_t value)
+{
+    return static_cast<std::uint32_t>(value) < 10 ? static_cast<char>('0' + value) : 0;
 }
 
 /// The local an argument is: as passed on by a run, or as handed over by
@@ -858,9 +867,13 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             if constexpr (onObject)
             {
                 const std::int32_t value = static_cast<std::int32_t>(frame->ints[s->index]);
+                if (const char digit = digitOf(value))
+                {
+                    writeFieldChar(*fn, s->operand, place, digit);
+                    break;
+                }
                 char text[12];
-                if (!printsAsDigit(value, text))
-                    ScriptNumbers::formatDecimal(value, text);
+                ScriptNumbers::formatDecimal(value, text);
                 writeField(*fn, s->operand, place, text);
                 break;
             }
@@ -869,12 +882,15 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             if constexpr (onObject)
             {
                 const double value = frame->floats[s->index];
-                char text[ScriptNumbers::kFloatTextSize];
                 // A whole number 0 to 9 ("%g" prints -0 with its sign).
-                if (!(value >= 0.0 && value < 10.0 && !std::signbit(value) &&
-                      printsAsDigit(static_cast<std::int32_t>(value), text) &&
-                      value == static_cast<double>(static_cast<std::int32_t>(value))))
-                    ScriptNumbers::formatFloat(value, text);
+                if (value >= 0.0 && value < 10.0 && !std::signbit(value) &&
+                    value == static_cast<double>(static_cast<std::int32_t>(value)))
+                {
+                    writeFieldChar(*fn, s->operand, place, digitOf(static_cast<std::int32_t>(value)));
+                    break;
+                }
+                char text[ScriptNumbers::kFloatTextSize];
+                ScriptNumbers::formatFloat(value, text);
                 writeField(*fn, s->operand, place, text);
                 break;
             }

@@ -97,6 +97,14 @@ bool methodMemoConsistent(const MethodMemo& memo, const NamespaceEntry& entry);
 /// noted in the function's memo of the field.
 const char* readFieldSlow(const DecodedFunction& function, std::uint32_t operand, SimObject* object);
 
+/// True when a field's memo answers for the object's dictionary as it is.
+[[gnu::always_inline]] inline bool fieldMemoHolds(const DecodedFunction::FieldMemo& memo,
+                                                  const SimObject* object)
+{
+    const SimFieldDictionary* dictionary = object->getFieldDictionary();
+    return dictionary && dictionary == memo.dictionary && dictionary->getVersion() == memo.version;
+}
+
 /// The text of field operand of the object, through the field's memo
 /// (function.fieldMemos[operand]) while the object's dictionary is the one
 /// it was found in.
@@ -105,8 +113,7 @@ const char* readFieldSlow(const DecodedFunction& function, std::uint32_t operand
                                                               const DecodedFunction::FieldMemo& memo,
                                                               SimObject* object)
 {
-    const SimFieldDictionary* dictionary = object->getFieldDictionary();
-    if (dictionary && dictionary == memo.dictionary && dictionary->getVersion() == memo.version)
+    if (fieldMemoHolds(memo, object))
         return memo.entry && memo.entry->value ? memo.entry->value : "";
     return readFieldSlow(function, operand, object);
 }

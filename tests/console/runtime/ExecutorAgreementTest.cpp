@@ -633,6 +633,35 @@ TEST(ExecutorAgreement, OneCallSiteOnObjectsOfOtherFieldAccessTurnByTurn)
     Con::shutdownScriptEngine();
 }
 
+// Numbers a method stores into fields, as floats and as ints, whole digits
+// and not (a negative one, -0, ten, halves), into a field just removed and
+// one whose buffer held a long text: each field reads back as the text the
+// words store.
+TEST(ExecutorAgreement, NumbersStoredIntoFieldsReadBackAsTheWordsStoreThem)
+{
+    const char* const script =
+        "function EaDgBox::put(%this, %x) { %this.f = %x * 1; %this.g = %x | 0; %this.h = !%x; "
+        "return %this; }"
+        "function EaDgBox::f(%this) { return %this.f; }"
+        "function EaDgBox::g(%this) { return %this.g; }"
+        "function EaDgBox::h(%this) { return %this.h; }"
+        "function eaDgRun() { %o = new SimObject() { class = \"EaDgBox\"; f = \"a long text held before\"; };"
+        "%r = \"\"; for (%i = 0; %i < 12; %i++) { %x = (%i - 4) * 1.5; if (%i == 1) %x = %i * 0 * -1;"
+        "if (%i % 3 == 2) %o.f = \"\"; if (%i == 5) %o.g = \"another long text held before\";"
+        "%r = %r @ %o.put(%x).f() @ \",\" @ %o.g() @ \",\" @ %o.h() @ \";\"; }"
+        "%o.delete(); return %r; }"
+        "echo(eaDgRun());";
+    const std::vector<test::Executors> executors = test::allExecutors();
+    const std::vector<std::vector<std::string>> outputs = runUnderEveryExecutor({script});
+    EXPECT_TRUE(outputs[0][0].ends_with("-6,-6,0;-0,0,1;-3,-3,0;-1.5,-1,0;0,0,1;1.5,1,0;3,3,0;4.5,4,0;6,6,0;"
+                                        "7.5,7,0;9,9,0;10.5,10,0;\n"))
+        << outputs[0][0];
+    for (std::size_t e = 1; e < executors.size(); ++e)
+        EXPECT_EQ(outputs[e][0], outputs[0][0]) << executors[e].describe();
+    Sim::shutdown();
+    Con::shutdownScriptEngine();
+}
+
 // A method's run changes its object, so a loop in a function it calls never
 // hands over to the words mid-way, even where the method was found to run
 // whole while decoded stretches were off and they are on again: the method
