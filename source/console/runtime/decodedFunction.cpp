@@ -1371,7 +1371,7 @@ bool runRememberedMethod(const DecodedFunction& function, std::uint32_t count, c
     // Either way the depth left is at least one call (the memo's depth, or
     // what methodRunsWhole asked for). A bounded budget spends a turn first
     // (see runMethodOn).
-    if (!ScriptRunBudget::gBounded)
+    if (function.returnsAtOnce != DecodedFunction::AtOnce::No && !ScriptRunBudget::gBounded)
     {
         const FunctionStep& step = function.steps.front();
         if (function.returnsAtOnce == DecodedFunction::AtOnce::Field && object)
