@@ -275,7 +275,7 @@ planDirectCall(NumericStretch& run, const std::uint32_t* code, std::uint32_t at,
     if (!entry || entry->mType != NamespaceEntry::ScriptFunctionKind || !entry->mFunctionOffset ||
         !entry->mCode)
         return false;
-    plan = {at, object, entry, sequence};
+    plan = {at, object, entry, sequence, nullptr};
     return true;
 }
 
@@ -316,66 +316,6 @@ DirectCall handOverResult(NumericStretch& run, const std::uint32_t* code, std::u
     if (next == OpArgText && result.kind == ResultKind::Text && result.readingsKnown)
         readings = {true, result.asFloat, result.asInt};
     return DirectCall::Text;
-}
-
-DirectCall handOverShaped(NumericStretch& run, const MethodCallShape& shape, std::uint32_t callAt,
-                          std::uint32_t depthLeft, const DirectResult& firstResult, SimObject* resultObject,
-                          DirectCallReadings& readings)
-{
-    ScriptStringStack& S = gScriptStringStack;
-    VariableEntry* const* const locals = run.localSlots;
-    const std::uint32_t* const code = run.block.code;
-    // Read where it lies, field by field: a whole copy of it, written field by
-    // field just before the call, would be read back in wide loads that the
-    // processor cannot feed from the pending writes, and would wait for them.
-    const DirectResult* result = &firstResult;
-    DirectResult later;
-    if (shape.linkCount == 1)
-    {
-        const DirectCall how = handOverResult(run, code, callAt + 6, run.isCall, false, *result, readings);
-        readings.lastCallAt = callAt;
-        return how;
-    }
-    DirectPlan plan;
-    DecodedFunctions::MethodResult returned;
-    std::uint32_t number;
-    bool framesLeftShut = shape.framesLeftShut;
-    std::uint32_t at = callAt;
-    for (std::uint32_t i = 1; i < shape.linkCount; ++i)
-    {
-        DecodedFunctions::Argument passed;
-        const char* passedText = kNoText;
-        if ((!framesLeftShut && gScriptValueStack.getFrameSize() != 0) ||
-            !argumentOfResult(*result, passed, passedText) || shape.links[i].siteNote >= run.callSiteCount ||
-            !planShapedLink(run, shape.links[i], at + 7, passed, passedText, 0, resultObject, plan) ||
-            !runDirectPlan(run.block, plan, 1, &passed, depthLeft, returned))
-            break;
-        resultObject = returned.kind == DecodedFunctions::MethodResult::Kind::This ? plan.object : nullptr;
-        if (!framesLeftShut)
-        {
-            S.popFrame();
-            gScriptValueStack.popFrame();
-        }
-        framesLeftShut = false;
-        at += 7;
-        later = directResultOf(returned, passed, passedText);
-        result = &later;
-    }
-    const std::uint32_t resultAt = at + 6;
-    const std::uint32_t next = code[resultAt];
-    if (!framesLeftShut && shape.chainTargetSlot &&
-        (next == OpSelectVariable || next == OpSelectVariableCreate) && readStoredResult(*result, number))
-        [[likely]]
-    {
-        if (VariableEntry* const target = locals[shape.chainTargetSlot - 1]) [[likely]]
-            storeNumberInto(target, number);
-        else
-            storeNumberAt(run, code, resultAt, number);
-        return DirectCall::Stored;
-    }
-    const DirectCall how = handOverResult(run, code, resultAt, run.isCall, framesLeftShut, *result, readings);
-    readings.lastCallAt = at;
-    return how;
 }
 
 DirectCall runDirectMethodCall(CodeBlock& block, NumericStretch& run, const std::uint32_t* code,

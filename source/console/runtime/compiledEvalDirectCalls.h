@@ -6,6 +6,7 @@
 #pragma once
 
 #include "console/runtime/compiledEvalInternal.h"
+#include "console/runtime/decodedMethodCall.h"
 
 namespace CompiledEval
 {
@@ -205,6 +206,8 @@ struct DirectPlan
     SimObject* object;
     NamespaceEntry* entry;
     std::int32_t sequence;
+    /// The call site's copy of entry's memo, when it keeps one.
+    DecodedFunctions::SiteMethodMemo* memo;
 };
 
 /// The object the first argument of a method call at site names, as the
@@ -242,8 +245,11 @@ struct DirectPlan
         frame->mCode = &block;
         frame->mIp = plan.at;
     }
-    const bool ran = DecodedFunctions::runMethodWith(block, *plan.entry, count, arguments, plan.object,
-                                                     depthLeft, plan.sequence, returned);
+    const bool ran = plan.memo ? DecodedFunctions::runMethodAtSite(*plan.memo, block, *plan.entry, count,
+                                                                   arguments, plan.object, depthLeft,
+                                                                   plan.sequence, returned)
+                               : DecodedFunctions::runMethodWith(block, *plan.entry, count, arguments,
+                                                                 plan.object, depthLeft, plan.sequence, returned);
     if (ran)
         noteFieldSelections(returned.fieldSelects);
     return ran;
@@ -283,8 +289,9 @@ DirectCall handOverResult(NumericStretch& run, const std::uint32_t* code, std::u
         link.space = space;
         link.entry = entry;
         link.sequence = sequence;
+        link.methodMemo.generation = 0;
     }
-    plan = {at, object, entry, sequence};
+    plan = {at, object, entry, sequence, &link.methodMemo};
     return true;
 }
 
@@ -297,9 +304,67 @@ DirectCall handOverResult(NumericStretch& run, const std::uint32_t* code, std::u
 /// resultObject is the object the first call ran on when it returned its
 /// first argument (the object), else null: a decoded run creates, deletes
 /// and renames no object, so that argument still names it.
-DirectCall handOverShaped(NumericStretch& run, const MethodCallShape& shape, std::uint32_t callAt,
-                          std::uint32_t depthLeft, const DirectResult& result, SimObject* resultObject,
-                          DirectCallReadings& readings);
+[[gnu::always_inline]] inline DirectCall handOverShaped(NumericStretch& run, const MethodCallShape& shape,
+                                                        std::uint32_t callAt, std::uint32_t depthLeft,
+                                                        const DirectResult& firstResult,
+                                                        SimObject* resultObject, DirectCallReadings& readings)
+{
+    ScriptStringStack& S = gScriptStringStack;
+    VariableEntry* const* const locals = run.localSlots;
+    const std::uint32_t* const code = run.block.code;
+    // Read where it lies, field by field: a whole copy of it, written field by
+    // field just before the call, would be read back in wide loads that the
+    // processor cannot feed from the pending writes, and would wait for them.
+    const DirectResult* result = &firstResult;
+    DirectResult later;
+    if (shape.linkCount == 1)
+    {
+        const DirectCall how = handOverResult(run, code, callAt + 6, run.isCall, false, *result, readings);
+        readings.lastCallAt = callAt;
+        return how;
+    }
+    DirectPlan plan;
+    DecodedFunctions::MethodResult returned;
+    std::uint32_t number;
+    bool framesLeftShut = shape.framesLeftShut;
+    std::uint32_t at = callAt;
+    for (std::uint32_t i = 1; i < shape.linkCount; ++i)
+    {
+        DecodedFunctions::Argument passed;
+        const char* passedText = kNoText;
+        if ((!framesLeftShut && gScriptValueStack.getFrameSize() != 0) ||
+            !argumentOfResult(*result, passed, passedText) || shape.links[i].siteNote >= run.callSiteCount ||
+            !planShapedLink(run, shape.links[i], at + 7, passed, passedText, 0, resultObject, plan) ||
+            !runDirectPlan(run.block, plan, 1, &passed, depthLeft, returned))
+            break;
+        resultObject = returned.kind == DecodedFunctions::MethodResult::Kind::This ? plan.object : nullptr;
+        if (!framesLeftShut)
+        {
+            S.popFrame();
+            gScriptValueStack.popFrame();
+        }
+        framesLeftShut = false;
+        at += 7;
+        later = directResultOf(returned, passed, passedText);
+        result = &later;
+    }
+    const std::uint32_t resultAt = at + 6;
+    const std::uint32_t next = code[resultAt];
+    if (!framesLeftShut && shape.chainTargetSlot &&
+        (next == OpSelectVariable || next == OpSelectVariableCreate) && readStoredResult(*result, number))
+        [[likely]]
+    {
+        if (VariableEntry* const target = locals[shape.chainTargetSlot - 1]) [[likely]]
+            storeNumberInto(target, number);
+        else
+            storeNumberAt(run, code, resultAt, number);
+        return DirectCall::Stored;
+    }
+    const DirectCall how = handOverResult(run, code, resultAt, run.isCall, framesLeftShut, *result, readings);
+    readings.lastCallAt = at;
+    return how;
+}
+
 
 /// runDirectMethodCall of a MethodCall step of shape (see MethodCallShape),
 /// its first call word at callAt, with depthLeft calls left to nest: the

@@ -531,6 +531,7 @@ Namespace* Namespace::getFirst()
 void Namespace::trashCache()
 {
     ++smCacheSequence;
+    ++smCallGeneration;
     cacheAllocator().freeBlocks();
 }
 

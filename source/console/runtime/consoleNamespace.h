@@ -149,6 +149,13 @@ public:
     /// value holds while the value is unchanged.
     /// Read by every call: inline.
     static std::int32_t getCacheSequence() { return smCacheSequence; }
+    /// Moves on with the cache sequence and with everything else a call's
+    /// remembered method rests on: a rewrite of any block's code, a change of
+    /// what watches calls, and a change of the names of the running file.
+    /// A method remembered together with it holds, as to all of those, while
+    /// it is unchanged: one comparison where each would be asked.
+    static std::uint32_t getCallGeneration() { return smCallGeneration; }
+    static void moveCallGeneration() { ++smCallGeneration; }
     static void setScriptFunctionCalls(const ScriptFunctionCalls* calls);
 
     // ---- Linkage --------------------------------------------------------
@@ -218,6 +225,7 @@ private:
     NamespaceEntry* newEntry(InternedString name);
 
     static inline std::int32_t smCacheSequence = 0;
+    static inline std::uint32_t smCallGeneration = 1;
 };
 
 namespace Con

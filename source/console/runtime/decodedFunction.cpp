@@ -3,6 +3,7 @@
 // block, and the entries the interpreter calls.
 #include "console/runtime/decodedFunction.h"
 #include "console/runtime/decodedFunctionSteps.h"
+#include "console/runtime/decodedMethodCall.h"
 #include "console/runtime/scriptDebugHook.h"
 
 #include <bit>
@@ -28,6 +29,7 @@
 #include "console/sim/simObject.h"
 
 using namespace DecodedSteps;
+using DecodedFunctions::namesHeldBy;
 
 namespace
 {
@@ -45,14 +47,6 @@ namespace
                             : !callee.name.isNull()            ? &callee
                                                                : nullptr;
     return !last || (Con::gRunningScriptFile == last->name && Con::gRunningScriptRoot == last->modPath);
-}
-
-/// True when the globals naming the running file already name block's, as
-/// a run of it leaves them (a script may have assigned them since).
-[[gnu::always_inline]] inline bool namesHeldBy(const CodeBlock& block)
-{
-    return block.name.isNull() ||
-           (Con::gRunningScriptFile == block.name && Con::gRunningScriptRoot == block.modPath);
 }
 
 /// A call within the running block, the usual one, is answered inline.
@@ -142,6 +136,10 @@ void noteSpace(const DecodedFunction& function, Namespace* space)
 {
     if (function.space == space)
         return;
+    // A function is first noted before any memo finds it; a later change
+    // also drops the copies of memos call sites keep (see SiteMethodMemo).
+    if (function.space)
+        Namespace::moveCallGeneration();
     function.space = space;
     for (FunctionCallSite& site : function.sites)
         if (site.parent)
@@ -298,19 +296,6 @@ struct RunPlace
     std::uint32_t* fieldSelects = nullptr;
 };
 
-/// The text of field operand of the object, read as the field load reads it
-/// (the object is of a class that holds the field as a plain dynamic one).
-[[gnu::noinline]] const char* readFieldSlow(const DecodedFunction& function, std::uint32_t operand,
-                                            SimObject* object)
-{
-    const InternedString name = function.fields[operand];
-    const char* text = object->readDataField(name, nullptr);
-    if (const SimFieldDictionary* dictionary = object->getFieldDictionary())
-        if (const SimFieldDictionary::FieldMemo* held = dictionary->heldFieldMemo(name))
-            function.fieldMemos[operand] = {dictionary, held->version, held->entry};
-    return text;
-}
-
 /// readField with the field's memo (function.fieldMemos[operand]) found.
 [[gnu::always_inline]] inline const char* readFieldWith(const DecodedFunction& function,
                                                         std::uint32_t operand,
@@ -318,10 +303,7 @@ struct RunPlace
                                                         const RunPlace& place)
 {
     ++*place.fieldSelects;
-    const SimFieldDictionary* dictionary = place.object->getFieldDictionary();
-    if (dictionary && dictionary == memo.dictionary && dictionary->getVersion() == memo.version)
-        return memo.entry && memo.entry->value ? memo.entry->value : "";
-    return readFieldSlow(function, operand, place.object);
+    return DecodedFunctions::readRememberedField(function, operand, memo, place.object);
 }
 
 [[gnu::always_inline]] inline const char* readField(const DecodedFunction& function, std::uint32_t operand,
@@ -344,22 +326,31 @@ struct RunPlace
 {
     ++*place.fieldSelects;
     const DecodedFunction::FieldMemo& memo = function.fieldMemos[operand];
-    SimFieldDictionary* dictionary = place.object->getFieldDictionary();
-    if (dictionary && dictionary == memo.dictionary && dictionary->getVersion() == memo.version &&
-        dictionary->replaceValueInPlace(memo.entry, text))
+    if (DecodedFunctions::fieldMemoHolds(memo, place.object) &&
+        place.object->getFieldDictionary()->replaceValueInPlace(memo.entry, text))
         return;
     writeFieldSlow(function, operand, place.object, text);
 }
 
-/// Writes the one digit "%d" prints value as into text when value is 0 to
-/// 9 (a flag, a state, a small counter: most numbers fields hold).
-[[gnu::always_inline]] inline bool printsAsDigit(std::int32_t value, char* text)
+/// writeField of the one-character text of only: stored into the entry
+/// found without a text made first, when it keeps the character.
+[[gnu::always_inline]] inline void writeFieldChar(const DecodedFunction& function, std::uint32_t operand,
+                                                  const RunPlace& place, char only)
 {
-    if (static_cast<std::uint32_t>(value) >= 10)
-        return false;
-    text[0] = static_cast<char>('0' + value);
-    text[1] = 0;
-    return true;
+    ++*place.fieldSelects;
+    const DecodedFunction::FieldMemo& memo = function.fieldMemos[operand];
+    if (DecodedFunctions::fieldMemoHolds(memo, place.object) &&
+        SimFieldDictionary::replaceWithCharInPlace(memo.entry, only))
+        return;
+    const char text[2] = {only, 0};
+    writeFieldSlow(function, operand, place.object, text);
+}
+
+/// The digit "%d" prints value as when value is 0 to 9 (a flag, a state, a
+/// small counter: most numbers fields hold), else 0.
+[[gnu::always_inline]] inline char digitOf(std::int32_t value)
+{
+    return static_cast<std::uint32_t>(value) < 10 ? static_cast<char>('0' + value) : 0;
 }
 
 /// The local an argument is: as passed on by a run, or as handed over by
@@ -985,9 +976,13 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             if constexpr (onObject)
             {
                 const std::int32_t value = static_cast<std::int32_t>(frame->ints[s->index]);
+                if (const char digit = digitOf(value))
+                {
+                    writeFieldChar(*fn, s->operand, place, digit);
+                    break;
+                }
                 char text[12];
-                if (!printsAsDigit(value, text))
-                    ScriptNumbers::formatDecimal(value, text);
+                ScriptNumbers::formatDecimal(value, text);
                 writeField(*fn, s->operand, place, text);
                 break;
             }
@@ -996,12 +991,15 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             if constexpr (onObject)
             {
                 const double value = frame->floats[s->index];
-                char text[ScriptNumbers::kFloatTextSize];
                 // A whole number 0 to 9 ("%g" prints -0 with its sign).
-                if (!(value >= 0.0 && value < 10.0 && !std::signbit(value) &&
-                      printsAsDigit(static_cast<std::int32_t>(value), text) &&
-                      value == static_cast<double>(static_cast<std::int32_t>(value))))
-                    ScriptNumbers::formatFloat(value, text);
+                if (value >= 0.0 && value < 10.0 && !std::signbit(value) &&
+                    value == static_cast<double>(static_cast<std::int32_t>(value)))
+                {
+                    writeFieldChar(*fn, s->operand, place, digitOf(static_cast<std::int32_t>(value)));
+                    break;
+                }
+                char text[ScriptNumbers::kFloatTextSize];
+                ScriptNumbers::formatFloat(value, text);
                 writeField(*fn, s->operand, place, text);
                 break;
             }
@@ -1336,6 +1334,7 @@ namespace DecodedFunctions
 void noteCallWatchers()
 {
     gCallsWatched = !callsUnwatched(0);
+    Namespace::moveCallGeneration();
     // Heard at the engine's start and shutdown too: a new engine's calls
     // owe nothing to where the last one's runs gave up.
     gGaveUpWithDepthLeft = 0;
@@ -1356,46 +1355,38 @@ bool runCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, Script
 
 } // namespace DecodedFunctions
 
+namespace DecodedFunctions
+{
+MethodMemo gMethodMemos[kMethodMemoCount];
+
+bool methodMemoConsistent(const MethodMemo& memo, const NamespaceEntry& entry)
+{
+    return entry.mCode == memo.code && callsUnwatchedAsNoted(0);
+}
+
+const char* readFieldSlow(const DecodedFunction& function, std::uint32_t operand, SimObject* object)
+{
+    const InternedString name = function.fields[operand];
+    const char* text = object->readDataField(name, nullptr);
+    if (const SimFieldDictionary* dictionary = object->getFieldDictionary())
+        if (const SimFieldDictionary::FieldMemo* held = dictionary->heldFieldMemo(name))
+            function.fieldMemos[operand] = {dictionary, held->version, held->entry};
+    return text;
+}
+} // namespace DecodedFunctions
+
 namespace
 {
-/// What methodToRun last found for an entry called from its own block: the
-/// function, with what its finding rests on (the entry's code, the block's
-/// stretch cache version, the function sequence, and the whole-run memo's
-/// depth and object class; the namespace the function's Parent:: calls
-/// look in is the function's own note, whose change drops the memos of the
-/// function, see noteSpace). While all of them stay, the
-/// finding stays, and a repeated call is answered by one comparison of each.
-// A cache line each, found by a shift and a mask.
-struct alignas(64) MethodMemo
-{
-    const NamespaceEntry* entry = nullptr;
-    const CodeBlock* code = nullptr;
-    std::uint32_t offset = 0;
-    std::uint32_t version = 0;
-    std::int32_t sequence = 0;
-    std::uint32_t depth = 0;
-    const void* objectClass = nullptr;
-    const DecodedFunction* function = nullptr;
-    /// For a function that returns a field at once (see returnsAtOnce), the
-    /// field's operand and memo (the function's memos are made with it):
-    /// the call reads the field without going through the function's steps.
-    const DecodedFunction::FieldMemo* field = nullptr;
-    std::uint32_t fieldOperand = 0;
-};
-static_assert(sizeof(MethodMemo) == 64);
-constexpr std::uint32_t kMethodMemoCount = 16;
-MethodMemo gMethodMemos[kMethodMemoCount];
+using DecodedFunctions::gMethodMemos;
+using DecodedFunctions::methodMemoHolds;
+using DecodedFunctions::methodMemoOf;
+using DecodedFunctions::MethodMemo;
 
 void forgetMethodMemosOf(const DecodedFunction& function)
 {
     for (MethodMemo& memo : gMethodMemos)
         if (memo.function == &function)
             memo = MethodMemo{};
-}
-
-[[gnu::always_inline]] inline MethodMemo& methodMemoOf(const NamespaceEntry& entry)
-{
-    return gMethodMemos[(reinterpret_cast<std::uintptr_t>(&entry) >> 5) & (kMethodMemoCount - 1)];
 }
 
 /// methodToRun when the entry's memo does not answer; notes the finding in
@@ -1424,9 +1415,7 @@ void forgetMethodMemosOf(const DecodedFunction& function)
         const std::uint32_t operand = field ? function->steps.front().operand : 0;
         methodMemoOf(entry) = {&entry,
                                code,
-                               entry.mFunctionOffset,
-                               code->stretchCache().version(),
-                               sequence,
+                               Namespace::getCallGeneration(),
                                whole.depth,
                                whole.objectClass,
                                function,
@@ -1434,24 +1423,6 @@ void forgetMethodMemosOf(const DecodedFunction& function)
                                operand};
     }
     return function;
-}
-
-/// True when the entry's memo answers methodToRun for a method call of
-/// entry with argc cells (the name's included) on object.
-[[gnu::always_inline]] inline bool methodMemoHolds(const MethodMemo& memo, CodeBlock& block,
-                                                   NamespaceEntry& entry, std::uint32_t argc,
-                                                   SimObject* object, std::uint32_t depthLeft,
-                                                   std::int32_t sequence)
-{
-    constexpr std::uint32_t plain = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
-    CodeBlock* const code = entry.mCode;
-    // What watches calls can change at any time: asked on every call.
-    return memo.entry == &entry && code == &block && memo.code == code &&
-           memo.offset == entry.mFunctionOffset && memo.sequence == sequence &&
-           memo.version == code->stretchCache().version() && depthLeft >= memo.depth &&
-           (!memo.objectClass || (object && (object->getFlags() & plain) == plain &&
-                                  object->getAddedClassRep() == memo.objectClass)) &&
-           callsUnwatchedAsNoted(argc) && namesHeldBy(*code);
 }
 
 /// The decoded body a method call of entry with argc cells (the name's
@@ -1463,7 +1434,7 @@ void forgetMethodMemosOf(const DecodedFunction& function)
                                                                  std::int32_t sequence)
 {
     const MethodMemo& memo = methodMemoOf(entry);
-    if (methodMemoHolds(memo, block, entry, argc, object, depthLeft, sequence))
+    if (methodMemoHolds(memo, block, entry, argc, object, depthLeft))
         return memo.function;
     return methodToRunSlow(block, entry, argc, object, depthLeft, sequence);
 }
@@ -1491,9 +1462,9 @@ runMethodOn(const DecodedFunction& function, const Source* arguments, std::uint3
     return outcome == Outcome::Done;
 }
 
-/// runMethodOn of arguments handed over by the interpreter, kept out of
-/// runMethodWith so that its common path sets up no run.
-[[gnu::noinline]] bool runMethodFound(const DecodedFunction& function,
+/// runMethodOn of arguments handed over by the interpreter: the run set up
+/// out of the call step's line (see runRememberedMethod).
+[[gnu::always_inline]] inline bool runMethodFound(const DecodedFunction& function,
                                       const DecodedFunctions::Argument* arguments, std::uint32_t count,
                                       SimObject* object, std::uint32_t depthLeft, std::int32_t sequence,
                                       DecodedFunctions::MethodResult& result)
@@ -1501,35 +1472,19 @@ runMethodOn(const DecodedFunction& function, const Source* arguments, std::uint3
     return runMethodOn(function, arguments, count, object, depthLeft, sequence, result);
 }
 
-/// `return %this.field;` run as runDecodedBody runs it, memo being the
-/// field's (methodToRun found the object's class holds the field as a plain
-/// one).
-[[gnu::always_inline]] inline void returnFieldAtOnce(const DecodedFunction& function, std::uint32_t operand,
-                                                     const DecodedFunction::FieldMemo& memo,
-                                                     SimObject* object,
-                                                     DecodedFunctions::MethodResult& result)
-{
-    std::uint32_t fieldSelects = 0;
-    const char* text = readFieldWith(function, operand, memo, RunPlace{object, &result, &fieldSelects});
-    result = {DecodedFunctions::MethodResult::Kind::FieldText, text, 0.0f, 0};
-    result.fieldSelects = fieldSelects;
-}
+} // namespace
 
-/// runMethodWith's decoded body, of an entry whose memo holds or that
-/// methodToRunSlow found: a body that returns at its first step is answered
-/// as runDecodedBody would answer it, any other runs on its own (see
-/// runMethodFound).
-[[gnu::always_inline]] inline bool runMethodWithFunction(const DecodedFunction& function, std::uint32_t count,
-                                                         const DecodedFunctions::Argument* arguments,
-                                                         SimObject* object, std::uint32_t depthLeft,
-                                                         std::int32_t sequence,
-                                                         DecodedFunctions::MethodResult& result)
+namespace DecodedFunctions
 {
-    using Kind = DecodedFunctions::MethodResult::Kind;
+bool runRememberedMethod(const DecodedFunction& function, std::uint32_t count, const Argument* arguments,
+                         SimObject* object, std::uint32_t depthLeft, std::int32_t sequence,
+                         MethodResult& result)
+{
+    using Kind = MethodResult::Kind;
     // Either way the depth left is at least one call (the memo's depth, or
     // what methodRunsWhole asked for). A bounded budget spends a turn first
     // (see runMethodOn).
-    if (!ScriptRunBudget::gBounded)
+    if (function.returnsAtOnce != DecodedFunction::AtOnce::No && !ScriptRunBudget::gBounded)
     {
         const FunctionStep& step = function.steps.front();
         if (function.returnsAtOnce == DecodedFunction::AtOnce::Field && object)
@@ -1551,17 +1506,27 @@ runMethodOn(const DecodedFunction& function, const Source* arguments, std::uint3
     return runMethodFound(function, arguments, count, object, depthLeft, sequence, result);
 }
 
-/// runMethodWith when the entry's memo does not answer.
-[[gnu::noinline]] bool runMethodWithSlow(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count,
-                                         const DecodedFunctions::Argument* arguments, SimObject* object,
-                                         std::uint32_t depthLeft, std::int32_t sequence,
-                                         DecodedFunctions::MethodResult& result)
+bool runMethodCopyingMemo(SiteMethodMemo& site, CodeBlock& block, NamespaceEntry& entry, std::uint32_t count,
+                          const Argument* arguments, SimObject* object, std::uint32_t depthLeft,
+                          std::int32_t sequence, MethodResult& result)
+{
+    const bool ran = runMethodWith(block, entry, count, arguments, object, depthLeft, sequence, result);
+    const MethodMemo& memo = methodMemoOf(entry);
+    if (memo.entry == &entry && memo.code == &block && memo.generation == Namespace::getCallGeneration())
+        site = {memo.generation, memo.depth, memo.objectClass, memo.function,
+                memo.field ? memo.fieldOperand + 1 : 0};
+    else
+        site.generation = 0;
+    return ran;
+}
+
+bool runMethodWithSlow(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count, const Argument* arguments,
+                       SimObject* object, std::uint32_t depthLeft, std::int32_t sequence, MethodResult& result)
 {
     const DecodedFunction* function = methodToRunSlow(block, entry, count + 1, object, depthLeft, sequence);
-    return function &&
-           runMethodWithFunction(*function, count, arguments, object, depthLeft, sequence, result);
+    return function && runRememberedMethod(*function, count, arguments, object, depthLeft, sequence, result);
 }
-} // namespace
+} // namespace DecodedFunctions
 
 namespace DecodedFunctions
 {
@@ -1573,23 +1538,6 @@ bool runMethod(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, Scri
     if (!function || !readArguments(argc, argv, arguments))
         return false;
     return runMethodOn(*function, arguments, argc > 0 ? argc - 1 : 0, object, depthLeft, sequence, result);
-}
-
-bool runMethodWith(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count, const Argument* arguments,
-                   SimObject* object, std::uint32_t depthLeft, std::int32_t sequence, MethodResult& result)
-{
-    // One look at the entry's memo, the object's class included (read
-    // without a virtual call), and the body's run from here.
-    const MethodMemo& memo = methodMemoOf(entry);
-    if (!methodMemoHolds(memo, block, entry, count + 1, object, depthLeft, sequence)) [[unlikely]]
-        return runMethodWithSlow(block, entry, count, arguments, object, depthLeft, sequence, result);
-    // A field returned at once, found through the memo (see runMethodWithFunction).
-    if (memo.field && object && !ScriptRunBudget::gBounded)
-    {
-        returnFieldAtOnce(*memo.function, memo.fieldOperand, *memo.field, object, result);
-        return true;
-    }
-    return runMethodWithFunction(*memo.function, count, arguments, object, depthLeft, sequence, result);
 }
 
 bool runCallByName(NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv, ScriptValueRef& result)

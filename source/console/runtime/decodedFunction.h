@@ -178,13 +178,23 @@ struct Argument
     float asFloat;
 };
 
-/// As runMethod for a call that passes its count arguments (the object's
-/// first) without cells or frames: the interpreter hands a call of locals
-/// over directly. False, with nothing changed, when the call must run the
-/// normal way (and then also when the run of a budget that can run out
-/// ended early: such callers go the normal way).
-bool runMethodWith(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count, const Argument* arguments,
-                   SimObject* object, std::uint32_t depthLeft, std::int32_t sequence, MethodResult& result);
+// runMethodWith, the same for a call of locals handed over directly, is
+// answered inline at the call (decodedMethodCall.h).
+
+/// A call site's own copy of what the method memo of the entry it calls
+/// found (see decodedMethodCall.h), read without finding the memo: it holds
+/// on the same conditions while the site's entry stays the same (whoever
+/// changes the entry empties it). generation 0: nothing copied.
+struct SiteMethodMemo
+{
+    std::uint32_t generation = 0;
+    std::uint32_t depth = 0;
+    const void* objectClass = nullptr;
+    const DecodedFunction* function = nullptr;
+    /// The field operand of a function that returns a field at once, plus
+    /// one; 0 for any other.
+    std::uint32_t fieldOperand = 0;
+};
 
 /// How many more script calls may nest now before the interpreter refuses
 /// them (0 while a run is ending). Defined by the interpreter.

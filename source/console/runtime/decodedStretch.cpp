@@ -1397,6 +1397,7 @@ const DecodedStretch* StretchCache::add(std::uint32_t position, std::uint32_t co
 void StretchCache::clear()
 {
     ++mVersion;
+    Namespace::moveCallGeneration();
     if (mRunning)
         for (auto& stretch : mStretches)
             mRetired.push_back(std::move(stretch));

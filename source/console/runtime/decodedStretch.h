@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "console/runtime/decodedFunction.h"
 #include "core/strings/stringTable.h"
 
 class Namespace;
@@ -197,6 +198,8 @@ struct MethodCallLink
     mutable Namespace* space = nullptr;
     mutable NamespaceEntry* entry = nullptr;
     mutable std::int32_t sequence = 0;
+    /// What the method memo of entry found, copied (emptied with a new entry).
+    mutable DecodedFunctions::SiteMethodMemo methodMemo;
 };
 
 /// What a MethodCall step of a call on locals holds of its words, read once

@@ -87,15 +87,19 @@ public:
         // value, is answered here; read before anything is written, as the
         // value may be the entry's own.
         if (entry && entry->value && value && value[0] && !value[1])
-        {
-            if (!keepsBuffer(entry->capacity, 1))
-                return false;
-            const char only = value[0];
-            entry->value[0] = only;
-            entry->value[1] = 0;
-            return true;
-        }
+            return replaceWithCharInPlace(entry, value[0]);
         return replaceLongerValueInPlace(entry, value);
+    }
+
+    /// replaceValueInPlace of the one-character text of only (not the
+    /// end), for a writer that has the character rather than a text.
+    static bool replaceWithCharInPlace(Entry* entry, char only)
+    {
+        if (!entry || !entry->value || !keepsBuffer(entry->capacity, 1))
+            return false;
+        entry->value[0] = only;
+        entry->value[1] = 0;
+        return true;
     }
 
     static std::uint32_t getHashValue(InternedString slotName);

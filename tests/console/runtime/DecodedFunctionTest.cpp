@@ -4,6 +4,7 @@
 // call to the interpreter with the usual output.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -384,6 +385,66 @@ TEST_F(FunctionDecoding, RewrittenWordsDropTheDecodedBody)
     block->clearBreakpoint(3);
     EXPECT_NE(decoded("dfPatched"), nullptr);
     EXPECT_EQ(eval("return dfPatched(4) + 0;"), "9");
+}
+
+// A method remembered at its call holds while the call generation stays:
+// everything it rests on moves the generation on, and a run that changes
+// none of it leaves the generation as it was.
+TEST_F(FunctionDecoding, EveryChangeAMethodRestsOnMovesTheCallGeneration)
+{
+    Con::evaluateText("function DfGen::m(%this)\n{\n   %y = 1;\n   return %y;\n}"
+                      "package dfGenPack { function DfGen::m(%this) { return 2; } };"
+                      "function dfGenCount(%n) { %s = 0; for (%i = 0; %i < %n; %i++) %s += %i; return %s; }");
+    // A call from one file's function into another's names the running
+    // file twice: not something a remembered method rests on.
+    Con::evaluateText("function dfGenThere(%n) { return %n + 1; }", false, "dfGenThere.cs");
+    Con::evaluateText("function dfGenHere(%n) { return dfGenThere(%n) * 2; }", false, "dfGenHere.cs");
+    auto name = [](const char* text) { return StringTable::get().insert(text); };
+    CodeBlock* const block = Namespace::find(name("DfGen"))->findEntry(name("m"))->mCode;
+    ASSERT_NE(block, nullptr);
+    struct Change
+    {
+        const char* what;
+        std::function<void()> make;
+        bool moves;
+    };
+    const Change changes[] = {
+        {"calls that change nothing",
+         []
+         {
+             const char* argv[] = {"dfGenCount", "3"};
+             Con::executeFunctionTexts(2, argv);
+             Con::executeFunctionTexts(2, argv);
+         },
+         false},
+        {"a call into another file and back",
+         []
+         {
+             const char* argv[] = {"dfGenHere", "3"};
+             EXPECT_STREQ(Con::executeFunctionTexts(2, argv).getText(), "8");
+         },
+         false},
+        {"a definition", [] { Con::evaluateText("function DfGen::m(%this) { return 3; }"); }, true},
+        {"a package activated", [&] { Namespace::activatePackage(name("dfGenPack")); }, true},
+        {"a package deactivated", [&] { Namespace::deactivatePackage(name("dfGenPack")); }, true},
+        {"a namespace linked",
+         [&]
+         { EXPECT_TRUE(Namespace::find(name("DfGenKin"))->linkToParent(Namespace::find(name("DfGen")))); },
+         true},
+        {"a namespace unlinked",
+         [&] { EXPECT_TRUE(Namespace::find(name("DfGenKin"))->unlinkClass(Namespace::find(name("DfGen")))); },
+         true},
+        {"a block's words rewritten", [&] { block->setBreakpoint(3); }, true},
+        {"a block's words restored", [&] { block->clearBreakpoint(3); }, true},
+        {"trace on", [] { Con::evaluateText("trace(true);"); }, true},
+        {"trace off", [] { Con::evaluateText("trace(false);"); }, true},
+    };
+    for (const Change& change : changes)
+    {
+        const std::uint32_t before = Namespace::getCallGeneration();
+        change.make();
+        EXPECT_EQ(Namespace::getCallGeneration() != before, change.moves) << change.what;
+    }
 }
 
 // Engine code calling a formula by name gets the cell the word-by-word run

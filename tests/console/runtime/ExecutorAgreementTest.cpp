@@ -14,6 +14,8 @@
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/decodedFunctionSteps.h"
 #include "console/runtime/scriptRunBudget.h"
+#include "console/sim/simFindObject.h"
+#include "console/sim/simObject.h"
 #include "executorRuns.h"
 
 namespace
@@ -559,6 +561,103 @@ TEST(ExecutorAgreement, ChainedMethodCallsSeeWhatChangesBetweenTurns)
         for (std::size_t e = 1; e < executors.size(); ++e)
             EXPECT_EQ(outputs[e][i], plain) << scripts[i] << " (" << executors[e].describe() << ")";
     }
+    Sim::shutdown();
+    Con::shutdownScriptEngine();
+}
+
+// Calls through the same call sites, one by the object's name and one by a
+// local holding its id, each turn after another change that the method a
+// site remembers rests on: the method redefined, a package over it
+// activated and deactivated, the object's class namespace changed and
+// changed back, the object deleted and made again under the same name.
+TEST(ExecutorAgreement, MethodCallsThroughOneSiteSeeEveryChangeBetweenTurns)
+{
+    const char* const script =
+        "function EaGnA::get(%this) { return %this.v; }"
+        "function EaGnA::bump(%this) { %this.v = %this.v + 1; return %this; }"
+        "function EaGnB::get(%this) { return %this.v * 100; }"
+        "function EaGnB::bump(%this) { %this.v = %this.v + 2; return %this; }"
+        "package EaGnPack { function EaGnA::get(%this) { return -%this.v; } };"
+        "function eaGnRun(%turns) { %r = \"\"; %o = new SimObject(EaGnObj) { class = \"EaGnA\"; v = 0; };"
+        "for (%i = 0; %i < %turns; %i++) {"
+        "if (%i == 2) eval(\"function EaGnA::get(%this) { return %this.v * 10; }\");"
+        "if (%i == 3) activatePackage(EaGnPack); if (%i == 4) deactivatePackage(EaGnPack);"
+        "if (%i == 5) %o.setClassNamespace(\"EaGnB\"); if (%i == 6) %o.setClassNamespace(\"EaGnA\");"
+        "if (%i == 7) { EaGnObj.delete(); %p = new SimObject(EaGnObj) { class = \"EaGnB\"; v = 40; }; }"
+        "%v = EaGnObj.bump().get(); %w = %o.bump().get(); %r = %r @ %v @ \",\" @ %w @ \";\"; }"
+        "EaGnObj.delete(); return %r; }"
+        "echo(eaGnRun(9));";
+    const std::vector<test::Executors> executors = test::allExecutors();
+    const std::vector<std::vector<std::string>> outputs = runUnderEveryExecutor({script});
+    // Each turn bumps the object twice, once through each site; after the
+    // deletion the id names nothing and the new object is of the other class.
+    EXPECT_TRUE(outputs[0][0].ends_with("1,2;3,4;50,60;-7,-8;90,100;1200,1400;150,160;4200,;4400,;\n"))
+        << outputs[0][0];
+    for (std::size_t e = 1; e < executors.size(); ++e)
+        EXPECT_EQ(outputs[e][0], outputs[0][0]) << executors[e].describe();
+    Sim::shutdown();
+    Con::shutdownScriptEngine();
+}
+
+// One call site's chain, turn by turn, on an object whose fields the
+// decoded runs read and write and on one of the same class whose dynamic
+// fields the engine locked (so that its fields go the object's own way),
+// then from a function nested deeper: each call is answered for the object
+// it is on, as a call that finds its method afresh.
+TEST(ExecutorAgreement, OneCallSiteOnObjectsOfOtherFieldAccessTurnByTurn)
+{
+    const char* const make = "function EaSmA::get(%this) { return %this.v; }"
+                             "function EaSmA::bump(%this) { %this.v = %this.v + 1; return %this; }"
+                             "new SimObject(eaSmOpen) { class = \"EaSmA\"; v = 0; };"
+                             "new SimObject(eaSmLocked) { class = \"EaSmA\"; v = 10; };";
+    const char* const turns =
+        "function eaSmTurns(%a, %b, %turns) { %r = \"\"; for (%i = 0; %i < %turns; %i++) {"
+        "if (%i & 1) %o = %a; else %o = %b; %v = %o.bump().get(); %r = %r @ %v @ \";\"; } return %r; }"
+        "function eaSmDeep(%a, %b, %n) { if (%n > 0) return eaSmDeep(%a, %b, %n - 1); return eaSmTurns(%a, %b, 4); }"
+        "%a = eaSmOpen.getId(); %b = eaSmLocked.getId();"
+        "echo(eaSmTurns(%b, %a, 6) @ \"|\" @ eaSmDeep(%a, %b, 20) @ \"|\" @ eaSmTurns(%a, %a, 3));"
+        "eaSmOpen.delete(); eaSmLocked.delete();";
+    auto lock = []
+    {
+        SimObject* locked = nullptr;
+        if (Sim::findObject("eaSmLocked", locked))
+            locked->setModDynamicFields(false);
+    };
+    const std::vector<test::Executors> executors = test::allExecutors();
+    const std::vector<std::vector<std::string>> outputs = runUnderEveryExecutor({make, turns}, lock);
+    // The locked object's dynamic fields are neither read nor written.
+    EXPECT_TRUE(outputs[0][1].ends_with("1;;2;;3;;|;4;;5;|6;7;8;\n")) << outputs[0][1];
+    for (std::size_t e = 1; e < executors.size(); ++e)
+        EXPECT_EQ(outputs[e][1], outputs[0][1]) << executors[e].describe();
+    Sim::shutdown();
+    Con::shutdownScriptEngine();
+}
+
+// Numbers a method stores into fields, as floats and as ints, whole digits
+// and not (a negative one, -0, ten, halves), into a field just removed and
+// one whose buffer held a long text: each field reads back as the text the
+// words store.
+TEST(ExecutorAgreement, NumbersStoredIntoFieldsReadBackAsTheWordsStoreThem)
+{
+    const char* const script =
+        "function EaDgBox::put(%this, %x) { %this.f = %x * 1; %this.g = %x | 0; %this.h = !%x; "
+        "return %this; }"
+        "function EaDgBox::f(%this) { return %this.f; }"
+        "function EaDgBox::g(%this) { return %this.g; }"
+        "function EaDgBox::h(%this) { return %this.h; }"
+        "function eaDgRun() { %o = new SimObject() { class = \"EaDgBox\"; f = \"a long text held before\"; };"
+        "%r = \"\"; for (%i = 0; %i < 12; %i++) { %x = (%i - 4) * 1.5; if (%i == 1) %x = %i * 0 * -1;"
+        "if (%i % 3 == 2) %o.f = \"\"; if (%i == 5) %o.g = \"another long text held before\";"
+        "%r = %r @ %o.put(%x).f() @ \",\" @ %o.g() @ \",\" @ %o.h() @ \";\"; }"
+        "%o.delete(); return %r; }"
+        "echo(eaDgRun());";
+    const std::vector<test::Executors> executors = test::allExecutors();
+    const std::vector<std::vector<std::string>> outputs = runUnderEveryExecutor({script});
+    EXPECT_TRUE(outputs[0][0].ends_with("-6,-6,0;-0,0,1;-3,-3,0;-1.5,-1,0;0,0,1;1.5,1,0;3,3,0;4.5,4,0;6,6,0;"
+                                        "7.5,7,0;9,9,0;10.5,10,0;\n"))
+        << outputs[0][0];
+    for (std::size_t e = 1; e < executors.size(); ++e)
+        EXPECT_EQ(outputs[e][0], outputs[0][0]) << executors[e].describe();
     Sim::shutdown();
     Con::shutdownScriptEngine();
 }

@@ -1,0 +1,197 @@
+// A method call on locals answered at the call: the interpreter's call step
+// looks at the method memo and, for a method whose memo holds, reads the
+// field it returns or runs its decoded body, without a call between. What
+// the memo rests on and how a method qualifies is decodedFunction.cpp's.
+#pragma once
+
+#include <cassert>
+#include <cstdint>
+
+#include "console/runtime/codeBlock.h"
+#include "console/runtime/consoleInit.h"
+#include "console/runtime/consoleNamespace.h"
+#include "console/runtime/decodedFunction.h"
+#include "console/runtime/decodedFunctionSteps.h"
+#include "console/runtime/scriptRunBudget.h"
+#include "console/runtime/scriptValueStack.h"
+#include "console/sim/simFieldDictionary.h"
+#include "console/sim/simObject.h"
+
+namespace DecodedFunctions
+{
+/// True when the globals naming the running file already name block's, as
+/// a run of it leaves them (a script may have assigned them since).
+[[gnu::always_inline]] inline bool namesHeldBy(const CodeBlock& block)
+{
+    return block.name.isNull() ||
+           (Con::gRunningScriptFile == block.name && Con::gRunningScriptRoot == block.modPath);
+}
+
+/// What the decoded method lookup last found for an entry called from its
+/// own block: the function, with what its finding rests on (the call
+/// generation, which every change of the entry's code, of any block's
+/// words, of the functions and packages and of what watches calls moves on;
+/// the running file's names, which move with every call into another file
+/// and back and are compared on each call; and the whole-run memo's depth
+/// and object class; the namespace the function's Parent:: calls look in is
+/// the function's own note, whose change drops the memos of the function).
+/// While all of them stay, the finding stays, and a repeated call is
+/// answered by one comparison of each.
+// A cache line each, found by a shift and a mask.
+struct alignas(64) MethodMemo
+{
+    const NamespaceEntry* entry = nullptr;
+    const CodeBlock* code = nullptr;
+    std::uint32_t generation = 0;
+    std::uint32_t depth = 0;
+    const void* objectClass = nullptr;
+    const DecodedFunction* function = nullptr;
+    /// For a function that returns a field at once (see returnsAtOnce), the
+    /// field's operand and memo (the function's memos are made with it):
+    /// the call reads the field without going through the function's steps.
+    const DecodedFunction::FieldMemo* field = nullptr;
+    std::uint32_t fieldOperand = 0;
+};
+static_assert(sizeof(MethodMemo) == 64);
+constexpr std::uint32_t kMethodMemoCount = 16;
+extern MethodMemo gMethodMemos[kMethodMemoCount];
+
+[[gnu::always_inline]] inline MethodMemo& methodMemoOf(const NamespaceEntry& entry)
+{
+    return gMethodMemos[(reinterpret_cast<std::uintptr_t>(&entry) >> 5) & (kMethodMemoCount - 1)];
+}
+
+/// True when object is one a memo for objects of objectClass (any object
+/// when null) answers for: of that class, its fields read and written as
+/// plain ones.
+[[gnu::always_inline]] inline bool objectFitsMemo(const void* objectClass, const SimObject* object)
+{
+    constexpr std::uint32_t plain = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
+    return !objectClass ||
+           (object && (object->getFlags() & plain) == plain && object->getAddedClassRep() == objectClass);
+}
+
+/// True when a memo of entry of the current generation still says what
+/// made it (the entry's code its own, nothing watching calls); for the
+/// assertion below.
+bool methodMemoConsistent(const MethodMemo& memo, const NamespaceEntry& entry);
+
+/// True when the entry's memo answers the lookup for a method call of
+/// entry with argc cells (the name's included) on object, from block.
+[[gnu::always_inline]] inline bool methodMemoHolds(const MethodMemo& memo, CodeBlock& block,
+                                                   NamespaceEntry& entry, std::uint32_t argc,
+                                                   SimObject* object, std::uint32_t depthLeft)
+{
+    // The generation stands for the entry's code and offset, the block's
+    // words and what watches calls (the memo is made while they are as a
+    // call from block needs them).
+    assert(memo.entry != &entry || memo.generation != Namespace::getCallGeneration() ||
+           methodMemoConsistent(memo, entry));
+    return memo.entry == &entry && memo.generation == Namespace::getCallGeneration() && memo.code == &block &&
+           depthLeft >= memo.depth && objectFitsMemo(memo.objectClass, object) &&
+           argc <= ScriptValueStack::MaxArgs && namesHeldBy(block);
+}
+
+/// The text of field operand of the object, read as the field load reads it
+/// (the object is of a class that holds the field as a plain dynamic one),
+/// noted in the function's memo of the field.
+const char* readFieldSlow(const DecodedFunction& function, std::uint32_t operand, SimObject* object);
+
+/// True when a field's memo answers for the object's dictionary as it is.
+[[gnu::always_inline]] inline bool fieldMemoHolds(const DecodedFunction::FieldMemo& memo,
+                                                  const SimObject* object)
+{
+    const SimFieldDictionary* dictionary = object->getFieldDictionary();
+    return dictionary && dictionary == memo.dictionary && dictionary->getVersion() == memo.version;
+}
+
+/// The text of field operand of the object, through the field's memo
+/// (function.fieldMemos[operand]) while the object's dictionary is the one
+/// it was found in.
+[[gnu::always_inline]] inline const char* readRememberedField(const DecodedFunction& function,
+                                                              std::uint32_t operand,
+                                                              const DecodedFunction::FieldMemo& memo,
+                                                              SimObject* object)
+{
+    if (fieldMemoHolds(memo, object))
+        return memo.entry && memo.entry->value ? memo.entry->value : "";
+    return readFieldSlow(function, operand, object);
+}
+
+/// `return %this.field;` answered as the function's run answers it, memo
+/// being the field's (the lookup found the object's class holds the field
+/// as a plain one): one field selection.
+[[gnu::always_inline]] inline void returnFieldAtOnce(const DecodedFunction& function, std::uint32_t operand,
+                                                     const DecodedFunction::FieldMemo& memo,
+                                                     SimObject* object, MethodResult& result)
+{
+    result = {MethodResult::Kind::FieldText, readRememberedField(function, operand, memo, object), 0.0f, 0};
+    result.fieldSelects = 1;
+}
+
+/// The decoded body of a method whose memo holds or that the lookup found,
+/// on count arguments: a body that returns at its first step is answered as
+/// its run would answer it, any other runs.
+bool runRememberedMethod(const DecodedFunction& function, std::uint32_t count, const Argument* arguments,
+                         SimObject* object, std::uint32_t depthLeft, std::int32_t sequence,
+                         MethodResult& result);
+
+/// runMethodWith when the entry's memo does not answer: the lookup, and the
+/// body's run when it qualifies.
+bool runMethodWithSlow(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count,
+                       const Argument* arguments, SimObject* object, std::uint32_t depthLeft,
+                       std::int32_t sequence, MethodResult& result);
+
+/// As runMethod for a call that passes its count arguments (the object's
+/// first) without cells or frames: the interpreter hands a call of locals
+/// over directly. False, with nothing changed, when the call must run the
+/// normal way (and then also when the run of a budget that can run out
+/// ended early: such callers go the normal way).
+[[gnu::always_inline]] inline bool runMethodWith(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count,
+                                                 const Argument* arguments, SimObject* object,
+                                                 std::uint32_t depthLeft, std::int32_t sequence,
+                                                 MethodResult& result)
+{
+    // One look at the entry's memo, the object's class included (read
+    // without a virtual call), and the body's run from here.
+    const MethodMemo& memo = methodMemoOf(entry);
+    if (!methodMemoHolds(memo, block, entry, count + 1, object, depthLeft)) [[unlikely]]
+        return runMethodWithSlow(block, entry, count, arguments, object, depthLeft, sequence, result);
+    // A field returned at once, found through the memo.
+    if (memo.field && object && !ScriptRunBudget::gBounded)
+    {
+        returnFieldAtOnce(*memo.function, memo.fieldOperand, *memo.field, object, result);
+        return true;
+    }
+    return runRememberedMethod(*memo.function, count, arguments, object, depthLeft, sequence, result);
+}
+
+/// runMethodWith, then the copy of the entry's memo into site when it holds
+/// for calls from block as the memo found it.
+bool runMethodCopyingMemo(SiteMethodMemo& site, CodeBlock& block, NamespaceEntry& entry, std::uint32_t count,
+                          const Argument* arguments, SimObject* object, std::uint32_t depthLeft,
+                          std::int32_t sequence, MethodResult& result);
+
+/// runMethodWith of the call site's entry through the site's copy of its
+/// memo: the same answer without finding the memo or comparing what the
+/// site's entry already stands for (the entry, its block).
+[[gnu::always_inline]] inline bool runMethodAtSite(SiteMethodMemo& site, CodeBlock& block,
+                                                   NamespaceEntry& entry, std::uint32_t count,
+                                                   const Argument* arguments, SimObject* object,
+                                                   std::uint32_t depthLeft, std::int32_t sequence,
+                                                   MethodResult& result)
+{
+    if (site.generation != Namespace::getCallGeneration() || depthLeft < site.depth ||
+        !objectFitsMemo(site.objectClass, object) || count + 1 > ScriptValueStack::MaxArgs ||
+        !namesHeldBy(block)) [[unlikely]]
+        return runMethodCopyingMemo(site, block, entry, count, arguments, object, depthLeft, sequence,
+                                    result);
+    if (site.fieldOperand && object && !ScriptRunBudget::gBounded)
+    {
+        const std::uint32_t operand = site.fieldOperand - 1;
+        returnFieldAtOnce(*site.function, operand, site.function->fieldMemos[operand], object, result);
+        return true;
+    }
+    return runRememberedMethod(*site.function, count, arguments, object, depthLeft, sequence, result);
+}
+} // namespace DecodedFunctions
