@@ -206,6 +206,14 @@ struct CryptGame
         if (std::shared_ptr<StagedSave> staged = CGC::stageSaveGame(String("crypt.sav"), reason))
             loaded = CGC::get()->applyStagedSave(*staged) == SaveFileHeader::ChecksumVersion;
         Con::setVariableText("Qel::GameRunning", "1");
+        // The listing's thousand files reach the disk now, not while the
+        // first synced save is timed.
+        const int handle = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (handle >= 0)
+        {
+            (void)syncfs(handle);
+            close(handle);
+        }
     }
     ~CryptGame()
     {
