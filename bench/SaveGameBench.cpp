@@ -10,9 +10,11 @@
 //   the safe writer, which syncs the file before it takes the old one's
 //   place) and loaded (CGC::stageSaveGame, the whole file read and checked,
 //   and CGC::applyStagedSave), beside zlib's gzwrite and gzread of the same
-//   bytes.
+//   bytes, and gzwrite with the same safety step (a temporary file, fsync,
+//   rename over the previous file).
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <glib.h>
 #include <glib/gstdio.h>
 #include <sys/stat.h>
@@ -204,6 +206,14 @@ struct CryptGame
         if (std::shared_ptr<StagedSave> staged = CGC::stageSaveGame(String("crypt.sav"), reason))
             loaded = CGC::get()->applyStagedSave(*staged) == SaveFileHeader::ChecksumVersion;
         Con::setVariableText("Qel::GameRunning", "1");
+        // The listing's thousand files reach the disk now, not while the
+        // first synced save is timed.
+        const int handle = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (handle >= 0)
+        {
+            (void)syncfs(handle);
+            close(handle);
+        }
     }
     ~CryptGame()
     {
@@ -287,6 +297,30 @@ void BM_ZlibGzwriteCrypt(benchmark::State& state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(game.bytes.size()));
 }
 BENCHMARK(BM_ZlibGzwriteCrypt)->Unit(benchmark::kMicrosecond);
+
+/// gzwrite of the same bytes with the save's safety step: a temporary file
+/// beside the target, synced, then renamed over the previous file.
+void BM_ZlibGzwriteSyncRenameCrypt(benchmark::State& state)
+{
+    CryptGame& game = cryptGame();
+    const std::string path = (game.folder / "written_synced.gz").string();
+    const std::string temporary = path + ".saving";
+    for (auto _ : state)
+    {
+        const int handle = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        gzFile file = handle >= 0 ? gzdopen(dup(handle), "wb") : nullptr;
+        if (!file ||
+            gzwrite(file, game.bytes.data(), unsigned(game.bytes.size())) != int(game.bytes.size()) ||
+            gzclose(file) != Z_OK || fsync(handle) != 0 || close(handle) != 0 ||
+            std::rename(temporary.c_str(), path.c_str()) != 0)
+        {
+            state.SkipWithError("gzwrite, fsync or rename failed");
+            return;
+        }
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(game.bytes.size()));
+}
+BENCHMARK(BM_ZlibGzwriteSyncRenameCrypt)->Unit(benchmark::kMicrosecond);
 
 void BM_ZlibGzreadCrypt(benchmark::State& state)
 {

@@ -191,7 +191,16 @@ String PosixFileSystem::getNativeName(const Path& path) const
 
 bool PosixFileSystem::leadsOutside(const std::string& native) const
 {
-    const std::string root = withLinksResolved(systemName(mVolume));
+    return leadsOutsideOf(resolvedRoot(), native);
+}
+
+std::string PosixFileSystem::resolvedRoot() const
+{
+    return withLinksResolved(systemName(mVolume));
+}
+
+bool PosixFileSystem::leadsOutsideOf(const std::string& root, const std::string& native) const
+{
     // The drive's volume holds every path; a folder that is not there yet
     // holds nothing a link could lead out of.
     if (root.empty() || root == "/")
@@ -257,7 +266,9 @@ bool PosixFileSystem::rename(const Path& from, const Path& to)
 {
     const std::string source = systemName(getNativeName(from));
     const std::string target = systemName(getNativeName(to));
-    return !leadsOutside(source) && !leadsOutside(target) && ::rename(source.c_str(), target.c_str()) == 0;
+    const std::string root = resolvedRoot();
+    return !leadsOutsideOf(root, source) && !leadsOutsideOf(root, target) &&
+           ::rename(source.c_str(), target.c_str()) == 0;
 }
 
 namespace
@@ -285,24 +296,24 @@ bool PosixFileSystem::replace(const Path& temporary, const Path& target)
     const std::string written = systemName(getNativeName(temporary));
     const std::string named = systemName(getNativeName(target));
     // Through a link, the file it names is replaced: only one inside.
-    if (leadsOutside(written) || leadsOutside(named))
+    const std::string root = resolvedRoot();
+    if (leadsOutsideOf(root, written) || leadsOutsideOf(root, named))
         return false;
     std::string destination = named;
-    struct stat linkInfo
+    // What the name itself is tells of the old file too, unless it is a link.
+    struct stat old
     {
     };
-    if (lstat(named.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode))
+    bool existed = lstat(named.c_str(), &old) == 0;
+    if (existed && S_ISLNK(old.st_mode))
     {
         char* resolved = realpath(named.c_str(), nullptr);
         if (!resolved)
             return false; // a dangling link names no file to replace
         destination = resolved;
         std::free(resolved);
+        existed = stat(destination.c_str(), &old) == 0;
     }
-    struct stat old
-    {
-    };
-    const bool existed = stat(destination.c_str(), &old) == 0;
     if (existed && (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0))
         return false;
 

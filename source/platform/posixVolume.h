@@ -58,6 +58,11 @@ public:
     bool leadsOutside(const std::string& native) const;
 
 private:
+    /// The volume's folder, its links resolved (empty while it is not there).
+    std::string resolvedRoot() const;
+    /// leadsOutside against a root resolved once for several paths.
+    bool leadsOutsideOf(const std::string& root, const std::string& native) const;
+
     String mVolume;
 };
 

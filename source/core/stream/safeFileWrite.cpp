@@ -94,10 +94,6 @@ bool SafeFileWrite::open()
     const bool drive = strcasecmp(mTarget.getRoot().c_str(), "c") == 0;
     if (!native && mVolume.isNull() && drive)
         mVolume = Platform::createNativeFS(String("C:/"));
-    // The folders are made on the volume the file goes to, the drive's too
-    // when nothing mounts it (a cache in a fresh home folder).
-    if (!native && !mVolume.isNull() && mFolders == Folders::Create)
-        mounts.createPath(mTarget, mVolume);
     if (mVolume.isNull())
     {
         report("SafeFileWrite - no volume serves '%s'", shownPath(mPath).c_str());
@@ -119,6 +115,13 @@ bool SafeFileWrite::open()
     {
         mTemporary = Quenor::Path(mTarget.getFullPath() + temporarySuffix());
         file = mVolume->createNewFile(mTemporary);
+        // The folders are made on the volume the file goes to, the drive's
+        // too when nothing mounts it (a cache in a fresh home folder); they
+        // are looked for only when the file cannot be made, as nearly every
+        // write goes to a folder that is there.
+        if (!file && attempt == 0 && !native && mFolders == Folders::Create &&
+            mounts.createPath(mTarget, mVolume))
+            file = mVolume->createNewFile(mTemporary);
     }
     if (!file || !mStream.adoptOpenFile(file, Quenor::FS::AccessMode::Write))
     {
