@@ -382,6 +382,69 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
     }
 }
 
+/// Runs the TextArgumentCall op as the frame's handler and the call's run
+/// its words while the call's site holds a native of numbers that only
+/// reads its arguments and every local passed was found before: the frames
+/// opened, each local pushed as its text itself (or its number), the native
+/// called, both frames closed and the result pushed on F or dropped.
+/// Returns where the stretch hands back, kCallStepsGoOn when it goes on at
+/// the next step. Out of line, away from the stretch's other steps.
+[[gnu::noinline]] std::uint32_t runTextArgumentCall(NumericStretch& run, const StretchOp* op)
+{
+    const MethodCallShape& shape = op->shape;
+    const CodeBlock::CallSite* const site =
+        op->operand < run.callSiteCount ? run.callSites + op->operand : nullptr;
+    if (run.noCalls || gWarnUndefinedScriptVariables || !site ||
+        !siteRunsNumberNative(*site, shape.count + 1u, op->create) || !site->entry->mHeader ||
+        !site->entry->mHeader->mReadsArgumentsOnly)
+        return op->position;
+    VariableEntry* arguments[MethodCallShape::kMaxArguments];
+    for (std::uint32_t i = 0; i < shape.count; ++i)
+        if (!(arguments[i] = run.localSlots[shape.argumentSlots[i] - 1]))
+            return op->position;
+    // The two frames open together or not at all, so popFrames stays balanced.
+    if (!gScriptStringStack.pushFrame())
+    {
+        endRunStacksExhausted();
+        return op->position;
+    }
+    if (!gScriptValueStack.pushFrame())
+    {
+        gScriptStringStack.popFrame();
+        endRunStacksExhausted();
+        return op->position;
+    }
+    run.selected = true;
+    const auto byReference = [] { return true; };
+    for (std::uint32_t i = 0; i < shape.count; ++i)
+    {
+        gEvalState.mCurrentVariable = arguments[i];
+        checkPush(pushLocalArgument(arguments[i], byReference) != nullptr);
+    }
+    if (gRunEnding)
+        return op->secondPosition;
+    if (const std::uint32_t depth = gEvalState.getStackDepth())
+    {
+        VariableTable* frame = gEvalState.getFrame(depth - 1);
+        frame->mCode = &run.block;
+        frame->mIp = op->secondPosition;
+    }
+    double value = 0.0;
+    const NativeRun ran = runNumberNative(*site->entry, op->name, value);
+    if (ran == NativeRun::Exhausted)
+    {
+        endRunStacksExhausted();
+        popFrames();
+        return op->secondPosition;
+    }
+    // Refused after all: the call's handler takes the frames as they stand.
+    if (ran != NativeRun::Done)
+        return op->secondPosition;
+    if (op->arith == OpTextToFloat)
+        pushFloat(value);
+    return kCallStepsGoOn;
+}
+
 /// Runs a decoded stretch; the same effects, in the same order, as
 /// runNumericStretchWords on the words it was decoded from. A run can only
 /// be told to end, and the code only be rewritten, from outside the
@@ -609,6 +672,36 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
             const std::uint32_t handBackAt = runCallSteps(run, op, cache, version, constantRoom);
             if (handBackAt != kCallStepsGoOn)
                 return handBackAt;
+            continue;
+        }
+        case StretchStep::TextJoinStore:
+        {
+            // As OpLoadText's handler joins and stores: only a whole number
+            // printed as plain digits, written at once.
+            ScriptStringStack& S = gScriptStringStack;
+            const std::uint32_t number = elementNumberOf(run.localSlots[op->secondSlot - 1]);
+            const char* const text = run.strings + op->operand;
+            if (number >= NumberedVariableIndex::MaxNumber ||
+                !S.setTextJoinedNumber(text, std::strlen(text), number))
+                return op->position;
+            run.selected = true;
+            VariableEntry* const target = selectDecoded(run, op->slot, op->create, op->name);
+            gEvalState.mCurrentVariable = target;
+            QUENOR_STRETCH_CHECK(op->secondPosition);
+            assignText(target, S.getText(), S.getLength());
+            QUENOR_STRETCH_CHECK(op->nextPosition);
+            op = op->nextOp;
+            continue;
+        }
+        case StretchStep::TextArgumentCall:
+        {
+            if (op->arith == OpTextToFloat && gFloatTop >= loadRoom)
+                return op->position;
+            const std::uint32_t handBackAt = runTextArgumentCall(run, op);
+            if (handBackAt != kCallStepsGoOn)
+                return handBackAt;
+            QUENOR_STRETCH_CHECK(op->nextPosition);
+            op = op->nextOp;
             continue;
         }
         default:
