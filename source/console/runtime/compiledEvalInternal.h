@@ -1062,7 +1062,8 @@ constexpr std::uint32_t kDirectArguments = 8;
 /// a copy of its text with the readings the variable has. The pushed cell,
 /// null when a stack is full.
 template <typename ByReference>
-[[gnu::always_inline]] inline ScriptValue* pushLocalArgument(VariableEntry* variable, ByReference&& byReference)
+[[gnu::always_inline]] inline ScriptValue* pushLocalArgument(VariableEntry* variable,
+                                                             ByReference&& byReference)
 {
     ScriptValue* cell = nullptr;
     if (!variable || !pushArgumentAsNumber(variable->mValue, cell))
@@ -1076,10 +1077,9 @@ template <typename ByReference>
             // Readings not made yet are left to the native,
             // which seldom reads a text as a number.
             ScriptValue& value = variable->mValue;
-            cell = value.readingsKnown()
-                       ? gScriptValueStack.pushInternedNumberText(value.getTextOfTextCell(),
-                                                                  value.getFloat(), value.getInt())
-                       : gScriptValueStack.pushInternedText(value.getTextOfTextCell());
+            cell = value.readingsKnown() ? gScriptValueStack.pushInternedNumberText(
+                                               value.getTextOfTextCell(), value.getFloat(), value.getInt())
+                                         : gScriptValueStack.pushInternedText(value.getTextOfTextCell());
         }
         else if (!variable)
         {
@@ -1095,8 +1095,7 @@ template <typename ByReference>
             {
                 const std::uint32_t printed = value.getIntOfIntCell();
                 cell = pushed ? gScriptValueStack.pushStringStackNumber(
-                                    offset, static_cast<float>(static_cast<std::int32_t>(printed)),
-                                    printed)
+                                    offset, static_cast<float>(static_cast<std::int32_t>(printed)), printed)
                               : nullptr;
             }
             else if (value.getKind() == ScriptValue::KindText ||
@@ -1107,8 +1106,7 @@ template <typename ByReference>
                 // callee reading them (every decoded one does)
                 // reads nothing.
                 const float floatReading = value.getFloat();
-                cell = pushed ? gScriptValueStack.pushStringStackNumber(offset, floatReading,
-                                                                        value.getInt())
+                cell = pushed ? gScriptValueStack.pushStringStackNumber(offset, floatReading, value.getInt())
                               : nullptr;
             }
             else

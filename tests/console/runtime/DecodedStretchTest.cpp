@@ -270,20 +270,24 @@ TEST_F(StretchDecoding, LoopsGiveWhatTheWordsGive)
         // text and a text local passed, which the words join and pass;
         // two texts passed, a result dropped; a script function and a
         // native of texts called the same way; a global stored into.
-        {"%n = 0; for (%i = 1; %i <= 12; %i++) { %t = \"item\" @ %i; %n += strlen(%t); } return %n @ \" \" @ %t;",
+        {"%n = 0; for (%i = 1; %i <= 12; %i++) { %t = \"item\" @ %i; %n += strlen(%t); } return %n @ \" \" @ "
+         "%t;",
          "63 item12"},
         {"%n = 0; for (%i = -1; %i < 1; %i += 0.5) { %t = \"v\" @ %i; %n += strlen(%t); } return %n @ %t;",
          "14v0.5"},
-        {"%k = \"ab\"; %n = 0; for (%i = 0; %i < 3; %i++) { %t = \"x\" @ %k; %n += strlen(%t); %k = %k @ %i; }"
+        {"%k = \"ab\"; %n = 0; for (%i = 0; %i < 3; %i++) { %t = \"x\" @ %k; %n += strlen(%t); %k = %k @ %i; "
+         "}"
          "return %n @ %t;",
          "12xab01"},
-        {"%n = 0; %u = \"k1\"; for (%i = 0; %i < 3; %i++) { %t = \"k\" @ %i; strlen(%t); %n += strcmp(%t, %u) * 10 "
+        {"%n = 0; %u = \"k1\"; for (%i = 0; %i < 3; %i++) { %t = \"k\" @ %i; strlen(%t); %n += strcmp(%t, "
+         "%u) * 10 "
          "+ strstr(%u, %t); } return %n;",
          "-2"},
         {"%n = 0; for (%i = 0; %i < 4; %i++) { %t = \"n\" @ %i; %n += dsLen(%t); %n += getSubStr(%t, 1, 1); }"
          "return %n;",
          "22"},
-        {"%n = 0; for (%i = 0; %i < 3; %i++) { $dsT = \"g\" @ %i; %t = $dsT; %n += strlen(%t); } return %n @ $dsT;",
+        {"%n = 0; for (%i = 0; %i < 3; %i++) { $dsT = \"g\" @ %i; %t = $dsT; %n += strlen(%t); } return %n @ "
+         "$dsT;",
          "6g2"},
     };
     Con::evaluateText("function dsArg(%a, %b) { return %a @ \"/\" @ %b; }");
@@ -322,8 +326,8 @@ TEST_F(StretchDecoding, JoinsAndNativeCallsOnTextsRunAsSteps)
         {
             joins = joins || op.step == StretchStep::TextJoinStore;
             calls = calls || (op.step == StretchStep::TextArgumentCall && op.shape.count == 1);
-            EXPECT_FALSE(op.inRegisters && (op.step == StretchStep::TextJoinStore ||
-                                            op.step == StretchStep::TextArgumentCall));
+            EXPECT_FALSE(op.inRegisters &&
+                         (op.step == StretchStep::TextJoinStore || op.step == StretchStep::TextArgumentCall));
         }
     EXPECT_TRUE(joins);
     EXPECT_TRUE(calls);
