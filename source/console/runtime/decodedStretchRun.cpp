@@ -382,26 +382,53 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
     }
 }
 
-/// Runs the TextArgumentCall op as the frame's handler and the call's run
-/// its words while the call's site holds a native of numbers that only
-/// reads its arguments and every local passed was found before: the frames
-/// opened, each local pushed as its text itself (or its number), the native
-/// called, both frames closed and the result pushed on F or dropped.
-/// Returns where the stretch hands back, kCallStepsGoOn when it goes on at
-/// the next step. Out of line, away from the stretch's other steps.
-[[gnu::noinline]] std::uint32_t runTextArgumentCall(NumericStretch& run, const StretchOp* op)
+/// The cells a TextArgumentCall passes its native, as the value stack would
+/// hold them: made once, and filled in place by every such call. The
+/// natives it calls only read their arguments: they keep no reference to a
+/// cell past the call and run no script that could make another.
+struct TextCallCells
+{
+    TextCallCells()
+    {
+        for (std::uint32_t i = 0; i <= MethodCallShape::kMaxArguments; ++i)
+            argv[i] = &cell[i];
+    }
+    ScriptValue cell[MethodCallShape::kMaxArguments + 1];
+    ScriptValueRef argv[MethodCallShape::kMaxArguments + 1];
+};
+
+/// Fills cell with value, a local passed as its text to a native that only
+/// reads its arguments, as pushLocalArgument would push it: as its number
+/// when its text is exactly that number's, else as its own text. False,
+/// with the cell left to be filled again, for a value of any other kind
+/// (its copy would go on the string stack).
+[[gnu::always_inline]] inline bool fillTextArgument(ScriptValue& value, ScriptValue& cell)
+{
+    std::uint32_t number;
+    if (readCanonicalInt(value, number))
+        cell.setIntKeepingNumberBuffer(number);
+    else if (value.getKind() == ScriptValue::KindFloat && isPlainNumberCell(&value))
+        cell.setFloatKeepingNumberBuffer(value.getFloat());
+    else if (value.getKind() == ScriptValue::KindText || value.getKind() == ScriptValue::KindReferencedText)
+    {
+        if (value.readingsKnown())
+            cell.setInternedNumberText(value.getTextOfTextCell(), value.getFloat(), value.getInt());
+        else
+            cell.setInternedText(value.getTextOfTextCell());
+    }
+    else
+        return false;
+    return true;
+}
+
+/// runTextArgumentCall of a call some argument of which goes on the string
+/// stack, or whose cells the value stack would not take in place: the
+/// frames opened, each local pushed, the native called, both frames closed.
+[[gnu::noinline]] std::uint32_t runTextArgumentCallOnStacks(NumericStretch& run, const StretchOp* op,
+                                                            const NamespaceEntry& native,
+                                                            VariableEntry* const* arguments)
 {
     const MethodCallShape& shape = op->shape;
-    const CodeBlock::CallSite* const site =
-        op->operand < run.callSiteCount ? run.callSites + op->operand : nullptr;
-    if (run.noCalls || gWarnUndefinedScriptVariables || !site ||
-        !siteRunsNumberNative(*site, shape.count + 1u, op->create) || !site->entry->mHeader ||
-        !site->entry->mHeader->mReadsArgumentsOnly)
-        return op->position;
-    VariableEntry* arguments[MethodCallShape::kMaxArguments];
-    for (std::uint32_t i = 0; i < shape.count; ++i)
-        if (!(arguments[i] = run.localSlots[shape.argumentSlots[i] - 1]))
-            return op->position;
     // The two frames open together or not at all, so popFrames stays balanced.
     if (!gScriptStringStack.pushFrame())
     {
@@ -430,7 +457,7 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
         frame->mIp = op->secondPosition;
     }
     double value = 0.0;
-    const NativeRun ran = runNumberNative(*site->entry, op->name, value);
+    const NativeRun ran = runNumberNative(native, op->name, value);
     if (ran == NativeRun::Exhausted)
     {
         endRunStacksExhausted();
@@ -440,6 +467,61 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
     // Refused after all: the call's handler takes the frames as they stand.
     if (ran != NativeRun::Done)
         return op->secondPosition;
+    if (op->arith == OpTextToFloat)
+        pushFloat(value);
+    return kCallStepsGoOn;
+}
+
+/// Runs the TextArgumentCall op as the frame's handler and the call's run
+/// its words while the call's site holds a native of numbers that only
+/// reads its arguments and every local passed was found before, and pushes
+/// the result on F or drops it. Such a native sees its arguments only
+/// through the vector it is given, so the cells the value stack would hold
+/// are filled in TextCallCells, without opening and closing a frame there,
+/// wherever that frame and its cells would go in place; the frame on S
+/// opens and closes around the call as the words open it. Returns where
+/// the stretch hands back, kCallStepsGoOn when it goes on at the next step.
+/// Out of line, away from the stretch's other steps.
+[[gnu::noinline]] std::uint32_t runTextArgumentCall(NumericStretch& run, const StretchOp* op)
+{
+    const MethodCallShape& shape = op->shape;
+    const CodeBlock::CallSite* const site =
+        op->operand < run.callSiteCount ? run.callSites + op->operand : nullptr;
+    if (run.noCalls || gWarnUndefinedScriptVariables || !site ||
+        !siteRunsNumberNative(*site, shape.count + 1u, op->create) || !site->entry->mHeader ||
+        !site->entry->mHeader->mReadsArgumentsOnly)
+        return op->position;
+    VariableEntry* arguments[MethodCallShape::kMaxArguments];
+    for (std::uint32_t i = 0; i < shape.count; ++i)
+        if (!(arguments[i] = run.localSlots[shape.argumentSlots[i] - 1]))
+            return op->position;
+    const NamespaceEntry& native = *site->entry;
+    static TextCallCells cells;
+    if (gScriptValueStack.getFrameCount() >= ScriptValueStack::MaxFrames ||
+        gScriptValueStack.getTop() + shape.count + 1u > ScriptValueStack::MaxCells)
+        return runTextArgumentCallOnStacks(run, op, native, arguments);
+    for (std::uint32_t i = 0; i < shape.count; ++i)
+        if (!fillTextArgument(arguments[i]->mValue, cells.cell[i + 1]))
+            return runTextArgumentCallOnStacks(run, op, native, arguments);
+    if (!gScriptStringStack.pushFrame())
+    {
+        endRunStacksExhausted();
+        return op->position;
+    }
+    run.selected = true;
+    gEvalState.mCurrentVariable = arguments[shape.count - 1];
+    if (const std::uint32_t depth = gEvalState.getStackDepth())
+    {
+        VariableTable* frame = gEvalState.getFrame(depth - 1);
+        frame->mCode = &run.block;
+        frame->mIp = op->secondPosition;
+    }
+    cells.cell[0].setInternedText(op->name.c_str());
+    SimObject* const object = gEvalState.mThisObject;
+    const double value =
+        callNumberNative(native, object, static_cast<std::int32_t>(shape.count + 1u), cells.argv);
+    gEvalState.mThisObject = object;
+    gScriptStringStack.popFrame();
     if (op->arith == OpTextToFloat)
         pushFloat(value);
     return kCallStepsGoOn;

@@ -289,6 +289,13 @@ TEST_F(StretchDecoding, LoopsGiveWhatTheWordsGive)
         {"%n = 0; for (%i = 0; %i < 3; %i++) { $dsT = \"g\" @ %i; %t = $dsT; %n += strlen(%t); } return %n @ "
          "$dsT;",
          "6g2"},
+        // Locals of every kind passed as their texts: numbers as plain
+        // digits, fractions, ints, the empty text, a text whose readings
+        // were made, and the same local twice.
+        {"%n = 0; %e = \"\"; %u = \"12x\"; for (%i = 0; %i < 2; %i += 0.5) { %k = %i | 0; %z = %u + 1;"
+         "%n += strlen(%i) + strlen(%k) * 10 + strlen(%e) + strcmp(%e, %i) + strlen(%u) * 100 + strcmp(%u, "
+         "%u); } return %n @ \" \" @ %z;",
+         "1244 13"},
     };
     Con::evaluateText("function dsArg(%a, %b) { return %a @ \"/\" @ %b; }");
     Con::evaluateText("function dsLen(%s) { return strlen(%s) * 2; }");
