@@ -404,21 +404,33 @@ struct TextCallCells
 /// (its copy would go on the string stack).
 [[gnu::always_inline]] inline bool fillTextArgument(ScriptValue& value, ScriptValue& cell)
 {
+    // readCanonicalInt and pushArgumentAsNumber, taken kind by kind.
     std::uint32_t number;
-    if (readCanonicalInt(value, number))
-        cell.setIntKeepingNumberBuffer(number);
-    else if (value.getKind() == ScriptValue::KindFloat && isPlainNumberCell(&value))
-        cell.setFloatKeepingNumberBuffer(value.getFloat());
-    else if (value.getKind() == ScriptValue::KindText || value.getKind() == ScriptValue::KindReferencedText)
+    switch (value.getKind())
     {
-        if (value.readingsKnown())
+    case ScriptValue::KindInt:
+        number = value.getIntOfIntCell();
+        if (number >= 0x80000000u)
+            return false;
+        cell.setIntKeepingNumberBuffer(number);
+        return true;
+    case ScriptValue::KindFloat:
+        if (!isPlainNumberCell(&value))
+            return false;
+        cell.setFloatKeepingNumberBuffer(value.getFloat());
+        return true;
+    case ScriptValue::KindText:
+    case ScriptValue::KindReferencedText:
+        if (readCanonicalText(value.getTextOfTextCell(), number))
+            cell.setIntKeepingNumberBuffer(number);
+        else if (value.readingsKnown())
             cell.setInternedNumberText(value.getTextOfTextCell(), value.getFloat(), value.getInt());
         else
             cell.setInternedText(value.getTextOfTextCell());
-    }
-    else
+        return true;
+    default:
         return false;
-    return true;
+    }
 }
 
 /// runTextArgumentCall of a call some argument of which goes on the string
@@ -479,7 +491,7 @@ struct TextCallCells
 /// through the vector it is given, so the cells the value stack would hold
 /// are filled in TextCallCells, without opening and closing a frame there,
 /// wherever that frame and its cells would go in place; the frame on S
-/// opens and closes around the call as the words open it. Returns where
+/// only where it would not open in place. Returns where
 /// the stretch hands back, kCallStepsGoOn when it goes on at the next step.
 /// Out of line, away from the stretch's other steps.
 [[gnu::noinline]] std::uint32_t runTextArgumentCall(NumericStretch& run, const StretchOp* op)
@@ -497,13 +509,16 @@ struct TextCallCells
             return op->position;
     const NamespaceEntry& native = *site->entry;
     static TextCallCells cells;
-    if (gScriptValueStack.getFrameCount() >= ScriptValueStack::MaxFrames ||
-        gScriptValueStack.getTop() + shape.count + 1u > ScriptValueStack::MaxCells)
+    bool inCells = gScriptValueStack.getFrameCount() < ScriptValueStack::MaxFrames &&
+                   gScriptValueStack.getTop() + shape.count + 1u <= ScriptValueStack::MaxCells;
+    for (std::uint32_t i = 0; inCells && i < shape.count; ++i)
+        inCells = fillTextArgument(arguments[i]->mValue, cells.cell[i + 1]);
+    if (!inCells)
         return runTextArgumentCallOnStacks(run, op, native, arguments);
-    for (std::uint32_t i = 0; i < shape.count; ++i)
-        if (!fillTextArgument(arguments[i]->mValue, cells.cell[i + 1]))
-            return runTextArgumentCallOnStacks(run, op, native, arguments);
-    if (!gScriptStringStack.pushFrame())
+    // Such a native leaves the stacks alone: where the frame on S would
+    // open in place, opening and closing it only empties the current text.
+    const bool frameOpened = !gScriptStringStack.frameFitsInPlace();
+    if (frameOpened && !gScriptStringStack.pushFrame())
     {
         endRunStacksExhausted();
         return op->position;
@@ -521,7 +536,7 @@ struct TextCallCells
     const double value =
         callNumberNative(native, object, static_cast<std::int32_t>(shape.count + 1u), cells.argv);
     gEvalState.mThisObject = object;
-    gScriptStringStack.popFrame();
+    closeRegisterCallFrame(frameOpened);
     if (op->arith == OpTextToFloat)
         pushFloat(value);
     return kCallStepsGoOn;
@@ -770,8 +785,14 @@ struct TextCallCells
             VariableEntry* const target = selectDecoded(run, op->slot, op->create, op->name);
             gEvalState.mCurrentVariable = target;
             QUENOR_STRETCH_CHECK(op->secondPosition);
-            assignText(target, S.getText(), S.getLength());
-            QUENOR_STRETCH_CHECK(op->nextPosition);
+            // assignText, whose checks a plain local passes at once.
+            if (target && !target->mExtras)
+                target->mValue.setText(S.getText(), S.getLength());
+            else
+            {
+                assignText(target, S.getText(), S.getLength());
+                QUENOR_STRETCH_CHECK(op->nextPosition);
+            }
             op = op->nextOp;
             continue;
         }
@@ -782,7 +803,8 @@ struct TextCallCells
             const std::uint32_t handBackAt = runTextArgumentCall(run, op);
             if (handBackAt != kCallStepsGoOn)
                 return handBackAt;
-            QUENOR_STRETCH_CHECK(op->nextPosition);
+            // The native ran no script and changed nothing a script sees:
+            // the run goes on, on the same code.
             op = op->nextOp;
             continue;
         }
