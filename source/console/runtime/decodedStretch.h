@@ -316,6 +316,10 @@ struct StretchOp
     /// test (CountThenCompareJump or CountThenCompareLocalJump), which
     /// then runs right after the call.
     bool countsNext = false;
+    /// For TextJoinStore: the constant text as last found in a run's text
+    /// table, and its length, measured once for the runs that find it there.
+    mutable const char* measuredText = nullptr;
+    mutable std::uint32_t measuredLength = 0;
     /// For MethodCall: the call's shape when it has one (see MethodCallShape).
     /// For TextArgumentCall: the locals it passes (argumentSlots, count).
     MethodCallShape shape;

@@ -778,8 +778,13 @@ struct TextCallCells
             ScriptStringStack& S = gScriptStringStack;
             const std::uint32_t number = elementNumberOf(run.localSlots[op->secondSlot - 1]);
             const char* const text = run.strings + op->operand;
+            if (text != op->measuredText)
+            {
+                op->measuredLength = static_cast<std::uint32_t>(std::strlen(text));
+                op->measuredText = text;
+            }
             if (number >= NumberedVariableIndex::MaxNumber ||
-                !S.setTextJoinedNumber(text, std::strlen(text), number))
+                !S.setTextJoinedNumber(text, op->measuredLength, number))
                 return op->position;
             run.selected = true;
             VariableEntry* const target = selectDecoded(run, op->slot, op->create, op->name);

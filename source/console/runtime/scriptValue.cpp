@@ -119,39 +119,6 @@ void ScriptValue::setText(const char* text)
     setText(text, !text || text == emptyText() ? 0 : std::strlen(text));
 }
 
-namespace
-{
-/// Copies n bytes, 2 to 16, from source to out as memmove does (the two may
-/// overlap): every byte read before any is written, without a call.
-[[gnu::always_inline]] inline void moveShort(char* out, const char* source, std::size_t n)
-{
-    if (n >= 8)
-    {
-        std::uint64_t head, tail;
-        std::memcpy(&head, source, 8);
-        std::memcpy(&tail, source + n - 8, 8);
-        std::memcpy(out, &head, 8);
-        std::memcpy(out + n - 8, &tail, 8);
-    }
-    else if (n >= 4)
-    {
-        std::uint32_t head, tail;
-        std::memcpy(&head, source, 4);
-        std::memcpy(&tail, source + n - 4, 4);
-        std::memcpy(out, &head, 4);
-        std::memcpy(out + n - 4, &tail, 4);
-    }
-    else
-    {
-        std::uint16_t head, tail;
-        std::memcpy(&head, source, 2);
-        std::memcpy(&tail, source + n - 2, 2);
-        std::memcpy(out, &head, 2);
-        std::memcpy(out + n - 2, &tail, 2);
-    }
-}
-} // namespace
-
 void ScriptValue::setText(const char* text, std::size_t length)
 {
     // The usual store: a short text over a text of the cell's own buffer,
@@ -159,7 +126,7 @@ void ScriptValue::setText(const char* text, std::size_t length)
     // so that this one saves no registers.
     if (mKind == KindText && mBufferSize >= 16 && text && length - 1 < 15)
     {
-        moveShort(mText, text, length + 1);
+        moveShortText(mText, text, length + 1);
         mBufferSize = 16;
         markUnread();
         return;
