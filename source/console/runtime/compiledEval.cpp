@@ -333,6 +333,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     stretch.isCall = isCall;
     stretch.callSites = callSites;
     stretch.callSiteCount = callSiteCount;
+    stretch.strings = curStrings;
 
     // Every handler is also a label: the loop head and the end of most
     // handlers jump straight to the next one, so each handler has its own

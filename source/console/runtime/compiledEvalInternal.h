@@ -751,6 +751,8 @@ struct NumericStretch
     bool isCall = false;
     CodeBlock::CallSite* callSites = nullptr;
     std::uint32_t callSiteCount = 0;
+    /// The run's text table, which the texts its steps join are read from.
+    const char* strings = nullptr;
 };
 
 /// The variable the selection at position selects (OpSelectVariableCreate
@@ -1051,6 +1053,67 @@ constexpr std::uint32_t kDirectArguments = 8;
 [[gnu::always_inline]] inline std::uint32_t directCallDepthLeft()
 {
     return gCallDepth >= kMaxCallDepth ? 0 : kMaxCallDepth - gCallDepth;
+}
+
+/// Pushes variable, a local passed to a call as its text (select, load its
+/// text, pass it), as the argument handlers would: as its number when its
+/// text is exactly that number's, as its own text when byReference() says
+/// the callee only reads its arguments (asked for text values only), else as
+/// a copy of its text with the readings the variable has. The pushed cell,
+/// null when a stack is full.
+template <typename ByReference>
+[[gnu::always_inline]] inline ScriptValue* pushLocalArgument(VariableEntry* variable,
+                                                             ByReference&& byReference)
+{
+    ScriptValue* cell = nullptr;
+    if (!variable || !pushArgumentAsNumber(variable->mValue, cell))
+    {
+        const std::uint32_t offset = gScriptStringStack.getStart();
+        if (variable &&
+            (variable->mValue.getKind() == ScriptValue::KindText ||
+             variable->mValue.getKind() == ScriptValue::KindReferencedText) &&
+            byReference())
+        {
+            // Readings not made yet are left to the native,
+            // which seldom reads a text as a number.
+            ScriptValue& value = variable->mValue;
+            cell = value.readingsKnown() ? gScriptValueStack.pushInternedNumberText(
+                                               value.getTextOfTextCell(), value.getFloat(), value.getInt())
+                                         : gScriptValueStack.pushInternedText(value.getTextOfTextCell());
+        }
+        else if (!variable)
+        {
+            gScriptStringStack.setText("");
+            cell = gScriptStringStack.push() ? gScriptValueStack.pushStringStackOffset(offset) : nullptr;
+        }
+        else
+        {
+            ScriptValue& value = variable->mValue;
+            setTextOfValue(value);
+            const bool pushed = gScriptStringStack.push();
+            if (value.getKind() == ScriptValue::KindInt)
+            {
+                const std::uint32_t printed = value.getIntOfIntCell();
+                cell = pushed ? gScriptValueStack.pushStringStackNumber(
+                                    offset, static_cast<float>(static_cast<std::int32_t>(printed)), printed)
+                              : nullptr;
+            }
+            else if (value.getKind() == ScriptValue::KindText ||
+                     value.getKind() == ScriptValue::KindReferencedText)
+            {
+                // The copy reads as the variable reads, whose
+                // readings stay with it while it holds the text: a
+                // callee reading them (every decoded one does)
+                // reads nothing.
+                const float floatReading = value.getFloat();
+                cell = pushed ? gScriptValueStack.pushStringStackNumber(offset, floatReading, value.getInt())
+                              : nullptr;
+            }
+            else
+                cell = pushed ? gScriptValueStack.pushStringStackOffset(offset) : nullptr;
+        }
+    }
+    return cell;
 }
 
 /// Where the words from ip stop passing locals as their texts (select a

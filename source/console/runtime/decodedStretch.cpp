@@ -211,6 +211,59 @@ private:
         return true;
     }
 
+    /// Makes op, the frame at at, a TextArgumentCall when the words after
+    /// it pass locals of the stretch's scope as their texts to a plain call
+    /// with a site, whose result is read as a number or dropped.
+    bool textArgumentCall(StretchOp& op, std::uint32_t at)
+    {
+        if (!mSlotWords)
+            return false;
+        const std::uint32_t callAt = CompiledEval::localArgumentsEnd(mCode, at + 1, mSize);
+        const std::uint32_t count = (callAt - at - 1) / 5;
+        if (count == 0 || count > MethodCallShape::kMaxArguments || callAt + 6 >= mSize ||
+            (mCode[callAt] != OpCallLookup && mCode[callAt] != OpCall) || !mSlotWords[callAt] ||
+            mCode[callAt + 5] != static_cast<std::uint32_t>(CallKind::Plain) ||
+            (mCode[callAt + 6] != OpTextToFloat && mCode[callAt + 6] != OpDropText))
+            return false;
+        MethodCallShape shape;
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (!slotOf(at + 1 + 5 * i, shape.argumentSlots[i]) || !shape.argumentSlots[i])
+                return false;
+        shape.count = static_cast<std::uint8_t>(count);
+        op.shape = shape;
+        op.step = StretchStep::TextArgumentCall;
+        op.create = mCode[callAt] == OpCallLookup;
+        op.arith = static_cast<std::uint8_t>(mCode[callAt + 6]);
+        op.operand = mSlotWords[callAt] - 1;
+        op.name = Compiler::readNameSlot(mCode + callAt + 1);
+        if (op.name.isNull())
+            op.name = StringTable::get().getEmptyName();
+        op.secondPosition = callAt;
+        op.nextPosition = callAt + 7;
+        return true;
+    }
+
+    /// Makes op, the constant text at at, a TextJoinStore when the words
+    /// after it join it with a local of the stretch's scope, store the text
+    /// into a variable and drop it.
+    bool textJoinStore(StretchOp& op, std::uint32_t at)
+    {
+        if (!mSlotWords || at + 12 >= mSize || word(at + 2) != OpTextAdvance ||
+            word(at + 3) != OpSelectVariable || word(at + 6) != OpLoadVariableText ||
+            word(at + 7) != OpTextRewind || !isSelection(word(at + 8)) ||
+            word(at + 11) != OpStoreVariableText || word(at + 12) != OpDropText)
+            return false;
+        if (!slotOf(at + 3, op.secondSlot) || !op.secondSlot || !slotOf(at + 8, op.slot))
+            return false;
+        op.step = StretchStep::TextJoinStore;
+        op.operand = mCode[at + 1];
+        op.create = word(at + 8) == OpSelectVariableCreate;
+        op.name = Compiler::readNameSlot(mCode + at + 9);
+        op.secondPosition = at + 11;
+        op.nextPosition = at + 13;
+        return true;
+    }
+
     /// Gives the MethodCall op, whose locals start at words, whose first
     /// call word is at callAt and last at last, its shape when every local
     /// it passes and the one it stores into has a slot of the stretch's
@@ -384,13 +437,18 @@ private:
                 op.step = StretchStep::IntToFloat;
                 break;
             case OpArgFrame:
-                if (methodCall(op, at))
+                if (methodCall(op, at) || textArgumentCall(op, at))
                 {
                     finish(index, op, op.nextPosition);
                     return;
                 }
                 op.step = StretchStep::ArgFrame;
                 break;
+            case OpLoadText:
+                if (!textJoinStore(op, at))
+                    return;
+                finish(index, op, op.nextPosition);
+                return;
             case OpCallLookup:
             case OpCall:
             {

@@ -95,6 +95,21 @@ enum class StretchStep : std::uint8_t
     /// result goes on otherwise, the words go on. Never on registers: it
     /// comes after the steps the register runner dispatches.
     MethodCall,
+    /// A constant text (operand: its offset in the run's text table) joined
+    /// with a local (secondSlot) and stored into a variable, the join's
+    /// text dropped (`%t = "item" @ %i;`): run as OpLoadText's handler runs
+    /// the words when the local holds a whole number printed as plain
+    /// digits, else handed back at position. secondPosition is the store's
+    /// word. Never on registers.
+    TextJoinStore,
+    /// A plain call (OpCallLookup when create is set, else OpCall; its
+    /// word at secondPosition, its site's note operand, the function name)
+    /// that passes locals as their texts (shape.argumentSlots, shape.count),
+    /// with the word after it: arith is OpTextToFloat or OpDropText
+    /// (`%n += strlen(%t);`). Run as the frame's and the call's handlers run
+    /// it while the site holds a native of numbers that only reads its
+    /// arguments, else handed back at position. Never on registers.
+    TextArgumentCall,
 };
 
 /// What a selection runs after it: each mirrors one shape of the
@@ -329,7 +344,12 @@ struct StretchOp
     /// test (CountThenCompareJump or CountThenCompareLocalJump), which
     /// then runs right after the call.
     bool countsNext = false;
+    /// For TextJoinStore: the constant text as last found in a run's text
+    /// table, and its length, measured once for the runs that find it there.
+    mutable const char* measuredText = nullptr;
+    mutable std::uint32_t measuredLength = 0;
     /// For MethodCall: the call's shape when it has one (see MethodCallShape).
+    /// For TextArgumentCall: the locals it passes (argumentSlots, count).
     MethodCallShape shape;
     /// For EnterRegisters: the DecodedStretch::laterLoops entry it enters
     /// (its index is operand).

@@ -382,6 +382,166 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
     }
 }
 
+/// The cells a TextArgumentCall passes its native, as the value stack would
+/// hold them: made once, and filled in place by every such call. The
+/// natives it calls only read their arguments: they keep no reference to a
+/// cell past the call and run no script that could make another.
+struct TextCallCells
+{
+    TextCallCells()
+    {
+        for (std::uint32_t i = 0; i <= MethodCallShape::kMaxArguments; ++i)
+            argv[i] = &cell[i];
+    }
+    ScriptValue cell[MethodCallShape::kMaxArguments + 1];
+    ScriptValueRef argv[MethodCallShape::kMaxArguments + 1];
+};
+
+/// Fills cell with value, a local passed as its text to a native that only
+/// reads its arguments, as pushLocalArgument would push it: as its number
+/// when its text is exactly that number's, else as its own text. False,
+/// with the cell left to be filled again, for a value of any other kind
+/// (its copy would go on the string stack).
+[[gnu::always_inline]] inline bool fillTextArgument(ScriptValue& value, ScriptValue& cell)
+{
+    // readCanonicalInt and pushArgumentAsNumber, taken kind by kind.
+    std::uint32_t number;
+    switch (value.getKind())
+    {
+    case ScriptValue::KindInt:
+        number = value.getIntOfIntCell();
+        if (number >= 0x80000000u)
+            return false;
+        cell.setIntKeepingNumberBuffer(number);
+        return true;
+    case ScriptValue::KindFloat:
+        if (!isPlainNumberCell(&value))
+            return false;
+        cell.setFloatKeepingNumberBuffer(value.getFloat());
+        return true;
+    case ScriptValue::KindText:
+    case ScriptValue::KindReferencedText:
+        if (readCanonicalText(value.getTextOfTextCell(), number))
+            cell.setIntKeepingNumberBuffer(number);
+        else if (value.readingsKnown())
+            cell.setInternedNumberText(value.getTextOfTextCell(), value.getFloat(), value.getInt());
+        else
+            cell.setInternedText(value.getTextOfTextCell());
+        return true;
+    default:
+        return false;
+    }
+}
+
+/// runTextArgumentCall of a call some argument of which goes on the string
+/// stack, or whose cells the value stack would not take in place: the
+/// frames opened, each local pushed, the native called, both frames closed.
+[[gnu::noinline]] std::uint32_t runTextArgumentCallOnStacks(NumericStretch& run, const StretchOp* op,
+                                                            const NamespaceEntry& native,
+                                                            VariableEntry* const* arguments)
+{
+    const MethodCallShape& shape = op->shape;
+    // The two frames open together or not at all, so popFrames stays balanced.
+    if (!gScriptStringStack.pushFrame())
+    {
+        endRunStacksExhausted();
+        return op->position;
+    }
+    if (!gScriptValueStack.pushFrame())
+    {
+        gScriptStringStack.popFrame();
+        endRunStacksExhausted();
+        return op->position;
+    }
+    run.selected = true;
+    const auto byReference = [] { return true; };
+    for (std::uint32_t i = 0; i < shape.count; ++i)
+    {
+        gEvalState.mCurrentVariable = arguments[i];
+        checkPush(pushLocalArgument(arguments[i], byReference) != nullptr);
+    }
+    if (gRunEnding)
+        return op->secondPosition;
+    if (const std::uint32_t depth = gEvalState.getStackDepth())
+    {
+        VariableTable* frame = gEvalState.getFrame(depth - 1);
+        frame->mCode = &run.block;
+        frame->mIp = op->secondPosition;
+    }
+    double value = 0.0;
+    const NativeRun ran = runNumberNative(native, op->name, value);
+    if (ran == NativeRun::Exhausted)
+    {
+        endRunStacksExhausted();
+        popFrames();
+        return op->secondPosition;
+    }
+    // Refused after all: the call's handler takes the frames as they stand.
+    if (ran != NativeRun::Done)
+        return op->secondPosition;
+    if (op->arith == OpTextToFloat)
+        pushFloat(value);
+    return kCallStepsGoOn;
+}
+
+/// Runs the TextArgumentCall op as the frame's handler and the call's run
+/// its words while the call's site holds a native of numbers that only
+/// reads its arguments and every local passed was found before, and pushes
+/// the result on F or drops it. Such a native sees its arguments only
+/// through the vector it is given, so the cells the value stack would hold
+/// are filled in TextCallCells, without opening and closing a frame there,
+/// wherever that frame and its cells would go in place; the frame on S
+/// only where it would not open in place. Returns where
+/// the stretch hands back, kCallStepsGoOn when it goes on at the next step.
+/// Out of line, away from the stretch's other steps.
+[[gnu::noinline]] std::uint32_t runTextArgumentCall(NumericStretch& run, const StretchOp* op)
+{
+    const MethodCallShape& shape = op->shape;
+    const CodeBlock::CallSite* const site =
+        op->operand < run.callSiteCount ? run.callSites + op->operand : nullptr;
+    if (run.noCalls || gWarnUndefinedScriptVariables || !site ||
+        !siteRunsNumberNative(*site, shape.count + 1u, op->create) || !site->entry->mHeader ||
+        !site->entry->mHeader->mReadsArgumentsOnly)
+        return op->position;
+    VariableEntry* arguments[MethodCallShape::kMaxArguments];
+    for (std::uint32_t i = 0; i < shape.count; ++i)
+        if (!(arguments[i] = run.localSlots[shape.argumentSlots[i] - 1]))
+            return op->position;
+    const NamespaceEntry& native = *site->entry;
+    static TextCallCells cells;
+    bool inCells = gScriptValueStack.getFrameCount() < ScriptValueStack::MaxFrames &&
+                   gScriptValueStack.getTop() + shape.count + 1u <= ScriptValueStack::MaxCells;
+    for (std::uint32_t i = 0; inCells && i < shape.count; ++i)
+        inCells = fillTextArgument(arguments[i]->mValue, cells.cell[i + 1]);
+    if (!inCells)
+        return runTextArgumentCallOnStacks(run, op, native, arguments);
+    // Such a native leaves the stacks alone: where the frame on S would
+    // open in place, opening and closing it only empties the current text.
+    const bool frameOpened = !gScriptStringStack.frameFitsInPlace();
+    if (frameOpened && !gScriptStringStack.pushFrame())
+    {
+        endRunStacksExhausted();
+        return op->position;
+    }
+    run.selected = true;
+    gEvalState.mCurrentVariable = arguments[shape.count - 1];
+    if (const std::uint32_t depth = gEvalState.getStackDepth())
+    {
+        VariableTable* frame = gEvalState.getFrame(depth - 1);
+        frame->mCode = &run.block;
+        frame->mIp = op->secondPosition;
+    }
+    cells.cell[0].setInternedText(op->name.c_str());
+    SimObject* const object = gEvalState.mThisObject;
+    const double value =
+        callNumberNative(native, object, static_cast<std::int32_t>(shape.count + 1u), cells.argv);
+    gEvalState.mThisObject = object;
+    closeRegisterCallFrame(frameOpened);
+    if (op->arith == OpTextToFloat)
+        pushFloat(value);
+    return kCallStepsGoOn;
+}
+
 /// Runs a decoded stretch; the same effects, in the same order, as
 /// runNumericStretchWords on the words it was decoded from. A run can only
 /// be told to end, and the code only be rewritten, from outside the
@@ -609,6 +769,48 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
             const std::uint32_t handBackAt = runCallSteps(run, op, cache, version, constantRoom);
             if (handBackAt != kCallStepsGoOn)
                 return handBackAt;
+            continue;
+        }
+        case StretchStep::TextJoinStore:
+        {
+            // As OpLoadText's handler joins and stores: only a whole number
+            // printed as plain digits, written at once.
+            ScriptStringStack& S = gScriptStringStack;
+            const std::uint32_t number = elementNumberOf(run.localSlots[op->secondSlot - 1]);
+            const char* const text = run.strings + op->operand;
+            if (text != op->measuredText)
+            {
+                op->measuredLength = static_cast<std::uint32_t>(std::strlen(text));
+                op->measuredText = text;
+            }
+            if (number >= NumberedVariableIndex::MaxNumber ||
+                !S.setTextJoinedNumber(text, op->measuredLength, number))
+                return op->position;
+            run.selected = true;
+            VariableEntry* const target = selectDecoded(run, op->slot, op->create, op->name);
+            gEvalState.mCurrentVariable = target;
+            QUENOR_STRETCH_CHECK(op->secondPosition);
+            // assignText, whose checks a plain local passes at once.
+            if (target && !target->mExtras)
+                target->mValue.setText(S.getText(), S.getLength());
+            else
+            {
+                assignText(target, S.getText(), S.getLength());
+                QUENOR_STRETCH_CHECK(op->nextPosition);
+            }
+            op = op->nextOp;
+            continue;
+        }
+        case StretchStep::TextArgumentCall:
+        {
+            if (op->arith == OpTextToFloat && gFloatTop >= loadRoom)
+                return op->position;
+            const std::uint32_t handBackAt = runTextArgumentCall(run, op);
+            if (handBackAt != kCallStepsGoOn)
+                return handBackAt;
+            // The native ran no script and changed nothing a script sees:
+            // the run goes on, on the same code.
+            op = op->nextOp;
             continue;
         }
         default:

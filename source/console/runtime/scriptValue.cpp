@@ -121,49 +121,64 @@ void ScriptValue::setText(const char* text)
 
 void ScriptValue::setText(const char* text, std::size_t length)
 {
-    if (isTyped())
+    // The usual store: a short text over a text of the cell's own buffer,
+    // which holds it, copied without a call; the general way is out of line,
+    // so that this one saves no registers.
+    if (mKind == KindText && mBufferSize >= 16 && text && length - 1 < 15)
     {
-        setTypedText(mKind, mData, mEnumTable, text);
+        moveShortText(mText, text, length + 1);
+        mBufferSize = 16;
+        markUnread();
         return;
     }
-    if (!text || length == 0)
+    const auto general =
+        [](ScriptValue & value, const char* newText, std::size_t newLength) __attribute__((noinline))
     {
-        clear();
-        return;
-    }
-    if (ownedTextBytes(length) > kMaxOwnedText)
-    {
-        Con::errorLine("ScriptValue::setText - out of memory for %zu characters", length);
-        return;
-    }
-    const std::uint32_t needed = roundUp16(ownedTextBytes(length));
-    if (mKind == KindStringStack || mBufferSize == 0)
-    {
-        // A referenced text or a string-stack offset is not ours to reuse.
-        char* buffer = static_cast<char*>(std::malloc(needed));
-        if (!buffer)
+        if (value.isTyped())
         {
-            Con::errorLine("ScriptValue::setText - out of memory for %zu characters", length);
+            setTypedText(value.mKind, value.mData, value.mEnumTable, newText);
             return;
         }
-        mText = buffer;
-    }
-    else if (mBufferSize < needed)
-    {
-        char* buffer = static_cast<char*>(std::realloc(mText, needed));
-        if (!buffer)
+        if (!newText || newLength == 0)
         {
-            Con::errorLine("ScriptValue::setText - out of memory for %zu characters", length);
+            value.clear();
             return;
         }
-        mText = buffer;
-    }
-    // A text already in this buffer (the cell's own value) may overlap.
-    std::memmove(mText, text, length + 1);
-    mBufferSize = needed;
-    noteOwnedLength(mText, mBufferSize, length);
-    mKind = KindText;
-    markUnread();
+        if (ownedTextBytes(newLength) > kMaxOwnedText)
+        {
+            Con::errorLine("ScriptValue::setText - out of memory for %zu characters", newLength);
+            return;
+        }
+        const std::uint32_t needed = roundUp16(ownedTextBytes(newLength));
+        if (value.mKind == KindStringStack || value.mBufferSize == 0)
+        {
+            // A referenced newText or a string-stack offset is not ours to reuse.
+            char* buffer = static_cast<char*>(std::malloc(needed));
+            if (!buffer)
+            {
+                Con::errorLine("ScriptValue::setText - out of memory for %zu characters", newLength);
+                return;
+            }
+            value.mText = buffer;
+        }
+        else if (value.mBufferSize < needed)
+        {
+            char* buffer = static_cast<char*>(std::realloc(value.mText, needed));
+            if (!buffer)
+            {
+                Con::errorLine("ScriptValue::setText - out of memory for %zu characters", newLength);
+                return;
+            }
+            value.mText = buffer;
+        }
+        // A newText already in this buffer (the cell's own value) may overlap.
+        std::memmove(value.mText, newText, newLength + 1);
+        value.mBufferSize = needed;
+        noteOwnedLength(value.mText, value.mBufferSize, newLength);
+        value.mKind = KindText;
+        value.markUnread();
+    };
+    general(*this, text, length);
 }
 
 bool ScriptValue::appendText(char separator, const char* text, std::size_t length)

@@ -20,6 +20,31 @@ class String;
 class TextBuilder;
 class Namespace;
 
+/// Copies n bytes, at most 16, from source to out as memmove does (the two
+/// may overlap): every byte read before any is written, and none read or
+/// written beyond the n, without a call. For the short texts scripts join
+/// and store by the million.
+[[gnu::always_inline]] inline void moveShortText(char* out, const char* source, std::size_t n)
+{
+    auto move = [&](auto word)
+    {
+        constexpr std::size_t size = sizeof(word);
+        decltype(word) tail;
+        std::memcpy(&word, source, size);
+        std::memcpy(&tail, source + n - size, size);
+        std::memcpy(out, &word, size);
+        std::memcpy(out + n - size, &tail, size);
+    };
+    if (n >= 8)
+        move(std::uint64_t{});
+    else if (n >= 4)
+        move(std::uint32_t{});
+    else if (n >= 2)
+        move(std::uint16_t{});
+    else if (n == 1)
+        *out = *source;
+}
+
 class ScriptStringStack
 {
 public:
@@ -57,7 +82,10 @@ public:
         const char* const first = ScriptNumbers::writeDigitsBefore(digits + 10, number);
         const auto digitCount = static_cast<std::size_t>(digits + 10 - first);
         char* out = mBuffer + mStart;
-        std::memcpy(out, base, baseLength);
+        if (baseLength <= 16)
+            moveShortText(out, base, baseLength);
+        else
+            std::memcpy(out, base, baseLength);
         std::memcpy(out + baseLength, first, 10);
         out[baseLength + digitCount] = 0;
         mLength = static_cast<std::uint32_t>(baseLength + digitCount);

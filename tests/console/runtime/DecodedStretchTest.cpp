@@ -264,8 +264,41 @@ TEST_F(StretchDecoding, LoopsGiveWhatTheWordsGive)
          "$dsAF[%i];"
          "return %s @ \" \" @ $dsAF1024 @ \" \" @ $dsAF[\"0\"];",
          "605550 1024 0"},
+        // A constant text joined with a local's number and stored, and
+        // locals passed as their texts to natives of numbers: digits of
+        // growing length; numbers not printed as plain digits, a joined
+        // text and a text local passed, which the words join and pass;
+        // two texts passed, a result dropped; a script function and a
+        // native of texts called the same way; a global stored into.
+        {"%n = 0; for (%i = 1; %i <= 12; %i++) { %t = \"item\" @ %i; %n += strlen(%t); } return %n @ \" \" @ "
+         "%t;",
+         "63 item12"},
+        {"%n = 0; for (%i = -1; %i < 1; %i += 0.5) { %t = \"v\" @ %i; %n += strlen(%t); } return %n @ %t;",
+         "14v0.5"},
+        {"%k = \"ab\"; %n = 0; for (%i = 0; %i < 3; %i++) { %t = \"x\" @ %k; %n += strlen(%t); %k = %k @ %i; "
+         "}"
+         "return %n @ %t;",
+         "12xab01"},
+        {"%n = 0; %u = \"k1\"; for (%i = 0; %i < 3; %i++) { %t = \"k\" @ %i; strlen(%t); %n += strcmp(%t, "
+         "%u) * 10 "
+         "+ strstr(%u, %t); } return %n;",
+         "-2"},
+        {"%n = 0; for (%i = 0; %i < 4; %i++) { %t = \"n\" @ %i; %n += dsLen(%t); %n += getSubStr(%t, 1, 1); }"
+         "return %n;",
+         "22"},
+        {"%n = 0; for (%i = 0; %i < 3; %i++) { $dsT = \"g\" @ %i; %t = $dsT; %n += strlen(%t); } return %n @ "
+         "$dsT;",
+         "6g2"},
+        // Locals of every kind passed as their texts: numbers as plain
+        // digits, fractions, ints, the empty text, a text whose readings
+        // were made, and the same local twice.
+        {"%n = 0; %e = \"\"; %u = \"12x\"; for (%i = 0; %i < 2; %i += 0.5) { %k = %i | 0; %z = %u + 1;"
+         "%n += strlen(%i) + strlen(%k) * 10 + strlen(%e) + strcmp(%e, %i) + strlen(%u) * 100 + strcmp(%u, "
+         "%u); } return %n @ \" \" @ %z;",
+         "1244 13"},
     };
     Con::evaluateText("function dsArg(%a, %b) { return %a @ \"/\" @ %b; }");
+    Con::evaluateText("function dsLen(%s) { return strlen(%s) * 2; }");
     int index = 0;
     for (const Case& c : cases)
     {
@@ -280,6 +313,38 @@ TEST_F(StretchDecoding, LoopsGiveWhatTheWordsGive)
         StretchCache::setEnabled(true);
     }
     Con::evaluateText("$dsG = $dsI = $dsJ = $dsN = \"\"; deleteVariables(\"$ds*\");");
+}
+
+// A loop that joins a text with its counter and passes the result to a
+// native runs both statements as steps of its stretch; a native replaced by
+// a script function in the middle of a loop is called as the function from
+// then on, in that loop and in the stretches decoded before.
+TEST_F(StretchDecoding, JoinsAndNativeCallsOnTextsRunAsSteps)
+{
+    Con::evaluateText("function dsJoin(%m) { %n = 0; for (%i = 0; %i < %m; %i++) { %t = \"item\" @ %i;"
+                      "%n += strlen(%t); } return %n @ \" \" @ %t; }");
+    EXPECT_EQ(eval("return dsJoin(12);"), "62 item11");
+    CodeBlock* block = functionBlock("dsJoin");
+    ASSERT_NE(block, nullptr);
+    bool joins = false;
+    bool calls = false;
+    for (const DecodedStretch* stretch : cachedStretches(*block))
+        for (const StretchOp& op : stretch->ops)
+        {
+            joins = joins || op.step == StretchStep::TextJoinStore;
+            calls = calls || (op.step == StretchStep::TextArgumentCall && op.shape.count == 1);
+            EXPECT_FALSE(op.inRegisters &&
+                         (op.step == StretchStep::TextJoinStore || op.step == StretchStep::TextArgumentCall));
+        }
+    EXPECT_TRUE(joins);
+    EXPECT_TRUE(calls);
+
+    Con::evaluateText("function dsSwap(%m) { %n = 0; for (%i = 0; %i < %m; %i++) { %t = \"ab\" @ %i;"
+                      "%n += strlen(%t); if (%i == 1) eval(\"function strlen(%s) { return 100; }\"); }"
+                      "return %n; }");
+    EXPECT_EQ(eval("return dsSwap(4);"), "206");
+    // A stretch decoded before the native was replaced calls the function.
+    EXPECT_EQ(eval("return dsJoin(3);"), "300 item2");
 }
 
 // The usual counted loop turns in two steps: the body's add of one local

@@ -107,6 +107,34 @@ TEST(ScriptValue, NumbersKeepingTheNumberBufferReadAsPlainStores)
     EXPECT_STREQ(owned.getText(), "3");
 }
 
+TEST(ScriptValue, ShortTextsStoredOverOwnedTextsAreTheirTexts)
+{
+    // Every length across the short stores, over owned texts short and
+    // long, and the cell's own text moved down by one (the two overlap):
+    // the text, its readings and the buffer size as a fresh cell's store
+    // leaves them.
+    const std::string letters = "12345678901234567890x";
+    for (const char* start : {"ab", "an owned text of more than sixteen bytes"})
+        for (std::size_t length = 1; length <= 20; ++length)
+        {
+            const std::string text = letters.substr(0, length);
+            ScriptValue cell;
+            cell.setText(start);
+            cell.setText(text.c_str(), length);
+            ScriptValue fresh;
+            fresh.setText(text.c_str(), length);
+            EXPECT_STREQ(cell.getText(), text.c_str()) << start << " " << length;
+            EXPECT_EQ(cell.getBufferSize(), fresh.getBufferSize()) << start << " " << length;
+            EXPECT_EQ(cell.getFloat(), fresh.getFloat()) << text;
+            EXPECT_EQ(cell.getInt(), fresh.getInt()) << text;
+
+            ScriptValue own;
+            own.setText((text + "!").c_str());
+            own.setText(own.getText() + 1, length);
+            EXPECT_STREQ(own.getText(), (text.substr(1) + "!").c_str()) << length;
+        }
+}
+
 TEST(ScriptValue, AppendingGivesTheJoinedTextAndRefusesOtherKinds)
 {
     // From every kind of text cell, across the length at which a long

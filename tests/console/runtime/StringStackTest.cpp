@@ -149,6 +149,10 @@ TEST(ScriptStringStack, JoinedNumbersAreTheTextsOfTheJoin)
         {"", 1000000, "1000000"},
         {"x", 4294967295u, "x4294967295"},
         {"a longer base", 42, "a longer base42"},
+        {"ab", 5, "ab5"},
+        {"abcdefg", 12, "abcdefg12"},
+        {"abcdefghijklmnop", 3, "abcdefghijklmnop3"},
+        {"abcdefghijklmnopq", 3, "abcdefghijklmnopq3"},
     };
     for (const Case& c : cases)
     {
