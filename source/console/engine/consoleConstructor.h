@@ -240,7 +240,7 @@ struct ConsoleExportHeader : ConsoleFunctionHeader
     CONSOLE_FUNCTION_EXPORT_RECORD(name, usage, header)
 
 #define CONSOLE_FUNCTION_EXPORT_RECORD(name, usage, header)                                                  \
-    static EngineAPI::ScriptBodyExportRecord consoleExportRecord_##name(                                     \
+    static EngineAPI::Lasting<EngineAPI::ScriptBodyExportRecord> consoleExportRecord_##name(                 \
         #name, &EngineExportScope::root(), usage, header, false, "fn" #name,                                 \
         EngineAPI::ExportOf<decltype(header)>::functionType(),                                               \
         EngineAPI::ExportOf<decltype(header)>::defaults(header), reinterpret_cast<void*>(&fn##name))
@@ -275,7 +275,7 @@ struct ConsoleExportHeader : ConsoleFunctionHeader
     CONSOLE_METHOD_EXPORT_RECORD(className, name, header)
 
 #define CONSOLE_METHOD_EXPORT_RECORD(className, name, header)                                                \
-    static EngineAPI::ScriptBodyExportRecord consoleExportRecord_##className##_##name(                       \
+    static EngineAPI::Lasting<EngineAPI::ScriptBodyExportRecord> consoleExportRecord_##className##_##name(   \
         #name, EngineAPI::scopeOf<className>(), nullptr, header, true, "fn" #className "_" #name,            \
         EngineAPI::ExportOf<decltype(header)>::functionType<className>(),                                    \
         EngineAPI::ExportOf<decltype(header)>::defaults<className>(header),                                  \

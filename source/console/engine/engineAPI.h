@@ -169,8 +169,8 @@ const EngineTypeInfo* functionTypeOf()
 {
     static const EngineTypeInfo* const sArguments[sizeof...(A) + 1] = {TypeOf<A>::get()..., nullptr};
     static const EngineArgumentTypeTable sTable{TypeOf<R>::get(), sizeof...(A), sArguments};
-    static EngineFunctionTypeInfo<R(A...)> sType("function", nullptr, &sTable);
-    return &sType;
+    static Lasting<EngineFunctionTypeInfo<R(A...)>> sType("function", nullptr, &sTable);
+    return &*sType;
 }
 
 /// The scope that holds a class's exports: its type record.
@@ -997,7 +997,7 @@ T* createObject()
 
 #define ENGINE_METHOD_RECORD(cls, method, impl, prototype, doc, ...)                                         \
     static const EngineAPI::DefaultsOf<&impl>::Type engineDefaults_##cls##_##method{__VA_ARGS__};            \
-    static EngineFunctionInfo engineFunction_##cls##_##method(                                               \
+    static EngineAPI::Lasting<EngineFunctionInfo> engineFunction_##cls##_##method(                           \
         #method, EngineAPI::scopeOf<cls>(), doc, prototype, "fn" #cls "_" #method,                           \
         EngineAPI::MethodThunk<&impl>::functionType(), engineDefaults_##cls##_##method.get(),                \
         reinterpret_cast<void*>(&fn##cls##_##method), 0)
@@ -1061,7 +1061,8 @@ constexpr std::int32_t headedMaxArgs(std::int32_t maxArgs, std::int32_t leading)
     ENGINE_METHOD_HEADED_RECORD(cls, method, impl, prototype, doc, "")
 
 #define ENGINE_METHOD_HEADED_RECORD(cls, method, impl, prototype, doc, defaultText)                          \
-    static const EngineAPI::PrototypeHeader engineHeader_##cls##_##method(prototype, defaultText);           \
+    static const EngineAPI::Lasting<EngineAPI::PrototypeHeader> engineHeader_##cls##_##method(prototype,     \
+                                                                                              defaultText);  \
     using engineScript_##cls##_##method = EngineAPI::ScriptMethod<&impl, &engineDefaults_##cls##_##method>;  \
     static ConsoleConstructor engineScriptRecord_##cls##_##method(                                           \
         #cls, #method, &engineScript_##cls##_##method::call, doc,                                            \
@@ -1069,7 +1070,7 @@ constexpr std::int32_t headedMaxArgs(std::int32_t maxArgs, std::int32_t leading)
             engineScript_##cls##_##method::minArgs(engineDefaults_##cls##_##method.mNumDefaultArgs),         \
             engineScript_##cls##_##method::maxArgs(), 2),                                                    \
         EngineAPI::headedMaxArgs(engineScript_##cls##_##method::maxArgs(), 2), false,                        \
-        engineHeader_##cls##_##method.get())
+        engineHeader_##cls##_##method->get())
 
 /// Function export of the root scope ("fn<name>") that is also the script
 /// function of that name; ENGINE_SCRIPT_FUNCTION0 for a function without
@@ -1093,7 +1094,7 @@ constexpr std::int32_t headedMaxArgs(std::int32_t maxArgs, std::int32_t leading)
 
 #define ENGINE_ROOT_FUNCTION_RECORDS(name, impl, prototype, doc, ...)                                        \
     static const EngineAPI::DefaultsOf<&impl>::Type engineDefaults_##name{__VA_ARGS__};                      \
-    static EngineFunctionInfo engineFunction_##name(                                                         \
+    static EngineAPI::Lasting<EngineFunctionInfo> engineFunction_##name(                                     \
         #name, &EngineExportScope::root(), doc, prototype, "fn" #name,                                       \
         EngineAPI::FunctionThunk<&impl>::functionType(), engineDefaults_##name.get(),                        \
         reinterpret_cast<void*>(&fn##name), 0);                                                              \
@@ -1124,7 +1125,7 @@ constexpr std::int32_t headedMaxArgs(std::int32_t maxArgs, std::int32_t leading)
 
 #define ENGINE_STATIC_FUNCTION_RECORDS(scope, name, scopeRecord, impl, prototype, doc, ...)                  \
     static const EngineAPI::DefaultsOf<&impl>::Type engineDefaults_##scope##_##name{__VA_ARGS__};            \
-    static EngineFunctionInfo engineFunction_##scope##_##name(                                               \
+    static EngineAPI::Lasting<EngineFunctionInfo> engineFunction_##scope##_##name(                           \
         #name, &(scopeRecord), doc, prototype, "fn" #scope "_" #name,                                        \
         EngineAPI::FunctionThunk<&impl>::functionType(), engineDefaults_##scope##_##name.get(),              \
         reinterpret_cast<void*>(&fn##scope##_##name), 0);                                                    \
@@ -1141,7 +1142,7 @@ constexpr std::int32_t headedMaxArgs(std::int32_t maxArgs, std::int32_t leading)
     {                                                                                                        \
         return cls::staticGetType();                                                                         \
     }                                                                                                        \
-    static EngineFunctionInfo engineFunction_##cls##_staticGetType(                                          \
+    static EngineAPI::Lasting<EngineFunctionInfo> engineFunction_##cls##_staticGetType(                      \
         "staticGetType", EngineAPI::scopeOf<cls>(),                                                          \
         "Get the type info object for the " #cls " class.\n\n@return The type info object for " #cls,        \
         "const EngineTypeInfo* staticGetType()", "fn" #cls "_staticGetType",                                 \
@@ -1154,7 +1155,7 @@ constexpr std::int32_t headedMaxArgs(std::int32_t maxArgs, std::int32_t leading)
     {                                                                                                        \
         return EngineAPI::createObject<cls>();                                                               \
     }                                                                                                        \
-    static EngineFunctionInfo engineFunction_##cls##_create(                                                 \
+    static EngineAPI::Lasting<EngineFunctionInfo> engineFunction_##cls##_create(                             \
         "create", EngineAPI::scopeOf<cls>(),                                                                 \
         "Create a new " #cls " instance.\n@return A new " #cls " instance with a reference count of 1.",     \
         #cls "* create()", "fn" #cls "_create", EngineAPI::functionTypeOf<cls*>(), nullptr,                  \
@@ -1174,7 +1175,7 @@ constexpr std::int32_t headedMaxArgs(std::int32_t maxArgs, std::int32_t leading)
         std::atomic_ref<cls##_##name##_callbackType::Slot>(cb##cls##_##name)                                 \
             .store(function, std::memory_order_release);                                                     \
     }                                                                                                        \
-    static EngineFunctionInfo engineCallback_##cls##_##name(                                                 \
+    static EngineAPI::Lasting<EngineFunctionInfo> engineCallback_##cls##_##name(                             \
         #name, EngineAPI::scopeOf<cls>(), doc, prototype, "cb" #cls "_" #name,                               \
         EngineAPI::functionTypeOf<result, cls * __VA_OPT__(, ) __VA_ARGS__>(), nullptr,                      \
         reinterpret_cast<void*>(&cb##cls##_##name), EngineFunctionInfo::CallbackFlag);                       \

@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <type_traits>
+#include <utility>
 
 #include "console/engine/engineObject.h"
 #include "core/util/str.h"
@@ -23,6 +25,31 @@ namespace EngineAPI
 template <class T>
 inline constexpr bool kDefaultBehindPointer =
     std::is_class_v<T> && !(std::is_trivial_v<T> && std::is_standard_layout_v<T>);
+
+/// A record in static storage that the exit leaves alone. The export and
+/// console records live as long as the process and free nothing the process
+/// needs freed; a destroyed one would cost an exit handler registered at
+/// start-up and run at exit, thousands of them in all.
+template <class T>
+class Lasting
+{
+public:
+    template <class... A>
+    explicit Lasting(A&&... args)
+    {
+        ::new (static_cast<void*>(mStorage)) T(std::forward<A>(args)...);
+    }
+    Lasting(const Lasting&) = delete;
+    Lasting& operator=(const Lasting&) = delete;
+
+    T& operator*() { return *std::launder(reinterpret_cast<T*>(mStorage)); }
+    const T& operator*() const { return *std::launder(reinterpret_cast<const T*>(mStorage)); }
+    T* operator->() { return &**this; }
+    const T* operator->() const { return &**this; }
+
+private:
+    alignas(T) unsigned char mStorage[sizeof(T)];
+};
 } // namespace EngineAPI
 
 enum EngineExportKind : std::int32_t

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <new>
 #include <strings.h>
 #include <unordered_map>
@@ -47,15 +49,78 @@ ChunkAllocator& cacheAllocator()
     return allocator;
 }
 
+// The indexes' nodes come from the record store and go back to a list of
+// free nodes: indexing every command at start-up and dropping the whole index
+// at shutdown is not a malloc and a free per entry. Arrays (the buckets) come
+// from the heap.
+template <class T>
+struct IndexNodeAllocator
+{
+    using value_type = T;
+
+    IndexNodeAllocator() = default;
+    template <class U>
+    IndexNodeAllocator(const IndexNodeAllocator<U>&) // NOLINT(google-explicit-constructor)
+    {
+    }
+
+    T* allocate(std::size_t n)
+    {
+        if (n != 1 || alignof(T) > ChunkAllocator::Alignment)
+            return std::allocator<T>().allocate(n);
+        if (FreeNode* node = freeNodes())
+        {
+            freeNodes() = node->next;
+            return reinterpret_cast<T*>(node);
+        }
+        return static_cast<T*>(recordAllocator().alloc(std::max(sizeof(T), sizeof(FreeNode))));
+    }
+
+    void deallocate(T* memory, std::size_t n)
+    {
+        if (n != 1 || alignof(T) > ChunkAllocator::Alignment)
+        {
+            std::allocator<T>().deallocate(memory, n);
+            return;
+        }
+        auto* node = reinterpret_cast<FreeNode*>(memory);
+        node->next = freeNodes();
+        freeNodes() = node;
+    }
+
+    template <class U>
+    bool operator==(const IndexNodeAllocator<U>&) const
+    {
+        return true;
+    }
+
+private:
+    struct FreeNode
+    {
+        FreeNode* next;
+    };
+    static FreeNode*& freeNodes()
+    {
+        static FreeNode* list = nullptr;
+        return list;
+    }
+};
+
 Namespace* gNamespaceList = nullptr;
 Namespace* gGlobalNamespace = nullptr;
 
 // Every namespace by its interned name and package texts. Namespaces are
 // never freed and never renamed, so the index only grows with the list;
 // start-up asks it for the namespace of every class and command.
-std::unordered_map<std::pair<const char*, const char*>, Namespace*, PointerPairHash>& namespaceIndex()
+using NamespaceIndex =
+    std::unordered_map<std::pair<const char*, const char*>, Namespace*, PointerPairHash, std::equal_to<>,
+                       IndexNodeAllocator<std::pair<const std::pair<const char*, const char*>, Namespace*>>>;
+
+// The indexes live as long as the process (their nodes are in the record
+// store), so the exit does not take them apart.
+NamespaceIndex& namespaceIndex()
 {
-    static std::unordered_map<std::pair<const char*, const char*>, Namespace*, PointerPairHash> index;
+    static NamespaceIndex& index = *new NamespaceIndex;
     return index;
 }
 const ScriptFunctionCalls* gScriptCalls = nullptr;
@@ -96,12 +161,13 @@ std::int32_t activeIndexOf(InternedString name)
 
 // The entry of each name in each namespace's own list (a list holds a name
 // once), so that adding a function or command does not walk the list.
-using EntryIndex =
-    std::unordered_map<std::pair<const Namespace*, const char*>, NamespaceEntry*, PointerPairHash>;
+using EntryIndex = std::unordered_map<
+    std::pair<const Namespace*, const char*>, NamespaceEntry*, PointerPairHash, std::equal_to<>,
+    IndexNodeAllocator<std::pair<const std::pair<const Namespace*, const char*>, NamespaceEntry*>>>;
 
 EntryIndex& entryIndex()
 {
-    static EntryIndex index;
+    static EntryIndex& index = *new EntryIndex;
     return index;
 }
 
@@ -683,6 +749,17 @@ NamespaceEntry* Namespace::findEntryRecursive(InternedString name)
 
 void Namespace::dropClearedEntries()
 {
+    // After a shutdown every entry is cleared: the index goes whole, not a
+    // search and an erase per entry.
+    std::size_t cleared = 0;
+    std::size_t total = 0;
+    for (Namespace* walk = gNamespaceList; walk; walk = walk->mNext)
+        for (NamespaceEntry* entry = walk->mEntryList; entry; entry = entry->mNext, ++total)
+            cleared += entry->mType == NamespaceEntry::InvalidKind;
+    EntryIndex& index = entryIndex();
+    const bool allCleared = cleared == total && total == index.size();
+    if (allCleared)
+        index.clear();
     for (Namespace* walk = gNamespaceList; walk; walk = walk->mNext)
     {
         for (NamespaceEntry** link = &walk->mEntryList; *link;)
@@ -694,7 +771,8 @@ void Namespace::dropClearedEntries()
                 continue;
             }
             *link = entry->mNext;
-            entryIndex().erase({walk, entry->mFunctionName.c_str()});
+            if (!allCleared)
+                index.erase({walk, entry->mFunctionName.c_str()});
             entry->clear();
             entry->mNext = gFreeEntries;
             gFreeEntries = entry;
