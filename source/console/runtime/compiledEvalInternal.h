@@ -645,14 +645,26 @@ public:
     [[gnu::always_inline]] double call(const NamespaceEntry& native, InternedString name,
                                        const float* arguments, std::uint32_t count, bool frameOpened = true)
     {
-        while (mMade <= count)
-        {
-            mArgv[mMade] = new (&mCells.cell[mMade]) ScriptValue();
-            ++mMade;
-        }
-        mCells.cell[0].setInternedText(name.c_str());
+        make(count);
         for (std::uint32_t i = 0; i < count; ++i)
             mCells.cell[i + 1].setFloat(arguments[i]);
+        return callFilled(native, name, count, frameOpened);
+    }
+
+    /// The cells of count arguments, made if they are not yet, for a caller
+    /// that fills them in place itself (a native that only reads its
+    /// arguments, passed texts) before callFilled.
+    [[gnu::always_inline]] ScriptValue* argumentCells(std::uint32_t count)
+    {
+        make(count);
+        return mCells.cell + 1;
+    }
+
+    /// As call, on the count arguments already filled in their cells.
+    [[gnu::always_inline]] double callFilled(const NamespaceEntry& native, InternedString name,
+                                             std::uint32_t count, bool frameOpened)
+    {
+        mCells.cell[0].setInternedText(name.c_str());
         SimObject* const object = gEvalState.mThisObject;
         const double result = callNumberNative(native, object, static_cast<std::int32_t>(count + 1), mArgv);
         gEvalState.mThisObject = object;
@@ -661,6 +673,16 @@ public:
     }
 
 private:
+    /// Makes the cells up to last (the name's is cell 0).
+    [[gnu::always_inline]] void make(std::uint32_t last)
+    {
+        while (mMade <= last)
+        {
+            mArgv[mMade] = new (&mCells.cell[mMade]) ScriptValue();
+            ++mMade;
+        }
+    }
+
     union Cells
     {
         Cells() {}

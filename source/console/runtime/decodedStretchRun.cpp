@@ -382,21 +382,6 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
     }
 }
 
-/// The cells a TextArgumentCall passes its native, as the value stack would
-/// hold them: made once, and filled in place by every such call. The
-/// natives it calls only read their arguments: they keep no reference to a
-/// cell past the call and run no script that could make another.
-struct TextCallCells
-{
-    TextCallCells()
-    {
-        for (std::uint32_t i = 0; i <= MethodCallShape::kMaxArguments; ++i)
-            argv[i] = &cell[i];
-    }
-    ScriptValue cell[MethodCallShape::kMaxArguments + 1];
-    ScriptValueRef argv[MethodCallShape::kMaxArguments + 1];
-};
-
 /// Fills cell with value, a local passed as its text to a native that only
 /// reads its arguments, as pushLocalArgument would push it: as its number
 /// when its text is exactly that number's, else as its own text. False,
@@ -489,7 +474,7 @@ struct TextCallCells
 /// reads its arguments and every local passed was found before, and pushes
 /// the result on F or drops it. Such a native sees its arguments only
 /// through the vector it is given, so the cells the value stack would hold
-/// are filled in TextCallCells, without opening and closing a frame there,
+/// are filled in cells of the step's own, without opening and closing a frame there,
 /// wherever that frame and its cells would go in place; the frame on S
 /// only where it would not open in place. Returns where
 /// the stretch hands back, kCallStepsGoOn when it goes on at the next step.
@@ -508,11 +493,16 @@ struct TextCallCells
         if (!(arguments[i] = run.localSlots[shape.argumentSlots[i] - 1]))
             return op->position;
     const NamespaceEntry& native = *site->entry;
-    static TextCallCells cells;
+    // One set of cells serves every such call: these natives keep no
+    // reference to a cell past the call and run no script that could make
+    // another.
+    static RegisterCallCells cells;
+    static_assert(MethodCallShape::kMaxArguments <= DecodedStretch::kMaxNativeArguments);
     bool inCells = gScriptValueStack.getFrameCount() < ScriptValueStack::MaxFrames &&
                    gScriptValueStack.getTop() + shape.count + 1u <= ScriptValueStack::MaxCells;
+    ScriptValue* const cell = cells.argumentCells(shape.count);
     for (std::uint32_t i = 0; inCells && i < shape.count; ++i)
-        inCells = fillTextArgument(arguments[i]->mValue, cells.cell[i + 1]);
+        inCells = fillTextArgument(arguments[i]->mValue, cell[i]);
     if (!inCells)
         return runTextArgumentCallOnStacks(run, op, native, arguments);
     // Such a native leaves the stacks alone: where the frame on S would
@@ -531,12 +521,7 @@ struct TextCallCells
         frame->mCode = &run.block;
         frame->mIp = op->secondPosition;
     }
-    cells.cell[0].setInternedText(op->name.c_str());
-    SimObject* const object = gEvalState.mThisObject;
-    const double value =
-        callNumberNative(native, object, static_cast<std::int32_t>(shape.count + 1u), cells.argv);
-    gEvalState.mThisObject = object;
-    closeRegisterCallFrame(frameOpened);
+    const double value = cells.callFilled(native, op->name, shape.count, frameOpened);
     if (op->arith == OpTextToFloat)
         pushFloat(value);
     return kCallStepsGoOn;
