@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "shim/d3d9/gl/glApi.h"
 #include "shim/sdlHeaders.h"
 
@@ -18,6 +22,29 @@ GLDriverAllocations::~GLDriverAllocations()
     __lsan_enable();
 }
 #endif
+
+namespace
+{
+/// The software rasterisers bin every frame into blocks they allocate as it
+/// is drawn and free when the next one starts, about a megabyte for a small
+/// window. glibc hands memory freed at the top of its heap back to the
+/// kernel once it passes a threshold that starts at 128 KiB and only rises
+/// as larger blocks come and go, so a frame may fault the same pages in
+/// again each time. With such a driver the process keeps what it frees, up
+/// to the sizes glibc's own rule would reach.
+void keepFrameMemory(const std::string& renderer)
+{
+#if defined(__GLIBC__)
+    if (renderer.find("llvmpipe") == std::string::npos && renderer.find("softpipe") == std::string::npos)
+        return;
+    constexpr int kMegabyte = 1024 * 1024;
+    (void)mallopt(M_MMAP_THRESHOLD, 32 * kMegabyte);
+    (void)mallopt(M_TRIM_THRESHOLD, 64 * kMegabyte);
+#else
+    (void)renderer;
+#endif
+}
+} // namespace
 
 bool GLContext::ownWindow(std::string& error)
 {
@@ -73,6 +100,7 @@ std::unique_ptr<GLContext> GLContext::create(SDL_Window* window, std::string& er
     }
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     context->mRenderer = renderer ? renderer : "OpenGL";
+    keepFrameMemory(context->mRenderer);
     const auto* vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
     context->mVendor = vendor ? vendor : "";
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
