@@ -25,6 +25,7 @@
 #include "environment/basicClouds.h"
 #include "environment/skyBox.h"
 #include "environment/sun.h"
+#include "materials/materialManager.h"
 #include "materials/shaderData.h"
 #include "skyBenchWorld.h"
 
@@ -67,6 +68,11 @@ public:
     {
         if (!mWorld.ready())
             return;
+        // The material manager came up after the device: it takes the
+        // device's default features now, as the game's does when its device
+        // starts. Without them the fog band's generated material has no pass
+        // and the band, which the plain pass draws, is left out.
+        MaterialManager::get()->flushAndReinitAll();
         Con::evaluateText(
             "new ShaderData(SkyBenchBoxShader) { DXVertexShaderFile = \"skybench:/boxV.hlsl\";"
             " DXPixelShaderFile = \"skybench:/colourP.hlsl\"; pixVersion = 2.0; };"
