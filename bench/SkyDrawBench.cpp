@@ -12,59 +12,28 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <numbers>
-#include <string>
 #include <vector>
 
 #include "benchPaths.h"
-#include "console/runtime/consoleEval.h"
-#include "console/sim/sim.h"
 #include "environment/basicClouds.h"
 #include "environment/skyBox.h"
 #include "environment/sun.h"
 #include "materials/materialManager.h"
-#include "materials/shaderData.h"
 #include "skyBenchWorld.h"
 
 namespace
 {
-// The sky box and the corona draw one colour each; the clouds use the
-// game's own shader.
-const char kBoxVertex[] = "struct VertData { float3 position : POSITION; float3 normal : NORMAL; "
-                          "float2 uv : TEXCOORD0; };\n"
-                          "float4 main(VertData IN, uniform float4x4 modelview) : POSITION\n"
-                          "{ return mul(modelview, float4(IN.position, 1)); }\n";
-const char kDiscVertex[] = "struct VertData { float3 position : POSITION; float4 color : COLOR0; "
-                           "float2 uv : TEXCOORD0; };\n"
-                           "float4 main(VertData IN, uniform float4x4 modelview) : POSITION\n"
-                           "{ return mul(modelview, float4(IN.position, 1)); }\n";
-const char kColourPixel[] = "float4 main() : COLOR0 { return float4(0.2, 0.4, 0.9, 1); }\n";
-
 // The default cloud layers' texture scale, direction times speed, and
 // offset.
 const float kCloudScale[3] = {1.0f, 1.0f, 1.0f};
 const float kCloudDirection[3][2] = {{0.0005f, 0.0f}, {0.001f, 0.0f}, {0.0003f, 0.0f}};
 const float kCloudOffset[3][2] = {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}};
 
-/// The text of one of the game's shaders.
-std::string gameShader(const char* name)
-{
-    std::ifstream file(std::filesystem::path(bench::gameFolder()) / "shaders" / name);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 class EngineSky
 {
 public:
-    EngineSky()
-        : mWorld("skybench", {{"boxV.hlsl", kBoxVertex},
-                              {"discV.hlsl", kDiscVertex},
-                              {"colourP.hlsl", kColourPixel},
-                              {"basicCloudsV.hlsl", gameShader("basicCloudsV.hlsl")},
-                              {"basicCloudsP.hlsl", gameShader("basicCloudsP.hlsl")}})
+    EngineSky() : mWorld("skybench", skyscene::shaderFiles(bench::gameFolder()))
     {
         if (!mWorld.ready())
             return;
@@ -73,27 +42,10 @@ public:
         // starts. Without them the fog band's generated material has no pass
         // and the band, which the plain pass draws, is left out.
         MaterialManager::get()->flushAndReinitAll();
-        Con::evaluateText(
-            "new ShaderData(SkyBenchBoxShader) { DXVertexShaderFile = \"skybench:/boxV.hlsl\";"
-            " DXPixelShaderFile = \"skybench:/colourP.hlsl\"; pixVersion = 2.0; };"
-            "new CustomMaterial(SkyBenchBox) { shader = SkyBenchBoxShader; version = 2.0; };"
-            "new ShaderData(SkyBenchDiscShader) { DXVertexShaderFile = \"skybench:/discV.hlsl\";"
-            " DXPixelShaderFile = \"skybench:/colourP.hlsl\"; pixVersion = 2.0; };"
-            "new CustomMaterial(SkyBenchDisc) { shader = SkyBenchDiscShader; version = 2.0; };"
-            "new ShaderData(BasicCloudsShader) { DXVertexShaderFile = \"skybench:/basicCloudsV.hlsl\";"
-            " DXPixelShaderFile = \"skybench:/basicCloudsP.hlsl\"; pixVersion = 2.0;"
-            " samplerNames[0] = \"$diffuseMap\"; };");
-        auto* sky = new SkyBox;
-        sky->mMaterialName = "SkyBenchBox";
-        sky->mFogBandHeight = 0.3f;
-        auto* sun = new Sun;
-        sun->mCoronaMaterialName = "SkyBenchDisc";
-        sun->mElevation = 20.0f;
+        skyscene::declareMaterials("skybench");
         // The clouds' shader comes from the game folder of the build; without
         // it the layers would draw nothing and the frame would be cut short.
-        auto* clouds = dynamic_cast<ShaderData*>(Sim::lookupObject("BasicCloudsShader"));
-        mReady = clouds && clouds->getShader() && mWorld.add(sky) && mWorld.add(sun) &&
-                 mWorld.add(new BasicClouds) && sky->getMatInst() && sun->getCoronaMatInst();
+        mReady = skyscene::addObjects([this](SceneObject* object) { return mWorld.add(object); });
     }
 
     void frame() { mWorld.frame(); }

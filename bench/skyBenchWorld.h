@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "../tests/environment/skyBinScene.h"
 #include "core/fileSystemFunctions.h"
 #include "core/mountSystem.h"
 #include "gfx/gfxDevice.h"
@@ -106,17 +107,7 @@ public:
 
     /// Registers a client copy that draws in every frame; false when it
     /// does not register.
-    bool add(SceneObject* object)
-    {
-        object->setNetFlags(object->getNetFlags() | NetObject::ClientGhost);
-        if (!object->addToSim())
-        {
-            delete object;
-            return false;
-        }
-        mObjects.push_back(object);
-        return true;
-    }
+    bool add(SceneObject* object) { return skyscene::addClientObject(object, mObjects); }
 
     /// One frame: every object submitted and the sky bin drawn, finished by
     /// the driver.

@@ -13,39 +13,22 @@
 #include <string>
 #include <vector>
 
-#include "console/runtime/consoleEval.h"
-#include "console/sim/sim.h"
-#include "environment/basicClouds.h"
-#include "environment/skyBox.h"
-#include "environment/sun.h"
 #include "gfx/D3D9/d3d9OnGLTest.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "materials/materialManager.h"
 #include "materials/materialPassSupport.h"
-#include "materials/shaderData.h"
 #include "renderInstance/renderObjectMgr.h"
 #include "renderInstance/renderPassManager.h"
 #include "scene/sceneCameraView.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneRenderState.h"
 #include "scene/sceneTestSupport.h"
+#include "skyBinScene.h"
 #include "support/mountedFolder.h"
 #include "support/testPaths.h"
 
 namespace
 {
-// The sky box and the corona draw one colour each; the clouds use the
-// game's own shader.
-const char kBoxVertex[] = "struct VertData { float3 position : POSITION; float3 normal : NORMAL; "
-                          "float2 uv : TEXCOORD0; };\n"
-                          "float4 main(VertData IN, uniform float4x4 modelview) : POSITION\n"
-                          "{ return mul(modelview, float4(IN.position, 1)); }\n";
-const char kDiscVertex[] = "struct VertData { float3 position : POSITION; float4 color : COLOR0; "
-                           "float2 uv : TEXCOORD0; };\n"
-                           "float4 main(VertData IN, uniform float4x4 modelview) : POSITION\n"
-                           "{ return mul(modelview, float4(IN.position, 1)); }\n";
-const char kColourPixel[] = "float4 main() : COLOR0 { return float4(0.2, 0.4, 0.9, 1); }\n";
-
 constexpr std::int32_t kSize = 64;
 
 class SkyBinGLTest : public test::D3D9OnGLTest
@@ -66,22 +49,9 @@ protected:
         // device's default features now, as the game's does when its device
         // starts (the fog band's generated material needs them for a pass).
         MaterialManager::get()->flushAndReinitAll();
-        mFolder->write("boxV.hlsl", kBoxVertex);
-        mFolder->write("discV.hlsl", kDiscVertex);
-        mFolder->write("colourP.hlsl", kColourPixel);
-        const std::string shaders = std::string(test::gameFolder()) + "/shaders/";
-        for (const char* name : {"basicCloudsV.hlsl", "basicCloudsP.hlsl"})
-            mFolder->write(name, test::ShaderGenScope::readFile(shaders + name));
-        test::MaterialWorld::eval(
-            "new ShaderData(SkyBinGLBoxShader) { DXVertexShaderFile = \"skybingltest:/boxV.hlsl\";"
-            " DXPixelShaderFile = \"skybingltest:/colourP.hlsl\"; pixVersion = 2.0; };"
-            "new CustomMaterial(SkyBinGLBox) { shader = SkyBinGLBoxShader; version = 2.0; };"
-            "new ShaderData(SkyBinGLDiscShader) { DXVertexShaderFile = \"skybingltest:/discV.hlsl\";"
-            " DXPixelShaderFile = \"skybingltest:/colourP.hlsl\"; pixVersion = 2.0; };"
-            "new CustomMaterial(SkyBinGLDisc) { shader = SkyBinGLDiscShader; version = 2.0; };"
-            "new ShaderData(BasicCloudsShader) { DXVertexShaderFile = \"skybingltest:/basicCloudsV.hlsl\";"
-            " DXPixelShaderFile = \"skybingltest:/basicCloudsP.hlsl\"; pixVersion = 2.0;"
-            " samplerNames[0] = \"$diffuseMap\"; };");
+        for (const auto& [name, text] : skyscene::shaderFiles(test::gameFolder()))
+            mFolder->write(name, text);
+        skyscene::declareMaterials("skybingltest");
     }
     void TearDown() override
     {
@@ -94,19 +64,6 @@ protected:
         mMaterials.reset();
         test::D3D9OnGLTest::TearDown();
         mFolder.reset();
-    }
-
-    /// Registers a client copy that draws in every frame.
-    bool add(SceneObject* object)
-    {
-        object->setNetFlags(object->getNetFlags() | NetObject::ClientGhost);
-        if (!object->addToSim())
-        {
-            delete object;
-            return false;
-        }
-        mObjects.push_back(object);
-        return true;
     }
 
     /// Draws two frames of the objects through a pass with a "Sky" bin and
@@ -167,19 +124,8 @@ protected:
 
 TEST_F(SkyBinGLTest, TheBenchmarkSceneDrawsItsPicture)
 {
-    auto* sky = new SkyBox;
-    sky->mMaterialName = "SkyBinGLBox";
-    sky->mFogBandHeight = 0.3f;
-    auto* sun = new Sun;
-    sun->mCoronaMaterialName = "SkyBinGLDisc";
-    sun->mElevation = 20.0f;
-    auto* clouds = dynamic_cast<ShaderData*>(Sim::lookupObject("BasicCloudsShader"));
-    ASSERT_TRUE(clouds && clouds->getShader());
-    ASSERT_TRUE(add(sky));
-    ASSERT_TRUE(add(sun));
-    ASSERT_TRUE(add(new BasicClouds));
-    ASSERT_TRUE(sky->getMatInst());
-    ASSERT_TRUE(sun->getCoronaMatInst());
+    ASSERT_TRUE(skyscene::addObjects([this](SceneObject* object)
+                                     { return skyscene::addClientObject(object, mObjects); }));
 
     const std::vector<std::uint32_t> pixels = drawFrames();
     ASSERT_EQ(pixels.size(), std::size_t(kSize * kSize));
