@@ -126,6 +126,38 @@ void main() { fragColor = texture(diffuseMap, texCoord); }
         glUniform1f(glGetUniformLocation(clouds, "accumTime"), 0.0f);
     }
     const GLuint sky = bench::skyGLProgram(gl);
+    // The band as the game's material draws it: its vertex colour, fogged.
+    static const char* const bandVertex = R"(#version 330
+uniform mat4 mvp;
+in vec3 position;
+in vec4 colour;
+out vec4 vColour;
+out vec3 vPos;
+void main() { gl_Position = mvp * vec4(position, 1.0); vColour = colour; vPos = position; }
+)";
+    static const char* const bandPixel = R"(#version 330
+uniform vec4 fog[3];
+in vec4 vColour;
+in vec3 vPos;
+out vec4 fragColor;
+void main()
+{
+   float f = clamp(exp(-fog[2].x * max(length(vPos - fog[1].xyz) - fog[2].y, 0.0)), 0.0, 1.0);
+   fragColor = vec4(mix(fog[0].xyz, vColour.xyz, vec3(f)), vColour.w);
+}
+)";
+    const GLuint bandProgram = gl.useProgram(bandVertex, bandPixel, {"position", "colour"});
+    {
+        ViewFrustum frustum;
+        frustum.setFromFov(false, std::numbers::pi_v<float> / 2, 1.0f, 0.1f, bench::kSkyBenchFar,
+                           bench::skyBenchCamera());
+        MatrixF mvp(true);
+        frustum.getProjectionMatrix(mvp);
+        mvp.mul(bench::skyBenchWorldToCamera());
+        glUniformMatrix4fv(glGetUniformLocation(bandProgram, "mvp"), 1, GL_TRUE, mvp.m);
+        const float fog[12] = {0.5f, 0.5f, 0.5f, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+        glUniform4fv(glGetUniformLocation(bandProgram, "fog"), 3, fog);
+    }
 
     std::vector<std::uint8_t> box(36 * 32), band(SkyBox::FogBandVertexCount * 16);
     SkyBox::fillBox(true, box.data());
@@ -136,6 +168,8 @@ void main() { fragColor = texture(diffuseMap, texCoord); }
     const bench::SkyGLMesh boxMesh = bench::skyGLMesh(box.data(), box.size(), 32, 36, GL_STATIC_DRAW);
     const bench::SkyGLMesh bandMesh =
         bench::skyGLMesh(band.data(), band.size(), 16, GLsizei(SkyBox::FogBandVertexCount), GL_STATIC_DRAW);
+    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 16, reinterpret_cast<const void*>(12));
+    glEnableVertexAttribArray(1);
     bench::SkyGLMesh domes[3];
     const float heights[3] = {4.0f, 3.0f, 2.0f};
     GLuint indexBuffer = 0;
@@ -178,7 +212,9 @@ void main() { fragColor = texture(diffuseMap, texCoord); }
         glDrawArrays(GL_TRIANGLES, 0, boxMesh.count);
         glEnable(GL_BLEND);
         glBindVertexArray(bandMesh.vao);
+        glUseProgram(bandProgram);
         glDrawArrays(GL_TRIANGLES, 0, bandMesh.count);
+        glUseProgram(sky);
         glBindVertexArray(corona.vao);
         glBindBuffer(GL_ARRAY_BUFFER, corona.buffer);
         glBufferData(GL_ARRAY_BUFFER, sizeof(corner), corner, GL_STREAM_DRAW);
