@@ -300,20 +300,94 @@ inline bool readStoredNumber(ScriptValue& value, std::uint32_t& number)
     return readCanonicalInt(value, number);
 }
 
-/// A variable passed to a call as its text goes as its number instead when
-/// the text is exactly that number's (an id, a flag, a counter, a whole
-/// float): the callee sees the same text and reads none. True when it went
-/// so; cell is then the pushed cell, null when the value stack is full.
-inline bool pushArgumentAsNumber(ScriptValue& value, ScriptValue*& cell)
+/// readCanonicalInt of a value that is neither an int nor a text of its own:
+/// the number of a text on the string stack (a parameter's), or -1. Out of
+/// line: locals seldom hold one.
+[[gnu::noinline]] inline std::int64_t canonicalNumberOnStringStack(ScriptValue& value)
 {
     std::uint32_t number;
-    if (readCanonicalInt(value, number))
-        cell = gScriptValueStack.pushInt(number);
-    else if (value.getKind() == ScriptValue::KindFloat && isPlainNumberCell(&value))
-        cell = gScriptValueStack.pushFloat(value.getFloat());
-    else
-        return false;
+    if (value.getKind() != ScriptValue::KindStringStack || !readCanonicalInt(value, number))
+        return -1;
+    return number;
+}
+
+/// How a local's value, passed to a call as its text, goes into the cell of
+/// the argument: as its number when the text is exactly that number's (an
+/// id, a flag, a counter, a whole float), so the callee sees the same text
+/// and reads none; as its own text with the readings it has when
+/// byReference() says the callee only reads its arguments (asked for text
+/// values only); else not here (false): its text is copied. cellOf() gives
+/// the cell, called once the way is known: the value stack's next one (null
+/// when the stack is full; cell is then null) or a cell of a call's own.
+/// Every argument of a local that goes by number or by reference goes so.
+template <typename ByReference, typename CellOf>
+[[gnu::always_inline]] inline bool passLocalArgument(ScriptValue& value, ByReference&& byReference,
+                                                     CellOf&& cellOf, ScriptValue*& cell)
+{
+    // readCanonicalInt, then a plain float, taken kind by kind.
+    std::uint32_t number;
+    const char* text;
+    switch (value.getKind())
+    {
+    case ScriptValue::KindInt:
+        number = value.getIntOfIntCell();
+        if (number >= 0x80000000u)
+            return false;
+        break;
+    case ScriptValue::KindFloat:
+        if (!isPlainNumberCell(&value))
+            return false;
+        if ((cell = cellOf()))
+            cell->setFloatKeepingNumberBuffer(value.getFloat());
+        return true;
+    case ScriptValue::KindText:
+    case ScriptValue::KindReferencedText:
+        text = value.getTextOfTextCell();
+        if (readCanonicalText(text, number))
+            break;
+        if (!byReference())
+            return false;
+        // Readings not made yet are left to the callee, which seldom reads
+        // a text as a number.
+        if ((cell = cellOf()))
+        {
+            if (value.readingsKnown())
+                cell->setInternedNumberText(text, value.getFloat(), value.getInt());
+            else
+                cell->setInternedText(text);
+        }
+        return true;
+    default:
+    {
+        // A parameter's text still on the string stack.
+        const std::int64_t onStack = canonicalNumberOnStringStack(value);
+        if (onStack < 0)
+            return false;
+        number = static_cast<std::uint32_t>(onStack);
+        break;
+    }
+    }
+    if ((cell = cellOf()))
+        cell->setIntKeepingNumberBuffer(number);
     return true;
+}
+
+/// passLocalArgument onto the value stack.
+template <typename ByReference>
+[[gnu::always_inline]] inline bool pushLocalArgumentCell(ScriptValue& value, ByReference&& byReference,
+                                                         ScriptValue*& cell)
+{
+    return passLocalArgument(
+        value, byReference, [] { return gScriptValueStack.pushForSetting(); }, cell);
+}
+
+/// A variable passed to a call as its text goes as its number instead when
+/// the text is exactly that number's (see passLocalArgument). True when it
+/// went so; cell is then the pushed cell, null when the value stack is full.
+inline bool pushArgumentAsNumber(ScriptValue& value, ScriptValue*& cell)
+{
+    return pushLocalArgumentCell(
+        value, [] { return false; }, cell);
 }
 
 // A method call and its field accesses select the same few objects again
@@ -1088,22 +1162,10 @@ template <typename ByReference>
                                                              ByReference&& byReference)
 {
     ScriptValue* cell = nullptr;
-    if (!variable || !pushArgumentAsNumber(variable->mValue, cell))
+    if (!variable || !pushLocalArgumentCell(variable->mValue, byReference, cell))
     {
         const std::uint32_t offset = gScriptStringStack.getStart();
-        if (variable &&
-            (variable->mValue.getKind() == ScriptValue::KindText ||
-             variable->mValue.getKind() == ScriptValue::KindReferencedText) &&
-            byReference())
-        {
-            // Readings not made yet are left to the native,
-            // which seldom reads a text as a number.
-            ScriptValue& value = variable->mValue;
-            cell = value.readingsKnown() ? gScriptValueStack.pushInternedNumberText(
-                                               value.getTextOfTextCell(), value.getFloat(), value.getInt())
-                                         : gScriptValueStack.pushInternedText(value.getTextOfTextCell());
-        }
-        else if (!variable)
+        if (!variable)
         {
             gScriptStringStack.setText("");
             cell = gScriptStringStack.push() ? gScriptValueStack.pushStringStackOffset(offset) : nullptr;
