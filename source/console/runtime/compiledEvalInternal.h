@@ -922,6 +922,45 @@ struct NumericStretch
     return true;
 }
 
+/// The number OpStoreVariableText reads back from the text a native of
+/// numbers leaves for its result value (setTextFloat of a float native's,
+/// "%d" of an int or bool native's) when that text is "%d" of a number
+/// below 2^31; false for any other result.
+[[gnu::always_inline]] inline bool storedNumberOfNative(double value, bool isFloat, std::uint32_t& number)
+{
+    if (isFloat)
+    {
+        if (!(value >= 0.0 && value < 1e6) ||
+            value != static_cast<double>(static_cast<std::int32_t>(value)) ||
+            (value == 0.0 && std::signbit(value)))
+            return false;
+        number = static_cast<std::uint32_t>(value);
+        return true;
+    }
+    const std::int32_t printed = static_cast<std::int32_t>(value);
+    if (printed < 0)
+        return false;
+    number = static_cast<std::uint32_t>(printed);
+    return true;
+}
+
+/// The rest of "%var = f();" (the words storesCallResult looks for at
+/// position) after a native of numbers returned value, when the text it
+/// leaves for value is "%d" of a number below 2^31 (see
+/// storedNumberOfNative): the variable takes that number as
+/// storeReturnedNumber gives it, without the text printed. Out of line, as
+/// that is. False, with nothing done, for other words or values.
+[[gnu::noinline]] inline bool storeNativeNumber(NumericStretch& run, const std::uint32_t* code,
+                                                std::uint32_t position, std::uint32_t codeSize, double value,
+                                                bool isFloat)
+{
+    std::uint32_t number;
+    if (!storesCallResult(code, position, codeSize) || !storedNumberOfNative(value, isFloat, number))
+        return false;
+    storeNumberAt(run, code, position, number);
+    return true;
+}
+
 /// The variable selectAt gives at position when it gives it without looking
 /// anything up (a local slot found before); null otherwise.
 inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t position)

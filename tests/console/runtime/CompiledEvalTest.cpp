@@ -376,6 +376,39 @@ TEST_F(CompiledEval, LoopStoresNotifyAndRefuseConstantsEveryTurn)
     Con::evaluateText("$cevLoopWatched = \"\"; $cevLoopConst = \"\";");
 }
 
+// A native's number result stored into a variable ("%v = mAbs(%x);") tells
+// the variable's listener once per store, is refused by a constant with
+// its message, and reads back as the result's text, whole or not.
+TEST_F(CompiledEval, NativeResultsStoredNotifyAndRefuseConstants)
+{
+    gLoopStores = 0;
+    Con::evaluateText("$cevNativeWatched = 0;");
+    Con::addVariableNotify("$cevNativeWatched", VariableNotify(countLoopStore));
+    EXPECT_EQ(
+        eval("for (%i = 0; %i < 4; %i++) { $cevNativeWatched = mAbs(%i - 2); %t = %t @ $cevNativeWatched "
+             "@ \",\"; } $cevNativeWatched = mSqrt(2); return %t @ $cevNativeWatched;"),
+        "2,1,0,1,1.41421");
+    EXPECT_EQ(gLoopStores, 5);
+    Con::removeVariableNotify("$cevNativeWatched", VariableNotify(countLoopStore));
+
+    Con::evaluateText("$cevNativeConst = 5;");
+    VariableEntry* entry = gEvalState.getGlobals().find(StringTable::get().insert("$cevNativeConst"));
+    ASSERT_NE(entry, nullptr);
+    gEvalState.getGlobals().setConstant(entry, true);
+    {
+        test::LogCapture log;
+        EXPECT_EQ(
+            eval("$cevNativeConst = mAbs(-7); $cevNativeConst = strlen(\"ab\"); return $cevNativeConst;"),
+            "5");
+        std::uint32_t refused = 0;
+        for (const auto& line : log.lines())
+            refused += line.text == "Cannot assign value to constant '$cevNativeConst'." ? 1u : 0u;
+        EXPECT_EQ(refused, 2u);
+    }
+    gEvalState.getGlobals().setConstant(entry, false);
+    Con::evaluateText("$cevNativeWatched = \"\"; $cevNativeConst = \"\";");
+}
+
 TEST_F(CompiledEval, ObjectTextsSelectTheObjectsTheirLookupNames)
 {
     Con::evaluateText("function CevSel::tag(%this) { return %this.val; }"
