@@ -1131,6 +1131,44 @@ VariableEntry* findVariable(InternedString name);
     return splits;
 }
 
+/// What OpFloatToText, OpTextRewind and OpSelectVariableByText (create
+/// given) do with value on F when the text below the current one is the
+/// base of a global array element's name (`$t[%i + 1]`, `$g[%x * 8 + %y]`):
+/// print value, join it to the base and select the variable of that name.
+/// When value prints as plain digits, the base ends in no digit and the
+/// numbered index answers with the element, the element is selected by the
+/// base and the number, without the number printed or the name split
+/// again, and the stack returns to the base. Only while after, the word
+/// after the selection, neither reads nor extends the current text (the
+/// words would leave the joined name there). False, with nothing done,
+/// otherwise.
+[[gnu::noinline]] inline bool selectElementOfNumber(double value, bool create, std::uint32_t after)
+{
+    if (after != OpLoadVariableFloat && after != OpLoadVariableInt && after != OpStoreVariableFloat &&
+        after != OpStoreVariableInt && after != OpStoreVariableCopy && after != OpMarkVariableCopy)
+        return false;
+    if (!(value >= 0.0) || !wholeNumberText(value))
+        return false;
+    ScriptStringStack& S = gScriptStringStack;
+    const std::uint32_t baseStart = S.getPreviousStart();
+    if (baseStart >= S.getStart())
+        return false;
+    const char* const base = S.textAt(baseStart);
+    const std::size_t baseLength = S.getStart() - baseStart;
+    // A terminator inside would end the joined name there.
+    if (base[0] != '$' || (base[baseLength - 1] >= '0' && base[baseLength - 1] <= '9') ||
+        std::memchr(base, 0, baseLength))
+        return false;
+    VariableEntry* element = nullptr;
+    if (!gEvalState.getGlobals().findNumbered(base, baseLength, static_cast<std::uint32_t>(value), element,
+                                              create) ||
+        !element)
+        return false;
+    S.rewindTerminate();
+    gEvalState.mCurrentVariable = element;
+    return true;
+}
+
 /// Runs the numeric stretch from ip through its decoded form (decoding it on
 /// the first visit), or word by word when that form does not fit this run;
 /// returns the position of the first word left to the handlers.

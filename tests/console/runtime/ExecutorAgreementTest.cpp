@@ -111,6 +111,21 @@ TEST(ExecutorAgreement, ScriptsPrintThePlainResult)
          "echo(eaRun(0, 1000.5) SPC eaRun(0.5, 3) SPC eaRun(510, 515) SPC eaRun(7, 7) SPC $eaRun1000"
          " SPC $eaRun[\"2.5\"] SPC $eaRun1001 @ \"|\");",
          "500500 4.5 3075 7 1000 2.5 |\n"},
+        // Global array elements indexed by numbers computed on F: read back
+        // by every spelling; fractions, negative numbers, -0, a million and
+        // more, a base ending in a digit, and plain variables the names
+        // collide with are found by the names the words join; locals too.
+        {"function eaElOf(%n) { for (%i = 0; %i < %n; %i++) $eaOf[%i * 2 + 1] = %i; %s = 0;"
+         "for (%i = 0; %i < %n; %i++) %s += $eaOf[%i * 2 + 1];"
+         "return %s SPC $eaOf1 SPC $eaOf[\"7\"] SPC $EAOF[3 + 2]; } echo(eaElOf(600));"
+         "$eaOfT5 = \"five\"; $eaOf2x = 1; for (%i = -2; %i <= 2; %i += 0.5) $eaOfH[%i + 0] = %i * 10;"
+         "echo($eaOfH[-2] SPC $eaOfH[\"-1.5\"] SPC $eaOfH[0.5 + 0] SPC $eaOfH0 SPC $eaOfH[\"1.5\"] SPC"
+         "$eaOfT[2 + 3] SPC $eaOfT[4 + 1] @ \"|\");"
+         "$eaOf2[3 + 4] = \"d\"; $eaOf[1e6 + 1] = \"big\"; %z = 0; $eaOfZ[-%z * 1] = \"negzero\";"
+         "%x = $eaOfZ[0 * 1]; echo($eaOf27 SPC $eaOf[1000001] SPC $eaOf[\"1e+06\"] SPC $eaOfZ[\"-0\"] SPC"
+         "%x @ \"|\" SPC $eaOf[5 * 1]);"
+         "%t[%i + 1] = 4; %u = %t[%i + 1]; echo(%u SPC %t[3 + 0] SPC %t3);",
+         "179700 0 3 2\n-20 -15 5 0 15 five five|\nd  big negzero | 2\n4  \n"},
         // Natives' results stored into variables read back as their texts:
         // whole numbers, 0 and -0, fractions, a million and more, negative
         // numbers, not a number, ints and bools, in a loop and at file level.
