@@ -330,24 +330,26 @@ template <class Compare>
             ElementSlot* const slots = page.slots;
             std::uint32_t made = 0;
             const std::uint32_t first = number;
-            for (; number <= last; ++number)
+            // Empty slots first: a first fill finds nothing else. The
+            // stretch lies in one page, its slots one after another.
+            ElementSlot* slot = slots + (number & (NumberedVariableIndex::PageSize - 1));
+            for (; number <= last; ++number, ++slot)
             {
-                ElementSlot& slot = slots[number & (NumberedVariableIndex::PageSize - 1)];
                 const float put = ownValue ? static_cast<float>(number) : value;
-                if (VariableEntry* const element = slot.entry())
+                if (slot->isEmpty())
+                {
+                    if (!takesNew)
+                        break;
+                    ++made;
+                }
+                else if (VariableEntry* const element = slot->entry())
                 {
                     if (element->mExtras || element->mValue.isTyped())
                         break;
                     element->mValue.setFloat(put);
                     continue;
                 }
-                if (slot.isEmpty())
-                {
-                    if (!takesNew)
-                        break;
-                    ++made;
-                }
-                slot.setFloat(put);
+                slot->setFloat(put);
             }
             if (made != 0)
                 gEvalState.getGlobals().countElementFloats(made);
@@ -404,9 +406,10 @@ template <class Compare>
             const ElementSlot* const slots = page.slots;
             float total = values[sum];
             const std::uint32_t first = number;
-            for (; number <= last; ++number)
+            const ElementSlot* at = slots + (number & (NumberedVariableIndex::PageSize - 1));
+            for (; number <= last; ++number, ++at)
             {
-                const ElementSlot slot = slots[number & (NumberedVariableIndex::PageSize - 1)];
+                const ElementSlot slot = *at;
                 float element;
                 if (slot.holdsFloat())
                     element = slot.getFloat();
