@@ -622,7 +622,9 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
         const StretchOp* const load = frame->nextOp;
         current = load->lastReg;
         currentElement = nullptr;
-        arguments[0] = ScriptStores::storedFloat(-static_cast<double>(values[load->reg]));
+        // A float's negation is exact: the float the words pass, the
+        // negated double of the local narrowed again.
+        arguments[0] = -values[load->reg];
         return numberEntry(arguments, 1);
     };
     // The store of a call's result into a local a fused call makes (the
