@@ -300,20 +300,94 @@ inline bool readStoredNumber(ScriptValue& value, std::uint32_t& number)
     return readCanonicalInt(value, number);
 }
 
-/// A variable passed to a call as its text goes as its number instead when
-/// the text is exactly that number's (an id, a flag, a counter, a whole
-/// float): the callee sees the same text and reads none. True when it went
-/// so; cell is then the pushed cell, null when the value stack is full.
-inline bool pushArgumentAsNumber(ScriptValue& value, ScriptValue*& cell)
+/// readCanonicalInt of a value that is neither an int nor a text of its own:
+/// the number of a text on the string stack (a parameter's), or -1. Out of
+/// line: locals seldom hold one.
+[[gnu::noinline]] inline std::int64_t canonicalNumberOnStringStack(ScriptValue& value)
 {
     std::uint32_t number;
-    if (readCanonicalInt(value, number))
-        cell = gScriptValueStack.pushInt(number);
-    else if (value.getKind() == ScriptValue::KindFloat && isPlainNumberCell(&value))
-        cell = gScriptValueStack.pushFloat(value.getFloat());
-    else
-        return false;
+    if (value.getKind() != ScriptValue::KindStringStack || !readCanonicalInt(value, number))
+        return -1;
+    return number;
+}
+
+/// How a local's value, passed to a call as its text, goes into the cell of
+/// the argument: as its number when the text is exactly that number's (an
+/// id, a flag, a counter, a whole float), so the callee sees the same text
+/// and reads none; as its own text with the readings it has when
+/// byReference() says the callee only reads its arguments (asked for text
+/// values only); else not here (false): its text is copied. cellOf() gives
+/// the cell, called once the way is known: the value stack's next one (null
+/// when the stack is full; cell is then null) or a cell of a call's own.
+/// Every argument of a local that goes by number or by reference goes so.
+template <typename ByReference, typename CellOf>
+[[gnu::always_inline]] inline bool passLocalArgument(ScriptValue& value, ByReference&& byReference,
+                                                     CellOf&& cellOf, ScriptValue*& cell)
+{
+    // readCanonicalInt, then a plain float, taken kind by kind.
+    std::uint32_t number;
+    const char* text;
+    switch (value.getKind())
+    {
+    case ScriptValue::KindInt:
+        number = value.getIntOfIntCell();
+        if (number >= 0x80000000u)
+            return false;
+        break;
+    case ScriptValue::KindFloat:
+        if (!isPlainNumberCell(&value))
+            return false;
+        if ((cell = cellOf()))
+            cell->setFloatKeepingNumberBuffer(value.getFloat());
+        return true;
+    case ScriptValue::KindText:
+    case ScriptValue::KindReferencedText:
+        text = value.getTextOfTextCell();
+        if (readCanonicalText(text, number))
+            break;
+        if (!byReference())
+            return false;
+        // Readings not made yet are left to the callee, which seldom reads
+        // a text as a number.
+        if ((cell = cellOf()))
+        {
+            if (value.readingsKnown())
+                cell->setInternedNumberText(text, value.getFloat(), value.getInt());
+            else
+                cell->setInternedText(text);
+        }
+        return true;
+    default:
+    {
+        // A parameter's text still on the string stack.
+        const std::int64_t onStack = canonicalNumberOnStringStack(value);
+        if (onStack < 0)
+            return false;
+        number = static_cast<std::uint32_t>(onStack);
+        break;
+    }
+    }
+    if ((cell = cellOf()))
+        cell->setIntKeepingNumberBuffer(number);
     return true;
+}
+
+/// passLocalArgument onto the value stack.
+template <typename ByReference>
+[[gnu::always_inline]] inline bool pushLocalArgumentCell(ScriptValue& value, ByReference&& byReference,
+                                                         ScriptValue*& cell)
+{
+    return passLocalArgument(
+        value, byReference, [] { return gScriptValueStack.pushForSetting(); }, cell);
+}
+
+/// A variable passed to a call as its text goes as its number instead when
+/// the text is exactly that number's (see passLocalArgument). True when it
+/// went so; cell is then the pushed cell, null when the value stack is full.
+inline bool pushArgumentAsNumber(ScriptValue& value, ScriptValue*& cell)
+{
+    return pushLocalArgumentCell(
+        value, [] { return false; }, cell);
 }
 
 // A method call and its field accesses select the same few objects again
@@ -848,6 +922,45 @@ struct NumericStretch
     return true;
 }
 
+/// The number OpStoreVariableText reads back from the text a native of
+/// numbers leaves for its result value (setTextFloat of a float native's,
+/// "%d" of an int or bool native's) when that text is "%d" of a number
+/// below 2^31; false for any other result.
+[[gnu::always_inline]] inline bool storedNumberOfNative(double value, bool isFloat, std::uint32_t& number)
+{
+    if (isFloat)
+    {
+        if (!(value >= 0.0 && value < 1e6) ||
+            value != static_cast<double>(static_cast<std::int32_t>(value)) ||
+            (value == 0.0 && std::signbit(value)))
+            return false;
+        number = static_cast<std::uint32_t>(value);
+        return true;
+    }
+    const std::int32_t printed = static_cast<std::int32_t>(value);
+    if (printed < 0)
+        return false;
+    number = static_cast<std::uint32_t>(printed);
+    return true;
+}
+
+/// The rest of "%var = f();" (the words storesCallResult looks for at
+/// position) after a native of numbers returned value, when the text it
+/// leaves for value is "%d" of a number below 2^31 (see
+/// storedNumberOfNative): the variable takes that number as
+/// storeReturnedNumber gives it, without the text printed. Out of line, as
+/// that is. False, with nothing done, for other words or values.
+[[gnu::noinline]] inline bool storeNativeNumber(NumericStretch& run, const std::uint32_t* code,
+                                                std::uint32_t position, std::uint32_t codeSize, double value,
+                                                bool isFloat)
+{
+    std::uint32_t number;
+    if (!storesCallResult(code, position, codeSize) || !storedNumberOfNative(value, isFloat, number))
+        return false;
+    storeNumberAt(run, code, position, number);
+    return true;
+}
+
 /// The variable selectAt gives at position when it gives it without looking
 /// anything up (a local slot found before); null otherwise.
 inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t position)
@@ -1018,6 +1131,44 @@ VariableEntry* findVariable(InternedString name);
     return splits;
 }
 
+/// What OpFloatToText, OpTextRewind and OpSelectVariableByText (create
+/// given) do with value on F when the text below the current one is the
+/// base of a global array element's name (`$t[%i + 1]`, `$g[%x * 8 + %y]`):
+/// print value, join it to the base and select the variable of that name.
+/// When value prints as plain digits, the base ends in no digit and the
+/// numbered index answers with the element, the element is selected by the
+/// base and the number, without the number printed or the name split
+/// again, and the stack returns to the base. Only while after, the word
+/// after the selection, neither reads nor extends the current text (the
+/// words would leave the joined name there). False, with nothing done,
+/// otherwise.
+[[gnu::noinline]] inline bool selectElementOfNumber(double value, bool create, std::uint32_t after)
+{
+    if (after != OpLoadVariableFloat && after != OpLoadVariableInt && after != OpStoreVariableFloat &&
+        after != OpStoreVariableInt && after != OpStoreVariableCopy && after != OpMarkVariableCopy)
+        return false;
+    if (!(value >= 0.0) || !wholeNumberText(value))
+        return false;
+    ScriptStringStack& S = gScriptStringStack;
+    const std::uint32_t baseStart = S.getPreviousStart();
+    if (baseStart >= S.getStart())
+        return false;
+    const char* const base = S.textAt(baseStart);
+    const std::size_t baseLength = S.getStart() - baseStart;
+    // A terminator inside would end the joined name there.
+    if (base[0] != '$' || (base[baseLength - 1] >= '0' && base[baseLength - 1] <= '9') ||
+        std::memchr(base, 0, baseLength))
+        return false;
+    VariableEntry* element = nullptr;
+    if (!gEvalState.getGlobals().findNumbered(base, baseLength, static_cast<std::uint32_t>(value), element,
+                                              create) ||
+        !element)
+        return false;
+    S.rewindTerminate();
+    gEvalState.mCurrentVariable = element;
+    return true;
+}
+
 /// Runs the numeric stretch from ip through its decoded form (decoding it on
 /// the first visit), or word by word when that form does not fit this run;
 /// returns the position of the first word left to the handlers.
@@ -1088,22 +1239,10 @@ template <typename ByReference>
                                                              ByReference&& byReference)
 {
     ScriptValue* cell = nullptr;
-    if (!variable || !pushArgumentAsNumber(variable->mValue, cell))
+    if (!variable || !pushLocalArgumentCell(variable->mValue, byReference, cell))
     {
         const std::uint32_t offset = gScriptStringStack.getStart();
-        if (variable &&
-            (variable->mValue.getKind() == ScriptValue::KindText ||
-             variable->mValue.getKind() == ScriptValue::KindReferencedText) &&
-            byReference())
-        {
-            // Readings not made yet are left to the native,
-            // which seldom reads a text as a number.
-            ScriptValue& value = variable->mValue;
-            cell = value.readingsKnown() ? gScriptValueStack.pushInternedNumberText(
-                                               value.getTextOfTextCell(), value.getFloat(), value.getInt())
-                                         : gScriptValueStack.pushInternedText(value.getTextOfTextCell());
-        }
-        else if (!variable)
+        if (!variable)
         {
             gScriptStringStack.setText("");
             cell = gScriptStringStack.push() ? gScriptValueStack.pushStringStackOffset(offset) : nullptr;

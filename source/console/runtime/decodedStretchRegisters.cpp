@@ -330,24 +330,26 @@ template <class Compare>
             ElementSlot* const slots = page.slots;
             std::uint32_t made = 0;
             const std::uint32_t first = number;
-            for (; number <= last; ++number)
+            // Empty slots first: a first fill finds nothing else. The
+            // stretch lies in one page, its slots one after another.
+            ElementSlot* slot = slots + (number & (NumberedVariableIndex::PageSize - 1));
+            for (; number <= last; ++number, ++slot)
             {
-                ElementSlot& slot = slots[number & (NumberedVariableIndex::PageSize - 1)];
                 const float put = ownValue ? static_cast<float>(number) : value;
-                if (VariableEntry* const element = slot.entry())
+                if (slot->isEmpty())
+                {
+                    if (!takesNew)
+                        break;
+                    ++made;
+                }
+                else if (VariableEntry* const element = slot->entry())
                 {
                     if (element->mExtras || element->mValue.isTyped())
                         break;
                     element->mValue.setFloat(put);
                     continue;
                 }
-                if (slot.isEmpty())
-                {
-                    if (!takesNew)
-                        break;
-                    ++made;
-                }
-                slot.setFloat(put);
+                slot->setFloat(put);
             }
             if (made != 0)
                 gEvalState.getGlobals().countElementFloats(made);
@@ -404,9 +406,10 @@ template <class Compare>
             const ElementSlot* const slots = page.slots;
             float total = values[sum];
             const std::uint32_t first = number;
-            for (; number <= last; ++number)
+            const ElementSlot* at = slots + (number & (NumberedVariableIndex::PageSize - 1));
+            for (; number <= last; ++number, ++at)
             {
-                const ElementSlot slot = slots[number & (NumberedVariableIndex::PageSize - 1)];
+                const ElementSlot slot = *at;
                 float element;
                 if (slot.holdsFloat())
                     element = slot.getFloat();
@@ -619,7 +622,9 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
         const StretchOp* const load = frame->nextOp;
         current = load->lastReg;
         currentElement = nullptr;
-        arguments[0] = ScriptStores::storedFloat(-static_cast<double>(values[load->reg]));
+        // A float's negation is exact: the float the words pass, the
+        // negated double of the local narrowed again.
+        arguments[0] = -values[load->reg];
         return numberEntry(arguments, 1);
     };
     // The store of a call's result into a local a fused call makes (the

@@ -383,39 +383,14 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
 }
 
 /// Fills cell with value, a local passed as its text to a native that only
-/// reads its arguments, as pushLocalArgument would push it: as its number
-/// when its text is exactly that number's, else as its own text. False,
-/// with the cell left to be filled again, for a value of any other kind
-/// (its copy would go on the string stack).
+/// reads its arguments, as pushLocalArgument would push it (see
+/// passLocalArgument). False, with the cell left to be filled again, for a
+/// value whose text would be copied (its copy would go on the string stack).
 [[gnu::always_inline]] inline bool fillTextArgument(ScriptValue& value, ScriptValue& cell)
 {
-    // readCanonicalInt and pushArgumentAsNumber, taken kind by kind.
-    std::uint32_t number;
-    switch (value.getKind())
-    {
-    case ScriptValue::KindInt:
-        number = value.getIntOfIntCell();
-        if (number >= 0x80000000u)
-            return false;
-        cell.setIntKeepingNumberBuffer(number);
-        return true;
-    case ScriptValue::KindFloat:
-        if (!isPlainNumberCell(&value))
-            return false;
-        cell.setFloatKeepingNumberBuffer(value.getFloat());
-        return true;
-    case ScriptValue::KindText:
-    case ScriptValue::KindReferencedText:
-        if (readCanonicalText(value.getTextOfTextCell(), number))
-            cell.setIntKeepingNumberBuffer(number);
-        else if (value.readingsKnown())
-            cell.setInternedNumberText(value.getTextOfTextCell(), value.getFloat(), value.getInt());
-        else
-            cell.setInternedText(value.getTextOfTextCell());
-        return true;
-    default:
-        return false;
-    }
+    ScriptValue* filled = nullptr;
+    return passLocalArgument(
+        value, [] { return true; }, [&cell] { return &cell; }, filled);
 }
 
 /// runTextArgumentCall of a call some argument of which goes on the string

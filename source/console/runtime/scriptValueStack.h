@@ -83,6 +83,9 @@ public:
             cell->setFloatKeepingNumberBuffer(value);
         return cell;
     }
+    /// A cell pushed for the caller to set at once, as the pushes above set
+    /// theirs; null when the stack is full.
+    [[gnu::always_inline]] ScriptValue* pushForSetting() { return next(); }
     /// A copy of another cell: numbers as a float cell, a string-stack text by
     /// the same offset, any other value as an owned copy of its text.
     ScriptValue* pushValue(ScriptValue& value);

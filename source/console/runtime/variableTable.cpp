@@ -371,6 +371,17 @@ NumberedVariableIndex* VariableTable::numberedIndex()
     return mTable->numbered;
 }
 
+[[gnu::always_inline]] inline bool VariableTable::findSplitNumbered(const char* name, std::size_t baseLength,
+                                                                    std::uint32_t number,
+                                                                    VariableEntry*& entry, bool create)
+{
+    NumberedVariableIndex* index = numberedIndex();
+    if (!index)
+        return false;
+    return answerNumbered(index->slotFor(name, baseLength, number, create), name, baseLength, entry, create,
+                          false);
+}
+
 bool VariableTable::findNumbered(const char* name, std::size_t length, VariableEntry*& entry, bool create)
 {
     entry = nullptr;
@@ -380,11 +391,16 @@ bool VariableTable::findNumbered(const char* name, std::size_t length, VariableE
     std::uint32_t number;
     if (!NumberedVariableIndex::splitn(name, length, baseLength, number))
         return false;
-    NumberedVariableIndex* index = numberedIndex();
-    if (!index)
+    return findSplitNumbered(name, baseLength, number, entry, create);
+}
+
+bool VariableTable::findNumbered(const char* name, std::size_t baseLength, std::uint32_t number,
+                                 VariableEntry*& entry, bool create)
+{
+    entry = nullptr;
+    if (!mTable || !mTable->buckets || mTable->numberedUntrusted)
         return false;
-    return answerNumbered(index->slotFor(name, baseLength, number, create), name, baseLength, entry, create,
-                          false);
+    return findSplitNumbered(name, baseLength, number, entry, create);
 }
 
 bool VariableTable::findElement(InternedString base, std::size_t baseLength, std::uint32_t number,

@@ -287,6 +287,11 @@ public:
     bool findNumbered(const char* name, VariableEntry*& entry, bool create = false);
     /// The same for a name whose length the caller knows.
     bool findNumbered(const char* name, std::size_t length, VariableEntry*& entry, bool create);
+    /// The same for the name of the first baseLength bytes of name (not
+    /// ending in a digit) joined with the digits of number (below
+    /// NumberedVariableIndex::MaxNumber), without the name written.
+    bool findNumbered(const char* name, std::size_t baseLength, std::uint32_t number, VariableEntry*& entry,
+                      bool create);
     /// findNumbered of the variable whose name is the interned name base
     /// followed by the digits of number, without writing that name: the
     /// caller makes sure splitting the name would give this base and number
@@ -435,6 +440,9 @@ private:
         NumberedVariableIndex* index = mTable ? mTable->numbered : nullptr;
         return index ? index : numberedIndex();
     }
+    /// findNumbered of a name already split into its base and number.
+    bool findSplitNumbered(const char* name, std::size_t baseLength, std::uint32_t number,
+                           VariableEntry*& entry, bool create);
     /// The rest of findNumbered once the slot is known: makes a missing entry.
     bool answerNumbered(ElementSlot* slot, const char* name, std::size_t baseLength, VariableEntry*& entry,
                         bool create, bool interned);

@@ -348,32 +348,65 @@ TEST_F(CompiledEval, LoopTurnsKeepTheirResults)
     Con::evaluateText("$cevOuter = \"\";");
 }
 
-// Stores inside a loop's stretch tell listeners every time and refuse
-// constants every time, as stores alone do.
-TEST_F(CompiledEval, LoopStoresNotifyAndRefuseConstantsEveryTurn)
+namespace
+{
+/// Runs watched with a listener on the global name counting its stores,
+/// expecting its result and count; then, the global made a constant of 5,
+/// runs refused, expecting its result and count of refusal messages.
+void expectListenedAndRefused(const char* name, const char* watched, const char* watchedResult, int stores,
+                              const char* refused, const char* refusedResult, std::uint32_t refusals)
 {
     gLoopStores = 0;
-    Con::evaluateText("$cevLoopWatched = 0;");
-    Con::addVariableNotify("$cevLoopWatched", VariableNotify(countLoopStore));
-    EXPECT_EQ(eval("for (%i = 0; %i < 5; %i++) $cevLoopWatched += %i; return $cevLoopWatched;"), "10");
-    EXPECT_EQ(gLoopStores, 5);
-    Con::removeVariableNotify("$cevLoopWatched", VariableNotify(countLoopStore));
+    Con::evaluateText((std::string(name) + " = 0;").c_str());
+    Con::addVariableNotify(name, VariableNotify(countLoopStore));
+    ScriptValueRef result = Con::evaluateText(watched);
+    EXPECT_EQ(result.isNull() ? std::string("<null>") : std::string(result.getText()), watchedResult)
+        << watched;
+    EXPECT_EQ(gLoopStores, stores) << watched;
+    Con::removeVariableNotify(name, VariableNotify(countLoopStore));
 
-    Con::evaluateText("$cevLoopConst = 5;");
-    VariableEntry* entry = gEvalState.getGlobals().find(StringTable::get().insert("$cevLoopConst"));
+    Con::evaluateText((std::string(name) + " = 5;").c_str());
+    VariableEntry* entry = gEvalState.getGlobals().find(StringTable::get().insert(name));
     ASSERT_NE(entry, nullptr);
     gEvalState.getGlobals().setConstant(entry, true);
     {
         test::LogCapture log;
-        EXPECT_EQ(eval("for (%i = 0; %i < 3; %i++) $cevLoopConst += 1; return $cevLoopConst @ \" \" @ %i;"),
-                  "5 3");
-        std::uint32_t refused = 0;
+        result = Con::evaluateText(refused);
+        EXPECT_EQ(result.isNull() ? std::string("<null>") : std::string(result.getText()), refusedResult)
+            << refused;
+        const std::string message = std::string("Cannot assign value to constant '") + name + "'.";
+        std::uint32_t count = 0;
         for (const auto& line : log.lines())
-            refused += line.text == "Cannot assign value to constant '$cevLoopConst'." ? 1u : 0u;
-        EXPECT_EQ(refused, 3u);
+            count += line.text == message ? 1u : 0u;
+        EXPECT_EQ(count, refusals) << refused;
     }
     gEvalState.getGlobals().setConstant(entry, false);
-    Con::evaluateText("$cevLoopWatched = \"\"; $cevLoopConst = \"\";");
+    Con::evaluateText((std::string(name) + " = \"\";").c_str());
+}
+} // namespace
+
+// Stores inside a loop's stretch tell listeners every time and refuse
+// constants every time, as stores alone do.
+TEST_F(CompiledEval, LoopStoresNotifyAndRefuseConstantsEveryTurn)
+{
+    expectListenedAndRefused(
+        "$cevLoopWatched", "for (%i = 0; %i < 5; %i++) $cevLoopWatched += %i; return $cevLoopWatched;", "10",
+        5, "for (%i = 0; %i < 3; %i++) $cevLoopWatched += 1; return $cevLoopWatched @ \" \" @ %i;", "5 3", 3);
+}
+
+// A native's number result stored into a variable ("%v = mAbs(%x);") tells
+// the variable's listener once per store, is refused by a constant with
+// its message, and reads back as the result's text, whole or not.
+TEST_F(CompiledEval, NativeResultsStoredNotifyAndRefuseConstants)
+{
+    expectListenedAndRefused(
+        "$cevNativeWatched",
+        "for (%i = 0; %i < 4; %i++) { $cevNativeWatched = mAbs(%i - 2); %t = %t @ $cevNativeWatched @ \",\"; "
+        "}"
+        "$cevNativeWatched = mSqrt(2); return %t @ $cevNativeWatched;",
+        "2,1,0,1,1.41421", 5,
+        "$cevNativeWatched = mAbs(-7); $cevNativeWatched = strlen(\"ab\"); return $cevNativeWatched;", "5",
+        2);
 }
 
 TEST_F(CompiledEval, ObjectTextsSelectTheObjectsTheirLookupNames)

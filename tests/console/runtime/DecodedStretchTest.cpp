@@ -76,6 +76,18 @@ protected:
         return positions;
     }
 
+    /// Runs call decoded (decoding, then from the cache) and word by word,
+    /// expecting each run to give expected; what names the case in a failure.
+    static void expectEveryWay(const std::string& call, const char* expected, const std::string& what)
+    {
+        StretchCache::setEnabled(true);
+        EXPECT_EQ(eval(call.c_str()), expected) << what;
+        EXPECT_EQ(eval(call.c_str()), expected) << what << " (cached)";
+        StretchCache::setEnabled(false);
+        EXPECT_EQ(eval(call.c_str()), expected) << what << " (word by word)";
+        StretchCache::setEnabled(true);
+    }
+
     /// The stretches the block keeps now.
     static std::vector<const DecodedStretch*> cachedStretches(CodeBlock& block)
     {
@@ -304,13 +316,7 @@ TEST_F(StretchDecoding, LoopsGiveWhatTheWordsGive)
     {
         const std::string name = "dsCase" + std::to_string(index++);
         Con::evaluateText(("function " + name + "() { " + c.body + " }").c_str());
-        const std::string call = "return " + name + "();";
-        StretchCache::setEnabled(true);
-        EXPECT_EQ(eval(call.c_str()), c.expected) << c.body;
-        EXPECT_EQ(eval(call.c_str()), c.expected) << c.body << " (cached)";
-        StretchCache::setEnabled(false);
-        EXPECT_EQ(eval(call.c_str()), c.expected) << c.body << " (word by word)";
-        StretchCache::setEnabled(true);
+        expectEveryWay("return " + name + "();", c.expected, c.body);
     }
     Con::evaluateText("$dsG = $dsI = $dsJ = $dsN = \"\"; deleteVariables(\"$ds*\");");
 }
@@ -345,6 +351,26 @@ TEST_F(StretchDecoding, JoinsAndNativeCallsOnTextsRunAsSteps)
     EXPECT_EQ(eval("return dsSwap(4);"), "206");
     // A stretch decoded before the native was replaced calls the function.
     EXPECT_EQ(eval("return dsJoin(3);"), "300 item2");
+}
+
+// Parameters passed joined texts hold them where the caller's join left
+// them; passed on to natives from a loop, each goes as its number when it
+// prints as one and as its text otherwise, decoded or word by word.
+TEST_F(StretchDecoding, JoinedParametersPassedToNatives)
+{
+    Con::evaluateText("function dsParams(%a, %b) { %n = 0; for (%i = 0; %i < 3; %i++) %n += strlen(%a) + "
+                      "strlen(%b) * 10 + strcmp(%a, %b) * 100 + getSubStr(%a, 1, 1); return %n; }");
+    const struct
+    {
+        const char* call;
+        const char* expected;
+    } cases[] = {
+        {"return dsParams(\"1\" @ \"2\", \"x\" @ \"y\");", "-228"},
+        {"return dsParams(\"3\" @ \"4\", \"3\" @ \"4\");", "78"},
+        {"return dsParams(\"05\" @ \"\", 7 @ \"\");", "-249"},
+    };
+    for (const auto& c : cases)
+        expectEveryWay(c.call, c.expected, c.call);
 }
 
 // The usual counted loop turns in two steps: the body's add of one local

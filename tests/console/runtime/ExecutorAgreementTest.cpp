@@ -111,6 +111,34 @@ TEST(ExecutorAgreement, ScriptsPrintThePlainResult)
          "echo(eaRun(0, 1000.5) SPC eaRun(0.5, 3) SPC eaRun(510, 515) SPC eaRun(7, 7) SPC $eaRun1000"
          " SPC $eaRun[\"2.5\"] SPC $eaRun1001 @ \"|\");",
          "500500 4.5 3075 7 1000 2.5 |\n"},
+        // Global array elements indexed by numbers computed on F: read back
+        // by every spelling; fractions, negative numbers, -0, a million and
+        // more, a base ending in a digit, and plain variables the names
+        // collide with are found by the names the words join; locals too.
+        {"function eaElOf(%n) { for (%i = 0; %i < %n; %i++) $eaOf[%i * 2 + 1] = %i; %s = 0;"
+         "for (%i = 0; %i < %n; %i++) %s += $eaOf[%i * 2 + 1];"
+         "return %s SPC $eaOf1 SPC $eaOf[\"7\"] SPC $EAOF[3 + 2]; } echo(eaElOf(600));"
+         "$eaOfT5 = \"five\"; $eaOf2x = 1; for (%i = -2; %i <= 2; %i += 0.5) $eaOfH[%i + 0] = %i * 10;"
+         "echo($eaOfH[-2] SPC $eaOfH[\"-1.5\"] SPC $eaOfH[0.5 + 0] SPC $eaOfH0 SPC $eaOfH[\"1.5\"] SPC"
+         "$eaOfT[2 + 3] SPC $eaOfT[4 + 1] @ \"|\");"
+         "$eaOf2[3 + 4] = \"d\"; $eaOf[1e6 + 1] = \"big\"; %z = 0; $eaOfZ[-%z * 1] = \"negzero\";"
+         "%x = $eaOfZ[0 * 1]; echo($eaOf27 SPC $eaOf[1000001] SPC $eaOf[\"1e+06\"] SPC $eaOfZ[\"-0\"] SPC"
+         "%x @ \"|\" SPC $eaOf[5 * 1]);"
+         "%t[%i + 1] = 4; %u = %t[%i + 1]; echo(%u SPC %t[3 + 0] SPC %t3);",
+         "179700 0 3 2\n-20 -15 5 0 15 five five|\nd  big negzero | 2\n4  \n"},
+        // Natives' results stored into variables read back as their texts:
+        // whole numbers, 0 and -0, fractions, a million and more, negative
+        // numbers, not a number, ints and bools, in a loop and at file level.
+        {"function eaStored(%z) { %a = mAbs(-5); %b = mAbs(0); %c = mCeil(-0.5); %d = mSqrt(2);"
+         "%e = mPow(10, 7); %f = mFloor(-2.5); %g = strlen(\"abcd\"); %h = isObject(0); %k = mAbs(-999999);"
+         "%l = mAbs(-1000000); %m = mAbs(%z / %z); $eaStN = mAbs(-12); %n = mSin(-%z);"
+         "return %a SPC %b SPC %c SPC %d SPC %e SPC %f SPC %g SPC %h SPC %k SPC %l SPC %m SPC $eaStN SPC"
+         "(%a + %g) SPC strlen(%c) SPC (%a $= \"5\") SPC (%d * 2) SPC %n SPC strlen(%n); }"
+         "echo(eaStored(0));"
+         "for (%i = 0; %i < 5; %i++) { %x = mAbs(%i - 2); %y = mFloor(%i / 2 - 1); %t = %t @ %x @ %y @ "
+         "\",\"; }"
+         "echo(%t); %w = mAbs(-3); echo(%w @ \"|\" @ %w + 0.5);",
+         "5 0 0 1.41421 1e+07 -3 4 0 999999 1e+06 nan 12 9 1 1 2.82842 -0 2\n2-1,1-1,00,10,21,\n3|3.5\n"},
         // A copied local keeps its text.
         {"function eaCopy(%x) { %y = %x; return %y + 1; } echo(eaCopy(\"5\") + 0);", "6\n"},
         {"function eaCopyText(%x) { %y = %x; return %y; } echo(eaCopyText(\"5\") + 0);"
@@ -136,7 +164,8 @@ TEST(ExecutorAgreement, ScriptsPrintThePlainResult)
         {"function eaFileNum(%x) { return %x + 1; } function eaFileText() { return $Con::File; }"
          "function EaFile::m(%this) { return %this; } %o = new ScriptObject() { class = \"EaFile\"; };"
          "$Con::File = \"zz\"; $Con::Root = \"zz\"; %a = eaFileNum(1); %b = ($Con::File $= \"zz\") SPC"
-         "($Con::Root $= \"zz\"); $Con::File = \"zz\"; %c = (eaFileText() $= \"zz\") SPC ($Con::File $= \"zz\");"
+         "($Con::Root $= \"zz\"); $Con::File = \"zz\"; %c = (eaFileText() $= \"zz\") SPC ($Con::File $= "
+         "\"zz\");"
          "$Con::File = \"zz\"; %o.m(); %d = ($Con::File $= \"zz\"); $Con::File = \"zz\";"
          "for (%i = 0; %i < 3; %i++) %o.m(); %e = ($Con::File $= \"zz\"); %o.delete();"
          "echo(%a SPC %b SPC %c SPC %d SPC %e);",

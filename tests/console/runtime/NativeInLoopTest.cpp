@@ -256,6 +256,11 @@ TEST_F(NativeInLoop, LoopsGiveWhatTheWordsGive)
         // limit): the loop stops where the words stop.
         {"%n = 0; for (%i = 0; %i < 4; %i++) %n += nilTwice(%i); return %n;", "if (%i == 2) nilDeep(0);",
          "<null> | ", 1},
+        // The same for a result stored into a variable: the store is never
+        // made.
+        {"$nilStop = \"\"; for (%i = 0; %i < 4; %i++) $nilStop = nilTwice(%i); return %i;",
+         "if (%i == 2) nilDeep(0);", "<null> | ", 1},
+        {"return $nilStop @ \"|\";", "", "2| | "},
         // Natives that compute only numbers, alone, several in a turn, with
         // a native whose script changes the locals between them, one that
         // logs errors, counts they refuse, and after an int store.
@@ -352,7 +357,8 @@ TEST_F(NativeInLoop, LoopsGiveWhatTheWordsGive)
         {"for (%i = 0; %i < 20; %i++) %n += mAbs(-%i); %a = %i; for (%i = 5; %i <= 19; %i += 0.5) %n += "
          "mAbs(-%i); %b = %i; for (%i = 0; %i < 3; %i += 0.1) %n += mAbs(-%i); %c = %i;"
          "for (%i = 20; %i > 0; %i--) %n += mAbs(-%i); %d = %i; for (%i = 0; %i <= 12; %i -= -1) %n += "
-         "mAbs(-%i); for (%i = 1; %i < 2; %i++) %n += mAbs(-%i); return %n SPC %a SPC %b SPC %c SPC %d SPC %i;",
+         "mAbs(-%i); for (%i = 1; %i < 2; %i++) %n += mAbs(-%i); return %n SPC %a SPC %b SPC %c SPC %d SPC "
+         "%i;",
          "", "873.5 20 19.5 3.1 0 2 | "},
         // A call with a number result and the store of it into a local,
         // the arguments not a negated local alone (the steps a loop on
