@@ -481,6 +481,18 @@ using PlaceOf = std::conditional_t<onObject, const RunPlace&, NoPlace>;
 #define QUENOR_DECODED_TAKE_FIELD_INT(value)                                                                 \
     QUENOR_DECODED_TAKE_FIELD(StoreFieldInt, fieldInt, storeFieldInt, value)
 
+// A method that returns its object after a field store (`%this.on = 1;
+// return %this;`) returns at once.
+#define QUENOR_DECODED_STORED_FIELD()                                                                        \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (next->step == Step::ReturnLocal)                                                                 \
+        {                                                                                                    \
+            s = next++;                                                                                      \
+            goto returnLocal;                                                                                \
+        }                                                                                                    \
+    } while (0)
+
 // A call's result taken as a float goes to its operand; what most often
 // follows (`return f(%n - 1) + f(%n - 2);`) runs from here.
 #define QUENOR_DECODED_TAKE_FLOAT(value)                                                                     \
@@ -765,9 +777,21 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             break;
         }
         case Step::FloatCompare:
-            frame->ints[s->other] =
-                compareFloats(s->arith, frame->floats[s->index + 1u], frame->floats[s->index]) ? 1 : 0;
+        {
+            const bool holds = compareFloats(s->arith, frame->floats[s->index + 1u], frame->floats[s->index]);
+            frame->ints[s->other] = holds ? 1 : 0;
+            // A method's test of its fields (`if (%this.n >= %this.max)`)
+            // jumps or not at once.
+            if constexpr (onObject)
+                if ((next->step == Step::JumpIfIntZero || next->step == Step::JumpIfIntNonzero) &&
+                    next->index == s->other)
+                {
+                    s = next++;
+                    if (holds == (s->step == Step::JumpIfIntNonzero))
+                        QUENOR_DECODED_JUMP();
+                }
             break;
+        }
         case Step::FloatNegate:
             frame->floats[s->index] = -frame->floats[s->index];
             break;
@@ -1039,6 +1063,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 if (const char digit = digitOf(value))
                 {
                     writeFieldChar(*fn, s->operand, place, digit);
+                    QUENOR_DECODED_STORED_FIELD();
                     break;
                 }
                 char text[12];
@@ -1058,6 +1083,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                     value == static_cast<double>(static_cast<std::int32_t>(value)))
                 {
                     writeFieldChar(*fn, s->operand, place, digitOf(static_cast<std::int32_t>(value)));
+                    QUENOR_DECODED_STORED_FIELD();
                     break;
                 }
                 char text[ScriptNumbers::kFloatTextSize];
@@ -1119,6 +1145,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
 #undef QUENOR_DECODED_TAKE_FIELD_FLOAT
 #undef QUENOR_DECODED_TAKE_FIELD_INT
 #undef QUENOR_DECODED_TAKE_FIELD
+#undef QUENOR_DECODED_STORED_FIELD
 #undef QUENOR_DECODED_FALL_TO_RETURN
 #undef QUENOR_DECODED_RETURN
 
