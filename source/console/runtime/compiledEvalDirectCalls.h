@@ -228,6 +228,33 @@ struct DirectPlan
     return spaced ? nullptr : object;
 }
 
+/// The frame of the function running the words whose place a direct call
+/// notes before it runs (see runDirectPlan); null when none runs.
+[[gnu::always_inline]] inline VariableTable* callingFrame()
+{
+    const std::uint32_t depth = gEvalState.getStackDepth();
+    return depth ? gEvalState.getFrame(depth - 1) : nullptr;
+}
+
+/// runDirectPlan in frame (callingFrame's, its code already block's), with
+/// the field selections of the run left in returned for the caller to note:
+/// the calls of a chain open and shut no frame of a running function and
+/// select no field between them, so the frame is the same for all of them
+/// and their selections are noted once (noting a selections, then b, is
+/// noting a + b).
+[[gnu::always_inline]] inline bool runPlanInFrame(CodeBlock& block, const DirectPlan& plan, std::uint32_t count,
+                                                  const DecodedFunctions::Argument* arguments,
+                                                  std::uint32_t depthLeft, VariableTable* frame,
+                                                  DecodedFunctions::MethodResult& returned)
+{
+    if (frame)
+        frame->mIp = plan.at;
+    return plan.memo ? DecodedFunctions::runMethodAtSite(*plan.memo, block, *plan.entry, count, arguments,
+                                                         plan.object, depthLeft, plan.sequence, returned)
+                     : DecodedFunctions::runMethodWith(block, *plan.entry, count, arguments, plan.object,
+                                                       depthLeft, plan.sequence, returned);
+}
+
 /// Runs the planned call on count arguments as the call handler would run
 /// it; false, with nothing changed, when its method does not run decoded.
 /// The handler's hold on the object and its setting of the object natives
@@ -239,17 +266,10 @@ struct DirectPlan
                                                  std::uint32_t depthLeft,
                                                  DecodedFunctions::MethodResult& returned)
 {
-    if (const std::uint32_t depth = gEvalState.getStackDepth())
-    {
-        VariableTable* frame = gEvalState.getFrame(depth - 1);
+    VariableTable* const frame = callingFrame();
+    if (frame)
         frame->mCode = &block;
-        frame->mIp = plan.at;
-    }
-    const bool ran = plan.memo ? DecodedFunctions::runMethodAtSite(*plan.memo, block, *plan.entry, count,
-                                                                   arguments, plan.object, depthLeft,
-                                                                   plan.sequence, returned)
-                               : DecodedFunctions::runMethodWith(block, *plan.entry, count, arguments,
-                                                                 plan.object, depthLeft, plan.sequence, returned);
+    const bool ran = runPlanInFrame(block, plan, count, arguments, depthLeft, frame, returned);
     if (ran)
         noteFieldSelections(returned.fieldSelects);
     return ran;
@@ -303,11 +323,14 @@ DirectCall handOverResult(NumericStretch& run, const std::uint32_t* code, std::u
 /// its argument. readings.lastCallAt is set to the last call that ran.
 /// resultObject is the object the first call ran on when it returned its
 /// first argument (the object), else null: a decoded run creates, deletes
-/// and renames no object, so that argument still names it.
+/// and renames no object, so that argument still names it. frame is the
+/// calling frame the first call ran in (see runPlanInFrame), fieldSelects
+/// the field selections of the first call, not noted yet.
 [[gnu::always_inline]] inline DirectCall handOverShaped(NumericStretch& run, const MethodCallShape& shape,
                                                         std::uint32_t callAt, std::uint32_t depthLeft,
                                                         const DirectResult& firstResult,
-                                                        SimObject* resultObject, DirectCallReadings& readings)
+                                                        SimObject* resultObject, VariableTable* frame,
+                                                        std::uint32_t fieldSelects, DirectCallReadings& readings)
 {
     ScriptStringStack& S = gScriptStringStack;
     VariableEntry* const* const locals = run.localSlots;
@@ -319,6 +342,7 @@ DirectCall handOverResult(NumericStretch& run, const std::uint32_t* code, std::u
     DirectResult later;
     if (shape.linkCount == 1)
     {
+        noteFieldSelections(fieldSelects);
         const DirectCall how = handOverResult(run, code, callAt + 6, run.isCall, false, *result, readings);
         readings.lastCallAt = callAt;
         return how;
@@ -335,8 +359,9 @@ DirectCall handOverResult(NumericStretch& run, const std::uint32_t* code, std::u
         if ((!framesLeftShut && gScriptValueStack.getFrameSize() != 0) ||
             !argumentOfResult(*result, passed, passedText) || shape.links[i].siteNote >= run.callSiteCount ||
             !planShapedLink(run, shape.links[i], at + 7, passed, passedText, 0, resultObject, plan) ||
-            !runDirectPlan(run.block, plan, 1, &passed, depthLeft, returned))
+            !runPlanInFrame(run.block, plan, 1, &passed, depthLeft, frame, returned))
             break;
+        fieldSelects += returned.fieldSelects;
         resultObject = returned.kind == DecodedFunctions::MethodResult::Kind::This ? plan.object : nullptr;
         if (!framesLeftShut)
         {
@@ -348,6 +373,7 @@ DirectCall handOverResult(NumericStretch& run, const std::uint32_t* code, std::u
         later = directResultOf(returned, passed, passedText);
         result = &later;
     }
+    noteFieldSelections(fieldSelects);
     const std::uint32_t resultAt = at + 6;
     const std::uint32_t next = code[resultAt];
     if (!framesLeftShut && shape.chainTargetSlot &&
@@ -403,8 +429,12 @@ DirectCall handOverResult(NumericStretch& run, const std::uint32_t* code, std::u
     }
     DirectPlan plan;
     DecodedFunctions::MethodResult returned;
-    if (!planShapedLink(run, shape.links[0], callAt, arguments[0], firstText, firstRoom, nullptr, plan) ||
-        !runDirectPlan(run.block, plan, shape.count, arguments, depthLeft, returned))
+    if (!planShapedLink(run, shape.links[0], callAt, arguments[0], firstText, firstRoom, nullptr, plan))
+        return DirectCall::NotRun;
+    VariableTable* const frame = callingFrame();
+    if (frame)
+        frame->mCode = &run.block;
+    if (!runPlanInFrame(run.block, plan, shape.count, arguments, depthLeft, frame, returned))
         return DirectCall::NotRun;
     // As runDirectMethodCall leaves the stacks, with the store's words read
     // as they are now.
@@ -420,6 +450,7 @@ DirectCall handOverResult(NumericStretch& run, const std::uint32_t* code, std::u
     if (shape.targetSlot && (next == OpSelectVariable || next == OpSelectVariableCreate) &&
         readStoredResult(directResultOf(returned, arguments[0], firstText), number)) [[likely]]
     {
+        noteFieldSelections(returned.fieldSelects);
         if (VariableEntry* const target = locals[shape.targetSlot - 1]) [[likely]]
             storeNumberInto(target, number);
         else
@@ -432,6 +463,6 @@ DirectCall handOverResult(NumericStretch& run, const std::uint32_t* code, std::u
     gEvalState.mCurrentVariable = lastSelected;
     return handOverShaped(run, shape, callAt, depthLeft, directResultOf(returned, arguments[0], firstText),
                           returned.kind == DecodedFunctions::MethodResult::Kind::This ? plan.object : nullptr,
-                          readings);
+                          frame, returned.fieldSelects, readings);
 }
 } // namespace CompiledEval

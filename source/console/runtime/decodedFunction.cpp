@@ -459,6 +459,40 @@ using PlaceOf = std::conditional_t<onObject, const RunPlace&, NoPlace>;
         }                                                                                                    \
     } while (0)
 
+// A number a method's step leaves as its operand goes on to a field store
+// of that operand right after it (`%this.n = %this.n + 1;`,
+// `%this.on = !%this.on;`) without being read back from the operands,
+// which would wait for it to be written there first.
+// store is StoreFieldFloat or StoreFieldInt, held the variable its value
+// goes in and label where its run takes it.
+#define QUENOR_DECODED_TAKE_FIELD(store, held, label, value)                                                 \
+    do                                                                                                       \
+    {                                                                                                        \
+        if constexpr (onObject)                                                                              \
+            if (next->step == Step::store && next->index == s->index)                                        \
+            {                                                                                                \
+                s = next++;                                                                                  \
+                held = (value);                                                                              \
+                goto label;                                                                                  \
+            }                                                                                                \
+    } while (0)
+#define QUENOR_DECODED_TAKE_FIELD_FLOAT(value)                                                               \
+    QUENOR_DECODED_TAKE_FIELD(StoreFieldFloat, fieldFloat, storeFieldFloat, value)
+#define QUENOR_DECODED_TAKE_FIELD_INT(value)                                                                 \
+    QUENOR_DECODED_TAKE_FIELD(StoreFieldInt, fieldInt, storeFieldInt, value)
+
+// A method that returns its object after a field store (`%this.on = 1;
+// return %this;`) returns at once.
+#define QUENOR_DECODED_STORED_FIELD()                                                                        \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (next->step == Step::ReturnLocal)                                                                 \
+        {                                                                                                    \
+            s = next++;                                                                                      \
+            goto returnLocal;                                                                                \
+        }                                                                                                    \
+    } while (0)
+
 // A call's result taken as a float goes to its operand; what most often
 // follows (`return f(%n - 1) + f(%n - 2);`) runs from here.
 #define QUENOR_DECODED_TAKE_FLOAT(value)                                                                     \
@@ -636,6 +670,10 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
     Local calleeResult;
     float calleeFloat;
     [[maybe_unused]] Local returning;
+    // A number a step of a method hands to the field store after it (see
+    // QUENOR_DECODED_TAKE_FIELD_FLOAT).
+    [[maybe_unused]] double fieldFloat;
+    [[maybe_unused]] std::int64_t fieldInt;
     for (;;)
     {
         const FunctionStep* s = next++;
@@ -731,13 +769,29 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 QUENOR_DECODED_FALL_TO_RETURN();
             break;
         case Step::FloatOperation:
-            frame->floats[s->index] =
+        {
+            const double value =
                 applyFloatOperation(s->arith, frame->floats[s->index + 1u], frame->floats[s->index]);
+            frame->floats[s->index] = value;
+            QUENOR_DECODED_TAKE_FIELD_FLOAT(value);
             break;
+        }
         case Step::FloatCompare:
-            frame->ints[s->other] =
-                compareFloats(s->arith, frame->floats[s->index + 1u], frame->floats[s->index]) ? 1 : 0;
+        {
+            const bool holds = compareFloats(s->arith, frame->floats[s->index + 1u], frame->floats[s->index]);
+            frame->ints[s->other] = holds ? 1 : 0;
+            // A method's test of its fields (`if (%this.n >= %this.max)`)
+            // jumps or not at once.
+            if constexpr (onObject)
+                if ((next->step == Step::JumpIfIntZero || next->step == Step::JumpIfIntNonzero) &&
+                    next->index == s->other)
+                {
+                    s = next++;
+                    if (holds == (s->step == Step::JumpIfIntNonzero))
+                        QUENOR_DECODED_JUMP();
+                }
             break;
+        }
         case Step::FloatNegate:
             frame->floats[s->index] = -frame->floats[s->index];
             break;
@@ -749,8 +803,12 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 applyIntOperation(s->arith, frame->ints[s->index + 1u], frame->ints[s->index]);
             break;
         case Step::IntNot:
-            frame->ints[s->index] = ScriptArithmetic::intNot(frame->ints[s->index]);
+        {
+            const std::int64_t value = ScriptArithmetic::intNot(frame->ints[s->index]);
+            frame->ints[s->index] = value;
+            QUENOR_DECODED_TAKE_FIELD_INT(value);
             break;
+        }
         case Step::IntComplement:
             frame->ints[s->index] = ~frame->ints[s->index];
             break;
@@ -959,26 +1017,53 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
         case Step::FieldInt:
             if constexpr (onObject)
             {
-                frame->ints[s->index] =
+                std::int64_t value =
                     static_cast<std::int64_t>(ScriptNumbers::textToInt(readField(*fn, s->operand, place)));
+                frame->ints[s->index] = value;
+                // `!%this.flag`, the most common use of a field read as an int.
+                if (next->step == Step::IntNot && next->index == s->index)
+                {
+                    s = next++;
+                    value = ScriptArithmetic::intNot(value);
+                    frame->ints[s->index] = value;
+                }
+                QUENOR_DECODED_TAKE_FIELD_INT(value);
                 break;
             }
             return Outcome::Unresolved;
         case Step::FieldFloat:
             if constexpr (onObject)
             {
-                frame->floats[s->index] =
-                    static_cast<double>(ScriptNumbers::textToFloat(readField(*fn, s->operand, place)));
+                // A field of one or two digits, the most common, is its number
+                // as a double at once (as a float it is the same number).
+                const char* const text = readField(*fn, s->operand, place);
+                std::uint32_t small;
+                double value = ScriptNumbers::readSmallNumber(text, small)
+                                   ? static_cast<double>(small)
+                                   : static_cast<double>(ScriptNumbers::textToFloat(text));
+                frame->floats[s->index] = value;
+                // The field as the top operand of an operation with the one
+                // below it (`%this.n + 1`: the constant is pushed first).
+                if (next->step == Step::FloatOperation && next->index + 1u == s->index)
+                {
+                    s = next++;
+                    value = applyFloatOperation(s->arith, value, frame->floats[s->index]);
+                    frame->floats[s->index] = value;
+                }
+                QUENOR_DECODED_TAKE_FIELD_FLOAT(value);
                 break;
             }
             return Outcome::Unresolved;
         case Step::StoreFieldInt:
+            fieldInt = frame->ints[s->index];
+        [[maybe_unused]] storeFieldInt:
             if constexpr (onObject)
             {
-                const std::int32_t value = static_cast<std::int32_t>(frame->ints[s->index]);
+                const std::int32_t value = static_cast<std::int32_t>(fieldInt);
                 if (const char digit = digitOf(value))
                 {
                     writeFieldChar(*fn, s->operand, place, digit);
+                    QUENOR_DECODED_STORED_FIELD();
                     break;
                 }
                 char text[12];
@@ -988,14 +1073,17 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             }
             return Outcome::Unresolved;
         case Step::StoreFieldFloat:
+            fieldFloat = frame->floats[s->index];
+        [[maybe_unused]] storeFieldFloat:
             if constexpr (onObject)
             {
-                const double value = frame->floats[s->index];
+                const double value = fieldFloat;
                 // A whole number 0 to 9 ("%g" prints -0 with its sign).
                 if (value >= 0.0 && value < 10.0 && !std::signbit(value) &&
                     value == static_cast<double>(static_cast<std::int32_t>(value)))
                 {
                     writeFieldChar(*fn, s->operand, place, digitOf(static_cast<std::int32_t>(value)));
+                    QUENOR_DECODED_STORED_FIELD();
                     break;
                 }
                 char text[ScriptNumbers::kFloatTextSize];
@@ -1054,6 +1142,10 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
 }
 #undef QUENOR_DECODED_JUMP
 #undef QUENOR_DECODED_TAKE_FLOAT
+#undef QUENOR_DECODED_TAKE_FIELD_FLOAT
+#undef QUENOR_DECODED_TAKE_FIELD_INT
+#undef QUENOR_DECODED_TAKE_FIELD
+#undef QUENOR_DECODED_STORED_FIELD
 #undef QUENOR_DECODED_FALL_TO_RETURN
 #undef QUENOR_DECODED_RETURN
 

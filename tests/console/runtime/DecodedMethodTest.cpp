@@ -382,6 +382,44 @@ TEST_F(MethodDecoding, StoredNumbersPrintAsTheWords)
     expectSameRuns(scripts);
 }
 
+// A number an operation leaves goes straight on to the field store after it
+// (`%this.n = %this.n + 1;`, `%this.on = !%this.on;`): every operand order,
+// operation and field text, stores after and inside branches and
+// operations that leave their number elsewhere store what the words store;
+// tests of fields jump as the words jump.
+TEST_F(MethodDecoding, FieldStoresOfOperationsAsTheWords)
+{
+    const std::string methods =
+        "function DmT::dmOps(%this, %k) { %this.dmA = %this.dmA + 1; %this.dmB = 3 - %this.dmB;"
+        "  %this.dmC = %this.dmA - %this.dmC; %this.dmD = %this.dmD / %k; %this.dmE = !%this.dmE;"
+        "  %this.dmF = !%this.dmA; %this.dmG = %k * %this.dmG; }"
+        "function DmT::dmUse(%this, %k) { if (%k) %k = %k + 1; %this.dmA = %this.dmA * %k;"
+        "  if (%k > 1) %this.dmE = !%this.dmE; else %this.dmB = 0; %this.dmC = %this.dmC + %this.dmC + 1;"
+        "  return %this.dmA * 10 + %k; }"
+        "function DmT::dmCmp(%this, %k) { %n = 0; if (%this.dmA >= %this.dmB) %n = %n + 1;"
+        "  if (%this.dmA < %this.dmC || %this.dmB == %k) %n = %n + 10; if (!(%this.dmC != %this.dmG)) %n = %n + 5;"
+        "  if (%this.dmE < %k) %n = %n + 100; return %n * 1; }"
+        "function DmT::dmShow(%this) { return %this.dmA @ \",\" @ %this.dmB @ \",\" @ %this.dmC @ \",\" @ "
+        "%this.dmD @ \",\" @ %this.dmE @ \",\" @ %this.dmF @ \",\" @ %this.dmG; }";
+    std::vector<std::string> scripts;
+    for (const char* text : {"0", "1", "8", "9", "42", "99", "100", "-1", "2.5", "007", " 3", "1e3", "abc", "",
+                             "16777217", "-0"})
+    {
+        const std::string value = std::string("\"") + text + "\"";
+        scripts.push_back(methods + withObject("dmA = " + value + "; dmB = " + value + "; dmC = " + value +
+                                                   "; dmD = " + value + "; dmE = " + value + "; dmF = " +
+                                                   value + "; dmG = " + value + ";",
+                                               "%r = \"\"; for (%i = 0; %i < 3; %i++) { %o.dmOps(%i - 1); %k = %i * 2;"
+                                               "  %r = %r @ %o.dmShow() @ \"|\" @ %o.dmUse(%i) @ \"|\";"
+                                               "  %c = %o.dmCmp(%k); %r = %r @ %c @ \"|\"; }"
+                                               "%r = %r @ %o.dmShow();"));
+    }
+    expectSameRuns(scripts);
+    EXPECT_NE(decodedMethod("DmT", "dmOps"), nullptr);
+    EXPECT_NE(decodedMethod("DmT", "dmUse"), nullptr);
+    EXPECT_NE(decodedMethod("DmT", "dmCmp"), nullptr);
+}
+
 // A field returned straight from the call in a loop reads what the field
 // holds at that turn: set, emptied, on an object of a class that reads its
 // fields through code of its own, on one of another class, traced, from a

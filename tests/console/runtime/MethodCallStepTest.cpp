@@ -463,6 +463,18 @@ TEST_F(MethodCallStep, LoopsOfCallsAgreeWithTheWords)
          "echo(mcsiN());",
          "110111110111110111110111110111110111110111110111110111110111"
          "110111110111110111110111110111110111110111110111110111110111\n=> "},
+        {"chains whose calls read and write fields between selections of fields with an index, in a "
+         "function and at the top level, stored and joined",
+         "function McsiE::twice(%this) { %this.n = %this.n + 2; return %this; }\n"
+         "function mcsiU() { %o = new SimObject() { class = McsiE; n = 0; }; %o.tab[3] = 5; %r = \"\";\n"
+         "  for (%i = 0; %i < 5; %i++) { %x = %o.tab[3]; %w = %o.flip().twice().state();\n"
+         "  %r = %r @ %o.twice().flip().state() @ %o.tab[%i + 1]; %o.tab[%i] = %w; }\n"
+         "  %r = %r @ \",\" @ %o.n @ \",\" @ %x @ %o.tab[2]; %o.delete(); return %r; }\n"
+         "echo(mcsiU());\n"
+         "%o = new SimObject() { class = McsiE; n = 1; }; %o.tab[1] = 4;\n"
+         "for (%i = 0; %i < 3; %i++) { %w = %o.twice().flip().state(); %t = %o.tab[%i] @ %o.flip().state(); }\n"
+         "echo(%w SPC %t SPC %o.n); %o.delete();",
+         "000500,20,11\n1 0 7\n=> "},
         {"break and continue around the calls",
          "function mcsiH() { %o = new SimObject() { class = McsiE; }; %v = 0; %s = 0;\n"
          "  for (%i = 0; %i < 100; %i++) { %v = %o.step(%v); if (%v % 2) continue; %o.bump(%v);\n"
