@@ -282,6 +282,7 @@ void setGuard(FunctionCallSite& site, const FunctionStep& test, const FunctionSt
             steps[0].fallsToReturnLocal && steps[0].target > 0 && steps[1].step == Step::ReturnLocal &&
             steps[0].slot < site.bound && steps[1].slot < site.bound)
             setGuard(site, steps[0], steps[1]);
+        site.start = steps.data() + site.guardStart;
     }
     return callee;
 }
@@ -851,7 +852,6 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                         goto called;
                     }
                 }
-                const std::uint32_t startAt = site.guardStart;
                 frame->function = fn;
                 frame->locals = locals;
                 frame->resume = s;
@@ -874,7 +874,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 // The callee is the site's (calleeOf leaves it there).
                 fn = site.callee;
                 frame->turns = 0;
-                next = fn->steps.data() + startAt;
+                next = site.start;
                 break;
             }
         }

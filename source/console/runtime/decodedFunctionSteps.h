@@ -229,6 +229,9 @@ struct FunctionCallSite
     /// within) and starts at its first step.
     float guardLow = NAN;
     float guardHigh = NAN;
+    /// Set with the callee: the step it starts at when the call starts it
+    /// (guardStart of its steps).
+    const FunctionStep* start = nullptr;
     /// The arguments (of the caller's, as first is) the test reads and the
     /// one returned when it returns.
     std::uint8_t guardTested = 0;
