@@ -9,6 +9,7 @@
 #include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -244,8 +245,8 @@ void setGuard(FunctionCallSite& site, const FunctionStep& test, const FunctionSt
         low = high = NAN;
     site.guardLow = low;
     site.guardHigh = high;
-    site.guardTested = static_cast<std::uint8_t>(site.first + test.slot);
-    site.guardResult = static_cast<std::uint8_t>(site.first + returned.slot);
+    site.guardTested = passedAt(site.first + test.slot);
+    site.guardResult = passedAt(site.first + returned.slot);
     site.guardStart = test.target;
 }
 
@@ -265,7 +266,7 @@ void setGuard(FunctionCallSite& site, const FunctionStep& test, const FunctionSt
                              : FunctionCallSite::kNotPlain;
     // No test: none returns, the callee starts at its first step.
     site.guardLow = site.guardHigh = NAN;
-    site.guardTested = 0;
+    site.guardTested = passedAt(0);
     site.guardStart = 0;
     if (callee)
     {
@@ -528,6 +529,8 @@ struct PlainFrame
     std::uint32_t turns;
 };
 
+static_assert(offsetof(PlainFrame, passed) == kPassedAt);
+
 /// The frames of runs of functions of numbers: such a run's calls of its
 /// kind go on in the same loop, a frame further, without a machine call.
 /// Enough for calls nested to the interpreter's depth limit; a run that
@@ -605,6 +608,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
         Local passed[kMaxArguments];
         Local ownLocals[kMaxLocals];
     };
+    static_assert(offsetof(OwnFrame, passed) == kPassedAt);
     using Frame = std::conditional_t<onObject, OwnFrame, PlainFrame>;
     [[maybe_unused]] std::conditional_t<onObject, OwnFrame, char> own;
     [[maybe_unused]] std::conditional_t<onObject, char, PlainFramesInUse> inUse;
@@ -687,8 +691,8 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             goto call;
         case Step::ArgLocalConstantAddCall:
         argLocalConstantAddCall:
-            frame->passed[s->other] =
-                floatCell(ScriptStores::storedFloat(locals[s->slot].floatReading + s->constant));
+            cellOf(frame, s->otherAt) =
+                floatCell(ScriptStores::storedFloat(cellOf(locals, s->slotAt).floatReading + s->constant));
             s = next++;
             goto call;
         case Step::LocalConstantCompare:
@@ -837,10 +841,10 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 // (see FunctionCallSite::guardLow) returns it from here; else
                 // it starts where that test jumps to (forward: no turn).
                 {
-                    const float tested = frame->passed[site.guardTested].floatReading;
+                    const float tested = cellOf(frame, site.guardTested).floatReading;
                     if (site.guardLow <= tested && tested <= site.guardHigh)
                     {
-                        const Local& given = frame->passed[site.guardResult];
+                        const Local& given = cellOf(frame, site.guardResult);
                         // A float that reads back as itself taken as one, the most common.
                         if (s->taken == Taken::Float && given.held == Held::Float &&
                             printsExactly(given.floatReading))
@@ -848,14 +852,14 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                             calleeFloat = given.floatReading;
                             goto calledFloat;
                         }
-                        calleeResult = textReading(frame->passed[site.guardResult]);
+                        calleeResult = textReading(given);
                         goto called;
                     }
                 }
                 frame->function = fn;
                 frame->locals = locals;
                 frame->resume = s;
-                Local* const calleeArguments = frame->passed + s->other;
+                Local* const calleeArguments = &cellOf(frame, s->otherAt);
                 ++frame;
                 // The caller's cells from the arguments on are the callee's alone.
                 if (site.placed == Placed::InPlace)
@@ -875,6 +879,12 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 fn = site.callee;
                 frame->turns = 0;
                 next = site.start;
+                // A callee that goes on to call at once (`return f(%n - 1) + ...`).
+                if (next->step == Step::ArgLocalConstantAddCall)
+                {
+                    s = next++;
+                    goto argLocalConstantAddCall;
+                }
                 break;
             }
         }

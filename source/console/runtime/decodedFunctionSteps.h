@@ -165,6 +165,30 @@ enum class Taken : std::uint8_t
 
 struct FunctionCallSite;
 
+/// The byte offset of cell index in an array of locals.
+inline constexpr std::uint16_t cellAt(std::uint32_t index)
+{
+    return static_cast<std::uint16_t>(index * sizeof(Local));
+}
+
+/// Where a run's activation keeps the arguments it passes: after its
+/// float and int operands.
+inline constexpr std::uint32_t kPassedAt = kMaxOperands * (sizeof(double) + sizeof(std::int64_t));
+
+/// The byte offset of argument cell index in an activation (see kPassedAt).
+inline constexpr std::uint16_t passedAt(std::uint32_t index)
+{
+    return static_cast<std::uint16_t>(kPassedAt + cellAt(index));
+}
+
+/// The cell at byte offset at of cells (see cellAt), or of an activation
+/// (see passedAt).
+template <class Cells>
+[[gnu::always_inline]] inline Local& cellOf(Cells* cells, std::uint16_t at)
+{
+    return *reinterpret_cast<Local*>(reinterpret_cast<char*>(cells) + at);
+}
+
 struct FunctionStep
 {
     Step step = Step::ReturnNothing;
@@ -181,7 +205,12 @@ struct FunctionStep
     bool fallsToReturnLocal = false;
     Taken taken = Taken::Dropped;
     std::uint16_t target = 0;
+    /// slot and other as byte offsets, of the local in the locals and of
+    /// the argument in the activation (see cellAt, passedAt), for the steps
+    /// run most (a call's argument).
+    std::uint16_t slotAt = 0;
     std::uint32_t operand = 0;
+    std::uint16_t otherAt = 0;
     union
     {
         double constant = 0.0;
@@ -233,9 +262,10 @@ struct FunctionCallSite
     /// (guardStart of its steps).
     const FunctionStep* start = nullptr;
     /// The arguments (of the caller's, as first is) the test reads and the
-    /// one returned when it returns.
-    std::uint8_t guardTested = 0;
-    std::uint8_t guardResult = 0;
+    /// one returned when it returns, as byte offsets in the caller's
+    /// activation (see passedAt).
+    std::uint16_t guardTested = 0;
+    std::uint16_t guardResult = 0;
     /// Where the callee starts when the test does not return (the step its
     /// test jumps to: forward, so no turn).
     std::uint16_t guardStart = 0;
@@ -358,6 +388,8 @@ struct DecodedFunction
 
 namespace DecodedSteps
 {
+static_assert(sizeof(FunctionStep) == 32, "a step is half a cache line");
+
 /// The decoded body of the function at functionOffset of block; null when
 /// the body does not qualify.
 std::unique_ptr<DecodedFunction> translate(CodeBlock& block, std::uint32_t functionOffset);

@@ -362,8 +362,12 @@ std::unique_ptr<DecodedFunction> Translator::translate()
     }
     fuseNeighbours(mFunction->steps);
     for (FunctionStep& s : mFunction->steps)
+    {
+        s.slotAt = cellAt(s.slot);
+        s.otherAt = passedAt(s.other);
         if (s.step == Step::Call)
             s.site = &mFunction->sites[s.operand];
+    }
     const FunctionStep* first = mFunction->steps.empty() ? nullptr : &mFunction->steps.front();
     if (first && first->step == Step::ReturnLocalConstantOperation &&
         first->slot < mFunction->parameterCount && mFunction->parametersInOrder && !mFunction->usesObject)

@@ -337,6 +337,19 @@ TEST_F(FunctionDecoding, RedefinedCalleesAreFoundAgain)
     EXPECT_EQ(eval("return dfCallsG(1) + 0;"), "4");
     Namespace::deactivatePackage(StringTable::get().insert("dfPackG"));
     EXPECT_EQ(eval("return dfCallsG(1) + 0;"), "70");
+    // A recursive callee whose first test jumps to a call, redefined with a
+    // test that jumps elsewhere, with no test, and as a call of another:
+    // each call starts the callee where its body now starts.
+    Con::evaluateText("function dfS(%n) { if (%n < 1) return %n; return dfS(%n - 1) + 2; }"
+                      "function dfCallsS(%x) { return dfS(%x) + dfS(%x - 1); }");
+    ASSERT_NE(decoded("dfCallsS"), nullptr);
+    EXPECT_EQ(eval("return dfCallsS(3) + 0;"), "10");
+    Con::evaluateText("function dfS(%n) { if (%n < 1) return %n; %m = %n * 3; return %m; }");
+    EXPECT_EQ(eval("return dfCallsS(3) + 0;"), "15");
+    Con::evaluateText("function dfS(%n) { return dfT(%n - 1) + 1; } function dfT(%n) { return %n * 2; }");
+    EXPECT_EQ(eval("return dfCallsS(3) + 0;"), "8");
+    Con::evaluateText("function dfT(%n) { if (%n > 0) return dfT(%n - 1) + 1; return 0.5; }");
+    EXPECT_EQ(eval("return dfCallsS(3) + 0;"), "6");
 }
 
 // Recursion past the depth limit gives the same error, result and state as
