@@ -268,6 +268,7 @@ void setGuard(FunctionCallSite& site, const FunctionStep& test, const FunctionSt
     site.guardLow = site.guardHigh = NAN;
     site.guardTested = passedAt(0);
     site.guardStart = 0;
+    site.guardGivesFloat = false;
     if (callee)
     {
         site.bound = static_cast<std::uint8_t>(site.count < callee->parameterCount ? site.count
@@ -282,7 +283,11 @@ void setGuard(FunctionCallSite& site, const FunctionStep& test, const FunctionSt
             steps[0].step >= Step::LocalConstantEqualJump && steps[0].step <= Step::LocalConstantNotEqualJump &&
             steps[0].fallsToReturnLocal && steps[0].target > 0 && steps[1].step == Step::ReturnLocal &&
             steps[0].slot < site.bound && steps[1].slot < site.bound)
+        {
             setGuard(site, steps[0], steps[1]);
+            site.guardGivesFloat = site.takenAsFloat && site.guardTested == site.guardResult &&
+                                   ((caller.floatArguments >> (site.first + steps[0].slot)) & 1u) != 0;
+        }
         site.start = steps.data() + site.guardStart;
     }
     return callee;
@@ -844,6 +849,11 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                     const float tested = cellOf(frame, site.guardTested).floatReading;
                     if (site.guardLow <= tested && tested <= site.guardHigh)
                     {
+                        if (site.guardGivesFloat && printsExactly(tested))
+                        {
+                            calleeFloat = tested;
+                            goto calledFloat;
+                        }
                         const Local& given = cellOf(frame, site.guardResult);
                         // A float that reads back as itself taken as one, the most common.
                         if (s->taken == Taken::Float && given.held == Held::Float &&

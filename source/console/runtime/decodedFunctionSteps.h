@@ -269,6 +269,13 @@ struct FunctionCallSite
     /// Where the callee starts when the test does not return (the step its
     /// test jumps to: forward, so no turn).
     std::uint16_t guardStart = 0;
+    /// Set with the test: the argument it tests is the one it returns, a
+    /// float cell (see DecodedFunction::floatArguments) that the call takes
+    /// as a float: the test's float is the result when its text reads back
+    /// as itself.
+    bool guardGivesFloat = false;
+    /// The call's result is taken as a float (its step's taken).
+    bool takenAsFloat = false;
     /// Set with the callee: where its locals are (see Placed).
     Placed placed = Placed::Own;
     std::uint8_t bound = 0;
@@ -324,6 +331,13 @@ struct DecodedFunction
     bool parametersInOrder = false;
     /// True when a step jumps back (a loop): see keepsLoopInWords.
     bool loops = false;
+    /// The argument cells (bit i for cell i) that only steps making a float
+    /// cell of a number write (an argument of arithmetic): a call's
+    /// argument there is a float cell when the call starts. (A callee that
+    /// runs in place writes only cells from its call's first argument on,
+    /// after those arguments are made, and a call's arguments are made in
+    /// order after it starts.)
+    std::uint32_t floatArguments = 0;
     /// Call sites by their steps' operand; resolved as the runs go.
     mutable std::vector<DecodedSteps::FunctionCallSite> sites;
     /// The function sequence at which a callee did not resolve: calls run

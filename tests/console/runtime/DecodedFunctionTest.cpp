@@ -149,6 +149,18 @@ TEST_F(FunctionDecoding, ResultsAreThoseOfTheWords)
          {"dfGuardCall(0)", "dfGuardCall(5)", "dfGuardCall(2)", "dfGuardCall(\"nan\")", "dfGuardCall(0 * -1)",
           "dfGuardCall(1234567)", "dfGuardCall(3.5)", "dfGuardCall(-6.25)", "dfGuardEq(3)", "dfGuardEq(0 * -1)",
           "dfGuard(0, 1e39)", "dfGuard(0, 0.1)", "dfGuardNe(\"nan\", 0 * -1)"}},
+        // A test that returns the parameter it tests, given the float of an
+        // argument of arithmetic: whole floats, fractions, -0, floats of a
+        // million and more, NaN; and an argument cell that a local's text
+        // or an int fills too.
+        {"function dfLeaf(%n) { if (%n < 2) return %n; return 7; }"
+         "function dfLeafArith(%x) { return dfLeaf(%x - 1) + dfLeaf(%x * -1) * 10 + dfLeaf(%x / 3) * 100; }"
+         "function dfLeafMixed(%x, %t) { return dfLeaf(%x + 0.5) + dfLeaf(%t) * 10 + dfLeaf(%x | 0) * 100; }",
+         "dfLeafArith",
+         {"dfLeafArith(1)", "dfLeafArith(0)", "dfLeafArith(-3)", "dfLeafArith(-1e7)", "dfLeafArith(-999999)",
+          "dfLeafArith(-1000000)", "dfLeafArith(0.25)", "dfLeafArith(1e39 * 0)", "dfLeafArith(-1e39)",
+          "dfLeafArith(\"-4\")", "dfLeafMixed(-2, \"1.5x\")", "dfLeafMixed(-2.5, 0 * -1)",
+          "dfLeafMixed(-3000000000, 1)", "dfLeafMixed(1, -1234567)"}},
         // Every comparison of such a first test, with constants between two
         // floats, at a float, beyond the largest and infinite, tried on the
         // floats beside them, infinities, NaN and -0; each digit of the
@@ -337,6 +349,17 @@ TEST_F(FunctionDecoding, RedefinedCalleesAreFoundAgain)
     EXPECT_EQ(eval("return dfCallsG(1) + 0;"), "4");
     Namespace::deactivatePackage(StringTable::get().insert("dfPackG"));
     EXPECT_EQ(eval("return dfCallsG(1) + 0;"), "70");
+    // A test that returns the float argument it tests, redefined to return
+    // another parameter, then to test that one.
+    Con::evaluateText("function dfR(%a, %b) { if (%a < 2) return %a; return 5; }"
+                      "function dfCallsR(%x) { return dfR(%x - 1, %x * 0.5) + 0; }");
+    ASSERT_NE(decoded("dfCallsR"), nullptr);
+    EXPECT_EQ(eval("return dfCallsR(1);"), "0");
+    Con::evaluateText("function dfR(%a, %b) { if (%a < 2) return %b; return 5; }");
+    EXPECT_EQ(eval("return dfCallsR(1);"), "0.5");
+    EXPECT_EQ(eval("return dfCallsR(3);"), "5");
+    Con::evaluateText("function dfR(%a, %b) { if (%b < 2) return %b; return 5; }");
+    EXPECT_EQ(eval("return dfCallsR(3);"), "1.5");
     // A recursive callee whose first test jumps to a call, redefined with a
     // test that jumps elsewhere, with no test, and as a call of another:
     // each call starts the callee where its body now starts.
