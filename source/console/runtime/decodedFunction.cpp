@@ -455,6 +455,26 @@ using PlaceOf = std::conditional_t<onObject, const RunPlace&, NoPlace>;
         }                                                                                                    \
     } while (0)
 
+// A run returns the float value (already stored as a float cell stores it):
+// a run of numbers takes it to the caller's frame as a float.
+#define QUENOR_DECODED_RETURN_FLOAT(value)                                                                   \
+    do                                                                                                       \
+    {                                                                                                        \
+        if constexpr (onObject)                                                                              \
+        {                                                                                                    \
+            const float valueOnObject = (value);                                                             \
+            if (result)                                                                                      \
+                *result = {Kind::Float, nullptr, valueOnObject, 0};                                          \
+            returned = floatCell(valueOnObject);                                                             \
+            return Outcome::Done;                                                                            \
+        }                                                                                                    \
+        else                                                                                                 \
+        {                                                                                                    \
+            returningFloat = (value);                                                                        \
+            goto returnFloatValue;                                                                           \
+        }                                                                                                    \
+    } while (0)
+
 // A comparison's jump not taken that falls to a ReturnLocal runs it at once.
 #define QUENOR_DECODED_FALL_TO_RETURN()                                                                      \
     do                                                                                                       \
@@ -472,12 +492,12 @@ using PlaceOf = std::conditional_t<onObject, const RunPlace&, NoPlace>;
     do                                                                                                       \
     {                                                                                                        \
         frame->floats[s->index] = static_cast<double>(value);                                                \
-        if (next->step == Step::ArgLocalConstantAddCall)                                                     \
+        if (s->floatThen == FloatThen::ArgAddCall)                                                           \
         {                                                                                                    \
             s = next++;                                                                                      \
             goto argLocalConstantAddCall;                                                                    \
         }                                                                                                    \
-        if (next->step == Step::ReturnFloatOperation)                                                        \
+        if (s->floatThen == FloatThen::ReturnOperation)                                                      \
         {                                                                                                    \
             s = next++;                                                                                      \
             goto returnFloatOperation;                                                                       \
@@ -646,6 +666,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
     Local calleeResult;
     float calleeFloat;
     [[maybe_unused]] Local returning;
+    [[maybe_unused]] float returningFloat;
     for (;;)
     {
         const FunctionStep* s = next++;
@@ -856,7 +877,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                         }
                         const Local& given = cellOf(frame, site.guardResult);
                         // A float that reads back as itself taken as one, the most common.
-                        if (s->taken == Taken::Float && given.held == Held::Float &&
+                        if (s->floatThen != FloatThen::NotFloat && given.held == Held::Float &&
                             printsExactly(given.floatReading))
                         {
                             calleeFloat = given.floatReading;
@@ -901,7 +922,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
         // The caller's Call step s goes on with the callee's result.
         called:
         {
-            if (s->taken == Taken::Float)
+            if (s->floatThen != FloatThen::NotFloat)
             {
                 calleeFloat = calleeResult.floatReading;
             [[maybe_unused]] calledFloat:
@@ -925,31 +946,19 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             break;
         }
         case Step::ReturnFloat:
-        {
-            const Local value = floatCell(ScriptStores::storedFloat(frame->floats[s->index]));
-            if (result)
-                *result = {Kind::Float, nullptr, value.floatReading, 0};
-            QUENOR_DECODED_RETURN(value);
-        }
+            QUENOR_DECODED_RETURN_FLOAT(ScriptStores::storedFloat(frame->floats[s->index]));
         case Step::ReturnFloatOperation:
         returnFloatOperation:
         {
             // An addition, the most common, without picking the operation.
-            const double top = frame->floats[s->index + 1u];
-            const double below = frame->floats[s->index];
-            const Local value = floatCell(ScriptStores::storedFloat(
+            const double* const operands = frame->floats + s->index;
+            const double top = operands[1];
+            const double below = operands[0];
+            QUENOR_DECODED_RETURN_FLOAT(ScriptStores::storedFloat(
                 s->arith == OpFloatAdd ? top + below : applyFloatOperation(s->arith, top, below)));
-            if (result)
-                *result = {Kind::Float, nullptr, value.floatReading, 0};
-            QUENOR_DECODED_RETURN(value);
         }
         case Step::ReturnLocalConstantOperation:
-        {
-            const Local value = floatCell(localConstantOperation(*s, locals[s->slot].floatReading));
-            if (result)
-                *result = {Kind::Float, nullptr, value.floatReading, 0};
-            QUENOR_DECODED_RETURN(value);
-        }
+            QUENOR_DECODED_RETURN_FLOAT(localConstantOperation(*s, locals[s->slot].floatReading));
         case Step::ReturnInt:
         {
             const Local value = intCell(ScriptStores::storedInt(frame->ints[s->index]));
@@ -1062,12 +1071,30 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 locals = frame->locals;
                 s = frame->resume;
                 next = s + 1;
-                if (s->taken == Taken::Float)
+                if (s->floatThen != FloatThen::NotFloat)
                     QUENOR_DECODED_TAKE_FLOAT(returning.floatReading);
                 calleeResult = returning;
                 goto called;
             }
             returned = returning;
+            return Outcome::Done;
+        }
+        // Where a run of numbers returns a float (see QUENOR_DECODED_RETURN_FLOAT).
+        [[maybe_unused]] returnFloatValue : if constexpr (!onObject)
+        {
+            if ((frame - 1)->function)
+            {
+                --frame;
+                fn = frame->function;
+                locals = frame->locals;
+                s = frame->resume;
+                next = s + 1;
+                if (s->floatThen != FloatThen::NotFloat)
+                    QUENOR_DECODED_TAKE_FLOAT(returningFloat);
+                calleeResult = floatCell(returningFloat);
+                goto called;
+            }
+            returned = floatCell(returningFloat);
             return Outcome::Done;
         }
     }
@@ -1076,6 +1103,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
 #undef QUENOR_DECODED_TAKE_FLOAT
 #undef QUENOR_DECODED_FALL_TO_RETURN
 #undef QUENOR_DECODED_RETURN
+#undef QUENOR_DECODED_RETURN_FLOAT
 
 template <bool onObject>
 Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std::uint32_t argumentCount,

@@ -163,6 +163,20 @@ enum class Taken : std::uint8_t
     Stored,
 };
 
+/// What a Call step whose result is taken as a float does next, found when
+/// its function is translated: the step after it, as its run would pick it.
+enum class FloatThen : std::uint8_t
+{
+    /// The result is not taken as a float.
+    NotFloat,
+    /// The next step is an ArgLocalConstantAddCall (`f(%n - 1) + f(%n - 2)`).
+    ArgAddCall,
+    /// The next step is a ReturnFloatOperation.
+    ReturnOperation,
+    /// Any other step.
+    Step,
+};
+
 struct FunctionCallSite;
 
 /// The byte offset of cell index in an array of locals.
@@ -204,6 +218,8 @@ struct FunctionStep
     /// taken, is a ReturnLocal, run at once.
     bool fallsToReturnLocal = false;
     Taken taken = Taken::Dropped;
+    /// On a Call step: taken and the step after it (see FloatThen).
+    FloatThen floatThen = FloatThen::NotFloat;
     std::uint16_t target = 0;
     /// slot and other as byte offsets, of the local in the locals and of
     /// the argument in the activation (see cellAt, passedAt), for the steps

@@ -361,6 +361,16 @@ std::unique_ptr<DecodedFunction> Translator::translate()
         mFunction->loops = mFunction->loops || target <= stepIndex;
     }
     fuseNeighbours(mFunction->steps);
+    for (std::size_t i = 0; i < mFunction->steps.size(); ++i)
+    {
+        FunctionStep& s = mFunction->steps[i];
+        if (s.step != Step::Call || s.taken != Taken::Float)
+            continue;
+        const Step after = i + 1 < mFunction->steps.size() ? mFunction->steps[i + 1].step : Step::ReturnNothing;
+        s.floatThen = after == Step::ArgLocalConstantAddCall ? FloatThen::ArgAddCall
+                      : after == Step::ReturnFloatOperation  ? FloatThen::ReturnOperation
+                                                             : FloatThen::Step;
+    }
     static_assert(kMaxArguments <= 32, "a bit for each argument cell");
     std::uint32_t floatWritten = 0;
     std::uint32_t otherWritten = 0;
