@@ -497,6 +497,11 @@ using PlaceOf = std::conditional_t<onObject, const RunPlace&, NoPlace>;
             s = next++;                                                                                      \
             goto argLocalConstantAddCall;                                                                    \
         }                                                                                                    \
+        if (s->floatThen == FloatThen::ReturnAddition)                                                       \
+        {                                                                                                    \
+            s = next++;                                                                                      \
+            goto returnFloatAddition;                                                                        \
+        }                                                                                                    \
         if (s->floatThen == FloatThen::ReturnOperation)                                                      \
         {                                                                                                    \
             s = next++;                                                                                      \
@@ -717,8 +722,12 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             goto call;
         case Step::ArgLocalConstantAddCall:
         argLocalConstantAddCall:
+        {
+            const float reading = cellOf(locals, s->slotAt).floatReading;
             cellOf(frame, s->otherAt) =
-                floatCell(ScriptStores::storedFloat(cellOf(locals, s->slotAt).floatReading + s->constant));
+                floatCell(s->floatConstant ? reading + static_cast<float>(s->constant)
+                                           : ScriptStores::storedFloat(reading + s->constant));
+        }
             s = next++;
             goto call;
         case Step::LocalConstantCompare:
@@ -956,6 +965,12 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             const double below = operands[0];
             QUENOR_DECODED_RETURN_FLOAT(ScriptStores::storedFloat(
                 s->arith == OpFloatAdd ? top + below : applyFloatOperation(s->arith, top, below)));
+        }
+        // A ReturnFloatOperation known to add (see FloatThen::ReturnAddition).
+        returnFloatAddition:
+        {
+            const double* const operands = frame->floats + s->index;
+            QUENOR_DECODED_RETURN_FLOAT(ScriptStores::storedFloat(operands[1] + operands[0]));
         }
         case Step::ReturnLocalConstantOperation:
             QUENOR_DECODED_RETURN_FLOAT(localConstantOperation(*s, locals[s->slot].floatReading));

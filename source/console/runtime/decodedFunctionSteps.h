@@ -173,6 +173,8 @@ enum class FloatThen : std::uint8_t
     ArgAddCall,
     /// The next step is a ReturnFloatOperation.
     ReturnOperation,
+    /// The next step is a ReturnFloatOperation of an addition.
+    ReturnAddition,
     /// Any other step.
     Step,
 };
@@ -227,6 +229,11 @@ struct FunctionStep
     std::uint16_t slotAt = 0;
     std::uint32_t operand = 0;
     std::uint16_t otherAt = 0;
+    /// On an ArgLocalConstantAddCall: the constant is a float, so that the
+    /// float sum of the local's float and it is the double sum stored as a
+    /// float (double has more than twice a float's digits and then some:
+    /// rounding twice gives the sum rounded once).
+    bool floatConstant = false;
     union
     {
         double constant = 0.0;

@@ -366,10 +366,12 @@ std::unique_ptr<DecodedFunction> Translator::translate()
         FunctionStep& s = mFunction->steps[i];
         if (s.step != Step::Call || s.taken != Taken::Float)
             continue;
-        const Step after = i + 1 < mFunction->steps.size() ? mFunction->steps[i + 1].step : Step::ReturnNothing;
-        s.floatThen = after == Step::ArgLocalConstantAddCall ? FloatThen::ArgAddCall
-                      : after == Step::ReturnFloatOperation  ? FloatThen::ReturnOperation
-                                                             : FloatThen::Step;
+        const FunctionStep* const after = i + 1 < mFunction->steps.size() ? &mFunction->steps[i + 1] : nullptr;
+        s.floatThen = !after                                          ? FloatThen::Step
+                      : after->step == Step::ArgLocalConstantAddCall ? FloatThen::ArgAddCall
+                      : after->step != Step::ReturnFloatOperation    ? FloatThen::Step
+                      : after->arith == OpFloatAdd                   ? FloatThen::ReturnAddition
+                                                                     : FloatThen::ReturnOperation;
     }
     static_assert(kMaxArguments <= 32, "a bit for each argument cell");
     std::uint32_t floatWritten = 0;
@@ -385,6 +387,8 @@ std::unique_ptr<DecodedFunction> Translator::translate()
             otherWritten |= 1u << s.index;
         if (s.step == Step::Call)
             mFunction->sites[s.operand].takenAsFloat = s.taken == Taken::Float;
+        if (s.step == Step::ArgLocalConstantAddCall)
+            s.floatConstant = static_cast<double>(static_cast<float>(s.constant)) == s.constant;
         s.slotAt = cellAt(s.slot);
         s.otherAt = passedAt(s.other);
         if (s.step == Step::Call)

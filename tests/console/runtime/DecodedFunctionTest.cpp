@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,17 @@
 
 namespace
 {
+/// The call of each function on each argument.
+std::vector<std::string> callsOfEach(std::initializer_list<const char*> functions,
+                                     std::initializer_list<const char*> arguments)
+{
+    std::vector<std::string> calls;
+    for (const char* function : functions)
+        for (const char* argument : arguments)
+            calls.push_back(std::string(function) + "(" + argument + ")");
+    return calls;
+}
+
 class FunctionDecoding : public ::testing::Test
 {
 protected:
@@ -267,6 +279,25 @@ TEST_F(FunctionDecoding, ResultsAreThoseOfTheWords)
          "dfDeep",
          {"dfOuter(3)", "dfOuter(0.1)", "dfOuter(-2.5)", "dfLocals(7)", "dfMul(3, 4)", "dfDiv(3, 1)",
           "dfDiv(1, 1)", "dfDiv(0, 0)", "dfPick(2)", "dfPick(0.5)", "dfWide(2)", "dfDeep(1)", "dfDeep(0.3)"}},
+        // Arguments of a local and a constant at the edges of floats (ties,
+        // the largest, infinities, subnormals, NaN, -0), each kept whole by
+        // its callee.
+        {"function dfKeep(%y) { return %y * 1; }"
+         "function dfArg1(%x) { return dfKeep(%x + 1) + 0; }"
+         "function dfArg2(%x) { return dfKeep(%x - 0.1) + 0; }"
+         "function dfArg3(%x) { return dfKeep(%x + 1e30) + 0; }"
+         "function dfArg4(%x) { return dfKeep(%x + 1e-45) + 0; }"
+         "function dfArg5(%x) { return dfKeep(%x - 0.5) + 0; }"
+         "function dfArg6(%x) { return dfKeep(%x + 3e38) + 0; }",
+         "dfArg2",
+         callsOfEach({"dfArg1", "dfArg2", "dfArg3", "dfArg4", "dfArg5", "dfArg6"},
+                     {"0.1", "16777217", "-16777219", "1e-45", "-1e-45", "3.4e38", "-3.4e38", "1e39", "1e39 * 0",
+                      "0 * -1", "1234567.5", "0.75"})},
+        // Call results returned by other operations than an addition.
+        {"function dfCallOps(%n) { if (%n < 2) return %n;"
+         " return dfCallOps(%n - 1) * dfCallOps(%n - 2) - dfCallOps(%n - 3); }",
+         "dfCallOps",
+         {"dfCallOps(7)", "dfCallOps(-2)", "dfCallOps(2.5)", "dfCallOps(12)"}},
     };
     // With decoded stretches off, a body's loop runs in its decoded steps
     // however long it turns (with them on, a long one goes to the words):
