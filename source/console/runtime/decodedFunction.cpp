@@ -722,12 +722,8 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             goto call;
         case Step::ArgLocalConstantAddCall:
         argLocalConstantAddCall:
-        {
-            const float reading = cellOf(locals, s->slotAt).floatReading;
             cellOf(frame, s->otherAt) =
-                floatCell(s->floatConstant ? reading + static_cast<float>(s->constant)
-                                           : ScriptStores::storedFloat(reading + s->constant));
-        }
+                floatCell(cellOf(locals, s->slotAt).floatReading + static_cast<float>(s->constant));
             s = next++;
             goto call;
         case Step::LocalConstantCompare:

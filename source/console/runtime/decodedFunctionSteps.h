@@ -144,8 +144,12 @@ enum class Step : std::uint8_t
     /// ArgLocalConstantOperation followed at once by the Call step after
     /// it, run without going back to pick that step.
     ArgLocalConstantOperationCall,
-    /// As ArgLocalConstantOperationCall for an addition (`%n - 1` is one,
-    /// of -1), the most common, without picking the operation.
+    /// As ArgLocalConstantOperationCall for an addition of a constant that
+    /// is a float (`%n - 1` is one, of -1), the most common, without
+    /// picking the operation: the float sum of the local's float and the
+    /// constant, which is the double sum stored as a float (a double has
+    /// more than twice a float's digits and two more, so that rounding
+    /// twice rounds as once).
     ArgLocalConstantAddCall,
 };
 
@@ -229,11 +233,6 @@ struct FunctionStep
     std::uint16_t slotAt = 0;
     std::uint32_t operand = 0;
     std::uint16_t otherAt = 0;
-    /// On an ArgLocalConstantAddCall: the constant is a float, so that the
-    /// float sum of the local's float and it is the double sum stored as a
-    /// float (double has more than twice a float's digits and then some:
-    /// rounding twice gives the sum rounded once).
-    bool floatConstant = false;
     union
     {
         double constant = 0.0;

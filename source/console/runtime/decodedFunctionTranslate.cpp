@@ -277,8 +277,12 @@ void fuseNeighbours(std::vector<FunctionStep>& steps)
     {
         FunctionStep& s = steps[i];
         const Step after = steps[i + 1].step;
+        // The addition of a float constant adds the local's float and it
+        // (see ArgLocalConstantAddCall).
         if (s.step == Step::ArgLocalConstantOperation && after == Step::Call)
-            s.step = s.arith == OpFloatAdd ? Step::ArgLocalConstantAddCall : Step::ArgLocalConstantOperationCall;
+            s.step = s.arith == OpFloatAdd && static_cast<double>(static_cast<float>(s.constant)) == s.constant
+                         ? Step::ArgLocalConstantAddCall
+                         : Step::ArgLocalConstantOperationCall;
         else if (s.step >= Step::LocalConstantEqualJump && s.step <= Step::LocalConstantNotEqualJump &&
                  after == Step::ReturnLocal)
             s.fallsToReturnLocal = true;
@@ -387,8 +391,6 @@ std::unique_ptr<DecodedFunction> Translator::translate()
             otherWritten |= 1u << s.index;
         if (s.step == Step::Call)
             mFunction->sites[s.operand].takenAsFloat = s.taken == Taken::Float;
-        if (s.step == Step::ArgLocalConstantAddCall)
-            s.floatConstant = static_cast<double>(static_cast<float>(s.constant)) == s.constant;
         s.slotAt = cellAt(s.slot);
         s.otherAt = passedAt(s.other);
         if (s.step == Step::Call)
