@@ -293,6 +293,27 @@ TEST_F(FunctionDecoding, ResultsAreThoseOfTheWords)
          callsOfEach({"dfArg1", "dfArg2", "dfArg3", "dfArg4", "dfArg5", "dfArg6"},
                      {"0.1", "16777217", "-16777219", "1e-45", "-1e-45", "3.4e38", "-3.4e38", "1e39", "1e39 * 0",
                       "0 * -1", "1234567.5", "0.75"})},
+        // Sums of two calls' float results returned at once, at the edges of
+        // floats (a tie, overflow to infinities, infinity less infinity, -0,
+        // subnormals); and sums whose other operand is no call's result, or
+        // reaches the sum by a jump (a double no float holds).
+        {"function dfMul8(%x) { return %x * 8; } function dfNeg8(%x) { return %x * -8; }"
+         "function dfNegZero(%x) { return %x * -0; } function dfTiny(%x) { return %x * 1e-45; }"
+         "function dfSum2(%n) { return dfMul8(%n - 1) + dfMul8(%n + 0.5); }"
+         "function dfSumInf(%n) { return dfMul8(%n - 1) + dfNeg8(%n + 1); }"
+         "function dfSumZero(%n) { return dfNegZero(%n - 1) + dfNegZero(%n - 2); }"
+         "function dfSumTiny(%n) { return dfTiny(%n - 1) + dfTiny(%n + 1); }"
+         "function dfSumJoinLeft(%c, %x, %n) { return (%c ? %x * 0.1 : dfMul8(%x)) + dfMul8(%n - 1); }"
+         "function dfSumJoinRight(%c, %x, %n) { return dfMul8(%n - 1) + (%c ? %x * 0.1 : dfMul8(%x)); }"
+         "function dfSumOtherLeft(%x, %n) { return %x * 0.1 + dfMul8(%n - 1); }"
+         "function dfSumOtherRight(%x, %n) { return dfMul8(%n - 1) + %x * 0.1; }",
+         "dfSum2",
+         {"dfSum2(2097152)", "dfSum2(2097151.5)", "dfSum2(1e38)", "dfSum2(-1e38)", "dfSum2(\"nan\")",
+          "dfSum2(0.1)", "dfSum2(1234567.25)", "dfSumInf(1e38)", "dfSumInf(-1e38)", "dfSumInf(3)",
+          "dfSumZero(5)", "dfSumZero(1)", "dfSumTiny(1)", "dfSumTiny(3)", "dfSumTiny(-1)",
+          "dfSumJoinLeft(1, 28.88, 2)", "dfSumJoinLeft(1, 59.26, 4)", "dfSumJoinLeft(0, 28.88, 2)",
+          "dfSumJoinRight(1, 28.88, 2)", "dfSumJoinRight(1, 59.26, 4)", "dfSumJoinRight(0, 28.88, 2)", "dfSumOtherLeft(28.88, 2)",
+          "dfSumOtherLeft(89.12, 5)", "dfSumOtherRight(28.88, 2)", "dfSumOtherRight(89.12, 5)"}},
         // Call results returned by other operations than an addition.
         {"function dfCallOps(%n) { if (%n < 2) return %n;"
          " return dfCallOps(%n - 1) * dfCallOps(%n - 2) - dfCallOps(%n - 3); }",
