@@ -475,6 +475,18 @@ using PlaceOf = std::conditional_t<onObject, const RunPlace&, NoPlace>;
         }                                                                                                    \
     } while (0)
 
+// A run of numbers back in its caller's frame, at the call that waits on
+// the value returned.
+#define QUENOR_DECODED_BACK_TO_CALLER()                                                                      \
+    do                                                                                                       \
+    {                                                                                                        \
+        --frame;                                                                                             \
+        fn = frame->function;                                                                                \
+        locals = frame->locals;                                                                              \
+        s = frame->resume;                                                                                   \
+        next = s + 1;                                                                                        \
+    } while (0)
+
 // A comparison's jump not taken that falls to a ReturnLocal runs it at once.
 #define QUENOR_DECODED_FALL_TO_RETURN()                                                                      \
     do                                                                                                       \
@@ -1082,12 +1094,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             assert(frame != base || (frame - 1)->function == nullptr);
             if ((frame - 1)->function)
             {
-                // Back to the caller's frame, at the call that waits on the value.
-                --frame;
-                fn = frame->function;
-                locals = frame->locals;
-                s = frame->resume;
-                next = s + 1;
+                QUENOR_DECODED_BACK_TO_CALLER();
                 if (s->floatThen != FloatThen::NotFloat)
                     QUENOR_DECODED_TAKE_FLOAT(returning.floatReading);
                 calleeResult = returning;
@@ -1101,11 +1108,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
         {
             if ((frame - 1)->function)
             {
-                --frame;
-                fn = frame->function;
-                locals = frame->locals;
-                s = frame->resume;
-                next = s + 1;
+                QUENOR_DECODED_BACK_TO_CALLER();
                 if (s->floatThen != FloatThen::NotFloat)
                     QUENOR_DECODED_TAKE_FLOAT(returningFloat);
                 calleeResult = floatCell(returningFloat);
@@ -1121,6 +1124,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
 #undef QUENOR_DECODED_FALL_TO_RETURN
 #undef QUENOR_DECODED_RETURN
 #undef QUENOR_DECODED_RETURN_FLOAT
+#undef QUENOR_DECODED_BACK_TO_CALLER
 
 template <bool onObject>
 Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std::uint32_t argumentCount,

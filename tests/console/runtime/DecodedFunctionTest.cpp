@@ -402,29 +402,38 @@ TEST_F(FunctionDecoding, RedefinedCalleesAreFoundAgain)
     Namespace::deactivatePackage(StringTable::get().insert("dfPackG"));
     EXPECT_EQ(eval("return dfCallsG(1) + 0;"), "70");
     // A test that returns the float argument it tests, redefined to return
-    // another parameter, then to test that one.
-    Con::evaluateText("function dfR(%a, %b) { if (%a < 2) return %a; return 5; }"
-                      "function dfCallsR(%x) { return dfR(%x - 1, %x * 0.5) + 0; }");
-    ASSERT_NE(decoded("dfCallsR"), nullptr);
-    EXPECT_EQ(eval("return dfCallsR(1);"), "0");
-    Con::evaluateText("function dfR(%a, %b) { if (%a < 2) return %b; return 5; }");
-    EXPECT_EQ(eval("return dfCallsR(1);"), "0.5");
-    EXPECT_EQ(eval("return dfCallsR(3);"), "5");
-    Con::evaluateText("function dfR(%a, %b) { if (%b < 2) return %b; return 5; }");
-    EXPECT_EQ(eval("return dfCallsR(3);"), "1.5");
-    // A recursive callee whose first test jumps to a call, redefined with a
-    // test that jumps elsewhere, with no test, and as a call of another:
-    // each call starts the callee where its body now starts.
-    Con::evaluateText("function dfS(%n) { if (%n < 1) return %n; return dfS(%n - 1) + 2; }"
-                      "function dfCallsS(%x) { return dfS(%x) + dfS(%x - 1); }");
-    ASSERT_NE(decoded("dfCallsS"), nullptr);
-    EXPECT_EQ(eval("return dfCallsS(3) + 0;"), "10");
-    Con::evaluateText("function dfS(%n) { if (%n < 1) return %n; %m = %n * 3; return %m; }");
-    EXPECT_EQ(eval("return dfCallsS(3) + 0;"), "15");
-    Con::evaluateText("function dfS(%n) { return dfT(%n - 1) + 1; } function dfT(%n) { return %n * 2; }");
-    EXPECT_EQ(eval("return dfCallsS(3) + 0;"), "8");
-    Con::evaluateText("function dfT(%n) { if (%n > 0) return dfT(%n - 1) + 1; return 0.5; }");
-    EXPECT_EQ(eval("return dfCallsS(3) + 0;"), "6");
+    // another parameter, then to test that one; a recursive callee whose
+    // first test jumps to a call, redefined with a test that jumps
+    // elsewhere, with no test, and as a call of another: each call starts
+    // the callee where its body now starts.
+    struct Redefinition
+    {
+        const char* definitions;
+        const char* script;
+        const char* result;
+    };
+    const Redefinition redefinitions[] = {
+        {"function dfR(%a, %b) { if (%a < 2) return %a; return 5; }"
+         "function dfCallsR(%x) { return dfR(%x - 1, %x * 0.5) + 0; }",
+         "return dfCallsR(1);", "0"},
+        {"function dfR(%a, %b) { if (%a < 2) return %b; return 5; }", "return dfCallsR(1);", "0.5"},
+        {"", "return dfCallsR(3);", "5"},
+        {"function dfR(%a, %b) { if (%b < 2) return %b; return 5; }", "return dfCallsR(3);", "1.5"},
+        {"function dfS(%n) { if (%n < 1) return %n; return dfS(%n - 1) + 2; }"
+         "function dfCallsS(%x) { return dfS(%x) + dfS(%x - 1); }",
+         "return dfCallsS(3) + 0;", "10"},
+        {"function dfS(%n) { if (%n < 1) return %n; %m = %n * 3; return %m; }", "return dfCallsS(3) + 0;", "15"},
+        {"function dfS(%n) { return dfT(%n - 1) + 1; } function dfT(%n) { return %n * 2; }",
+         "return dfCallsS(3) + 0;", "8"},
+        {"function dfT(%n) { if (%n > 0) return dfT(%n - 1) + 1; return 0.5; }", "return dfCallsS(3) + 0;", "6"},
+    };
+    for (const Redefinition& step : redefinitions)
+    {
+        Con::evaluateText(step.definitions);
+        EXPECT_EQ(eval(step.script), step.result) << step.definitions;
+    }
+    EXPECT_NE(decoded("dfCallsR"), nullptr);
+    EXPECT_NE(decoded("dfCallsS"), nullptr);
 }
 
 // Recursion past the depth limit gives the same error, result and state as
