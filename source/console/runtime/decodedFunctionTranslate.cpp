@@ -280,9 +280,10 @@ void fuseNeighbours(std::vector<FunctionStep>& steps)
         // The addition of a float constant adds the local's float and it
         // (see ArgLocalConstantAddCall).
         if (s.step == Step::ArgLocalConstantOperation && after == Step::Call)
-            s.step = s.arith == OpFloatAdd && static_cast<double>(static_cast<float>(s.constant)) == s.constant
-                         ? Step::ArgLocalConstantAddCall
-                         : Step::ArgLocalConstantOperationCall;
+            s.step =
+                s.arith == OpFloatAdd && static_cast<double>(static_cast<float>(s.constant)) == s.constant
+                    ? Step::ArgLocalConstantAddCall
+                    : Step::ArgLocalConstantOperationCall;
         else if (s.step >= Step::LocalConstantEqualJump && s.step <= Step::LocalConstantNotEqualJump &&
                  after == Step::ReturnLocal)
             s.fallsToReturnLocal = true;
@@ -373,7 +374,8 @@ std::unique_ptr<DecodedFunction> Translator::translate()
         FunctionStep& s = mFunction->steps[i];
         if (s.step != Step::Call || s.taken != Taken::Float)
             continue;
-        const FunctionStep* const after = i + 1 < mFunction->steps.size() ? &mFunction->steps[i + 1] : nullptr;
+        const FunctionStep* const after =
+            i + 1 < mFunction->steps.size() ? &mFunction->steps[i + 1] : nullptr;
         s.floatThen = !after                                          ? FloatThen::Step
                       : after->step == Step::ArgLocalConstantAddCall ? FloatThen::ArgAddCall
                       : after->step != Step::ReturnFloatOperation    ? FloatThen::Step

@@ -291,8 +291,8 @@ TEST_F(FunctionDecoding, ResultsAreThoseOfTheWords)
          "function dfArg6(%x) { return dfKeep(%x + 3e38) + 0; }",
          "dfArg2",
          callsOfEach({"dfArg1", "dfArg2", "dfArg3", "dfArg4", "dfArg5", "dfArg6"},
-                     {"0.1", "16777217", "-16777219", "1e-45", "-1e-45", "3.4e38", "-3.4e38", "1e39", "1e39 * 0",
-                      "0 * -1", "1234567.5", "0.75"})},
+                     {"0.1", "16777217", "-16777219", "1e-45", "-1e-45", "3.4e38", "-3.4e38", "1e39",
+                      "1e39 * 0", "0 * -1", "1234567.5", "0.75"})},
         // Sums of two calls' float results returned at once, at the edges of
         // floats (a tie, overflow to infinities, infinity less infinity, -0,
         // subnormals); and sums whose other operand is no call's result, or
@@ -308,12 +308,31 @@ TEST_F(FunctionDecoding, ResultsAreThoseOfTheWords)
          "function dfSumOtherLeft(%x, %n) { return %x * 0.1 + dfMul8(%n - 1); }"
          "function dfSumOtherRight(%x, %n) { return dfMul8(%n - 1) + %x * 0.1; }",
          "dfSum2",
-         {"dfSum2(2097152)", "dfSum2(2097151.5)", "dfSum2(1e38)", "dfSum2(-1e38)", "dfSum2(\"nan\")",
-          "dfSum2(0.1)", "dfSum2(1234567.25)", "dfSumInf(1e38)", "dfSumInf(-1e38)", "dfSumInf(3)",
-          "dfSumZero(5)", "dfSumZero(1)", "dfSumTiny(1)", "dfSumTiny(3)", "dfSumTiny(-1)",
-          "dfSumJoinLeft(1, 28.88, 2)", "dfSumJoinLeft(1, 59.26, 4)", "dfSumJoinLeft(0, 28.88, 2)",
-          "dfSumJoinRight(1, 28.88, 2)", "dfSumJoinRight(1, 59.26, 4)", "dfSumJoinRight(0, 28.88, 2)", "dfSumOtherLeft(28.88, 2)",
-          "dfSumOtherLeft(89.12, 5)", "dfSumOtherRight(28.88, 2)", "dfSumOtherRight(89.12, 5)"}},
+         {"dfSum2(2097152)",
+          "dfSum2(2097151.5)",
+          "dfSum2(1e38)",
+          "dfSum2(-1e38)",
+          "dfSum2(\"nan\")",
+          "dfSum2(0.1)",
+          "dfSum2(1234567.25)",
+          "dfSumInf(1e38)",
+          "dfSumInf(-1e38)",
+          "dfSumInf(3)",
+          "dfSumZero(5)",
+          "dfSumZero(1)",
+          "dfSumTiny(1)",
+          "dfSumTiny(3)",
+          "dfSumTiny(-1)",
+          "dfSumJoinLeft(1, 28.88, 2)",
+          "dfSumJoinLeft(1, 59.26, 4)",
+          "dfSumJoinLeft(0, 28.88, 2)",
+          "dfSumJoinRight(1, 28.88, 2)",
+          "dfSumJoinRight(1, 59.26, 4)",
+          "dfSumJoinRight(0, 28.88, 2)",
+          "dfSumOtherLeft(28.88, 2)",
+          "dfSumOtherLeft(89.12, 5)",
+          "dfSumOtherRight(28.88, 2)",
+          "dfSumOtherRight(89.12, 5)"}},
         // Call results returned by other operations than an addition.
         {"function dfCallOps(%n) { if (%n < 2) return %n;"
          " return dfCallOps(%n - 1) * dfCallOps(%n - 2) - dfCallOps(%n - 3); }",
@@ -422,10 +441,12 @@ TEST_F(FunctionDecoding, RedefinedCalleesAreFoundAgain)
         {"function dfS(%n) { if (%n < 1) return %n; return dfS(%n - 1) + 2; }"
          "function dfCallsS(%x) { return dfS(%x) + dfS(%x - 1); }",
          "return dfCallsS(3) + 0;", "10"},
-        {"function dfS(%n) { if (%n < 1) return %n; %m = %n * 3; return %m; }", "return dfCallsS(3) + 0;", "15"},
+        {"function dfS(%n) { if (%n < 1) return %n; %m = %n * 3; return %m; }", "return dfCallsS(3) + 0;",
+         "15"},
         {"function dfS(%n) { return dfT(%n - 1) + 1; } function dfT(%n) { return %n * 2; }",
          "return dfCallsS(3) + 0;", "8"},
-        {"function dfT(%n) { if (%n > 0) return dfT(%n - 1) + 1; return 0.5; }", "return dfCallsS(3) + 0;", "6"},
+        {"function dfT(%n) { if (%n > 0) return dfT(%n - 1) + 1; return 0.5; }", "return dfCallsS(3) + 0;",
+         "6"},
     };
     for (const Redefinition& step : redefinitions)
     {
@@ -442,12 +463,16 @@ TEST_F(FunctionDecoding, DepthLimitAsBefore)
 {
     Con::evaluateText("function dfDeep(%n) { if (%n <= 0) return 0; return dfDeep(%n - 1) + 1; }"
                       "function dfFromFrames(%n, %m) { if (%n <= 0) return dfDeep(%m); "
-                      "%r = dfFromFrames(%n - 1, %m); return %r; }");
+                      "%r = dfFromFrames(%n - 1, %m); return %r; }"
+                      "function dfDeepSum(%n) { if (%n < 1) return %n;"
+                      " return dfDeepSum(%n - 1) + dfDeepSum(%n - 1e9); }");
     ASSERT_NE(decoded("dfDeep"), nullptr);
     for (const char* script :
          {"return dfDeep(500) + 0;", "return dfDeep(998) + 0;", "return dfDeep(999) + 0;",
           "return dfDeep(1000) + 0;", "return dfDeep(5000) + 0;", "return dfFromFrames(10, 988) + 0;",
-          "return dfFromFrames(10, 989) + 0;", "return dfFromFrames(10, 990) + 0;", "return dfDeep(20) + 0;"})
+          "return dfFromFrames(10, 989) + 0;", "return dfFromFrames(10, 990) + 0;", "return dfDeep(20) + 0;",
+          "return dfDeepSum(998) + 0;", "return dfDeepSum(999) + 0;", "return dfDeepSum(1000) + 0;",
+          "return dfDeepSum(30) + 0;"})
     {
         const std::string plain = runLogged(script, false);
         EXPECT_EQ(runLogged(script, true), plain) << script;
