@@ -498,17 +498,11 @@ using PlaceOf = std::conditional_t<onObject, const RunPlace&, NoPlace>;
         }                                                                                                    \
     } while (0)
 
-// A call's result taken as a float goes to its operand (or, added to the
-// call's before, is returned at once); what most often follows (`return
-// f(%n - 1) + f(%n - 2);`) runs from here.
+// A call's result taken as a float goes to its operand; what most often
+// follows (`return f(%n - 1) + f(%n - 2);`) runs from here.
 #define QUENOR_DECODED_TAKE_FLOAT(value)                                                                     \
     do                                                                                                       \
     {                                                                                                        \
-        if (s->floatThen == FloatThen::ReturnSumOfCalls)                                                     \
-        {                                                                                                    \
-            s = next++;                                                                                      \
-            QUENOR_DECODED_RETURN_FLOAT(static_cast<float>(frame->floats[s->index]) + (value));              \
-        }                                                                                                    \
         frame->floats[s->index] = static_cast<double>(value);                                                \
         if (s->floatThen == FloatThen::ArgAddCall)                                                           \
         {                                                                                                    \

@@ -179,11 +179,6 @@ enum class FloatThen : std::uint8_t
     ReturnOperation,
     /// The next step is a ReturnFloatOperation of an addition.
     ReturnAddition,
-    /// As ReturnAddition, the addition's other operand the float result of
-    /// the call before this one (`return f(%n - 1) + f(%n - 2);`): the sum
-    /// of the two floats, which is their double sum stored as a float (see
-    /// ArgLocalConstantAddCall).
-    ReturnSumOfCalls,
     /// Any other step.
     Step,
 };

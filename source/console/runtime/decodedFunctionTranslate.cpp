@@ -366,9 +366,6 @@ std::unique_ptr<DecodedFunction> Translator::translate()
         mFunction->loops = mFunction->loops || target <= stepIndex;
     }
     fuseNeighbours(mFunction->steps);
-    std::vector<bool> jumpedTo(mFunction->steps.size() + 1, false);
-    for (const auto& jump : mJumps)
-        jumpedTo[mFunction->steps[jump.first].target] = true;
     for (std::size_t i = 0; i < mFunction->steps.size(); ++i)
     {
         FunctionStep& s = mFunction->steps[i];
@@ -381,18 +378,6 @@ std::unique_ptr<DecodedFunction> Translator::translate()
                       : after->step != Step::ReturnFloatOperation    ? FloatThen::Step
                       : after->arith == OpFloatAdd                   ? FloatThen::ReturnAddition
                                                                      : FloatThen::ReturnOperation;
-        // `return f(%a - 1) + f(%b - 2);`: the sum's other operand is the
-        // float result of the call just before, which no jump passes by.
-        if (s.floatThen == FloatThen::ReturnAddition && i >= 2 && !jumpedTo[i - 1] && !jumpedTo[i] &&
-            !jumpedTo[i + 1])
-        {
-            const FunctionStep& argument = mFunction->steps[i - 1];
-            const FunctionStep& first = mFunction->steps[i - 2];
-            if ((argument.step == Step::ArgLocalConstantAddCall ||
-                 argument.step == Step::ArgLocalConstantOperationCall) &&
-                first.step == Step::Call && first.taken == Taken::Float && first.index == after->index)
-                s.floatThen = FloatThen::ReturnSumOfCalls;
-        }
     }
     static_assert(kMaxArguments <= 32, "a bit for each argument cell");
     std::uint32_t floatWritten = 0;
