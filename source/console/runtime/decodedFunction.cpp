@@ -9,6 +9,7 @@
 #include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -244,8 +245,8 @@ void setGuard(FunctionCallSite& site, const FunctionStep& test, const FunctionSt
         low = high = NAN;
     site.guardLow = low;
     site.guardHigh = high;
-    site.guardTested = static_cast<std::uint8_t>(site.first + test.slot);
-    site.guardResult = static_cast<std::uint8_t>(site.first + returned.slot);
+    site.guardTested = passedAt(site.first + test.slot);
+    site.guardResult = passedAt(site.first + returned.slot);
     site.guardStart = test.target;
 }
 
@@ -265,8 +266,9 @@ void setGuard(FunctionCallSite& site, const FunctionStep& test, const FunctionSt
                              : FunctionCallSite::kNotPlain;
     // No test: none returns, the callee starts at its first step.
     site.guardLow = site.guardHigh = NAN;
-    site.guardTested = 0;
+    site.guardTested = passedAt(0);
     site.guardStart = 0;
+    site.guardGivesFloat = false;
     if (callee)
     {
         site.bound = static_cast<std::uint8_t>(site.count < callee->parameterCount ? site.count
@@ -281,7 +283,12 @@ void setGuard(FunctionCallSite& site, const FunctionStep& test, const FunctionSt
             steps[0].step >= Step::LocalConstantEqualJump && steps[0].step <= Step::LocalConstantNotEqualJump &&
             steps[0].fallsToReturnLocal && steps[0].target > 0 && steps[1].step == Step::ReturnLocal &&
             steps[0].slot < site.bound && steps[1].slot < site.bound)
+        {
             setGuard(site, steps[0], steps[1]);
+            site.guardGivesFloat = site.takenAsFloat && site.guardTested == site.guardResult &&
+                                   ((caller.floatArguments >> (site.first + steps[0].slot)) & 1u) != 0;
+        }
+        site.start = steps.data() + site.guardStart;
     }
     return callee;
 }
@@ -448,6 +455,38 @@ using PlaceOf = std::conditional_t<onObject, const RunPlace&, NoPlace>;
         }                                                                                                    \
     } while (0)
 
+// A run returns the float value (already stored as a float cell stores it):
+// a run of numbers takes it to the caller's frame as a float.
+#define QUENOR_DECODED_RETURN_FLOAT(value)                                                                   \
+    do                                                                                                       \
+    {                                                                                                        \
+        if constexpr (onObject)                                                                              \
+        {                                                                                                    \
+            const float valueOnObject = (value);                                                             \
+            if (result)                                                                                      \
+                *result = {Kind::Float, nullptr, valueOnObject, 0};                                          \
+            returned = floatCell(valueOnObject);                                                             \
+            return Outcome::Done;                                                                            \
+        }                                                                                                    \
+        else                                                                                                 \
+        {                                                                                                    \
+            returningFloat = (value);                                                                        \
+            goto returnFloatValue;                                                                           \
+        }                                                                                                    \
+    } while (0)
+
+// A run of numbers back in its caller's frame, at the call that waits on
+// the value returned.
+#define QUENOR_DECODED_BACK_TO_CALLER()                                                                      \
+    do                                                                                                       \
+    {                                                                                                        \
+        --frame;                                                                                             \
+        fn = frame->function;                                                                                \
+        locals = frame->locals;                                                                              \
+        s = frame->resume;                                                                                   \
+        next = s + 1;                                                                                        \
+    } while (0)
+
 // A comparison's jump not taken that falls to a ReturnLocal runs it at once.
 #define QUENOR_DECODED_FALL_TO_RETURN()                                                                      \
     do                                                                                                       \
@@ -499,12 +538,17 @@ using PlaceOf = std::conditional_t<onObject, const RunPlace&, NoPlace>;
     do                                                                                                       \
     {                                                                                                        \
         frame->floats[s->index] = static_cast<double>(value);                                                \
-        if (next->step == Step::ArgLocalConstantAddCall)                                                     \
+        if (s->floatThen == FloatThen::ArgAddCall)                                                           \
         {                                                                                                    \
             s = next++;                                                                                      \
             goto argLocalConstantAddCall;                                                                    \
         }                                                                                                    \
-        if (next->step == Step::ReturnFloatOperation)                                                        \
+        if (s->floatThen == FloatThen::ReturnAddition)                                                       \
+        {                                                                                                    \
+            s = next++;                                                                                      \
+            goto returnFloatAddition;                                                                        \
+        }                                                                                                    \
+        if (s->floatThen == FloatThen::ReturnOperation)                                                      \
         {                                                                                                    \
             s = next++;                                                                                      \
             goto returnFloatOperation;                                                                       \
@@ -560,6 +604,8 @@ struct PlainFrame
     /// The turns of the run's own loops (see kTurnsBeforeWords).
     std::uint32_t turns;
 };
+
+static_assert(offsetof(PlainFrame, passed) == kPassedAt);
 
 /// The frames of runs of functions of numbers: such a run's calls of its
 /// kind go on in the same loop, a frame further, without a machine call.
@@ -638,6 +684,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
         Local passed[kMaxArguments];
         Local ownLocals[kMaxLocals];
     };
+    static_assert(offsetof(OwnFrame, passed) == kPassedAt);
     using Frame = std::conditional_t<onObject, OwnFrame, PlainFrame>;
     [[maybe_unused]] std::conditional_t<onObject, OwnFrame, char> own;
     [[maybe_unused]] std::conditional_t<onObject, char, PlainFramesInUse> inUse;
@@ -670,6 +717,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
     Local calleeResult;
     float calleeFloat;
     [[maybe_unused]] Local returning;
+    [[maybe_unused]] float returningFloat;
     // A number a step of a method hands to the field store after it (see
     // QUENOR_DECODED_TAKE_FIELD_FLOAT).
     [[maybe_unused]] double fieldFloat;
@@ -724,8 +772,8 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             goto call;
         case Step::ArgLocalConstantAddCall:
         argLocalConstantAddCall:
-            frame->passed[s->other] =
-                floatCell(ScriptStores::storedFloat(locals[s->slot].floatReading + s->constant));
+            cellOf(frame, s->otherAt) =
+                floatCell(cellOf(locals, s->slotAt).floatReading + static_cast<float>(s->constant));
             s = next++;
             goto call;
         case Step::LocalConstantCompare:
@@ -894,26 +942,30 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 // (see FunctionCallSite::guardLow) returns it from here; else
                 // it starts where that test jumps to (forward: no turn).
                 {
-                    const float tested = frame->passed[site.guardTested].floatReading;
+                    const float tested = cellOf(frame, site.guardTested).floatReading;
                     if (site.guardLow <= tested && tested <= site.guardHigh)
                     {
-                        const Local& given = frame->passed[site.guardResult];
+                        if (site.guardGivesFloat && printsExactly(tested))
+                        {
+                            calleeFloat = tested;
+                            goto calledFloat;
+                        }
+                        const Local& given = cellOf(frame, site.guardResult);
                         // A float that reads back as itself taken as one, the most common.
-                        if (s->taken == Taken::Float && given.held == Held::Float &&
+                        if (s->floatThen != FloatThen::NotFloat && given.held == Held::Float &&
                             printsExactly(given.floatReading))
                         {
                             calleeFloat = given.floatReading;
                             goto calledFloat;
                         }
-                        calleeResult = textReading(frame->passed[site.guardResult]);
+                        calleeResult = textReading(given);
                         goto called;
                     }
                 }
-                const std::uint32_t startAt = site.guardStart;
                 frame->function = fn;
                 frame->locals = locals;
                 frame->resume = s;
-                Local* const calleeArguments = frame->passed + s->other;
+                Local* const calleeArguments = &cellOf(frame, s->otherAt);
                 ++frame;
                 // The caller's cells from the arguments on are the callee's alone.
                 if (site.placed == Placed::InPlace)
@@ -932,14 +984,20 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 // The callee is the site's (calleeOf leaves it there).
                 fn = site.callee;
                 frame->turns = 0;
-                next = fn->steps.data() + startAt;
+                next = site.start;
+                // A callee that goes on to call at once (`return f(%n - 1) + ...`).
+                if (next->step == Step::ArgLocalConstantAddCall)
+                {
+                    s = next++;
+                    goto argLocalConstantAddCall;
+                }
                 break;
             }
         }
         // The caller's Call step s goes on with the callee's result.
         called:
         {
-            if (s->taken == Taken::Float)
+            if (s->floatThen != FloatThen::NotFloat)
             {
                 calleeFloat = calleeResult.floatReading;
             [[maybe_unused]] calledFloat:
@@ -963,31 +1021,25 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             break;
         }
         case Step::ReturnFloat:
-        {
-            const Local value = floatCell(ScriptStores::storedFloat(frame->floats[s->index]));
-            if (result)
-                *result = {Kind::Float, nullptr, value.floatReading, 0};
-            QUENOR_DECODED_RETURN(value);
-        }
+            QUENOR_DECODED_RETURN_FLOAT(ScriptStores::storedFloat(frame->floats[s->index]));
         case Step::ReturnFloatOperation:
         returnFloatOperation:
         {
             // An addition, the most common, without picking the operation.
-            const double top = frame->floats[s->index + 1u];
-            const double below = frame->floats[s->index];
-            const Local value = floatCell(ScriptStores::storedFloat(
+            const double* const operands = frame->floats + s->index;
+            const double top = operands[1];
+            const double below = operands[0];
+            QUENOR_DECODED_RETURN_FLOAT(ScriptStores::storedFloat(
                 s->arith == OpFloatAdd ? top + below : applyFloatOperation(s->arith, top, below)));
-            if (result)
-                *result = {Kind::Float, nullptr, value.floatReading, 0};
-            QUENOR_DECODED_RETURN(value);
+        }
+        // A ReturnFloatOperation known to add (see FloatThen::ReturnAddition).
+        returnFloatAddition:
+        {
+            const double* const operands = frame->floats + s->index;
+            QUENOR_DECODED_RETURN_FLOAT(ScriptStores::storedFloat(operands[1] + operands[0]));
         }
         case Step::ReturnLocalConstantOperation:
-        {
-            const Local value = floatCell(localConstantOperation(*s, locals[s->slot].floatReading));
-            if (result)
-                *result = {Kind::Float, nullptr, value.floatReading, 0};
-            QUENOR_DECODED_RETURN(value);
-        }
+            QUENOR_DECODED_RETURN_FLOAT(localConstantOperation(*s, locals[s->slot].floatReading));
         case Step::ReturnInt:
         {
             const Local value = intCell(ScriptStores::storedInt(frame->ints[s->index]));
@@ -1124,18 +1176,27 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             assert(frame != base || (frame - 1)->function == nullptr);
             if ((frame - 1)->function)
             {
-                // Back to the caller's frame, at the call that waits on the value.
-                --frame;
-                fn = frame->function;
-                locals = frame->locals;
-                s = frame->resume;
-                next = s + 1;
-                if (s->taken == Taken::Float)
+                QUENOR_DECODED_BACK_TO_CALLER();
+                if (s->floatThen != FloatThen::NotFloat)
                     QUENOR_DECODED_TAKE_FLOAT(returning.floatReading);
                 calleeResult = returning;
                 goto called;
             }
             returned = returning;
+            return Outcome::Done;
+        }
+        // Where a run of numbers returns a float (see QUENOR_DECODED_RETURN_FLOAT).
+        [[maybe_unused]] returnFloatValue : if constexpr (!onObject)
+        {
+            if ((frame - 1)->function)
+            {
+                QUENOR_DECODED_BACK_TO_CALLER();
+                if (s->floatThen != FloatThen::NotFloat)
+                    QUENOR_DECODED_TAKE_FLOAT(returningFloat);
+                calleeResult = floatCell(returningFloat);
+                goto called;
+            }
+            returned = floatCell(returningFloat);
             return Outcome::Done;
         }
     }
@@ -1148,6 +1209,8 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
 #undef QUENOR_DECODED_STORED_FIELD
 #undef QUENOR_DECODED_FALL_TO_RETURN
 #undef QUENOR_DECODED_RETURN
+#undef QUENOR_DECODED_RETURN_FLOAT
+#undef QUENOR_DECODED_BACK_TO_CALLER
 
 template <bool onObject>
 Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std::uint32_t argumentCount,

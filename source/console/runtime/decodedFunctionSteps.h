@@ -144,8 +144,12 @@ enum class Step : std::uint8_t
     /// ArgLocalConstantOperation followed at once by the Call step after
     /// it, run without going back to pick that step.
     ArgLocalConstantOperationCall,
-    /// As ArgLocalConstantOperationCall for an addition (`%n - 1` is one,
-    /// of -1), the most common, without picking the operation.
+    /// As ArgLocalConstantOperationCall for an addition of a constant that
+    /// is a float (`%n - 1` is one, of -1), the most common, without
+    /// picking the operation: the float sum of the local's float and the
+    /// constant, which is the double sum stored as a float (a double has
+    /// more than twice a float's digits and two more, so that rounding
+    /// twice rounds as once).
     ArgLocalConstantAddCall,
 };
 
@@ -163,7 +167,47 @@ enum class Taken : std::uint8_t
     Stored,
 };
 
+/// What a Call step whose result is taken as a float does next, found when
+/// its function is translated: the step after it, as its run would pick it.
+enum class FloatThen : std::uint8_t
+{
+    /// The result is not taken as a float.
+    NotFloat,
+    /// The next step is an ArgLocalConstantAddCall (`f(%n - 1) + f(%n - 2)`).
+    ArgAddCall,
+    /// The next step is a ReturnFloatOperation.
+    ReturnOperation,
+    /// The next step is a ReturnFloatOperation of an addition.
+    ReturnAddition,
+    /// Any other step.
+    Step,
+};
+
 struct FunctionCallSite;
+
+/// The byte offset of cell index in an array of locals.
+inline constexpr std::uint16_t cellAt(std::uint32_t index)
+{
+    return static_cast<std::uint16_t>(index * sizeof(Local));
+}
+
+/// Where a run's activation keeps the arguments it passes: after its
+/// float and int operands.
+inline constexpr std::uint32_t kPassedAt = kMaxOperands * (sizeof(double) + sizeof(std::int64_t));
+
+/// The byte offset of argument cell index in an activation (see kPassedAt).
+inline constexpr std::uint16_t passedAt(std::uint32_t index)
+{
+    return static_cast<std::uint16_t>(kPassedAt + cellAt(index));
+}
+
+/// The cell at byte offset at of cells (see cellAt), or of an activation
+/// (see passedAt).
+template <class Cells>
+[[gnu::always_inline]] inline Local& cellOf(Cells* cells, std::uint16_t at)
+{
+    return *reinterpret_cast<Local*>(reinterpret_cast<char*>(cells) + at);
+}
 
 struct FunctionStep
 {
@@ -180,8 +224,15 @@ struct FunctionStep
     /// taken, is a ReturnLocal, run at once.
     bool fallsToReturnLocal = false;
     Taken taken = Taken::Dropped;
+    /// On a Call step: taken and the step after it (see FloatThen).
+    FloatThen floatThen = FloatThen::NotFloat;
     std::uint16_t target = 0;
+    /// slot and other as byte offsets, of the local in the locals and of
+    /// the argument in the activation (see cellAt, passedAt), for the steps
+    /// run most (a call's argument).
+    std::uint16_t slotAt = 0;
     std::uint32_t operand = 0;
+    std::uint16_t otherAt = 0;
     union
     {
         double constant = 0.0;
@@ -229,13 +280,24 @@ struct FunctionCallSite
     /// within) and starts at its first step.
     float guardLow = NAN;
     float guardHigh = NAN;
+    /// Set with the callee: the step it starts at when the call starts it
+    /// (guardStart of its steps).
+    const FunctionStep* start = nullptr;
     /// The arguments (of the caller's, as first is) the test reads and the
-    /// one returned when it returns.
-    std::uint8_t guardTested = 0;
-    std::uint8_t guardResult = 0;
+    /// one returned when it returns, as byte offsets in the caller's
+    /// activation (see passedAt).
+    std::uint16_t guardTested = 0;
+    std::uint16_t guardResult = 0;
     /// Where the callee starts when the test does not return (the step its
     /// test jumps to: forward, so no turn).
     std::uint16_t guardStart = 0;
+    /// Set with the test: the argument it tests is the one it returns, a
+    /// float cell (see DecodedFunction::floatArguments) that the call takes
+    /// as a float: the test's float is the result when its text reads back
+    /// as itself.
+    bool guardGivesFloat = false;
+    /// The call's result is taken as a float (its step's taken).
+    bool takenAsFloat = false;
     /// Set with the callee: where its locals are (see Placed).
     Placed placed = Placed::Own;
     std::uint8_t bound = 0;
@@ -291,6 +353,13 @@ struct DecodedFunction
     bool parametersInOrder = false;
     /// True when a step jumps back (a loop): see keepsLoopInWords.
     bool loops = false;
+    /// The argument cells (bit i for cell i) that only steps making a float
+    /// cell of a number write (an argument of arithmetic): a call's
+    /// argument there is a float cell when the call starts. (A callee that
+    /// runs in place writes only cells from its call's first argument on,
+    /// after those arguments are made, and a call's arguments are made in
+    /// order after it starts.)
+    std::uint32_t floatArguments = 0;
     /// Call sites by their steps' operand; resolved as the runs go.
     mutable std::vector<DecodedSteps::FunctionCallSite> sites;
     /// The function sequence at which a callee did not resolve: calls run
@@ -355,6 +424,8 @@ struct DecodedFunction
 
 namespace DecodedSteps
 {
+static_assert(sizeof(FunctionStep) == 32, "a step is half a cache line");
+
 /// The decoded body of the function at functionOffset of block; null when
 /// the body does not qualify.
 std::unique_ptr<DecodedFunction> translate(CodeBlock& block, std::uint32_t functionOffset);

@@ -277,8 +277,13 @@ void fuseNeighbours(std::vector<FunctionStep>& steps)
     {
         FunctionStep& s = steps[i];
         const Step after = steps[i + 1].step;
+        // The addition of a float constant adds the local's float and it
+        // (see ArgLocalConstantAddCall).
         if (s.step == Step::ArgLocalConstantOperation && after == Step::Call)
-            s.step = s.arith == OpFloatAdd ? Step::ArgLocalConstantAddCall : Step::ArgLocalConstantOperationCall;
+            s.step =
+                s.arith == OpFloatAdd && static_cast<double>(static_cast<float>(s.constant)) == s.constant
+                    ? Step::ArgLocalConstantAddCall
+                    : Step::ArgLocalConstantOperationCall;
         else if (s.step >= Step::LocalConstantEqualJump && s.step <= Step::LocalConstantNotEqualJump &&
                  after == Step::ReturnLocal)
             s.fallsToReturnLocal = true;
@@ -361,9 +366,39 @@ std::unique_ptr<DecodedFunction> Translator::translate()
         mFunction->loops = mFunction->loops || target <= stepIndex;
     }
     fuseNeighbours(mFunction->steps);
+    for (std::size_t i = 0; i < mFunction->steps.size(); ++i)
+    {
+        FunctionStep& s = mFunction->steps[i];
+        if (s.step != Step::Call || s.taken != Taken::Float)
+            continue;
+        const FunctionStep* const after =
+            i + 1 < mFunction->steps.size() ? &mFunction->steps[i + 1] : nullptr;
+        s.floatThen = !after                                          ? FloatThen::Step
+                      : after->step == Step::ArgLocalConstantAddCall ? FloatThen::ArgAddCall
+                      : after->step != Step::ReturnFloatOperation    ? FloatThen::Step
+                      : after->arith == OpFloatAdd                   ? FloatThen::ReturnAddition
+                                                                     : FloatThen::ReturnOperation;
+    }
+    static_assert(kMaxArguments <= 32, "a bit for each argument cell");
+    std::uint32_t floatWritten = 0;
+    std::uint32_t otherWritten = 0;
     for (FunctionStep& s : mFunction->steps)
+    {
+        if (s.step == Step::ArgFloat || s.step == Step::ArgLocalConstantOperation ||
+            s.step == Step::ArgLocalConstantOperationCall || s.step == Step::ArgLocalConstantAddCall)
+            floatWritten |= 1u << s.other;
+        else if (s.step == Step::ArgInt || s.step == Step::ArgText || s.step == Step::ArgLocal)
+            otherWritten |= 1u << s.other;
+        else if (s.step == Step::Call && s.taken == Taken::Argument)
+            otherWritten |= 1u << s.index;
+        if (s.step == Step::Call)
+            mFunction->sites[s.operand].takenAsFloat = s.taken == Taken::Float;
+        s.slotAt = cellAt(s.slot);
+        s.otherAt = passedAt(s.other);
         if (s.step == Step::Call)
             s.site = &mFunction->sites[s.operand];
+    }
+    mFunction->floatArguments = floatWritten & ~otherWritten;
     const FunctionStep* first = mFunction->steps.empty() ? nullptr : &mFunction->steps.front();
     if (first && first->step == Step::ReturnLocalConstantOperation &&
         first->slot < mFunction->parameterCount && mFunction->parametersInOrder && !mFunction->usesObject)

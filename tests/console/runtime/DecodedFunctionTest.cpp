@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,17 @@
 
 namespace
 {
+/// The call of each function on each argument.
+std::vector<std::string> callsOfEach(std::initializer_list<const char*> functions,
+                                     std::initializer_list<const char*> arguments)
+{
+    std::vector<std::string> calls;
+    for (const char* function : functions)
+        for (const char* argument : arguments)
+            calls.push_back(std::string(function) + "(" + argument + ")");
+    return calls;
+}
+
 class FunctionDecoding : public ::testing::Test
 {
 protected:
@@ -149,6 +161,18 @@ TEST_F(FunctionDecoding, ResultsAreThoseOfTheWords)
          {"dfGuardCall(0)", "dfGuardCall(5)", "dfGuardCall(2)", "dfGuardCall(\"nan\")", "dfGuardCall(0 * -1)",
           "dfGuardCall(1234567)", "dfGuardCall(3.5)", "dfGuardCall(-6.25)", "dfGuardEq(3)", "dfGuardEq(0 * -1)",
           "dfGuard(0, 1e39)", "dfGuard(0, 0.1)", "dfGuardNe(\"nan\", 0 * -1)"}},
+        // A test that returns the parameter it tests, given the float of an
+        // argument of arithmetic: whole floats, fractions, -0, floats of a
+        // million and more, NaN; and an argument cell that a local's text
+        // or an int fills too.
+        {"function dfLeaf(%n) { if (%n < 2) return %n; return 7; }"
+         "function dfLeafArith(%x) { return dfLeaf(%x - 1) + dfLeaf(%x * -1) * 10 + dfLeaf(%x / 3) * 100; }"
+         "function dfLeafMixed(%x, %t) { return dfLeaf(%x + 0.5) + dfLeaf(%t) * 10 + dfLeaf(%x | 0) * 100; }",
+         "dfLeafArith",
+         {"dfLeafArith(1)", "dfLeafArith(0)", "dfLeafArith(-3)", "dfLeafArith(-1e7)", "dfLeafArith(-999999)",
+          "dfLeafArith(-1000000)", "dfLeafArith(0.25)", "dfLeafArith(1e39 * 0)", "dfLeafArith(-1e39)",
+          "dfLeafArith(\"-4\")", "dfLeafMixed(-2, \"1.5x\")", "dfLeafMixed(-2.5, 0 * -1)",
+          "dfLeafMixed(-3000000000, 1)", "dfLeafMixed(1, -1234567)"}},
         // Every comparison of such a first test, with constants between two
         // floats, at a float, beyond the largest and infinite, tried on the
         // floats beside them, infinities, NaN and -0; each digit of the
@@ -255,6 +279,65 @@ TEST_F(FunctionDecoding, ResultsAreThoseOfTheWords)
          "dfDeep",
          {"dfOuter(3)", "dfOuter(0.1)", "dfOuter(-2.5)", "dfLocals(7)", "dfMul(3, 4)", "dfDiv(3, 1)",
           "dfDiv(1, 1)", "dfDiv(0, 0)", "dfPick(2)", "dfPick(0.5)", "dfWide(2)", "dfDeep(1)", "dfDeep(0.3)"}},
+        // Arguments of a local and a constant at the edges of floats (ties,
+        // the largest, infinities, subnormals, NaN, -0), each kept whole by
+        // its callee.
+        {"function dfKeep(%y) { return %y * 1; }"
+         "function dfArg1(%x) { return dfKeep(%x + 1) + 0; }"
+         "function dfArg2(%x) { return dfKeep(%x - 0.1) + 0; }"
+         "function dfArg3(%x) { return dfKeep(%x + 1e30) + 0; }"
+         "function dfArg4(%x) { return dfKeep(%x + 1e-45) + 0; }"
+         "function dfArg5(%x) { return dfKeep(%x - 0.5) + 0; }"
+         "function dfArg6(%x) { return dfKeep(%x + 3e38) + 0; }",
+         "dfArg2",
+         callsOfEach({"dfArg1", "dfArg2", "dfArg3", "dfArg4", "dfArg5", "dfArg6"},
+                     {"0.1", "16777217", "-16777219", "1e-45", "-1e-45", "3.4e38", "-3.4e38", "1e39",
+                      "1e39 * 0", "0 * -1", "1234567.5", "0.75"})},
+        // Sums of two calls' float results returned at once, at the edges of
+        // floats (a tie, overflow to infinities, infinity less infinity, -0,
+        // subnormals); and sums whose other operand is no call's result, or
+        // reaches the sum by a jump (a double no float holds).
+        {"function dfMul8(%x) { return %x * 8; } function dfNeg8(%x) { return %x * -8; }"
+         "function dfNegZero(%x) { return %x * -0; } function dfTiny(%x) { return %x * 1e-45; }"
+         "function dfSum2(%n) { return dfMul8(%n - 1) + dfMul8(%n + 0.5); }"
+         "function dfSumInf(%n) { return dfMul8(%n - 1) + dfNeg8(%n + 1); }"
+         "function dfSumZero(%n) { return dfNegZero(%n - 1) + dfNegZero(%n - 2); }"
+         "function dfSumTiny(%n) { return dfTiny(%n - 1) + dfTiny(%n + 1); }"
+         "function dfSumJoinLeft(%c, %x, %n) { return (%c ? %x * 0.1 : dfMul8(%x)) + dfMul8(%n - 1); }"
+         "function dfSumJoinRight(%c, %x, %n) { return dfMul8(%n - 1) + (%c ? %x * 0.1 : dfMul8(%x)); }"
+         "function dfSumOtherLeft(%x, %n) { return %x * 0.1 + dfMul8(%n - 1); }"
+         "function dfSumOtherRight(%x, %n) { return dfMul8(%n - 1) + %x * 0.1; }",
+         "dfSum2",
+         {"dfSum2(2097152)",
+          "dfSum2(2097151.5)",
+          "dfSum2(1e38)",
+          "dfSum2(-1e38)",
+          "dfSum2(\"nan\")",
+          "dfSum2(0.1)",
+          "dfSum2(1234567.25)",
+          "dfSumInf(1e38)",
+          "dfSumInf(-1e38)",
+          "dfSumInf(3)",
+          "dfSumZero(5)",
+          "dfSumZero(1)",
+          "dfSumTiny(1)",
+          "dfSumTiny(3)",
+          "dfSumTiny(-1)",
+          "dfSumJoinLeft(1, 28.88, 2)",
+          "dfSumJoinLeft(1, 59.26, 4)",
+          "dfSumJoinLeft(0, 28.88, 2)",
+          "dfSumJoinRight(1, 28.88, 2)",
+          "dfSumJoinRight(1, 59.26, 4)",
+          "dfSumJoinRight(0, 28.88, 2)",
+          "dfSumOtherLeft(28.88, 2)",
+          "dfSumOtherLeft(89.12, 5)",
+          "dfSumOtherRight(28.88, 2)",
+          "dfSumOtherRight(89.12, 5)"}},
+        // Call results returned by other operations than an addition.
+        {"function dfCallOps(%n) { if (%n < 2) return %n;"
+         " return dfCallOps(%n - 1) * dfCallOps(%n - 2) - dfCallOps(%n - 3); }",
+         "dfCallOps",
+         {"dfCallOps(7)", "dfCallOps(-2)", "dfCallOps(2.5)", "dfCallOps(12)"}},
     };
     // With decoded stretches off, a body's loop runs in its decoded steps
     // however long it turns (with them on, a long one goes to the words):
@@ -337,6 +420,41 @@ TEST_F(FunctionDecoding, RedefinedCalleesAreFoundAgain)
     EXPECT_EQ(eval("return dfCallsG(1) + 0;"), "4");
     Namespace::deactivatePackage(StringTable::get().insert("dfPackG"));
     EXPECT_EQ(eval("return dfCallsG(1) + 0;"), "70");
+    // A test that returns the float argument it tests, redefined to return
+    // another parameter, then to test that one; a recursive callee whose
+    // first test jumps to a call, redefined with a test that jumps
+    // elsewhere, with no test, and as a call of another: each call starts
+    // the callee where its body now starts.
+    struct Redefinition
+    {
+        const char* definitions;
+        const char* script;
+        const char* result;
+    };
+    const Redefinition redefinitions[] = {
+        {"function dfR(%a, %b) { if (%a < 2) return %a; return 5; }"
+         "function dfCallsR(%x) { return dfR(%x - 1, %x * 0.5) + 0; }",
+         "return dfCallsR(1);", "0"},
+        {"function dfR(%a, %b) { if (%a < 2) return %b; return 5; }", "return dfCallsR(1);", "0.5"},
+        {"", "return dfCallsR(3);", "5"},
+        {"function dfR(%a, %b) { if (%b < 2) return %b; return 5; }", "return dfCallsR(3);", "1.5"},
+        {"function dfS(%n) { if (%n < 1) return %n; return dfS(%n - 1) + 2; }"
+         "function dfCallsS(%x) { return dfS(%x) + dfS(%x - 1); }",
+         "return dfCallsS(3) + 0;", "10"},
+        {"function dfS(%n) { if (%n < 1) return %n; %m = %n * 3; return %m; }", "return dfCallsS(3) + 0;",
+         "15"},
+        {"function dfS(%n) { return dfT(%n - 1) + 1; } function dfT(%n) { return %n * 2; }",
+         "return dfCallsS(3) + 0;", "8"},
+        {"function dfT(%n) { if (%n > 0) return dfT(%n - 1) + 1; return 0.5; }", "return dfCallsS(3) + 0;",
+         "6"},
+    };
+    for (const Redefinition& step : redefinitions)
+    {
+        Con::evaluateText(step.definitions);
+        EXPECT_EQ(eval(step.script), step.result) << step.definitions;
+    }
+    EXPECT_NE(decoded("dfCallsR"), nullptr);
+    EXPECT_NE(decoded("dfCallsS"), nullptr);
 }
 
 // Recursion past the depth limit gives the same error, result and state as
@@ -345,12 +463,16 @@ TEST_F(FunctionDecoding, DepthLimitAsBefore)
 {
     Con::evaluateText("function dfDeep(%n) { if (%n <= 0) return 0; return dfDeep(%n - 1) + 1; }"
                       "function dfFromFrames(%n, %m) { if (%n <= 0) return dfDeep(%m); "
-                      "%r = dfFromFrames(%n - 1, %m); return %r; }");
+                      "%r = dfFromFrames(%n - 1, %m); return %r; }"
+                      "function dfDeepSum(%n) { if (%n < 1) return %n;"
+                      " return dfDeepSum(%n - 1) + dfDeepSum(%n - 1e9); }");
     ASSERT_NE(decoded("dfDeep"), nullptr);
     for (const char* script :
          {"return dfDeep(500) + 0;", "return dfDeep(998) + 0;", "return dfDeep(999) + 0;",
           "return dfDeep(1000) + 0;", "return dfDeep(5000) + 0;", "return dfFromFrames(10, 988) + 0;",
-          "return dfFromFrames(10, 989) + 0;", "return dfFromFrames(10, 990) + 0;", "return dfDeep(20) + 0;"})
+          "return dfFromFrames(10, 989) + 0;", "return dfFromFrames(10, 990) + 0;", "return dfDeep(20) + 0;",
+          "return dfDeepSum(998) + 0;", "return dfDeepSum(999) + 0;", "return dfDeepSum(1000) + 0;",
+          "return dfDeepSum(30) + 0;"})
     {
         const std::string plain = runLogged(script, false);
         EXPECT_EQ(runLogged(script, true), plain) << script;

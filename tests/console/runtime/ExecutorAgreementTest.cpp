@@ -836,6 +836,8 @@ TEST(ExecutorAgreement, ABoundedRunEndsAtTheSameTurnUnderEveryExecutor)
         "echo(eaStall());",
         "function eaTwice(%n) { if (%n <= 0) return 1; return eaTwice(%n - 1) + eaTwice(%n - 1); }"
         "echo(eaTwice(6)); echo(eaTwice(40));",
+        "function eaFib(%n) { if (%n < 2) return %n; return eaFib(%n - 1) + eaFib(%n - 2); }"
+        "echo(eaFib(10)); echo(eaFib(40));",
         "function eaStep(%n) { return %n + 1; } for (%i = 0; %i < 1e30; %i = eaStep(%i)) if (%i % 250 == 0) "
         "echo(%i);",
         "function EaBdBox::level(%this) { return %this.level; } function EaBdBox::plus(%this, %x) {"
