@@ -148,6 +148,42 @@ AbstractClassRep::Field& appendField(const char* name)
     return field;
 }
 
+// A group or array marker, kept without its name: every class start-up
+// adds a few dozen of them again with its ancestors' fields, and a class
+// whose list is never asked for never needs their names. The name follows
+// from the group's text and the marker's kind (see markerName) and is given
+// when the list is made.
+AbstractClassRep::Field& appendMarker(const char* groupName, std::int32_t type)
+{
+    Vector<AbstractClassRep::Field>& list = tempFieldList();
+    list.increment();
+    AbstractClassRep::Field& field = list.last();
+    field.groupName = groupName;
+    field.type = type;
+    return field;
+}
+
+/// True for a group or array marker still without its name.
+bool isUnnamedMarker(const AbstractClassRep::Field& field)
+{
+    return field.name.isNull() && field.type >= AbstractClassRep::ArrayBeginMarker &&
+           field.type <= AbstractClassRep::GroupEndMarker;
+}
+
+/// The name of a group or array marker: the group's text with blanks
+/// replaced, then the suffix of its kind.
+InternedString markerName(const AbstractClassRep::Field& field)
+{
+    const char* suffix = "_endgroup";
+    if (field.type == AbstractClassRep::GroupBeginMarker)
+        suffix = "_begingroup";
+    else if (field.type == AbstractClassRep::ArrayBeginMarker)
+        suffix = "_beginarray";
+    else if (field.type == AbstractClassRep::ArrayEndMarker)
+        suffix = "_endarray";
+    return decoratedName(field.groupName, suffix);
+}
+
 const EnumTable* enumTableOf(std::int32_t type)
 {
     const ConsoleBaseType* consoleType = ConsoleBaseType::getType(type);
@@ -226,12 +262,26 @@ const char* AbstractClassRep::getDocString() const
 
 namespace
 {
+/// Where a key's probe starts in a table of mask + 1 slots.
+inline std::uint32_t slotOfKey(std::uintptr_t bits, std::uint32_t mask)
+{
+    return static_cast<std::uint32_t>((static_cast<std::uint64_t>(bits) * 0x9E3779B97F4A7C15ull) >> 40) &
+           mask;
+}
+
 /// Where a name's probe starts in a table of mask + 1 slots.
 inline std::uint32_t fieldSlotOf(InternedString name, std::uint32_t mask)
 {
-    const auto bits = reinterpret_cast<std::uintptr_t>(name.c_str());
-    return static_cast<std::uint32_t>((static_cast<std::uint64_t>(bits) * 0x9E3779B97F4A7C15ull) >> 40) &
-           mask;
+    return slotOfKey(reinterpret_cast<std::uintptr_t>(name.c_str()), mask);
+}
+
+/// What places a field in a plan's index: its name, or for a marker not
+/// named yet its group's text and kind (equal fields have equal keys).
+inline std::uintptr_t planKey(const AbstractClassRep::Field& field)
+{
+    if (!field.name.isNull())
+        return reinterpret_cast<std::uintptr_t>(field.name.c_str());
+    return reinterpret_cast<std::uintptr_t>(field.groupName) ^ static_cast<std::uint32_t>(field.type);
 }
 } // namespace
 
@@ -288,9 +338,10 @@ std::uint32_t AbstractClassRep::planFieldRuns(const Vector<Field>& fields, const
     firstSlots.clear();
     nextOfName.clear();
     // Where each name stands in the base's list: the first position by
-    // name, then each position's next of the same name. A stretch can only
-    // start where the base has the field's name, and a class's list holds
-    // each name once or a few times, so only those places are tried.
+    // name (see planKey), then each position's next of the same name. A
+    // stretch can only start where the base has the field's name, and a
+    // class's list holds each name once or a few times, so only those
+    // places are tried.
     constexpr std::uint32_t kNone = ~0u;
     std::uint32_t mask = 0;
     if (base)
@@ -305,20 +356,20 @@ std::uint32_t AbstractClassRep::planFieldRuns(const Vector<Field>& fields, const
         nextOfName.assign(baseFields.size(), kNone);
         for (std::uint32_t j = baseFields.size(); j-- > 0;)
         {
-            const InternedString name = baseFields[j]->name;
-            std::uint32_t slot = fieldSlotOf(name, mask);
-            while (firstSlots[slot] != kNone && baseFields[firstSlots[slot]]->name != name)
+            const std::uintptr_t key = planKey(*baseFields[j]);
+            std::uint32_t slot = slotOfKey(key, mask);
+            while (firstSlots[slot] != kNone && planKey(*baseFields[firstSlots[slot]]) != key)
                 slot = (slot + 1) & mask;
             nextOfName[j] = firstSlots[slot];
             firstSlots[slot] = j;
         }
     }
-    const auto firstOfName = [&](InternedString name)
+    const auto firstOfKey = [&](std::uintptr_t key)
     {
         if (firstSlots.empty())
             return kNone;
-        std::uint32_t slot = fieldSlotOf(name, mask);
-        while (firstSlots[slot] != kNone && baseFields[firstSlots[slot]]->name != name)
+        std::uint32_t slot = slotOfKey(key, mask);
+        while (firstSlots[slot] != kNone && planKey(*baseFields[firstSlots[slot]]) != key)
             slot = (slot + 1) & mask;
         return firstSlots[slot];
     };
@@ -330,7 +381,7 @@ std::uint32_t AbstractClassRep::planFieldRuns(const Vector<Field>& fields, const
         // (the first such place on a tie).
         std::uint32_t bestStart = 0;
         std::uint32_t bestLength = 0;
-        for (std::uint32_t j = firstOfName(fields[i].name); j != kNone && bestLength < count - i;
+        for (std::uint32_t j = firstOfKey(planKey(fields[i])); j != kNone && bestLength < count - i;
              j = nextOfName[j])
         {
             std::uint32_t length = 0;
@@ -389,7 +440,11 @@ void AbstractClassRep::makeFieldList() const
     mFieldList.clear();
     mFieldList.reserve(count);
     for (const Field* field : fields)
+    {
         mFieldList.push_back(*field);
+        if (isUnnamedMarker(*field))
+            mFieldList.last().name = markerName(*field);
+    }
     indexFields();
     mFieldListMade = true;
 }
@@ -853,46 +908,28 @@ void ConsoleObject::beginFieldGroup(const char* groupName, const char* docs)
 {
     if (gFieldsAlreadyMade)
         return;
-    AbstractClassRep::Field field;
-    field.name = decoratedName(groupName, "_begingroup");
-    field.groupName = groupName;
-    field.docs = docs;
-    field.type = AbstractClassRep::GroupBeginMarker;
-    tempFieldList().push_back(field);
+    appendMarker(groupName, AbstractClassRep::GroupBeginMarker).docs = docs;
 }
 
 void ConsoleObject::endFieldGroup(const char* groupName)
 {
     if (gFieldsAlreadyMade)
         return;
-    AbstractClassRep::Field field;
-    field.name = decoratedName(groupName, "_endgroup");
-    field.groupName = groupName;
-    field.type = AbstractClassRep::GroupEndMarker;
-    tempFieldList().push_back(field);
+    appendMarker(groupName, AbstractClassRep::GroupEndMarker);
 }
 
 void ConsoleObject::beginFieldArray(const char* arrayName, std::int32_t count)
 {
     if (gFieldsAlreadyMade)
         return;
-    AbstractClassRep::Field field;
-    field.name = decoratedName(arrayName, "_beginarray");
-    field.groupName = arrayName;
-    field.type = AbstractClassRep::ArrayBeginMarker;
-    field.elementCount = count;
-    tempFieldList().push_back(field);
+    appendMarker(arrayName, AbstractClassRep::ArrayBeginMarker).elementCount = count;
 }
 
 void ConsoleObject::endFieldArray(const char* arrayName)
 {
     if (gFieldsAlreadyMade)
         return;
-    AbstractClassRep::Field field;
-    field.name = decoratedName(arrayName, "_endarray");
-    field.groupName = arrayName;
-    field.type = AbstractClassRep::ArrayEndMarker;
-    tempFieldList().push_back(field);
+    appendMarker(arrayName, AbstractClassRep::ArrayEndMarker);
 }
 
 namespace
@@ -910,7 +947,8 @@ bool removeNamedField(const char* fieldName, bool last)
     Vector<AbstractClassRep::Field>& list = tempFieldList();
     std::uint32_t found = list.size();
     for (std::uint32_t i = 0; fieldName && i < list.size(); ++i)
-        if (strcasecmp(list[i].name.c_str(), fieldName) == 0)
+        if (strcasecmp((isUnnamedMarker(list[i]) ? markerName(list[i]) : list[i].name).c_str(), fieldName) ==
+            0)
         {
             found = i;
             if (!last)
