@@ -287,8 +287,6 @@ inline std::uintptr_t planKey(const AbstractClassRep::Field& field)
 
 std::uint32_t AbstractClassRep::fieldCount() const
 {
-    if (mFieldListMade)
-        return mFieldList.size();
     std::uint32_t count = 0;
     for (const FieldRun& run : mFieldRuns)
         count += run.count;
@@ -298,12 +296,8 @@ std::uint32_t AbstractClassRep::fieldCount() const
 void AbstractClassRep::collectFields(std::uint32_t start, std::uint32_t count,
                                      Vector<const Field*>& out) const
 {
-    if (mFieldListMade)
-    {
-        for (std::uint32_t i = start; i < start + count; ++i)
-            out.push_back(&mFieldList[i]);
-        return;
-    }
+    // Always through the runs, made list or not: plans compare the fields
+    // as registered (markers without their names).
     const std::uint32_t end = start + count;
     std::uint32_t position = 0;
     for (const FieldRun& run : mFieldRuns)
@@ -325,55 +319,97 @@ void AbstractClassRep::collectFields(std::uint32_t start, std::uint32_t count,
     }
 }
 
+namespace
+{
+/// A record's field list as a plan over it reads it: the fields in order,
+/// and where each key stands (the first position by key, then each
+/// position's next of the same key).
+struct PlanIndex
+{
+    const AbstractClassRep* base = nullptr;
+    Vector<const AbstractClassRep::Field*> fields;
+    std::vector<std::uint32_t> firstSlots;
+    std::vector<std::uint32_t> nextOfKey;
+    std::uint32_t mask = 0;
+    std::uint64_t lastUse = 0;
+};
+
+constexpr std::uint32_t kNoPosition = ~0u;
+
+// The indexes of the last few records planned over: the classes registered
+// one after another are mostly relatives planned over the same record, whose
+// list was collected and indexed anew for each of them. Emptied when the
+// registry's start-up ends (the fields they point to may move after it).
+PlanIndex gPlanIndexes[8];
+std::uint64_t gPlanUses = 0;
+
+void forgetPlanIndexes()
+{
+    for (PlanIndex& index : gPlanIndexes)
+        index = PlanIndex();
+}
+} // namespace
+
 std::uint32_t AbstractClassRep::planFieldRuns(const Vector<Field>& fields, const AbstractClassRep* base,
                                               std::vector<FieldRun>& runs)
 {
     runs.clear();
-    // Start-up plans a few lists for every class: the working lists are
-    // kept from one plan to the next rather than made anew each time.
-    static Vector<const Field*> baseFields;
-    static std::vector<std::uint32_t> firstSlots;
-    static std::vector<std::uint32_t> nextOfName;
-    baseFields.setSize(0);
-    firstSlots.clear();
-    nextOfName.clear();
-    // Where each name stands in the base's list: the first position by
-    // name (see planKey), then each position's next of the same name. A
-    // stretch can only start where the base has the field's name, and a
+    const std::uint32_t count = fields.size();
+    if (!base)
+    {
+        if (count)
+            runs.push_back({nullptr, 0, count});
+        return count;
+    }
+    // A stretch can only start where the base has the field's key, and a
     // class's list holds each name once or a few times, so only those
     // places are tried.
-    constexpr std::uint32_t kNone = ~0u;
-    std::uint32_t mask = 0;
-    if (base)
+    PlanIndex* index = &gPlanIndexes[0];
+    for (PlanIndex& candidate : gPlanIndexes)
     {
-        baseFields.reserve(base->fieldCount());
-        base->collectFields(0, base->fieldCount(), baseFields);
+        if (candidate.base == base)
+        {
+            index = &candidate;
+            break;
+        }
+        if (candidate.lastUse < index->lastUse)
+            index = &candidate;
+    }
+    index->lastUse = ++gPlanUses;
+    const Vector<const Field*>& baseFields = index->fields;
+    if (index->base != base)
+    {
+        index->base = base;
+        index->fields.setSize(0);
+        index->fields.reserve(base->fieldCount());
+        base->collectFields(0, base->fieldCount(), index->fields);
         std::uint32_t size = 8;
         while (size < baseFields.size() * 2)
             size *= 2;
-        mask = size - 1;
-        firstSlots.assign(size, kNone);
-        nextOfName.assign(baseFields.size(), kNone);
+        index->mask = size - 1;
+        index->firstSlots.assign(size, kNoPosition);
+        index->nextOfKey.assign(baseFields.size(), kNoPosition);
         for (std::uint32_t j = baseFields.size(); j-- > 0;)
         {
             const std::uintptr_t key = planKey(*baseFields[j]);
-            std::uint32_t slot = slotOfKey(key, mask);
-            while (firstSlots[slot] != kNone && planKey(*baseFields[firstSlots[slot]]) != key)
-                slot = (slot + 1) & mask;
-            nextOfName[j] = firstSlots[slot];
-            firstSlots[slot] = j;
+            std::uint32_t slot = slotOfKey(key, index->mask);
+            while (index->firstSlots[slot] != kNoPosition &&
+                   planKey(*baseFields[index->firstSlots[slot]]) != key)
+                slot = (slot + 1) & index->mask;
+            index->nextOfKey[j] = index->firstSlots[slot];
+            index->firstSlots[slot] = j;
         }
     }
+    const std::vector<std::uint32_t>& firstSlots = index->firstSlots;
+    const std::vector<std::uint32_t>& nextOfKey = index->nextOfKey;
+    const std::uint32_t mask = index->mask;
     const auto firstOfKey = [&](std::uintptr_t key)
     {
-        if (firstSlots.empty())
-            return kNone;
         std::uint32_t slot = slotOfKey(key, mask);
-        while (firstSlots[slot] != kNone && planKey(*baseFields[firstSlots[slot]]) != key)
+        while (firstSlots[slot] != kNoPosition && planKey(*baseFields[firstSlots[slot]]) != key)
             slot = (slot + 1) & mask;
         return firstSlots[slot];
     };
-    const std::uint32_t count = fields.size();
     std::uint32_t ownCount = 0;
     for (std::uint32_t i = 0; i < count;)
     {
@@ -381,8 +417,8 @@ std::uint32_t AbstractClassRep::planFieldRuns(const Vector<Field>& fields, const
         // (the first such place on a tie).
         std::uint32_t bestStart = 0;
         std::uint32_t bestLength = 0;
-        for (std::uint32_t j = firstOfKey(planKey(fields[i])); j != kNone && bestLength < count - i;
-             j = nextOfName[j])
+        for (std::uint32_t j = firstOfKey(planKey(fields[i])); j != kNoPosition && bestLength < count - i;
+             j = nextOfKey[j])
         {
             std::uint32_t length = 0;
             while (i + length < count && j + length < baseFields.size() &&
@@ -409,11 +445,13 @@ std::uint32_t AbstractClassRep::planFieldRuns(const Vector<Field>& fields, const
     return ownCount;
 }
 
-void AbstractClassRep::keepFieldRuns(const Vector<Field>& fields, std::vector<FieldRun>&& runs,
+void AbstractClassRep::keepFieldRuns(const Vector<Field>& fields, const std::vector<FieldRun>& runs,
                                      std::uint32_t ownCount)
 {
-    mFieldRuns = std::move(runs);
+    // In one exact allocation.
+    mFieldRuns.clear();
     mFieldRuns.shrink_to_fit();
+    mFieldRuns.assign(runs.begin(), runs.end());
     // The own fields, in one exact allocation.
     mOwnFields.clear();
     mOwnFields.shrink_to_fit();
@@ -631,6 +669,9 @@ void AbstractClassRep::initializeAll()
     std::unordered_map<const AbstractClassRep*, const AbstractClassRep*> firstOfTree;
     registered.reserve(1024);
     firstOfTree.reserve(1024);
+    // The plans of each class, kept from one class to the next.
+    std::vector<FieldRun> runs;
+    std::vector<FieldRun> over;
     // The kept lists go back first, all of them: a list's runs may name a
     // record that comes later in the walk.
     for (AbstractClassRep* walk = smClassList; walk; walk = walk->mNextClass)
@@ -681,21 +722,19 @@ void AbstractClassRep::initializeAll()
                     break;
                 }
             }
-            std::vector<FieldRun> runs;
             std::uint32_t ownCount = planFieldRuns(fields, nullptr, runs);
             for (const AbstractClassRep* candidate : candidates)
             {
                 if (!candidate || ownCount == 0)
                     continue;
-                std::vector<FieldRun> over;
                 const std::uint32_t overOwn = planFieldRuns(fields, candidate, over);
                 if (overOwn < ownCount)
                 {
-                    runs = std::move(over);
+                    runs.swap(over);
                     ownCount = overOwn;
                 }
             }
-            walk->keepFieldRuns(fields, std::move(runs), ownCount);
+            walk->keepFieldRuns(fields, runs, ownCount);
 #ifndef NDEBUG
             Vector<const Field*> kept;
             walk->collectFields(0, walk->fieldCount(), kept);
@@ -714,6 +753,7 @@ void AbstractClassRep::initializeAll()
             up = up->mParentClass;
     }
     fields.clear();
+    forgetPlanIndexes();
 
     for (std::uint32_t group = 0; group < GroupCount; ++group)
     {

@@ -238,14 +238,15 @@ private:
     /// The length of the list, made or not.
     std::uint32_t fieldCount() const;
     /// Pointers to count fields of the list from position start, following
-    /// the runs when the list is not made.
+    /// the runs (the made list names its markers, the runs do not).
     void collectFields(std::uint32_t start, std::uint32_t count, Vector<const Field*>& out) const;
     /// Runs giving a registration's fields, over base's list where they
     /// agree with it (base may be null); answers how many are the record's own.
     static std::uint32_t planFieldRuns(const Vector<Field>& fields, const AbstractClassRep* base,
                                        std::vector<FieldRun>& runs);
-    /// Takes the runs planned for the fields, with a copy of the own ones.
-    void keepFieldRuns(const Vector<Field>& fields, std::vector<FieldRun>&& runs, std::uint32_t ownCount);
+    /// Keeps the runs planned for the fields, with a copy of the own ones.
+    void keepFieldRuns(const Vector<Field>& fields, const std::vector<FieldRun>& runs,
+                       std::uint32_t ownCount);
     /// Makes mFieldList and mFieldSlots from the runs, the first time the
     /// list is asked for.
     void makeFieldList() const;
