@@ -822,10 +822,10 @@ void AbstractClassRep::shutdown()
 
 const EngineTypeInfo* ConsoleObject::staticGetType()
 {
-    static EngineClassTypeInfo<ConsoleObject, _AbstractClassBase<ConsoleObject>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<ConsoleObject, _AbstractClassBase<ConsoleObject>>> sType(
         "ConsoleObject", &EngineExportScope::root(), "Legacy console system root class.  Will disappear.",
         EngineObject::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* ConsoleObject::getType() const
