@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -321,6 +322,32 @@ void AbstractClassRep::collectFields(std::uint32_t start, std::uint32_t count,
 
 namespace
 {
+static_assert(std::has_unique_object_representations_v<AbstractClassRep::Field>,
+              "AbstractClassRep::Field - padding would make equal fields' bytes differ");
+
+/// Field equality, byte for byte (the record has no padding), sixteen
+/// bytes at a time without a call; fields of other names differ at once.
+inline bool sameField(const AbstractClassRep::Field& a, const AbstractClassRep::Field& b)
+{
+    using Block = std::uint64_t __attribute__((vector_size(16)));
+    constexpr std::size_t kBlocks = sizeof(AbstractClassRep::Field) / sizeof(Block);
+    static_assert(kBlocks * sizeof(Block) == sizeof(AbstractClassRep::Field));
+    if (a.name != b.name)
+        return false;
+    const auto* left = reinterpret_cast<const unsigned char*>(&a);
+    const auto* right = reinterpret_cast<const unsigned char*>(&b);
+    Block differ = {0, 0};
+    for (std::size_t i = 0; i < kBlocks; ++i)
+    {
+        Block x;
+        Block y;
+        std::memcpy(&x, left + i * sizeof x, sizeof x);
+        std::memcpy(&y, right + i * sizeof y, sizeof y);
+        differ |= x ^ y;
+    }
+    return (differ[0] | differ[1]) == 0;
+}
+
 /// A record's field list as a plan over it reads it: the fields in order,
 /// and where each key stands (the first position by key, then each
 /// position's next of the same key).
@@ -422,7 +449,7 @@ std::uint32_t AbstractClassRep::planFieldRuns(const Vector<Field>& fields, const
         {
             std::uint32_t length = 0;
             while (i + length < count && j + length < baseFields.size() &&
-                   *baseFields[j + length] == fields[i + length])
+                   sameField(*baseFields[j + length], fields[i + length]))
                 ++length;
             if (length > bestLength)
             {
@@ -561,12 +588,28 @@ void AbstractClassRep::initClassHook()
     if (!isDerivedFrom(sceneObject))
         return;
     // Every scene class's start-up names its two variables: put together
-    // directly, not through a format.
-    const std::string prefix = std::string("$") + mClassName.c_str();
-    Con::addVariable((prefix + "::isRenderable").c_str(), TypeBool, &mIsRenderEnabled,
-                     "@brief Disables rendering of all instances of this type.\n\n");
-    Con::addVariable((prefix + "::isSelectable").c_str(), TypeBool, &mIsSelectionEnabled,
-                     "@brief Disables selection of all instances of this type.\n\n");
+    // directly, not through a format, and for the usual short class names
+    // without a heap text.
+    const char* className = mClassName.c_str();
+    const std::size_t length = std::strlen(className);
+    const auto addFlag = [&](const char* suffix, bool* storage, const char* usage)
+    {
+        const std::size_t suffixLength = std::strlen(suffix);
+        char shortName[256];
+        if (length + suffixLength + 2 <= sizeof(shortName))
+        {
+            shortName[0] = '$';
+            std::memcpy(shortName + 1, className, length);
+            std::memcpy(shortName + 1 + length, suffix, suffixLength + 1);
+            Con::addVariable(shortName, TypeBool, storage, usage);
+        }
+        else
+            Con::addVariable((std::string("$") + className + suffix).c_str(), TypeBool, storage, usage);
+    };
+    addFlag("::isRenderable", &mIsRenderEnabled,
+            "@brief Disables rendering of all instances of this type.\n\n");
+    addFlag("::isSelectable", &mIsSelectionEnabled,
+            "@brief Disables selection of all instances of this type.\n\n");
 }
 
 bool AbstractClassRep::lookupForSetData(std::int32_t argc, const char** argv, SimObject*& found)
@@ -593,6 +636,73 @@ const char* AbstractClassRep::getObjectData(const SimObject* object)
 
 namespace
 {
+/// What the registry's start-up notes of each record it meets: whether it
+/// is registered yet, and the first registered record of its tree (null
+/// while none is). In one table of the start-up's own, by address: every
+/// class's registration asks for a few notes and adds a few.
+class RecordNotes
+{
+public:
+    struct Note
+    {
+        const AbstractClassRep* record = nullptr;
+        const AbstractClassRep* firstOfTree = nullptr;
+        bool registered = false;
+    };
+
+    explicit RecordNotes(std::uint32_t records)
+    {
+        std::uint32_t size = 16;
+        while (size < records * 2)
+            size *= 2;
+        mSlots.assign(size, Note());
+    }
+
+    /// Null when the record has no note.
+    const Note* find(const AbstractClassRep* record) const
+    {
+        const Note& slot = mSlots[slotOf(record)];
+        return slot.record ? &slot : nullptr;
+    }
+
+    /// The record's note, made empty when it has none.
+    Note& note(const AbstractClassRep* record)
+    {
+        if ((mCount + 1) * 2 > mSlots.size())
+            grow();
+        Note& slot = mSlots[slotOf(record)];
+        if (!slot.record)
+        {
+            slot.record = record;
+            ++mCount;
+        }
+        return slot;
+    }
+
+private:
+    /// The record's slot, or the free one where it would go.
+    std::uint32_t slotOf(const AbstractClassRep* record) const
+    {
+        const std::uint32_t mask = static_cast<std::uint32_t>(mSlots.size()) - 1;
+        std::uint32_t slot = slotOfKey(reinterpret_cast<std::uintptr_t>(record), mask);
+        while (mSlots[slot].record && mSlots[slot].record != record)
+            slot = (slot + 1) & mask;
+        return slot;
+    }
+
+    void grow()
+    {
+        std::vector<Note> old(mSlots.size() * 2);
+        old.swap(mSlots);
+        for (const Note& note : old)
+            if (note.record)
+                mSlots[slotOf(note.record)] = note;
+    }
+
+    std::vector<Note> mSlots;
+    std::uint32_t mCount = 0;
+};
+
 /// The classes by interned name, for lookupClass: every `new` looks its
 /// class up. Made again whenever a class has been registered since
 /// (registering only ever puts a class at the head of the list); the first
@@ -665,10 +775,10 @@ void AbstractClassRep::initializeAll()
     fields.reserve(1024);
     // The records registered so far, and for each class the first of them
     // derived from it (or itself): a list is kept as runs over a relative's.
-    std::unordered_set<const AbstractClassRep*> registered;
-    std::unordered_map<const AbstractClassRep*, const AbstractClassRep*> firstOfTree;
-    registered.reserve(1024);
-    firstOfTree.reserve(1024);
+    std::uint32_t recordCount = 0;
+    for (AbstractClassRep* walk = smClassList; walk; walk = walk->mNextClass)
+        ++recordCount;
+    RecordNotes notes(recordCount);
     // The plans of each class, kept from one class to the next.
     std::vector<FieldRun> runs;
     std::vector<FieldRun> over;
@@ -711,14 +821,14 @@ void AbstractClassRep::initializeAll()
             // ancestor's list; on another branch than this class, it shares
             // no more of this class's fields than the ancestor does).
             const AbstractClassRep* candidates[3] = {};
-            if (const auto below = firstOfTree.find(walk); below != firstOfTree.end())
-                candidates[0] = below->second;
+            if (const RecordNotes::Note* below = notes.find(walk))
+                candidates[0] = below->firstOfTree;
             for (const AbstractClassRep* up = walk->mParentClass; up; up = up->mParentClass)
             {
-                if (const auto kin = firstOfTree.find(up); kin != firstOfTree.end())
+                if (const RecordNotes::Note* kin = notes.find(up); kin && kin->firstOfTree)
                 {
-                    candidates[1] = registered.count(up) ? up : nullptr;
-                    candidates[2] = candidates[1] ? nullptr : kin->second;
+                    candidates[1] = kin->registered ? up : nullptr;
+                    candidates[2] = candidates[1] ? nullptr : kin->firstOfTree;
                     break;
                 }
             }
@@ -745,12 +855,16 @@ void AbstractClassRep::initializeAll()
 #endif
         }
         gRegistering = nullptr;
-        registered.insert(walk);
+        notes.note(walk).registered = true;
         // This record is the first of its own tree and of each ancestor's
         // tree not yet named (an ancestor named already has all above it).
-        const AbstractClassRep* up = walk;
-        while (up && firstOfTree.try_emplace(up, walk).second)
-            up = up->mParentClass;
+        for (const AbstractClassRep* up = walk; up; up = up->mParentClass)
+        {
+            RecordNotes::Note& note = notes.note(up);
+            if (note.firstOfTree)
+                break;
+            note.firstOfTree = walk;
+        }
     }
     fields.clear();
     forgetPlanIndexes();

@@ -75,21 +75,25 @@ public:
         const char* spelling = nullptr;
         const char* groupName = nullptr;
         const char* docs = nullptr;
-        bool expanded = false;
-        std::int32_t type = 0;
-        std::int32_t offset = 0;
-        std::int32_t elementCount = 0;
         const EnumTable* table = nullptr;
-        /// Bit 0: hidden from inspectors. For TypeFlag fields, the bit mask.
-        std::uint32_t flags = 0;
         TypeValidator* validator = nullptr;
         SetDataNotify setter = nullptr;
         GetDataNotify getter = nullptr;
         WriteDataNotify writeCheck = nullptr;
+        std::int32_t type = 0;
+        std::int32_t offset = 0;
+        std::int32_t elementCount = 0;
+        /// Bit 0: hidden from inspectors. For TypeFlag fields, the bit mask.
+        std::uint32_t flags = 0;
+        bool expanded = false;
         /// True for a field kept by its getter and setter alone: its offset
         /// names no storage, so nothing reads or writes the object's memory
         /// for it (the getter is handed "" as the stored text).
         bool noStorage = false;
+        /// Always zero. With it the record has no padding, and two fields
+        /// are equal exactly when their bytes are (the start-up compares
+        /// tens of thousands of them).
+        std::uint8_t unused[6] = {};
 
         bool operator==(const Field&) const = default;
 
