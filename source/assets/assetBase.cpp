@@ -125,9 +125,9 @@ ConcreteClassRep<AssetBase> AssetBase::sClassRep("AssetBase", "TypeAssetBase", &
 
 const EngineTypeInfo* AssetBase::staticGetType()
 {
-    static EngineClassTypeInfo<AssetBase, _Private::_ConcreteClassBase<AssetBase>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<AssetBase, _Private::_ConcreteClassBase<AssetBase>>> sType(
         "AssetBase", &EngineExportScope::root(), kAssetBaseDoc, SimObject::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* AssetBase::getType() const

@@ -53,9 +53,9 @@ ConcreteClassRep<AssetManager> AssetManager::sClassRep("AssetManager", "TypeAsse
 
 const EngineTypeInfo* AssetManager::staticGetType()
 {
-    static EngineClassTypeInfo<AssetManager, _Private::_ConcreteClassBase<AssetManager>> sType(
-        "AssetManager", &EngineExportScope::root(), kAssetManagerDoc, SimObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<AssetManager, _Private::_ConcreteClassBase<AssetManager>>>
+        sType("AssetManager", &EngineExportScope::root(), kAssetManagerDoc, SimObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* AssetManager::getType() const

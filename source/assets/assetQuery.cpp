@@ -41,9 +41,9 @@ bool neverWriteCount(void*, InternedString)
 
 const EngineTypeInfo* AssetQuery::staticGetType()
 {
-    static EngineClassTypeInfo<AssetQuery, _Private::_ConcreteClassBase<AssetQuery>> sType(
-        "AssetQuery", &EngineExportScope::root(), nullptr, SimObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<AssetQuery, _Private::_ConcreteClassBase<AssetQuery>>>
+        sType("AssetQuery", &EngineExportScope::root(), nullptr, SimObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* AssetQuery::getType() const

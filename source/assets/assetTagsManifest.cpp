@@ -34,9 +34,10 @@ bool isDeclared(InternedString assetId)
 
 const EngineTypeInfo* AssetTagsManifest::staticGetType()
 {
-    static EngineClassTypeInfo<AssetTagsManifest, _Private::_ConcreteClassBase<AssetTagsManifest>> sType(
-        "AssetTagsManifest", &EngineExportScope::root(), nullptr, SimObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<AssetTagsManifest, _Private::_ConcreteClassBase<AssetTagsManifest>>>
+        sType("AssetTagsManifest", &EngineExportScope::root(), nullptr, SimObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* AssetTagsManifest::getType() const

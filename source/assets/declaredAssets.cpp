@@ -27,9 +27,10 @@ void AssetFolderDeclaration::registerFolderFields()
 
 const EngineTypeInfo* DeclaredAssets::staticGetType()
 {
-    static EngineClassTypeInfo<DeclaredAssets, _Private::_ConcreteClassBase<DeclaredAssets>> sType(
-        "DeclaredAssets", &EngineExportScope::root(), nullptr, SimObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<DeclaredAssets, _Private::_ConcreteClassBase<DeclaredAssets>>>
+        sType("DeclaredAssets", &EngineExportScope::root(), nullptr, SimObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* DeclaredAssets::getType() const
@@ -44,9 +45,10 @@ void DeclaredAssets::registerFields()
 
 const EngineTypeInfo* ReferencedAssets::staticGetType()
 {
-    static EngineClassTypeInfo<ReferencedAssets, _Private::_ConcreteClassBase<ReferencedAssets>> sType(
-        "ReferencedAssets", &EngineExportScope::root(), nullptr, SimObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<ReferencedAssets, _Private::_ConcreteClassBase<ReferencedAssets>>>
+        sType("ReferencedAssets", &EngineExportScope::root(), nullptr, SimObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* ReferencedAssets::getType() const

@@ -23,9 +23,9 @@ ConcreteClassRep<ExampleAsset> ExampleAsset::sClassRep("ExampleAsset", "TypeExam
 
 const EngineTypeInfo* ExampleAsset::staticGetType()
 {
-    static EngineClassTypeInfo<ExampleAsset, _Private::_ConcreteClassBase<ExampleAsset>> sType(
-        "ExampleAsset", &EngineExportScope::root(), kExampleAssetDoc, AssetBase::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<ExampleAsset, _Private::_ConcreteClassBase<ExampleAsset>>>
+        sType("ExampleAsset", &EngineExportScope::root(), kExampleAssetDoc, AssetBase::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* ExampleAsset::getType() const

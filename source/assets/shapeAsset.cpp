@@ -25,9 +25,9 @@ ConcreteClassRep<ShapeAsset> ShapeAsset::sClassRep("ShapeAsset", "TypeShapeAsset
 
 const EngineTypeInfo* ShapeAsset::staticGetType()
 {
-    static EngineClassTypeInfo<ShapeAsset, _Private::_ConcreteClassBase<ShapeAsset>> sType(
-        "ShapeAsset", &EngineExportScope::root(), kShapeAssetDoc, AssetBase::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<ShapeAsset, _Private::_ConcreteClassBase<ShapeAsset>>>
+        sType("ShapeAsset", &EngineExportScope::root(), kShapeAssetDoc, AssetBase::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* ShapeAsset::getType() const

@@ -29,11 +29,11 @@ ConcreteClassRep<DynamicConsoleMethodComponent> DynamicConsoleMethodComponent::s
 
 const EngineTypeInfo* DynamicConsoleMethodComponent::staticGetType()
 {
-    static EngineClassTypeInfo<DynamicConsoleMethodComponent,
-                               _Private::_ConcreteClassBase<DynamicConsoleMethodComponent>>
+    static EngineAPI::Lasting<EngineClassTypeInfo<
+        DynamicConsoleMethodComponent, _Private::_ConcreteClassBase<DynamicConsoleMethodComponent>>>
         sType("DynamicConsoleMethodComponent", &EngineExportScope::root(), kDynamicConsoleMethodComponentDoc,
               SimComponent::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* DynamicConsoleMethodComponent::getType() const

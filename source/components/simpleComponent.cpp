@@ -34,9 +34,11 @@ ConcreteClassRep<MoreAdvancedComponent> MoreAdvancedComponent::sClassRep("MoreAd
 
 const EngineTypeInfo* SimpleComponent::staticGetType()
 {
-    static EngineClassTypeInfo<SimpleComponent, _Private::_ConcreteClassBase<SimpleComponent>> sType(
-        "SimpleComponent", &EngineExportScope::root(), kSimpleComponentDoc, SimComponent::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<SimpleComponent, _Private::_ConcreteClassBase<SimpleComponent>>>
+        sType("SimpleComponent", &EngineExportScope::root(), kSimpleComponentDoc,
+              SimComponent::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* SimpleComponent::getType() const
@@ -46,10 +48,11 @@ const EngineTypeInfo* SimpleComponent::getType() const
 
 const EngineTypeInfo* MoreAdvancedComponent::staticGetType()
 {
-    static EngineClassTypeInfo<MoreAdvancedComponent, _Private::_ConcreteClassBase<MoreAdvancedComponent>>
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<MoreAdvancedComponent, _Private::_ConcreteClassBase<MoreAdvancedComponent>>>
         sType("MoreAdvancedComponent", &EngineExportScope::root(), kMoreAdvancedComponentDoc,
               SimComponent::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* MoreAdvancedComponent::getType() const

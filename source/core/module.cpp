@@ -222,7 +222,11 @@ Vector<std::uint8_t> comesRightBefore(const Vector<Module*>& modules, Module::Mo
         for (Module::Dependency* dependency = modules[from]->getDependencies(mode); dependency;
              dependency = dependency->mNext)
         {
-            const std::uint32_t named = indexOf(EngineModuleManager::findModule(dependency->mModuleName));
+            // The module a declaration names is looked up once and kept, as
+            // the insertion keeps it.
+            if (!dependency->mModule)
+                dependency->mModule = EngineModuleManager::findModule(dependency->mModuleName);
+            const std::uint32_t named = indexOf(dependency->mModule);
             if (named == count)
                 continue;
             if (dependency->mType == Module::Dependency::DependencyBefore)

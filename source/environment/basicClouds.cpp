@@ -57,9 +57,9 @@ ConcreteClassRep<BasicClouds> BasicClouds::sClassRep("BasicClouds", "TypeBasicCl
 
 const EngineTypeInfo* BasicClouds::staticGetType()
 {
-    static EngineClassTypeInfo<BasicClouds, _Private::_ConcreteClassBase<BasicClouds>> sType(
-        "BasicClouds", &EngineExportScope::root(), kBasicCloudsDoc, SceneObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<BasicClouds, _Private::_ConcreteClassBase<BasicClouds>>>
+        sType("BasicClouds", &EngineExportScope::root(), kBasicCloudsDoc, SceneObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* BasicClouds::getType() const

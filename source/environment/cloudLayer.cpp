@@ -54,9 +54,9 @@ ConcreteClassRep<CloudLayer> CloudLayer::sClassRep("CloudLayer", "TypeCloudLayer
 
 const EngineTypeInfo* CloudLayer::staticGetType()
 {
-    static EngineClassTypeInfo<CloudLayer, _Private::_ConcreteClassBase<CloudLayer>> sType(
-        "CloudLayer", &EngineExportScope::root(), kCloudLayerDoc, SceneObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<CloudLayer, _Private::_ConcreteClassBase<CloudLayer>>>
+        sType("CloudLayer", &EngineExportScope::root(), kCloudLayerDoc, SceneObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* CloudLayer::getType() const

@@ -77,9 +77,9 @@ ConcreteClassRep<DecalRoad> DecalRoad::sClassRep("DecalRoad", "TypeDecalRoad", &
 
 const EngineTypeInfo* DecalRoad::staticGetType()
 {
-    static EngineClassTypeInfo<DecalRoad, _Private::_ConcreteClassBase<DecalRoad>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<DecalRoad, _Private::_ConcreteClassBase<DecalRoad>>> sType(
         "DecalRoad", &EngineExportScope::root(), kDecalRoadDoc, SceneObject::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* DecalRoad::getType() const

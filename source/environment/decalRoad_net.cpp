@@ -178,11 +178,12 @@ ConcreteClassRep<DecalRoadNodeEvent>
 
 const EngineTypeInfo* DecalRoadNodeEvent::staticGetType()
 {
-    static EngineClassTypeInfo<DecalRoadNodeEvent, _Private::_ConcreteClassBase<DecalRoadNodeEvent>> sType(
-        "DecalRoadNodeEvent", &EngineExportScope::root(),
-        "@brief Sends messages to the Decal Road Editor\n\nEditor use only.\n\n@internal",
-        NodeListEvent::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<DecalRoadNodeEvent, _Private::_ConcreteClassBase<DecalRoadNodeEvent>>>
+        sType("DecalRoadNodeEvent", &EngineExportScope::root(),
+              "@brief Sends messages to the Decal Road Editor\n\nEditor use only.\n\n@internal",
+              NodeListEvent::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* DecalRoadNodeEvent::getType() const

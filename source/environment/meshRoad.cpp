@@ -52,9 +52,9 @@ ConcreteClassRep<MeshRoad> MeshRoad::sClassRep("MeshRoad", "TypeMeshRoad", &Scen
 
 const EngineTypeInfo* MeshRoad::staticGetType()
 {
-    static EngineClassTypeInfo<MeshRoad, _Private::_ConcreteClassBase<MeshRoad>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<MeshRoad, _Private::_ConcreteClassBase<MeshRoad>>> sType(
         "MeshRoad", &EngineExportScope::root(), kMeshRoadDoc, SceneObject::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* MeshRoad::getType() const

@@ -108,11 +108,12 @@ ConcreteClassRep<MeshRoadNodeEvent> MeshRoadNodeEvent::sClassRep("MeshRoadNodeEv
 
 const EngineTypeInfo* MeshRoadNodeEvent::staticGetType()
 {
-    static EngineClassTypeInfo<MeshRoadNodeEvent, _Private::_ConcreteClassBase<MeshRoadNodeEvent>> sType(
-        "MeshRoadNodeEvent", &EngineExportScope::root(),
-        "@brief Sends messages to the Mesh Road Editor\n\nEditor use only.\n\n@internal",
-        NodeListEvent::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<MeshRoadNodeEvent, _Private::_ConcreteClassBase<MeshRoadNodeEvent>>>
+        sType("MeshRoadNodeEvent", &EngineExportScope::root(),
+              "@brief Sends messages to the Mesh Road Editor\n\nEditor use only.\n\n@internal",
+              NodeListEvent::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* MeshRoadNodeEvent::getType() const

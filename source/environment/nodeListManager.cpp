@@ -273,11 +273,12 @@ ConcreteClassRep<NodeListEvent> NodeListEvent::sClassRep("NodeListEvent", "TypeN
 
 const EngineTypeInfo* NodeListEvent::staticGetType()
 {
-    static EngineClassTypeInfo<NodeListEvent, _Private::_ConcreteClassBase<NodeListEvent>> sType(
-        "NodeListEvent", &EngineExportScope::root(),
-        "@brief Base class for events used by node editors, like River\n\nEditor use only.\n\n@internal",
-        NetEvent::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<NodeListEvent, _Private::_ConcreteClassBase<NodeListEvent>>>
+        sType(
+            "NodeListEvent", &EngineExportScope::root(),
+            "@brief Base class for events used by node editors, like River\n\nEditor use only.\n\n@internal",
+            NetEvent::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* NodeListEvent::getType() const

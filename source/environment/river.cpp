@@ -48,9 +48,9 @@ ConcreteClassRep<River> River::sClassRep("River", "TypeRiver", &WaterObject::sCl
 
 const EngineTypeInfo* River::staticGetType()
 {
-    static EngineClassTypeInfo<River, _Private::_ConcreteClassBase<River>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<River, _Private::_ConcreteClassBase<River>>> sType(
         "River", &EngineExportScope::root(), kRiverDoc, WaterObject::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* River::getType() const

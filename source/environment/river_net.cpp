@@ -148,11 +148,12 @@ ConcreteClassRep<RiverNodeEvent> RiverNodeEvent::sClassRep("RiverNodeEvent", "Ty
 
 const EngineTypeInfo* RiverNodeEvent::staticGetType()
 {
-    static EngineClassTypeInfo<RiverNodeEvent, _Private::_ConcreteClassBase<RiverNodeEvent>> sType(
-        "RiverNodeEvent", &EngineExportScope::root(),
-        "@brief Sends messages to the River Editor\n\nEditor use only.\n\n@internal",
-        NodeListEvent::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<RiverNodeEvent, _Private::_ConcreteClassBase<RiverNodeEvent>>>
+        sType("RiverNodeEvent", &EngineExportScope::root(),
+              "@brief Sends messages to the River Editor\n\nEditor use only.\n\n@internal",
+              NodeListEvent::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* RiverNodeEvent::getType() const

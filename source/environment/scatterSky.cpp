@@ -116,9 +116,9 @@ ConcreteClassRep<ScatterSky> ScatterSky::sClassRep("ScatterSky", "TypeScatterSky
 
 const EngineTypeInfo* ScatterSky::staticGetType()
 {
-    static EngineClassTypeInfo<ScatterSky, _Private::_ConcreteClassBase<ScatterSky>> sType(
-        "ScatterSky", &EngineExportScope::root(), kScatterSkyDoc, SceneObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<ScatterSky, _Private::_ConcreteClassBase<ScatterSky>>>
+        sType("ScatterSky", &EngineExportScope::root(), kScatterSkyDoc, SceneObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* ScatterSky::getType() const

@@ -83,9 +83,9 @@ ConcreteClassRep<SkyBox> SkyBox::sClassRep("SkyBox", "TypeSkyBox", &SceneObject:
 
 const EngineTypeInfo* SkyBox::staticGetType()
 {
-    static EngineClassTypeInfo<SkyBox, _Private::_ConcreteClassBase<SkyBox>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<SkyBox, _Private::_ConcreteClassBase<SkyBox>>> sType(
         "SkyBox", &EngineExportScope::root(), kSkyBoxDoc, SceneObject::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* SkyBox::getType() const

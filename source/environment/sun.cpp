@@ -54,9 +54,9 @@ ConcreteClassRep<Sun> Sun::sClassRep("Sun", "TypeSun", &SceneObject::sClassRep, 
 
 const EngineTypeInfo* Sun::staticGetType()
 {
-    static EngineClassTypeInfo<Sun, _Private::_ConcreteClassBase<Sun>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<Sun, _Private::_ConcreteClassBase<Sun>>> sType(
         "Sun", &EngineExportScope::root(), kSunDoc, SceneObject::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* Sun::getType() const

@@ -75,9 +75,9 @@ ConcreteClassRep<TimeOfDay> TimeOfDay::sClassRep("TimeOfDay", "TypeTimeOfDay", &
 
 const EngineTypeInfo* TimeOfDay::staticGetType()
 {
-    static EngineClassTypeInfo<TimeOfDay, _Private::_ConcreteClassBase<TimeOfDay>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<TimeOfDay, _Private::_ConcreteClassBase<TimeOfDay>>> sType(
         "TimeOfDay", &EngineExportScope::root(), kTimeOfDayDoc, SceneObject::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* TimeOfDay::getType() const

@@ -55,9 +55,9 @@ ConcreteClassRep<WaterBlock> WaterBlock::sClassRep("WaterBlock", "TypeWaterBlock
 
 const EngineTypeInfo* WaterBlock::staticGetType()
 {
-    static EngineClassTypeInfo<WaterBlock, _Private::_ConcreteClassBase<WaterBlock>> sType(
-        "WaterBlock", &EngineExportScope::root(), kWaterBlockDoc, WaterObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<WaterBlock, _Private::_ConcreteClassBase<WaterBlock>>>
+        sType("WaterBlock", &EngineExportScope::root(), kWaterBlockDoc, WaterObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* WaterBlock::getType() const

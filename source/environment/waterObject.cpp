@@ -61,9 +61,9 @@ ConcreteClassRep<WaterObject> WaterObject::sClassRep("WaterObject", "TypeWaterOb
 
 const EngineTypeInfo* WaterObject::staticGetType()
 {
-    static EngineClassTypeInfo<WaterObject, _Private::_ConcreteClassBase<WaterObject>> sType(
-        "WaterObject", &EngineExportScope::root(), kWaterObjectDoc, SceneObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<WaterObject, _Private::_ConcreteClassBase<WaterObject>>>
+        sType("WaterObject", &EngineExportScope::root(), kWaterObjectDoc, SceneObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* WaterObject::getType() const

@@ -59,9 +59,9 @@ ConcreteClassRep<WaterPlane> WaterPlane::sClassRep("WaterPlane", "TypeWaterPlane
 
 const EngineTypeInfo* WaterPlane::staticGetType()
 {
-    static EngineClassTypeInfo<WaterPlane, _Private::_ConcreteClassBase<WaterPlane>> sType(
-        "WaterPlane", &EngineExportScope::root(), kWaterPlaneDoc, WaterObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<WaterPlane, _Private::_ConcreteClassBase<WaterPlane>>>
+        sType("WaterPlane", &EngineExportScope::root(), kWaterPlaneDoc, WaterObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* WaterPlane::getType() const

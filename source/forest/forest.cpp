@@ -52,9 +52,9 @@ ConcreteClassRep<Forest> Forest::sClassRep("Forest", "TypeForest", &SceneObject:
 
 const EngineTypeInfo* Forest::staticGetType()
 {
-    static EngineClassTypeInfo<Forest, _Private::_ConcreteClassBase<Forest>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<Forest, _Private::_ConcreteClassBase<Forest>>> sType(
         "Forest", &EngineExportScope::root(), kForestDoc, SceneObject::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* Forest::getType() const

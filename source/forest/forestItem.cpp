@@ -71,9 +71,11 @@ ConcreteClassRep<ForestItemData> ForestItemData::sClassRep("ForestItemData", "Ty
 
 const EngineTypeInfo* ForestItemData::staticGetType()
 {
-    static EngineClassTypeInfo<ForestItemData, _Private::_ConcreteClassBase<ForestItemData>> sType(
-        "ForestItemData", &EngineExportScope::root(), kForestItemDataDoc, SimDataBlock::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<ForestItemData, _Private::_ConcreteClassBase<ForestItemData>>>
+        sType("ForestItemData", &EngineExportScope::root(), kForestItemDataDoc,
+              SimDataBlock::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* ForestItemData::getType() const

@@ -62,9 +62,11 @@ ConcreteClassRep<ForestWindEmitter> ForestWindEmitter::sClassRep("ForestWindEmit
 
 const EngineTypeInfo* ForestWindEmitter::staticGetType()
 {
-    static EngineClassTypeInfo<ForestWindEmitter, _Private::_ConcreteClassBase<ForestWindEmitter>> sType(
-        "ForestWindEmitter", &EngineExportScope::root(), kForestWindEmitterDoc, SceneObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<ForestWindEmitter, _Private::_ConcreteClassBase<ForestWindEmitter>>>
+        sType("ForestWindEmitter", &EngineExportScope::root(), kForestWindEmitterDoc,
+              SceneObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* ForestWindEmitter::getType() const

@@ -175,9 +175,9 @@ constexpr EnumTable kFormatTable = gfxEnumTable(kFormatValues);
 #define QUENOR_GFX_ENUM_RECORD(Enum, doc, table)                                                             \
     const EngineTypeInfo& engineEnumType(Enum)                                                               \
     {                                                                                                        \
-        static EngineSimpleTypeInfo<Enum> sType(#Enum, &EngineExportScope::root(), doc, EngineTypeKindEnum,  \
-                                                &table);                                                     \
-        return sType;                                                                                        \
+        static EngineAPI::Lasting<EngineSimpleTypeInfo<Enum>> sType(#Enum, &EngineExportScope::root(), doc,  \
+                                                                    EngineTypeKindEnum, &table);             \
+        return *sType;                                                                                       \
     }                                                                                                        \
     std::int32_t Type##Enum = -1;                                                                            \
     namespace                                                                                                \
@@ -221,9 +221,9 @@ const EngineTypeInfo& engineStructType(GFXVideoMode)
         {nullptr, nullptr, 0, nullptr, 0},
     };
     static const EngineFieldTable sTable = {6, sFields};
-    static EngineStructTypeInfo<GFXVideoMode> sType("GFXVideoMode", &EngineExportScope::root(),
-                                                    "Descriptor for a specific video mode.", &sTable);
-    return sType;
+    static EngineAPI::Lasting<EngineStructTypeInfo<GFXVideoMode>> sType(
+        "GFXVideoMode", &EngineExportScope::root(), "Descriptor for a specific video mode.", &sTable);
+    return *sType;
 }
 
 namespace

@@ -47,9 +47,11 @@ ConcreteClassRep<GFXStateBlockData> GFXStateBlockData::sClassRep("GFXStateBlockD
 
 const EngineTypeInfo* GFXSamplerStateData::staticGetType()
 {
-    static EngineClassTypeInfo<GFXSamplerStateData, _Private::_ConcreteClassBase<GFXSamplerStateData>> sType(
-        "GFXSamplerStateData", &EngineExportScope::root(), kSamplerStateDataDoc, SimObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GFXSamplerStateData, _Private::_ConcreteClassBase<GFXSamplerStateData>>>
+        sType("GFXSamplerStateData", &EngineExportScope::root(), kSamplerStateDataDoc,
+              SimObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* GFXSamplerStateData::getType() const
@@ -59,9 +61,11 @@ const EngineTypeInfo* GFXSamplerStateData::getType() const
 
 const EngineTypeInfo* GFXStateBlockData::staticGetType()
 {
-    static EngineClassTypeInfo<GFXStateBlockData, _Private::_ConcreteClassBase<GFXStateBlockData>> sType(
-        "GFXStateBlockData", &EngineExportScope::root(), kStateBlockDataDoc, SimObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GFXStateBlockData, _Private::_ConcreteClassBase<GFXStateBlockData>>>
+        sType("GFXStateBlockData", &EngineExportScope::root(), kStateBlockDataDoc,
+              SimObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* GFXStateBlockData::getType() const

@@ -47,9 +47,9 @@ ConcreteClassRep<AiObjectData> AiObjectData::sClassRep("AiObjectData", "TypeAiOb
 
 const EngineTypeInfo* AiObjectData::staticGetType()
 {
-    static EngineClassTypeInfo<AiObjectData, _Private::_ConcreteClassBase<AiObjectData>> sType(
-        "AiObjectData", &EngineExportScope::root(), kAiObjectDataDoc, StaticShapeData::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<AiObjectData, _Private::_ConcreteClassBase<AiObjectData>>>
+        sType("AiObjectData", &EngineExportScope::root(), kAiObjectDataDoc, StaticShapeData::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* AiObjectData::getType() const
@@ -72,9 +72,11 @@ ConcreteClassRep<AiObjectQelData> AiObjectQelData::sClassRep("AiObjectQelData", 
 
 const EngineTypeInfo* AiObjectQelData::staticGetType()
 {
-    static EngineClassTypeInfo<AiObjectQelData, _Private::_ConcreteClassBase<AiObjectQelData>> sType(
-        "AiObjectQelData", &EngineExportScope::root(), kAiObjectQelDataDoc, AiObjectData::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<AiObjectQelData, _Private::_ConcreteClassBase<AiObjectQelData>>>
+        sType("AiObjectQelData", &EngineExportScope::root(), kAiObjectQelDataDoc,
+              AiObjectData::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* AiObjectQelData::getType() const
@@ -94,9 +96,9 @@ ConcreteClassRep<AiObject> AiObject::sClassRep("AiObject", "TypeAiObject", &Stat
 
 const EngineTypeInfo* AiObject::staticGetType()
 {
-    static EngineClassTypeInfo<AiObject, _Private::_ConcreteClassBase<AiObject>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<AiObject, _Private::_ConcreteClassBase<AiObject>>> sType(
         "AiObject", &EngineExportScope::root(), kAiObjectDoc, StaticShape::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* AiObject::getType() const
@@ -110,9 +112,9 @@ ConcreteClassRep<AiObjectQel> AiObjectQel::sClassRep("AiObjectQel", "TypeAiObjec
 
 const EngineTypeInfo* AiObjectQel::staticGetType()
 {
-    static EngineClassTypeInfo<AiObjectQel, _Private::_ConcreteClassBase<AiObjectQel>> sType(
-        "AiObjectQel", &EngineExportScope::root(), kAiObjectQelDoc, AiObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<AiObjectQel, _Private::_ConcreteClassBase<AiObjectQel>>>
+        sType("AiObjectQel", &EngineExportScope::root(), kAiObjectQelDoc, AiObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* AiObjectQel::getType() const

@@ -48,9 +48,11 @@ ConcreteClassRep<CharMarkerData> CharMarkerData::sClassRep("CharMarkerData", "Ty
 
 const EngineTypeInfo* CharMarkerData::staticGetType()
 {
-    static EngineClassTypeInfo<CharMarkerData, _Private::_ConcreteClassBase<CharMarkerData>> sType(
-        "CharMarkerData", &EngineExportScope::root(), kCharMarkerDataDoc, StaticShapeData::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<CharMarkerData, _Private::_ConcreteClassBase<CharMarkerData>>>
+        sType("CharMarkerData", &EngineExportScope::root(), kCharMarkerDataDoc,
+              StaticShapeData::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* CharMarkerData::getType() const
@@ -64,9 +66,9 @@ ConcreteClassRep<CharMarker> CharMarker::sClassRep("CharMarker", "TypeCharMarker
 
 const EngineTypeInfo* CharMarker::staticGetType()
 {
-    static EngineClassTypeInfo<CharMarker, _Private::_ConcreteClassBase<CharMarker>> sType(
-        "CharMarker", &EngineExportScope::root(), kCharMarkerDoc, StaticShape::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<CharMarker, _Private::_ConcreteClassBase<CharMarker>>>
+        sType("CharMarker", &EngineExportScope::root(), kCharMarkerDoc, StaticShape::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* CharMarker::getType() const

@@ -13,10 +13,11 @@ SimObjectRefConsoleBaseType<fbCmdLayerCtrl> gTypefbCmdLayerCtrlRef(&TypefbCmdLay
 
 const EngineTypeInfo* fbCmdLayerCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<fbCmdLayerCtrl, _Private::_ConcreteClassBase<fbCmdLayerCtrl>> sType(
-        "fbCmdLayerCtrl", &EngineExportScope::root(), "An invisible layer that reports the mouse to script.",
-        GuiControl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<fbCmdLayerCtrl, _Private::_ConcreteClassBase<fbCmdLayerCtrl>>>
+        sType("fbCmdLayerCtrl", &EngineExportScope::root(),
+              "An invisible layer that reports the mouse to script.", GuiControl::staticGetType());
+    return &*sType;
 }
 
 void fbCmdLayerCtrl::registerFields()

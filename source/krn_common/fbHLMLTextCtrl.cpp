@@ -22,10 +22,11 @@ SimObjectRefConsoleBaseType<fbHLMLTextCtrl> gTypefbHLMLTextCtrlRef(&TypefbHLMLTe
 
 const EngineTypeInfo* fbHLMLTextCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<fbHLMLTextCtrl, _Private::_ConcreteClassBase<fbHLMLTextCtrl>> sType(
-        "fbHLMLTextCtrl", &EngineExportScope::root(), "A markup text that highlights under the mouse.",
-        GuiMLTextCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<fbHLMLTextCtrl, _Private::_ConcreteClassBase<fbHLMLTextCtrl>>>
+        sType("fbHLMLTextCtrl", &EngineExportScope::root(), "A markup text that highlights under the mouse.",
+              GuiMLTextCtrl::staticGetType());
+    return &*sType;
 }
 
 void fbHLMLTextCtrl::registerFields()

@@ -105,10 +105,11 @@ std::int32_t verticalShift(std::int32_t profileJustify, std::int32_t boxHeight, 
 
 const EngineTypeInfo* fbItemBitmapCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<fbItemBitmapCtrl, _Private::_ConcreteClassBase<fbItemBitmapCtrl>> sType(
-        "fbItemBitmapCtrl", &EngineExportScope::root(), "The icon of one item, with its badges and texts.",
-        GuiBitmapCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<fbItemBitmapCtrl, _Private::_ConcreteClassBase<fbItemBitmapCtrl>>>
+        sType("fbItemBitmapCtrl", &EngineExportScope::root(),
+              "The icon of one item, with its badges and texts.", GuiBitmapCtrl::staticGetType());
+    return &*sType;
 }
 
 void fbItemBitmapCtrl::registerFields()

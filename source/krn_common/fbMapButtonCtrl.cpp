@@ -13,10 +13,11 @@ SimObjectRefConsoleBaseType<fbMapButtonCtrl> gTypefbMapButtonCtrlRef(&TypefbMapB
 
 const EngineTypeInfo* fbMapButtonCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<fbMapButtonCtrl, _Private::_ConcreteClassBase<fbMapButtonCtrl>> sType(
-        "fbMapButtonCtrl", &EngineExportScope::root(), "A bitmap button for one place on the world map.",
-        GuiBitmapButtonCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<fbMapButtonCtrl, _Private::_ConcreteClassBase<fbMapButtonCtrl>>>
+        sType("fbMapButtonCtrl", &EngineExportScope::root(),
+              "A bitmap button for one place on the world map.", GuiBitmapButtonCtrl::staticGetType());
+    return &*sType;
 }
 
 fbMapButtonCtrl::fbMapButtonCtrl()

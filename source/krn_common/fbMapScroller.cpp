@@ -16,10 +16,10 @@ SimObjectRefConsoleBaseType<fbMapScroller> gTypefbMapScrollerRef(&TypefbMapScrol
 
 const EngineTypeInfo* fbMapScroller::staticGetType()
 {
-    static EngineClassTypeInfo<fbMapScroller, _Private::_ConcreteClassBase<fbMapScroller>> sType(
-        "fbMapScroller", &EngineExportScope::root(), "A layer that scrolls the world map by dragging.",
-        GuiControl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<fbMapScroller, _Private::_ConcreteClassBase<fbMapScroller>>>
+        sType("fbMapScroller", &EngineExportScope::root(), "A layer that scrolls the world map by dragging.",
+              GuiControl::staticGetType());
+    return &*sType;
 }
 
 fbMapScroller::fbMapScroller()

@@ -25,10 +25,11 @@ fbSaveItemCtrl* fbSaveItemCtrl::sSelectedItem = nullptr;
 
 const EngineTypeInfo* fbSaveItemCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<fbSaveItemCtrl, _Private::_ConcreteClassBase<fbSaveItemCtrl>> sType(
-        "fbSaveItemCtrl", &EngineExportScope::root(), "One saved game in the save/load screen's list.",
-        GuiControl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<fbSaveItemCtrl, _Private::_ConcreteClassBase<fbSaveItemCtrl>>>
+        sType("fbSaveItemCtrl", &EngineExportScope::root(), "One saved game in the save/load screen's list.",
+              GuiControl::staticGetType());
+    return &*sType;
 }
 
 fbSaveItemCtrl::~fbSaveItemCtrl()

@@ -14,10 +14,11 @@ SimObjectRefConsoleBaseType<fbScriptLayerCtrl> gTypefbScriptLayerCtrlRef(&Typefb
 
 const EngineTypeInfo* fbScriptLayerCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<fbScriptLayerCtrl, _Private::_ConcreteClassBase<fbScriptLayerCtrl>> sType(
-        "fbScriptLayerCtrl", &EngineExportScope::root(), "A layer whose mouse events run script.",
-        GuiControl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<fbScriptLayerCtrl, _Private::_ConcreteClassBase<fbScriptLayerCtrl>>>
+        sType("fbScriptLayerCtrl", &EngineExportScope::root(), "A layer whose mouse events run script.",
+              GuiControl::staticGetType());
+    return &*sType;
 }
 
 void fbScriptLayerCtrl::registerFields()

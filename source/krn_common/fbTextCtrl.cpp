@@ -23,10 +23,10 @@ SimObjectRefConsoleBaseType<fbTextCtrl> gTypefbTextCtrlRef(&TypefbTextCtrlRef, "
 
 const EngineTypeInfo* fbTextCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<fbTextCtrl, _Private::_ConcreteClassBase<fbTextCtrl>> sType(
-        "fbTextCtrl", &EngineExportScope::root(), "A text that highlights under the mouse and reports it.",
-        GuiTextCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<fbTextCtrl, _Private::_ConcreteClassBase<fbTextCtrl>>>
+        sType("fbTextCtrl", &EngineExportScope::root(),
+              "A text that highlights under the mouse and reports it.", GuiTextCtrl::staticGetType());
+    return &*sType;
 }
 
 void fbTextCtrl::registerFields()

@@ -76,9 +76,9 @@ ConcreteClassRep<GameBuilding> GameBuilding::sClassRep("GameBuilding", "TypeGame
 
 const EngineTypeInfo* GameBuilding::staticGetType()
 {
-    static EngineClassTypeInfo<GameBuilding, _Private::_ConcreteClassBase<GameBuilding>> sType(
-        "GameBuilding", &EngineExportScope::root(), "", StaticShape::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<GameBuilding, _Private::_ConcreteClassBase<GameBuilding>>>
+        sType("GameBuilding", &EngineExportScope::root(), "", StaticShape::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* GameBuilding::getType() const
@@ -104,9 +104,10 @@ ConcreteClassRep<BuildingObjects> BuildingObjects::sClassRep("BuildingObjects", 
 
 const EngineTypeInfo* BuildingObjects::staticGetType()
 {
-    static EngineClassTypeInfo<BuildingObjects, _Private::_ConcreteClassBase<BuildingObjects>> sType(
-        "BuildingObjects", &EngineExportScope::root(), "", SimGroup::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<BuildingObjects, _Private::_ConcreteClassBase<BuildingObjects>>>
+        sType("BuildingObjects", &EngineExportScope::root(), "", SimGroup::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* BuildingObjects::getType() const
@@ -120,9 +121,10 @@ ConcreteClassRep<BuildingFloorObjects>
 
 const EngineTypeInfo* BuildingFloorObjects::staticGetType()
 {
-    static EngineClassTypeInfo<BuildingFloorObjects, _Private::_ConcreteClassBase<BuildingFloorObjects>>
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<BuildingFloorObjects, _Private::_ConcreteClassBase<BuildingFloorObjects>>>
         sType("BuildingFloorObjects", &EngineExportScope::root(), "", SimGroup::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* BuildingFloorObjects::getType() const

@@ -148,9 +148,10 @@ ConcreteClassRep<GameBuildingData> GameBuildingData::sClassRep("GameBuildingData
 
 const EngineTypeInfo* GameBuildingData::staticGetType()
 {
-    static EngineClassTypeInfo<GameBuildingData, _Private::_ConcreteClassBase<GameBuildingData>> sType(
-        "GameBuildingData", &EngineExportScope::root(), "", StaticShapeData::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GameBuildingData, _Private::_ConcreteClassBase<GameBuildingData>>>
+        sType("GameBuildingData", &EngineExportScope::root(), "", StaticShapeData::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* GameBuildingData::getType() const

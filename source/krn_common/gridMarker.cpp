@@ -42,9 +42,9 @@ ConcreteClassRep<GridMarker> GridMarker::sClassRep("GridMarker", "TypeGridMarker
 
 const EngineTypeInfo* GridMarker::staticGetType()
 {
-    static EngineClassTypeInfo<GridMarker, _Private::_ConcreteClassBase<GridMarker>> sType(
-        "GridMarker", &EngineExportScope::root(), kGridMarkerDoc, ShapeBase::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<GridMarker, _Private::_ConcreteClassBase<GridMarker>>>
+        sType("GridMarker", &EngineExportScope::root(), kGridMarkerDoc, ShapeBase::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* GridMarker::getType() const

@@ -25,9 +25,9 @@ ConcreteClassRep<GuiPanCtrl> GuiPanCtrl::sClassRep("GuiPanCtrl", "TypeGuiPanCtrl
 
 const EngineTypeInfo* GuiPanCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiPanCtrl, _Private::_ConcreteClassBase<GuiPanCtrl>> sType(
-        "GuiPanCtrl", &EngineExportScope::root(), kGuiPanCtrlDoc, GuiControl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<GuiPanCtrl, _Private::_ConcreteClassBase<GuiPanCtrl>>>
+        sType("GuiPanCtrl", &EngineExportScope::root(), kGuiPanCtrlDoc, GuiControl::staticGetType());
+    return &*sType;
 }
 
 ENGINE_EXPORT_CREATE(GuiPanCtrl);

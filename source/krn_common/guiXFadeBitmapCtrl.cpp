@@ -22,10 +22,11 @@ SimObjectRefConsoleBaseType<GuiXFadeBitmapCtrl> gTypeGuiXFadeBitmapCtrlRef(&Type
 
 const EngineTypeInfo* GuiXFadeBitmapCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiXFadeBitmapCtrl, _Private::_ConcreteClassBase<GuiXFadeBitmapCtrl>> sType(
-        "GuiXFadeBitmapCtrl", &EngineExportScope::root(), "A bitmap that fades in, stays and fades out.",
-        GuiBitmapCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiXFadeBitmapCtrl, _Private::_ConcreteClassBase<GuiXFadeBitmapCtrl>>>
+        sType("GuiXFadeBitmapCtrl", &EngineExportScope::root(),
+              "A bitmap that fades in, stays and fades out.", GuiBitmapCtrl::staticGetType());
+    return &*sType;
 }
 
 void GuiXFadeBitmapCtrl::registerFields()

@@ -62,9 +62,10 @@ ConcreteClassRep<ItemContainer> ItemContainer::sClassRep("ItemContainer", "TypeI
 
 const EngineTypeInfo* ItemContainer::staticGetType()
 {
-    static EngineClassTypeInfo<ItemContainer, _Private::_ConcreteClassBase<ItemContainer>> sType(
-        "ItemContainer", &EngineExportScope::root(), kContainerDoc, VirtualObjectCollision::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<ItemContainer, _Private::_ConcreteClassBase<ItemContainer>>>
+        sType("ItemContainer", &EngineExportScope::root(), kContainerDoc,
+              VirtualObjectCollision::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* ItemContainer::getType() const

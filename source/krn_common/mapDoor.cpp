@@ -48,9 +48,9 @@ ConcreteClassRep<MapDoorData> MapDoorData::sClassRep("MapDoorData", "TypeMapDoor
 
 const EngineTypeInfo* MapDoorData::staticGetType()
 {
-    static EngineClassTypeInfo<MapDoorData, _Private::_ConcreteClassBase<MapDoorData>> sType(
-        "MapDoorData", &EngineExportScope::root(), kMapDoorDataDoc, StaticShapeData::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<MapDoorData, _Private::_ConcreteClassBase<MapDoorData>>>
+        sType("MapDoorData", &EngineExportScope::root(), kMapDoorDataDoc, StaticShapeData::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* MapDoorData::getType() const
@@ -64,9 +64,9 @@ ConcreteClassRep<MapDoor> MapDoor::sClassRep("MapDoor", "TypeMapDoor", &StaticSh
 
 const EngineTypeInfo* MapDoor::staticGetType()
 {
-    static EngineClassTypeInfo<MapDoor, _Private::_ConcreteClassBase<MapDoor>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<MapDoor, _Private::_ConcreteClassBase<MapDoor>>> sType(
         "MapDoor", &EngineExportScope::root(), kMapDoorDoc, StaticShape::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* MapDoor::getType() const

@@ -35,10 +35,10 @@ constexpr EnumTable kLockMetalTable{static_cast<std::uint32_t>(std::size(kLockMe
 
 const EngineTypeInfo& engineEnumType(LockMetalType)
 {
-    static EngineSimpleTypeInfo<LockMetalType> sType("LockMetalType", &EngineExportScope::root(),
-                                                     "Qel lock metal types.\n", EngineTypeKindEnum,
-                                                     &kLockMetalTable);
-    return sType;
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<LockMetalType>> sType(
+        "LockMetalType", &EngineExportScope::root(), "Qel lock metal types.\n", EngineTypeKindEnum,
+        &kLockMetalTable);
+    return *sType;
 }
 
 std::int32_t TypeLockMetalType = -1;
@@ -61,9 +61,10 @@ ConcreteClassRep<MapDoorQelData> MapDoorQelData::sClassRep("MapDoorQelData", "Ty
 
 const EngineTypeInfo* MapDoorQelData::staticGetType()
 {
-    static EngineClassTypeInfo<MapDoorQelData, _Private::_ConcreteClassBase<MapDoorQelData>> sType(
-        "MapDoorQelData", &EngineExportScope::root(), kMapDoorQelDataDoc, MapDoorData::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<MapDoorQelData, _Private::_ConcreteClassBase<MapDoorQelData>>>
+        sType("MapDoorQelData", &EngineExportScope::root(), kMapDoorQelDataDoc, MapDoorData::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* MapDoorQelData::getType() const
@@ -77,9 +78,9 @@ ConcreteClassRep<MapDoorQel> MapDoorQel::sClassRep("MapDoorQel", "TypeMapDoorQel
 
 const EngineTypeInfo* MapDoorQel::staticGetType()
 {
-    static EngineClassTypeInfo<MapDoorQel, _Private::_ConcreteClassBase<MapDoorQel>> sType(
-        "MapDoorQel", &EngineExportScope::root(), kMapDoorQelDoc, MapDoor::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<MapDoorQel, _Private::_ConcreteClassBase<MapDoorQel>>>
+        sType("MapDoorQel", &EngineExportScope::root(), kMapDoorQelDoc, MapDoor::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* MapDoorQel::getType() const

@@ -83,9 +83,10 @@ ConcreteClassRep<MapTeleporter> MapTeleporter::sClassRep("MapTeleporter", "TypeM
 
 const EngineTypeInfo* MapTeleporter::staticGetType()
 {
-    static EngineClassTypeInfo<MapTeleporter, _Private::_ConcreteClassBase<MapTeleporter>> sType(
-        "MapTeleporter", &EngineExportScope::root(), kTeleporterDoc, VirtualObjectCollision::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<MapTeleporter, _Private::_ConcreteClassBase<MapTeleporter>>>
+        sType("MapTeleporter", &EngineExportScope::root(), kTeleporterDoc,
+              VirtualObjectCollision::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* MapTeleporter::getType() const

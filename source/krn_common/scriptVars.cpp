@@ -23,9 +23,9 @@ ConcreteClassRep<ScriptVars> ScriptVars::sClassRep("ScriptVars", "TypeScriptVars
 
 const EngineTypeInfo* ScriptVars::staticGetType()
 {
-    static EngineClassTypeInfo<ScriptVars, _Private::_ConcreteClassBase<ScriptVars>> sType(
-        "ScriptVars", &EngineExportScope::root(), kScriptVarsDoc, SimObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<ScriptVars, _Private::_ConcreteClassBase<ScriptVars>>>
+        sType("ScriptVars", &EngineExportScope::root(), kScriptVarsDoc, SimObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* ScriptVars::getType() const

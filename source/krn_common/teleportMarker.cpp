@@ -41,9 +41,11 @@ ConcreteClassRep<TeleportMarkerData> TeleportMarkerData::sClassRep("TeleportMark
 
 const EngineTypeInfo* TeleportMarkerData::staticGetType()
 {
-    static EngineClassTypeInfo<TeleportMarkerData, _Private::_ConcreteClassBase<TeleportMarkerData>> sType(
-        "TeleportMarkerData", &EngineExportScope::root(), kMarkerDataDoc, StaticShapeData::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<TeleportMarkerData, _Private::_ConcreteClassBase<TeleportMarkerData>>>
+        sType("TeleportMarkerData", &EngineExportScope::root(), kMarkerDataDoc,
+              StaticShapeData::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* TeleportMarkerData::getType() const
@@ -58,9 +60,10 @@ ConcreteClassRep<TeleportMarker> TeleportMarker::sClassRep("TeleportMarker", "Ty
 
 const EngineTypeInfo* TeleportMarker::staticGetType()
 {
-    static EngineClassTypeInfo<TeleportMarker, _Private::_ConcreteClassBase<TeleportMarker>> sType(
-        "TeleportMarker", &EngineExportScope::root(), kMarkerDoc, StaticShape::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<TeleportMarker, _Private::_ConcreteClassBase<TeleportMarker>>>
+        sType("TeleportMarker", &EngineExportScope::root(), kMarkerDoc, StaticShape::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* TeleportMarker::getType() const

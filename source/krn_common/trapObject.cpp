@@ -82,9 +82,10 @@ ConcreteClassRep<TrapObjectData> TrapObjectData::sClassRep("TrapObjectData", "Ty
 
 const EngineTypeInfo* TrapObjectData::staticGetType()
 {
-    static EngineClassTypeInfo<TrapObjectData, _Private::_ConcreteClassBase<TrapObjectData>> sType(
-        "TrapObjectData", &EngineExportScope::root(), kTrapDataDoc, TriggerData::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<TrapObjectData, _Private::_ConcreteClassBase<TrapObjectData>>>
+        sType("TrapObjectData", &EngineExportScope::root(), kTrapDataDoc, TriggerData::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* TrapObjectData::getType() const
@@ -143,9 +144,9 @@ ConcreteClassRep<TrapObject> TrapObject::sClassRep("TrapObject", "TypeTrapObject
 
 const EngineTypeInfo* TrapObject::staticGetType()
 {
-    static EngineClassTypeInfo<TrapObject, _Private::_ConcreteClassBase<TrapObject>> sType(
-        "TrapObject", &EngineExportScope::root(), kTrapDoc, VirtualObjectCollision::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<TrapObject, _Private::_ConcreteClassBase<TrapObject>>>
+        sType("TrapObject", &EngineExportScope::root(), kTrapDoc, VirtualObjectCollision::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* TrapObject::getType() const

@@ -20,9 +20,9 @@ ConcreteClassRep<TriggerPC> TriggerPC::sClassRep("TriggerPC", "TypeTriggerPC", &
 
 const EngineTypeInfo* TriggerPC::staticGetType()
 {
-    static EngineClassTypeInfo<TriggerPC, _Private::_ConcreteClassBase<TriggerPC>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<TriggerPC, _Private::_ConcreteClassBase<TriggerPC>>> sType(
         "TriggerPC", &EngineExportScope::root(), kTriggerPCDoc, Trigger::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* TriggerPC::getType() const

@@ -75,10 +75,10 @@ std::int32_t TypeVcoCursor = -1;
 
 const EngineTypeInfo& engineEnumType(VcoCursor)
 {
-    static EngineSimpleTypeInfo<VcoCursor> sType("VcoCursor", &EngineExportScope::root(),
-                                                 "Enumeration used to select cursor.",
-                                                 EngineTypeKindEnum, &kCursorTable);
-    return sType;
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<VcoCursor>> sType("VcoCursor", &EngineExportScope::root(),
+                                                                     "Enumeration used to select cursor.",
+                                                                     EngineTypeKindEnum, &kCursorTable);
+    return *sType;
 }
 
 std::int32_t TypeVirtualObjectCollisionRef = -1;
@@ -94,9 +94,10 @@ ConcreteClassRep<VirtualObjectCollision> VirtualObjectCollision::sClassRep(
 
 const EngineTypeInfo* VirtualObjectCollision::staticGetType()
 {
-    static EngineClassTypeInfo<VirtualObjectCollision, _Private::_ConcreteClassBase<VirtualObjectCollision>> sType(
-        "VirtualObjectCollision", &EngineExportScope::root(), kVolumeDoc, Trigger::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<VirtualObjectCollision, _Private::_ConcreteClassBase<VirtualObjectCollision>>>
+        sType("VirtualObjectCollision", &EngineExportScope::root(), kVolumeDoc, Trigger::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* VirtualObjectCollision::getType() const

@@ -42,9 +42,10 @@ ConcreteClassRep<CustomMaterial> CustomMaterial::sClassRep("CustomMaterial", "Ty
 
 const EngineTypeInfo* CustomMaterial::staticGetType()
 {
-    static EngineClassTypeInfo<CustomMaterial, _Private::_ConcreteClassBase<CustomMaterial>> sType(
-        "CustomMaterial", &EngineExportScope::root(), kCustomMaterialDoc, Material::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<CustomMaterial, _Private::_ConcreteClassBase<CustomMaterial>>>
+        sType("CustomMaterial", &EngineExportScope::root(), kCustomMaterialDoc, Material::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* CustomMaterial::getType() const

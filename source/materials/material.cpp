@@ -94,21 +94,21 @@ constexpr const char* kAliasFields[] = {"baseTex", "detailTex", "overlayTex",
 
 const EngineTypeInfo& engineEnumType(Material::BlendOp)
 {
-    static EngineSimpleTypeInfo<Material::BlendOp> sType("MaterialBlendOp", &EngineExportScope::root(), "",
-                                                         EngineTypeKindEnum, &kBlendOpTable);
-    return sType;
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<Material::BlendOp>> sType(
+        "MaterialBlendOp", &EngineExportScope::root(), "", EngineTypeKindEnum, &kBlendOpTable);
+    return *sType;
 }
 const EngineTypeInfo& engineEnumType(Material::WaveType)
 {
-    static EngineSimpleTypeInfo<Material::WaveType> sType("MaterialWaveType", &EngineExportScope::root(), "",
-                                                          EngineTypeKindEnum, &kWaveTypeTable);
-    return sType;
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<Material::WaveType>> sType(
+        "MaterialWaveType", &EngineExportScope::root(), "", EngineTypeKindEnum, &kWaveTypeTable);
+    return *sType;
 }
 const EngineTypeInfo& engineEnumType(Material::AnimType)
 {
-    static EngineSimpleTypeInfo<Material::AnimType> sType("MaterialAnimType", &EngineExportScope::root(), "",
-                                                          EngineTypeKindBitfield, &kAnimTypeTable);
-    return sType;
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<Material::AnimType>> sType(
+        "MaterialAnimType", &EngineExportScope::root(), "", EngineTypeKindBitfield, &kAnimTypeTable);
+    return *sType;
 }
 
 std::int32_t TypeMaterialBlendOp = -1;
@@ -129,9 +129,9 @@ ConcreteClassRep<Material> Material::sClassRep("Material", "TypeMaterial", &SimO
 
 const EngineTypeInfo* Material::staticGetType()
 {
-    static EngineClassTypeInfo<Material, _Private::_ConcreteClassBase<Material>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<Material, _Private::_ConcreteClassBase<Material>>> sType(
         "Material", &EngineExportScope::root(), kMaterialDoc, SimObject::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* Material::getType() const

@@ -48,9 +48,9 @@ ConcreteClassRep<ShaderData> ShaderData::sClassRep("ShaderData", "TypeShaderData
 
 const EngineTypeInfo* ShaderData::staticGetType()
 {
-    static EngineClassTypeInfo<ShaderData, _Private::_ConcreteClassBase<ShaderData>> sType(
-        "ShaderData", &EngineExportScope::root(), kShaderDataDoc, SimObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<ShaderData, _Private::_ConcreteClassBase<ShaderData>>>
+        sType("ShaderData", &EngineExportScope::root(), kShaderDataDoc, SimObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* ShaderData::getType() const

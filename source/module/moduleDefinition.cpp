@@ -54,9 +54,10 @@ ConcreteClassRep<ModuleDefinition> ModuleDefinition::sClassRep("ModuleDefinition
 
 const EngineTypeInfo* ModuleDefinition::staticGetType()
 {
-    static EngineClassTypeInfo<ModuleDefinition, _Private::_ConcreteClassBase<ModuleDefinition>> sType(
-        "ModuleDefinition", &EngineExportScope::root(), kModuleDefinitionDoc, SimSet::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<ModuleDefinition, _Private::_ConcreteClassBase<ModuleDefinition>>>
+        sType("ModuleDefinition", &EngineExportScope::root(), kModuleDefinitionDoc, SimSet::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* ModuleDefinition::getType() const

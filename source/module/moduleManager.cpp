@@ -60,9 +60,9 @@ ConcreteClassRep<ModuleManager> ModuleManager::sClassRep("ModuleManager", "TypeM
 
 const EngineTypeInfo* ModuleManager::staticGetType()
 {
-    static EngineClassTypeInfo<ModuleManager, _Private::_ConcreteClassBase<ModuleManager>> sType(
-        "ModuleManager", &EngineExportScope::root(), kModuleManagerDoc, SimObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<ModuleManager, _Private::_ConcreteClassBase<ModuleManager>>>
+        sType("ModuleManager", &EngineExportScope::root(), kModuleManagerDoc, SimObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* ModuleManager::getType() const

@@ -113,10 +113,11 @@ ConcreteClassRep<ModuleMergeDefinition> ModuleMergeDefinition::sClassRep("Module
 
 const EngineTypeInfo* ModuleMergeDefinition::staticGetType()
 {
-    static EngineClassTypeInfo<ModuleMergeDefinition, _Private::_ConcreteClassBase<ModuleMergeDefinition>>
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<ModuleMergeDefinition, _Private::_ConcreteClassBase<ModuleMergeDefinition>>>
         sType("ModuleMergeDefinition", &EngineExportScope::root(), kModuleMergeDefinitionDoc,
               SimObject::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* ModuleMergeDefinition::getType() const

@@ -99,30 +99,30 @@ String scriptFolder()
 
 const EngineTypeInfo& engineEnumType(PFXRenderTime)
 {
-    static EngineSimpleTypeInfo<PFXRenderTime> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<PFXRenderTime>> sType(
         "PFXRenderTime", &EngineExportScope::root(),
         "When to process this effect during the frame.\n@ingroup Rendering\n\n", EngineTypeKindEnum,
         &kRenderTimeTable);
-    return sType;
+    return *sType;
 }
 
 const EngineTypeInfo& engineEnumType(PFXTargetClear)
 {
-    static EngineSimpleTypeInfo<PFXTargetClear> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<PFXTargetClear>> sType(
         "PFXTargetClear", &EngineExportScope::root(),
         "Describes when the target texture should be cleared\n@ingroup Rendering\n\n", EngineTypeKindEnum,
         &kTargetClearTable);
-    return sType;
+    return *sType;
 }
 
 const EngineTypeInfo& engineEnumType(PFXTargetViewport)
 {
-    static EngineSimpleTypeInfo<PFXTargetViewport> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<PFXTargetViewport>> sType(
         "PFXTargetViewport", &EngineExportScope::root(),
         "Specifies how the viewport should be set up for a PostEffect's target.\n@note Applies to both the "
         "diffuse target and the depth target (if defined).\n@ingroup Rendering\n\n",
         EngineTypeKindEnum, &kTargetViewportTable);
-    return sType;
+    return *sType;
 }
 
 ConcreteClassRep<PostEffect> PostEffect::sClassRep("PostEffect", "TypePostEffect", &SimGroup::sClassRep, "",
@@ -130,9 +130,9 @@ ConcreteClassRep<PostEffect> PostEffect::sClassRep("PostEffect", "TypePostEffect
 
 const EngineTypeInfo* PostEffect::staticGetType()
 {
-    static EngineClassTypeInfo<PostEffect, _Private::_ConcreteClassBase<PostEffect>> sType(
-        "PostEffect", &EngineExportScope::root(), kPostEffectDoc, SimGroup::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<PostEffect, _Private::_ConcreteClassBase<PostEffect>>>
+        sType("PostEffect", &EngineExportScope::root(), kPostEffectDoc, SimGroup::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* PostEffect::getType() const

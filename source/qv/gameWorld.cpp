@@ -23,10 +23,10 @@ SimObjectRefConsoleBaseType<GameWorld> gTypeGameWorldRef(&TypeGameWorldRef, "Typ
 
 const EngineTypeInfo* Location::staticGetType()
 {
-    static EngineClassTypeInfo<Location, _Private::_ConcreteClassBase<Location>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<Location, _Private::_ConcreteClassBase<Location>>> sType(
         "Location", &EngineExportScope::root(), "A named place of the world grouping up to ten districts.",
         SimObject::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* Location::getType() const
@@ -36,10 +36,10 @@ const EngineTypeInfo* Location::getType() const
 
 const EngineTypeInfo* GameWorld::staticGetType()
 {
-    static EngineClassTypeInfo<GameWorld, _Private::_ConcreteClassBase<GameWorld>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<GameWorld, _Private::_ConcreteClassBase<GameWorld>>> sType(
         "GameWorld", &EngineExportScope::root(), "The group of every Location of the game's world.",
         SimGroup::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* GameWorld::getType() const

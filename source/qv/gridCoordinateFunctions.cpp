@@ -63,8 +63,8 @@ const EngineTypeInfo* gridFunctionType(const EngineTypeInfo* result,
 {
     static const std::array<const EngineTypeInfo*, Count> sArguments = arguments;
     static const EngineArgumentTypeTable sTable{result, std::uint32_t(Count), sArguments.data()};
-    static EngineFunctionTypeInfo<Signature> sType("function", nullptr, &sTable);
-    return &sType;
+    static EngineAPI::Lasting<EngineFunctionTypeInfo<Signature>> sType("function", nullptr, &sTable);
+    return &*sType;
 }
 } // namespace
 

@@ -42,9 +42,9 @@ ConcreteClassRep<GridEditor> GridEditor::sClassRep("GridEditor", "TypeGridEditor
 
 const EngineTypeInfo* GridEditor::staticGetType()
 {
-    static EngineClassTypeInfo<GridEditor, _Private::_ConcreteClassBase<GridEditor>> sType(
-        "GridEditor", &EngineExportScope::root(), kGridEditorDoc, EditTSCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<GridEditor, _Private::_ConcreteClassBase<GridEditor>>>
+        sType("GridEditor", &EngineExportScope::root(), kGridEditorDoc, EditTSCtrl::staticGetType());
+    return &*sType;
 }
 
 void GridEditor::registerFields()

@@ -134,9 +134,9 @@ ConcreteClassRep<GridObject> GridObject::sClassRep("GridObject", "TypeGridObject
 
 const EngineTypeInfo* GridObject::staticGetType()
 {
-    static EngineClassTypeInfo<GridObject, _Private::_ConcreteClassBase<GridObject>> sType(
-        "GridObject", &EngineExportScope::root(), kGridObjectDoc, GameBase::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<GridObject, _Private::_ConcreteClassBase<GridObject>>>
+        sType("GridObject", &EngineExportScope::root(), kGridObjectDoc, GameBase::staticGetType());
+    return &*sType;
 }
 
 void GridObject::initPersistFields()

@@ -150,9 +150,9 @@ ConcreteClassRep<GuiRTSTSCtrl> GuiRTSTSCtrl::sClassRep("GuiRTSTSCtrl", "TypeGuiR
 
 const EngineTypeInfo* GuiRTSTSCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiRTSTSCtrl, _Private::_ConcreteClassBase<GuiRTSTSCtrl>> sType(
-        "GuiRTSTSCtrl", &EngineExportScope::root(), kGuiRTSTSCtrlDoc, EditTSCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<GuiRTSTSCtrl, _Private::_ConcreteClassBase<GuiRTSTSCtrl>>>
+        sType("GuiRTSTSCtrl", &EngineExportScope::root(), kGuiRTSTSCtrlDoc, EditTSCtrl::staticGetType());
+    return &*sType;
 }
 
 Point3F GuiRTSTSCtrl::noPoint()

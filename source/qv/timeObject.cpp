@@ -29,9 +29,9 @@ ConcreteClassRep<TimeObject> TimeObject::sClassRep("TimeObject", "TypeTimeObject
 
 const EngineTypeInfo* TimeObject::staticGetType()
 {
-    static EngineClassTypeInfo<TimeObject, _Private::_ConcreteClassBase<TimeObject>> sType(
-        "TimeObject", &EngineExportScope::root(), kTimeObjectDoc, GameBase::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<TimeObject, _Private::_ConcreteClassBase<TimeObject>>>
+        sType("TimeObject", &EngineExportScope::root(), kTimeObjectDoc, GameBase::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* TimeObject::getType() const

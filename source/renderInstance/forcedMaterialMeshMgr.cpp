@@ -43,10 +43,11 @@ ConcreteClassRep<ForcedMaterialMeshMgr> ForcedMaterialMeshMgr::sClassRep("Forced
 
 const EngineTypeInfo* ForcedMaterialMeshMgr::staticGetType()
 {
-    static EngineClassTypeInfo<ForcedMaterialMeshMgr, _Private::_ConcreteClassBase<ForcedMaterialMeshMgr>>
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<ForcedMaterialMeshMgr, _Private::_ConcreteClassBase<ForcedMaterialMeshMgr>>>
         sType("ForcedMaterialMeshMgr", &EngineExportScope::root(), kForcedMaterialDoc,
               RenderMeshMgr::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* ForcedMaterialMeshMgr::getType() const

@@ -80,9 +80,10 @@ ConcreteClassRep<RenderBinManager> RenderBinManager::sClassRep("RenderBinManager
 
 const EngineTypeInfo* RenderBinManager::staticGetType()
 {
-    static EngineClassTypeInfo<RenderBinManager, _Private::_ConcreteClassBase<RenderBinManager>> sType(
-        "RenderBinManager", &EngineExportScope::root(), kRenderBinDoc, SimObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<RenderBinManager, _Private::_ConcreteClassBase<RenderBinManager>>>
+        sType("RenderBinManager", &EngineExportScope::root(), kRenderBinDoc, SimObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* RenderBinManager::getType() const

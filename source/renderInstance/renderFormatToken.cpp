@@ -43,10 +43,11 @@ ConcreteClassRep<RenderFormatToken> RenderFormatToken::sClassRep("RenderFormatTo
 
 const EngineTypeInfo* RenderFormatToken::staticGetType()
 {
-    static EngineClassTypeInfo<RenderFormatToken, _Private::_ConcreteClassBase<RenderFormatToken>> sType(
-        "RenderFormatToken", &EngineExportScope::root(), kFormatTokenDoc,
-        RenderPassStateToken::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<RenderFormatToken, _Private::_ConcreteClassBase<RenderFormatToken>>>
+        sType("RenderFormatToken", &EngineExportScope::root(), kFormatTokenDoc,
+              RenderPassStateToken::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* RenderFormatToken::getType() const

@@ -78,10 +78,10 @@ ConcreteClassRep<RenderGlowMgr> RenderGlowMgr::sClassRep("RenderGlowMgr", "TypeR
 
 const EngineTypeInfo* RenderGlowMgr::staticGetType()
 {
-    static EngineClassTypeInfo<RenderGlowMgr, _Private::_ConcreteClassBase<RenderGlowMgr>> sType(
-        "RenderGlowMgr", &EngineExportScope::root(), kRenderGlowDoc,
-        RenderTexTargetBinManager::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<RenderGlowMgr, _Private::_ConcreteClassBase<RenderGlowMgr>>>
+        sType("RenderGlowMgr", &EngineExportScope::root(), kRenderGlowDoc,
+              RenderTexTargetBinManager::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* RenderGlowMgr::getType() const

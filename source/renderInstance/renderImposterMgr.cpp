@@ -49,10 +49,11 @@ ConcreteClassRep<RenderImposterMgr> RenderImposterMgr::sClassRep("RenderImposter
 
 const EngineTypeInfo* RenderImposterMgr::staticGetType()
 {
-    static EngineClassTypeInfo<RenderImposterMgr, _Private::_ConcreteClassBase<RenderImposterMgr>> sType(
-        "RenderImposterMgr", &EngineExportScope::root(), kRenderImposterDoc,
-        RenderBinManager::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<RenderImposterMgr, _Private::_ConcreteClassBase<RenderImposterMgr>>>
+        sType("RenderImposterMgr", &EngineExportScope::root(), kRenderImposterDoc,
+              RenderBinManager::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* RenderImposterMgr::getType() const

@@ -24,9 +24,9 @@ ConcreteClassRep<RenderMeshMgr> RenderMeshMgr::sClassRep("RenderMeshMgr", "TypeR
 
 const EngineTypeInfo* RenderMeshMgr::staticGetType()
 {
-    static EngineClassTypeInfo<RenderMeshMgr, _Private::_ConcreteClassBase<RenderMeshMgr>> sType(
-        "RenderMeshMgr", &EngineExportScope::root(), kRenderMeshDoc, RenderBinManager::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<RenderMeshMgr, _Private::_ConcreteClassBase<RenderMeshMgr>>>
+        sType("RenderMeshMgr", &EngineExportScope::root(), kRenderMeshDoc, RenderBinManager::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* RenderMeshMgr::getType() const

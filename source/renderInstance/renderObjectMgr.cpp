@@ -22,9 +22,11 @@ ConcreteClassRep<RenderObjectMgr> RenderObjectMgr::sClassRep("RenderObjectMgr", 
 
 const EngineTypeInfo* RenderObjectMgr::staticGetType()
 {
-    static EngineClassTypeInfo<RenderObjectMgr, _Private::_ConcreteClassBase<RenderObjectMgr>> sType(
-        "RenderObjectMgr", &EngineExportScope::root(), kRenderObjectDoc, RenderBinManager::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<RenderObjectMgr, _Private::_ConcreteClassBase<RenderObjectMgr>>>
+        sType("RenderObjectMgr", &EngineExportScope::root(), kRenderObjectDoc,
+              RenderBinManager::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* RenderObjectMgr::getType() const

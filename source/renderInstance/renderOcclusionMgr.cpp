@@ -63,10 +63,11 @@ ConcreteClassRep<RenderOcclusionMgr> RenderOcclusionMgr::sClassRep("RenderOcclus
 
 const EngineTypeInfo* RenderOcclusionMgr::staticGetType()
 {
-    static EngineClassTypeInfo<RenderOcclusionMgr, _Private::_ConcreteClassBase<RenderOcclusionMgr>> sType(
-        "RenderOcclusionMgr", &EngineExportScope::root(), kRenderOcclusionDoc,
-        RenderBinManager::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<RenderOcclusionMgr, _Private::_ConcreteClassBase<RenderOcclusionMgr>>>
+        sType("RenderOcclusionMgr", &EngineExportScope::root(), kRenderOcclusionDoc,
+              RenderBinManager::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* RenderOcclusionMgr::getType() const

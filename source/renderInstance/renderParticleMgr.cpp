@@ -165,10 +165,11 @@ ConcreteClassRep<RenderParticleMgr> RenderParticleMgr::sClassRep("RenderParticle
 
 const EngineTypeInfo* RenderParticleMgr::staticGetType()
 {
-    static EngineClassTypeInfo<RenderParticleMgr, _Private::_ConcreteClassBase<RenderParticleMgr>> sType(
-        "RenderParticleMgr", &EngineExportScope::root(), kRenderParticleDoc,
-        RenderTexTargetBinManager::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<RenderParticleMgr, _Private::_ConcreteClassBase<RenderParticleMgr>>>
+        sType("RenderParticleMgr", &EngineExportScope::root(), kRenderParticleDoc,
+              RenderTexTargetBinManager::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* RenderParticleMgr::getType() const

@@ -110,9 +110,10 @@ SimObjectRefConsoleBaseType<RenderPassManager> gTypeRenderPassManagerRef(&gTypeR
 
 const EngineTypeInfo* RenderPassManager::staticGetType()
 {
-    static EngineClassTypeInfo<RenderPassManager, _Private::_ConcreteClassBase<RenderPassManager>> sType(
-        "RenderPassManager", &EngineExportScope::root(), kRenderPassDoc, SimObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<RenderPassManager, _Private::_ConcreteClassBase<RenderPassManager>>>
+        sType("RenderPassManager", &EngineExportScope::root(), kRenderPassDoc, SimObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* RenderPassManager::getType() const

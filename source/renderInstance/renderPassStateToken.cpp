@@ -46,9 +46,10 @@ ConcreteClassRep<RenderPassStateToken> RenderPassStateToken::sClassRep("RenderPa
 
 const EngineTypeInfo* RenderPassStateToken::staticGetType()
 {
-    static EngineClassTypeInfo<RenderPassStateToken, _Private::_ConcreteClassBase<RenderPassStateToken>>
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<RenderPassStateToken, _Private::_ConcreteClassBase<RenderPassStateToken>>>
         sType("RenderPassStateToken", &EngineExportScope::root(), kStateTokenDoc, SimObject::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* RenderPassStateToken::getType() const
@@ -92,9 +93,11 @@ ConcreteClassRep<RenderPassStateBin> RenderPassStateBin::sClassRep("RenderPassSt
 
 const EngineTypeInfo* RenderPassStateBin::staticGetType()
 {
-    static EngineClassTypeInfo<RenderPassStateBin, _Private::_ConcreteClassBase<RenderPassStateBin>> sType(
-        "RenderPassStateBin", &EngineExportScope::root(), kStateBinDoc, RenderBinManager::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<RenderPassStateBin, _Private::_ConcreteClassBase<RenderPassStateBin>>>
+        sType("RenderPassStateBin", &EngineExportScope::root(), kStateBinDoc,
+              RenderBinManager::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* RenderPassStateBin::getType() const

@@ -314,10 +314,11 @@ ConcreteClassRep<RenderPrePassMgr> RenderPrePassMgr::sClassRep("RenderPrePassMgr
 
 const EngineTypeInfo* RenderPrePassMgr::staticGetType()
 {
-    static EngineClassTypeInfo<RenderPrePassMgr, _Private::_ConcreteClassBase<RenderPrePassMgr>> sType(
-        "RenderPrePassMgr", &EngineExportScope::root(), kRenderPrePassDoc,
-        RenderTexTargetBinManager::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<RenderPrePassMgr, _Private::_ConcreteClassBase<RenderPrePassMgr>>>
+        sType("RenderPrePassMgr", &EngineExportScope::root(), kRenderPrePassDoc,
+              RenderTexTargetBinManager::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* RenderPrePassMgr::getType() const

@@ -38,10 +38,11 @@ ConcreteClassRep<RenderSelectionMgr> RenderSelectionMgr::sClassRep("RenderSelect
 
 const EngineTypeInfo* RenderSelectionMgr::staticGetType()
 {
-    static EngineClassTypeInfo<RenderSelectionMgr, _Private::_ConcreteClassBase<RenderSelectionMgr>> sType(
-        "RenderSelectionMgr", &EngineExportScope::root(), kRenderSelectionDoc,
-        RenderTexTargetBinManager::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<RenderSelectionMgr, _Private::_ConcreteClassBase<RenderSelectionMgr>>>
+        sType("RenderSelectionMgr", &EngineExportScope::root(), kRenderSelectionDoc,
+              RenderTexTargetBinManager::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* RenderSelectionMgr::getType() const

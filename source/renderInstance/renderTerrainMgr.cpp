@@ -52,9 +52,11 @@ ConcreteClassRep<RenderTerrainMgr> RenderTerrainMgr::sClassRep("RenderTerrainMgr
 
 const EngineTypeInfo* RenderTerrainMgr::staticGetType()
 {
-    static EngineClassTypeInfo<RenderTerrainMgr, _Private::_ConcreteClassBase<RenderTerrainMgr>> sType(
-        "RenderTerrainMgr", &EngineExportScope::root(), kRenderTerrainDoc, RenderBinManager::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<RenderTerrainMgr, _Private::_ConcreteClassBase<RenderTerrainMgr>>>
+        sType("RenderTerrainMgr", &EngineExportScope::root(), kRenderTerrainDoc,
+              RenderBinManager::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* RenderTerrainMgr::getType() const

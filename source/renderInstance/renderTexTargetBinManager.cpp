@@ -39,12 +39,12 @@ SimObjectRefConsoleBaseType<RenderTexTargetBinManager>
 
 const EngineTypeInfo& engineEnumType(RenderTexTargetBinManager::TargetSizeType)
 {
-    static EngineSimpleTypeInfo<RenderTexTargetBinManager::TargetSizeType> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<RenderTexTargetBinManager::TargetSizeType>> sType(
         "RenderTexTargetSize", &EngineExportScope::root(),
         "What size to render the target texture. Sizes are based on the Window the render is occuring "
         "in.\n@ingroup RenderBin\n\n",
         EngineTypeKindEnum, &kTargetSizeTable);
-    return sType;
+    return *sType;
 }
 
 ConcreteClassRep<RenderTexTargetBinManager>
@@ -53,11 +53,11 @@ ConcreteClassRep<RenderTexTargetBinManager>
 
 const EngineTypeInfo* RenderTexTargetBinManager::staticGetType()
 {
-    static EngineClassTypeInfo<RenderTexTargetBinManager,
-                               _Private::_ConcreteClassBase<RenderTexTargetBinManager>>
+    static EngineAPI::Lasting<EngineClassTypeInfo<RenderTexTargetBinManager,
+                                                  _Private::_ConcreteClassBase<RenderTexTargetBinManager>>>
         sType("RenderTexTargetBinManager", &EngineExportScope::root(), kRenderTexTargetDoc,
               RenderBinManager::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* RenderTexTargetBinManager::getType() const

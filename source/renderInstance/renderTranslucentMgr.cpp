@@ -36,10 +36,11 @@ ConcreteClassRep<RenderTranslucentMgr> RenderTranslucentMgr::sClassRep("RenderTr
 
 const EngineTypeInfo* RenderTranslucentMgr::staticGetType()
 {
-    static EngineClassTypeInfo<RenderTranslucentMgr, _Private::_ConcreteClassBase<RenderTranslucentMgr>>
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<RenderTranslucentMgr, _Private::_ConcreteClassBase<RenderTranslucentMgr>>>
         sType("RenderTranslucentMgr", &EngineExportScope::root(), kRenderTranslucentDoc,
               RenderBinManager::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* RenderTranslucentMgr::getType() const

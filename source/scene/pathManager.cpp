@@ -169,12 +169,14 @@ bool PathManager::readState(BitStream* stream)
 
 const EngineTypeInfo* PathManagerEvent::staticGetType()
 {
-    static EngineClassTypeInfo<PathManagerEvent, _Private::_ConcreteClassBase<PathManagerEvent>> sType(
-        "PathManagerEvent", &EngineExportScope::root(),
-        "@brief Class responsible for the registration, transmission, and management of paths on client and "
-        "server.\n\n@internal\n",
-        NetEvent::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<PathManagerEvent, _Private::_ConcreteClassBase<PathManagerEvent>>>
+        sType("PathManagerEvent", &EngineExportScope::root(),
+              "@brief Class responsible for the registration, transmission, and management of paths on "
+              "client and "
+              "server.\n\n@internal\n",
+              NetEvent::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* PathManagerEvent::getType() const

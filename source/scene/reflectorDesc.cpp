@@ -45,9 +45,9 @@ ConcreteClassRep<ReflectorDesc> ReflectorDesc::sClassRep("ReflectorDesc", "TypeR
 
 const EngineTypeInfo* ReflectorDesc::staticGetType()
 {
-    static EngineClassTypeInfo<ReflectorDesc, _Private::_ConcreteClassBase<ReflectorDesc>> sType(
-        "ReflectorDesc", &EngineExportScope::root(), kReflectorDescDoc, SimDataBlock::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<ReflectorDesc, _Private::_ConcreteClassBase<ReflectorDesc>>>
+        sType("ReflectorDesc", &EngineExportScope::root(), kReflectorDescDoc, SimDataBlock::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* ReflectorDesc::getType() const

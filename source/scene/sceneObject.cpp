@@ -96,10 +96,10 @@ const InternedString* typeMaskConstantNames()
 
 const EngineTypeInfo* SceneObject::staticGetType()
 {
-    static EngineClassTypeInfo<SceneObject, _Private::_ConcreteClassBase<SceneObject>> sType(
-        "SceneObject", &EngineExportScope::root(),
-        "@brief A networkable object that exists in the 3D world.\n\n", NetObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<SceneObject, _Private::_ConcreteClassBase<SceneObject>>>
+        sType("SceneObject", &EngineExportScope::root(),
+              "@brief A networkable object that exists in the 3D world.\n\n", NetObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* SceneObject::getType() const

@@ -71,20 +71,21 @@ bool knotOrder(SimObject* a, SimObject* b)
 
 const EngineTypeInfo& engineEnumType(Marker::KnotType)
 {
-    static EngineSimpleTypeInfo<Marker::KnotType> sType("MarkerKnotType", &EngineExportScope::root(),
-                                                        "The type of knot that this marker will be.\n"
-                                                        "@ingroup enviroMisc\n\n",
-                                                        EngineTypeKindEnum, &kKnotTypeTable);
-    return sType;
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<Marker::KnotType>> sType(
+        "MarkerKnotType", &EngineExportScope::root(),
+        "The type of knot that this marker will be.\n"
+        "@ingroup enviroMisc\n\n",
+        EngineTypeKindEnum, &kKnotTypeTable);
+    return *sType;
 }
 
 const EngineTypeInfo& engineEnumType(Marker::SmoothingType)
 {
-    static EngineSimpleTypeInfo<Marker::SmoothingType> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<Marker::SmoothingType>> sType(
         "MarkerSmoothingType", &EngineExportScope::root(),
         "The type of smoothing this marker will have for pathed objects.\n@ingroup enviroMisc\n\n",
         EngineTypeKindEnum, &kSmoothingTable);
-    return sType;
+    return *sType;
 }
 
 namespace
@@ -100,13 +101,13 @@ EnumConsoleBaseType gTypeMarkerSmoothingType(&TypeMarkerSmoothingType, "TypeMark
 
 const EngineTypeInfo* Path::staticGetType()
 {
-    static EngineClassTypeInfo<Path, _Private::_ConcreteClassBase<Path>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<Path, _Private::_ConcreteClassBase<Path>>> sType(
         "Path", &EngineExportScope::root(),
         "@brief A spline along which various objects can move along.\n\nThe path contains Marker objects "
         "as its knots. It may be closed into a loop, and its markers are of the knot types Normal, "
         "Position Only and Kink.\n\n@ingroup enviroMisc\n",
         SimGroup::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* Path::getType() const
@@ -168,12 +169,12 @@ void Path::updatePath()
 
 const EngineTypeInfo* Marker::staticGetType()
 {
-    static EngineClassTypeInfo<Marker, _Private::_ConcreteClassBase<Marker>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<Marker, _Private::_ConcreteClassBase<Marker>>> sType(
         "Marker", &EngineExportScope::root(),
         "@brief A single joint, or knot, along a path.\n\nShould be stored inside a Path container object. "
         "A path markers can be one of three types: Normal, Kink or Position Only.\n\n@ingroup enviroMisc\n",
         SceneObject::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* Marker::getType() const

@@ -21,9 +21,9 @@ ConcreteClassRep<SFXAmbience> SFXAmbience::sClassRep("SFXAmbience", "TypeSFXAmbi
 
 const EngineTypeInfo* SFXAmbience::staticGetType()
 {
-    static EngineClassTypeInfo<SFXAmbience, _Private::_ConcreteClassBase<SFXAmbience>> sType(
-        "SFXAmbience", &EngineExportScope::root(), kAmbienceDoc, SimDataBlock::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<SFXAmbience, _Private::_ConcreteClassBase<SFXAmbience>>>
+        sType("SFXAmbience", &EngineExportScope::root(), kAmbienceDoc, SimDataBlock::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* SFXAmbience::getType() const

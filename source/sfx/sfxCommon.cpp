@@ -72,30 +72,30 @@ constexpr EnumTable kChannelTable{static_cast<std::uint32_t>(std::size(kChannelV
 
 const EngineTypeInfo& statusEngineType()
 {
-    static EngineSimpleTypeInfo<SFXStatus> sType("SFXStatus", &EngineExportScope::root(),
-                                                 "Playback status of sound source.\n@ingroup SFX",
-                                                 EngineTypeKindEnum, &kStatusTable);
-    return sType;
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<SFXStatus>> sType(
+        "SFXStatus", &EngineExportScope::root(), "Playback status of sound source.\n@ingroup SFX",
+        EngineTypeKindEnum, &kStatusTable);
+    return *sType;
 }
 
 const EngineTypeInfo& distanceModelEngineType()
 {
-    static EngineSimpleTypeInfo<SFXDistanceModel> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<SFXDistanceModel>> sType(
         "SFXDistanceModel", &EngineExportScope::root(),
         "Type of volume distance attenuation curve.\nThe distance model determines the falloff curve applied "
         "to the volume of 3D sounds over distance.\n\n@ref SFXSource_volume\n\n@ref SFX_3d\n\n@ingroup SFX",
         EngineTypeKindEnum, &kDistanceModelTable);
-    return sType;
+    return *sType;
 }
 
 const EngineTypeInfo& channelEngineType()
 {
-    static EngineSimpleTypeInfo<SFXChannel> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<SFXChannel>> sType(
         "SFXChannel", &EngineExportScope::root(),
         "Channels are individual properties of sound sources that may be animated over time.\n\n@see "
         "SFXParameter\n\n@ref SFX_interactive\n\n@ingroup SFX",
         EngineTypeKindEnum, &kChannelTable);
-    return sType;
+    return *sType;
 }
 } // namespace
 

@@ -99,9 +99,9 @@ ConcreteClassRep<SFXController> SFXController::sClassRep("SFXController", "TypeS
 
 const EngineTypeInfo* SFXController::staticGetType()
 {
-    static EngineClassTypeInfo<SFXController, _Private::_ConcreteClassBase<SFXController>> sType(
-        "SFXController", &EngineExportScope::root(), kControllerDoc, SimSet::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<SFXController, _Private::_ConcreteClassBase<SFXController>>>
+        sType("SFXController", &EngineExportScope::root(), kControllerDoc, SimSet::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* SFXController::getType() const

@@ -108,9 +108,10 @@ ConcreteClassRep<SFXDescription> SFXDescription::sClassRep("SFXDescription", "Ty
 
 const EngineTypeInfo* SFXDescription::staticGetType()
 {
-    static EngineClassTypeInfo<SFXDescription, _Private::_ConcreteClassBase<SFXDescription>> sType(
-        "SFXDescription", &EngineExportScope::root(), kDescriptionDoc, SimDataBlock::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<SFXDescription, _Private::_ConcreteClassBase<SFXDescription>>>
+        sType("SFXDescription", &EngineExportScope::root(), kDescriptionDoc, SimDataBlock::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* SFXDescription::getType() const

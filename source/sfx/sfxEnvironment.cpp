@@ -74,9 +74,10 @@ ConcreteClassRep<SFXEnvironment> SFXEnvironment::sClassRep("SFXEnvironment", "Ty
 
 const EngineTypeInfo* SFXEnvironment::staticGetType()
 {
-    static EngineClassTypeInfo<SFXEnvironment, _Private::_ConcreteClassBase<SFXEnvironment>> sType(
-        "SFXEnvironment", &EngineExportScope::root(), kEnvironmentDoc, SimDataBlock::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<SFXEnvironment, _Private::_ConcreteClassBase<SFXEnvironment>>>
+        sType("SFXEnvironment", &EngineExportScope::root(), kEnvironmentDoc, SimDataBlock::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* SFXEnvironment::getType() const

@@ -54,9 +54,9 @@ ConcreteClassRep<SFXParameter> SFXParameter::sClassRep("SFXParameter", "TypeSFXP
 
 const EngineTypeInfo* SFXParameter::staticGetType()
 {
-    static EngineClassTypeInfo<SFXParameter, _Private::_ConcreteClassBase<SFXParameter>> sType(
-        "SFXParameter", &EngineExportScope::root(), kParameterDoc, SimObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<SFXParameter, _Private::_ConcreteClassBase<SFXParameter>>>
+        sType("SFXParameter", &EngineExportScope::root(), kParameterDoc, SimObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* SFXParameter::getType() const

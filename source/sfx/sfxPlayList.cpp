@@ -90,46 +90,46 @@ constexpr EnumTable kStateModeTable{static_cast<std::uint32_t>(std::size(kStateM
 
 const EngineTypeInfo& loopModeType()
 {
-    static EngineSimpleTypeInfo<SFXPlayList::ELoopMode> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<SFXPlayList::ELoopMode>> sType(
         "SFXPlayListLoopMode", &EngineExportScope::root(),
         "Playlist behavior when description is set to loop.", EngineTypeKindEnum, &kLoopModeTable);
-    return sType;
+    return *sType;
 }
 
 const EngineTypeInfo& randomModeType()
 {
-    static EngineSimpleTypeInfo<SFXPlayList::ERandomMode> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<SFXPlayList::ERandomMode>> sType(
         "SFXPlayListRandomMode", &EngineExportScope::root(),
         "Randomization pattern to apply to playlist slot playback order.", EngineTypeKindEnum,
         &kRandomModeTable);
-    return sType;
+    return *sType;
 }
 
 const EngineTypeInfo& transitionModeType()
 {
-    static EngineSimpleTypeInfo<SFXPlayList::ETransitionMode> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<SFXPlayList::ETransitionMode>> sType(
         "SFXPlayListTransitionMode", &EngineExportScope::root(),
         "Playlist behavior when transitioning in and out of invididual slots.", EngineTypeKindEnum,
         &kTransitionModeTable);
-    return sType;
+    return *sType;
 }
 
 const EngineTypeInfo& replayModeType()
 {
-    static EngineSimpleTypeInfo<SFXPlayList::EReplayMode> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<SFXPlayList::EReplayMode>> sType(
         "SFXPlayListReplayMode", &EngineExportScope::root(),
         "Behavior when hitting the play stage of a slot that is still playing from a previous cycle.",
         EngineTypeKindEnum, &kReplayModeTable);
-    return sType;
+    return *sType;
 }
 
 const EngineTypeInfo& stateModeType()
 {
-    static EngineSimpleTypeInfo<SFXPlayList::EStateMode> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<SFXPlayList::EStateMode>> sType(
         "SFXPlayListStateMode", &EngineExportScope::root(),
         "Reaction behavior when a state is changed incompatibly on a slot that has already started playing.",
         EngineTypeKindEnum, &kStateModeTable);
-    return sType;
+    return *sType;
 }
 
 template <class E>
@@ -218,9 +218,9 @@ ConcreteClassRep<SFXPlayList> SFXPlayList::sClassRep("SFXPlayList", "TypeSFXPlay
 
 const EngineTypeInfo* SFXPlayList::staticGetType()
 {
-    static EngineClassTypeInfo<SFXPlayList, _Private::_ConcreteClassBase<SFXPlayList>> sType(
-        "SFXPlayList", &EngineExportScope::root(), kPlayListDoc, SFXTrack::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<SFXPlayList, _Private::_ConcreteClassBase<SFXPlayList>>>
+        sType("SFXPlayList", &EngineExportScope::root(), kPlayListDoc, SFXTrack::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* SFXPlayList::getType() const

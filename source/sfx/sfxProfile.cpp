@@ -59,9 +59,9 @@ SFXProfile::~SFXProfile()
 
 const EngineTypeInfo* SFXProfile::staticGetType()
 {
-    static EngineClassTypeInfo<SFXProfile, _Private::_ConcreteClassBase<SFXProfile>> sType(
-        "SFXProfile", &EngineExportScope::root(), kProfileDoc, SFXTrack::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<SFXProfile, _Private::_ConcreteClassBase<SFXProfile>>>
+        sType("SFXProfile", &EngineExportScope::root(), kProfileDoc, SFXTrack::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* SFXProfile::getType() const

@@ -28,9 +28,9 @@ ConcreteClassRep<SFXSound> SFXSound::sClassRep("SFXSound", "TypeSFXSound", &SFXS
 
 const EngineTypeInfo* SFXSound::staticGetType()
 {
-    static EngineClassTypeInfo<SFXSound, _Private::_ConcreteClassBase<SFXSound>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<SFXSound, _Private::_ConcreteClassBase<SFXSound>>> sType(
         "SFXSound", &EngineExportScope::root(), kSoundDoc, SimSet::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* SFXSound::getType() const

@@ -169,9 +169,9 @@ void sourceAddMarker(SFXSource* source, const char* name, float position)
 
 const EngineTypeInfo* SFXSource::staticGetType()
 {
-    static EngineClassTypeInfo<SFXSource, _Private::_ConcreteClassBase<SFXSource>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<SFXSource, _Private::_ConcreteClassBase<SFXSource>>> sType(
         "SFXSource", &EngineExportScope::root(), kSourceDoc, SimGroup::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* SFXSource::getType() const

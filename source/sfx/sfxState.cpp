@@ -31,9 +31,9 @@ SFXState::~SFXState()
 
 const EngineTypeInfo* SFXState::staticGetType()
 {
-    static EngineClassTypeInfo<SFXState, _Private::_ConcreteClassBase<SFXState>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<SFXState, _Private::_ConcreteClassBase<SFXState>>> sType(
         "SFXState", &EngineExportScope::root(), kStateDoc, SimDataBlock::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* SFXState::getType() const

@@ -99,9 +99,9 @@ SFXDescription* SFXTrack::getDescription() const
 
 const EngineTypeInfo* SFXTrack::staticGetType()
 {
-    static EngineClassTypeInfo<SFXTrack, _Private::_ConcreteClassBase<SFXTrack>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<SFXTrack, _Private::_ConcreteClassBase<SFXTrack>>> sType(
         "SFXTrack", &EngineExportScope::root(), kTrackDoc, SimDataBlock::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* SFXTrack::getType() const

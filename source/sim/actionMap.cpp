@@ -173,9 +173,9 @@ ConcreteClassRep<ActionMap> ActionMap::sClassRep("ActionMap", "TypeActionMap", &
 
 const EngineTypeInfo* ActionMap::staticGetType()
 {
-    static EngineClassTypeInfo<ActionMap, _Private::_ConcreteClassBase<ActionMap>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<ActionMap, _Private::_ConcreteClassBase<ActionMap>>> sType(
         "ActionMap", &EngineExportScope::root(), kActionMapDoc, SimObject::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* ActionMap::getType() const

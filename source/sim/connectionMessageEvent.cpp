@@ -11,18 +11,19 @@ ConcreteClassRep<ConnectionMessageEvent>
 
 const EngineTypeInfo* NetEvent::staticGetType()
 {
-    static EngineClassTypeInfo<NetEvent, _Private::_AbstractClassBase<NetEvent>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<NetEvent, _Private::_AbstractClassBase<NetEvent>>> sType(
         "NetEvent", &EngineScopes::net(), "An event to be sent over the network.",
         ConsoleObject::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* ConnectionMessageEvent::staticGetType()
 {
-    static EngineClassTypeInfo<ConnectionMessageEvent, _Private::_ConcreteClassBase<ConnectionMessageEvent>>
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<ConnectionMessageEvent, _Private::_ConcreteClassBase<ConnectionMessageEvent>>>
         sType("ConnectionMessageEvent", &EngineExportScope::root(),
               "@brief Carries the connection's own sequencing messages.\n\n", NetEvent::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* ConnectionMessageEvent::getType() const

@@ -10,11 +10,12 @@ ConcreteClassRep<NetStringEvent> NetStringEvent::sClassRep("NetStringEvent", "Ty
 
 const EngineTypeInfo* NetStringEvent::staticGetType()
 {
-    static EngineClassTypeInfo<NetStringEvent, _Private::_ConcreteClassBase<NetStringEvent>> sType(
-        "NetStringEvent", &EngineExportScope::root(),
-        "@brief Teaches the peer which string a slot of the sender's string map stands for.\n\n",
-        NetEvent::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<NetStringEvent, _Private::_ConcreteClassBase<NetStringEvent>>>
+        sType("NetStringEvent", &EngineExportScope::root(),
+              "@brief Teaches the peer which string a slot of the sender's string map stands for.\n\n",
+              NetEvent::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* NetStringEvent::getType() const

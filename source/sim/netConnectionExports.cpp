@@ -49,9 +49,9 @@ void NetConnection::noteBytesReceived(std::uint32_t bytes)
 
 const EngineTypeInfo* NetConnection::staticGetType()
 {
-    static EngineClassTypeInfo<NetConnection, _Private::_ConcreteClassBase<NetConnection>> sType(
-        "NetConnection", &EngineExportScope::root(), kNetConnectionDoc, SimSet::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<NetConnection, _Private::_ConcreteClassBase<NetConnection>>>
+        sType("NetConnection", &EngineExportScope::root(), kNetConnectionDoc, SimSet::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* NetConnection::getType() const

@@ -327,11 +327,11 @@ ConcreteClassRep<FileChunkEvent> FileChunkEvent::sClassRep(
 
 const EngineTypeInfo* FileDownloadRequestEvent::staticGetType()
 {
-    static EngineClassTypeInfo<FileDownloadRequestEvent,
-                               _Private::_ConcreteClassBase<FileDownloadRequestEvent>>
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<FileDownloadRequestEvent, _Private::_ConcreteClassBase<FileDownloadRequestEvent>>>
         sType("FileDownloadRequestEvent", &EngineExportScope::root(), sClassRep.getDescription(),
               NetEvent::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* FileDownloadRequestEvent::getType() const
@@ -341,9 +341,11 @@ const EngineTypeInfo* FileDownloadRequestEvent::getType() const
 
 const EngineTypeInfo* FileChunkEvent::staticGetType()
 {
-    static EngineClassTypeInfo<FileChunkEvent, _Private::_ConcreteClassBase<FileChunkEvent>> sType(
-        "FileChunkEvent", &EngineExportScope::root(), sClassRep.getDescription(), NetEvent::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<FileChunkEvent, _Private::_ConcreteClassBase<FileChunkEvent>>>
+        sType("FileChunkEvent", &EngineExportScope::root(), sClassRep.getDescription(),
+              NetEvent::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* FileChunkEvent::getType() const

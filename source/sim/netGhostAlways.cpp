@@ -384,10 +384,11 @@ ConcreteClassRep<GhostAlwaysObjectEvent>
 
 const EngineTypeInfo* GhostAlwaysObjectEvent::staticGetType()
 {
-    static EngineClassTypeInfo<GhostAlwaysObjectEvent, _Private::_ConcreteClassBase<GhostAlwaysObjectEvent>>
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GhostAlwaysObjectEvent, _Private::_ConcreteClassBase<GhostAlwaysObjectEvent>>>
         sType("GhostAlwaysObjectEvent", &EngineExportScope::root(), sClassRep.getDescription(),
               NetEvent::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* GhostAlwaysObjectEvent::getType() const

@@ -30,9 +30,9 @@ NetObject* NetObject::smHead = nullptr;
 
 const EngineTypeInfo* NetObject::staticGetType()
 {
-    static EngineClassTypeInfo<NetObject, _Private::_ConcreteClassBase<NetObject>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<NetObject, _Private::_ConcreteClassBase<NetObject>>> sType(
         "NetObject", &EngineExportScope::root(), kNetObjectDoc, SimObject::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* NetObject::getType() const

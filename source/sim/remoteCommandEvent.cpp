@@ -24,11 +24,13 @@ ConcreteClassRep<RemoteCommandEvent> RemoteCommandEvent::sClassRep("RemoteComman
 
 const EngineTypeInfo* RemoteCommandEvent::staticGetType()
 {
-    static EngineClassTypeInfo<RemoteCommandEvent, _Private::_ConcreteClassBase<RemoteCommandEvent>> sType(
-        "RemoteCommandEvent", &EngineExportScope::root(),
-        "@brief Carries a command and its arguments to the peer, which runs it as a script function.\n\n",
-        NetEvent::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<RemoteCommandEvent, _Private::_ConcreteClassBase<RemoteCommandEvent>>>
+        sType(
+            "RemoteCommandEvent", &EngineExportScope::root(),
+            "@brief Carries a command and its arguments to the peer, which runs it as a script function.\n\n",
+            NetEvent::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* RemoteCommandEvent::getType() const

@@ -151,9 +151,10 @@ ConcreteClassRep<SimComponent> SimComponent::sClassRep("SimComponent", "TypeSimC
 
 const EngineTypeInfo* SimComponent::staticGetType()
 {
-    static EngineClassTypeInfo<SimComponent, _Private::_ConcreteClassBase<SimComponent>> sType(
-        "SimComponent", &EngineExportScope::root(), kSimComponentDoc, SimComponentBase::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<SimComponent, _Private::_ConcreteClassBase<SimComponent>>>
+        sType("SimComponent", &EngineExportScope::root(), kSimComponentDoc,
+              SimComponentBase::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* SimComponent::getType() const

@@ -31,10 +31,11 @@ ConcreteClassRep<SimpleNetObject> SimpleNetObject::sClassRep("SimpleNetObject", 
 
 const EngineTypeInfo* SimpleMessageEvent::staticGetType()
 {
-    static EngineClassTypeInfo<SimpleMessageEvent, _Private::_ConcreteClassBase<SimpleMessageEvent>> sType(
-        "SimpleMessageEvent", &EngineExportScope::root(), "@brief A network event carrying one text.\n\n",
-        NetEvent::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<SimpleMessageEvent, _Private::_ConcreteClassBase<SimpleMessageEvent>>>
+        sType("SimpleMessageEvent", &EngineExportScope::root(),
+              "@brief A network event carrying one text.\n\n", NetEvent::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* SimpleMessageEvent::getType() const
@@ -44,10 +45,11 @@ const EngineTypeInfo* SimpleMessageEvent::getType() const
 
 const EngineTypeInfo* SimpleNetObject::staticGetType()
 {
-    static EngineClassTypeInfo<SimpleNetObject, _Private::_ConcreteClassBase<SimpleNetObject>> sType(
-        "SimpleNetObject", &EngineExportScope::root(), "@brief A ghosted object carrying one text.\n\n",
-        NetObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<SimpleNetObject, _Private::_ConcreteClassBase<SimpleNetObject>>>
+        sType("SimpleNetObject", &EngineExportScope::root(), "@brief A ghosted object carrying one text.\n\n",
+              NetObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* SimpleNetObject::getType() const

@@ -96,9 +96,9 @@ Point3F terrainNormalised(const Point3F& v)
 
 const EngineTypeInfo& engineEnumType(TerrainBlock::BaseTexFormat)
 {
-    static EngineSimpleTypeInfo<TerrainBlock::BaseTexFormat> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<TerrainBlock::BaseTexFormat>> sType(
         "baseTexFormat", &EngineExportScope::root(), "", EngineTypeKindEnum, &kBaseTexFormatTable);
-    return sType;
+    return *sType;
 }
 
 std::int32_t TypebaseTexFormat = -1;
@@ -123,9 +123,9 @@ float TerrainBlock::smDetailScale = 1.0f;
 
 const EngineTypeInfo* TerrainBlock::staticGetType()
 {
-    static EngineClassTypeInfo<TerrainBlock, _Private::_ConcreteClassBase<TerrainBlock>> sType(
-        "TerrainBlock", &EngineExportScope::root(), kTerrainBlockDoc, SceneObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<TerrainBlock, _Private::_ConcreteClassBase<TerrainBlock>>>
+        sType("TerrainBlock", &EngineExportScope::root(), kTerrainBlockDoc, SceneObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* TerrainBlock::getType() const

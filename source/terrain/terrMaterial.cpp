@@ -70,9 +70,10 @@ ConcreteClassRep<TerrainMaterial> TerrainMaterial::sClassRep("TerrainMaterial", 
 
 const EngineTypeInfo* TerrainMaterial::staticGetType()
 {
-    static EngineClassTypeInfo<TerrainMaterial, _Private::_ConcreteClassBase<TerrainMaterial>> sType(
-        "TerrainMaterial", &EngineExportScope::root(), kTerrainMaterialDoc, SimObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<TerrainMaterial, _Private::_ConcreteClassBase<TerrainMaterial>>>
+        sType("TerrainMaterial", &EngineExportScope::root(), kTerrainMaterialDoc, SimObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* TerrainMaterial::getType() const

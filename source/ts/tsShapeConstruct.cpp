@@ -79,17 +79,17 @@ constexpr EnumTable kLodTypeTable{3, kLodTypeValues};
 
 const EngineTypeInfo& engineEnumType(domUpAxisType)
 {
-    static EngineSimpleTypeInfo<domUpAxisType> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<domUpAxisType>> sType(
         "TSShapeConstructorUpAxis", &EngineExportScope::root(),
         "Axis to use for upwards direction when importing from Collada.\n\n@ingroup TSShapeConstructor",
         EngineTypeKindEnum, &kUpAxisTable);
-    return sType;
+    return *sType;
 }
 const EngineTypeInfo& engineEnumType(ColladaUtils::ImportOptions::eLodType)
 {
-    static EngineSimpleTypeInfo<ColladaUtils::ImportOptions::eLodType> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<ColladaUtils::ImportOptions::eLodType>> sType(
         "TSShapeConstructorLodType", &EngineExportScope::root(), "", EngineTypeKindEnum, &kLodTypeTable);
-    return sType;
+    return *sType;
 }
 
 namespace
@@ -118,9 +118,10 @@ ConcreteClassRep<TSShapeConstructor> TSShapeConstructor::sClassRep("TSShapeConst
 
 const EngineTypeInfo* TSShapeConstructor::staticGetType()
 {
-    static EngineClassTypeInfo<TSShapeConstructor, _Private::_ConcreteClassBase<TSShapeConstructor>> sType(
-        "TSShapeConstructor", &EngineExportScope::root(), kConstructorDoc, SimObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<TSShapeConstructor, _Private::_ConcreteClassBase<TSShapeConstructor>>>
+        sType("TSShapeConstructor", &EngineExportScope::root(), kConstructorDoc, SimObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* TSShapeConstructor::getType() const

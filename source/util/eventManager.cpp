@@ -150,9 +150,9 @@ ConcreteClassRep<EventManager> EventManager::sClassRep("EventManager", "TypeEven
 
 const EngineTypeInfo* EventManager::staticGetType()
 {
-    static EngineClassTypeInfo<EventManager, _Private::_ConcreteClassBase<EventManager>> sType(
-        "EventManager", &EngineExportScope::root(), kEventManagerDoc, SimObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<EventManager, _Private::_ConcreteClassBase<EventManager>>>
+        sType("EventManager", &EngineExportScope::root(), kEventManagerDoc, SimObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* EventManager::getType() const

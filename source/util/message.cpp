@@ -43,9 +43,9 @@ ConcreteClassRep<MessageForwarder> MessageForwarder::sClassRep("MessageForwarder
 
 const EngineTypeInfo* Message::staticGetType()
 {
-    static EngineClassTypeInfo<Message, _Private::_ConcreteClassBase<Message>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<Message, _Private::_ConcreteClassBase<Message>>> sType(
         "Message", &EngineExportScope::root(), kMessageDoc, SimObject::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* Message::getType() const
@@ -55,9 +55,11 @@ const EngineTypeInfo* Message::getType() const
 
 const EngineTypeInfo* ScriptMsgListener::staticGetType()
 {
-    static EngineClassTypeInfo<ScriptMsgListener, _Private::_ConcreteClassBase<ScriptMsgListener>> sType(
-        "ScriptMsgListener", &EngineExportScope::root(), kScriptMsgListenerDoc, SimObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<ScriptMsgListener, _Private::_ConcreteClassBase<ScriptMsgListener>>>
+        sType("ScriptMsgListener", &EngineExportScope::root(), kScriptMsgListenerDoc,
+              SimObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* ScriptMsgListener::getType() const
@@ -67,10 +69,11 @@ const EngineTypeInfo* ScriptMsgListener::getType() const
 
 const EngineTypeInfo* MessageForwarder::staticGetType()
 {
-    static EngineClassTypeInfo<MessageForwarder, _Private::_ConcreteClassBase<MessageForwarder>> sType(
-        "MessageForwarder", &EngineExportScope::root(), kMessageForwarderDoc,
-        ScriptMsgListener::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<MessageForwarder, _Private::_ConcreteClassBase<MessageForwarder>>>
+        sType("MessageForwarder", &EngineExportScope::root(), kMessageForwarderDoc,
+              ScriptMsgListener::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* MessageForwarder::getType() const

@@ -142,9 +142,9 @@ ConcreteClassRep<Settings> Settings::sClassRep("Settings", "TypeSettings", &SimO
 
 const EngineTypeInfo* Settings::staticGetType()
 {
-    static EngineClassTypeInfo<Settings, _Private::_ConcreteClassBase<Settings>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<Settings, _Private::_ConcreteClassBase<Settings>>> sType(
         "Settings", &EngineExportScope::root(), kSettingsDoc, SimObject::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* Settings::getType() const

@@ -105,9 +105,9 @@ ConcreteClassRep<UndoManager> UndoManager::sClassRep("UndoManager", "TypeUndoMan
 
 const EngineTypeInfo* UndoAction::staticGetType()
 {
-    static EngineClassTypeInfo<UndoAction, _Private::_ConcreteClassBase<UndoAction>> sType(
-        "UndoAction", &EngineExportScope::root(), kUndoActionDoc, SimObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<UndoAction, _Private::_ConcreteClassBase<UndoAction>>>
+        sType("UndoAction", &EngineExportScope::root(), kUndoActionDoc, SimObject::staticGetType());
+    return &*sType;
 }
 const EngineTypeInfo* UndoAction::getType() const
 {
@@ -115,9 +115,11 @@ const EngineTypeInfo* UndoAction::getType() const
 }
 const EngineTypeInfo* UndoScriptAction::staticGetType()
 {
-    static EngineClassTypeInfo<UndoScriptAction, _Private::_ConcreteClassBase<UndoScriptAction>> sType(
-        "UndoScriptAction", &EngineExportScope::root(), kUndoScriptActionDoc, UndoAction::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<UndoScriptAction, _Private::_ConcreteClassBase<UndoScriptAction>>>
+        sType("UndoScriptAction", &EngineExportScope::root(), kUndoScriptActionDoc,
+              UndoAction::staticGetType());
+    return &*sType;
 }
 const EngineTypeInfo* UndoScriptAction::getType() const
 {
@@ -125,10 +127,11 @@ const EngineTypeInfo* UndoScriptAction::getType() const
 }
 const EngineTypeInfo* CompoundUndoAction::staticGetType()
 {
-    static EngineClassTypeInfo<CompoundUndoAction, _Private::_ConcreteClassBase<CompoundUndoAction>> sType(
-        "CompoundUndoAction", &EngineExportScope::root(), kCompoundUndoActionDoc,
-        UndoAction::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<CompoundUndoAction, _Private::_ConcreteClassBase<CompoundUndoAction>>>
+        sType("CompoundUndoAction", &EngineExportScope::root(), kCompoundUndoActionDoc,
+              UndoAction::staticGetType());
+    return &*sType;
 }
 const EngineTypeInfo* CompoundUndoAction::getType() const
 {
@@ -136,9 +139,9 @@ const EngineTypeInfo* CompoundUndoAction::getType() const
 }
 const EngineTypeInfo* UndoManager::staticGetType()
 {
-    static EngineClassTypeInfo<UndoManager, _Private::_ConcreteClassBase<UndoManager>> sType(
-        "UndoManager", &EngineExportScope::root(), kUndoManagerDoc, SimObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<UndoManager, _Private::_ConcreteClassBase<UndoManager>>>
+        sType("UndoManager", &EngineExportScope::root(), kUndoManagerDoc, SimObject::staticGetType());
+    return &*sType;
 }
 const EngineTypeInfo* UndoManager::getType() const
 {

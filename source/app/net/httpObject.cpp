@@ -62,9 +62,9 @@ ConcreteClassRep<HTTPObject> HTTPObject::sClassRep("HTTPObject", "TypeHTTPObject
 
 const EngineTypeInfo* HTTPObject::staticGetType()
 {
-    static EngineClassTypeInfo<HTTPObject, _Private::_ConcreteClassBase<HTTPObject>> sType(
-        "HTTPObject", &EngineExportScope::root(), kHTTPObjectDoc, TCPObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<HTTPObject, _Private::_ConcreteClassBase<HTTPObject>>>
+        sType("HTTPObject", &EngineExportScope::root(), kHTTPObjectDoc, TCPObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* HTTPObject::getType() const

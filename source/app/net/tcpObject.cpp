@@ -65,9 +65,9 @@ ConcreteClassRep<TCPObject> TCPObject::sClassRep("TCPObject", "TypeTCPObject", &
 
 const EngineTypeInfo* TCPObject::staticGetType()
 {
-    static EngineClassTypeInfo<TCPObject, _Private::_ConcreteClassBase<TCPObject>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<TCPObject, _Private::_ConcreteClassBase<TCPObject>>> sType(
         "TCPObject", &EngineExportScope::root(), kTCPObjectDoc, SimObject::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* TCPObject::getType() const

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -148,6 +149,42 @@ AbstractClassRep::Field& appendField(const char* name)
     return field;
 }
 
+// A group or array marker, kept without its name: every class start-up
+// adds a few dozen of them again with its ancestors' fields, and a class
+// whose list is never asked for never needs their names. The name follows
+// from the group's text and the marker's kind (see markerName) and is given
+// when the list is made.
+AbstractClassRep::Field& appendMarker(const char* groupName, std::int32_t type)
+{
+    Vector<AbstractClassRep::Field>& list = tempFieldList();
+    list.increment();
+    AbstractClassRep::Field& field = list.last();
+    field.groupName = groupName;
+    field.type = type;
+    return field;
+}
+
+/// True for a group or array marker still without its name.
+bool isUnnamedMarker(const AbstractClassRep::Field& field)
+{
+    return field.name.isNull() && field.type >= AbstractClassRep::ArrayBeginMarker &&
+           field.type <= AbstractClassRep::GroupEndMarker;
+}
+
+/// The name of a group or array marker: the group's text with blanks
+/// replaced, then the suffix of its kind.
+InternedString markerName(const AbstractClassRep::Field& field)
+{
+    const char* suffix = "_endgroup";
+    if (field.type == AbstractClassRep::GroupBeginMarker)
+        suffix = "_begingroup";
+    else if (field.type == AbstractClassRep::ArrayBeginMarker)
+        suffix = "_beginarray";
+    else if (field.type == AbstractClassRep::ArrayEndMarker)
+        suffix = "_endarray";
+    return decoratedName(field.groupName, suffix);
+}
+
 const EnumTable* enumTableOf(std::int32_t type)
 {
     const ConsoleBaseType* consoleType = ConsoleBaseType::getType(type);
@@ -226,19 +263,31 @@ const char* AbstractClassRep::getDocString() const
 
 namespace
 {
+/// Where a key's probe starts in a table of mask + 1 slots.
+inline std::uint32_t slotOfKey(std::uintptr_t bits, std::uint32_t mask)
+{
+    return static_cast<std::uint32_t>((static_cast<std::uint64_t>(bits) * 0x9E3779B97F4A7C15ull) >> 40) &
+           mask;
+}
+
 /// Where a name's probe starts in a table of mask + 1 slots.
 inline std::uint32_t fieldSlotOf(InternedString name, std::uint32_t mask)
 {
-    const auto bits = reinterpret_cast<std::uintptr_t>(name.c_str());
-    return static_cast<std::uint32_t>((static_cast<std::uint64_t>(bits) * 0x9E3779B97F4A7C15ull) >> 40) &
-           mask;
+    return slotOfKey(reinterpret_cast<std::uintptr_t>(name.c_str()), mask);
+}
+
+/// What places a field in a plan's index: its name, or for a marker not
+/// named yet its group's text and kind (equal fields have equal keys).
+inline std::uintptr_t planKey(const AbstractClassRep::Field& field)
+{
+    if (!field.name.isNull())
+        return reinterpret_cast<std::uintptr_t>(field.name.c_str());
+    return reinterpret_cast<std::uintptr_t>(field.groupName) ^ static_cast<std::uint32_t>(field.type);
 }
 } // namespace
 
 std::uint32_t AbstractClassRep::fieldCount() const
 {
-    if (mFieldListMade)
-        return mFieldList.size();
     std::uint32_t count = 0;
     for (const FieldRun& run : mFieldRuns)
         count += run.count;
@@ -248,12 +297,8 @@ std::uint32_t AbstractClassRep::fieldCount() const
 void AbstractClassRep::collectFields(std::uint32_t start, std::uint32_t count,
                                      Vector<const Field*>& out) const
 {
-    if (mFieldListMade)
-    {
-        for (std::uint32_t i = start; i < start + count; ++i)
-            out.push_back(&mFieldList[i]);
-        return;
-    }
+    // Always through the runs, made list or not: plans compare the fields
+    // as registered (markers without their names).
     const std::uint32_t end = start + count;
     std::uint32_t position = 0;
     for (const FieldRun& run : mFieldRuns)
@@ -275,54 +320,123 @@ void AbstractClassRep::collectFields(std::uint32_t start, std::uint32_t count,
     }
 }
 
+namespace
+{
+static_assert(std::has_unique_object_representations_v<AbstractClassRep::Field>,
+              "AbstractClassRep::Field - padding would make equal fields' bytes differ");
+
+/// Field equality, byte for byte (the record has no padding), sixteen
+/// bytes at a time without a call; fields of other names differ at once.
+inline bool sameField(const AbstractClassRep::Field& a, const AbstractClassRep::Field& b)
+{
+    using Block = std::uint64_t __attribute__((vector_size(16)));
+    constexpr std::size_t kBlocks = sizeof(AbstractClassRep::Field) / sizeof(Block);
+    static_assert(kBlocks * sizeof(Block) == sizeof(AbstractClassRep::Field));
+    if (a.name != b.name)
+        return false;
+    const auto* left = reinterpret_cast<const unsigned char*>(&a);
+    const auto* right = reinterpret_cast<const unsigned char*>(&b);
+    Block differ = {0, 0};
+    for (std::size_t i = 0; i < kBlocks; ++i)
+    {
+        Block x;
+        Block y;
+        std::memcpy(&x, left + i * sizeof x, sizeof x);
+        std::memcpy(&y, right + i * sizeof y, sizeof y);
+        differ |= x ^ y;
+    }
+    return (differ[0] | differ[1]) == 0;
+}
+
+/// A record's field list as a plan over it reads it: the fields in order,
+/// and where each key stands (the first position by key, then each
+/// position's next of the same key).
+struct PlanIndex
+{
+    const AbstractClassRep* base = nullptr;
+    Vector<const AbstractClassRep::Field*> fields;
+    std::vector<std::uint32_t> firstSlots;
+    std::vector<std::uint32_t> nextOfKey;
+    std::uint32_t mask = 0;
+    std::uint64_t lastUse = 0;
+};
+
+constexpr std::uint32_t kNoPosition = ~0u;
+
+// The indexes of the last few records planned over: the classes registered
+// one after another are mostly relatives planned over the same record, whose
+// list was collected and indexed anew for each of them. Emptied when the
+// registry's start-up ends (the fields they point to may move after it).
+PlanIndex gPlanIndexes[8];
+std::uint64_t gPlanUses = 0;
+
+void forgetPlanIndexes()
+{
+    for (PlanIndex& index : gPlanIndexes)
+        index = PlanIndex();
+}
+} // namespace
+
 std::uint32_t AbstractClassRep::planFieldRuns(const Vector<Field>& fields, const AbstractClassRep* base,
                                               std::vector<FieldRun>& runs)
 {
     runs.clear();
-    // Start-up plans a few lists for every class: the working lists are
-    // kept from one plan to the next rather than made anew each time.
-    static Vector<const Field*> baseFields;
-    static std::vector<std::uint32_t> firstSlots;
-    static std::vector<std::uint32_t> nextOfName;
-    baseFields.setSize(0);
-    firstSlots.clear();
-    nextOfName.clear();
-    // Where each name stands in the base's list: the first position by
-    // name, then each position's next of the same name. A stretch can only
-    // start where the base has the field's name, and a class's list holds
-    // each name once or a few times, so only those places are tried.
-    constexpr std::uint32_t kNone = ~0u;
-    std::uint32_t mask = 0;
-    if (base)
+    const std::uint32_t count = fields.size();
+    if (!base)
     {
-        baseFields.reserve(base->fieldCount());
-        base->collectFields(0, base->fieldCount(), baseFields);
+        if (count)
+            runs.push_back({nullptr, 0, count});
+        return count;
+    }
+    // A stretch can only start where the base has the field's key, and a
+    // class's list holds each name once or a few times, so only those
+    // places are tried.
+    PlanIndex* index = &gPlanIndexes[0];
+    for (PlanIndex& candidate : gPlanIndexes)
+    {
+        if (candidate.base == base)
+        {
+            index = &candidate;
+            break;
+        }
+        if (candidate.lastUse < index->lastUse)
+            index = &candidate;
+    }
+    index->lastUse = ++gPlanUses;
+    const Vector<const Field*>& baseFields = index->fields;
+    if (index->base != base)
+    {
+        index->base = base;
+        index->fields.setSize(0);
+        index->fields.reserve(base->fieldCount());
+        base->collectFields(0, base->fieldCount(), index->fields);
         std::uint32_t size = 8;
         while (size < baseFields.size() * 2)
             size *= 2;
-        mask = size - 1;
-        firstSlots.assign(size, kNone);
-        nextOfName.assign(baseFields.size(), kNone);
+        index->mask = size - 1;
+        index->firstSlots.assign(size, kNoPosition);
+        index->nextOfKey.assign(baseFields.size(), kNoPosition);
         for (std::uint32_t j = baseFields.size(); j-- > 0;)
         {
-            const InternedString name = baseFields[j]->name;
-            std::uint32_t slot = fieldSlotOf(name, mask);
-            while (firstSlots[slot] != kNone && baseFields[firstSlots[slot]]->name != name)
-                slot = (slot + 1) & mask;
-            nextOfName[j] = firstSlots[slot];
-            firstSlots[slot] = j;
+            const std::uintptr_t key = planKey(*baseFields[j]);
+            std::uint32_t slot = slotOfKey(key, index->mask);
+            while (index->firstSlots[slot] != kNoPosition &&
+                   planKey(*baseFields[index->firstSlots[slot]]) != key)
+                slot = (slot + 1) & index->mask;
+            index->nextOfKey[j] = index->firstSlots[slot];
+            index->firstSlots[slot] = j;
         }
     }
-    const auto firstOfName = [&](InternedString name)
+    const std::vector<std::uint32_t>& firstSlots = index->firstSlots;
+    const std::vector<std::uint32_t>& nextOfKey = index->nextOfKey;
+    const std::uint32_t mask = index->mask;
+    const auto firstOfKey = [&](std::uintptr_t key)
     {
-        if (firstSlots.empty())
-            return kNone;
-        std::uint32_t slot = fieldSlotOf(name, mask);
-        while (firstSlots[slot] != kNone && baseFields[firstSlots[slot]]->name != name)
+        std::uint32_t slot = slotOfKey(key, mask);
+        while (firstSlots[slot] != kNoPosition && planKey(*baseFields[firstSlots[slot]]) != key)
             slot = (slot + 1) & mask;
         return firstSlots[slot];
     };
-    const std::uint32_t count = fields.size();
     std::uint32_t ownCount = 0;
     for (std::uint32_t i = 0; i < count;)
     {
@@ -330,12 +444,12 @@ std::uint32_t AbstractClassRep::planFieldRuns(const Vector<Field>& fields, const
         // (the first such place on a tie).
         std::uint32_t bestStart = 0;
         std::uint32_t bestLength = 0;
-        for (std::uint32_t j = firstOfName(fields[i].name); j != kNone && bestLength < count - i;
-             j = nextOfName[j])
+        for (std::uint32_t j = firstOfKey(planKey(fields[i])); j != kNoPosition && bestLength < count - i;
+             j = nextOfKey[j])
         {
             std::uint32_t length = 0;
             while (i + length < count && j + length < baseFields.size() &&
-                   *baseFields[j + length] == fields[i + length])
+                   sameField(*baseFields[j + length], fields[i + length]))
                 ++length;
             if (length > bestLength)
             {
@@ -358,11 +472,13 @@ std::uint32_t AbstractClassRep::planFieldRuns(const Vector<Field>& fields, const
     return ownCount;
 }
 
-void AbstractClassRep::keepFieldRuns(const Vector<Field>& fields, std::vector<FieldRun>&& runs,
+void AbstractClassRep::keepFieldRuns(const Vector<Field>& fields, const std::vector<FieldRun>& runs,
                                      std::uint32_t ownCount)
 {
-    mFieldRuns = std::move(runs);
+    // In one exact allocation.
+    mFieldRuns.clear();
     mFieldRuns.shrink_to_fit();
+    mFieldRuns.assign(runs.begin(), runs.end());
     // The own fields, in one exact allocation.
     mOwnFields.clear();
     mOwnFields.shrink_to_fit();
@@ -389,7 +505,11 @@ void AbstractClassRep::makeFieldList() const
     mFieldList.clear();
     mFieldList.reserve(count);
     for (const Field* field : fields)
+    {
         mFieldList.push_back(*field);
+        if (isUnnamedMarker(*field))
+            mFieldList.last().name = markerName(*field);
+    }
     indexFields();
     mFieldListMade = true;
 }
@@ -468,12 +588,28 @@ void AbstractClassRep::initClassHook()
     if (!isDerivedFrom(sceneObject))
         return;
     // Every scene class's start-up names its two variables: put together
-    // directly, not through a format.
-    const std::string prefix = std::string("$") + mClassName.c_str();
-    Con::addVariable((prefix + "::isRenderable").c_str(), TypeBool, &mIsRenderEnabled,
-                     "@brief Disables rendering of all instances of this type.\n\n");
-    Con::addVariable((prefix + "::isSelectable").c_str(), TypeBool, &mIsSelectionEnabled,
-                     "@brief Disables selection of all instances of this type.\n\n");
+    // directly, not through a format, and for the usual short class names
+    // without a heap text.
+    const char* className = mClassName.c_str();
+    const std::size_t length = std::strlen(className);
+    const auto addFlag = [&](const char* suffix, bool* storage, const char* usage)
+    {
+        const std::size_t suffixLength = std::strlen(suffix);
+        char shortName[256];
+        if (length + suffixLength + 2 <= sizeof(shortName))
+        {
+            shortName[0] = '$';
+            std::memcpy(shortName + 1, className, length);
+            std::memcpy(shortName + 1 + length, suffix, suffixLength + 1);
+            Con::addVariable(shortName, TypeBool, storage, usage);
+        }
+        else
+            Con::addVariable((std::string("$") + className + suffix).c_str(), TypeBool, storage, usage);
+    };
+    addFlag("::isRenderable", &mIsRenderEnabled,
+            "@brief Disables rendering of all instances of this type.\n\n");
+    addFlag("::isSelectable", &mIsSelectionEnabled,
+            "@brief Disables selection of all instances of this type.\n\n");
 }
 
 bool AbstractClassRep::lookupForSetData(std::int32_t argc, const char** argv, SimObject*& found)
@@ -500,6 +636,73 @@ const char* AbstractClassRep::getObjectData(const SimObject* object)
 
 namespace
 {
+/// What the registry's start-up notes of each record it meets: whether it
+/// is registered yet, and the first registered record of its tree (null
+/// while none is). In one table of the start-up's own, by address: every
+/// class's registration asks for a few notes and adds a few.
+class RecordNotes
+{
+public:
+    struct Note
+    {
+        const AbstractClassRep* record = nullptr;
+        const AbstractClassRep* firstOfTree = nullptr;
+        bool registered = false;
+    };
+
+    explicit RecordNotes(std::uint32_t records)
+    {
+        std::uint32_t size = 16;
+        while (size < records * 2)
+            size *= 2;
+        mSlots.assign(size, Note());
+    }
+
+    /// Null when the record has no note.
+    const Note* find(const AbstractClassRep* record) const
+    {
+        const Note& slot = mSlots[slotOf(record)];
+        return slot.record ? &slot : nullptr;
+    }
+
+    /// The record's note, made empty when it has none.
+    Note& note(const AbstractClassRep* record)
+    {
+        if ((mCount + 1) * 2 > mSlots.size())
+            grow();
+        Note& slot = mSlots[slotOf(record)];
+        if (!slot.record)
+        {
+            slot.record = record;
+            ++mCount;
+        }
+        return slot;
+    }
+
+private:
+    /// The record's slot, or the free one where it would go.
+    std::uint32_t slotOf(const AbstractClassRep* record) const
+    {
+        const std::uint32_t mask = static_cast<std::uint32_t>(mSlots.size()) - 1;
+        std::uint32_t slot = slotOfKey(reinterpret_cast<std::uintptr_t>(record), mask);
+        while (mSlots[slot].record && mSlots[slot].record != record)
+            slot = (slot + 1) & mask;
+        return slot;
+    }
+
+    void grow()
+    {
+        std::vector<Note> old(mSlots.size() * 2);
+        old.swap(mSlots);
+        for (const Note& note : old)
+            if (note.record)
+                mSlots[slotOf(note.record)] = note;
+    }
+
+    std::vector<Note> mSlots;
+    std::uint32_t mCount = 0;
+};
+
 /// The classes by interned name, for lookupClass: every `new` looks its
 /// class up. Made again whenever a class has been registered since
 /// (registering only ever puts a class at the head of the list); the first
@@ -572,10 +775,13 @@ void AbstractClassRep::initializeAll()
     fields.reserve(1024);
     // The records registered so far, and for each class the first of them
     // derived from it (or itself): a list is kept as runs over a relative's.
-    std::unordered_set<const AbstractClassRep*> registered;
-    std::unordered_map<const AbstractClassRep*, const AbstractClassRep*> firstOfTree;
-    registered.reserve(1024);
-    firstOfTree.reserve(1024);
+    std::uint32_t recordCount = 0;
+    for (AbstractClassRep* walk = smClassList; walk; walk = walk->mNextClass)
+        ++recordCount;
+    RecordNotes notes(recordCount);
+    // The plans of each class, kept from one class to the next.
+    std::vector<FieldRun> runs;
+    std::vector<FieldRun> over;
     // The kept lists go back first, all of them: a list's runs may name a
     // record that comes later in the walk.
     for (AbstractClassRep* walk = smClassList; walk; walk = walk->mNextClass)
@@ -615,32 +821,30 @@ void AbstractClassRep::initializeAll()
             // ancestor's list; on another branch than this class, it shares
             // no more of this class's fields than the ancestor does).
             const AbstractClassRep* candidates[3] = {};
-            if (const auto below = firstOfTree.find(walk); below != firstOfTree.end())
-                candidates[0] = below->second;
+            if (const RecordNotes::Note* below = notes.find(walk))
+                candidates[0] = below->firstOfTree;
             for (const AbstractClassRep* up = walk->mParentClass; up; up = up->mParentClass)
             {
-                if (const auto kin = firstOfTree.find(up); kin != firstOfTree.end())
+                if (const RecordNotes::Note* kin = notes.find(up); kin && kin->firstOfTree)
                 {
-                    candidates[1] = registered.count(up) ? up : nullptr;
-                    candidates[2] = candidates[1] ? nullptr : kin->second;
+                    candidates[1] = kin->registered ? up : nullptr;
+                    candidates[2] = candidates[1] ? nullptr : kin->firstOfTree;
                     break;
                 }
             }
-            std::vector<FieldRun> runs;
             std::uint32_t ownCount = planFieldRuns(fields, nullptr, runs);
             for (const AbstractClassRep* candidate : candidates)
             {
                 if (!candidate || ownCount == 0)
                     continue;
-                std::vector<FieldRun> over;
                 const std::uint32_t overOwn = planFieldRuns(fields, candidate, over);
                 if (overOwn < ownCount)
                 {
-                    runs = std::move(over);
+                    runs.swap(over);
                     ownCount = overOwn;
                 }
             }
-            walk->keepFieldRuns(fields, std::move(runs), ownCount);
+            walk->keepFieldRuns(fields, runs, ownCount);
 #ifndef NDEBUG
             Vector<const Field*> kept;
             walk->collectFields(0, walk->fieldCount(), kept);
@@ -651,14 +855,19 @@ void AbstractClassRep::initializeAll()
 #endif
         }
         gRegistering = nullptr;
-        registered.insert(walk);
+        notes.note(walk).registered = true;
         // This record is the first of its own tree and of each ancestor's
         // tree not yet named (an ancestor named already has all above it).
-        const AbstractClassRep* up = walk;
-        while (up && firstOfTree.try_emplace(up, walk).second)
-            up = up->mParentClass;
+        for (const AbstractClassRep* up = walk; up; up = up->mParentClass)
+        {
+            RecordNotes::Note& note = notes.note(up);
+            if (note.firstOfTree)
+                break;
+            note.firstOfTree = walk;
+        }
     }
     fields.clear();
+    forgetPlanIndexes();
 
     for (std::uint32_t group = 0; group < GroupCount; ++group)
     {
@@ -727,10 +936,10 @@ void AbstractClassRep::shutdown()
 
 const EngineTypeInfo* ConsoleObject::staticGetType()
 {
-    static EngineClassTypeInfo<ConsoleObject, _AbstractClassBase<ConsoleObject>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<ConsoleObject, _AbstractClassBase<ConsoleObject>>> sType(
         "ConsoleObject", &EngineExportScope::root(), "Legacy console system root class.  Will disappear.",
         EngineObject::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* ConsoleObject::getType() const
@@ -853,46 +1062,28 @@ void ConsoleObject::beginFieldGroup(const char* groupName, const char* docs)
 {
     if (gFieldsAlreadyMade)
         return;
-    AbstractClassRep::Field field;
-    field.name = decoratedName(groupName, "_begingroup");
-    field.groupName = groupName;
-    field.docs = docs;
-    field.type = AbstractClassRep::GroupBeginMarker;
-    tempFieldList().push_back(field);
+    appendMarker(groupName, AbstractClassRep::GroupBeginMarker).docs = docs;
 }
 
 void ConsoleObject::endFieldGroup(const char* groupName)
 {
     if (gFieldsAlreadyMade)
         return;
-    AbstractClassRep::Field field;
-    field.name = decoratedName(groupName, "_endgroup");
-    field.groupName = groupName;
-    field.type = AbstractClassRep::GroupEndMarker;
-    tempFieldList().push_back(field);
+    appendMarker(groupName, AbstractClassRep::GroupEndMarker);
 }
 
 void ConsoleObject::beginFieldArray(const char* arrayName, std::int32_t count)
 {
     if (gFieldsAlreadyMade)
         return;
-    AbstractClassRep::Field field;
-    field.name = decoratedName(arrayName, "_beginarray");
-    field.groupName = arrayName;
-    field.type = AbstractClassRep::ArrayBeginMarker;
-    field.elementCount = count;
-    tempFieldList().push_back(field);
+    appendMarker(arrayName, AbstractClassRep::ArrayBeginMarker).elementCount = count;
 }
 
 void ConsoleObject::endFieldArray(const char* arrayName)
 {
     if (gFieldsAlreadyMade)
         return;
-    AbstractClassRep::Field field;
-    field.name = decoratedName(arrayName, "_endarray");
-    field.groupName = arrayName;
-    field.type = AbstractClassRep::ArrayEndMarker;
-    tempFieldList().push_back(field);
+    appendMarker(arrayName, AbstractClassRep::ArrayEndMarker);
 }
 
 namespace
@@ -910,7 +1101,8 @@ bool removeNamedField(const char* fieldName, bool last)
     Vector<AbstractClassRep::Field>& list = tempFieldList();
     std::uint32_t found = list.size();
     for (std::uint32_t i = 0; fieldName && i < list.size(); ++i)
-        if (strcasecmp(list[i].name.c_str(), fieldName) == 0)
+        if (strcasecmp((isUnnamedMarker(list[i]) ? markerName(list[i]) : list[i].name).c_str(), fieldName) ==
+            0)
         {
             found = i;
             if (!last)

@@ -75,21 +75,25 @@ public:
         const char* spelling = nullptr;
         const char* groupName = nullptr;
         const char* docs = nullptr;
-        bool expanded = false;
-        std::int32_t type = 0;
-        std::int32_t offset = 0;
-        std::int32_t elementCount = 0;
         const EnumTable* table = nullptr;
-        /// Bit 0: hidden from inspectors. For TypeFlag fields, the bit mask.
-        std::uint32_t flags = 0;
         TypeValidator* validator = nullptr;
         SetDataNotify setter = nullptr;
         GetDataNotify getter = nullptr;
         WriteDataNotify writeCheck = nullptr;
+        std::int32_t type = 0;
+        std::int32_t offset = 0;
+        std::int32_t elementCount = 0;
+        /// Bit 0: hidden from inspectors. For TypeFlag fields, the bit mask.
+        std::uint32_t flags = 0;
+        bool expanded = false;
         /// True for a field kept by its getter and setter alone: its offset
         /// names no storage, so nothing reads or writes the object's memory
         /// for it (the getter is handed "" as the stored text).
         bool noStorage = false;
+        /// Always zero. With it the record has no padding, and two fields
+        /// are equal exactly when their bytes are (the start-up compares
+        /// tens of thousands of them).
+        std::uint8_t unused[6] = {};
 
         bool operator==(const Field&) const = default;
 
@@ -238,14 +242,15 @@ private:
     /// The length of the list, made or not.
     std::uint32_t fieldCount() const;
     /// Pointers to count fields of the list from position start, following
-    /// the runs when the list is not made.
+    /// the runs (the made list names its markers, the runs do not).
     void collectFields(std::uint32_t start, std::uint32_t count, Vector<const Field*>& out) const;
     /// Runs giving a registration's fields, over base's list where they
     /// agree with it (base may be null); answers how many are the record's own.
     static std::uint32_t planFieldRuns(const Vector<Field>& fields, const AbstractClassRep* base,
                                        std::vector<FieldRun>& runs);
-    /// Takes the runs planned for the fields, with a copy of the own ones.
-    void keepFieldRuns(const Vector<Field>& fields, std::vector<FieldRun>&& runs, std::uint32_t ownCount);
+    /// Keeps the runs planned for the fields, with a copy of the own ones.
+    void keepFieldRuns(const Vector<Field>& fields, const std::vector<FieldRun>& runs,
+                       std::uint32_t ownCount);
     /// Makes mFieldList and mFieldSlots from the runs, the first time the
     /// list is asked for.
     void makeFieldList() const;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <strings.h>
 
@@ -311,15 +312,28 @@ namespace
 // program starts: put together directly, not through a format.
 String prototypeText(bool isMethod, const char* returnType, const char* name, const char* arguments)
 {
-    std::string text;
-    text.reserve(std::strlen(returnType) + std::strlen(name) + std::strlen(arguments) + 10);
-    if (isMethod)
-        text += "virtual ";
-    text += returnType;
-    text += ' ';
-    text += name;
-    text += arguments;
-    return String(text.c_str(), static_cast<std::uint32_t>(text.size()));
+    // Every exported script body's record puts its prototype together at
+    // start-up: the usual short ones in place, without a heap text first.
+    const char* const parts[] = {isMethod ? "virtual " : "", returnType, " ", name, arguments};
+    std::size_t lengths[std::size(parts)];
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < std::size(parts); ++i)
+        total += lengths[i] = std::strlen(parts[i]);
+    char shortText[512];
+    std::string longText;
+    char* out = shortText;
+    if (total >= sizeof(shortText))
+    {
+        longText.resize(total);
+        out = longText.data();
+    }
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < std::size(parts); ++i)
+    {
+        std::memcpy(out + at, parts[i], lengths[i]);
+        at += lengths[i];
+    }
+    return String(out, static_cast<std::uint32_t>(total));
 }
 } // namespace
 
@@ -495,21 +509,24 @@ ENGINE_EXPORT_METHOD0(
 
 EngineAPI::PrototypeHeader::PrototypeHeader(const char* prototype, const char* defaults)
 {
-    std::string text = prototype ? prototype : "";
-    if (text.rfind("virtual ", 0) == 0)
-        text.erase(0, 8);
-    const std::size_t open = text.find('(');
-    std::size_t nameStart = open == std::string::npos ? text.size() : open;
+    // Every exported method's header is read at start-up: the parts are
+    // taken from the prototype where they stand, without copies of it.
+    const char* text = prototype ? prototype : "";
+    if (std::strncmp(text, "virtual ", 8) == 0)
+        text += 8;
+    const std::size_t size = std::strlen(text);
+    const char* open = std::strchr(text, '(');
+    std::size_t nameStart = open ? static_cast<std::size_t>(open - text) : size;
     while (nameStart > 0 && text[nameStart - 1] == ' ')
         --nameStart;
     while (nameStart > 0 &&
            (std::isalnum(static_cast<unsigned char>(text[nameStart - 1])) || text[nameStart - 1] == '_'))
         --nameStart;
-    std::string result = text.substr(0, nameStart);
-    while (!result.empty() && result.back() == ' ')
-        result.pop_back();
-    mReturnType = result.c_str();
-    mArguments = open == std::string::npos ? "()" : text.substr(open).c_str();
+    std::size_t returnEnd = nameStart;
+    while (returnEnd > 0 && text[returnEnd - 1] == ' ')
+        --returnEnd;
+    mReturnType = String(text, static_cast<std::uint32_t>(returnEnd));
+    mArguments = open ? String(open, static_cast<std::uint32_t>(size - (open - text))) : String("()");
     mDefaults = defaults && *defaults ? (std::string("( ") + defaults + " )").c_str() : "";
     mHeader.mReturnType = mReturnType.c_str();
     mHeader.mArguments = mArguments.c_str();

@@ -30,10 +30,11 @@ EngineFunctionInfo* EngineFunctionInfo::findFunction(const char* bindingName)
 
 const EngineTypeInfo* EngineFunctionInfo::staticGetType()
 {
-    static EngineClassTypeInfo<EngineFunctionInfo, _Private::_AbstractClassBase<EngineFunctionInfo>> sType(
-        "EngineFunctionInfo", &EngineScopes::reflection(), "Information about an engine function.",
-        EngineExport::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<EngineFunctionInfo, _Private::_AbstractClassBase<EngineFunctionInfo>>>
+        sType("EngineFunctionInfo", &EngineScopes::reflection(), "Information about an engine function.",
+              EngineExport::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* EngineFunctionInfo::getType() const

@@ -63,44 +63,45 @@ const EnginePropertyTable gTypeInfoPropertyTable = {2, gTypeInfoProperties};
 
 const EngineTypeInfo* EngineObject::staticGetType()
 {
-    static EngineClassTypeInfo<EngineObject, _AbstractClassBase<EngineObject>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<EngineObject, _AbstractClassBase<EngineObject>>> sType(
         "EngineObject", &EngineExportScope::root(),
         "Abstract base class for all objects exposed through the engine API.", nullptr);
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* StaticEngineObject::staticGetType()
 {
-    static EngineClassTypeInfo<StaticEngineObject, _AbstractClassBase<StaticEngineObject>> sType(
-        "StaticEngineObject", &EngineExportScope::root(),
-        "Abstract base class for objects that are statically allocated in the engine.",
-        EngineObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<StaticEngineObject, _AbstractClassBase<StaticEngineObject>>>
+        sType("StaticEngineObject", &EngineExportScope::root(),
+              "Abstract base class for objects that are statically allocated in the engine.",
+              EngineObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* EngineExport::staticGetType()
 {
-    static EngineClassTypeInfo<EngineExport, _AbstractClassBase<EngineExport>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<EngineExport, _AbstractClassBase<EngineExport>>> sType(
         "EngineExport", &EngineScopes::reflection(),
         "Abstract base class of entities exported through the engine API.",
         StaticEngineObject::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* EngineExportScope::staticGetType()
 {
-    static EngineClassTypeInfo<EngineExportScope, _ConcreteClassBase<EngineExportScope>> sType(
-        "EngineExportScope", &EngineScopes::reflection(),
-        "A scope contained a collection of exported engine API entities.", EngineExport::staticGetType(), 0);
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<EngineExportScope, _ConcreteClassBase<EngineExportScope>>>
+        sType("EngineExportScope", &EngineScopes::reflection(),
+              "A scope contained a collection of exported engine API entities.",
+              EngineExport::staticGetType(), 0);
+    return &*sType;
 }
 
 const EngineTypeInfo* EngineTypeInfo::staticGetType()
 {
-    static EngineClassTypeInfo<EngineTypeInfo, _ConcreteClassBase<EngineTypeInfo>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<EngineTypeInfo, _ConcreteClassBase<EngineTypeInfo>>> sType(
         "EngineTypeInfo", &EngineScopes::reflection(), "Information about an engine type.",
         EngineExportScope::staticGetType(), 0, &gTypeInfoPropertyTable);
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* EngineExport::getType() const
@@ -139,76 +140,78 @@ namespace EngineTypes
 {
 const EngineTypeInfo& boolType()
 {
-    static EngineSimpleTypeInfo<bool> sType("bool", &EngineExportScope::root(), "Boolean true/false.");
-    return sType;
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<bool>> sType("bool", &EngineExportScope::root(),
+                                                                "Boolean true/false.");
+    return *sType;
 }
 
 const EngineTypeInfo& byteType()
 {
-    static EngineSimpleTypeInfo<std::int8_t> sType("byte", &EngineExportScope::root(),
-                                                   "8bit signed integer.");
-    return sType;
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<std::int8_t>> sType("byte", &EngineExportScope::root(),
+                                                                       "8bit signed integer.");
+    return *sType;
 }
 
 const EngineTypeInfo& ubyteType()
 {
-    static EngineSimpleTypeInfo<std::uint8_t> sType("ubyte", &EngineExportScope::root(),
-                                                    "8bit unsigned integer.");
-    return sType;
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<std::uint8_t>> sType("ubyte", &EngineExportScope::root(),
+                                                                        "8bit unsigned integer.");
+    return *sType;
 }
 
 const EngineTypeInfo& intType()
 {
-    static EngineSimpleTypeInfo<std::int32_t> sType("int", &EngineExportScope::root(),
-                                                    "32bit signed integer.");
-    return sType;
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<std::int32_t>> sType("int", &EngineExportScope::root(),
+                                                                        "32bit signed integer.");
+    return *sType;
 }
 
 const EngineTypeInfo& uintType()
 {
-    static EngineSimpleTypeInfo<std::uint32_t> sType("uint", &EngineExportScope::root(),
-                                                     "32bit unsigned integer.");
-    return sType;
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<std::uint32_t>> sType("uint", &EngineExportScope::root(),
+                                                                         "32bit unsigned integer.");
+    return *sType;
 }
 
 const EngineTypeInfo& floatType()
 {
-    static EngineSimpleTypeInfo<float> sType("float", &EngineExportScope::root(),
-                                             "32bit single-precision floating-point.");
-    return sType;
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<float>> sType("float", &EngineExportScope::root(),
+                                                                 "32bit single-precision floating-point.");
+    return *sType;
 }
 
 const EngineTypeInfo& doubleType()
 {
-    static EngineSimpleTypeInfo<double> sType("double", &EngineExportScope::root(),
-                                              "64bit double-precision floating-point.");
-    return sType;
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<double>> sType("double", &EngineExportScope::root(),
+                                                                  "64bit double-precision floating-point.");
+    return *sType;
 }
 
 const EngineTypeInfo& stringType()
 {
     // Values of "string" cross the interface as a pointer; the engine side
     // holds them as a String, which the default value empties.
-    static EngineSimpleTypeInfo<String> sType("string", &EngineExportScope::root(),
-                                              "Null-terminated UTF-16 Unicode string.");
-    return sType;
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<String>> sType("string", &EngineExportScope::root(),
+                                                                  "Null-terminated UTF-16 Unicode string.");
+    return *sType;
 }
 
 const EngineTypeInfo& ptrType()
 {
-    static EngineSimpleTypeInfo<void*> sType("ptr", &EngineExportScope::root(), "Opaque pointer.");
-    return sType;
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<void*>> sType("ptr", &EngineExportScope::root(),
+                                                                 "Opaque pointer.");
+    return *sType;
 }
 
 const EngineTypeInfo& typeKindType()
 {
-    static EngineSimpleTypeInfo<EngineTypeKind> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<EngineTypeKind>> sType(
         "EngineTypeKind", &EngineScopes::reflection(),
         "Kinding for engine types.  Engine types are segregated into kinds which are to types what types are "
         "to "
         "values, i.e. a value is an instance of a type and a type is an instance of a kind.",
         EngineTypeKindEnum, &gTypeKindTable);
-    return sType;
+    return *sType;
 }
 
 const EngineTypeInfo& colorFType()
@@ -220,10 +223,10 @@ const EngineTypeInfo& colorFType()
         {"alpha", "Alpha channel value.", 1, &floatType(), offsetof(ColorF, alpha)},
     };
     static const EngineFieldTable sTable = {4, sFields};
-    static EngineStructTypeInfo<ColorF> sType(
+    static EngineAPI::Lasting<EngineStructTypeInfo<ColorF>> sType(
         "ColorF", &EngineExportScope::root(),
         "RGBA color quadruple in 32bit floating-point precision per channel.", &sTable);
-    return sType;
+    return *sType;
 }
 
 const EngineTypeInfo& colorIType()
@@ -235,41 +238,42 @@ const EngineTypeInfo& colorIType()
         {"alpha", "Alpha channel value.", 1, &ubyteType(), offsetof(ColorI, alpha)},
     };
     static const EngineFieldTable sTable = {4, sFields};
-    static EngineStructTypeInfo<ColorI> sType("ColorI", &EngineExportScope::root(),
-                                              "RGBA color quadruple in 8bit integer precision per channel.",
-                                              &sTable);
-    return sType;
+    static EngineAPI::Lasting<EngineStructTypeInfo<ColorI>> sType(
+        "ColorI", &EngineExportScope::root(), "RGBA color quadruple in 8bit integer precision per channel.",
+        &sTable);
+    return *sType;
 }
 
 const EngineTypeInfo& uuidType()
 {
     static const EngineFieldTable sTable = {0, nullptr};
-    static EngineStructTypeInfo<Quenor::UUID> sType("UUID", &EngineExportScope::root(), nullptr, &sTable);
-    return sType;
+    static EngineAPI::Lasting<EngineStructTypeInfo<Quenor::UUID>> sType("UUID", &EngineExportScope::root(),
+                                                                        nullptr, &sTable);
+    return *sType;
 }
 
 const EngineTypeInfo& floatVectorType()
 {
     static const EngineFieldTable sTable = {0, nullptr};
-    static EngineStructTypeInfo<Vector<float>> sType("FloatVector", &EngineExportScope::root(), nullptr,
-                                                     &sTable);
-    return sType;
+    static EngineAPI::Lasting<EngineStructTypeInfo<Vector<float>>> sType(
+        "FloatVector", &EngineExportScope::root(), nullptr, &sTable);
+    return *sType;
 }
 
 const EngineTypeInfo& intVectorType()
 {
     static const EngineFieldTable sTable = {0, nullptr};
-    static EngineStructTypeInfo<Vector<std::int32_t>> sType("IntVector", &EngineExportScope::root(), nullptr,
-                                                            &sTable);
-    return sType;
+    static EngineAPI::Lasting<EngineStructTypeInfo<Vector<std::int32_t>>> sType(
+        "IntVector", &EngineExportScope::root(), nullptr, &sTable);
+    return *sType;
 }
 
 const EngineTypeInfo& boolVectorType()
 {
     static const EngineFieldTable sTable = {0, nullptr};
-    static EngineStructTypeInfo<Vector<bool>> sType("BoolVector", &EngineExportScope::root(), nullptr,
-                                                    &sTable);
-    return sType;
+    static EngineAPI::Lasting<EngineStructTypeInfo<Vector<bool>>> sType(
+        "BoolVector", &EngineExportScope::root(), nullptr, &sTable);
+    return *sType;
 }
 } // namespace EngineTypes
 

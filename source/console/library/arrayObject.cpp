@@ -36,9 +36,9 @@ ConcreteClassRep<ArrayObject> ArrayObject::sClassRep("ArrayObject", "TypeArrayOb
 
 const EngineTypeInfo* ArrayObject::staticGetType()
 {
-    static EngineClassTypeInfo<ArrayObject, _Private::_ConcreteClassBase<ArrayObject>> sType(
-        "ArrayObject", &EngineExportScope::root(), kArrayObjectTypeDoc, SimObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<ArrayObject, _Private::_ConcreteClassBase<ArrayObject>>>
+        sType("ArrayObject", &EngineExportScope::root(), kArrayObjectTypeDoc, SimObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* ArrayObject::getType() const

@@ -49,9 +49,9 @@ ConcreteClassRep<ConsoleLogger> ConsoleLogger::sClassRep("ConsoleLogger", "TypeC
 
 const EngineTypeInfo* ConsoleLogger::staticGetType()
 {
-    static EngineClassTypeInfo<ConsoleLogger, _Private::_ConcreteClassBase<ConsoleLogger>> sType(
-        "ConsoleLogger", &EngineExportScope::root(), kConsoleLoggerDoc, SimObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<ConsoleLogger, _Private::_ConcreteClassBase<ConsoleLogger>>>
+        sType("ConsoleLogger", &EngineExportScope::root(), kConsoleLoggerDoc, SimObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* ConsoleLogger::getType() const

@@ -75,9 +75,10 @@ ConcreteClassRep<FieldBrushObject> FieldBrushObject::sClassRep("FieldBrushObject
 
 const EngineTypeInfo* FieldBrushObject::staticGetType()
 {
-    static EngineClassTypeInfo<FieldBrushObject, _Private::_ConcreteClassBase<FieldBrushObject>> sType(
-        "FieldBrushObject", &EngineExportScope::root(), kFieldBrushDoc, SimObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<FieldBrushObject, _Private::_ConcreteClassBase<FieldBrushObject>>>
+        sType("FieldBrushObject", &EngineExportScope::root(), kFieldBrushDoc, SimObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* FieldBrushObject::getType() const

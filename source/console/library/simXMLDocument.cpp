@@ -96,9 +96,10 @@ ConcreteClassRep<SimXMLDocument> SimXMLDocument::sClassRep("SimXMLDocument", "Ty
 
 const EngineTypeInfo* SimXMLDocument::staticGetType()
 {
-    static EngineClassTypeInfo<SimXMLDocument, _Private::_ConcreteClassBase<SimXMLDocument>> sType(
-        "SimXMLDocument", &EngineExportScope::root(), kSimXMLDocumentDoc, SimObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<SimXMLDocument, _Private::_ConcreteClassBase<SimXMLDocument>>>
+        sType("SimXMLDocument", &EngineExportScope::root(), kSimXMLDocumentDoc, SimObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* SimXMLDocument::getType() const

@@ -1,6 +1,7 @@
 // The registration walk and the script engine's part of console start-up.
 #include "console/runtime/consoleInit.h"
 
+#include <cstring>
 #include <vector>
 
 #include "console/compiler/scriptParser.h"
@@ -27,7 +28,19 @@ namespace
 {
 Namespace* namespaceOf(const char* className)
 {
-    return className ? Namespace::find(StringTable::get().insert(className)) : Namespace::global();
+    if (!className)
+        return Namespace::global();
+    // A class's records come one after another, so most records name the
+    // namespace the one before named. Its name is taken for the text only
+    // while the table holds no case variants: until then an entry is the
+    // only spelling of its text, and an exact spelling is what the table
+    // answers (namespaces live as long as the program).
+    static Namespace* sLast = nullptr;
+    StringTable& names = StringTable::get();
+    if (sLast && !names.hasCaseVariants() && std::strcmp(sLast->getName().c_str(), className) == 0)
+        return sLast;
+    sLast = Namespace::find(names.insert(className));
+    return sLast;
 }
 
 template <class Callback>

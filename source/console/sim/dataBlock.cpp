@@ -32,9 +32,9 @@ ConcreteClassRep<SimDataBlock> SimDataBlock::sClassRep("SimDataBlock", "TypeSimD
 
 const EngineTypeInfo* SimDataBlock::staticGetType()
 {
-    static EngineClassTypeInfo<SimDataBlock, _Private::_ConcreteClassBase<SimDataBlock>> sType(
-        "SimDataBlock", &EngineExportScope::root(), kDataBlockDoc, SimObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<SimDataBlock, _Private::_ConcreteClassBase<SimDataBlock>>>
+        sType("SimDataBlock", &EngineExportScope::root(), kDataBlockDoc, SimObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* SimDataBlock::getType() const

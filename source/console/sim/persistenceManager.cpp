@@ -77,9 +77,11 @@ ConcreteClassRep<PersistenceManager> PersistenceManager::sClassRep("PersistenceM
 
 const EngineTypeInfo* PersistenceManager::staticGetType()
 {
-    static EngineClassTypeInfo<PersistenceManager, _Private::_ConcreteClassBase<PersistenceManager>> sType(
-        "PersistenceManager", &EngineExportScope::root(), kPersistenceManagerDoc, SimObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<PersistenceManager, _Private::_ConcreteClassBase<PersistenceManager>>>
+        sType("PersistenceManager", &EngineExportScope::root(), kPersistenceManagerDoc,
+              SimObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* PersistenceManager::getType() const

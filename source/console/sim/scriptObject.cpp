@@ -38,9 +38,9 @@ ConcreteClassRep<ScriptGroup> ScriptGroup::sClassRep("ScriptGroup", "TypeScriptG
 
 const EngineTypeInfo* ScriptObject::staticGetType()
 {
-    static EngineClassTypeInfo<ScriptObject, _Private::_ConcreteClassBase<ScriptObject>> sType(
-        "ScriptObject", &EngineExportScope::root(), kScriptObjectDoc, SimObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<ScriptObject, _Private::_ConcreteClassBase<ScriptObject>>>
+        sType("ScriptObject", &EngineExportScope::root(), kScriptObjectDoc, SimObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* ScriptObject::getType() const
@@ -50,9 +50,11 @@ const EngineTypeInfo* ScriptObject::getType() const
 
 const EngineTypeInfo* ScriptTickObject::staticGetType()
 {
-    static EngineClassTypeInfo<ScriptTickObject, _Private::_ConcreteClassBase<ScriptTickObject>> sType(
-        "ScriptTickObject", &EngineExportScope::root(), kScriptTickObjectDoc, ScriptObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<ScriptTickObject, _Private::_ConcreteClassBase<ScriptTickObject>>>
+        sType("ScriptTickObject", &EngineExportScope::root(), kScriptTickObjectDoc,
+              ScriptObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* ScriptTickObject::getType() const
@@ -62,9 +64,9 @@ const EngineTypeInfo* ScriptTickObject::getType() const
 
 const EngineTypeInfo* ScriptGroup::staticGetType()
 {
-    static EngineClassTypeInfo<ScriptGroup, _Private::_ConcreteClassBase<ScriptGroup>> sType(
-        "ScriptGroup", &EngineExportScope::root(), kScriptGroupDoc, SimGroup::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<ScriptGroup, _Private::_ConcreteClassBase<ScriptGroup>>>
+        sType("ScriptGroup", &EngineExportScope::root(), kScriptGroupDoc, SimGroup::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* ScriptGroup::getType() const

@@ -62,9 +62,9 @@ ConcreteClassRep<SimObject> SimObject::sClassRep("SimObject", "TypeSimObject", n
 
 const EngineTypeInfo* SimObject::staticGetType()
 {
-    static EngineClassTypeInfo<SimObject, _Private::_ConcreteClassBase<SimObject>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<SimObject, _Private::_ConcreteClassBase<SimObject>>> sType(
         "SimObject", &EngineExportScope::root(), kSimObjectDoc, ConsoleObject::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* SimObject::getType() const

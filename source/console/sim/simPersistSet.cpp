@@ -30,9 +30,9 @@ ConcreteClassRep<SimPersistSet> SimPersistSet::sClassRep("SimPersistSet", "TypeS
 
 const EngineTypeInfo* SimPersistSet::staticGetType()
 {
-    static EngineClassTypeInfo<SimPersistSet, _Private::_ConcreteClassBase<SimPersistSet>> sType(
-        "SimPersistSet", &EngineExportScope::root(), kSimPersistSetDoc, SimSet::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<SimPersistSet, _Private::_ConcreteClassBase<SimPersistSet>>>
+        sType("SimPersistSet", &EngineExportScope::root(), kSimPersistSetDoc, SimSet::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* SimPersistSet::getType() const

@@ -16,9 +16,9 @@ constexpr const char* kSimSetDoc =
 
 const EngineTypeInfo* SimSet::staticGetType()
 {
-    static EngineClassTypeInfo<SimSet, _Private::_ConcreteClassBase<SimSet>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<SimSet, _Private::_ConcreteClassBase<SimSet>>> sType(
         "SimSet", &EngineExportScope::root(), kSimSetDoc, SimObject::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* SimSet::getType() const
@@ -31,13 +31,13 @@ ENGINE_EXPORT_STATIC_GET_TYPE(SimSet);
 
 const EngineTypeInfo* SimGroup::staticGetType()
 {
-    static EngineClassTypeInfo<SimGroup, _Private::_ConcreteClassBase<SimGroup>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<SimGroup, _Private::_ConcreteClassBase<SimGroup>>> sType(
         "SimGroup", &EngineExportScope::root(),
         "@brief A collection of SimObjects that owns its members.\n\n"
         "An object is a member of at most one group: adding it to a group takes it out of the group "
         "it was in. Deleting a group deletes all its members.",
         SimSet::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* SimGroup::getType() const

@@ -46,9 +46,9 @@ ConcreteClassRep<FileObject> FileObject::sClassRep("FileObject", "TypeFileObject
 
 const EngineTypeInfo* FileObject::staticGetType()
 {
-    static EngineClassTypeInfo<FileObject, _Private::_ConcreteClassBase<FileObject>> sType(
-        "FileObject", &EngineExportScope::root(), kFileObjectDoc, SimObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<FileObject, _Private::_ConcreteClassBase<FileObject>>>
+        sType("FileObject", &EngineExportScope::root(), kFileObjectDoc, SimObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* FileObject::getType() const

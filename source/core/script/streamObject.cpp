@@ -45,9 +45,9 @@ SimObjectRefConsoleBaseType<FileStreamObject> gTypeFileStreamObjectRef(&gTypeFil
 
 const EngineTypeInfo* StreamObject::staticGetType()
 {
-    static EngineClassTypeInfo<StreamObject, _Private::_ConcreteClassBase<StreamObject>> sType(
-        "StreamObject", &EngineExportScope::root(), kStreamObjectDoc, SimObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<StreamObject, _Private::_ConcreteClassBase<StreamObject>>>
+        sType("StreamObject", &EngineExportScope::root(), kStreamObjectDoc, SimObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* StreamObject::getType() const
@@ -57,9 +57,11 @@ const EngineTypeInfo* StreamObject::getType() const
 
 const EngineTypeInfo* FileStreamObject::staticGetType()
 {
-    static EngineClassTypeInfo<FileStreamObject, _Private::_ConcreteClassBase<FileStreamObject>> sType(
-        "FileStreamObject", &EngineExportScope::root(), kFileStreamObjectDoc, StreamObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<FileStreamObject, _Private::_ConcreteClassBase<FileStreamObject>>>
+        sType("FileStreamObject", &EngineExportScope::root(), kFileStreamObjectDoc,
+              StreamObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* FileStreamObject::getType() const

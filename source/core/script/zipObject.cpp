@@ -36,9 +36,9 @@ ConcreteClassRep<ZipObject> ZipObject::sClassRep("ZipObject", "TypeZipObject", &
 
 const EngineTypeInfo* ZipObject::staticGetType()
 {
-    static EngineClassTypeInfo<ZipObject, _Private::_ConcreteClassBase<ZipObject>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<ZipObject, _Private::_ConcreteClassBase<ZipObject>>> sType(
         "ZipObject", &EngineExportScope::root(), kZipObjectDoc, SimObject::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* ZipObject::getType() const

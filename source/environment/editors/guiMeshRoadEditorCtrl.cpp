@@ -33,9 +33,11 @@ SimObjectRefConsoleBaseType<GuiMeshRoadEditorCtrl>
 
 const EngineTypeInfo* GuiMeshRoadEditorCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiMeshRoadEditorCtrl, _Private::_ConcreteClassBase<GuiMeshRoadEditorCtrl>> sType(
-        "GuiMeshRoadEditorCtrl", &EngineExportScope::root(), kMeshRoadEditorDoc, EditTSCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiMeshRoadEditorCtrl, _Private::_ConcreteClassBase<GuiMeshRoadEditorCtrl>>>
+        sType("GuiMeshRoadEditorCtrl", &EngineExportScope::root(), kMeshRoadEditorDoc,
+              EditTSCtrl::staticGetType());
+    return &*sType;
 }
 
 ENGINE_EXPORT_CREATE(GuiMeshRoadEditorCtrl);

@@ -34,9 +34,10 @@ SimObjectRefConsoleBaseType<GuiRiverEditorCtrl> gTypeGuiRiverEditorCtrlRef(&Type
 
 const EngineTypeInfo* GuiRiverEditorCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiRiverEditorCtrl, _Private::_ConcreteClassBase<GuiRiverEditorCtrl>> sType(
-        "GuiRiverEditorCtrl", &EngineExportScope::root(), kRiverEditorDoc, EditTSCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiRiverEditorCtrl, _Private::_ConcreteClassBase<GuiRiverEditorCtrl>>>
+        sType("GuiRiverEditorCtrl", &EngineExportScope::root(), kRiverEditorDoc, EditTSCtrl::staticGetType());
+    return &*sType;
 }
 
 ENGINE_EXPORT_CREATE(GuiRiverEditorCtrl);

@@ -29,9 +29,10 @@ ConcreteClassRep<GuiRoadEditorCtrl> GuiRoadEditorCtrl::sClassRep("GuiRoadEditorC
 
 const EngineTypeInfo* GuiRoadEditorCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiRoadEditorCtrl, _Private::_ConcreteClassBase<GuiRoadEditorCtrl>> sType(
-        "GuiRoadEditorCtrl", &EngineExportScope::root(), kRoadEditorDoc, EditTSCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiRoadEditorCtrl, _Private::_ConcreteClassBase<GuiRoadEditorCtrl>>>
+        sType("GuiRoadEditorCtrl", &EngineExportScope::root(), kRoadEditorDoc, EditTSCtrl::staticGetType());
+    return &*sType;
 }
 
 ENGINE_EXPORT_CREATE(GuiRoadEditorCtrl);

@@ -37,9 +37,10 @@ ConcreteClassRep<ForestBrushElement> ForestBrushElement::sClassRep("ForestBrushE
 
 const EngineTypeInfo* ForestBrushElement::staticGetType()
 {
-    static EngineClassTypeInfo<ForestBrushElement, _Private::_ConcreteClassBase<ForestBrushElement>> sType(
-        "ForestBrushElement", &EngineExportScope::root(), kElementDoc, SimObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<ForestBrushElement, _Private::_ConcreteClassBase<ForestBrushElement>>>
+        sType("ForestBrushElement", &EngineExportScope::root(), kElementDoc, SimObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* ForestBrushElement::getType() const
@@ -119,9 +120,9 @@ ConcreteClassRep<ForestBrush> ForestBrush::sClassRep("ForestBrush", "TypeForestB
 
 const EngineTypeInfo* ForestBrush::staticGetType()
 {
-    static EngineClassTypeInfo<ForestBrush, _Private::_ConcreteClassBase<ForestBrush>> sType(
-        "ForestBrush", &EngineExportScope::root(), kBrushDoc, SimGroup::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<ForestBrush, _Private::_ConcreteClassBase<ForestBrush>>>
+        sType("ForestBrush", &EngineExportScope::root(), kBrushDoc, SimGroup::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* ForestBrush::getType() const

@@ -78,10 +78,10 @@ float clampUnit(float value)
 
 const EngineTypeInfo& engineEnumType(ForestBrushMode)
 {
-    static EngineSimpleTypeInfo<ForestBrushMode> sType("ForestBrushMode", &EngineExportScope::root(),
-                                                       "Active brush mode type.\n@internal\n\n", EngineTypeKindEnum,
-                                                       &kModeTable);
-    return sType;
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<ForestBrushMode>> sType(
+        "ForestBrushMode", &EngineExportScope::root(), "Active brush mode type.\n@internal\n\n",
+        EngineTypeKindEnum, &kModeTable);
+    return *sType;
 }
 
 std::int32_t TypeForestBrushMode = -1;
@@ -100,9 +100,10 @@ ConcreteClassRep<ForestBrushTool> ForestBrushTool::sClassRep("ForestBrushTool", 
 
 const EngineTypeInfo* ForestBrushTool::staticGetType()
 {
-    static EngineClassTypeInfo<ForestBrushTool, _Private::_ConcreteClassBase<ForestBrushTool>> sType(
-        "ForestBrushTool", &EngineExportScope::root(), kBrushToolDoc, ForestTool::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<ForestBrushTool, _Private::_ConcreteClassBase<ForestBrushTool>>>
+        sType("ForestBrushTool", &EngineExportScope::root(), kBrushToolDoc, ForestTool::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* ForestBrushTool::getType() const

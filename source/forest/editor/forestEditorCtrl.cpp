@@ -66,9 +66,10 @@ ConcreteClassRep<ForestEditorCtrl> ForestEditorCtrl::sClassRep("ForestEditorCtrl
 
 const EngineTypeInfo* ForestEditorCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<ForestEditorCtrl, _Private::_ConcreteClassBase<ForestEditorCtrl>> sType(
-        "ForestEditorCtrl", &EngineExportScope::root(), kEditorDoc, EditTSCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<ForestEditorCtrl, _Private::_ConcreteClassBase<ForestEditorCtrl>>>
+        sType("ForestEditorCtrl", &EngineExportScope::root(), kEditorDoc, EditTSCtrl::staticGetType());
+    return &*sType;
 }
 
 ENGINE_EXPORT_CREATE(ForestEditorCtrl);

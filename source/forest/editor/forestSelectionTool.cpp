@@ -141,9 +141,11 @@ ConcreteClassRep<ForestSelectionTool> ForestSelectionTool::sClassRep("ForestSele
 
 const EngineTypeInfo* ForestSelectionTool::staticGetType()
 {
-    static EngineClassTypeInfo<ForestSelectionTool, _Private::_ConcreteClassBase<ForestSelectionTool>> sType(
-        "ForestSelectionTool", &EngineExportScope::root(), kSelectionToolDoc, ForestTool::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<ForestSelectionTool, _Private::_ConcreteClassBase<ForestSelectionTool>>>
+        sType("ForestSelectionTool", &EngineExportScope::root(), kSelectionToolDoc,
+              ForestTool::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* ForestSelectionTool::getType() const

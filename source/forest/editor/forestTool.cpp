@@ -28,9 +28,9 @@ ConcreteClassRep<ForestTool> ForestTool::sClassRep("ForestTool", "TypeForestTool
 
 const EngineTypeInfo* ForestTool::staticGetType()
 {
-    static EngineClassTypeInfo<ForestTool, _Private::_ConcreteClassBase<ForestTool>> sType(
-        "ForestTool", &EngineExportScope::root(), kToolDoc, SimObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<ForestTool, _Private::_ConcreteClassBase<ForestTool>>>
+        sType("ForestTool", &EngineExportScope::root(), kToolDoc, SimObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* ForestTool::getType() const

@@ -46,10 +46,11 @@ ConcreteClassRep<TSForestItemData> TSForestItemData::sClassRep("TSForestItemData
 
 const EngineTypeInfo* TSForestItemData::staticGetType()
 {
-    static EngineClassTypeInfo<TSForestItemData, _Private::_ConcreteClassBase<TSForestItemData>> sType(
-        "TSForestItemData", &EngineExportScope::root(), kTSForestItemDataDoc,
-        ForestItemData::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<TSForestItemData, _Private::_ConcreteClassBase<TSForestItemData>>>
+        sType("TSForestItemData", &EngineExportScope::root(), kTSForestItemDataDoc,
+              ForestItemData::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* TSForestItemData::getType() const

@@ -39,9 +39,9 @@ ConcreteClassRep<CubemapData> CubemapData::sClassRep("CubemapData", "TypeCubemap
 
 const EngineTypeInfo* CubemapData::staticGetType()
 {
-    static EngineClassTypeInfo<CubemapData, _Private::_ConcreteClassBase<CubemapData>> sType(
-        "CubemapData", &EngineExportScope::root(), kCubemapDataDoc, SimObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<CubemapData, _Private::_ConcreteClassBase<CubemapData>>>
+        sType("CubemapData", &EngineExportScope::root(), kCubemapDataDoc, SimObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* CubemapData::getType() const

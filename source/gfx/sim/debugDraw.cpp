@@ -32,9 +32,9 @@ ConcreteClassRep<DebugDrawer> DebugDrawer::sClassRep("DebugDrawer", "TypeDebugDr
 
 const EngineTypeInfo* DebugDrawer::staticGetType()
 {
-    static EngineClassTypeInfo<DebugDrawer, _Private::_ConcreteClassBase<DebugDrawer>> sType(
-        "DebugDrawer", &EngineExportScope::root(), kDebugDrawerDoc, SimObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<DebugDrawer, _Private::_ConcreteClassBase<DebugDrawer>>>
+        sType("DebugDrawer", &EngineExportScope::root(), kDebugDrawerDoc, SimObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* DebugDrawer::getType() const

@@ -45,10 +45,11 @@ ConcreteClassRep<TheoraTextureObject> TheoraTextureObject::sClassRep("TheoraText
 
 const EngineTypeInfo* TheoraTextureObject::staticGetType()
 {
-    static EngineClassTypeInfo<TheoraTextureObject, _Private::_ConcreteClassBase<TheoraTextureObject>> sType(
-        "TheoraTextureObject", &EngineExportScope::root(), kTheoraTextureObjectDoc,
-        SimObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<TheoraTextureObject, _Private::_ConcreteClassBase<TheoraTextureObject>>>
+        sType("TheoraTextureObject", &EngineExportScope::root(), kTheoraTextureObjectDoc,
+              SimObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* TheoraTextureObject::getType() const

@@ -18,20 +18,20 @@ constexpr EnumTable kRenderStyleTable{2, kRenderStyleValues};
 
 const EngineTypeInfo& engineEnumType(GuiTSCtrl::RenderStyles)
 {
-    static EngineSimpleTypeInfo<GuiTSCtrl::RenderStyles> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<GuiTSCtrl::RenderStyles>> sType(
         "GuiTSRenderStyles", &EngineExportScope::root(),
         "Style of rendering for a GuiTSCtrl.\n\n@ingroup Gui3D", EngineTypeKindEnum, &kRenderStyleTable);
-    return sType;
+    return *sType;
 }
 
 std::int32_t TypeGuiTSRenderStyles = -1;
 
 const EngineTypeInfo* GuiTSCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiTSCtrl, _Private::_ConcreteClassBase<GuiTSCtrl>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<GuiTSCtrl, _Private::_ConcreteClassBase<GuiTSCtrl>>> sType(
         "GuiTSCtrl", &EngineExportScope::root(),
         "Abstract base class for controls that render a 3D viewport.", GuiContainer::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 ENGINE_EXPORT_CREATE(GuiTSCtrl);

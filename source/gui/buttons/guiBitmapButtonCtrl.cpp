@@ -84,11 +84,11 @@ const GFXTexHandle& stateHandle(const GuiBitmapButtonCtrl::Textures& set, GuiBit
 
 const EngineTypeInfo& engineEnumType(GuiBitmapButtonCtrl::BitmapMode)
 {
-    static EngineSimpleTypeInfo<GuiBitmapButtonCtrl::BitmapMode> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<GuiBitmapButtonCtrl::BitmapMode>> sType(
         "GuiBitmapMode", &EngineExportScope::root(),
         "Rendering behavior when placing bitmaps in controls.\n@ingroup GuiImages", EngineTypeKindEnum,
         &kBitmapModeTable);
-    return sType;
+    return *sType;
 }
 
 std::int32_t TypeGuiBitmapMode = -1;
@@ -108,9 +108,11 @@ SimObjectRefConsoleBaseType<GuiBitmapButtonCtrl> gTypeGuiBitmapButtonCtrlRef(&Ty
 
 const EngineTypeInfo* GuiBitmapButtonCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiBitmapButtonCtrl, _Private::_ConcreteClassBase<GuiBitmapButtonCtrl>> sType(
-        "GuiBitmapButtonCtrl", &EngineExportScope::root(), kBitmapButtonDoc, GuiButtonCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiBitmapButtonCtrl, _Private::_ConcreteClassBase<GuiBitmapButtonCtrl>>>
+        sType("GuiBitmapButtonCtrl", &EngineExportScope::root(), kBitmapButtonDoc,
+              GuiButtonCtrl::staticGetType());
+    return &*sType;
 }
 
 ConcreteClassRep<GuiBitmapButtonTextCtrl>
@@ -121,10 +123,11 @@ SimObjectRefConsoleBaseType<GuiBitmapButtonTextCtrl> gTypeGuiBitmapButtonTextCtr
 
 const EngineTypeInfo* GuiBitmapButtonTextCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiBitmapButtonTextCtrl, _Private::_ConcreteClassBase<GuiBitmapButtonTextCtrl>>
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiBitmapButtonTextCtrl, _Private::_ConcreteClassBase<GuiBitmapButtonTextCtrl>>>
         sType("GuiBitmapButtonTextCtrl", &EngineExportScope::root(), kBitmapButtonTextDoc,
               GuiBitmapButtonCtrl::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 GuiBitmapButtonCtrl::GuiBitmapButtonCtrl()

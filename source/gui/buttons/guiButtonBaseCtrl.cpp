@@ -40,10 +40,10 @@ bool isPressKey(const GuiInputEvent& event)
 
 const EngineTypeInfo& engineEnumType(GuiButtonBaseCtrl::ButtonType)
 {
-    static EngineSimpleTypeInfo<GuiButtonBaseCtrl::ButtonType> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<GuiButtonBaseCtrl::ButtonType>> sType(
         "GuiButtonType", &EngineExportScope::root(), "Type of button control.", EngineTypeKindEnum,
         &kButtonTypeTable);
-    return sType;
+    return *sType;
 }
 
 std::int32_t TypeGuiButtonType = -1;
@@ -79,9 +79,10 @@ SimObjectRefConsoleBaseType<GuiButtonBaseCtrl> gTypeGuiButtonBaseCtrlRef(&TypeGu
 
 const EngineTypeInfo* GuiButtonBaseCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiButtonBaseCtrl, _Private::_ConcreteClassBase<GuiButtonBaseCtrl>> sType(
-        "GuiButtonBaseCtrl", &EngineExportScope::root(), kButtonBaseDoc, GuiControl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiButtonBaseCtrl, _Private::_ConcreteClassBase<GuiButtonBaseCtrl>>>
+        sType("GuiButtonBaseCtrl", &EngineExportScope::root(), kButtonBaseDoc, GuiControl::staticGetType());
+    return &*sType;
 }
 
 GuiButtonBaseCtrl::GuiButtonBaseCtrl()

@@ -22,9 +22,9 @@ SimObjectRefConsoleBaseType<GuiButtonCtrl> gTypeGuiButtonCtrlRef(&TypeGuiButtonC
 
 const EngineTypeInfo* GuiButtonCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiButtonCtrl, _Private::_ConcreteClassBase<GuiButtonCtrl>> sType(
-        "GuiButtonCtrl", &EngineExportScope::root(), kButtonDoc, GuiButtonBaseCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<GuiButtonCtrl, _Private::_ConcreteClassBase<GuiButtonCtrl>>>
+        sType("GuiButtonCtrl", &EngineExportScope::root(), kButtonDoc, GuiButtonBaseCtrl::staticGetType());
+    return &*sType;
 }
 
 ConcreteClassRep<GuiToggleButtonCtrl> GuiToggleButtonCtrl::sClassRep("GuiToggleButtonCtrl",
@@ -36,9 +36,10 @@ SimObjectRefConsoleBaseType<GuiToggleButtonCtrl> gTypeGuiToggleButtonCtrlRef(&Ty
 
 const EngineTypeInfo* GuiToggleButtonCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiToggleButtonCtrl, _Private::_ConcreteClassBase<GuiToggleButtonCtrl>> sType(
-        "GuiToggleButtonCtrl", &EngineExportScope::root(), kToggleDoc, GuiButtonCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiToggleButtonCtrl, _Private::_ConcreteClassBase<GuiToggleButtonCtrl>>>
+        sType("GuiToggleButtonCtrl", &EngineExportScope::root(), kToggleDoc, GuiButtonCtrl::staticGetType());
+    return &*sType;
 }
 
 ENGINE_EXPORT_CREATE(GuiButtonCtrl);

@@ -36,9 +36,11 @@ SimObjectRefConsoleBaseType<GuiCheckBoxCtrl> gTypeGuiCheckBoxCtrlRef(&TypeGuiChe
 
 const EngineTypeInfo* GuiCheckBoxCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiCheckBoxCtrl, _Private::_ConcreteClassBase<GuiCheckBoxCtrl>> sType(
-        "GuiCheckBoxCtrl", &EngineExportScope::root(), kCheckBoxDoc, GuiButtonBaseCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiCheckBoxCtrl, _Private::_ConcreteClassBase<GuiCheckBoxCtrl>>>
+        sType("GuiCheckBoxCtrl", &EngineExportScope::root(), kCheckBoxDoc,
+              GuiButtonBaseCtrl::staticGetType());
+    return &*sType;
 }
 
 ConcreteClassRep<GuiRadioCtrl> GuiRadioCtrl::sClassRep("GuiRadioCtrl", "TypeGuiRadioCtrl",
@@ -48,9 +50,9 @@ SimObjectRefConsoleBaseType<GuiRadioCtrl> gTypeGuiRadioCtrlRef(&TypeGuiRadioCtrl
 
 const EngineTypeInfo* GuiRadioCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiRadioCtrl, _Private::_ConcreteClassBase<GuiRadioCtrl>> sType(
-        "GuiRadioCtrl", &EngineExportScope::root(), kRadioDoc, GuiCheckBoxCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<GuiRadioCtrl, _Private::_ConcreteClassBase<GuiRadioCtrl>>>
+        sType("GuiRadioCtrl", &EngineExportScope::root(), kRadioDoc, GuiCheckBoxCtrl::staticGetType());
+    return &*sType;
 }
 
 GuiCheckBoxCtrl::GuiCheckBoxCtrl()

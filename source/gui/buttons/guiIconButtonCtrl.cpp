@@ -49,18 +49,18 @@ constexpr std::uint32_t kFullPathSize = 512;
 
 const EngineTypeInfo& engineEnumType(GuiIconButtonCtrl::IconLocation)
 {
-    static EngineSimpleTypeInfo<GuiIconButtonCtrl::IconLocation> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<GuiIconButtonCtrl::IconLocation>> sType(
         "GuiIconButtonIconLocation", &EngineExportScope::root(), "@ingroup GuiImages", EngineTypeKindEnum,
         &kIconLocationTable);
-    return sType;
+    return *sType;
 }
 
 const EngineTypeInfo& engineEnumType(GuiIconButtonCtrl::TextLocation)
 {
-    static EngineSimpleTypeInfo<GuiIconButtonCtrl::TextLocation> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<GuiIconButtonCtrl::TextLocation>> sType(
         "GuiIconButtonTextLocation", &EngineExportScope::root(), "@ingroup GuiImages", EngineTypeKindEnum,
         &kTextLocationTable);
-    return sType;
+    return *sType;
 }
 
 std::int32_t TypeGuiIconButtonIconLocation = -1;
@@ -84,9 +84,11 @@ SimObjectRefConsoleBaseType<GuiIconButtonCtrl> gTypeGuiIconButtonCtrlRef(&TypeGu
 
 const EngineTypeInfo* GuiIconButtonCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiIconButtonCtrl, _Private::_ConcreteClassBase<GuiIconButtonCtrl>> sType(
-        "GuiIconButtonCtrl", &EngineExportScope::root(), kIconButtonDoc, GuiButtonCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiIconButtonCtrl, _Private::_ConcreteClassBase<GuiIconButtonCtrl>>>
+        sType("GuiIconButtonCtrl", &EngineExportScope::root(), kIconButtonDoc,
+              GuiButtonCtrl::staticGetType());
+    return &*sType;
 }
 
 GuiIconButtonCtrl::GuiIconButtonCtrl()

@@ -29,9 +29,10 @@ SimObjectRefConsoleBaseType<GuiBorderButtonCtrl> gTypeGuiBorderButtonCtrlRef(&Ty
 
 const EngineTypeInfo* GuiBorderButtonCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiBorderButtonCtrl, _Private::_ConcreteClassBase<GuiBorderButtonCtrl>> sType(
-        "GuiBorderButtonCtrl", &EngineExportScope::root(), "", GuiButtonBaseCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiBorderButtonCtrl, _Private::_ConcreteClassBase<GuiBorderButtonCtrl>>>
+        sType("GuiBorderButtonCtrl", &EngineExportScope::root(), "", GuiButtonBaseCtrl::staticGetType());
+    return &*sType;
 }
 
 ConcreteClassRep<GuiSwatchButtonCtrl> GuiSwatchButtonCtrl::sClassRep("GuiSwatchButtonCtrl",
@@ -43,9 +44,11 @@ SimObjectRefConsoleBaseType<GuiSwatchButtonCtrl> gTypeGuiSwatchButtonCtrlRef(&Ty
 
 const EngineTypeInfo* GuiSwatchButtonCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiSwatchButtonCtrl, _Private::_ConcreteClassBase<GuiSwatchButtonCtrl>> sType(
-        "GuiSwatchButtonCtrl", &EngineExportScope::root(), kSwatchDoc, GuiButtonBaseCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiSwatchButtonCtrl, _Private::_ConcreteClassBase<GuiSwatchButtonCtrl>>>
+        sType("GuiSwatchButtonCtrl", &EngineExportScope::root(), kSwatchDoc,
+              GuiButtonBaseCtrl::staticGetType());
+    return &*sType;
 }
 
 ConcreteClassRep<GuiToolboxButtonCtrl> GuiToolboxButtonCtrl::sClassRep("GuiToolboxButtonCtrl",
@@ -56,9 +59,10 @@ SimObjectRefConsoleBaseType<GuiToolboxButtonCtrl> gTypeGuiToolboxButtonCtrlRef(&
 
 const EngineTypeInfo* GuiToolboxButtonCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiToolboxButtonCtrl, _Private::_ConcreteClassBase<GuiToolboxButtonCtrl>> sType(
-        "GuiToolboxButtonCtrl", &EngineExportScope::root(), "", GuiButtonCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiToolboxButtonCtrl, _Private::_ConcreteClassBase<GuiToolboxButtonCtrl>>>
+        sType("GuiToolboxButtonCtrl", &EngineExportScope::root(), "", GuiButtonCtrl::staticGetType());
+    return &*sType;
 }
 
 // ---- Border button -------------------------------------------------------------------

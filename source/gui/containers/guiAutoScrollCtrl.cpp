@@ -37,11 +37,11 @@ float scrollSign(GuiAutoScrollDirection direction)
 
 const EngineTypeInfo& engineEnumType(GuiAutoScrollDirection)
 {
-    static EngineSimpleTypeInfo<GuiAutoScrollDirection> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<GuiAutoScrollDirection>> sType(
         "GuiAutoScrollDirection", &EngineExportScope::root(),
         "Direction in which to scroll the child control.\n\n@ingroup GuiContainers", EngineTypeKindEnum,
         &kDirectionTable);
-    return sType;
+    return *sType;
 }
 
 namespace
@@ -63,10 +63,12 @@ SimObjectRefConsoleBaseType<GuiAutoScrollCtrl> gTypeGuiAutoScrollCtrlRef(&TypeGu
 
 const EngineTypeInfo* GuiAutoScrollCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiAutoScrollCtrl, _Private::_ConcreteClassBase<GuiAutoScrollCtrl>> sType(
-        "GuiAutoScrollCtrl", &EngineExportScope::root(),
-        "@brief A container that scrolls its child control up over time.", GuiTickCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiAutoScrollCtrl, _Private::_ConcreteClassBase<GuiAutoScrollCtrl>>>
+        sType("GuiAutoScrollCtrl", &EngineExportScope::root(),
+              "@brief A container that scrolls its child control up over time.",
+              GuiTickCtrl::staticGetType());
+    return &*sType;
 }
 
 ENGINE_CALLBACK(GuiAutoScrollCtrl, onTick, void, "void onTick()", "Called every 32ms on the control.");

@@ -40,9 +40,9 @@ constexpr Point2I kOutOfSightExtent{64, 64};
 
 const EngineTypeInfo& engineEnumType(GuiFrameSetCtrl::FrameState)
 {
-    static EngineSimpleTypeInfo<GuiFrameSetCtrl::FrameState> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<GuiFrameSetCtrl::FrameState>> sType(
         "GuiFrameState", &EngineExportScope::root(), "", EngineTypeKindEnum, &kFrameStateTable);
-    return sType;
+    return *sType;
 }
 
 namespace
@@ -63,9 +63,10 @@ SimObjectRefConsoleBaseType<GuiFrameSetCtrl> gTypeGuiFrameSetCtrlRef(&TypeGuiFra
 
 const EngineTypeInfo* GuiFrameSetCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiFrameSetCtrl, _Private::_ConcreteClassBase<GuiFrameSetCtrl>> sType(
-        "GuiFrameSetCtrl", &EngineExportScope::root(), kFrameSetDoc, GuiContainer::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiFrameSetCtrl, _Private::_ConcreteClassBase<GuiFrameSetCtrl>>>
+        sType("GuiFrameSetCtrl", &EngineExportScope::root(), kFrameSetDoc, GuiContainer::staticGetType());
+    return &*sType;
 }
 
 GuiFrameSetCtrl::GuiFrameSetCtrl()

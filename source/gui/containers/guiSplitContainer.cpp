@@ -39,19 +39,19 @@ constexpr EnumTable kFixedPanelTable{3, kFixedPanelValues};
 
 const EngineTypeInfo& engineEnumType(GuiSplitContainer::Orientation)
 {
-    static EngineSimpleTypeInfo<GuiSplitContainer::Orientation> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<GuiSplitContainer::Orientation>> sType(
         "GuiSplitOrientation", &EngineExportScope::root(),
         "Axis along which to divide the container's space.", EngineTypeKindEnum, &kOrientationTable);
-    return sType;
+    return *sType;
 }
 
 const EngineTypeInfo& engineEnumType(GuiSplitContainer::FixedPanel)
 {
-    static EngineSimpleTypeInfo<GuiSplitContainer::FixedPanel> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<GuiSplitContainer::FixedPanel>> sType(
         "GuiSplitFixedPanel", &EngineExportScope::root(),
         "Which side of the splitter to keep at a fixed size (if any).", EngineTypeKindEnum,
         &kFixedPanelTable);
-    return sType;
+    return *sType;
 }
 
 namespace
@@ -80,9 +80,10 @@ SimObjectRefConsoleBaseType<GuiSplitContainer> gTypeGuiSplitContainerRef(&TypeGu
 
 const EngineTypeInfo* GuiSplitContainer::staticGetType()
 {
-    static EngineClassTypeInfo<GuiSplitContainer, _Private::_ConcreteClassBase<GuiSplitContainer>> sType(
-        "GuiSplitContainer", &EngineExportScope::root(), kSplitDoc, GuiContainer::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiSplitContainer, _Private::_ConcreteClassBase<GuiSplitContainer>>>
+        sType("GuiSplitContainer", &EngineExportScope::root(), kSplitDoc, GuiContainer::staticGetType());
+    return &*sType;
 }
 
 ENGINE_EXPORT_CREATE(GuiSplitContainer);

@@ -45,11 +45,12 @@ constexpr std::int32_t kTabStripEnd = 4;
 
 const EngineTypeInfo& engineEnumType(GuiTabPosition)
 {
-    static EngineSimpleTypeInfo<GuiTabPosition> sType("GuiTabPosition", &EngineExportScope::root(),
-                                                      "Where the control should put the tab headers for "
-                                                      "selecting individual pages.\n\n@ingroup GuiContainers",
-                                                      EngineTypeKindEnum, &kTabPositionTable);
-    return sType;
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<GuiTabPosition>> sType(
+        "GuiTabPosition", &EngineExportScope::root(),
+        "Where the control should put the tab headers for "
+        "selecting individual pages.\n\n@ingroup GuiContainers",
+        EngineTypeKindEnum, &kTabPositionTable);
+    return *sType;
 }
 
 std::int32_t TypeGuiTabPosition = -1;
@@ -69,9 +70,10 @@ SimObjectRefConsoleBaseType<GuiTabBookCtrl> gTypeGuiTabBookCtrlRef(&TypeGuiTabBo
 
 const EngineTypeInfo* GuiTabBookCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiTabBookCtrl, _Private::_ConcreteClassBase<GuiTabBookCtrl>> sType(
-        "GuiTabBookCtrl", &EngineExportScope::root(), kTabBookDoc, GuiContainer::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiTabBookCtrl, _Private::_ConcreteClassBase<GuiTabBookCtrl>>>
+        sType("GuiTabBookCtrl", &EngineExportScope::root(), kTabBookDoc, GuiContainer::staticGetType());
+    return &*sType;
 }
 
 bool GuiTabBookCtrl::setSelectedPageField(void* object, const char*, const char* data)

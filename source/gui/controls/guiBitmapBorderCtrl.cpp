@@ -32,9 +32,10 @@ SimObjectRefConsoleBaseType<GuiBitmapBorderCtrl> gTypeGuiBitmapBorderCtrlRef(&Ty
 
 const EngineTypeInfo* GuiBitmapBorderCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiBitmapBorderCtrl, _Private::_ConcreteClassBase<GuiBitmapBorderCtrl>> sType(
-        "GuiBitmapBorderCtrl", &EngineExportScope::root(), kBorderDoc, GuiControl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiBitmapBorderCtrl, _Private::_ConcreteClassBase<GuiBitmapBorderCtrl>>>
+        sType("GuiBitmapBorderCtrl", &EngineExportScope::root(), kBorderDoc, GuiControl::staticGetType());
+    return &*sType;
 }
 
 ConcreteClassRep<GuiBackgroundCtrl> GuiBackgroundCtrl::sClassRep("GuiBackgroundCtrl", "TypeGuiBackgroundCtrl",
@@ -45,9 +46,10 @@ SimObjectRefConsoleBaseType<GuiBackgroundCtrl> gTypeGuiBackgroundCtrlRef(&TypeGu
 
 const EngineTypeInfo* GuiBackgroundCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiBackgroundCtrl, _Private::_ConcreteClassBase<GuiBackgroundCtrl>> sType(
-        "GuiBackgroundCtrl", &EngineExportScope::root(), kBackgroundDoc, GuiControl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiBackgroundCtrl, _Private::_ConcreteClassBase<GuiBackgroundCtrl>>>
+        sType("GuiBackgroundCtrl", &EngineExportScope::root(), kBackgroundDoc, GuiControl::staticGetType());
+    return &*sType;
 }
 
 ENGINE_EXPORT_CREATE(GuiBitmapBorderCtrl);

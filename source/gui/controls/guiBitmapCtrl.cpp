@@ -49,9 +49,9 @@ SimObjectRefConsoleBaseType<GuiBitmapCtrl> gTypeGuiBitmapCtrlRef(&TypeGuiBitmapC
 
 const EngineTypeInfo* GuiBitmapCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiBitmapCtrl, _Private::_ConcreteClassBase<GuiBitmapCtrl>> sType(
-        "GuiBitmapCtrl", &EngineExportScope::root(), kGuiBitmapCtrlDoc, GuiControl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<GuiBitmapCtrl, _Private::_ConcreteClassBase<GuiBitmapCtrl>>>
+        sType("GuiBitmapCtrl", &EngineExportScope::root(), kGuiBitmapCtrlDoc, GuiControl::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* GuiBitmapCtrl::getType() const

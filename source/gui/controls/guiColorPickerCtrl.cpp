@@ -61,10 +61,10 @@ std::int32_t pickerClamp(std::int32_t value, std::int32_t start, std::int32_t si
 
 const EngineTypeInfo& engineEnumType(GuiColorPickerCtrl::PickMode)
 {
-    static EngineSimpleTypeInfo<GuiColorPickerCtrl::PickMode> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<GuiColorPickerCtrl::PickMode>> sType(
         "GuiColorPickMode", &EngineExportScope::root(), "\n\n@ingroup GuiUtil@internal", EngineTypeKindEnum,
         &kPickModeTable);
-    return sType;
+    return *sType;
 }
 
 std::int32_t TypeGuiColorPickMode = -1;
@@ -85,9 +85,10 @@ SimObjectRefConsoleBaseType<GuiColorPickerCtrl> gTypeGuiColorPickerCtrlRef(&Type
 
 const EngineTypeInfo* GuiColorPickerCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiColorPickerCtrl, _Private::_ConcreteClassBase<GuiColorPickerCtrl>> sType(
-        "GuiColorPickerCtrl", &EngineExportScope::root(), kPickerDoc, GuiControl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiColorPickerCtrl, _Private::_ConcreteClassBase<GuiColorPickerCtrl>>>
+        sType("GuiColorPickerCtrl", &EngineExportScope::root(), kPickerDoc, GuiControl::staticGetType());
+    return &*sType;
 }
 
 ENGINE_EXPORT_CREATE(GuiColorPickerCtrl);

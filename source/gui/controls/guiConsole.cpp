@@ -38,9 +38,9 @@ SimObjectRefConsoleBaseType<GuiConsole> gTypeGuiConsoleRef(&TypeGuiConsoleRef, "
 
 const EngineTypeInfo* GuiConsole::staticGetType()
 {
-    static EngineClassTypeInfo<GuiConsole, _Private::_ConcreteClassBase<GuiConsole>> sType(
-        "GuiConsole", &EngineExportScope::root(), kConsoleDescription, GuiArrayCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<GuiConsole, _Private::_ConcreteClassBase<GuiConsole>>>
+        sType("GuiConsole", &EngineExportScope::root(), kConsoleDescription, GuiArrayCtrl::staticGetType());
+    return &*sType;
 }
 
 ENGINE_EXPORT_CREATE(GuiConsole);

@@ -75,9 +75,11 @@ SimObjectRefConsoleBaseType<GuiConsoleEditCtrl> gTypeGuiConsoleEditCtrlRef(&Type
 
 const EngineTypeInfo* GuiConsoleEditCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiConsoleEditCtrl, _Private::_ConcreteClassBase<GuiConsoleEditCtrl>> sType(
-        "GuiConsoleEditCtrl", &EngineExportScope::root(), kConsoleEditDoc, GuiTextEditCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiConsoleEditCtrl, _Private::_ConcreteClassBase<GuiConsoleEditCtrl>>>
+        sType("GuiConsoleEditCtrl", &EngineExportScope::root(), kConsoleEditDoc,
+              GuiTextEditCtrl::staticGetType());
+    return &*sType;
 }
 
 ENGINE_EXPORT_CREATE(GuiConsoleEditCtrl);

@@ -32,9 +32,10 @@ SimObjectRefConsoleBaseType<GuiConsoleTextCtrl> gTypeGuiConsoleTextCtrlRef(&Type
 
 const EngineTypeInfo* GuiConsoleTextCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiConsoleTextCtrl, _Private::_ConcreteClassBase<GuiConsoleTextCtrl>> sType(
-        "GuiConsoleTextCtrl", &EngineExportScope::root(), kConsoleTextDoc, GuiControl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiConsoleTextCtrl, _Private::_ConcreteClassBase<GuiConsoleTextCtrl>>>
+        sType("GuiConsoleTextCtrl", &EngineExportScope::root(), kConsoleTextDoc, GuiControl::staticGetType());
+    return &*sType;
 }
 
 ENGINE_EXPORT_CREATE(GuiConsoleTextCtrl);

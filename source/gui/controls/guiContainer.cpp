@@ -32,9 +32,9 @@ constexpr std::int32_t kDockedBits =
 
 const EngineTypeInfo& engineEnumType(Docking::DockingType)
 {
-    static EngineSimpleTypeInfo<Docking::DockingType> sType("GuiDockingType", &EngineExportScope::root(), "",
-                                                            EngineTypeKindEnum, &kDockingTable);
-    return sType;
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<Docking::DockingType>> sType(
+        "GuiDockingType", &EngineExportScope::root(), "", EngineTypeKindEnum, &kDockingTable);
+    return *sType;
 }
 
 std::int32_t TypeGuiDockingType = -1;
@@ -52,9 +52,9 @@ SimObjectRefConsoleBaseType<GuiContainer> gTypeGuiContainerRef(&TypeGuiContainer
 
 const EngineTypeInfo* GuiContainer::staticGetType()
 {
-    static EngineClassTypeInfo<GuiContainer, _Private::_ConcreteClassBase<GuiContainer>> sType(
-        "GuiContainer", &EngineExportScope::root(), "", GuiControl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<GuiContainer, _Private::_ConcreteClassBase<GuiContainer>>>
+        sType("GuiContainer", &EngineExportScope::root(), "", GuiControl::staticGetType());
+    return &*sType;
 }
 
 ENGINE_EXPORT_CREATE(GuiContainer);

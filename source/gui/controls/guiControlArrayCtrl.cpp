@@ -25,9 +25,10 @@ SimObjectRefConsoleBaseType<GuiControlArrayControl> gTypeGuiControlArrayControlR
 
 const EngineTypeInfo* GuiControlArrayControl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiControlArrayControl, _Private::_ConcreteClassBase<GuiControlArrayControl>> sType(
-        "GuiControlArrayControl", &EngineExportScope::root(), "", GuiControl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiControlArrayControl, _Private::_ConcreteClassBase<GuiControlArrayControl>>>
+        sType("GuiControlArrayControl", &EngineExportScope::root(), "", GuiControl::staticGetType());
+    return &*sType;
 }
 
 ENGINE_EXPORT_CREATE(GuiControlArrayControl);

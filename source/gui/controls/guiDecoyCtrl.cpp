@@ -22,9 +22,9 @@ SimObjectRefConsoleBaseType<GuiDecoyCtrl> gTypeGuiDecoyCtrlRef(&TypeGuiDecoyCtrl
 
 const EngineTypeInfo* GuiDecoyCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiDecoyCtrl, _Private::_ConcreteClassBase<GuiDecoyCtrl>> sType(
-        "GuiDecoyCtrl", &EngineExportScope::root(), kDecoyDoc, GuiControl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<GuiDecoyCtrl, _Private::_ConcreteClassBase<GuiDecoyCtrl>>>
+        sType("GuiDecoyCtrl", &EngineExportScope::root(), kDecoyDoc, GuiControl::staticGetType());
+    return &*sType;
 }
 
 ENGINE_EXPORT_CREATE(GuiDecoyCtrl);

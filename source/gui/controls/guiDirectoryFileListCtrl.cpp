@@ -43,11 +43,11 @@ SimObjectRefConsoleBaseType<GuiDirectoryFileListCtrl>
 
 const EngineTypeInfo* GuiDirectoryFileListCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiDirectoryFileListCtrl,
-                               _Private::_ConcreteClassBase<GuiDirectoryFileListCtrl>>
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiDirectoryFileListCtrl, _Private::_ConcreteClassBase<GuiDirectoryFileListCtrl>>>
         sType("GuiDirectoryFileListCtrl", &EngineExportScope::root(), kFileListDoc,
               GuiListBoxCtrl::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* GuiDirectoryFileListCtrl::getType() const

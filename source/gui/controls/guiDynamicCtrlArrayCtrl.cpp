@@ -36,13 +36,16 @@ SimObjectRefConsoleBaseType<GuiDynamicCtrlArrayControl> gTypeGuiDynamicCtrlArray
 
 const EngineTypeInfo* GuiDynamicCtrlArrayControl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiDynamicCtrlArrayControl, _Private::_ConcreteClassBase<GuiDynamicCtrlArrayControl>>
+    static EngineAPI::Lasting<EngineClassTypeInfo<GuiDynamicCtrlArrayControl,
+                                                  _Private::_ConcreteClassBase<GuiDynamicCtrlArrayControl>>>
         sType("GuiDynamicCtrlArrayControl", &EngineExportScope::root(),
-              "@brief A container that arranges children into a grid.\n\nThis container maintains a 2D grid of GUI "
-              "controls. If one is added, deleted, or resized, then the grid is updated. The insertion order into "
+              "@brief A container that arranges children into a grid.\n\nThis container maintains a 2D grid "
+              "of GUI "
+              "controls. If one is added, deleted, or resized, then the grid is updated. The insertion order "
+              "into "
               "the grid is determined by the internal order of the children (ie. the order of addition).",
               GuiControl::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 ENGINE_EXPORT_CREATE(GuiDynamicCtrlArrayControl);

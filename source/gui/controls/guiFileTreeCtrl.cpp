@@ -27,12 +27,14 @@ SimObjectRefConsoleBaseType<GuiFileTreeCtrl> gTypeGuiFileTreeCtrlRef(&TypeGuiFil
 
 const EngineTypeInfo* GuiFileTreeCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiFileTreeCtrl, _Private::_ConcreteClassBase<GuiFileTreeCtrl>> sType(
-        "GuiFileTreeCtrl", &EngineExportScope::root(),
-        "A control that displays a hierarchical tree view of a path in the game file system.\n\n@note Currently "
-        "not used, most likely existed for editors. Possibly deprecated.",
-        GuiTreeViewCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiFileTreeCtrl, _Private::_ConcreteClassBase<GuiFileTreeCtrl>>>
+        sType("GuiFileTreeCtrl", &EngineExportScope::root(),
+              "A control that displays a hierarchical tree view of a path in the game file system.\n\n@note "
+              "Currently "
+              "not used, most likely existed for editors. Possibly deprecated.",
+              GuiTreeViewCtrl::staticGetType());
+    return &*sType;
 }
 ENGINE_EXPORT_CREATE(GuiFileTreeCtrl);
 ENGINE_EXPORT_STATIC_GET_TYPE(GuiFileTreeCtrl);

@@ -55,10 +55,10 @@ Point2F gradientPoint(std::int32_t x, std::int32_t y)
 
 const EngineTypeInfo& engineEnumType(GuiGradientCtrl::PickMode)
 {
-    static EngineSimpleTypeInfo<GuiGradientCtrl::PickMode> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<GuiGradientCtrl::PickMode>> sType(
         "GuiGradientPickMode", &EngineExportScope::root(), "\n\n@ingroup GuiCore@internal",
         EngineTypeKindEnum, &kGradientModeTable);
-    return sType;
+    return *sType;
 }
 
 std::int32_t TypeGuiGradientPickMode = -1;
@@ -80,10 +80,11 @@ SimObjectRefConsoleBaseType<GuiGradientSwatchCtrl>
 
 const EngineTypeInfo* GuiGradientSwatchCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiGradientSwatchCtrl, _Private::_ConcreteClassBase<GuiGradientSwatchCtrl>>
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiGradientSwatchCtrl, _Private::_ConcreteClassBase<GuiGradientSwatchCtrl>>>
         sType("GuiGradientSwatchCtrl", &EngineExportScope::root(), kGradientSwatchDoc,
               GuiSwatchButtonCtrl::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 ConcreteClassRep<GuiGradientCtrl> GuiGradientCtrl::sClassRep("GuiGradientCtrl", "TypeGuiGradientCtrl",
@@ -95,9 +96,10 @@ SimObjectRefConsoleBaseType<GuiGradientCtrl> gTypeGuiGradientCtrlRef(&TypeGuiGra
 
 const EngineTypeInfo* GuiGradientCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiGradientCtrl, _Private::_ConcreteClassBase<GuiGradientCtrl>> sType(
-        "GuiGradientCtrl", &EngineExportScope::root(), kGradientDoc, GuiControl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiGradientCtrl, _Private::_ConcreteClassBase<GuiGradientCtrl>>>
+        sType("GuiGradientCtrl", &EngineExportScope::root(), kGradientDoc, GuiControl::staticGetType());
+    return &*sType;
 }
 
 ENGINE_EXPORT_CREATE(GuiGradientCtrl);

@@ -66,9 +66,10 @@ SimObjectRefConsoleBaseType<GuiListBoxCtrl> gTypeGuiListBoxCtrlRef(&TypeGuiListB
 
 const EngineTypeInfo* GuiListBoxCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiListBoxCtrl, _Private::_ConcreteClassBase<GuiListBoxCtrl>> sType(
-        "GuiListBoxCtrl", &EngineExportScope::root(), kListBoxDoc, GuiControl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiListBoxCtrl, _Private::_ConcreteClassBase<GuiListBoxCtrl>>>
+        sType("GuiListBoxCtrl", &EngineExportScope::root(), kListBoxDoc, GuiControl::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* GuiListBoxCtrl::getType() const

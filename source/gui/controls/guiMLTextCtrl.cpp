@@ -221,9 +221,9 @@ SimObjectRefConsoleBaseType<GuiMLTextCtrl> gTypeGuiMLTextCtrlRef(&TypeGuiMLTextC
 
 const EngineTypeInfo* GuiMLTextCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiMLTextCtrl, _Private::_ConcreteClassBase<GuiMLTextCtrl>> sType(
-        "GuiMLTextCtrl", &EngineExportScope::root(), kGuiMLTextCtrlDoc, GuiControl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<GuiMLTextCtrl, _Private::_ConcreteClassBase<GuiMLTextCtrl>>>
+        sType("GuiMLTextCtrl", &EngineExportScope::root(), kGuiMLTextCtrlDoc, GuiControl::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* GuiMLTextCtrl::getType() const

@@ -49,10 +49,11 @@ SimObjectRefConsoleBaseType<GuiMLTextEditCtrl> gTypeGuiMLTextEditCtrlRef(&TypeGu
 
 const EngineTypeInfo* GuiMLTextEditCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiMLTextEditCtrl, _Private::_ConcreteClassBase<GuiMLTextEditCtrl>> sType(
-        "GuiMLTextEditCtrl", &EngineExportScope::root(), kGuiMLTextEditCtrlDoc,
-        GuiMLTextCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiMLTextEditCtrl, _Private::_ConcreteClassBase<GuiMLTextEditCtrl>>>
+        sType("GuiMLTextEditCtrl", &EngineExportScope::root(), kGuiMLTextEditCtrlDoc,
+              GuiMLTextCtrl::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* GuiMLTextEditCtrl::getType() const

@@ -30,9 +30,10 @@ SimObjectRefConsoleBaseType<GuiMaterialCtrl> gTypeGuiMaterialCtrlRef(&TypeGuiMat
 
 const EngineTypeInfo* GuiMaterialCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiMaterialCtrl, _Private::_ConcreteClassBase<GuiMaterialCtrl>> sType(
-        "GuiMaterialCtrl", &EngineExportScope::root(), kMaterialCtrlDoc, GuiContainer::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiMaterialCtrl, _Private::_ConcreteClassBase<GuiMaterialCtrl>>>
+        sType("GuiMaterialCtrl", &EngineExportScope::root(), kMaterialCtrlDoc, GuiContainer::staticGetType());
+    return &*sType;
 }
 
 GuiMaterialCtrl::GuiMaterialCtrl() = default;

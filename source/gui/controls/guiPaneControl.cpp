@@ -52,9 +52,10 @@ SimObjectRefConsoleBaseType<GuiPaneControl> gTypeGuiPaneControlRef(&TypeGuiPaneC
 
 const EngineTypeInfo* GuiPaneControl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiPaneControl, _Private::_ConcreteClassBase<GuiPaneControl>> sType(
-        "GuiPaneControl", &EngineExportScope::root(), kPaneDoc, GuiControl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiPaneControl, _Private::_ConcreteClassBase<GuiPaneControl>>>
+        sType("GuiPaneControl", &EngineExportScope::root(), kPaneDoc, GuiControl::staticGetType());
+    return &*sType;
 }
 
 ConcreteClassRep<GuiPanel> GuiPanel::sClassRep("GuiPanel", "TypeGuiPanel", &GuiContainer::sClassRep,
@@ -64,9 +65,9 @@ SimObjectRefConsoleBaseType<GuiPanel> gTypeGuiPanelRef(&TypeGuiPanelRef, "TypeGu
 
 const EngineTypeInfo* GuiPanel::staticGetType()
 {
-    static EngineClassTypeInfo<GuiPanel, _Private::_ConcreteClassBase<GuiPanel>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<GuiPanel, _Private::_ConcreteClassBase<GuiPanel>>> sType(
         "GuiPanel", &EngineExportScope::root(), kPanelDoc, GuiContainer::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 GuiPaneControl::GuiPaneControl()

@@ -37,9 +37,10 @@ SimObjectRefConsoleBaseType<GuiPopUpMenuCtrl> gTypeGuiPopUpMenuCtrlRef(&TypeGuiP
 
 const EngineTypeInfo* GuiPopUpMenuCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiPopUpMenuCtrl, _Private::_ConcreteClassBase<GuiPopUpMenuCtrl>> sType(
-        "GuiPopUpMenuCtrl", &EngineExportScope::root(), "", GuiTextCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiPopUpMenuCtrl, _Private::_ConcreteClassBase<GuiPopUpMenuCtrl>>>
+        sType("GuiPopUpMenuCtrl", &EngineExportScope::root(), "", GuiTextCtrl::staticGetType());
+    return &*sType;
 }
 ENGINE_EXPORT_CREATE(GuiPopUpMenuCtrl);
 ENGINE_EXPORT_STATIC_GET_TYPE(GuiPopUpMenuCtrl);

@@ -20,9 +20,10 @@ SimObjectRefConsoleBaseType<GuiPopUpMenuCtrlEx> gTypeGuiPopUpMenuCtrlExRef(&Type
 
 const EngineTypeInfo* GuiPopUpMenuCtrlEx::staticGetType()
 {
-    static EngineClassTypeInfo<GuiPopUpMenuCtrlEx, _Private::_ConcreteClassBase<GuiPopUpMenuCtrlEx>> sType(
-        "GuiPopUpMenuCtrlEx", &EngineExportScope::root(), "", GuiTextCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiPopUpMenuCtrlEx, _Private::_ConcreteClassBase<GuiPopUpMenuCtrlEx>>>
+        sType("GuiPopUpMenuCtrlEx", &EngineExportScope::root(), "", GuiTextCtrl::staticGetType());
+    return &*sType;
 }
 ENGINE_EXPORT_CREATE(GuiPopUpMenuCtrlEx);
 ENGINE_EXPORT_STATIC_GET_TYPE(GuiPopUpMenuCtrlEx);

@@ -55,11 +55,12 @@ void placeThumb(std::int32_t trackStart, std::int32_t trackLength, std::int32_t 
 
 const EngineTypeInfo& engineEnumType(GuiScrollBarBehavior)
 {
-    static EngineSimpleTypeInfo<GuiScrollBarBehavior> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<GuiScrollBarBehavior>> sType(
         "GuiScrollBarBehavior", &EngineExportScope::root(),
-        "Display behavior of a scroll bar.  Determines when a scrollbar will be visible.\n\n@ingroup GuiContainers",
+        "Display behavior of a scroll bar.  Determines when a scrollbar will be visible.\n\n@ingroup "
+        "GuiContainers",
         EngineTypeKindEnum, &kBarTable);
-    return sType;
+    return *sType;
 }
 
 std::int32_t TypeGuiScrollBarBehavior = -1;
@@ -79,12 +80,13 @@ SimObjectRefConsoleBaseType<GuiScrollCtrl> gTypeGuiScrollCtrlRef(&TypeGuiScrollC
 
 const EngineTypeInfo* GuiScrollCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiScrollCtrl, _Private::_ConcreteClassBase<GuiScrollCtrl>> sType(
-        "GuiScrollCtrl", &EngineExportScope::root(),
-        "@brief A container that allows to view one or more possibly larger controls inside its area by "
-        "providing horizontal and/or vertical scroll bars.\n\n@ingroup GuiContainers",
-        GuiContainer::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<GuiScrollCtrl, _Private::_ConcreteClassBase<GuiScrollCtrl>>>
+        sType(
+            "GuiScrollCtrl", &EngineExportScope::root(),
+            "@brief A container that allows to view one or more possibly larger controls inside its area by "
+            "providing horizontal and/or vertical scroll bars.\n\n@ingroup GuiContainers",
+            GuiContainer::staticGetType());
+    return &*sType;
 }
 
 ENGINE_EXPORT_CREATE(GuiScrollCtrl);

@@ -37,9 +37,9 @@ SimObjectRefConsoleBaseType<GuiSliderCtrl> gTypeGuiSliderCtrlRef(&TypeGuiSliderC
 
 const EngineTypeInfo* GuiSliderCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiSliderCtrl, _Private::_ConcreteClassBase<GuiSliderCtrl>> sType(
-        "GuiSliderCtrl", &EngineExportScope::root(), kSliderDoc, GuiControl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<GuiSliderCtrl, _Private::_ConcreteClassBase<GuiSliderCtrl>>>
+        sType("GuiSliderCtrl", &EngineExportScope::root(), kSliderDoc, GuiControl::staticGetType());
+    return &*sType;
 }
 
 ENGINE_CALLBACK(GuiSliderCtrl, onMouseDragged, void, "void onMouseDragged()",

@@ -46,29 +46,29 @@ std::int32_t fitStack(std::int64_t v)
 
 const EngineTypeInfo& engineEnumType(GuiStackingType)
 {
-    static EngineSimpleTypeInfo<GuiStackingType> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<GuiStackingType>> sType(
         "GuiStackingType", &EngineExportScope::root(),
         "Stacking method used to position child controls.\n\n@ingroup GuiContainers", EngineTypeKindEnum,
         &kStackingTable);
-    return sType;
+    return *sType;
 }
 
 const EngineTypeInfo& engineEnumType(GuiHorizontalStackingType)
 {
-    static EngineSimpleTypeInfo<GuiHorizontalStackingType> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<GuiHorizontalStackingType>> sType(
         "GuiHorizontalStackingType", &EngineExportScope::root(),
-        "Determines how child controls are stacked horizontally.\n\n@ingroup GuiContainers", EngineTypeKindEnum,
-        &kHorizStackTable);
-    return sType;
+        "Determines how child controls are stacked horizontally.\n\n@ingroup GuiContainers",
+        EngineTypeKindEnum, &kHorizStackTable);
+    return *sType;
 }
 
 const EngineTypeInfo& engineEnumType(GuiVerticalStackingType)
 {
-    static EngineSimpleTypeInfo<GuiVerticalStackingType> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<GuiVerticalStackingType>> sType(
         "GuiVerticalStackingType", &EngineExportScope::root(),
         "Determines how child controls are stacked vertically.\n\n@ingroup GuiContainers", EngineTypeKindEnum,
         &kVertStackTable);
-    return sType;
+    return *sType;
 }
 
 namespace
@@ -93,10 +93,12 @@ SimObjectRefConsoleBaseType<GuiStackControl> gTypeGuiStackControlRef(&TypeGuiSta
 
 const EngineTypeInfo* GuiStackControl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiStackControl, _Private::_ConcreteClassBase<GuiStackControl>> sType(
-        "GuiStackControl", &EngineExportScope::root(),
-        "@brief A container that stacks its children horizontally or vertically.", GuiControl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiStackControl, _Private::_ConcreteClassBase<GuiStackControl>>>
+        sType("GuiStackControl", &EngineExportScope::root(),
+              "@brief A container that stacks its children horizontally or vertically.",
+              GuiControl::staticGetType());
+    return &*sType;
 }
 
 ENGINE_EXPORT_CREATE(GuiStackControl);

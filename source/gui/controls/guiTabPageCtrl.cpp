@@ -21,10 +21,11 @@ SimObjectRefConsoleBaseType<GuiTabPageCtrl> gTypeGuiTabPageCtrlRef(&TypeGuiTabPa
 
 const EngineTypeInfo* GuiTabPageCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiTabPageCtrl, _Private::_ConcreteClassBase<GuiTabPageCtrl>> sType(
-        "GuiTabPageCtrl", &EngineExportScope::root(), "A single page in a GuiTabBookCtrl.",
-        GuiTextCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiTabPageCtrl, _Private::_ConcreteClassBase<GuiTabPageCtrl>>>
+        sType("GuiTabPageCtrl", &EngineExportScope::root(), "A single page in a GuiTabBookCtrl.",
+              GuiTextCtrl::staticGetType());
+    return &*sType;
 }
 
 GuiTabPageCtrl::GuiTabPageCtrl()

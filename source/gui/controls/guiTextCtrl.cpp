@@ -30,9 +30,9 @@ SimObjectRefConsoleBaseType<GuiTextCtrl> gTypeGuiTextCtrlRef(&TypeGuiTextCtrlRef
 
 const EngineTypeInfo* GuiTextCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiTextCtrl, _Private::_ConcreteClassBase<GuiTextCtrl>> sType(
-        "GuiTextCtrl", &EngineExportScope::root(), kTextCtrlDoc, GuiContainer::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<GuiTextCtrl, _Private::_ConcreteClassBase<GuiTextCtrl>>>
+        sType("GuiTextCtrl", &EngineExportScope::root(), kTextCtrlDoc, GuiContainer::staticGetType());
+    return &*sType;
 }
 
 std::size_t GuiTextCtrl::utf8PrefixLength(const char* text, std::size_t limit)

@@ -41,9 +41,10 @@ SimObjectRefConsoleBaseType<GuiTextEditCtrl> gTypeGuiTextEditCtrlRef(&TypeGuiTex
 
 const EngineTypeInfo* GuiTextEditCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiTextEditCtrl, _Private::_ConcreteClassBase<GuiTextEditCtrl>> sType(
-        "GuiTextEditCtrl", &EngineExportScope::root(), kTextEditDoc, GuiTextCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiTextEditCtrl, _Private::_ConcreteClassBase<GuiTextEditCtrl>>>
+        sType("GuiTextEditCtrl", &EngineExportScope::root(), kTextEditDoc, GuiTextCtrl::staticGetType());
+    return &*sType;
 }
 
 ENGINE_CALLBACK(GuiTextEditCtrl, onTabComplete, void, "void onTabComplete( const char* val )",

@@ -28,11 +28,11 @@ SimObjectRefConsoleBaseType<GuiTextEditSliderBitmapCtrl>
 
 const EngineTypeInfo* GuiTextEditSliderBitmapCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiTextEditSliderBitmapCtrl,
-                               _Private::_ConcreteClassBase<GuiTextEditSliderBitmapCtrl>>
+    static EngineAPI::Lasting<EngineClassTypeInfo<GuiTextEditSliderBitmapCtrl,
+                                                  _Private::_ConcreteClassBase<GuiTextEditSliderBitmapCtrl>>>
         sType("GuiTextEditSliderBitmapCtrl", &EngineExportScope::root(), kEditSliderBitmapDoc,
               GuiTextEditCtrl::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 GuiTextEditSliderBitmapCtrl::GuiTextEditSliderBitmapCtrl()

@@ -53,10 +53,11 @@ SimObjectRefConsoleBaseType<GuiTextEditSliderCtrl>
 
 const EngineTypeInfo* GuiTextEditSliderCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiTextEditSliderCtrl, _Private::_ConcreteClassBase<GuiTextEditSliderCtrl>>
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiTextEditSliderCtrl, _Private::_ConcreteClassBase<GuiTextEditSliderCtrl>>>
         sType("GuiTextEditSliderCtrl", &EngineExportScope::root(), kEditSliderDoc,
               GuiTextEditCtrl::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 GuiTextEditSliderCtrl::GuiTextEditSliderCtrl()

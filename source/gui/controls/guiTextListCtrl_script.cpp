@@ -18,12 +18,13 @@ SimObjectRefConsoleBaseType<GuiTextListCtrl> gTypeGuiTextListCtrlRef(&TypeGuiTex
 
 const EngineTypeInfo* GuiTextListCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiTextListCtrl, _Private::_ConcreteClassBase<GuiTextListCtrl>> sType(
-        "GuiTextListCtrl", &EngineExportScope::root(),
-        "@brief GUI control that displays a list of text. Text items in the list can be individually "
-        "selected.",
-        GuiArrayCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiTextListCtrl, _Private::_ConcreteClassBase<GuiTextListCtrl>>>
+        sType("GuiTextListCtrl", &EngineExportScope::root(),
+              "@brief GUI control that displays a list of text. Text items in the list can be individually "
+              "selected.",
+              GuiArrayCtrl::staticGetType());
+    return &*sType;
 }
 
 void GuiTextListCtrl::registerFields()

@@ -14,13 +14,14 @@ SimObjectRefConsoleBaseType<GuiTickCtrl> gTypeGuiTickCtrlRef(&TypeGuiTickCtrlRef
 
 const EngineTypeInfo* GuiTickCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiTickCtrl, _Private::_ConcreteClassBase<GuiTickCtrl>> sType(
-        "GuiTickCtrl", &EngineExportScope::root(),
-        "@brief Brief Description.\n\nThis Gui Control is designed to be subclassed to let people create "
-        "controls "
-        "which want to receive update ticks at a constant interval.\n\n@ingroup GuiUtil",
-        GuiControl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<GuiTickCtrl, _Private::_ConcreteClassBase<GuiTickCtrl>>>
+        sType(
+            "GuiTickCtrl", &EngineExportScope::root(),
+            "@brief Brief Description.\n\nThis Gui Control is designed to be subclassed to let people create "
+            "controls "
+            "which want to receive update ticks at a constant interval.\n\n@ingroup GuiUtil",
+            GuiControl::staticGetType());
+    return &*sType;
 }
 
 namespace

@@ -28,32 +28,37 @@ SimObjectRefConsoleBaseType<GuiTreeViewCtrl> gTypeGuiTreeViewCtrlRef(&TypeGuiTre
 
 const EngineTypeInfo* GuiTreeViewCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiTreeViewCtrl, _Private::_ConcreteClassBase<GuiTreeViewCtrl>> sType(
-        "GuiTreeViewCtrl", &EngineExportScope::root(),
-        "@brief Hierarchical list of text items with optional icons.\n\n"
-        "Can also be used to inspect SimObject hierarchies, primarily within editors.\n\n"
-        "GuiTreeViewCtrls can either display arbitrary user-defined trees or can be used to display "
-        "SimObject "
-        "hierarchies where each parent node in the tree is a SimSet or SimGroup and each leaf node is a "
-        "SimObject.\n\n"
-        "Each item in the tree has a text and a value. For trees that display SimObject hierarchies, the "
-        "text "
-        "for each item is automatically derived from objects while the value for each item is the ID of the "
-        "respective SimObject. For trees that are not tied to SimObjects, both text and value of each item "
-        "are set by the user.\n\n"
-        "Additionally, items in the tree can have icons.\n\n"
-        "Each item in the tree has a distinct numeric ID that is unique within its tree.  The ID of the root "
-        "item, which is always present on a tree, is 0.\n\n"
-        "@tsexample\nnew GuiTreeViewCtrl(DatablockEditorTree)\n{\n\ttabSize = \"16\";\n\ttextOffset = "
-        "\"2\";\n"
-        "\tfullRowSelect = \"0\";\n\titemHeight = \"21\";\n\tdestroyTreeOnSleep = \"0\";\n"
-        "\tMouseDragging = \"0\";\n\tMultipleSelections = \"1\";\n\tDeleteObjectAllowed = \"1\";\n"
-        "\tDragToItemAllowed = \"0\";\n\tClearAllOnSingleSelection = \"1\";\n\tshowRoot = \"1\";\n"
-        "\tinternalNamesOnly = \"0\";\n\tobjectNamesOnly = \"0\";\n\tcompareToObjectID = \"0\";\n"
-        "\tProfile = \"GuiTreeViewProfile\";\n\ttooltipprofile = \"GuiToolTipProfile\";\n"
-        "\thovertime = \"1000\";\n};\n@endtsexample\n\n@ingroup GuiContainers\n",
-        GuiArrayCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiTreeViewCtrl, _Private::_ConcreteClassBase<GuiTreeViewCtrl>>>
+        sType(
+            "GuiTreeViewCtrl", &EngineExportScope::root(),
+            "@brief Hierarchical list of text items with optional icons.\n\n"
+            "Can also be used to inspect SimObject hierarchies, primarily within editors.\n\n"
+            "GuiTreeViewCtrls can either display arbitrary user-defined trees or can be used to display "
+            "SimObject "
+            "hierarchies where each parent node in the tree is a SimSet or SimGroup and each leaf node is a "
+            "SimObject.\n\n"
+            "Each item in the tree has a text and a value. For trees that display SimObject hierarchies, the "
+            "text "
+            "for each item is automatically derived from objects while the value for each item is the ID of "
+            "the "
+            "respective SimObject. For trees that are not tied to SimObjects, both text and value of each "
+            "item "
+            "are set by the user.\n\n"
+            "Additionally, items in the tree can have icons.\n\n"
+            "Each item in the tree has a distinct numeric ID that is unique within its tree.  The ID of the "
+            "root "
+            "item, which is always present on a tree, is 0.\n\n"
+            "@tsexample\nnew GuiTreeViewCtrl(DatablockEditorTree)\n{\n\ttabSize = \"16\";\n\ttextOffset = "
+            "\"2\";\n"
+            "\tfullRowSelect = \"0\";\n\titemHeight = \"21\";\n\tdestroyTreeOnSleep = \"0\";\n"
+            "\tMouseDragging = \"0\";\n\tMultipleSelections = \"1\";\n\tDeleteObjectAllowed = \"1\";\n"
+            "\tDragToItemAllowed = \"0\";\n\tClearAllOnSingleSelection = \"1\";\n\tshowRoot = \"1\";\n"
+            "\tinternalNamesOnly = \"0\";\n\tobjectNamesOnly = \"0\";\n\tcompareToObjectID = \"0\";\n"
+            "\tProfile = \"GuiTreeViewProfile\";\n\ttooltipprofile = \"GuiToolTipProfile\";\n"
+            "\thovertime = \"1000\";\n};\n@endtsexample\n\n@ingroup GuiContainers\n",
+            GuiArrayCtrl::staticGetType());
+    return &*sType;
 }
 
 void GuiTreeViewCtrl::registerFields()

@@ -21,10 +21,11 @@ SimObjectRefConsoleBaseType<GuiWindowCollapseCtrl>
 
 const EngineTypeInfo* GuiWindowCollapseCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiWindowCollapseCtrl, _Private::_ConcreteClassBase<GuiWindowCollapseCtrl>>
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiWindowCollapseCtrl, _Private::_ConcreteClassBase<GuiWindowCollapseCtrl>>>
         sType("GuiWindowCollapseCtrl", &EngineExportScope::root(), kGuiWindowCollapseCtrlDoc,
               GuiWindowCtrl::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* GuiWindowCollapseCtrl::getType() const

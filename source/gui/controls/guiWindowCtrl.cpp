@@ -56,9 +56,9 @@ SimObjectRefConsoleBaseType<GuiWindowCtrl> gTypeGuiWindowCtrlRef(&TypeGuiWindowC
 
 const EngineTypeInfo* GuiWindowCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiWindowCtrl, _Private::_ConcreteClassBase<GuiWindowCtrl>> sType(
-        "GuiWindowCtrl", &EngineExportScope::root(), kGuiWindowCtrlDoc, GuiContainer::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<GuiWindowCtrl, _Private::_ConcreteClassBase<GuiWindowCtrl>>>
+        sType("GuiWindowCtrl", &EngineExportScope::root(), kGuiWindowCtrlDoc, GuiContainer::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* GuiWindowCtrl::getType() const

@@ -20,11 +20,12 @@ ConcreteClassRep<GuiArrayCtrl> GuiArrayCtrl::sClassRep("GuiArrayCtrl", "TypeGuiA
 
 const EngineTypeInfo* GuiArrayCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiArrayCtrl, _Private::_ConcreteClassBase<GuiArrayCtrl>> sType(
-        "GuiArrayCtrl", &EngineExportScope::root(),
-        "@brief Abstract base class for controls that store and display multiple elements in a single view.",
-        GuiControl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<GuiArrayCtrl, _Private::_ConcreteClassBase<GuiArrayCtrl>>>
+        sType("GuiArrayCtrl", &EngineExportScope::root(),
+              "@brief Abstract base class for controls that store and display multiple elements in a single "
+              "view.",
+              GuiControl::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* GuiArrayCtrl::getType() const

@@ -19,12 +19,12 @@
 
 const EngineTypeInfo* GuiCanvas::staticGetType()
 {
-    static EngineClassTypeInfo<GuiCanvas, _Private::_ConcreteClassBase<GuiCanvas>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<GuiCanvas, _Private::_ConcreteClassBase<GuiCanvas>>> sType(
         "GuiCanvas", &EngineExportScope::root(),
         "@brief A canvas on which rendering occurs: it shows one content control and dialogs in "
         "layers in front of it, and redraws the regions marked dirty.",
         GuiControl::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* GuiCanvas::getType() const

@@ -76,18 +76,18 @@ constexpr EnumTable kCharsetTable{19, kCharsetValues};
 
 const EngineTypeInfo& engineEnumType(GuiControlProfile::AlignmentType)
 {
-    static EngineSimpleTypeInfo<GuiControlProfile::AlignmentType> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<GuiControlProfile::AlignmentType>> sType(
         "GuiAlignmentType", &EngineExportScope::root(), "\n\n@ingroup GuiCore", EngineTypeKindEnum,
         &kAlignmentTable);
-    return sType;
+    return *sType;
 }
 
 const EngineTypeInfo& engineEnumType(FontCharset)
 {
-    static EngineSimpleTypeInfo<FontCharset> sType("GuiFontCharset", &EngineExportScope::root(),
-                                                   "\n\n@ingroup GuiCore", EngineTypeKindEnum,
-                                                   &kCharsetTable);
-    return sType;
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<FontCharset>> sType(
+        "GuiFontCharset", &EngineExportScope::root(), "\n\n@ingroup GuiCore", EngineTypeKindEnum,
+        &kCharsetTable);
+    return *sType;
 }
 
 std::int32_t TypeGuiAlignmentType = -1;
@@ -105,12 +105,13 @@ EnumConsoleBaseType gTypeGuiFontCharset(&TypeGuiFontCharset, "TypeGuiFontCharset
 
 const EngineTypeInfo* GuiControlProfile::staticGetType()
 {
-    static EngineClassTypeInfo<GuiControlProfile, _Private::_ConcreteClassBase<GuiControlProfile>> sType(
-        "GuiControlProfile", &EngineExportScope::root(),
-        "@brief A collection of properties that determine control behavior and rendering.\n@ingroup "
-        "GuiCore\n",
-        SimObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiControlProfile, _Private::_ConcreteClassBase<GuiControlProfile>>>
+        sType("GuiControlProfile", &EngineExportScope::root(),
+              "@brief A collection of properties that determine control behavior and rendering.\n@ingroup "
+              "GuiCore\n",
+              SimObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* GuiControlProfile::getType() const

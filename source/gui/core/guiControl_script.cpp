@@ -22,10 +22,11 @@
 
 const EngineTypeInfo* GuiControl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiControl, _Private::_ConcreteClassBase<GuiControl>> sType(
-        "GuiControl", &EngineExportScope::root(),
-        "Base class for GUI controls. Can also be used as a generic container.", SimGroup::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<GuiControl, _Private::_ConcreteClassBase<GuiControl>>>
+        sType("GuiControl", &EngineExportScope::root(),
+              "Base class for GUI controls. Can also be used as a generic container.",
+              SimGroup::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* GuiControl::getType() const

@@ -19,13 +19,13 @@ ConcreteClassRep<GuiCursor> GuiCursor::sClassRep("GuiCursor", "TypeGuiCursor", &
 
 const EngineTypeInfo* GuiCursor::staticGetType()
 {
-    static EngineClassTypeInfo<GuiCursor, _Private::_ConcreteClassBase<GuiCursor>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<GuiCursor, _Private::_ConcreteClassBase<GuiCursor>>> sType(
         "GuiCursor", &EngineExportScope::root(),
         "@brief A skin for the mouse cursor: its own image, click zone (hot spot) and render offset, "
         "selected "
         "per canvas with GuiCanvas::setCursor.",
         SimObject::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* GuiCursor::getType() const

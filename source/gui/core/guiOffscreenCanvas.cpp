@@ -50,11 +50,12 @@ bool offscreenIsDepthFormat(GFXFormat format)
 
 const EngineTypeInfo* GuiOffscreenCanvas::staticGetType()
 {
-    static EngineClassTypeInfo<GuiOffscreenCanvas, _Private::_ConcreteClassBase<GuiOffscreenCanvas>> sType(
-        "GuiOffscreenCanvas", &EngineExportScope::root(),
-        "A canvas that renders its GUI into a named texture instead of a window.",
-        GuiCanvas::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiOffscreenCanvas, _Private::_ConcreteClassBase<GuiOffscreenCanvas>>>
+        sType("GuiOffscreenCanvas", &EngineExportScope::root(),
+              "A canvas that renders its GUI into a named texture instead of a window.",
+              GuiCanvas::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* GuiOffscreenCanvas::getType() const

@@ -12,12 +12,13 @@ ConcreteClassRep<GuiScriptNotifyCtrl> GuiScriptNotifyCtrl::sClassRep(
 
 const EngineTypeInfo* GuiScriptNotifyCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiScriptNotifyCtrl, _Private::_ConcreteClassBase<GuiScriptNotifyCtrl>> sType(
-        "GuiScriptNotifyCtrl", &EngineExportScope::root(),
-        "A control that does not render anything itself but adds reactions to GUI events through "
-        "script callbacks, for the GUI editor, containers and GUIs whose controls interact closely.",
-        GuiControl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiScriptNotifyCtrl, _Private::_ConcreteClassBase<GuiScriptNotifyCtrl>>>
+        sType("GuiScriptNotifyCtrl", &EngineExportScope::root(),
+              "A control that does not render anything itself but adds reactions to GUI events through "
+              "script callbacks, for the GUI editor, containers and GUIs whose controls interact closely.",
+              GuiControl::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* GuiScriptNotifyCtrl::getType() const

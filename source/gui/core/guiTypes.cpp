@@ -32,18 +32,18 @@ constexpr EnumTable kVertSizingTable{6, kVertSizingValues};
 
 const EngineTypeInfo& engineEnumType(GuiHorizontalSizing)
 {
-    static EngineSimpleTypeInfo<GuiHorizontalSizing> sType("GuiHorizontalSizing", &EngineExportScope::root(),
-                                                           "Horizontal sizing behavior of a GuiControl.",
-                                                           EngineTypeKindEnum, &kHorizSizingTable);
-    return sType;
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<GuiHorizontalSizing>> sType(
+        "GuiHorizontalSizing", &EngineExportScope::root(), "Horizontal sizing behavior of a GuiControl.",
+        EngineTypeKindEnum, &kHorizSizingTable);
+    return *sType;
 }
 
 const EngineTypeInfo& engineEnumType(GuiVerticalSizing)
 {
-    static EngineSimpleTypeInfo<GuiVerticalSizing> sType("GuiVerticalSizing", &EngineExportScope::root(),
-                                                         "Vertical sizing behavior of a GuiControl.",
-                                                         EngineTypeKindEnum, &kVertSizingTable);
-    return sType;
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<GuiVerticalSizing>> sType(
+        "GuiVerticalSizing", &EngineExportScope::root(), "Vertical sizing behavior of a GuiControl.",
+        EngineTypeKindEnum, &kVertSizingTable);
+    return *sType;
 }
 
 std::int32_t TypeGuiHorizontalSizing = -1;
@@ -141,8 +141,9 @@ const EngineTypeInfo& engineStructType(RectSpacingI)
         {nullptr, nullptr, 0, nullptr, 0},
     };
     static const EngineFieldTable sTable = {4, sFields};
-    static EngineStructTypeInfo<RectSpacingI> sType("RectSpacingI", &EngineExportScope::root(), "", &sTable);
-    return sType;
+    static EngineAPI::Lasting<EngineStructTypeInfo<RectSpacingI>> sType(
+        "RectSpacingI", &EngineExportScope::root(), "", &sTable);
+    return *sType;
 }
 
 std::int32_t TypeRectSpacingI = -1;

@@ -138,9 +138,9 @@ SimObjectRefConsoleBaseType<DbgFileView> gTypeDbgFileViewRef(&TypeDbgFileViewRef
 
 const EngineTypeInfo* DbgFileView::staticGetType()
 {
-    static EngineClassTypeInfo<DbgFileView, _Private::_ConcreteClassBase<DbgFileView>> sType(
-        "DbgFileView", &EngineExportScope::root(), kDbgFileViewDoc, GuiArrayCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<DbgFileView, _Private::_ConcreteClassBase<DbgFileView>>>
+        sType("DbgFileView", &EngineExportScope::root(), kDbgFileViewDoc, GuiArrayCtrl::staticGetType());
+    return &*sType;
 }
 
 ENGINE_EXPORT_CREATE(DbgFileView);

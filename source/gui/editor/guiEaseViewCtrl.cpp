@@ -38,9 +38,10 @@ SimObjectRefConsoleBaseType<GuiEaseViewCtrl> gTypeGuiEaseViewCtrlRef(&TypeGuiEas
 
 const EngineTypeInfo* GuiEaseViewCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiEaseViewCtrl, _Private::_ConcreteClassBase<GuiEaseViewCtrl>> sType(
-        "GuiEaseViewCtrl", &EngineExportScope::root(), kEaseViewDoc, GuiControl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiEaseViewCtrl, _Private::_ConcreteClassBase<GuiEaseViewCtrl>>>
+        sType("GuiEaseViewCtrl", &EngineExportScope::root(), kEaseViewDoc, GuiControl::staticGetType());
+    return &*sType;
 }
 
 ENGINE_EXPORT_CREATE(GuiEaseViewCtrl);

@@ -25,11 +25,11 @@ SimObjectRefConsoleBaseType<GuiEditCtrl> gTypeGuiEditCtrlRef(&TypeGuiEditCtrlRef
 
 const EngineTypeInfo* GuiEditCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiEditCtrl, _Private::_ConcreteClassBase<GuiEditCtrl>> sType(
-        "GuiEditCtrl", &EngineExportScope::root(),
-        "@brief Native side of the GUI editor.\n\nEditor use only.\n\n@internal",
-        GuiControl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<GuiEditCtrl, _Private::_ConcreteClassBase<GuiEditCtrl>>>
+        sType("GuiEditCtrl", &EngineExportScope::root(),
+              "@brief Native side of the GUI editor.\n\nEditor use only.\n\n@internal",
+              GuiControl::staticGetType());
+    return &*sType;
 }
 
 ENGINE_CALLBACK(GuiEditCtrl, onHierarchyChanged, void, "void onHierarchyChanged()",

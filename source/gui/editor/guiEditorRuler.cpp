@@ -21,12 +21,13 @@ SimObjectRefConsoleBaseType<GuiEditorRuler> gTypeGuiEditorRulerRef(&TypeGuiEdito
 
 const EngineTypeInfo* GuiEditorRuler::staticGetType()
 {
-    static EngineClassTypeInfo<GuiEditorRuler, _Private::_ConcreteClassBase<GuiEditorRuler>> sType(
-        "GuiEditorRuler", &EngineExportScope::root(),
-        "@brief Visual representation of markers on top and left sides of GUI Editor\n\nEditor use "
-        "only.\n\n@internal",
-        GuiControl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiEditorRuler, _Private::_ConcreteClassBase<GuiEditorRuler>>>
+        sType("GuiEditorRuler", &EngineExportScope::root(),
+              "@brief Visual representation of markers on top and left sides of GUI Editor\n\nEditor use "
+              "only.\n\n@internal",
+              GuiControl::staticGetType());
+    return &*sType;
 }
 
 void GuiEditorRuler::registerFields()

@@ -155,9 +155,9 @@ SimObjectRefConsoleBaseType<GuiFilterCtrl> gTypeGuiFilterCtrlRef(&TypeGuiFilterC
 
 const EngineTypeInfo* GuiFilterCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiFilterCtrl, _Private::_ConcreteClassBase<GuiFilterCtrl>> sType(
-        "GuiFilterCtrl", &EngineExportScope::root(), kFilterDoc, GuiControl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<GuiFilterCtrl, _Private::_ConcreteClassBase<GuiFilterCtrl>>>
+        sType("GuiFilterCtrl", &EngineExportScope::root(), kFilterDoc, GuiControl::staticGetType());
+    return &*sType;
 }
 
 void GuiFilterCtrl::registerFields()

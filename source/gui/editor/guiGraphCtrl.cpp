@@ -36,11 +36,11 @@ constexpr EnumTable kGraphTypeTable{static_cast<std::uint32_t>(std::size(kGraphT
 
 const EngineTypeInfo& engineEnumType(GuiGraphCtrl::GraphType)
 {
-    static EngineSimpleTypeInfo<GuiGraphCtrl::GraphType> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<GuiGraphCtrl::GraphType>> sType(
         "GuiGraphType", &EngineExportScope::root(),
         "The charting style of a single plotting curve in a GuiGraphCtrl.\n\n@ingroup GuiValues",
         EngineTypeKindEnum, &kGraphTypeTable);
-    return sType;
+    return *sType;
 }
 
 EnumConsoleBaseType gTypeGuiGraphType(&TypeGuiGraphType, "TypeGuiGraphType", "GuiGraphType",
@@ -84,9 +84,9 @@ SimObjectRefConsoleBaseType<GuiGraphCtrl> gTypeGuiGraphCtrlRef(&TypeGuiGraphCtrl
 
 const EngineTypeInfo* GuiGraphCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiGraphCtrl, _Private::_ConcreteClassBase<GuiGraphCtrl>> sType(
-        "GuiGraphCtrl", &EngineExportScope::root(), kGraphDoc, GuiControl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<GuiGraphCtrl, _Private::_ConcreteClassBase<GuiGraphCtrl>>>
+        sType("GuiGraphCtrl", &EngineExportScope::root(), kGraphDoc, GuiControl::staticGetType());
+    return &*sType;
 }
 
 void GuiGraphCtrl::registerFields()

@@ -24,9 +24,9 @@ SimObjectRefConsoleBaseType<GuiImageList> gTypeGuiImageListRef(&TypeGuiImageList
 
 const EngineTypeInfo* GuiImageList::staticGetType()
 {
-    static EngineClassTypeInfo<GuiImageList, _Private::_ConcreteClassBase<GuiImageList>> sType(
-        "GuiImageList", &EngineExportScope::root(), kImageListDoc, SimObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<GuiImageList, _Private::_ConcreteClassBase<GuiImageList>>>
+        sType("GuiImageList", &EngineExportScope::root(), kImageListDoc, SimObject::staticGetType());
+    return &*sType;
 }
 
 ENGINE_EXPORT_CREATE(GuiImageList);

@@ -34,12 +34,12 @@ SimObjectRefConsoleBaseType<GuiInspector> gTypeGuiInspectorRef(&TypeGuiInspector
 
 const EngineTypeInfo* GuiInspector::staticGetType()
 {
-    static EngineClassTypeInfo<GuiInspector, _Private::_ConcreteClassBase<GuiInspector>> sType(
-        "GuiInspector", &EngineExportScope::root(),
-        "@brief A control that allows to edit the properties of one or more SimObjects.\n\nEditor use "
-        "only.\n\n@internal",
-        GuiStackControl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<GuiInspector, _Private::_ConcreteClassBase<GuiInspector>>>
+        sType("GuiInspector", &EngineExportScope::root(),
+              "@brief A control that allows to edit the properties of one or more SimObjects.\n\nEditor use "
+              "only.\n\n@internal",
+              GuiStackControl::staticGetType());
+    return &*sType;
 }
 
 GuiInspector::GuiInspector()

@@ -29,12 +29,14 @@ SimObjectRefConsoleBaseType<GuiInspectorField> gTypeGuiInspectorFieldRef(&TypeGu
 
 const EngineTypeInfo* GuiInspectorField::staticGetType()
 {
-    static EngineClassTypeInfo<GuiInspectorField, _Private::_ConcreteClassBase<GuiInspectorField>> sType(
-        "GuiInspectorField", &EngineExportScope::root(),
-        "@brief The GuiInspectorField control is a representation of a single abstract field for a given "
-        "ConsoleObject derived object.\n\nEditor use only.\n\n@internal",
-        GuiControl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiInspectorField, _Private::_ConcreteClassBase<GuiInspectorField>>>
+        sType(
+            "GuiInspectorField", &EngineExportScope::root(),
+            "@brief The GuiInspectorField control is a representation of a single abstract field for a given "
+            "ConsoleObject derived object.\n\nEditor use only.\n\n@internal",
+            GuiControl::staticGetType());
+    return &*sType;
 }
 
 ENGINE_EXPORT_CREATE(GuiInspectorField);

@@ -23,13 +23,16 @@ SimObjectRefConsoleBaseType<GuiInspectorGroup> gTypeGuiInspectorGroupRef(&TypeGu
 
 const EngineTypeInfo* GuiInspectorGroup::staticGetType()
 {
-    static EngineClassTypeInfo<GuiInspectorGroup, _Private::_ConcreteClassBase<GuiInspectorGroup>> sType(
-        "GuiInspectorGroup", &EngineExportScope::root(),
-        "@brief The GuiInspectorGroup control is a helper control that the inspector makes use of which houses "
-        "a collapsible pane type control for separating inspected objects fields into groups.\n\nEditor use "
-        "only.\n\n@internal",
-        GuiRolloutCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiInspectorGroup, _Private::_ConcreteClassBase<GuiInspectorGroup>>>
+        sType("GuiInspectorGroup", &EngineExportScope::root(),
+              "@brief The GuiInspectorGroup control is a helper control that the inspector makes use of "
+              "which houses "
+              "a collapsible pane type control for separating inspected objects fields into "
+              "groups.\n\nEditor use "
+              "only.\n\n@internal",
+              GuiRolloutCtrl::staticGetType());
+    return &*sType;
 }
 
 ENGINE_EXPORT_CREATE(GuiInspectorGroup);

@@ -309,12 +309,12 @@ const EnumTable* inspectorFieldTable(const AbstractClassRep::Field* field);
 #define INSPECTOR_CLASS_IMPLEMENT(cls, parentCls, doc)                                                       \
     ConcreteClassRep<cls> cls::sClassRep(#cls, "Type" #cls, &parentCls::sClassRep, "Gui Editor", nullptr);   \
     std::int32_t Type##cls##Ref = -1;                                                                        \
-    SimObjectRefConsoleBaseType<cls> gType##cls##Ref(&Type##cls##Ref, "Type" #cls "Ref");                   \
+    SimObjectRefConsoleBaseType<cls> gType##cls##Ref(&Type##cls##Ref, "Type" #cls "Ref");                    \
     const EngineTypeInfo* cls::staticGetType()                                                               \
     {                                                                                                        \
-        static EngineClassTypeInfo<cls, _Private::_ConcreteClassBase<cls>> sType(                            \
+        static EngineAPI::Lasting<EngineClassTypeInfo<cls, _Private::_ConcreteClassBase<cls>>> sType(        \
             #cls, &EngineExportScope::root(), doc, parentCls::staticGetType());                              \
-        return &sType;                                                                                       \
+        return &*sType;                                                                                      \
     }                                                                                                        \
     ENGINE_EXPORT_CREATE(cls);                                                                               \
     ENGINE_EXPORT_STATIC_GET_TYPE(cls)

@@ -25,12 +25,12 @@ SimObjectRefConsoleBaseType<GuiMenuBar> gTypeGuiMenuBarRef(&TypeGuiMenuBarRef, "
 
 const EngineTypeInfo* GuiMenuBar::staticGetType()
 {
-    static EngineClassTypeInfo<GuiMenuBar, _Private::_ConcreteClassBase<GuiMenuBar>> sType(
-        "GuiMenuBar", &EngineExportScope::root(),
-        "@brief GUI Control which displays a horizontal bar with individual drop-down menu items. Each "
-        "menu item may also have submenu items.\n\n@ingroup GuiCore",
-        GuiTickCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<GuiMenuBar, _Private::_ConcreteClassBase<GuiMenuBar>>>
+        sType("GuiMenuBar", &EngineExportScope::root(),
+              "@brief GUI Control which displays a horizontal bar with individual drop-down menu items. Each "
+              "menu item may also have submenu items.\n\n@ingroup GuiCore",
+              GuiTickCtrl::staticGetType());
+    return &*sType;
 }
 
 ENGINE_CALLBACK(GuiMenuBar, onMouseInMenu, void, "void onMouseInMenu(bool isInMenu)",

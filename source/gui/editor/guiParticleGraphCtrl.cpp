@@ -30,10 +30,10 @@ constexpr EnumTable kParticleGraphTypeTable{static_cast<std::uint32_t>(std::size
 
 const EngineTypeInfo& engineEnumType(GuiParticleGraphCtrl::GraphType)
 {
-    static EngineSimpleTypeInfo<GuiParticleGraphCtrl::GraphType> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<GuiParticleGraphCtrl::GraphType>> sType(
         "GuiParticleGraphType", &EngineExportScope::root(), "\n\n@ingroup GuiCore@internal",
         EngineTypeKindEnum, &kParticleGraphTypeTable);
-    return sType;
+    return *sType;
 }
 
 EnumConsoleBaseType gTypeGuiParticleGraphType(&TypeGuiParticleGraphType, "TypeGuiParticleGraphType",
@@ -50,11 +50,12 @@ SimObjectRefConsoleBaseType<GuiParticleGraphCtrl> gTypeGuiParticleGraphCtrlRef(&
 
 const EngineTypeInfo* GuiParticleGraphCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiParticleGraphCtrl, _Private::_ConcreteClassBase<GuiParticleGraphCtrl>>
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiParticleGraphCtrl, _Private::_ConcreteClassBase<GuiParticleGraphCtrl>>>
         sType("GuiParticleGraphCtrl", &EngineExportScope::root(),
               "@brief Legacy remnant from old Quenor particle editor\n\nEditor use only.\n\n@internal",
               GuiControl::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 ENGINE_EXPORT_CREATE(GuiParticleGraphCtrl);

@@ -32,9 +32,10 @@ SimObjectRefConsoleBaseType<GuiRectHandles> gTypeGuiRectHandlesRef(&TypeGuiRectH
 
 const EngineTypeInfo* GuiRectHandles::staticGetType()
 {
-    static EngineClassTypeInfo<GuiRectHandles, _Private::_ConcreteClassBase<GuiRectHandles>> sType(
-        "GuiRectHandles", &EngineExportScope::root(), kRectHandlesDoc, GuiControl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiRectHandles, _Private::_ConcreteClassBase<GuiRectHandles>>>
+        sType("GuiRectHandles", &EngineExportScope::root(), kRectHandlesDoc, GuiControl::staticGetType());
+    return &*sType;
 }
 
 ENGINE_EXPORT_CREATE(GuiRectHandles);

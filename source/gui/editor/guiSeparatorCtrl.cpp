@@ -21,10 +21,10 @@ constexpr EnumTable kSeparatorTypeTable{2, kSeparatorTypeValues};
 
 const EngineTypeInfo& engineEnumType(GuiSeparatorCtrl::separatorTypeOptions)
 {
-    static EngineSimpleTypeInfo<GuiSeparatorCtrl::separatorTypeOptions> sType(
-        "GuiSeparatorType", &EngineExportScope::root(), "GuiSeparatorCtrl orientations\n\n@ingroup GuiControls",
-        EngineTypeKindEnum, &kSeparatorTypeTable);
-    return sType;
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<GuiSeparatorCtrl::separatorTypeOptions>> sType(
+        "GuiSeparatorType", &EngineExportScope::root(),
+        "GuiSeparatorCtrl orientations\n\n@ingroup GuiControls", EngineTypeKindEnum, &kSeparatorTypeTable);
+    return *sType;
 }
 
 namespace
@@ -43,14 +43,17 @@ SimObjectRefConsoleBaseType<GuiSeparatorCtrl> gTypeGuiSeparatorCtrlRef(&TypeGuiS
 
 const EngineTypeInfo* GuiSeparatorCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiSeparatorCtrl, _Private::_ConcreteClassBase<GuiSeparatorCtrl>> sType(
-        "GuiSeparatorCtrl", &EngineExportScope::root(),
-        "@brief A control that renders a horizontal or vertical separator with an optional text label "
-        "(horizontal only)\n\n@tsexample\nnew GuiSeparatorCtrl()\n{\n   profile = \"GuiDefaultProfile\";\n   "
-        "position = \"505 0\";\n   extent = \"10 17\";\n   minExtent = \"10 17\";\n   canSave = \"1\";\n   "
-        "visible = \"1\";\n   horizSizing = \"left\";\n};\n@endtsexample\n\n@ingroup GuiControls",
-        GuiControl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiSeparatorCtrl, _Private::_ConcreteClassBase<GuiSeparatorCtrl>>>
+        sType("GuiSeparatorCtrl", &EngineExportScope::root(),
+              "@brief A control that renders a horizontal or vertical separator with an optional text label "
+              "(horizontal only)\n\n@tsexample\nnew GuiSeparatorCtrl()\n{\n   profile = "
+              "\"GuiDefaultProfile\";\n   "
+              "position = \"505 0\";\n   extent = \"10 17\";\n   minExtent = \"10 17\";\n   canSave = "
+              "\"1\";\n   "
+              "visible = \"1\";\n   horizSizing = \"left\";\n};\n@endtsexample\n\n@ingroup GuiControls",
+              GuiControl::staticGetType());
+    return &*sType;
 }
 
 GuiSeparatorCtrl::GuiSeparatorCtrl()

@@ -75,9 +75,11 @@ ConcreteClassRep<GuiShapeEdPreview> GuiShapeEdPreview::sClassRep("GuiShapeEdPrev
 
 const EngineTypeInfo* GuiShapeEdPreview::staticGetType()
 {
-    static EngineClassTypeInfo<GuiShapeEdPreview, _Private::_ConcreteClassBase<GuiShapeEdPreview>> sType(
-        "GuiShapeEdPreview", &EngineExportScope::root(), kShapeEdPreviewDoc, EditTSCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiShapeEdPreview, _Private::_ConcreteClassBase<GuiShapeEdPreview>>>
+        sType("GuiShapeEdPreview", &EngineExportScope::root(), kShapeEdPreviewDoc,
+              EditTSCtrl::staticGetType());
+    return &*sType;
 }
 
 ENGINE_EXPORT_CREATE(GuiShapeEdPreview);

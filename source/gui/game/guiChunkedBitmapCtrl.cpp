@@ -29,9 +29,10 @@ SimObjectRefConsoleBaseType<GuiChunkedBitmapCtrl> gTypeGuiChunkedBitmapCtrlRef(&
 
 const EngineTypeInfo* GuiChunkedBitmapCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiChunkedBitmapCtrl, _Private::_ConcreteClassBase<GuiChunkedBitmapCtrl>>
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiChunkedBitmapCtrl, _Private::_ConcreteClassBase<GuiChunkedBitmapCtrl>>>
         sType("GuiChunkedBitmapCtrl", &EngineExportScope::root(), kChunkedDoc, GuiControl::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 void GuiChunkedBitmapCtrl::registerFields()

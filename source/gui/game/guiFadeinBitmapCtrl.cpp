@@ -51,9 +51,10 @@ SimObjectRefConsoleBaseType<GuiFadeinBitmapCtrl> gTypeGuiFadeinBitmapCtrlRef(&Ty
 
 const EngineTypeInfo* GuiFadeinBitmapCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiFadeinBitmapCtrl, _Private::_ConcreteClassBase<GuiFadeinBitmapCtrl>> sType(
-        "GuiFadeinBitmapCtrl", &EngineExportScope::root(), kFadeinDoc, GuiBitmapCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiFadeinBitmapCtrl, _Private::_ConcreteClassBase<GuiFadeinBitmapCtrl>>>
+        sType("GuiFadeinBitmapCtrl", &EngineExportScope::root(), kFadeinDoc, GuiBitmapCtrl::staticGetType());
+    return &*sType;
 }
 
 void GuiFadeinBitmapCtrl::registerFields()
@@ -167,11 +168,11 @@ SimObjectRefConsoleBaseType<GuiIdleCamFadeBitmapCtrl>
 
 const EngineTypeInfo* GuiIdleCamFadeBitmapCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiIdleCamFadeBitmapCtrl,
-                               _Private::_ConcreteClassBase<GuiIdleCamFadeBitmapCtrl>>
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiIdleCamFadeBitmapCtrl, _Private::_ConcreteClassBase<GuiIdleCamFadeBitmapCtrl>>>
         sType("GuiIdleCamFadeBitmapCtrl", &EngineExportScope::root(), kIdleCamDoc,
               GuiBitmapCtrl::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 void GuiIdleCamFadeBitmapCtrl::registerFields()

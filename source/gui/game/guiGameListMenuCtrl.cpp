@@ -101,10 +101,11 @@ SimObjectRefConsoleBaseType<GuiGameListMenuProfile>
 
 const EngineTypeInfo* GuiGameListMenuProfile::staticGetType()
 {
-    static EngineClassTypeInfo<GuiGameListMenuProfile, _Private::_ConcreteClassBase<GuiGameListMenuProfile>>
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiGameListMenuProfile, _Private::_ConcreteClassBase<GuiGameListMenuProfile>>>
         sType("GuiGameListMenuProfile", &EngineExportScope::root(), kMenuProfileDoc,
               GuiControlProfile::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 void GuiGameListMenuProfile::registerFields()
@@ -243,9 +244,10 @@ SimObjectRefConsoleBaseType<GuiGameListMenuCtrl> gTypeGuiGameListMenuCtrlRef(&Ty
 
 const EngineTypeInfo* GuiGameListMenuCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiGameListMenuCtrl, _Private::_ConcreteClassBase<GuiGameListMenuCtrl>> sType(
-        "GuiGameListMenuCtrl", &EngineExportScope::root(), kMenuDoc, GuiControl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiGameListMenuCtrl, _Private::_ConcreteClassBase<GuiGameListMenuCtrl>>>
+        sType("GuiGameListMenuCtrl", &EngineExportScope::root(), kMenuDoc, GuiControl::staticGetType());
+    return &*sType;
 }
 
 void GuiGameListMenuCtrl::registerFields()

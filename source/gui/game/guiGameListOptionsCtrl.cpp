@@ -46,11 +46,11 @@ SimObjectRefConsoleBaseType<GuiGameListOptionsProfile>
 
 const EngineTypeInfo* GuiGameListOptionsProfile::staticGetType()
 {
-    static EngineClassTypeInfo<GuiGameListOptionsProfile,
-                               _Private::_ConcreteClassBase<GuiGameListOptionsProfile>>
+    static EngineAPI::Lasting<EngineClassTypeInfo<GuiGameListOptionsProfile,
+                                                  _Private::_ConcreteClassBase<GuiGameListOptionsProfile>>>
         sType("GuiGameListOptionsProfile", &EngineExportScope::root(), kOptionsProfileDoc,
               GuiGameListMenuProfile::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 void GuiGameListOptionsProfile::registerFields()
@@ -90,10 +90,11 @@ SimObjectRefConsoleBaseType<GuiGameListOptionsCtrl>
 
 const EngineTypeInfo* GuiGameListOptionsCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiGameListOptionsCtrl, _Private::_ConcreteClassBase<GuiGameListOptionsCtrl>>
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiGameListOptionsCtrl, _Private::_ConcreteClassBase<GuiGameListOptionsCtrl>>>
         sType("GuiGameListOptionsCtrl", &EngineExportScope::root(), kOptionsDoc,
               GuiGameListMenuCtrl::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 GuiGameListOptionsProfile* GuiGameListOptionsCtrl::optionsProfile() const

@@ -65,9 +65,10 @@ SimObjectRefConsoleBaseType<GuiMessageVectorCtrl> gTypeGuiMessageVectorCtrlRef(&
 
 const EngineTypeInfo* GuiMessageVectorCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiMessageVectorCtrl, _Private::_ConcreteClassBase<GuiMessageVectorCtrl>>
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiMessageVectorCtrl, _Private::_ConcreteClassBase<GuiMessageVectorCtrl>>>
         sType("GuiMessageVectorCtrl", &EngineExportScope::root(), kChatDoc, GuiControl::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* GuiMessageVectorCtrl::getType() const

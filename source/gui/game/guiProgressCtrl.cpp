@@ -84,9 +84,10 @@ SimObjectRefConsoleBaseType<GuiProgressCtrl> gTypeGuiProgressCtrlRef(&TypeGuiPro
 
 const EngineTypeInfo* GuiProgressCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiProgressCtrl, _Private::_ConcreteClassBase<GuiProgressCtrl>> sType(
-        "GuiProgressCtrl", &EngineExportScope::root(), kProgressDoc, GuiTextCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiProgressCtrl, _Private::_ConcreteClassBase<GuiProgressCtrl>>>
+        sType("GuiProgressCtrl", &EngineExportScope::root(), kProgressDoc, GuiTextCtrl::staticGetType());
+    return &*sType;
 }
 
 void GuiProgressCtrl::setValue(const char* value)
@@ -122,10 +123,11 @@ SimObjectRefConsoleBaseType<GuiProgressBitmapCtrl>
 
 const EngineTypeInfo* GuiProgressBitmapCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiProgressBitmapCtrl, _Private::_ConcreteClassBase<GuiProgressBitmapCtrl>>
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiProgressBitmapCtrl, _Private::_ConcreteClassBase<GuiProgressBitmapCtrl>>>
         sType("GuiProgressBitmapCtrl", &EngineExportScope::root(), kProgressBitmapDoc,
               GuiTextCtrl::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 bool GuiProgressBitmapCtrl::setBitmapField(void* object, const char*, const char* data)

@@ -36,12 +36,12 @@ constexpr const char* kTheoraDoc = "A control to playing Theora videos.";
 
 const EngineTypeInfo& engineEnumType(OggTheoraDecoder::ETranscoder)
 {
-    static EngineSimpleTypeInfo<OggTheoraDecoder::ETranscoder> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<OggTheoraDecoder::ETranscoder>> sType(
         "GuiTheoraTranscoder", &EngineExportScope::root(),
         "Routine to use for converting Theora's Y'CbCr pixel format to RGB color space.\n\n@ingroup "
         "GuiImages",
         EngineTypeKindEnum, &kTranscoderTable);
-    return sType;
+    return *sType;
 }
 
 namespace
@@ -60,9 +60,9 @@ SimObjectRefConsoleBaseType<GuiTheoraCtrl> gTypeGuiTheoraCtrlRef(&TypeGuiTheoraC
 
 const EngineTypeInfo* GuiTheoraCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiTheoraCtrl, _Private::_ConcreteClassBase<GuiTheoraCtrl>> sType(
-        "GuiTheoraCtrl", &EngineExportScope::root(), kTheoraDoc, GuiControl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<GuiTheoraCtrl, _Private::_ConcreteClassBase<GuiTheoraCtrl>>>
+        sType("GuiTheoraCtrl", &EngineExportScope::root(), kTheoraDoc, GuiControl::staticGetType());
+    return &*sType;
 }
 
 void GuiTheoraCtrl::registerFields()

@@ -32,9 +32,11 @@ SimObjectRefConsoleBaseType<GuiBubbleTextCtrl> gTypeGuiBubbleTextCtrlRef(&TypeGu
 
 const EngineTypeInfo* GuiBubbleTextCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiBubbleTextCtrl, _Private::_ConcreteClassBase<GuiBubbleTextCtrl>> sType(
-        "GuiBubbleTextCtrl", &EngineExportScope::root(), kBubbleTextTypeDoc, GuiTextCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiBubbleTextCtrl, _Private::_ConcreteClassBase<GuiBubbleTextCtrl>>>
+        sType("GuiBubbleTextCtrl", &EngineExportScope::root(), kBubbleTextTypeDoc,
+              GuiTextCtrl::staticGetType());
+    return &*sType;
 }
 
 GuiBubbleTextCtrl::GuiBubbleTextCtrl() = default;

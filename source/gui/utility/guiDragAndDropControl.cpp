@@ -27,10 +27,11 @@ SimObjectRefConsoleBaseType<GuiDragAndDropControl>
 
 const EngineTypeInfo* GuiDragAndDropControl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiDragAndDropControl, _Private::_ConcreteClassBase<GuiDragAndDropControl>>
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiDragAndDropControl, _Private::_ConcreteClassBase<GuiDragAndDropControl>>>
         sType("GuiDragAndDropControl", &EngineExportScope::root(), kDragAndDropDescription,
               GuiControl::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 void GuiDragAndDropControl::registerFields()

@@ -40,9 +40,9 @@ SimObjectRefConsoleBaseType<GuiInputCtrl> gTypeGuiInputCtrlRef(&TypeGuiInputCtrl
 
 const EngineTypeInfo* GuiInputCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiInputCtrl, _Private::_ConcreteClassBase<GuiInputCtrl>> sType(
-        "GuiInputCtrl", &EngineExportScope::root(), kInputDoc, GuiMouseEventCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<GuiInputCtrl, _Private::_ConcreteClassBase<GuiInputCtrl>>>
+        sType("GuiInputCtrl", &EngineExportScope::root(), kInputDoc, GuiMouseEventCtrl::staticGetType());
+    return &*sType;
 }
 
 void GuiInputCtrl::registerFields()

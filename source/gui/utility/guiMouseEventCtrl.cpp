@@ -33,9 +33,11 @@ SimObjectRefConsoleBaseType<GuiMouseEventCtrl> gTypeGuiMouseEventCtrlRef(&TypeGu
 
 const EngineTypeInfo* GuiMouseEventCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiMouseEventCtrl, _Private::_ConcreteClassBase<GuiMouseEventCtrl>> sType(
-        "GuiMouseEventCtrl", &EngineExportScope::root(), kMouseEventTypeDoc, GuiControl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiMouseEventCtrl, _Private::_ConcreteClassBase<GuiMouseEventCtrl>>>
+        sType("GuiMouseEventCtrl", &EngineExportScope::root(), kMouseEventTypeDoc,
+              GuiControl::staticGetType());
+    return &*sType;
 }
 
 void GuiMouseEventCtrl::setModifierGlobals()

@@ -25,9 +25,9 @@ SimObjectRefConsoleBaseType<MessageVector> gTypeMessageVectorRef(&TypeMessageVec
 
 const EngineTypeInfo* MessageVector::staticGetType()
 {
-    static EngineClassTypeInfo<MessageVector, _Private::_ConcreteClassBase<MessageVector>> sType(
-        "MessageVector", &EngineExportScope::root(), kMessageVectorDoc, SimObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<MessageVector, _Private::_ConcreteClassBase<MessageVector>>>
+        sType("MessageVector", &EngineExportScope::root(), kMessageVectorDoc, SimObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* MessageVector::getType() const

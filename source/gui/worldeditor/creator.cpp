@@ -37,9 +37,9 @@ SimObjectRefConsoleBaseType<CreatorTree> gTypeCreatorTreeRef(&TypeCreatorTreeRef
 
 const EngineTypeInfo* CreatorTree::staticGetType()
 {
-    static EngineClassTypeInfo<CreatorTree, _Private::_ConcreteClassBase<CreatorTree>> sType(
-        "CreatorTree", &EngineExportScope::root(), kCreatorTreeDoc, GuiArrayCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<CreatorTree, _Private::_ConcreteClassBase<CreatorTree>>>
+        sType("CreatorTree", &EngineExportScope::root(), kCreatorTreeDoc, GuiArrayCtrl::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* CreatorTree::getType() const

@@ -56,9 +56,9 @@ namespace
 template <class T>
 const EngineTypeInfo* decalUndoType(const char* name, const char* doc)
 {
-    static EngineClassTypeInfo<T, _Private::_ConcreteClassBase<T>> sType(name, &EngineExportScope::root(),
-                                                                         doc, UndoAction::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<T, _Private::_ConcreteClassBase<T>>> sType(
+        name, &EngineExportScope::root(), doc, UndoAction::staticGetType());
+    return &*sType;
 }
 } // namespace
 

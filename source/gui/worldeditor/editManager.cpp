@@ -42,9 +42,9 @@ ConcreteClassRep<EditManager> EditManager::sClassRep("EditManager", "TypeEditMan
 
 const EngineTypeInfo* EditManager::staticGetType()
 {
-    static EngineClassTypeInfo<EditManager, _Private::_ConcreteClassBase<EditManager>> sType(
-        "EditManager", &EngineExportScope::root(), kEditManagerDoc, GuiControl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<EditManager, _Private::_ConcreteClassBase<EditManager>>>
+        sType("EditManager", &EngineExportScope::root(), kEditManagerDoc, GuiControl::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* EditManager::getType() const

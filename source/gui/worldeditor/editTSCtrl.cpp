@@ -46,9 +46,9 @@ ConcreteClassRep<EditTSCtrl> EditTSCtrl::sClassRep("EditTSCtrl", "TypeEditTSCtrl
 
 const EngineTypeInfo* EditTSCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<EditTSCtrl, _Private::_ConcreteClassBase<EditTSCtrl>> sType(
-        "EditTSCtrl", &EngineExportScope::root(), kEditTSCtrlDoc, GuiTSCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<EditTSCtrl, _Private::_ConcreteClassBase<EditTSCtrl>>>
+        sType("EditTSCtrl", &EngineExportScope::root(), kEditTSCtrlDoc, GuiTSCtrl::staticGetType());
+    return &*sType;
 }
 
 void EditTSCtrl::registerFields()

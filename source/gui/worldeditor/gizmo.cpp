@@ -118,9 +118,9 @@ ConcreteClassRep<Gizmo> Gizmo::sClassRep("Gizmo", "TypeGizmo", &SimObject::sClas
 
 const EngineTypeInfo* Gizmo::staticGetType()
 {
-    static EngineClassTypeInfo<Gizmo, _Private::_ConcreteClassBase<Gizmo>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<Gizmo, _Private::_ConcreteClassBase<Gizmo>>> sType(
         "Gizmo", &EngineExportScope::root(), kGizmoDoc, SimObject::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 ENGINE_EXPORT_CREATE(Gizmo);

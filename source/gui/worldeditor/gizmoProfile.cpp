@@ -31,18 +31,18 @@ constexpr EnumTable kGizmoAlignmentTable{2, kGizmoAlignmentValues};
 
 const EngineTypeInfo& engineEnumType(GizmoMode)
 {
-    static EngineSimpleTypeInfo<GizmoMode> sType("GizmoMode", &EngineExportScope::root(), "@internal",
-                                                 EngineTypeKindEnum, &kGizmoModeTable);
-    return sType;
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<GizmoMode>> sType(
+        "GizmoMode", &EngineExportScope::root(), "@internal", EngineTypeKindEnum, &kGizmoModeTable);
+    return *sType;
 }
 
 const EngineTypeInfo& engineEnumType(GizmoAlignment)
 {
-    static EngineSimpleTypeInfo<GizmoAlignment> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<GizmoAlignment>> sType(
         "GizmoAlignment", &EngineExportScope::root(),
         "Whether the gizmo should be aligned with the world, or with the object.\n@internal\n\n",
         EngineTypeKindEnum, &kGizmoAlignmentTable);
-    return sType;
+    return *sType;
 }
 
 std::int32_t TypeGizmoMode = -1;
@@ -89,9 +89,9 @@ ConcreteClassRep<GizmoProfile> GizmoProfile::sClassRep("GizmoProfile", "TypeGizm
 
 const EngineTypeInfo* GizmoProfile::staticGetType()
 {
-    static EngineClassTypeInfo<GizmoProfile, _Private::_ConcreteClassBase<GizmoProfile>> sType(
-        "GizmoProfile", &EngineExportScope::root(), kGizmoProfileDoc, SimObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<GizmoProfile, _Private::_ConcreteClassBase<GizmoProfile>>>
+        sType("GizmoProfile", &EngineExportScope::root(), kGizmoProfileDoc, SimObject::staticGetType());
+    return &*sType;
 }
 
 ENGINE_EXPORT_CREATE(GizmoProfile);

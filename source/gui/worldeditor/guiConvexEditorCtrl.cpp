@@ -47,9 +47,11 @@ ConcreteClassRep<GuiConvexEditorCtrl> GuiConvexEditorCtrl::sClassRep("GuiConvexE
 
 const EngineTypeInfo* GuiConvexEditorCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiConvexEditorCtrl, _Private::_ConcreteClassBase<GuiConvexEditorCtrl>> sType(
-        "GuiConvexEditorCtrl", &EngineExportScope::root(), kConvexEditorDoc, EditTSCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiConvexEditorCtrl, _Private::_ConcreteClassBase<GuiConvexEditorCtrl>>>
+        sType("GuiConvexEditorCtrl", &EngineExportScope::root(), kConvexEditorDoc,
+              EditTSCtrl::staticGetType());
+    return &*sType;
 }
 
 ENGINE_EXPORT_CREATE(GuiConvexEditorCtrl);

@@ -79,9 +79,10 @@ ConcreteClassRep<GuiDecalEditorCtrl> GuiDecalEditorCtrl::sClassRep("GuiDecalEdit
 
 const EngineTypeInfo* GuiDecalEditorCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiDecalEditorCtrl, _Private::_ConcreteClassBase<GuiDecalEditorCtrl>> sType(
-        "GuiDecalEditorCtrl", &EngineExportScope::root(), kDecalEditorDoc, EditTSCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiDecalEditorCtrl, _Private::_ConcreteClassBase<GuiDecalEditorCtrl>>>
+        sType("GuiDecalEditorCtrl", &EngineExportScope::root(), kDecalEditorDoc, EditTSCtrl::staticGetType());
+    return &*sType;
 }
 
 ENGINE_EXPORT_CREATE(GuiDecalEditorCtrl);

@@ -51,10 +51,11 @@ ConcreteClassRep<GuiMissionAreaCtrl> GuiMissionAreaCtrl::sClassRep("GuiMissionAr
 
 const EngineTypeInfo* GuiMissionAreaCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiMissionAreaCtrl, _Private::_ConcreteClassBase<GuiMissionAreaCtrl>> sType(
-        "GuiMissionAreaCtrl", &EngineExportScope::root(), kMissionAreaCtrlDoc,
-        GuiBitmapCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiMissionAreaCtrl, _Private::_ConcreteClassBase<GuiMissionAreaCtrl>>>
+        sType("GuiMissionAreaCtrl", &EngineExportScope::root(), kMissionAreaCtrlDoc,
+              GuiBitmapCtrl::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* GuiMissionAreaCtrl::getType() const
@@ -72,10 +73,10 @@ ConcreteClassRep<GuiMissionAreaUndoAction> GuiMissionAreaUndoAction::sClassRep("
 
 const EngineTypeInfo* GuiMissionAreaUndoAction::staticGetType()
 {
-    static EngineClassTypeInfo<GuiMissionAreaUndoAction,
-                               _Private::_ConcreteClassBase<GuiMissionAreaUndoAction>>
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiMissionAreaUndoAction, _Private::_ConcreteClassBase<GuiMissionAreaUndoAction>>>
         sType("GuiMissionAreaUndoAction", &EngineExportScope::root(), "", UndoAction::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* GuiMissionAreaUndoAction::getType() const

@@ -20,11 +20,11 @@ ConcreteClassRep<GuiMissionAreaEditorCtrl>
 
 const EngineTypeInfo* GuiMissionAreaEditorCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiMissionAreaEditorCtrl,
-                               _Private::_ConcreteClassBase<GuiMissionAreaEditorCtrl>>
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiMissionAreaEditorCtrl, _Private::_ConcreteClassBase<GuiMissionAreaEditorCtrl>>>
         sType("GuiMissionAreaEditorCtrl", &EngineExportScope::root(), kMissionAreaEditorDoc,
               EditTSCtrl::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* GuiMissionAreaEditorCtrl::getType() const

@@ -54,9 +54,10 @@ ConcreteClassRep<GuiTerrPreviewCtrl> GuiTerrPreviewCtrl::sClassRep("GuiTerrPrevi
 
 const EngineTypeInfo* GuiTerrPreviewCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiTerrPreviewCtrl, _Private::_ConcreteClassBase<GuiTerrPreviewCtrl>> sType(
-        "GuiTerrPreviewCtrl", &EngineExportScope::root(), kTerrPreviewDoc, GuiControl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiTerrPreviewCtrl, _Private::_ConcreteClassBase<GuiTerrPreviewCtrl>>>
+        sType("GuiTerrPreviewCtrl", &EngineExportScope::root(), kTerrPreviewDoc, GuiControl::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* GuiTerrPreviewCtrl::getType() const

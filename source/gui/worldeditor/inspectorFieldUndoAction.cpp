@@ -31,10 +31,11 @@ ConcreteClassRep<InspectorFieldUndoAction> InspectorFieldUndoAction::sClassRep(
 
 const EngineTypeInfo* InspectorFieldUndoAction::staticGetType()
 {
-    static EngineClassTypeInfo<InspectorFieldUndoAction, _Private::_ConcreteClassBase<InspectorFieldUndoAction>>
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<InspectorFieldUndoAction, _Private::_ConcreteClassBase<InspectorFieldUndoAction>>>
         sType("InspectorFieldUndoAction", &EngineExportScope::root(), kInspectorFieldUndoActionDoc,
               UndoAction::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* InspectorFieldUndoAction::getType() const

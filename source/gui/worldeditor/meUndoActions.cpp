@@ -96,9 +96,11 @@ ConcreteClassRep<MECreateUndoAction> MECreateUndoAction::sClassRep("MECreateUndo
 
 const EngineTypeInfo* MECreateUndoAction::staticGetType()
 {
-    static EngineClassTypeInfo<MECreateUndoAction, _Private::_ConcreteClassBase<MECreateUndoAction>> sType(
-        "MECreateUndoAction", &EngineExportScope::root(), kMECreateUndoActionDoc, UndoAction::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<MECreateUndoAction, _Private::_ConcreteClassBase<MECreateUndoAction>>>
+        sType("MECreateUndoAction", &EngineExportScope::root(), kMECreateUndoActionDoc,
+              UndoAction::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* MECreateUndoAction::getType() const
@@ -142,9 +144,11 @@ ConcreteClassRep<MEDeleteUndoAction> MEDeleteUndoAction::sClassRep("MEDeleteUndo
 
 const EngineTypeInfo* MEDeleteUndoAction::staticGetType()
 {
-    static EngineClassTypeInfo<MEDeleteUndoAction, _Private::_ConcreteClassBase<MEDeleteUndoAction>> sType(
-        "MEDeleteUndoAction", &EngineExportScope::root(), kMEDeleteUndoActionDoc, UndoAction::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<MEDeleteUndoAction, _Private::_ConcreteClassBase<MEDeleteUndoAction>>>
+        sType("MEDeleteUndoAction", &EngineExportScope::root(), kMEDeleteUndoActionDoc,
+              UndoAction::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* MEDeleteUndoAction::getType() const

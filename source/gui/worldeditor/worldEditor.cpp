@@ -53,19 +53,19 @@ constexpr EnumTable kAlignmentTable{7, kAlignmentValues};
 
 const EngineTypeInfo& engineEnumType(WorldEditor::DropType)
 {
-    static EngineSimpleTypeInfo<WorldEditor::DropType> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<WorldEditor::DropType>> sType(
         "WorldEditorDropType", &EngineExportScope::root(),
         "How to drop objects when placed or dropped in the world.\n@internal\n\n", EngineTypeKindEnum,
         &kDropTypeTable);
-    return sType;
+    return *sType;
 }
 
 const EngineTypeInfo& engineEnumType(WorldEditor::AlignmentType)
 {
-    static EngineSimpleTypeInfo<WorldEditor::AlignmentType> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<WorldEditor::AlignmentType>> sType(
         "WorldEditorAlignmentType", &EngineExportScope::root(),
         "How to snap when snapping is enabled.\n@internal\n\n", EngineTypeKindEnum, &kAlignmentTable);
-    return sType;
+    return *sType;
 }
 
 std::int32_t TypeWorldEditorDropType = -1;
@@ -97,9 +97,9 @@ ConcreteClassRep<WorldEditor> WorldEditor::sClassRep("WorldEditor", "TypeWorldEd
 
 const EngineTypeInfo* WorldEditor::staticGetType()
 {
-    static EngineClassTypeInfo<WorldEditor, _Private::_ConcreteClassBase<WorldEditor>> sType(
-        "WorldEditor", &EngineExportScope::root(), kWorldEditorDoc, EditTSCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<WorldEditor, _Private::_ConcreteClassBase<WorldEditor>>>
+        sType("WorldEditor", &EngineExportScope::root(), kWorldEditorDoc, EditTSCtrl::staticGetType());
+    return &*sType;
 }
 
 ENGINE_EXPORT_CREATE(WorldEditor);

@@ -59,10 +59,11 @@ ConcreteClassRep<WorldEditorSelection>
 
 const EngineTypeInfo* WorldEditorSelection::staticGetType()
 {
-    static EngineClassTypeInfo<WorldEditorSelection, _Private::_ConcreteClassBase<WorldEditorSelection>>
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<WorldEditorSelection, _Private::_ConcreteClassBase<WorldEditorSelection>>>
         sType("WorldEditorSelection", &EngineExportScope::root(), kSelectionDoc,
               SimPersistSet::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* WorldEditorSelection::getType() const

@@ -140,11 +140,11 @@ void setShadowMaps(ShadowMapManager* shadows, LightShadowMap* staticMap, LightSh
 
 const EngineTypeInfo& engineEnumType(AdvancedLightBinManager::ShadowFilterMode)
 {
-    static EngineSimpleTypeInfo<AdvancedLightBinManager::ShadowFilterMode> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<AdvancedLightBinManager::ShadowFilterMode>> sType(
         "ShadowFilterMode", &EngineExportScope::root(),
         "The shadow filtering modes for Advanced Lighting shadows.\n@ingroup AdvancedLighting",
         EngineTypeKindEnum, &kShadowFilterTable);
-    return sType;
+    return *sType;
 }
 
 // ---------------------------------------------------------------------------
@@ -162,10 +162,11 @@ ConcreteClassRep<AdvancedLightBinManager>
 
 const EngineTypeInfo* AdvancedLightBinManager::staticGetType()
 {
-    static EngineClassTypeInfo<AdvancedLightBinManager, _Private::_ConcreteClassBase<AdvancedLightBinManager>>
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<AdvancedLightBinManager, _Private::_ConcreteClassBase<AdvancedLightBinManager>>>
         sType("AdvancedLightBinManager", &EngineExportScope::root(), kLightBinDoc,
               RenderTexTargetBinManager::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* AdvancedLightBinManager::getType() const

@@ -116,10 +116,10 @@ constexpr EnumTable kShadowTypeTable{static_cast<std::uint32_t>(std::size(kShado
 
 const EngineTypeInfo& shadowTypeEngineType()
 {
-    static EngineSimpleTypeInfo<ShadowType> sType("ShadowType", &EngineExportScope::root(),
-                                                  "The kind of shadow map a light uses.\n@ingroup Lighting",
-                                                  EngineTypeKindEnum, &kShadowTypeTable);
-    return sType;
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<ShadowType>> sType(
+        "ShadowType", &EngineExportScope::root(), "The kind of shadow map a light uses.\n@ingroup Lighting",
+        EngineTypeKindEnum, &kShadowTypeTable);
+    return *sType;
 }
 
 EnumConsoleBaseType gTypeShadowType(&TypeShadowType, "TypeShadowType", "ShadowType", &shadowTypeEngineType());

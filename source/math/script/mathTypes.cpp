@@ -56,8 +56,8 @@ const EngineFieldTable gOpaqueTable = {0, gOpaqueFields};
 template <class T>
 const EngineTypeInfo& opaqueStruct(const char* name)
 {
-    static EngineStructTypeInfo<T> sType(name, &EngineScopes::math(), "", &gOpaqueTable);
-    return sType;
+    static EngineAPI::Lasting<EngineStructTypeInfo<T>> sType(name, &EngineScopes::math(), "", &gOpaqueTable);
+    return *sType;
 }
 } // namespace
 
@@ -71,8 +71,9 @@ const EngineTypeInfo& point2IType()
         EndField,
     };
     static const EngineFieldTable sTable = {2, sFields};
-    static EngineStructTypeInfo<Point2I> sType("Point2I", &EngineScopes::math(), "", &sTable);
-    return sType;
+    static EngineAPI::Lasting<EngineStructTypeInfo<Point2I>> sType("Point2I", &EngineScopes::math(), "",
+                                                                   &sTable);
+    return *sType;
 }
 
 const EngineTypeInfo& point2FType()
@@ -83,8 +84,9 @@ const EngineTypeInfo& point2FType()
         EndField,
     };
     static const EngineFieldTable sTable = {2, sFields};
-    static EngineStructTypeInfo<Point2F> sType("Point2F", &EngineScopes::math(), "", &sTable);
-    return sType;
+    static EngineAPI::Lasting<EngineStructTypeInfo<Point2F>> sType("Point2F", &EngineScopes::math(), "",
+                                                                   &sTable);
+    return *sType;
 }
 
 const EngineTypeInfo& point3IType()
@@ -96,8 +98,9 @@ const EngineTypeInfo& point3IType()
         EndField,
     };
     static const EngineFieldTable sTable = {3, sFields};
-    static EngineStructTypeInfo<Point3I> sType("Point3I", &EngineScopes::math(), "", &sTable);
-    return sType;
+    static EngineAPI::Lasting<EngineStructTypeInfo<Point3I>> sType("Point3I", &EngineScopes::math(), "",
+                                                                   &sTable);
+    return *sType;
 }
 
 const EngineTypeInfo& point3FType()
@@ -109,8 +112,9 @@ const EngineTypeInfo& point3FType()
         EndField,
     };
     static const EngineFieldTable sTable = {3, sFields};
-    static EngineStructTypeInfo<Point3F> sType("Point3F", &EngineScopes::math(), "", &sTable);
-    return sType;
+    static EngineAPI::Lasting<EngineStructTypeInfo<Point3F>> sType("Point3F", &EngineScopes::math(), "",
+                                                                   &sTable);
+    return *sType;
 }
 
 const EngineTypeInfo& point4FType()
@@ -123,8 +127,9 @@ const EngineTypeInfo& point4FType()
         EndField,
     };
     static const EngineFieldTable sTable = {4, sFields};
-    static EngineStructTypeInfo<Point4F> sType("Point4F", &EngineScopes::math(), "", &sTable);
-    return sType;
+    static EngineAPI::Lasting<EngineStructTypeInfo<Point4F>> sType("Point4F", &EngineScopes::math(), "",
+                                                                   &sTable);
+    return *sType;
 }
 
 const EngineTypeInfo& rectIType()

@@ -24,9 +24,10 @@ ConcreteClassRep<SimResponseCurve> SimResponseCurve::sClassRep("SimResponseCurve
 
 const EngineTypeInfo* SimResponseCurve::staticGetType()
 {
-    static EngineClassTypeInfo<SimResponseCurve, _Private::_ConcreteClassBase<SimResponseCurve>> sType(
-        "SimResponseCurve", &EngineExportScope::root(), kResponseCurveDoc, SimObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<SimResponseCurve, _Private::_ConcreteClassBase<SimResponseCurve>>>
+        sType("SimResponseCurve", &EngineExportScope::root(), kResponseCurveDoc, SimObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* SimResponseCurve::getType() const

@@ -122,9 +122,9 @@ ConcreteClassRep<LangTable> LangTable::sClassRep("LangTable", "TypeLangTable", &
 
 const EngineTypeInfo* LangTable::staticGetType()
 {
-    static EngineClassTypeInfo<LangTable, _Private::_ConcreteClassBase<LangTable>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<LangTable, _Private::_ConcreteClassBase<LangTable>>> sType(
         "LangTable", &EngineExportScope::root(), kLangTableDoc, SimObject::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* LangTable::getType() const

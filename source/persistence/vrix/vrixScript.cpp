@@ -36,9 +36,9 @@ ConcreteClassRep<Vrix> Vrix::sClassRep("Vrix", "TypeVrix", &SimObject::sClassRep
 
 const EngineTypeInfo* Vrix::staticGetType()
 {
-    static EngineClassTypeInfo<Vrix, _Private::_ConcreteClassBase<Vrix>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<Vrix, _Private::_ConcreteClassBase<Vrix>>> sType(
         "Vrix", &EngineExportScope::root(), kVrixDoc, SimObject::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* Vrix::getType() const

@@ -136,9 +136,9 @@ ConcreteClassRep<OpenFolderDialog> OpenFolderDialog::sClassRep("OpenFolderDialog
 #define QUENOR_DIALOG_TYPE(cls, parent, doc)                                                                 \
     const EngineTypeInfo* cls::staticGetType()                                                               \
     {                                                                                                        \
-        static EngineClassTypeInfo<cls, _Private::_ConcreteClassBase<cls>> sType(                            \
+        static EngineAPI::Lasting<EngineClassTypeInfo<cls, _Private::_ConcreteClassBase<cls>>> sType(        \
             #cls, &EngineExportScope::root(), doc, parent::staticGetType());                                 \
-        return &sType;                                                                                       \
+        return &*sType;                                                                                      \
     }                                                                                                        \
     const EngineTypeInfo* cls::getType() const                                                               \
     {                                                                                                        \

@@ -168,10 +168,20 @@ InputEventManager::InputEventManager()
         {
             if (run.firstCode != row.code)
                 continue;
+            // The stem and the number, written directly: eighty names at
+            // every start-up.
+            const std::size_t stemLength = std::strlen(run.stem);
             for (std::uint32_t i = 0; i < run.count; ++i)
             {
-                char name[16];
-                std::snprintf(name, sizeof(name), "%s%u", run.stem, run.firstNumber + i);
+                char digits[10];
+                std::size_t digitCount = 0;
+                for (std::uint32_t number = run.firstNumber + i; digitCount == 0 || number != 0; number /= 10)
+                    digits[digitCount++] = static_cast<char>('0' + number % 10);
+                char name[32];
+                std::memcpy(name, run.stem, stemLength);
+                for (std::size_t d = 0; d < digitCount; ++d)
+                    name[stemLength + d] = digits[digitCount - 1 - d];
+                name[stemLength + digitCount] = '\0';
                 addEntry(name, row.type, run.firstCode + i);
             }
         }

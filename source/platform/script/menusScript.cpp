@@ -30,9 +30,9 @@ ConcreteClassRep<MenuBar> MenuBar::sClassRep("MenuBar", "TypeMenuBar", &SimSet::
 
 const EngineTypeInfo* PopupMenu::staticGetType()
 {
-    static EngineClassTypeInfo<PopupMenu, _Private::_ConcreteClassBase<PopupMenu>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<PopupMenu, _Private::_ConcreteClassBase<PopupMenu>>> sType(
         "PopupMenu", &EngineExportScope::root(), kPopupMenuDoc, SimObject::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* PopupMenu::getType() const
@@ -42,9 +42,9 @@ const EngineTypeInfo* PopupMenu::getType() const
 
 const EngineTypeInfo* MenuBar::staticGetType()
 {
-    static EngineClassTypeInfo<MenuBar, _Private::_ConcreteClassBase<MenuBar>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<MenuBar, _Private::_ConcreteClassBase<MenuBar>>> sType(
         "MenuBar", &EngineExportScope::root(), kMenuBarDoc, SimObject::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* MenuBar::getType() const

@@ -48,27 +48,27 @@ constexpr EnumTable kReturnTable{4, kReturnValues};
 
 const EngineTypeInfo& engineEnumType(MBButtons)
 {
-    static EngineSimpleTypeInfo<MBButtons> sType("MBButtons", &EngineExportScope::root(),
-                                                 "Which buttons to display on a message box.",
-                                                 EngineTypeKindEnum, &kButtonTable);
-    return sType;
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<MBButtons>> sType(
+        "MBButtons", &EngineExportScope::root(), "Which buttons to display on a message box.",
+        EngineTypeKindEnum, &kButtonTable);
+    return *sType;
 }
 
 const EngineTypeInfo& engineEnumType(MBIcons)
 {
-    static EngineSimpleTypeInfo<MBIcons> sType("MBIcons", &EngineExportScope::root(),
-                                               "What icon to show on a message box.", EngineTypeKindEnum,
-                                               &kIconTable);
-    return sType;
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<MBIcons>> sType("MBIcons", &EngineExportScope::root(),
+                                                                   "What icon to show on a message box.",
+                                                                   EngineTypeKindEnum, &kIconTable);
+    return *sType;
 }
 
 const EngineTypeInfo& engineEnumType(MBReturnVal)
 {
-    static EngineSimpleTypeInfo<MBReturnVal> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<MBReturnVal>> sType(
         "MBReturnVal", &EngineExportScope::root(),
         "Return value for messageBox() indicating which button was pressed by the user.", EngineTypeKindEnum,
         &kReturnTable);
-    return sType;
+    return *sType;
 }
 
 std::int32_t TypeMBButtons = -1;

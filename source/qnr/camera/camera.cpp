@@ -99,10 +99,10 @@ SimObjectRefConsoleBaseType<CameraData> gTypeCameraDataRef(&TypeCameraDataRef, "
 
 const EngineTypeInfo& engineEnumType(CameraMotionMode)
 {
-    static EngineSimpleTypeInfo<CameraMotionMode> sType("CameraMotionMode", &EngineExportScope::root(),
-                                                        "Movement behavior type for Camera.",
-                                                        EngineTypeKindEnum, &kCameraModeTable);
-    return sType;
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<CameraMotionMode>> sType(
+        "CameraMotionMode", &EngineExportScope::root(), "Movement behavior type for Camera.",
+        EngineTypeKindEnum, &kCameraModeTable);
+    return *sType;
 }
 
 const char* cameraModeName(std::int32_t mode)
@@ -118,9 +118,9 @@ ConcreteClassRep<CameraData> CameraData::sClassRep("CameraData", "TypeCameraData
 
 const EngineTypeInfo* CameraData::staticGetType()
 {
-    static EngineClassTypeInfo<CameraData, _Private::_ConcreteClassBase<CameraData>> sType(
-        "CameraData", &EngineExportScope::root(), kCameraDataDoc, ShapeBaseData::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<CameraData, _Private::_ConcreteClassBase<CameraData>>>
+        sType("CameraData", &EngineExportScope::root(), kCameraDataDoc, ShapeBaseData::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* CameraData::getType() const
@@ -140,9 +140,9 @@ ConcreteClassRep<Camera> Camera::sClassRep("Camera", "TypeCamera", &ShapeBase::s
 
 const EngineTypeInfo* Camera::staticGetType()
 {
-    static EngineClassTypeInfo<Camera, _Private::_ConcreteClassBase<Camera>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<Camera, _Private::_ConcreteClassBase<Camera>>> sType(
         "Camera", &EngineExportScope::root(), kCameraDoc, ShapeBase::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* Camera::getType() const

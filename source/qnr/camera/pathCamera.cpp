@@ -80,9 +80,11 @@ ConcreteClassRep<PathCameraData> PathCameraData::sClassRep("PathCameraData", "Ty
 
 const EngineTypeInfo* PathCameraData::staticGetType()
 {
-    static EngineClassTypeInfo<PathCameraData, _Private::_ConcreteClassBase<PathCameraData>> sType(
-        "PathCameraData", &EngineExportScope::root(), kPathCameraDataDoc, ShapeBaseData::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<PathCameraData, _Private::_ConcreteClassBase<PathCameraData>>>
+        sType("PathCameraData", &EngineExportScope::root(), kPathCameraDataDoc,
+              ShapeBaseData::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* PathCameraData::getType() const
@@ -96,9 +98,9 @@ ConcreteClassRep<PathCamera> PathCamera::sClassRep("PathCamera", "TypePathCamera
 
 const EngineTypeInfo* PathCamera::staticGetType()
 {
-    static EngineClassTypeInfo<PathCamera, _Private::_ConcreteClassBase<PathCamera>> sType(
-        "PathCamera", &EngineExportScope::root(), kPathCameraDoc, ShapeBase::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<PathCamera, _Private::_ConcreteClassBase<PathCamera>>>
+        sType("PathCamera", &EngineExportScope::root(), kPathCameraDoc, ShapeBase::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* PathCamera::getType() const

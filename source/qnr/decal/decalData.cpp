@@ -70,9 +70,9 @@ ConcreteClassRep<DecalData> DecalData::sClassRep("DecalData", "TypeDecalData", &
 
 const EngineTypeInfo* DecalData::staticGetType()
 {
-    static EngineClassTypeInfo<DecalData, _Private::_ConcreteClassBase<DecalData>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<DecalData, _Private::_ConcreteClassBase<DecalData>>> sType(
         "DecalData", &EngineExportScope::root(), kDecalDataDoc, SimDataBlock::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* DecalData::getType() const

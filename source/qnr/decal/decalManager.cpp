@@ -109,9 +109,9 @@ ConcreteClassRep<DecalManager> DecalManager::sClassRep("DecalManager", "TypeDeca
 
 const EngineTypeInfo* DecalManager::staticGetType()
 {
-    static EngineClassTypeInfo<DecalManager, _Private::_ConcreteClassBase<DecalManager>> sType(
-        "DecalManager", &EngineExportScope::root(), kDecalManagerDoc, SceneObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<DecalManager, _Private::_ConcreteClassBase<DecalManager>>>
+        sType("DecalManager", &EngineExportScope::root(), kDecalManagerDoc, SceneObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* DecalManager::getType() const

@@ -103,9 +103,9 @@ ConcreteClassRep<Explosion> Explosion::sClassRep("Explosion", "TypeExplosion", &
 
 const EngineTypeInfo* Explosion::staticGetType()
 {
-    static EngineClassTypeInfo<Explosion, _Private::_ConcreteClassBase<Explosion>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<Explosion, _Private::_ConcreteClassBase<Explosion>>> sType(
         "Explosion", &EngineExportScope::root(), kExplosionDoc, GameBase::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* Explosion::getType() const

@@ -115,9 +115,9 @@ ConcreteClassRep<ExplosionData> ExplosionData::sClassRep("ExplosionData", "TypeE
 
 const EngineTypeInfo* ExplosionData::staticGetType()
 {
-    static EngineClassTypeInfo<ExplosionData, _Private::_ConcreteClassBase<ExplosionData>> sType(
-        "ExplosionData", &EngineExportScope::root(), kExplosionDataDoc, GameBaseData::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<ExplosionData, _Private::_ConcreteClassBase<ExplosionData>>>
+        sType("ExplosionData", &EngineExportScope::root(), kExplosionDataDoc, GameBaseData::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* ExplosionData::getType() const

@@ -98,10 +98,11 @@ ConcreteClassRep<fxFoliageReplicator>
 
 const EngineTypeInfo* fxFoliageReplicator::staticGetType()
 {
-    static EngineClassTypeInfo<fxFoliageReplicator, _Private::_ConcreteClassBase<fxFoliageReplicator>> sType(
-        "fxFoliageReplicator", &EngineExportScope::root(), kFoliageReplicatorDoc,
-        SceneObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<fxFoliageReplicator, _Private::_ConcreteClassBase<fxFoliageReplicator>>>
+        sType("fxFoliageReplicator", &EngineExportScope::root(), kFoliageReplicatorDoc,
+              SceneObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* fxFoliageReplicator::getType() const

@@ -99,10 +99,11 @@ ConcreteClassRep<fxShapeReplicatedStatic>
 
 const EngineTypeInfo* fxShapeReplicatedStatic::staticGetType()
 {
-    static EngineClassTypeInfo<fxShapeReplicatedStatic, _Private::_ConcreteClassBase<fxShapeReplicatedStatic>>
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<fxShapeReplicatedStatic, _Private::_ConcreteClassBase<fxShapeReplicatedStatic>>>
         sType("fxShapeReplicatedStatic", &EngineExportScope::root(), kReplicatedStaticDoc,
               TSStatic::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* fxShapeReplicatedStatic::getType() const
@@ -256,9 +257,11 @@ ConcreteClassRep<fxShapeReplicator> fxShapeReplicator::sClassRep("fxShapeReplica
 
 const EngineTypeInfo* fxShapeReplicator::staticGetType()
 {
-    static EngineClassTypeInfo<fxShapeReplicator, _Private::_ConcreteClassBase<fxShapeReplicator>> sType(
-        "fxShapeReplicator", &EngineExportScope::root(), kShapeReplicatorDoc, SceneObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<fxShapeReplicator, _Private::_ConcreteClassBase<fxShapeReplicator>>>
+        sType("fxShapeReplicator", &EngineExportScope::root(), kShapeReplicatorDoc,
+              SceneObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* fxShapeReplicator::getType() const

@@ -79,9 +79,9 @@ ConcreteClassRep<GroundCover> GroundCover::sClassRep("GroundCover", "TypeGroundC
 
 const EngineTypeInfo* GroundCover::staticGetType()
 {
-    static EngineClassTypeInfo<GroundCover, _Private::_ConcreteClassBase<GroundCover>> sType(
-        "GroundCover", &EngineExportScope::root(), kGroundCoverDoc, SceneObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<GroundCover, _Private::_ConcreteClassBase<GroundCover>>>
+        sType("GroundCover", &EngineExportScope::root(), kGroundCoverDoc, SceneObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* GroundCover::getType() const

@@ -130,9 +130,9 @@ ConcreteClassRep<LightningData> LightningData::sClassRep("LightningData", "TypeL
 
 const EngineTypeInfo* LightningData::staticGetType()
 {
-    static EngineClassTypeInfo<LightningData, _Private::_ConcreteClassBase<LightningData>> sType(
-        "LightningData", &EngineExportScope::root(), kLightningDataDoc, GameBaseData::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<LightningData, _Private::_ConcreteClassBase<LightningData>>>
+        sType("LightningData", &EngineExportScope::root(), kLightningDataDoc, GameBaseData::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* LightningData::getType() const
@@ -249,10 +249,11 @@ ConcreteClassRep<LightningStrikeEvent>
 
 const EngineTypeInfo* LightningStrikeEvent::staticGetType()
 {
-    static EngineClassTypeInfo<LightningStrikeEvent, _Private::_ConcreteClassBase<LightningStrikeEvent>>
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<LightningStrikeEvent, _Private::_ConcreteClassBase<LightningStrikeEvent>>>
         sType("LightningStrikeEvent", &EngineScopes::net(), kLightningStrikeEventDoc,
               NetEvent::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* LightningStrikeEvent::getType() const
@@ -322,9 +323,9 @@ ConcreteClassRep<Lightning> Lightning::sClassRep("Lightning", "TypeLightning", &
 
 const EngineTypeInfo* Lightning::staticGetType()
 {
-    static EngineClassTypeInfo<Lightning, _Private::_ConcreteClassBase<Lightning>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<Lightning, _Private::_ConcreteClassBase<Lightning>>> sType(
         "Lightning", &EngineExportScope::root(), kLightningDoc, GameBase::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* Lightning::getType() const

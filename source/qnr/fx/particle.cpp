@@ -133,9 +133,9 @@ ConcreteClassRep<ParticleData> ParticleData::sClassRep("ParticleData", "TypePart
 
 const EngineTypeInfo* ParticleData::staticGetType()
 {
-    static EngineClassTypeInfo<ParticleData, _Private::_ConcreteClassBase<ParticleData>> sType(
-        "ParticleData", &EngineExportScope::root(), kParticleDataDoc, SimDataBlock::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<ParticleData, _Private::_ConcreteClassBase<ParticleData>>>
+        sType("ParticleData", &EngineExportScope::root(), kParticleDataDoc, SimDataBlock::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* ParticleData::getType() const

@@ -77,9 +77,10 @@ ConcreteClassRep<ParticleEmitter> ParticleEmitter::sClassRep("ParticleEmitter", 
 
 const EngineTypeInfo* ParticleEmitter::staticGetType()
 {
-    static EngineClassTypeInfo<ParticleEmitter, _Private::_ConcreteClassBase<ParticleEmitter>> sType(
-        "ParticleEmitter", &EngineExportScope::root(), kParticleEmitterDoc, GameBase::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<ParticleEmitter, _Private::_ConcreteClassBase<ParticleEmitter>>>
+        sType("ParticleEmitter", &EngineExportScope::root(), kParticleEmitterDoc, GameBase::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* ParticleEmitter::getType() const

@@ -101,11 +101,11 @@ std::int32_t hundredths(float value)
 
 const EngineTypeInfo& engineEnumType(ParticleBlendStyle)
 {
-    static EngineSimpleTypeInfo<ParticleBlendStyle> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<ParticleBlendStyle>> sType(
         "ParticleBlendStyle", &EngineExportScope::root(),
         "The type of visual blending style to apply to the particles.\n@ingroup FX", EngineTypeKindEnum,
         &kParticleBlendStyleTable);
-    return sType;
+    return *sType;
 }
 
 std::int32_t TypeParticleEmitterDataRef = -1;
@@ -126,10 +126,11 @@ ConcreteClassRep<ParticleEmitterData>
 
 const EngineTypeInfo* ParticleEmitterData::staticGetType()
 {
-    static EngineClassTypeInfo<ParticleEmitterData, _Private::_ConcreteClassBase<ParticleEmitterData>> sType(
-        "ParticleEmitterData", &EngineExportScope::root(), kParticleEmitterDataDoc,
-        GameBaseData::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<ParticleEmitterData, _Private::_ConcreteClassBase<ParticleEmitterData>>>
+        sType("ParticleEmitterData", &EngineExportScope::root(), kParticleEmitterDataDoc,
+              GameBaseData::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* ParticleEmitterData::getType() const

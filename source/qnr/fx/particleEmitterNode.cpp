@@ -81,10 +81,11 @@ ConcreteClassRep<ParticleEmitterNodeData>
 
 const EngineTypeInfo* ParticleEmitterNodeData::staticGetType()
 {
-    static EngineClassTypeInfo<ParticleEmitterNodeData, _Private::_ConcreteClassBase<ParticleEmitterNodeData>>
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<ParticleEmitterNodeData, _Private::_ConcreteClassBase<ParticleEmitterNodeData>>>
         sType("ParticleEmitterNodeData", &EngineExportScope::root(), kNodeDataDoc,
               GameBaseData::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* ParticleEmitterNodeData::getType() const
@@ -139,9 +140,10 @@ ConcreteClassRep<ParticleEmitterNode> ParticleEmitterNode::sClassRep("ParticleEm
 
 const EngineTypeInfo* ParticleEmitterNode::staticGetType()
 {
-    static EngineClassTypeInfo<ParticleEmitterNode, _Private::_ConcreteClassBase<ParticleEmitterNode>> sType(
-        "ParticleEmitterNode", &EngineExportScope::root(), kNodeDoc, GameBase::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<ParticleEmitterNode, _Private::_ConcreteClassBase<ParticleEmitterNode>>>
+        sType("ParticleEmitterNode", &EngineExportScope::root(), kNodeDoc, GameBase::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* ParticleEmitterNode::getType() const

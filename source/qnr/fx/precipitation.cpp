@@ -93,10 +93,11 @@ ConcreteClassRep<PrecipitationData> PrecipitationData::sClassRep("PrecipitationD
 
 const EngineTypeInfo* PrecipitationData::staticGetType()
 {
-    static EngineClassTypeInfo<PrecipitationData, _Private::_ConcreteClassBase<PrecipitationData>> sType(
-        "PrecipitationData", &EngineExportScope::root(), kPrecipitationDataDoc,
-        GameBaseData::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<PrecipitationData, _Private::_ConcreteClassBase<PrecipitationData>>>
+        sType("PrecipitationData", &EngineExportScope::root(), kPrecipitationDataDoc,
+              GameBaseData::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* PrecipitationData::getType() const
@@ -183,9 +184,9 @@ ConcreteClassRep<Precipitation> Precipitation::sClassRep("Precipitation", "TypeP
 
 const EngineTypeInfo* Precipitation::staticGetType()
 {
-    static EngineClassTypeInfo<Precipitation, _Private::_ConcreteClassBase<Precipitation>> sType(
-        "Precipitation", &EngineExportScope::root(), kPrecipitationDoc, GameBase::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<Precipitation, _Private::_ConcreteClassBase<Precipitation>>>
+        sType("Precipitation", &EngineExportScope::root(), kPrecipitationDoc, GameBase::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* Precipitation::getType() const

@@ -83,9 +83,9 @@ ConcreteClassRep<RibbonData> RibbonData::sClassRep("RibbonData", "TypeRibbonData
 
 const EngineTypeInfo* RibbonData::staticGetType()
 {
-    static EngineClassTypeInfo<RibbonData, _Private::_ConcreteClassBase<RibbonData>> sType(
-        "RibbonData", &EngineExportScope::root(), kRibbonDataDoc, GameBaseData::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<RibbonData, _Private::_ConcreteClassBase<RibbonData>>>
+        sType("RibbonData", &EngineExportScope::root(), kRibbonDataDoc, GameBaseData::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* RibbonData::getType() const
@@ -214,9 +214,9 @@ ConcreteClassRep<Ribbon> Ribbon::sClassRep("Ribbon", "TypeRibbon", &GameBase::sC
 
 const EngineTypeInfo* Ribbon::staticGetType()
 {
-    static EngineClassTypeInfo<Ribbon, _Private::_ConcreteClassBase<Ribbon>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<Ribbon, _Private::_ConcreteClassBase<Ribbon>>> sType(
         "Ribbon", &EngineExportScope::root(), kRibbonDoc, GameBase::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* Ribbon::getType() const

@@ -37,9 +37,11 @@ ConcreteClassRep<RibbonNodeData> RibbonNodeData::sClassRep("RibbonNodeData", "Ty
 
 const EngineTypeInfo* RibbonNodeData::staticGetType()
 {
-    static EngineClassTypeInfo<RibbonNodeData, _Private::_ConcreteClassBase<RibbonNodeData>> sType(
-        "RibbonNodeData", &EngineExportScope::root(), kRibbonNodeDataDoc, GameBaseData::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<RibbonNodeData, _Private::_ConcreteClassBase<RibbonNodeData>>>
+        sType("RibbonNodeData", &EngineExportScope::root(), kRibbonNodeDataDoc,
+              GameBaseData::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* RibbonNodeData::getType() const
@@ -55,9 +57,9 @@ ConcreteClassRep<RibbonNode> RibbonNode::sClassRep("RibbonNode", "TypeRibbonNode
 
 const EngineTypeInfo* RibbonNode::staticGetType()
 {
-    static EngineClassTypeInfo<RibbonNode, _Private::_ConcreteClassBase<RibbonNode>> sType(
-        "RibbonNode", &EngineExportScope::root(), kRibbonNodeDoc, GameBase::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<RibbonNode, _Private::_ConcreteClassBase<RibbonNode>>>
+        sType("RibbonNode", &EngineExportScope::root(), kRibbonNodeDoc, GameBase::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* RibbonNode::getType() const

@@ -82,9 +82,9 @@ ConcreteClassRep<SplashData> SplashData::sClassRep("SplashData", "TypeSplashData
 
 const EngineTypeInfo* SplashData::staticGetType()
 {
-    static EngineClassTypeInfo<SplashData, _Private::_ConcreteClassBase<SplashData>> sType(
-        "SplashData", &EngineExportScope::root(), kSplashDataDoc, GameBaseData::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<SplashData, _Private::_ConcreteClassBase<SplashData>>>
+        sType("SplashData", &EngineExportScope::root(), kSplashDataDoc, GameBaseData::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* SplashData::getType() const
@@ -264,9 +264,9 @@ ConcreteClassRep<Splash> Splash::sClassRep("Splash", "TypeSplash", &GameBase::sC
 
 const EngineTypeInfo* Splash::staticGetType()
 {
-    static EngineClassTypeInfo<Splash, _Private::_ConcreteClassBase<Splash>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<Splash, _Private::_ConcreteClassBase<Splash>>> sType(
         "Splash", &EngineExportScope::root(), kSplashDoc, GameBase::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* Splash::getType() const

@@ -52,9 +52,9 @@ ConcreteClassRep<GameBaseData> GameBaseData::sClassRep("GameBaseData", "TypeGame
 
 const EngineTypeInfo* GameBaseData::staticGetType()
 {
-    static EngineClassTypeInfo<GameBaseData, _Private::_ConcreteClassBase<GameBaseData>> sType(
-        "GameBaseData", &EngineExportScope::root(), kGameBaseDataDoc, SimDataBlock::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<GameBaseData, _Private::_ConcreteClassBase<GameBaseData>>>
+        sType("GameBaseData", &EngineExportScope::root(), kGameBaseDataDoc, SimDataBlock::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* GameBaseData::getType() const
@@ -174,9 +174,9 @@ ConcreteClassRep<GameBase> GameBase::sClassRep("GameBase", "TypeGameBase", &Scen
 
 const EngineTypeInfo* GameBase::staticGetType()
 {
-    static EngineClassTypeInfo<GameBase, _Private::_ConcreteClassBase<GameBase>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<GameBase, _Private::_ConcreteClassBase<GameBase>>> sType(
         "GameBase", &EngineExportScope::root(), kGameBaseDoc, SceneObject::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* GameBase::getType() const

@@ -32,10 +32,12 @@ ConcreteClassRep<SetMissionCRCEvent>
 
 const EngineTypeInfo* SimDataBlockEvent::staticGetType()
 {
-    static EngineClassTypeInfo<SimDataBlockEvent, _Private::_ConcreteClassBase<SimDataBlockEvent>> sType(
-        "SimDataBlockEvent", &EngineExportScope::root(),
-        "@brief Carries one datablock of the level download to a client.\n\n", NetEvent::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<SimDataBlockEvent, _Private::_ConcreteClassBase<SimDataBlockEvent>>>
+        sType("SimDataBlockEvent", &EngineExportScope::root(),
+              "@brief Carries one datablock of the level download to a client.\n\n",
+              NetEvent::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* SimDataBlockEvent::getType() const
@@ -45,10 +47,11 @@ const EngineTypeInfo* SimDataBlockEvent::getType() const
 
 const EngineTypeInfo* SetMissionCRCEvent::staticGetType()
 {
-    static EngineClassTypeInfo<SetMissionCRCEvent, _Private::_ConcreteClassBase<SetMissionCRCEvent>> sType(
-        "SetMissionCRCEvent", &EngineExportScope::root(),
-        "@brief Carries the CRC of the mission file to a client.\n\n", NetEvent::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<SetMissionCRCEvent, _Private::_ConcreteClassBase<SetMissionCRCEvent>>>
+        sType("SetMissionCRCEvent", &EngineExportScope::root(),
+              "@brief Carries the CRC of the mission file to a client.\n\n", NetEvent::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* SetMissionCRCEvent::getType() const
@@ -263,10 +266,11 @@ ConcreteClassRep<Sim3DAudioEvent> Sim3DAudioEvent::sClassRep("Sim3DAudioEvent", 
 
 const EngineTypeInfo* Sim2DAudioEvent::staticGetType()
 {
-    static EngineClassTypeInfo<Sim2DAudioEvent, _Private::_ConcreteClassBase<Sim2DAudioEvent>> sType(
-        "Sim2DAudioEvent", &EngineExportScope::root(),
-        "@brief Makes a client play a sound once, without a place.\n\n", NetEvent::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<Sim2DAudioEvent, _Private::_ConcreteClassBase<Sim2DAudioEvent>>>
+        sType("Sim2DAudioEvent", &EngineExportScope::root(),
+              "@brief Makes a client play a sound once, without a place.\n\n", NetEvent::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* Sim2DAudioEvent::getType() const
@@ -276,10 +280,11 @@ const EngineTypeInfo* Sim2DAudioEvent::getType() const
 
 const EngineTypeInfo* Sim3DAudioEvent::staticGetType()
 {
-    static EngineClassTypeInfo<Sim3DAudioEvent, _Private::_ConcreteClassBase<Sim3DAudioEvent>> sType(
-        "Sim3DAudioEvent", &EngineExportScope::root(),
-        "@brief Makes a client play a sound once at a place.\n\n", NetEvent::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<Sim3DAudioEvent, _Private::_ConcreteClassBase<Sim3DAudioEvent>>>
+        sType("Sim3DAudioEvent", &EngineExportScope::root(),
+              "@brief Makes a client play a sound once at a place.\n\n", NetEvent::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* Sim3DAudioEvent::getType() const

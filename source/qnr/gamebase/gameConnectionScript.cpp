@@ -36,9 +36,11 @@ SimObjectRefConsoleBaseType<GameConnection> gTypeGameConnectionRef(&TypeGameConn
 
 const EngineTypeInfo* GameConnection::staticGetType()
 {
-    static EngineClassTypeInfo<GameConnection, _Private::_ConcreteClassBase<GameConnection>> sType(
-        "GameConnection", &EngineExportScope::root(), kGameConnectionDoc, NetConnection::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GameConnection, _Private::_ConcreteClassBase<GameConnection>>>
+        sType("GameConnection", &EngineExportScope::root(), kGameConnectionDoc,
+              NetConnection::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* GameConnection::getType() const

@@ -28,9 +28,9 @@ ConcreteClassRep<GameTSCtrl>
 
 const EngineTypeInfo* GameTSCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GameTSCtrl, _Private::_ConcreteClassBase<GameTSCtrl>> sType(
-        "GameTSCtrl", &EngineExportScope::root(), kGameTSCtrlDoc, GuiTSCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<GameTSCtrl, _Private::_ConcreteClassBase<GameTSCtrl>>>
+        sType("GameTSCtrl", &EngineExportScope::root(), kGameTSCtrlDoc, GuiTSCtrl::staticGetType());
+    return &*sType;
 }
 
 ENGINE_EXPORT_CREATE(GameTSCtrl);

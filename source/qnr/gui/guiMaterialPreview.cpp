@@ -61,9 +61,11 @@ ConcreteClassRep<GuiMaterialPreview> GuiMaterialPreview::sClassRep("GuiMaterialP
 
 const EngineTypeInfo* GuiMaterialPreview::staticGetType()
 {
-    static EngineClassTypeInfo<GuiMaterialPreview, _Private::_ConcreteClassBase<GuiMaterialPreview>> sType(
-        "GuiMaterialPreview", &EngineExportScope::root(), kGuiMaterialPreviewDoc, GuiTSCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiMaterialPreview, _Private::_ConcreteClassBase<GuiMaterialPreview>>>
+        sType("GuiMaterialPreview", &EngineExportScope::root(), kGuiMaterialPreviewDoc,
+              GuiTSCtrl::staticGetType());
+    return &*sType;
 }
 
 GuiMaterialPreview::GuiMaterialPreview()

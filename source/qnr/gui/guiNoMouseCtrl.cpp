@@ -23,9 +23,10 @@ ConcreteClassRep<GuiNoMouseCtrl> GuiNoMouseCtrl::sClassRep("GuiNoMouseCtrl", "Ty
 
 const EngineTypeInfo* GuiNoMouseCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiNoMouseCtrl, _Private::_ConcreteClassBase<GuiNoMouseCtrl>> sType(
-        "GuiNoMouseCtrl", &EngineExportScope::root(), kGuiNoMouseCtrlDoc, GuiControl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<GuiNoMouseCtrl, _Private::_ConcreteClassBase<GuiNoMouseCtrl>>>
+        sType("GuiNoMouseCtrl", &EngineExportScope::root(), kGuiNoMouseCtrlDoc, GuiControl::staticGetType());
+    return &*sType;
 }
 
 ENGINE_EXPORT_CREATE(GuiNoMouseCtrl);

@@ -66,9 +66,9 @@ ConcreteClassRep<GuiObjectView> GuiObjectView::sClassRep("GuiObjectView", "TypeG
 
 const EngineTypeInfo* GuiObjectView::staticGetType()
 {
-    static EngineClassTypeInfo<GuiObjectView, _Private::_ConcreteClassBase<GuiObjectView>> sType(
-        "GuiObjectView", &EngineExportScope::root(), kGuiObjectViewDoc, GuiTSCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<GuiObjectView, _Private::_ConcreteClassBase<GuiObjectView>>>
+        sType("GuiObjectView", &EngineExportScope::root(), kGuiObjectViewDoc, GuiTSCtrl::staticGetType());
+    return &*sType;
 }
 
 ENGINE_EXPORT_CREATE(GuiObjectView);

@@ -61,10 +61,11 @@ ConcreteClassRep<AccumulationVolume>
 
 const EngineTypeInfo* AccumulationVolume::staticGetType()
 {
-    static EngineClassTypeInfo<AccumulationVolume, _Private::_ConcreteClassBase<AccumulationVolume>> sType(
-        "AccumulationVolume", &EngineExportScope::root(), kAccumulationVolumeDoc,
-        SceneObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<AccumulationVolume, _Private::_ConcreteClassBase<AccumulationVolume>>>
+        sType("AccumulationVolume", &EngineExportScope::root(), kAccumulationVolumeDoc,
+              SceneObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* AccumulationVolume::getType() const

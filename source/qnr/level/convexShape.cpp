@@ -86,9 +86,9 @@ ConcreteClassRep<ConvexShape> ConvexShape::sClassRep("ConvexShape", "TypeConvexS
 
 const EngineTypeInfo* ConvexShape::staticGetType()
 {
-    static EngineClassTypeInfo<ConvexShape, _Private::_ConcreteClassBase<ConvexShape>> sType(
-        "ConvexShape", &EngineExportScope::root(), kConvexShapeDoc, SceneObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<ConvexShape, _Private::_ConcreteClassBase<ConvexShape>>>
+        sType("ConvexShape", &EngineExportScope::root(), kConvexShapeDoc, SceneObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* ConvexShape::getType() const

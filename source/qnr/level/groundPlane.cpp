@@ -65,9 +65,9 @@ ConcreteClassRep<GroundPlane> GroundPlane::sClassRep("GroundPlane", "TypeGroundP
 
 const EngineTypeInfo* GroundPlane::staticGetType()
 {
-    static EngineClassTypeInfo<GroundPlane, _Private::_ConcreteClassBase<GroundPlane>> sType(
-        "GroundPlane", &EngineExportScope::root(), kGroundPlaneDoc, SceneObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<GroundPlane, _Private::_ConcreteClassBase<GroundPlane>>>
+        sType("GroundPlane", &EngineExportScope::root(), kGroundPlaneDoc, SceneObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* GroundPlane::getType() const

@@ -60,9 +60,9 @@ ConcreteClassRep<LevelInfo> LevelInfo::sClassRep("LevelInfo", "TypeLevelInfo", &
 
 const EngineTypeInfo* LevelInfo::staticGetType()
 {
-    static EngineClassTypeInfo<LevelInfo, _Private::_ConcreteClassBase<LevelInfo>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<LevelInfo, _Private::_ConcreteClassBase<LevelInfo>>> sType(
         "LevelInfo", &EngineExportScope::root(), kLevelInfoDoc, NetObject::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* LevelInfo::getType() const

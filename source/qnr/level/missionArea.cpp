@@ -47,9 +47,9 @@ ConcreteClassRep<MissionArea> MissionArea::sClassRep("MissionArea", "TypeMission
 
 const EngineTypeInfo* MissionArea::staticGetType()
 {
-    static EngineClassTypeInfo<MissionArea, _Private::_ConcreteClassBase<MissionArea>> sType(
-        "MissionArea", &EngineExportScope::root(), kMissionAreaDoc, NetObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<MissionArea, _Private::_ConcreteClassBase<MissionArea>>>
+        sType("MissionArea", &EngineExportScope::root(), kMissionAreaDoc, NetObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* MissionArea::getType() const

@@ -22,9 +22,11 @@ ConcreteClassRep<OcclusionVolume> OcclusionVolume::sClassRep("OcclusionVolume", 
 
 const EngineTypeInfo* OcclusionVolume::staticGetType()
 {
-    static EngineClassTypeInfo<OcclusionVolume, _Private::_ConcreteClassBase<OcclusionVolume>> sType(
-        "OcclusionVolume", &EngineExportScope::root(), kOcclusionVolumeDoc, SceneObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<OcclusionVolume, _Private::_ConcreteClassBase<OcclusionVolume>>>
+        sType("OcclusionVolume", &EngineExportScope::root(), kOcclusionVolumeDoc,
+              SceneObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* OcclusionVolume::getType() const

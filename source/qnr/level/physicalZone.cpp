@@ -48,9 +48,9 @@ ConcreteClassRep<PhysicalZone> PhysicalZone::sClassRep("PhysicalZone", "TypePhys
 
 const EngineTypeInfo* PhysicalZone::staticGetType()
 {
-    static EngineClassTypeInfo<PhysicalZone, _Private::_ConcreteClassBase<PhysicalZone>> sType(
-        "PhysicalZone", &EngineExportScope::root(), kPhysicalZoneDoc, SceneObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<PhysicalZone, _Private::_ConcreteClassBase<PhysicalZone>>>
+        sType("PhysicalZone", &EngineExportScope::root(), kPhysicalZoneDoc, SceneObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* PhysicalZone::getType() const

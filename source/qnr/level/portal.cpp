@@ -47,9 +47,9 @@ ConcreteClassRep<Portal> Portal::sClassRep("Portal", "TypePortal", &Zone::sClass
 
 const EngineTypeInfo* Portal::staticGetType()
 {
-    static EngineClassTypeInfo<Portal, _Private::_ConcreteClassBase<Portal>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<Portal, _Private::_ConcreteClassBase<Portal>>> sType(
         "Portal", &EngineExportScope::root(), kPortalDoc, Zone::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* Portal::getType() const

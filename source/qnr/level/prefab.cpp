@@ -108,9 +108,9 @@ ConcreteClassRep<Prefab> Prefab::sClassRep("Prefab", "TypePrefab", &SceneObject:
 
 const EngineTypeInfo* Prefab::staticGetType()
 {
-    static EngineClassTypeInfo<Prefab, _Private::_ConcreteClassBase<Prefab>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<Prefab, _Private::_ConcreteClassBase<Prefab>>> sType(
         "Prefab", &EngineExportScope::root(), kPrefabDoc, SceneObject::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* Prefab::getType() const

@@ -48,9 +48,9 @@ ConcreteClassRep<TriggerData> TriggerData::sClassRep("TriggerData", "TypeTrigger
 
 const EngineTypeInfo* TriggerData::staticGetType()
 {
-    static EngineClassTypeInfo<TriggerData, _Private::_ConcreteClassBase<TriggerData>> sType(
-        "TriggerData", &EngineExportScope::root(), kTriggerDataDoc, GameBaseData::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<TriggerData, _Private::_ConcreteClassBase<TriggerData>>>
+        sType("TriggerData", &EngineExportScope::root(), kTriggerDataDoc, GameBaseData::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* TriggerData::getType() const
@@ -147,9 +147,9 @@ ConcreteClassRep<Trigger> Trigger::sClassRep("Trigger", "TypeTrigger", &GameBase
 
 const EngineTypeInfo* Trigger::staticGetType()
 {
-    static EngineClassTypeInfo<Trigger, _Private::_ConcreteClassBase<Trigger>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<Trigger, _Private::_ConcreteClassBase<Trigger>>> sType(
         "Trigger", &EngineExportScope::root(), kTriggerClassDoc, GameBase::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* Trigger::getType() const

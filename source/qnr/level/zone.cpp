@@ -19,9 +19,9 @@ ConcreteClassRep<Zone> Zone::sClassRep("Zone", "TypeZone", &SceneObject::sClassR
 
 const EngineTypeInfo* Zone::staticGetType()
 {
-    static EngineClassTypeInfo<Zone, _Private::_ConcreteClassBase<Zone>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<Zone, _Private::_ConcreteClassBase<Zone>>> sType(
         "Zone", &EngineExportScope::root(), kZoneDoc, SceneObject::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* Zone::getType() const

@@ -55,9 +55,9 @@ ConcreteClassRep<LightAnimData> LightAnimData::sClassRep("LightAnimData", "TypeL
 
 const EngineTypeInfo* LightAnimData::staticGetType()
 {
-    static EngineClassTypeInfo<LightAnimData, _Private::_ConcreteClassBase<LightAnimData>> sType(
-        "LightAnimData", &EngineExportScope::root(), kLightAnimDataDoc, SimDataBlock::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<LightAnimData, _Private::_ConcreteClassBase<LightAnimData>>>
+        sType("LightAnimData", &EngineExportScope::root(), kLightAnimDataDoc, SimDataBlock::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* LightAnimData::getType() const

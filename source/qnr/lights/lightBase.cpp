@@ -68,9 +68,9 @@ ConcreteClassRep<LightBase> LightBase::sClassRep("LightBase", "TypeLightBase", &
 
 const EngineTypeInfo* LightBase::staticGetType()
 {
-    static EngineClassTypeInfo<LightBase, _Private::_ConcreteClassBase<LightBase>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<LightBase, _Private::_ConcreteClassBase<LightBase>>> sType(
         "LightBase", &EngineExportScope::root(), kLightBaseDoc, SceneObject::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* LightBase::getType() const

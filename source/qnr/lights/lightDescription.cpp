@@ -46,9 +46,11 @@ ConcreteClassRep<LightDescription> LightDescription::sClassRep("LightDescription
 
 const EngineTypeInfo* LightDescription::staticGetType()
 {
-    static EngineClassTypeInfo<LightDescription, _Private::_ConcreteClassBase<LightDescription>> sType(
-        "LightDescription", &EngineExportScope::root(), kLightDescriptionDoc, SimDataBlock::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<LightDescription, _Private::_ConcreteClassBase<LightDescription>>>
+        sType("LightDescription", &EngineExportScope::root(), kLightDescriptionDoc,
+              SimDataBlock::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* LightDescription::getType() const

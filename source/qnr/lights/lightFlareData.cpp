@@ -34,9 +34,11 @@ ConcreteClassRep<LightFlareData> LightFlareData::sClassRep("LightFlareData", "Ty
 
 const EngineTypeInfo* LightFlareData::staticGetType()
 {
-    static EngineClassTypeInfo<LightFlareData, _Private::_ConcreteClassBase<LightFlareData>> sType(
-        "LightFlareData", &EngineExportScope::root(), kLightFlareDataDoc, SimDataBlock::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<LightFlareData, _Private::_ConcreteClassBase<LightFlareData>>>
+        sType("LightFlareData", &EngineExportScope::root(), kLightFlareDataDoc,
+              SimDataBlock::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* LightFlareData::getType() const

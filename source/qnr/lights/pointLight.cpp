@@ -30,9 +30,9 @@ ConcreteClassRep<PointLight> PointLight::sClassRep("PointLight", "TypePointLight
 
 const EngineTypeInfo* PointLight::staticGetType()
 {
-    static EngineClassTypeInfo<PointLight, _Private::_ConcreteClassBase<PointLight>> sType(
-        "PointLight", &EngineExportScope::root(), kPointLightDoc, LightBase::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<PointLight, _Private::_ConcreteClassBase<PointLight>>>
+        sType("PointLight", &EngineExportScope::root(), kPointLightDoc, LightBase::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* PointLight::getType() const

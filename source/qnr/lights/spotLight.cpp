@@ -35,9 +35,9 @@ ConcreteClassRep<SpotLight> SpotLight::sClassRep("SpotLight", "TypeSpotLight", &
 
 const EngineTypeInfo* SpotLight::staticGetType()
 {
-    static EngineClassTypeInfo<SpotLight, _Private::_ConcreteClassBase<SpotLight>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<SpotLight, _Private::_ConcreteClassBase<SpotLight>>> sType(
         "SpotLight", &EngineExportScope::root(), kSpotLightDoc, LightBase::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* SpotLight::getType() const

@@ -222,10 +222,11 @@ ConcreteClassRep<PhysicsDebrisData> PhysicsDebrisData::sClassRep("PhysicsDebrisD
 
 const EngineTypeInfo* PhysicsDebrisData::staticGetType()
 {
-    static EngineClassTypeInfo<PhysicsDebrisData, _Private::_ConcreteClassBase<PhysicsDebrisData>> sType(
-        "PhysicsDebrisData", &EngineExportScope::root(), kPhysicsDebrisDataDoc,
-        GameBaseData::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<PhysicsDebrisData, _Private::_ConcreteClassBase<PhysicsDebrisData>>>
+        sType("PhysicsDebrisData", &EngineExportScope::root(), kPhysicsDebrisDataDoc,
+              GameBaseData::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* PhysicsDebrisData::getType() const
@@ -342,9 +343,9 @@ ConcreteClassRep<PhysicsDebris> PhysicsDebris::sClassRep("PhysicsDebris", "TypeP
 
 const EngineTypeInfo* PhysicsDebris::staticGetType()
 {
-    static EngineClassTypeInfo<PhysicsDebris, _Private::_ConcreteClassBase<PhysicsDebris>> sType(
-        "PhysicsDebris", &EngineExportScope::root(), kPhysicsDebrisDoc, GameBase::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<PhysicsDebris, _Private::_ConcreteClassBase<PhysicsDebris>>>
+        sType("PhysicsDebris", &EngineExportScope::root(), kPhysicsDebrisDoc, GameBase::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* PhysicsDebris::getType() const

@@ -32,9 +32,9 @@ ConcreteClassRep<PhysicsForce> PhysicsForce::sClassRep("PhysicsForce", "TypePhys
 
 const EngineTypeInfo* PhysicsForce::staticGetType()
 {
-    static EngineClassTypeInfo<PhysicsForce, _Private::_ConcreteClassBase<PhysicsForce>> sType(
-        "PhysicsForce", &EngineExportScope::root(), kPhysicsForceDoc, SceneObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<PhysicsForce, _Private::_ConcreteClassBase<PhysicsForce>>>
+        sType("PhysicsForce", &EngineExportScope::root(), kPhysicsForceDoc, SceneObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* PhysicsForce::getType() const

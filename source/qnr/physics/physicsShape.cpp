@@ -81,11 +81,11 @@ void readReference(BitStream* stream, SimObjectRef& ref)
 
 const EngineTypeInfo& engineEnumType(PhysicsSimType)
 {
-    static EngineSimpleTypeInfo<PhysicsSimType> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<PhysicsSimType>> sType(
         "PhysicsSimType", &EngineExportScope::root(),
         "How to handle the physics simulation with the client's and server.\n@ingroup Physics\n\n",
         EngineTypeKindEnum, &kSimTypeTable);
-    return sType;
+    return *sType;
 }
 
 std::int32_t TypePhysicsSimType = -1;
@@ -113,9 +113,11 @@ ConcreteClassRep<PhysicsShapeData> PhysicsShapeData::sClassRep("PhysicsShapeData
 
 const EngineTypeInfo* PhysicsShapeData::staticGetType()
 {
-    static EngineClassTypeInfo<PhysicsShapeData, _Private::_ConcreteClassBase<PhysicsShapeData>> sType(
-        "PhysicsShapeData", &EngineExportScope::root(), kPhysicsShapeDataDoc, GameBaseData::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<PhysicsShapeData, _Private::_ConcreteClassBase<PhysicsShapeData>>>
+        sType("PhysicsShapeData", &EngineExportScope::root(), kPhysicsShapeDataDoc,
+              GameBaseData::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* PhysicsShapeData::getType() const
@@ -293,9 +295,9 @@ ConcreteClassRep<PhysicsShape> PhysicsShape::sClassRep("PhysicsShape", "TypePhys
 
 const EngineTypeInfo* PhysicsShape::staticGetType()
 {
-    static EngineClassTypeInfo<PhysicsShape, _Private::_ConcreteClassBase<PhysicsShape>> sType(
-        "PhysicsShape", &EngineExportScope::root(), kPhysicsShapeDoc, GameBase::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<PhysicsShape, _Private::_ConcreteClassBase<PhysicsShape>>>
+        sType("PhysicsShape", &EngineExportScope::root(), kPhysicsShapeDoc, GameBase::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* PhysicsShape::getType() const

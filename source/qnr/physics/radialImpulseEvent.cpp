@@ -43,9 +43,10 @@ ConcreteClassRep<RadialImpulseEvent>
 
 const EngineTypeInfo* RadialImpulseEvent::staticGetType()
 {
-    static EngineClassTypeInfo<RadialImpulseEvent, _Private::_ConcreteClassBase<RadialImpulseEvent>> sType(
-        "RadialImpulseEvent", &EngineExportScope::root(), kRadialImpulseDoc, NetEvent::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<RadialImpulseEvent, _Private::_ConcreteClassBase<RadialImpulseEvent>>>
+        sType("RadialImpulseEvent", &EngineExportScope::root(), kRadialImpulseDoc, NetEvent::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* RadialImpulseEvent::getType() const

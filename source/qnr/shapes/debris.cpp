@@ -148,9 +148,9 @@ ConcreteClassRep<DebrisData> DebrisData::sClassRep("DebrisData", "TypeDebrisData
 
 const EngineTypeInfo* DebrisData::staticGetType()
 {
-    static EngineClassTypeInfo<DebrisData, _Private::_ConcreteClassBase<DebrisData>> sType(
-        "DebrisData", &EngineExportScope::root(), kDebrisDataDoc, GameBaseData::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<DebrisData, _Private::_ConcreteClassBase<DebrisData>>>
+        sType("DebrisData", &EngineExportScope::root(), kDebrisDataDoc, GameBaseData::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* DebrisData::getType() const
@@ -418,9 +418,9 @@ ConcreteClassRep<Debris> Debris::sClassRep("Debris", "TypeDebris", &GameBase::sC
 
 const EngineTypeInfo* Debris::staticGetType()
 {
-    static EngineClassTypeInfo<Debris, _Private::_ConcreteClassBase<Debris>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<Debris, _Private::_ConcreteClassBase<Debris>>> sType(
         "Debris", &EngineExportScope::root(), kDebrisDoc, GameBase::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* Debris::getType() const

@@ -134,11 +134,12 @@ float finiteOr(float value, float fallback)
 
 const EngineTypeInfo& engineEnumType(ItemLightType)
 {
-    static EngineSimpleTypeInfo<ItemLightType> sType("ItemLightType", &EngineExportScope::root(),
-                                                     "@brief The type of light the Item has\n\n"
-                                                     "@ingroup gameObjects\n\n",
-                                                     EngineTypeKindEnum, &kItemLightTypeTable);
-    return sType;
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<ItemLightType>> sType(
+        "ItemLightType", &EngineExportScope::root(),
+        "@brief The type of light the Item has\n\n"
+        "@ingroup gameObjects\n\n",
+        EngineTypeKindEnum, &kItemLightTypeTable);
+    return *sType;
 }
 
 std::int32_t TypeItemRef = -1;
@@ -158,9 +159,9 @@ ConcreteClassRep<ItemData> ItemData::sClassRep("ItemData", "TypeItemData", &Shap
 
 const EngineTypeInfo* ItemData::staticGetType()
 {
-    static EngineClassTypeInfo<ItemData, _Private::_ConcreteClassBase<ItemData>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<ItemData, _Private::_ConcreteClassBase<ItemData>>> sType(
         "ItemData", &EngineExportScope::root(), kItemDataDoc, ShapeBaseData::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* ItemData::getType() const
@@ -287,9 +288,9 @@ ConcreteClassRep<Item> Item::sClassRep("Item", "TypeItem", &ShapeBase::sClassRep
 
 const EngineTypeInfo* Item::staticGetType()
 {
-    static EngineClassTypeInfo<Item, _Private::_ConcreteClassBase<Item>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<Item, _Private::_ConcreteClassBase<Item>>> sType(
         "Item", &EngineExportScope::root(), kItemDoc, ShapeBase::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* Item::getType() const

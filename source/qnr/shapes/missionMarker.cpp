@@ -80,10 +80,11 @@ ConcreteClassRep<MissionMarkerData> MissionMarkerData::sClassRep("MissionMarkerD
 
 const EngineTypeInfo* MissionMarkerData::staticGetType()
 {
-    static EngineClassTypeInfo<MissionMarkerData, _Private::_ConcreteClassBase<MissionMarkerData>> sType(
-        "MissionMarkerData", &EngineExportScope::root(), kMissionMarkerDataDoc,
-        ShapeBaseData::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<MissionMarkerData, _Private::_ConcreteClassBase<MissionMarkerData>>>
+        sType("MissionMarkerData", &EngineExportScope::root(), kMissionMarkerDataDoc,
+              ShapeBaseData::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* MissionMarkerData::getType() const
@@ -98,9 +99,9 @@ ConcreteClassRep<MissionMarker> MissionMarker::sClassRep("MissionMarker", "TypeM
 
 const EngineTypeInfo* MissionMarker::staticGetType()
 {
-    static EngineClassTypeInfo<MissionMarker, _Private::_ConcreteClassBase<MissionMarker>> sType(
-        "MissionMarker", &EngineExportScope::root(), kMissionMarkerDoc, ShapeBase::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<MissionMarker, _Private::_ConcreteClassBase<MissionMarker>>>
+        sType("MissionMarker", &EngineExportScope::root(), kMissionMarkerDoc, ShapeBase::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* MissionMarker::getType() const
@@ -114,9 +115,9 @@ ConcreteClassRep<WayPoint> WayPoint::sClassRep("WayPoint", "TypeWayPoint", &Miss
 
 const EngineTypeInfo* WayPoint::staticGetType()
 {
-    static EngineClassTypeInfo<WayPoint, _Private::_ConcreteClassBase<WayPoint>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<WayPoint, _Private::_ConcreteClassBase<WayPoint>>> sType(
         "WayPoint", &EngineExportScope::root(), kWayPointDoc, MissionMarker::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* WayPoint::getType() const
@@ -131,9 +132,11 @@ ConcreteClassRep<CameraBookmark> CameraBookmark::sClassRep("CameraBookmark", "Ty
 
 const EngineTypeInfo* CameraBookmark::staticGetType()
 {
-    static EngineClassTypeInfo<CameraBookmark, _Private::_ConcreteClassBase<CameraBookmark>> sType(
-        "CameraBookmark", &EngineExportScope::root(), kCameraBookmarkDoc, MissionMarker::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<CameraBookmark, _Private::_ConcreteClassBase<CameraBookmark>>>
+        sType("CameraBookmark", &EngineExportScope::root(), kCameraBookmarkDoc,
+              MissionMarker::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* CameraBookmark::getType() const

@@ -133,9 +133,9 @@ ConcreteClassRep<PlayerData> PlayerData::sClassRep("PlayerData", "TypePlayerData
 
 const EngineTypeInfo* PlayerData::staticGetType()
 {
-    static EngineClassTypeInfo<PlayerData, _Private::_ConcreteClassBase<PlayerData>> sType(
-        "PlayerData", &EngineExportScope::root(), kPlayerDataDoc, ShapeBaseData::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<PlayerData, _Private::_ConcreteClassBase<PlayerData>>>
+        sType("PlayerData", &EngineExportScope::root(), kPlayerDataDoc, ShapeBaseData::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* PlayerData::getType() const
@@ -259,9 +259,9 @@ ConcreteClassRep<Player> Player::sClassRep("Player", "TypePlayer", &ShapeBase::s
 
 const EngineTypeInfo* Player::staticGetType()
 {
-    static EngineClassTypeInfo<Player, _Private::_ConcreteClassBase<Player>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<Player, _Private::_ConcreteClassBase<Player>>> sType(
         "Player", &EngineExportScope::root(), kPlayerDoc, ShapeBase::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* Player::getType() const

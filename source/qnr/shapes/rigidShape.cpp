@@ -99,9 +99,11 @@ ConcreteClassRep<RigidShapeData> RigidShapeData::sClassRep("RigidShapeData", "Ty
 
 const EngineTypeInfo* RigidShapeData::staticGetType()
 {
-    static EngineClassTypeInfo<RigidShapeData, _Private::_ConcreteClassBase<RigidShapeData>> sType(
-        "RigidShapeData", &EngineExportScope::root(), kRigidShapeDataDoc, ShapeBaseData::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<RigidShapeData, _Private::_ConcreteClassBase<RigidShapeData>>>
+        sType("RigidShapeData", &EngineExportScope::root(), kRigidShapeDataDoc,
+              ShapeBaseData::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* RigidShapeData::getType() const
@@ -370,9 +372,9 @@ ConcreteClassRep<RigidShape> RigidShape::sClassRep("RigidShape", "TypeRigidShape
 
 const EngineTypeInfo* RigidShape::staticGetType()
 {
-    static EngineClassTypeInfo<RigidShape, _Private::_ConcreteClassBase<RigidShape>> sType(
-        "RigidShape", &EngineExportScope::root(), kRigidShapeDoc, ShapeBase::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<RigidShape, _Private::_ConcreteClassBase<RigidShape>>>
+        sType("RigidShape", &EngineExportScope::root(), kRigidShapeDoc, ShapeBase::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* RigidShape::getType() const

@@ -28,9 +28,11 @@ ConcreteClassRep<ScopeAlwaysShape> ScopeAlwaysShape::sClassRep("ScopeAlwaysShape
 
 const EngineTypeInfo* ScopeAlwaysShape::staticGetType()
 {
-    static EngineClassTypeInfo<ScopeAlwaysShape, _Private::_ConcreteClassBase<ScopeAlwaysShape>> sType(
-        "ScopeAlwaysShape", &EngineExportScope::root(), kScopeAlwaysShapeDoc, StaticShape::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<ScopeAlwaysShape, _Private::_ConcreteClassBase<ScopeAlwaysShape>>>
+        sType("ScopeAlwaysShape", &EngineExportScope::root(), kScopeAlwaysShapeDoc,
+              StaticShape::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* ScopeAlwaysShape::getType() const

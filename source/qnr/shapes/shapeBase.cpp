@@ -131,9 +131,9 @@ ConcreteClassRep<ShapeBaseData> ShapeBaseData::sClassRep("ShapeBaseData", "TypeS
 
 const EngineTypeInfo* ShapeBaseData::staticGetType()
 {
-    static EngineClassTypeInfo<ShapeBaseData, _Private::_ConcreteClassBase<ShapeBaseData>> sType(
-        "ShapeBaseData", &EngineExportScope::root(), kShapeBaseDataDoc, GameBaseData::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<ShapeBaseData, _Private::_ConcreteClassBase<ShapeBaseData>>>
+        sType("ShapeBaseData", &EngineExportScope::root(), kShapeBaseDataDoc, GameBaseData::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* ShapeBaseData::getType() const
@@ -647,9 +647,9 @@ ConcreteClassRep<ShapeBase> ShapeBase::sClassRep("ShapeBase", "TypeShapeBase", &
 
 const EngineTypeInfo* ShapeBase::staticGetType()
 {
-    static EngineClassTypeInfo<ShapeBase, _Private::_ConcreteClassBase<ShapeBase>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<ShapeBase, _Private::_ConcreteClassBase<ShapeBase>>> sType(
         "ShapeBase", &EngineExportScope::root(), kShapeBaseDoc, GameBase::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* ShapeBase::getType() const

@@ -60,38 +60,38 @@ constexpr EnumTable kLightTypeTable{5, kLightTypeValues};
 
 const EngineTypeInfo& engineEnumType(ShapeBaseImageData::StateData::LoadedState)
 {
-    static EngineSimpleTypeInfo<ShapeBaseImageData::StateData::LoadedState> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<ShapeBaseImageData::StateData::LoadedState>> sType(
         "ShapeBaseImageLoadedState", &EngineExportScope::root(),
         "@brief The loaded state of this ShapeBaseImage.\n\n@ingroup gameObjects\n\n", EngineTypeKindEnum,
         &kLoadedStateTable);
-    return sType;
+    return *sType;
 }
 
 const EngineTypeInfo& engineEnumType(ShapeBaseImageData::StateData::SpinState)
 {
-    static EngineSimpleTypeInfo<ShapeBaseImageData::StateData::SpinState> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<ShapeBaseImageData::StateData::SpinState>> sType(
         "ShapeBaseImageSpinState", &EngineExportScope::root(),
         "@brief How the spin animation should be played.\n\n@ingroup gameObjects\n\n", EngineTypeKindEnum,
         &kSpinStateTable);
-    return sType;
+    return *sType;
 }
 
 const EngineTypeInfo& engineEnumType(ShapeBaseImageData::StateData::RecoilState)
 {
-    static EngineSimpleTypeInfo<ShapeBaseImageData::StateData::RecoilState> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<ShapeBaseImageData::StateData::RecoilState>> sType(
         "ShapeBaseImageRecoilState", &EngineExportScope::root(),
         "@brief What kind of recoil this ShapeBaseImage should emit when fired.\n\n@ingroup gameObjects\n\n",
         EngineTypeKindEnum, &kRecoilStateTable);
-    return sType;
+    return *sType;
 }
 
 const EngineTypeInfo& engineEnumType(ShapeBaseImageData::LightType)
 {
-    static EngineSimpleTypeInfo<ShapeBaseImageData::LightType> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<ShapeBaseImageData::LightType>> sType(
         "ShapeBaseImageLightType", &EngineExportScope::root(),
         "@brief The type of light to attach to this ShapeBaseImage.\n\n@ingroup gameObjects\n\n",
         EngineTypeKindEnum, &kLightTypeTable);
-    return sType;
+    return *sType;
 }
 
 std::int32_t TypeShapeBaseImageDataRef = -1;
@@ -125,10 +125,11 @@ ConcreteClassRep<ShapeBaseImageData>
 
 const EngineTypeInfo* ShapeBaseImageData::staticGetType()
 {
-    static EngineClassTypeInfo<ShapeBaseImageData, _Private::_ConcreteClassBase<ShapeBaseImageData>> sType(
-        "ShapeBaseImageData", &EngineExportScope::root(), kShapeBaseImageDataDoc,
-        GameBaseData::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<ShapeBaseImageData, _Private::_ConcreteClassBase<ShapeBaseImageData>>>
+        sType("ShapeBaseImageData", &EngineExportScope::root(), kShapeBaseImageDataDoc,
+              GameBaseData::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* ShapeBaseImageData::getType() const

@@ -48,9 +48,9 @@ ConcreteClassRep<SpawnSphere> SpawnSphere::sClassRep("SpawnSphere", "TypeSpawnSp
 
 const EngineTypeInfo* SpawnSphere::staticGetType()
 {
-    static EngineClassTypeInfo<SpawnSphere, _Private::_ConcreteClassBase<SpawnSphere>> sType(
-        "SpawnSphere", &EngineExportScope::root(), kSpawnSphereDoc, MissionMarker::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<SpawnSphere, _Private::_ConcreteClassBase<SpawnSphere>>>
+        sType("SpawnSphere", &EngineExportScope::root(), kSpawnSphereDoc, MissionMarker::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* SpawnSphere::getType() const

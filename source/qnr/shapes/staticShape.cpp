@@ -64,9 +64,11 @@ ConcreteClassRep<StaticShapeData> StaticShapeData::sClassRep("StaticShapeData", 
 
 const EngineTypeInfo* StaticShapeData::staticGetType()
 {
-    static EngineClassTypeInfo<StaticShapeData, _Private::_ConcreteClassBase<StaticShapeData>> sType(
-        "StaticShapeData", &EngineExportScope::root(), kStaticShapeDataDoc, ShapeBaseData::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<StaticShapeData, _Private::_ConcreteClassBase<StaticShapeData>>>
+        sType("StaticShapeData", &EngineExportScope::root(), kStaticShapeDataDoc,
+              ShapeBaseData::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* StaticShapeData::getType() const
@@ -107,9 +109,9 @@ ConcreteClassRep<StaticShape> StaticShape::sClassRep("StaticShape", "TypeStaticS
 
 const EngineTypeInfo* StaticShape::staticGetType()
 {
-    static EngineClassTypeInfo<StaticShape, _Private::_ConcreteClassBase<StaticShape>> sType(
-        "StaticShape", &EngineExportScope::root(), kStaticShapeDoc, ShapeBase::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<StaticShape, _Private::_ConcreteClassBase<StaticShape>>>
+        sType("StaticShape", &EngineExportScope::root(), kStaticShapeDoc, ShapeBase::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* StaticShape::getType() const

@@ -59,11 +59,11 @@ constexpr EnumTable kTSMeshTypeTable{4, kTSMeshTypeValues};
 
 const EngineTypeInfo& engineEnumType(TSMeshType)
 {
-    static EngineSimpleTypeInfo<TSMeshType> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<TSMeshType>> sType(
         "TSMeshType", &EngineExportScope::root(),
         "Type of mesh data available in a shape.\n@ingroup gameObjects", EngineTypeKindEnum,
         &kTSMeshTypeTable);
-    return sType;
+    return *sType;
 }
 
 std::int32_t TypeTSMeshType = -1;
@@ -82,9 +82,9 @@ ConcreteClassRep<TSStatic> TSStatic::sClassRep("TSStatic", "TypeTSStatic", &Scen
 
 const EngineTypeInfo* TSStatic::staticGetType()
 {
-    static EngineClassTypeInfo<TSStatic, _Private::_ConcreteClassBase<TSStatic>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<TSStatic, _Private::_ConcreteClassBase<TSStatic>>> sType(
         "TSStatic", &EngineExportScope::root(), kTSStaticDoc, SceneObject::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* TSStatic::getType() const

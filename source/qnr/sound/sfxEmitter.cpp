@@ -111,9 +111,9 @@ ConcreteClassRep<SFXEmitter> SFXEmitter::sClassRep("SFXEmitter", "TypeSFXEmitter
 
 const EngineTypeInfo* SFXEmitter::staticGetType()
 {
-    static EngineClassTypeInfo<SFXEmitter, _Private::_ConcreteClassBase<SFXEmitter>> sType(
-        "SFXEmitter", &EngineExportScope::root(), kEmitterDoc, SceneObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<SFXEmitter, _Private::_ConcreteClassBase<SFXEmitter>>>
+        sType("SFXEmitter", &EngineExportScope::root(), kEmitterDoc, SceneObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* SFXEmitter::getType() const

@@ -40,9 +40,9 @@ AbstractClassRep* SFXSpace::getClassRep() const
 
 const EngineTypeInfo* SFXSpace::staticGetType()
 {
-    static EngineClassTypeInfo<SFXSpace, _Private::_ConcreteClassBase<SFXSpace>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<SFXSpace, _Private::_ConcreteClassBase<SFXSpace>>> sType(
         "SFXSpace", &EngineExportScope::root(), kSpaceDoc, SceneObject::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* SFXSpace::getType() const

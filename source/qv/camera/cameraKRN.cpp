@@ -56,9 +56,9 @@ ConcreteClassRep<CameraKRNData> CameraKRNData::sClassRep("CameraKRNData", "TypeC
 
 const EngineTypeInfo* CameraKRNData::staticGetType()
 {
-    static EngineClassTypeInfo<CameraKRNData, _Private::_ConcreteClassBase<CameraKRNData>> sType(
-        "CameraKRNData", &EngineExportScope::root(), kCameraKRNDataDoc, RTSCameraData::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<CameraKRNData, _Private::_ConcreteClassBase<CameraKRNData>>>
+        sType("CameraKRNData", &EngineExportScope::root(), kCameraKRNDataDoc, RTSCameraData::staticGetType());
+    return &*sType;
 }
 
 ConcreteClassRep<CameraKRN> CameraKRN::sClassRep("CameraKRN", "TypeCameraKRN", &ShapeBase::sClassRep, "Game",
@@ -67,9 +67,9 @@ ConcreteClassRep<CameraKRN> CameraKRN::sClassRep("CameraKRN", "TypeCameraKRN", &
 
 const EngineTypeInfo* CameraKRN::staticGetType()
 {
-    static EngineClassTypeInfo<CameraKRN, _Private::_ConcreteClassBase<CameraKRN>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<CameraKRN, _Private::_ConcreteClassBase<CameraKRN>>> sType(
         "CameraKRN", &EngineExportScope::root(), kCameraKRNDoc, ShapeBase::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 void CameraKRN::initPersistFields()

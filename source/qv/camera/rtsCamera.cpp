@@ -43,9 +43,9 @@ ConcreteClassRep<RTSCamera> RTSCamera::sClassRep("RTSCamera", "TypeRTSCamera", &
 
 const EngineTypeInfo* RTSCamera::staticGetType()
 {
-    static EngineClassTypeInfo<RTSCamera, _Private::_ConcreteClassBase<RTSCamera>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<RTSCamera, _Private::_ConcreteClassBase<RTSCamera>>> sType(
         "RTSCamera", &EngineExportScope::root(), kRTSCameraDoc, ShapeBase::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 void RTSCamera::initPersistFields()

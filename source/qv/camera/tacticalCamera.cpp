@@ -46,9 +46,9 @@ ConcreteClassRep<RTSCameraData> RTSCameraData::sClassRep("RTSCameraData", "TypeR
 
 const EngineTypeInfo* RTSCameraData::staticGetType()
 {
-    static EngineClassTypeInfo<RTSCameraData, _Private::_ConcreteClassBase<RTSCameraData>> sType(
-        "RTSCameraData", &EngineExportScope::root(), kRTSCameraDataDoc, ShapeBaseData::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<RTSCameraData, _Private::_ConcreteClassBase<RTSCameraData>>>
+        sType("RTSCameraData", &EngineExportScope::root(), kRTSCameraDataDoc, ShapeBaseData::staticGetType());
+    return &*sType;
 }
 
 void RTSCameraData::initPersistFields()

@@ -79,9 +79,11 @@ ConcreteClassRep<AttackConstructor> AttackConstructor::sClassRep("AttackConstruc
 
 const EngineTypeInfo* AttackConstructor::staticGetType()
 {
-    static EngineClassTypeInfo<AttackConstructor, _Private::_ConcreteClassBase<AttackConstructor>> sType(
-        "AttackConstructor", &EngineExportScope::root(), kAttackConstructorDoc, SimObject::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<AttackConstructor, _Private::_ConcreteClassBase<AttackConstructor>>>
+        sType("AttackConstructor", &EngineExportScope::root(), kAttackConstructorDoc,
+              SimObject::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* AttackConstructor::getType() const

@@ -25,9 +25,9 @@ ConcreteClassRep<CombatMarker> CombatMarker::sClassRep("CombatMarker", "TypeComb
 
 const EngineTypeInfo* CombatMarker::staticGetType()
 {
-    static EngineClassTypeInfo<CombatMarker, _Private::_ConcreteClassBase<CombatMarker>> sType(
-        "CombatMarker", &EngineExportScope::root(), "", ShapeBase::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<CombatMarker, _Private::_ConcreteClassBase<CombatMarker>>>
+        sType("CombatMarker", &EngineExportScope::root(), "", ShapeBase::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* CombatMarker::getType() const

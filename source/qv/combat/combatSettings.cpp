@@ -146,9 +146,10 @@ ConcreteClassRep<CombatSettingsData> CombatSettingsData::sClassRep("CombatSettin
 
 const EngineTypeInfo* CombatSettingsData::staticGetType()
 {
-    static EngineClassTypeInfo<CombatSettingsData, _Private::_ConcreteClassBase<CombatSettingsData>> sType(
-        "CombatSettingsData", &EngineExportScope::root(), "", StaticShapeData::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<CombatSettingsData, _Private::_ConcreteClassBase<CombatSettingsData>>>
+        sType("CombatSettingsData", &EngineExportScope::root(), "", StaticShapeData::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* CombatSettingsData::getType() const
@@ -163,9 +164,10 @@ ConcreteClassRep<CombatSettings> CombatSettings::sClassRep("CombatSettings", "Ty
 
 const EngineTypeInfo* CombatSettings::staticGetType()
 {
-    static EngineClassTypeInfo<CombatSettings, _Private::_ConcreteClassBase<CombatSettings>> sType(
-        "CombatSettings", &EngineExportScope::root(), "", StaticShape::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<CombatSettings, _Private::_ConcreteClassBase<CombatSettings>>>
+        sType("CombatSettings", &EngineExportScope::root(), "", StaticShape::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* CombatSettings::getType() const

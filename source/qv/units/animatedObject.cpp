@@ -72,9 +72,10 @@ ConcreteClassRep<AnimatedObjectData>
 
 const EngineTypeInfo* AnimatedObjectData::staticGetType()
 {
-    static EngineClassTypeInfo<AnimatedObjectData, _Private::_ConcreteClassBase<AnimatedObjectData>> sType(
-        "AnimatedObjectData", &EngineExportScope::root(), "", StaticShapeData::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<AnimatedObjectData, _Private::_ConcreteClassBase<AnimatedObjectData>>>
+        sType("AnimatedObjectData", &EngineExportScope::root(), "", StaticShapeData::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* AnimatedObjectData::getType() const
@@ -207,9 +208,10 @@ ConcreteClassRep<AnimatedObject> AnimatedObject::sClassRep("AnimatedObject", "Ty
 
 const EngineTypeInfo* AnimatedObject::staticGetType()
 {
-    static EngineClassTypeInfo<AnimatedObject, _Private::_ConcreteClassBase<AnimatedObject>> sType(
-        "AnimatedObject", &EngineExportScope::root(), "", StaticShape::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<AnimatedObject, _Private::_ConcreteClassBase<AnimatedObject>>>
+        sType("AnimatedObject", &EngineExportScope::root(), "", StaticShape::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* AnimatedObject::getType() const

@@ -32,11 +32,11 @@ constexpr EnumTable kMountedLightTypeTable{5, kMountedLightTypeValues};
 
 const EngineTypeInfo& engineEnumType(MountedItemData::LightType)
 {
-    static EngineSimpleTypeInfo<MountedItemData::LightType> sType(
+    static EngineAPI::Lasting<EngineSimpleTypeInfo<MountedItemData::LightType>> sType(
         "MountedItemLightType", &EngineExportScope::root(),
         "@brief The type of light to attach to this MountedItem.\n\n@ingroup gameObjects\n\n",
         EngineTypeKindEnum, &kMountedLightTypeTable);
-    return sType;
+    return *sType;
 }
 
 std::int32_t TypeMountedItemDataRef = -1;
@@ -58,9 +58,10 @@ ConcreteClassRep<MountedItemData> MountedItemData::sClassRep("MountedItemData", 
 
 const EngineTypeInfo* MountedItemData::staticGetType()
 {
-    static EngineClassTypeInfo<MountedItemData, _Private::_ConcreteClassBase<MountedItemData>> sType(
-        "MountedItemData", &EngineExportScope::root(), "", GameBaseData::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<MountedItemData, _Private::_ConcreteClassBase<MountedItemData>>>
+        sType("MountedItemData", &EngineExportScope::root(), "", GameBaseData::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* MountedItemData::getType() const

@@ -107,9 +107,11 @@ ConcreteClassRep<ProjectileData> ProjectileData::sClassRep("ProjectileData", "Ty
 
 const EngineTypeInfo* ProjectileData::staticGetType()
 {
-    static EngineClassTypeInfo<ProjectileData, _Private::_ConcreteClassBase<ProjectileData>> sType(
-        "ProjectileData", &EngineExportScope::root(), kProjectileDataDoc, GameBaseData::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<ProjectileData, _Private::_ConcreteClassBase<ProjectileData>>>
+        sType("ProjectileData", &EngineExportScope::root(), kProjectileDataDoc,
+              GameBaseData::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* ProjectileData::getType() const
@@ -456,9 +458,9 @@ ConcreteClassRep<Projectile> Projectile::sClassRep("Projectile", "TypeProjectile
 
 const EngineTypeInfo* Projectile::staticGetType()
 {
-    static EngineClassTypeInfo<Projectile, _Private::_ConcreteClassBase<Projectile>> sType(
-        "Projectile", &EngineExportScope::root(), kProjectileDoc, GameBase::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<Projectile, _Private::_ConcreteClassBase<Projectile>>>
+        sType("Projectile", &EngineExportScope::root(), kProjectileDoc, GameBase::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* Projectile::getType() const

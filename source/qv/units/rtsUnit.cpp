@@ -49,9 +49,9 @@ ConcreteClassRep<RTSUnit> RTSUnit::sClassRep("RTSUnit", "TypeRTSUnit", &Player::
 
 const EngineTypeInfo* RTSUnit::staticGetType()
 {
-    static EngineClassTypeInfo<RTSUnit, _Private::_ConcreteClassBase<RTSUnit>> sType(
+    static EngineAPI::Lasting<EngineClassTypeInfo<RTSUnit, _Private::_ConcreteClassBase<RTSUnit>>> sType(
         "RTSUnit", &EngineExportScope::root(), kRTSUnitDoc, Player::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* RTSUnit::getType() const

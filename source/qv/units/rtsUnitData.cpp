@@ -91,9 +91,9 @@ ConcreteClassRep<RTSUnitData> RTSUnitData::sClassRep("RTSUnitData", "TypeRTSUnit
 
 const EngineTypeInfo* RTSUnitData::staticGetType()
 {
-    static EngineClassTypeInfo<RTSUnitData, _Private::_ConcreteClassBase<RTSUnitData>> sType(
-        "RTSUnitData", &EngineExportScope::root(), kRTSUnitDataDoc, PlayerData::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<RTSUnitData, _Private::_ConcreteClassBase<RTSUnitData>>>
+        sType("RTSUnitData", &EngineExportScope::root(), kRTSUnitDataDoc, PlayerData::staticGetType());
+    return &*sType;
 }
 
 const EngineTypeInfo* RTSUnitData::getType() const

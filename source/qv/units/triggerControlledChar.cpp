@@ -41,10 +41,11 @@ ConcreteClassRep<TriggerControlledChar>
 
 const EngineTypeInfo* TriggerControlledChar::staticGetType()
 {
-    static EngineClassTypeInfo<TriggerControlledChar, _Private::_ConcreteClassBase<TriggerControlledChar>>
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<TriggerControlledChar, _Private::_ConcreteClassBase<TriggerControlledChar>>>
         sType("TriggerControlledChar", &EngineExportScope::root(), kTriggerControlledCharDoc,
               Trigger::staticGetType());
-    return &sType;
+    return &*sType;
 }
 
 const EngineTypeInfo* TriggerControlledChar::getType() const

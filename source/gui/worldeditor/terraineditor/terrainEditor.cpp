@@ -40,9 +40,9 @@ ConcreteClassRep<TerrainEditor> TerrainEditor::sClassRep("TerrainEditor", "TypeT
 
 const EngineTypeInfo* TerrainEditor::staticGetType()
 {
-    static EngineClassTypeInfo<TerrainEditor, _Private::_ConcreteClassBase<TerrainEditor>> sType(
-        "TerrainEditor", &EngineExportScope::root(), kTerrainEditorDoc, EditTSCtrl::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<EngineClassTypeInfo<TerrainEditor, _Private::_ConcreteClassBase<TerrainEditor>>>
+        sType("TerrainEditor", &EngineExportScope::root(), kTerrainEditorDoc, EditTSCtrl::staticGetType());
+    return &*sType;
 }
 
 ENGINE_EXPORT_CREATE(TerrainEditor);

@@ -295,9 +295,11 @@ ConcreteClassRep<TerrainSmoothAction> TerrainSmoothAction::sClassRep("TerrainSmo
 
 const EngineTypeInfo* TerrainSmoothAction::staticGetType()
 {
-    static EngineClassTypeInfo<TerrainSmoothAction, _Private::_ConcreteClassBase<TerrainSmoothAction>> sType(
-        "TerrainSmoothAction", &EngineExportScope::root(), kTerrainSmoothDoc, UndoAction::staticGetType());
-    return &sType;
+    static EngineAPI::Lasting<
+        EngineClassTypeInfo<TerrainSmoothAction, _Private::_ConcreteClassBase<TerrainSmoothAction>>>
+        sType("TerrainSmoothAction", &EngineExportScope::root(), kTerrainSmoothDoc,
+              UndoAction::staticGetType());
+    return &*sType;
 }
 
 ENGINE_EXPORT_CREATE(TerrainSmoothAction);
