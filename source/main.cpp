@@ -50,23 +50,6 @@ namespace
 } // namespace
 #endif
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-
-namespace
-{
-// Every start-up runs a worker per processor, and each worker's first
-// allocation (its entry in the thread list) made the C library set up a
-// heap of its own for that thread: a reservation, its trimming and its first
-// pages, a dozen times per run, for threads that mostly sleep. The threads
-// share the main heap instead; their work allocates little.
-[[gnu::constructor(101)]] void shareOneHeap()
-{
-    (void)mallopt(M_ARENA_MAX, 1);
-}
-} // namespace
-#endif
-
 int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments = Platform::programArguments(argc, argv);
