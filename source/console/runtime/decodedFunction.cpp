@@ -1668,8 +1668,7 @@ bool runMethodCopyingMemo(SiteMethodMemo& site, CodeBlock& block, NamespaceEntry
     const bool ran = runMethodWith(block, entry, count, arguments, object, depthLeft, sequence, result);
     const MethodMemo& memo = methodMemoOf(entry);
     if (memo.entry == &entry && memo.code == &block && memo.generation == Namespace::getCallGeneration())
-        site = {memo.generation, memo.depth, memo.objectClass, memo.function,
-                memo.field ? memo.fieldOperand + 1 : 0};
+        site = {memo.generation, memo.depth, memo.objectClass, memo.function, memo.field, memo.fieldOperand};
     else
         site.generation = 0;
     return ran;
