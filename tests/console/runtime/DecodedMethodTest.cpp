@@ -420,6 +420,38 @@ TEST_F(MethodDecoding, FieldStoresOfOperationsAsTheWords)
     EXPECT_NE(decodedMethod("DmT", "dmCmp"), nullptr);
 }
 
+// A counter kept in a field and stepped by a number (`%this.n = %this.n + 1;`,
+// `%this.left = %this.left - %d;`) stores what the words store: steps up and
+// down, whole, fractional, negative and large, constant and passed, from
+// fields of one, two and more digits and of other texts, across 9 and 10 and
+// below 0, in a chain and alone.
+TEST_F(MethodDecoding, FieldCountersSteppedAsTheWords)
+{
+    const std::string methods =
+        "function DmT::dmStep(%this, %k) { %this.dmA = %this.dmA + 1; %this.dmB = %this.dmB - 1;"
+        "  %this.dmC = %this.dmC + 3; %this.dmD = %this.dmD - 10; %this.dmE = %this.dmE + 0.5;"
+        "  %this.dmF = %this.dmF + %k; %this.dmG = %this.dmG - %k; %this.dmH = %this.dmH + 150;"
+        "  %this.dmI = %this.dmI + -2; return %this; }"
+        "function DmT::dmShow(%this) { return %this.dmA @ \",\" @ %this.dmB @ \",\" @ %this.dmC @ \",\" @ "
+        "%this.dmD @ \",\" @ %this.dmE @ \",\" @ %this.dmF @ \",\" @ %this.dmG @ \",\" @ %this.dmH @ \",\" @ "
+        "%this.dmI; }";
+    std::vector<std::string> scripts;
+    for (const char* text : {"0", "1", "8", "9", "10", "12", "42", "99", "100", "-1", "2.5", "007", "05", " 3",
+                             "abc", "", "-0"})
+    {
+        const std::string value = std::string("\"") + text + "\"";
+        std::string fields;
+        for (const char* field : {"dmA", "dmB", "dmC", "dmD", "dmE", "dmF", "dmG", "dmH", "dmI"})
+            fields += std::string(field) + " = " + value + "; ";
+        scripts.push_back(methods +
+                          withObject(fields, "%r = \"\"; for (%i = 0; %i < 12; %i++) { %k = %i - 3;"
+                                             "  if (%i % 2) %k = %k / 2; %r = %r @ %o.dmStep(%k).dmShow() @ \"|\";"
+                                             "  %o.dmStep(-%k); %r = %r @ %o.dmShow() @ \"|\"; }"));
+    }
+    expectSameRuns(scripts);
+    EXPECT_NE(decodedMethod("DmT", "dmStep"), nullptr);
+}
+
 // A field returned straight from the call in a loop reads what the field
 // holds at that turn: set, emptied, on an object of a class that reads its
 // fields through code of its own, on one of another class, traced, from a
