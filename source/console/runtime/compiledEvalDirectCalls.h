@@ -170,6 +170,14 @@ using ResultKind = DecodedFunctions::Argument::Kind;
     return readCanonicalText(result.text, number);
 }
 
+/// value, held in a register the compiler knows nothing of: its load and
+/// the store it goes to stay apart from those of the fields beside it.
+[[gnu::always_inline]] inline std::uint32_t opaqueCopy(std::uint32_t value)
+{
+    asm("" : "+r"(value));
+    return value;
+}
+
 /// The argument a result passed on to the next call is, as the cell the
 /// call handler pushes for it reads; false for a text whose readings are
 /// not known yet.
@@ -190,9 +198,11 @@ using ResultKind = DecodedFunctions::Argument::Kind;
         return false;
     // Field by field, as the result was just written: a copy of the whole
     // would read its kind and int reading in one wide load that has to wait
-    // for the two writes.
+    // for the two writes. The int reading goes through a register the
+    // compiler cannot see into, or it would join its copy and the float's
+    // into one wide load again (the result's two readings were written apart).
     argument.kind = result.kind;
-    argument.asInt = result.asInt;
+    argument.asInt = opaqueCopy(result.asInt);
     argument.asFloat = result.asFloat;
     text = result.text;
     return true;

@@ -353,6 +353,21 @@ struct RunPlace
     writeFieldSlow(function, operand, place.object, text);
 }
 
+/// field plus or minus (as arith says) step, for a field of at most two
+/// digits and a whole step, when the result is 0 to 9 (the digit a float
+/// store of it prints); -1 for any other.
+[[gnu::always_inline]] inline std::int32_t stepSmallField(std::uint32_t field, std::uint32_t arith, double step)
+{
+    // NaN and the infinities fail the range test.
+    if (!(step >= -100.0 && step <= 100.0))
+        return -1;
+    const std::int32_t whole = static_cast<std::int32_t>(step);
+    if (static_cast<double>(whole) != step)
+        return -1;
+    const std::int32_t result = static_cast<std::int32_t>(field) + (arith == OpFloatAdd ? whole : -whole);
+    return static_cast<std::uint32_t>(result) < 10 ? result : -1;
+}
+
 /// The digit "%d" prints value as when value is 0 to 9 (a flag, a state, a
 /// small counter: most numbers fields hold), else 0.
 [[gnu::always_inline]] inline char digitOf(std::int32_t value)
@@ -1089,17 +1104,35 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 // A field of one or two digits, the most common, is its number
                 // as a double at once (as a float it is the same number).
                 const char* const text = readField(*fn, s->operand, place);
-                std::uint32_t small;
-                double value = ScriptNumbers::readSmallNumber(text, small)
-                                   ? static_cast<double>(small)
-                                   : static_cast<double>(ScriptNumbers::textToFloat(text));
+                std::uint32_t small = 0;
+                const bool isSmall = ScriptNumbers::readSmallNumber(text, small);
+                double value =
+                    isSmall ? static_cast<double>(small) : static_cast<double>(ScriptNumbers::textToFloat(text));
                 frame->floats[s->index] = value;
                 // The field as the top operand of an operation with the one
                 // below it (`%this.n + 1`: the constant is pushed first).
                 if (next->step == Step::FloatOperation && next->index + 1u == s->index)
                 {
                     s = next++;
-                    value = applyFloatOperation(s->arith, value, frame->floats[s->index]);
+                    const double below = frame->floats[s->index];
+                    // A counter kept in a field, stepped by a whole number and
+                    // stored back (`%this.n = %this.n + 1;`, `%this.left =
+                    // %this.left - 1;`): the sum of two whole numbers this
+                    // small is the same in doubles, so the digit stored follows
+                    // from the field's digits without going through a double
+                    // and back, which made the next call's read of the field
+                    // wait for the conversions.
+                    if (isSmall && (s->arith == OpFloatAdd || s->arith == OpFloatSubtract) &&
+                        next->step == Step::StoreFieldFloat && next->index == s->index)
+                        if (const std::int32_t digit = stepSmallField(small, s->arith, below); digit >= 0)
+                        {
+                            frame->floats[s->index] = static_cast<double>(digit);
+                            s = next++;
+                            writeFieldChar(*fn, s->operand, place, static_cast<char>('0' + digit));
+                            QUENOR_DECODED_STORED_FIELD();
+                            break;
+                        }
+                    value = applyFloatOperation(s->arith, value, below);
                     frame->floats[s->index] = value;
                 }
                 QUENOR_DECODED_TAKE_FIELD_FLOAT(value);
@@ -1668,8 +1701,7 @@ bool runMethodCopyingMemo(SiteMethodMemo& site, CodeBlock& block, NamespaceEntry
     const bool ran = runMethodWith(block, entry, count, arguments, object, depthLeft, sequence, result);
     const MethodMemo& memo = methodMemoOf(entry);
     if (memo.entry == &entry && memo.code == &block && memo.generation == Namespace::getCallGeneration())
-        site = {memo.generation, memo.depth, memo.objectClass, memo.function,
-                memo.field ? memo.fieldOperand + 1 : 0};
+        site = {memo.generation, memo.depth, memo.objectClass, memo.function, memo.field, memo.fieldOperand};
     else
         site.generation = 0;
     return ran;

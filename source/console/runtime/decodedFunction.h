@@ -41,6 +41,7 @@ class NamespaceEntry;
 class ScriptValue;
 class ScriptValueRef;
 class SimObject;
+struct DecodedFieldMemo;
 struct DecodedFunction;
 
 namespace DecodedFunctions
@@ -191,8 +192,10 @@ struct SiteMethodMemo
     std::uint32_t depth = 0;
     const void* objectClass = nullptr;
     const DecodedFunction* function = nullptr;
-    /// The field operand of a function that returns a field at once, plus
-    /// one; 0 for any other.
+    /// For a function that returns a field at once, the field's memo and
+    /// operand (as the memo's, see MethodMemo): the site reads the field
+    /// through the memo it holds, without the function's list of memos.
+    const DecodedFieldMemo* field = nullptr;
     std::uint32_t fieldOperand = 0;
 };
 

@@ -339,6 +339,17 @@ enum class Outcome : std::uint8_t
 
 } // namespace DecodedSteps
 
+/// What a decoded function's read or write of a field last found: the
+/// entry in the dictionary of that version (null: the field is absent).
+/// Dictionary versions are never shared, so a memo whose version matches is
+/// the answer.
+struct DecodedFieldMemo
+{
+    const SimFieldDictionary* dictionary = nullptr;
+    std::uint32_t version = 0;
+    SimFieldDictionary::Entry* entry = nullptr;
+};
+
 struct DecodedFunction
 {
     CodeBlock* block = nullptr;
@@ -393,15 +404,9 @@ struct DecodedFunction
     /// The constant texts stored into fields, as offsets in the function
     /// strings, by their steps' target.
     std::vector<std::uint32_t> storedTexts;
-    /// By field operand: the entry last found in the dictionary of that
-    /// version (null: the field is absent). Dictionary versions are never
-    /// shared, so a memo whose version matches is the answer.
-    struct FieldMemo
-    {
-        const SimFieldDictionary* dictionary = nullptr;
-        std::uint32_t version = 0;
-        SimFieldDictionary::Entry* entry = nullptr;
-    };
+    /// By field operand (see DecodedFieldMemo); made with the function, so
+    /// a memo stays where it is while the function lasts.
+    using FieldMemo = DecodedFieldMemo;
     mutable std::vector<FieldMemo> fieldMemos;
     /// The class whose objects were found to hold every field in fields as
     /// a plain dynamic field.

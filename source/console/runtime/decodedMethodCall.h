@@ -186,10 +186,9 @@ bool runMethodCopyingMemo(SiteMethodMemo& site, CodeBlock& block, NamespaceEntry
         !namesHeldBy(block)) [[unlikely]]
         return runMethodCopyingMemo(site, block, entry, count, arguments, object, depthLeft, sequence,
                                     result);
-    if (site.fieldOperand && object && !ScriptRunBudget::gBounded)
+    if (site.field && object && !ScriptRunBudget::gBounded)
     {
-        const std::uint32_t operand = site.fieldOperand - 1;
-        returnFieldAtOnce(*site.function, operand, site.function->fieldMemos[operand], object, result);
+        returnFieldAtOnce(*site.function, site.fieldOperand, *site.field, object, result);
         return true;
     }
     return runRememberedMethod(*site.function, count, arguments, object, depthLeft, sequence, result);

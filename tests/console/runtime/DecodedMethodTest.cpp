@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,22 @@ std::string withObject(const std::string& fields, const std::string& body)
            " %r = %r @ \" [\" @ %o.dmState @ \",\" @ %o.dmTotal @ \",\" @ %o.dmLabel @ \",\" @ %o.dmFlags @ "
            "\"]\";"
            " %o.delete(); return %r;";
+}
+
+/// methods and a script per text of texts: withObject of the fields, each
+/// holding that text, and body.
+std::vector<std::string> withFieldsHolding(const std::string& methods, std::initializer_list<const char*> fields,
+                                           std::initializer_list<const char*> texts, const std::string& body)
+{
+    std::vector<std::string> scripts;
+    for (const char* text : texts)
+    {
+        std::string assigned;
+        for (const char* field : fields)
+            assigned += std::string(field) + " = \"" + text + "\"; ";
+        scripts.push_back(methods + withObject(assigned, body));
+    }
+    return scripts;
 }
 } // namespace
 
@@ -401,23 +418,40 @@ TEST_F(MethodDecoding, FieldStoresOfOperationsAsTheWords)
         "  if (%this.dmE < %k) %n = %n + 100; return %n * 1; }"
         "function DmT::dmShow(%this) { return %this.dmA @ \",\" @ %this.dmB @ \",\" @ %this.dmC @ \",\" @ "
         "%this.dmD @ \",\" @ %this.dmE @ \",\" @ %this.dmF @ \",\" @ %this.dmG; }";
-    std::vector<std::string> scripts;
-    for (const char* text : {"0", "1", "8", "9", "42", "99", "100", "-1", "2.5", "007", " 3", "1e3", "abc", "",
-                             "16777217", "-0"})
-    {
-        const std::string value = std::string("\"") + text + "\"";
-        scripts.push_back(methods + withObject("dmA = " + value + "; dmB = " + value + "; dmC = " + value +
-                                                   "; dmD = " + value + "; dmE = " + value + "; dmF = " +
-                                                   value + "; dmG = " + value + ";",
-                                               "%r = \"\"; for (%i = 0; %i < 3; %i++) { %o.dmOps(%i - 1); %k = %i * 2;"
-                                               "  %r = %r @ %o.dmShow() @ \"|\" @ %o.dmUse(%i) @ \"|\";"
-                                               "  %c = %o.dmCmp(%k); %r = %r @ %c @ \"|\"; }"
-                                               "%r = %r @ %o.dmShow();"));
-    }
-    expectSameRuns(scripts);
+    expectSameRuns(withFieldsHolding(methods, {"dmA", "dmB", "dmC", "dmD", "dmE", "dmF", "dmG"},
+                                     {"0", "1", "8", "9", "42", "99", "100", "-1", "2.5", "007", " 3", "1e3",
+                                      "abc", "", "16777217", "-0"},
+                                     "%r = \"\"; for (%i = 0; %i < 3; %i++) { %o.dmOps(%i - 1); %k = %i * 2;"
+                                     "  %r = %r @ %o.dmShow() @ \"|\" @ %o.dmUse(%i) @ \"|\";"
+                                     "  %c = %o.dmCmp(%k); %r = %r @ %c @ \"|\"; }"
+                                     "%r = %r @ %o.dmShow();"));
     EXPECT_NE(decodedMethod("DmT", "dmOps"), nullptr);
     EXPECT_NE(decodedMethod("DmT", "dmUse"), nullptr);
     EXPECT_NE(decodedMethod("DmT", "dmCmp"), nullptr);
+}
+
+// A counter kept in a field and stepped by a number (`%this.n = %this.n + 1;`,
+// `%this.left = %this.left - %d;`) stores what the words store: steps up and
+// down, whole, fractional, negative and large, constant and passed, from
+// fields of one, two and more digits and of other texts, across 9 and 10 and
+// below 0, in a chain and alone.
+TEST_F(MethodDecoding, FieldCountersSteppedAsTheWords)
+{
+    const std::string methods =
+        "function DmT::dmStep(%this, %k) { %this.dmA = %this.dmA + 1; %this.dmB = %this.dmB - 1;"
+        "  %this.dmC = %this.dmC + 3; %this.dmD = %this.dmD - 10; %this.dmE = %this.dmE + 0.5;"
+        "  %this.dmF = %this.dmF + %k; %this.dmG = %this.dmG - %k; %this.dmH = %this.dmH + 150;"
+        "  %this.dmI = %this.dmI + -2; return %this; }"
+        "function DmT::dmShow(%this) { return %this.dmA @ \",\" @ %this.dmB @ \",\" @ %this.dmC @ \",\" @ "
+        "%this.dmD @ \",\" @ %this.dmE @ \",\" @ %this.dmF @ \",\" @ %this.dmG @ \",\" @ %this.dmH @ \",\" @ "
+        "%this.dmI; }";
+    expectSameRuns(withFieldsHolding(methods, {"dmA", "dmB", "dmC", "dmD", "dmE", "dmF", "dmG", "dmH", "dmI"},
+                                     {"0", "1", "8", "9", "10", "12", "42", "99", "100", "-1", "2.5", "007", "05",
+                                      " 3", "abc", "", "-0"},
+                                     "%r = \"\"; for (%i = 0; %i < 12; %i++) { %k = %i - 3;"
+                                     "  if (%i % 2) %k = %k / 2; %r = %r @ %o.dmStep(%k).dmShow() @ \"|\";"
+                                     "  %o.dmStep(-%k); %r = %r @ %o.dmShow() @ \"|\"; }"));
+    EXPECT_NE(decodedMethod("DmT", "dmStep"), nullptr);
 }
 
 // A field returned straight from the call in a loop reads what the field
