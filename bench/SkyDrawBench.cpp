@@ -114,14 +114,18 @@ void main() { fragColor = texture(diffuseMap, texCoord); }
     const GLint cloudScale = glGetUniformLocation(clouds, "texScale");
     const GLint cloudDirection = glGetUniformLocation(clouds, "texDirection");
     const GLint cloudOffset = glGetUniformLocation(clouds, "texOffset");
-    {
+    // The camera's projection times its view, as each program's "mvp".
+    const auto setViewProjection = [](GLuint program) {
         ViewFrustum frustum;
         frustum.setFromFov(false, std::numbers::pi_v<float> / 2, 1.0f, 0.1f, bench::kSkyBenchFar,
                            bench::skyBenchCamera());
         MatrixF mvp(true);
         frustum.getProjectionMatrix(mvp);
         mvp.mul(bench::skyBenchWorldToCamera());
-        glUniformMatrix4fv(glGetUniformLocation(clouds, "mvp"), 1, GL_TRUE, mvp.m);
+        glUniformMatrix4fv(glGetUniformLocation(program, "mvp"), 1, GL_TRUE, mvp.m);
+    };
+    {
+        setViewProjection(clouds);
         glUniform1i(glGetUniformLocation(clouds, "diffuseMap"), 0);
         glUniform1f(glGetUniformLocation(clouds, "accumTime"), 0.0f);
     }
@@ -148,13 +152,7 @@ void main()
 )";
     const GLuint bandProgram = gl.useProgram(bandVertex, bandPixel, {"position", "colour"});
     {
-        ViewFrustum frustum;
-        frustum.setFromFov(false, std::numbers::pi_v<float> / 2, 1.0f, 0.1f, bench::kSkyBenchFar,
-                           bench::skyBenchCamera());
-        MatrixF mvp(true);
-        frustum.getProjectionMatrix(mvp);
-        mvp.mul(bench::skyBenchWorldToCamera());
-        glUniformMatrix4fv(glGetUniformLocation(bandProgram, "mvp"), 1, GL_TRUE, mvp.m);
+        setViewProjection(bandProgram);
         const float fog[12] = {0.5f, 0.5f, 0.5f, 1, 0, 0, 0, 0, 0, 0, 0, 0};
         glUniform4fv(glGetUniformLocation(bandProgram, "fog"), 3, fog);
     }
