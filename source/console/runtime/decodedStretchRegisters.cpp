@@ -591,6 +591,9 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     // Its typed entry (ConsoleFunctionHeader::mNumberEntry), when it has
     // one: called on the arguments as they are, with no cells.
     NumberEntry numberEntry = nullptr;
+    // The same entry giving a float result as that float
+    // (ConsoleFunctionHeader::mFloatEntry), when the native has one.
+    FloatEntry floatEntry = nullptr;
     // That call once it ran through its typed entry with no frame on S,
     // after its stacks were found to take its frames and its position was
     // noted in the caller's frame (null before, and once another call is
@@ -600,6 +603,9 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     // through its cells may change a namespace, and such a call is never
     // the ready one, so the cache sequence need not be looked at again.
     const StretchOp* readyCall = nullptr;
+    // readyCall when its native has a float entry, else null: its result
+    // is stored or operated as the float it is.
+    const StretchOp* readyFloatCall = nullptr;
     // Whether the frame of the call being prepared is open on S (a native
     // that computes only numbers needs none there).
     bool stringFrameOpened = true;
@@ -617,7 +623,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     // called through its typed entry, the current text left empty.
     auto negatedCallReady = [&](const StretchOp* frame) __attribute__((always_inline))
     { return kCallsAndElements && frame->secondOp == readyCall; };
-    auto negatedTypedCall = [&](const StretchOp* frame) __attribute__((always_inline))
+    auto passNegated = [&](const StretchOp* frame) __attribute__((always_inline))
     {
         const StretchOp* const load = frame->nextOp;
         current = load->lastReg;
@@ -625,6 +631,10 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
         // A float's negation is exact: the float the words pass, the
         // negated double of the local narrowed again.
         arguments[0] = -values[load->reg];
+    };
+    auto negatedTypedCall = [&](const StretchOp* frame) __attribute__((always_inline))
+    {
+        passNegated(frame);
         return numberEntry(arguments, 1);
     };
     // The store of a call's result into a local a fused call makes (the
@@ -634,6 +644,15 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
         current = store->lastReg;
         currentElement = nullptr;
         values[store->reg] = countedFloat(store->arith, values[store->reg], result);
+        storeFloats(store->storedRegisters);
+    };
+    // The same for a float result: countedFloat of a constant that is a
+    // float is operatedFloats of that float.
+    auto storeFloatCallResult = [&](const StretchOp* store, float result) __attribute__((always_inline))
+    {
+        current = store->lastReg;
+        currentElement = nullptr;
+        values[store->reg] = operatedFloats(store->arith, values[store->reg], result);
         storeFloats(store->storedRegisters);
     };
     // A count of CountThenLessJump's form, its value given back as its
@@ -1157,7 +1176,9 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                     const ConsoleFunctionHeader* const header = callSite->entry->mHeader;
                     numbersOnly = header && header->mNumbersOnly;
                     numberEntry = numbersOnly ? header->mNumberEntry : nullptr;
+                    floatEntry = numberEntry ? header->mFloatEntry : nullptr;
                     readyCall = nullptr;
+                    readyFloatCall = nullptr;
                 }
                 if (gScriptValueStack.getFrameCount() >= ScriptValueStack::MaxFrames ||
                     gScriptValueStack.getTop() + call->argumentCount + 1u >= ScriptValueStack::MaxCells)
@@ -1186,6 +1207,13 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 op = op->fusedNextOp;
                 QUENOR_REGISTER_NEXT();
             onNegatedArgumentCallThenStore:
+                if (kCallsAndElements && op->secondOp == readyFloatCall)
+                {
+                    passNegated(op);
+                    storeFloatCallResult(op->fusedLastOp, floatEntry(arguments, 1));
+                    op = op->fusedNextOp;
+                    QUENOR_REGISTER_NEXT();
+                }
                 if (!negatedCallReady(op))
                     goto onArgFrame;
                 storeCallResult(op->fusedLastOp, negatedTypedCall(op));
@@ -1195,6 +1223,12 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             // The call and the store of its result (RegisterFusion) once the
             // call is ready.
         onNativeCallThenStore:
+            if (op == readyFloatCall)
+            {
+                storeFloatCallResult(op->fusedLastOp, floatEntry(arguments, argumentCount));
+                op = op->fusedNextOp;
+                QUENOR_REGISTER_NEXT();
+            }
             if (op != readyCall)
                 goto onNativeCall;
             storeCallResult(op->fusedLastOp, numberEntry(arguments, argumentCount));
@@ -1237,6 +1271,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                     const double value = numberEntry(arguments, argumentCount);
                     closeRegisterCallFrame(stringFrameOpened);
                     readyCall = stringFrameOpened ? nullptr : op;
+                    readyFloatCall = floatEntry ? readyCall : nullptr;
                     if (op->arith == OpTextToFloat)
                         operands.push(value);
                     op = op->nextOp;
