@@ -606,6 +606,21 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     // readyCall when its native has a float entry, else null: its result
     // is stored or operated as the float it is.
     const StretchOp* readyFloatCall = nullptr;
+    // The calls that were ready before another call of the turn took
+    // readyCall's place (a loop calling mSin and mCos each turn), with their
+    // sites and entries: while only typed entries ran since, each is ready
+    // again as it was, and takes readyCall's place when its frame comes.
+    // Any other native run, and a namespace change, forgets them.
+    struct ReadyNative
+    {
+        const StretchOp* call;
+        const CodeBlock::CallSite* site;
+        NumberEntry number;
+        FloatEntry floats;
+    };
+    constexpr std::uint32_t kReadyKept = 4;
+    ReadyNative readyBefore[kReadyKept];
+    std::uint32_t readyKept = 0;
     // Whether the frame of the call being prepared is open on S (a native
     // that computes only numbers needs none there).
     bool stringFrameOpened = true;
@@ -1164,9 +1179,41 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                     stringFrameOpened = false;
                     QUENOR_REGISTER_NEXT();
                 }
+                for (std::uint32_t i = 0; i < readyKept; ++i)
+                    if (readyBefore[i].call == call)
+                    {
+                        // The ready call and this one trade places; the
+                        // frame's step runs again, finding its call ready.
+                        const ReadyNative kept = readyBefore[i];
+                        if (readyCall)
+                            readyBefore[i] = {readyCall, callSite, numberEntry, floatEntry};
+                        else
+                            readyBefore[i] = readyBefore[--readyKept];
+                        readyCall = checkedCall = call;
+                        callSite = kept.site;
+                        numbersOnly = true;
+                        numberEntry = kept.number;
+                        floatEntry = kept.floats;
+                        readyFloatCall = floatEntry ? call : nullptr;
+                        QUENOR_REGISTER_NEXT();
+                    }
                 const std::int32_t sequence = Namespace::getCacheSequence();
                 if (call != checkedCall || sequence != checkedSequence)
                 {
+                    if (sequence != checkedSequence)
+                        readyKept = 0;
+                    else if (readyCall)
+                    {
+                        // Kept while only typed entries run; the oldest
+                        // kept goes when there is no room.
+                        if (readyKept == kReadyKept)
+                        {
+                            for (std::uint32_t i = 1; i < kReadyKept; ++i)
+                                readyBefore[i - 1] = readyBefore[i];
+                            --readyKept;
+                        }
+                        readyBefore[readyKept++] = {readyCall, callSite, numberEntry, floatEntry};
+                    }
                     callSite = run.block.callSite(call->operand);
                     if (run.noCalls || !callSite ||
                         !siteRunsNumberNative(*callSite, call->argumentCount + 1u, call->create))
@@ -1272,11 +1319,16 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                     closeRegisterCallFrame(stringFrameOpened);
                     readyCall = stringFrameOpened ? nullptr : op;
                     readyFloatCall = floatEntry ? readyCall : nullptr;
+                    if (stringFrameOpened)
+                        readyKept = 0;
                     if (op->arith == OpTextToFloat)
                         operands.push(value);
                     op = op->nextOp;
                     QUENOR_REGISTER_NEXT();
                 }
+                // A native run through its cells may change what any site
+                // holds.
+                readyKept = 0;
                 const InternedString name = op->name.isNull() ? StringTable::get().getEmptyName() : op->name;
                 if (numbersOnly)
                 {

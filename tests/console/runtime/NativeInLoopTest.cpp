@@ -421,6 +421,28 @@ TEST_F(NativeInLoop, LoopsGiveWhatTheWordsGive)
          "for (%i = 0; %i < 3; %i++) %s += mAbs(-%q); for (%i = 0; %i < 3; %i++) %t -= mAbs(%i - %h);"
          "return %m SPC %p SPC %r SPC %s SPC %t;",
          "", "-0 nan inf nan -inf | "},
+        // Several natives called each turn: two, six (more than are kept
+        // ready), one of them replaced in the middle of the loop, by a
+        // script function or by a native of another typed entry, and a
+        // native without a typed entry between them.
+        {"for (%i = 1; %i <= 8; %i++) { %a += mAbs(-%i); %b += mSqrt(%i * 4); } return %a SPC %b;", "",
+         "36 32.612 | "},
+        {"for (%i = 1; %i <= 8; %i++) { %a += mAbs(-%i); %b += mSqrt(%i * 4); %c += mFloor(%i * 0.3);"
+         "%d += mSin(-%i); %e += mAbs(%i * 0.5); } return %a SPC %b SPC %c SPC %d SPC %e;",
+         "", "36 32.612 7 -1.54309 18 | "},
+        {"for (%i = 1; %i <= 8; %i++) { %a += mAbs(-%i); %b += mSqrt(%i * 4); %c += mFloor(%i * 0.3);"
+         "%d += mSin(-%i); %e -= mPow(%i * 1, 2); %f += mClamp(%i * 1, 3, 6); %g += mAbs(-%i); }"
+         "return %a SPC %b SPC %c SPC %d SPC %e SPC %f SPC %g;",
+         "", "36 32.612 7 -1.54309 -204 36 36 | "},
+        {"for (%i = 1; %i <= 8; %i++) { %a += mAbs(-%i); %b += mFloor(%i * 0.5); if (%i == 4) nilRedefineFloor(0); "
+         "%c += mFloor(%i * 0.5); if (%i == 6) nilRedefineTyped(0); } return %a SPC %b SPC %c;",
+         "", "6 17 17 | "},
+        {"for (%i = 1; %i <= 8; %i++) { %a += mAbs(-%i); %b += mSqrt(%i * 4); %c += nilPureHalf(%i * 1);"
+         "%d += mSqrt(%i * 4); } return %a SPC %b SPC %c SPC %d;",
+         "", "36 32.612 18 32.612 | "},
+        {"for (%i = 1; %i <= 8; %i++) { %a += mAbs(-%i); %b += mSqrt(%i * 4); %c += nilTwice(%i); } return %a "
+         "SPC %b SPC %c;",
+         "if (%i == 3) eval(\"function mSqrt(%v) { return 1; }\");", "36 13.2925 72 | "},
         {"%n = 0; for (%i = 1; %i <= 6; %i++) { %n += mAbs(-%i); nilTwice(%i); } return %n;",
          "if (%i == 2) eval(\"function mAbs(%v) { return 0.25; }\");", "4 | "},
         // Results read as ints.
