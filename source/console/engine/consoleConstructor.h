@@ -33,6 +33,8 @@ using NumberEntry = double (*)(const float* arguments, std::uint32_t count);
 /// A NumberEntry of a native whose result is a float, giving that float
 /// itself: the caller stores or operates it without narrowing a double.
 using FloatEntry = float (*)(const float* arguments, std::uint32_t count);
+/// A FloatEntry of a native of one float argument, given it as it is.
+using UnaryFloatEntry = float (*)(float argument);
 
 /// The engine-style prototype of a native function, for its documentation and
 /// its default arguments.
@@ -56,6 +58,8 @@ struct ConsoleFunctionHeader
     bool mReadsArgumentsOnly = false;
     /// Optional, with mNumberEntry: the same entry for a float result.
     FloatEntry mFloatEntry = nullptr;
+    /// Optional, with mFloatEntry: the same entry for one float argument.
+    UnaryFloatEntry mUnaryFloatEntry = nullptr;
 };
 
 class ConsoleConstructor

@@ -594,6 +594,8 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     // The same entry giving a float result as that float
     // (ConsoleFunctionHeader::mFloatEntry), when the native has one.
     FloatEntry floatEntry = nullptr;
+    // And its entry of one float, given it in a register.
+    UnaryFloatEntry unaryEntry = nullptr;
     // That call once it ran through its typed entry with no frame on S,
     // after its stacks were found to take its frames and its position was
     // noted in the caller's frame (null before, and once another call is
@@ -606,6 +608,9 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     // readyCall when its native has a float entry, else null: its result
     // is stored or operated as the float it is.
     const StretchOp* readyFloatCall = nullptr;
+    // readyFloatCall when its native has an entry of one float and the call
+    // passes one argument, else null.
+    const StretchOp* readyUnaryCall = nullptr;
     // The calls that were ready before another call of the turn took
     // readyCall's place (a loop calling mSin and mCos each turn), with their
     // sites and entries: while only typed entries ran since, each is ready
@@ -617,6 +622,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
         const CodeBlock::CallSite* site;
         NumberEntry number;
         FloatEntry floats;
+        UnaryFloatEntry unary;
     };
     constexpr std::uint32_t kReadyKept = 4;
     ReadyNative readyBefore[kReadyKept];
@@ -1186,7 +1192,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                         // frame's step runs again, finding its call ready.
                         const ReadyNative kept = readyBefore[i];
                         if (readyCall)
-                            readyBefore[i] = {readyCall, callSite, numberEntry, floatEntry};
+                            readyBefore[i] = {readyCall, callSite, numberEntry, floatEntry, unaryEntry};
                         else
                             readyBefore[i] = readyBefore[--readyKept];
                         readyCall = checkedCall = call;
@@ -1194,7 +1200,9 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                         numbersOnly = true;
                         numberEntry = kept.number;
                         floatEntry = kept.floats;
+                        unaryEntry = kept.unary;
                         readyFloatCall = floatEntry ? call : nullptr;
+                        readyUnaryCall = unaryEntry && call->argumentCount == 1 ? call : nullptr;
                         QUENOR_REGISTER_NEXT();
                     }
                 const std::int32_t sequence = Namespace::getCacheSequence();
@@ -1212,7 +1220,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                                 readyBefore[i - 1] = readyBefore[i];
                             --readyKept;
                         }
-                        readyBefore[readyKept++] = {readyCall, callSite, numberEntry, floatEntry};
+                        readyBefore[readyKept++] = {readyCall, callSite, numberEntry, floatEntry, unaryEntry};
                     }
                     callSite = run.block.callSite(call->operand);
                     if (run.noCalls || !callSite ||
@@ -1224,8 +1232,10 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                     numbersOnly = header && header->mNumbersOnly;
                     numberEntry = numbersOnly ? header->mNumberEntry : nullptr;
                     floatEntry = numberEntry ? header->mFloatEntry : nullptr;
+                    unaryEntry = floatEntry ? header->mUnaryFloatEntry : nullptr;
                     readyCall = nullptr;
                     readyFloatCall = nullptr;
+                    readyUnaryCall = nullptr;
                 }
                 if (gScriptValueStack.getFrameCount() >= ScriptValueStack::MaxFrames ||
                     gScriptValueStack.getTop() + call->argumentCount + 1u >= ScriptValueStack::MaxCells)
@@ -1254,6 +1264,15 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 op = op->fusedNextOp;
                 QUENOR_REGISTER_NEXT();
             onNegatedArgumentCallThenStore:
+                if (kCallsAndElements && op->secondOp == readyUnaryCall)
+                {
+                    const StretchOp* const load = op->nextOp;
+                    current = load->lastReg;
+                    currentElement = nullptr;
+                    storeFloatCallResult(op->fusedLastOp, unaryEntry(-values[load->reg]));
+                    op = op->fusedNextOp;
+                    QUENOR_REGISTER_NEXT();
+                }
                 if (kCallsAndElements && op->secondOp == readyFloatCall)
                 {
                     passNegated(op);
@@ -1270,6 +1289,12 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             // The call and the store of its result (RegisterFusion) once the
             // call is ready.
         onNativeCallThenStore:
+            if (op == readyUnaryCall)
+            {
+                storeFloatCallResult(op->fusedLastOp, unaryEntry(arguments[0]));
+                op = op->fusedNextOp;
+                QUENOR_REGISTER_NEXT();
+            }
             if (op == readyFloatCall)
             {
                 storeFloatCallResult(op->fusedLastOp, floatEntry(arguments, argumentCount));
@@ -1319,6 +1344,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                     closeRegisterCallFrame(stringFrameOpened);
                     readyCall = stringFrameOpened ? nullptr : op;
                     readyFloatCall = floatEntry ? readyCall : nullptr;
+                    readyUnaryCall = unaryEntry && op->argumentCount == 1 ? readyCall : nullptr;
                     if (stringFrameOpened)
                         readyKept = 0;
                     if (op->arith == OpTextToFloat)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -364,6 +365,13 @@ struct NumberNative<Maths>
         else
             return nullptr;
     }
+    static constexpr UnaryFloatEntry unaryFloatEntry()
+    {
+        if constexpr (std::is_same_v<Result, float> && std::is_same_v<std::tuple<Arguments...>, std::tuple<float>>)
+            return Maths;
+        else
+            return nullptr;
+    }
 
 private:
     /// Argument i (from 1) of a cell vector, as argFloat and argInt read it.
@@ -403,7 +411,8 @@ private:
 template <auto Maths>
 constexpr ConsoleFunctionHeader numberHeader(const char* returnType, const char* arguments)
 {
-    return {returnType, arguments, "", true, &NumberNative<Maths>::typed, false, NumberNative<Maths>::floatEntry()};
+    return {returnType, arguments, "", true, &NumberNative<Maths>::typed, false, NumberNative<Maths>::floatEntry(),
+            NumberNative<Maths>::unaryFloatEntry()};
 }
 const ConsoleFunctionHeader gQuadraticHeader = {"const char*", "( F32 a, F32 b, F32 c )", ""};
 const ConsoleFunctionHeader gCubicHeader = {"const char*", "( F32 a, F32 b, F32 c, F32 d )", ""};
