@@ -30,6 +30,11 @@ using BoolCallback = bool (*)(SimObject* object, std::int32_t argc, ScriptValueR
 /// gives for those arguments passed in float cells (an int or bool result
 /// as a double of it, 1 or 0 for a bool), touches no stack and logs nothing.
 using NumberEntry = double (*)(const float* arguments, std::uint32_t count);
+/// A NumberEntry of a native whose result is a float, giving that float
+/// itself: the caller stores or operates it without narrowing a double.
+using FloatEntry = float (*)(const float* arguments, std::uint32_t count);
+/// A FloatEntry of a native of one float argument, given it as it is.
+using UnaryFloatEntry = float (*)(float argument);
 
 /// The engine-style prototype of a native function, for its documentation and
 /// its default arguments.
@@ -51,6 +56,10 @@ struct ConsoleFunctionHeader
     /// and writes no script variable, runs no script and changes nothing a
     /// script sees. A call passes it a local's text itself, not a copy.
     bool mReadsArgumentsOnly = false;
+    /// Optional, with mNumberEntry: the same entry for a float result.
+    FloatEntry mFloatEntry = nullptr;
+    /// Optional, with mFloatEntry: the same entry for one float argument.
+    UnaryFloatEntry mUnaryFloatEntry = nullptr;
 };
 
 class ConsoleConstructor

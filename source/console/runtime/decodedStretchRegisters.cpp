@@ -591,6 +591,11 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     // Its typed entry (ConsoleFunctionHeader::mNumberEntry), when it has
     // one: called on the arguments as they are, with no cells.
     NumberEntry numberEntry = nullptr;
+    // The same entry giving a float result as that float
+    // (ConsoleFunctionHeader::mFloatEntry), when the native has one.
+    FloatEntry floatEntry = nullptr;
+    // And its entry of one float, given it in a register.
+    UnaryFloatEntry unaryEntry = nullptr;
     // That call once it ran through its typed entry with no frame on S,
     // after its stacks were found to take its frames and its position was
     // noted in the caller's frame (null before, and once another call is
@@ -600,6 +605,28 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     // through its cells may change a namespace, and such a call is never
     // the ready one, so the cache sequence need not be looked at again.
     const StretchOp* readyCall = nullptr;
+    // readyCall when its native has a float entry, else null: its result
+    // is stored or operated as the float it is.
+    const StretchOp* readyFloatCall = nullptr;
+    // readyFloatCall when its native has an entry of one float and the call
+    // passes one argument, else null.
+    const StretchOp* readyUnaryCall = nullptr;
+    // The calls that were ready before another call of the turn took
+    // readyCall's place (a loop calling mSin and mCos each turn), with their
+    // sites and entries: while only typed entries ran since, each is ready
+    // again as it was, and takes readyCall's place when its frame comes.
+    // Any other native run, and a namespace change, forgets them.
+    struct ReadyNative
+    {
+        const StretchOp* call;
+        const CodeBlock::CallSite* site;
+        NumberEntry number;
+        FloatEntry floats;
+        UnaryFloatEntry unary;
+    };
+    constexpr std::uint32_t kReadyKept = 4;
+    ReadyNative readyBefore[kReadyKept];
+    std::uint32_t readyKept = 0;
     // Whether the frame of the call being prepared is open on S (a native
     // that computes only numbers needs none there).
     bool stringFrameOpened = true;
@@ -617,7 +644,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     // called through its typed entry, the current text left empty.
     auto negatedCallReady = [&](const StretchOp* frame) __attribute__((always_inline))
     { return kCallsAndElements && frame->secondOp == readyCall; };
-    auto negatedTypedCall = [&](const StretchOp* frame) __attribute__((always_inline))
+    auto passNegated = [&](const StretchOp* frame) __attribute__((always_inline))
     {
         const StretchOp* const load = frame->nextOp;
         current = load->lastReg;
@@ -625,6 +652,10 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
         // A float's negation is exact: the float the words pass, the
         // negated double of the local narrowed again.
         arguments[0] = -values[load->reg];
+    };
+    auto negatedTypedCall = [&](const StretchOp* frame) __attribute__((always_inline))
+    {
+        passNegated(frame);
         return numberEntry(arguments, 1);
     };
     // The store of a call's result into a local a fused call makes (the
@@ -634,6 +665,15 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
         current = store->lastReg;
         currentElement = nullptr;
         values[store->reg] = countedFloat(store->arith, values[store->reg], result);
+        storeFloats(store->storedRegisters);
+    };
+    // The same for a float result: countedFloat of a constant that is a
+    // float is operatedFloats of that float.
+    auto storeFloatCallResult = [&](const StretchOp* store, float result) __attribute__((always_inline))
+    {
+        current = store->lastReg;
+        currentElement = nullptr;
+        values[store->reg] = operatedFloats(store->arith, values[store->reg], result);
         storeFloats(store->storedRegisters);
     };
     // A count of CountThenLessJump's form, its value given back as its
@@ -1145,9 +1185,43 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                     stringFrameOpened = false;
                     QUENOR_REGISTER_NEXT();
                 }
+                for (std::uint32_t i = 0; i < readyKept; ++i)
+                    if (readyBefore[i].call == call)
+                    {
+                        // The ready call and this one trade places; the
+                        // frame's step runs again, finding its call ready.
+                        const ReadyNative kept = readyBefore[i];
+                        if (readyCall)
+                            readyBefore[i] = {readyCall, callSite, numberEntry, floatEntry, unaryEntry};
+                        else
+                            readyBefore[i] = readyBefore[--readyKept];
+                        readyCall = checkedCall = call;
+                        callSite = kept.site;
+                        numbersOnly = true;
+                        numberEntry = kept.number;
+                        floatEntry = kept.floats;
+                        unaryEntry = kept.unary;
+                        readyFloatCall = floatEntry ? call : nullptr;
+                        readyUnaryCall = unaryEntry && call->argumentCount == 1 ? call : nullptr;
+                        QUENOR_REGISTER_NEXT();
+                    }
                 const std::int32_t sequence = Namespace::getCacheSequence();
                 if (call != checkedCall || sequence != checkedSequence)
                 {
+                    if (sequence != checkedSequence)
+                        readyKept = 0;
+                    else if (readyCall)
+                    {
+                        // Kept while only typed entries run; the oldest
+                        // kept goes when there is no room.
+                        if (readyKept == kReadyKept)
+                        {
+                            for (std::uint32_t i = 1; i < kReadyKept; ++i)
+                                readyBefore[i - 1] = readyBefore[i];
+                            --readyKept;
+                        }
+                        readyBefore[readyKept++] = {readyCall, callSite, numberEntry, floatEntry, unaryEntry};
+                    }
                     callSite = run.block.callSite(call->operand);
                     if (run.noCalls || !callSite ||
                         !siteRunsNumberNative(*callSite, call->argumentCount + 1u, call->create))
@@ -1157,7 +1231,11 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                     const ConsoleFunctionHeader* const header = callSite->entry->mHeader;
                     numbersOnly = header && header->mNumbersOnly;
                     numberEntry = numbersOnly ? header->mNumberEntry : nullptr;
+                    floatEntry = numberEntry ? header->mFloatEntry : nullptr;
+                    unaryEntry = floatEntry ? header->mUnaryFloatEntry : nullptr;
                     readyCall = nullptr;
+                    readyFloatCall = nullptr;
+                    readyUnaryCall = nullptr;
                 }
                 if (gScriptValueStack.getFrameCount() >= ScriptValueStack::MaxFrames ||
                     gScriptValueStack.getTop() + call->argumentCount + 1u >= ScriptValueStack::MaxCells)
@@ -1186,6 +1264,22 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 op = op->fusedNextOp;
                 QUENOR_REGISTER_NEXT();
             onNegatedArgumentCallThenStore:
+                if (kCallsAndElements && op->secondOp == readyUnaryCall)
+                {
+                    const StretchOp* const load = op->nextOp;
+                    current = load->lastReg;
+                    currentElement = nullptr;
+                    storeFloatCallResult(op->fusedLastOp, unaryEntry(-values[load->reg]));
+                    op = op->fusedNextOp;
+                    QUENOR_REGISTER_NEXT();
+                }
+                if (kCallsAndElements && op->secondOp == readyFloatCall)
+                {
+                    passNegated(op);
+                    storeFloatCallResult(op->fusedLastOp, floatEntry(arguments, 1));
+                    op = op->fusedNextOp;
+                    QUENOR_REGISTER_NEXT();
+                }
                 if (!negatedCallReady(op))
                     goto onArgFrame;
                 storeCallResult(op->fusedLastOp, negatedTypedCall(op));
@@ -1195,6 +1289,18 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             // The call and the store of its result (RegisterFusion) once the
             // call is ready.
         onNativeCallThenStore:
+            if (op == readyUnaryCall)
+            {
+                storeFloatCallResult(op->fusedLastOp, unaryEntry(arguments[0]));
+                op = op->fusedNextOp;
+                QUENOR_REGISTER_NEXT();
+            }
+            if (op == readyFloatCall)
+            {
+                storeFloatCallResult(op->fusedLastOp, floatEntry(arguments, argumentCount));
+                op = op->fusedNextOp;
+                QUENOR_REGISTER_NEXT();
+            }
             if (op != readyCall)
                 goto onNativeCall;
             storeCallResult(op->fusedLastOp, numberEntry(arguments, argumentCount));
@@ -1237,11 +1343,18 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                     const double value = numberEntry(arguments, argumentCount);
                     closeRegisterCallFrame(stringFrameOpened);
                     readyCall = stringFrameOpened ? nullptr : op;
+                    readyFloatCall = floatEntry ? readyCall : nullptr;
+                    readyUnaryCall = unaryEntry && op->argumentCount == 1 ? readyCall : nullptr;
+                    if (stringFrameOpened)
+                        readyKept = 0;
                     if (op->arith == OpTextToFloat)
                         operands.push(value);
                     op = op->nextOp;
                     QUENOR_REGISTER_NEXT();
                 }
+                // A native run through its cells may change what any site
+                // holds.
+                readyKept = 0;
                 const InternedString name = op->name.isNull() ? StringTable::get().getEmptyName() : op->name;
                 if (numbersOnly)
                 {

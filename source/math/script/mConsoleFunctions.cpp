@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -352,6 +353,25 @@ struct NumberNative<Maths>
         else
             return static_cast<double>(result);
     }
+    /// typed for a float result, as that float.
+    static float typedFloat(const float* arguments, std::uint32_t count)
+    {
+        return typed(arguments, count, std::index_sequence_for<Arguments...>{});
+    }
+    static constexpr FloatEntry floatEntry()
+    {
+        if constexpr (std::is_same_v<Result, float>)
+            return &typedFloat;
+        else
+            return nullptr;
+    }
+    static constexpr UnaryFloatEntry unaryFloatEntry()
+    {
+        if constexpr (std::is_same_v<Result, float> && std::is_same_v<std::tuple<Arguments...>, std::tuple<float>>)
+            return Maths;
+        else
+            return nullptr;
+    }
 
 private:
     /// Argument i (from 1) of a cell vector, as argFloat and argInt read it.
@@ -391,7 +411,8 @@ private:
 template <auto Maths>
 constexpr ConsoleFunctionHeader numberHeader(const char* returnType, const char* arguments)
 {
-    return {returnType, arguments, "", true, &NumberNative<Maths>::typed};
+    return {returnType, arguments, "", true, &NumberNative<Maths>::typed, false, NumberNative<Maths>::floatEntry(),
+            NumberNative<Maths>::unaryFloatEntry()};
 }
 const ConsoleFunctionHeader gQuadraticHeader = {"const char*", "( F32 a, F32 b, F32 c )", ""};
 const ConsoleFunctionHeader gCubicHeader = {"const char*", "( F32 a, F32 b, F32 c, F32 d )", ""};

@@ -101,13 +101,35 @@ float nilRedefine(SimObject*, std::int32_t, ScriptValueRef*)
     return 0.0f;
 }
 
-/// Puts mFloor's native (with its typed entry) in the place of mAbs.
-float nilRedefineTyped(SimObject*, std::int32_t, ScriptValueRef*)
+/// Registers the maths native named source under the name target.
+void putMathNative(const char* target, const char* source)
 {
     for (const ConsoleConstructor* r = ConsoleConstructor::getFirst(); r; r = r->mNext)
-        if (!r->mClassName && r->mFuncName && std::string(r->mFuncName) == "mFloor")
-            Con::addCommand(nullptr, "mAbs", r->mIntCallback, r->mUsage, r->mMinArgs, r->mMaxArgs, false,
-                            r->mHeader);
+        if (!r->mClassName && r->mFuncName && std::string(r->mFuncName) == source)
+        {
+            if (r->mFloatCallback)
+                Con::addCommand(nullptr, target, r->mFloatCallback, r->mUsage, r->mMinArgs, r->mMaxArgs, false,
+                                r->mHeader);
+            else
+                Con::addCommand(nullptr, target, r->mIntCallback, r->mUsage, r->mMinArgs, r->mMaxArgs, false,
+                                r->mHeader);
+            return;
+        }
+}
+
+/// Puts mFloor's native (with its typed entry, of an int) in the place of
+/// mAbs.
+float nilRedefineTyped(SimObject*, std::int32_t, ScriptValueRef*)
+{
+    putMathNative("mAbs", "mFloor");
+    return 0.0f;
+}
+
+/// Puts mAbs's native (with its typed entry, of a float) in the place of
+/// mFloor.
+float nilRedefineFloor(SimObject*, std::int32_t, ScriptValueRef*)
+{
+    putMathNative("mFloor", "mAbs");
     return 0.0f;
 }
 
@@ -116,17 +138,7 @@ float nilRedefineTyped(SimObject*, std::int32_t, ScriptValueRef*)
 void restoreMathNatives()
 {
     for (const char* name : {"mAbs", "mFloor", "mPow", "mSqrt"})
-        for (const ConsoleConstructor* r = ConsoleConstructor::getFirst(); r; r = r->mNext)
-            if (!r->mClassName && r->mFuncName && std::string(r->mFuncName) == name)
-            {
-                if (r->mFloatCallback)
-                    Con::addCommand(nullptr, name, r->mFloatCallback, r->mUsage, r->mMinArgs, r->mMaxArgs,
-                                    false, r->mHeader);
-                else
-                    Con::addCommand(nullptr, name, r->mIntCallback, r->mUsage, r->mMinArgs, r->mMaxArgs,
-                                    false, r->mHeader);
-                break;
-            }
+        putMathNative(name, name);
 }
 
 class NativeInLoop : public ::testing::Test
@@ -169,6 +181,7 @@ protected:
         Con::addCommand(nullptr, "nilPureCheck", nilPureCheck, "(v)", 2, 2, false, &gNumbersOnly);
         Con::addCommand(nullptr, "nilRedefine", nilRedefine, "(v)", 2, 2);
         Con::addCommand(nullptr, "nilRedefineTyped", nilRedefineTyped, "(v)", 2, 2);
+        Con::addCommand(nullptr, "nilRedefineFloor", nilRedefineFloor, "(v)", 2, 2);
         restoreMathNatives();
     }
 
@@ -390,6 +403,46 @@ TEST_F(NativeInLoop, LoopsGiveWhatTheWordsGive)
         {"%n = 0; for (%i = 1; %i <= 6; %i++) { %n += mAbs(-%i); if (%i == 3) nilRedefineTyped(0); } return "
          "%n;",
          "", "-9 | "},
+        // A native of a float result stored as that float, and the natives
+        // of an int result, replaced by one another in the middle of a loop;
+        // float natives of none, two and three arguments; -0, NaN and
+        // results beyond an int's range operated into a local.
+        {"%n = 0; for (%i = 1; %i <= 6; %i++) { %n += mFloor(-%i); if (%i == 3) nilRedefineFloor(0); } return "
+         "%n;",
+         "", "9 | "},
+        {"%n = 0; for (%i = 1; %i <= 6; %i++) { %n += mFloor(%i * -0.5); if (%i == 3) nilRedefineFloor(0); }"
+         "return %n;",
+         "", "3.5 | "},
+        {"for (%i = 0; %i < 5; %i++) %a += mPi(); for (%i = 0; %i < 5; %i++) %b -= mPow(%i * 1, 0.5);"
+         "for (%i = 0; %i < 5; %i++) %c += mClamp(%i * 1.5, 2, 5); return %a SPC %b SPC %c;",
+         "", "15.708 -6.14626 16.5 | "},
+        {"%m = -1; %z = 0; %q = %z / %z; %h = 3e38; for (%i = 0; %i < 3; %i++) %m *= mAbs(-%z);"
+         "for (%i = 0; %i < 3; %i++) %p += mSqrt(%i - 5); for (%i = 0; %i < 3; %i++) %r += mAbs(-%h);"
+         "for (%i = 0; %i < 3; %i++) %s += mAbs(-%q); for (%i = 0; %i < 3; %i++) %t -= mAbs(%i - %h);"
+         "return %m SPC %p SPC %r SPC %s SPC %t;",
+         "", "-0 nan inf nan -inf | "},
+        // Several natives called each turn: two, six (more than are kept
+        // ready), one of them replaced in the middle of the loop, by a
+        // script function or by a native of another typed entry, and a
+        // native without a typed entry between them.
+        {"for (%i = 1; %i <= 8; %i++) { %a += mAbs(-%i); %b += mSqrt(%i * 4); } return %a SPC %b;", "",
+         "36 32.612 | "},
+        {"for (%i = 1; %i <= 8; %i++) { %a += mAbs(-%i); %b += mSqrt(%i * 4); %c += mFloor(%i * 0.3);"
+         "%d += mSin(-%i); %e += mAbs(%i * 0.5); } return %a SPC %b SPC %c SPC %d SPC %e;",
+         "", "36 32.612 7 -1.54309 18 | "},
+        {"for (%i = 1; %i <= 8; %i++) { %a += mAbs(-%i); %b += mSqrt(%i * 4); %c += mFloor(%i * 0.3);"
+         "%d += mSin(-%i); %e -= mPow(%i * 1, 2); %f += mClamp(%i * 1, 3, 6); %g += mAbs(-%i); }"
+         "return %a SPC %b SPC %c SPC %d SPC %e SPC %f SPC %g;",
+         "", "36 32.612 7 -1.54309 -204 36 36 | "},
+        {"for (%i = 1; %i <= 8; %i++) { %a += mAbs(-%i); %b += mFloor(%i * 0.5); if (%i == 4) nilRedefineFloor(0); "
+         "%c += mFloor(%i * 0.5); if (%i == 6) nilRedefineTyped(0); } return %a SPC %b SPC %c;",
+         "", "6 17 17 | "},
+        {"for (%i = 1; %i <= 8; %i++) { %a += mAbs(-%i); %b += mSqrt(%i * 4); %c += nilPureHalf(%i * 1);"
+         "%d += mSqrt(%i * 4); } return %a SPC %b SPC %c SPC %d;",
+         "", "36 32.612 18 32.612 | "},
+        {"for (%i = 1; %i <= 8; %i++) { %a += mAbs(-%i); %b += mSqrt(%i * 4); %c += nilTwice(%i); } return %a "
+         "SPC %b SPC %c;",
+         "if (%i == 3) eval(\"function mSqrt(%v) { return 1; }\");", "36 13.2925 72 | "},
         {"%n = 0; for (%i = 1; %i <= 6; %i++) { %n += mAbs(-%i); nilTwice(%i); } return %n;",
          "if (%i == 2) eval(\"function mAbs(%v) { return 0.25; }\");", "4 | "},
         // Results read as ints.
