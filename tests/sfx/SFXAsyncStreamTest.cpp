@@ -110,13 +110,20 @@ protected:
         SFXInternal::updateThread() = ThreadSafeRef<AsyncUpdateThread>();
     }
 
+    /// Waits (bounded) until done() holds.
+    template <class Done>
+    static bool waitUntil(Done done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return done();
+    }
+
     /// Waits (bounded) until the stream buffers count packets.
     static bool waitForBuffered(SFXAsyncStream& stream, std::uint32_t count)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (stream.getNumBufferedElements() < count && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return stream.getNumBufferedElements() >= count;
+        return waitUntil([&] { return stream.getNumBufferedElements() >= count; });
     }
 
     /// Every buffered packet, in order (the caller frees them).
@@ -159,7 +166,9 @@ TEST_P(SFXAsyncStreamTest, ReadAheadStopsFullAndAReadIssuesOneMore)
     ASSERT_TRUE(waitForBuffered(*stream, 3));
     mPool.flushWorkItems();
     EXPECT_EQ(source->mReads.load(), 4u);
-    EXPECT_GE(mWakes->wakes.load(), 4);
+    // A packet is buffered before its reader wakes the update thread, and an
+    // emptied queue may still have that reader running.
+    EXPECT_TRUE(waitUntil([this] { return mWakes->wakes.load() >= 4; })) << mWakes->wakes.load();
 }
 
 TEST_P(SFXAsyncStreamTest, TheLastPacketIsMarkedAndPaddedWithSilence)
