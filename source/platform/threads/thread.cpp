@@ -126,6 +126,10 @@ std::uint32_t Thread::getId() const
 
 ThreadRegistry::ThreadRegistry()
 {
+    // Room for the threads a process makes: a thread lists itself from its
+    // own start, where a first allocation would make the C library set up a
+    // heap for a thread that may never need one.
+    mThreads.reserve(kExpectedThreads);
     gRegistry = this;
 }
 

@@ -76,6 +76,8 @@ public:
     static bool idsEqual(std::uint32_t a, std::uint32_t b) { return a == b; }
 
 private:
+    static constexpr std::size_t kExpectedThreads = 256;
+
     std::vector<Thread*> mThreads;
     Mutex mMutex;
 };

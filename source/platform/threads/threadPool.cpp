@@ -141,11 +141,16 @@ void ThreadPool::workerLoop(WorkerThread& worker)
     while (!worker.stopRequested.load())
     {
         mNumThreadsReady.fetch_sub(1);
-        mQueue->updatePriorities();
+        // A worker with nothing queued waits without touching the queue,
+        // whose first use on a thread allocates there: an idle pool's
+        // threads make no heaps of their own.
+        const bool queued = mNumPendingItems.load() != 0;
+        if (queued)
+            mQueue->updatePriorities();
 
         bool waitForSignal = true;
         WorkItemRef item;
-        while (mQueue->takeNext(item, AnyPriority))
+        while (queued && mQueue->takeNext(item, AnyPriority))
         {
             if (!item || item->isCancelled())
             {
