@@ -173,8 +173,7 @@ const EngineTypeInfo* PathManagerEvent::staticGetType()
         EngineClassTypeInfo<PathManagerEvent, _Private::_ConcreteClassBase<PathManagerEvent>>>
         sType("PathManagerEvent", &EngineExportScope::root(),
               "@brief Class responsible for the registration, transmission, and management of paths on "
-              "client and "
-              "server.\n\n@internal\n",
+              "client and server.\n\n@internal\n",
               NetEvent::staticGetType());
     return &*sType;
 }

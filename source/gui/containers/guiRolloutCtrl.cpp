@@ -47,10 +47,8 @@ const EngineTypeInfo* GuiRolloutCtrl::staticGetType()
         EngineClassTypeInfo<GuiRolloutCtrl, _Private::_ConcreteClassBase<GuiRolloutCtrl>>>
         sType("GuiRolloutCtrl", &EngineExportScope::root(),
               "@brief A container that shows a header with a caption over its one child and folds to the "
-              "header "
-              "when clicked.\n\nRollouts size themselves to fit their child and place it below the header; "
-              "they "
-              "only work correctly with a single child.",
+              "header when clicked.\n\nRollouts size themselves to fit their child and place it below the "
+              "header; they only work correctly with a single child.",
               GuiTickCtrl::staticGetType());
     return &*sType;
 }

@@ -40,10 +40,9 @@ const EngineTypeInfo* GuiDynamicCtrlArrayControl::staticGetType()
                                                   _Private::_ConcreteClassBase<GuiDynamicCtrlArrayControl>>>
         sType("GuiDynamicCtrlArrayControl", &EngineExportScope::root(),
               "@brief A container that arranges children into a grid.\n\nThis container maintains a 2D grid "
-              "of GUI "
-              "controls. If one is added, deleted, or resized, then the grid is updated. The insertion order "
-              "into "
-              "the grid is determined by the internal order of the children (ie. the order of addition).",
+              "of GUI controls. If one is added, deleted, or resized, then the grid is updated. The "
+              "insertion order into the grid is determined by the internal order of the children (ie. the "
+              "order of addition).",
               GuiControl::staticGetType());
     return &*sType;
 }
@@ -164,10 +163,9 @@ void dynamicArrayScriptRefresh(SimObject* object, std::int32_t, ScriptValueRef*)
         self->refresh();
 }
 
-ConsoleConstructor gDynamicArrayRefresh("GuiDynamicCtrlArrayControl", "refresh", dynamicArrayScriptRefresh,
-                                        "() Recalculates the position and size of this control and all its "
-                                        "children.",
-                                        2, 2);
+ConsoleConstructor
+    gDynamicArrayRefresh("GuiDynamicCtrlArrayControl", "refresh", dynamicArrayScriptRefresh,
+                         "() Recalculates the position and size of this control and all its children.", 2, 2);
 } // namespace
 
 namespace

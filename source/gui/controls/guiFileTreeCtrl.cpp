@@ -31,8 +31,7 @@ const EngineTypeInfo* GuiFileTreeCtrl::staticGetType()
         EngineClassTypeInfo<GuiFileTreeCtrl, _Private::_ConcreteClassBase<GuiFileTreeCtrl>>>
         sType("GuiFileTreeCtrl", &EngineExportScope::root(),
               "A control that displays a hierarchical tree view of a path in the game file system.\n\n@note "
-              "Currently "
-              "not used, most likely existed for editors. Possibly deprecated.",
+              "Currently not used, most likely existed for editors. Possibly deprecated.",
               GuiTreeViewCtrl::staticGetType());
     return &*sType;
 }

@@ -18,8 +18,7 @@ const EngineTypeInfo* GuiTickCtrl::staticGetType()
         sType(
             "GuiTickCtrl", &EngineExportScope::root(),
             "@brief Brief Description.\n\nThis Gui Control is designed to be subclassed to let people create "
-            "controls "
-            "which want to receive update ticks at a constant interval.\n\n@ingroup GuiUtil",
+            "controls which want to receive update ticks at a constant interval.\n\n@ingroup GuiUtil",
             GuiControl::staticGetType());
     return &*sType;
 }
@@ -35,8 +34,7 @@ void tickScriptSetProcessTicks(SimObject* object, std::int32_t argc, ScriptValue
 const ConsoleFunctionHeader kTickSetProcessTicksHeader{"void", "( bool tick )", "(true)"};
 ConsoleConstructor
     gTickSetProcessTicks("GuiTickCtrl", "setProcessTicks", tickScriptSetProcessTicks,
-                         "( [tick = true] ) - This will set this object to either be processing "
-                         "ticks or not",
+                         "( [tick = true] ) - This will set this object to either be processing ticks or not",
                          2, 3, false, &kTickSetProcessTicksHeader);
 // The reference documentation's form of the method, with its one argument.
 ConsoleDocFragment gTickSetProcessTicksDoc(
