@@ -251,16 +251,19 @@ struct DirectPlan
 /// the calls of a chain open and shut no frame of a running function and
 /// select no field between them, so the frame is the same for all of them
 /// and their selections are noted once (noting a selections, then b, is
-/// noting a + b).
+/// noting a + b). namesHeld is runMethodAtSite's: true for the calls of a
+/// chain after the first.
 [[gnu::always_inline]] inline bool runPlanInFrame(CodeBlock& block, const DirectPlan& plan, std::uint32_t count,
                                                   const DecodedFunctions::Argument* arguments,
                                                   std::uint32_t depthLeft, VariableTable* frame,
-                                                  DecodedFunctions::MethodResult& returned)
+                                                  DecodedFunctions::MethodResult& returned,
+                                                  bool namesHeld = false)
 {
     if (frame)
         frame->mIp = plan.at;
     return plan.memo ? DecodedFunctions::runMethodAtSite(*plan.memo, block, *plan.entry, count, arguments,
-                                                         plan.object, depthLeft, plan.sequence, returned)
+                                                         plan.object, depthLeft, plan.sequence, returned,
+                                                         namesHeld)
                      : DecodedFunctions::runMethodWith(block, *plan.entry, count, arguments, plan.object,
                                                        depthLeft, plan.sequence, returned);
 }
@@ -369,7 +372,7 @@ DirectCall handOverResult(NumericStretch& run, const std::uint32_t* code, std::u
         if ((!framesLeftShut && gScriptValueStack.getFrameSize() != 0) ||
             !argumentOfResult(*result, passed, passedText) || shape.links[i].siteNote >= run.callSiteCount ||
             !planShapedLink(run, shape.links[i], at + 7, passed, passedText, 0, resultObject, plan) ||
-            !runPlanInFrame(run.block, plan, 1, &passed, depthLeft, frame, returned))
+            !runPlanInFrame(run.block, plan, 1, &passed, depthLeft, frame, returned, true))
             break;
         fieldSelects += returned.fieldSelects;
         resultObject = returned.kind == DecodedFunctions::MethodResult::Kind::This ? plan.object : nullptr;
@@ -401,6 +404,79 @@ DirectCall handOverResult(NumericStretch& run, const std::uint32_t* code, std::u
     return how;
 }
 
+
+/// readStoredResult of the result directResultOf makes of returned, from a
+/// call on first (firstText): a field's text read as its number at once.
+[[gnu::always_inline]] inline bool readStoredReturn(const DecodedFunctions::MethodResult& returned,
+                                                    const DecodedFunctions::Argument& first, const char* firstText,
+                                                    std::uint32_t& number)
+{
+    if (returned.kind == DecodedFunctions::MethodResult::Kind::FieldText)
+    {
+        // The int result of a small number's digits, else the text's reading.
+        if (readSmallNumber(returned.text, number) && (number >= 10 || returned.text[1] == '\0'))
+            return true;
+        return readCanonicalText(returned.text, number);
+    }
+    return readStoredResult(directResultOf(returned, first, firstText), number);
+}
+
+/// True when a call on first that returned returned passes first itself on
+/// to the next call of its chain (see argumentOfResult), with the same text:
+/// an object's id or a text, returned by a method that returns its object.
+[[gnu::always_inline]] inline bool passesItselfOn(const DecodedFunctions::MethodResult& returned,
+                                                  const DecodedFunctions::Argument& first)
+{
+    return returned.kind == DecodedFunctions::MethodResult::Kind::This &&
+           (first.kind == ResultKind::Text || (first.kind == ResultKind::Int && first.asInt < 0x80000000u));
+}
+
+/// handOverShaped of a chain of two calls whose first returned its object
+/// (firstReturned, from the call on first, firstText, that ran on
+/// resultObject): the second runs on the same argument, and its result is
+/// stored at once, without either result made over for the next step.
+[[gnu::always_inline]] inline DirectCall handOverSecond(NumericStretch& run, const MethodCallShape& shape,
+                                                        std::uint32_t callAt, std::uint32_t depthLeft,
+                                                        const DecodedFunctions::MethodResult& firstReturned,
+                                                        const DecodedFunctions::Argument& first,
+                                                        const char* firstText, SimObject* resultObject,
+                                                        VariableTable* frame, DirectCallReadings& readings)
+{
+    DirectPlan plan;
+    DecodedFunctions::MethodResult returned;
+    // Where the second call does not run so, the general way hands the first
+    // result over (its checks and its plan find the same).
+    if ((!shape.framesLeftShut && gScriptValueStack.getFrameSize() != 0) ||
+        shape.links[1].siteNote >= run.callSiteCount ||
+        !planShapedLink(run, shape.links[1], callAt + 7, first, firstText, 0, resultObject, plan) ||
+        !runPlanInFrame(run.block, plan, 1, &first, depthLeft, frame, returned, true)) [[unlikely]]
+        return handOverShaped(run, shape, callAt, depthLeft, directResultOf(firstReturned, first, firstText),
+                              resultObject, frame, firstReturned.fieldSelects, readings);
+    noteFieldSelections(firstReturned.fieldSelects + returned.fieldSelects);
+    if (!shape.framesLeftShut)
+    {
+        gScriptStringStack.popFrame();
+        gScriptValueStack.popFrame();
+    }
+    const std::uint32_t* const code = run.block.code;
+    const std::uint32_t at = callAt + 7;
+    const std::uint32_t resultAt = at + 6;
+    const std::uint32_t next = code[resultAt];
+    std::uint32_t number;
+    if (shape.chainTargetSlot && (next == OpSelectVariable || next == OpSelectVariableCreate) &&
+        readStoredReturn(returned, first, firstText, number)) [[likely]]
+    {
+        if (VariableEntry* const target = run.localSlots[shape.chainTargetSlot - 1]) [[likely]]
+            storeNumberInto(target, number);
+        else
+            storeNumberAt(run, code, resultAt, number);
+        return DirectCall::Stored;
+    }
+    const DirectCall how = handOverResult(run, code, resultAt, run.isCall, false,
+                                          directResultOf(returned, first, firstText), readings);
+    readings.lastCallAt = at;
+    return how;
+}
 
 /// runDirectMethodCall of a MethodCall step of shape (see MethodCallShape),
 /// its first call word at callAt, with depthLeft calls left to nest: the
@@ -471,6 +547,9 @@ DirectCall handOverResult(NumericStretch& run, const std::uint32_t* code, std::u
         return DirectCall::Stored;
     }
     gEvalState.mCurrentVariable = lastSelected;
+    if (shape.linkCount == 2 && passesItselfOn(returned, arguments[0]))
+        return handOverSecond(run, shape, callAt, depthLeft, returned, arguments[0], firstText, plan.object, frame,
+                              readings);
     return handOverShaped(run, shape, callAt, depthLeft, directResultOf(returned, arguments[0], firstText),
                           returned.kind == DecodedFunctions::MethodResult::Kind::This ? plan.object : nullptr,
                           frame, returned.fieldSelects, readings);

@@ -174,16 +174,19 @@ bool runMethodCopyingMemo(SiteMethodMemo& site, CodeBlock& block, NamespaceEntry
 
 /// runMethodWith of the call site's entry through the site's copy of its
 /// memo: the same answer without finding the memo or comparing what the
-/// site's entry already stands for (the entry, its block).
+/// site's entry already stands for (the entry, its block). namesHeld tells
+/// that namesHeldBy(block) is known to hold: a decoded run leaves the
+/// running file's names as they were, so the calls of a chain after its
+/// first, from the same block, need not compare them again.
 [[gnu::always_inline]] inline bool runMethodAtSite(SiteMethodMemo& site, CodeBlock& block,
                                                    NamespaceEntry& entry, std::uint32_t count,
                                                    const Argument* arguments, SimObject* object,
                                                    std::uint32_t depthLeft, std::int32_t sequence,
-                                                   MethodResult& result)
+                                                   MethodResult& result, bool namesHeld = false)
 {
     if (site.generation != Namespace::getCallGeneration() || depthLeft < site.depth ||
         !objectFitsMemo(site.objectClass, object) || count + 1 > ScriptValueStack::MaxArgs ||
-        !namesHeldBy(block)) [[unlikely]]
+        (!namesHeld && !namesHeldBy(block))) [[unlikely]]
         return runMethodCopyingMemo(site, block, entry, count, arguments, object, depthLeft, sequence,
                                     result);
     if (site.field && object && !ScriptRunBudget::gBounded)

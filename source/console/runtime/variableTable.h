@@ -75,7 +75,7 @@ struct VariableEntry
     VariableEntry& operator=(const VariableEntry&) = delete;
 
     bool isConstant() const { return mExtras && mExtras->mIsConstant; }
-    VariableChangeSignal* getNotify() const { return mExtras ? mExtras->mNotify : nullptr; }
+    [[gnu::always_inline]] VariableChangeSignal* getNotify() const { return mExtras ? mExtras->mNotify : nullptr; }
     const char* getUsage() const { return mExtras ? mExtras->mUsage : nullptr; }
 
 private:

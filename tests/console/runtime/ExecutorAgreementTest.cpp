@@ -594,6 +594,61 @@ TEST(ExecutorAgreement, ChainedMethodCallsSeeWhatChangesBetweenTurns)
     Con::shutdownScriptEngine();
 }
 
+// A chain of two calls whose first returns its object, stored into a local
+// in a loop: the second call's result is each text a field may hold, and
+// the chain meets each place where it must go the general way (the second
+// method redefined, relinked to another class or put over by a package in
+// the loop, one that runs word by word, a global target, an object named
+// by a text, a first call that returns another object).
+TEST(ExecutorAgreement, ChainsOfTwoCallsStoreWhatTheSecondReturns)
+{
+    const std::string methods =
+        "function EaTwA::self(%this) { return %this; }"
+        "function EaTwA::get(%this) { return %this.f; }"
+        "function EaTwA::glob(%this) { return $eaTwG @ %this.f; }"
+        "function EaTwA::peerOf(%this) { return %this.peer; }"
+        "function EaTwB::self(%this) { return %this; }"
+        "function EaTwB::get(%this) { return \"b\" @ %this.f; }"
+        "package EaTwPack { function EaTwA::get(%this) { return \"p\" @ %this.f; } };"
+        "function eaTwLoop(%o, %n) { %r = \"\"; for (%i = 0; %i < %n; %i++) {"
+        "%v = %o.self().get(); %r = %r @ %v @ \",\"; } return %r; }"
+        "%o = new SimObject(EaTwObj) { class = \"EaTwA\"; };";
+    const std::string done = "EaTwObj.delete();";
+    std::vector<std::string> owned;
+    for (const char* value : {"7", "42", "05", "123", "abc", "", " 3", "16777217", "-0", "1.5", "2147483648"})
+        owned.push_back(methods + "%o.f = \"" + value + "\"; echo(eaTwLoop(%o, 3));" + done);
+    owned.push_back(methods +
+                    "function eaTwTurns(%o, %n) { %r = \"\"; for (%i = 0; %i < %n; %i++) {"
+                    "if (%i == 1) eval(\"function EaTwA::get(%this) { return %this.f * 2; }\");"
+                    "if (%i == 2) %o.setClassNamespace(\"EaTwB\"); if (%i == 3) %o.setClassNamespace(\"EaTwA\");"
+                    "if (%i == 4) activatePackage(EaTwPack); if (%i == 5) deactivatePackage(EaTwPack);"
+                    "%v = %o.self().get(); %r = %r @ %v @ \",\"; } return %r; }"
+                    "%o.f = 7; echo(eaTwTurns(%o, 6));" + done);
+    owned.push_back(methods +
+                    "function eaTwGlob(%o, %n) { %r = \"\"; for (%i = 0; %i < %n; %i++) {"
+                    "$eaTwG = %i; %v = %o.self().glob(); $eaTwV = %o.self().get(); %r = %r @ %v @ $eaTwV @ \",\"; }"
+                    "return %r; } %o.f = 4; echo(eaTwGlob(%o, 3));" + done);
+    owned.push_back(methods + "%o.f = 8; echo(eaTwLoop(\"EaTwObj\", 2) @ eaTwLoop(%o.getId() @ \"\", 2));" + done);
+    owned.push_back(methods +
+                    "function eaTwPeer(%o, %n) { %r = \"\"; for (%i = 0; %i < %n; %i++) {"
+                    "%v = %o.peerOf().get(); %r = %r @ %v @ \",\"; } return %r; }"
+                    "%p = new SimObject(EaTwPeerObj) { class = \"EaTwA\"; f = 5; }; %o.peer = %p;"
+                    "echo(eaTwPeer(%o, 2)); %o.peer = \"EaTwPeerObj\"; echo(eaTwPeer(%o, 2));"
+                    "%p.delete();" + done);
+    const std::vector<std::string> expected = {
+        "7,7,7,", "42,42,42,", "05,05,05,", "123,123,123,", "abc,abc,abc,", ",,,", " 3, 3, 3,",
+        "16777217,16777217,16777217,", "-0,-0,-0,", "1.5,1.5,1.5,", "2147483648,2147483648,2147483648,",
+        "7,14,b7,14,p7,14,", "044,144,244,", "8,8,8,8,", "5,5,\n5,5,"};
+    ASSERT_EQ(owned.size(), expected.size());
+    const std::vector<test::Executors> executors = test::allExecutors();
+    const std::vector<std::vector<std::string>> outputs = runUnderEveryExecutor(owned);
+    for (std::size_t e = 0; e < executors.size(); ++e)
+        for (std::size_t i = 0; i < owned.size(); ++i)
+            EXPECT_EQ(outputs[e][i], expected[i] + "\n") << owned[i] << " (" << executors[e].describe() << ")";
+    Sim::shutdown();
+    Con::shutdownScriptEngine();
+}
+
 // Calls through the same call sites, one by the object's name and one by a
 // local holding its id, each turn after another change that the method a
 // site remembers rests on: the method redefined, a package over it
