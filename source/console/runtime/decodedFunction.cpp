@@ -571,6 +571,9 @@ using PlaceOf = std::conditional_t<onObject, const RunPlace&, NoPlace>;
         goto stepDone;                                                                                       \
     } while (0)
 
+/// No field (see runDecodedBody's knownField).
+constexpr std::uint32_t kNoKnownField = ~0u;
+
 /// Runs of methods going on: a method's run changes its object, so neither
 /// it nor any run it calls may give up (see runMethodOn).
 std::uint32_t gWholeRuns = 0;
@@ -737,6 +740,12 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
     // QUENOR_DECODED_TAKE_FIELD_FLOAT).
     [[maybe_unused]] double fieldFloat;
     [[maybe_unused]] std::int64_t fieldInt;
+    // The field the run last stored a digit into, and the digit, while no
+    // other store or call came after: a read of it as a float takes the
+    // digit (`%this.n = %this.n + 1; if (%this.n >= %this.max)`), as the
+    // field's text reads, without waiting for the store to be read back.
+    [[maybe_unused]] std::uint32_t knownField = kNoKnownField;
+    [[maybe_unused]] std::uint32_t knownDigit = 0;
     for (;;)
     {
         const FunctionStep* s = next++;
@@ -915,6 +924,8 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
         case Step::Call:
         call:
         {
+            // The callee may store into any field of the object.
+            knownField = kNoKnownField;
             FunctionCallSite& site = *s->site;
             if (onObject || site.plainSequence != plainSequence)
             {
@@ -1103,9 +1114,16 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             {
                 // A field of one or two digits, the most common, is its number
                 // as a double at once (as a float it is the same number).
-                const char* const text = readField(*fn, s->operand, place);
-                std::uint32_t small = 0;
-                const bool isSmall = ScriptNumbers::readSmallNumber(text, small);
+                const char* text = nullptr;
+                std::uint32_t small = knownDigit;
+                bool isSmall = true;
+                if (s->operand == knownField)
+                    ++*place.fieldSelects;
+                else
+                {
+                    text = readField(*fn, s->operand, place);
+                    isSmall = ScriptNumbers::readSmallNumber(text, small);
+                }
                 double value =
                     isSmall ? static_cast<double>(small) : static_cast<double>(ScriptNumbers::textToFloat(text));
                 frame->floats[s->index] = value;
@@ -1129,6 +1147,8 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                             frame->floats[s->index] = static_cast<double>(digit);
                             s = next++;
                             writeFieldChar(*fn, s->operand, place, static_cast<char>('0' + digit));
+                            knownField = s->operand;
+                            knownDigit = static_cast<std::uint32_t>(digit);
                             QUENOR_DECODED_STORED_FIELD();
                             break;
                         }
@@ -1148,11 +1168,14 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 if (const char digit = digitOf(value))
                 {
                     writeFieldChar(*fn, s->operand, place, digit);
+                    knownField = s->operand;
+                    knownDigit = static_cast<std::uint32_t>(digit - '0');
                     QUENOR_DECODED_STORED_FIELD();
                     break;
                 }
                 char text[12];
                 ScriptNumbers::formatDecimal(value, text);
+                knownField = kNoKnownField;
                 writeField(*fn, s->operand, place, text);
                 break;
             }
@@ -1168,11 +1191,14 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                     value == static_cast<double>(static_cast<std::int32_t>(value)))
                 {
                     writeFieldChar(*fn, s->operand, place, digitOf(static_cast<std::int32_t>(value)));
+                    knownField = s->operand;
+                    knownDigit = static_cast<std::uint32_t>(value);
                     QUENOR_DECODED_STORED_FIELD();
                     break;
                 }
                 char text[ScriptNumbers::kFloatTextSize];
                 ScriptNumbers::formatFloat(value, text);
+                knownField = kNoKnownField;
                 writeField(*fn, s->operand, place, text);
                 break;
             }
@@ -1180,6 +1206,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
         case Step::StoreFieldText:
             if constexpr (onObject)
             {
+                knownField = kNoKnownField;
                 writeField(*fn, s->operand, place, fn->block->functionStrings + fn->storedTexts[s->target]);
                 break;
             }

@@ -454,6 +454,43 @@ TEST_F(MethodDecoding, FieldCountersSteppedAsTheWords)
     EXPECT_NE(decodedMethod("DmT", "dmStep"), nullptr);
 }
 
+// A field read again in the run that stored a digit into it reads that
+// digit: after the read of another field, after a store of a constant, a
+// toggle or a step, and not once a text, a number of two digits or a
+// Parent:: call that stores into it came between.
+TEST_F(MethodDecoding, FieldsReadAgainAfterTheirStoresAsTheWords)
+{
+    const std::string methods =
+        "function DmT::dmReread(%this, %k) { %this.dmA = %this.dmA + 1;"
+        "  if (%this.dmA >= %this.dmM) %this.dmA = 0; %this.dmX = %this.dmA * 2;"
+        "  %this.dmB = !%this.dmB; %this.dmY = %this.dmB + 5;"
+        "  %this.dmC = %this.dmC + 1; %this.dmC = \"t\"; %this.dmZ = %this.dmC + 1;"
+        "  %this.dmE = %this.dmE + 9; %this.dmV = %this.dmE + %k;"
+        "  %this.dmF = 3; %this.dmU = %this.dmF - %this.dmF; return %this; }"
+        "function DmT::dmSetD(%this, %k) { %this.dmD = %k + 0; }"
+        "function DmN::dmRereadD(%this, %k) { %this.dmD = %this.dmD + 1; Parent::dmSetD(%this, %k);"
+        "  %this.dmV = %this.dmD + 1; return %this; }";
+    const std::string shown = "%o.dmX @ \",\" @ %o.dmY @ \",\" @ %o.dmZ @ \",\" @ %o.dmV @ \",\" @ %o.dmU @ \"|\"";
+    std::vector<std::string> scripts =
+        withFieldsHolding(methods, {"dmA", "dmB", "dmC", "dmE", "dmF", "dmM"},
+                          {"0", "1", "2", "5", "8", "9", "10", "99", "abc", "", "-0", "2.5", "05", " 3"},
+                          "%r = \"\"; for (%i = 0; %i < 4; %i++) { %o.dmReread(%i); %r = %r @ " + shown +
+                              "; } %r = %r @ %o.dmA @ %o.dmB @ %o.dmC @ %o.dmE;");
+    const std::string parent =
+        "%o = new SimObject() { class = \"DmN\"; superClass = \"DmT\"; dmD = 1; }; %r = \"\";"
+        "for (%i = 0; %i < 3; %i++) { %o.dmRereadD(%i + 4); %r = %r @ %o.dmV @ \"|\"; }"
+        "%o.delete(); return %r;";
+    scripts.push_back(methods + parent);
+    expectSameRuns(scripts);
+    EXPECT_NE(decodedMethod("DmT", "dmReread"), nullptr);
+    EXPECT_NE(decodedMethod("DmN", "dmRereadD"), nullptr);
+    EXPECT_EQ(eval(methods + parent), "5|6|7|");
+    EXPECT_EQ(eval(methods + withObject("dmA = 1; dmB = 0; dmC = 0; dmE = 0; dmF = 0; dmM = 3;",
+                                        "%o.dmReread(7); %r = " + shown + "; %o.dmReread(8); %r = %r @ " +
+                                            shown + ";")),
+              "4,6,1,16,0|0,5,1,26,0| [,,,]");
+}
+
 // A field returned straight from the call in a loop reads what the field
 // holds at that turn: set, emptied, on an object of a class that reads its
 // fields through code of its own, on one of another class, traced, from a
