@@ -340,17 +340,21 @@ struct RunPlace
 }
 
 /// writeField of the one-character text of only: stored into the entry
-/// found without a text made first, when it keeps the character.
-[[gnu::always_inline]] inline void writeFieldChar(const DecodedFunction& function, std::uint32_t operand,
+/// found without a text made first, when it keeps the character. True when
+/// it was stored so: the field then reads as only, where the object's own
+/// write (a field of its class, a setter) may store something else or run
+/// a script.
+[[gnu::always_inline]] inline bool writeFieldChar(const DecodedFunction& function, std::uint32_t operand,
                                                   const RunPlace& place, char only)
 {
     ++*place.fieldSelects;
     const DecodedFunction::FieldMemo& memo = function.fieldMemos[operand];
     if (DecodedFunctions::fieldMemoHolds(memo, place.object) &&
         SimFieldDictionary::replaceWithCharInPlace(memo.entry, only))
-        return;
+        return true;
     const char text[2] = {only, 0};
     writeFieldSlow(function, operand, place.object, text);
+    return false;
 }
 
 /// field plus or minus (as arith says) step, for a field of at most two
@@ -1146,8 +1150,9 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                         {
                             frame->floats[s->index] = static_cast<double>(digit);
                             s = next++;
-                            writeFieldChar(*fn, s->operand, place, static_cast<char>('0' + digit));
-                            knownField = s->operand;
+                            knownField = writeFieldChar(*fn, s->operand, place, static_cast<char>('0' + digit))
+                                             ? s->operand
+                                             : kNoKnownField;
                             knownDigit = static_cast<std::uint32_t>(digit);
                             QUENOR_DECODED_STORED_FIELD();
                             break;
@@ -1167,8 +1172,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 const std::int32_t value = static_cast<std::int32_t>(fieldInt);
                 if (const char digit = digitOf(value))
                 {
-                    writeFieldChar(*fn, s->operand, place, digit);
-                    knownField = s->operand;
+                    knownField = writeFieldChar(*fn, s->operand, place, digit) ? s->operand : kNoKnownField;
                     knownDigit = static_cast<std::uint32_t>(digit - '0');
                     QUENOR_DECODED_STORED_FIELD();
                     break;
@@ -1190,8 +1194,9 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 if (value >= 0.0 && value < 10.0 && !std::signbit(value) &&
                     value == static_cast<double>(static_cast<std::int32_t>(value)))
                 {
-                    writeFieldChar(*fn, s->operand, place, digitOf(static_cast<std::int32_t>(value)));
-                    knownField = s->operand;
+                    knownField = writeFieldChar(*fn, s->operand, place, digitOf(static_cast<std::int32_t>(value)))
+                                     ? s->operand
+                                     : kNoKnownField;
                     knownDigit = static_cast<std::uint32_t>(value);
                     QUENOR_DECODED_STORED_FIELD();
                     break;
