@@ -53,6 +53,9 @@ public:
         {
             op.nextOp = &mOut.ops[op.next];
             op.targetOp = &mOut.ops[op.target];
+            // Its own frame opens for it (see the register runner's frames).
+            if (op.step == StretchStep::TextArgumentCall)
+                op.secondOp = &op;
         }
         fuseCountAndTest();
         assignRegisters();
@@ -144,10 +147,13 @@ private:
                                                                     ? RegisterFusion::CountThenLessJump
                                                                     : RegisterFusion::CountThenLessEqualJump);
             }
-            if (op.inRegisters && op.step == StretchStep::NativeCall && op.arith == OpTextToFloat &&
-                storesResult(*op.nextOp))
+            if (op.inRegisters &&
+                (op.step == StretchStep::NativeCall || op.step == StretchStep::TextArgumentCall) &&
+                op.arith == OpTextToFloat && storesResult(*op.nextOp))
             {
-                op.registerDispatch = fusedRegisterDispatch(RegisterFusion::NativeCallThenStore);
+                op.registerDispatch = fusedRegisterDispatch(op.step == StretchStep::NativeCall
+                                                                ? RegisterFusion::NativeCallThenStore
+                                                                : RegisterFusion::TextArgumentCallThenStore);
                 op.fusedLastOp = op.nextOp;
                 op.fusedNextOp = op.nextOp->nextOp;
             }
@@ -355,8 +361,15 @@ private:
         if (code == OpPushFloat)
         {
             const std::uint32_t after = word(at + 2);
-            if (at + 1 >= mSize || !isSelection(after))
+            if (at + 1 >= mSize)
                 return;
+            if (!isSelection(after))
+            {
+                op.step = StretchStep::PushFloat;
+                op.constant = mFloats[mCode[at + 1]];
+                finish(index, op, at + 2);
+                return;
+            }
             op.hasConstant = true;
             op.constant = mFloats[mCode[at + 1]];
             at += 2;
@@ -735,8 +748,10 @@ private:
         case StretchStep::FloatNegate:
         case StretchStep::DropFloat:
         case StretchStep::ArgFloat:
+        case StretchStep::PushFloat:
         case StretchStep::ArgFrame:
         case StretchStep::NativeCall:
+        case StretchStep::TextArgumentCall:
             return true;
         default:
             return false;
@@ -767,8 +782,13 @@ private:
         // there, before the frame opens.
         std::vector<bool> callable(count, false);
         for (std::size_t i = 0; i < count; ++i)
-            if (mOut.ops[i].step == StretchStep::ArgFrame)
-                callable[i] = leadsToNativeCall(mOut.ops[i]);
+        {
+            const StretchOp& op = mOut.ops[i];
+            if (op.step == StretchStep::ArgFrame)
+                callable[i] = leadsToNativeCall(op);
+            else if (op.step == StretchStep::TextArgumentCall)
+                callable[i] = mNativeSite && mNativeSite(op.operand, op.shape.count + 1u, op.create);
+        }
         std::vector<std::uint16_t> frameOf(count, 0);
         std::vector<std::uint8_t> argumentsOf(count, 0);
         mSelectedBefore.assign(count, 0);
@@ -779,7 +799,9 @@ private:
         bool onInts = false;
         // Where a step leads with the depths on F and I, frame, arguments
         // and the local selected last (none after a call): false when the
-        // state there differs from one already found.
+        // state there differs from one already found. The start keeps none
+        // selected, whatever a turn back selects: a run on registers starts
+        // there with the variable the words selected.
         auto reach = [&](const StretchOp* next, std::uint32_t depth, std::uint32_t intDepth, bool frame,
                          std::uint16_t frameStep, std::uint32_t arguments, std::uint8_t selected) -> bool
         {
@@ -787,7 +809,9 @@ private:
                 return true;
             const auto index = static_cast<std::uint16_t>(next - mOut.ops.data());
             if (!onlyLocals(*next) &&
-                (!usesOperands(*next) || (next->step == StretchStep::ArgFrame && !callable[index])))
+                (!usesOperands(*next) ||
+                 ((next->step == StretchStep::ArgFrame || next->step == StretchStep::TextArgumentCall) &&
+                  !callable[index])))
                 return !frame; // the loop leaves its registers here
             if (depth > DecodedStretch::kMaxOperands || intDepth > DecodedStretch::kMaxOperands ||
                 arguments > DecodedStretch::kMaxNativeArguments)
@@ -795,7 +819,7 @@ private:
             if (reached[index])
                 return mOut.ops[index].operandDepth == depth && mOut.ops[index].intOperandDepth == intDepth &&
                        mOut.ops[index].inArgumentFrame == frame &&
-                       (selects(*next) || mSelectedBefore[index] == selected) &&
+                       (selects(*next) || index == 0 || mSelectedBefore[index] == selected) &&
                        (!frame || (frameOf[index] == frameStep && argumentsOf[index] == arguments));
             reached[index] = true;
             mSelectedBefore[index] = selected;
@@ -868,6 +892,15 @@ private:
                 selected = 0;
                 break;
             }
+            case StretchStep::TextArgumentCall:
+                // A frame of its own, never inside another.
+                if (frame)
+                    return false;
+                op.argumentCount = op.shape.count;
+                leaves = op.arith == OpTextToFloat ? 1 : 0;
+                callsNative = true;
+                selected = 0;
+                break;
             default:
                 operandEffect(op, takes, leaves, intTakes, intLeaves, passes);
                 if (passes && !frame)
@@ -955,6 +988,9 @@ private:
         case StretchStep::FloatNegate:
             takes = leaves = 1;
             break;
+        case StretchStep::PushFloat:
+            leaves = 1;
+            break;
         case StretchStep::DropFloat:
             takes = 1;
             break;
@@ -967,7 +1003,10 @@ private:
 
     /// Whether op, on registers, selects a local itself (else the one
     /// selected before it stays selected).
-    bool selects(const StretchOp& op) const { return !usesOperands(op) || op.step == StretchStep::Select; }
+    bool selects(const StretchOp& op) const
+    {
+        return !usesOperands(op) || op.step == StretchStep::Select || op.step == StretchStep::TextArgumentCall;
+    }
 
     /// Whether the arguments after the frame op opens lead straight, taking
     /// only what they push, to a native call mNativeSite accepts.
@@ -989,6 +1028,7 @@ private:
             switch (op->step)
             {
             case StretchStep::ArgFrame:
+            case StretchStep::TextArgumentCall:
                 return false;
             case StretchStep::NativeCall:
                 return depth == 0 && arguments <= DecodedStretch::kMaxNativeArguments &&
@@ -1280,6 +1320,18 @@ private:
                 // Only selections select, and only storing tails store; any
                 // other step leaves selected the local selected before it,
                 // if any since the last call.
+                if (op.step == StretchStep::TextArgumentCall)
+                {
+                    // The locals it passes must hold numbers; the last is
+                    // selected last.
+                    for (std::uint32_t i = 0; i < op.shape.count; ++i)
+                    {
+                        op.argumentRegisters[i] = registerOf(op.shape.argumentSlots[i]);
+                        numberSlots.push_back(op.shape.argumentSlots[i]);
+                    }
+                    op.lastReg = op.argumentRegisters[op.shape.count - 1];
+                    continue;
+                }
                 if (op.step != StretchStep::Select)
                 {
                     const std::uint8_t before = mSelectedBefore[member];
@@ -1397,7 +1449,8 @@ private:
                                                     const StretchOp& op = mOut.ops[member];
                                                     return onElements(op) ||
                                                            op.step == StretchStep::ArgFrame ||
-                                                           op.step == StretchStep::NativeCall;
+                                                           op.step == StretchStep::NativeCall ||
+                                                           op.step == StretchStep::TextArgumentCall;
                                                 });
         for (const std::uint8_t slot : numberSlots)
             registers.numberRegisters |= static_cast<std::uint8_t>(1u << registerOf(slot));

@@ -81,6 +81,20 @@ enum class StretchStep : std::uint8_t
     /// shape as the step next; in registers the pair is one step that
     /// goes on at target.
     ElementThenOperateStore,
+    /// A float constant pushed on F before a word other than a selection
+    /// (`mCos(%i) * 2`, a constant argument).
+    PushFloat,
+    /// A plain call (OpCallLookup when create is set, else OpCall; its
+    /// word at secondPosition, its site's note operand, the function name)
+    /// that passes locals as their texts (shape.argumentSlots, shape.count),
+    /// with the word after it: arith is OpTextToFloat or OpDropText
+    /// (`%n += strlen(%t);`, `%s += mSqrt(%i);`). Run as the frame's and the
+    /// call's handlers run it while the site holds a native of numbers that
+    /// only reads its arguments, else handed back at position. On registers
+    /// (argumentRegisters) its own frame, its arguments and its call, taken
+    /// there while every local passed holds a number whose text is that
+    /// number's, else left to the step-by-step run before the frame opens.
+    TextArgumentCall,
     /// Runs a later loop of the stretch (registerLoop) on its registers
     /// from next, the loop's first step (see DecodedStretch::laterLoops);
     /// put on the ways into the loop from outside it.
@@ -102,14 +116,6 @@ enum class StretchStep : std::uint8_t
     /// digits, else handed back at position. secondPosition is the store's
     /// word. Never on registers.
     TextJoinStore,
-    /// A plain call (OpCallLookup when create is set, else OpCall; its
-    /// word at secondPosition, its site's note operand, the function name)
-    /// that passes locals as their texts (shape.argumentSlots, shape.count),
-    /// with the word after it: arith is OpTextToFloat or OpDropText
-    /// (`%n += strlen(%t);`). Run as the frame's and the call's handlers run
-    /// it while the site holds a native of numbers that only reads its
-    /// arguments, else handed back at position. Never on registers.
-    TextArgumentCall,
 };
 
 /// What a selection runs after it: each mirrors one shape of the
@@ -177,6 +183,10 @@ enum class RegisterFusion : std::uint8_t
     /// call runs through its native's typed entry with nothing to check
     /// anew, the result kept out of F.
     NativeCallThenStore,
+    /// A TextArgumentCall with a number result, then the Select of tail
+    /// LoadOperateStoreDrop (no constant) that operates on a local with it
+    /// and stores it (`%s += mSqrt(%i)`), as NativeCallThenStore.
+    TextArgumentCallThenStore,
 };
 
 /// The StretchOp::registerDispatch of a fusion's first step.
@@ -351,6 +361,9 @@ struct StretchOp
     /// For MethodCall: the call's shape when it has one (see MethodCallShape).
     /// For TextArgumentCall: the locals it passes (argumentSlots, count).
     MethodCallShape shape;
+    /// For a TextArgumentCall in registers: the registers of the locals it
+    /// passes, in order.
+    std::uint8_t argumentRegisters[MethodCallShape::kMaxArguments] = {};
     /// For EnterRegisters: the DecodedStretch::laterLoops entry it enters
     /// (its index is operand).
     const RegisterLoop* registerLoop = nullptr;

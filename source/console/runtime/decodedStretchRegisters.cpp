@@ -658,6 +658,26 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
         passNegated(frame);
         return numberEntry(arguments, 1);
     };
+    // Whether every local a TextArgumentCall passes holds a number whose
+    // text is exactly that number's (see passLocalArgument): the words pass
+    // it as that number, which the register holds (an int's float reading
+    // is the int there).
+    auto passesNumbers = [&](const StretchOp* call) __attribute__((always_inline))
+    {
+        for (std::uint32_t i = 0; i < call->argumentCount; ++i)
+            if (!wholeNumberText(static_cast<double>(values[call->argumentRegisters[i]])))
+                return false;
+        return true;
+    };
+    // The locals a TextArgumentCall passes, the last selected.
+    auto passReady = [&](const StretchOp* call) __attribute__((always_inline))
+    {
+        argumentCount = call->argumentCount;
+        for (std::uint32_t i = 0; i < argumentCount; ++i)
+            arguments[i] = values[call->argumentRegisters[i]];
+        current = call->lastReg;
+        currentElement = nullptr;
+    };
     // The store of a call's result into a local a fused call makes (the
     // Select of tail LoadOperateStoreDrop after the call).
     auto storeCallResult = [&](const StretchOp* store, double result) __attribute__((always_inline))
@@ -694,9 +714,9 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     // Each step goes on to the next through a jump of its own, to the
     // entry of its registerDispatch (see StretchOp): the processor learns
     // which step follows which, and a selection goes straight to its tail.
-    static_assert(static_cast<int>(StretchStep::EnterRegisters) == 21 &&
+    static_assert(static_cast<int>(StretchStep::EnterRegisters) == 23 &&
                   static_cast<int>(StretchTail::StoreCopyClear) == 15 &&
-                  static_cast<int>(RegisterFusion::NativeCallThenStore) == 10);
+                  static_cast<int>(RegisterFusion::TextArgumentCallThenStore) == 11);
     static const void* const kSteps[] = {&&leave,
                                          &&leave,
                                          &&leave,
@@ -719,6 +739,8 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                                          &&onArgFrame,
                                          &&onNativeCall,
                                          &&onElementThenOperateStore,
+                                         &&onPushFloat,
+                                         &&onTextArgumentCall,
                                          &&leave,
                                          &&leave,
                                          &&onLoadInt,
@@ -746,7 +768,8 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                                          &&onNegatedArgumentCallThenStore,
                                          &&onCountThenLessJump,
                                          &&onCountThenLessEqualJump,
-                                         &&onNativeCallThenStore};
+                                         &&onNativeCallThenStore,
+                                         &&onTextArgumentCallThenStore};
 #define QUENOR_REGISTER_NEXT() goto* kSteps[op->registerDispatch]
     QUENOR_REGISTER_NEXT();
     {
@@ -1120,6 +1143,10 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             operands.pop();
             op = op->nextOp;
             QUENOR_REGISTER_NEXT();
+        onPushFloat:
+            operands.push(op->constant);
+            op = op->nextOp;
+            QUENOR_REGISTER_NEXT();
         onArgFloat:
             arguments[argumentCount++] = ScriptStores::storedFloat(operands.pop());
             op = op->nextOp;
@@ -1180,9 +1207,11 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 const StretchOp* const call = op->secondOp;
                 if (call == readyCall)
                 {
+                    stringFrameOpened = false;
+                    if (op == call)
+                        goto passLocals;
                     op = op->nextOp;
                     argumentCount = 0;
-                    stringFrameOpened = false;
                     QUENOR_REGISTER_NEXT();
                 }
                 for (std::uint32_t i = 0; i < readyKept; ++i)
@@ -1240,8 +1269,6 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 if (gScriptValueStack.getFrameCount() >= ScriptValueStack::MaxFrames ||
                     gScriptValueStack.getTop() + call->argumentCount + 1u >= ScriptValueStack::MaxCells)
                     goto leave;
-                op = op->nextOp;
-                argumentCount = 0;
                 // The frame on S opens where the words open it.
                 stringFrameOpened = !numbersOnly || !gScriptStringStack.frameFitsInPlace();
                 if (stringFrameOpened && !gScriptStringStack.pushFrame())
@@ -1249,7 +1276,60 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                     endRunStacksExhausted();
                     goto leave;
                 }
+                if (op == call)
+                    goto passLocals;
+                op = op->nextOp;
+                argumentCount = 0;
                 QUENOR_REGISTER_NEXT();
+            }
+            // A TextArgumentCall: its frame open, its locals passed as the
+            // numbers they hold (each selected in turn), then its call.
+        passLocals:
+            passReady(op);
+            goto onNativeCall;
+            // A TextArgumentCall (see StretchStep) goes on only where each
+            // local's text is that number's, as the words would pass it as
+            // its number; else the step-by-step run passes the texts, before
+            // anything here ran.
+            {
+            onTextArgumentCallThenStore:
+                if (!passesNumbers(op))
+                    goto leave;
+                if (op == readyUnaryCall)
+                {
+                    passReady(op);
+                    storeFloatCallResult(op->fusedLastOp, unaryEntry(arguments[0]));
+                    op = op->fusedNextOp;
+                    QUENOR_REGISTER_NEXT();
+                }
+                if (op == readyFloatCall)
+                {
+                    passReady(op);
+                    storeFloatCallResult(op->fusedLastOp, floatEntry(arguments, argumentCount));
+                    op = op->fusedNextOp;
+                    QUENOR_REGISTER_NEXT();
+                }
+                if (op == readyCall)
+                {
+                    passReady(op);
+                    storeCallResult(op->fusedLastOp, numberEntry(arguments, argumentCount));
+                    op = op->fusedNextOp;
+                    QUENOR_REGISTER_NEXT();
+                }
+                goto onArgFrame;
+            onTextArgumentCall:
+                if constexpr (!kCallsAndElements)
+                    goto leave;
+                if (!passesNumbers(op))
+                    goto leave;
+                if (op == readyUnaryCall)
+                {
+                    passReady(op);
+                    operands.push(static_cast<double>(unaryEntry(arguments[0])));
+                    op = op->nextOp;
+                    QUENOR_REGISTER_NEXT();
+                }
+                goto onArgFrame;
             }
             // The frame, the argument `-%x` and the call (RegisterFusion)
             // once the call ran through its native's typed entry with no
@@ -1336,7 +1416,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 {
                     VariableTable* frame = gEvalState.getFrame(frames - 1);
                     frame->mCode = &run.block;
-                    frame->mIp = op->position;
+                    frame->mIp = op->step == StretchStep::TextArgumentCall ? op->secondPosition : op->position;
                 }
                 if (numberEntry)
                 {

@@ -461,7 +461,7 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
         op->operand < run.callSiteCount ? run.callSites + op->operand : nullptr;
     if (run.noCalls || gWarnUndefinedScriptVariables || !site ||
         !siteRunsNumberNative(*site, shape.count + 1u, op->create) || !site->entry->mHeader ||
-        !site->entry->mHeader->mReadsArgumentsOnly)
+        !site->entry->mHeader->readsArgumentsOnly())
         return op->position;
     VariableEntry* arguments[MethodCallShape::kMaxArguments];
     for (std::uint32_t i = 0; i < shape.count; ++i)
@@ -586,6 +586,13 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
             continue;
         case StretchStep::DropFloat:
             popFloat();
+            op = op->nextOp;
+            continue;
+        case StretchStep::PushFloat:
+            // Where the push would grow F, the words push it.
+            if (gFloatTop >= gFloatPushLimit)
+                return op->position;
+            gFloatStack[++gFloatTop] = op->constant;
             op = op->nextOp;
             continue;
         case StretchStep::ArgFloat:
