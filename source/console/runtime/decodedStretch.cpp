@@ -62,8 +62,11 @@ public:
         // Outside registers a call is the words' from its frame on: such a
         // step is an Exit, which a loop's head count leaves to at once.
         for (StretchOp& op : mOut.ops)
-            if ((op.step == StretchStep::ArgFrame || op.step == StretchStep::NativeCall) && !op.inRegisters)
+            if ((op.step == StretchStep::ArgFrame || op.step == StretchStep::NativeCall ||
+                 (op.step == StretchStep::Select && op.tail == StretchTail::LoadTextArg)) &&
+                !op.inRegisters)
                 op.step = StretchStep::Exit;
+        notePassedRegisters();
         constexpr std::uint32_t stepCount = static_cast<std::uint32_t>(StretchStep::EnterRegisters) + 1;
         for (StretchOp& op : mOut.ops)
         {
@@ -87,6 +90,21 @@ public:
     }
 
 private:
+    /// Gives each frame in registers the registers its locals are passed
+    /// from as their texts.
+    void notePassedRegisters()
+    {
+        for (StretchOp& frame : mOut.ops)
+        {
+            if (!frame.inRegisters || frame.step != StretchStep::ArgFrame || !frame.secondOp)
+                continue;
+            for (const StretchOp* op = frame.nextOp; op != frame.secondOp; op = op->nextOp)
+                if (op->step == StretchStep::Select && op->tail == StretchTail::LoadTextArg &&
+                    op->reg < DecodedStretch::kMaxRegisters)
+                    frame.passedRegisters = static_cast<std::uint8_t>(frame.passedRegisters | (1u << op->reg));
+        }
+    }
+
     /// Gives the first step of each run of steps in registers that the
     /// register runner takes as one (RegisterFusion) its entry there.
     void fuseRegisterSteps()
@@ -430,6 +448,13 @@ private:
             case OpPushInt:
                 if (at + 1 >= mSize)
                     return;
+                if (word(at + 2) == OpArgInt && mCode[at + 1] < 1000000)
+                {
+                    op.step = StretchStep::ArgIntConstant;
+                    op.operand = mCode[at + 1];
+                    finish(index, op, at + 3);
+                    return;
+                }
                 op.step = StretchStep::PushInt;
                 op.operand = mCode[at + 1];
                 finish(index, op, at + 2);
@@ -563,6 +588,11 @@ private:
         {
             op.tail = StretchTail::LoadInt;
             after = at + 4;
+        }
+        else if (next == OpLoadVariableText && word(at + 4) == OpArgText && op.slot && !op.hasConstant)
+        {
+            op.tail = StretchTail::LoadTextArg;
+            after = at + 5;
         }
         else if (next == OpStoreVariableInt)
         {
@@ -740,6 +770,7 @@ private:
             case StretchTail::LoadOperateArg:
             case StretchTail::Store:
             case StretchTail::StoreDrop:
+            case StretchTail::LoadTextArg:
                 return op.slot != 0;
             default:
                 return false;
@@ -749,6 +780,7 @@ private:
         case StretchStep::DropFloat:
         case StretchStep::ArgFloat:
         case StretchStep::PushFloat:
+        case StretchStep::ArgIntConstant:
         case StretchStep::ArgFrame:
         case StretchStep::NativeCall:
         case StretchStep::TextArgumentCall:
@@ -975,6 +1007,9 @@ private:
                 takes = op.hasConstant ? 0 : 1;
                 leaves = 1;
                 break;
+            case StretchTail::LoadTextArg:
+                passes = true;
+                break;
             default: // LoadOperateArg, LoadOperateStoreDrop, StoreDrop
                 takes = op.hasConstant ? 0 : 1;
                 passes = op.tail == StretchTail::LoadOperateArg;
@@ -991,6 +1026,9 @@ private:
         case StretchStep::PushFloat:
             leaves = 1;
             break;
+        case StretchStep::ArgIntConstant:
+            passes = true;
+            break;
         case StretchStep::DropFloat:
             takes = 1;
             break;
@@ -999,6 +1037,14 @@ private:
             passes = true;
             break;
         }
+    }
+
+    /// Whether the tail of op, a Select, stores the local it selects.
+    static bool storesLocal(const StretchOp& op)
+    {
+        return op.tail == StretchTail::LoadOperateStore || op.tail == StretchTail::LoadOperateStoreDrop ||
+               op.tail == StretchTail::Store || op.tail == StretchTail::StoreDrop ||
+               op.tail == StretchTail::StoreInt || op.tail == StretchTail::StoreIntDrop;
     }
 
     /// Whether op, on registers, selects a local itself (else the one
@@ -1016,6 +1062,10 @@ private:
             return false;
         std::uint32_t depth = 0;
         std::uint32_t arguments = 0;
+        // The locals passed as their texts, and those the frame's steps
+        // store: the frame opens once their numbers are known.
+        std::vector<std::uint8_t> passed;
+        std::vector<std::uint8_t> stored;
         const StretchOp* op = frame.nextOp;
         for (std::uint32_t steps = 0; steps < kMaxDecodedSteps && op && usesOperands(*op);
              ++steps, op = op->nextOp)
@@ -1031,11 +1081,18 @@ private:
             case StretchStep::TextArgumentCall:
                 return false;
             case StretchStep::NativeCall:
+                for (const std::uint8_t slot : passed)
+                    if (std::find(stored.begin(), stored.end(), slot) != stored.end())
+                        return false;
                 return depth == 0 && arguments <= DecodedStretch::kMaxNativeArguments &&
                        mNativeSite(op->operand, arguments + 1, op->create);
             default:
                 operandEffect(*op, takes, leaves, intTakes, intLeaves, passes);
                 arguments += passes ? 1 : 0;
+                if (op->step == StretchStep::Select && op->tail == StretchTail::LoadTextArg)
+                    passed.push_back(op->slot);
+                else if (op->step == StretchStep::Select && storesLocal(*op))
+                    stored.push_back(op->slot);
                 break;
             }
             if (depth < takes || depth - takes + leaves > DecodedStretch::kMaxOperands)
@@ -1339,11 +1396,9 @@ private:
                     continue;
                 }
                 op.reg = op.lastReg = registerOf(op.slot);
-                const bool stores = op.tail == StretchTail::LoadOperateStore ||
-                                    op.tail == StretchTail::LoadOperateStoreDrop ||
-                                    op.tail == StretchTail::Store || op.tail == StretchTail::StoreDrop ||
-                                    op.tail == StretchTail::StoreInt || op.tail == StretchTail::StoreIntDrop;
-                if (stores && op.reg < DecodedStretch::kMaxRegisters)
+                if (op.tail == StretchTail::LoadTextArg)
+                    numberSlots.push_back(op.slot);
+                if (storesLocal(op) && op.reg < DecodedStretch::kMaxRegisters)
                     op.storedRegisters = static_cast<std::uint8_t>(1u << op.reg);
                 continue;
             }

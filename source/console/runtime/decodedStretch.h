@@ -95,6 +95,9 @@ enum class StretchStep : std::uint8_t
     /// there while every local passed holds a number whose text is that
     /// number's, else left to the step-by-step run before the frame opens.
     TextArgumentCall,
+    /// An int constant below a million (operand) passed as an argument
+    /// (OpPushInt, OpArgInt: `mPow(%x, 2)`).
+    ArgIntConstant,
     /// Runs a later loop of the stretch (registerLoop) on its registers
     /// from next, the loop's first step (see DecodedStretch::laterLoops);
     /// put on the ways into the loop from outside it.
@@ -138,6 +141,10 @@ enum class StretchTail : std::uint8_t
     MarkCopy,       ///< mark the variable as the one a copy store reads
     StoreCopy,      ///< store a copy of the marked variable's value
     StoreCopyClear, ///< ... and clear the mark
+    /// Load the local's text and pass it as an argument, inside the frame
+    /// of a call on registers (see StretchOp::passedRegisters); outside
+    /// registers the words pass it.
+    LoadTextArg,
 };
 
 /// Runs of steps the register runner takes as one, and steps of one common
@@ -193,7 +200,7 @@ enum class RegisterFusion : std::uint8_t
 constexpr std::uint8_t fusedRegisterDispatch(RegisterFusion fusion)
 {
     return static_cast<std::uint8_t>(1 + static_cast<std::uint32_t>(StretchStep::EnterRegisters) + 1 +
-                                     static_cast<std::uint32_t>(StretchTail::StoreCopyClear) + 1 +
+                                     static_cast<std::uint32_t>(StretchTail::LoadTextArg) + 1 +
                                      static_cast<std::uint32_t>(fusion));
 }
 
@@ -322,6 +329,11 @@ struct StretchOp
     std::uint8_t registerDispatch = 0;
     /// The registers the step stores, one bit each.
     std::uint8_t storedRegisters = 0;
+    /// For an ArgFrame in registers: the registers of the locals its call
+    /// is passed as their texts (LoadTextArg), which no step of the frame
+    /// stores; the frame opens only where each holds a number whose text
+    /// is that number's.
+    std::uint8_t passedRegisters = 0;
     /// Set on a PushThenOperateStore in registers that reads the local its
     /// successor, a count and test in registers, counts (`%s += %i` before
     /// `%i++; %i < N`), where neither stores the other's target nor the

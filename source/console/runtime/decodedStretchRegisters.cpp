@@ -714,8 +714,8 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     // Each step goes on to the next through a jump of its own, to the
     // entry of its registerDispatch (see StretchOp): the processor learns
     // which step follows which, and a selection goes straight to its tail.
-    static_assert(static_cast<int>(StretchStep::EnterRegisters) == 23 &&
-                  static_cast<int>(StretchTail::StoreCopyClear) == 15 &&
+    static_assert(static_cast<int>(StretchStep::EnterRegisters) == 24 &&
+                  static_cast<int>(StretchTail::LoadTextArg) == 16 &&
                   static_cast<int>(RegisterFusion::TextArgumentCallThenStore) == 11);
     static const void* const kSteps[] = {&&leave,
                                          &&leave,
@@ -741,6 +741,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                                          &&onElementThenOperateStore,
                                          &&onPushFloat,
                                          &&onTextArgumentCall,
+                                         &&onArgIntConstant,
                                          &&leave,
                                          &&leave,
                                          &&onLoadInt,
@@ -758,6 +759,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                                          &&onMarkCopy,
                                          &&leave,
                                          &&leave,
+                                         &&onLoadTextArg,
                                          &&onIntOperateStore,
                                          &&onFloatToIntOperateStore,
                                          &&onLoadOperateConstant,
@@ -1081,6 +1083,11 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                     op = op->nextOp->nextOp;
                     goto operateStore;
                 }
+                onLoadTextArg:
+                    current = op->lastReg;
+                    currentElement = nullptr;
+                    arguments[argumentCount++] = values[op->reg];
+                    goto selectionDone;
                 onLoadInt:
                 {
                     current = op->lastReg;
@@ -1147,6 +1154,11 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             operands.push(op->constant);
             op = op->nextOp;
             QUENOR_REGISTER_NEXT();
+        onArgIntConstant:
+            // Below a million: its float cell reads and prints as the int's.
+            arguments[argumentCount++] = static_cast<float>(op->operand);
+            op = op->nextOp;
+            QUENOR_REGISTER_NEXT();
         onArgFloat:
             arguments[argumentCount++] = ScriptStores::storedFloat(operands.pop());
             op = op->nextOp;
@@ -1205,6 +1217,12 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 // stacks could not take the call's frames, the words open the
                 // frame and make the call.
                 const StretchOp* const call = op->secondOp;
+                // Locals passed as their texts go as their numbers, or the
+                // words pass them.
+                if (op->passedRegisters)
+                    for (std::uint32_t bits = op->passedRegisters; bits; bits &= bits - 1)
+                        if (!wholeNumberText(static_cast<double>(values[__builtin_ctz(bits)])))
+                            goto leave;
                 if (call == readyCall)
                 {
                     stringFrameOpened = false;

@@ -600,6 +600,11 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
             QUENOR_STRETCH_CHECK(op->nextPosition);
             op = op->nextOp;
             continue;
+        case StretchStep::ArgIntConstant:
+            checkPush(gScriptValueStack.pushInt(op->operand) != nullptr);
+            QUENOR_STRETCH_CHECK(op->nextPosition);
+            op = op->nextOp;
+            continue;
         // The int stack's words as their handlers run them; where a push
         // would grow a stack, the handler runs the word.
         case StretchStep::PushInt:
@@ -909,6 +914,10 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
             if (op->tail == StretchTail::StoreCopyClear)
                 gEvalState.mCopyVariable = nullptr;
             break;
+        case StretchTail::LoadTextArg:
+            // Only a loop on registers passes it (outside one the step is an
+            // Exit): the words pass the text.
+            return op->position;
         }
         QUENOR_STRETCH_CHECK(op->nextPosition);
         op = op->nextOp;

@@ -493,6 +493,16 @@ TEST_F(NativeInLoop, LoopsGiveWhatTheWordsGive)
          "", "106.646 | "},
         {"for (%i = 0; %i < 4; %i++) { %s += nilPureSum(%i, %s, %i); %p += nilPair(%i, %s); } return %s SPC %p;",
          "", "22 92 | "},
+        // ... beside constants and expressions: ints below a million and
+        // past it, fractions, and a local the frame itself stores.
+        {"%r = 1 / 3; for (%i = 0; %i < 6; %i += 0.5) { %u += mPow(%r, 2) * 1000000 - 111111; %s += mClamp(%i,"
+         "0.25, 3) + mPow(%i, 2000000 - 1999999) + getMax(%i * 2, %i) - mFloor(%i / 2) * mAtan(%i, 1); }"
+         "return %s SPC %u;",
+         "", "109.026 -1.42835 | "},
+        {"%i = 999998; for (%j = 0; %j < 4; %j++) { %s += getMax(%i, 999999) - 999990; %i++; }"
+         "for (%k = 0; %k < 4; %k++) %t += getMax(%k, %k = 3); for (%m = 0; %m < 4; %m++) { %h = 0; %u +="
+         "getMin(%h = %h + 1 / 3, %h) * 1000000 - 333333; } return %s SPC %t SPC %k SPC %u;",
+         "", "38 3 4 -0.0574417 | "},
         // ... to natives whose script writes the locals passed, or replaces
         // the native by a script function, a native of another typed entry
         // or one without, or activates a package over it.
