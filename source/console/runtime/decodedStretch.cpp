@@ -1219,7 +1219,7 @@ private:
                 mOut.registerSlots = std::move(registers.slots);
                 mOut.numberRegisters = registers.numberRegisters;
                 mOut.floatRegisters = registers.floatRegisters;
-                mOut.callsOrElements = registers.callsOrElements;
+                mOut.steps = registers.steps;
             }
             else if (mOut.ops.size() < mOut.ops.capacity())
             {
@@ -1498,15 +1498,15 @@ private:
             }
             return false;
         }
-        registers.callsOrElements = std::any_of(members.begin(), members.end(),
-                                                [this](std::uint32_t member)
-                                                {
-                                                    const StretchOp& op = mOut.ops[member];
-                                                    return onElements(op) ||
-                                                           op.step == StretchStep::ArgFrame ||
-                                                           op.step == StretchStep::NativeCall ||
-                                                           op.step == StretchStep::TextArgumentCall;
-                                                });
+        for (const std::uint32_t member : members)
+        {
+            const StretchOp& op = mOut.ops[member];
+            if (op.step == StretchStep::ArgFrame || op.step == StretchStep::NativeCall ||
+                op.step == StretchStep::TextArgumentCall)
+                registers.steps = RegisterSteps::Calls;
+            else if (onElements(op) && registers.steps == RegisterSteps::Locals)
+                registers.steps = RegisterSteps::Elements;
+        }
         for (const std::uint8_t slot : numberSlots)
             registers.numberRegisters |= static_cast<std::uint8_t>(1u << registerOf(slot));
         for (const std::uint8_t slot : floatSlots)

@@ -196,6 +196,16 @@ enum class RegisterFusion : std::uint8_t
     TextArgumentCallThenStore,
 };
 
+/// What a loop on registers holds besides steps on locals, which chooses
+/// the runner made for it: a loop of native calls never holds array
+/// elements or copies, nor one of those native calls.
+enum class RegisterSteps : std::uint8_t
+{
+    Locals,
+    Calls,
+    Elements,
+};
+
 /// The StretchOp::registerDispatch of a fusion's first step.
 constexpr std::uint8_t fusedRegisterDispatch(RegisterFusion fusion)
 {
@@ -214,9 +224,9 @@ struct RegisterLoop
     std::vector<std::uint8_t> slots;
     std::uint8_t numberRegisters = 0;
     std::uint8_t floatRegisters = 0;
-    /// Set when a step of the loop calls a native, selects an array
+    /// Whether a step of the loop calls a native, or selects an array
     /// element or marks a copy's source.
-    bool callsOrElements = false;
+    RegisterSteps steps = RegisterSteps::Locals;
 };
 
 /// One call of a MethodCallShape: the call site's note and the method's
@@ -416,7 +426,7 @@ struct DecodedStretch
     /// As RegisterLoop's, for registerSlots.
     std::uint8_t numberRegisters = 0;
     std::uint8_t floatRegisters = 0;
-    bool callsOrElements = false;
+    RegisterSteps steps = RegisterSteps::Locals;
     /// Loops of such steps that begin later in the stretch (a function's
     /// second loop), entered through EnterRegisters steps.
     std::vector<RegisterLoop> laterLoops;

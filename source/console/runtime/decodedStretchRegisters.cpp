@@ -478,6 +478,14 @@ struct TopHeldStack
     T at(std::uint32_t i) const { return i + 1 == size ? top : below[i + 1]; }
 };
 
+/// The element a loop on registers without elements selected last: none,
+/// whatever a step notes.
+struct NoElement
+{
+    void operator=(VariableEntry*) {}
+    operator VariableEntry*() const { return nullptr; }
+};
+
 /// Runs the steps of a stretch with registers from op while they last, on
 /// copies of their locals' values; returns the first step it leaves to
 /// runDecodedStretch. The copies are taken only when every local is a
@@ -488,16 +496,18 @@ struct TopHeldStack
 /// holds what the variable's cell would: its float reading (the
 /// single-precision value of a float store), its int reading, and whether
 /// the last store was an int's.
-/// Made twice: kCallsAndElements without native calls, array elements and
-/// copies leaves them to the other, and as a smaller function keeps more of
-/// its values in processor registers. On a cache line of its own, so that
-/// its steps' entries fall in the same places in every build.
-template <bool kCallsAndElements>
+/// Made for each kind of loop (RegisterSteps): the steps of another kind
+/// leave, and a function without them keeps more of its values in
+/// processor registers. On a cache line of its own, so that its steps'
+/// entries fall in the same places in every build.
+template <RegisterSteps kLoop>
 [[gnu::noinline, gnu::aligned(64)]] const StretchOp*
 runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, std::uint8_t numberRegisters,
                  std::uint8_t floatRegisters, std::uint32_t operandDepth, std::uint32_t intOperandDepth,
                  const StretchOp* op)
 {
+    constexpr bool kCalls = kLoop == RegisterSteps::Calls;
+    constexpr bool kElements = kLoop == RegisterSteps::Elements;
     // A loop that keeps operands starts only where F holds nothing of its
     // own, with room on F and I for all it may keep; the values of its own
     // it finds on I (the step's depth there) it takes off I, and puts back
@@ -558,11 +568,15 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     // none since a native call, which leaves the current variable as the
     // native's script left it).
     std::uint32_t stored = 0;
+    // Only a loop that keeps values on I stores a local's int or reads one.
     auto storeFloats = [&](std::uint32_t bits)
     {
         stored |= bits;
-        intReadings &= ~bits;
-        intStores &= ~bits;
+        if (readsInts)
+        {
+            intReadings &= ~bits;
+            intStores &= ~bits;
+        }
     };
     std::uint8_t current = op->lastReg;
     // The top operand of an int operation a fused step runs (see
@@ -631,9 +645,10 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     // that computes only numbers needs none there).
     bool stringFrameOpened = true;
     const std::uint32_t version = run.block.stretchCache().version();
-    // The element selected last, when selected after every local; the
-    // copy's source while marked here (copyMarked), or null once cleared.
-    VariableEntry* currentElement = nullptr;
+    // The element selected last, when selected after every local (never
+    // but in a loop of elements); the copy's source while marked here
+    // (copyMarked), or null once cleared.
+    std::conditional_t<kElements, VariableEntry*, NoElement> currentElement{};
     bool copyMarked = false;
     bool copyChanged = false;
     std::int32_t copyRegister = -1;
@@ -643,7 +658,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     // call: the local loaded (and selected), negated, passed and the native
     // called through its typed entry, the current text left empty.
     auto negatedCallReady = [&](const StretchOp* frame) __attribute__((always_inline))
-    { return kCallsAndElements && frame->secondOp == readyCall; };
+    { return kCalls && frame->secondOp == readyCall; };
     auto passNegated = [&](const StretchOp* frame) __attribute__((always_inline))
     {
         const StretchOp* const load = frame->nextOp;
@@ -777,7 +792,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     {
         {
         onSelectElement:
-            if constexpr (!kCallsAndElements)
+            if constexpr (!kElements)
                 goto leave;
             {
                 // A copy of a local stored into the element, as storeCopyVariable
@@ -796,12 +811,13 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                     copyRegister = -1;
                     copyMarked = false;
                 }
-                currentElement = element;
+                if constexpr (kElements)
+                    currentElement = element;
                 op = op->nextOp;
                 QUENOR_REGISTER_NEXT();
             }
         onElementThenOperateStore:
-            if constexpr (!kCallsAndElements)
+            if constexpr (!kElements)
                 goto leave;
             {
                 // `%s += $t[%i]`: the element's float read as loadFloat reads
@@ -985,7 +1001,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 onMarkCopy:
                     current = op->lastReg;
                     currentElement = nullptr;
-                    if constexpr (!kCallsAndElements)
+                    if constexpr (!kElements)
                         goto leave;
                     // A copy's source marked.
                     if (op->turnsWithCount && !ScriptRunBudget::gBounded)
@@ -1209,7 +1225,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             op = op->nextOp;
             QUENOR_REGISTER_NEXT();
         onArgFrame:
-            if constexpr (!kCallsAndElements)
+            if constexpr (!kCalls)
                 goto leave;
             {
                 // The call is taken here or not at all: where its site no
@@ -1336,7 +1352,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 }
                 goto onArgFrame;
             onTextArgumentCall:
-                if constexpr (!kCallsAndElements)
+                if constexpr (!kCalls)
                     goto leave;
                 if (!passesNumbers(op))
                     goto leave;
@@ -1362,7 +1378,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 op = op->fusedNextOp;
                 QUENOR_REGISTER_NEXT();
             onNegatedArgumentCallThenStore:
-                if (kCallsAndElements && op->secondOp == readyUnaryCall)
+                if (kCalls && op->secondOp == readyUnaryCall)
                 {
                     const StretchOp* const load = op->nextOp;
                     current = load->lastReg;
@@ -1371,7 +1387,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                     op = op->fusedNextOp;
                     QUENOR_REGISTER_NEXT();
                 }
-                if (kCallsAndElements && op->secondOp == readyFloatCall)
+                if (kCalls && op->secondOp == readyFloatCall)
                 {
                     passNegated(op);
                     storeFloatCallResult(op->fusedLastOp, floatEntry(arguments, 1));
@@ -1405,7 +1421,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             op = op->fusedNextOp;
             QUENOR_REGISTER_NEXT();
         onNativeCall:
-            if constexpr (!kCallsAndElements)
+            if constexpr (!kCalls)
                 goto leave;
             {
                 // The native sees the variables, and the current one, as the
@@ -1515,10 +1531,16 @@ leave:
     return op;
 }
 
-template const StretchOp* runRegisterSteps<true>(NumericStretch&, const std::vector<std::uint8_t>&,
-                                                 std::uint8_t, std::uint8_t, std::uint32_t, std::uint32_t,
-                                                 const StretchOp*);
-template const StretchOp* runRegisterSteps<false>(NumericStretch&, const std::vector<std::uint8_t>&,
-                                                  std::uint8_t, std::uint8_t, std::uint32_t, std::uint32_t,
-                                                  const StretchOp*);
+template const StretchOp* runRegisterSteps<RegisterSteps::Locals>(NumericStretch&,
+                                                                 const std::vector<std::uint8_t>&, std::uint8_t,
+                                                                 std::uint8_t, std::uint32_t, std::uint32_t,
+                                                                 const StretchOp*);
+template const StretchOp* runRegisterSteps<RegisterSteps::Calls>(NumericStretch&,
+                                                                const std::vector<std::uint8_t>&, std::uint8_t,
+                                                                std::uint8_t, std::uint32_t, std::uint32_t,
+                                                                const StretchOp*);
+template const StretchOp* runRegisterSteps<RegisterSteps::Elements>(NumericStretch&,
+                                                                   const std::vector<std::uint8_t>&,
+                                                                   std::uint8_t, std::uint8_t, std::uint32_t,
+                                                                   std::uint32_t, const StretchOp*);
 } // namespace CompiledEval

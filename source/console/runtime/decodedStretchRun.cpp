@@ -502,6 +502,14 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
     return kCallStepsGoOn;
 }
 
+/// The runner made for a loop on registers that holds steps.
+[[gnu::always_inline]] inline auto registerRunner(RegisterSteps steps)
+{
+    return steps == RegisterSteps::Calls      ? runRegisterSteps<RegisterSteps::Calls>
+           : steps == RegisterSteps::Elements ? runRegisterSteps<RegisterSteps::Elements>
+                                              : runRegisterSteps<RegisterSteps::Locals>;
+}
+
 /// Runs a decoded stretch; the same effects, in the same order, as
 /// runNumericStretchWords on the words it was decoded from. A run can only
 /// be told to end, and the code only be rewritten, from outside the
@@ -538,11 +546,9 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
     // load's.
     if (op->inRegisters && gFloatTop < constantRoom)
     {
-        op = (stretch.callsOrElements ? runRegisterSteps<true>
-                                      : runRegisterSteps<false>)(run, stretch.registerSlots,
-                                                                 stretch.numberRegisters,
-                                                                 stretch.floatRegisters, stretch.operandDepth,
-                                                                 stretch.intOperandDepth, op);
+        op = registerRunner(stretch.steps)(run, stretch.registerSlots, stretch.numberRegisters,
+                                           stretch.floatRegisters, stretch.operandDepth,
+                                           stretch.intOperandDepth, op);
         // A native called from there may have ended the run or rewritten code.
         QUENOR_STRETCH_CHECK(op->position);
     }
@@ -558,9 +564,8 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
             op = op->nextOp;
             if (gFloatTop < constantRoom)
             {
-                op = (loop.callsOrElements ? runRegisterSteps<true>
-                                           : runRegisterSteps<false>)(run, loop.slots, loop.numberRegisters,
-                                                                      loop.floatRegisters, 0, 0, op);
+                op = registerRunner(loop.steps)(run, loop.slots, loop.numberRegisters, loop.floatRegisters, 0,
+                                                0, op);
                 if (gRunEnding)
                     return op->position;
             }
