@@ -67,6 +67,14 @@ public:
                 !op.inRegisters)
                 op.step = StretchStep::Exit;
         notePassedRegisters();
+        std::uint32_t calls = 0;
+        for (StretchOp& op : mOut.ops)
+            if (op.inRegisters && (op.step == StretchStep::NativeCall || op.step == StretchStep::TextArgumentCall))
+                op.callSlot = static_cast<std::uint8_t>(std::min(calls++, DecodedStretch::kReadyCalls));
+        // A frame's step finds its call's place in its own.
+        for (StretchOp& op : mOut.ops)
+            if (op.inRegisters && op.step == StretchStep::ArgFrame && op.secondOp)
+                op.callSlot = op.secondOp->callSlot;
         constexpr std::uint32_t stepCount = static_cast<std::uint32_t>(StretchStep::EnterRegisters) + 1;
         for (StretchOp& op : mOut.ops)
         {

@@ -339,6 +339,10 @@ struct StretchOp
     std::uint8_t registerDispatch = 0;
     /// The registers the step stores, one bit each.
     std::uint8_t storedRegisters = 0;
+    /// For a NativeCall or TextArgumentCall in registers: its place among
+    /// the calls a run keeps ready, DecodedStretch::kReadyCalls past them;
+    /// for an ArgFrame in registers, its call's.
+    std::uint8_t callSlot = 0;
     /// For an ArgFrame in registers: the registers of the locals its call
     /// is passed as their texts (LoadTextArg), which no step of the frame
     /// stores; the frame opens only where each holds a number whose text
@@ -413,6 +417,9 @@ struct DecodedStretch
     /// written back to the variables when it leaves those steps. Empty
     /// otherwise.
     std::vector<std::uint8_t> registerSlots;
+    /// Most native calls of the steps on registers kept ready at once (see
+    /// StretchOp::callSlot).
+    static constexpr std::uint32_t kReadyCalls = 8;
     /// Most values the steps on registers keep above F's start, and most
     /// arguments one of their native calls passes.
     static constexpr std::uint32_t kMaxOperands = 16;

@@ -610,37 +610,35 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     FloatEntry floatEntry = nullptr;
     // And its entry of one float, given it in a register.
     UnaryFloatEntry unaryEntry = nullptr;
-    // That call once it ran through its typed entry with no frame on S,
-    // after its stacks were found to take its frames and its position was
-    // noted in the caller's frame (null before, and once another call is
-    // checked): while only its typed entry runs (it touches no stack, no
-    // frame and no namespace, and leaves the current text empty), the same
-    // call finds all of that, and its site, unchanged. Only a native run
-    // through its cells may change a namespace, and such a call is never
-    // the ready one, so the cache sequence need not be looked at again.
-    const StretchOp* readyCall = nullptr;
-    // readyCall when its native has a float entry, else null: its result
-    // is stored or operated as the float it is.
-    const StretchOp* readyFloatCall = nullptr;
-    // readyFloatCall when its native has an entry of one float and the call
-    // passes one argument, else null.
-    const StretchOp* readyUnaryCall = nullptr;
-    // The calls that were ready before another call of the turn took
-    // readyCall's place (a loop calling mSin and mCos each turn), with their
-    // sites and entries: while only typed entries ran since, each is ready
-    // again as it was, and takes readyCall's place when its frame comes.
-    // Any other native run, and a namespace change, forgets them.
-    struct ReadyNative
+    // By call (StretchOp::callSlot), the entries of each call that ran
+    // through its typed entry with no frame on S, after its stacks were
+    // found to take its frames and its position was noted in the caller's
+    // frame: while only typed entries run (they touch no stack, no frame
+    // and no namespace, and leave the current text empty), such a call
+    // finds all of that, and its site, unchanged (a loop calling mSin and
+    // mCos each turn keeps both ready). Only a native run through its cells
+    // may change a namespace: such a run forgets every call, so the cache
+    // sequence need not be looked at again. number is null for a call not
+    // ready; floats is set for a native with a float entry (its result is
+    // stored or operated as the float it is), unary for one with an entry
+    // of one float called with one argument.
+    // 32 bytes, so that a place is found by one shift.
+    struct alignas(32) ReadyNative
     {
-        const StretchOp* call;
-        const CodeBlock::CallSite* site;
         NumberEntry number;
         FloatEntry floats;
         UnaryFloatEntry unary;
     };
-    constexpr std::uint32_t kReadyKept = 4;
-    ReadyNative readyBefore[kReadyKept];
-    std::uint32_t readyKept = 0;
+    // The last one is the place of every call past the others, never ready.
+    // Only a loop of calls reads them.
+    ReadyNative ready[DecodedStretch::kReadyCalls + 1];
+    auto forgetReady = [&]
+    {
+        for (ReadyNative& entry : ready)
+            entry = {};
+    };
+    if constexpr (kCalls)
+        forgetReady();
     // Whether the frame of the call being prepared is open on S (a native
     // that computes only numbers needs none there).
     bool stringFrameOpened = true;
@@ -658,7 +656,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     // call: the local loaded (and selected), negated, passed and the native
     // called through its typed entry, the current text left empty.
     auto negatedCallReady = [&](const StretchOp* frame) __attribute__((always_inline))
-    { return kCalls && frame->secondOp == readyCall; };
+    { return kCalls && ready[frame->callSlot].number; };
     auto passNegated = [&](const StretchOp* frame) __attribute__((always_inline))
     {
         const StretchOp* const load = frame->nextOp;
@@ -671,7 +669,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     auto negatedTypedCall = [&](const StretchOp* frame) __attribute__((always_inline))
     {
         passNegated(frame);
-        return numberEntry(arguments, 1);
+        return ready[frame->callSlot].number(arguments, 1);
     };
     // Whether every local a TextArgumentCall passes holds a number whose
     // text is exactly that number's (see passLocalArgument): the words pass
@@ -1239,7 +1237,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                     for (std::uint32_t bits = op->passedRegisters; bits; bits &= bits - 1)
                         if (!wholeNumberText(static_cast<double>(values[__builtin_ctz(bits)])))
                             goto leave;
-                if (call == readyCall)
+                if (ready[op->callSlot].number)
                 {
                     stringFrameOpened = false;
                     if (op == call)
@@ -1248,43 +1246,11 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                     argumentCount = 0;
                     QUENOR_REGISTER_NEXT();
                 }
-                for (std::uint32_t i = 0; i < readyKept; ++i)
-                    if (readyBefore[i].call == call)
-                    {
-                        // The ready call and this one trade places; the
-                        // frame's step runs again, finding its call ready.
-                        const ReadyNative kept = readyBefore[i];
-                        if (readyCall)
-                            readyBefore[i] = {readyCall, callSite, numberEntry, floatEntry, unaryEntry};
-                        else
-                            readyBefore[i] = readyBefore[--readyKept];
-                        readyCall = checkedCall = call;
-                        callSite = kept.site;
-                        numbersOnly = true;
-                        numberEntry = kept.number;
-                        floatEntry = kept.floats;
-                        unaryEntry = kept.unary;
-                        readyFloatCall = floatEntry ? call : nullptr;
-                        readyUnaryCall = unaryEntry && call->argumentCount == 1 ? call : nullptr;
-                        QUENOR_REGISTER_NEXT();
-                    }
                 const std::int32_t sequence = Namespace::getCacheSequence();
                 if (call != checkedCall || sequence != checkedSequence)
                 {
                     if (sequence != checkedSequence)
-                        readyKept = 0;
-                    else if (readyCall)
-                    {
-                        // Kept while only typed entries run; the oldest
-                        // kept goes when there is no room.
-                        if (readyKept == kReadyKept)
-                        {
-                            for (std::uint32_t i = 1; i < kReadyKept; ++i)
-                                readyBefore[i - 1] = readyBefore[i];
-                            --readyKept;
-                        }
-                        readyBefore[readyKept++] = {readyCall, callSite, numberEntry, floatEntry, unaryEntry};
-                    }
+                        forgetReady();
                     callSite = run.block.callSite(call->operand);
                     if (run.noCalls || !callSite ||
                         !siteRunsNumberNative(*callSite, call->argumentCount + 1u, call->create))
@@ -1296,9 +1262,6 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                     numberEntry = numbersOnly ? header->mNumberEntry : nullptr;
                     floatEntry = numberEntry ? header->mFloatEntry : nullptr;
                     unaryEntry = floatEntry ? header->mUnaryFloatEntry : nullptr;
-                    readyCall = nullptr;
-                    readyFloatCall = nullptr;
-                    readyUnaryCall = nullptr;
                 }
                 if (gScriptValueStack.getFrameCount() >= ScriptValueStack::MaxFrames ||
                     gScriptValueStack.getTop() + call->argumentCount + 1u >= ScriptValueStack::MaxCells)
@@ -1329,24 +1292,24 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             onTextArgumentCallThenStore:
                 if (!passesNumbers(op))
                     goto leave;
-                if (op == readyUnaryCall)
+                if (const ReadyNative& entry = ready[op->callSlot]; entry.unary)
                 {
                     passReady(op);
-                    storeFloatCallResult(op->fusedLastOp, unaryEntry(arguments[0]));
+                    storeFloatCallResult(op->fusedLastOp, entry.unary(arguments[0]));
                     op = op->fusedNextOp;
                     QUENOR_REGISTER_NEXT();
                 }
-                if (op == readyFloatCall)
+                else if (entry.floats)
                 {
                     passReady(op);
-                    storeFloatCallResult(op->fusedLastOp, floatEntry(arguments, argumentCount));
+                    storeFloatCallResult(op->fusedLastOp, entry.floats(arguments, argumentCount));
                     op = op->fusedNextOp;
                     QUENOR_REGISTER_NEXT();
                 }
-                if (op == readyCall)
+                else if (entry.number)
                 {
                     passReady(op);
-                    storeCallResult(op->fusedLastOp, numberEntry(arguments, argumentCount));
+                    storeCallResult(op->fusedLastOp, entry.number(arguments, argumentCount));
                     op = op->fusedNextOp;
                     QUENOR_REGISTER_NEXT();
                 }
@@ -1356,10 +1319,10 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                     goto leave;
                 if (!passesNumbers(op))
                     goto leave;
-                if (op == readyUnaryCall)
+                if (const ReadyNative& entry = ready[op->callSlot]; entry.unary)
                 {
                     passReady(op);
-                    operands.push(static_cast<double>(unaryEntry(arguments[0])));
+                    operands.push(static_cast<double>(entry.unary(arguments[0])));
                     op = op->nextOp;
                     QUENOR_REGISTER_NEXT();
                 }
@@ -1367,7 +1330,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             }
             // The frame, the argument `-%x` and the call (RegisterFusion)
             // once the call ran through its native's typed entry with no
-            // frame on S and nothing changed since (readyCall, as ArgFrame
+            // frame on S and nothing changed since (ready, as ArgFrame
             // checks it): what those steps then do, the argument
             // and the result kept out of F. Otherwise the steps one by one.
             {
@@ -1378,19 +1341,19 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 op = op->fusedNextOp;
                 QUENOR_REGISTER_NEXT();
             onNegatedArgumentCallThenStore:
-                if (kCalls && op->secondOp == readyUnaryCall)
+                if (const ReadyNative& entry = ready[op->callSlot]; kCalls && entry.unary)
                 {
                     const StretchOp* const load = op->nextOp;
                     current = load->lastReg;
                     currentElement = nullptr;
-                    storeFloatCallResult(op->fusedLastOp, unaryEntry(-values[load->reg]));
+                    storeFloatCallResult(op->fusedLastOp, entry.unary(-values[load->reg]));
                     op = op->fusedNextOp;
                     QUENOR_REGISTER_NEXT();
                 }
-                if (kCalls && op->secondOp == readyFloatCall)
+                else if (kCalls && entry.floats)
                 {
                     passNegated(op);
-                    storeFloatCallResult(op->fusedLastOp, floatEntry(arguments, 1));
+                    storeFloatCallResult(op->fusedLastOp, entry.floats(arguments, 1));
                     op = op->fusedNextOp;
                     QUENOR_REGISTER_NEXT();
                 }
@@ -1403,23 +1366,26 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             // The call and the store of its result (RegisterFusion) once the
             // call is ready.
         onNativeCallThenStore:
-            if (op == readyUnaryCall)
+            if (const ReadyNative& entry = ready[op->callSlot]; entry.unary)
             {
-                storeFloatCallResult(op->fusedLastOp, unaryEntry(arguments[0]));
+                storeFloatCallResult(op->fusedLastOp, entry.unary(arguments[0]));
                 op = op->fusedNextOp;
                 QUENOR_REGISTER_NEXT();
             }
-            if (op == readyFloatCall)
+            else if (entry.floats)
             {
-                storeFloatCallResult(op->fusedLastOp, floatEntry(arguments, argumentCount));
+                storeFloatCallResult(op->fusedLastOp, entry.floats(arguments, argumentCount));
                 op = op->fusedNextOp;
                 QUENOR_REGISTER_NEXT();
             }
-            if (op != readyCall)
+            else if (!entry.number)
                 goto onNativeCall;
-            storeCallResult(op->fusedLastOp, numberEntry(arguments, argumentCount));
-            op = op->fusedNextOp;
-            QUENOR_REGISTER_NEXT();
+            else
+            {
+                storeCallResult(op->fusedLastOp, entry.number(arguments, argumentCount));
+                op = op->fusedNextOp;
+                QUENOR_REGISTER_NEXT();
+            }
         onNativeCall:
             if constexpr (!kCalls)
                 goto leave;
@@ -1428,10 +1394,10 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 // words leave them before the call; one that computes only
                 // numbers sees none of them, and the copies and the current
                 // variable stay as they are.
-                if (op == readyCall)
+                if (const NumberEntry readyEntry = ready[op->callSlot].number)
                 {
                     // The current text is empty since its last call.
-                    const double value = numberEntry(arguments, argumentCount);
+                    const double value = readyEntry(arguments, argumentCount);
                     if (op->arith == OpTextToFloat)
                         operands.push(value);
                     op = op->nextOp;
@@ -1456,11 +1422,11 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 {
                     const double value = numberEntry(arguments, argumentCount);
                     closeRegisterCallFrame(stringFrameOpened);
-                    readyCall = stringFrameOpened ? nullptr : op;
-                    readyFloatCall = floatEntry ? readyCall : nullptr;
-                    readyUnaryCall = unaryEntry && op->argumentCount == 1 ? readyCall : nullptr;
                     if (stringFrameOpened)
-                        readyKept = 0;
+                        forgetReady();
+                    else if (op->callSlot < DecodedStretch::kReadyCalls)
+                        ready[op->callSlot] = {numberEntry, floatEntry,
+                                               op->argumentCount == 1 ? unaryEntry : nullptr};
                     if (op->arith == OpTextToFloat)
                         operands.push(value);
                     op = op->nextOp;
@@ -1468,7 +1434,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 }
                 // A native run through its cells may change what any site
                 // holds.
-                readyKept = 0;
+                forgetReady();
                 const InternedString name = op->name.isNull() ? StringTable::get().getEmptyName() : op->name;
                 if (numbersOnly)
                 {

@@ -434,6 +434,11 @@ TEST_F(NativeInLoop, LoopsGiveWhatTheWordsGive)
          "%d += mSin(-%i); %e -= mPow(%i * 1, 2); %f += mClamp(%i * 1, 3, 6); %g += mAbs(-%i); }"
          "return %a SPC %b SPC %c SPC %d SPC %e SPC %f SPC %g;",
          "", "36 32.612 7 -1.54309 -204 36 36 | "},
+        {"for (%i = 1; %i <= 8; %i++) { %a += mAbs(-%i); %b += mSqrt(%i); %c += mFloor(%i * 0.3); %d += mSin(-%i);"
+         "%e -= mPow(%i, 2); %f += mClamp(%i, 3, 6); %g += mAbs(%i - 4); %h += mCos(%i); %j += mSqrt(-%i);"
+         "%k += getMax(%i, 5); if (%i == 5) nilRedefineTyped(0); } return %a SPC %b SPC %c SPC %d SPC %e SPC %f "
+         "SPC %g SPC %h SPC %j SPC %k;",
+         "", "-6 16.306 7 -1.54309 -204 36 16 0.332754 nan 46 | "},
         {"for (%i = 1; %i <= 8; %i++) { %a += mAbs(-%i); %b += mFloor(%i * 0.5); if (%i == 4) nilRedefineFloor(0); "
          "%c += mFloor(%i * 0.5); if (%i == 6) nilRedefineTyped(0); } return %a SPC %b SPC %c;",
          "", "6 17 17 | "},
