@@ -56,6 +56,10 @@ struct ConsoleFunctionHeader
     /// and writes no script variable, runs no script and changes nothing a
     /// script sees. A call passes it a local's text itself, not a copy.
     bool mReadsArgumentsOnly = false;
+    /// Whether a call may pass the body a local's text itself: set for a
+    /// body that only reads its arguments, and for one that computes only
+    /// numbers, which reads no more than their numbers.
+    constexpr bool readsArgumentsOnly() const { return mReadsArgumentsOnly || mNumbersOnly; }
     /// Optional, with mNumberEntry: the same entry for a float result.
     FloatEntry mFloatEntry = nullptr;
     /// Optional, with mFloatEntry: the same entry for one float argument.

@@ -1311,7 +1311,7 @@ template <typename ByReference>
 
 /// Whether the word at callAt is a plain call whose site, with nothing
 /// changed since it looked, runs a native that only reads its arguments
-/// (ConsoleFunctionHeader::mReadsArgumentsOnly), as handler_OpCall finds
+/// (ConsoleFunctionHeader::readsArgumentsOnly), as handler_OpCall finds
 /// it. Such a native may be passed a local's text itself: nothing it does
 /// changes the variable while it runs.
 [[gnu::always_inline]] inline bool callReadsArgumentsOnly(const std::uint32_t* code, std::uint32_t callAt,
@@ -1334,7 +1334,7 @@ template <typename ByReference>
            (native->mType == NamespaceEntry::IntCallbackKind ||
             native->mType == NamespaceEntry::FloatCallbackKind ||
             native->mType == NamespaceEntry::BoolCallbackKind) &&
-           !native->mToolOnly && native->mHeader && native->mHeader->mReadsArgumentsOnly;
+           !native->mToolOnly && native->mHeader && native->mHeader->readsArgumentsOnly();
 }
 
 /// A method call on locals ("%v = %o.step(%v);", "%o.a().b()") whose words

@@ -53,14 +53,28 @@ public:
         {
             op.nextOp = &mOut.ops[op.next];
             op.targetOp = &mOut.ops[op.target];
+            // Its own frame opens for it (see the register runner's frames).
+            if (op.step == StretchStep::TextArgumentCall)
+                op.secondOp = &op;
         }
         fuseCountAndTest();
         assignRegisters();
         // Outside registers a call is the words' from its frame on: such a
         // step is an Exit, which a loop's head count leaves to at once.
         for (StretchOp& op : mOut.ops)
-            if ((op.step == StretchStep::ArgFrame || op.step == StretchStep::NativeCall) && !op.inRegisters)
+            if ((op.step == StretchStep::ArgFrame || op.step == StretchStep::NativeCall ||
+                 (op.step == StretchStep::Select && op.tail == StretchTail::LoadTextArg)) &&
+                !op.inRegisters)
                 op.step = StretchStep::Exit;
+        notePassedRegisters();
+        std::uint32_t calls = 0;
+        for (StretchOp& op : mOut.ops)
+            if (op.inRegisters && (op.step == StretchStep::NativeCall || op.step == StretchStep::TextArgumentCall))
+                op.callSlot = static_cast<std::uint8_t>(std::min(calls++, DecodedStretch::kReadyCalls));
+        // A frame's step finds its call's place in its own.
+        for (StretchOp& op : mOut.ops)
+            if (op.inRegisters && op.step == StretchStep::ArgFrame && op.secondOp)
+                op.callSlot = op.secondOp->callSlot;
         constexpr std::uint32_t stepCount = static_cast<std::uint32_t>(StretchStep::EnterRegisters) + 1;
         for (StretchOp& op : mOut.ops)
         {
@@ -84,6 +98,21 @@ public:
     }
 
 private:
+    /// Gives each frame in registers the registers its locals are passed
+    /// from as their texts.
+    void notePassedRegisters()
+    {
+        for (StretchOp& frame : mOut.ops)
+        {
+            if (!frame.inRegisters || frame.step != StretchStep::ArgFrame || !frame.secondOp)
+                continue;
+            for (const StretchOp* op = frame.nextOp; op != frame.secondOp; op = op->nextOp)
+                if (op->step == StretchStep::Select && op->tail == StretchTail::LoadTextArg &&
+                    op->reg < DecodedStretch::kMaxRegisters)
+                    frame.passedRegisters = static_cast<std::uint8_t>(frame.passedRegisters | (1u << op->reg));
+        }
+    }
+
     /// Gives the first step of each run of steps in registers that the
     /// register runner takes as one (RegisterFusion) its entry there.
     void fuseRegisterSteps()
@@ -144,10 +173,13 @@ private:
                                                                     ? RegisterFusion::CountThenLessJump
                                                                     : RegisterFusion::CountThenLessEqualJump);
             }
-            if (op.inRegisters && op.step == StretchStep::NativeCall && op.arith == OpTextToFloat &&
-                storesResult(*op.nextOp))
+            if (op.inRegisters &&
+                (op.step == StretchStep::NativeCall || op.step == StretchStep::TextArgumentCall) &&
+                op.arith == OpTextToFloat && storesResult(*op.nextOp))
             {
-                op.registerDispatch = fusedRegisterDispatch(RegisterFusion::NativeCallThenStore);
+                op.registerDispatch = fusedRegisterDispatch(op.step == StretchStep::NativeCall
+                                                                ? RegisterFusion::NativeCallThenStore
+                                                                : RegisterFusion::TextArgumentCallThenStore);
                 op.fusedLastOp = op.nextOp;
                 op.fusedNextOp = op.nextOp->nextOp;
             }
@@ -355,8 +387,15 @@ private:
         if (code == OpPushFloat)
         {
             const std::uint32_t after = word(at + 2);
-            if (at + 1 >= mSize || !isSelection(after))
+            if (at + 1 >= mSize)
                 return;
+            if (!isSelection(after))
+            {
+                op.step = StretchStep::PushFloat;
+                op.constant = mFloats[mCode[at + 1]];
+                finish(index, op, at + 2);
+                return;
+            }
             op.hasConstant = true;
             op.constant = mFloats[mCode[at + 1]];
             at += 2;
@@ -417,6 +456,13 @@ private:
             case OpPushInt:
                 if (at + 1 >= mSize)
                     return;
+                if (word(at + 2) == OpArgInt && mCode[at + 1] < 1000000)
+                {
+                    op.step = StretchStep::ArgIntConstant;
+                    op.operand = mCode[at + 1];
+                    finish(index, op, at + 3);
+                    return;
+                }
                 op.step = StretchStep::PushInt;
                 op.operand = mCode[at + 1];
                 finish(index, op, at + 2);
@@ -550,6 +596,11 @@ private:
         {
             op.tail = StretchTail::LoadInt;
             after = at + 4;
+        }
+        else if (next == OpLoadVariableText && word(at + 4) == OpArgText && op.slot && !op.hasConstant)
+        {
+            op.tail = StretchTail::LoadTextArg;
+            after = at + 5;
         }
         else if (next == OpStoreVariableInt)
         {
@@ -727,6 +778,7 @@ private:
             case StretchTail::LoadOperateArg:
             case StretchTail::Store:
             case StretchTail::StoreDrop:
+            case StretchTail::LoadTextArg:
                 return op.slot != 0;
             default:
                 return false;
@@ -735,8 +787,11 @@ private:
         case StretchStep::FloatNegate:
         case StretchStep::DropFloat:
         case StretchStep::ArgFloat:
+        case StretchStep::PushFloat:
+        case StretchStep::ArgIntConstant:
         case StretchStep::ArgFrame:
         case StretchStep::NativeCall:
+        case StretchStep::TextArgumentCall:
             return true;
         default:
             return false;
@@ -767,8 +822,13 @@ private:
         // there, before the frame opens.
         std::vector<bool> callable(count, false);
         for (std::size_t i = 0; i < count; ++i)
-            if (mOut.ops[i].step == StretchStep::ArgFrame)
-                callable[i] = leadsToNativeCall(mOut.ops[i]);
+        {
+            const StretchOp& op = mOut.ops[i];
+            if (op.step == StretchStep::ArgFrame)
+                callable[i] = leadsToNativeCall(op);
+            else if (op.step == StretchStep::TextArgumentCall)
+                callable[i] = mNativeSite && mNativeSite(op.operand, op.shape.count + 1u, op.create);
+        }
         std::vector<std::uint16_t> frameOf(count, 0);
         std::vector<std::uint8_t> argumentsOf(count, 0);
         mSelectedBefore.assign(count, 0);
@@ -779,7 +839,9 @@ private:
         bool onInts = false;
         // Where a step leads with the depths on F and I, frame, arguments
         // and the local selected last (none after a call): false when the
-        // state there differs from one already found.
+        // state there differs from one already found. The start keeps none
+        // selected, whatever a turn back selects: a run on registers starts
+        // there with the variable the words selected.
         auto reach = [&](const StretchOp* next, std::uint32_t depth, std::uint32_t intDepth, bool frame,
                          std::uint16_t frameStep, std::uint32_t arguments, std::uint8_t selected) -> bool
         {
@@ -787,7 +849,9 @@ private:
                 return true;
             const auto index = static_cast<std::uint16_t>(next - mOut.ops.data());
             if (!onlyLocals(*next) &&
-                (!usesOperands(*next) || (next->step == StretchStep::ArgFrame && !callable[index])))
+                (!usesOperands(*next) ||
+                 ((next->step == StretchStep::ArgFrame || next->step == StretchStep::TextArgumentCall) &&
+                  !callable[index])))
                 return !frame; // the loop leaves its registers here
             if (depth > DecodedStretch::kMaxOperands || intDepth > DecodedStretch::kMaxOperands ||
                 arguments > DecodedStretch::kMaxNativeArguments)
@@ -795,7 +859,7 @@ private:
             if (reached[index])
                 return mOut.ops[index].operandDepth == depth && mOut.ops[index].intOperandDepth == intDepth &&
                        mOut.ops[index].inArgumentFrame == frame &&
-                       (selects(*next) || mSelectedBefore[index] == selected) &&
+                       (selects(*next) || index == 0 || mSelectedBefore[index] == selected) &&
                        (!frame || (frameOf[index] == frameStep && argumentsOf[index] == arguments));
             reached[index] = true;
             mSelectedBefore[index] = selected;
@@ -868,6 +932,15 @@ private:
                 selected = 0;
                 break;
             }
+            case StretchStep::TextArgumentCall:
+                // A frame of its own, never inside another.
+                if (frame)
+                    return false;
+                op.argumentCount = op.shape.count;
+                leaves = op.arith == OpTextToFloat ? 1 : 0;
+                callsNative = true;
+                selected = 0;
+                break;
             default:
                 operandEffect(op, takes, leaves, intTakes, intLeaves, passes);
                 if (passes && !frame)
@@ -942,6 +1015,9 @@ private:
                 takes = op.hasConstant ? 0 : 1;
                 leaves = 1;
                 break;
+            case StretchTail::LoadTextArg:
+                passes = true;
+                break;
             default: // LoadOperateArg, LoadOperateStoreDrop, StoreDrop
                 takes = op.hasConstant ? 0 : 1;
                 passes = op.tail == StretchTail::LoadOperateArg;
@@ -955,6 +1031,12 @@ private:
         case StretchStep::FloatNegate:
             takes = leaves = 1;
             break;
+        case StretchStep::PushFloat:
+            leaves = 1;
+            break;
+        case StretchStep::ArgIntConstant:
+            passes = true;
+            break;
         case StretchStep::DropFloat:
             takes = 1;
             break;
@@ -965,9 +1047,20 @@ private:
         }
     }
 
+    /// Whether the tail of op, a Select, stores the local it selects.
+    static bool storesLocal(const StretchOp& op)
+    {
+        return op.tail == StretchTail::LoadOperateStore || op.tail == StretchTail::LoadOperateStoreDrop ||
+               op.tail == StretchTail::Store || op.tail == StretchTail::StoreDrop ||
+               op.tail == StretchTail::StoreInt || op.tail == StretchTail::StoreIntDrop;
+    }
+
     /// Whether op, on registers, selects a local itself (else the one
     /// selected before it stays selected).
-    bool selects(const StretchOp& op) const { return !usesOperands(op) || op.step == StretchStep::Select; }
+    bool selects(const StretchOp& op) const
+    {
+        return !usesOperands(op) || op.step == StretchStep::Select || op.step == StretchStep::TextArgumentCall;
+    }
 
     /// Whether the arguments after the frame op opens lead straight, taking
     /// only what they push, to a native call mNativeSite accepts.
@@ -977,6 +1070,10 @@ private:
             return false;
         std::uint32_t depth = 0;
         std::uint32_t arguments = 0;
+        // The locals passed as their texts, and those the frame's steps
+        // store: the frame opens once their numbers are known.
+        std::vector<std::uint8_t> passed;
+        std::vector<std::uint8_t> stored;
         const StretchOp* op = frame.nextOp;
         for (std::uint32_t steps = 0; steps < kMaxDecodedSteps && op && usesOperands(*op);
              ++steps, op = op->nextOp)
@@ -989,13 +1086,21 @@ private:
             switch (op->step)
             {
             case StretchStep::ArgFrame:
+            case StretchStep::TextArgumentCall:
                 return false;
             case StretchStep::NativeCall:
+                for (const std::uint8_t slot : passed)
+                    if (std::find(stored.begin(), stored.end(), slot) != stored.end())
+                        return false;
                 return depth == 0 && arguments <= DecodedStretch::kMaxNativeArguments &&
                        mNativeSite(op->operand, arguments + 1, op->create);
             default:
                 operandEffect(*op, takes, leaves, intTakes, intLeaves, passes);
                 arguments += passes ? 1 : 0;
+                if (op->step == StretchStep::Select && op->tail == StretchTail::LoadTextArg)
+                    passed.push_back(op->slot);
+                else if (op->step == StretchStep::Select && storesLocal(*op))
+                    stored.push_back(op->slot);
                 break;
             }
             if (depth < takes || depth - takes + leaves > DecodedStretch::kMaxOperands)
@@ -1122,7 +1227,7 @@ private:
                 mOut.registerSlots = std::move(registers.slots);
                 mOut.numberRegisters = registers.numberRegisters;
                 mOut.floatRegisters = registers.floatRegisters;
-                mOut.callsOrElements = registers.callsOrElements;
+                mOut.steps = registers.steps;
             }
             else if (mOut.ops.size() < mOut.ops.capacity())
             {
@@ -1280,6 +1385,18 @@ private:
                 // Only selections select, and only storing tails store; any
                 // other step leaves selected the local selected before it,
                 // if any since the last call.
+                if (op.step == StretchStep::TextArgumentCall)
+                {
+                    // The locals it passes must hold numbers; the last is
+                    // selected last.
+                    for (std::uint32_t i = 0; i < op.shape.count; ++i)
+                    {
+                        op.argumentRegisters[i] = registerOf(op.shape.argumentSlots[i]);
+                        numberSlots.push_back(op.shape.argumentSlots[i]);
+                    }
+                    op.lastReg = op.argumentRegisters[op.shape.count - 1];
+                    continue;
+                }
                 if (op.step != StretchStep::Select)
                 {
                     const std::uint8_t before = mSelectedBefore[member];
@@ -1287,11 +1404,9 @@ private:
                     continue;
                 }
                 op.reg = op.lastReg = registerOf(op.slot);
-                const bool stores = op.tail == StretchTail::LoadOperateStore ||
-                                    op.tail == StretchTail::LoadOperateStoreDrop ||
-                                    op.tail == StretchTail::Store || op.tail == StretchTail::StoreDrop ||
-                                    op.tail == StretchTail::StoreInt || op.tail == StretchTail::StoreIntDrop;
-                if (stores && op.reg < DecodedStretch::kMaxRegisters)
+                if (op.tail == StretchTail::LoadTextArg)
+                    numberSlots.push_back(op.slot);
+                if (storesLocal(op) && op.reg < DecodedStretch::kMaxRegisters)
                     op.storedRegisters = static_cast<std::uint8_t>(1u << op.reg);
                 continue;
             }
@@ -1391,14 +1506,15 @@ private:
             }
             return false;
         }
-        registers.callsOrElements = std::any_of(members.begin(), members.end(),
-                                                [this](std::uint32_t member)
-                                                {
-                                                    const StretchOp& op = mOut.ops[member];
-                                                    return onElements(op) ||
-                                                           op.step == StretchStep::ArgFrame ||
-                                                           op.step == StretchStep::NativeCall;
-                                                });
+        for (const std::uint32_t member : members)
+        {
+            const StretchOp& op = mOut.ops[member];
+            if (op.step == StretchStep::ArgFrame || op.step == StretchStep::NativeCall ||
+                op.step == StretchStep::TextArgumentCall)
+                registers.steps = RegisterSteps::Calls;
+            else if (onElements(op) && registers.steps == RegisterSteps::Locals)
+                registers.steps = RegisterSteps::Elements;
+        }
         for (const std::uint8_t slot : numberSlots)
             registers.numberRegisters |= static_cast<std::uint8_t>(1u << registerOf(slot));
         for (const std::uint8_t slot : floatSlots)

@@ -81,6 +81,23 @@ enum class StretchStep : std::uint8_t
     /// shape as the step next; in registers the pair is one step that
     /// goes on at target.
     ElementThenOperateStore,
+    /// A float constant pushed on F before a word other than a selection
+    /// (`mCos(%i) * 2`, a constant argument).
+    PushFloat,
+    /// A plain call (OpCallLookup when create is set, else OpCall; its
+    /// word at secondPosition, its site's note operand, the function name)
+    /// that passes locals as their texts (shape.argumentSlots, shape.count),
+    /// with the word after it: arith is OpTextToFloat or OpDropText
+    /// (`%n += strlen(%t);`, `%s += mSqrt(%i);`). Run as the frame's and the
+    /// call's handlers run it while the site holds a native of numbers that
+    /// only reads its arguments, else handed back at position. On registers
+    /// (argumentRegisters) its own frame, its arguments and its call, taken
+    /// there while every local passed holds a number whose text is that
+    /// number's, else left to the step-by-step run before the frame opens.
+    TextArgumentCall,
+    /// An int constant below a million (operand) passed as an argument
+    /// (OpPushInt, OpArgInt: `mPow(%x, 2)`).
+    ArgIntConstant,
     /// Runs a later loop of the stretch (registerLoop) on its registers
     /// from next, the loop's first step (see DecodedStretch::laterLoops);
     /// put on the ways into the loop from outside it.
@@ -102,14 +119,6 @@ enum class StretchStep : std::uint8_t
     /// digits, else handed back at position. secondPosition is the store's
     /// word. Never on registers.
     TextJoinStore,
-    /// A plain call (OpCallLookup when create is set, else OpCall; its
-    /// word at secondPosition, its site's note operand, the function name)
-    /// that passes locals as their texts (shape.argumentSlots, shape.count),
-    /// with the word after it: arith is OpTextToFloat or OpDropText
-    /// (`%n += strlen(%t);`). Run as the frame's and the call's handlers run
-    /// it while the site holds a native of numbers that only reads its
-    /// arguments, else handed back at position. Never on registers.
-    TextArgumentCall,
 };
 
 /// What a selection runs after it: each mirrors one shape of the
@@ -132,6 +141,10 @@ enum class StretchTail : std::uint8_t
     MarkCopy,       ///< mark the variable as the one a copy store reads
     StoreCopy,      ///< store a copy of the marked variable's value
     StoreCopyClear, ///< ... and clear the mark
+    /// Load the local's text and pass it as an argument, inside the frame
+    /// of a call on registers (see StretchOp::passedRegisters); outside
+    /// registers the words pass it.
+    LoadTextArg,
 };
 
 /// Runs of steps the register runner takes as one, and steps of one common
@@ -177,13 +190,27 @@ enum class RegisterFusion : std::uint8_t
     /// call runs through its native's typed entry with nothing to check
     /// anew, the result kept out of F.
     NativeCallThenStore,
+    /// A TextArgumentCall with a number result, then the Select of tail
+    /// LoadOperateStoreDrop (no constant) that operates on a local with it
+    /// and stores it (`%s += mSqrt(%i)`), as NativeCallThenStore.
+    TextArgumentCallThenStore,
+};
+
+/// What a loop on registers holds besides steps on locals, which chooses
+/// the runner made for it: a loop of native calls never holds array
+/// elements or copies, nor one of those native calls.
+enum class RegisterSteps : std::uint8_t
+{
+    Locals,
+    Calls,
+    Elements,
 };
 
 /// The StretchOp::registerDispatch of a fusion's first step.
 constexpr std::uint8_t fusedRegisterDispatch(RegisterFusion fusion)
 {
     return static_cast<std::uint8_t>(1 + static_cast<std::uint32_t>(StretchStep::EnterRegisters) + 1 +
-                                     static_cast<std::uint32_t>(StretchTail::StoreCopyClear) + 1 +
+                                     static_cast<std::uint32_t>(StretchTail::LoadTextArg) + 1 +
                                      static_cast<std::uint32_t>(fusion));
 }
 
@@ -197,9 +224,9 @@ struct RegisterLoop
     std::vector<std::uint8_t> slots;
     std::uint8_t numberRegisters = 0;
     std::uint8_t floatRegisters = 0;
-    /// Set when a step of the loop calls a native, selects an array
+    /// Whether a step of the loop calls a native, or selects an array
     /// element or marks a copy's source.
-    bool callsOrElements = false;
+    RegisterSteps steps = RegisterSteps::Locals;
 };
 
 /// One call of a MethodCallShape: the call site's note and the method's
@@ -312,6 +339,15 @@ struct StretchOp
     std::uint8_t registerDispatch = 0;
     /// The registers the step stores, one bit each.
     std::uint8_t storedRegisters = 0;
+    /// For a NativeCall or TextArgumentCall in registers: its place among
+    /// the calls a run keeps ready, DecodedStretch::kReadyCalls past them;
+    /// for an ArgFrame in registers, its call's.
+    std::uint8_t callSlot = 0;
+    /// For an ArgFrame in registers: the registers of the locals its call
+    /// is passed as their texts (LoadTextArg), which no step of the frame
+    /// stores; the frame opens only where each holds a number whose text
+    /// is that number's.
+    std::uint8_t passedRegisters = 0;
     /// Set on a PushThenOperateStore in registers that reads the local its
     /// successor, a count and test in registers, counts (`%s += %i` before
     /// `%i++; %i < N`), where neither stores the other's target nor the
@@ -351,6 +387,9 @@ struct StretchOp
     /// For MethodCall: the call's shape when it has one (see MethodCallShape).
     /// For TextArgumentCall: the locals it passes (argumentSlots, count).
     MethodCallShape shape;
+    /// For a TextArgumentCall in registers: the registers of the locals it
+    /// passes, in order.
+    std::uint8_t argumentRegisters[MethodCallShape::kMaxArguments] = {};
     /// For EnterRegisters: the DecodedStretch::laterLoops entry it enters
     /// (its index is operand).
     const RegisterLoop* registerLoop = nullptr;
@@ -378,6 +417,9 @@ struct DecodedStretch
     /// written back to the variables when it leaves those steps. Empty
     /// otherwise.
     std::vector<std::uint8_t> registerSlots;
+    /// Most native calls of the steps on registers kept ready at once (see
+    /// StretchOp::callSlot).
+    static constexpr std::uint32_t kReadyCalls = 8;
     /// Most values the steps on registers keep above F's start, and most
     /// arguments one of their native calls passes.
     static constexpr std::uint32_t kMaxOperands = 16;
@@ -391,7 +433,7 @@ struct DecodedStretch
     /// As RegisterLoop's, for registerSlots.
     std::uint8_t numberRegisters = 0;
     std::uint8_t floatRegisters = 0;
-    bool callsOrElements = false;
+    RegisterSteps steps = RegisterSteps::Locals;
     /// Loops of such steps that begin later in the stretch (a function's
     /// second loop), entered through EnterRegisters steps.
     std::vector<RegisterLoop> laterLoops;

@@ -478,6 +478,14 @@ struct TopHeldStack
     T at(std::uint32_t i) const { return i + 1 == size ? top : below[i + 1]; }
 };
 
+/// The element a loop on registers without elements selected last: none,
+/// whatever a step notes.
+struct NoElement
+{
+    void operator=(VariableEntry*) {}
+    operator VariableEntry*() const { return nullptr; }
+};
+
 /// Runs the steps of a stretch with registers from op while they last, on
 /// copies of their locals' values; returns the first step it leaves to
 /// runDecodedStretch. The copies are taken only when every local is a
@@ -488,16 +496,18 @@ struct TopHeldStack
 /// holds what the variable's cell would: its float reading (the
 /// single-precision value of a float store), its int reading, and whether
 /// the last store was an int's.
-/// Made twice: kCallsAndElements without native calls, array elements and
-/// copies leaves them to the other, and as a smaller function keeps more of
-/// its values in processor registers. On a cache line of its own, so that
-/// its steps' entries fall in the same places in every build.
-template <bool kCallsAndElements>
+/// Made for each kind of loop (RegisterSteps): the steps of another kind
+/// leave, and a function without them keeps more of its values in
+/// processor registers. On a cache line of its own, so that its steps'
+/// entries fall in the same places in every build.
+template <RegisterSteps kLoop>
 [[gnu::noinline, gnu::aligned(64)]] const StretchOp*
 runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, std::uint8_t numberRegisters,
                  std::uint8_t floatRegisters, std::uint32_t operandDepth, std::uint32_t intOperandDepth,
                  const StretchOp* op)
 {
+    constexpr bool kCalls = kLoop == RegisterSteps::Calls;
+    constexpr bool kElements = kLoop == RegisterSteps::Elements;
     // A loop that keeps operands starts only where F holds nothing of its
     // own, with room on F and I for all it may keep; the values of its own
     // it finds on I (the step's depth there) it takes off I, and puts back
@@ -558,11 +568,15 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     // none since a native call, which leaves the current variable as the
     // native's script left it).
     std::uint32_t stored = 0;
+    // Only a loop that keeps values on I stores a local's int or reads one.
     auto storeFloats = [&](std::uint32_t bits)
     {
         stored |= bits;
-        intReadings &= ~bits;
-        intStores &= ~bits;
+        if (readsInts)
+        {
+            intReadings &= ~bits;
+            intStores &= ~bits;
+        }
     };
     std::uint8_t current = op->lastReg;
     // The top operand of an int operation a fused step runs (see
@@ -596,44 +610,43 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     FloatEntry floatEntry = nullptr;
     // And its entry of one float, given it in a register.
     UnaryFloatEntry unaryEntry = nullptr;
-    // That call once it ran through its typed entry with no frame on S,
-    // after its stacks were found to take its frames and its position was
-    // noted in the caller's frame (null before, and once another call is
-    // checked): while only its typed entry runs (it touches no stack, no
-    // frame and no namespace, and leaves the current text empty), the same
-    // call finds all of that, and its site, unchanged. Only a native run
-    // through its cells may change a namespace, and such a call is never
-    // the ready one, so the cache sequence need not be looked at again.
-    const StretchOp* readyCall = nullptr;
-    // readyCall when its native has a float entry, else null: its result
-    // is stored or operated as the float it is.
-    const StretchOp* readyFloatCall = nullptr;
-    // readyFloatCall when its native has an entry of one float and the call
-    // passes one argument, else null.
-    const StretchOp* readyUnaryCall = nullptr;
-    // The calls that were ready before another call of the turn took
-    // readyCall's place (a loop calling mSin and mCos each turn), with their
-    // sites and entries: while only typed entries ran since, each is ready
-    // again as it was, and takes readyCall's place when its frame comes.
-    // Any other native run, and a namespace change, forgets them.
-    struct ReadyNative
+    // By call (StretchOp::callSlot), the entries of each call that ran
+    // through its typed entry with no frame on S, after its stacks were
+    // found to take its frames and its position was noted in the caller's
+    // frame: while only typed entries run (they touch no stack, no frame
+    // and no namespace, and leave the current text empty), such a call
+    // finds all of that, and its site, unchanged (a loop calling mSin and
+    // mCos each turn keeps both ready). Only a native run through its cells
+    // may change a namespace: such a run forgets every call, so the cache
+    // sequence need not be looked at again. number is null for a call not
+    // ready; floats is set for a native with a float entry (its result is
+    // stored or operated as the float it is), unary for one with an entry
+    // of one float called with one argument.
+    // 32 bytes, so that a place is found by one shift.
+    struct alignas(32) ReadyNative
     {
-        const StretchOp* call;
-        const CodeBlock::CallSite* site;
         NumberEntry number;
         FloatEntry floats;
         UnaryFloatEntry unary;
     };
-    constexpr std::uint32_t kReadyKept = 4;
-    ReadyNative readyBefore[kReadyKept];
-    std::uint32_t readyKept = 0;
+    // The last one is the place of every call past the others, never ready.
+    // Only a loop of calls reads them.
+    ReadyNative ready[DecodedStretch::kReadyCalls + 1];
+    auto forgetReady = [&]
+    {
+        for (ReadyNative& entry : ready)
+            entry = {};
+    };
+    if constexpr (kCalls)
+        forgetReady();
     // Whether the frame of the call being prepared is open on S (a native
     // that computes only numbers needs none there).
     bool stringFrameOpened = true;
     const std::uint32_t version = run.block.stretchCache().version();
-    // The element selected last, when selected after every local; the
-    // copy's source while marked here (copyMarked), or null once cleared.
-    VariableEntry* currentElement = nullptr;
+    // The element selected last, when selected after every local (never
+    // but in a loop of elements); the copy's source while marked here
+    // (copyMarked), or null once cleared.
+    std::conditional_t<kElements, VariableEntry*, NoElement> currentElement{};
     bool copyMarked = false;
     bool copyChanged = false;
     std::int32_t copyRegister = -1;
@@ -643,7 +656,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     // call: the local loaded (and selected), negated, passed and the native
     // called through its typed entry, the current text left empty.
     auto negatedCallReady = [&](const StretchOp* frame) __attribute__((always_inline))
-    { return kCallsAndElements && frame->secondOp == readyCall; };
+    { return kCalls && ready[frame->callSlot].number; };
     auto passNegated = [&](const StretchOp* frame) __attribute__((always_inline))
     {
         const StretchOp* const load = frame->nextOp;
@@ -656,7 +669,27 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     auto negatedTypedCall = [&](const StretchOp* frame) __attribute__((always_inline))
     {
         passNegated(frame);
-        return numberEntry(arguments, 1);
+        return ready[frame->callSlot].number(arguments, 1);
+    };
+    // Whether every local a TextArgumentCall passes holds a number whose
+    // text is exactly that number's (see passLocalArgument): the words pass
+    // it as that number, which the register holds (an int's float reading
+    // is the int there).
+    auto passesNumbers = [&](const StretchOp* call) __attribute__((always_inline))
+    {
+        for (std::uint32_t i = 0; i < call->argumentCount; ++i)
+            if (!wholeNumberText(static_cast<double>(values[call->argumentRegisters[i]])))
+                return false;
+        return true;
+    };
+    // The locals a TextArgumentCall passes, the last selected.
+    auto passReady = [&](const StretchOp* call) __attribute__((always_inline))
+    {
+        argumentCount = call->argumentCount;
+        for (std::uint32_t i = 0; i < argumentCount; ++i)
+            arguments[i] = values[call->argumentRegisters[i]];
+        current = call->lastReg;
+        currentElement = nullptr;
     };
     // The store of a call's result into a local a fused call makes (the
     // Select of tail LoadOperateStoreDrop after the call).
@@ -694,9 +727,9 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     // Each step goes on to the next through a jump of its own, to the
     // entry of its registerDispatch (see StretchOp): the processor learns
     // which step follows which, and a selection goes straight to its tail.
-    static_assert(static_cast<int>(StretchStep::EnterRegisters) == 21 &&
-                  static_cast<int>(StretchTail::StoreCopyClear) == 15 &&
-                  static_cast<int>(RegisterFusion::NativeCallThenStore) == 10);
+    static_assert(static_cast<int>(StretchStep::EnterRegisters) == 24 &&
+                  static_cast<int>(StretchTail::LoadTextArg) == 16 &&
+                  static_cast<int>(RegisterFusion::TextArgumentCallThenStore) == 11);
     static const void* const kSteps[] = {&&leave,
                                          &&leave,
                                          &&leave,
@@ -719,6 +752,9 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                                          &&onArgFrame,
                                          &&onNativeCall,
                                          &&onElementThenOperateStore,
+                                         &&onPushFloat,
+                                         &&onTextArgumentCall,
+                                         &&onArgIntConstant,
                                          &&leave,
                                          &&leave,
                                          &&onLoadInt,
@@ -736,6 +772,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                                          &&onMarkCopy,
                                          &&leave,
                                          &&leave,
+                                         &&onLoadTextArg,
                                          &&onIntOperateStore,
                                          &&onFloatToIntOperateStore,
                                          &&onLoadOperateConstant,
@@ -746,13 +783,14 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                                          &&onNegatedArgumentCallThenStore,
                                          &&onCountThenLessJump,
                                          &&onCountThenLessEqualJump,
-                                         &&onNativeCallThenStore};
+                                         &&onNativeCallThenStore,
+                                         &&onTextArgumentCallThenStore};
 #define QUENOR_REGISTER_NEXT() goto* kSteps[op->registerDispatch]
     QUENOR_REGISTER_NEXT();
     {
         {
         onSelectElement:
-            if constexpr (!kCallsAndElements)
+            if constexpr (!kElements)
                 goto leave;
             {
                 // A copy of a local stored into the element, as storeCopyVariable
@@ -771,12 +809,13 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                     copyRegister = -1;
                     copyMarked = false;
                 }
-                currentElement = element;
+                if constexpr (kElements)
+                    currentElement = element;
                 op = op->nextOp;
                 QUENOR_REGISTER_NEXT();
             }
         onElementThenOperateStore:
-            if constexpr (!kCallsAndElements)
+            if constexpr (!kElements)
                 goto leave;
             {
                 // `%s += $t[%i]`: the element's float read as loadFloat reads
@@ -960,7 +999,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 onMarkCopy:
                     current = op->lastReg;
                     currentElement = nullptr;
-                    if constexpr (!kCallsAndElements)
+                    if constexpr (!kElements)
                         goto leave;
                     // A copy's source marked.
                     if (op->turnsWithCount && !ScriptRunBudget::gBounded)
@@ -1058,6 +1097,11 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                     op = op->nextOp->nextOp;
                     goto operateStore;
                 }
+                onLoadTextArg:
+                    current = op->lastReg;
+                    currentElement = nullptr;
+                    arguments[argumentCount++] = values[op->reg];
+                    goto selectionDone;
                 onLoadInt:
                 {
                     current = op->lastReg;
@@ -1120,6 +1164,15 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             operands.pop();
             op = op->nextOp;
             QUENOR_REGISTER_NEXT();
+        onPushFloat:
+            operands.push(op->constant);
+            op = op->nextOp;
+            QUENOR_REGISTER_NEXT();
+        onArgIntConstant:
+            // Below a million: its float cell reads and prints as the int's.
+            arguments[argumentCount++] = static_cast<float>(op->operand);
+            op = op->nextOp;
+            QUENOR_REGISTER_NEXT();
         onArgFloat:
             arguments[argumentCount++] = ScriptStores::storedFloat(operands.pop());
             op = op->nextOp;
@@ -1170,7 +1223,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             op = op->nextOp;
             QUENOR_REGISTER_NEXT();
         onArgFrame:
-            if constexpr (!kCallsAndElements)
+            if constexpr (!kCalls)
                 goto leave;
             {
                 // The call is taken here or not at all: where its site no
@@ -1178,50 +1231,26 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 // stacks could not take the call's frames, the words open the
                 // frame and make the call.
                 const StretchOp* const call = op->secondOp;
-                if (call == readyCall)
+                // Locals passed as their texts go as their numbers, or the
+                // words pass them.
+                if (op->passedRegisters)
+                    for (std::uint32_t bits = op->passedRegisters; bits; bits &= bits - 1)
+                        if (!wholeNumberText(static_cast<double>(values[__builtin_ctz(bits)])))
+                            goto leave;
+                if (ready[op->callSlot].number)
                 {
+                    stringFrameOpened = false;
+                    if (op == call)
+                        goto passLocals;
                     op = op->nextOp;
                     argumentCount = 0;
-                    stringFrameOpened = false;
                     QUENOR_REGISTER_NEXT();
                 }
-                for (std::uint32_t i = 0; i < readyKept; ++i)
-                    if (readyBefore[i].call == call)
-                    {
-                        // The ready call and this one trade places; the
-                        // frame's step runs again, finding its call ready.
-                        const ReadyNative kept = readyBefore[i];
-                        if (readyCall)
-                            readyBefore[i] = {readyCall, callSite, numberEntry, floatEntry, unaryEntry};
-                        else
-                            readyBefore[i] = readyBefore[--readyKept];
-                        readyCall = checkedCall = call;
-                        callSite = kept.site;
-                        numbersOnly = true;
-                        numberEntry = kept.number;
-                        floatEntry = kept.floats;
-                        unaryEntry = kept.unary;
-                        readyFloatCall = floatEntry ? call : nullptr;
-                        readyUnaryCall = unaryEntry && call->argumentCount == 1 ? call : nullptr;
-                        QUENOR_REGISTER_NEXT();
-                    }
                 const std::int32_t sequence = Namespace::getCacheSequence();
                 if (call != checkedCall || sequence != checkedSequence)
                 {
                     if (sequence != checkedSequence)
-                        readyKept = 0;
-                    else if (readyCall)
-                    {
-                        // Kept while only typed entries run; the oldest
-                        // kept goes when there is no room.
-                        if (readyKept == kReadyKept)
-                        {
-                            for (std::uint32_t i = 1; i < kReadyKept; ++i)
-                                readyBefore[i - 1] = readyBefore[i];
-                            --readyKept;
-                        }
-                        readyBefore[readyKept++] = {readyCall, callSite, numberEntry, floatEntry, unaryEntry};
-                    }
+                        forgetReady();
                     callSite = run.block.callSite(call->operand);
                     if (run.noCalls || !callSite ||
                         !siteRunsNumberNative(*callSite, call->argumentCount + 1u, call->create))
@@ -1233,15 +1262,10 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                     numberEntry = numbersOnly ? header->mNumberEntry : nullptr;
                     floatEntry = numberEntry ? header->mFloatEntry : nullptr;
                     unaryEntry = floatEntry ? header->mUnaryFloatEntry : nullptr;
-                    readyCall = nullptr;
-                    readyFloatCall = nullptr;
-                    readyUnaryCall = nullptr;
                 }
                 if (gScriptValueStack.getFrameCount() >= ScriptValueStack::MaxFrames ||
                     gScriptValueStack.getTop() + call->argumentCount + 1u >= ScriptValueStack::MaxCells)
                     goto leave;
-                op = op->nextOp;
-                argumentCount = 0;
                 // The frame on S opens where the words open it.
                 stringFrameOpened = !numbersOnly || !gScriptStringStack.frameFitsInPlace();
                 if (stringFrameOpened && !gScriptStringStack.pushFrame())
@@ -1249,11 +1273,64 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                     endRunStacksExhausted();
                     goto leave;
                 }
+                if (op == call)
+                    goto passLocals;
+                op = op->nextOp;
+                argumentCount = 0;
                 QUENOR_REGISTER_NEXT();
+            }
+            // A TextArgumentCall: its frame open, its locals passed as the
+            // numbers they hold (each selected in turn), then its call.
+        passLocals:
+            passReady(op);
+            goto onNativeCall;
+            // A TextArgumentCall (see StretchStep) goes on only where each
+            // local's text is that number's, as the words would pass it as
+            // its number; else the step-by-step run passes the texts, before
+            // anything here ran.
+            {
+            onTextArgumentCallThenStore:
+                if (!passesNumbers(op))
+                    goto leave;
+                if (const ReadyNative& entry = ready[op->callSlot]; entry.unary)
+                {
+                    passReady(op);
+                    storeFloatCallResult(op->fusedLastOp, entry.unary(arguments[0]));
+                    op = op->fusedNextOp;
+                    QUENOR_REGISTER_NEXT();
+                }
+                else if (entry.floats)
+                {
+                    passReady(op);
+                    storeFloatCallResult(op->fusedLastOp, entry.floats(arguments, argumentCount));
+                    op = op->fusedNextOp;
+                    QUENOR_REGISTER_NEXT();
+                }
+                else if (entry.number)
+                {
+                    passReady(op);
+                    storeCallResult(op->fusedLastOp, entry.number(arguments, argumentCount));
+                    op = op->fusedNextOp;
+                    QUENOR_REGISTER_NEXT();
+                }
+                goto onArgFrame;
+            onTextArgumentCall:
+                if constexpr (!kCalls)
+                    goto leave;
+                if (!passesNumbers(op))
+                    goto leave;
+                if (const ReadyNative& entry = ready[op->callSlot]; entry.unary)
+                {
+                    passReady(op);
+                    operands.push(static_cast<double>(entry.unary(arguments[0])));
+                    op = op->nextOp;
+                    QUENOR_REGISTER_NEXT();
+                }
+                goto onArgFrame;
             }
             // The frame, the argument `-%x` and the call (RegisterFusion)
             // once the call ran through its native's typed entry with no
-            // frame on S and nothing changed since (readyCall, as ArgFrame
+            // frame on S and nothing changed since (ready, as ArgFrame
             // checks it): what those steps then do, the argument
             // and the result kept out of F. Otherwise the steps one by one.
             {
@@ -1264,19 +1341,19 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 op = op->fusedNextOp;
                 QUENOR_REGISTER_NEXT();
             onNegatedArgumentCallThenStore:
-                if (kCallsAndElements && op->secondOp == readyUnaryCall)
+                if (const ReadyNative& entry = ready[op->callSlot]; kCalls && entry.unary)
                 {
                     const StretchOp* const load = op->nextOp;
                     current = load->lastReg;
                     currentElement = nullptr;
-                    storeFloatCallResult(op->fusedLastOp, unaryEntry(-values[load->reg]));
+                    storeFloatCallResult(op->fusedLastOp, entry.unary(-values[load->reg]));
                     op = op->fusedNextOp;
                     QUENOR_REGISTER_NEXT();
                 }
-                if (kCallsAndElements && op->secondOp == readyFloatCall)
+                else if (kCalls && entry.floats)
                 {
                     passNegated(op);
-                    storeFloatCallResult(op->fusedLastOp, floatEntry(arguments, 1));
+                    storeFloatCallResult(op->fusedLastOp, entry.floats(arguments, 1));
                     op = op->fusedNextOp;
                     QUENOR_REGISTER_NEXT();
                 }
@@ -1289,35 +1366,38 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             // The call and the store of its result (RegisterFusion) once the
             // call is ready.
         onNativeCallThenStore:
-            if (op == readyUnaryCall)
+            if (const ReadyNative& entry = ready[op->callSlot]; entry.unary)
             {
-                storeFloatCallResult(op->fusedLastOp, unaryEntry(arguments[0]));
+                storeFloatCallResult(op->fusedLastOp, entry.unary(arguments[0]));
                 op = op->fusedNextOp;
                 QUENOR_REGISTER_NEXT();
             }
-            if (op == readyFloatCall)
+            else if (entry.floats)
             {
-                storeFloatCallResult(op->fusedLastOp, floatEntry(arguments, argumentCount));
+                storeFloatCallResult(op->fusedLastOp, entry.floats(arguments, argumentCount));
                 op = op->fusedNextOp;
                 QUENOR_REGISTER_NEXT();
             }
-            if (op != readyCall)
+            else if (!entry.number)
                 goto onNativeCall;
-            storeCallResult(op->fusedLastOp, numberEntry(arguments, argumentCount));
-            op = op->fusedNextOp;
-            QUENOR_REGISTER_NEXT();
+            else
+            {
+                storeCallResult(op->fusedLastOp, entry.number(arguments, argumentCount));
+                op = op->fusedNextOp;
+                QUENOR_REGISTER_NEXT();
+            }
         onNativeCall:
-            if constexpr (!kCallsAndElements)
+            if constexpr (!kCalls)
                 goto leave;
             {
                 // The native sees the variables, and the current one, as the
                 // words leave them before the call; one that computes only
                 // numbers sees none of them, and the copies and the current
                 // variable stay as they are.
-                if (op == readyCall)
+                if (const NumberEntry readyEntry = ready[op->callSlot].number)
                 {
                     // The current text is empty since its last call.
-                    const double value = numberEntry(arguments, argumentCount);
+                    const double value = readyEntry(arguments, argumentCount);
                     if (op->arith == OpTextToFloat)
                         operands.push(value);
                     op = op->nextOp;
@@ -1336,17 +1416,17 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 {
                     VariableTable* frame = gEvalState.getFrame(frames - 1);
                     frame->mCode = &run.block;
-                    frame->mIp = op->position;
+                    frame->mIp = op->step == StretchStep::TextArgumentCall ? op->secondPosition : op->position;
                 }
                 if (numberEntry)
                 {
                     const double value = numberEntry(arguments, argumentCount);
                     closeRegisterCallFrame(stringFrameOpened);
-                    readyCall = stringFrameOpened ? nullptr : op;
-                    readyFloatCall = floatEntry ? readyCall : nullptr;
-                    readyUnaryCall = unaryEntry && op->argumentCount == 1 ? readyCall : nullptr;
                     if (stringFrameOpened)
-                        readyKept = 0;
+                        forgetReady();
+                    else if (op->callSlot < DecodedStretch::kReadyCalls)
+                        ready[op->callSlot] = {numberEntry, floatEntry,
+                                               op->argumentCount == 1 ? unaryEntry : nullptr};
                     if (op->arith == OpTextToFloat)
                         operands.push(value);
                     op = op->nextOp;
@@ -1354,7 +1434,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 }
                 // A native run through its cells may change what any site
                 // holds.
-                readyKept = 0;
+                forgetReady();
                 const InternedString name = op->name.isNull() ? StringTable::get().getEmptyName() : op->name;
                 if (numbersOnly)
                 {
@@ -1417,10 +1497,16 @@ leave:
     return op;
 }
 
-template const StretchOp* runRegisterSteps<true>(NumericStretch&, const std::vector<std::uint8_t>&,
-                                                 std::uint8_t, std::uint8_t, std::uint32_t, std::uint32_t,
-                                                 const StretchOp*);
-template const StretchOp* runRegisterSteps<false>(NumericStretch&, const std::vector<std::uint8_t>&,
-                                                  std::uint8_t, std::uint8_t, std::uint32_t, std::uint32_t,
-                                                  const StretchOp*);
+template const StretchOp* runRegisterSteps<RegisterSteps::Locals>(NumericStretch&,
+                                                                 const std::vector<std::uint8_t>&, std::uint8_t,
+                                                                 std::uint8_t, std::uint32_t, std::uint32_t,
+                                                                 const StretchOp*);
+template const StretchOp* runRegisterSteps<RegisterSteps::Calls>(NumericStretch&,
+                                                                const std::vector<std::uint8_t>&, std::uint8_t,
+                                                                std::uint8_t, std::uint32_t, std::uint32_t,
+                                                                const StretchOp*);
+template const StretchOp* runRegisterSteps<RegisterSteps::Elements>(NumericStretch&,
+                                                                   const std::vector<std::uint8_t>&,
+                                                                   std::uint8_t, std::uint8_t, std::uint32_t,
+                                                                   std::uint32_t, const StretchOp*);
 } // namespace CompiledEval

@@ -461,7 +461,7 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
         op->operand < run.callSiteCount ? run.callSites + op->operand : nullptr;
     if (run.noCalls || gWarnUndefinedScriptVariables || !site ||
         !siteRunsNumberNative(*site, shape.count + 1u, op->create) || !site->entry->mHeader ||
-        !site->entry->mHeader->mReadsArgumentsOnly)
+        !site->entry->mHeader->readsArgumentsOnly())
         return op->position;
     VariableEntry* arguments[MethodCallShape::kMaxArguments];
     for (std::uint32_t i = 0; i < shape.count; ++i)
@@ -502,6 +502,14 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
     return kCallStepsGoOn;
 }
 
+/// The runner made for a loop on registers that holds steps.
+[[gnu::always_inline]] inline auto registerRunner(RegisterSteps steps)
+{
+    return steps == RegisterSteps::Calls      ? runRegisterSteps<RegisterSteps::Calls>
+           : steps == RegisterSteps::Elements ? runRegisterSteps<RegisterSteps::Elements>
+                                              : runRegisterSteps<RegisterSteps::Locals>;
+}
+
 /// Runs a decoded stretch; the same effects, in the same order, as
 /// runNumericStretchWords on the words it was decoded from. A run can only
 /// be told to end, and the code only be rewritten, from outside the
@@ -538,11 +546,9 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
     // load's.
     if (op->inRegisters && gFloatTop < constantRoom)
     {
-        op = (stretch.callsOrElements ? runRegisterSteps<true>
-                                      : runRegisterSteps<false>)(run, stretch.registerSlots,
-                                                                 stretch.numberRegisters,
-                                                                 stretch.floatRegisters, stretch.operandDepth,
-                                                                 stretch.intOperandDepth, op);
+        op = registerRunner(stretch.steps)(run, stretch.registerSlots, stretch.numberRegisters,
+                                           stretch.floatRegisters, stretch.operandDepth,
+                                           stretch.intOperandDepth, op);
         // A native called from there may have ended the run or rewritten code.
         QUENOR_STRETCH_CHECK(op->position);
     }
@@ -558,9 +564,8 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
             op = op->nextOp;
             if (gFloatTop < constantRoom)
             {
-                op = (loop.callsOrElements ? runRegisterSteps<true>
-                                           : runRegisterSteps<false>)(run, loop.slots, loop.numberRegisters,
-                                                                      loop.floatRegisters, 0, 0, op);
+                op = registerRunner(loop.steps)(run, loop.slots, loop.numberRegisters, loop.floatRegisters, 0,
+                                                0, op);
                 if (gRunEnding)
                     return op->position;
             }
@@ -588,8 +593,20 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
             popFloat();
             op = op->nextOp;
             continue;
+        case StretchStep::PushFloat:
+            // Where the push would grow F, the words push it.
+            if (gFloatTop >= gFloatPushLimit)
+                return op->position;
+            gFloatStack[++gFloatTop] = op->constant;
+            op = op->nextOp;
+            continue;
         case StretchStep::ArgFloat:
             checkPush(gScriptValueStack.pushFloat(ScriptStores::storedFloat(popFloat())) != nullptr);
+            QUENOR_STRETCH_CHECK(op->nextPosition);
+            op = op->nextOp;
+            continue;
+        case StretchStep::ArgIntConstant:
+            checkPush(gScriptValueStack.pushInt(op->operand) != nullptr);
             QUENOR_STRETCH_CHECK(op->nextPosition);
             op = op->nextOp;
             continue;
@@ -902,6 +919,10 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
             if (op->tail == StretchTail::StoreCopyClear)
                 gEvalState.mCopyVariable = nullptr;
             break;
+        case StretchTail::LoadTextArg:
+            // Only a loop on registers passes it (outside one the step is an
+            // Exit): the words pass the text.
+            return op->position;
         }
         QUENOR_STRETCH_CHECK(op->nextPosition);
         op = op->nextOp;

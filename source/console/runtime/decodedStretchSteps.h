@@ -157,8 +157,8 @@ namespace CompiledEval
 
 /// Runs the steps of a stretch with registers from op while they last and
 /// returns the first step it leaves to runDecodedStretch (see
-/// decodedStretchRegisters.cpp); made for both values of kCallsAndElements.
-template <bool kCallsAndElements>
+/// decodedStretchRegisters.cpp); made for each kind of loop.
+template <RegisterSteps kLoop>
 const StretchOp* runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots,
                                   std::uint8_t numberRegisters, std::uint8_t floatRegisters,
                                   std::uint32_t operandDepth, std::uint32_t intOperandDepth,

@@ -434,6 +434,11 @@ TEST_F(NativeInLoop, LoopsGiveWhatTheWordsGive)
          "%d += mSin(-%i); %e -= mPow(%i * 1, 2); %f += mClamp(%i * 1, 3, 6); %g += mAbs(-%i); }"
          "return %a SPC %b SPC %c SPC %d SPC %e SPC %f SPC %g;",
          "", "36 32.612 7 -1.54309 -204 36 36 | "},
+        {"for (%i = 1; %i <= 8; %i++) { %a += mAbs(-%i); %b += mSqrt(%i); %c += mFloor(%i * 0.3); %d += mSin(-%i);"
+         "%e -= mPow(%i, 2); %f += mClamp(%i, 3, 6); %g += mAbs(%i - 4); %h += mCos(%i); %j += mSqrt(-%i);"
+         "%k += getMax(%i, 5); if (%i == 5) nilRedefineTyped(0); } return %a SPC %b SPC %c SPC %d SPC %e SPC %f "
+         "SPC %g SPC %h SPC %j SPC %k;",
+         "", "-6 16.306 7 -1.54309 -204 36 16 0.332754 nan 46 | "},
         {"for (%i = 1; %i <= 8; %i++) { %a += mAbs(-%i); %b += mFloor(%i * 0.5); if (%i == 4) nilRedefineFloor(0); "
          "%c += mFloor(%i * 0.5); if (%i == 6) nilRedefineTyped(0); } return %a SPC %b SPC %c;",
          "", "6 17 17 | "},
@@ -469,6 +474,60 @@ TEST_F(NativeInLoop, LoopsGiveWhatTheWordsGive)
         {"for (%i = 0; %i < 6; %i++) $nilH[%i] = %i; %s = 0; for (%i = 0; %i < 6; %i++) { %s += $nilH[%i];"
          "%s += nilTwice(%i); } return %s @ \" \" @ $nilH3 @ \"|\" @ $nilH5;",
          "if (%i == 2) { $nilH3 = 100; deleteVariables(\"$nilH5\"); }", "137 100| | "},
+        // Locals passed as their texts: whole numbers (a counter, an int a
+        // store made, a copy), and numbers whose texts are not their own
+        // (halves, a million and more, negatives of int stores, -0, NaN),
+        // which the words pass as texts; texts, fields and globals beside
+        // them; a constant beside a local; the result stored, operated
+        // and dropped.
+        {"for (%i = 0; %i < 9; %i++) { %s += mSqrt(%i); %x = mCos(%i) * 2; mAbs(%i); } return %s SPC %x;", "",
+         "16.306 -0.291 | "},
+        {"for (%i = 0; %i < 6; %i += 0.5) { %s += mSqrt(%i); %t -= mFloor(%i); } return %s SPC %t;", "",
+         "18.2327 -30 | "},
+        {"%i = 999990; for (%j = 0; %j < 20; %j++) { %s += mSqrt(%i) - 1000; %t += mFloor(%i) - 999990; %i++; }"
+         "return %s SPC %t SPC %i;",
+         "", "-0.00750732 185 1.00001e+06 | "},
+        {"for (%i = 0; %i < 9; %i++) { %k = %i % 4 - 2; %s += mAbs(%k) + nilPureHalf(%k); } return %s;", "",
+         "7 | "},
+        {"%z = 0; %m = -%z; %q = %z / %z; %r = 1 / 3; for (%i = 0; %i < 5; %i++) { %a += mAbs(%m);"
+         "%b += mAbs(%q); %c += mSqrt(%i); %d += mSqrt(%r) * 1000000 - 577349; } return %a SPC %b SPC %c SPC %d;",
+         "", "0 nan 6.14626 4.80402 | "},
+        {"%t = \"2.5\"; $nilW = 4; %o = new ScriptObject() { v = 9; }; for (%i = 0; %i < 5; %i++) { %s += "
+         "mSqrt(%i) + mAbs(%t) + mSqrt($nilW) + mSqrt(%o.v) + mPow(%i, 2) + getMax(%i, 3) * mClamp(%i, 1, 3); }"
+         "%o.delete(); return %s;",
+         "", "106.646 | "},
+        {"for (%i = 0; %i < 4; %i++) { %s += nilPureSum(%i, %s, %i); %p += nilPair(%i, %s); } return %s SPC %p;",
+         "", "22 92 | "},
+        // ... beside constants and expressions: ints below a million and
+        // past it, fractions, and a local the frame itself stores.
+        {"%r = 1 / 3; for (%i = 0; %i < 6; %i += 0.5) { %u += mPow(%r, 2) * 1000000 - 111111; %s += mClamp(%i,"
+         "0.25, 3) + mPow(%i, 2000000 - 1999999) + getMax(%i * 2, %i) - mFloor(%i / 2) * mAtan(%i, 1); }"
+         "return %s SPC %u;",
+         "", "109.026 -1.42835 | "},
+        {"%i = 999998; for (%j = 0; %j < 4; %j++) { %s += getMax(%i, 999999) - 999990; %i++; }"
+         "for (%k = 0; %k < 4; %k++) %t += getMax(%k, %k = 3); for (%m = 0; %m < 4; %m++) { %h = 0; %u +="
+         "getMin(%h = %h + 1 / 3, %h) * 1000000 - 333333; } return %s SPC %t SPC %k SPC %u;",
+         "", "38 3 4 -0.0574417 | "},
+        // ... to natives whose script writes the locals passed, or replaces
+        // the native by a script function, a native of another typed entry
+        // or one without, or activates a package over it.
+        {"for (%i = 0; %i < 8; %i++) { %s += mSqrt(%i) + nilTwice(%i); } return %s SPC %i;", "%i = %i + 0.5;",
+         "56.6062 9 | "},
+        {"for (%i = 0; %i < 8; %i++) { %s += mSqrt(%i); %n += nilTwice(%i); } return %s SPC %n;",
+         "if (%i == 3) eval(\"function mSqrt(%v) { return 100; }\");", "404.146 56 | "},
+        {"for (%i = 1; %i < 8; %i++) { %s += mAbs(%i); if (%i == 3) nilRedefineTyped(0); %t += mFloor(%i);"
+         "if (%i == 5) nilRedefineFloor(0); } return %s SPC %t;",
+         "", "28 28 | "},
+        {"for (%i = 1; %i < 8; %i++) { %s += mAbs(%i) * 10; if (%i == 4) nilRedefine(0); } return %s;", "", "190 | "},
+        {"for (%i = 0; %i < 6; %i++) { %s += mSqrt(%i); %n += nilTwice(%i); } deactivatePackage(nilPack);"
+         "return %s SPC %n;",
+         "if (%i == 2) activatePackage(nilPack);", "-0.585786 30 | "},
+        // ... and what a native that is not of numbers only sees of them.
+        {"for (%i = 0; %i < 4; %i += 0.75) nilSee(%i, %i * 2); return %i;", "", "4.5 | nilSee,0,0;nilSee,0.75,1.5;nilSee,1.5,3;nilSee,2.25,4.5;nilSee,3,6;nilSee,3.75,7.5;"},
+        // A loop whose last statement is a call on locals, and straight
+        // code of such calls.
+        {"%s = 0; for (%i = 0; %i < 5; %i++) %s += mSqrt(%i); return %s;", "", "6.14626 | "},
+        {"%a = 4; %b = 2.25; %s = mSqrt(%a) + mSqrt(%b) * mAbs(%a); return %s;", "", "8 | "},
     };
     int index = 0;
     for (const Case& c : cases)
@@ -478,6 +537,7 @@ TEST_F(NativeInLoop, LoopsGiveWhatTheWordsGive)
         Con::evaluateText(("function " + name + "() { " + c.body + " }").c_str());
         const std::string call = "return " + name + "();";
         Con::evaluateText("function nilDeep(%d) { return nilDeep(%d + 1); }");
+        Con::evaluateText("package nilPack { function mSqrt(%v) { return -1; } };");
         std::string wordMessages;
         StretchCache::setEnabled(false);
         gScript = c.script;
@@ -539,6 +599,23 @@ TEST_F(NativeInLoop, NativeCallsAreStepsOnRegisters)
         callAndInts +=
             op.inRegisters && (op.step == StretchStep::NativeCall || op.step == StretchStep::IntOperation);
     EXPECT_EQ(callAndInts, 2);
+
+    // Locals passed as their texts: the call and its store are one step
+    // on registers, and a constant operand of its result is a step there.
+    Con::evaluateText("function nilPassed() { %s = 0; for (%i = 1; %i <= 20; %i++) { %s += mSqrt(%i);"
+                      "%x = mCos(%i) * 2; } return %s SPC %x; }");
+    EXPECT_EQ(eval("return nilPassed();"), "61.666 0.816164");
+    int passed = 0;
+    int pushed = 0;
+    for (const DecodedStretch* stretch : test::stretchesOfFunction("nilPassed"))
+        for (const StretchOp& op : stretch->ops)
+        {
+            passed += op.inRegisters && op.step == StretchStep::TextArgumentCall;
+            passed += op.registerDispatch == fusedRegisterDispatch(RegisterFusion::TextArgumentCallThenStore);
+            pushed += op.inRegisters && op.step == StretchStep::PushFloat;
+        }
+    EXPECT_EQ(passed, 3);
+    EXPECT_EQ(pushed, 1);
 
     // At file level too, the locals of the top scope.
     Con::evaluateText("%n = 0; for (%i = 1; %i <= 20; %i++) %n += mAbs(-%i); $nilTop = %n;");
