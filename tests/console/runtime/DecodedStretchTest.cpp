@@ -308,6 +308,22 @@ TEST_F(StretchDecoding, LoopsGiveWhatTheWordsGive)
          "%n += strlen(%i) + strlen(%k) * 10 + strlen(%e) + strcmp(%e, %i) + strlen(%u) * 100 + strcmp(%u, "
          "%u); } return %n @ \" \" @ %z;",
          "1244 13"},
+        // Natives of texts given the texts of text locals: a text longer
+        // than the first bytes measured one by one, comparisons with and
+        // without case, codes, trailing numbers, found and missing texts;
+        // the empty text, a text that reads as a number, and a text passed
+        // with a number local beside it, which goes through the cells.
+        {"%a = %b = %c = %d = %e = %f = %g = %h = 0; %u = \"Item10\"; for (%i = 0; %i < 5; %i++) {"
+         "%t = \"item\" @ %i; %w = \"abcdefghijklmnopqrstuvwxyz0123456789\" @ %i; %a += strlen(%w);"
+         "%b += strnatcmp(%t, %u); %c += strinatcmp(%u, %t); %d += strasc(%t); %e += getTrailingNumber(%t);"
+         "%f += strstr(%w, %t); %g += stricmp(%t, %u); %h += strcmp(%u, %t); }"
+         "return %a SPC %b SPC %c SPC %d SPC %e SPC %f SPC %g SPC %h;",
+         "185 5 5 525 10 -5 -43 -5"},
+        {"%a = %b = %c = %d = %f = %g = 0; %e = \"\"; %s = \"12\"; for (%i = 0; %i < 5; %i++) {"
+         "%t = \"1\" @ %i; %a += strlen(%e); %b += strcmp(%e, %s); %c += strasc(%e); %d += getTrailingNumber(%e);"
+         "%f += strlen(%t); %g += strcmp(%t, %s); %g += strcmp(%s, %i); }"
+         "return %a SPC %b SPC %c SPC %d SPC %f SPC %g;",
+         "0 -5 0 -5 10 -1"},
     };
     Con::evaluateText("function dsArg(%a, %b) { return %a @ \"/\" @ %b; }");
     Con::evaluateText("function dsLen(%s) { return strlen(%s) * 2; }");
