@@ -480,6 +480,9 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
     // reads of the cells they would fill (a text that reads as a canonical
     // number goes as that number, whose text is the same).
     const TextsEntry textsEntry = site->entry->mHeader->mTextsEntry;
+    op->readyNative = site->entry;
+    op->readyTexts = textsEntry;
+    op->readySequence = site->sequence;
     const char* texts[MethodCallShape::kMaxArguments];
     bool byTexts = textsEntry != nullptr;
     for (std::uint32_t i = 0; byTexts && i < shape.count; ++i)
@@ -520,6 +523,52 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
     if (op->arith == OpTextToFloat)
         pushFloat(value);
     return kCallStepsGoOn;
+}
+
+/// runTextArgumentCall of a call whose site still holds the native with a
+/// texts entry a run found for it before (see StretchOp::readyNative), each
+/// local passed holding a text, where the stacks would take the call's
+/// frames in place: the entry called on the texts, the current text left
+/// empty, and the result pushed on F (the caller checked its room) or
+/// dropped. False, with nothing done, otherwise.
+[[gnu::always_inline]] inline bool runReadyTextsCall(NumericStretch& run, const StretchOp* op)
+{
+    const std::int32_t sequence = Namespace::getCacheSequence();
+    const CodeBlock::CallSite* const site =
+        op->operand < run.callSiteCount ? run.callSites + op->operand : nullptr;
+    if (!op->readyTexts || !site || site->entry != op->readyNative || op->readySequence != sequence ||
+        site->sequence != sequence || run.noCalls || gWarnUndefinedScriptVariables ||
+        !(op->create ? site->named && site->lookedIn == site->named : site->lookedIn == Namespace::global()) ||
+        !ScriptRunBudget::allowsNative(site->entry->mFunctionName))
+        return false;
+    const MethodCallShape& shape = op->shape;
+    const char* texts[MethodCallShape::kMaxArguments];
+    VariableEntry* last = nullptr;
+    for (std::uint32_t i = 0; i < shape.count; ++i)
+    {
+        last = run.localSlots[shape.argumentSlots[i] - 1];
+        if (!last || (last->mValue.getKind() != ScriptValue::KindText &&
+                      last->mValue.getKind() != ScriptValue::KindReferencedText))
+            return false;
+        texts[i] = last->mValue.getTextOfTextCell();
+    }
+    if (gScriptValueStack.getFrameCount() >= ScriptValueStack::MaxFrames ||
+        gScriptValueStack.getTop() + shape.count + 1u > ScriptValueStack::MaxCells ||
+        !gScriptStringStack.frameFitsInPlace())
+        return false;
+    run.selected = true;
+    gEvalState.mCurrentVariable = last;
+    if (const std::uint32_t depth = gEvalState.getStackDepth())
+    {
+        VariableTable* frame = gEvalState.getFrame(depth - 1);
+        frame->mCode = &run.block;
+        frame->mIp = op->secondPosition;
+    }
+    const double value = op->readyTexts(texts, shape.count);
+    closeRegisterCallFrame(false);
+    if (op->arith == OpTextToFloat)
+        pushFloat(value);
+    return true;
 }
 
 /// Runs a decoded stretch; the same effects, in the same order, as
@@ -785,6 +834,11 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
         {
             if (op->arith == OpTextToFloat && gFloatTop >= loadRoom)
                 return op->position;
+            if (runReadyTextsCall(run, op))
+            {
+                op = op->nextOp;
+                continue;
+            }
             const std::uint32_t handBackAt = runTextArgumentCall(run, op);
             if (handBackAt != kCallStepsGoOn)
                 return handBackAt;

@@ -369,6 +369,24 @@ TEST_F(StretchDecoding, JoinsAndNativeCallsOnTextsRunAsSteps)
     EXPECT_EQ(eval("return dsJoin(3);"), "300 item2");
 }
 
+// A native of texts called from a loop's steps is called as the words call
+// it on every turn: a local that holds a number on one turn, a package that
+// overrides the native for some turns, and a local found only later.
+TEST_F(StretchDecoding, NativesOfTextsFollowTheirLocalsAndNamespaces)
+{
+    Con::evaluateText("package dsPk { function strlen(%s) { return 50; } };"
+                      "function dsKinds() { %n = 0; for (%i = 0; %i < 6; %i++) { %t = \"ab\" @ %i;"
+                      "if (%i == 3) %t = %i * 1.5; %n += strlen(%t); } return %n; }"
+                      "function dsPackaged() { %n = 0; for (%i = 0; %i < 6; %i++) { %t = \"ab\" @ %i;"
+                      "%n += strlen(%t); if (%i == 2) activatePackage(dsPk); if (%i == 4) deactivatePackage(dsPk); }"
+                      "return %n; }"
+                      "function dsLater() { %n = 0; for (%i = 0; %i < 6; %i++) { %t = \"ab\" @ %i; %n += strlen(%t);"
+                      "%n += strcmp(%t, %u); if (%i == 2) %u = \"ab2\"; } return %n; }");
+    expectEveryWay("return dsKinds();", "18", "a local holding a number on one turn");
+    expectEveryWay("return dsPackaged() @ \" \" @ dsPackaged();", "112 112", "a package over some turns");
+    expectEveryWay("return dsLater();", "24", "a local found later");
+}
+
 // Parameters passed joined texts hold them where the caller's join left
 // them; passed on to natives from a loop, each goes as its number when it
 // prints as one and as its text otherwise, decoded or word by word.
