@@ -529,9 +529,9 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
 /// texts entry a run found for it before (see StretchOp::readyNative), each
 /// local passed holding a text, where the stacks would take the call's
 /// frames in place: the entry called on the texts, the current text left
-/// empty, and the result pushed on F (the caller checked its room) or
-/// dropped. False, with nothing done, otherwise.
-[[gnu::always_inline]] inline bool runReadyTextsCall(NumericStretch& run, const StretchOp* op)
+/// empty, and value set to the result, which the caller pushes on F or
+/// drops. False, with nothing done, otherwise.
+[[gnu::always_inline]] inline bool runReadyTextsCall(NumericStretch& run, const StretchOp* op, double& value)
 {
     const std::int32_t sequence = Namespace::getCacheSequence();
     const CodeBlock::CallSite* const site =
@@ -564,11 +564,22 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
         frame->mCode = &run.block;
         frame->mIp = op->secondPosition;
     }
-    const double value = op->readyTexts(texts, shape.count);
+    value = op->readyTexts(texts, shape.count);
     closeRegisterCallFrame(false);
-    if (op->arith == OpTextToFloat)
-        pushFloat(value);
     return true;
+}
+
+/// The plain local (found, untyped, without listeners or constant mark)
+/// the Select step op operates F's top into and drops it (`%n += f(...)`
+/// after the call that pushes f's result), else null: a store into it
+/// reaches nothing outside the stretch.
+[[gnu::always_inline]] inline VariableEntry* operatedPlainLocal(NumericStretch& run, const StretchOp* op)
+{
+    if (op->step != StretchStep::Select || op->tail != StretchTail::LoadOperateStoreDrop || op->hasConstant ||
+        !op->slot)
+        return nullptr;
+    VariableEntry* const variable = run.localSlots[op->slot - 1];
+    return variable && !variable->mExtras && !variable->mValue.isTyped() ? variable : nullptr;
 }
 
 /// Runs a decoded stretch; the same effects, in the same order, as
@@ -834,9 +845,27 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
         {
             if (op->arith == OpTextToFloat && gFloatTop >= loadRoom)
                 return op->position;
-            if (runReadyTextsCall(run, op))
+            if (double value; runReadyTextsCall(run, op, value))
             {
-                op = op->nextOp;
+                if (op->arith != OpTextToFloat)
+                {
+                    op = op->nextOp;
+                    continue;
+                }
+                // A result operated into a plain local right away is
+                // operated there as the selection's step would take it off
+                // F; any other step finds it on F.
+                const StretchOp* const next = op->nextOp;
+                if (VariableEntry* const target = operatedPlainLocal(run, next))
+                {
+                    gEvalState.mCurrentVariable = target;
+                    assignFloat(target,
+                                ScriptStores::storedFloat(loopOperate(next->arith, loadFloat(target), value)));
+                    op = next->nextOp;
+                    continue;
+                }
+                pushFloat(value);
+                op = next;
                 continue;
             }
             const std::uint32_t handBackAt = runTextArgumentCall(run, op);

@@ -335,6 +335,16 @@ TEST(ExecutorAgreement, NativesThatReadTextsGetTheLocalsTexts)
          "if (%i == 2) activatePackage(EaReadPack); %r = %r @ strlen($eaRead) @ \",\"; }"
          "deactivatePackage(EaReadPack); echo(%r);",
          "4,4,four,a much longer text,\n18\n4,4,four,a much longer text,\n"},
+        // Results operated into locals by every operation, into one not
+        // found yet and one stored plainly; a local that comes to hold a
+        // text and a number too large for a float's every whole number.
+        {"function eaReadInto() { %a = 0; %b = 100; %c = 1; %d = 1e6; for (%i = 1; %i < 6; %i++) {"
+         "%t = \"ab\" @ %i; %a -= strlen(%t); %b *= strlen(%t); %c += strcmp(%t, %u); %d /= strlen(%t);"
+         "%e += strlen(%t); %f = strlen(%t); %u = \"ab3\"; } return %a SPC %b SPC %c SPC %d SPC %e SPC %f; }"
+         "echo(eaReadInto());"
+         "function eaReadIntoKinds() { %n = 0; for (%i = 1; %i < 6; %i++) { %t = \"ab\" @ %i; %n += strlen(%t);"
+         "if (%i == 2) %n = \"7x\"; if (%i == 3) %n = 16777216; } return %n; } echo(eaReadIntoKinds());",
+         "-15 24300 3 4115.23 15 3\n1.67772e+07\n"},
         // A missing local reported beside a text local, and then not.
         {"$Con::warnUndefinedVariables = true; function eaReadWarn() { %t = \"abc\"; %r = \"\";"
          "for (%i = 0; %i < 2; %i++) %r = %r @ strcmp(%t, %eaMissing) @ strlen(%t) @ \",\"; return %r; }"
