@@ -35,6 +35,11 @@ using NumberEntry = double (*)(const float* arguments, std::uint32_t count);
 using FloatEntry = float (*)(const float* arguments, std::uint32_t count);
 /// A FloatEntry of a native of one float argument, given it as it is.
 using UnaryFloatEntry = float (*)(float argument);
+/// The typed entry of a native of numbers that only reads its arguments'
+/// texts: its result for the count texts after the name, exactly the number
+/// its own body gives for cells holding those texts (an int or bool result
+/// as a double of it). It touches no stack and logs nothing.
+using TextsEntry = double (*)(const char* const* texts, std::uint32_t count);
 
 /// The engine-style prototype of a native function, for its documentation and
 /// its default arguments.
@@ -64,6 +69,9 @@ struct ConsoleFunctionHeader
     FloatEntry mFloatEntry = nullptr;
     /// Optional, with mFloatEntry: the same entry for one float argument.
     UnaryFloatEntry mUnaryFloatEntry = nullptr;
+    /// Optional, with mReadsArgumentsOnly: the entry a call whose arguments
+    /// are all texts held in variables makes, given the texts themselves.
+    TextsEntry mTextsEntry = nullptr;
 };
 
 class ConsoleConstructor

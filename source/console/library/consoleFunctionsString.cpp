@@ -378,20 +378,104 @@ bool indexInText(const char* str, std::int32_t index)
 
 /// The header of a native of numbers that only reads its texts: it takes a
 /// local's text without a copy (ConsoleFunctionHeader::mReadsArgumentsOnly).
+/// A native whose arguments are all texts also gives its body's function
+/// of them as its texts entry.
 constexpr ConsoleFunctionHeader readingHeader(const char* returnType, const char* arguments,
-                                              const char* defaults = "")
+                                              const char* defaults = "", TextsEntry texts = nullptr)
 {
     ConsoleFunctionHeader header{returnType, arguments, defaults};
     header.mReadsArgumentsOnly = true;
+    header.mTextsEntry = texts;
     return header;
 }
 
-const ConsoleFunctionHeader kOneText = readingHeader("S32", "( const char* str )");
+/// The texts entry of Texts, the number a body of one or two texts gives.
+template <auto Texts>
+double oneTextEntry(const char* const* texts, std::uint32_t)
+{
+    return static_cast<double>(Texts(texts[0]));
+}
+template <auto Texts>
+double twoTextsEntry(const char* const* texts, std::uint32_t)
+{
+    return static_cast<double>(Texts(texts[0], texts[1]));
+}
+
+/// strlen of str. The first bytes are looked at one by one: a short text
+/// a script has just joined is read back from the stores that wrote it,
+/// where the C library's wide reads of it would wait for them to land.
+std::int32_t textLength(const char* str)
+{
+    constexpr std::size_t kShort = 16;
+    for (std::size_t i = 0; i < kShort; ++i)
+        if (str[i] == '\0')
+            return static_cast<std::int32_t>(i);
+    return static_cast<std::int32_t>(kShort + std::strlen(str + kShort));
+}
+
+std::int32_t compareWithCase(const char* str1, const char* str2)
+{
+    const int result = std::strcmp(str1, str2);
+    return result < 0 ? -1 : (result > 0 ? 1 : 0);
+}
+
+std::int32_t compareWithoutCase(const char* str1, const char* str2)
+{
+    return strcasecmp(str1, str2);
+}
+
+std::int32_t compareNaturalWithCase(const char* str1, const char* str2)
+{
+    return compareNatural(str1, str2, false);
+}
+
+std::int32_t compareNaturalWithoutCase(const char* str1, const char* str2)
+{
+    return compareNatural(str1, str2, true);
+}
+
+std::int32_t firstPosition(const char* text, const char* substring)
+{
+    const char* found = std::strstr(text, substring);
+    return found ? static_cast<std::int32_t>(found - text) : -1;
+}
+
+std::int32_t firstCodePoint(const char* chr)
+{
+    return static_cast<std::int32_t>(decodeUtf8Char(chr));
+}
+
+std::int32_t trailingNumber(const char* str)
+{
+    std::int32_t number = -1;
+    (void)String::splitTrailingNumber(String(str), number);
+    return number;
+}
+
+/// A reading header of one or two texts (a S32 result) with Texts as its entry.
+template <auto Texts>
+constexpr ConsoleFunctionHeader oneTextHeader(const char* arguments)
+{
+    return readingHeader("S32", arguments, "", &oneTextEntry<Texts>);
+}
+template <auto Texts>
+constexpr ConsoleFunctionHeader twoTextsHeader(const char* arguments)
+{
+    return readingHeader("S32", arguments, "", &twoTextsEntry<Texts>);
+}
+
+const ConsoleFunctionHeader kStrlen = oneTextHeader<textLength>("( const char* str )");
+const ConsoleFunctionHeader kTrailingNumber = oneTextHeader<trailingNumber>("( const char* str )");
 const ConsoleFunctionHeader kTextResult{"const char*", "( const char* str )", ""};
-const ConsoleFunctionHeader kStrasc = readingHeader("int", "( const char* chr )");
+const ConsoleFunctionHeader kStrasc = readingHeader("int", "( const char* chr )", "", &oneTextEntry<firstCodePoint>);
 const ConsoleFunctionHeader kStrformat{"const char*", "( const char* format, const char* value )", ""};
-const ConsoleFunctionHeader kCompare = readingHeader("S32", "( const char* str1, const char* str2 )");
-const ConsoleFunctionHeader kStrstr = readingHeader("S32", "( const char* string, const char* substring )");
+const ConsoleFunctionHeader kStrcmp = twoTextsHeader<compareWithCase>("( const char* str1, const char* str2 )");
+const ConsoleFunctionHeader kStricmp = twoTextsHeader<compareWithoutCase>("( const char* str1, const char* str2 )");
+const ConsoleFunctionHeader kStrnatcmp =
+    twoTextsHeader<compareNaturalWithCase>("( const char* str1, const char* str2 )");
+const ConsoleFunctionHeader kStrinatcmp =
+    twoTextsHeader<compareNaturalWithoutCase>("( const char* str1, const char* str2 )");
+const ConsoleFunctionHeader kStrstr = twoTextsHeader<firstPosition>("( const char* string, const char* substring )");
 const ConsoleFunctionHeader kStrpos =
     readingHeader("S32", "( const char* haystack, const char* needle, S32 offset )", "( 0 )");
 const ConsoleFunctionHeader kStrchr{"const char*", "( const char* str, const char* chr )", ""};
@@ -421,7 +505,7 @@ const ConsoleFunctionHeader kEscape{"const char*", "( const char* text )", ""};
 ConsoleFunction(strasc, std::int32_t, 2, 2, "( chr ) The code point of the first UTF-8 character of chr.",
                 false, &kStrasc)
 {
-    return static_cast<std::int32_t>(decodeUtf8Char(argv[1].getText()));
+    return firstCodePoint(argv[1].getText());
 }
 
 ConsoleFunction(strformat, const char*, 3, 3,
@@ -432,33 +516,32 @@ ConsoleFunction(strformat, const char*, 3, 3,
 }
 
 ConsoleFunction(strcmp, std::int32_t, 3, 3, "( str1, str2 ) Compares two texts with case: -1, 0 or 1.", false,
-                &kCompare)
+                &kStrcmp)
 {
-    const int result = std::strcmp(argv[1].getText(), argv[2].getText());
-    return result < 0 ? -1 : (result > 0 ? 1 : 0);
+    return compareWithCase(argv[1].getText(), argv[2].getText());
 }
 
 ConsoleFunction(stricmp, std::int32_t, 3, 3,
-                "( str1, str2 ) Compares two texts without case: negative, 0 or positive.", false, &kCompare)
+                "( str1, str2 ) Compares two texts without case: negative, 0 or positive.", false, &kStricmp)
 {
-    return strcasecmp(argv[1].getText(), argv[2].getText());
+    return compareWithoutCase(argv[1].getText(), argv[2].getText());
 }
 
 ConsoleFunction(strnatcmp, std::int32_t, 3, 3,
-                "( str1, str2 ) Compares two texts in natural order with case.", false, &kCompare)
+                "( str1, str2 ) Compares two texts in natural order with case.", false, &kStrnatcmp)
 {
-    return compareNatural(argv[1].getText(), argv[2].getText(), false);
+    return compareNaturalWithCase(argv[1].getText(), argv[2].getText());
 }
 
 ConsoleFunction(strinatcmp, std::int32_t, 3, 3,
-                "( str1, str2 ) Compares two texts in natural order without case.", false, &kCompare)
+                "( str1, str2 ) Compares two texts in natural order without case.", false, &kStrinatcmp)
 {
-    return compareNatural(argv[1].getText(), argv[2].getText(), true);
+    return compareNaturalWithoutCase(argv[1].getText(), argv[2].getText());
 }
 
-ConsoleFunction(strlen, std::int32_t, 2, 2, "( str ) The number of bytes of str.", false, &kOneText)
+ConsoleFunction(strlen, std::int32_t, 2, 2, "( str ) The number of bytes of str.", false, &kStrlen)
 {
-    return static_cast<std::int32_t>(std::strlen(argv[1].getText()));
+    return textLength(argv[1].getText());
 }
 
 // ---- Searching -------------------------------------------------------------------
@@ -466,9 +549,7 @@ ConsoleFunction(strlen, std::int32_t, 2, 2, "( str ) The number of bytes of str.
 ConsoleFunction(strstr, std::int32_t, 3, 3, "( string, substring ) The first position of substring, or -1.",
                 false, &kStrstr)
 {
-    const char* text = argv[1].getText();
-    const char* found = std::strstr(text, argv[2].getText());
-    return found ? static_cast<std::int32_t>(found - text) : -1;
+    return firstPosition(argv[1].getText(), argv[2].getText());
 }
 
 ConsoleFunction(strpos, std::int32_t, 3, 4,
@@ -601,11 +682,9 @@ ConsoleFunction(strIsMatchMultipleExpr, bool, 3, 4,
 // ---- Numbers and characters ---------------------------------------------------------------
 
 ConsoleFunction(getTrailingNumber, std::int32_t, 2, 2,
-                "( str ) The number str ends with, or -1 when it ends in no digit.", false, &kOneText)
+                "( str ) The number str ends with, or -1 when it ends in no digit.", false, &kTrailingNumber)
 {
-    std::int32_t number = -1;
-    (void)String::splitTrailingNumber(String(argv[1].getText()), number);
-    return number;
+    return trailingNumber(argv[1].getText());
 }
 
 ConsoleFunction(stripTrailingNumber, const char*, 2, 2, "( str ) str without the number it ends with.", false,

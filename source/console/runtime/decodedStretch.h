@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "console/engine/consoleConstructor.h"
 #include "console/runtime/decodedFunction.h"
 #include "core/strings/stringTable.h"
 
@@ -384,6 +385,13 @@ struct StretchOp
     /// table, and its length, measured once for the runs that find it there.
     mutable const char* measuredText = nullptr;
     mutable std::uint32_t measuredLength = 0;
+    /// For TextArgumentCall: the native its site held, with a texts entry
+    /// (ConsoleFunctionHeader::mTextsEntry), when a run last found it one to
+    /// call for these arguments, and the namespaces' cache sequence then: an
+    /// entry changes only with that sequence.
+    mutable const NamespaceEntry* readyNative = nullptr;
+    mutable TextsEntry readyTexts = nullptr;
+    mutable std::int32_t readySequence = 0;
     /// For MethodCall: the call's shape when it has one (see MethodCallShape).
     /// For TextArgumentCall: the locals it passes (argumentSlots, count).
     MethodCallShape shape;

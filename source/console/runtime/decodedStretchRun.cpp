@@ -475,8 +475,24 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
     static_assert(MethodCallShape::kMaxArguments <= DecodedStretch::kMaxNativeArguments);
     bool inCells = gScriptValueStack.getFrameCount() < ScriptValueStack::MaxFrames &&
                    gScriptValueStack.getTop() + shape.count + 1u <= ScriptValueStack::MaxCells;
-    ScriptValue* const cell = cells.argumentCells(shape.count);
-    for (std::uint32_t i = 0; inCells && i < shape.count; ++i)
+    // A native with a texts entry, passed locals that all hold texts of
+    // their own or referenced ones, is given those texts: what its body
+    // reads of the cells they would fill (a text that reads as a canonical
+    // number goes as that number, whose text is the same).
+    const TextsEntry textsEntry = site->entry->mHeader->mTextsEntry;
+    op->readyNative = site->entry;
+    op->readyTexts = textsEntry;
+    op->readySequence = site->sequence;
+    const char* texts[MethodCallShape::kMaxArguments];
+    bool byTexts = textsEntry != nullptr;
+    for (std::uint32_t i = 0; byTexts && i < shape.count; ++i)
+    {
+        const ScriptValue& value = arguments[i]->mValue;
+        byTexts = value.getKind() == ScriptValue::KindText || value.getKind() == ScriptValue::KindReferencedText;
+        texts[i] = value.getTextOfTextCell();
+    }
+    ScriptValue* const cell = byTexts ? nullptr : cells.argumentCells(shape.count);
+    for (std::uint32_t i = 0; !byTexts && inCells && i < shape.count; ++i)
         inCells = fillTextArgument(arguments[i]->mValue, cell[i]);
     if (!inCells)
         return runTextArgumentCallOnStacks(run, op, native, arguments);
@@ -496,7 +512,14 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
         frame->mCode = &run.block;
         frame->mIp = op->secondPosition;
     }
-    const double value = cells.callFilled(native, op->name, shape.count, frameOpened);
+    double value;
+    if (byTexts)
+    {
+        value = textsEntry(texts, shape.count);
+        closeRegisterCallFrame(frameOpened);
+    }
+    else
+        value = cells.callFilled(native, op->name, shape.count, frameOpened);
     if (op->arith == OpTextToFloat)
         pushFloat(value);
     return kCallStepsGoOn;
@@ -508,6 +531,63 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
     return steps == RegisterSteps::Calls      ? runRegisterSteps<RegisterSteps::Calls>
            : steps == RegisterSteps::Elements ? runRegisterSteps<RegisterSteps::Elements>
                                               : runRegisterSteps<RegisterSteps::Locals>;
+}
+
+/// runTextArgumentCall of a call whose site still holds the native with a
+/// texts entry a run found for it before (see StretchOp::readyNative), each
+/// local passed holding a text, where the stacks would take the call's
+/// frames in place: the entry called on the texts, the current text left
+/// empty, and value set to the result, which the caller pushes on F or
+/// drops. False, with nothing done, otherwise.
+[[gnu::always_inline]] inline bool runReadyTextsCall(NumericStretch& run, const StretchOp* op, double& value)
+{
+    const std::int32_t sequence = Namespace::getCacheSequence();
+    const CodeBlock::CallSite* const site =
+        op->operand < run.callSiteCount ? run.callSites + op->operand : nullptr;
+    if (!op->readyTexts || !site || site->entry != op->readyNative || op->readySequence != sequence ||
+        site->sequence != sequence || run.noCalls || gWarnUndefinedScriptVariables ||
+        !(op->create ? site->named && site->lookedIn == site->named : site->lookedIn == Namespace::global()) ||
+        !ScriptRunBudget::allowsNative(site->entry->mFunctionName))
+        return false;
+    const MethodCallShape& shape = op->shape;
+    const char* texts[MethodCallShape::kMaxArguments];
+    VariableEntry* last = nullptr;
+    for (std::uint32_t i = 0; i < shape.count; ++i)
+    {
+        last = run.localSlots[shape.argumentSlots[i] - 1];
+        if (!last || (last->mValue.getKind() != ScriptValue::KindText &&
+                      last->mValue.getKind() != ScriptValue::KindReferencedText))
+            return false;
+        texts[i] = last->mValue.getTextOfTextCell();
+    }
+    if (gScriptValueStack.getFrameCount() >= ScriptValueStack::MaxFrames ||
+        gScriptValueStack.getTop() + shape.count + 1u > ScriptValueStack::MaxCells ||
+        !gScriptStringStack.frameFitsInPlace())
+        return false;
+    run.selected = true;
+    gEvalState.mCurrentVariable = last;
+    if (const std::uint32_t depth = gEvalState.getStackDepth())
+    {
+        VariableTable* frame = gEvalState.getFrame(depth - 1);
+        frame->mCode = &run.block;
+        frame->mIp = op->secondPosition;
+    }
+    value = op->readyTexts(texts, shape.count);
+    closeRegisterCallFrame(false);
+    return true;
+}
+
+/// The plain local (found, untyped, without listeners or constant mark)
+/// the Select step op operates F's top into and drops it (`%n += f(...)`
+/// after the call that pushes f's result), else null: a store into it
+/// reaches nothing outside the stretch.
+[[gnu::always_inline]] inline VariableEntry* operatedPlainLocal(NumericStretch& run, const StretchOp* op)
+{
+    if (op->step != StretchStep::Select || op->tail != StretchTail::LoadOperateStoreDrop || op->hasConstant ||
+        !op->slot)
+        return nullptr;
+    VariableEntry* const variable = run.localSlots[op->slot - 1];
+    return variable && !variable->mExtras && !variable->mValue.isTyped() ? variable : nullptr;
 }
 
 /// Runs a decoded stretch; the same effects, in the same order, as
@@ -782,6 +862,29 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
         {
             if (op->arith == OpTextToFloat && gFloatTop >= loadRoom)
                 return op->position;
+            if (double value; runReadyTextsCall(run, op, value))
+            {
+                if (op->arith != OpTextToFloat)
+                {
+                    op = op->nextOp;
+                    continue;
+                }
+                // A result operated into a plain local right away is
+                // operated there as the selection's step would take it off
+                // F; any other step finds it on F.
+                const StretchOp* const next = op->nextOp;
+                if (VariableEntry* const target = operatedPlainLocal(run, next))
+                {
+                    gEvalState.mCurrentVariable = target;
+                    assignFloat(target,
+                                ScriptStores::storedFloat(loopOperate(next->arith, loadFloat(target), value)));
+                    op = next->nextOp;
+                    continue;
+                }
+                pushFloat(value);
+                op = next;
+                continue;
+            }
             const std::uint32_t handBackAt = runTextArgumentCall(run, op);
             if (handBackAt != kCallStepsGoOn)
                 return handBackAt;

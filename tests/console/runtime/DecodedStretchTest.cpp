@@ -308,6 +308,22 @@ TEST_F(StretchDecoding, LoopsGiveWhatTheWordsGive)
          "%n += strlen(%i) + strlen(%k) * 10 + strlen(%e) + strcmp(%e, %i) + strlen(%u) * 100 + strcmp(%u, "
          "%u); } return %n @ \" \" @ %z;",
          "1244 13"},
+        // Natives of texts given the texts of text locals: a text longer
+        // than the first bytes measured one by one, comparisons with and
+        // without case, codes, trailing numbers, found and missing texts;
+        // the empty text, a text that reads as a number, and a text passed
+        // with a number local beside it, which goes through the cells.
+        {"%a = %b = %c = %d = %e = %f = %g = %h = 0; %u = \"Item10\"; for (%i = 0; %i < 5; %i++) {"
+         "%t = \"item\" @ %i; %w = \"abcdefghijklmnopqrstuvwxyz0123456789\" @ %i; %a += strlen(%w);"
+         "%b += strnatcmp(%t, %u); %c += strinatcmp(%u, %t); %d += strasc(%t); %e += getTrailingNumber(%t);"
+         "%f += strstr(%w, %t); %g += stricmp(%t, %u); %h += strcmp(%u, %t); }"
+         "return %a SPC %b SPC %c SPC %d SPC %e SPC %f SPC %g SPC %h;",
+         "185 5 5 525 10 -5 -43 -5"},
+        {"%a = %b = %c = %d = %f = %g = 0; %e = \"\"; %s = \"12\"; for (%i = 0; %i < 5; %i++) {"
+         "%t = \"1\" @ %i; %a += strlen(%e); %b += strcmp(%e, %s); %c += strasc(%e); %d += getTrailingNumber(%e);"
+         "%f += strlen(%t); %g += strcmp(%t, %s); %g += strcmp(%s, %i); }"
+         "return %a SPC %b SPC %c SPC %d SPC %f SPC %g;",
+         "0 -5 0 -5 10 -1"},
     };
     Con::evaluateText("function dsArg(%a, %b) { return %a @ \"/\" @ %b; }");
     Con::evaluateText("function dsLen(%s) { return strlen(%s) * 2; }");
@@ -351,6 +367,24 @@ TEST_F(StretchDecoding, JoinsAndNativeCallsOnTextsRunAsSteps)
     EXPECT_EQ(eval("return dsSwap(4);"), "206");
     // A stretch decoded before the native was replaced calls the function.
     EXPECT_EQ(eval("return dsJoin(3);"), "300 item2");
+}
+
+// A native of texts called from a loop's steps is called as the words call
+// it on every turn: a local that holds a number on one turn, a package that
+// overrides the native for some turns, and a local found only later.
+TEST_F(StretchDecoding, NativesOfTextsFollowTheirLocalsAndNamespaces)
+{
+    Con::evaluateText("package dsPk { function strlen(%s) { return 50; } };"
+                      "function dsKinds() { %n = 0; for (%i = 0; %i < 6; %i++) { %t = \"ab\" @ %i;"
+                      "if (%i == 3) %t = %i * 1.5; %n += strlen(%t); } return %n; }"
+                      "function dsPackaged() { %n = 0; for (%i = 0; %i < 6; %i++) { %t = \"ab\" @ %i;"
+                      "%n += strlen(%t); if (%i == 2) activatePackage(dsPk); if (%i == 4) deactivatePackage(dsPk); }"
+                      "return %n; }"
+                      "function dsLater() { %n = 0; for (%i = 0; %i < 6; %i++) { %t = \"ab\" @ %i; %n += strlen(%t);"
+                      "%n += strcmp(%t, %u); if (%i == 2) %u = \"ab2\"; } return %n; }");
+    expectEveryWay("return dsKinds();", "18", "a local holding a number on one turn");
+    expectEveryWay("return dsPackaged() @ \" \" @ dsPackaged();", "112 112", "a package over some turns");
+    expectEveryWay("return dsLater();", "24", "a local found later");
 }
 
 // Parameters passed joined texts hold them where the caller's join left

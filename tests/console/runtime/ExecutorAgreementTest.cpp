@@ -249,6 +249,23 @@ TEST(ExecutorAgreement, TextsJoinedWithANumberGiveThePlainResult)
          "function eaKF(%n) { for (%i = 0; %i < %n; %i++) $eaKF[\"k\" @ %i] = %i * 2; %t = 0;"
          "for (%i = 0; %i < %n; %i++) %t += $eaKF[\"k\" @ %i]; return %t SPC $eaKFk4; } echo(eaKF(5));",
          "10 13 13 12\n1 3\n|||\n20 8\n"},
+        // The texts of a table of numbers as floats and ints, joined and
+        // measured in a loop's steps and compared with the texts they came
+        // from: zeros, negatives, where "%g" turns to exponents, past a
+        // float's whole numbers and an int's range, fractions, infinities,
+        // a NaN and texts that only start as numbers.
+        {"function eaJoinTable() { %list = \"0 -0 -1 -7 -123456 1 9 10 99 100 999999 1000000 1000001 9999999 "
+         "10000000 16777216 16777217 123456789 4194303 4194304 0.5 -0.25 1.5e-7 3.14159265 1e30 -1e30 1e40 "
+         "-1e40 nan 12abc 007 1e6 2147483648 -2147483649\"; %one = 1; %zero = 0; %s = \"\"; %a = 0;"
+         "%c = getWordCount(%list); for (%i = 0; %i < %c; %i++) { %w = getWord(%list, %i); %x = %w * %one;"
+         "%k = %w | %zero; %t = \"n\" @ %x; %a += strlen(%t); %v = \"i\" @ %k; %a += strlen(%v);"
+         "%u = \"n\" @ %w; %a += strcmp(%t, %u); %s = %s @ %t @ %v @ \",\"; } return %a SPC %s; }"
+         "echo(eaJoinTable());",
+         "368 n0i0,n-0i0,n-1i-1,n-7i-7,n-123456i-123456,n1i1,n9i9,n10i10,n99i99,n100i100,n999999i999999,"
+         "n1e+06i1000000,n1e+06i1000001,n1e+07i9999999,n1e+07i10000000,n1.67772e+07i16777216,"
+         "n1.67772e+07i16777217,n1.23457e+08i123456789,n4.1943e+06i4194303,n4.1943e+06i4194304,n0.5i0,"
+         "n-0.25i0,n1.5e-07i1,n3.14159i3,n1e+30i1,n-1e+30i-1,ninfi1,n-infi-1,nnani0,n12i12,n7i7,n1e+06i1,"
+         "n2.14748e+09i-2147483648,n-2.14748e+09i2147483647,\n"},
         {"%r = \"\"; for (%i = 8; %i < 11; %i++) %r = %r @ \"f\" @ %i; echo(%r);"
          "$eaJoinG = 3; echo(\"g\" @ $eaJoinG); echo(\"u\" @ %eaJoinUnset @ \"|\");",
          "f8f9f10\ng3\nu|\n"},
@@ -318,6 +335,16 @@ TEST(ExecutorAgreement, NativesThatReadTextsGetTheLocalsTexts)
          "if (%i == 2) activatePackage(EaReadPack); %r = %r @ strlen($eaRead) @ \",\"; }"
          "deactivatePackage(EaReadPack); echo(%r);",
          "4,4,four,a much longer text,\n18\n4,4,four,a much longer text,\n"},
+        // Results operated into locals by every operation, into one not
+        // found yet and one stored plainly; a local that comes to hold a
+        // text and a number too large for a float's every whole number.
+        {"function eaReadInto() { %a = 0; %b = 100; %c = 1; %d = 1e6; for (%i = 1; %i < 6; %i++) {"
+         "%t = \"ab\" @ %i; %a -= strlen(%t); %b *= strlen(%t); %c += strcmp(%t, %u); %d /= strlen(%t);"
+         "%e += strlen(%t); %f = strlen(%t); %u = \"ab3\"; } return %a SPC %b SPC %c SPC %d SPC %e SPC %f; }"
+         "echo(eaReadInto());"
+         "function eaReadIntoKinds() { %n = 0; for (%i = 1; %i < 6; %i++) { %t = \"ab\" @ %i; %n += strlen(%t);"
+         "if (%i == 2) %n = \"7x\"; if (%i == 3) %n = 16777216; } return %n; } echo(eaReadIntoKinds());",
+         "-15 24300 3 4115.23 15 3\n1.67772e+07\n"},
         // A missing local reported beside a text local, and then not.
         {"$Con::warnUndefinedVariables = true; function eaReadWarn() { %t = \"abc\"; %r = \"\";"
          "for (%i = 0; %i < 2; %i++) %r = %r @ strcmp(%t, %eaMissing) @ strlen(%t) @ \",\"; return %r; }"
