@@ -15,6 +15,10 @@ struct ElementPage
     ElementSlot* slots = nullptr;
     /// Whether a missing element may be made as a float in its slot.
     bool takesFloats = false;
+    /// The table holding the elements, and whether it makes missing ones
+    /// by number (see makesElementsByNumber).
+    VariableTable* table = nullptr;
+    bool makes = false;
 };
 
 /// registerSlot's lookup of a page it has not cached: the slots of base and
@@ -27,16 +31,22 @@ struct ElementPage
     const std::size_t baseLength = base ? std::strlen(base) : 0;
     if (baseLength == 0 || (base[baseLength - 1] >= '0' && base[baseLength - 1] <= '9'))
         return false;
+    VariableTable* const table = elementTableOf(base);
+    if (!table)
+        return false;
+    const bool makes = makesElementsByNumber(table);
     bool takesFloats = false;
-    ElementSlot* const slots =
-        gEvalState.getGlobals().elementPage(name, baseLength, number, create, takesFloats);
+    // A page made empty holds no element: a table that makes its elements
+    // by name gets one too.
+    ElementSlot* const slots = table->elementPage(name, baseLength, number, create, takesFloats);
     if (!slots)
         return false;
-    cached = {base, baseLength, number >> NumberedVariableIndex::PageBits, slots, takesFloats};
+    cached = {base,  baseLength, number >> NumberedVariableIndex::PageBits, slots, takesFloats && makes,
+              table, makes};
     return true;
 }
 
-/// The slot of the global element an element step in registers selects,
+/// The slot of the element an element step in registers selects,
 /// its index read from a register holding the variable's float, in a page
 /// made with create. Null when the index does not print as plain digits or
 /// the index does not answer: the step-by-step run then selects it.
@@ -59,16 +69,24 @@ struct ElementPage
 /// create) when missing, as findElementByNumber would have it made, and
 /// for an element kept as a float. Null when there is none.
 [[gnu::always_inline]] inline VariableEntry* registerSlotEntry(ElementSlot* slot, InternedString name,
-                                                               bool create, const ElementPage& cached)
+                                                               bool create, ElementPage& cached)
 {
     if (VariableEntry* const element = slot->entry())
         return element;
     if (!create && slot->isEmpty())
         return nullptr;
-    return gEvalState.getGlobals().makeElementAt(slot, name, cached.baseLength);
+    if (cached.makes)
+        return cached.table->makeElementAt(slot, name, cached.baseLength);
+    // Made by its name: the page may go with the index (a case variant), so
+    // it is looked up again next time.
+    const auto number = static_cast<std::uint32_t>(cached.page << NumberedVariableIndex::PageBits |
+                                                   static_cast<std::uint32_t>(slot - cached.slots));
+    VariableEntry* const made = cached.table->addNamedElement(name.c_str(), cached.baseLength, number);
+    cached.base = nullptr;
+    return made;
 }
 
-/// The global element an element step in registers selects (see
+/// The element an element step in registers selects (see
 /// registerSlot), found or made by number. False when not found so.
 [[gnu::noinline]] bool findRegisterElement(const StretchOp* op, float index, ElementPage& cached,
                                            VariableEntry*& element)
@@ -84,7 +102,7 @@ struct ElementPage
 /// console types). A new element, and one made so before, keeps only the
 /// float, in its slot.
 [[gnu::always_inline]] inline bool storeRegisterElement(ElementSlot* slot, InternedString name, bool create,
-                                                        const ElementPage& cached, float value)
+                                                        ElementPage& cached, float value)
 {
     if (slot->holdsFloat())
     {
@@ -93,7 +111,7 @@ struct ElementPage
     }
     if (slot->isEmpty() && create && cached.takesFloats)
     {
-        gEvalState.getGlobals().addElementFloat(*slot, value);
+        cached.table->addElementFloat(*slot, value);
         return true;
     }
     VariableEntry* const element = registerSlotEntry(slot, name, create, cached);
@@ -352,7 +370,7 @@ template <class Compare>
                 slot->setFloat(put);
             }
             if (made != 0)
-                gEvalState.getGlobals().countElementFloats(made);
+                page.table->countElementFloats(made);
             if (number != first)
             {
                 values[index] = static_cast<float>(number);

@@ -173,3 +173,20 @@ void NumberedVariableIndex::clear()
     mInternedBase = nullptr;
     mInternedSeries = nullptr;
 }
+
+void NumberedVariableIndex::emptySlots()
+{
+    for (auto& named : mSeries)
+        for (auto& page : named.second.pages)
+            if (page)
+                std::memset(static_cast<void*>(page.get()), 0, PageSize * sizeof(ElementSlot));
+}
+
+std::size_t NumberedVariableIndex::pageCount() const
+{
+    std::size_t count = 0;
+    for (const auto& named : mSeries)
+        for (const auto& page : named.second.pages)
+            count += page ? 1 : 0;
+    return count;
+}

@@ -129,6 +129,12 @@ public:
     bool add(VariableEntry* entry);
     void remove(VariableEntry* entry);
     void clear();
+    /// Empties every slot, keeping the bases' series, their pages and the
+    /// names' slots known: a frame's next call finds its elements' places
+    /// ready. Only for an owner whose entries are all gone.
+    void emptySlots();
+    /// The pages made for every base together.
+    std::size_t pageCount() const;
 
     /// Calls visit(slot, number, floatBase) for every slot holding an entry
     /// or a float, with the spelling that the series gives its floats, until
