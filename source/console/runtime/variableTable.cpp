@@ -23,6 +23,14 @@
 
 bool gWarnUndefinedScriptVariables = false;
 
+namespace
+{
+// The spare indexes kept by all tables together: a deep recursion through a
+// function with a local array leaves a spare in each frame it went through.
+std::uint32_t gSpareIndexCount = 0;
+constexpr std::uint32_t kSpareIndexLimit = 64;
+} // namespace
+
 VariableTable::VariableTable()
 {
     mOwnTable.owner = this;
@@ -35,8 +43,12 @@ VariableTable::~VariableTable()
     mOwnTable.buckets = nullptr;
     std::free(mOwnTable.groups);
     mOwnTable.groups = nullptr;
-    delete mOwnTable.spareNumbered;
-    mOwnTable.spareNumbered = nullptr;
+    if (mOwnTable.spareNumbered)
+    {
+        delete mOwnTable.spareNumbered;
+        mOwnTable.spareNumbered = nullptr;
+        gSpareIndexCount -= 1;
+    }
 }
 
 void VariableTable::BucketData::dropNumbered()
@@ -49,7 +61,8 @@ void VariableTable::BucketData::dropNumbered()
 
 bool VariableTable::BucketData::spareWanted() const
 {
-    return numbered && !spareNumbered && pendingCount == 0 && numbered->pageCount() <= SpareNumberedPages;
+    return numbered && !spareNumbered && pendingCount == 0 && gSpareIndexCount < kSpareIndexLimit &&
+           numbered->pageCount() <= SpareNumberedPages;
 }
 
 void VariableTable::BucketData::parkNumbered(bool slotsEmpty)
@@ -60,6 +73,7 @@ void VariableTable::BucketData::parkNumbered(bool slotsEmpty)
         if (!slotsEmpty)
             numbered->emptySlots();
         spareNumbered = numbered;
+        gSpareIndexCount += 1;
     }
     else
         delete numbered;
@@ -383,6 +397,7 @@ NumberedVariableIndex* VariableTable::numberedIndex()
         {
             mTable->numbered = mTable->spareNumbered;
             mTable->spareNumbered = nullptr;
+            gSpareIndexCount -= 1;
         }
         else
             mTable->numbered = new NumberedVariableIndex;

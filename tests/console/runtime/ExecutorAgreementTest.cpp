@@ -170,6 +170,11 @@ TEST(ExecutorAgreement, ScriptsPrintThePlainResult)
          "6; echo(%tl[%i] @ \"|\" @ %tl2 @ \"|\" @ %tl[%i + 1] @ \"|\" @ %tl3);",
          "30,31,32,/20,21,22,/10,11,12,/0,1,2,/\n70\n//a //b //c //d //e\np x pq r q r\n1 1 4 copy "
          "2\n5|5|6|6\n"},
+        // A recursion deeper than the frames that keep their index for the next call.
+        {"function eaLocDeep(%d) { %k = 0; %a[%k] = %d; %a[%k + 1] = %d * 2;"
+         " if (%d > 0) %r = eaLocDeep(%d - 1); return %a[%k] + %a[1] + %r; }"
+         " echo(eaLocDeep(100) SPC eaLocDeep(100) SPC eaLocDeep(3));",
+         "15150 15150 18\n"},
         // Natives' results stored into variables read back as their texts:
         // whole numbers, 0 and -0, fractions, a million and more, negative
         // numbers, not a number, ints and bools, in a loop and at file level.
