@@ -19,7 +19,59 @@ struct ElementPage
     /// by number (see makesElementsByNumber).
     VariableTable* table = nullptr;
     bool makes = false;
+    /// In place of slots: the page kept as floats, which only a fill's or a
+    /// sum's stretch of turns uses (anything else looks its page up again,
+    /// which makes it a page of slots).
+    NumberedVariableIndex::FloatPage* floats = nullptr;
 };
+
+/// The page kept as floats that holds the global element of base and
+/// number, made with create where the globals make missing elements as
+/// floats, for a fill's or a sum's stretch of turns; false when there is
+/// none (a page of slots, an index that does not answer).
+[[gnu::noinline]] bool findFloatPage(InternedString name, std::uint32_t number, bool create,
+                                     ElementPage& cached)
+{
+    const char* const base = name.c_str();
+    const std::size_t baseLength = base ? std::strlen(base) : 0;
+    if (baseLength == 0 || (base[baseLength - 1] >= '0' && base[baseLength - 1] <= '9'))
+        return false;
+    VariableTable* const table = elementTableOf(base);
+    if (!table || !makesElementsByNumber(table))
+        return false;
+    bool takesFloats = false;
+    NumberedVariableIndex::FloatPage* const floats =
+        table->elementFloatPage(name, baseLength, number, create, takesFloats);
+    if (!floats)
+        return false;
+    cached = {base, baseLength, number >> NumberedVariableIndex::PageBits, nullptr, takesFloats, table, true,
+              floats};
+    return true;
+}
+
+/// Forgets a page kept as floats when a fill's or a sum's turns end: what
+/// runs between them (a native, a step reading the element by name) may
+/// make it a page of slots, and the float page then goes.
+struct FloatPageForgotten
+{
+    ElementPage& page;
+    ~FloatPageForgotten()
+    {
+        if (page.floats)
+            page = ElementPage{};
+    }
+};
+
+/// The number of an element's index held as a float in a register when it
+/// prints as plain digits, as elementNumberOf reads a float cell: whole,
+/// below a million, not -0.
+[[gnu::always_inline]] inline bool registerNumber(float index, std::uint32_t& number)
+{
+    if (!(index >= 0.0f && index < 1e6f))
+        return false;
+    number = static_cast<std::uint32_t>(index);
+    return static_cast<float>(number) == index && !(number == 0 && std::signbit(index));
+}
 
 /// registerSlot's lookup of a page it has not cached: the slots of base and
 /// number as findElementByNumber finds them, the page made with create.
@@ -53,14 +105,12 @@ struct ElementPage
 [[gnu::always_inline]] inline ElementSlot* registerSlot(InternedString name, bool create, float index,
                                                         ElementPage& cached)
 {
-    // As elementNumberOf reads a float cell: whole, below a million, not -0.
-    if (!(index >= 0.0f && index < 1e6f))
-        return nullptr;
-    const auto number = static_cast<std::uint32_t>(index);
-    if (static_cast<float>(number) != index || (number == 0 && std::signbit(index)))
+    std::uint32_t number;
+    if (!registerNumber(index, number))
         return nullptr;
     const std::uint32_t place = number & (NumberedVariableIndex::PageSize - 1);
-    if (name.c_str() == cached.base && (number >> NumberedVariableIndex::PageBits) == cached.page)
+    if (name.c_str() == cached.base && (number >> NumberedVariableIndex::PageBits) == cached.page &&
+        cached.slots)
         return &cached.slots[place];
     return findRegisterPage(name, number, create, cached) ? &cached.slots[place] : nullptr;
 }
@@ -329,6 +379,7 @@ template <class Compare>
     const InternedString base = store->name;
     const bool create = store->create;
     const CountedTurns counted(count, mark, index, DecodedStretch::kNoRegister);
+    const FloatPageForgotten forget{page};
     std::uint32_t storedHere = 0;
     const StretchOp* op;
     do
@@ -337,8 +388,55 @@ template <class Compare>
         // straight into its slot, or into its entry's cell when the store
         // reaches nothing outside (as storeRegisterElement stores it).
         std::uint32_t number;
+        // A page not met before is taken as floats where it is one.
+        if (counted.usable && !counted.first(values, index, base.c_str(), page, number) &&
+            registerNumber(values[index], number))
+            findFloatPage(base, number, create, page);
         const bool takesNew = create && page.takesFloats;
-        if (counted.first(values, index, base.c_str(), page, number) &&
+        if (page.floats && counted.first(values, index, base.c_str(), page, number))
+        {
+            // The same into a page kept as floats, whose elements have no
+            // entries: only their floats and their marks.
+            double top;
+            const std::uint32_t last = counted.last(values, number, top);
+            const bool ownValue = source == index;
+            const float value = values[source];
+            NumberedVariableIndex::FloatPage& floats = *page.floats;
+            std::uint32_t made = 0;
+            const std::uint32_t first = number;
+            const std::uint32_t firstPlace = number & (NumberedVariableIndex::PageSize - 1);
+            const std::uint32_t lastPlace = firstPlace + (last - number);
+            if (takesNew && !floats.anyIn(firstPlace, lastPlace, false))
+            {
+                // A first fill: every element of the stretch is new.
+                floats.anyIn(firstPlace, lastPlace, true);
+                for (std::uint32_t place = firstPlace; place <= lastPlace; ++place, ++number)
+                    floats.values[place] = ownValue ? static_cast<float>(number) : value;
+                made = lastPlace - firstPlace + 1;
+            }
+            for (std::uint32_t place = number & (NumberedVariableIndex::PageSize - 1); number <= last;
+                 ++number, ++place)
+            {
+                if (!floats.has(place))
+                {
+                    if (!takesNew)
+                        break;
+                    floats.mark(place);
+                    ++made;
+                }
+                floats.values[place] = ownValue ? static_cast<float>(number) : value;
+            }
+            if (made != 0)
+                page.table->countElementFloats(made);
+            if (number != first)
+            {
+                values[index] = static_cast<float>(number);
+                storedHere = count.storedRegisters;
+                op = static_cast<double>(number - 1) == top ? counted.exit : mark;
+                continue;
+            }
+        }
+        if (page.slots && counted.first(values, index, base.c_str(), page, number) &&
             storesInStretch(page.slots[number & (NumberedVariableIndex::PageSize - 1)], takesNew))
         {
             double top;
@@ -408,6 +506,7 @@ template <class Compare>
     const InternedString base = body->name;
     const bool create = body->create;
     const CountedTurns counted(count, body, index, sum);
+    const FloatPageForgotten forget{page};
     bool any = false;
     const StretchOp* op;
     do
@@ -416,7 +515,32 @@ template <class Compare>
         // from its slot, or from its entry's cell (as readRegisterElement
         // reads it).
         std::uint32_t number;
-        if (sum != index && counted.first(values, index, base.c_str(), page, number) &&
+        if (sum != index && counted.usable && !counted.first(values, index, base.c_str(), page, number) &&
+            registerNumber(values[index], number))
+            findFloatPage(base, number, false, page);
+        if (sum != index && page.floats && counted.first(values, index, base.c_str(), page, number) &&
+            page.floats->has(number & (NumberedVariableIndex::PageSize - 1)))
+        {
+            // The same from a page kept as floats.
+            double top;
+            const std::uint32_t last = counted.last(values, number, top);
+            const NumberedVariableIndex::FloatPage& floats = *page.floats;
+            float total = values[sum];
+            // The first element is there: at least one turn runs, up to the
+            // first missing one.
+            const std::uint32_t firstPlace = number & (NumberedVariableIndex::PageSize - 1);
+            const std::uint32_t end = floats.firstMissing(firstPlace, firstPlace + (last - number));
+            for (std::uint32_t place = firstPlace; place < end; ++place)
+                total = ScriptStores::storedFloat(loopOperate(arith, static_cast<double>(total),
+                                                              ScriptStores::loadedFloat(floats.values[place])));
+            number += end - firstPlace;
+            values[sum] = total;
+            values[index] = static_cast<float>(number);
+            any = true;
+            op = static_cast<double>(number - 1) == top ? counted.exit : body;
+            continue;
+        }
+        if (sum != index && page.slots && counted.first(values, index, base.c_str(), page, number) &&
             !page.slots[number & (NumberedVariableIndex::PageSize - 1)].isEmpty())
         {
             double top;

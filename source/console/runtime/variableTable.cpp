@@ -490,6 +490,17 @@ ElementSlot* VariableTable::elementPage(InternedString base, std::size_t baseLen
     return slot - (number & (NumberedVariableIndex::PageSize - 1));
 }
 
+NumberedVariableIndex::FloatPage* VariableTable::elementFloatPage(InternedString base, std::size_t baseLength,
+                                                                   std::uint32_t number, bool create,
+                                                                   bool& takesFloats)
+{
+    takesFloats = false;
+    NumberedVariableIndex* index = elementIndex();
+    if (!index || base.isNull())
+        return nullptr;
+    return index->floatPageForInterned(base.c_str(), baseLength, number, create, takesFloats);
+}
+
 InternedString VariableTable::lookupName(const char* text) const
 {
     const InternedString name = StringTable::get().lookup(text);
@@ -595,7 +606,7 @@ std::uint32_t VariableTable::BucketData::dropPendingEntries()
         // visited, in a walk that ends with the last of them.
         std::uint32_t left = pendingEntryCount;
         if (left != 0)
-            numbered->forEachSlot(
+            numbered->forEachSlotOfEntries(
                 [&](ElementSlot& slot, std::uint32_t, const char*)
                 {
                     VariableEntry* entry = slot.entry();

@@ -12,6 +12,7 @@
 #include <new>
 
 #include "console/runtime/elementSlot.h"
+#include "console/runtime/numberedVariableIndex.h"
 #include "console/runtime/scriptValue.h"
 #include "core/strings/stringTable.h"
 #include "core/util/chunkAllocator.h"
@@ -20,7 +21,6 @@
 #include "core/util/tVector.h"
 
 class CodeBlock;
-class NumberedVariableIndex;
 class String;
 class ScriptEvalState;
 class Namespace;
@@ -329,6 +329,14 @@ public:
     /// (reset, or a variable the index cannot stand for).
     ElementSlot* elementPage(InternedString base, std::size_t baseLength, std::uint32_t number, bool create,
                              bool& takesFloats);
+    /// The same page kept as floats (see NumberedVariableIndex::FloatPage),
+    /// made with create only where missing elements of the base may be
+    /// made as floats (takesFloats, as elementPage tells it); null when the
+    /// page is one of slots or the index does not answer. Its missing
+    /// elements are made by marking them, storing their floats and counting
+    /// them (countElementFloats).
+    NumberedVariableIndex::FloatPage* elementFloatPage(InternedString base, std::size_t baseLength,
+                                                       std::uint32_t number, bool create, bool& takesFloats);
     /// Makes the missing element of an empty slot of a page elementPage gave
     /// with takesFloats hold value, as a variable holding the float would:
     /// the slot holds the float and no entry is made until one is needed.

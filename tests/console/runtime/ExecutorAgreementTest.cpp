@@ -126,6 +126,31 @@ TEST(ExecutorAgreement, ScriptsPrintThePlainResult)
          "%x @ \"|\" SPC $eaOf[5 * 1]);"
          "%t[%i + 1] = 4; %u = %t[%i + 1]; echo(%u SPC %t[3 + 0] SPC %t3);",
          "179700 0 3 2\n-20 -15 5 0 15 five five|\nd  big negzero | 2\n4  \n"},
+        // Global arrays whose pages loops on registers keep as floats: filled
+        // from the middle of a page across pages, summed over ranges wider
+        // than the fill, filled again over themselves, read by name, by
+        // another spelling and by text, given a text, deleted by pattern in
+        // part and filled again, summed past a missing element, filled with
+        // a copy, exported.
+        {"function eaFpFill(%from, %to) { for (%i = %from; %i < %to; %i++) $eaFp[%i] = %i; }function "
+         "eaFpSum(%from, %to) { %s = 0; for (%i = %from; %i < %to; %i++) %s += $eaFp[%i]; return %s; "
+         "}function eaFpHalf(%from, %to) { for (%i = %from; %i < %to; %i++) $eaFp[%i] = %i / 2; "
+         "}eaFpFill(700, 1300); echo(eaFpSum(700, 1300) SPC eaFpSum(0, 2000) SPC $eaFp700 SPC "
+         "$EAFP[1299] SPC $eaFp[\"1000\"] SPC $eaFp1300 @ \"|\");eaFpHalf(1000, 1100); echo(eaFpSum(700, "
+         "1300) SPC $eaFp1001 SPC $eaFp[1099]);$eaFp[800] = \"abc\"; echo(eaFpSum(700, 1300) SPC "
+         "$eaFp800);eaFpFill(1200, 1600); echo(eaFpSum(1100, 1700) SPC $eaFp1599 SPC $eaFp[1600] @ "
+         "\"|\");deleteVariables(\"$eaFp12*\"); echo(eaFpSum(700, 1600) SPC $eaFp1250 @ \"|\" SPC "
+         "$eaFp1300);eaFpFill(1200, 1300); echo(eaFpSum(700, 1600));function eaFpGap() { for (%i = 0; "
+         "%i < 600; %i++) $eaFq[%i] = %i; $eaFq[300] = \"\"; %s = 0; for (%i = 0; %i < 600; %i++) %s += "
+         "$eaFq[%i]; return %s; }echo(eaFpGap());function eaFpCopy(%v) { for (%i = 0; %i < 520; %i++) "
+         "$eaFr[%i] = %v; %s = 0; for (%i = 0; %i < 520; %i++) %s += $eaFr[%i]; return %s; "
+         "}echo(eaFpCopy(2.5) SPC $eaFr519 SPC eaFpCopy(1) SPC $eaFr[3]);export(\"$eaFr51*\");function "
+         "eaFpNew() { for (%i = 0; %i < 3; %i++) $eaFs[%i] = %i; } eaFpNew(); $eaFs1 = $eaFs1 @ \"x\"; "
+         "echo($eaFs0 @ $eaFs1 @ $eaFs2);",
+         "599700 599700 700 1299 1000 |\n547225 500.5 549.5\n546425 abc\n674750 1599 |\n"
+         "856325 | 1300\n981275\n179400\n1300 2.5 520 1\n$eaFr51 = 1;\n$eaFr510 = 1;\n"
+         "$eaFr511 = 1;\n$eaFr512 = 1;\n$eaFr513 = 1;\n$eaFr514 = 1;\n$eaFr515 = 1;\n"
+         "$eaFr516 = 1;\n$eaFr517 = 1;\n$eaFr518 = 1;\n$eaFr519 = 1;\n01x2\n"},
         // Local array elements: found by their base and number where the
         // index prints as plain digits (a local, a computed number, a loop
         // on registers), read back by every spelling of their names; the
