@@ -531,8 +531,7 @@ template <class Compare>
             const std::uint32_t firstPlace = number & (NumberedVariableIndex::PageSize - 1);
             const std::uint32_t end = floats.firstMissing(firstPlace, firstPlace + (last - number));
             for (std::uint32_t place = firstPlace; place < end; ++place)
-                total = ScriptStores::storedFloat(loopOperate(arith, static_cast<double>(total),
-                                                              ScriptStores::loadedFloat(floats.values[place])));
+                total = operatedFloats(arith, total, floats.values[place]);
             number += end - firstPlace;
             values[sum] = total;
             values[index] = static_cast<float>(number);
@@ -559,8 +558,7 @@ template <class Compare>
                     element = entry->mValue.getFloat();
                 else
                     break;
-                total = ScriptStores::storedFloat(
-                    loopOperate(arith, static_cast<double>(total), ScriptStores::loadedFloat(element)));
+                total = operatedFloats(arith, total, element);
             }
             if (number != first)
             {

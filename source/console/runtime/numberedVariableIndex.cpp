@@ -108,7 +108,7 @@ NumberedVariableIndex::FloatPage* NumberedVariableIndex::floatPageForInterned(co
         return nullptr;
     if (page >= series->floatPages.size())
         series->floatPages.resize(page + 1);
-    series->floatPages[page] = std::make_unique<FloatPage>();
+    series->floatPages[page].reset(new FloatPage);
     return series->floatPages[page].get();
 }
 

@@ -77,8 +77,10 @@ public:
     /// first, the floats in their slots.
     struct FloatPage
     {
+        /// Only the floats of the elements marked are ever read: the rest
+        /// are left as the memory came, untouched until stored.
         float values[PageSize];
-        std::uint64_t present[PageSize / 64];
+        std::uint64_t present[PageSize / 64] = {};
         bool has(std::uint32_t place) const { return (present[place >> 6] >> (place & 63)) & 1u; }
         void mark(std::uint32_t place) { present[place >> 6] |= std::uint64_t(1) << (place & 63); }
         /// The first place from first to last (inclusive) that holds no
