@@ -25,6 +25,33 @@ struct ElementPage
     NumberedVariableIndex::FloatPage* floats = nullptr;
 };
 
+/// The table holding the elements of an element step's base, its length
+/// set; null for a base that has none, or ends in a digit (its names would
+/// split elsewhere).
+[[gnu::always_inline]] inline VariableTable* tableOfBase(InternedString name, std::size_t& baseLength)
+{
+    const char* const base = name.c_str();
+    baseLength = base ? std::strlen(base) : 0;
+    if (baseLength == 0 || (base[baseLength - 1] >= '0' && base[baseLength - 1] <= '9'))
+        return nullptr;
+    return elementTableOf(base);
+}
+
+/// The cache of a page found for an element step's base and number, its
+/// slots or floats still to be set.
+ElementPage pageFound(InternedString name, std::size_t baseLength, std::uint32_t number, VariableTable* table,
+                      bool makes, bool takesFloats)
+{
+    ElementPage page;
+    page.base = name.c_str();
+    page.baseLength = baseLength;
+    page.page = number >> NumberedVariableIndex::PageBits;
+    page.takesFloats = takesFloats;
+    page.table = table;
+    page.makes = makes;
+    return page;
+}
+
 /// The page kept as floats that holds the global element of base and
 /// number, made with create where the globals make missing elements as
 /// floats, for a fill's or a sum's stretch of turns; false when there is
@@ -32,11 +59,8 @@ struct ElementPage
 [[gnu::noinline]] bool findFloatPage(InternedString name, std::uint32_t number, bool create,
                                      ElementPage& cached)
 {
-    const char* const base = name.c_str();
-    const std::size_t baseLength = base ? std::strlen(base) : 0;
-    if (baseLength == 0 || (base[baseLength - 1] >= '0' && base[baseLength - 1] <= '9'))
-        return false;
-    VariableTable* const table = elementTableOf(base);
+    std::size_t baseLength;
+    VariableTable* const table = tableOfBase(name, baseLength);
     if (!table || !makesElementsByNumber(table))
         return false;
     bool takesFloats = false;
@@ -44,8 +68,8 @@ struct ElementPage
         table->elementFloatPage(name, baseLength, number, create, takesFloats);
     if (!floats)
         return false;
-    cached = {base, baseLength, number >> NumberedVariableIndex::PageBits, nullptr, takesFloats, table, true,
-              floats};
+    cached = pageFound(name, baseLength, number, table, true, takesFloats);
+    cached.floats = floats;
     return true;
 }
 
@@ -78,12 +102,8 @@ struct FloatPageForgotten
 [[gnu::noinline]] bool findRegisterPage(InternedString name, std::uint32_t number, bool create,
                                         ElementPage& cached)
 {
-    // A base ending in a digit would split elsewhere.
-    const char* const base = name.c_str();
-    const std::size_t baseLength = base ? std::strlen(base) : 0;
-    if (baseLength == 0 || (base[baseLength - 1] >= '0' && base[baseLength - 1] <= '9'))
-        return false;
-    VariableTable* const table = elementTableOf(base);
+    std::size_t baseLength;
+    VariableTable* const table = tableOfBase(name, baseLength);
     if (!table)
         return false;
     const bool makes = makesElementsByNumber(table);
@@ -93,8 +113,8 @@ struct FloatPageForgotten
     ElementSlot* const slots = table->elementPage(name, baseLength, number, create, takesFloats);
     if (!slots)
         return false;
-    cached = {base,  baseLength, number >> NumberedVariableIndex::PageBits, slots, takesFloats && makes,
-              table, makes};
+    cached = pageFound(name, baseLength, number, table, makes, takesFloats && makes);
+    cached.slots = slots;
     return true;
 }
 
@@ -127,12 +147,14 @@ struct FloatPageForgotten
         return nullptr;
     if (cached.makes)
         return cached.table->makeElementAt(slot, name, cached.baseLength);
-    // Made by its name: the page may go with the index (a case variant), so
-    // it is looked up again next time.
+    // Made by its name: the page goes when the index does (a case variant
+    // makes the table drop it, and make none again until it closes), and is
+    // then looked up again next time.
     const auto number = static_cast<std::uint32_t>(cached.page << NumberedVariableIndex::PageBits |
                                                    static_cast<std::uint32_t>(slot - cached.slots));
     VariableEntry* const made = cached.table->addNamedElement(name.c_str(), cached.baseLength, number);
-    cached.base = nullptr;
+    if (!cached.table->madeNumberedIndex())
+        cached.base = nullptr;
     return made;
 }
 
@@ -382,14 +404,30 @@ template <class Compare>
     const FloatPageForgotten forget{page};
     std::uint32_t storedHere = 0;
     const StretchOp* op;
+    // The end of a stretch of turns from first up to number: the elements
+    // it made counted, the index and the count stored, the next step
+    // chosen; false when no turn ran.
+    auto stretchRan = [&](std::uint32_t first, std::uint32_t number, std::uint32_t made, double top)
+    {
+        if (made != 0)
+            page.table->countElementFloats(made);
+        if (number == first)
+            return false;
+        values[index] = static_cast<float>(number);
+        storedHere = count.storedRegisters;
+        op = static_cast<double>(number - 1) == top ? counted.exit : mark;
+        return true;
+    };
     do
     {
         // A stretch of turns in the page cached: each element's float
         // straight into its slot, or into its entry's cell when the store
         // reaches nothing outside (as storeRegisterElement stores it).
         std::uint32_t number;
-        // A page not met before is taken as floats where it is one.
-        if (counted.usable && !counted.first(values, index, base.c_str(), page, number) &&
+        // A page not met before is taken as floats where it is one (only
+        // the globals keep elements so).
+        if (counted.usable && base.c_str()[0] == '$' &&
+            !counted.first(values, index, base.c_str(), page, number) &&
             registerNumber(values[index], number))
             findFloatPage(base, number, create, page);
         const bool takesNew = create && page.takesFloats;
@@ -426,15 +464,8 @@ template <class Compare>
                 }
                 floats.values[place] = ownValue ? static_cast<float>(number) : value;
             }
-            if (made != 0)
-                page.table->countElementFloats(made);
-            if (number != first)
-            {
-                values[index] = static_cast<float>(number);
-                storedHere = count.storedRegisters;
-                op = static_cast<double>(number - 1) == top ? counted.exit : mark;
+            if (stretchRan(first, number, made, top))
                 continue;
-            }
         }
         if (page.slots && counted.first(values, index, base.c_str(), page, number) &&
             storesInStretch(page.slots[number & (NumberedVariableIndex::PageSize - 1)], takesNew))
@@ -467,15 +498,8 @@ template <class Compare>
                 }
                 slot->setFloat(put);
             }
-            if (made != 0)
-                page.table->countElementFloats(made);
-            if (number != first)
-            {
-                values[index] = static_cast<float>(number);
-                storedHere = count.storedRegisters;
-                op = static_cast<double>(number - 1) == top ? counted.exit : mark;
+            if (stretchRan(first, number, made, top))
                 continue;
-            }
         }
         ElementSlot* const slot = registerSlot(base, create, values[index], page);
         if (!slot || !storeRegisterElement(slot, base, create, page, values[source]))
@@ -515,7 +539,8 @@ template <class Compare>
         // from its slot, or from its entry's cell (as readRegisterElement
         // reads it).
         std::uint32_t number;
-        if (sum != index && counted.usable && !counted.first(values, index, base.c_str(), page, number) &&
+        if (sum != index && counted.usable && base.c_str()[0] == '$' &&
+            !counted.first(values, index, base.c_str(), page, number) &&
             registerNumber(values[index], number))
             findFloatPage(base, number, false, page);
         if (sum != index && page.floats && counted.first(values, index, base.c_str(), page, number) &&
