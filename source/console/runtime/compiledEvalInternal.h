@@ -1104,20 +1104,43 @@ VariableEntry* findVariable(InternedString name);
     return number;
 }
 
-/// Finds the global element of base and number (below MaxNumber) through
-/// the numbered index, made with create; element is null when the index
-/// does not give it. Returns whether base and number name the element at
-/// all (a base ending in a digit would split elsewhere), with baseLength
-/// set then. An element of the base selected last is found inline; the
-/// base selected last passed the digit test and has its length known.
+/// The table holding the array elements of a base: the globals for "$t",
+/// the innermost frame's locals for "%t"; null for a local at the top
+/// level (its name then goes the way of any name, which reports it) and
+/// for any other text.
+[[gnu::always_inline]] inline VariableTable* elementTableOf(const char* base)
+{
+    if (base[0] == '$')
+        return &gEvalState.getGlobals();
+    const std::uint32_t depth = gEvalState.getStackDepth();
+    return base[0] == '%' && depth ? gEvalState.getFrame(depth - 1) : nullptr;
+}
+
+/// Whether a table's missing elements may be made by base and number, their
+/// names interned only when asked for. Only the globals': a frame's element
+/// gets its interned name when made, as the string table keeps the first
+/// spelling of a name for the life of the process and a frame closes
+/// often; a frame's elements are found by number once they exist.
+[[gnu::always_inline]] inline bool makesElementsByNumber(const VariableTable* table)
+{
+    return table == &gEvalState.getGlobals();
+}
+
+/// Finds the element of base and number (below MaxNumber) through its
+/// table's numbered index, made with create where the table makes elements
+/// by number; element is null when the index does not give it. Returns
+/// whether base and number name the element at all (a base ending in a
+/// digit would split elsewhere), with baseLength set then. An element of
+/// the base selected last is found inline; the base selected last passed
+/// the digit test and has its length known.
 [[gnu::always_inline]] inline bool findElementByNumber(InternedString base, std::uint32_t number, bool create,
                                                        VariableEntry*& element, std::size_t& baseLength)
 {
     element = nullptr;
     if (number >= NumberedVariableIndex::MaxNumber)
         return false;
-    VariableTable& globals = gEvalState.getGlobals();
-    const NumberedVariableIndex* known = globals.madeNumberedIndex();
+    VariableTable* const table = elementTableOf(base.c_str());
+    const NumberedVariableIndex* known = table ? table->madeNumberedIndex() : nullptr;
     element = known ? known->knownElement(base.c_str(), number, baseLength) : nullptr;
     bool splits = baseLength != 0;
     if (!splits)
@@ -1126,14 +1149,21 @@ VariableEntry* findVariable(InternedString name);
         const char last = base.c_str()[baseLength - 1];
         splits = !(last >= '0' && last <= '9');
     }
-    if (!element && splits && !globals.findElement(base, baseLength, number, element, create))
-        element = nullptr;
+    if (!element && splits && table)
+    {
+        const bool makes = makesElementsByNumber(table);
+        if (!table->findElement(base, baseLength, number, element, create && makes))
+            element = nullptr;
+        else if (!element && create && !makes)
+            element = table->addNamedElement(base.c_str(), baseLength, number);
+    }
     return splits;
 }
 
 /// What OpFloatToText, OpTextRewind and OpSelectVariableByText (create
 /// given) do with value on F when the text below the current one is the
-/// base of a global array element's name (`$t[%i + 1]`, `$g[%x * 8 + %y]`):
+/// base of an array element's name (`$t[%i + 1]`, `$g[%x * 8 + %y]`,
+/// `%t[%i - 1]`):
 /// print value, join it to the base and select the variable of that name.
 /// When value prints as plain digits, the base ends in no digit and the
 /// numbered index answers with the element, the element is selected by the
@@ -1156,13 +1186,18 @@ VariableEntry* findVariable(InternedString name);
     const char* const base = S.textAt(baseStart);
     const std::size_t baseLength = S.getStart() - baseStart;
     // A terminator inside would end the joined name there.
-    if (base[0] != '$' || (base[baseLength - 1] >= '0' && base[baseLength - 1] <= '9') ||
+    VariableTable* const table = elementTableOf(base);
+    if (!table || (base[baseLength - 1] >= '0' && base[baseLength - 1] <= '9') ||
         std::memchr(base, 0, baseLength))
         return false;
     VariableEntry* element = nullptr;
-    if (!gEvalState.getGlobals().findNumbered(base, baseLength, static_cast<std::uint32_t>(value), element,
-                                              create) ||
-        !element)
+    const bool makes = makesElementsByNumber(table);
+    const auto number = static_cast<std::uint32_t>(value);
+    if (!table->findNumbered(base, baseLength, number, element, create && makes))
+        return false;
+    if (!element && create && !makes)
+        element = table->addNamedElement(base, baseLength, number);
+    if (!element)
         return false;
     S.rewindTerminate();
     gEvalState.mCurrentVariable = element;

@@ -404,7 +404,7 @@ private:
         const bool element = code == OpLoadName;
         if (element)
         {
-            // A global array element indexed by a local ($t[%i]): the base's
+            // An array element indexed by a local ($t[%i], %t[%i]): the base's
             // name, the index's selection, and the selection by the joined
             // name. The tail is parsed as a selection's, from at + 10.
             if (op.hasConstant || at + 10 >= mSize || word(at + 3) != OpTextAdvance ||
@@ -413,7 +413,8 @@ private:
                 (word(at + 9) != OpSelectVariableByText && word(at + 9) != OpSelectVariableByTextCreate))
                 return;
             op.name = Compiler::readNameSlot(mCode + at + 1);
-            if (op.name.isNull() || op.name.c_str()[0] != '$' || !slotOf(at + 4, op.secondSlot) ||
+            if (op.name.isNull() || (op.name.c_str()[0] != '$' && op.name.c_str()[0] != '%') ||
+                !slotOf(at + 4, op.secondSlot) ||
                 !op.secondSlot)
                 return;
             // The words leave the joined name unwritten only before these.

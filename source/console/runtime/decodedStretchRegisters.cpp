@@ -15,42 +15,122 @@ struct ElementPage
     ElementSlot* slots = nullptr;
     /// Whether a missing element may be made as a float in its slot.
     bool takesFloats = false;
+    /// The table holding the elements, and whether it makes missing ones
+    /// by number (see makesElementsByNumber).
+    VariableTable* table = nullptr;
+    bool makes = false;
+    /// In place of slots: the page kept as floats, which only a fill's or a
+    /// sum's stretch of turns uses (anything else looks its page up again,
+    /// which makes it a page of slots).
+    NumberedVariableIndex::FloatPage* floats = nullptr;
 };
+
+/// The table holding the elements of an element step's base, its length
+/// set; null for a base that has none, or ends in a digit (its names would
+/// split elsewhere).
+[[gnu::always_inline]] inline VariableTable* tableOfBase(InternedString name, std::size_t& baseLength)
+{
+    const char* const base = name.c_str();
+    baseLength = base ? std::strlen(base) : 0;
+    if (baseLength == 0 || (base[baseLength - 1] >= '0' && base[baseLength - 1] <= '9'))
+        return nullptr;
+    return elementTableOf(base);
+}
+
+/// The cache of a page found for an element step's base and number, its
+/// slots or floats still to be set.
+ElementPage pageFound(InternedString name, std::size_t baseLength, std::uint32_t number, VariableTable* table,
+                      bool makes, bool takesFloats)
+{
+    ElementPage page;
+    page.base = name.c_str();
+    page.baseLength = baseLength;
+    page.page = number >> NumberedVariableIndex::PageBits;
+    page.takesFloats = takesFloats;
+    page.table = table;
+    page.makes = makes;
+    return page;
+}
+
+/// The page kept as floats that holds the global element of base and
+/// number, made with create where the globals make missing elements as
+/// floats, for a fill's or a sum's stretch of turns; false when there is
+/// none (a page of slots, an index that does not answer).
+[[gnu::noinline]] bool findFloatPage(InternedString name, std::uint32_t number, bool create,
+                                     ElementPage& cached)
+{
+    std::size_t baseLength;
+    VariableTable* const table = tableOfBase(name, baseLength);
+    if (!table || !makesElementsByNumber(table))
+        return false;
+    bool takesFloats = false;
+    NumberedVariableIndex::FloatPage* const floats =
+        table->elementFloatPage(name, baseLength, number, create, takesFloats);
+    if (!floats)
+        return false;
+    cached = pageFound(name, baseLength, number, table, true, takesFloats);
+    cached.floats = floats;
+    return true;
+}
+
+/// Forgets a page kept as floats when a fill's or a sum's turns end: what
+/// runs between them (a native, a step reading the element by name) may
+/// make it a page of slots, and the float page then goes.
+struct FloatPageForgotten
+{
+    ElementPage& page;
+    ~FloatPageForgotten()
+    {
+        if (page.floats)
+            page = ElementPage{};
+    }
+};
+
+/// The number of an element's index held as a float in a register when it
+/// prints as plain digits, as elementNumberOf reads a float cell: whole,
+/// below a million, not -0.
+[[gnu::always_inline]] inline bool registerNumber(float index, std::uint32_t& number)
+{
+    if (!(index >= 0.0f && index < 1e6f))
+        return false;
+    number = static_cast<std::uint32_t>(index);
+    return static_cast<float>(number) == index && !(number == 0 && std::signbit(index));
+}
 
 /// registerSlot's lookup of a page it has not cached: the slots of base and
 /// number as findElementByNumber finds them, the page made with create.
 [[gnu::noinline]] bool findRegisterPage(InternedString name, std::uint32_t number, bool create,
                                         ElementPage& cached)
 {
-    // A base ending in a digit would split elsewhere.
-    const char* const base = name.c_str();
-    const std::size_t baseLength = base ? std::strlen(base) : 0;
-    if (baseLength == 0 || (base[baseLength - 1] >= '0' && base[baseLength - 1] <= '9'))
+    std::size_t baseLength;
+    VariableTable* const table = tableOfBase(name, baseLength);
+    if (!table)
         return false;
+    const bool makes = makesElementsByNumber(table);
     bool takesFloats = false;
-    ElementSlot* const slots =
-        gEvalState.getGlobals().elementPage(name, baseLength, number, create, takesFloats);
+    // A page made empty holds no element: a table that makes its elements
+    // by name gets one too.
+    ElementSlot* const slots = table->elementPage(name, baseLength, number, create, takesFloats);
     if (!slots)
         return false;
-    cached = {base, baseLength, number >> NumberedVariableIndex::PageBits, slots, takesFloats};
+    cached = pageFound(name, baseLength, number, table, makes, takesFloats && makes);
+    cached.slots = slots;
     return true;
 }
 
-/// The slot of the global element an element step in registers selects,
+/// The slot of the element an element step in registers selects,
 /// its index read from a register holding the variable's float, in a page
 /// made with create. Null when the index does not print as plain digits or
 /// the index does not answer: the step-by-step run then selects it.
 [[gnu::always_inline]] inline ElementSlot* registerSlot(InternedString name, bool create, float index,
                                                         ElementPage& cached)
 {
-    // As elementNumberOf reads a float cell: whole, below a million, not -0.
-    if (!(index >= 0.0f && index < 1e6f))
-        return nullptr;
-    const auto number = static_cast<std::uint32_t>(index);
-    if (static_cast<float>(number) != index || (number == 0 && std::signbit(index)))
+    std::uint32_t number;
+    if (!registerNumber(index, number))
         return nullptr;
     const std::uint32_t place = number & (NumberedVariableIndex::PageSize - 1);
-    if (name.c_str() == cached.base && (number >> NumberedVariableIndex::PageBits) == cached.page)
+    if (name.c_str() == cached.base && (number >> NumberedVariableIndex::PageBits) == cached.page &&
+        cached.slots)
         return &cached.slots[place];
     return findRegisterPage(name, number, create, cached) ? &cached.slots[place] : nullptr;
 }
@@ -59,16 +139,26 @@ struct ElementPage
 /// create) when missing, as findElementByNumber would have it made, and
 /// for an element kept as a float. Null when there is none.
 [[gnu::always_inline]] inline VariableEntry* registerSlotEntry(ElementSlot* slot, InternedString name,
-                                                               bool create, const ElementPage& cached)
+                                                               bool create, ElementPage& cached)
 {
     if (VariableEntry* const element = slot->entry())
         return element;
     if (!create && slot->isEmpty())
         return nullptr;
-    return gEvalState.getGlobals().makeElementAt(slot, name, cached.baseLength);
+    if (cached.makes)
+        return cached.table->makeElementAt(slot, name, cached.baseLength);
+    // Made by its name: the page goes when the index does (a case variant
+    // makes the table drop it, and make none again until it closes), and is
+    // then looked up again next time.
+    const auto number = static_cast<std::uint32_t>(cached.page << NumberedVariableIndex::PageBits |
+                                                   static_cast<std::uint32_t>(slot - cached.slots));
+    VariableEntry* const made = cached.table->addNamedElement(name.c_str(), cached.baseLength, number);
+    if (!cached.table->madeNumberedIndex())
+        cached.base = nullptr;
+    return made;
 }
 
-/// The global element an element step in registers selects (see
+/// The element an element step in registers selects (see
 /// registerSlot), found or made by number. False when not found so.
 [[gnu::noinline]] bool findRegisterElement(const StretchOp* op, float index, ElementPage& cached,
                                            VariableEntry*& element)
@@ -84,7 +174,7 @@ struct ElementPage
 /// console types). A new element, and one made so before, keeps only the
 /// float, in its slot.
 [[gnu::always_inline]] inline bool storeRegisterElement(ElementSlot* slot, InternedString name, bool create,
-                                                        const ElementPage& cached, float value)
+                                                        ElementPage& cached, float value)
 {
     if (slot->holdsFloat())
     {
@@ -93,7 +183,7 @@ struct ElementPage
     }
     if (slot->isEmpty() && create && cached.takesFloats)
     {
-        gEvalState.getGlobals().addElementFloat(*slot, value);
+        cached.table->addElementFloat(*slot, value);
         return true;
     }
     VariableEntry* const element = registerSlotEntry(slot, name, create, cached);
@@ -311,16 +401,73 @@ template <class Compare>
     const InternedString base = store->name;
     const bool create = store->create;
     const CountedTurns counted(count, mark, index, DecodedStretch::kNoRegister);
+    const FloatPageForgotten forget{page};
     std::uint32_t storedHere = 0;
     const StretchOp* op;
+    // The end of a stretch of turns from first up to number: the elements
+    // it made counted, the index and the count stored, the next step
+    // chosen; false when no turn ran.
+    auto stretchRan = [&](std::uint32_t first, std::uint32_t number, std::uint32_t made, double top)
+    {
+        if (made != 0)
+            page.table->countElementFloats(made);
+        if (number == first)
+            return false;
+        values[index] = static_cast<float>(number);
+        storedHere = count.storedRegisters;
+        op = static_cast<double>(number - 1) == top ? counted.exit : mark;
+        return true;
+    };
     do
     {
         // A stretch of turns in the page cached: each element's float
         // straight into its slot, or into its entry's cell when the store
         // reaches nothing outside (as storeRegisterElement stores it).
         std::uint32_t number;
+        // A page not met before is taken as floats where it is one (only
+        // the globals keep elements so).
+        if (counted.usable && base.c_str()[0] == '$' &&
+            !counted.first(values, index, base.c_str(), page, number) &&
+            registerNumber(values[index], number))
+            findFloatPage(base, number, create, page);
         const bool takesNew = create && page.takesFloats;
-        if (counted.first(values, index, base.c_str(), page, number) &&
+        if (page.floats && counted.first(values, index, base.c_str(), page, number))
+        {
+            // The same into a page kept as floats, whose elements have no
+            // entries: only their floats and their marks.
+            double top;
+            const std::uint32_t last = counted.last(values, number, top);
+            const bool ownValue = source == index;
+            const float value = values[source];
+            NumberedVariableIndex::FloatPage& floats = *page.floats;
+            std::uint32_t made = 0;
+            const std::uint32_t first = number;
+            const std::uint32_t firstPlace = number & (NumberedVariableIndex::PageSize - 1);
+            const std::uint32_t lastPlace = firstPlace + (last - number);
+            if (takesNew && !floats.anyIn(firstPlace, lastPlace, false))
+            {
+                // A first fill: every element of the stretch is new.
+                floats.anyIn(firstPlace, lastPlace, true);
+                for (std::uint32_t place = firstPlace; place <= lastPlace; ++place, ++number)
+                    floats.values[place] = ownValue ? static_cast<float>(number) : value;
+                made = lastPlace - firstPlace + 1;
+            }
+            for (std::uint32_t place = number & (NumberedVariableIndex::PageSize - 1); number <= last;
+                 ++number, ++place)
+            {
+                if (!floats.has(place))
+                {
+                    if (!takesNew)
+                        break;
+                    floats.mark(place);
+                    ++made;
+                }
+                floats.values[place] = ownValue ? static_cast<float>(number) : value;
+            }
+            if (stretchRan(first, number, made, top))
+                continue;
+        }
+        if (page.slots && counted.first(values, index, base.c_str(), page, number) &&
             storesInStretch(page.slots[number & (NumberedVariableIndex::PageSize - 1)], takesNew))
         {
             double top;
@@ -351,15 +498,8 @@ template <class Compare>
                 }
                 slot->setFloat(put);
             }
-            if (made != 0)
-                gEvalState.getGlobals().countElementFloats(made);
-            if (number != first)
-            {
-                values[index] = static_cast<float>(number);
-                storedHere = count.storedRegisters;
-                op = static_cast<double>(number - 1) == top ? counted.exit : mark;
+            if (stretchRan(first, number, made, top))
                 continue;
-            }
         }
         ElementSlot* const slot = registerSlot(base, create, values[index], page);
         if (!slot || !storeRegisterElement(slot, base, create, page, values[source]))
@@ -390,6 +530,7 @@ template <class Compare>
     const InternedString base = body->name;
     const bool create = body->create;
     const CountedTurns counted(count, body, index, sum);
+    const FloatPageForgotten forget{page};
     bool any = false;
     const StretchOp* op;
     do
@@ -398,7 +539,32 @@ template <class Compare>
         // from its slot, or from its entry's cell (as readRegisterElement
         // reads it).
         std::uint32_t number;
-        if (sum != index && counted.first(values, index, base.c_str(), page, number) &&
+        if (sum != index && counted.usable && base.c_str()[0] == '$' &&
+            !counted.first(values, index, base.c_str(), page, number) &&
+            registerNumber(values[index], number))
+            findFloatPage(base, number, false, page);
+        if (sum != index && page.floats && counted.first(values, index, base.c_str(), page, number) &&
+            page.floats->has(number & (NumberedVariableIndex::PageSize - 1)))
+        {
+            // The same from a page kept as floats.
+            double top;
+            const std::uint32_t last = counted.last(values, number, top);
+            const NumberedVariableIndex::FloatPage& floats = *page.floats;
+            float total = values[sum];
+            // The first element is there: at least one turn runs, up to the
+            // first missing one.
+            const std::uint32_t firstPlace = number & (NumberedVariableIndex::PageSize - 1);
+            const std::uint32_t end = floats.firstMissing(firstPlace, firstPlace + (last - number));
+            for (std::uint32_t place = firstPlace; place < end; ++place)
+                total = operatedFloats(arith, total, floats.values[place]);
+            number += end - firstPlace;
+            values[sum] = total;
+            values[index] = static_cast<float>(number);
+            any = true;
+            op = static_cast<double>(number - 1) == top ? counted.exit : body;
+            continue;
+        }
+        if (sum != index && page.slots && counted.first(values, index, base.c_str(), page, number) &&
             !page.slots[number & (NumberedVariableIndex::PageSize - 1)].isEmpty())
         {
             double top;
@@ -417,8 +583,7 @@ template <class Compare>
                     element = entry->mValue.getFloat();
                 else
                     break;
-                total = ScriptStores::storedFloat(
-                    loopOperate(arith, static_cast<double>(total), ScriptStores::loadedFloat(element)));
+                total = operatedFloats(arith, total, element);
             }
             if (number != first)
             {

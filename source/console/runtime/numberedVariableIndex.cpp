@@ -69,20 +69,59 @@ NumberedVariableIndex::Series* NumberedVariableIndex::seriesOf(const char* name,
 ElementSlot* NumberedVariableIndex::makeSlot(Series& series, std::uint32_t number, bool create)
 {
     const std::uint32_t page = number >> PageBits;
+    std::unique_ptr<FloatPage> floats;
+    if (page < series.floatPages.size())
+        floats = std::move(series.floatPages[page]);
+    if (!floats && !create && (page >= series.pages.size() || !series.pages[page]))
+        return nullptr;
     if (page >= series.pages.size())
-    {
-        if (!create)
-            return nullptr;
         series.pages.resize(page + 1);
-    }
     std::unique_ptr<ElementSlot[]>& slots = series.pages[page];
     if (!slots)
     {
-        if (!create)
-            return nullptr;
         slots = std::make_unique<ElementSlot[]>(PageSize);
+        if (floats)
+            for (std::uint32_t place = 0; place < PageSize; ++place)
+                if (floats->has(place))
+                    slots[place].setFloat(floats->values[place]);
     }
     return &slots[number & (PageSize - 1)];
+}
+
+NumberedVariableIndex::FloatPage* NumberedVariableIndex::floatPageForInterned(const char* base,
+                                                                              std::size_t baseLength,
+                                                                              std::uint32_t number, bool create,
+                                                                              bool& takesFloats)
+{
+    takesFloats = false;
+    Series* const series = internedSeries(base, baseLength, create);
+    if (!series)
+        return nullptr;
+    takesFloats = takesFloatsOf(base);
+    const std::uint32_t page = number >> PageBits;
+    if (page < series->pages.size() && series->pages[page])
+        return nullptr;
+    if (page < series->floatPages.size() && series->floatPages[page])
+        return series->floatPages[page].get();
+    // A series carries one spelling of its base in its floats.
+    if (!create || !takesFloats)
+        return nullptr;
+    if (page >= series->floatPages.size())
+        series->floatPages.resize(page + 1);
+    series->floatPages[page].reset(new FloatPage);
+    return series->floatPages[page].get();
+}
+
+void NumberedVariableIndex::slotsOnly()
+{
+    for (auto& named : mSeries)
+    {
+        Series& series = named.second;
+        for (std::uint32_t page = 0; page < series.floatPages.size(); ++page)
+            if (series.floatPages[page])
+                makeSlot(series, page << PageBits, false);
+        series.floatPages.clear();
+    }
 }
 
 ElementSlot NumberedVariableIndex::find(const char* name, std::size_t baseLength, std::uint32_t number)
@@ -172,4 +211,28 @@ void NumberedVariableIndex::clear()
     mLastSeries = nullptr;
     mInternedBase = nullptr;
     mInternedSeries = nullptr;
+}
+
+void NumberedVariableIndex::emptySlots()
+{
+    for (auto& named : mSeries)
+    {
+        for (auto& page : named.second.pages)
+            if (page)
+                std::memset(static_cast<void*>(page.get()), 0, PageSize * sizeof(ElementSlot));
+        named.second.floatPages.clear();
+    }
+}
+
+std::size_t NumberedVariableIndex::pageCount() const
+{
+    std::size_t count = 0;
+    for (const auto& named : mSeries)
+    {
+        for (const auto& page : named.second.pages)
+            count += page ? 1 : 0;
+        for (const auto& page : named.second.floatPages)
+            count += page ? 1 : 0;
+    }
+    return count;
 }

@@ -66,17 +66,66 @@ public:
     /// changes): the series is remembered by the name's address.
     ElementSlot* slotForInterned(const char* base, std::size_t baseLength, std::uint32_t number, bool create)
     {
-        if (base != mInternedBase || !mInternedSeries)
-        {
-            Series* series = seriesOf(base, baseLength, create);
-            if (!series)
-                return nullptr;
-            mInternedBase = base;
-            mInternedBaseLength = baseLength;
-            mInternedSeries = series;
-        }
-        return slotOf(*mInternedSeries, number, create);
+        Series* series = internedSeries(base, baseLength, create);
+        return series ? slotOf(*series, number, create) : nullptr;
     }
+
+    /// A page of elements that have no entry, each kept as its float alone
+    /// (4 bytes where a slot takes 8), and which of them exist: a loop on
+    /// registers filling an array makes its pages so, and a loop summing it
+    /// reads them so. Any other use of a page makes it a page of slots
+    /// first, the floats in their slots.
+    struct FloatPage
+    {
+        /// Only the floats of the elements marked are ever read: the rest
+        /// are left as the memory came, untouched until stored.
+        float values[PageSize];
+        std::uint64_t present[PageSize / 64] = {};
+        bool has(std::uint32_t place) const { return (present[place >> 6] >> (place & 63)) & 1u; }
+        void mark(std::uint32_t place) { present[place >> 6] |= std::uint64_t(1) << (place & 63); }
+        /// The first place from first to last (inclusive) that holds no
+        /// element; last + 1 when every one holds one.
+        std::uint32_t firstMissing(std::uint32_t first, std::uint32_t last) const
+        {
+            for (std::uint32_t word = first >> 6; word <= last >> 6; ++word)
+            {
+                std::uint64_t missing = ~present[word];
+                if (word == first >> 6)
+                    missing &= ~std::uint64_t(0) << (first & 63);
+                if (missing)
+                {
+                    const std::uint32_t place = (word << 6) + static_cast<std::uint32_t>(__builtin_ctzll(missing));
+                    return place <= last ? place : last + 1;
+                }
+            }
+            return last + 1;
+        }
+        /// Whether any of the places from first to last (inclusive) holds
+        /// an element; with mark, marks them all.
+        bool anyIn(std::uint32_t first, std::uint32_t last, bool markAll)
+        {
+            bool any = false;
+            for (std::uint32_t word = first >> 6; word <= last >> 6; ++word)
+            {
+                const std::uint32_t from = word == first >> 6 ? first & 63 : 0;
+                const std::uint32_t to = word == last >> 6 ? last & 63 : 63;
+                const std::uint64_t bits = (~std::uint64_t(0) >> (63 - to)) & (~std::uint64_t(0) << from);
+                any = any || (present[word] & bits) != 0;
+                if (markAll)
+                    present[word] |= bits;
+            }
+            return any;
+        }
+    };
+    /// The float page of the interned base (as slotForInterned takes it)
+    /// and number, made empty with create when the number's page does not
+    /// exist and the base's series takes floats from it (takesFloatsOf);
+    /// null when it is a page of slots, or missing and not made.
+    /// Float pages stay where they are until their page is used otherwise
+    /// or the index is cleared.
+    /// takesFloats tells whether missing elements may be made there.
+    FloatPage* floatPageForInterned(const char* base, std::size_t baseLength, std::uint32_t number, bool create,
+                                    bool& takesFloats);
     /// The entry of an element of the interned base slotForInterned named
     /// last, when its slot holds one; null otherwise (the caller then goes
     /// the way of slotForInterned, which also finds an element kept as a
@@ -129,12 +178,27 @@ public:
     bool add(VariableEntry* entry);
     void remove(VariableEntry* entry);
     void clear();
+    /// Empties every slot, keeping the bases' series, their pages and the
+    /// names' slots known: a frame's next call finds its elements' places
+    /// ready. Only for an owner whose entries are all gone.
+    void emptySlots();
+    /// The pages made for every base together.
+    std::size_t pageCount() const;
 
     /// Calls visit(slot, number, floatBase) for every slot holding an entry
     /// or a float, with the spelling that the series gives its floats, until
     /// visit returns false; visit may change the slot.
     template <class Visit>
     void forEachSlot(Visit visit)
+    {
+        slotsOnly();
+        forEachSlotOfEntries(visit);
+    }
+    /// forEachSlot of the pages of slots only, the pages kept as floats
+    /// left as they are: for a visit of the entries alone, which those
+    /// pages never hold.
+    template <class Visit>
+    void forEachSlotOfEntries(Visit visit)
     {
         for (auto& named : mSeries)
         {
@@ -153,6 +217,8 @@ private:
     struct Series
     {
         std::vector<std::unique_ptr<ElementSlot[]>> pages;
+        /// Pages kept as floats, where pages has none.
+        std::vector<std::unique_ptr<FloatPage>> floatPages;
         /// The interned base whose spelling the series' floats carry.
         const char* floatBase = nullptr;
     };
@@ -170,6 +236,21 @@ private:
     KnownName& knownOf(const char* name);
 
     Series* seriesOf(const char* name, std::size_t baseLength, bool create);
+    Series* internedSeries(const char* base, std::size_t baseLength, bool create)
+    {
+        if (base != mInternedBase || !mInternedSeries)
+        {
+            Series* series = seriesOf(base, baseLength, create);
+            if (!series)
+                return nullptr;
+            mInternedBase = base;
+            mInternedBaseLength = baseLength;
+            mInternedSeries = series;
+        }
+        return mInternedSeries;
+    }
+    /// Makes every float page a page of slots.
+    void slotsOnly();
     ElementSlot* slotOf(Series& series, std::uint32_t number, bool create)
     {
         const std::uint32_t page = number >> PageBits;
@@ -177,7 +258,8 @@ private:
             return &series.pages[page][number & (PageSize - 1)];
         return makeSlot(series, number, create);
     }
-    /// slotOf for a number whose page does not exist yet.
+    /// slotOf for a number whose page of slots does not exist yet: made
+    /// from its float page, if any, or with create.
     ElementSlot* makeSlot(Series& series, std::uint32_t number, bool create);
 
     /// Bases compare without case; lookups take a view of the name itself.

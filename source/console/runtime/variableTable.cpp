@@ -23,6 +23,14 @@
 
 bool gWarnUndefinedScriptVariables = false;
 
+namespace
+{
+// The spare indexes kept by all tables together: a deep recursion through a
+// function with a local array leaves a spare in each frame it went through.
+std::uint32_t gSpareIndexCount = 0;
+constexpr std::uint32_t kSpareIndexLimit = 64;
+} // namespace
+
 VariableTable::VariableTable()
 {
     mOwnTable.owner = this;
@@ -35,6 +43,12 @@ VariableTable::~VariableTable()
     mOwnTable.buckets = nullptr;
     std::free(mOwnTable.groups);
     mOwnTable.groups = nullptr;
+    if (mOwnTable.spareNumbered)
+    {
+        delete mOwnTable.spareNumbered;
+        mOwnTable.spareNumbered = nullptr;
+        gSpareIndexCount -= 1;
+    }
 }
 
 void VariableTable::BucketData::dropNumbered()
@@ -42,6 +56,27 @@ void VariableTable::BucketData::dropNumbered()
     // Pending entries are found through the index only.
     settleNames();
     delete numbered;
+    numbered = nullptr;
+}
+
+bool VariableTable::BucketData::spareWanted() const
+{
+    return numbered && !spareNumbered && pendingCount == 0 && gSpareIndexCount < kSpareIndexLimit &&
+           numbered->pageCount() <= SpareNumberedPages;
+}
+
+void VariableTable::BucketData::parkNumbered(bool slotsEmpty)
+{
+    settleNames();
+    if (spareWanted())
+    {
+        if (!slotsEmpty)
+            numbered->emptySlots();
+        spareNumbered = numbered;
+        gSpareIndexCount += 1;
+    }
+    else
+        delete numbered;
     numbered = nullptr;
 }
 
@@ -358,7 +393,14 @@ NumberedVariableIndex* VariableTable::numberedIndex()
         return nullptr;
     if (!mTable->numbered)
     {
-        mTable->numbered = new NumberedVariableIndex;
+        if (mTable->spareNumbered)
+        {
+            mTable->numbered = mTable->spareNumbered;
+            mTable->spareNumbered = nullptr;
+            gSpareIndexCount -= 1;
+        }
+        else
+            mTable->numbered = new NumberedVariableIndex;
         bool trusted = true;
         forEach([&](VariableEntry* walk) { trusted = mTable->numbered->add(walk) && trusted; });
         if (!trusted)
@@ -375,7 +417,7 @@ NumberedVariableIndex* VariableTable::numberedIndex()
                                                                     std::uint32_t number,
                                                                     VariableEntry*& entry, bool create)
 {
-    NumberedVariableIndex* index = numberedIndex();
+    NumberedVariableIndex* index = elementIndex();
     if (!index)
         return false;
     return answerNumbered(index->slotFor(name, baseLength, number, create), name, baseLength, entry, create,
@@ -414,6 +456,19 @@ bool VariableTable::findElement(InternedString base, std::size_t baseLength, std
                           baseLength, entry, create, true);
 }
 
+VariableEntry* VariableTable::addNamedElement(const char* base, std::size_t baseLength, std::uint32_t number)
+{
+    char name[256];
+    char digits[16];
+    char* const first = ScriptNumbers::writeDigitsBefore(digits + sizeof(digits), number);
+    const auto digitCount = static_cast<std::size_t>(digits + sizeof(digits) - first);
+    if (baseLength + digitCount >= sizeof(name))
+        return nullptr;
+    std::memcpy(name, base, baseLength);
+    std::memcpy(name + baseLength, first, digitCount);
+    return findOrAdd(StringTable::get().insertn(name, baseLength + digitCount));
+}
+
 VariableEntry* VariableTable::makeElementAt(ElementSlot* slot, InternedString base, std::size_t baseLength)
 {
     VariableEntry* entry = nullptr;
@@ -433,6 +488,17 @@ ElementSlot* VariableTable::elementPage(InternedString base, std::size_t baseLen
         return nullptr;
     takesFloats = index->takesFloatsOf(base.c_str());
     return slot - (number & (NumberedVariableIndex::PageSize - 1));
+}
+
+NumberedVariableIndex::FloatPage* VariableTable::elementFloatPage(InternedString base, std::size_t baseLength,
+                                                                   std::uint32_t number, bool create,
+                                                                   bool& takesFloats)
+{
+    takesFloats = false;
+    NumberedVariableIndex* index = elementIndex();
+    if (!index || base.isNull())
+        return nullptr;
+    return index->floatPageForInterned(base.c_str(), baseLength, number, create, takesFloats);
 }
 
 InternedString VariableTable::lookupName(const char* text) const
@@ -540,7 +606,7 @@ std::uint32_t VariableTable::BucketData::dropPendingEntries()
         // visited, in a walk that ends with the last of them.
         std::uint32_t left = pendingEntryCount;
         if (left != 0)
-            numbered->forEachSlot(
+            numbered->forEachSlotOfEntries(
                 [&](ElementSlot& slot, std::uint32_t, const char*)
                 {
                     VariableEntry* entry = slot.entry();
@@ -1040,11 +1106,15 @@ namespace
 /// store) waits on the free list for the frame's next opening.
 void destroyBucketedEntries(VariableTable::BucketData& table, std::int32_t remaining, bool keepMemory)
 {
+    // An index to be kept for the next opening gives up its slots here.
+    NumberedVariableIndex* const unindex = table.spareWanted() ? table.numbered : nullptr;
     auto destroyBucket = [&](std::uint32_t i)
     {
         for (VariableEntry* walk = table.buckets[i]; walk; --remaining)
         {
             VariableEntry* next = walk->mNext;
+            if (unindex)
+                unindex->remove(walk);
             walk->~VariableEntry();
             if (keepMemory && !table.isParameter(walk))
                 table.freeList = new (static_cast<void*>(walk)) VariableTable::FreeEntry{table.freeList};
@@ -1067,6 +1137,8 @@ void VariableTable::reset()
     // Most calls close holding their parameters only.
     if (closeParametersOnly())
         return;
+    // Destroying the own table's entries empties the slots of an index kept as the spare.
+    bool slotsEmpty = false;
     if (mTable && mTable != &mOwnTable)
     {
         mTable = nullptr;
@@ -1077,6 +1149,7 @@ void VariableTable::reset()
         // A call's frame closes holding a few variables and opens again for
         // the next call: their memory waits on the free list for it, so the
         // next frame's variables need no allocation.
+        slotsEmpty = mOwnTable.spareWanted();
         destroyBucketedEntries(mOwnTable,
                                mOwnTable.entryCount - std::int32_t(mOwnTable.dropUnlinkedParameters()), true);
         mOwnTable.entryCount = 0;
@@ -1088,6 +1161,7 @@ void VariableTable::reset()
         std::int32_t remaining = mOwnTable.entryCount - std::int32_t(mOwnTable.dropUnlinkedParameters());
         if (mOwnTable.pendingCount != 0)
             remaining -= std::int32_t(mOwnTable.dropPendingEntries());
+        slotsEmpty = mOwnTable.spareWanted();
         destroyBucketedEntries(mOwnTable, remaining, false);
         std::free(mOwnTable.groups);
         mOwnTable.groups = nullptr;
@@ -1099,7 +1173,7 @@ void VariableTable::reset()
     }
     if ((!mTable || mTable == &mOwnTable) && (mOwnTable.numbered || mOwnTable.numberedUntrusted))
     {
-        mOwnTable.dropNumbered();
+        mOwnTable.parkNumbered(slotsEmpty);
         mOwnTable.numberedUntrusted = false;
     }
     mFunctionName = nullptr;

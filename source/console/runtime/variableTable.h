@@ -12,6 +12,7 @@
 #include <new>
 
 #include "console/runtime/elementSlot.h"
+#include "console/runtime/numberedVariableIndex.h"
 #include "console/runtime/scriptValue.h"
 #include "core/strings/stringTable.h"
 #include "core/util/chunkAllocator.h"
@@ -20,7 +21,6 @@
 #include "core/util/tVector.h"
 
 class CodeBlock;
-class NumberedVariableIndex;
 class String;
 class ScriptEvalState;
 class Namespace;
@@ -128,6 +128,12 @@ public:
         VariableExtras* extrasOf(VariableEntry* entry);
         /// Made on the first numbered lookup; owned.
         NumberedVariableIndex* numbered = nullptr;
+        /// The index a closing table held, its slots emptied, kept for the
+        /// next first numbered lookup while it has at most
+        /// SpareNumberedPages pages: a frame whose function uses a local
+        /// array makes none on each call. Owned.
+        NumberedVariableIndex* spareNumbered = nullptr;
+        static constexpr std::size_t SpareNumberedPages = 2;
         /// Two entries whose names differ only in case gave one base and number.
         bool numberedUntrusted = false;
         /// Array elements made by base and number live in the numbered index
@@ -194,6 +200,11 @@ public:
         /// The first use makes the buckets; false when there is no memory for them.
         bool makeBuckets();
         void dropNumbered();
+        /// Whether the index made would be kept as the spare on closing.
+        bool spareWanted() const;
+        /// dropNumbered of a closing table whose entries are all gone: a
+        /// small index waits, emptied (slotsEmpty: already), as the spare.
+        void parkNumbered(bool slotsEmpty);
         void grow();
         /// Interns the pending names and links their entries into the buckets.
         void settleNames();
@@ -298,6 +309,12 @@ public:
     /// (base does not end in a digit, number below NumberedVariableIndex::MaxNumber).
     bool findElement(InternedString base, std::size_t baseLength, std::uint32_t number, VariableEntry*& entry,
                      bool create);
+    /// findOrAdd of the variable named by the first baseLength bytes of
+    /// base (not ending in a digit) joined with the digits of number, its
+    /// name written and interned: a missing array element of a table that
+    /// does not make elements by number, made as the name made by the
+    /// words would make it. Null for a name longer than a name can be.
+    VariableEntry* addNamedElement(const char* base, std::size_t baseLength, std::uint32_t number);
     /// findElement's making of a missing element whose empty slot of the
     /// made numbered index the caller holds (the slot of base and number
     /// there, just found empty or holding a float): the element, named by
@@ -312,6 +329,14 @@ public:
     /// (reset, or a variable the index cannot stand for).
     ElementSlot* elementPage(InternedString base, std::size_t baseLength, std::uint32_t number, bool create,
                              bool& takesFloats);
+    /// The same page kept as floats (see NumberedVariableIndex::FloatPage),
+    /// made with create only where missing elements of the base may be
+    /// made as floats (takesFloats, as elementPage tells it); null when the
+    /// page is one of slots or the index does not answer. Its missing
+    /// elements are made by marking them, storing their floats and counting
+    /// them (countElementFloats).
+    NumberedVariableIndex::FloatPage* elementFloatPage(InternedString base, std::size_t baseLength,
+                                                       std::uint32_t number, bool create, bool& takesFloats);
     /// Makes the missing element of an empty slot of a page elementPage gave
     /// with takesFloats hold value, as a variable holding the float would:
     /// the slot holds the float and no entry is made until one is needed.

@@ -126,6 +126,80 @@ TEST(ExecutorAgreement, ScriptsPrintThePlainResult)
          "%x @ \"|\" SPC $eaOf[5 * 1]);"
          "%t[%i + 1] = 4; %u = %t[%i + 1]; echo(%u SPC %t[3 + 0] SPC %t3);",
          "179700 0 3 2\n-20 -15 5 0 15 five five|\nd  big negzero | 2\n4  \n"},
+        // Global arrays whose pages loops on registers keep as floats: filled
+        // from the middle of a page across pages, summed over ranges wider
+        // than the fill, filled again over themselves, read by name, by
+        // another spelling and by text, given a text, deleted by pattern in
+        // part and filled again, summed past a missing element, filled with
+        // a copy, exported.
+        {"function eaFpFill(%from, %to) { for (%i = %from; %i < %to; %i++) $eaFp[%i] = %i; }function "
+         "eaFpSum(%from, %to) { %s = 0; for (%i = %from; %i < %to; %i++) %s += $eaFp[%i]; return %s; "
+         "}function eaFpHalf(%from, %to) { for (%i = %from; %i < %to; %i++) $eaFp[%i] = %i / 2; "
+         "}eaFpFill(700, 1300); echo(eaFpSum(700, 1300) SPC eaFpSum(0, 2000) SPC $eaFp700 SPC "
+         "$EAFP[1299] SPC $eaFp[\"1000\"] SPC $eaFp1300 @ \"|\");eaFpHalf(1000, 1100); echo(eaFpSum(700, "
+         "1300) SPC $eaFp1001 SPC $eaFp[1099]);$eaFp[800] = \"abc\"; echo(eaFpSum(700, 1300) SPC "
+         "$eaFp800);eaFpFill(1200, 1600); echo(eaFpSum(1100, 1700) SPC $eaFp1599 SPC $eaFp[1600] @ "
+         "\"|\");deleteVariables(\"$eaFp12*\"); echo(eaFpSum(700, 1600) SPC $eaFp1250 @ \"|\" SPC "
+         "$eaFp1300);eaFpFill(1200, 1300); echo(eaFpSum(700, 1600));function eaFpGap() { for (%i = 0; "
+         "%i < 600; %i++) $eaFq[%i] = %i; $eaFq[300] = \"\"; %s = 0; for (%i = 0; %i < 600; %i++) %s += "
+         "$eaFq[%i]; return %s; }echo(eaFpGap());function eaFpCopy(%v) { for (%i = 0; %i < 520; %i++) "
+         "$eaFr[%i] = %v; %s = 0; for (%i = 0; %i < 520; %i++) %s += $eaFr[%i]; return %s; "
+         "}echo(eaFpCopy(2.5) SPC $eaFr519 SPC eaFpCopy(1) SPC $eaFr[3]);export(\"$eaFr51*\");function "
+         "eaFpNew() { for (%i = 0; %i < 3; %i++) $eaFs[%i] = %i; } eaFpNew(); $eaFs1 = $eaFs1 @ \"x\"; "
+         "echo($eaFs0 @ $eaFs1 @ $eaFs2);",
+         "599700 599700 700 1299 1000 |\n547225 500.5 549.5\n546425 abc\n674750 1599 |\n"
+         "856325 | 1300\n981275\n179400\n1300 2.5 520 1\n$eaFr51 = 1;\n$eaFr510 = 1;\n"
+         "$eaFr511 = 1;\n$eaFr512 = 1;\n$eaFr513 = 1;\n$eaFr514 = 1;\n$eaFr515 = 1;\n"
+         "$eaFr516 = 1;\n$eaFr517 = 1;\n$eaFr518 = 1;\n$eaFr519 = 1;\n01x2\n"},
+        // Local array elements: found by their base and number where the
+        // index prints as plain digits (a local, a computed number, a loop
+        // on registers), read back by every spelling of their names; the
+        // indices that go the way of their names (fractions, negative
+        // numbers, -0, a million and more, a base ending in a digit, texts,
+        // several indices); each frame of a recursion with its own, a call
+        // made in the middle of a fill, frames of a function called again
+        // after small and large arrays, a parameter named as an element, and
+        // locals at the top level.
+        {"function eaLoc(%n) { for (%i = 0; %i < %n; %i++) %t[%i] = %i; %s = 0; for (%i = 0; %i < %n; "
+         "%i++) %s += %t[%i];for (%i = 0; %i < %n; %i++) %u[%i * 2 + 1] = %i; %v = 0; for (%i = 0; %i "
+         "< %n; %i++) %v += %u[%i * 2 + 1];%t[\"7\"] = \"seven\"; %w = %t[%n - 1] + %u[2 * %n - 1];return "
+         "%s SPC %v SPC %t1 SPC %t[\"3\"] SPC %T[5] SPC %t7 SPC %u[3 + 0] SPC %u3 SPC %t[%n] @ \"|\" SPC "
+         "%w; }echo(eaLoc(600)); echo(eaLoc(3));",
+         "179700 179700 1 3 5 seven 1 1 | 1198\n3 3 1   seven 1 1 | 4\n"},
+        {"function eaLocOdd() { for (%i = -2; %i <= 2; %i += 0.5) %h[%i] = %i * 10; for (%i = -2; %i "
+         "<= 2; %i += 0.5) %g[%i + 0] = %i;%z = 0; %h[-%z * 1] = \"negzero\"; %k = -%z; %h[%k] = \"nz2\"; "
+         "%t2[3 + 4] = \"d\"; %four = 4; %t2[%four] = \"e\";%big[1e6 + 1] = \"big\"; %j = 1000001; %big[%j] "
+         "= %big[%j] @ \"2\"; %big[999999] = \"edge\"; %e = 999999; %big[%e + 0] = %big[%e] @ \"!\";%m[1, 2] "
+         "= \"a\"; %x = 1; %y = 2; %m[%x, %y + 0] = %m[%x, %y] @ \"b\"; %m[%x + 1, %y] = \"c\"; %p[\"k\" @ "
+         "%x] "
+         "= \"kx\"; %q[%x @ \"0\"] = \"ten\";return %h[-2] SPC %h[\"-1.5\"] SPC %h[0.5 + 0] SPC %h0 SPC "
+         "%h[\"-0\"] SPC %g[-1] SPC %g[\"1.5\"] SPC %g[%x] SPC %t27 SPC %t2[7] SPC %t24 SPC  %big[\"1e+06\"] "
+         "SPC %big1000001 SPC %big[1000001] SPC %big999999 SPC %m1_2 SPC %m[2, 2] SPC %pk1 SPC "
+         "%p[\"k1\"] SPC %q10 SPC %q[10] @ \"|\"; }echo(eaLocOdd());",
+         "-20 -15 5 0 nz2 -1 1.5 1 d d e big 2 2 edge! ab c kx kx ten ten|\n"},
+        {"function eaLocRec(%d) { for (%i = 0; %i < 3; %i++) %r[%i] = %d * 10 + %i; if (%d > 0) %inner "
+         "= eaLocRec(%d - 1);%s = \"\"; for (%i = 0; %i < 3; %i++) %s = %s @ %r[%i] @ \",\"; return %s @ "
+         "\"/\" @ %inner; }echo(eaLocRec(3));function eaLocMid(%d) { for (%i = 0; %i < 4; %i++) { %q[%i] "
+         "= %i + %d; if (%d > 0 && %i == 1) %q[%i + 10] = eaLocMid(%d - 1); }%s = 0; for (%i = 0; %i < "
+         "4; %i++) %s += %q[%i]; for (%i = 0; %i < 4; %i++) %s += %q[%i + 10]; return %s; "
+         "}echo(eaLocMid(4));function eaLocAgain(%n, %mark) { %old = %t[0] @ \"/\" @ %t[%n - 1] @ \"/\" @ "
+         "%t1; for (%i = 0; %i < %n; %i++) %t[%i] = %mark; return %old @ %t[%n - 1]; "
+         "}echo(eaLocAgain(3, \"a\") SPC eaLocAgain(3, \"b\") SPC eaLocAgain(1600, \"c\") SPC "
+         "eaLocAgain(1600, \"d\") SPC eaLocAgain(2, \"e\"));function eaLocParm(%a1, %n) { %b = %a[1]; "
+         "%a[%n] = \"x\"; %a[%n - 1] = %a[%n - 1] @ \"q\"; return %b SPC %a2 SPC %a1; }echo(eaLocParm(\"p\", "
+         "2) SPC eaLocParm(\"r\", 3));function eaLocKinds(%n) { for (%i = 0; %i < %n; %i++) %t[%i] = \"v\" "
+         "@ %i; for (%i = 1; %i < %n; %i++) %t[%i] = %t[%i - 1] @ %t[%i];for (%i = 0; %i < %n; %i++) "
+         "%m[%i] = %i % 3; %c = \"copy\"; for (%i = 0; %i < %n; %i++) %k[%i] = %c; %s = 0; for (%i = 0; "
+         "%i < %n; %i++) %s += %m[%i];for (%i = 0; %i < %n; %i++) %t[%i] += 1; return %t[%n - 1] SPC "
+         "%t2 SPC %s SPC %k[%n - 1] SPC %m[2]; }echo(eaLocKinds(5));%i = 2; %tl[%i] = 5; %tl[%i + 1] = "
+         "6; echo(%tl[%i] @ \"|\" @ %tl2 @ \"|\" @ %tl[%i + 1] @ \"|\" @ %tl3);",
+         "30,31,32,/20,21,22,/10,11,12,/0,1,2,/\n70\n//a //b //c //d //e\np x pq r q r\n1 1 4 copy "
+         "2\n5|5|6|6\n"},
+        // A recursion deeper than the frames that keep their index for the next call.
+        {"function eaLocDeep(%d) { %k = 0; %a[%k] = %d; %a[%k + 1] = %d * 2;"
+         " if (%d > 0) %r = eaLocDeep(%d - 1); return %a[%k] + %a[1] + %r; }"
+         " echo(eaLocDeep(100) SPC eaLocDeep(100) SPC eaLocDeep(3));",
+         "15150 15150 18\n"},
         // Natives' results stored into variables read back as their texts:
         // whole numbers, 0 and -0, fractions, a million and more, negative
         // numbers, not a number, ints and bools, in a loop and at file level.
