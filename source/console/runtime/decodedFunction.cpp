@@ -608,7 +608,8 @@ constexpr std::uint32_t kTurnsBeforeWords = 8;
 
 template <bool onObject>
 Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std::uint32_t argumentCount,
-                   std::uint32_t depthLeft, std::int32_t sequence, Local& returned, PlaceOf<onObject> place);
+                   std::uint32_t depthLeft, std::int32_t sequence, Local& returned, PlaceOf<onObject> place,
+                   Local* argumentsInPlace = nullptr);
 
 /// One activation of a run of a function of numbers: its operands, the
 /// arguments it passes, its locals (unless it runs in place) and, while it
@@ -686,7 +687,8 @@ private:
 template <bool onObject, class Source>
 [[gnu::always_inline]] inline Outcome
 runDecodedBody(const DecodedFunction& function, const Source* arguments, std::uint32_t argumentCount,
-               std::uint32_t depthLeft, std::int32_t sequence, Local& returned, PlaceOf<onObject> place)
+               std::uint32_t depthLeft, std::int32_t sequence, Local& returned, PlaceOf<onObject> place,
+               Local* argumentsInPlace = nullptr)
 {
     using Kind = DecodedFunctions::MethodResult::Kind;
     if (depthLeft == 0)
@@ -728,7 +730,18 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
         deepest = frame + (depthLeft - 1);
     const DecodedFunction* fn = &function;
     Local* locals = frame->ownLocals;
-    bindArguments(function, arguments, argumentCount, locals);
+    // A caller's argument cells it reads no more (see runsInPlace) are the
+    // run's locals as they are.
+    if (argumentsInPlace)
+    {
+        locals = argumentsInPlace;
+        const std::uint32_t bound =
+            argumentCount < function.parameterCount ? argumentCount : function.parameterCount;
+        for (std::uint32_t i = bound; i < function.localCount; ++i)
+            locals[i] = kNoVariable;
+    }
+    else
+        bindArguments(function, arguments, argumentCount, locals);
     if constexpr (!onObject)
         frame->turns = 0;
     const FunctionStep* next = function.steps.data();
@@ -953,7 +966,9 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 const Outcome outcome =
                     site.passesObject ? runDecoded<true>(*callee, frame->passed + s->other, s->count,
                                                          depthLeft - 1, sequence, calleeResult,
-                                                         RunPlace{place.object, nullptr, place.fieldSelects})
+                                                         RunPlace{place.object, nullptr, place.fieldSelects},
+                                                         site.placed == Placed::Own ? nullptr
+                                                                                    : frame->passed + s->other)
                                       : runDecoded<false>(*callee, frame->passed + s->other, s->count,
                                                           depthLeft - 1, sequence, calleeResult, NoPlace{});
                 if (outcome != Outcome::Done)
@@ -1279,9 +1294,11 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
 
 template <bool onObject>
 Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std::uint32_t argumentCount,
-                   std::uint32_t depthLeft, std::int32_t sequence, Local& returned, PlaceOf<onObject> place)
+                   std::uint32_t depthLeft, std::int32_t sequence, Local& returned, PlaceOf<onObject> place,
+                   Local* argumentsInPlace)
 {
-    return runDecodedBody<onObject>(function, arguments, argumentCount, depthLeft, sequence, returned, place);
+    return runDecodedBody<onObject>(function, arguments, argumentCount, depthLeft, sequence, returned, place,
+                                    argumentsInPlace);
 }
 
 /// Calls nested deeper than where the last run gave up run word by word,

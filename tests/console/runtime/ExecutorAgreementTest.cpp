@@ -36,6 +36,21 @@ std::vector<std::vector<std::string>> runUnderEveryExecutor(const std::vector<st
     return outputs;
 }
 
+/// Expects every executor's lines of each script (runUnderEveryExecutor's
+/// outputs) to be the plain interpreter's, which are some.
+void expectAgreeWithThePlainRun(const std::vector<std::string>& scripts,
+                                const std::vector<std::vector<std::string>>& outputs)
+{
+    const std::vector<test::Executors> executors = test::allExecutors();
+    for (std::size_t i = 0; i < scripts.size(); ++i)
+    {
+        const std::string& plain = outputs[0][i];
+        EXPECT_FALSE(plain.empty()) << scripts[i];
+        for (std::size_t e = 1; e < executors.size(); ++e)
+            EXPECT_EQ(outputs[e][i], plain) << scripts[i] << " (" << executors[e].describe() << ")";
+    }
+}
+
 /// A script and the lines it prints.
 struct PrintCase
 {
@@ -677,20 +692,13 @@ TEST(ExecutorAgreement, ChainedMethodCallsSeeWhatChangesBetweenTurns)
             "%v = %v @ %t.activate().value(); %w = %w @ %n.activate().value() @ %n.activate().value();"
             "echo(%v SPC %w); %t.delete(); %n.delete();",
     };
-    const std::vector<test::Executors> executors = test::allExecutors();
     const std::vector<std::vector<std::string>> outputs = runUnderEveryExecutor(scripts);
     // The toggle flips each turn, the other every second one, through its
     // parent's method, which the package replaces too; a text state reads
     // as 0; a deleted object's calls give nothing.
     const std::string turns = "0,1;1,0;0,0;10,10;0,10;20,30;40,30;60,50;0,50;10,10;0,10;,0;,0;\n";
     EXPECT_TRUE(outputs[0][0].ends_with(turns)) << outputs[0][0];
-    for (std::size_t i = 0; i < scripts.size(); ++i)
-    {
-        const std::string& plain = outputs[0][i];
-        EXPECT_FALSE(plain.empty()) << scripts[i];
-        for (std::size_t e = 1; e < executors.size(); ++e)
-            EXPECT_EQ(outputs[e][i], plain) << scripts[i] << " (" << executors[e].describe() << ")";
-    }
+    expectAgreeWithThePlainRun(scripts, outputs);
     Sim::shutdown();
     Con::shutdownScriptEngine();
 }
@@ -746,6 +754,57 @@ TEST(ExecutorAgreement, ChainsOfTwoCallsStoreWhatTheSecondReturns)
     for (std::size_t e = 0; e < executors.size(); ++e)
         for (std::size_t i = 0; i < owned.size(); ++i)
             EXPECT_EQ(outputs[e][i], expected[i] + "\n") << owned[i] << " (" << executors[e].describe() << ")";
+    Sim::shutdown();
+    Con::shutdownScriptEngine();
+}
+
+// Parent:: calls from methods in a loop, their callees' locals starting in
+// the caller's argument cells: callees with locals of their own beyond
+// their parameters, given fewer arguments than they name or more, called
+// amid another call's arguments, returning a number, a text or nothing;
+// and each turn after a change the call rests on (the parent's method
+// redefined, a package over it activated and deactivated, the superclass
+// relinked, no parent method, a native one, one that runs word by word).
+TEST(ExecutorAgreement, ParentCallsFromMethodsSeeEveryChangeBetweenTurns)
+{
+    const std::string methods =
+        "function EaPcBase::add(%this, %k, %m) { %t = %k * 2; %u = %m + 1; %this.sum = %this.sum + %t;"
+        "return %u * 100 + %t; }"
+        "function EaPcBase::plain(%this, %k) { %this.sum = %this.sum + %k; return %this; }"
+        "function EaPcBase::quiet(%this) { %this.sum = %this.sum - 1; }"
+        "function EaPcOther::add(%this, %k, %m) { return 9000 + %k; }"
+        "function EaPcOther::plain(%this, %k) { %this.sum = %this.sum * 2; return %this; }"
+        "function EaPcOther::quiet(%this) { %this.sum = 0; }"
+        "function EaPcKid::add(%this, %k, %m) { %x = 5; return %x * 10000 + Parent::add(%this, %k, %m); }"
+        "function EaPcKid::plain(%this, %k) { Parent::plain(%this, %k, 99); return %this.sum; }"
+        "function EaPcKid::quiet(%this) { %a = Parent::quiet(%this); return %a + %this.sum; }"
+        "function EaPcKid::few(%this) { %s = eaPcSum(1, 2, 3); return %s * 1000 + Parent::add(%this); }"
+        "function EaPcKid::amid(%this, %k) { return eaPcSum(%k, Parent::add(%this, %k, %k + 1), %k + 2); }"
+        "function EaPcKid::getId(%this) { return (Parent::getId(%this) > 0) + 6; }"
+        "function EaPcKid::lost(%this) { return Parent::nowhere(%this) + 1; }"
+        "function eaPcSum(%a, %b, %c) { return %a + %b + %c; }"
+        "package EaPcPack { function EaPcBase::add(%this, %k, %m) { return 7000 + %k; } };"
+        "function eaPcTurns(%o, %n) { %r = \"\"; for (%i = 0; %i < %n; %i++) {"
+        "if (%i == 2) eval(\"function EaPcBase::add(%this, %k, %m) { %this.sum = %this.sum + 100;"
+        "return %k + %m + %this.sum; }\");"
+        "if (%i == 3) activatePackage(EaPcPack); if (%i == 4) deactivatePackage(EaPcPack);"
+        "if (%i == 5) %o.superClass = \"EaPcOther\"; if (%i == 6) %o.superClass = \"EaPcBase\";"
+        "if (%i == 7) eval(\"function EaPcBase::add(%this, %k, %m) { return (%k @ \\\"0\\\") + %this.sum; }\");"
+        "%r = %r @ %o.add(%i, %i + 1) @ \",\" @ %o.plain(%i) @ \",\" @ %o.quiet() @ \",\" @ %o.few() @ \",\""
+        "@ %o.amid(%i) @ \",\" @ %o.getId() @ \",\" @ %o.lost() @ \";\"; } return %r; }";
+    const std::string make = "%o = new SimObject() { class = \"EaPcKid\"; superClass = \"EaPcBase\"; sum = 0; };";
+    const std::vector<std::string> scripts = {
+        methods + make + "echo(eaPcTurns(%o, 9)); %o.delete();",
+        // A parent's method redefined inside the loop, after its first calls.
+        methods + make +
+            "function eaPcInside(%o, %n) { %r = \"\"; for (%i = 0; %i < %n; %i++) { %r = %r @ %o.plain(1) @ \",\";"
+            "if (%i == 1) eval(\"function EaPcBase::plain(%this, %k) { %this.sum = %this.sum - 10; }\"); }"
+            "return %r; } echo(eaPcInside(%o, 4)); %o.delete();",
+    };
+    const std::vector<std::vector<std::string>> outputs = runUnderEveryExecutor(scripts);
+    EXPECT_NE(outputs[0][0].find("50200,0,-1,6100,"), std::string::npos) << outputs[0][0];
+    EXPECT_TRUE(outputs[0][1].ends_with("1,2,-8,-18,\n")) << outputs[0][1];
+    expectAgreeWithThePlainRun(scripts, outputs);
     Sim::shutdown();
     Con::shutdownScriptEngine();
 }
