@@ -13,7 +13,7 @@ namespace
 {
 namespace fs = std::filesystem;
 
-struct Row
+struct DeepCallRow
 {
     const char* name;      ///< the function a scheduled event runs, with 0
     const char* functions; ///< its script
@@ -21,7 +21,7 @@ struct Row
     const char* reached;   ///< $depth after the run
 };
 
-const Row kRows[] = {
+const DeepCallRow kDeepCallRows[] = {
     {"direct", "function direct(%n) { $depth = %n; return direct(%n + 1); }",
      "CodeBlock::execute - direct: script calls nested deeper than 1000; the script run ends", "999"},
     {"byCall", "function byCall(%n) { $depth = %n; return call(\"byCall\", %n + 1); }",
@@ -57,7 +57,7 @@ TEST(VorlithDeepCalls, EveryWayOfNestingEndsAtTheBoundAndTheProgramGoesOn)
     const test::TempFolder folder("vorlith_deep_calls");
     std::string script;
     std::string names;
-    for (const Row& row : kRows)
+    for (const DeepCallRow& row : kDeepCallRows)
     {
         script += std::string(row.functions) + "\n";
         names += std::string(names.empty() ? "" : " ") + row.name;
@@ -80,7 +80,7 @@ TEST(VorlithDeepCalls, EveryWayOfNestingEndsAtTheBoundAndTheProgramGoesOn)
         folder.path(), "deep.cs", "env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR ");
     EXPECT_EQ(run.status, 0) << run.output;
     std::string expected;
-    for (const Row& row : kRows)
+    for (const DeepCallRow& row : kDeepCallRows)
     {
         if (row.line)
             expected += std::string(row.line) + "\n";
