@@ -61,13 +61,37 @@ String temporarySuffix()
 
 SafeFileWrite::SafeFileWrite(const String& path, Folders folders) : mPath(path), mFolders(folders) {}
 
-String SafeFileWrite::shownPath(const String& path)
+namespace
 {
-    // A name on the drive ("c:/home/...") is told as the system names it.
+/// A name on the drive ("c:/home/...") without its drive; others as given.
+String withoutDrive(const String& path)
+{
     const char* text = path.c_str();
     if (path.length() > 2 && (text[0] == 'c' || text[0] == 'C') && text[1] == ':' && text[2] == '/')
         return String(text + 2);
     return path;
+}
+} // namespace
+
+String SafeFileWrite::shownPath(const String& path)
+{
+    // A name on the drive ("c:/home/...") is told as the system names it,
+    // and so is one on a mounted native folder ("game:/saves/a.sav", a
+    // relative name): a player knows the folders of the system, not the
+    // game's roots. Names of other volumes (archives, memory) stay as given.
+    if (path.isEmpty())
+        return path;
+    Quenor::FS::MountSystem& mounts = Quenor::FS::getMountSystem();
+    const Quenor::Path absolute = mounts.makeAbsolute(Quenor::Path(path));
+    const Quenor::FS::FileSystemRef volume = Quenor::FS::getServingFileSystem(absolute);
+    const auto* native = dynamic_cast<const Quenor::Posix::PosixFileSystem*>(volume.getPointer());
+    if (!native)
+        return withoutDrive(path);
+    String shown = withoutDrive(native->getNativeName(absolute));
+    // A folder's name keeps its final '/'.
+    if (path.c_str()[path.length() - 1] == '/' && (shown.isEmpty() || shown.c_str()[shown.length() - 1] != '/'))
+        shown += "/";
+    return shown;
 }
 
 void SafeFileWrite::report(const char* format, ...) const

@@ -92,8 +92,10 @@ public:
                                         bool quiet = false);
     /// A short text for the player: "the disk is full", ...
     static const char* describe(Failure failure);
-    /// A path as messages name it: one on the drive ("c:/home/...") as the
-    /// system names it ("/home/..."), others as given.
+    /// A path as messages name it: one on the drive ("c:/home/...") or on a
+    /// mounted native folder ("game:/saves/a.sav", or a name relative to
+    /// the current folder) as the system names it ("/home/..."); names of
+    /// other volumes (archives, memory) as given.
     static String shownPath(const String& path);
 
 private:

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "core/memVolume.h"
 #include "core/mountSystem.h"
 #include "core/stream/safeFileWrite.h"
 #include "platform/posixVolume.h"
@@ -78,7 +79,7 @@ TEST(SafeFileWrite, MakesMissingFoldersOnlyWhenAsked)
     EXPECT_FALSE(fs::exists(folder.native("absent")));
     EXPECT_TRUE(
         log.contains(ConsoleLogEntry::Error, "SafeFileWrite - cannot create a temporary file beside '" +
-                                                 std::string(folder.path("absent/a.txt")) +
+                                                 folder.native("absent/a.txt").string() +
                                                  "' (its folder does not exist)"));
     EXPECT_TRUE(SafeFileWrite::writeFile(String(folder.path("absent/a.txt").c_str()), text.data(),
                                          std::uint32_t(text.size()), SafeFileWrite::Folders::Create));
@@ -100,9 +101,9 @@ TEST(SafeFileWrite, AFullDiskLeavesTheOldFileByteForByte)
         const std::string bigger(20000, 'n');
         EXPECT_FALSE(writeText("sfwdisk:/kept.txt", bigger));
         EXPECT_FALSE(writeText("sfwdisk:/kept.txt", "x"));
-        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
-                                 "SafeFileWrite - could not write 'sfwdisk:/kept.txt' "
-                                 "whole (the disk is full); it is left as it was"));
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "SafeFileWrite - could not write '" +
+                                                             (disk.folder() / "kept.txt").string() +
+                                                             "' whole (the disk is full); it is left as it was"));
         SafeFileWrite::Failure failure = SafeFileWrite::Failure::None;
         EXPECT_FALSE(SafeFileWrite::writeFile(String("sfwdisk:/kept.txt"), bigger.data(),
                                               std::uint32_t(bigger.size()), SafeFileWrite::Folders::Create,
@@ -218,7 +219,7 @@ TEST(SafeFileWrite, ARefusedWriteSaysWhyInOneLine)
         int volumeRefusals;
         bool readOnlyVolume;
         SafeFileWrite::Failure failure; ///< None: the write succeeds, silently
-        const char* line;               ///< with "%s" for the target's engine path
+        const char* line;               ///< with "%s" for the target's native path
         int namesTried;                 ///< -1: not counted
     };
     const Row rows[] = {
@@ -292,7 +293,7 @@ TEST(SafeFileWrite, ARefusedWriteSaysWhyInOneLine)
         if (row.line)
         {
             std::string expected = row.line;
-            expected.replace(expected.find("%s"), 2, target);
+            expected.replace(expected.find("%s"), 2, (folder.path() / row.target).string());
             ASSERT_EQ(log.lines().size(), 1u) << row.name;
             EXPECT_EQ(log.lines()[0].text, expected) << row.name;
         }
@@ -310,4 +311,35 @@ TEST(SafeFileWrite, ARefusedWriteSaysWhyInOneLine)
         for (const auto& entry : fs::recursive_directory_iterator(folder.path()))
             EXPECT_NE(entry.path().extension(), ".saving") << row.name << " " << entry.path();
     }
+}
+
+// Messages name a file as the system does: its drive form and its name on a
+// mounted native folder (by root, or relative to the current folder) become
+// the native path; names of other volumes stay as they are.
+TEST(SafeFileWrite, ShownPathsAreTheSystemsNames)
+{
+    test::MountedFolder folder("sfwshown");
+    const Quenor::FS::FileSystemRef memory(new Quenor::Mem::MemFileSystem(String("sfwmem:/")));
+    ASSERT_TRUE(Quenor::FS::getMountSystem().mount(String("sfwmem"), memory));
+    const std::string native = folder.native("").string();
+    const std::string base = native.back() == '/' ? native.substr(0, native.size() - 1) : native;
+    const struct
+    {
+        std::string given;
+        std::string shown;
+    } rows[] = {
+        {"c:/home/ann/My Games/Vorlith/quick1.sav", "/home/ann/My Games/Vorlith/quick1.sav"},
+        {"C:/home/ann/My Games/Vorlith/", "/home/ann/My Games/Vorlith/"},
+        {"sfwshown:/saves/a.sav", base + "/saves/a.sav"},
+        {"sfwshown:bomb.qel", base + "/bomb.qel"},
+        {"saves/b.sav", base + "/saves/b.sav"},
+        {"sfwshown:/saves/", base + "/saves/"},
+        {"sfwmem:/kept.txt", "sfwmem:/kept.txt"},
+        {"nomount:/x.txt", "nomount:/x.txt"},
+        {"", ""},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(std::string(SafeFileWrite::shownPath(String(row.given.c_str())).c_str()), row.shown)
+            << row.given;
+    Quenor::FS::getMountSystem().unmountFileSystem(memory);
 }
