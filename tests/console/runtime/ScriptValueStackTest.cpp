@@ -422,7 +422,9 @@ TEST_F(NativeCall, NumberVariablesReachNativesAsTheirTexts)
 TEST_F(NativeCall, TextsANativeTookStayReadableWhileTheScriptItRunsGrowsTheStack)
 {
     // The script the native runs nests deep with long texts, so the string
-    // stack grows (and moves) several times under the native's pointers.
+    // stack grows (and moves) several times under the native's pointers:
+    // from its first size, whatever runs before grew it to.
+    gScriptStringStack.init();
     Con::addCommand(nullptr, "ntvHold", holdingNative, "(function, ...)", 2, 0);
     Con::evaluateText("function ntvGrow(%n, %t) { if (%n <= 0) return strlen(%t);"
                       " return ntvGrow(%n - 1, %t @ \"0123456789abcdef\"); }"
