@@ -519,4 +519,49 @@ TEST_F(UnitFollow, OnTheLocalPairAnArmedMemberTrailsTheWalkingLeader)
     pair.step(1);
     EXPECT_EQ(walkerServer->getPosition(), walkerGhost->getPosition()) << "the server unit mirrors its ghost";
 }
+
+// What a load gives a standing follower behind its follow move (a bounds
+// update each time, a save keeping the queue between loads) runs on the
+// next ticks; the follow goes on at the head with its count. Forty loads'
+// worth leave nothing queued behind it and no command refused.
+TEST_F(UnitFollow, CommandsQueuedBehindAFollowRunAndTheFollowGoesOn)
+{
+    ASSERT_NE(mData, nullptr);
+    test::GamePair pair;
+    ASSERT_TRUE(pair.connect());
+    CCharacter& leader = person(130, {2, 5, 0});
+    CCharacter& walker = person(131, {2, 3, 0});
+    RTSUnit* leaderServer = CGC::get()->addCharacter(leader, false);
+    RTSUnit* walkerServer = CGC::get()->addCharacter(walker, false);
+    ASSERT_NE(leaderServer, nullptr);
+    ASSERT_NE(walkerServer, nullptr);
+    mBodies.own(leaderServer);
+    mBodies.own(walkerServer);
+    pair.server->activateGhosting();
+    ASSERT_NE(pair.ghostOf<RTSUnit>(walkerServer), nullptr);
+    pair.step(20);
+    ASSERT_EQ(walker.getCmdCount(), 1u) << "armed by its civil step";
+    ASSERT_EQ(walker.getCmd(0).getCode(), unitCmd::CodeShadowFollow);
+
+    test::LogCapture log;
+    for (std::int32_t load = 0; load < 40; ++load)
+    {
+        const std::uint32_t followed = walker.getCmd(0).mClientExecCount;
+        walker.addCmd(unitCmd(unitCmd::CodeUpdateBounds, unitCmd::CategoryOther));
+        walker.addCmd(unitCmd(unitCmd::CodeUpdateModel, unitCmd::CategoryOther));
+        pair.step(4);
+        ASSERT_EQ(walker.getCmdCount(), 1u) << "after load " << load;
+        EXPECT_EQ(walker.getCmd(0).getCode(), unitCmd::CodeShadowFollow);
+        EXPECT_GT(walker.getCmd(0).mClientExecCount, followed) << "the same follow, counting on";
+    }
+    EXPECT_EQ(log.count("Warning: CCharacterCommon::addCmd - too many commands, ignoring."), 0u);
+
+    // A walk queued behind it is a move of its own: it waits for the follow
+    // to end, as before.
+    unitCmd walk(unitCmd::CodeMove, unitCmd::CategoryMovement);
+    walker.addCmd(walk);
+    pair.step(4);
+    ASSERT_EQ(walker.getCmdCount(), 2u);
+    EXPECT_EQ(walker.getCmd(0).getCode(), unitCmd::CodeShadowFollow);
+}
 } // namespace unit_follow_test
