@@ -317,6 +317,9 @@ TEST(GameContentCryptProgram, APlayedRunReachesTheStairs)
     EXPECT_EQ(countLines(lines, "play changed hp 5 key 0 door 1 0 chest 1"), 1u) << run.output;
     EXPECT_EQ(countLines(lines, "play loaded hp 17 key 1 door 1 1 chest 0"), 1u) << run.output;
     EXPECT_EQ(countLines(lines, "play textbox - Game saved."), 1u) << run.output;
+    // The load says so, and leaves no follower's command unheard.
+    EXPECT_EQ(countLines(lines, "play textbox - Game loaded."), 1u) << run.output;
+    EXPECT_EQ(run.output.find("too many commands"), std::string::npos) << run.output;
     for (const std::string& line : lines)
         EXPECT_EQ(line.find("Cannot re-declare"), std::string::npos) << line;
 

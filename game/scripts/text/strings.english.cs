@@ -401,6 +401,7 @@ $game_over_leader_msg = "The leader of the party has fallen. Load a saved game t
 // Saving and loading.
 $SL_msg_save = "Game saved.";
 $SL_msg_autosave = "Game saved automatically.";
+$SL_msg_loaded = "Game loaded.";
 $SL_msg_no_quicksave = "No quick save to load";
 $SL_msg_no_save_in_combat = "Saving is not possible during combat";
 $SL_msg_save_failed = "Save failed: %reason";
