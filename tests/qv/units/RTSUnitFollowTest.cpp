@@ -129,6 +129,16 @@ protected:
 
     static RTSUnit& unitOf(const CCharacter& who) { return *who.getClientUnit(false); }
 
+    /// The member's server unit on the connected local pair; null when the
+    /// game could not make it.
+    RTSUnit* onPair(CCharacter& who)
+    {
+        RTSUnit* server = CGC::get()->addCharacter(who, false);
+        if (server)
+            mBodies.own(server);
+        return server;
+    }
+
     static void tick(CCharacter& who)
     {
         RTSUnit& unit = unitOf(who);
@@ -477,12 +487,10 @@ TEST_F(UnitFollow, OnTheLocalPairAnArmedMemberTrailsTheWalkingLeader)
     ASSERT_TRUE(pair.connect());
     CCharacter& leader = person(120, {2, 5, 0});
     CCharacter& walker = person(121, {2, 3, 0});
-    RTSUnit* leaderServer = CGC::get()->addCharacter(leader, false);
-    RTSUnit* walkerServer = CGC::get()->addCharacter(walker, false);
+    RTSUnit* leaderServer = onPair(leader);
+    RTSUnit* walkerServer = onPair(walker);
     ASSERT_NE(leaderServer, nullptr);
     ASSERT_NE(walkerServer, nullptr);
-    mBodies.own(leaderServer);
-    mBodies.own(walkerServer);
     pair.server->activateGhosting();
     RTSUnit* leaderGhost = pair.ghostOf<RTSUnit>(leaderServer);
     RTSUnit* walkerGhost = pair.ghostOf<RTSUnit>(walkerServer);
@@ -529,14 +537,10 @@ TEST_F(UnitFollow, CommandsQueuedBehindAFollowRunAndTheFollowGoesOn)
     ASSERT_NE(mData, nullptr);
     test::GamePair pair;
     ASSERT_TRUE(pair.connect());
-    CCharacter& leader = person(130, {2, 5, 0});
+    ASSERT_NE(onPair(person(130, {2, 5, 0})), nullptr);
     CCharacter& walker = person(131, {2, 3, 0});
-    RTSUnit* leaderServer = CGC::get()->addCharacter(leader, false);
-    RTSUnit* walkerServer = CGC::get()->addCharacter(walker, false);
-    ASSERT_NE(leaderServer, nullptr);
+    RTSUnit* walkerServer = onPair(walker);
     ASSERT_NE(walkerServer, nullptr);
-    mBodies.own(leaderServer);
-    mBodies.own(walkerServer);
     pair.server->activateGhosting();
     ASSERT_NE(pair.ghostOf<RTSUnit>(walkerServer), nullptr);
     pair.step(20);
