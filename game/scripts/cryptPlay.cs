@@ -428,11 +428,11 @@ function cryptPlayFoesByHitPoints()
 {
    %sorted = "";
    if (isAlive(111))
-      return trim("111" SPC cryptPlayGhoulsByHitPoints());
-   return cryptPlayGhoulsByHitPoints();
+      return trim("111" SPC cryptPlayBanditsByHitPoints());
+   return cryptPlayBanditsByHitPoints();
 }
 
-function cryptPlayGhoulsByHitPoints()
+function cryptPlayBanditsByHitPoints()
 {
    // Those at the leader's side come first: each blow there is one fewer
    // at him.

@@ -305,7 +305,28 @@ function MainMenuGui::onSleep(%this)
 if (isObject(inGameMenuKeys))
    inGameMenuKeys.delete();
 new ActionMap(inGameMenuKeys);
-inGameMenuKeys.bindCmd(keyboard, "escape", "", "inGameMenuResume();");
+inGameMenuKeys.bindCmd(keyboard, "escape", "", "inGameMenuEscape();");
+
+// Escape in the in-game menu answers its question "no" first (Quit to
+// title's), then closes the screen over the menu or the menu itself.
+function inGameMenuEscape()
+{
+   if (isObject(MessageBoxYesNoDlg) && MessageBoxYesNoDlg.isAwake())
+      messageBoxAnswer(MessageBoxYesNoDlg, false);
+   else
+      inGameMenuResume();
+}
+
+// On the title screen Escape leaves the game, as it leaves a shown level;
+// with Load game's screen open over the title it closes that screen.
+VorlithKeys.bindCmd(keyboard, "escape", "", "titleScreenEscape();");
+function titleScreenEscape()
+{
+   if (apmsGetWindowState("SaveLoadScreen"))
+      apmsToggleSaveLoadScreen();
+   else
+      quit();
+}
 
 function inGameMenuResume()
 {
@@ -315,7 +336,13 @@ function inGameMenuResume()
       apmsToggleSaveLoadScreen();
 }
 
+// Quit to title asks first: what was not saved is lost.
 function inGameMenuQuitToTitle()
+{
+   MessageBoxYesNo($MM_quit_to_title_title, $MM_quit_to_title_msg, "inGameMenuQuitConfirmed();", "");
+}
+
+function inGameMenuQuitConfirmed()
 {
    if (apmsGetWindowState("MainMenuGui"))
       apmsToggleMainMenu();

@@ -395,7 +395,9 @@ TEST(GameContentCryptLoadProgram, APlayerWalksThroughBothDoorsAndFightsTheGuardR
     // whose turn came is given an order: a blow or a walk up to a foe.
     for (const char* member : {"102", "103", "1", "104"})
     {
-        if (run.output.find("(" + std::string(member) + ") begins his turn.") != std::string::npos)
+        const std::string begins = "(" + std::string(member) + ") begins ";
+        if (run.output.find(begins + "his turn.") != std::string::npos ||
+            run.output.find(begins + "her turn.") != std::string::npos)
         {
             EXPECT_TRUE(test::hasLine(run.output, std::string("play order ") + member)) << member << "\n"
                                                                                         << run.output;

@@ -5,8 +5,9 @@
 // "input N ..." line; the drive script outside performs each asked input
 // once with xdotool (a press, a move, a release, a key, typed text) at
 // canvas points. Nothing runs a control's command, unlocks, teleports or
-// aims a menu: from the title screen through creation (a typed name, the
-// points spent by the screen's "+" buttons) into the crypt, the view
+// aims a menu: from the title screen through creation (a woman chosen by
+// the Female button, a typed name, the points spent by the screen's "+"
+// buttons) into the crypt, the view
 // flattened and tilted straight down by its keys, the locked door hovered
 // and opened, the inventory's drag and item menu, the hermit's menu, a talk
 // and its answers, the west room's chest opened and emptied, a save, Escape
@@ -349,6 +350,7 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
                           &strength, &dexterity, &constitution, &sword, &statsLeft),
               5)
         << out;
+    EXPECT_EQ(said(out, "creation gender "), "female 1 circlet 1") << "the Female button pressed";
     EXPECT_EQ(strength, 9);
     EXPECT_EQ(dexterity, 8);
     EXPECT_EQ(constitution, 8);

@@ -189,7 +189,7 @@ $AmmoDescShort0 = "Regular";
 $AmmoDescShort1 = "Barbed";
 $AmmoDescShort2 = "Piercing";
 loadStringCollection("Ammo Desc Short", "AmmoDescShort");
-$AmmoDesc0 = "Regular arrows: plain iron heads.";
+$AmmoDesc0 = "Regular arrows: plain broad heads.";
 $AmmoDesc1 = "Barbed arrows: they tear unarmoured flesh.";
 $AmmoDesc2 = "Piercing arrows: narrow heads that find their way through armour.";
 loadStringCollection("Ammo Desc", "AmmoDesc");
@@ -284,23 +284,23 @@ $msg_npc_misses0 = "<attacker> misses.";
 $msg_npc_misses_pc0 = "<attacker> misses <victim>.";
 $msg_npc_misses_npc0 = "<attacker> misses <victim>.";
 
-$msg_npc_dodges_pc0 = "<victim> dodges <attacker_s> blow.";
-$msg_npc_exp_dodges_pc0 = "<victim> dodges <attacker_s> blow with ease and strikes back.";
-$msg_npc_dodges_npc0 = "<victim> dodges <attacker_s> blow.";
-$msg_pc_dodges_npc0 = "<victim> dodges <attacker_s> blow.";
-$msg_pc_exp_dodges_npc0 = "<victim> dodges <attacker_s> blow with ease and strikes back.";
+$msg_npc_dodges_pc0 = "<victim> dodges <attacker_s> attack.";
+$msg_npc_exp_dodges_pc0 = "<victim> dodges <attacker_s> attack with ease and strikes back.";
+$msg_npc_dodges_npc0 = "<victim> dodges <attacker_s> attack.";
+$msg_pc_dodges_npc0 = "<victim> dodges <attacker_s> attack.";
+$msg_pc_exp_dodges_npc0 = "<victim> dodges <attacker_s> attack with ease and strikes back.";
 // Creatures, by their kind's short name.
 foreach$ (%kind in "sg sc scorp sp worm plant ant csp")
 {
-   setVariable("$msg_" @ %kind @ "_dodges_pc0", "<victim> evades <attacker_s> blow.");
-   setVariable("$msg_" @ %kind @ "_dodges_npc0", "<victim> evades <attacker_s> blow.");
+   setVariable("$msg_" @ %kind @ "_dodges_pc0", "<victim> evades <attacker_s> attack.");
+   setVariable("$msg_" @ %kind @ "_dodges_npc0", "<victim> evades <attacker_s> attack.");
 }
 
-$msg_npc_blocks_pc0 = "<victim> blocks <attacker_s> blow: <amount> damage, <DR> stopped.";
-$msg_npc_exp_blocks_pc0 = "<victim> turns <attacker_s> blow aside on <victim_hisher> shield.";
-$msg_pc_blocks_npc0 = "<victim> blocks <attacker_s> blow: <amount> damage, <DR> stopped.";
-$msg_pc_exp_blocks_npc0 = "<victim> turns <attacker_s> blow aside on <victim_hisher> shield.";
-$msg_npc_blocks_npc0 = "<victim> blocks <attacker_s> blow: <amount> damage, <DR> stopped.";
+$msg_npc_blocks_pc0 = "<victim> blocks <attacker_s> attack: <amount> damage, <DR> stopped.";
+$msg_npc_exp_blocks_pc0 = "<victim> turns <attacker_s> attack aside on <victim_hisher> shield.";
+$msg_pc_blocks_npc0 = "<victim> blocks <attacker_s> attack: <amount> damage, <DR> stopped.";
+$msg_pc_exp_blocks_npc0 = "<victim> turns <attacker_s> attack aside on <victim_hisher> shield.";
+$msg_npc_blocks_npc0 = "<victim> blocks <attacker_s> attack: <amount> damage, <DR> stopped.";
 
 $msg_pc_aoo_npc0 = "<attacker> seizes the opening as <victim> moves away.";
 $msg_npc_aoo_pc0 = "<attacker> seizes the opening as <victim> moves away.";
@@ -401,6 +401,11 @@ $game_over_leader_msg = "The leader of the party has fallen. Load a saved game t
 // Saving and loading.
 $SL_msg_save = "Game saved.";
 $SL_msg_autosave = "Game saved automatically.";
+$SL_msg_loaded = "Game loaded.";
+$MM_quit_to_title_title = "Quit to title";
+$MM_quit_to_title_msg = "Leave the game for the title screen? What was not saved is lost.";
+$SL_msg_no_saves = "No saves yet.";
+$SL_msg_choose_save = "Choose a save in the list to load or delete it.";
 $SL_msg_no_quicksave = "No quick save to load";
 $SL_msg_no_save_in_combat = "Saving is not possible during combat";
 $SL_msg_save_failed = "Save failed: %reason";

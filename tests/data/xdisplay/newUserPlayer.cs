@@ -357,8 +357,15 @@ function npStep_creation()
 {
    if (!npScreenOpen("CharCreationScreen") || !CharCreationScreen.isAwake())
       return "wait";
+   // The hero is a woman: the Female button, pressable while a man is
+   // being made, and then the name field.
+   if (CCS_button_gender0.isActive())
+      return npClick(CCS_button_gender0);
    if (CCS_name.isFirstResponder())
+   {
+      npSay("creation gender female " @ CCS_button_gender1.isActive() @ " circlet " @ CCS_label_circlet.isVisible());
       return "next";
+   }
    return npClick(CCS_name);
 }
 
@@ -1786,6 +1793,9 @@ function npStep_quitToTitle()
 {
    if (MainMenuGui.isAwake() && !$Qel::GameRunning && MM_newGame.isVisible())
       return "next";
+   // Quit to title asks first; yes.
+   if (isObject(MessageBoxYesNoDlg) && MessageBoxYesNoDlg.isAwake())
+      return npClick(MBYN_yes);
    return npClick(MM_quitToTitle);
 }
 
@@ -2038,6 +2048,8 @@ function npStep_toTitle()
       }
       return npClick(MBOK_ok);
    }
+   if (isObject(MessageBoxYesNoDlg) && MessageBoxYesNoDlg.isAwake())
+      return npClick(MBYN_yes);
    if (apmsGetWindowState("MainMenuGui") && MainMenuGui.isAwake() && MM_quitToTitle.isVisible())
       return npClick(MM_quitToTitle);
    if ($Qel::GameRunning && !isInCombat())
