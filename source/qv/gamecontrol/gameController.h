@@ -480,7 +480,8 @@ public:
     String makeSaveFileName(const String& slotName, bool isSlot) const;
     /// The file's path in the user data folder, as the mount system names it.
     static String userDataFile(const String& name);
-    /// The listed save's file name without ".sav" and without its own prefix.
+    /// The listed save's file name without its ".sav" ending (any case) and
+    /// without its own prefix at its start, each taken off once.
     static String getSaveSlotName(const SavefileInfo& info);
     /// Saves by playthrough id, each list newest first.
     using SaveListing = std::map<std::int32_t, std::vector<SavefileInfo>>;
