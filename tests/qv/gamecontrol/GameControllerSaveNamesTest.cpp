@@ -1,5 +1,6 @@
 // Save descriptions, save file names and the travel and combat permissions.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -409,6 +410,41 @@ TEST_F(SaveNames, EachGamesSavesComeNewestFirst)
     EXPECT_STREQ(saves[1].fileName.c_str(), "c.sav");
     EXPECT_STREQ(saves[2].fileName.c_str(), "b.sav");
     EXPECT_EQ(saves[0].time, 1'700'000'300);
+}
+
+// The listing resolves the save folder once; a save that is itself a link
+// is still resolved and checked on its own: one that stays in the mounted
+// folder is listed, one leading out of it (or naming nothing) is not.
+TEST_F(SaveNames, TheListingRefusesASaveThatIsALinkLeadingOut)
+{
+    SavefileInfo game = fullRecord();
+    game.modList.clear();
+    const std::string bytes = saveFileBytes(221, game);
+    mFolder.write("user/plain.sav", bytes);
+    mFolder.write("kept/inside.sav", bytes);
+    const std::filesystem::path outside =
+        std::filesystem::temp_directory_path() / ("quenor_listing_outside_" + std::to_string(getpid()) + ".sav");
+    test::writeFile(outside, bytes);
+    std::filesystem::create_symlink(mFolder.native("kept/inside.sav"), mFolder.native("user/inside.sav"));
+    std::filesystem::create_symlink(outside, mFolder.native("user/outside.sav"));
+    std::filesystem::create_symlink(mFolder.native("user/none.sav"), mFolder.native("user/dangling.sav"));
+    test::LogCapture log;
+    CGC::SaveListing listing;
+    CGC::getAllSavefileInfos(listing);
+    std::vector<std::string> listed;
+    for (const auto& [id, saves] : listing)
+        for (const SavefileInfo& save : saves)
+        {
+            listed.push_back(save.fileName.c_str());
+            EXPECT_EQ(save.status, SavefileInfo::Current) << save.fileName.c_str();
+        }
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"inside.sav", "plain.sav"}));
+    EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(),
+                            [](const test::LoggedLine& line)
+                            { return line.text.find("outside.sav' is refused: a link leads it out") !=
+                                     std::string::npos; }));
+    std::filesystem::remove(outside);
 }
 
 TEST_F(SaveNames, ASavedGameComesBackIntoAFreshController)
