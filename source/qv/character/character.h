@@ -119,7 +119,13 @@ public:
 
     // ---- Virtual operations of the common base --------------------------------
     bool saveToStream(Stream& stream) override;
+    /// readSavedState, then refreshStats: the character as it enters the game.
     [[nodiscard]] bool loadFromStream(Stream& stream, std::uint32_t version) override;
+    /// The saved state's rows and nothing else: the stats are left to
+    /// refreshStats, with its script export and turn order, so that a record
+    /// can be read (a save checked) while another game runs. False (logged)
+    /// for a cut or damaged state.
+    [[nodiscard]] bool readSavedState(Stream& stream, std::uint32_t version);
     bool isAlive() const override { return mHitPoints > 0; }
     bool isDeadState() const override { return isDead(); }
     bool isDefeated() const { return isDeadState(); }
