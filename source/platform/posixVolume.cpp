@@ -701,8 +701,8 @@ FS::FileRef PosixDirectory::openEntry(const String& name)
     }
     if (!mHandle)
         return FS::FileRef();
-    auto* file = new PosixFile(Path(Path::join(mPath.getFullPath(), '/', name)),
-                               Path::join(mNativeName, '/', name));
+    auto* file =
+        new PosixFile(Path(Path::join(mPath.getFullPath(), '/', name)), Path::join(mNativeName, '/', name));
     FS::FileRef held(file);
     const int error = file->openInFolder(dirfd(mHandle), text);
     if (error == 0)

@@ -260,10 +260,11 @@ void NetConnection::keepGhostAlwaysDormant(PendingGhostAlways& entry)
     NetObject* object = entry.object;
     const String reason(getLastErrorText());
     setLastErrorText("%s", "");
-    mPeerLines.errorLine(Platform::getVirtualMilliseconds(),
-                         "NetConnection - the ghost-always %s (ghost %u) could not be added on the client (%s); "
-                         "the level goes on without it",
-                         object->getClassName(), entry.index, reason.c_str());
+    mPeerLines.errorLine(
+        Platform::getVirtualMilliseconds(),
+        "NetConnection - the ghost-always %s (ghost %u) could not be added on the client (%s); "
+        "the level goes on without it",
+        object->getClassName(), entry.index, reason.c_str());
     if (NetObject* serverObject = object->getServerObject();
         serverObject && serverObject->getClientObject() == object)
         serverObject->setClientObject(nullptr);

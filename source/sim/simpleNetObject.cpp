@@ -133,7 +133,8 @@ void SimpleNetObject::unpackUpdate(NetConnection* connection, BitStream* stream)
     mMessage[length] = '\0';
     const String text = NetConnection::printablePeerText(mMessage);
     if (connection)
-        connection->peerLines().printLine(Platform::getVirtualMilliseconds(), "Got message: %s", text.c_str());
+        connection->peerLines().printLine(Platform::getVirtualMilliseconds(), "Got message: %s",
+                                          text.c_str());
     else
         Con::printLine("Got message: %s", text.c_str());
 }

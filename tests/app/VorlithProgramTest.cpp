@@ -237,17 +237,16 @@ TEST(VorlithProgram, ARefusedArchiveIsSaidOnStandardOutputInEveryRun)
     const fs::path game = test::builtGameCopy("vorlith_bad_archive");
     // One archive whose central directory claims the zip64 form, one with a
     // member whose name leaves the archive beside a good one.
-    test::writeFile(game / "make.py",
-                    "import zipfile\n"
-                    "with zipfile.ZipFile('wide.qel', 'w') as z:\n"
-                    "    z.writestr('wide.txt', 'wide')\n"
-                    "data = bytearray(open('wide.qel', 'rb').read())\n"
-                    "end = data.rfind(b'PK\\x05\\x06')\n"
-                    "data[end + 16:end + 20] = b'\\xff\\xff\\xff\\xff'\n"
-                    "open('wide.qel', 'wb').write(bytes(data))\n"
-                    "with zipfile.ZipFile('escape.qel', 'w') as z:\n"
-                    "    z.writestr('../../outside_z.txt', 'out')\n"
-                    "    z.writestr('inside_z.txt', 'in')\n");
+    test::writeFile(game / "make.py", "import zipfile\n"
+                                      "with zipfile.ZipFile('wide.qel', 'w') as z:\n"
+                                      "    z.writestr('wide.txt', 'wide')\n"
+                                      "data = bytearray(open('wide.qel', 'rb').read())\n"
+                                      "end = data.rfind(b'PK\\x05\\x06')\n"
+                                      "data[end + 16:end + 20] = b'\\xff\\xff\\xff\\xff'\n"
+                                      "open('wide.qel', 'wb').write(bytes(data))\n"
+                                      "with zipfile.ZipFile('escape.qel', 'w') as z:\n"
+                                      "    z.writestr('../../outside_z.txt', 'out')\n"
+                                      "    z.writestr('inside_z.txt', 'in')\n");
     ASSERT_EQ(std::system(("cd '" + game.string() + "' && python3 make.py").c_str()), 0);
     fs::remove(game / "make.py");
     test::writeFile(game / "plain.cs", "echo(\"plain ran \" @ isFile(\"escape/inside_z.txt\"));\n");

@@ -391,9 +391,10 @@ TEST(PosixVolume, EntriesOpenThroughTheirFolder)
         {
             const char* name;
             const char* text; // null: not opened
-        } rows[] = {{"a.txt", "inside"},     {"inside.txt", "inside"}, {"out.txt", nullptr},
-                    {"dangling.txt", nullptr}, {"sub", nullptr},       {"pipe", nullptr},
-                    {"none.txt", nullptr},   {"../pv_entries/a.txt", nullptr}};
+        } rows[] = {{"a.txt", "inside"},   {"inside.txt", "inside"},
+                    {"out.txt", nullptr},  {"dangling.txt", nullptr},
+                    {"sub", nullptr},      {"pipe", nullptr},
+                    {"none.txt", nullptr}, {"../pv_entries/a.txt", nullptr}};
         test::LogCapture log;
         for (const auto& row : rows)
         {
@@ -407,9 +408,10 @@ TEST(PosixVolume, EntriesOpenThroughTheirFolder)
             EXPECT_EQ(text, row.text) << row.name;
         }
         EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(),
-                                [](const test::LoggedLine& line)
-                                { return line.text.find("out.txt' is refused: a link leads it out") !=
-                                         std::string::npos; }));
+                                [](const test::LoggedLine& line) {
+                                    return line.text.find("out.txt' is refused: a link leads it out") !=
+                                           std::string::npos;
+                                }));
     }
     getMountSystem().unmountFileSystem(volume);
     fs::remove_all(folder);

@@ -636,8 +636,10 @@ TEST_F(NetInterfaces, AFloodOfChallengeResponsesMakesAFewLinesNamingTheSender)
 
     Platform::advanceTime(NetInterface::ChallengeReplyWindow + 1);
     mPeer.sendTo(mPort, response);
-    ASSERT_TRUE(nettest::pumpUntil([&] { return countLines(log, "Got Connect challenge Response") > lines; }));
-    EXPECT_EQ(countLines(log, "Got Connect challenge Response", "more not shown)"), 1u) << "the held-back count";
+    ASSERT_TRUE(
+        nettest::pumpUntil([&] { return countLines(log, "Got Connect challenge Response") > lines; }));
+    EXPECT_EQ(countLines(log, "Got Connect challenge Response", "more not shown)"), 1u)
+        << "the held-back count";
     EXPECT_EQ(mNet.getPendingConnectionCount(), 0u);
     EXPECT_EQ(connectionCount(), 0u);
 }

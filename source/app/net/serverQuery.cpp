@@ -345,7 +345,8 @@ void handleMasterInfoRequest(const NetAddress& address, std::uint8_t flags, std:
         if (sameHost(master.address, address))
             fromMaster = true;
     state().infoRequestLog.printLine(now(), "Received info request from %s [%s].",
-                                     fromMaster ? "a master server" : "a machine", addressText(address).c_str());
+                                     fromMaster ? "a master server" : "a machine",
+                                     addressText(address).c_str());
 
     BitStream* stream = BitStream::getPacketStream();
     writeHeader(stream, GameMasterInfoResponse, flags, key);

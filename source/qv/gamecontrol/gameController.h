@@ -211,7 +211,8 @@ public:
     /// character from it instead of decoding the bytes again. False (logged)
     /// for a cut or damaged record; a removed character (no blob) has
     /// nothing to decode and passes, decoded null.
-    static bool decodeCharacterRecord(const CharacterState& state, std::shared_ptr<DecodedCharacter>& decoded);
+    static bool decodeCharacterRecord(const CharacterState& state,
+                                      std::shared_ptr<DecodedCharacter>& decoded);
     /// The records a load decoded, each taken by the one creation from a
     /// state holding the bytes it was decoded from; those kept before go.
     void keepDecodedCharacters(std::vector<std::shared_ptr<DecodedCharacter>> decoded);
@@ -236,7 +237,8 @@ public:
     /// Places a read character in the game (createCharacterFromStream): its
     /// stats refreshed, at the placement's marker, with its unit's bytes.
     CCharacter* enterCharacter(std::unique_ptr<CCharacter> made, std::unique_ptr<MemStream> unitBytes,
-                               std::uint32_t unitSize, std::int32_t unitVersion, const CharacterState* placement);
+                               std::uint32_t unitSize, std::int32_t unitVersion,
+                               const CharacterState* placement);
     // ---- The controlled character and the cursor (gameControllerControl.cpp).
     /// Stores the id; for a living character the party's formation, the
     /// floors shown and the camera follow it. Out of combat with the party

@@ -294,7 +294,8 @@ CCharacter* CGC::createCharacterFromStream(Stream& stream, std::uint32_t saveVer
 }
 
 CCharacter* CGC::enterCharacter(std::unique_ptr<CCharacter> made, std::unique_ptr<MemStream> unitBytes,
-                                std::uint32_t unitSize, std::int32_t unitVersion, const CharacterState* placement)
+                                std::uint32_t unitSize, std::int32_t unitVersion,
+                                const CharacterState* placement)
 {
     // What reading the saved state ends with, now that the character is
     // this game's: its stats, their script export and its place in a turn.

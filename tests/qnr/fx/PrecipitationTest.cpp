@@ -600,9 +600,10 @@ TEST_F(PrecipitationTest, AMissingShaderOrTextureIsWarnedAbout)
         for (const test::LoggedLine& line : log.lines())
             said += line.text.find("could not find shader") != std::string::npos;
         EXPECT_EQ(said, row.said) << name;
-        EXPECT_EQ(log.contains(ConsoleLogEntry::Warning,
-                               std::string("Precipitation::initMaterials - could not find shader '") + name + "'!"),
-                  row.said == 1)
+        EXPECT_EQ(
+            log.contains(ConsoleLogEntry::Warning,
+                         std::string("Precipitation::initMaterials - could not find shader '") + name + "'!"),
+            row.said == 1)
             << name;
     }
 }

@@ -266,8 +266,8 @@ TEST_F(SaveNames, EveryPlayerNameGivesBackTheSlotItsFileWasWrittenAs)
     gc.mPlaythroughId = 31;
     listPc("");
     const char* const names[] = {
-        "Ann",  "x.sav", "Ærø.sav.quick", ".sav", "a.b.c", "J.R.R. Tolkien", "...", "x.sav.sav",
-        ".x",   "..",    "../../../evil/x", "%s%d", "quick1", "Ann31_", "Вера Ёлкина", "鈴木さくら",
+        "Ann",  "x.sav", "Ærø.sav.quick",   ".sav", "a.b.c",  "J.R.R. Tolkien", "...",         "x.sav.sav",
+        ".x",   "..",    "../../../evil/x", "%s%d", "quick1", "Ann31_",         "Вера Ёлкина", "鈴木さくら",
         "A:n?", "con",
     };
     for (const char* name : names)
@@ -422,8 +422,8 @@ TEST_F(SaveNames, TheListingRefusesASaveThatIsALinkLeadingOut)
     const std::string bytes = saveFileBytes(221, game);
     mFolder.write("user/plain.sav", bytes);
     mFolder.write("kept/inside.sav", bytes);
-    const std::filesystem::path outside =
-        std::filesystem::temp_directory_path() / ("quenor_listing_outside_" + std::to_string(getpid()) + ".sav");
+    const std::filesystem::path outside = std::filesystem::temp_directory_path() /
+                                          ("quenor_listing_outside_" + std::to_string(getpid()) + ".sav");
     test::writeFile(outside, bytes);
     std::filesystem::create_symlink(mFolder.native("kept/inside.sav"), mFolder.native("user/inside.sav"));
     std::filesystem::create_symlink(outside, mFolder.native("user/outside.sav"));
@@ -441,9 +441,10 @@ TEST_F(SaveNames, TheListingRefusesASaveThatIsALinkLeadingOut)
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, (std::vector<std::string>{"inside.sav", "plain.sav"}));
     EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(),
-                            [](const test::LoggedLine& line)
-                            { return line.text.find("outside.sav' is refused: a link leads it out") !=
-                                     std::string::npos; }));
+                            [](const test::LoggedLine& line) {
+                                return line.text.find("outside.sav' is refused: a link leads it out") !=
+                                       std::string::npos;
+                            }));
     std::filesystem::remove(outside);
 }
 
@@ -972,8 +973,8 @@ TEST_F(SaveNames, EveryPlayerNameGivesListedDistinctSavesInsideTheFolder)
             EXPECT_EQ(save.status, SavefileInfo::Current) << save.fileName.c_str();
             listed.push_back(save.fileName.c_str());
         }
-        const std::vector<std::string> expected = {quick1.c_str(), named.c_str(), auto1.c_str(), quick3.c_str(),
-                                                   quick2.c_str()};
+        const std::vector<std::string> expected = {quick1.c_str(), named.c_str(), auto1.c_str(),
+                                                   quick3.c_str(), quick2.c_str()};
         EXPECT_EQ(listed, expected) << "listed under this game, newest first";
         for (const std::string& file : expected)
         {

@@ -589,7 +589,8 @@ TEST_F(SaveSlots, TheLoadsCheckDecodesEachCharacterOnceAndTouchesNothing)
     CCharacter* made = gc.createCharacterFromStream(record);
     ASSERT_NE(made, nullptr);
     EXPECT_STREQ(made->getName(), "Zedwarden");
-    EXPECT_STRNE(Con::getVariableText("SaveCheckVars.gender"), "running") << "exported as it entered the game";
+    EXPECT_STRNE(Con::getVariableText("SaveCheckVars.gender"), "running")
+        << "exported as it entered the game";
     // Taken once: the same state reads its (spoilt) bytes again.
     EXPECT_EQ(gc.createCharacterFromStream(record), nullptr);
 
