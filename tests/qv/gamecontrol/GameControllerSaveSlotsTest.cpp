@@ -49,6 +49,30 @@ protected:
     static std::string lines() { return Con::getVariableText("$slotsLines"); }
 };
 
+/// The district "town.mis" holding the record of one living character,
+/// Zedwarden (id 31), the player character when asked, without a unit.
+DistrictState townWithZedwarden(bool playerCharacter)
+{
+    CCharacter recorded;
+    recorded.setID(31);
+    recorded.setName("Zedwarden");
+    recorded.setPC(playerCharacter);
+    auto blob = std::make_shared<MemStream>(4096);
+    (void)blob->write(std::uint32_t(CCharacter::BaseVersion));
+    EXPECT_TRUE(recorded.saveBaseToDB(*blob));
+    EXPECT_TRUE(recorded.saveToStream(*blob));
+    (void)blob->write(std::uint32_t(0));
+    DistrictState district;
+    district.name = "town.mis";
+    CharacterState state;
+    state.charId = 31;
+    state.liveness = 2;
+    state.blob = blob;
+    state.charVersion = state.unitVersion = std::int32_t(CCharacter::SaveVersion);
+    district.characters.push_back(state);
+    return district;
+}
+
 std::string headerBytes(std::uint32_t version, std::uint32_t second, std::uint32_t third)
 {
     MemStream out(16);
@@ -467,23 +491,7 @@ TEST_F(SaveSlots, ADamagedCharacterRecordRefusesTheLoadBeforeTheGameGoes)
     Con::setVariableText("$Server::MissionsPath", mFolder.path("levels/").c_str());
     Con::evaluateText("function StartLevel(%m) { $startedLevel = %m; }");
     Con::setVariableText("Qel::GameRunning", "1");
-    CCharacter kept;
-    kept.setID(31);
-    kept.setName("Zedwarden");
-    auto blob = std::make_shared<MemStream>(4096);
-    (void)blob->write(std::uint32_t(CCharacter::BaseVersion));
-    ASSERT_TRUE(kept.saveBaseToDB(*blob));
-    ASSERT_TRUE(kept.saveToStream(*blob));
-    (void)blob->write(std::uint32_t(0));
-    DistrictState district;
-    district.name = "town.mis";
-    CharacterState state;
-    state.charId = 31;
-    state.liveness = 2;
-    state.blob = blob;
-    state.charVersion = state.unitVersion = std::int32_t(CCharacter::SaveVersion);
-    district.characters.push_back(state);
-    gc.mWorldState.addDistrictState(district);
+    gc.mWorldState.addDistrictState(townWithZedwarden(false));
     gc.mPlaythroughId = 77;
     ASSERT_TRUE(gc.writeSaveGame(String("good.sav"), String("Good"), 1));
     const std::string good = mFolder.read("user/good.sav");
@@ -537,24 +545,7 @@ TEST_F(SaveSlots, TheLoadsCheckDecodesEachCharacterOnceAndTouchesNothing)
     Con::setVariableText("Qel::GameRunning", "1");
     Con::evaluateText("new ScriptObject(SaveCheckVars); SaveCheckVars.gender = \"running\";");
     Con::setVariableText("$scriptVarName", "SaveCheckVars");
-    CCharacter saved;
-    saved.setID(31);
-    saved.setName("Zedwarden");
-    saved.setPC(true);
-    auto blob = std::make_shared<MemStream>(4096);
-    (void)blob->write(std::uint32_t(CCharacter::BaseVersion));
-    ASSERT_TRUE(saved.saveBaseToDB(*blob));
-    ASSERT_TRUE(saved.saveToStream(*blob));
-    (void)blob->write(std::uint32_t(0));
-    DistrictState district;
-    district.name = "town.mis";
-    CharacterState state;
-    state.charId = 31;
-    state.liveness = 2;
-    state.blob = blob;
-    state.charVersion = state.unitVersion = std::int32_t(CCharacter::SaveVersion);
-    district.characters.push_back(state);
-    gc.mWorldState.addDistrictState(district);
+    gc.mWorldState.addDistrictState(townWithZedwarden(true));
     gc.add(String("dlgStartCombat(7, false, \"ambush\");"));
     ASSERT_TRUE(gc.writeSaveGame(String("good.sav"), String("Good"), 1));
     gc.mWorldState.clear();
