@@ -178,28 +178,29 @@ TEST(PlayerNameSavesProgram, ANameWithTheSaveEndingRotatesItsQuickSaves)
                                             test::fileBytes(data / "savesWatch.cs") + kNamesWatch);
     fs::copy_file(data / "driveFunctions.sh", folder / "driveFunctions.sh");
     // Each press a second apart: the rotation follows the files' times.
-    test::writeFile(folder / "drive.sh",
-                    test::xdisplayDriveStart("main.cs -play play.cs") + ". ./driveFunctions.sh\n" +
-                        "saves='My Games/Vorlith'\n"
-                        "quicks() { ls \"$saves\" 2>/dev/null | grep -ac '_quick[0-9][.]sav$'; }\n"
-                        "if [ -n \"$w\" ]; then\n"
-                        "  newgame '" +
-                        name +
-                        "'; sleep 2\n"
-                        "  for n in 1 2 3 4; do\n"
-                        "    before=$(ls -l --time-style=+%s%N \"$saves\" | md5sum)\n"
-                        "    key F5\n"
-                        "    for j in $(seq 100); do [ \"$(ls -l --time-style=+%s%N \"$saves\" | md5sum)\" != "
-                        "\"$before\" ] && break; sleep 0.1; done\n"
-                        "    sleep 1.2\n"
-                        "    echo \"hand: pressed $n $(quicks)\"\n"
-                        "  done\n"
-                        "  opens MainMenuGui key Escape\n"
-                        "  opens SaveLoadScreen clickon MM_saveLoad; sleep 1\n"
-                        "  echo \"hand: listed $(ls \"$saves\" | grep -ac '[.]sav$')#$(value groups)\"\n"
-                        "  echo 'hand: done'\n"
-                        "fi\n" +
-                        test::xdisplayDriveEnd());
+    test::writeFile(
+        folder / "drive.sh",
+        test::xdisplayDriveStart("main.cs -play play.cs") + ". ./driveFunctions.sh\n" +
+            "saves='My Games/Vorlith'\n"
+            "quicks() { ls \"$saves\" 2>/dev/null | grep -ac '_quick[0-9][.]sav$'; }\n"
+            "if [ -n \"$w\" ]; then\n"
+            "  newgame '" +
+            name +
+            "'; sleep 2\n"
+            "  for n in 1 2 3 4; do\n"
+            "    before=$(ls -l --time-style=+%s%N \"$saves\" | md5sum)\n"
+            "    key F5\n"
+            "    for j in $(seq 100); do [ \"$(ls -l --time-style=+%s%N \"$saves\" | md5sum)\" != "
+            "\"$before\" ] && break; sleep 0.1; done\n"
+            "    sleep 1.2\n"
+            "    echo \"hand: pressed $n $(quicks)\"\n"
+            "  done\n"
+            "  opens MainMenuGui key Escape\n"
+            "  opens SaveLoadScreen clickon MM_saveLoad; sleep 1\n"
+            "  echo \"hand: listed $(ls \"$saves\" | grep -ac '[.]sav$')#$(value groups)\"\n"
+            "  echo 'hand: done'\n"
+            "fi\n" +
+            test::xdisplayDriveEnd());
     std::optional<test::ProgramRun> run;
     test::runByHand(folder, 200, run);
     if (!run)
@@ -217,7 +218,8 @@ TEST(PlayerNameSavesProgram, ANameWithTheSaveEndingRotatesItsQuickSaves)
     {
         const std::string file = entry.path().filename().string();
         for (int slot = 1; slot <= 3; ++slot)
-            if (file.size() > 11 && file.compare(file.size() - 11, 11, "_quick" + std::to_string(slot) + ".sav") == 0)
+            if (file.size() > 11 &&
+                file.compare(file.size() - 11, 11, "_quick" + std::to_string(slot) + ".sav") == 0)
             {
                 EXPECT_EQ(file.rfind(name, 0), 0u) << file;
                 quick[std::size_t(slot)] = entry.path();
