@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -479,13 +478,15 @@ public:
 
     // ---- Script-facing services -------------------------------------------------------
     /// Debug outcomes queued for the next weapon-passive, opportunity and
-    /// defensive rolls; rolls, damage and criticals follow.
-    std::deque<bool> mNextWeaponPassive;
-    std::deque<bool> mNextOpportunity;
-    std::deque<bool> mNextDefensive;
-    std::deque<std::int32_t> mNextRoll;
-    std::deque<std::int32_t> mNextDamage;
-    std::deque<bool> mNextCritical;
+    /// defensive rolls; rolls, damage and criticals follow. First in, first
+    /// taken; a few at most, and empty (costing nothing) in every character
+    /// a script did not queue them for.
+    std::vector<bool> mNextWeaponPassive;
+    std::vector<bool> mNextOpportunity;
+    std::vector<bool> mNextDefensive;
+    std::vector<std::int32_t> mNextRoll;
+    std::vector<std::int32_t> mNextDamage;
+    std::vector<bool> mNextCritical;
     std::int32_t mCombatTargetPriority = 0;
     std::vector<std::pair<std::int32_t, std::int32_t>> mPerTargetPriorities;
 
