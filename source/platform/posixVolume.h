@@ -93,11 +93,11 @@ public:
     /// Makes the file and opens it for writing; false, with the status set,
     /// when it exists already or cannot be made.
     bool openNew();
+    bool close() override;
     /// Opens the entry name of the open folder for reading, never through a
     /// link: 0, or the error (ELOOP for a link, EISDIR for anything but a
     /// regular file), with the status set.
     int openInFolder(int folder, const char* name);
-    bool close() override;
     std::uint32_t read(void* buffer, std::uint32_t size) override;
     std::uint32_t write(const void* buffer, std::uint32_t size) override;
 

@@ -1,5 +1,7 @@
 // The saves on disk as the save screen, the slot rotation and the quick load
 // see them: grouped by game, newest first.
+#include <strings.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -7,7 +9,6 @@
 #include "core/fileSystemFunctions.h"
 #include "core/mountSystem.h"
 #include "core/stream/fileStream.h"
-#include "core/strings/stringFunctions.h"
 #include "core/util/timeClass.h"
 #include "krn_common/gameIO.h"
 #include "qv/gamecontrol/gameController.h"
@@ -20,11 +21,25 @@ std::int64_t unixSeconds(const Time& time)
 {
     return (time.getUnits() - Time::fromUnixSeconds(0).getUnits()) / Time::OneSecond;
 }
+
+/// The description of the save open in stream, as getSavefileInfo reads it.
+bool readSavefileInfo(FileStream& stream, const String& fileName, SavefileInfo& info);
 } // namespace
+
+bool CGC::getSavefileInfo(const String& fileName, SavefileInfo& info)
+{
+    const String path = userDataFile(fileName);
+    FileStream stream;
+    if (!stream.open(path, Quenor::FS::AccessMode::Read))
+    {
+        CIO::warning("%s - error opening save game file %s.", "CGC::getSavefileInfo", path.c_str());
+        return false;
+    }
+    return readSavefileInfo(stream, fileName, info);
+}
 
 namespace
 {
-/// The description of the save open in stream, as getSavefileInfo reads it.
 bool readSavefileInfo(FileStream& stream, const String& fileName, SavefileInfo& info)
 {
     info.fileName = fileName;
@@ -55,18 +70,6 @@ bool readSavefileInfo(FileStream& stream, const String& fileName, SavefileInfo& 
 }
 } // namespace
 
-bool CGC::getSavefileInfo(const String& fileName, SavefileInfo& info)
-{
-    const String path = userDataFile(fileName);
-    FileStream stream;
-    if (!stream.open(path, Quenor::FS::AccessMode::Read))
-    {
-        CIO::warning("%s - error opening save game file %s.", "CGC::getSavefileInfo", path.c_str());
-        return false;
-    }
-    return readSavefileInfo(stream, fileName, info);
-}
-
 void CGC::getAllSavefileInfos(SaveListing& listing)
 {
     if (Con::getUserDataPath().length() + std::strlen("*.sav") > MaxPatternLength)
@@ -88,8 +91,9 @@ void CGC::getAllSavefileInfos(SaveListing& listing)
         // As the pattern search lists them: names matched without case (saves
         // copied from another system may be written so), hidden files passed over.
         const char* name = entry.name.c_str();
-        if (name[0] == '.' || name[0] == '\0' || (entry.flags & Quenor::FS::NodeAttributes::File) == 0 ||
-            !matchWildcard("*.sav", name, false))
+        const std::size_t length = entry.name.length();
+        if (name[0] == '.' || length < 4 || (entry.flags & Quenor::FS::NodeAttributes::File) == 0 ||
+            strcasecmp(name + length - 4, ".sav") != 0)
             continue;
         SavefileInfo info;
         info.time = unixSeconds(entry.modifiedTime);
