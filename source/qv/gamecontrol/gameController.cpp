@@ -128,6 +128,7 @@ void CGC::resetGame()
         list.clear();
     mReservedIdList.clear();
     mWorldState.clear();
+    dropDecodedCharacters();
     mTravelAllowed = true;
     mTravelBlockCount = 0;
     mCombatAllowed = true;
