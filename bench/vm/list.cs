@@ -1,5 +1,5 @@
 // Takeuchi's function on linked lists (list.lua): tail(x, y, z) of lists of
-// 15, 10 and 6 elements, compared by walking them; 150 times over. The
+// 15, 10 and 6 elements, compared by walking them; 180 times over. The
 // elements are ScriptObjects. Prints the length of the list it gives. The
 // argument is the longest list's length.
 function makeList(%length)
@@ -51,7 +51,7 @@ function length(%list)
 
 function main(%longest)
 {
-   for (%run = 1; %run <= 150; %run++)
+   for (%run = 1; %run <= 180; %run++)
    {
       %x = makeList(%longest);
       %y = makeList(mFloor(%longest * 2 / 3));

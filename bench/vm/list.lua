@@ -1,5 +1,5 @@
 -- Takeuchi's function on linked lists: tail(x, y, z) of lists of 15, 10
--- and 6 elements, compared by walking them; 150 times over. Prints the
+-- and 6 elements, compared by walking them; 180 times over. Prints the
 -- length of the list it gives.
 local function makeList(length)
   if length == 0 then return nil end
@@ -33,7 +33,7 @@ end
 
 local longest = tonumber(arg and arg[1]) or 15
 local result
-for run = 1, 150 do
+for run = 1, 180 do
   result = length(tail(makeList(longest), makeList(math.floor(longest * 2 / 3)),
                        makeList(math.floor(longest * 2 / 5))))
 end

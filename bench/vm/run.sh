@@ -152,6 +152,6 @@ for p in $PROGRAMS; do
         }'
 done | tee "$WORK/table"
 awk '{ n++; sv += log($5); sj += log($6); if ($5 > worst) { worst = $5; name = $1 } }
-     END { if (n) printf "%-13s %10s %10s %10s %12.2f %12.2f   (%d programs; the slowest: %s %.2f)\n",
+     END { if (n) printf "%-13s %10s %10s %10s %12.2f %12.2f   (%d programs; the highest ratio: %s %.2f)\n",
                          "geomean", "", "", "", exp(sv / n), exp(sj / n), n, name, worst }' "$WORK/table"
 exit $status
