@@ -43,7 +43,8 @@ function main(%n)
    %minDepth = 4;
    %maxDepth = getMax(%minDepth + 2, %n);
    %stretchDepth = %maxDepth + 1;
-   echo("stretch tree of depth " @ %stretchDepth @ "\t check: " @ checkAndDelete(bottomUpTree(%stretchDepth)));
+   %check = checkAndDelete(bottomUpTree(%stretchDepth));
+   echo("stretch tree of depth " @ %stretchDepth @ "\t check: " @ %check);
    %longLived = bottomUpTree(%maxDepth);
    for (%depth = %minDepth; %depth <= %maxDepth; %depth += 2)
    {

@@ -1,4 +1,4 @@
-// 100 balls bouncing in a 500 x 500 box for 50 steps, counting the bounces
+// 100 balls bouncing in a 500 x 500 box for 50 turns, counting the bounces
 // off its walls, 180 times over (bounce.lua). The balls are ScriptObjects
 // with methods; their places and speeds come from a small linear
 // congruential generator. The argument is the number of balls.
@@ -60,7 +60,7 @@ function run(%ballCount)
    for (%i = 0; %i < %ballCount; %i++)
       %ball[%i] = newBall();
    %bounces = 0;
-   for (%step = 1; %step <= 50; %step++)
+   for (%turn = 1; %turn <= 50; %turn++)
    {
       for (%i = 0; %i < %ballCount; %i++)
       {

@@ -1,4 +1,4 @@
--- 100 balls bouncing in a 500 x 500 box for 50 steps, counting the
+-- 100 balls bouncing in a 500 x 500 box for 50 turns, counting the
 -- bounces off its walls, 180 times over. The balls' places and speeds come
 -- from a small linear congruential generator.
 local seed
@@ -50,7 +50,7 @@ local function run(ballCount)
   local balls = {}
   for i = 1, ballCount do balls[i] = newBall() end
   local bounces = 0
-  for step = 1, 50 do
+  for turn = 1, 50 do
     for i = 1, ballCount do
       if bounce(balls[i]) then bounces = bounces + 1 end
     end

@@ -140,9 +140,15 @@ function Binary:chooseMethod(mark)
     return
   end
   if weaker(v1.walkStrength, v2.walkStrength) then
-    if stronger(self.strength, v1.walkStrength) then self.direction = BACKWARD else self.direction = NONE end
+    if stronger(self.strength, v1.walkStrength) then
+      self.direction = BACKWARD
+    else
+      self.direction = NONE
+    end
+  elseif stronger(self.strength, v2.walkStrength) then
+    self.direction = FORWARD
   else
-    if stronger(self.strength, v2.walkStrength) then self.direction = FORWARD else self.direction = BACKWARD end
+    self.direction = BACKWARD
   end
 end
 function Binary:isSatisfied() return self.direction ~= NONE end

@@ -1,8 +1,8 @@
 -- The benchmarks game's fasta for n = 75,000: 2n characters of the ALU
 -- sequence repeated, 3n drawn at random from the IUB codes' frequencies and
 -- 5n from Homo sapiens', in lines of 60 made from single characters. Rather
--- than the lines themselves, prints each part's line count and last line
--- and how often the random parts drew a, c, g and t.
+-- than the lines themselves, prints each section's line count and last line
+-- and how often the random sections drew a, c, g and t.
 local ALU = "GGCCGGGCGCGGTGGCTCACGCCTGTAATCCCAGCACTTTGGGAGGCCGAGGCGGGCGGATCACCTGAGG" ..
             "TCAGGAGTTCGAGACCAGCCTGGCCAACATGGTGAAACCCCGTCTCTACTAAAAATACAAAAATTAGCCGG" ..
             "GCGTGGTGGCGCGCGCCTGTAATCCCAGCTACTCGGGAGGCTGAGGCAGGAGAATCGCTTGAACCCGGGAG" ..

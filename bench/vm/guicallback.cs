@@ -87,7 +87,8 @@ function main(%frames)
       for (%k = 0; %k < $controlCount; %k++)
       {
          %control = $control[%k];
-         %check = (%check * 31 + strlen(%control.text) + %control.visible + strlen(%control.profile)) % 1000003;
+         %check = (%check * 31 + strlen(%control.text) + %control.visible + strlen(%control.profile)) %
+                  1000003;
       }
    }
    echo(%check SPC $control[0].text @ " | " @ $control[0].extent @ " | " @ $control[1].text @ " | " @

@@ -1,7 +1,7 @@
-// The benchmarks game's n-body: the Sun and the four outer planets moved by
-// 50,000 steps of 0.01 years (nbody.lua); prints the system's energy before
-// and after. The bodies' numbers are in global arrays, one per quantity.
-// The argument is the number of steps.
+// The benchmarks game's n-body: the Sun and the four outer planets
+// advanced 50,000 times by 0.01 years (nbody.lua); prints the system's
+// energy before and after. The bodies' numbers are in global arrays, one
+// per quantity. The argument is the number of times they are advanced.
 function addBody(%x, %y, %z, %vx, %vy, %vz, %mass)
 {
    %i = $bodies;
@@ -95,9 +95,9 @@ addBody(1.53796971148509165e+01, -2.59193146099879641e+01, 1.79258772950371181e-
         2.68067772490389322e-03, 1.62824170038242295e-03, -9.51592254519715870e-05,
         5.15138902046611451e-05);
 
-%steps = $Game::argc > 2 ? $Game::argv2 : 50000;
+%moves = $Game::argc > 2 ? $Game::argv2 : 50000;
 offsetMomentum();
 echo(mFloatLength(energy(), 9));
-for (%i = 0; %i < %steps; %i++)
+for (%i = 0; %i < %moves; %i++)
    advance(0.01);
 echo(mFloatLength(energy(), 9));

@@ -1,6 +1,6 @@
--- The benchmarks game's n-body: the Sun and the four outer planets moved
--- by 50,000 steps of 0.01 years; prints the system's energy before and
--- after.
+-- The benchmarks game's n-body: the Sun and the four outer planets
+-- advanced 50,000 times by 0.01 years; prints the system's energy before
+-- and after.
 local PI = 3.141592653589793
 local SOLAR_MASS = 4 * PI * PI
 local DAYS_PER_YEAR = 365.24
@@ -79,8 +79,8 @@ local function offsetMomentum()
   bodies[1].vz = -pz / SOLAR_MASS
 end
 
-local steps = tonumber(arg and arg[1]) or 50000
+local moves = tonumber(arg and arg[1]) or 50000
 offsetMomentum()
 print(string.format("%.9f", energy()))
-for i = 1, steps do advance(0.01) end
+for i = 1, moves do advance(0.01) end
 print(string.format("%.9f", energy()))

@@ -5,8 +5,12 @@
 local ID_IDLE, ID_WORKER, ID_HANDLER_A, ID_HANDLER_B, ID_DEVICE_A, ID_DEVICE_B = 1, 2, 3, 4, 5, 6
 local KIND_DEVICE, KIND_WORK = 0, 1
 local DATA_SIZE = 4
--- Lua 5.4's operator, or LuaJIT's bit library (which it cannot parse).
-local bxor = bit and bit.bxor or load("return function(a, b) return a ~ b end")()
+-- Lua 5.4's operators, or LuaJIT's bit library (LuaJIT cannot parse them).
+local function operator(op)
+  return bit and bit[op] or load("return function(a, b) return a " ..
+                                 ({bxor = "~", band = "&", bor = "|"})[op] .. " b end")()
+end
+local bxor, band, bor = operator("bxor"), operator("band"), operator("bor")
 
 -- A task's state: whether a packet waits, whether it is suspended or held.
 local STATE_RUNNING, STATE_RUNNABLE, STATE_SUSPENDED, STATE_HELD = 0, 1, 2, 4
@@ -40,12 +44,13 @@ function Tcb.new(link, id, priority, queue, task)
                        state = state}, Tcb)
 end
 
+-- The state's flags as bits: held 4, suspended 2, runnable 1.
 function Tcb:setRunning() self.state = STATE_RUNNING end
-function Tcb:markAsNotHeld() if self.state >= STATE_HELD then self.state = self.state - STATE_HELD end end
-function Tcb:markAsHeld() if self.state < STATE_HELD then self.state = self.state + STATE_HELD end end
-function Tcb:markAsSuspended() if self.state % 4 < STATE_SUSPENDED then self.state = self.state + STATE_SUSPENDED end end
-function Tcb:markAsRunnable() if self.state % 2 == 0 then self.state = self.state + STATE_RUNNABLE end end
-function Tcb:isHeldOrSuspended() return self.state >= STATE_HELD or self.state == STATE_SUSPENDED end
+function Tcb:markAsNotHeld() self.state = band(self.state, 7 - STATE_HELD) end
+function Tcb:markAsHeld() self.state = bor(self.state, STATE_HELD) end
+function Tcb:markAsSuspended() self.state = bor(self.state, STATE_SUSPENDED) end
+function Tcb:markAsRunnable() self.state = bor(self.state, STATE_RUNNABLE) end
+function Tcb:isHeldOrSuspended() return band(self.state, STATE_HELD) ~= 0 or self.state == STATE_SUSPENDED end
 
 function Tcb:run()
   local packet

@@ -1,6 +1,6 @@
 // Texts made from words and numbers, upper-cased and cut, 300,000 times
-// (strings.lua): the sum of the pieces' lengths and the last piece. The
-// argument is the number of texts.
+// (strings.lua): the sum of the texts' and the cuts' lengths and the last
+// cut. The argument is the number of texts.
 function run(%n)
 {
    $word[0] = "sword";

@@ -1,5 +1,5 @@
 -- Texts made from words and numbers, upper-cased and cut, 300,000 times:
--- the sum of the pieces' lengths and the last piece.
+-- the sum of the texts' and the cuts' lengths and the last cut.
 local n = tonumber(arg and arg[1]) or 300000
 local words = {"sword", "shield", "potion", "scroll", "arrow"}
 local total, last = 0, ""

@@ -1,4 +1,4 @@
-"""Replays nbody.cs: prints what it prints for the number of steps given."""
+"""Replays nbody.cs: prints what it prints for the number of moves given."""
 import math
 import sys
 from qsfloat import f32, float_length, through_text
@@ -88,10 +88,10 @@ add_body(1.53796971148509165e+01, -2.59193146099879641e+01, 1.79258772950371181e
          2.68067772490389322e-03, 1.62824170038242295e-03, -9.51592254519715870e-05,
          5.15138902046611451e-05)
 
-steps = int(sys.argv[1]) if len(sys.argv) > 1 else 50000
+moves = int(sys.argv[1]) if len(sys.argv) > 1 else 50000
 offset_momentum()
 print(float_length(energy(), 9))
 dt = f32(0.01)
-for _ in range(steps):
+for _ in range(moves):
     advance(dt)
 print(float_length(energy(), 9))
