@@ -22,12 +22,11 @@ $backward = -1;
 
 function check(%ok)
 {
+   // A failed check prints its error line: the output is wrong.
    if (!%ok)
-   {
       error("a constraint did not hold");
-      quit(1);
-   }
-   $checks++;
+   else
+      $checks++;
 }
 
 function newVariable(%label, %value)
@@ -74,10 +73,7 @@ function satisfy(%c, %mark)
    if (!%c.isSatisfied())
    {
       if (%c.strength == $required)
-      {
          error("could not satisfy a required constraint");
-         quit(1);
-      }
       return 0;
    }
    %c.markInputs(%mark);
@@ -87,10 +83,7 @@ function satisfy(%c, %mark)
       %overridden.markUnsatisfied();
    %out.determinedBy = %c;
    if (!addPropagate(%c, %mark))
-   {
       error("cycle encountered");
-      quit(1);
-   }
    %out.mark = %mark;
    return %overridden;
 }

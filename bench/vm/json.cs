@@ -24,10 +24,10 @@ function documentOf(%i)
           ", \"dex\": " @ 3 + %i % 7 @ "}}";
 }
 
+// A document that does not parse prints its error line: the output is wrong.
 function jsonFail(%what)
 {
    error(%what @ " at " @ $jsonPos);
-   quit(1);
 }
 
 function jsonChar()

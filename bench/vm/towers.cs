@@ -5,10 +5,11 @@
 function pushDisk(%disk, %pile)
 {
    %top = $pile[%pile];
+   // A refused move prints its error line: the output is wrong.
    if (%top && %disk.size >= %top.size)
    {
       error("cannot put a big disk on a smaller one");
-      quit(1);
+      return;
    }
    %disk.next = %top;
    $pile[%pile] = %disk;
@@ -20,7 +21,7 @@ function popDiskFrom(%pile)
    if (!%top)
    {
       error("attempting to remove a disk from an empty pile");
-      quit(1);
+      return 0;
    }
    $pile[%pile] = %top.next;
    %top.next = 0;
