@@ -1032,6 +1032,48 @@ TEST(ExecutorAgreement, CallsByNameReadTextArgumentsAsTheInterpreterDoes)
     Con::shutdownScriptEngine();
 }
 
+TEST(ExecutorAgreement, CallsWhoseResultsGoOnGiveThePlainResult)
+{
+    // Results of plain calls passed on as arguments, returned and stored,
+    // as numbers only where their texts read back as themselves: nested
+    // recursion, every kind of text a parameter may hold, and callees that
+    // a package replaces, a package's end restores and an eval redefines
+    // between the turns of one loop.
+    const PrintCase cases[] = {
+        {"function eaTak(%x, %y, %z) { if (%y < %x) return eaTak(eaTak(%x - 1, %y, %z),"
+         " eaTak(%y - 1, %z, %x), eaTak(%z - 1, %x, %y)); return %z; }"
+         "echo(eaTak(12, 8, 4) SPC eaTak(\"12\", \"8\", \"4\") SPC eaTak(12.5, 8, 4));"
+         "function eaId(%v) { return %v; }"
+         "function eaPass(%v) { return eaId(%v); }"
+         "function eaHalf(%v) { return %v / 2; }"
+         "$eaR0 = eaPass(\"abc\"); $eaR1 = eaPass(\"1.50\"); $eaR2 = eaPass(\"007\");"
+         "$eaR3 = eaPass(\" 9\"); $eaR4 = eaPass(\"9\"); $eaR5 = eaPass(\"2147483647\");"
+         "$eaR6 = eaPass(\"2147483648\"); $eaR7 = eaPass(-3); $eaR8 = eaPass(\"\");"
+         "$eaR9 = eaPass(eaHalf(1)); $eaRa = eaPass(eaHalf(2000000)); $eaRb = eaPass(16777217);"
+         "$eaRc = eaPass(-0.0 * 1); $eaRd = eaPass(0 / 0); $eaRe = eaPass(\"12abc\");"
+         "$eaRf = eaPass(eaHalf(\"4\"));"
+         "export(\"$eaR*\");"
+         "echo(eaId(eaPass(\"x y\")) @ \"|\" @ eaPass(eaPass(7)) @ \"|\" @ eaPass(eaId(eaHalf(3))) @ \"|\");"
+         "function eaF(%i) { return %i * 2; }"
+         "function eaG(%i) { return eaF(%i); }"
+         "package eaPk { function eaF(%i) { return \"p\" @ %i; } };"
+         "%t = \"\";"
+         "for (%i = 0; %i < 7; %i++)"
+         "{"
+         "   if (%i == 2) activatePackage(eaPk);"
+         "   if (%i == 4) deactivatePackage(eaPk);"
+         "   if (%i == 5) eval(\"function eaF(%i) { return %i + 100; }\");"
+         "   %t = %t @ eaG(%i) @ \",\";"
+         "}"
+         "echo(%t);",
+         "5 5 8\n$eaR0 = \"abc\";\n$eaR1 = \"1.50\";\n$eaR2 = \"007\";\n$eaR3 = \" 9\";\n$eaR4 = 9;\n"
+         "$eaR5 = 2147483647;\n$eaR6 = \"2147483648\";\n$eaR7 = \"-3\";\n$eaR8 = \"\";\n$eaR9 = \"0.5\";\n"
+         "$eaRa = \"1e+06\";\n$eaRb = 16777217;\n$eaRc = \"-0\";\n$eaRd = \"nan\";\n$eaRe = \"12abc\";\n"
+         "$eaRf = 2;\nx y|7|1.5|\n0,2,p2,p3,8,105,106,\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
+
 TEST(ExecutorAgreement, ABoundedRunEndsAtTheSameTurnUnderEveryExecutor)
 {
     const char* const scripts[] = {
