@@ -828,6 +828,72 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
                 return handBackAt;
             continue;
         }
+        case StretchStep::FloatCompare:
+        {
+            // As the comparison's handler: both popped, the result pushed.
+            if (gIntTop >= gIntPushLimit)
+                return op->position;
+            const double a = popFloat();
+            const double b = popFloat();
+            gIntStack[++gIntTop] = compareFloats(op->arith, a, b) ? 1 : 0;
+            op = op->nextOp;
+            continue;
+        }
+        case StretchStep::CompareJump:
+        {
+            // The comparison's result goes straight to its jump.
+            const double a = popFloat();
+            const double b = popFloat();
+            const bool taken = compareFloats(op->arith, a, b) == op->jumpIfTrue;
+            if (taken && jumpRanOut(op))
+                return op->targetOp->position;
+            op = taken ? op->targetOp : op->nextOp;
+            continue;
+        }
+        case StretchStep::IntJump:
+        {
+            const bool taken = (popInt() != 0) == op->jumpIfTrue;
+            if (taken && jumpRanOut(op))
+                return op->targetOp->position;
+            op = taken ? op->targetOp : op->nextOp;
+            continue;
+        }
+        case StretchStep::IntJumpKeep:
+        {
+            // The value stays for the jump's target; else it goes.
+            const bool taken = (topInt() != 0) == op->jumpIfTrue;
+            if (!taken)
+                popInt();
+            if (taken && jumpRanOut(op))
+                return op->targetOp->position;
+            op = taken ? op->targetOp : op->nextOp;
+            continue;
+        }
+        case StretchStep::FloatJump:
+        {
+            const bool taken = (popFloat() != 0.0) == op->jumpIfTrue;
+            if (taken && jumpRanOut(op))
+                return op->targetOp->position;
+            op = taken ? op->targetOp : op->nextOp;
+            continue;
+        }
+        case StretchStep::IntNot:
+            topInt() = intNot(topInt());
+            op = op->nextOp;
+            continue;
+        case StretchStep::IntComplement:
+            topInt() = ~topInt();
+            op = op->nextOp;
+            continue;
+        case StretchStep::FloatNot:
+        {
+            if (gIntTop >= gIntPushLimit)
+                return op->position;
+            const std::int64_t value = floatNot(popFloat());
+            gIntStack[++gIntTop] = value;
+            op = op->nextOp;
+            continue;
+        }
         case StretchStep::TextJoinStore:
         {
             // As OpLoadText's handler joins and stores: only a whole number

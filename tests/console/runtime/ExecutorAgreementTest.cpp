@@ -1074,6 +1074,35 @@ TEST(ExecutorAgreement, CallsWhoseResultsGoOnGiveThePlainResult)
     expectEveryExecutorPrints(cases);
 }
 
+TEST(ExecutorAgreement, ComputedComparisonsAndJumpsGiveThePlainResult)
+{
+    // Tests of computed values in loops: a switch on an expression, `&&`
+    // and `||`, NaN, infinities and -0 compared, `!` and `~`, a float
+    // condition; in a loop of numbers only and in one that builds a text
+    // between its tests.
+    const PrintCase cases[] = {
+        {"function eaCmpSum(%n) { %s = 0; for (%i = 0; %i < %n; %i++) { %v = %i - 3;"
+         " switch (%i % 4) { case 0: %s += 1; case 1 or 2: %s += 10; default: %s += 100; }"
+         " if (%v * %v < 4 && %v != 0) %s += 1000; if (%v / 0 == %v / 0) %s += 2000;"
+         " if (-0 * %v == 0 || !(%i % 2)) %s += 4000; if (~%i & 1) %s += 8000;"
+         " if (%v * 0.5) %s += 0.5; if (%v / 0 != %v / 0 || %v / 0 > 1e38) %s += 0.25; } return %s; }"
+         "echo(eaCmpSum(9) SPC eaCmpSum(0) SPC eaCmpSum(2.5));"
+         "function eaCmpText(%n) { %t = \"\"; for (%i = 0; %i < %n; %i++) { %v = %i - 3;"
+         " switch (%i % 4) { case 0: %t = %t @ \"a\"; case 1 or 2: %t = %t @ \"b\"; default: %t = %t @ \"c\"; }"
+         " if (%v * %v < 4 && %v != 0) %t = %t @ \"<\"; if (%v / 0 == %v / 0) %t = %t @ \"=\";"
+         " if (-0 * %v == 0 || !(%i % 2)) %t = %t @ \"z\"; if (~%i & 1) %t = %t @ \"~\";"
+         " if (%v * 0.5) %t = %t @ \"f\"; } return %t; }"
+         "echo(eaCmpText(9));"
+         "function eaMandel(%size) { %count = 0; for (%y = 0; %y < %size; %y++) { %ci = 2.0 * %y / %size - 1.0;"
+         " for (%x = 0; %x < %size; %x++) { %cr = 2.0 * %x / %size - 1.5; %zr = 0; %zi = 0; %i = 0;"
+         " while (%i < 50 && %zr * %zr + %zi * %zi < 4.0) { %t = %zr * %zr - %zi * %zi + %cr;"
+         " %zi = 2.0 * %zr * %zi + %ci; %zr = %t; %i++; } if (%i == 50) %count++; } } return %count; }"
+         "echo(eaMandel(24));",
+         "94248.5 0 35022.5\na=z~fb=zfb<=z~fcza<=z~fb=zfb=z~fc=zfa=z~f\n231\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
+
 TEST(ExecutorAgreement, ABoundedRunEndsAtTheSameTurnUnderEveryExecutor)
 {
     const char* const scripts[] = {
@@ -1097,6 +1126,10 @@ TEST(ExecutorAgreement, ABoundedRunEndsAtTheSameTurnUnderEveryExecutor)
         "echo(eaFib(10)); echo(eaFib(40));",
         "function eaStep(%n) { return %n + 1; } for (%i = 0; %i < 1e30; %i = eaStep(%i)) if (%i % 250 == 0) "
         "echo(%i);",
+        "function eaCases() { for (%i = 0; %i < 1e30; %i++) { switch (%i % 3) { case 0: %s += 1; case 1:"
+        " %s -= 1; default: %s += 2; } if (%i % 200 == 0 && %s > 0) echo(%s); } } eaCases();",
+        "function eaWhile() { %i = 0; while (%i >= 0 && %i * 2 < 1e30 || %i < 0) %i++; return %i; }"
+        "echo(eaWhile());",
         "function EaBdBox::level(%this) { return %this.level; } function EaBdBox::plus(%this, %x) {"
         "return %x + 1; } %b = new SimObject() { class = \"EaBdBox\"; level = 3; };"
         "for (%i = 0; %i < 1e30; %i++) { %v = %b.level(); %w = %b.plus(%i); if (%i % 100 == 0) "
