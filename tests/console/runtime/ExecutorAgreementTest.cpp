@@ -1103,6 +1103,49 @@ TEST(ExecutorAgreement, ComputedComparisonsAndJumpsGiveThePlainResult)
     expectEveryExecutorPrints(cases);
 }
 
+TEST(ExecutorAgreement, ElementsOfTwoIndexesGiveThePlainResult)
+{
+    // Elements of two indexes (globals and locals) made and read by loops,
+    // read by every other spelling of their names and by getVariable,
+    // indexed by negative, fractional, -0, a million and "01", of a base
+    // ending in a digit whose names meet another base's, deleted by
+    // pattern in the middle of the loop that makes them, and exported.
+    const PrintCase cases[] = {
+        {"function eaGrid(%n) { for (%i = 0; %i < %n; %i++) for (%j = 0; %j < %n; %j++) $eaG[%i, %j]"
+         " = %i * 10 + %j; }"
+         "eaGrid(4);"
+         "echo($eaG[2, 3] SPC $eaG2_3 SPC $EAG[2, 3] SPC $eaG[\"2\", \"3\"] SPC $eaG[\"2_3\"] SPC"
+         " getVariable(\"$eaG3_1\") @ \"|\");"
+         "function eaGridSum(%n) { %s = 0; for (%i = 0; %i < %n; %i++) for (%j = 0; %j < %n; %j++) %s"
+         " += $eaG[%i, %j]; return %s; }"
+         "echo(eaGridSum(4) SPC eaGridSum(5));"
+         "function eaOdd() { %t = \"\"; foreach$ (%v in \"-1 0.5 1000000 01\") { %z = %v; $eaO[%z, 1] ="
+         " %v; $eaO[1, %z] = %v; %t = %t @ $eaO[%z, 1] @ \",\" @ $eaO[1, %z] @ \";\"; } return %t; }"
+         "echo(eaOdd());"
+         "function eaBig() { %b = 1000000; %f = %b * 1.5 / 1.5; $eaO[%b, %b] = \"i\"; $eaO[%f, %f] = \"f\";"
+         " return $eaO[\"1e+06\", \"1e+06\"] @ $eaO[%b, %b] @ $eaO1000000_1000000 @ $eaO[%f, %f]; }"
+         "echo(eaBig());"
+         "%m = -0 * 1; $eaO[%m, %m] = \"negzero\"; echo($eaO[0, 0] @ \"|\" @ $eaO[\"-0\", \"-0\"] @ \"|\" @"
+         " $eaO[%m, %m]);"
+         "function eaEnds() { for (%i = 0; %i < 3; %i++) { $eaE1[%i, %i] = %i; $eaE[1 @ %i, %i] = \"x\""
+         " @ %i; } return $eaE1[2, 2] SPC $eaE12_2 SPC $eaE[12, 2]; }"
+         "echo(eaEnds());"
+         "function eaLocal(%n) { for (%i = 0; %i < %n; %i++) for (%j = 0; %j < %n; %j++) %g[%i, %j] ="
+         " %i - %j; %s = \"\"; for (%i = 0; %i < %n; %i++) %s = %s @ %g[%i, %n - 1 - %i] @ \" \"; return"
+         " %s @ %g1_0 @ %g[5, 5] @ \"|\"; }"
+         "echo(eaLocal(3));"
+         "function eaDel() { for (%i = 0; %i < 3; %i++) { for (%j = 0; %j < 3; %j++) $eaD[%i, %j] ="
+         " %i + %j; if (%i == 1) deleteVariables(\"$eaD0*\"); } return $eaD[0, 1] @ \"|\" @ $eaD[1, 1] @"
+         " \"|\" @ $eaD[2, 2]; }"
+         "echo(eaDel());"
+         "export(\"$eaD*\");",
+         "23 23 23 23 23 31|\n264 264\n-1,-1;0.5,0.5;1000000,1000000;01,01;\nfiif\n|negzero|negzero\n"
+         "x2 x2 x2\n-2 0 2 1|\n|2|4\n$eaD1_0 = 1;\n$eaD1_1 = 2;\n$eaD1_2 = 3;\n$eaD2_0 = 2;\n"
+         "$eaD2_1 = 3;\n$eaD2_2 = 4;\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
+
 TEST(ExecutorAgreement, ABoundedRunEndsAtTheSameTurnUnderEveryExecutor)
 {
     const char* const scripts[] = {
