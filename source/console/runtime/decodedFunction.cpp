@@ -1787,12 +1787,15 @@ bool runMethod(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, Scri
     return runMethodOn(*function, arguments, argc > 0 ? argc - 1 : 0, object, depthLeft, sequence, result);
 }
 
-bool runCallByName(NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv, ScriptValueRef& result)
+bool runCallByName(NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv, ScriptValueRef& result,
+                   bool* noBody)
 {
     CodeBlock* block = entry.mCode;
     if (!block || !namesUnchangedByCall(CodeBlock::getCurrentBlock(), *block))
         return false;
     const DecodedFunction* function = block->decodedFunctions().find(*block, entry.mFunctionOffset);
+    if (!function && noBody && DecodedFunctionCache::isEnabled())
+        *noBody = true;
     if (!function || function->returnedText)
         return false;
     Local returned = kNoVariable;
