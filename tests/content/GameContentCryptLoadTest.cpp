@@ -299,8 +299,12 @@ TEST(GameContentCryptLoadProgram, AFullDiskKeepsTheOldSaveAndBanListAndSaysSo)
     EXPECT_EQ(test::fileBytes(quick), oldSave);
     EXPECT_EQ(test::fileBytes(bans), oldBans);
     EXPECT_TRUE(test::hasLine(run.output, "disk textbox - Save failed: the disk is full")) << run.output;
-    EXPECT_TRUE(test::hasLine(run.output, "BanList::export - the bans were not written to " + bansForScripts +
+    // The console names the files as the system does.
+    EXPECT_TRUE(test::hasLine(run.output, "BanList::export - the bans were not written to " + bans +
                                               " (the disk is full); the file there is kept as it was"))
+        << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "Warning: CGC::writeSaveGame - the game was not saved to " +
+                                              quick.string() + ": the disk is full."))
         << run.output;
     for (const auto& entry : fs::recursive_directory_iterator(disk.folder()))
         EXPECT_NE(entry.path().extension(), ".saving") << entry.path();

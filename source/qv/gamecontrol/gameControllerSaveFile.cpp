@@ -19,7 +19,6 @@
 #include "core/stream/memStream.h"
 #include "core/stream/safeFileWrite.h"
 #include "krn_common/gameIO.h"
-#include "platform/platformPaths.h"
 #include "qv/camera/cameraKRN.h"
 #include "qv/gameLanguage.h"
 #include "qv/gameWorld.h"
@@ -333,7 +332,7 @@ bool CGC::writeSaveGame(const String& fileName, const String& title, std::int32_
     }
     const String path = userDataFile(fileName);
     // The log names the file as the player finds it on this system.
-    CIO::info("%s - file path: %s", "CGC::writeSaveGame", Platform::skipDefaultDrive(path.c_str()));
+    CIO::info("%s - file path: %s", "CGC::writeSaveGame", SafeFileWrite::shownPath(path).c_str());
     if (fileName.isEmpty())
     {
         CIO::warning("%s - error opening save game file.", "CGC::writeSaveGame");
@@ -447,8 +446,8 @@ bool CGC::writeSaveGame(const String& fileName, const String& title, std::int32_
         !SafeFileWrite::writeFile(path, stream.getBuffer(), stream.getStreamSize(),
                                   SafeFileWrite::Folders::Create, &failure))
     {
-        CIO::warning("%s - the game was not saved to %s: %s.", "CGC::writeSaveGame", path.c_str(),
-                     SafeFileWrite::describe(failure));
+        CIO::warning("%s - the game was not saved to %s: %s.", "CGC::writeSaveGame",
+                     SafeFileWrite::shownPath(path).c_str(), SafeFileWrite::describe(failure));
         tellSaveFailed(SafeFileWrite::describe(failure));
         return false;
     }
@@ -487,7 +486,7 @@ std::shared_ptr<StagedSave> CGC::stageSaveGame(const String& fileName, String& r
 {
     const char* origin = "CGC::readSaveGame";
     const String path = userDataFile(fileName);
-    CIO::info("%s - file path: %s", origin, Platform::skipDefaultDrive(path.c_str()));
+    CIO::info("%s - file path: %s", origin, SafeFileWrite::shownPath(path).c_str());
     auto staged = std::make_shared<StagedSave>();
     FileStream file;
     if (fileName.isEmpty() || !file.open(path, Quenor::FS::AccessMode::Read))

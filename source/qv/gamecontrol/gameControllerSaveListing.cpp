@@ -7,6 +7,7 @@
 #include "core/fileSystemFunctions.h"
 #include "core/mountSystem.h"
 #include "core/stream/fileStream.h"
+#include "core/stream/safeFileWrite.h"
 #include "core/util/timeClass.h"
 #include "krn_common/gameIO.h"
 #include "qv/gamecontrol/gameController.h"
@@ -27,7 +28,8 @@ bool CGC::getSavefileInfo(const String& fileName, SavefileInfo& info)
     FileStream stream;
     if (!stream.open(path, Quenor::FS::AccessMode::Read))
     {
-        CIO::warning("%s - error opening save game file %s.", "CGC::getSavefileInfo", path.c_str());
+        CIO::warning("%s - error opening save game file %s.", "CGC::getSavefileInfo",
+                     SafeFileWrite::shownPath(path).c_str());
         return false;
     }
     info.fileName = fileName;

@@ -433,7 +433,7 @@ TEST_F(SaveSlots, OnlyAGoodWriteShowsTheSaveMessageAndAFailureSaysWhy)
     std::filesystem::permissions(mFolder.native("user/quick1.sav"), std::filesystem::perms::owner_read);
     gc.quickSave();
     EXPECT_EQ(mFolder.read("user/quick1.sav"), "old bytes");
-    EXPECT_EQ(lines(), " - Failed: the old file could not be replaced.|") << "a failed write says why";
+    EXPECT_EQ(lines(), " - Failed: the file is read-only.|") << "a failed write says why";
     std::filesystem::permissions(mFolder.native("user/quick1.sav"), std::filesystem::perms::owner_all);
     Con::setVariableText("$slotsLines", "");
     gc.quickSave();
