@@ -840,38 +840,30 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
             continue;
         }
         case StretchStep::CompareJump:
-        {
-            // The comparison's result goes straight to its jump.
-            const double a = popFloat();
-            const double b = popFloat();
-            const bool taken = compareFloats(op->arith, a, b) == op->jumpIfTrue;
-            if (taken && jumpRanOut(op))
-                return op->targetOp->position;
-            op = taken ? op->targetOp : op->nextOp;
-            continue;
-        }
         case StretchStep::IntJump:
-        {
-            const bool taken = (popInt() != 0) == op->jumpIfTrue;
-            if (taken && jumpRanOut(op))
-                return op->targetOp->position;
-            op = taken ? op->targetOp : op->nextOp;
-            continue;
-        }
         case StretchStep::IntJumpKeep:
-        {
-            // The value stays for the jump's target; else it goes.
-            const bool taken = (topInt() != 0) == op->jumpIfTrue;
-            if (!taken)
-                popInt();
-            if (taken && jumpRanOut(op))
-                return op->targetOp->position;
-            op = taken ? op->targetOp : op->nextOp;
-            continue;
-        }
         case StretchStep::FloatJump:
         {
-            const bool taken = (popFloat() != 0.0) == op->jumpIfTrue;
+            // The value tested, taken off its stack as the jump's word
+            // takes it (a comparison's result goes straight to its jump; a
+            // Keep jump leaves its value for the target).
+            bool taken;
+            if (op->step == StretchStep::CompareJump)
+            {
+                const double a = popFloat();
+                const double b = popFloat();
+                taken = compareFloats(op->arith, a, b) == op->jumpIfTrue;
+            }
+            else if (op->step == StretchStep::IntJump)
+                taken = (popInt() != 0) == op->jumpIfTrue;
+            else if (op->step == StretchStep::IntJumpKeep)
+            {
+                taken = (topInt() != 0) == op->jumpIfTrue;
+                if (!taken)
+                    popInt();
+            }
+            else
+                taken = (popFloat() != 0.0) == op->jumpIfTrue;
             if (taken && jumpRanOut(op))
                 return op->targetOp->position;
             op = taken ? op->targetOp : op->nextOp;
