@@ -44,7 +44,7 @@ function levelEditorCreate()
    if (%node < 0 || %tree.isGroup(%node))
       return;
    %value = %tree.getValue(%node);
-   %at = Canvas.getCursorPos();
+   %at = Canvas.getRealCursorPos();
    if (levelEditorHolds(LevelEditorViewFrame, %at))
       %point = %at;
    else if (levelEditorHolds(LevelEditorCreatorScroll, %at))
@@ -111,15 +111,14 @@ function levelEditorExistingOne(%class)
 }
 
 // The ground under a canvas point of the view: where the line of sight
-// through it first meets the terrain or a fixed shape, within 2 km; empty
-// when it meets none.
+// through it (from the view's near plane) first meets the terrain or a
+// fixed shape, within 2 km; empty when it meets none.
 function levelEditorGroundAt(%point)
 {
-   %camera = getWords(EditorCamera.getTransform(), 0, 2);
-   %far = EWorldEditor.unproject(%point SPC 1);
-   %direction = VectorNormalize(VectorSub(%far, %camera));
-   %end = VectorAdd(%camera, VectorScale(%direction, 2000));
-   %hit = containerRayCast(%camera, %end, $TypeMasks::TerrainObjectType | $TypeMasks::StaticShapeObjectType);
+   %near = EWorldEditor.unproject(%point SPC 0);
+   %direction = VectorNormalize(VectorSub(EWorldEditor.unproject(%point SPC 1), %near));
+   %end = VectorAdd(%near, VectorScale(%direction, 2000));
+   %hit = containerRayCast(%near, %end, $TypeMasks::TerrainObjectType | $TypeMasks::StaticShapeObjectType);
    return %hit $= "0" ? "" : getWords(%hit, 1, 3);
 }
 

@@ -139,9 +139,9 @@ function LevelEditorObjectTree::onSelect(%this, %object)
       return;
    $LevelEditor::listing = true;
    EWorldEditor.clearSelection();
-   if (%object.isMemberOfClass("SceneObject") && !EWorldEditor.objClassIgnored(%object))
+   if (%object.isMemberOfClass("SceneObject"))
       EWorldEditor.selectObject(%object);
-   else
+   if (EWorldEditor.getSelectionSize() == 0)
    {
       levelEditorInspect(%object);
       EWorldEditorStatusBarSelection.setText(levelEditorObjectLabel(%object) @ " selected");

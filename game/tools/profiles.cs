@@ -33,6 +33,10 @@ new GuiControlProfile(EditorTreeProfile : GuiDefaultProfile) { modal = true; opa
 new GuiControlProfile(EditorCreatorProfile : EditorTreeProfile) { fontSize = 11; };
 // A tree view draws its lines and buttons from its profile's pictures.
 new GuiControlProfile(EditorTreeViewProfile : EditorTreeProfile) { bitmap = "tools/gui/images/treeView"; };
+// The list of the level's objects takes the keys: its arrows walk it, and a
+// name is typed over a row's.
+new GuiControlProfile(EditorObjectTreeProfile : EditorTreeViewProfile) { canKeyFocus = true; opaque = true;
+   cursorColor = "0 0 0 255"; };
 new GuiControlProfile(EditorButtonProfile : GuiDefaultProfile) { opaque = true; border = 1; fontSize = 14;
    justify = "center"; fillColor = "70 70 78 255"; fillColorHL = "95 100 120 255"; fillColorNA = "50 50 54 255";
    fontColor = "230 230 230 255"; borderColor = "100 100 110 255"; };

@@ -1,0 +1,458 @@
+// A designer placing things in the showcase with the level editor, from the
+// built game folder with the pointer and the keys alone: a crate dragged
+// from the creator onto the ground, turned by the gizmo's ring (Rotate
+// chosen from the Edit menu, opened by a press on its title while the File
+// menu is open) and made taller by its box (Scale chosen by the key 3),
+// saved with Ctrl+S; the creator's Scatter Sky entry selecting the level's
+// own sky; the second sky a copy of the level carries found in the list of
+// the level's objects, renamed and deleted there; the console opened by the
+// key left of 1; a save that cannot be written said in a box. The saved file
+// and the screenshots check each step. Levels that cannot load and an editor
+// that cannot open say so on the screen too.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gfx/bitmap/gBitmap.h"
+#include "support/builtGame.h"
+#include "support/canvasPicture.h"
+#include "support/programRun.h"
+#include "support/tempFolder.h"
+#include "support/xdisplayProgram.h"
+
+namespace level_editor_design
+{
+namespace fs = std::filesystem;
+
+/// What the watchers share: screenshots, a report of each line's change,
+/// and of each open menu list ("list <rows> <x> <y> <width> <row height>",
+/// with its first row's text, the columns parted by '|').
+std::string watchScript()
+{
+    return std::string("$platform::timeManagerProcessInterval = 16;\n") + test::screenShotScript() + R"(
+function dwReport(%key, %text)
+{
+   if ($dwReported[%key] $= %text)
+      return;
+   $dwReported[%key] = %text;
+   echo(%text);
+}
+function dwWatchLists()
+{
+   %report = "";
+   %count = Canvas.getCount();
+   if (%count >= 2 && Canvas.getObject(%count - 1).getCount() > 0)
+   {
+      %frame = Canvas.getObject(%count - 1).getObject(0);
+      if (%frame.getCount() > 0)
+      {
+         %list = %frame.getObject(0);
+         %rows = %list.isMemberOfClass("GuiTextListCtrl") ? %list.rowCount() : 0;
+         if (%rows > 0)
+            %report = "list " @ %rows @ " " @ %list.getGlobalPosition() @ " " @ getWord(%list.getExtent(), 0)
+                      @ " " @ (getWord(%list.getExtent(), 1) / %rows);
+         if (%rows > 0 && %report !$= $dwListReport)
+            echo("first row " @ strreplace(getSubStr(%list.getRowText(0), 3, 100), "\t", "|"));
+      }
+   }
+   if (%report !$= $dwListReport && %report !$= "")
+      echo(%report);
+   if (%report $= "" && $dwListReport !$= "")
+      echo("menu closed");
+   $dwListReport = %report;
+   schedule(50, 0, dwWatchLists);
+}
+function dwWatchBox()
+{
+   if (MessageBoxOKDlg.isAwake())
+   {
+      %at = MBOK_ok.getGlobalPosition();
+      dwReport("box", "box " @ MBOK_title.getValue() @ " | " @ MBOK_text.getText());
+      dwReport("ok", "ok " @ (getWord(%at, 0) + 50) SPC (getWord(%at, 1) + 15));
+   }
+   else
+      dwReport("box", "");
+   schedule(50, 0, dwWatchBox);
+}
+)";
+}
+
+/// The designer's run: once the view has drawn, the screen points of the
+/// creator and of the ground where the crate goes; then the gizmo's handles
+/// of the crate made, the rows of the list, the status lines, the saves and
+/// the screenshots.
+const std::string kDesignScript = watchScript() + R"(
+function dwPoint(%name, %position)
+{
+   %p = EWorldEditor.project(%position);
+   dwReport(%name, %name @ " " @ mFloor(getWord(%p, 0)) SPC mFloor(getWord(%p, 1)));
+}
+function dwWait(%tries)
+{
+   if ((!isLevelEditorOpen() || getWord(EWorldEditor.getWorldToScreenScale(), 0) == 0) && %tries < 1200)
+      return schedule(50, 0, dwWait, %tries + 1);
+   schedule(500, 0, dwReady);
+}
+function dwReady()
+{
+   echo("creator " @ LevelEditorCreator.getGlobalPosition());
+   // The ground where the crate goes, as the terrain's collision has it.
+   $dwGround = getWords(containerRayCast("5 -8 100", "5 -8 -100", $TypeMasks::TerrainObjectType), 1, 3);
+   echo("ground " @ $dwGround);
+   dwPoint("drop", $dwGround);
+   dwPoint("top", VectorAdd($dwGround, "0 0 1"));
+   dwPoint("high", VectorAdd($dwGround, "0 0 1.6"));
+   echo("ready");
+   $dwLevelTime = fileModifiedTime("levels/showcase.mis");
+   dwWatch();
+   dwWatchLists();
+   dwWatchBox();
+}
+// The gizmo's handle length at a point: what spans its screen length there.
+function dwHandleLength(%position)
+{
+   %camera = getWords(EditorCamera.getTransform(), 0, 2);
+   return VectorDist(%position, %camera) * LevelEditorGizmos.screenLength /
+          getWord(EWorldEditor.getWorldToScreenScale(), 1);
+}
+function dwWatch()
+{
+   %selected = EWorldEditor.getSelectionSize() == 1 ? EWorldEditor.getSelectedObject(0) : 0;
+   if (!isObject($dwCrate) && isObject(%selected) && %selected.getClassName() $= "TSStatic" &&
+       %selected.getName() $= "")
+   {
+      $dwCrate = %selected;
+      echo("dropped at " @ %selected.position);
+      schedule(800, 0, takeShot, "dropped", "dwShotDropped");
+   }
+   dwReport("mode", "mode " @ LevelEditorGizmos.mode);
+   if (isObject($dwCrate) && %selected == $dwCrate.getId())
+   {
+      %centre = EWorldEditor.getSelectionCentroid();
+      %length = dwHandleLength(%centre);
+      %r = %length * 0.5;
+      // The turning ring's front, a quarter round from the camera's side,
+      // and where its tangent leads; the height box at the top of the axis.
+      dwPoint("ring", VectorAdd(%centre, %r * 0.707 SPC - %r * 0.707 SPC 0));
+      dwPoint("ringto", VectorAdd(%centre, %r * 1.414 SPC 0 SPC 0));
+      dwPoint("zbox", VectorAdd(%centre, "0 0" SPC %length * 0.95));
+      dwPoint("zboxto", VectorAdd(%centre, "0 0" SPC %length * 1.5));
+      if (LevelEditorGizmos.mode $= "Rotate" && !$dwRotating)
+      {
+         $dwRotating = true;
+         schedule(800, 0, takeShot, "rotating", "dwShotRotating");
+      }
+   }
+   if (isObject($dwCrate))
+   {
+      dwReport("rotation", "crate rotation " @ $dwCrate.rotation);
+      dwReport("scale", "crate scale " @ $dwCrate.scale);
+   }
+   dwReport("info", "info " @ EWorldEditorStatusBarInfo.getValue());
+   dwReport("selection", "selection " @ EWorldEditorStatusBarSelection.getValue());
+   dwReport("console", "console " @ ConsoleDlg.isAwake());
+   dwReport("skies", "skies " @ dwCount("ScatterSky"));
+   // The second sky's row once the list shows it, at its name.
+   if (LevelEditorObjectScroll.isVisible())
+   {
+      %root = LevelEditorObjectTree.getFirstRootItem();
+      %row = 0;
+      for (%item = LevelEditorObjectTree.getChild(%root); %item > 0;
+           %item = LevelEditorObjectTree.getNextSibling(%item))
+      {
+         %object = LevelEditorObjectTree.getItemValue(%item);
+         if (isObject(%object) && %object.getClassName() $= "ScatterSky" && %object.getName() !$= "ShowcaseSky")
+         {
+            %y = getWord(LevelEditorObjectTree.getGlobalPosition(), 1) + %row * 20 + 10;
+            %top = getWord(LevelEditorObjectScroll.getGlobalPosition(), 1);
+            if (%y > %top + 4 && %y < %top + getWord(LevelEditorObjectScroll.getExtent(), 1) - 6)
+               dwReport("skyrow", "sky row " @ %object.getName() SPC 100 SPC %y);
+         }
+         %row++;
+      }
+   }
+   %time = fileModifiedTime("levels/showcase.mis");
+   if (%time !$= $dwLevelTime)
+   {
+      $dwLevelTime = %time;
+      $dwSaves++;
+      echo("level saved " @ $dwSaves);
+      if ($dwSaves == 2)
+         schedule(800, 0, takeShot, "skyless", "dwShotSkyless");
+   }
+   if ($dwBoxSeen && !MessageBoxOKDlg.isAwake())
+      return schedule(500, 0, quit);
+   $dwBoxSeen = MessageBoxOKDlg.isAwake();
+   schedule(50, 0, dwWatch);
+}
+function dwCount(%class)
+{
+   %count = 0;
+   for (%i = 0; %i < MissionGroup.getCount(); %i++)
+      %count += MissionGroup.getObject(%i).getClassName() $= %class;
+   return %count;
+}
+function dwShotDropped() { echo("dropped shot"); }
+function dwShotRotating() { echo("rotating shot"); }
+function dwShotSkyless() { echo("skyless shot"); }
+schedule(240000, 0, quit);
+dwWait(0);
+)";
+
+/// The shell functions of the drive: wait_for and drag (xdisplayProgram.h);
+/// click X Y; pt NAME FIELD, a field of the first line that starts so;
+/// lastpt the same of the last.
+std::string driveFunctions()
+{
+    return test::xdisplayDragFunctions() +
+           "click() { xdotool mousemove --window $w $(($1 - 1)) $2; sleep 0.3; xdotool mousemove --window $w $1 $2; "
+           "sleep 0.3; xdotool click --window $w 1; sleep 0.5; }\n"
+           "pt() { grep \"^$1 \" out.txt | head -1 | cut -d' ' -f$2; }\n"
+           "lastpt() { grep \"^$1 \" out.txt | tail -1 | cut -d' ' -f$2; }\n"
+           "row() { grep '^list ' out.txt | tail -1 | cut -d' ' -f$1; }\n";
+}
+
+/// Pixels of the crate's wood (brown: red over green over blue, not bright)
+/// in a rectangle.
+std::uint32_t woodPixels(const GBitmap& shot, const RectI& rect)
+{
+    std::uint32_t count = 0;
+    for (int y = rect.point.y; y < rect.point.y + rect.extent.y; ++y)
+        for (int x = rect.point.x; x < rect.point.x + rect.extent.x; ++x)
+        {
+            ColorI pixel;
+            if (x >= 0 && y >= 0 && shot.getPixel(std::uint32_t(x), std::uint32_t(y), pixel) &&
+                pixel.red > pixel.blue + 25 && pixel.green > pixel.blue && pixel.red < 240 && pixel.green < 200)
+                ++count;
+        }
+    return count;
+}
+
+/// The share of the view's pixels (right of the panel, under the menu bar)
+/// with a channel at 250 or more: a sky drawn twice over washes the ground
+/// out to white.
+double clippedShare(const GBitmap& shot)
+{
+    std::uint32_t clipped = 0;
+    std::uint32_t all = 0;
+    for (std::uint32_t y = 20; y < 600; ++y)
+        for (std::uint32_t x = 260; x < 800; ++x)
+        {
+            ColorI pixel;
+            if (!shot.getPixel(x, y, pixel))
+                continue;
+            ++all;
+            if (pixel.red >= 250 || pixel.green >= 250 || pixel.blue >= 250)
+                ++clipped;
+        }
+    return all == 0 ? 1.0 : double(clipped) / double(all);
+}
+
+/// The numbers of the last line that starts with the prefix.
+std::vector<double> lastNumbers(const std::string& output, const std::string& prefix)
+{
+    std::vector<double> numbers;
+    const std::size_t at = output.rfind("\n" + prefix);
+    if (at == std::string::npos)
+        return numbers;
+    std::istringstream in(output.substr(at + 1 + prefix.size(), output.find('\n', at + 1) - at - 1 - prefix.size()));
+    for (double n; in >> n;)
+        numbers.push_back(n);
+    return numbers;
+}
+
+std::string fileText(const fs::path& file)
+{
+    std::ifstream in(file);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+/// The block of the level file that starts with the text (the lines from
+/// there to the object's closing brace); empty when there is none.
+std::string objectBlock(const std::string& level, const std::string& opening)
+{
+    const std::size_t at = level.find(opening);
+    return at == std::string::npos ? "" : level.substr(at, level.find("};", at) - at);
+}
+
+/// The last line of the output that starts with the prefix; empty when none.
+std::string lastLine(const std::string& output, const std::string& prefix)
+{
+    const std::size_t at = ("\n" + output).rfind("\n" + prefix);
+    return at == std::string::npos ? "" : output.substr(at, output.find('\n', at) - at);
+}
+
+/// The numbers of a field's quoted value in a block ("scale = \"1 1 2\";").
+std::vector<double> fieldNumbers(const std::string& block, const std::string& field)
+{
+    std::vector<double> numbers;
+    const std::size_t at = block.find(field + " = \"");
+    if (at == std::string::npos)
+        return numbers;
+    const std::size_t from = at + field.size() + 4;
+    std::istringstream in(block.substr(from, block.find('"', from) - from));
+    for (double n; in >> n;)
+        numbers.push_back(n);
+    return numbers;
+}
+} // namespace level_editor_design
+
+TEST(LevelEditorDesignProgram, ACrateDroppedTurnedAndScaledByHandAndASecondSkyDeletedFromTheList)
+{
+    using namespace level_editor_design;
+    if (test::runCommand("command -v xvfb-run && command -v xdotool && command -v convert").status != 0)
+        GTEST_SKIP() << "xvfb-run, xdotool or ImageMagick is not installed";
+    const fs::path folder = test::builtGameCopy("vorlith_level_editor_design");
+    // The level as an editor that let a second sky in left it: the sky
+    // after everything else, drawn over the first.
+    const fs::path levelFile = folder / "levels" / "showcase.mis";
+    std::string level = fileText(levelFile);
+    const std::size_t end = level.rfind("};");
+    ASSERT_NE(end, std::string::npos);
+    level.insert(end, "   new ScatterSky(DoubledSky)\n   {\n      elevation = 50;\n      azimuth = 230;\n   };\n");
+    test::writeFile(levelFile, level);
+    test::writeFile(folder / "design_watch.cs", kDesignScript);
+    test::writeFile(
+        folder / "drive.sh",
+        test::xdisplayDriveStart("main.cs -editor -level showcase -play design_watch.cs") + driveFunctions() +
+            "if [ -n \"$w\" ]; then\n"
+            "  timeout 5 xdotool windowfocus --sync $w\n"
+            // The creator's Shapes group opened by its box; its Crate
+            // dragged onto the ground.
+            "  cx=$(pt creator 2); cy=$(pt creator 3)\n"
+            "  click $((cx + 5)) $((cy + 5))\n"
+            "  for i in 1 2 3; do drag $((cx + 30)) $((cy + 16)) $(pt drop 2) $(pt drop 3); "
+            "wait_for 'dropped shot' && break; done\n"
+            // Rotate from the Edit menu, reached from the open File menu by
+            // a press on its title; the ring dragged along its tangent.
+            "  click 22 9; sleep 0.5; click 60 9; sleep 0.8\n"
+            "  set -- $(grep '^list ' out.txt | tail -1)\n"
+            "  click $(($3 + 20)) $(($4 + 9 * $6 + $6 / 2)); wait_for 'mode Rotate'\n"
+            "  wait_for 'rotating shot'\n"
+            "  drag $(lastpt ring 2) $(lastpt ring 3) $(lastpt ringto 2) $(lastpt ringto 3); sleep 1\n"
+            // Scale by its key; the height box dragged up the axis.
+            "  xdotool key --window $w 3; wait_for 'mode Scale'; sleep 1\n"
+            "  drag $(lastpt zbox 2) $(lastpt zbox 3) $(lastpt zboxto 2) $(lastpt zboxto 3); sleep 1\n"
+            "  xdotool key --window $w ctrl+s; wait_for 'level saved 1'\n"
+            // The creator's Scatter Sky entry: the Environment group opened.
+            "  click $((cx + 5)) $((cy + 6 * 11 + 5)); sleep 0.5\n"
+            "  click $((cx + 40)) $((cy + 8 * 11 + 5)); sleep 1\n"
+            // The list of the level's objects, rolled down to the second
+            // sky; its row clicked, clicked again to rename it, Delete.
+            "  click 228 29; sleep 0.5\n"
+            "  xdotool mousemove --window $w 120 150; sleep 0.3\n"
+            "  for i in $(seq 12); do xdotool click --window $w 5; sleep 0.15; done; sleep 1\n"
+            "  wait_for 'sky row DoubledSky'\n"
+            "  click $(lastpt 'sky row' 4) $(lastpt 'sky row' 5); sleep 1.2\n"
+            "  click $(lastpt 'sky row' 4) $(lastpt 'sky row' 5); sleep 0.8\n"
+            "  xdotool type --delay 60 --window $w SecondSky; xdotool key --window $w Return\n"
+            "  wait_for 'info Renamed SecondSky'\n"
+            "  sleep 0.5; xdotool key --window $w Delete; wait_for 'skies 1'\n"
+            "  sleep 0.5; xdotool key --window $w ctrl+s; wait_for 'level saved 2'; wait_for 'skyless shot'\n"
+            // The console, by the key left of 1, runs a line typed into it.
+            "  xdotool key --window $w grave; wait_for 'console 1'; sleep 0.3\n"
+            "  xdotool type --delay 60 --window $w 'echo(\"console says \" @ 6 * 7);'; xdotool key --window $w "
+            "Return; wait_for 'console says'\n"
+            "  xdotool key --window $w grave; wait_for 'console 0'\n"
+            // A save that cannot be written: a folder where its copy goes.
+            "  mkdir levels/showcase.mis.new\n"
+            "  sleep 0.5; xdotool key --window $w ctrl+s; wait_for 'box Level not saved'\n"
+            "  sleep 0.5; click $(pt ok 2) $(pt ok 3)\n"
+            "fi\n" +
+            test::xdisplayDriveEnd());
+    std::string skip;
+    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 300, skip);
+    if (!skip.empty())
+    {
+        fs::remove_all(folder);
+        GTEST_SKIP() << skip;
+    }
+    for (const char* line :
+         {"ready", "dropped shot", "mode Rotate", "rotating shot", "mode Scale", "level saved 1",
+          "info The level has its sky: ShowcaseSky (ScatterSky) is selected",
+          "info Renamed SecondSky (ScatterSky)", "info Deleted SecondSky (ScatterSky)", "skies 1",
+          "level saved 2", "skyless shot", "console 1", "console says 42", "console 0",
+          "first row Undo|Ctrl+Z", "status=0"})
+        EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
+    EXPECT_EQ(run.output.find("runtime error"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Unknown command"), std::string::npos) << run.output;
+    EXPECT_NE(lastLine(run.output, "sky row DoubledSky "), "") << run.output;
+    // Nothing is selected once the sky is gone, and the line says so.
+    EXPECT_EQ(lastLine(run.output, "selection"), "selection ") << run.output;
+
+    // The crate stands on the ground where it was let go.
+    const std::vector<double> ground = lastNumbers(run.output, "ground ");
+    const std::vector<double> dropped = lastNumbers(run.output, "dropped at ");
+    ASSERT_EQ(ground.size(), 3u) << run.output;
+    ASSERT_EQ(dropped.size(), 3u) << run.output;
+    EXPECT_NEAR(dropped[0], ground[0], 0.3);
+    EXPECT_NEAR(dropped[1], ground[1], 0.3);
+    EXPECT_NEAR(dropped[2], ground[2], 0.1) << "its foot on the ground";
+    const std::vector<double> drop = lastNumbers(run.output, "drop ");
+    const std::vector<double> top = lastNumbers(run.output, "top ");
+    const std::vector<double> high = lastNumbers(run.output, "high ");
+    ASSERT_EQ(drop.size(), 2u);
+    ASSERT_EQ(top.size(), 2u);
+    ASSERT_EQ(high.size(), 2u);
+    const std::unique_ptr<GBitmap> droppedShot =
+        test::readCanvasPicture(folder / "My Games" / "Vorlith" / "dropped.png");
+    ASSERT_NE(droppedShot, nullptr) << run.output;
+    const RectI crateRect(int(drop[0]) - 12, int(top[1]), 24, int(drop[1] - top[1]));
+    EXPECT_GT(woodPixels(*droppedShot, crateRect), 80u) << "the crate is drawn where it was let go";
+
+    // Rotate drew the gizmo's rings round it: its blue ring's front below.
+    const std::unique_ptr<GBitmap> rotating =
+        test::readCanvasPicture(folder / "My Games" / "Vorlith" / "rotating.png");
+    ASSERT_NE(rotating, nullptr) << run.output;
+    const std::vector<double> ring = lastNumbers(run.output, "ring ");
+    ASSERT_EQ(ring.size(), 2u) << run.output;
+    EXPECT_GT(test::countCanvasPixels(*rotating, RectI(int(ring[0]) - 30, int(ring[1]) - 30, 60, 60),
+                                      ColorI(0, 0, 255), 60),
+              10u)
+        << "the turning rings";
+
+    // The saved level: the crate turned about the vertical and taller.
+    const std::string saved = fileText(levelFile);
+    const std::string crate = objectBlock(saved, "new TSStatic() {");
+    ASSERT_NE(crate.find("art/shapes/crate.dts"), std::string::npos) << saved;
+    const std::vector<double> rotation = fieldNumbers(crate, "rotation");
+    const std::vector<double> scale = fieldNumbers(crate, "scale");
+    ASSERT_EQ(rotation.size(), 4u) << saved;
+    EXPECT_NEAR(std::fabs(rotation[2]), 1.0, 0.01) << "turned about the vertical";
+    EXPECT_GT(rotation[3], 15.0);
+    EXPECT_LT(rotation[3], 345.0);
+    ASSERT_EQ(scale.size(), 3u) << saved;
+    EXPECT_NEAR(scale[0], 1.0, 0.01);
+    EXPECT_NEAR(scale[1], 1.0, 0.01);
+    EXPECT_GT(scale[2], 1.3) << "made taller";
+
+    // One sky left, the level's own; the frame no longer washed out, the
+    // crate standing taller than it came.
+    EXPECT_EQ(saved.find("DoubledSky"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("SecondSky"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("new ScatterSky(ShowcaseSky)"), std::string::npos) << saved;
+    const std::unique_ptr<GBitmap> skyless =
+        test::readCanvasPicture(folder / "My Games" / "Vorlith" / "skyless.png");
+    ASSERT_NE(skyless, nullptr) << run.output;
+    EXPECT_GT(clippedShare(*droppedShot), 0.1) << "two skies wash the frame out";
+    EXPECT_LT(clippedShare(*skyless), 0.02);
+    EXPECT_GT(woodPixels(*skyless, RectI(int(drop[0]) - 12, int(high[1]), 24, int(top[1] - high[1]))), 40u)
+        << "the crate reaches higher";
+
+    // The save that could not be written said so, naming the file and its
+    // copy; the level file stayed as the last save left it.
+    EXPECT_TRUE(test::hasLine(run.output,
+                              "box Level not saved | Could not save levels/showcase.mis: its copy "
+                              "levels/showcase.mis.new could not be written, and levels/showcase.mis is as it "
+                              "was."))
+        << run.output;
+    EXPECT_EQ(fileText(levelFile), saved);
+    fs::remove_all(folder);
+}
