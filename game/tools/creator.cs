@@ -62,7 +62,7 @@ function levelEditorCreate()
    %existing = levelEditorExistingOne(getWord(%value, 0));
    if (isObject(%existing))
    {
-      levelEditorShowListed(%existing);
+      levelEditorSelectListed(%existing);
       levelEditorSay("The level has its " @ (getWord(%value, 0) $= "Sun" ? "sun" : "sky") @ ": " @
                      levelEditorObjectLabel(%existing) @ " is selected", true);
       return;

@@ -179,9 +179,15 @@ function guiEditorScreenSay(%text)
 {
    $GuiEditorScreen::said = %text;
    %count = GuiEditorScreenEditor.getNumSelected();
-   %selected = %count == 0 ? "" : %count == 1 ? guiEditorScreenLabel(GuiEditorScreenEditor.getSelection().getObject(0)) @
-               " selected" : %count @ " selected";
-   GuiEditorScreenStatus.setText(%selected $= "" ? %text : (%text $= "" ? %selected : %selected @ " - " @ %text));
+   if (%count == 0)
+      %selected = "";
+   else if (%count == 1)
+      %selected = guiEditorScreenLabel(GuiEditorScreenEditor.getSelection().getObject(0)) @ " selected";
+   else
+      %selected = %count @ " selected";
+   if (%selected !$= "" && %text !$= "")
+      %selected = %selected @ " - ";
+   GuiEditorScreenStatus.setText(%selected @ %text);
 }
 
 function guiEditorScreenLabel(%control)

@@ -166,12 +166,11 @@ function levelEditorListedOnly()
    return isObject(%object) && LevelEditorInspector.getInspectObject(0) == %object.getId() ? %object : 0;
 }
 
-// Shows an object in the list and selects it there (and in the view when it
-// picks it).
-function levelEditorShowListed(%object)
+// Selects an object in the list (and in the view when it picks it), the
+// inspector showing it.
+function levelEditorSelectListed(%object)
 {
    levelEditorChoose("World");
-   levelEditorShowWorldList("LevelEditorObjectScroll");
    LevelEditorObjectTree.clearSelection();
    LevelEditorObjectTree.addSelection(%object.getId(), true);
    LevelEditorObjectTree.scrollVisibleByObjectId(%object.getId());

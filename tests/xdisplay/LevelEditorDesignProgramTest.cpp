@@ -456,3 +456,179 @@ TEST(LevelEditorDesignProgram, ACrateDroppedTurnedAndScaledByHandAndASecondSkyDe
     EXPECT_EQ(fileText(levelFile), saved);
     fs::remove_all(folder);
 }
+
+namespace level_editor_design
+{
+/// The watcher of a run whose level or editor fails: the box once it shows,
+/// then the run ends.
+const std::string kFailureScript = watchScript() + R"(
+function dwWatchFailure()
+{
+   if (MessageBoxOKDlg.isAwake())
+   {
+      echo("box " @ MBOK_title.getValue() @ " | " @ MBOK_text.getText());
+      echo("content " @ Canvas.getContent().getName());
+      return schedule(500, 0, quit);
+   }
+   schedule(50, 0, dwWatchFailure);
+}
+schedule(120000, 0, quit);
+dwWatchFailure();
+)";
+
+/// The GUI editor's watcher: the screen shown, and the GUI editor's status
+/// line with the title screen's first button's place and size then ("in
+/// the trash" once it is deleted).
+const std::string kGuiEditorScript = watchScript() + R"(
+function dwWait(%tries)
+{
+   if (!isLevelEditorOpen() && %tries < 1200)
+      return schedule(50, 0, dwWait, %tries + 1);
+   echo("ready");
+   dwWatchLists();
+   dwWatchGui();
+}
+function dwWatchGui()
+{
+   %content = Canvas.getContent();
+   dwReport("content", "content " @ (isObject(%content) ? %content.getName() : ""));
+   %button = MM_newGame.getParent() == MainMenuGui.getId() ? MM_newGame.getGlobalPosition() SPC
+             MM_newGame.getExtent() : "the trash";
+   dwReport("button", "button " @ %button);
+   if (isObject(GuiEditorScreenStatus))
+      dwReport("status", "gui status " @ GuiEditorScreenStatus.getValue() @ " | " @ %button);
+   schedule(50, 0, dwWatchGui);
+}
+schedule(150000, 0, quit);
+dwWait(0);
+)";
+
+/// menu TITLEX ROW LINE: opens the menu whose title lies at (TITLEX, 9),
+/// clicks row ROW (from 0) of its list and waits for the LINE.
+std::string menuFunction()
+{
+    return "menu() {\n"
+           "  for t in 1 2 3; do\n"
+           "    n=$(grep -c '^list ' out.txt); click $1 9\n"
+           "    for j in $(seq 30); do [ $(grep -c '^list ' out.txt) -gt $n ] && break; sleep 0.1; done\n"
+           "    set -- $1 $2 \"$3\" $(grep '^list ' out.txt | tail -1)\n"
+           "    [ -n \"$9\" ] && click $(($6 + 20)) $(($7 + $2 * $9 + $9 / 2)) && wait_for \"$3\" && return 0\n"
+           "  done\n"
+           "  return 1\n"
+           "}\n";
+}
+} // namespace level_editor_design
+
+TEST(LevelEditorDesignProgram, ALevelThatCannotLoadAndAnEditorThatCannotOpenSaySoInABox)
+{
+    using namespace level_editor_design;
+    if (test::runCommand("command -v xvfb-run").status != 0)
+        GTEST_SKIP() << "xvfb-run is not installed";
+    struct Case
+    {
+        const char* label;
+        const char* arguments;
+        bool withoutHandles;
+        const char* box;
+        const char* content;
+    };
+    const Case cases[] = {
+        {"no such level", "main.cs -editor -level nosuch -play failure_watch.cs", false,
+         "box Level not loaded | The level 'nosuch' could not be loaded: no level file 'levels/nosuch.mis'.",
+         "content MainMenuGui"},
+        {"no handle images", "main.cs -editor -level showcase -play failure_watch.cs", true,
+         "box Level editor | The level editor cannot open: EWorldEditor could not be made.", "content PlayView"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        const fs::path folder = test::builtGameCopy("vorlith_level_editor_failure");
+        if (c.withoutHandles)
+        {
+            for (const char* image : {"DefaultHandle.png", "SelectHandle.png", "LockedHandle.png"})
+                ASSERT_TRUE(fs::remove(folder / "tools" / "worldEditor" / "images" / image)) << image;
+        }
+        test::writeFile(folder / "failure_watch.cs", kFailureScript);
+        const test::ProgramRun run = test::runOnVirtualDisplay(folder, c.arguments);
+        if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
+        {
+            fs::remove_all(folder);
+            GTEST_SKIP() << reason;
+        }
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(test::hasLine(run.output, c.box)) << run.output;
+        EXPECT_TRUE(test::hasLine(run.output, c.content)) << run.output;
+        EXPECT_EQ(run.output.find("Level editor - editing"), std::string::npos) << run.output;
+        fs::remove_all(folder);
+    }
+}
+
+TEST(LevelEditorDesignProgram, TheGuiEditorUndoesAndRedoesAMoveAndAResizeByKeyAndMenu)
+{
+    using namespace level_editor_design;
+    if (test::runCommand("command -v xvfb-run && command -v xdotool").status != 0)
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    const fs::path folder = test::builtGameCopy("vorlith_level_editor_gui_undo");
+    test::writeFile(folder / "gui_watch.cs", kGuiEditorScript);
+    test::writeFile(
+        folder / "drive.sh",
+        test::xdisplayDriveStart("main.cs -editor -level showcase -play gui_watch.cs") + driveFunctions() +
+            menuFunction() +
+            "if [ -n \"$w\" ]; then\n"
+            "  timeout 5 xdotool windowfocus --sync $w\n"
+            "  sleep 1; menu 158 0 'content GuiEditorScreenGui'; sleep 1\n"
+            // The first button moved by its middle, then stretched by its
+            // lower right handle.
+            "  set -- $(lastpt button 2) $(lastpt button 3) $(lastpt button 4) $(lastpt button 5)\n"
+            "  click $(($1 + 100)) $(($2 + 20)); sleep 0.5\n"
+            "  drag $(($1 + 100)) $(($2 + 20)) $(($1 + 160)) $(($2 + 60)); wait_for 'gui status MM_newGame "
+            "selected - Move MM_newGame'\n"
+            "  set -- $(lastpt button 2) $(lastpt button 3) $(lastpt button 4) $(lastpt button 5)\n"
+            "  drag $(($1 + $3 + 3)) $(($2 + $4 + 3)) $(($1 + $3 + 43)) $(($2 + $4 + 23)); wait_for 'gui status "
+            "MM_newGame selected - Resize MM_newGame'\n"
+            // Both undone by Ctrl+Z, the move done again from the menu.
+            "  sleep 0.5; xdotool key --window $w ctrl+z; wait_for 'gui status MM_newGame selected - Undone: "
+            "Resize'\n"
+            "  sleep 0.5; xdotool key --window $w ctrl+z; wait_for 'gui status MM_newGame selected - Undone: "
+            "Move'\n"
+            "  menu 60 1 'gui status MM_newGame selected - Redone: Move MM_newGame'\n"
+            // Delete leaves nothing selected, and the line says so.
+            "  sleep 0.5; xdotool key --window $w Delete; wait_for 'button the trash'\n"
+            "  sleep 0.5; menu 22 1 'content LevelEditorGui'\n"
+            "  sleep 0.5; xdotool key --window $w Escape\n"
+            "fi\n" +
+            test::xdisplayDriveEnd());
+    std::string skip;
+    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 240, skip);
+    if (!skip.empty())
+    {
+        fs::remove_all(folder);
+        GTEST_SKIP() << skip;
+    }
+    // The button's place and size at each line of the GUI editor's status:
+    // moved, stretched, back to moved, home, moved again, in the trash.
+    const auto placeAt = [&run](const std::string& status)
+    {
+        const std::string prefix = "\ngui status " + status + " | ";
+        const std::size_t at = run.output.find(prefix);
+        return at == std::string::npos ? std::string("none")
+                                        : run.output.substr(at + prefix.size(),
+                                                            run.output.find('\n', at + 1) - at - prefix.size());
+    };
+    const std::string home = placeAt("Editing MainMenuGui");
+    EXPECT_EQ(home, "300 260 200 40") << run.output;
+    const std::string moved = placeAt("MM_newGame selected - Move MM_newGame");
+    const std::string stretched = placeAt("MM_newGame selected - Resize MM_newGame");
+    EXPECT_NE(moved, home) << run.output;
+    EXPECT_EQ(moved.substr(moved.size() - 6), "200 40") << run.output;
+    EXPECT_EQ(stretched.substr(0, stretched.size() - 6), moved.substr(0, moved.size() - 6)) << run.output;
+    EXPECT_NE(stretched, moved) << run.output;
+    EXPECT_EQ(placeAt("MM_newGame selected - Undone: Resize MM_newGame"), moved) << run.output;
+    EXPECT_EQ(placeAt("MM_newGame selected - Undone: Move MM_newGame"), home) << run.output;
+    EXPECT_EQ(placeAt("MM_newGame selected - Redone: Move MM_newGame"), moved) << run.output;
+    EXPECT_EQ(placeAt("Deleted"), "the trash") << "nothing is selected once it is deleted\n" << run.output;
+    for (const char* line : {"content LevelEditorGui", "status=0"})
+        EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
+    EXPECT_EQ(run.output.find("Unknown command"), std::string::npos) << run.output;
+    fs::remove_all(folder);
+}

@@ -439,13 +439,13 @@ TEST(LevelEditorProgram, EditingTheShowcaseByMouseAndKeysSavesWhatASecondRunLoad
             "  done\n"
             "  grep '^entry ' out.txt | cut -d' ' -f2,3 > entries.txt\n"
             "  while read r name; do\n"
-            "    n=$(grep -c '^Level editor - made ' out.txt)\n"
+            "    n=$(grep -c '^Level editor - \\(made \\|The level has its\\)' out.txt)\n"
             "    click $((cx + 40)) $((cy + r * 11 + 5))\n"
             // The decal's entry chooses the decal editor; a click on the
             // ground stamps it.
             "    if [ \"$name\" = Decal ]; then wait_for 'tool Decal'; sleep 0.5; click $(pt stamp 2) $(pt stamp 3); fi\n"
-            "    for j in $(seq 60); do [ $(grep -c '^Level editor - made ' out.txt) -gt $n ] && break; sleep 0.1; "
-            "done\n"
+            "    for j in $(seq 60); do [ $(grep -c '^Level editor - \\(made \\|The level has its\\)' out.txt) -gt $n "
+            "] && break; sleep 0.1; done\n"
             "  done < entries.txt\n"
             "  sleep 0.5; xdotool key --window $w F11\n"
             "fi\n" +
@@ -467,7 +467,8 @@ TEST(LevelEditorProgram, EditingTheShowcaseByMouseAndKeysSavesWhatASecondRunLoad
     EXPECT_EQ(faultLines(run.output), std::vector<std::string>()) << run.output;
 
     // Each entry of the creator, clicked in turn, made one object of its
-    // kind (the decal one decal).
+    // kind (the decal one decal); the showcase has its sky, which is its
+    // sun too, so the sun's and the skies' entries show that one instead.
     std::vector<std::string> made;
     {
         std::istringstream lines(run.output);
@@ -476,10 +477,12 @@ TEST(LevelEditorProgram, EditingTheShowcaseByMouseAndKeysSavesWhatASecondRunLoad
                 made.push_back(line.substr(20, line.find(' ', 20) - 20));
     }
     EXPECT_EQ(made, std::vector<std::string>({"TSStatic", "TSStatic", "TSStatic", "TSStatic", "PointLight",
-                                              "SpotLight", "Sun", "WaterBlock", "ScatterSky", "SkyBox", "Forest",
-                                              "decal", "TerrainBlock", "ConvexShape", "Trigger", "WayPoint",
-                                              "SFXEmitter"}))
+                                              "SpotLight", "WaterBlock", "Forest", "decal", "TerrainBlock",
+                                              "ConvexShape", "Trigger", "WayPoint", "SFXEmitter"}))
         << run.output;
+    for (const char* line : {"Level editor - The level has its sun: ShowcaseSky (ScatterSky) is selected",
+                             "Level editor - The level has its sky: ShowcaseSky (ScatterSky) is selected"})
+        EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
 
     // The inspector shows where each new object was dropped.
     {
