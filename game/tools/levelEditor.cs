@@ -405,7 +405,11 @@ function levelEditorInspectMeshes()
    apmsStartMeshInspector(EWorldEditor.getSelectedObject(0));
 }
 
-function levelEditorCut() { EWorldEditor.cutSelection(); }
+function levelEditorCut()
+{
+   EWorldEditor.cutSelection();
+   levelEditorShowSelectionCount();
+}
 function levelEditorCopy() { EWorldEditor.copySelection(); }
 function levelEditorPaste() { EWorldEditor.pasteSelection(); }
 

@@ -159,6 +159,11 @@ function dwWatch()
    dwReport("selection", "selection " @ EWorldEditorStatusBarSelection.getValue());
    dwReport("console", "console " @ ConsoleDlg.isAwake());
    dwReport("skies", "skies " @ dwCount("ScatterSky"));
+   %names = "";
+   for (%i = 0; %i < MissionGroup.getCount(); %i++)
+      if (MissionGroup.getObject(%i).getClassName() $= "ScatterSky")
+         %names = trim(%names SPC MissionGroup.getObject(%i).getName());
+   dwReport("names", "sky names " @ %names);
    // The second sky's row once the list shows it, at its name.
    if (LevelEditorObjectScroll.isVisible())
    {
@@ -354,6 +359,9 @@ TEST(LevelEditorDesignProgram, ACrateDroppedTurnedAndScaledByHandAndASecondSkyDe
             "  click $(lastpt 'sky row' 4) $(lastpt 'sky row' 5); sleep 0.8\n"
             "  xdotool type --delay 60 --window $w SecondSky; xdotool key --window $w Return\n"
             "  wait_for 'info Renamed SecondSky'\n"
+            // The renaming undone and done again by the keys.
+            "  sleep 0.5; xdotool key --window $w ctrl+z; wait_for 'sky names ShowcaseSky DoubledSky'\n"
+            "  sleep 0.5; xdotool key --window $w ctrl+y; wait_for 'sky names ShowcaseSky SecondSky'\n"
             "  sleep 0.5; xdotool key --window $w Delete; wait_for 'skies 1'\n"
             "  sleep 0.5; xdotool key --window $w ctrl+s; wait_for 'level saved 2'; wait_for 'skyless shot'\n"
             // The console, by the key left of 1, runs a line typed into it.
@@ -377,13 +385,20 @@ TEST(LevelEditorDesignProgram, ACrateDroppedTurnedAndScaledByHandAndASecondSkyDe
     for (const char* line :
          {"ready", "dropped shot", "mode Rotate", "rotating shot", "mode Scale", "level saved 1",
           "info The level has its sky: ShowcaseSky (ScatterSky) is selected",
-          "info Renamed SecondSky (ScatterSky)", "info Deleted SecondSky (ScatterSky)", "skies 1",
+          "info Renamed SecondSky (ScatterSky)", "sky names ShowcaseSky SecondSky", "info Deleted SecondSky (ScatterSky)",
+          "skies 1", "sky names ShowcaseSky",
           "level saved 2", "skyless shot", "console 1", "console says 42", "console 0",
           "first row Undo|Ctrl+Z", "status=0"})
         EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
     EXPECT_EQ(run.output.find("runtime error"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Unknown command"), std::string::npos) << run.output;
     EXPECT_NE(lastLine(run.output, "sky row DoubledSky "), "") << run.output;
+    // The renaming was undone, then done again.
+    const std::size_t renamed = run.output.find("\ninfo Renamed SecondSky (ScatterSky)\n");
+    const std::size_t undone = run.output.find("\nsky names ShowcaseSky DoubledSky\n", renamed + 1);
+    EXPECT_NE(renamed, std::string::npos) << run.output;
+    EXPECT_NE(undone, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\nsky names ShowcaseSky SecondSky\n", undone + 1), std::string::npos) << run.output;
     // Nothing is selected once the sky is gone, and the line says so.
     EXPECT_EQ(lastLine(run.output, "selection"), "selection ") << run.output;
 
