@@ -27,58 +27,28 @@
 #include "support/tempFolder.h"
 #include "support/xdisplayProgram.h"
 
+#include "levelEditorProgram.h"
+
 namespace level_editor_design
 {
 namespace fs = std::filesystem;
 
-/// What the watchers share: screenshots, a report of each line's change,
-/// and of each open menu list ("list <rows> <x> <y> <width> <row height>",
-/// with its first row's text, the columns parted by '|').
+/// What the watchers share (levelEditorProgram.h), and a report of the
+/// message box while it shows ("box <title> | <text>", "ok <x> <y>" of its
+/// button).
 std::string watchScript()
 {
-    return std::string("$platform::timeManagerProcessInterval = 16;\n") + test::screenShotScript() + R"(
-function dwReport(%key, %text)
-{
-   if ($dwReported[%key] $= %text)
-      return;
-   $dwReported[%key] = %text;
-   echo(%text);
-}
-function dwWatchLists()
-{
-   %report = "";
-   %count = Canvas.getCount();
-   if (%count >= 2 && Canvas.getObject(%count - 1).getCount() > 0)
-   {
-      %frame = Canvas.getObject(%count - 1).getObject(0);
-      if (%frame.getCount() > 0)
-      {
-         %list = %frame.getObject(0);
-         %rows = %list.isMemberOfClass("GuiTextListCtrl") ? %list.rowCount() : 0;
-         if (%rows > 0)
-            %report = "list " @ %rows @ " " @ %list.getGlobalPosition() @ " " @ getWord(%list.getExtent(), 0)
-                      @ " " @ (getWord(%list.getExtent(), 1) / %rows);
-         if (%rows > 0 && %report !$= $dwListReport)
-            echo("first row " @ strreplace(getSubStr(%list.getRowText(0), 3, 100), "\t", "|"));
-      }
-   }
-   if (%report !$= $dwListReport && %report !$= "")
-      echo(%report);
-   if (%report $= "" && $dwListReport !$= "")
-      echo("menu closed");
-   $dwListReport = %report;
-   schedule(50, 0, dwWatchLists);
-}
+    return test::levelEditorWatchScript() + R"(
 function dwWatchBox()
 {
    if (MessageBoxOKDlg.isAwake())
    {
       %at = MBOK_ok.getGlobalPosition();
-      dwReport("box", "box " @ MBOK_title.getValue() @ " | " @ MBOK_text.getText());
-      dwReport("ok", "ok " @ (getWord(%at, 0) + 50) SPC (getWord(%at, 1) + 15));
+      leReport("box", "box " @ MBOK_title.getValue() @ " | " @ MBOK_text.getText());
+      leReport("ok", "ok " @ (getWord(%at, 0) + 50) SPC (getWord(%at, 1) + 15));
    }
    else
-      dwReport("box", "");
+      leReport("box", "");
    schedule(50, 0, dwWatchBox);
 }
 )";
@@ -92,7 +62,7 @@ const std::string kDesignScript = watchScript() + R"(
 function dwPoint(%name, %position)
 {
    %p = EWorldEditor.project(%position);
-   dwReport(%name, %name @ " " @ mFloor(getWord(%p, 0)) SPC mFloor(getWord(%p, 1)));
+   leReport(%name, %name @ " " @ mFloor(getWord(%p, 0)) SPC mFloor(getWord(%p, 1)));
 }
 function dwWait(%tries)
 {
@@ -112,7 +82,7 @@ function dwReady()
    echo("ready");
    $dwLevelTime = fileModifiedTime("levels/showcase.mis");
    dwWatch();
-   dwWatchLists();
+   leWatchLists();
    dwWatchBox();
 }
 // The gizmo's handle length at a point: what spans its screen length there.
@@ -132,7 +102,7 @@ function dwWatch()
       echo("dropped at " @ %selected.position);
       schedule(800, 0, takeShot, "dropped", "dwShotDropped");
    }
-   dwReport("mode", "mode " @ LevelEditorGizmos.mode);
+   leReport("mode", "mode " @ LevelEditorGizmos.mode);
    if (isObject($dwCrate) && %selected == $dwCrate.getId())
    {
       %centre = EWorldEditor.getSelectionCentroid();
@@ -152,18 +122,18 @@ function dwWatch()
    }
    if (isObject($dwCrate))
    {
-      dwReport("rotation", "crate rotation " @ $dwCrate.rotation);
-      dwReport("scale", "crate scale " @ $dwCrate.scale);
+      leReport("rotation", "crate rotation " @ $dwCrate.rotation);
+      leReport("scale", "crate scale " @ $dwCrate.scale);
    }
-   dwReport("info", "info " @ EWorldEditorStatusBarInfo.getValue());
-   dwReport("selection", "selection " @ EWorldEditorStatusBarSelection.getValue());
-   dwReport("console", "console " @ ConsoleDlg.isAwake());
-   dwReport("skies", "skies " @ dwCount("ScatterSky"));
+   leReport("info", "info " @ EWorldEditorStatusBarInfo.getValue());
+   leReport("selection", "selection " @ EWorldEditorStatusBarSelection.getValue());
+   leReport("console", "console " @ ConsoleDlg.isAwake());
+   leReport("skies", "skies " @ dwCount("ScatterSky"));
    %names = "";
    for (%i = 0; %i < MissionGroup.getCount(); %i++)
       if (MissionGroup.getObject(%i).getClassName() $= "ScatterSky")
          %names = trim(%names SPC MissionGroup.getObject(%i).getName());
-   dwReport("names", "sky names " @ %names);
+   leReport("names", "sky names " @ %names);
    // The second sky's row once the list shows it, at its name.
    if (LevelEditorObjectScroll.isVisible())
    {
@@ -178,7 +148,7 @@ function dwWatch()
             %y = getWord(LevelEditorObjectTree.getGlobalPosition(), 1) + %row * 20 + 10;
             %top = getWord(LevelEditorObjectScroll.getGlobalPosition(), 1);
             if (%y > %top + 4 && %y < %top + getWord(LevelEditorObjectScroll.getExtent(), 1) - 6)
-               dwReport("skyrow", "sky row " @ %object.getName() SPC 100 SPC %y);
+               leReport("skyrow", "sky row " @ %object.getName() SPC 100 SPC %y);
          }
          %row++;
       }
@@ -211,33 +181,11 @@ schedule(240000, 0, quit);
 dwWait(0);
 )";
 
-/// The shell functions of the drive: wait_for and drag (xdisplayProgram.h);
-/// click X Y; pt NAME FIELD, a field of the first line that starts so;
-/// lastpt the same of the last.
+/// The shell functions of the drive (levelEditorProgram.h), and lastpt
+/// NAME FIELD, a field of the last line that starts so.
 std::string driveFunctions()
 {
-    return test::xdisplayDragFunctions() +
-           "click() { xdotool mousemove --window $w $(($1 - 1)) $2; sleep 0.3; xdotool mousemove --window $w $1 $2; "
-           "sleep 0.3; xdotool click --window $w 1; sleep 0.5; }\n"
-           "pt() { grep \"^$1 \" out.txt | head -1 | cut -d' ' -f$2; }\n"
-           "lastpt() { grep \"^$1 \" out.txt | tail -1 | cut -d' ' -f$2; }\n"
-           "row() { grep '^list ' out.txt | tail -1 | cut -d' ' -f$1; }\n";
-}
-
-/// Pixels of the crate's wood (brown: red over green over blue, not bright)
-/// in a rectangle.
-std::uint32_t woodPixels(const GBitmap& shot, const RectI& rect)
-{
-    std::uint32_t count = 0;
-    for (int y = rect.point.y; y < rect.point.y + rect.extent.y; ++y)
-        for (int x = rect.point.x; x < rect.point.x + rect.extent.x; ++x)
-        {
-            ColorI pixel;
-            if (x >= 0 && y >= 0 && shot.getPixel(std::uint32_t(x), std::uint32_t(y), pixel) &&
-                pixel.red > pixel.blue + 25 && pixel.green > pixel.blue && pixel.red < 240 && pixel.green < 200)
-                ++count;
-        }
-    return count;
+    return test::levelEditorDriveFunctions() + "lastpt() { grep \"^$1 \" out.txt | tail -1 | cut -d' ' -f$2; }\n";
 }
 
 /// The share of the view's pixels (right of the panel, under the menu bar)
@@ -420,7 +368,7 @@ TEST(LevelEditorDesignProgram, ACrateDroppedTurnedAndScaledByHandAndASecondSkyDe
         test::readCanvasPicture(folder / "My Games" / "Vorlith" / "dropped.png");
     ASSERT_NE(droppedShot, nullptr) << run.output;
     const RectI crateRect(int(drop[0]) - 12, int(top[1]), 24, int(drop[1] - top[1]));
-    EXPECT_GT(woodPixels(*droppedShot, crateRect), 80u) << "the crate is drawn where it was let go";
+    EXPECT_GT(test::woodPixels(*droppedShot, crateRect), 80u) << "the crate is drawn where it was let go";
 
     // Rotate drew the gizmo's rings round it: its blue ring's front below.
     const std::unique_ptr<GBitmap> rotating =
@@ -458,7 +406,7 @@ TEST(LevelEditorDesignProgram, ACrateDroppedTurnedAndScaledByHandAndASecondSkyDe
     ASSERT_NE(skyless, nullptr) << run.output;
     EXPECT_GT(clippedShare(*droppedShot), 0.1) << "two skies wash the frame out";
     EXPECT_LT(clippedShare(*skyless), 0.02);
-    EXPECT_GT(woodPixels(*skyless, RectI(int(drop[0]) - 12, int(high[1]), 24, int(top[1] - high[1]))), 40u)
+    EXPECT_GT(test::woodPixels(*skyless, RectI(int(drop[0]) - 12, int(high[1]), 24, int(top[1] - high[1]))), 40u)
         << "the crate reaches higher";
 
     // The save that could not be written said so, naming the file and its
@@ -500,38 +448,24 @@ function dwWait(%tries)
    if (!isLevelEditorOpen() && %tries < 1200)
       return schedule(50, 0, dwWait, %tries + 1);
    echo("ready");
-   dwWatchLists();
+   leWatchLists();
    dwWatchGui();
 }
 function dwWatchGui()
 {
    %content = Canvas.getContent();
-   dwReport("content", "content " @ (isObject(%content) ? %content.getName() : ""));
+   leReport("content", "content " @ (isObject(%content) ? %content.getName() : ""));
    %button = MM_newGame.getParent() == MainMenuGui.getId() ? MM_newGame.getGlobalPosition() SPC
              MM_newGame.getExtent() : "the trash";
-   dwReport("button", "button " @ %button);
+   leReport("button", "button " @ %button);
    if (isObject(GuiEditorScreenStatus))
-      dwReport("status", "gui status " @ GuiEditorScreenStatus.getValue() @ " | " @ %button);
+      leReport("status", "gui status " @ GuiEditorScreenStatus.getValue() @ " | " @ %button);
    schedule(50, 0, dwWatchGui);
 }
 schedule(150000, 0, quit);
 dwWait(0);
 )";
 
-/// menu TITLEX ROW LINE: opens the menu whose title lies at (TITLEX, 9),
-/// clicks row ROW (from 0) of its list and waits for the LINE.
-std::string menuFunction()
-{
-    return "menu() {\n"
-           "  for t in 1 2 3; do\n"
-           "    n=$(grep -c '^list ' out.txt); click $1 9\n"
-           "    for j in $(seq 30); do [ $(grep -c '^list ' out.txt) -gt $n ] && break; sleep 0.1; done\n"
-           "    set -- $1 $2 \"$3\" $(grep '^list ' out.txt | tail -1)\n"
-           "    [ -n \"$9\" ] && click $(($6 + 20)) $(($7 + $2 * $9 + $9 / 2)) && wait_for \"$3\" && return 0\n"
-           "  done\n"
-           "  return 1\n"
-           "}\n";
-}
 } // namespace level_editor_design
 
 TEST(LevelEditorDesignProgram, ALevelThatCannotLoadAndAnEditorThatCannotOpenSaySoInABox)
@@ -588,7 +522,6 @@ TEST(LevelEditorDesignProgram, TheGuiEditorUndoesAndRedoesAMoveAndAResizeByKeyAn
     test::writeFile(
         folder / "drive.sh",
         test::xdisplayDriveStart("main.cs -editor -level showcase -play gui_watch.cs") + driveFunctions() +
-            menuFunction() +
             "if [ -n \"$w\" ]; then\n"
             "  timeout 5 xdotool windowfocus --sync $w\n"
             "  sleep 1; menu 158 0 'content GuiEditorScreenGui'; sleep 1\n"
