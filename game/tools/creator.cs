@@ -110,13 +110,16 @@ function levelEditorExistingOne(%class)
    return 0;
 }
 
-// The ground under a canvas point of the view: where the line of sight
-// through it (from the view's near plane) first meets the terrain or a
-// fixed shape, within 2 km; empty when it meets none.
+// The ground under a canvas point of the view shown: where the line of
+// sight through it (from the view's near plane) first meets the terrain or
+// a fixed shape, within 2 km; empty when it meets none.
 function levelEditorGroundAt(%point)
 {
-   %near = EWorldEditor.unproject(%point SPC 0);
-   %direction = VectorNormalize(VectorSub(EWorldEditor.unproject(%point SPC 1), %near));
+   %view = $LevelEditor::toolView[$LevelEditor::tool];
+   if (!isObject(%view))
+      %view = EWorldEditor;
+   %near = %view.unproject(%point SPC 0);
+   %direction = VectorNormalize(VectorSub(%view.unproject(%point SPC 1), %near));
    %end = VectorAdd(%near, VectorScale(%direction, 2000));
    %hit = containerRayCast(%near, %end, $TypeMasks::TerrainObjectType | $TypeMasks::StaticShapeObjectType);
    return %hit $= "0" ? "" : getWords(%hit, 1, 3);

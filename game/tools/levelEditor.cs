@@ -336,8 +336,12 @@ function levelEditorSetGizmoMode(%mode)
 {
    LevelEditorGizmos.mode = %mode;
    levelEditorShowGizmoChoices();
-   levelEditorSay("Gizmo: " @ %mode @ (%mode $= "Move" ? " (drag an arrow)" : %mode $= "Rotate" ?
-                  " (drag a ring)" : " (drag a box)"));
+   %how = "drag a box";
+   if (%mode $= "Move")
+      %how = "drag an arrow";
+   else if (%mode $= "Rotate")
+      %how = "drag a ring";
+   levelEditorSay("Gizmo: " @ %mode @ " (" @ %how @ ")");
 }
 
 function levelEditorSetGizmoSpace(%alignment)
