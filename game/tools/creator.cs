@@ -126,13 +126,14 @@ function levelEditorGroundAt(%point)
 }
 
 // Stands a new object on the ground point: the foot of its box on it, or,
-// for what has no box of its own (a sky, a sun, a forest), its place.
+// for what has no body of that size (a sky, a sun, a forest, a sound whose
+// box is its range), its place.
 function levelEditorStandOn(%object, %ground)
 {
    %object.setTransform(%ground SPC getWords(%object.getTransform(), 3, 6));
    %box = %object.getWorldBox();
    %height = getWord(%box, 5) - getWord(%box, 2);
-   if (%height >= 0 && %height < 1000)
+   if (%height >= 0 && %height < 20)
    {
       %lift = getWord(%ground, 2) - getWord(%box, 2);
       %object.setTransform(VectorAdd(%ground, "0 0 " @ %lift) SPC getWords(%object.getTransform(), 3, 6));

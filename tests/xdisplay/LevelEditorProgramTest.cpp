@@ -169,6 +169,13 @@ function leInspected(%object)
    %edit = nameToID("IE_GuiTextEditCtrl_" @ %object.getId() @ "_position_Field");
    if (isObject(%edit))
       echo("inspected " @ %edit.getText() @ " at " @ %object.position);
+   // How high above the terrain (below it, when negative) what the creator
+   // made (the level's own objects have names) stands.
+   %p = %object.position;
+   %ground = containerRayCast(getWords(%p, 0, 1) SPC 500, getWords(%p, 0, 1) SPC -500,
+                              $TypeMasks::TerrainObjectType);
+   if (%ground !$= "0" && %object.getName() $= "")
+      echo("stands " @ %object.getClassName() SPC (getWord(%p, 2) - getWord(%ground, 3)));
 }
 function leShotRing()
 {
@@ -430,6 +437,24 @@ TEST(LevelEditorProgram, EditingTheShowcaseByMouseAndKeysSavesWhatASecondRunLoad
                 EXPECT_EQ(line.substr(10, at - 10), line.substr(at + 4)) << line;
             }
         EXPECT_GE(inspected, 10) << run.output;
+    }
+    // Each stands on the ground under the view's centre (on what was made
+    // there before it), its foot (or for what has a range rather than a
+    // body, its place) on it: none high in the air or under the terrain.
+    {
+        std::istringstream lines(run.output);
+        int stands = 0;
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("stands ", 0) == 0)
+            {
+                ++stands;
+                std::istringstream in(line.substr(line.find(' ', 7) + 1));
+                double height = -1000;
+                in >> height;
+                EXPECT_GT(height, -0.05) << line;
+                EXPECT_LT(height, 6.0) << line;
+            }
+        EXPECT_GE(stands, 10) << run.output;
     }
     // The level's day stood still while it was edited.
     std::vector<std::string> clocks;
