@@ -182,10 +182,15 @@ dwWait(0);
 )";
 
 /// The shell functions of the drive (levelEditorProgram.h), and lastpt
-/// NAME FIELD, a field of the last line that starts so.
+/// NAME FIELD, a field of the last line that starts so; seen LINE, how many
+/// lines start so; wait_again LINE N waits up to six seconds for more than
+/// N of them.
 std::string driveFunctions()
 {
-    return test::levelEditorDriveFunctions() + "lastpt() { grep \"^$1 \" out.txt | tail -1 | cut -d' ' -f$2; }\n";
+    return test::levelEditorDriveFunctions() + "lastpt() { grep \"^$1 \" out.txt | tail -1 | cut -d' ' -f$2; }\n"
+                                                 "seen() { grep -c \"^$1\" out.txt; }\n"
+                                                 "wait_again() { for j in $(seq 60); do [ $(seen \"$1\") -gt $2 ] && "
+                                                 "return 0; sleep 0.1; done; return 1; }\n";
 }
 
 /// The share of the view's pixels (right of the panel, under the menu bar)
@@ -303,20 +308,25 @@ TEST(LevelEditorDesignProgram, ACrateDroppedTurnedAndScaledByHandAndASecondSkyDe
             "  xdotool mousemove --window $w 120 150; sleep 0.3\n"
             "  for i in $(seq 12); do xdotool click --window $w 5; sleep 0.15; done; sleep 1\n"
             "  wait_for 'sky row DoubledSky'\n"
+            // (the list glides to its place: its row is taken once it stands)
+            "  for i in $(seq 10); do r=$(lastpt 'sky row' 5); sleep 0.4; [ \"$r\" = \"$(lastpt 'sky row' 5)\" ] && "
+            "break; done\n"
             "  click $(lastpt 'sky row' 4) $(lastpt 'sky row' 5); sleep 1.2\n"
             "  click $(lastpt 'sky row' 4) $(lastpt 'sky row' 5); sleep 0.8\n"
             "  xdotool type --delay 60 --window $w SecondSky; xdotool key --window $w Return\n"
             "  wait_for 'info Renamed SecondSky'\n"
             // The renaming undone and done again by the keys.
-            "  sleep 0.5; xdotool key --window $w ctrl+z; wait_for 'sky names ShowcaseSky DoubledSky'\n"
-            "  sleep 0.5; xdotool key --window $w ctrl+y; wait_for 'sky names ShowcaseSky SecondSky'\n"
+            "  n=$(seen 'sky names ShowcaseSky DoubledSky'); sleep 0.5; xdotool key --window $w ctrl+z\n"
+            "  wait_again 'sky names ShowcaseSky DoubledSky' $n\n"
+            "  n=$(seen 'sky names ShowcaseSky SecondSky'); sleep 0.5; xdotool key --window $w ctrl+y\n"
+            "  wait_again 'sky names ShowcaseSky SecondSky' $n\n"
             "  sleep 0.5; xdotool key --window $w Delete; wait_for 'skies 1'\n"
             "  sleep 0.5; xdotool key --window $w ctrl+s; wait_for 'level saved 2'; wait_for 'skyless shot'\n"
             // The console, by the key left of 1, runs a line typed into it.
             "  xdotool key --window $w grave; wait_for 'console 1'; sleep 0.3\n"
             "  xdotool type --delay 60 --window $w 'echo(\"console says \" @ 6 * 7);'; xdotool key --window $w "
             "Return; wait_for 'console says'\n"
-            "  xdotool key --window $w grave; wait_for 'console 0'\n"
+            "  n=$(seen 'console 0'); xdotool key --window $w grave; wait_again 'console 0' $n\n"
             // A save that cannot be written: a folder where its copy goes.
             "  mkdir levels/showcase.mis.new\n"
             "  sleep 0.5; xdotool key --window $w ctrl+s; wait_for 'box Level not saved'\n"
