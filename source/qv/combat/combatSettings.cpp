@@ -384,6 +384,12 @@ bool CombatSettings::hasTile(const Point3I& tile) const
     return std::find(mTiles.begin(), mTiles.end(), tile) != mTiles.end();
 }
 
+bool CombatSettings::allowsPlacement(std::int32_t charId, const Point3I& tile) const
+{
+    return !hasTileLock(charId) && hasTile(tile) && gGameMap && onMap(tile) &&
+           gGameMap->isTilePassable(TilePoint{tile.x, tile.y}, tile.z);
+}
+
 bool CombatSettings::hasTileLock(std::int32_t charId) const
 {
     return std::any_of(mTileLocks.begin(), mTileLocks.end(),

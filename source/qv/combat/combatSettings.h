@@ -87,6 +87,11 @@ public:
     bool removeTiles(std::vector<Point3I> tiles);
     bool hasTile(const Point3I& tile) const;
     bool hasTileLock(std::int32_t charId) const;
+    /// Whether the placement before the fight may set the character on the
+    /// tile: the character is not locked to a tile of its own, and the tile
+    /// is one of the area's, on the map and passable. Who stands there is
+    /// not asked.
+    bool allowsPlacement(std::int32_t charId, const Point3I& tile) const;
     void setCombatActive(bool active);
     bool isCombatActive() const { return mCombatActive; }
 
