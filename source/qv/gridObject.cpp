@@ -645,7 +645,7 @@ bool GridObject::buildPlacement(CCharacter& character, const Point3F& position, 
     const TilePos own = character.getGridPos();
     std::vector<Point3I> allowed;
     if (area)
-        for (const Point3I& tile : area->getTiles())
+        for (const Point3I& tile : area->getPlacementTiles())
         {
             if (tile.z != own.floor || !area->allowsPlacement(character.getID(), tile) ||
                 std::find(allowed.begin(), allowed.end(), tile) != allowed.end())

@@ -655,9 +655,9 @@ TEST(GridObjectCombat, AWalkIsMarkedOnlyWhereItGoesAndNoTileOffTheFloor)
 
 TEST(GridObjectCombat, PlacementMarksTheAreasFreeTilesAlone)
 {
-    // Before the first blow only the fight's own tiles show, those another
-    // body stands on left out, in the area's colours; a locked member sees
-    // none.
+    // Before the first blow only the fight's own tiles and its further
+    // placement tiles show, those another body stands on left out, in the
+    // area's colours; a locked member sees none.
     CombatGrid c;
     Con::setVariable("$grid_fillClrCombatSettings", "11 12 13");
     Con::setVariable("$grid_borderClrCombatSettings", "14 15 16");
@@ -666,7 +666,7 @@ TEST(GridObjectCombat, PlacementMarksTheAreasFreeTilesAlone)
     c.hero.setAP(12);
     Con::evaluateText("datablock CombatSettingsData(GridPlacementData) {};"
                       "new CombatSettings(GridPlacementArea) { dataBlock = GridPlacementData;"
-                      " tiles = \"5,5,0;4,4,0;6,5,0;9,9,0;3,3,1;\"; };");
+                      " tiles = \"5,5,0;4,4,0;6,5,0;3,3,1;\"; placementTiles = \"9,9,0;\"; };");
     auto* area = dynamic_cast<CombatSettings*>(Sim::lookupObject("GridPlacementArea"));
     ASSERT_NE(area, nullptr);
     c.w.world.owned.emplace_back(area);
@@ -675,7 +675,8 @@ TEST(GridObjectCombat, PlacementMarksTheAreasFreeTilesAlone)
     game->mCombatPlacement = true;
     c.w.grid->processTick(nullptr);
     const auto tiles = c.tiles();
-    EXPECT_EQ(tiles.size(), 3u) << "the own tile, (6, 5) and (9, 9); (4, 4) is taken, (3, 3) another floor";
+    EXPECT_EQ(tiles.size(), 3u)
+        << "the own tile, (6, 5) and the further placement tile (9, 9); (4, 4) is taken, (3, 3) another floor";
     for (const auto& tile : {std::make_pair(5, 5), std::make_pair(6, 5), std::make_pair(9, 9)})
     {
         ASSERT_EQ(tiles.count(tile), 1u) << tile.first << "," << tile.second;

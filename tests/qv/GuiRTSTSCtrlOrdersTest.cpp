@@ -126,6 +126,7 @@ TEST(GuiRTSTSCtrlOrders, PlacementMovesAtOnceOntoAFreeCombatTileAndSaysWhyNotEls
     // The other member stands on (5, 3), one of the area's tiles.
     const Case cases[] = {
         {"a combat tile", "", 6, true, ""},
+        {"a further placement tile", "", 8, true, ""},
         {"not a combat tile", "", 7, false, " - not here"},
         {"a combat tile another member stands on", "", 5, false, " - taken"},
         {"a locked character", "7=3,3,0", 6, false, " - locked"},
@@ -137,7 +138,7 @@ TEST(GuiRTSTSCtrlOrders, PlacementMovesAtOnceOntoAFreeCombatTileAndSaysWhyNotEls
         gTold.clear();
         Con::evaluateFormatted(
             "datablock CombatSettingsData(PvAreaData) {};"
-            "new CombatSettings(PvArea) { dataBlock = PvAreaData; tiles = \"6,3,0;6,4,0;5,3,0\"; "
+            "new CombatSettings(PvArea) { dataBlock = PvAreaData; tiles = \"6,3,0;6,4,0;5,3,0\"; placementTiles = \"8,3,0\"; "
             "tileLockedChars = \"%s\"; };"
             "$msg_placement_not_here = \"not here\"; $msg_placement_taken = \"taken\";"
             "$msg_placement_locked = \"locked\";"

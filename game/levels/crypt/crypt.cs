@@ -9,9 +9,16 @@ datablock TriggerData(CryptStairwayData) {};
 datablock TriggerData(CryptCampData) {};
 datablock GameBuildingData(CryptOssuaryData) { category = "Buildings"; shapeFile = "art/shapes/ossuary.dts"; };
 
-// What the party is to do, told as it wakes.
-function cryptFirstEntered()
+// What the party is to do, told as it wakes: once the play screen shows,
+// where the text box lays a long line out over its rows (ten seconds at
+// most).
+function cryptFirstEntered(%tries)
 {
+   if (%tries < 100 && !(isObject(PG_TextBoxMeasure) && PG_TextBoxMeasure.isAwake()))
+   {
+      schedule(100, 0, cryptFirstEntered, %tries + 1);
+      return;
+   }
    dlgAddTextBoxMessage($crypt_objective);
 }
 
