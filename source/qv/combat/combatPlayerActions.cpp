@@ -39,7 +39,10 @@ ConsoleFunction(apmsToggleCombat, void, 1, 1, "")
     // before (the last member's, whose action points ran out as the key
     // went down): it does not end the new one.
     if (controller->turnJustBegan())
+    {
+        CIO::test("%s - the turn has only begun: the press is not taken.", "capmsToggleCombat");
         return;
+    }
     if (controller->mCombatTurn.isCurrent(controlled->getID()) && controlled->getCmdCount() == 0)
         controlled->getCombatState().lostTurn = true;
 }

@@ -463,7 +463,7 @@ public:
     void announceTurn(std::int32_t id, bool rebuildQueue = true);
     /// Whether the turn began less than EndTurnGuardMs of game time ago.
     bool turnJustBegan() const;
-    static constexpr std::uint32_t EndTurnGuardMs = 700;
+    static constexpr std::uint32_t EndTurnGuardMs = 1000;
     /// setControlledChar for the member whose turn has come: in a fight the
     /// view glides to it, or stays, as "$pref::Game::viewFollowsTurns"
     /// chooses (any other change of control turns the view at once).
