@@ -13,10 +13,14 @@
 // and Quit to title, Load game and the saved game on screen, the stairs
 // down into the cellar and up again by clicks on their steps, then the bows
 // loaded from their hand slots' menus and a quick save by its key before
-// the guard room, the room entered by a right click and its fight won by
+// the guard room, the room entered by a right click, the archer placed in
+// its doorway by the tiles the placement marks, and its fight won by
 // clicking attacks and ending turns (fought again from the quick save, by
-// its key, while the leader falls, the bows' shots told), a bandit's body
-// searched and a thing taken from it, and the title again after it.
+// its key, while the leader falls, the bows' shots told; each turn named
+// over the view, a Space just as a turn begins not taken, the in-game menu
+// holding a bandit's turn), the room told clear, a bandit's body searched
+// and a thing taken from it, the stairs out found by their name and taken
+// to the end box, and the title again after it.
 #include <gtest/gtest.h>
 
 #include <algorithm>

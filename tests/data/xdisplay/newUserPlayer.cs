@@ -292,12 +292,14 @@ function npWalkTo(%x, %y)
 }
 
 // The crypt's rooms by their tiles: the start room, the hall, the west room
-// and the guard room; a door's own tile counts to the room before it.
+// and the guard room; a door's own tile counts to the room before it, but
+// the guard room's doorway counts to the guard room, whose bows shoot from
+// it.
 function npRoomOf(%tile)
 {
    %x = getWord(%tile, 0);
    %y = getWord(%tile, 1);
-   if (%y >= 18 && %x >= 17)
+   if ((%y >= 18 && %x >= 17) || (%y == 17 && %x == 19))
       return "guard";
    if (%y >= 17)
       return "west";
@@ -1143,7 +1145,33 @@ function npMayStrike(%foe, %bow)
    if (%bow $= "")
       return npSteps(npHeroTile(), npCharTile(%foe)) == 1;
    return npSteps(npHeroTile(), npCharTile(%foe)) >= 2 && !npLeaderInTheWay(npHero(), %foe)
-          && npLineClear(npHeroTile(), npCharTile(%foe), npHero(), %foe);
+          && npLineClear(npHeroTile(), npCharTile(%foe), npHero(), %foe)
+          && !npMemberPast(npHeroTile(), npCharTile(%foe));
+}
+
+// Whether a member of the party stands on the arrow's line past the
+// bandit, where a miss flies on: the hover warns of it, and the bow holds
+// its shot.
+function npMemberPast(%from, %to)
+{
+   %dx = getWord(%to, 0) - getWord(%from, 0);
+   %dy = getWord(%to, 1) - getWord(%from, 1);
+   %length = %dx * %dx + %dy * %dy;
+   if (%length == 0)
+      return false;
+   foreach$ (%id in getPcPartyCharIDs())
+   {
+      if (%id == npHero() || !isAlive(%id))
+         continue;
+      %at = npCharTile(%id);
+      %ax = getWord(%at, 0) - getWord(%from, 0);
+      %ay = getWord(%at, 1) - getWord(%from, 1);
+      %along = (%ax * %dx + %ay * %dy) / %length;
+      %off = mAbs(%ax * %dy - %ay * %dx) / mSqrt(%length);
+      if (%along > 1 && %along * mSqrt(%length) < 9 && %off < 0.65)
+         return true;
+   }
+   return false;
 }
 
 // The tile of the stairs down out of the crypt, at the guard room's east
