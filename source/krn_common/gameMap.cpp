@@ -472,12 +472,11 @@ void CGameMap::collectFlagged(std::int32_t flag, std::vector<TilePos>& list) con
         });
 }
 
+// A level draws its exits itself (the stairs' steps, with their name over
+// them): the map only lists the tiles.
 void CGameMap::updateExitTiles()
 {
     collectFlagged(TileExitFlag, mExitTiles);
-    if (!mExitTiles.empty())
-        CIO::warning("%s - visual representation of exit tiles should be re-implemented.",
-                     "CGameMap::updateExitTiles");
 }
 
 void CGameMap::updateSpawnTiles()
