@@ -389,8 +389,8 @@ bool TSShape::assemble(TSBlockReader& reader)
 
     // Mesh slots of detail levels left unloaded are read and dropped. Each
     // mesh owns its arrays, so the records are read in one pass with no
-    // shape-wide block to size first, and a dropped record goes into a mesh
-    // of its own that is freed at once: nothing of it stays either way.
+    // shape-wide block to size first; every dropped record of a type goes
+    // into the reader's one mesh of that type, so nothing of it stays.
     const std::int32_t skip = std::min(TSShapeInstance::smNumSkipLoadDetails, smallestVisibleDL);
     std::vector<bool> skipped(std::size_t(numMeshes), false);
     if (skip >= 1 && std::size_t(skip) < details.size() && details[skip].subShapeNum >= 0 &&
