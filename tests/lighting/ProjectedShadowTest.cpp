@@ -166,6 +166,24 @@ public:
     GFXTextureObject* output = nullptr;
 };
 
+/// The materials and the named render pass a shadow texture draws with,
+/// for the length of a scope.
+struct ShadowRenderSetup
+{
+    ShadowRenderSetup()
+    {
+        Con::evaluateText("singleton Material(WarningMaterial) {};");
+        rpm->assignName("BL_ProjectedShadowRPM");
+        EXPECT_TRUE(rpm->addToSim());
+    }
+    ~ShadowRenderSetup() { rpm->deleteObject(); }
+    ShadowRenderSetup(const ShadowRenderSetup&) = delete;
+    ShadowRenderSetup& operator=(const ShadowRenderSetup&) = delete;
+
+    MaterialManager materials;
+    RenderPassManager* rpm = new RenderPassManager;
+};
+
 class ProjectedShadowTest : public test::SceneLightingFixture
 {
 protected:
@@ -199,6 +217,15 @@ protected:
         mCasters.push_back(std::make_unique<CasterBox>(mask, client, at));
         add(mCasters.back().get());
         return mCasters.back().get();
+    }
+    /// From behind the casters, at (0, -20, 11), looking along +y.
+    static SceneCameraView viewFromBehind()
+    {
+        ViewFrustum frustum;
+        MatrixF eye(true);
+        eye.setPosition(Point3F(0, -20, 11));
+        frustum.setFromFov(false, 1.5f, 1.0f, 0.5f, 500.0f, eye);
+        return SceneCameraView(RectI(0, 0, 320, 200), frustum, MatrixF(true), MatrixF(true));
     }
     std::size_t pluginCount() const { return BasicSceneObjectLightingPlugin::getPluginList().size(); }
 
@@ -505,18 +532,9 @@ TEST_F(ProjectedShadowTest, WithoutItsRenderPassTheTextureIsNotDrawn)
 
 TEST_F(ProjectedShadowTest, TheTextureDrawsTheCasterWithItsShadowMaterialAndIsFiltered)
 {
-    MaterialManager materials;
-    Con::evaluateText("singleton Material(WarningMaterial) {};");
-    auto* rpm = new RenderPassManager;
-    rpm->assignName("BL_ProjectedShadowRPM");
-    ASSERT_TRUE(rpm->addToSim());
+    ShadowRenderSetup setup;
     auto* bin = new MaterialKeepingBin;
-    rpm->addManager(bin);
-    struct Cleanup
-    {
-        RenderPassManager* rpm;
-        ~Cleanup() { rpm->deleteObject(); }
-    } cleanup{rpm};
+    setup.rpm->addManager(bin);
 
     Material material;
     MatInstance source(&material);
@@ -528,14 +546,7 @@ TEST_F(ProjectedShadowTest, TheTextureDrawsTheCasterWithItsShadowMaterialAndIsFi
     addBox(Box3F(-10, -10, 0, 10, 10, 10));
     lightFrame();
 
-    ViewFrustum frustum;
-    // From behind the caster, looking at it along +y.
-    MatrixF eye(true);
-    eye.setPosition(Point3F(0, -20, 11));
-    frustum.setFromFov(false, 1.5f, 1.0f, 0.5f, 500.0f, eye);
-    SceneRenderState diffuse(gClientSceneGraph, SPT_Diffuse,
-                             SceneCameraView(RectI(0, 0, 320, 200), frustum, MatrixF(true), MatrixF(true)),
-                             mPass);
+    SceneRenderState diffuse(gClientSceneGraph, SPT_Diffuse, viewFromBehind(), mPass);
     MatrixF camera(true);
     camera.setPosition(Point3F(1, 2, 3));
     diffuse.setCameraTransform(camera);
@@ -641,29 +652,15 @@ TEST_F(ProjectedShadowTest, TheTextureDrawsTheCasterWithItsShadowMaterialAndIsFi
 // not the width of the one held; the depth buffer takes the held one's size.
 TEST_F(ProjectedShadowTest, TheTextureIsRemadeOnlyForADatablockSizeAndTheDepthFollowsIt)
 {
-    MaterialManager materials;
-    Con::evaluateText("singleton Material(WarningMaterial) {};");
-    auto* rpm = new RenderPassManager;
-    rpm->assignName("BL_ProjectedShadowRPM");
-    ASSERT_TRUE(rpm->addToSim());
-    struct Cleanup
-    {
-        RenderPassManager* rpm;
-        ~Cleanup() { rpm->deleteObject(); }
-    } cleanup{rpm};
+    ShadowRenderSetup setup;
     addBox(Box3F(-10, -10, 0, 10, 10, 10));
     lightFrame();
-    ShapeRenderState shapeState(nullptr);
-    ViewFrustum frustum;
+    SceneRenderState diffuse(gClientSceneGraph, SPT_Diffuse, viewFromBehind(), mPass);
     MatrixF eye(true);
     eye.setPosition(Point3F(0, -20, 11));
-    frustum.setFromFov(false, 1.5f, 1.0f, 0.5f, 500.0f, eye);
-    SceneRenderState diffuse(gClientSceneGraph, SPT_Diffuse,
-                             SceneCameraView(RectI(0, 0, 320, 200), frustum, MatrixF(true), MatrixF(true)),
-                             mPass);
     diffuse.setCameraTransform(eye);
     diffuse.setWorldToScreenScale(Point2F(1230.0f, 4500.0f));
-    shapeState.sceneState = &diffuse;
+    ShapeRenderState shapeState(&diffuse);
     struct Drawn
     {
         GFXTextureObject* texture;

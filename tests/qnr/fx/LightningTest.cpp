@@ -58,6 +58,29 @@ Lightning* serverLightning(const Point3F& at, const Point3F& scale)
     return lightning;
 }
 
+/// The engine, the scenes and a connected pair, with a server lightning of
+/// the default area at a place ghosted to the pair's client.
+struct GhostedLightning
+{
+    explicit GhostedLightning(const Point3F& at)
+    {
+        EXPECT_TRUE(pair.connect());
+        lightning = serverLightning(at, Point3F(512, 512, 300));
+        pair.server->activateGhosting();
+        ghost = pair.ghostOf<Lightning>(lightning, 12);
+    }
+    ~GhostedLightning() { lightning->deleteObject(); }
+    GhostedLightning(const GhostedLightning&) = delete;
+    GhostedLightning& operator=(const GhostedLightning&) = delete;
+
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    test::SceneManagers scenes;
+    test::GamePair pair;
+    Lightning* lightning = nullptr;
+    Lightning* ghost = nullptr;
+};
+
 /// Holds a client camera so thunder has a listener; the view sits near x 1.
 struct CameraOnClient
 {
@@ -211,14 +234,8 @@ TEST(Lightning, StrikesTravelToTheClientGhostAndItsStartSurvivesTenBits)
 // culled by the area they fall in.
 TEST(Lightning, AScaleSentToTheGhostResizesItsBox)
 {
-    test::ScriptEngine engine;
-    test::SimKernel kernel;
-    test::SceneManagers scenes;
-    test::GamePair pair;
-    ASSERT_TRUE(pair.connect());
-    Lightning* lightning = serverLightning(Point3F(100, 200, 50), Point3F(512, 512, 300));
-    pair.server->activateGhosting();
-    auto* ghost = pair.ghostOf<Lightning>(lightning, 12);
+    GhostedLightning world(Point3F(100, 200, 50));
+    Lightning* ghost = world.ghost;
     ASSERT_NE(ghost, nullptr);
     const auto expectBox = [ghost](const Point3F& scale)
     {
@@ -231,26 +248,20 @@ TEST(Lightning, AScaleSentToTheGhostResizesItsBox)
     };
     expectBox(Point3F(512, 512, 300));
 
-    lightning->setScale(Point3F(100, 40, 20));
-    lightning->inspectPostApply();
-    pair.step(4);
+    world.lightning->setScale(Point3F(100, 40, 20));
+    world.lightning->inspectPostApply();
+    world.pair.step(4);
     EXPECT_EQ(ghost->getScale(), Point3F(100, 40, 20));
     expectBox(Point3F(100, 40, 20));
-    lightning->deleteObject();
 }
 
 TEST(Lightning, ATargetIndexNamingNothingIsLoggedAndStrikesTheGround)
 {
-    test::ScriptEngine engine;
-    test::SimKernel kernel;
-    test::SceneManagers scenes;
-    test::GamePair pair;
-    ASSERT_TRUE(pair.connect());
-    Lightning* lightning = serverLightning(Point3F(0, 0, 0), Point3F(512, 512, 300));
-    pair.server->activateGhosting();
-    auto* ghost = pair.ghostOf<Lightning>(lightning, 12);
+    GhostedLightning world(Point3F(0, 0, 0));
+    test::GamePair& pair = world.pair;
+    Lightning* ghost = world.ghost;
     ASSERT_NE(ghost, nullptr);
-    const std::int32_t index = pair.server->getGhostIndexOf(lightning);
+    const std::int32_t index = pair.server->getGhostIndexOf(world.lightning);
 
     std::vector<std::uint8_t> bytes(64);
     BitStream out(bytes.data(), static_cast<std::int32_t>(bytes.size()));
@@ -270,7 +281,6 @@ TEST(Lightning, ATargetIndexNamingNothingIsLoggedAndStrikesTheGround)
     ASSERT_NE(ghost->getStrikes(), nullptr);
     EXPECT_EQ(ghost->getStrikes()->xVal, 256.0f);
     EXPECT_EQ(ghost->getStrikes()->yVal, -256.0f);
-    lightning->deleteObject();
 }
 
 TEST(Lightning, ThunderWaitsForTheSoundAndPlaysAtOnceNearby)
