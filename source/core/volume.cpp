@@ -3,6 +3,7 @@
 #include "core/volume.h"
 
 #include "core/fileSystemChangeNotifier.h"
+#include "core/mountSystem.h"
 
 namespace Quenor::FS
 {
@@ -28,6 +29,11 @@ std::uint32_t FileNode::getChecksum()
         return 0;
     mLastChecksum = Time::getCurrentTime();
     return mChecksum;
+}
+
+FileRef Directory::openEntry(const String& name)
+{
+    return getMountSystem().openFile(Path(Path::join(getName().getFullPath(), '/', name)), AccessMode::Read);
 }
 
 FileSystem::~FileSystem()

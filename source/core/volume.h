@@ -157,6 +157,9 @@ public:
     virtual std::uint32_t write(const void* buffer, std::uint32_t size) = 0;
 };
 
+class File;
+using FileRef = StrongRef<File>;
+
 class Directory : public FileNode
 {
 public:
@@ -166,10 +169,15 @@ public:
     /// The next entry; false at the end or when not open. "." and ".." are
     /// never returned.
     virtual bool read(FileNodeInfo* info) = 0;
+    /// The entry of that plain name, opened for reading; null when it cannot
+    /// be. A volume may open it through the folder it resolved (and checked)
+    /// already, so that many files of one folder cost one resolution of it;
+    /// an entry that is itself a link is resolved and checked as any path.
+    /// This one opens the folder's path and the name through the mount system.
+    virtual FileRef openEntry(const String& name);
 };
 
 using FileNodeRef = StrongRef<FileNode>;
-using FileRef = StrongRef<File>;
 using DirectoryRef = StrongRef<Directory>;
 
 /// A volume. Paths handed to it are absolute engine paths (the mount system

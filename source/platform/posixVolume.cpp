@@ -512,7 +512,8 @@ bool PosixFile::getAttributes(FS::FileNodeInfo* info)
 
 std::uint64_t PosixFile::getSize()
 {
-    if (mStatus == FS::NodeStatus::Open && mHandle >= 0)
+    // Open, at its end or not: the handle tells, with no path looked up again.
+    if (mHandle >= 0)
     {
         struct stat info
         {
@@ -632,6 +633,31 @@ bool PosixFile::openNew(int* error)
     return true;
 }
 
+int PosixFile::openInFolder(int folder, const char* name)
+{
+    close();
+    // Not blocking: a pipe put in the file's place must not hang the reader.
+    mHandle = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (mHandle < 0)
+    {
+        const int error = errno;
+        mStatus = fileStatusFromError(error);
+        return error;
+    }
+    struct stat info
+    {
+    };
+    if (fstat(mHandle, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        ::close(mHandle);
+        mHandle = -1;
+        mStatus = FS::NodeStatus::AccessDenied;
+        return EISDIR;
+    }
+    mStatus = FS::NodeStatus::Open;
+    return 0;
+}
+
 bool PosixFile::close()
 {
     // A failed close may be the first report of written data that did not
@@ -738,7 +764,10 @@ bool PosixDirectory::read(FS::FileNodeInfo* info)
 {
     if (mStatus != FS::NodeStatus::Open || !info)
         return false;
-    const std::string folder = systemName(mNativeName);
+    // The folder's name on the system is looked up once a listing.
+    if (!mHandle)
+        mSystemName = systemName(mNativeName);
+    const std::string& folder = mSystemName;
     if (!mHandle)
     {
         mHandle = opendir(folder.c_str());
@@ -767,6 +796,28 @@ bool PosixDirectory::read(FS::FileNodeInfo* info)
         info->name = String(name);
         return true;
     }
+}
+FS::FileRef PosixDirectory::openEntry(const String& name)
+{
+    const char* text = name.c_str();
+    if (mStatus == FS::NodeStatus::Closed || text[0] == '\0' || std::strcmp(text, ".") == 0 ||
+        std::strcmp(text, "..") == 0 || std::strchr(text, '/'))
+        return Directory::openEntry(name);
+    if (!mHandle)
+    {
+        mSystemName = systemName(mNativeName);
+        mHandle = opendir(mSystemName.c_str());
+    }
+    if (!mHandle)
+        return FS::FileRef();
+    auto* file =
+        new PosixFile(Path(Path::join(mPath.getFullPath(), '/', name)), Path::join(mNativeName, '/', name));
+    FS::FileRef held(file);
+    const int error = file->openInFolder(dirfd(mHandle), text);
+    if (error == 0)
+        return held;
+    // A link may lead anywhere: it is resolved, and checked, as any path is.
+    return error == ELOOP ? Directory::openEntry(name) : FS::FileRef();
 }
 } // namespace Quenor::Posix
 

@@ -106,6 +106,10 @@ public:
     /// already or cannot be made.
     bool openNew(int* error = nullptr);
     bool close() override;
+    /// Opens the entry name of the open folder for reading, never through a
+    /// link: 0, or the error (ELOOP for a link, EISDIR for anything but a
+    /// regular file), with the status set.
+    int openInFolder(int folder, const char* name);
     std::uint32_t read(void* buffer, std::uint32_t size) override;
     std::uint32_t write(const void* buffer, std::uint32_t size) override;
 
@@ -134,10 +138,15 @@ public:
     bool close() override;
     /// Entries with their plain names; links carry the Link flag.
     bool read(FS::FileNodeInfo* info) override;
+    /// Through the folder's own handle, with no new resolution or link check
+    /// of the folder; an entry that is a link goes the mount system's way.
+    FS::FileRef openEntry(const String& name) override;
 
 private:
     Path mPath;
     String mNativeName;
+    /// The folder's name on the system while a listing is open.
+    std::string mSystemName;
     DIR* mHandle = nullptr;
     FS::NodeStatus mStatus = FS::NodeStatus::Closed;
 };

@@ -446,6 +446,20 @@ bool VariableTable::findNumbered(const char* name, std::size_t baseLength, std::
     return findSplitNumbered(name, baseLength, number, entry, create);
 }
 
+bool VariableTable::findElementOfTwo(InternedString base, std::uint32_t first, const char* joined,
+                                     std::size_t joinedLength, std::uint32_t number, VariableEntry*& entry,
+                                     bool create)
+{
+    entry = nullptr;
+    if (!mTable || !mTable->buckets || mTable->numberedUntrusted || base.isNull())
+        return false;
+    NumberedVariableIndex* index = elementIndex();
+    if (!index)
+        return false;
+    return answerNumbered(index->slotForJoined(base.c_str(), first, joined, joinedLength, number, create),
+                          joined, joinedLength, entry, create, false);
+}
+
 bool VariableTable::findElement(InternedString base, std::size_t baseLength, std::uint32_t number,
                                 VariableEntry*& entry, bool create)
 {

@@ -218,6 +218,8 @@ struct StagedSave
     ItemList stash;
     std::vector<std::int32_t> joined;
     bool hasJoined = false;
+    /// Every character record, decoded by the check, for the level's start.
+    std::vector<std::shared_ptr<DecodedCharacter>> characters;
 };
 
 namespace
@@ -531,16 +533,22 @@ std::shared_ptr<StagedSave> CGC::stageSaveGame(const String& fileName, String& r
         return nullptr;
     }
     // Characters are made from their records only once the running game has
-    // gone: every record is read now, so that a damaged one loses nobody.
+    // gone: every record is decoded now, so that a damaged one loses nobody,
+    // and the level's start makes its characters from what was decoded.
     for (const DistrictState& district : staged->world.mDistricts)
         for (const CharacterState& character : district.characters)
-            if (!isCharacterRecordWhole(character))
+        {
+            std::shared_ptr<DecodedCharacter> decoded;
+            if (!decodeCharacterRecord(character, decoded))
             {
                 CIO::warning("%s - the record of character %d in %s is damaged.", origin, character.charId,
                              district.name.c_str());
                 reason = String::format("it is damaged (the record of character %d)", character.charId);
                 return nullptr;
             }
+            if (decoded)
+                staged->characters.push_back(std::move(decoded));
+        }
     std::optional<std::vector<String>> restarts = combatRestartsOf(staged->pending);
     if (!restarts)
     {
@@ -602,6 +610,7 @@ std::uint32_t CGC::applyStagedSave(StagedSave& staged)
     mGlobalStash.mItems = std::move(staged.stash.mItems);
     if (staged.hasJoined)
         mJoinedCharacterIds = std::move(staged.joined);
+    keepDecodedCharacters(std::move(staged.characters));
     return staged.version;
 }
 
