@@ -159,19 +159,23 @@ TEST(TSShapeFile, FixedTablesShareOneBlockSizedByAFirstPass)
     EXPECT_EQ(data.used(), data.size());
     const auto inBlock = [&data](const auto& table)
     { return !table.empty() && data.contains(table.data()) && data.contains(&table.back()); };
-    EXPECT_TRUE(inBlock(shape->nodes));
-    EXPECT_TRUE(inBlock(shape->objects));
-    EXPECT_TRUE(inBlock(shape->objectStates));
-    EXPECT_TRUE(inBlock(shape->subShapeFirstNode));
-    EXPECT_TRUE(inBlock(shape->subShapeNumNodes));
-    EXPECT_TRUE(inBlock(shape->subShapeFirstObject));
-    EXPECT_TRUE(inBlock(shape->subShapeNumObjects));
-    EXPECT_TRUE(inBlock(shape->subShapeFirstTranslucentObject));
-    EXPECT_TRUE(inBlock(shape->defaultRotations));
-    EXPECT_TRUE(inBlock(shape->defaultTranslations));
-    EXPECT_TRUE(inBlock(shape->details));
-    EXPECT_TRUE(inBlock(shape->alphaIn));
-    EXPECT_TRUE(inBlock(shape->alphaOut));
+    const std::pair<const char*, bool> tables[] = {
+        {"nodes", inBlock(shape->nodes)},
+        {"objects", inBlock(shape->objects)},
+        {"objectStates", inBlock(shape->objectStates)},
+        {"subShapeFirstNode", inBlock(shape->subShapeFirstNode)},
+        {"subShapeNumNodes", inBlock(shape->subShapeNumNodes)},
+        {"subShapeFirstObject", inBlock(shape->subShapeFirstObject)},
+        {"subShapeNumObjects", inBlock(shape->subShapeNumObjects)},
+        {"subShapeFirstTranslucentObject", inBlock(shape->subShapeFirstTranslucentObject)},
+        {"defaultRotations", inBlock(shape->defaultRotations)},
+        {"defaultTranslations", inBlock(shape->defaultTranslations)},
+        {"details", inBlock(shape->details)},
+        {"alphaIn", inBlock(shape->alphaIn)},
+        {"alphaOut", inBlock(shape->alphaOut)},
+    };
+    for (const auto& [name, held] : tables)
+        EXPECT_TRUE(held) << name;
     // Keyframes are the shape's own arrays, not the block's.
     EXPECT_FALSE(data.contains(shape->nodeRotations.data()));
 
