@@ -502,5 +502,15 @@ void RTSUnit::denyAnimations()
     mAnimationsDenied = true;
 }
 
+bool RTSUnit::animationsDenied() const
+{
+    if (isServerObject())
+    {
+        CIO::warning("%s - not usable on server side.", "RTSUnit::animationsDenied");
+        return false;
+    }
+    return mAnimationsDenied;
+}
+
 ENGINE_EXPORT_CREATE(RTSUnit);
 ENGINE_EXPORT_STATIC_GET_TYPE(RTSUnit);
