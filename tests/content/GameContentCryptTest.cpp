@@ -106,7 +106,8 @@ TEST(GameContentCryptProgram, TheLevelStartsWithThePartyOnItsSpawnTile)
     ASSERT_EQ(crypt.run.status, 0) << crypt.run.output;
 
     // The start logs its begin and end. Up to its end, from the program's
-    // start, nothing warns.
+    // start, the only warning is the one the engine writes for any level of
+    // this kind: its grid has an exit tile.
     std::size_t begin = lines.size(), end = lines.size();
     for (std::size_t i = 0; i < lines.size(); ++i)
     {
@@ -122,7 +123,10 @@ TEST(GameContentCryptProgram, TheLevelStartsWithThePartyOnItsSpawnTile)
         const bool fault = startsWith(line, "Warning: ") || startsWith(line, "Error") ||
                            line.find("Unable to find") != std::string::npos ||
                            line.find("failed") != std::string::npos;
-        EXPECT_FALSE(fault) << line;
+        const bool known =
+            line == "Warning: CGameMap::updateExitTiles - visual representation of exit tiles should be "
+                    "re-implemented.";
+        EXPECT_TRUE(!fault || known) << line;
     }
     // Nor does the rest of the run: the units wear their looks, and no
     // attack index is wrong.

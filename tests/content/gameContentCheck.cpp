@@ -69,6 +69,11 @@ std::string lowered(std::string text)
     return text;
 }
 
+/// The map logs this for every grid that has exit tiles at all: a reminder of
+/// the map's own, not a fault of the file.
+const char* const kExitTilesReminder =
+    "Warning: CGameMap::updateExitTiles - visual representation of exit tiles should be re-implemented.";
+
 /// Registered item types for each name a planting file's header gives that
 /// no item type has yet; the stream is left where the header ends.
 std::vector<ForestItemData*> forestTypeStandIns(Stream& stream)
@@ -150,7 +155,7 @@ private:
         std::string failure;
         readIt(failure);
         for (const LoggedLine& line : log.lines())
-            if (line.level != ConsoleLogEntry::Normal)
+            if (line.level != ConsoleLogEntry::Normal && line.text != kExitTilesReminder)
                 fault(relative, line.text);
         if (!failure.empty())
             fault(relative, failure);
