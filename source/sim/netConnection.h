@@ -116,12 +116,6 @@ public:
     /// script's escapes (\n, \t, \r, \xHH) so that no peer writes raw bytes
     /// into a console or a log file.
     static String printablePeerText(const char* text);
-    /// True while the connection is in a phase of entering a level (here the
-    /// objects in scope everywhere; a subclass adds its own phases).
-    virtual bool isEntryPhase() const;
-    /// True in such a phase while ordered events wait that the event window
-    /// lets go now: packets then go without waiting for the update delay.
-    bool hasEntryBacklog() const;
     void onPacketAccepted() override;
     void onConnectionEstablished() override {}
     void onDeliveryNotify(bool delivered) override;
