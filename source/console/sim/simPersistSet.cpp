@@ -31,7 +31,8 @@ void writePersistSetIndent(Stream& stream, std::uint32_t tabStop)
 } // namespace
 
 ConcreteClassRep<SimPersistSet> SimPersistSet::sClassRep("SimPersistSet", "TypeSimPersistSet",
-                                                         &SimSet::sClassRep, "Console", kSimPersistSetDescription);
+                                                         &SimSet::sClassRep, "Console",
+                                                         kSimPersistSetDescription);
 
 const EngineTypeInfo* SimPersistSet::staticGetType()
 {

@@ -7,8 +7,8 @@
 #include "console/engine/engineTypeInfo.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
-#include "console/sim/simPersistID.h"
 #include "console/sim/sim.h"
+#include "console/sim/simPersistID.h"
 #include "console/sim/simPersistSet.h"
 #include "console/simTestSupport.h"
 #include "core/stream/memStream.h"
@@ -148,9 +148,10 @@ TEST_F(PersistIds, TheClassIsRegisteredWithItsTexts)
     EXPECT_STREQ(rep->getParentClass()->getClassName(), "SimSet");
     EXPECT_STREQ(rep->getCategory(), "Console");
     EXPECT_STREQ(rep->getDescription(), "A SimSet that can be safely persisted.");
-    EXPECT_STREQ(SimPersistSet::staticGetType()->getDocString(),
-                 "A SimSet that can be safely persisted.\n\nNot intended for game development, for editors or "
-                 "internal use only.");
+    EXPECT_STREQ(
+        SimPersistSet::staticGetType()->getDocString(),
+        "A SimSet that can be safely persisted.\n\nNot intended for game development, for editors or "
+        "internal use only.");
 }
 
 namespace
