@@ -531,3 +531,68 @@ TEST_F(ColladaNodeMeshTest, MorphWeightsShortOfTheTargetsCountAsZero)
     for (const Point3F& p : mesh->points)
         EXPECT_FLOAT_EQ(p.z, 6.0f);
 }
+
+// A frame whose source geometry cannot be found or read says why, naming the
+// mesh or the geometry, and leaves the mesh without points.
+TEST_F(ColladaNodeMeshTest, AFrameWithoutItsSourceGeometrySaysWhy)
+{
+    const std::string geometry = "<library_geometries><geometry id=\"g\"><mesh>" + positionsSource("pos", 3) +
+                                 "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#pos\"/></vertices>" +
+                                 trianglesElement("0 1 2", 1) +
+                                 "</mesh></geometry><geometry id=\"flat\"><mesh>" + positionsSource("fp", 3) +
+                                 "<vertices id=\"fv\"><input semantic=\"POSITION\" source=\"#fp\"/></vertices>"
+                                 "</mesh></geometry></library_geometries>";
+    const std::string joints =
+        "<source id=\"jn\"><Name_array id=\"jn-a\" count=\"1\">J0</Name_array><technique_common><accessor "
+        "source=\"#jn-a\" count=\"1\"><param name=\"JOINT\" type=\"name\"/></accessor></technique_common>"
+        "</source><joints><input semantic=\"JOINT\" source=\"#jn\"/></joints>";
+    const std::string morphOf =
+        "<morph source=\"#g\" method=\"RELATIVE\"><source id=\"mt\"><IDREF_array id=\"mt-a\" count=\"1\">flat"
+        "</IDREF_array><technique_common><accessor source=\"#mt-a\" count=\"1\"><param name=\"IDREF\" "
+        "type=\"IDREF\"/></accessor></technique_common></source><source id=\"mw\"><float_array id=\"mw-a\" "
+        "count=\"1\">0.5</float_array><technique_common><accessor source=\"#mw-a\" count=\"1\"><param "
+        "name=\"WEIGHT\" type=\"float\"/></accessor></technique_common></source><targets><input "
+        "semantic=\"MORPH_TARGET\" source=\"#mt\"/><input semantic=\"MORPH_WEIGHT\" source=\"#mw\"/>"
+        "</targets></morph>";
+    struct Case
+    {
+        const char* what;
+        std::string controllers;
+        const char* url;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"the url names a geometry", "", "#g", "Failed to find <controller> element for n"},
+        {"a skin over a controller without a morph",
+         "<controller id=\"inner\"><skin source=\"#g\">" + joints +
+             "</skin></controller><controller id=\"c\"><skin source=\"#inner\">" + joints +
+             "</skin></controller>",
+         "#c", "Failed to find source geometry for n"},
+        {"a skin over a node",
+         "<controller id=\"c\"><skin source=\"#J0\">" + joints + "</skin></controller>", "#c",
+         "Unsupported geometry type '<node>' for n"},
+        {"a morph target without the base's primitives", "<controller id=\"c\">" + morphOf + "</controller>",
+         "#c", "Failed to get vertex data for flat. Primitives do not match base geometry."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string controllers =
+            c.controllers.empty() ? "" : "<library_controllers>" + c.controllers + "</library_controllers>";
+        test::ColladaTestDocument document;
+        ASSERT_NE(document.open(geometry + controllers +
+                                scene("<node id=\"J0\" sid=\"J0\"/><node id=\"n\"><instance_controller url=\"" +
+                                      std::string(c.url) + "\"/></node>")),
+                  nullptr);
+        const domLibrary_visual_scenes* library = document.root()->getLibrary_visual_scenes_array()[0];
+        test::LogCapture log;
+        ColladaAppNode node(library->getVisual_scene_array()[0]->getNode_array()[1], nullptr);
+        ASSERT_GT(node.getMeshCount(), 0);
+        auto* mesh = static_cast<ColladaAppMesh*>(node.getMesh(0));
+        mesh->sampleGeometry(-1.0f, MatrixF(true));
+        bool said = false;
+        for (const test::LoggedLine& line : log.lines())
+            said = said || line.text.find(c.message) != std::string::npos;
+        EXPECT_TRUE(said) << c.message;
+    }
+}
