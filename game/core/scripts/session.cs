@@ -29,15 +29,13 @@ function GuiCanvas::onWindowClose(%this)
 
 // Loads levels/NAME.mis with its datablocks and materials
 // (levels/NAME/NAME.cs) and connects to it. False, with one line, when the
-// level file is not there.
+// level cannot be shown; $Level::loadFailure then says why.
 function loadLevel(%name)
 {
+   $Level::loadFailure = "";
    %file = "levels/" @ %name @ ".mis";
    if (!isFile(%file))
-   {
-      error("Vorlith - no level file '" @ %file @ "'");
-      return false;
-   }
+      return levelLoadFailed("no level file '" @ %file @ "'");
    %setup = "levels/" @ %name @ "/" @ %name @ ".cs";
    if (isFile(%setup))
       exec(%setup);
@@ -45,10 +43,7 @@ function loadLevel(%name)
    $Client::MissionFile = %file;
    exec(%file);
    if (!isObject(MissionGroup))
-   {
-      error("Vorlith - the level file '" @ %file @ "' made no MissionGroup");
-      return false;
-   }
+      return levelLoadFailed("the level file '" @ %file @ "' made no MissionGroup");
    if (!isObject(MissionCleanup))
       new SimGroup(MissionCleanup);
    // What the level makes while it runs (the characters' bodies among it)
@@ -59,12 +54,16 @@ function loadLevel(%name)
    new GameConnection(LocalClient);
    %error = LocalClient.connectLocal();
    if (%error !$= "")
-   {
-      error("Vorlith - could not connect to the level: " @ %error);
-      return false;
-   }
+      return levelLoadFailed("could not connect to the level: " @ %error);
    VorlithKeys.push();
    return true;
+}
+
+function levelLoadFailed(%why)
+{
+   error("Vorlith - " @ %why);
+   $Level::loadFailure = %why;
+   return false;
 }
 
 function GameConnection::onConnect(%client)
