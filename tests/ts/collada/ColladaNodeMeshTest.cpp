@@ -562,17 +562,17 @@ TEST_F(ColladaNodeMeshTest, AFrameWithoutItsSourceGeometrySaysWhy)
         const char* message;
     };
     const Case cases[] = {
-        {"the url names a geometry", "", "#g", "Failed to find <controller> element for n"},
+        {"the url names a geometry", "", "#g", "Warning: Failed to find <controller> element for n"},
         {"a skin over a controller without a morph",
          "<controller id=\"inner\"><skin source=\"#g\">" + joints +
              "</skin></controller><controller id=\"c\"><skin source=\"#inner\">" + joints +
              "</skin></controller>",
-         "#c", "Failed to find source geometry for n"},
+         "#c", "Warning: Failed to find source geometry for n"},
         {"a skin over a node",
          "<controller id=\"c\"><skin source=\"#J0\">" + joints + "</skin></controller>", "#c",
-         "Unsupported geometry type '<node>' for n"},
+         "Warning: Unsupported geometry type '<node>' for n"},
         {"a morph target without the base's primitives", "<controller id=\"c\">" + morphOf + "</controller>",
-         "#c", "Failed to get vertex data for flat. Primitives do not match base geometry."},
+         "#c", "Error: Failed to get vertex data for flat. Primitives do not match base geometry."},
     };
     for (const Case& c : cases)
     {
@@ -590,9 +590,47 @@ TEST_F(ColladaNodeMeshTest, AFrameWithoutItsSourceGeometrySaysWhy)
         ASSERT_GT(node.getMeshCount(), 0);
         auto* mesh = static_cast<ColladaAppMesh*>(node.getMesh(0));
         mesh->sampleGeometry(-1.0f, MatrixF(true));
-        bool said = false;
-        for (const test::LoggedLine& line : log.lines())
-            said = said || line.text.find(c.message) != std::string::npos;
-        EXPECT_TRUE(said) << c.message;
+        // The whole line, through the warning or the error slot.
+        EXPECT_TRUE(log.contains(c.message)) << c.message;
     }
+}
+
+// A joint that names no node is bound to the mesh's own node, and the warning
+// names both the joint and that node.
+TEST_F(ColladaNodeMeshTest, AJointWithoutItsNodeFallsBackToTheMeshNode)
+{
+    ASSERT_NE(
+        mDocument.open(
+            "<library_geometries><geometry id=\"g\"><mesh>" + positionsSource("pos", 3) +
+            "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#pos\"/></vertices>" +
+            trianglesElement("0 1 2", 1) +
+            "</mesh></geometry></library_geometries><library_controllers><controller id=\"c\"><skin source=\"#g\">"
+            "<source id=\"jn\"><Name_array id=\"jn-a\" count=\"2\">J0 Gone</Name_array><technique_common>"
+            "<accessor source=\"#jn-a\" count=\"2\"><param name=\"JOINT\" type=\"name\"/></accessor>"
+            "</technique_common></source><source id=\"w\"><float_array id=\"w-a\" count=\"1\">1</float_array>"
+            "<technique_common><accessor source=\"#w-a\" count=\"1\"><param name=\"WEIGHT\" type=\"float\"/>"
+            "</accessor></technique_common></source><joints><input semantic=\"JOINT\" source=\"#jn\"/></joints>"
+            "<vertex_weights count=\"3\"><input semantic=\"JOINT\" source=\"#jn\" offset=\"0\"/>"
+            "<input semantic=\"WEIGHT\" source=\"#w\" offset=\"1\"/><vcount>1 1 1</vcount><v>0 0 1 0 0 0</v>"
+            "</vertex_weights></skin></controller></library_controllers>" +
+            scene("<node id=\"J0\" sid=\"J0\"/><node id=\"n\"><instance_controller url=\"#c\"/></node>")),
+        nullptr);
+    const domLibrary_visual_scenes* library = mDocument.root()->getLibrary_visual_scenes_array()[0];
+    const domNode* meshNode = library->getVisual_scene_array()[0]->getNode_array()[1];
+    ColladaAppNode node(meshNode, nullptr);
+    auto* mesh = static_cast<ColladaAppMesh*>(node.getMesh(0));
+    ASSERT_TRUE(mesh->isSkinned());
+    mesh->sampleGeometry(-1.0f, MatrixF(true));
+    mesh->pointsPerFrame = std::int32_t(mesh->points.size());
+
+    test::LogCapture log;
+    mesh->loadSkinWeights();
+    EXPECT_TRUE(log.contains("Warning: Failed to find bone 'Gone', defaulting to instance_controller parent node 'n'"));
+    EXPECT_FALSE(log.contains("Warning: Failed to find bone 'J0', defaulting to instance_controller parent node 'n'"));
+    ASSERT_EQ(mesh->bones.size(), 2u);
+    EXPECT_EQ(static_cast<ColladaAppNode*>(mesh->bones[0])->element(),
+              library->getVisual_scene_array()[0]->getNode_array()[0]);
+    EXPECT_EQ(static_cast<ColladaAppNode*>(mesh->bones[1])->element(), meshNode);
+    for (AppNode* bone : mesh->bones)
+        delete bone;
 }
