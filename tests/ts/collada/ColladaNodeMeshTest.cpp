@@ -78,6 +78,18 @@ std::string trianglesElement(const std::string& indices, std::int32_t count)
     return "<triangles count=\"" + std::to_string(count) +
            "\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><p>" + indices + "</p></triangles>";
 }
+
+/// The node's first mesh with its one frame of geometry read, ready to load
+/// its skin; null when that mesh has no skin.
+ColladaAppMesh* sampledSkin(ColladaAppNode& node)
+{
+    auto* mesh = static_cast<ColladaAppMesh*>(node.getMesh(0));
+    if (!mesh->isSkinned())
+        return nullptr;
+    mesh->sampleGeometry(-1.0f, MatrixF(true));
+    mesh->pointsPerFrame = std::int32_t(mesh->points.size());
+    return mesh;
+}
 } // namespace
 
 TEST_F(ColladaNodeMeshTest, TopNodesTakeUnitAndUpAxisAndChildrenComposeOnThem)
@@ -300,10 +312,8 @@ TEST_F(ColladaNodeMeshTest, SkinsKeepTheSixteenLargestInfluences)
         nullptr);
     const domLibrary_visual_scenes* library = mDocument.root()->getLibrary_visual_scenes_array()[0];
     ColladaAppNode node(library->getVisual_scene_array()[0]->getNode_array()[20], nullptr);
-    auto* mesh = static_cast<ColladaAppMesh*>(node.getMesh(0));
-    ASSERT_TRUE(mesh->isSkinned());
-    mesh->sampleGeometry(-1.0f, MatrixF(true));
-    mesh->pointsPerFrame = std::int32_t(mesh->points.size());
+    ColladaAppMesh* mesh = sampledSkin(node);
+    ASSERT_NE(mesh, nullptr);
 
     test::LogCapture log;
     mesh->loadSkinWeights();
@@ -618,10 +628,8 @@ TEST_F(ColladaNodeMeshTest, AJointWithoutItsNodeFallsBackToTheMeshNode)
     const domLibrary_visual_scenes* library = mDocument.root()->getLibrary_visual_scenes_array()[0];
     const domNode* meshNode = library->getVisual_scene_array()[0]->getNode_array()[1];
     ColladaAppNode node(meshNode, nullptr);
-    auto* mesh = static_cast<ColladaAppMesh*>(node.getMesh(0));
-    ASSERT_TRUE(mesh->isSkinned());
-    mesh->sampleGeometry(-1.0f, MatrixF(true));
-    mesh->pointsPerFrame = std::int32_t(mesh->points.size());
+    ColladaAppMesh* mesh = sampledSkin(node);
+    ASSERT_NE(mesh, nullptr);
 
     test::LogCapture log;
     mesh->loadSkinWeights();
