@@ -9,8 +9,10 @@
 
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleInit.h"
+#include "console/runtime/consoleNamespace.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
+#include "core/strings/stringTable.h"
 #include "platform/dialogs/fileDialog.h"
 #include "platform/dialogs/fileDialogResult.h"
 #include "platform/platformFile.h"
@@ -195,6 +197,21 @@ TEST_F(FileDialogTest, FailuresChangeNothingAndTheWorkingFolderComesBack)
     dialog->getData().mStyle = 0;
     EXPECT_FALSE(dialog->Execute());
     Con::evaluateText("$d.delete();");
+}
+
+TEST_F(FileDialogTest, ExecuteDocumentationShowsEachClassAndTheResult)
+{
+    Namespace* dialogs = Namespace::find(StringTable::get().insert("FileDialog"));
+    ASSERT_NE(dialogs, nullptr);
+    const NamespaceEntry* execute = dialogs->findEntry(StringTable::get().insert("Execute"));
+    ASSERT_NE(execute, nullptr);
+    const std::string usage = execute->mUsage ? execute->mUsage : "";
+    EXPECT_EQ(usage.rfind("@brief Launches the OS file browser", 0), 0u) << usage;
+    for (const char* example : {"new OpenFileDialog()", "new SaveFileDialog()", "new OpenFolderDialog()"})
+        EXPECT_NE(usage.find(example), std::string::npos) << example;
+    const std::string result =
+        "@return True if the file was selected was successfully found (opened) or declared (saved).";
+    EXPECT_EQ(usage.size() - usage.rfind(result), result.size()) << usage;
 }
 
 TEST_F(FileDialogTest, MissingZenityIsFalse)
