@@ -389,6 +389,9 @@ PlatformWindow* Win32WindowManager::createWindow(GFXDevice* device, const GFXVid
     {
         window->mDevice = device;
         window->mTarget = device->allocWindowTarget(window);
+        // Said as an error, not raised as a fatal assertion: a device that
+        // cannot draw into the window leaves it blank, where the assertion
+        // would end an unattended run (and a debug one) at once.
         if (window->mTarget.isNull())
             Con::errorLine(
                 "Win32WindowManager::createWindow - failed to get a window target back from the device.");
