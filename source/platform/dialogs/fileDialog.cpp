@@ -363,7 +363,8 @@ ENGINE_EXPORT_STATIC_GET_TYPE(SaveFileDialog);
 ENGINE_EXPORT_CREATE(OpenFolderDialog);
 ENGINE_EXPORT_STATIC_GET_TYPE(OpenFolderDialog);
 
-ENGINE_SCRIPT_METHOD0(
+// Registered without an argument count check: extra arguments are ignored.
+ENGINE_SCRIPT_METHOD0_HEADED(
     FileDialog, Execute, dialogExecute, "virtual bool Execute()",
     "@brief Launches the OS file browser\n\nAfter an Execute() call, the chosen file name and "
     "path is available in one of two areas.  If only a single file selection is permitted, "

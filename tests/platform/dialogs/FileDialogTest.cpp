@@ -199,7 +199,7 @@ TEST_F(FileDialogTest, FailuresChangeNothingAndTheWorkingFolderComesBack)
     Con::evaluateText("$d.delete();");
 }
 
-TEST_F(FileDialogTest, ExecuteDocumentationShowsEachClassAndTheResult)
+TEST_F(FileDialogTest, ExecuteShowsEachClassInItsDocumentationAndIgnoresExtraArguments)
 {
     Namespace* dialogs = Namespace::find(StringTable::get().insert("FileDialog"));
     ASSERT_NE(dialogs, nullptr);
@@ -212,6 +212,14 @@ TEST_F(FileDialogTest, ExecuteDocumentationShowsEachClassAndTheResult)
     const std::string result =
         "@return True if the file was selected was successfully found (opened) or declared (saved).";
     EXPECT_EQ(usage.size() - usage.rfind(result), result.size()) << usage;
+    // No count check: an extra argument is ignored and the dialog runs.
+    EXPECT_EQ(execute->mMinArgs, 0);
+    EXPECT_EQ(execute->mMaxArgs, 0);
+    answer("/data/maps/one.mis\n", 0);
+    Con::evaluateText("$d = new OpenFileDialog(); $ok = $d.Execute(1, 2);");
+    EXPECT_TRUE(Con::getVariableBool("ok"));
+    EXPECT_EQ(field("return $d.fileName;"), "/data/maps/one.mis");
+    Con::evaluateText("$d.delete();");
 }
 
 TEST_F(FileDialogTest, MissingZenityIsFalse)
