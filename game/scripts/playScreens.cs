@@ -18,6 +18,38 @@ function playGuiSelectAlly(%index)
    }
 }
 
+// Over the view for a moment: whose turn of the fight begins ("Tam's
+// turn"), or that the fight is over.
+function playGuiShowTurn(%name, %member)
+{
+   playGuiShowBanner(strreplace($msg_turn_of, "<name>", %name));
+}
+
+function playGuiShowBanner(%text)
+{
+   if (!isObject(PG_TurnText))
+      return;
+   PG_TurnText.setText(%text);
+   PG_TurnText.setVisible(true);
+   cancel($playGuiBannerHide);
+   $playGuiBannerHide = schedule(1500, 0, playGuiHideBanner);
+}
+
+function playGuiHideBanner()
+{
+   if (isObject(PG_TurnText))
+      PG_TurnText.setVisible(false);
+}
+
+// The marks of a fight explained beside the view: the tiles under the
+// fighters and the grid around the one in control.
+function showCombatLegend(%shown)
+{
+   if (%shown && PG_CombatLegendText.getText() $= "")
+      PG_CombatLegendText.setText($combat_legend);
+   PG_CombatLegend.setVisible(%shown);
+}
+
 // A right click on a unit or a door opens the context menu at the mouse,
 // with the entries that fit it: talk to a living stranger, search a body,
 // take the lead with another member of the party, open or close a door.

@@ -114,6 +114,8 @@ function onAnyStartCombat()
 function onAnyEndCombat()
 {
    echo("Vorlith - combat ends");
+   dlgAddTextBoxMessage($msg_combat_over);
+   playGuiShowBanner($msg_combat_over);
    checkLeaderFallen();
 }
 

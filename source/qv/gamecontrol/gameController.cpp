@@ -227,11 +227,12 @@ bool CGC::nextCombatChar(bool reRankCurrent)
     setActiveCombatChar(next->getID());
     if (next->isInPcParty())
     {
-        setControlledChar(next->getID());
+        takeControlForTurn(next->getID());
         if (windows)
             windows->updateInterface(true, true);
     }
     updateInputState();
+    announceTurn(next->getID());
     return true;
 }
 

@@ -475,6 +475,23 @@ public:
     /// Makes the character the one whose turn it is: the previous one's
     /// marker is recomputed, the new one shows the active marker.
     void setActiveCombatChar(std::int32_t id);
+    /// A character's turn begins (not a reaction's): the queue strip leads
+    /// with it, the play view says whose turn it is, and the combat button
+    /// waits a moment before it ends this turn (a press meant for the turn
+    /// before must not end it).
+    /// The turn's start rebuilds the strip itself: it passes false.
+    void announceTurn(std::int32_t id, bool rebuildQueue = true);
+    /// Whether the turn began less than EndTurnGuardMs of game time ago.
+    bool turnJustBegan() const;
+    static constexpr std::uint32_t EndTurnGuardMs = 1000;
+    /// setControlledChar for the member whose turn has come: in a fight the
+    /// view glides to it, or stays, as "$pref::Game::viewFollowsTurns"
+    /// chooses (any other change of control turns the view at once).
+    void takeControlForTurn(std::int32_t id);
+    bool mControlByTurn = false;
+    /// When the last announced turn began (game time), and whether one was.
+    std::uint32_t mTurnBeganAt = 0;
+    bool mTurnAnnounced = false;
     /// While control returns at the end of a fight, a following party does
     /// not swap tiles with the character that takes control.
     static bool smSuppressPartySwap;

@@ -26,7 +26,6 @@
 #include "qnr/level/trigger.h"
 #include "qnr/shapes/spawnSphere.h"
 #include "qv/character/character.h"
-#include "qv/fatalRecorder.h"
 #include "qv/gameWorld.h"
 #include "qv/guiRTSTSCtrl.h"
 #include "qv/items/itemDatabaseQel.h"
@@ -36,6 +35,7 @@
 #include "qv/units/unitBodies.h"
 #include "qv/units/unitGame.h"
 #include "support/characterDatabaseFile.h"
+#include "support/fatalRecorder.h"
 
 namespace
 {
