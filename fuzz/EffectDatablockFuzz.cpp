@@ -80,8 +80,9 @@ void receiveNodeAndRibbonData(std::vector<std::uint8_t>& bytes)
     }
     if (RibbonData* ribbon = receivedDataBlock<RibbonData>(bytes))
     {
-        if (ribbon->ribbonLength < 0 || ribbon->segmentsPerUpdate < 0 ||
-            ribbon->ribbonLength + ribbon->segmentsPerUpdate > RibbonData::MaxTrailPoints)
+        // A negative segmentsPerUpdate is kept: such a trail adds no points.
+        if (ribbon->ribbonLength < 0 ||
+            std::int64_t{ribbon->ribbonLength} + ribbon->segmentsPerUpdate > RibbonData::MaxTrailPoints)
             std::abort();
         ribbon->deleteObject();
     }

@@ -224,6 +224,8 @@ Camera::Camera()
     setTypeMask(getTypeMask() | CameraObjectType);
     // Ghosted only while the editor is open.
     mNetFlags &= ~static_cast<std::uint32_t>(Ghostable);
+    // A new camera hangs above the origin, where its tick record starts.
+    SceneObject::setTransform(cameraMatrix(0.0f, 0.0f, mTickDelta.position));
 }
 
 Camera::~Camera()

@@ -391,6 +391,8 @@ void Precipitation::setTurbulence(float max, float speed, std::uint32_t millisec
         maxTurbulence = max;
         turbulenceSpeed = speed;
         useTurbulence = max > 0.0f;
+        // A ramp still running would overwrite these values on the next
+        // tick, so an immediate change ends it.
         mTurbulenceRamp.active = false;
         return;
     }

@@ -139,11 +139,18 @@ bool RibbonData::onAdd()
     if (!Parent::onAdd())
         return false;
     const char* name = ribbonDataName(this);
-    if (ribbonLength < 0 || segmentsPerUpdate < 0 || skipAmount < 0)
+    // A negative length makes the unsigned point limit huge, so the trail
+    // grows past what its 16-bit indices reach; a skipAmount of -1 makes the
+    // limit's divisor zero.  Other values, negative segmentsPerUpdate among
+    // them (such a trail adds no points after its first), are kept.
+    if (ribbonLength < 0)
     {
-        Con::errorLine(
-            "RibbonData(%s)::onAdd: ribbonLength, segmentsPerUpdate and skipAmount must not be negative",
-            name);
+        Con::errorLine("RibbonData(%s)::onAdd: ribbonLength must not be negative", name);
+        return false;
+    }
+    if (skipAmount == -1)
+    {
+        Con::errorLine("RibbonData(%s)::onAdd: skipAmount must not be -1", name);
         return false;
     }
     if (std::int64_t{ribbonLength} + segmentsPerUpdate > MaxTrailPoints)
@@ -196,7 +203,8 @@ void RibbonData::unpackData(BitStream* stream)
     // A datablock the server sends again over its registered copy is not
     // checked by onAdd, yet its trail sizes decide each push's allocation.
     const std::int32_t length = std::clamp(ribbonLength, 0, std::int32_t(MaxTrailPoints));
-    const std::int32_t segments = std::clamp(segmentsPerUpdate, 0, std::int32_t(MaxTrailPoints) - length);
+    // A negative segmentsPerUpdate adds nothing and is kept as it came.
+    const std::int32_t segments = std::min(segmentsPerUpdate, std::int32_t(MaxTrailPoints) - length);
     if (length != ribbonLength || segments != segmentsPerUpdate)
     {
         Con::warnLine("RibbonData::unpackData: ribbonLength %d and segmentsPerUpdate %d do not fit 0 to %d "

@@ -74,6 +74,8 @@ bool TriggerData::onAdd()
 {
     if (!Parent::onAdd())
         return false;
+    // A negative period would keep objects inside forever and never tick,
+    // with nothing said; it is reported and treated as 0.
     if (tickPeriodMS < 0)
     {
         Con::errorLine("TriggerData::onAdd - tickPeriodMS %d is negative; using 0", tickPeriodMS);

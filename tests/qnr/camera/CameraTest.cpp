@@ -165,6 +165,21 @@ protected:
 };
 } // namespace
 
+TEST_F(Cameras, ANewCameraStandsAboveTheOriginLookingAlongY)
+{
+    TestCamera fresh;
+    camNear(fresh.getCameraPosition(), Point3F(0.0f, 0.0f, 100.0f));
+    camNear(fresh.getTransform().getColumn3F(1), Point3F(0.0f, 1.0f, 0.0f));
+    camNear(fresh.getTickDelta().position, fresh.getCameraPosition());
+
+    // A script's camera without a position stands there too.
+    const std::string made =
+        Con::evaluateText("%c = new Camera() { dataBlock = Observer; }; %p = %c.getPosition(); "
+                          "%c.delete(); return %p;")
+            .getText();
+    EXPECT_EQ(made, "0 0 100");
+}
+
 TEST_F(Cameras, OrientationAndModes)
 {
     test::LogCapture log;

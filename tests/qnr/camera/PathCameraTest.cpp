@@ -310,6 +310,24 @@ TEST_F(PathCameras, TheGhostFollowsWindowAndPosition)
     EXPECT_STREQ(NetConnection::getLastErrorText(), "");
 }
 
+TEST_F(PathCameras, AGhostStandsWhereTheServerDoesAfterTheFrontKnotGoes)
+{
+    PathCamera* cam = camera(3);
+    cam->setState(PathCamera::Stop);
+    cam->setPosition(2.0f);
+    mPair.server->activateGhosting();
+    auto* ghost = mPair.ghostOf<PathCamera>(cam);
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_EQ(ghost->getPathPosition(), 2.0f);
+
+    cam->popFront();
+    mPair.step(2);
+    ASSERT_EQ(ghost->getSpline().size(), 2);
+    EXPECT_EQ(ghost->getPathPosition(), cam->getPathPosition());
+    ghost->interpolateTick(0.0f);
+    EXPECT_NEAR(ghost->getRenderTransform().getPosition().x, 2.0f, 1e-3f);
+}
+
 TEST_F(PathCameras, AWindowOfABadSizeIsAPacketError)
 {
     PathCamera* cam = camera(3);

@@ -184,6 +184,24 @@ TEST_F(RibbonTest, TheFirstPushHoldsOnePointAndTheSecondDrawsTwoTriangles)
     pair->deleteObject();
 }
 
+TEST_F(RibbonTest, ANegativeSegmentCountKeepsOnlyTheFirstPoint)
+{
+    auto* data = new RibbonData();
+    data->ribbonMaterial = mData->ribbonMaterial;
+    data->ribbonLength = 10;
+    data->segmentsPerUpdate = -2;
+    ASSERT_TRUE(data->addToSim());
+    Ribbon* ribbon = newRibbon(data);
+    ASSERT_NE(ribbon, nullptr);
+    for (int i = 0; i < 5; ++i)
+        push(ribbon, Point3F(float(i), 0, 0));
+    EXPECT_EQ(ribbon->getPoints(), std::vector<Point3F>{Point3F(0, 0, 0)});
+    EXPECT_EQ(ribbon->getPosition(), Point3F(4, 0, 0));
+    EXPECT_TRUE(render(ribbon).empty());
+    ribbon->deleteObject();
+    data->deleteObject();
+}
+
 TEST_F(RibbonTest, ALengthOfTenHoldsElevenPointsAndCountsWhatItDrops)
 {
     Ribbon* ribbon = newRibbon();
@@ -409,8 +427,14 @@ TEST_F(RibbonTest, TheDatablockRefusesTrailsItCannotIndexAndSendsNoSkipAmount)
     {
         std::int32_t length, segments, skip;
         bool accepted;
-    } cases[] = {{10, 1, 0, true},   {-1, 1, 0, false},   {10, -1, 0, false},
-                 {10, 1, -1, false}, {32766, 1, 0, true}, {32767, 1, 0, false}};
+        const char* refusal;
+    } cases[] = {{10, 1, 0, true, nullptr},
+                 {-1, 1, 0, false, "ribbonLength must not be negative"},
+                 {10, -1, 0, true, nullptr},
+                 {10, 1, -1, false, "skipAmount must not be -1"},
+                 {10, 1, -2, true, nullptr},
+                 {32766, 1, 0, true, nullptr},
+                 {32767, 1, 0, false, "ribbonLength + segmentsPerUpdate must not exceed 32767"}};
     for (const auto& c : cases)
     {
         auto* data = new RibbonData();
@@ -419,6 +443,16 @@ TEST_F(RibbonTest, TheDatablockRefusesTrailsItCannotIndexAndSendsNoSkipAmount)
         data->skipAmount = c.skip;
         test::LogCapture log;
         EXPECT_EQ(data->addToSim(), c.accepted) << c.length << " " << c.segments << " " << c.skip;
+        if (c.refusal)
+        {
+            EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                                     String::format("RibbonData()::onAdd: %s", c.refusal).c_str()))
+                << c.refusal;
+        }
+        else
+        {
+            EXPECT_TRUE(log.lines().empty()) << c.length << " " << c.segments << " " << c.skip;
+        }
         if (data->isProperlyAdded())
             data->deleteObject();
         else
@@ -453,6 +487,7 @@ TEST_F(RibbonTest, TheDatablockRefusesTrailsItCannotIndexAndSendsNoSkipAmount)
         std::int32_t length, segments, keptLength, keptSegments;
     } sent[] = {{7, 1000000000, 7, RibbonData::MaxTrailPoints - 7},
                 {-5, 2, 0, 2},
+                {7, -3, 7, -3},
                 {40000, 1, RibbonData::MaxTrailPoints, 0}};
     for (const auto& c : sent)
     {
@@ -466,12 +501,14 @@ TEST_F(RibbonTest, TheDatablockRefusesTrailsItCannotIndexAndSendsNoSkipAmount)
         received.unpackData(&hostileIn);
         EXPECT_EQ(received.ribbonLength, c.keptLength) << c.length;
         EXPECT_EQ(received.segmentsPerUpdate, c.keptSegments) << c.length;
-        EXPECT_TRUE(
+        const bool clamped = c.length != c.keptLength || c.segments != c.keptSegments;
+        EXPECT_EQ(
             log.contains(ConsoleLogEntry::Warning,
                          String::format("RibbonData::unpackData: ribbonLength %d and segmentsPerUpdate "
                                         "%d do not fit 0 to 32767 points, clamped",
                                         c.length, c.segments)
-                             .c_str()))
+                             .c_str()),
+            clamped)
             << c.length;
     }
 }
