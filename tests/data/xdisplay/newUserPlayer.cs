@@ -851,10 +851,17 @@ function npStep_guardRoom()
 // A member's name as its party button shows it.
 function npMemberName(%id)
 {
+   %button = npMemberButton(%id);
+   return %button $= "" ? "" : %button.getText();
+}
+
+// A member's party button, "" when there is none.
+function npMemberButton(%id)
+{
    %members = getPcPartyCharIDs();
    for (%i = 0; %i < getWordCount(%members); %i++)
       if (getWord(%members, %i) == %id && isObject("PG_btn_ally" @ %i))
-         return ("PG_btn_ally" @ %i).getText();
+         return "PG_btn_ally" @ %i;
    return "";
 }
 
@@ -883,10 +890,9 @@ function npPlacementMarks()
 }
 
 // The placement by hand, a phase a look: the marks seen, Wenna taken in
-// hand by a click on her (the party's buttons wait for the fight), a right
-// click on an unmarked hall tile (the text box says why no one moves) and
-// one on the doorway (she stands there), the leader taken in hand again by
-// a click on him. "" once done.
+// hand by her party button, a right click on an unmarked hall tile (the
+// text box says why no one moves) and one on the doorway (she stands
+// there), the leader taken in hand again by a click on him. "" once done.
 function npPlacementStep()
 {
    %archer = 104;
@@ -902,6 +908,7 @@ function npPlacementStep()
       case 1:
          if (npHero() == %archer)
          {
+            npSay("placement took " @ %archer @ " by " @ $np::asked);
             $np::placePhase = 2;
             return "wait";
          }
@@ -913,8 +920,8 @@ function npPlacementStep()
             $np::placePhase = 4;
             return "wait";
          }
-         %aim = npCharAim(%archer);
-         return %aim $= "" ? "wait" : "click " @ %aim;
+         %button = npMemberButton(%archer);
+         return %button $= "" ? "wait" : npClick(%button);
       case 2:
          if ($np::placementRefused !$= "")
          {
@@ -1650,6 +1657,28 @@ function npStep_fight()
          return "wait";
       $np::quickPressTold = 1;
       npSay("quick end turn of " @ $np::quickPress @ " then " @ %hero SPC %ap);
+   }
+   // Once, at the start of a later turn, the party button of another
+   // member: the turn stays the member's, and the text box says why.
+   if ($np::quickPressTold && $np::fightTries == 0 && $np::partyPress $= ""
+       && %ap == getWord(strreplace(AP.text, "/", " "), 1))
+   {
+      foreach$ (%id in getPcPartyCharIDs())
+         if (%id != %hero && %button $= "" && dlgGetCharacterHP(%id) > 0)
+            %button = npMemberButton(%id);
+      if (%button !$= "" && %button.isVisible())
+      {
+         $np::partyPress = %hero SPC %button.getText();
+         $np::partyPressAt = getRealTime();
+         return npClick(%button);
+      }
+   }
+   if ($np::partyPress !$= "" && !$np::partyPressTold)
+   {
+      if (getRealTime() - $np::partyPressAt < 2000)
+         return "wait";
+      $np::partyPressTold = 1;
+      npSay("party button in the turn of " @ $np::partyPress @ " then " @ %hero);
    }
    if (npScreenOpen("RightclickMenu"))
    {
