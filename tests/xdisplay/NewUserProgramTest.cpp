@@ -16,14 +16,16 @@
 // loaded from their hand slots' menus and a quick save by its key before
 // the guard room, the room entered by a right click, the archer taken by
 // her party button and placed in its doorway by the tiles the placement
-// marks, and its fight won by
-// clicking attacks and ending turns (fought again from the quick save, by
-// its key, while the leader falls, the bows' shots told; each turn named
-// over the view, a Space just as a turn begins not taken, the in-game menu
-// holding a bandit's turn, another member's party button pressed in a
-// member's turn not taken and told why), the room told clear, a bandit's body searched
-// and a thing taken from it, the stairs out found by their name and taken
-// to the end box, and the title again after it.
+// marks, and its fight won by clicking attacks and ending turns (fought
+// again from the quick save, by its key, while the leader falls, the bows'
+// shots told; each turn named over the view, a Space just as a turn begins
+// not taken, the in-game menu holding a bandit's turn, another member's
+// party button pressed in a member's turn not taken and told why), the
+// room told clear, a bandit's body searched and a thing taken from it, the
+// stairs out found by their name and taken to the end box, and the title
+// again after it. On a busy machine an input asked again after its screen
+// had closed is undone as a player would (the in-game menu it opened
+// resumed, a save's name that lost keys typed again).
 #include <gtest/gtest.h>
 
 #include <algorithm>

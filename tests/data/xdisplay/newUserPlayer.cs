@@ -2043,7 +2043,14 @@ function npStep_save()
    if ($np::phase == 2)
    {
       if (SL_save_name.getText() !$= "demo")
-         return "wait";
+      {
+         // Keys a busy machine lost: the field emptied and typed again.
+         if (getRealTime() - $np::askedAt < 8000)
+            return "wait";
+         npSay("save name typed again over \"" @ SL_save_name.getText() @ "\"");
+         $np::phase = 1;
+         return "key ctrl+a BackSpace";
+      }
       $np::savedHp = dlgGetCharacterHP(1);
       $np::savedKey = dlgGetItemsCount(2010, 1);
       $np::phase = 3;
@@ -2530,6 +2537,18 @@ function npTick()
    %stray = npScreenOpen("GameMenu") && %step !$= "hermitMenu" && %step !$= "closeMenu";
    %stray = %stray || (npScreenOpen("DialogueScreen") && %step !$= "talk" && %step !$= "answers"
                        && %step !$= "talkAgain" && %step !$= "endTalk");
+   // An Escape asked again on a busy machine, after the screen it was meant
+   // for had closed, opens the in-game menu: a step out in the crypt has
+   // no use for it, and the player resumes.
+   if (!%stray && apmsGetWindowState("MainMenuGui") && MainMenuGui.isAwake() && MM_resume.isVisible()
+       && strstr(" toHermit hermitMenu talk answers toChest chest emptyChest toStairsDown stairsDown stairsUp"
+                 @ " toGuardDoor loadBows quickSave guardDoor guardRoom lootBody toStairsOut stairsOut"
+                 @ " talkAgain ", " " @ %step @ " ") >= 0)
+   {
+      if ($np::asked !$= npClick(MM_resume) || getRealTime() - $np::askedAt > $np::patience)
+         npInput(npClick(MM_resume));
+      return;
+   }
    if (%stray)
    {
       // The input that met it counts as tried: the next aims elsewhere.
