@@ -1,20 +1,33 @@
 // What the play screen's controls and keys ask of the game: the party's
 // buttons, the view's context menu and the keys of play.
 
-// The ally buttons show the party's living members in party order.
+// The ally buttons show the party's living members in party order. In a
+// fight a button picks the member to place while the party is set on its
+// tiles; once the fight has begun each member acts in its own turn, and
+// the button says so.
 function playGuiSelectAlly(%index)
 {
    %shown = 0;
+   %member = 0;
    foreach$ (%id in getPcPartyCharIDs())
    {
-      if (!isObject("sc" @ %id))
-         continue;
-      if (%shown == %index)
+      if (isObject("sc" @ %id))
       {
-         setControlledChar(%id);
-         return;
+         if (%shown == %index)
+         {
+            if (!isInCombat())
+               setControlledChar(%id);
+            else
+            {
+               setPreferredControlledChar(%member);
+               if (getControlledCharID() != %id)
+                  addTextboxMessage($msg_fight_goes_by_turns);
+            }
+            return;
+         }
+         %shown++;
       }
-      %shown++;
+      %member++;
    }
 }
 

@@ -25,11 +25,15 @@
 
 namespace
 {
-/// The game's managers for the length of a run.
+/// The game's managers for the length of a run. A run that ends by itself
+/// takes them down before the program's statics go (stopGameSystems); one
+/// cut short by exit() (the X display lost, an assertion that ends the run)
+/// leaves them to the process's end: taken down after the statics they use
+/// (the console, the AI's tuning) were, they would crash it on its way out.
 std::unique_ptr<CGameSystems>& runningGameSystems()
 {
-    static std::unique_ptr<CGameSystems> holder;
-    return holder;
+    static auto* const holder = new std::unique_ptr<CGameSystems>();
+    return *holder;
 }
 
 /// Where the run's managers are: none before a run starts; a plain script's

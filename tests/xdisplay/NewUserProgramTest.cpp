@@ -14,14 +14,18 @@
 // and Quit to title, Load game and the saved game on screen, the stairs
 // down into the cellar and up again by clicks on their steps, then the bows
 // loaded from their hand slots' menus and a quick save by its key before
-// the guard room, the room entered by a right click, the archer placed in
-// its doorway by the tiles the placement marks, and its fight won by
-// clicking attacks and ending turns (fought again from the quick save, by
-// its key, while the leader falls, the bows' shots told; each turn named
-// over the view, a Space just as a turn begins not taken, the in-game menu
-// holding a bandit's turn), the room told clear, a bandit's body searched
-// and a thing taken from it, the stairs out found by their name and taken
-// to the end box, and the title again after it.
+// the guard room, the room entered by a right click, the archer taken by
+// her party button and placed in its doorway by the tiles the placement
+// marks, and its fight won by clicking attacks and ending turns (fought
+// again from the quick save, by its key, while the leader falls, the bows'
+// shots told; each turn named over the view, a Space just as a turn begins
+// not taken, the in-game menu holding a bandit's turn, another member's
+// party button pressed in a member's turn not taken and told why), the
+// room told clear, a bandit's body searched and a thing taken from it, the
+// stairs out found by their name and taken to the end box, and the title
+// again after it. On a busy machine an input asked again after its screen
+// had closed is undone as a player would (the in-game menu it opened
+// resumed, a save's name that lost keys typed again).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -585,6 +589,8 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
         EXPECT_GE(unmarked, 2) << "unmarked tiles in view";
         EXPECT_EQ(said(out, "placement told "), " - Only the marked tiles can be taken before the fight.") << out;
         EXPECT_EQ(said(out, "placed "), "104 at 19 17") << out;
+        // Wenna was taken in hand by her party button.
+        EXPECT_EQ(said(out, "placement took ").rfind("104 by click ", 0), 0u) << out;
     }
 
     // Each turn of a party member said whose it is over the view as it
@@ -637,6 +643,15 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
         EXPECT_EQ(after, before) << "the turn went to the next";
         EXPECT_EQ(afterAp, beforeAp);
         EXPECT_TRUE(test::hasLine(out, "Test: capmsToggleCombat - the turn has only begun: the press is not taken."));
+
+        // Another member's party button in a member's turn: the turn stays,
+        // and the text box says why.
+        const std::string pressed = said(out, "party button in the turn of ");
+        const std::size_t then = pressed.rfind(" then ");
+        ASSERT_NE(then, std::string::npos) << out;
+        EXPECT_EQ(pressed.substr(0, pressed.find(' ')), pressed.substr(then + 6)) << pressed;
+        EXPECT_TRUE(test::hasLine(out, "newuser told  - In a fight each member acts in their own turn."))
+            << out;
 
         EXPECT_EQ(said(out, "pause held ").rfind("1 over ", 0), 0u) << said(out, "pause held ");
     }

@@ -45,6 +45,7 @@ $msg_placement_taken = "Someone already stands there.";
 $msg_placement_locked = "This one keeps the place the fight found it in.";
 $msg_no_ap = "Not enough action points.";
 $msg_turn_of = "<name>'s turn";
+$msg_fight_goes_by_turns = "In a fight each member acts in their own turn.";
 // The legend of a fight's marks, in the marks' own colours.
 $combat_legend = "<color:e0c040>Gold<spop> under: whose turn it is<br>"
    @ "<color:40a0e0>Blue<spop> under: your party<br>"

@@ -851,10 +851,17 @@ function npStep_guardRoom()
 // A member's name as its party button shows it.
 function npMemberName(%id)
 {
+   %button = npMemberButton(%id);
+   return %button $= "" ? "" : %button.getText();
+}
+
+// A member's party button, "" when there is none.
+function npMemberButton(%id)
+{
    %members = getPcPartyCharIDs();
    for (%i = 0; %i < getWordCount(%members); %i++)
       if (getWord(%members, %i) == %id && isObject("PG_btn_ally" @ %i))
-         return ("PG_btn_ally" @ %i).getText();
+         return "PG_btn_ally" @ %i;
    return "";
 }
 
@@ -883,10 +890,9 @@ function npPlacementMarks()
 }
 
 // The placement by hand, a phase a look: the marks seen, Wenna taken in
-// hand by a click on her (the party's buttons wait for the fight), a right
-// click on an unmarked hall tile (the text box says why no one moves) and
-// one on the doorway (she stands there), the leader taken in hand again by
-// a click on him. "" once done.
+// hand by her party button, a right click on an unmarked hall tile (the
+// text box says why no one moves) and one on the doorway (she stands
+// there), the leader taken in hand again by a click on him. "" once done.
 function npPlacementStep()
 {
    %archer = 104;
@@ -902,6 +908,7 @@ function npPlacementStep()
       case 1:
          if (npHero() == %archer)
          {
+            npSay("placement took " @ %archer @ " by " @ $np::asked);
             $np::placePhase = 2;
             return "wait";
          }
@@ -913,8 +920,8 @@ function npPlacementStep()
             $np::placePhase = 4;
             return "wait";
          }
-         %aim = npCharAim(%archer);
-         return %aim $= "" ? "wait" : "click " @ %aim;
+         %button = npMemberButton(%archer);
+         return %button $= "" ? "wait" : npClick(%button);
       case 2:
          if ($np::placementRefused !$= "")
          {
@@ -1651,6 +1658,28 @@ function npStep_fight()
       $np::quickPressTold = 1;
       npSay("quick end turn of " @ $np::quickPress @ " then " @ %hero SPC %ap);
    }
+   // Once, at the start of a later turn, the party button of another
+   // member: the turn stays the member's, and the text box says why.
+   if ($np::quickPressTold && $np::fightTries == 0 && $np::partyPress $= ""
+       && %ap == getWord(strreplace(AP.text, "/", " "), 1))
+   {
+      foreach$ (%id in getPcPartyCharIDs())
+         if (%id != %hero && %button $= "" && dlgGetCharacterHP(%id) > 0)
+            %button = npMemberButton(%id);
+      if (%button !$= "" && %button.isVisible())
+      {
+         $np::partyPress = %hero SPC %button.getText();
+         $np::partyPressAt = getRealTime();
+         return npClick(%button);
+      }
+   }
+   if ($np::partyPress !$= "" && !$np::partyPressTold)
+   {
+      if (getRealTime() - $np::partyPressAt < 2000)
+         return "wait";
+      $np::partyPressTold = 1;
+      npSay("party button in the turn of " @ $np::partyPress @ " then " @ %hero);
+   }
    if (npScreenOpen("RightclickMenu"))
    {
       // The bow's menu: its loading entry, or none when the pack holds no
@@ -2014,7 +2043,14 @@ function npStep_save()
    if ($np::phase == 2)
    {
       if (SL_save_name.getText() !$= "demo")
-         return "wait";
+      {
+         // Keys a busy machine lost: the field emptied and typed again.
+         if (getRealTime() - $np::askedAt < 8000)
+            return "wait";
+         npSay("save name typed again over \"" @ SL_save_name.getText() @ "\"");
+         $np::phase = 1;
+         return "key ctrl+a BackSpace";
+      }
       $np::savedHp = dlgGetCharacterHP(1);
       $np::savedKey = dlgGetItemsCount(2010, 1);
       $np::phase = 3;
@@ -2501,6 +2537,18 @@ function npTick()
    %stray = npScreenOpen("GameMenu") && %step !$= "hermitMenu" && %step !$= "closeMenu";
    %stray = %stray || (npScreenOpen("DialogueScreen") && %step !$= "talk" && %step !$= "answers"
                        && %step !$= "talkAgain" && %step !$= "endTalk");
+   // An Escape asked again on a busy machine, after the screen it was meant
+   // for had closed, opens the in-game menu: a step out in the crypt has
+   // no use for it, and the player resumes.
+   if (!%stray && apmsGetWindowState("MainMenuGui") && MainMenuGui.isAwake() && MM_resume.isVisible()
+       && strstr(" toHermit hermitMenu talk answers toChest chest emptyChest toStairsDown stairsDown stairsUp"
+                 @ " toGuardDoor loadBows quickSave guardDoor guardRoom lootBody toStairsOut stairsOut"
+                 @ " talkAgain ", " " @ %step @ " ") >= 0)
+   {
+      if ($np::asked !$= npClick(MM_resume) || getRealTime() - $np::askedAt > $np::patience)
+         npInput(npClick(MM_resume));
+      return;
+   }
    if (%stray)
    {
       // The input that met it counts as tried: the next aims elsewhere.
