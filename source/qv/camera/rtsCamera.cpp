@@ -162,7 +162,7 @@ void RTSCamera::setCameraPositionAt(const Point2F& point, bool clamp)
 
 void RTSCamera::clampToLevelBounds(Point3F& p)
 {
-    if (TacticalCamera::clampToRect(p, TacticalCamera::levelRect(mLevelBoundsModifier)))
+    if (TacticalCamera::clampToRect(p, TacticalCamera::mapRect(mLevelBoundsModifier)))
         mLookAtDirty = true;
 }
 

@@ -51,6 +51,8 @@ public:
     /// (cached until the camera moves).
     Point3F getLookAtPoint() override;
     void setCameraPositionAt(const Point2F& point, bool clamp) override;
+    /// x and y into the map's rectangle, widened or narrowed by the
+    /// modifier; the rooms a level uses do not narrow it.
     void clampToLevelBounds(Point3F& p);
     Point3F collideCameraMove(const Point3F& from, const Point3F& to, float margin);
     /// lookAtChar on the first player character of the list.

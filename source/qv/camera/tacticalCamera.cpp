@@ -160,13 +160,19 @@ Point3F withLength(const Point3F& v, float length)
     return l == 0.0f ? v : v * (length / l);
 }
 
-LevelRect levelRect(float boundsModifier)
+LevelRect mapRect(float boundsModifier)
 {
     const double width = gGameMap ? gGameMap->getWidth() : 0;
     const double height = gGameMap ? gGameMap->getHeight() : 0;
     const double margin = double(boundsModifier) - 0.1;
-    LevelRect rect{-(width * 0.5 + margin), width * 0.5 + margin, -(height * 0.5 + margin),
-                   height * 0.5 + margin};
+    return LevelRect{-(width * 0.5 + margin), width * 0.5 + margin, -(height * 0.5 + margin),
+                     height * 0.5 + margin};
+}
+
+LevelRect levelRect(float boundsModifier)
+{
+    LevelRect rect = mapRect(boundsModifier);
+    const double margin = double(boundsModifier) - 0.1;
     const CGameMap::TileExtent used = gGameMap ? gGameMap->passableExtent() : CGameMap::TileExtent{};
     if (used.empty)
         return rect;

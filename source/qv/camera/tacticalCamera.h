@@ -76,12 +76,7 @@ float lengthOf(const Point3F& v);
 /// v at that length (negative turns it round); v itself when it is zero.
 Point3F withLength(const Point3F& v, float length);
 
-/// The level rectangle the point looked at stays in: the map's, centred on
-/// the origin with half sizes W / 2 and H / 2, less 0.1; a side the tiles
-/// in use (passable on some floor) do not reach comes in to the far edge of
-/// the last such tile, less 0.1, so a level drawn on a larger map than its
-/// rooms is not panned over the empty part. The modifier widens (positive)
-/// or narrows every side. The map's size is 0 x 0 without a game map.
+/// A rectangle the cameras keep to, in world x and y.
 struct LevelRect
 {
     double lowX = 0.0;
@@ -89,6 +84,15 @@ struct LevelRect
     double lowY = 0.0;
     double highY = 0.0;
 };
+/// The map's rectangle: centred on the origin with half sizes W / 2 and
+/// H / 2, less 0.1, each side widened (positive modifier) or narrowed. The
+/// map's size is 0 x 0 without a game map. The strategy camera keeps to it.
+LevelRect mapRect(float boundsModifier);
+/// The rectangle the game camera's view keeps to: the map's, but a side the
+/// tiles in use (passable on some floor) do not reach comes in to the far
+/// edge of the last such tile, less 0.1, so a level drawn on a larger map
+/// than its rooms is not panned over the empty part. The modifier widens or
+/// narrows every side.
 LevelRect levelRect(float boundsModifier);
 bool clampToRect(Point3F& p, const LevelRect& rect);
 

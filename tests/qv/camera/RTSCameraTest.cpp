@@ -221,6 +221,39 @@ TEST_F(RTSCameras, TheLevelRectangleKeepsToThePassableTiles)
     EXPECT_EQ(TacticalCamera::levelRect(0.0f).highY, 23.9);
 }
 
+// The strategy camera keeps to the map's own rectangle, whatever part of
+// the map the level's rooms use; only its modifier narrows or widens it.
+TEST_F(RTSCameras, TheStrategyCameraKeepsToTheMapsRectangleNotTheRooms)
+{
+    RTSCamera* camera = mWorld.serverCamera<RTSCamera>(mData, Point3F(0, 0, 5));
+    ASSERT_NE(camera, nullptr);
+    // Rooms on tiles x 10..19, y 30..39 of the 64 x 48 map.
+    for (std::int32_t x = 10; x <= 19; ++x)
+        for (std::int32_t y = 30; y <= 39; ++y)
+            gGameMap->setTilePassable(x, y, 0, true);
+    struct Case
+    {
+        float modifier;
+        Point3F in;
+        Point3F out;
+    };
+    const Case cases[] = {
+        {0.0f, Point3F(0, 0, 2), Point3F(0, 0, 2)},
+        {0.0f, Point3F(40, -30, 2), Point3F(31.9f, -23.9f, 2)},
+        {-4.0f, Point3F(-40, 30, 2), Point3F(-27.9f, 19.9f, 2)},
+    };
+    for (const Case& c : cases)
+    {
+        camera->setLevelBoundsModifier(c.modifier);
+        Point3F p = c.in;
+        camera->clampToLevelBounds(p);
+        EXPECT_NEAR(p.x, c.out.x, 1e-5f) << c.modifier << " " << c.in.x;
+        EXPECT_NEAR(p.y, c.out.y, 1e-5f) << c.modifier << " " << c.in.y;
+        EXPECT_EQ(p.z, c.out.z);
+    }
+    gGameMap->fillPassable(0, false);
+}
+
 TEST_F(RTSCameras, MovingIntoTheBoxStopsHalfAUnitShort)
 {
     RTSCamera* ghost = ghostAt(Point3F(0, 0, 3));
