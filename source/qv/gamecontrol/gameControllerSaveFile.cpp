@@ -15,7 +15,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "console/sim/simFieldDictionary.h"
-#include "core/stream/fileStream.h"
+#include "core/fileSystemFunctions.h"
 #include "core/stream/memStream.h"
 #include "core/stream/safeFileWrite.h"
 #include "krn_common/gameIO.h"
@@ -490,26 +490,30 @@ std::shared_ptr<StagedSave> CGC::stageSaveGame(const String& fileName, String& r
     const String path = userDataFile(fileName);
     CIO::info("%s - file path: %s", origin, SafeFileWrite::shownPath(path).c_str());
     auto staged = std::make_shared<StagedSave>();
-    FileStream file;
-    if (fileName.isEmpty() || !file.open(path, Quenor::FS::AccessMode::Read))
+    // Read whole, straight into the staged bytes: no stream buffer between.
+    Quenor::FS::FileRef file;
+    if (!fileName.isEmpty())
+        file = Quenor::FS::openFile(Quenor::Path(path), Quenor::FS::AccessMode::Read);
+    if (file.isNull())
     {
         CIO::warning("%s - error opening save game file.", origin);
         reason = "it cannot be opened";
         return nullptr;
     }
-    const std::uint32_t size = file.getStreamSize();
-    if (size > MaxSaveSize)
+    const std::uint64_t fileSize = file->getSize();
+    if (fileSize > MaxSaveSize)
     {
         reason = "it is larger than any save";
         return nullptr;
     }
+    const auto size = std::uint32_t(fileSize);
     staged->bytes.resize(size);
-    if (size > 0 && !file.read(size, staged->bytes.data()))
+    if (size > 0 && file->read(staged->bytes.data(), size) != size)
     {
         reason = "it cannot be read";
         return nullptr;
     }
-    (void)file.close();
+    (void)file->close();
 
     MemStream stream(size, staged->bytes.data(), true, false);
     SaveFileHeader header;
