@@ -195,7 +195,9 @@ String currentMissionBase()
 /// the file's bytes, which the camera is read from again once it is used.
 struct StagedSave
 {
-    std::vector<std::uint8_t> bytes;
+    /// Read over whole, so not cleared first.
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::uint32_t size = 0;
     std::uint32_t version = 0;
     std::vector<String> restarts;
     SavefileInfo info;
@@ -507,22 +509,23 @@ std::shared_ptr<StagedSave> CGC::stageSaveGame(const String& fileName, String& r
         return nullptr;
     }
     const auto size = std::uint32_t(fileSize);
-    staged->bytes.resize(size);
-    if (size > 0 && file->read(staged->bytes.data(), size) != size)
+    staged->bytes.reset(new std::uint8_t[size > 0 ? size : 1]);
+    staged->size = size;
+    if (size > 0 && file->read(staged->bytes.get(), size) != size)
     {
         reason = "it cannot be read";
         return nullptr;
     }
     (void)file->close();
 
-    MemStream stream(size, staged->bytes.data(), true, false);
+    MemStream stream(size, staged->bytes.get(), true, false);
     SaveFileHeader header;
     if (!readLoadableHeader(stream, header, reason))
         return nullptr;
     if (SaveFileHeader::hasChecksum(header.version))
     {
         const std::uint32_t at = SaveFileHeader::sizeFor(header.version);
-        if (SaveStream::checksum(staged->bytes.data() + at, size - at) != header.checksum)
+        if (SaveStream::checksum(staged->bytes.get() + at, size - at) != header.checksum)
         {
             reason = "it is damaged (its checksum does not match)";
             return nullptr;
@@ -570,7 +573,7 @@ std::uint32_t CGC::applyStagedSave(StagedSave& staged)
 {
     if (CameraKRN* camera = getGameCamera())
     {
-        MemStream stream(std::uint32_t(staged.bytes.size()), staged.bytes.data(), true, false);
+        MemStream stream(staged.size, staged.bytes.get(), true, false);
         // Read once already: only a camera of another shape could refuse it.
         if (!stream.setPosition(staged.cameraPosition) || !camera->loadFromStream(stream, staged.version))
             CIO::warning("%s - the game camera did not take the saved view.", "CGC::readSaveGame");
