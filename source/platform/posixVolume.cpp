@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <typeinfo>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -283,9 +284,10 @@ FS::FileNodeRef PosixFileSystem::resolve(const Path& path)
 FS::FileRef PosixFileSystem::openForReading(const Path& path)
 {
     // The drive's volume holds names of other volumes' folders to their
-    // checks; its names always go the general way.
+    // checks, and a volume made from this one may serve names its own way
+    // (its resolve): their names always go the general way.
     const std::string root = Platform::toSystemPath(mVolume.c_str());
-    if (root.empty() || root == "/")
+    if (root.empty() || root == "/" || typeid(*this) != typeid(PosixFileSystem))
         return FileSystem::openForReading(path);
     const String& folders = path.getPath();
     const String name = path.getFullFileName();
