@@ -258,6 +258,12 @@ bool MountSystem::createPath(const Path& path, FileSystemRef fs)
 
 FileRef MountSystem::openFile(const Path& path, AccessMode mode)
 {
+    if (mode == AccessMode::Read)
+    {
+        const Path absolute = makeAbsolute(path);
+        FileSystemRef fs = getFileSystem(absolute);
+        return fs.isNull() ? FileRef() : fs->openForReading(absolute);
+    }
     FileNodeRef node = getFileNode(path);
     if (!node.isNull())
     {
@@ -266,8 +272,6 @@ FileRef MountSystem::openFile(const Path& path, AccessMode mode)
             return FileRef();
         return file;
     }
-    if (mode == AccessMode::Read)
-        return FileRef();
     FileRef file = createFile(path);
     if (!file.isNull())
         file->open(mode); // a failure shows in the file's status

@@ -36,6 +36,14 @@ FileRef Directory::openEntry(const String& name)
     return getMountSystem().openFile(Path(Path::join(getName().getFullPath(), '/', name)), AccessMode::Read);
 }
 
+FileRef FileSystem::openForReading(const Path& path)
+{
+    FileRef file = asFile(resolve(path));
+    if (file.isNull() || !file->open(AccessMode::Read))
+        return FileRef();
+    return file;
+}
+
 FileSystem::~FileSystem()
 {
     delete mChangeNotifier;

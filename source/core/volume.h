@@ -196,6 +196,11 @@ public:
     virtual String getTypeName() const = 0;
     /// A new node for an existing file or folder; null when there is none.
     virtual FileNodeRef resolve(const Path& path) = 0;
+    /// The existing file at path opened for reading; null when there is
+    /// none, it is a folder or it cannot be opened. The default resolves the
+    /// path and opens the node; a volume may open it in fewer steps, with
+    /// the same checks.
+    virtual FileRef openForReading(const Path& path);
     /// A new file (kind NodeAttributes::File) or a newly made folder (kind
     /// NodeAttributes::Directory); null on failure.
     virtual FileNodeRef create(const Path& path, std::uint32_t kind) = 0;

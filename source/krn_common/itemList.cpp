@@ -126,8 +126,9 @@ bool ItemList::loadFromStream(Stream& stream, bool readName)
     const std::uint64_t left = size > position ? size - position : 0;
     if (std::uint64_t(count) * ItemRecordSize > left)
         return false;
-    // The records lie end to end as the items lie in memory: one read.
-    std::vector<CInvItem> items(count);
+    // The records lie end to end as the items lie in memory: one read
+    // over items copied from one empty item (cheaper than making each).
+    std::vector<CInvItem> items(count, CInvItem());
     if (count > 0 && !stream.read(count * ItemRecordSize, items.data()))
         return false;
     mName = name;

@@ -59,7 +59,9 @@ public:
         std::erase_if(mItems, [&](const CInvItem& entry) { return entry.sameItem(item); });
     }
     /// Grows with empty items or shrinks to count entries.
-    void resize(std::size_t count) { mItems.resize(count); }
+    /// New places hold empty items, copied from one: made one by one, each
+    /// would be cleared by a string instruction of its own, which costs more.
+    void resize(std::size_t count) { mItems.resize(count, CInvItem()); }
 
     /// The name (when writeName) as a stream text, the entry count (uint32)
     /// and the 136-byte records.

@@ -2,10 +2,12 @@
 #include "platform/posixVolume.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <typeinfo>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -277,6 +279,63 @@ FS::FileNodeRef PosixFileSystem::resolve(const Path& path)
     if (S_ISDIR(info.st_mode))
         return FS::FileNodeRef(new PosixDirectory(path, native));
     return FS::FileNodeRef();
+}
+
+FS::FileRef PosixFileSystem::openForReading(const Path& path)
+{
+    // The drive's volume holds names of other volumes' folders to their
+    // checks, and a volume made from this one may serve names its own way
+    // (its resolve): their names always go the general way.
+    const std::string root = Platform::toSystemPath(mVolume.c_str());
+    if (root.empty() || root == "/" || typeid(*this) != typeid(PosixFileSystem))
+        return FileSystem::openForReading(path);
+    const String& folders = path.getPath();
+    const String name = path.getFullFileName();
+    const char* fileName = name.c_str();
+    if (fileName[0] == '\0' || std::strcmp(fileName, ".") == 0 || std::strcmp(fileName, "..") == 0 ||
+        std::strpbrk(fileName, "/\\"))
+        return FileSystem::openForReading(path);
+    // The volume's own folder may be reached through links: they are what
+    // the volume is, and its link check resolves them too.
+    int folder = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return FileSystem::openForReading(path);
+    const char* at = folders.c_str();
+    char part[NAME_MAX + 1];
+    bool plain = true;
+    while (plain && *at)
+    {
+        const char* end = std::strchr(at, '/');
+        const std::size_t length = end ? std::size_t(end - at) : std::strlen(at);
+        if (length > NAME_MAX || std::memchr(at, '\\', length) ||
+            (length == 1 && at[0] == '.') || (length == 2 && at[0] == '.' && at[1] == '.'))
+            plain = false;
+        else if (length > 0)
+        {
+            std::memcpy(part, at, length);
+            part[length] = '\0';
+            // A link in a folder's place fails here, as not a folder.
+            const int inner = ::openat(folder, part, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            ::close(folder);
+            folder = inner;
+            plain = folder >= 0;
+        }
+        at += length;
+        if (*at == '/')
+            ++at;
+    }
+    if (!plain)
+    {
+        if (folder >= 0)
+            ::close(folder);
+        return FileSystem::openForReading(path);
+    }
+    auto* file = new PosixFile(path, getNativeName(path));
+    FS::FileRef held(file);
+    const int error = file->openInFolder(folder, fileName);
+    ::close(folder);
+    // A link, a name in other letters, a device or a pipe: as any path is.
+    return error == 0 ? held : FileSystem::openForReading(path);
 }
 
 FS::FileNodeRef PosixFileSystem::create(const Path& path, std::uint32_t kind)

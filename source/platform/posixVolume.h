@@ -28,6 +28,13 @@ public:
     String getTypeName() const override { return String("Win32"); }
     /// A file node for a regular file, a directory node for a folder, else null.
     FS::FileNodeRef resolve(const Path& path) override;
+    /// A name of plain folders under the volume's folder, and a regular file
+    /// there, is opened folder by folder from the volume's folder without
+    /// following any link, so that nothing on the way needs resolving or
+    /// checking; a link on the way, a name to find without case, "." or
+    /// ".." and anything else go through resolve and its link check, as do
+    /// all names of the drive's volume and of a volume derived from this one.
+    FS::FileRef openForReading(const Path& path) override;
     /// A File node touches nothing (opening for writing creates the file);
     /// a Directory is made on the spot. Null for other kinds and failures.
     FS::FileNodeRef create(const Path& path, std::uint32_t kind) override;

@@ -418,6 +418,73 @@ TEST(PosixVolume, EntriesOpenThroughTheirFolder)
     fs::remove_all(outside);
 }
 
+// A file read by its name opens folder by folder without following a link;
+// whatever that does not open (a link, a name in other letters, "..") goes
+// the general way, so links inside are followed, links leading out are
+// refused with their line, and what is no regular file is never opened.
+TEST(PosixVolume, FilesReadByNameKeepToTheVolume)
+{
+    const fs::path folder = test::freshFolder("pv_byname");
+    const fs::path outside = test::freshFolder("pv_byname_outside");
+    fs::create_directories(folder / "sub" / "deeper");
+    test::writeFile(folder / "a.txt", "top");
+    test::writeFile(folder / "sub" / "deeper" / "b.txt", "deep");
+    test::writeFile(folder / "sub" / "Mixed.TXT", "mixed");
+    test::writeFile(outside / "secret.txt", "outside");
+    fs::create_symlink(folder / "a.txt", folder / "sub" / "toA.txt");
+    fs::create_symlink(folder / "sub" / "deeper", folder / "innerLink");
+    fs::create_symlink(outside / "secret.txt", folder / "out.txt");
+    fs::create_symlink(outside, folder / "outFolder");
+    fs::create_symlink(folder / "none.txt", folder / "dangling.txt");
+    ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+    FileSystemRef volume = nativeVolume(folder);
+    ASSERT_TRUE(getMountSystem().mount(String("pvbyname"), volume));
+    const struct
+    {
+        const char* name;
+        const char* text; // null: refused
+        const char* line; // a line said of the refusal, or null
+    } rows[] = {
+        {"pvbyname:/a.txt", "top", nullptr},
+        {"pvbyname:/sub/deeper/b.txt", "deep", nullptr},
+        {"pvbyname:/sub//deeper/b.txt", "deep", nullptr},
+        {"pvbyname:/sub/mixed.txt", "mixed", nullptr},
+        {"pvbyname:/SUB/deeper/B.txt", "deep", nullptr},
+        {"pvbyname:/sub/toA.txt", "top", nullptr},
+        {"pvbyname:/innerLink/b.txt", "deep", nullptr},
+        {"pvbyname:/sub/../a.txt", "top", nullptr},
+        {"pvbyname:/out.txt", nullptr, "out.txt' is refused: a link leads it out"},
+        {"pvbyname:/outFolder/secret.txt", nullptr, "secret.txt' is refused: a link leads it out"},
+        {"pvbyname:/dangling.txt", nullptr, nullptr},
+        {"pvbyname:/sub", nullptr, nullptr},
+        {"pvbyname:/pipe", nullptr, nullptr},
+        {"pvbyname:/none.txt", nullptr, nullptr},
+        {"pvbyname:/sub/none/b.txt", nullptr, nullptr},
+    };
+    for (const auto& row : rows)
+    {
+        test::LogCapture log;
+        FileRef file = getMountSystem().openFile(Path(row.name), AccessMode::Read);
+        EXPECT_EQ(!file.isNull(), row.text != nullptr) << row.name;
+        if (!file.isNull() && row.text)
+        {
+            std::string text(std::size_t(file->getSize()), '\0');
+            EXPECT_EQ(file->read(text.data(), std::uint32_t(text.size())), text.size()) << row.name;
+            EXPECT_EQ(text, row.text) << row.name;
+        }
+        if (row.line)
+        {
+            EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(),
+                                    [&](const test::LoggedLine& line)
+                                    { return line.text.find(row.line) != std::string::npos; }))
+                << row.name;
+        }
+    }
+    getMountSystem().unmountFileSystem(volume);
+    fs::remove_all(folder);
+    fs::remove_all(outside);
+}
+
 TEST(PosixVolume, MapToAndFrom)
 {
     FileSystemRef game = Platform::createNativeFS(String("/opt/Games/Demo"));

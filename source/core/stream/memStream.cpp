@@ -16,20 +16,23 @@ MemStream::MemStream(std::uint32_t growthIncrement, bool allowRead, bool allowWr
     : mGrowthIncrement(growthIncrement), mOwnsBuffer(true),
       mCapabilities(capabilitiesFor(allowRead, allowWrite))
 {
+    mViewReadable = allowRead;
     setStatus(growthIncrement != 0 ? Ok : EOS);
 }
 
 MemStream::MemStream(std::uint32_t size, void* buffer, bool allowRead, bool allowWrite)
-    : mCapacity(size), mStreamSize(size), mBuffer(static_cast<std::uint8_t*>(buffer)),
-      mCapabilities(capabilitiesFor(allowRead, allowWrite))
+    : mCapacity(size), mCapabilities(capabilitiesFor(allowRead, allowWrite))
 {
-    if (!mBuffer && size > 0)
+    mViewBytes = static_cast<std::uint8_t*>(buffer);
+    mViewSize = size;
+    mViewReadable = allowRead;
+    if (!mViewBytes && size > 0)
     {
-        mBuffer = new (std::nothrow) std::uint8_t[size];
+        mViewBytes = new (std::nothrow) std::uint8_t[size];
         mOwnsBuffer = true;
-        if (!mBuffer)
+        if (!mViewBytes)
         {
-            mCapacity = mStreamSize = 0;
+            mCapacity = mViewSize = 0;
             setStatus(IOError);
             return;
         }
@@ -40,7 +43,7 @@ MemStream::MemStream(std::uint32_t size, void* buffer, bool allowRead, bool allo
 MemStream::~MemStream()
 {
     if (mOwnsBuffer)
-        delete[] mBuffer;
+        delete[] mViewBytes;
     setStatus(Closed);
 }
 
@@ -55,17 +58,17 @@ bool MemStream::read(std::uint32_t size, void* buffer)
     }
     // Checked in 64 bits so that a huge size cannot wrap past the end. A
     // read across the end hands over what there is, as a file's does.
-    if (std::uint64_t(mPosition) + size > mStreamSize)
+    if (std::uint64_t(mViewPosition) + size > mViewSize)
     {
-        const std::uint32_t available = mPosition < mStreamSize ? mStreamSize - mPosition : 0;
+        const std::uint32_t available = mViewPosition < mViewSize ? mViewSize - mViewPosition : 0;
         if (available)
-            std::memcpy(buffer, mBuffer + mPosition, available);
-        mPosition += available;
+            std::memcpy(buffer, mViewBytes + mViewPosition, available);
+        mViewPosition += available;
         setStatus(EOS);
         return false;
     }
-    std::memcpy(buffer, mBuffer + mPosition, size);
-    mPosition += size;
+    std::memcpy(buffer, mViewBytes + mViewPosition, size);
+    mViewPosition += size;
     setStatus(Ok);
     return true;
 }
@@ -81,11 +84,11 @@ bool MemStream::grow(std::uint64_t needed)
     std::uint8_t* grown = new (std::nothrow) std::uint8_t[newCapacity];
     if (!grown)
         return false;
-    if (mStreamSize > 0)
-        std::memcpy(grown, mBuffer, mStreamSize);
+    if (mViewSize > 0)
+        std::memcpy(grown, mViewBytes, mViewSize);
     if (mOwnsBuffer)
-        delete[] mBuffer;
-    mBuffer = grown;
+        delete[] mViewBytes;
+    mViewBytes = grown;
     mOwnsBuffer = true;
     mCapacity = std::uint32_t(newCapacity);
     return true;
@@ -102,17 +105,17 @@ bool MemStream::write(std::uint32_t size, const void* buffer)
     }
 
     std::uint32_t count = size;
-    const std::uint64_t end = std::uint64_t(mPosition) + size;
+    const std::uint64_t end = std::uint64_t(mViewPosition) + size;
     const bool grew = end <= mCapacity || (mGrowthIncrement != 0 && grow(end));
     if (!grew)
-        count = mCapacity - mPosition; // what fits; the write as a whole fails
+        count = mCapacity - mViewPosition; // what fits; the write as a whole fails
 
     if (count > 0)
-        std::memcpy(mBuffer + mPosition, buffer, count);
-    mPosition += count;
-    if (mStreamSize < mPosition)
-        mStreamSize = mPosition;
-    setStatus(mPosition == mStreamSize ? EOS : Ok);
+        std::memcpy(mViewBytes + mViewPosition, buffer, count);
+    mViewPosition += count;
+    if (mViewSize < mViewPosition)
+        mViewSize = mViewPosition;
+    setStatus(mViewPosition == mViewSize ? EOS : Ok);
     if (!grew && mGrowthIncrement != 0)
         setStatus(IOError); // out of memory or past 4 GiB
     return count == size;
@@ -129,22 +132,22 @@ bool MemStream::setPosition(std::uint32_t position)
 {
     // A refused position is not taken: past the end, a later write would
     // expose or overrun memory the stream never filled.
-    if (position > mStreamSize)
+    if (position > mViewSize)
     {
         setStatus(UnknownError);
         return false;
     }
-    mPosition = position;
-    setStatus(position == mStreamSize ? EOS : Ok);
+    mViewPosition = position;
+    setStatus(position == mViewSize ? EOS : Ok);
     return true;
 }
 
 void* MemStream::detachBuffer()
 {
-    void* buffer = mBuffer;
-    mBuffer = nullptr;
+    void* buffer = mViewBytes;
+    mViewBytes = nullptr;
     mOwnsBuffer = false;
-    mCapacity = mStreamSize = mPosition = 0;
+    mCapacity = mViewSize = mViewPosition = 0;
     setStatus(EOS);
     return buffer;
 }

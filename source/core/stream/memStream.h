@@ -25,16 +25,16 @@ public:
     [[nodiscard]] bool read(std::uint32_t size, void* buffer) override;
     bool write(std::uint32_t size, const void* buffer) override;
     bool hasCapability(std::uint32_t bits) const override;
-    std::uint32_t getPosition() const override { return mPosition; }
+    std::uint32_t getPosition() const override { return mViewPosition; }
     bool setPosition(std::uint32_t position) override;
-    std::uint32_t getStreamSize() override { return mStreamSize; }
+    std::uint32_t getStreamSize() override { return mViewSize; }
 
     /// Hands the buffer to the caller, who must then free it with delete[]
     /// when the stream owned it, and leaves the stream empty (status EOS).
     void* detachBuffer();
 
     /// The bytes; null until something was written to a growable stream.
-    const std::uint8_t* getBuffer() const { return mBuffer; }
+    const std::uint8_t* getBuffer() const { return mViewBytes; }
     std::uint32_t getCapacity() const { return mCapacity; }
 
 private:
@@ -42,9 +42,6 @@ private:
 
     std::uint32_t mGrowthIncrement = 0;
     std::uint32_t mCapacity = 0;
-    std::uint32_t mStreamSize = 0;
-    std::uint8_t* mBuffer = nullptr;
     bool mOwnsBuffer = false;
     std::uint32_t mCapabilities = 0;
-    std::uint32_t mPosition = 0;
 };

@@ -138,6 +138,16 @@ public:
     /// Copies the rest of other into this stream; true when all of it was copied.
     bool copyFrom(Stream* other);
 
+protected:
+    /// A stream whose bytes lie in one block of memory keeps the block, its
+    /// size and its position here, so that the typed reads take a number
+    /// from it without a call of read; every other stream leaves the block
+    /// null. Position <= size whenever a read may come.
+    std::uint8_t* mViewBytes = nullptr;
+    std::uint32_t mViewPosition = 0;
+    std::uint32_t mViewSize = 0;
+    bool mViewReadable = false;
+
 private:
     template <typename T>
     bool readNumber(T* value);
@@ -153,6 +163,16 @@ private:
 template <typename T>
 bool Stream::readNumber(T* value)
 {
+    // Fields decoded one by one from memory (a save's records, a packet)
+    // are copied in place: as read would, with the status it would set.
+    if constexpr (std::endian::native == std::endian::little)
+        if (mViewReadable && std::uint64_t(mViewPosition) + sizeof(T) <= mViewSize)
+        {
+            std::memcpy(value, mViewBytes + mViewPosition, sizeof(T));
+            mViewPosition += std::uint32_t(sizeof(T));
+            mStatus = Ok;
+            return true;
+        }
     std::uint8_t bytes[sizeof(T)] = {};
     const bool ok = read(sizeof(T), bytes);
     if constexpr (std::endian::native == std::endian::big)

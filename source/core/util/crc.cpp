@@ -1,9 +1,15 @@
 // CRC-32 by table lookup. Besides the classic 256-entry table, seven derived
 // tables let the loop take eight bytes per step (slicing by eight); the result
-// is bit for bit that of the byte-at-a-time loop.
+// is bit for bit that of the byte-at-a-time loop. Where the processor
+// multiplies without carries, runs of 64 bytes and more are folded sixteen
+// bytes at a time instead, with the same result.
 #include "core/util/crc.h"
 
 #include <array>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace
 {
@@ -40,6 +46,72 @@ const Crc32Tables& crc32Tables()
 }
 } // namespace
 
+#if defined(__x86_64__)
+namespace
+{
+#define QUENOR_FOLD_TARGET __attribute__((target("pclmul,sse4.1")))
+
+QUENOR_FOLD_TARGET inline __m128i load16(const std::uint8_t* at)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+/// lane carried forward by the distance by stands for, added to next.
+QUENOR_FOLD_TARGET inline __m128i fold(__m128i lane, __m128i by, __m128i next)
+{
+    const __m128i low = _mm_clmulepi64_si128(lane, by, 0x00);
+    const __m128i high = _mm_clmulepi64_si128(lane, by, 0x11);
+    return _mm_xor_si128(_mm_xor_si128(low, high), next);
+}
+
+/// The running CRC of length bytes (a multiple of 16, at least 64): four
+/// lanes of 128 bits are carried forward over the data by carry-less
+/// multiplication with powers of x modulo the polynomial (512 bits a step),
+/// then folded into one lane (128 bits a step), brought to 64 and 32 bits,
+/// and reduced modulo the polynomial by Barrett's method.
+QUENOR_FOLD_TARGET std::uint32_t foldedCrc32(const std::uint8_t* p, std::size_t length, std::uint32_t crc)
+{
+    const __m128i fold4 = _mm_set_epi64x(0x01c6e41596LL, 0x0154442bd4LL);
+    const __m128i fold1 = _mm_set_epi64x(0x00ccaa009eLL, 0x01751997d0LL);
+    const __m128i to32 = _mm_set_epi64x(0, 0x0163cd6124LL);
+    const __m128i barrett = _mm_set_epi64x(0x01f7011641LL, 0x01db710641LL);
+    __m128i x1 = _mm_xor_si128(load16(p), _mm_cvtsi32_si128(int(crc)));
+    __m128i x2 = load16(p + 16);
+    __m128i x3 = load16(p + 32);
+    __m128i x4 = load16(p + 48);
+    p += 64;
+    length -= 64;
+    for (; length >= 64; p += 64, length -= 64)
+    {
+        x1 = fold(x1, fold4, load16(p));
+        x2 = fold(x2, fold4, load16(p + 16));
+        x3 = fold(x3, fold4, load16(p + 32));
+        x4 = fold(x4, fold4, load16(p + 48));
+    }
+    x1 = fold(x1, fold1, x2);
+    x1 = fold(x1, fold1, x3);
+    x1 = fold(x1, fold1, x4);
+    for (; length >= 16; p += 16, length -= 16)
+        x1 = fold(x1, fold1, load16(p));
+    // 128 bits to 64, then 64 to 32.
+    const __m128i low32 = _mm_setr_epi32(-1, 0, -1, 0);
+    x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(x1, fold1, 0x10));
+    x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, low32), to32, 0x00), _mm_srli_si128(x1, 4));
+    // Barrett reduction modulo the polynomial.
+    __m128i quotient = _mm_clmulepi64_si128(_mm_and_si128(x1, low32), barrett, 0x10);
+    quotient = _mm_clmulepi64_si128(_mm_and_si128(quotient, low32), barrett, 0x00);
+    return std::uint32_t(_mm_extract_epi32(_mm_xor_si128(x1, quotient), 1));
+}
+#undef QUENOR_FOLD_TARGET
+
+bool canFold()
+{
+    static const bool supported = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    return supported;
+}
+} // namespace
+#endif
+
 void initCrc32Table()
 {
     crc32Tables();
@@ -54,6 +126,15 @@ std::uint32_t calculateCrc32(const void* bytes, std::size_t length, std::uint32_
     for (std::size_t k = 0; k < tables.size(); ++k)
         t[k] = tables[k].data();
     const std::uint8_t* p = static_cast<const std::uint8_t*>(bytes);
+#if defined(__x86_64__)
+    if (length >= 64 && canFold())
+    {
+        const std::size_t folded = length & ~std::size_t(15);
+        crc = foldedCrc32(p, folded, crc);
+        p += folded;
+        length -= folded;
+    }
+#endif
 
     while (length >= 8)
     {

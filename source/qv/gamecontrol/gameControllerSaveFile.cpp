@@ -15,7 +15,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "console/sim/simFieldDictionary.h"
-#include "core/stream/fileStream.h"
+#include "core/fileSystemFunctions.h"
 #include "core/stream/memStream.h"
 #include "core/stream/safeFileWrite.h"
 #include "krn_common/gameIO.h"
@@ -195,7 +195,9 @@ String currentMissionBase()
 /// the file's bytes, which the camera is read from again once it is used.
 struct StagedSave
 {
-    std::vector<std::uint8_t> bytes;
+    /// Read over whole, so not cleared first.
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::uint32_t size = 0;
     std::uint32_t version = 0;
     std::vector<String> restarts;
     SavefileInfo info;
@@ -490,35 +492,40 @@ std::shared_ptr<StagedSave> CGC::stageSaveGame(const String& fileName, String& r
     const String path = userDataFile(fileName);
     CIO::info("%s - file path: %s", origin, SafeFileWrite::shownPath(path).c_str());
     auto staged = std::make_shared<StagedSave>();
-    FileStream file;
-    if (fileName.isEmpty() || !file.open(path, Quenor::FS::AccessMode::Read))
+    // Read whole, straight into the staged bytes: no stream buffer between.
+    Quenor::FS::FileRef file;
+    if (!fileName.isEmpty())
+        file = Quenor::FS::openFile(Quenor::Path(path), Quenor::FS::AccessMode::Read);
+    if (file.isNull())
     {
         CIO::warning("%s - error opening save game file.", origin);
         reason = "it cannot be opened";
         return nullptr;
     }
-    const std::uint32_t size = file.getStreamSize();
-    if (size > MaxSaveSize)
+    const std::uint64_t fileSize = file->getSize();
+    if (fileSize > MaxSaveSize)
     {
         reason = "it is larger than any save";
         return nullptr;
     }
-    staged->bytes.resize(size);
-    if (size > 0 && !file.read(size, staged->bytes.data()))
+    const auto size = std::uint32_t(fileSize);
+    staged->bytes.reset(new std::uint8_t[size > 0 ? size : 1]);
+    staged->size = size;
+    if (size > 0 && file->read(staged->bytes.get(), size) != size)
     {
         reason = "it cannot be read";
         return nullptr;
     }
-    (void)file.close();
+    (void)file->close();
 
-    MemStream stream(size, staged->bytes.data(), true, false);
+    MemStream stream(size, staged->bytes.get(), true, false);
     SaveFileHeader header;
     if (!readLoadableHeader(stream, header, reason))
         return nullptr;
     if (SaveFileHeader::hasChecksum(header.version))
     {
         const std::uint32_t at = SaveFileHeader::sizeFor(header.version);
-        if (SaveStream::checksum(staged->bytes.data() + at, size - at) != header.checksum)
+        if (SaveStream::checksum(staged->bytes.get() + at, size - at) != header.checksum)
         {
             reason = "it is damaged (its checksum does not match)";
             return nullptr;
@@ -566,7 +573,7 @@ std::uint32_t CGC::applyStagedSave(StagedSave& staged)
 {
     if (CameraKRN* camera = getGameCamera())
     {
-        MemStream stream(std::uint32_t(staged.bytes.size()), staged.bytes.data(), true, false);
+        MemStream stream(staged.size, staged.bytes.get(), true, false);
         // Read once already: only a camera of another shape could refuse it.
         if (!stream.setPosition(staged.cameraPosition) || !camera->loadFromStream(stream, staged.version))
             CIO::warning("%s - the game camera did not take the saved view.", "CGC::readSaveGame");

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include <zlib.h>
-
 #include "console/sim/sim.h"
 #include "core/stream/stream.h"
+#include "core/util/crc.h"
 #include "module/moduleDefinition.h"
 #include "module/moduleManager.h"
 
@@ -35,22 +34,23 @@ bool SaveFileHeader::saveToStream(Stream& stream)
 
 std::uint32_t SaveStream::checksum(const void* data, std::uint32_t size)
 {
-    return std::uint32_t(::crc32(::crc32(0L, Z_NULL, 0), static_cast<const Bytef*>(data), uInt(size)));
+    // zlib's CRC-32, by the engine's own loop, which folds long runs.
+    return calculateCrc32(data, size, 0xFFFFFFFFu) ^ 0xFFFFFFFFu;
 }
 
 bool SaveStream::checksumToEnd(Stream& stream, std::uint32_t& crc)
 {
-    uLong running = ::crc32(0L, Z_NULL, 0);
+    std::uint32_t running = 0xFFFFFFFFu;
     std::uint8_t chunk[16384];
     for (std::uint32_t left = bytesLeft(stream); left > 0;)
     {
         const std::uint32_t take = std::min<std::uint32_t>(left, sizeof(chunk));
         if (!stream.read(take, chunk))
             return false;
-        running = ::crc32(running, chunk, uInt(take));
+        running = calculateCrc32(chunk, take, running);
         left -= take;
     }
-    crc = std::uint32_t(running);
+    crc = running ^ 0xFFFFFFFFu;
     return true;
 }
 

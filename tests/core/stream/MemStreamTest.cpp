@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -156,4 +157,61 @@ TEST(MemStream, ClosedStreamHasNoCapability)
     MemStream stream(16);
     stream.setStatus(Stream::Closed);
     EXPECT_FALSE(stream.hasCapability(Stream::CanRead | Stream::CanWrite | Stream::CanPosition));
+}
+
+// Typed reads take their numbers from the stream's memory in place: each
+// type read at every position up to the end gives the bytes there, the
+// position after them and Ok, and past the end what there is, zeros for
+// the rest and EOS, as read itself does; a write-only stream refuses them,
+// and a stream that grew, moved its bytes or handed them over reads where
+// they are now.
+TEST(MemStream, TypedReadsAgreeWithRead)
+{
+    std::uint8_t bytes[11];
+    for (std::uint8_t i = 0; i < sizeof(bytes); ++i)
+        bytes[i] = std::uint8_t(0x10 + i);
+    for (std::uint32_t at = 0; at <= sizeof(bytes); ++at)
+    {
+        MemStream stream(sizeof(bytes), bytes, true, false);
+        ASSERT_TRUE(stream.setPosition(at));
+        std::uint32_t word = 0xDEADBEEF;
+        const bool fits = at + 4 <= sizeof(bytes);
+        EXPECT_EQ(stream.read(&word), fits) << at;
+        std::uint8_t expected[4] = {};
+        std::memcpy(expected, bytes + at, std::min<std::uint32_t>(4, sizeof(bytes) - at));
+        std::uint32_t expectedWord = 0;
+        std::memcpy(&expectedWord, expected, 4);
+        EXPECT_EQ(word, expectedWord) << at;
+        EXPECT_EQ(stream.getStatus(), fits ? Stream::Ok : Stream::EOS) << at;
+        EXPECT_EQ(stream.getPosition(), std::min<std::uint32_t>(at + 4, sizeof(bytes))) << at;
+    }
+    MemStream stream(sizeof(bytes), bytes, true, false);
+    std::uint8_t small = 0;
+    std::uint16_t half = 0;
+    double wide = 0;
+    ASSERT_TRUE(stream.read(&small) && stream.read(&half) && stream.read(&wide));
+    EXPECT_EQ(small, 0x10);
+    EXPECT_EQ(half, 0x1211);
+    std::uint64_t wideBits = 0;
+    std::memcpy(&wideBits, &wide, 8);
+    EXPECT_EQ(wideBits, 0x1A19181716151413ull);
+
+    MemStream writeOnly(sizeof(bytes), bytes, false, true);
+    std::uint32_t word = 7;
+    EXPECT_FALSE(writeOnly.read(&word));
+    EXPECT_EQ(writeOnly.getStatus(), Stream::IllegalCall);
+
+    MemStream growing(4);
+    for (std::uint32_t i = 0; i < 100; ++i)
+        ASSERT_TRUE(growing.write(i * 3));
+    ASSERT_TRUE(growing.setPosition(0));
+    for (std::uint32_t i = 0; i < 100; ++i)
+    {
+        ASSERT_TRUE(growing.read(&word));
+        EXPECT_EQ(word, i * 3);
+    }
+    EXPECT_FALSE(growing.read(&word));
+    EXPECT_EQ(growing.getStatus(), Stream::EOS);
+    delete[] static_cast<std::uint8_t*>(growing.detachBuffer());
+    EXPECT_FALSE(growing.read(&word));
 }

@@ -32,3 +32,35 @@ TEST(Crc, AgreesWithZlibOnRandomBuffers)
         EXPECT_EQ(running ^ 0xFFFFFFFFu, ours) << size;
     }
 }
+
+// Every length from 0 to 300 at every start within 16 bytes, and long runs
+// from a running value that is not the start's: whether the bytes go through
+// the folded runs of 16 or the table, the value is zlib's.
+TEST(Crc, AgreesWithZlibAtEveryLengthAndStart)
+{
+    std::mt19937 random(99);
+    std::vector<unsigned char> data(70000);
+    for (unsigned char& byte : data)
+        byte = static_cast<unsigned char>(random());
+    for (std::size_t start = 0; start < 16; ++start)
+        for (std::size_t length = 0; length <= 300; ++length)
+        {
+            const std::uint32_t ours = calculateCrc32(data.data() + start, length, 0xFFFFFFFFu) ^ 0xFFFFFFFFu;
+            ASSERT_EQ(ours, crc32(0, data.data() + start, static_cast<uInt>(length)))
+                << "start " << start << ", length " << length;
+        }
+    for (std::size_t length : {1023u, 1024u, 23544u, 65536u, 69983u})
+    {
+        const uLong before = crc32(0, data.data(), 5);
+        const std::uint32_t running = calculateCrc32(data.data() + 5, length, std::uint32_t(before) ^ 0xFFFFFFFFu);
+        EXPECT_EQ(running ^ 0xFFFFFFFFu, crc32(before, data.data() + 5, static_cast<uInt>(length))) << length;
+    }
+    // A run of one value throughout, zeros and ones, as the folding meets them.
+    for (unsigned char fill : {0x00, 0xFF})
+    {
+        const std::vector<unsigned char> same(4096, fill);
+        EXPECT_EQ(calculateCrc32(same.data(), same.size(), 0xFFFFFFFFu) ^ 0xFFFFFFFFu,
+                  crc32(0, same.data(), static_cast<uInt>(same.size())))
+            << int(fill);
+    }
+}

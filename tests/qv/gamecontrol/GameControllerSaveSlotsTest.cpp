@@ -1,6 +1,7 @@
 // The ironman rewrite, the autosave at gameplay start, the combat restart a
 // save carries, continuing the newest game, and whole files of older versions.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -773,4 +774,155 @@ TEST_F(SaveSlots, TheGameAndDialogueVariablesComeBackCutTo255)
     EXPECT_STREQ(Con::evaluateText("return dlg.asked;").getText(), "yes");
     gc.mScriptVars.destroyAll();
     Con::setVariableText("$scriptVarName", "");
+}
+
+// A save of any size reads back whole: no character, one, or many, and a
+// stash from empty to one that makes the file hundreds of kilobytes; each
+// read and written again gives the same bytes, and the check's records are
+// those the file holds.
+TEST_F(SaveSlots, SavesOfEverySizeReadBackWhole)
+{
+    CGC& gc = *CGC::get();
+    Con::setVariableText("Qel::GameRunning", "1");
+    const struct
+    {
+        std::int32_t characters;
+        std::int32_t stashItems;
+    } rows[] = {{0, 0}, {1, 3}, {9, 40}, {60, 0}, {2, 4000}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(std::to_string(row.characters) + " characters, " + std::to_string(row.stashItems) + " items");
+        gc.mWorldState.clear();
+        DistrictState district = townWithZedwarden(false);
+        for (std::int32_t i = 1; i < row.characters; ++i)
+        {
+            CharacterState other = district.characters.front();
+            other.charId = 31 + i;
+            district.characters.push_back(other);
+        }
+        if (row.characters == 0)
+            district.characters.clear();
+        gc.mWorldState.addDistrictState(district);
+        gc.mGlobalStash.mItems.clear();
+        for (std::int32_t i = 0; i < row.stashItems; ++i)
+        {
+            CInvItem item(std::uint32_t(100 + i % 50), 1 + i % 7);
+            item.properties[i % CInvItem::PropertyCount] = i;
+            gc.mGlobalStash.mItems.push_back(item);
+        }
+        ASSERT_TRUE(gc.writeSaveGame(String("sized.sav"), String("Sized"), 1));
+        const std::string written = mFolder.read("user/sized.sav");
+        gc.mWorldState.clear();
+        gc.mGlobalStash.mItems.clear();
+
+        String reason;
+        const std::shared_ptr<StagedSave> staged = CGC::stageSaveGame(String("sized.sav"), reason);
+        ASSERT_TRUE(staged) << reason.c_str();
+        ASSERT_EQ(gc.applyStagedSave(*staged), SavefileInfo::CurrentVersion);
+        const DistrictState* town = gc.mWorldState.getDistrictState(String("town.mis"));
+        ASSERT_NE(town, nullptr);
+        EXPECT_EQ(town->characters.size(), std::size_t(row.characters));
+        ASSERT_EQ(gc.mGlobalStash.mItems.size(), std::size_t(row.stashItems));
+        for (std::int32_t i = 0; i < row.stashItems; ++i)
+        {
+            const CInvItem& item = gc.mGlobalStash.mItems[std::size_t(i)];
+            ASSERT_EQ(item.id, std::uint32_t(100 + i % 50)) << i;
+            ASSERT_EQ(item.count, 1 + i % 7) << i;
+            ASSERT_EQ(item.properties[i % CInvItem::PropertyCount], i) << i;
+        }
+        ASSERT_TRUE(gc.writeSaveGame(String("again.sav"), String("Sized"), 1));
+        EXPECT_EQ(mFolder.read("user/again.sav"), written);
+    }
+    gc.dropDecodedCharacters();
+    gc.mWorldState.clear();
+    gc.mGlobalStash.mItems.clear();
+}
+
+// A save that cannot be a whole one of this game is refused with its reason,
+// whatever is wrong with it: missing, no regular file, a link out of the save
+// folder, too short, of another version, cut anywhere (sealed again or not),
+// or with a byte changed under the old checksum.
+TEST_F(SaveSlots, BadSavesAreRefusedWithTheirReason)
+{
+    namespace fs = std::filesystem;
+    CGC& gc = *CGC::get();
+    Con::setVariableText("Qel::GameRunning", "1");
+    gc.mWorldState.addDistrictState(townWithZedwarden(false));
+    ASSERT_TRUE(gc.writeSaveGame(String("good.sav"), String("Good"), 1));
+    gc.mWorldState.clear();
+    const std::string good = mFolder.read("user/good.sav");
+    ASSERT_GT(good.size(), 200u);
+
+    const auto withVersion = [&](std::uint32_t version)
+    {
+        std::string bytes = good;
+        std::memcpy(bytes.data(), &version, 4);
+        return bytes;
+    };
+    std::string flipped = good;
+    flipped[good.size() / 2] = char(flipped[good.size() / 2] ^ 0x20);
+    std::string halfSealed = good.substr(0, good.size() / 2);
+    test::resealSave(halfSealed);
+    std::string headerOnly = good.substr(0, 16);
+    test::resealSave(headerOnly);
+    const struct
+    {
+        const char* file;
+        std::string bytes;
+        const char* reason;
+    } rows[] = {
+        {"empty.sav", "", "it is too short to be a save"},
+        {"short.sav", good.substr(0, 10), "it is too short to be a save"},
+        {"older.sav", withVersion(SavefileInfo::OldestReadable - 1), "its version 199 is not one this game reads"},
+        {"newer.sav", withVersion(SavefileInfo::CurrentVersion + 1), "its version 223 is not one this game reads"},
+        {"flipped.sav", flipped, "it is damaged (its checksum does not match)"},
+        {"half.sav", good.substr(0, good.size() / 2), "it is damaged (its checksum does not match)"},
+        {"halfSealed.sav", halfSealed, "it is damaged"},
+        {"header.sav", headerOnly, "it is damaged"},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.file);
+        mFolder.write(std::string("user/") + row.file, row.bytes);
+        String reason;
+        EXPECT_FALSE(CGC::stageSaveGame(String(row.file), reason));
+        EXPECT_STREQ(reason.c_str(), row.reason);
+    }
+
+    // Cut at every 61st byte and sealed again: refused, never more.
+    for (std::size_t length = 0; length < good.size(); length += 61)
+    {
+        std::string cut = good.substr(0, length);
+        test::resealSave(cut);
+        mFolder.write("user/cut.sav", cut);
+        String reason;
+        EXPECT_FALSE(CGC::stageSaveGame(String("cut.sav"), reason)) << length;
+        EXPECT_NE(std::string(reason.c_str()).find(length < 16 ? "too short" : "damaged"), std::string::npos)
+            << length << ": " << reason.c_str();
+    }
+
+    // No file to read: nothing there, a folder, a pipe (never waited on), a
+    // link leading out of the save folder, a link to nothing.
+    const fs::path outside = test::freshFolder("saveslots_outside");
+    test::writeFile(outside / "elsewhere.sav", good);
+    fs::create_directories(mFolder.native("user/folder.sav"));
+    ASSERT_EQ(mkfifo(mFolder.native("user/pipe.sav").c_str(), 0600), 0);
+    fs::create_symlink(outside / "elsewhere.sav", mFolder.native("user/out.sav"));
+    fs::create_symlink(outside / "none.sav", mFolder.native("user/dangling.sav"));
+    test::LogCapture log;
+    for (const char* file : {"missing.sav", "folder.sav", "pipe.sav", "out.sav", "dangling.sav", ""})
+    {
+        SCOPED_TRACE(file);
+        String reason;
+        EXPECT_FALSE(CGC::stageSaveGame(String(file), reason));
+        EXPECT_STREQ(reason.c_str(), "it cannot be opened");
+    }
+    EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(),
+                            [](const test::LoggedLine& line)
+                            { return line.text.find("out.sav' is refused: a link leads it out") != std::string::npos; }));
+    // Through a link that stays inside, the save is read.
+    fs::create_symlink(mFolder.native("user/good.sav"), mFolder.native("user/inside.sav"));
+    String reason;
+    EXPECT_TRUE(CGC::stageSaveGame(String("inside.sav"), reason)) << reason.c_str();
+    fs::remove_all(outside);
 }
