@@ -352,9 +352,6 @@ protected:
     bool mRenameInternal = false;
 
 private:
-    /// addSelection's work; true when it ran the item-selected step, which a
-    /// caller must then not run again.
-    bool addSelectionRan(std::int32_t id, bool scroll, bool isLast);
     /// Visits one item of the build; true when its children are visited.
     bool collectVisible(Item* item, std::uint32_t depth, bool force);
     void sortOneList(Item*& head, bool caseSensitive, bool parentsFirst);

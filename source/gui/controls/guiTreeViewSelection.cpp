@@ -42,36 +42,29 @@ using namespace treeViewSelection;
 
 void GuiTreeViewCtrl::addSelection(std::int32_t id, bool scroll, bool isLast)
 {
-    (void)addSelectionRan(id, scroll, isLast);
-}
-
-bool GuiTreeViewCtrl::addSelectionRan(std::int32_t id, bool scroll, bool isLast)
-{
     if (mDebugTrace)
         Con::printLine("addSelection %i", id);
     TreeViewItem* item = resolveItemOrObject(id, true);
     if (!item || contains(mSelectedItems, item) || !acceptsSelection(item))
-        return false;
+        return;
     if (!mMultipleSelections)
         clearSelection();
     // The callbacks of clearing may have released the item.
     const std::int32_t itemId = item->id;
     if (itemById(itemId) != item)
-        return false;
+        return;
     if (!contains(mSelectedIds, itemId))
         mSelectedIds.insert(mSelectedIds.begin(), itemId);
     item->set(TreeViewItem::IsSelected, true);
-    const bool ran = mSelectedIds.size() == 1;
-    if (ran)
+    if (mSelectedIds.size() == 1)
         afterItemSelected(item);
     if (itemById(itemId) != item)
-        return ran;
+        return;
     mSelectedItems.insert(mSelectedItems.begin(), item);
     callOnAddSelection(item->itemOrObjectId(), isLast);
     markRebuild();
     if (scroll && itemById(itemId) == item)
         (void)scrollVisible(item);
-    return ran;
 }
 
 void GuiTreeViewCtrl::afterItemSelected(TreeViewItem* item)
@@ -167,9 +160,11 @@ bool GuiTreeViewCtrl::setItemSelected(std::int32_t id, bool select)
     const std::int32_t itemId = item->id;
     if (select)
     {
-        // A selection that already reported the item (the only one, in a
-        // single-selection tree) must not report it a second time.
-        if (!addSelectionRan(itemId, true, true) && itemById(itemId) == item)
+        // The item-selected step runs here as well as in the selection's own
+        // way in: a script's selection reports the item again, also when the
+        // selection just did (its only item, in a single-selection tree).
+        addSelection(itemId, true, true);
+        if (itemById(itemId) == item)
             afterItemSelected(item);
     }
     else

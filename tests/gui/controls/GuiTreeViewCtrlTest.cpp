@@ -585,12 +585,13 @@ TEST_F(GuiTreeViewCtrlTest, SingleSelectionRaisesItsCallbacksInOrder)
                       std::to_string(b) + ";add " + std::to_string(b) + " 1;");
         EXPECT_EQ(t->getSelectedItem(0), b);
         EXPECT_EQ(t->getSelectedItem(1), -1);
-        // The script's way in reports the new item once, in the same order.
+        // The script's way in runs the selection and then the item-selected
+        // step once more, so the only item of the selection is reported twice.
         eval("$tvLog = \"\";");
         EXPECT_TRUE(t->setItemSelected(a, true));
+        const std::string again = "select " + std::to_string(a) + ";inspect " + std::to_string(a) + ";";
         EXPECT_EQ(std::string(Con::getVariableText("$tvLog")),
-                  first + std::to_string(b) + ";clear;select " + std::to_string(a) + ";inspect " +
-                      std::to_string(a) + ";add " + std::to_string(a) + " 1;");
+                  first + std::to_string(b) + ";clear;" + again + "add " + std::to_string(a) + " 1;" + again);
         EXPECT_EQ(t->getSelectedItem(0), a);
         EXPECT_EQ(t->getSelectedItem(1), -1);
     }
@@ -634,8 +635,14 @@ TEST_F(GuiTreeViewCtrlTest, MultipleSelectionRaisesOnlyTheAdditionForLaterItems)
                                                                  std::to_string(b) + ";");
     eval("$tvMulti = \"\";");
     EXPECT_TRUE(t->setItemSelected(b, true));
-    EXPECT_EQ(std::string(Con::getVariableText("$tvMulti")), "");
-    EXPECT_EQ(t->getSelectedItem(0), b);
+    EXPECT_EQ(std::string(Con::getVariableText("$tvMulti")), "") << "already selected: nothing changes";
+    // A script's selection of a new item adds it and then reports it through
+    // the item-selected step, which the addition alone does not run here.
+    const std::int32_t c = t->insertItem(0, "c", "", "", 0, 0);
+    EXPECT_TRUE(t->setItemSelected(c, true));
+    EXPECT_EQ(std::string(Con::getVariableText("$tvMulti")),
+              "add " + std::to_string(c) + ";select " + std::to_string(c) + ";");
+    EXPECT_EQ(t->getSelectedItem(0), c);
     EXPECT_EQ(t->getSelectedItem(-1), -1);
 }
 
