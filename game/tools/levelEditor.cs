@@ -200,9 +200,10 @@ function levelEditorChoose(%name)
       %other.setVisible(%other.getName() $= %view);
    }
    LevelEditorToolCaption.setText($LevelEditor::toolCaption[%name]);
+   // The caption until the editor entered says more.
+   EWorldEditorStatusBarInfo.setText($LevelEditor::toolCaption[%name]);
    call("levelEditorEnter" @ %name);
    %view.makeFirstResponder(true);
-   EWorldEditorStatusBarInfo.setText($LevelEditor::toolCaption[%name]);
    return true;
 }
 
@@ -215,7 +216,7 @@ function levelEditorLeaveTool()
 // Which of the panel's lists shows above the inspector.
 function levelEditorShowList(%list)
 {
-   foreach$ (%name in "LevelEditorCreatorScroll LevelEditorBrushScroll LevelEditorMissionAreaMap")
+   foreach$ (%name in "LevelEditorCreatorScroll LevelEditorBrushScroll LevelEditorMissionAreaMap LevelEditorTerrainPanel")
       %name.setVisible(%name $= %list);
 }
 
