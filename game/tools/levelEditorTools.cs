@@ -91,9 +91,11 @@ function EWorldEditor::onMultiSelect(%this, %set, %added)
    EWorldEditorStatusBarSelection.setText(%this.getSelectionSize() @ " selected");
 }
 
+// Also raised for a selected object that was deleted (the undo of its
+// making): the inspector may hold nothing by then.
 function EWorldEditor::onUnSelect(%this, %object)
 {
-   if (LevelEditorInspector.getInspectObject(0) == %object)
+   if (LevelEditorInspector.getNumInspectObjects() > 0 && LevelEditorInspector.getInspectObject(0) == %object)
       levelEditorInspect(0);
    EWorldEditorStatusBarSelection.setText(%this.getSelectionSize() @ " selected");
 }
