@@ -282,6 +282,44 @@ TEST_F(TerrainCellTest, SubmissionPicksMaterialsByDistanceAndSkipsShadowsWhenAsk
     EXPECT_TRUE(bin->seen.empty());
 }
 
+// A change of the terrain's materials (a material added, another file)
+// rebuilds the detail materials, which releases the cell materials, the
+// base one too: the next pass still draws every cell with a material.
+TEST_F(TerrainCellTest, CellsDrawnAfterTheMaterialsChangedHaveTheirMaterial)
+{
+    TerrainBlock* block = makeBlock(256);
+    struct PassGuard
+    {
+        RenderPassManager* pass = new RenderPassManager;
+        ~PassGuard()
+        {
+            pass->clearFrame();
+            pass->deleteObject();
+        }
+    } guard;
+    RenderPassManager* pass = guard.pass;
+    ASSERT_TRUE(pass->addToSim());
+    auto* bin = new CellCatcher;
+    pass->addManager(bin);
+    SceneManager scene(true);
+    for (const ScenePassType type : {SPT_Reflect, SPT_Diffuse})
+        for (int change = 0; change < 2; ++change)
+        {
+            SCOPED_TRACE(type == SPT_Reflect ? "reflection" : "diffuse");
+            if (change)
+                block->addMaterial("cellTest112");
+            bin->seen.clear();
+            SceneRenderState state(&scene, type, viewFrom(Point3F(32, -10, 40)), pass);
+            state.getCullingContext().disableZoneCulling(true);
+            block->submitCells(&state);
+            ASSERT_FALSE(bin->seen.empty());
+            for (TerrainCellRenderInst* inst : bin->seen)
+                EXPECT_NE(inst->cellMat, nullptr);
+            EXPECT_NE(block->getBaseMaterial(), nullptr);
+            pass->clearFrame();
+        }
+}
+
 TEST_F(TerrainCellTest, SmallTerrainsDrawOneLeafOrNothing)
 {
     // 64 x 64: the root is one leaf that draws itself.
