@@ -271,6 +271,10 @@ function chooseLightManager(%name)
 
 function onExit()
 {
+   // The files of the level editor's new terrains and forests that no saved
+   // level names.
+   if (isFunction("levelEditorForgetNewFiles"))
+      levelEditorForgetNewFiles();
    echo("Vorlith - goodbye.");
 }
 

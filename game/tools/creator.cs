@@ -83,6 +83,9 @@ function levelEditorCreateObject(%value)
    %action = new MECreateUndoAction() { actionName = "Create " @ %class; };
    %action.addObject(%object);
    %action.addToManager(EUndoManager);
+   // A new terrain's or forest's file is the editor's until a saved level
+   // names it.
+   levelEditorMadeNewFile(%object);
    EWorldEditor.isDirty = true;
    echo("Level editor - made " @ %class @ " " @ %object.getId());
    return %object;

@@ -141,6 +141,7 @@ function levelEditorDelete()
       case "World":
          if (EWorldEditor.getSelectionSize() > 0)
             EWorldEditor.cutSelection();
+         levelEditorTidyNewFiles();
       case "Decal":
          EDecalEditor.deleteSelectedDecal();
       case "DecalRoad":
@@ -545,6 +546,7 @@ function levelEditorForest()
    // Without a planting file the forest makes one beside the level.
    %forest = new Forest(theForest);
    MissionGroup.add(%forest);
+   levelEditorMadeNewFile(%forest);
    return %forest;
 }
 

@@ -41,6 +41,8 @@ new GuiControlProfile(EditorSliderProfile : GuiDefaultProfile) { modal = true; f
 new GuiControlProfile(EditorButtonProfile : GuiDefaultProfile) { opaque = true; border = 1; fontSize = 14;
    justify = "center"; fillColor = "70 70 78 255"; fillColorHL = "95 100 120 255"; fillColorNA = "50 50 54 255";
    fontColor = "230 230 230 255"; borderColor = "100 100 110 255"; };
+// Under a dialog the editor takes no clicks.
+new GuiControlProfile(EditorDialogBackProfile : GuiDefaultProfile) { opaque = false; border = 0; modal = true; };
 new GuiControlProfile(EditorWindowProfile : EditorPanelProfile) { fontSize = 14; fontColor = "230 230 230 255";
    border = 1; borderColor = "120 120 130 255"; };
 

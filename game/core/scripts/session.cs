@@ -29,7 +29,9 @@ function GuiCanvas::onWindowClose(%this)
 
 // Loads levels/NAME.mis with its datablocks and materials
 // (levels/NAME/NAME.cs) and connects to it. False, with one line, when the
-// level file is not there.
+// level file is not there. A level without its setup script still loads,
+// with a line that names the script: what it would have defined is missing
+// ($Game::missingSetup names it while the level is shown).
 function loadLevel(%name)
 {
    %file = "levels/" @ %name @ ".mis";
@@ -39,8 +41,15 @@ function loadLevel(%name)
       return false;
    }
    %setup = "levels/" @ %name @ "/" @ %name @ ".cs";
+   $Game::missingSetup = "";
    if (isFile(%setup))
       exec(%setup);
+   else
+   {
+      $Game::missingSetup = %setup;
+      error("Vorlith - the level '" @ %name @ "' has no setup script '" @ %setup @
+            "': its datablocks and materials are missing");
+   }
    $Server::MissionFile = %file;
    $Client::MissionFile = %file;
    exec(%file);
@@ -87,6 +96,7 @@ function GameConnection::onDataBlocksDone(%client, %sequence)
 // arrived, and the frames count from here.
 function GameConnection::onGhostAlwaysObjectsReceived(%client)
 {
+   %client.levelArrived = true;
    beginCounting();
 }
 

@@ -1,0 +1,502 @@
+// A level built in the level editor from what ships, by the pointer and the
+// keys alone on the built game folder: File ▸ New Level makes "Meadow" (an
+// empty terrain under a sky); the terrain panel lowers a pit with a brush
+// made wider and softer to press, then smooths it; the panel's second
+// material (rock) is painted beside it; a river and a decal road are laid
+// node by node and a water block added and placed by its inspector rows;
+// File ▸ Save Level As saves it as "Meadow2". A second run reopens Meadow2
+// in the editor under the other lighting and plays it. Each step is checked
+// in the files saved (the level file, the terrain's heights and layers) and
+// in pictures: the ground changed where it was sculpted and painted, the
+// river shows no colour of the editor's panel in the view beside it, and in
+// play it is no flat fill.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gfx/bitmap/gBitmap.h"
+#include "handRun.h"
+#include "hudProgram.h"
+#include "support/builtGame.h"
+#include "support/canvasPicture.h"
+#include "support/programRun.h"
+#include "support/tempFolder.h"
+#include "support/testPaths.h"
+#include "support/xdisplayProgram.h"
+
+namespace level_design_program
+{
+namespace fs = std::filesystem;
+
+/// The heights (metres over the file's zero) and layers of a terrain file
+/// as the game writes it (version 7: the side, the heights in 1/32 m, one
+/// layer byte a square, then the material names).
+struct TerrainFile
+{
+    std::uint32_t size = 0;
+    std::vector<std::uint16_t> heights;
+    std::vector<std::uint8_t> layers;
+    std::vector<std::string> materials;
+
+    static std::optional<TerrainFile> read(const fs::path& path)
+    {
+        const std::string bytes = test::fileBytes(path);
+        TerrainFile file;
+        std::size_t at = 0;
+        auto take = [&](std::size_t count) -> const char*
+        {
+            if (at + count > bytes.size())
+                return nullptr;
+            const char* from = bytes.data() + at;
+            at += count;
+            return from;
+        };
+        const char* version = take(1);
+        const char* side = take(4);
+        if (!version || *version != 7 || !side)
+            return std::nullopt;
+        std::memcpy(&file.size, side, 4);
+        if (file.size == 0 || file.size > 4096)
+            return std::nullopt;
+        const std::size_t samples = std::size_t(file.size) * file.size;
+        const char* heights = take(samples * 2);
+        const char* layers = take(samples);
+        const char* count = take(4);
+        if (!heights || !layers || !count)
+            return std::nullopt;
+        file.heights.resize(samples);
+        std::memcpy(file.heights.data(), heights, samples * 2);
+        file.layers.assign(layers, layers + samples);
+        std::uint32_t names = 0;
+        std::memcpy(&names, count, 4);
+        for (std::uint32_t i = 0; i < names && i < 256; ++i)
+        {
+            const char* length = take(1);
+            const char* name = length ? take(std::uint8_t(*length)) : nullptr;
+            if (!name)
+                return std::nullopt;
+            file.materials.emplace_back(name, std::uint8_t(*length));
+        }
+        return file;
+    }
+    /// The grid point of a world point on the new level's terrain (its
+    /// corner at -128 -128, a metre a square).
+    std::size_t at(int x, int y) const { return std::size_t(y + 128) * size + std::size_t(x + 128); }
+    float metres(int x, int y) const { return float(heights[at(x, y)]) / 32.0f - 512.0f; }
+};
+
+/// The drive's own steps, besides the game's drive functions: menu TITLEX
+/// ROW opens the menu whose title lies at (TITLEX, 9) and clicks its row;
+/// row LIST ROW clicks a row of the terrain panel's list; stroke X Y drags
+/// the pointer 40 pixels to the right from the point with the button held;
+/// field NAME types a text into the selected object's inspector row.
+std::string driveSteps()
+{
+    return ". ./driveFunctions.sh\n"
+           "menu() {\n"
+           "  for t in 1 2 3 4; do\n"
+           "    moveto $1 9; xdotool click --window $w 1\n"
+           "    for j in $(seq 30); do m=$(value menu); [ -n \"$m\" ] && [ \"$m\" != closed ] && break; sleep 0.1; "
+           "done\n"
+           "    set -- $1 $2 $(value menu)\n"
+           "    if [ \"$3\" != closed ] && [ -n \"$6\" ]; then clickat $(($3 + 20)) $(($4 + $2 * $6 + $6 / 2)); "
+           "return 0; fi\n"
+           "  done\n"
+           "  echo \"drive: no menu at $1\"; return 1\n"
+           "}\n"
+           "row() { set -- $(place $1) $2 $(value rows); clickat $(($1 + 30)) $(($2 + $4 * $5 / $6 + $4 / $6 / 2)); }\n"
+           "stroke() {\n"
+           "  moveto $1 $2; xdotool mousedown --window $w 1; sleep 0.3\n"
+           "  for k in 1 2 3 4 5 6 7 8; do xdotool mousemove --window $w $(($1 + 5 * k)) $2; sleep 0.12; done\n"
+           "  sleep 0.3; xdotool mouseup --window $w 1; sleep 0.5\n"
+           "}\n"
+           "field() {\n"
+           "  set -- $(grep -a \"^at IE_GuiTextEditCtrl_[0-9]*_$1_Field \" out.txt | tail -1 | cut -d' ' -f3-) \"$2\"\n"
+           "  [ -z \"$4\" ] && { echo \"drive: no inspector row\"; return 1; }\n"
+           "  clickat $(($1 + 12)) $(($2 + $4 / 2)); key ctrl+a; typetext \"$5\"; key Return\n"
+           "}\n";
+}
+
+/// The first run's pictures: the new level as it first shows, and once it
+/// is saved under its new name.
+const char* const kBuildShots = R"(
+function ldShownShot(%level)
+{
+   if (%level $= "levels/Meadow.mis")
+      ldShot("fresh");
+   else if (%level $= "levels/Meadow2.mis")
+      ldShot("saved");
+}
+)";
+
+/// The second run's: the reopened level in the editor, then in play, with
+/// the river's screen points there.
+const char* const kPlayShots = R"(
+function ldShownShot(%level)
+{
+   if (%level $= "levels/Meadow2.mis")
+      ldShot("reopened");
+}
+function ldPlayPoint(%name)
+{
+   %i = strstr($ldPoints, %name @ " ");
+   %words = getSubStr($ldPoints, %i, 100);
+   %p = PlayView.project(getWord(%words, 1) SPC getWord(%words, 2) SPC "0.05");
+   return mFloor(getWord(%p, 0)) SPC mFloor(getWord(%p, 1));
+}
+function ldWatchPlay()
+{
+   // Counted from the first frame the play view draws from the level's
+   // camera (the river's middle then on the canvas; its first shaders may
+   // take a while on a busy machine).
+   if (isObject(PlayView) && Canvas.getContent() == PlayView.getId() && $ldPlayedAt $= "")
+   {
+      %p = ldPlayPoint("onRiver2");
+      if (getWord(%p, 0) > 0 && getWord(%p, 0) < 800 && getWord(%p, 1) > 0 && getWord(%p, 1) < 600)
+         $ldPlayedAt = getRealTime();
+   }
+   if ($ldPlayedAt !$= "" && !$ldPlayShot && getRealTime() - $ldPlayedAt > 2000)
+   {
+      $ldPlayShot = true;
+      foreach$ (%name in "onRiver1 onRiver2 onRiver3")
+         watchValue("play " @ %name, ldPlayPoint(%name));
+      ldShot("play");
+   }
+   scheduleRealTime(100, "ldWatchPlay();");
+}
+ldWatchPlay();
+)";
+
+/// The watch of a run: the screens' watch, the editor's, and the run's own.
+std::string watchOf(const char* shots)
+{
+    const fs::path screens = fs::path(test::dataFolder()) / "screens";
+    const fs::path editor = fs::path(test::dataFolder()) / "gui" / "worldeditor";
+    return test::fileBytes(screens / "watch.cs") + test::fileBytes(editor / "levelDesignWatch.cs") + shots;
+}
+
+/// A point of the run's output ("value pt NAME x y" and the like).
+std::vector<int> pointOf(const std::string& output, const std::string& name)
+{
+    const std::string line = "value " + name + " ";
+    const std::size_t at = output.rfind("\n" + line);
+    if (at == std::string::npos)
+        return {};
+    return test::numbersAfter(output.substr(at + 1), line);
+}
+
+/// Pixels of the square of that half size round a point that pass a test.
+template <typename Test>
+std::uint32_t pixelsAround(const GBitmap& shot, const std::vector<int>& at, int half, Test test)
+{
+    std::uint32_t count = 0;
+    for (int y = at[1] - half; y < at[1] + half; ++y)
+        for (int x = at[0] - half; x < at[0] + half; ++x)
+        {
+            ColorI pixel;
+            if (x >= 0 && y >= 0 && shot.getPixel(std::uint32_t(x), std::uint32_t(y), pixel) && test(pixel))
+                ++count;
+        }
+    return count;
+}
+
+bool grassGreen(const ColorI& pixel)
+{
+    return pixel.green > pixel.red + 30 && pixel.green > pixel.blue + 30;
+}
+
+/// The decal road's dirt: red over green over blue, and not bright.
+bool roadBrown(const ColorI& pixel)
+{
+    const int r = pixel.red, g = pixel.green, b = pixel.blue;
+    return r > g + 4 && g > b + 4 && r > b + 15 && r < 200;
+}
+
+bool rockGrey(const ColorI& pixel)
+{
+    return std::abs(int(pixel.red) - int(pixel.green)) < 25 && std::abs(int(pixel.green) - int(pixel.blue)) < 30 &&
+           pixel.red > 60;
+}
+
+/// The water's own tint: blue over red, green over red, as the level's
+/// rivers and water take it under either lighting; the ground is green with
+/// little blue.
+bool waterTint(const ColorI& pixel)
+{
+    return int(pixel.blue) > int(pixel.red) + 35 && int(pixel.green) > int(pixel.red) + 15;
+}
+
+/// The mean brightness of the square of that half size round a point.
+double meanBrightness(const GBitmap& shot, const std::vector<int>& at, int half)
+{
+    double sum = 0.0;
+    int count = 0;
+    for (int y = at[1] - half; y < at[1] + half; ++y)
+        for (int x = at[0] - half; x < at[0] + half; ++x)
+        {
+            ColorI pixel;
+            if (x >= 0 && y >= 0 && shot.getPixel(std::uint32_t(x), std::uint32_t(y), pixel))
+            {
+                sum += 0.3 * pixel.red + 0.59 * pixel.green + 0.11 * pixel.blue;
+                ++count;
+            }
+        }
+    return count ? sum / count : 0.0;
+}
+
+/// The river is as bright on the left of the view (where the picture the
+/// surface reads lay over the editor's panel when the view's own
+/// coordinates were read in the whole canvas's copy: its light-grey lists
+/// showed through, about 50 brighter) as in the middle.
+void expectNoPanelInRiver(const GBitmap& shot, const std::string& output, const char* what)
+{
+    const std::vector<int> left = pointOf(output, "pt onRiver1");
+    const std::vector<int> middle = pointOf(output, "pt onRiver2");
+    ASSERT_EQ(left.size(), 2u) << output;
+    ASSERT_EQ(middle.size(), 2u) << output;
+    EXPECT_LT(left[0], 260 + 540 * 260 / 800) << "a point the panel's mirror covered";
+    EXPECT_NEAR(meanBrightness(shot, left, 3), meanBrightness(shot, middle, 3), 15.0) << what;
+}
+
+/// The spread of the pixels' brightness in a strip round a point, along the
+/// river.
+double brightnessSpread(const GBitmap& shot, const std::vector<int>& at, int halfWidth, int halfHeight)
+{
+    double sum = 0.0, squares = 0.0;
+    int count = 0;
+    for (int y = at[1] - halfHeight; y < at[1] + halfHeight; ++y)
+        for (int x = at[0] - halfWidth; x < at[0] + halfWidth; ++x)
+        {
+            ColorI pixel;
+            if (x < 0 || y < 0 || !shot.getPixel(std::uint32_t(x), std::uint32_t(y), pixel))
+                continue;
+            const double v = 0.3 * pixel.red + 0.59 * pixel.green + 0.11 * pixel.blue;
+            sum += v;
+            squares += v * v;
+            ++count;
+        }
+    if (count == 0)
+        return 0.0;
+    const double mean = sum / count;
+    return std::sqrt(std::max(0.0, squares / count - mean * mean));
+}
+
+std::unique_ptr<GBitmap> shotOf(const fs::path& folder, const char* name)
+{
+    return test::readCanvasPicture(folder / "My Games" / "Vorlith" / (std::string(name) + ".png"));
+}
+} // namespace level_design_program
+
+TEST(LevelDesignProgram, ANewLevelSculptedPaintedWithWaterSavedAsAnotherReopensAndPlays)
+{
+    using namespace level_design_program;
+    if (const std::string missing = test::handRunToolsMissing(); !missing.empty())
+        GTEST_SKIP() << missing;
+    const fs::path folder = test::builtGameCopy("vorlith_level_design");
+    fs::copy_file(fs::path(test::dataFolder()) / "screens" / "driveFunctions.sh", folder / "driveFunctions.sh");
+    test::writeFile(folder / "build.cs", watchOf(kBuildShots));
+    test::writeFile(folder / "play.cs", watchOf(kPlayShots));
+
+    test::writeFile(
+        folder / "drive.sh",
+        test::xdisplayDriveStart("main.cs -editor -level showcase -lighting basic -play build.cs") + driveSteps() +
+            "if [ -n \"$w\" ]; then\n"
+            "  timeout 5 xdotool windowfocus --sync $w\n"
+            "  await 'points of levels/showcase.mis' 600\n"
+            // File ▸ New Level, the name typed.
+            "  menu 22 0; await 'open LevelEditorNameDlg'; sleep 0.5\n"
+            "  typetext Meadow; key Return\n"
+            "  await 'points of levels/Meadow.mis' 600; await 'shot fresh'\n"
+            // A wider brush pressing half as hard; a pit lowered, then smoothed.
+            "  menu 102 1; awaitvalue tool TerrainSculpt; sleep 0.5\n"
+            "  clickinto LevelEditorBrushSize 30 50; clickinto LevelEditorBrushPressure 50 50\n"
+            "  row LevelEditorTerrainList 1; await 'value action lowerHeight'\n"
+            "  stroke $(pt sculpt); await 'stroke [0-9]* lowerHeight'\n"
+            "  row LevelEditorTerrainList 2; await 'value action smoothHeight'\n"
+            "  stroke $(pt sculpt); await 'stroke [0-9]* smoothHeight'\n"
+            // The second material painted.
+            "  menu 102 2; awaitvalue tool TerrainPaint; sleep 0.5\n"
+            "  row LevelEditorTerrainList 1; await 'value action paintMaterial 1'\n"
+            "  stroke $(pt paint); await 'stroke [0-9]* paintMaterial'\n"
+            // A river and a road, node by node, Return ending each.
+            "  menu 102 6; awaitvalue tool River; sleep 0.5\n"
+            "  for n in 1 2 3; do clickat $(pt river$n); done; key Return; sleep 0.5\n"
+            "  menu 102 4; awaitvalue tool DecalRoad; sleep 0.5\n"
+            "  for n in 1 2 3; do clickat $(pt road$n); done; key Return; sleep 0.5\n"
+            // Water from the creator's Environment group, placed and sized
+            // by its inspector rows.
+            "  menu 102 0; awaitvalue tool World; sleep 1\n"
+            "  set -- $(place LevelEditorCreator)\n"
+            "  r=$(grep -a '^group [0-9]* Environment' out.txt | head -1 | cut -d' ' -f2)\n"
+            "  g=$(grep -a '^group ' out.txt | cut -d' ' -f2 | sort -n | awk -v r=$r '$1 < r' | wc -l)\n"
+            "  clickat $(($1 + 5)) $(($2 + g * 11 + 5)); sleep 0.5\n"
+            "  clickat $(($1 + 40)) $(($2 + (g + 1) * 11 + 5))\n"
+            "  await 'Level editor - made WaterBlock'; sleep 1\n"
+            "  field position '6 -20 0.3'; await 'value selected WaterBlock 6 -20 0.3'\n"
+            "  field scale '12 8 1'; await 'value selected WaterBlock 6 -20 0.3 12 8 1'\n"
+            // File ▸ Save Level As.
+            "  n=$(count 'open LevelEditorNameDlg'); menu 22 2; awaitmore 'open LevelEditorNameDlg' $n; sleep 0.5\n"
+            "  typetext Meadow2; key Return\n"
+            "  await 'Level editor - saved levels/Meadow2.mis' 300; await 'shot saved' 300\n"
+            "  menu 22 5\n"
+            "  echo 'hand: done'\n"
+            "fi\n" +
+            test::xdisplayDriveEnd());
+    std::optional<test::ProgramRun> build;
+    test::runByHand(folder, 300, build);
+    if (!build)
+        return;
+    const std::string& out = build->output;
+    for (const char* line : {"Level editor - made the level levels/Meadow.mis", "Level editor - editing levels/Meadow.mis",
+                             "Level editor - saved levels/Meadow2.mis", "status=0"})
+        EXPECT_TRUE(test::hasLine(out, line)) << line << "\n" << out;
+    EXPECT_EQ(out.find("runtime error"), std::string::npos) << out;
+
+    // The brush the sliders set: about 20 squares wide, pressing half as hard.
+    const std::vector<int> brush = test::numbersAfter(out.substr(out.rfind("\nvalue brush ") + 1), "value brush ");
+    ASSERT_GE(brush.size(), 1u) << out;
+    EXPECT_GE(brush[0], 14);
+    EXPECT_LE(brush[0], 26);
+    EXPECT_NE(out.find("\nvalue brush " + std::to_string(brush[0]) + " 0.5"), std::string::npos) << out;
+
+    // The pit: lowered, then smoothed, which lifts its bottom.
+    const std::size_t lowered = out.find("\nstroke ");
+    ASSERT_NE(lowered, std::string::npos) << out;
+    std::vector<int> down, smoothed;
+    {
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);)
+        {
+            std::istringstream words(line);
+            std::string stroke, action;
+            int step = 0, height = 0;
+            if (!(words >> stroke >> step >> action >> height) || stroke != "stroke")
+                continue;
+            (action == "lowerHeight" ? down : action == "smoothHeight" ? smoothed : down).push_back(height);
+        }
+    }
+    ASSERT_FALSE(down.empty()) << out;
+    ASSERT_FALSE(smoothed.empty()) << out;
+    EXPECT_LT(down.front(), -50) << "the ground lowered by more than half a metre";
+    EXPECT_GT(smoothed.front(), down.front()) << "smoothing lifted the pit's bottom";
+
+    // The level file saved under the new name, and the files it names in
+    // its own folder; the first level keeps its own.
+    const std::string level = test::fileBytes(folder / "levels" / "Meadow2.mis");
+    for (const char* text : {"new TerrainBlock(", "terrainFile = \"levels/Meadow2/Meadow2.ter\"", "new ScatterSky(",
+                             "new River(", "rippleTex = \"art/water/ripples\"", "new DecalRoad(",
+                             "new WaterBlock(", "position = \"6 -20 0.3\"", "scale = \"12 8 1\"",
+                             "baseColor = \"25 70 85 255\"", "overallRippleMagnitude = \"0.3\""})
+        EXPECT_NE(level.find(text), std::string::npos) << text << "\n" << level;
+    for (const char* road : {"new River(", "new DecalRoad("})
+    {
+        const std::size_t from = level.find(road);
+        ASSERT_NE(from, std::string::npos);
+        const std::string block = level.substr(from, level.find("};", from) - from);
+        std::size_t nodes = 0;
+        for (std::size_t at = block.find("Node = "); at != std::string::npos; at = block.find("Node = ", at + 1))
+            ++nodes;
+        EXPECT_EQ(nodes, 3u) << road << "\n" << block;
+    }
+    EXPECT_TRUE(fs::exists(folder / "levels" / "Meadow2" / "Meadow2.cs"));
+    EXPECT_TRUE(fs::exists(folder / "levels" / "Meadow.mis"));
+    EXPECT_TRUE(fs::exists(folder / "levels" / "Meadow" / "Meadow.cs"));
+
+    const std::optional<TerrainFile> terrain = TerrainFile::read(folder / "levels" / "Meadow2" / "Meadow2.ter");
+    ASSERT_TRUE(terrain.has_value());
+    ASSERT_EQ(terrain->size, 256u);
+    EXPECT_EQ(terrain->materials, std::vector<std::string>({"grass", "rock"}));
+    EXPECT_LT(terrain->metres(-14, 0), -0.5f) << "the pit";
+    EXPECT_NEAR(terrain->metres(-60, -60), 0.0f, 0.01f) << "the ground away from it";
+    EXPECT_EQ(terrain->layers[terrain->at(14, 0)], 1u) << "rock painted";
+    EXPECT_EQ(terrain->layers[terrain->at(-60, -60)], 0u) << "grass elsewhere";
+    const std::optional<TerrainFile> first = TerrainFile::read(folder / "levels" / "Meadow" / "Meadow.ter");
+    ASSERT_TRUE(first.has_value());
+    EXPECT_NEAR(first->metres(-14, 0), 0.0f, 0.01f) << "the first level's terrain is its own";
+
+    // The pictures: the ground changed where it was sculpted and painted,
+    // the river shows none of the panel's colours.
+    const std::unique_ptr<GBitmap> fresh = shotOf(folder, "fresh");
+    const std::unique_ptr<GBitmap> saved = shotOf(folder, "saved");
+    ASSERT_NE(fresh, nullptr) << out;
+    ASSERT_NE(saved, nullptr) << out;
+    const std::vector<int> paint = pointOf(out, "pt paint");
+    ASSERT_EQ(paint.size(), 2u) << out;
+    EXPECT_LT(pixelsAround(*fresh, paint, 8, rockGrey), 10u);
+    EXPECT_GT(pixelsAround(*saved, paint, 8, rockGrey), 120u) << "rock where it was painted";
+    EXPECT_GT(pixelsAround(*fresh, paint, 8, grassGreen), 200u);
+    // (Of a square of 36 pixels on the river's middle.)
+    for (const char* node : {"pt onRiver1", "pt onRiver2", "pt onRiver3"})
+    {
+        const std::vector<int> at = pointOf(out, node);
+        ASSERT_EQ(at.size(), 2u) << node << out;
+        EXPECT_GE(pixelsAround(*saved, at, 3, waterTint), 30u) << node << ": the river's water";
+    }
+    expectNoPanelInRiver(*saved, out, "under the basic lighting");
+    for (const char* node : {"pt onRoad1", "pt onRoad2", "pt onRoad3"})
+    {
+        const std::vector<int> at = pointOf(out, node);
+        ASSERT_EQ(at.size(), 2u) << node << out;
+        EXPECT_LT(pixelsAround(*fresh, at, 3, roadBrown), 3u) << node;
+        EXPECT_GE(pixelsAround(*saved, at, 3, roadBrown), 30u) << node << ": the road";
+    }
+
+    // The second run: the level reopened in the editor, under the advanced
+    // lighting, then played.
+    test::writeFile(folder / "drive.sh",
+                    test::xdisplayDriveStart("main.cs -editor -level Meadow2 -lighting advanced -play play.cs") +
+                        driveSteps() +
+                        "if [ -n \"$w\" ]; then\n"
+                        "  timeout 5 xdotool windowfocus --sync $w\n"
+                        "  await 'points of levels/Meadow2.mis' 600; await 'shot reopened'\n"
+                        "  key F11; await 'shot play'\n"
+                        "  key Escape\n"
+                        "  echo 'hand: done'\n"
+                        "fi\n" +
+                        test::xdisplayDriveEnd());
+    std::optional<test::ProgramRun> play;
+    test::runByHand(folder, 200, play);
+    if (!play)
+        return;
+    const std::string& played = play->output;
+    EXPECT_TRUE(test::hasLine(played, "Level editor - editing levels/Meadow2.mis")) << played;
+    EXPECT_TRUE(test::hasLine(played, "Level editor - closed")) << played;
+    EXPECT_EQ(played.find("no setup script"), std::string::npos) << played;
+    const std::unique_ptr<GBitmap> reopened = shotOf(folder, "reopened");
+    const std::unique_ptr<GBitmap> inPlay = shotOf(folder, "play");
+    ASSERT_NE(reopened, nullptr) << played;
+    ASSERT_NE(inPlay, nullptr) << played;
+    // The river beside the editor's panel shows what lies under it, not the
+    // panel, under the advanced lighting too; the water block is water.
+    for (const char* node : {"pt onRiver1", "pt onRiver2", "pt onRiver3", "pt water"})
+    {
+        const std::vector<int> at = pointOf(played, node);
+        ASSERT_EQ(at.size(), 2u) << node << played;
+        EXPECT_GE(pixelsAround(*reopened, at, 3, waterTint), 30u) << node;
+    }
+    expectNoPanelInRiver(*reopened, played, "under the advanced lighting");
+    const std::vector<int> painted = pointOf(played, "pt paint");
+    ASSERT_EQ(painted.size(), 2u) << played;
+    EXPECT_GT(pixelsAround(*reopened, painted, 8, rockGrey), 120u) << "the rock reopened";
+    for (const char* node : {"play onRiver1", "play onRiver2", "play onRiver3"})
+    {
+        const std::vector<int> at = pointOf(played, node);
+        ASSERT_EQ(at.size(), 2u) << node << played;
+        EXPECT_GE(pixelsAround(*inPlay, at, 3, waterTint), 30u) << node;
+    }
+    // Along the river's middle the brightness of a river of the class's own
+    // look spreads by about 1, this one's by about 4.
+    const std::vector<int> middle = pointOf(played, "play onRiver2");
+    ASSERT_EQ(middle.size(), 2u) << played;
+    EXPECT_GT(brightnessSpread(*inPlay, middle, 20, 2), 2.0) << "the river ripples, no flat fill";
+    fs::remove_all(folder);
+}
