@@ -124,7 +124,7 @@ function openLevelEditorWhenShown(%tries)
    %control = isObject(LocalClient) ? LocalClient.getControlObject() : 0;
    // A level whose camera could not be made (its setup script missing)
    // never gets one: the editor opens once its objects have arrived.
-   if (isObject(%control) || (isObject(LocalClient) && LocalClient.levelArrived))
+   if (isObject(%control) || (isObject(LocalClientConnection) && LocalClientConnection.levelArrived))
       return openLevelEditor();
    if (%tries >= 1200)
    {

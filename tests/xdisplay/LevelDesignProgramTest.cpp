@@ -500,3 +500,166 @@ TEST(LevelDesignProgram, ANewLevelSculptedPaintedWithWaterSavedAsAnotherReopensA
     EXPECT_GT(brightnessSpread(*inPlay, middle, 20, 2), 2.0) << "the river ripples, no flat fill";
     fs::remove_all(folder);
 }
+
+namespace level_design_program
+{
+/// The undo run's watch: the files of the terrain and the forest the
+/// creator makes (those of the level's objects that are not the
+/// showcase's), whether each is on disk ("value files T F") each time that
+/// changes, and the selection's status line.
+const char* const kUndoWatch = R"(
+function ldFindMade(%group)
+{
+   for (%i = 0; %i < %group.getCount(); %i++)
+   {
+      %object = %group.getObject(%i);
+      if (%object.isMemberOfClass("SimGroup"))
+         ldFindMade(%object);
+      else if (%object.isMemberOfClass("TerrainBlock") && %object.terrainFile !$= "levels/showcase/showcase.ter")
+         $ldTerrainFile = %object.terrainFile;
+      else if (%object.isMemberOfClass("Forest") && %object.dataFile !$= "levels/showcase/showcase.forest")
+         $ldForestFile = %object.dataFile;
+   }
+}
+function ldWatchFiles()
+{
+   if (isObject(MissionGroup))
+      ldFindMade(MissionGroup);
+   if ($ldTerrainFile !$= "")
+      watchValue("files", isFile($ldTerrainFile) SPC ($ldForestFile $= "" ? "-" : isFile($ldForestFile)));
+   if (isObject(EWorldEditorStatusBarSelection))
+      watchValue("selection", EWorldEditorStatusBarSelection.text);
+   scheduleRealTime(100, "ldWatchFiles();");
+}
+ldWatchFiles();
+)";
+
+/// Every terrain and forest file under the folder, by its path there.
+std::vector<std::string> dataFilesUnder(const fs::path& folder)
+{
+    std::vector<std::string> found;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+        if (entry.path().extension() == ".ter" || entry.path().extension() == ".forest")
+            found.push_back(fs::relative(entry.path(), folder).string());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+} // namespace level_design_program
+
+// A terrain and a forest made from the creator, their makings undone,
+// redone and undone again by Ctrl+Z and Ctrl+Y, the level saved with the
+// terrain in it: each file is there exactly while its object is in the
+// level, the selection's line follows, and at the end of the run the game
+// folder holds the files the saved level names and no other.
+TEST(LevelDesignProgram, UndoingTheMakingOfATerrainOrForestTakesItsFileAway)
+{
+    using namespace level_design_program;
+    if (const std::string missing = test::handRunToolsMissing(); !missing.empty())
+        GTEST_SKIP() << missing;
+    const fs::path folder = test::builtGameCopy("vorlith_level_design_undo");
+    fs::copy_file(fs::path(test::dataFolder()) / "screens" / "driveFunctions.sh", folder / "driveFunctions.sh");
+    test::writeFile(folder / "undo.cs", watchOf(kUndoWatch));
+    const std::vector<std::string> shipped = dataFilesUnder(folder);
+    test::writeFile(
+        folder / "drive.sh",
+        test::xdisplayDriveStart("main.cs -editor -level showcase -lighting basic -play undo.cs") + driveSteps() +
+            "if [ -n \"$w\" ]; then\n"
+            "  timeout 5 xdotool windowfocus --sync $w\n"
+            "  await 'points of levels/showcase.mis' 600\n"
+            // The Environment group opened; its Forest and Terrain entries.
+            "  set -- $(place LevelEditorCreator)\n"
+            "  r=$(grep -a '^group [0-9]* Environment' out.txt | head -1 | cut -d' ' -f2)\n"
+            "  g=$(grep -a '^group ' out.txt | cut -d' ' -f2 | sort -n | awk -v r=$r '$1 < r' | wc -l)\n"
+            "  row_of() { echo $(($(grep -a \"^entry [0-9]* $1\\$\" out.txt | cut -d' ' -f2) - r + g)); }\n"
+            "  t=$(row_of Terrain); f=$(row_of Forest)\n"
+            "  clickat $(($1 + 5)) $(($2 + g * 11 + 5)); sleep 0.5\n"
+            "  clickat $(($1 + 40)) $(($2 + t * 11 + 5)); await 'Level editor - made TerrainBlock'\n"
+            "  awaitvalue files '1 -'\n"
+            "  clickat $(($1 + 40)) $(($2 + f * 11 + 5)); await 'Level editor - made Forest'\n"
+            "  awaitvalue files '1 1'\n"
+            "  key ctrl+z; awaitvalue files '1 0'\n"
+            "  key ctrl+z; awaitvalue files '0 0'; awaitvalue selection '0 selected'\n"
+            "  key ctrl+y; awaitvalue files '1 0'\n"
+            "  key ctrl+y; awaitvalue files '1 1'\n"
+            "  key ctrl+z; awaitvalue files '1 0'\n"
+            "  key ctrl+s; await 'Level editor - saved levels/showcase.mis'\n"
+            "  menu 22 5\n"
+            "  echo 'hand: done'\n"
+            "fi\n" +
+            test::xdisplayDriveEnd());
+    std::optional<test::ProgramRun> run;
+    test::runByHand(folder, 240, run);
+    if (!run)
+        return;
+    const std::string& out = run->output;
+    EXPECT_TRUE(test::hasLine(out, "status=0")) << out;
+    EXPECT_EQ(out.find("index out of range"), std::string::npos) << out;
+    EXPECT_EQ(out.find("runtime error"), std::string::npos) << out;
+
+    // The saved level names the terrain made (its file kept) and the
+    // showcase's own forest alone; nothing else was left behind.
+    const std::string level = test::fileBytes(folder / "levels" / "showcase.mis");
+    const std::size_t terrain = level.find("new TerrainBlock(Terrain)");
+    ASSERT_NE(terrain, std::string::npos) << level;
+    const std::string named = "terrainFile = \"";
+    const std::size_t file = level.find(named, terrain);
+    ASSERT_NE(file, std::string::npos);
+    const std::string made = level.substr(file + named.size(), level.find('"', file + named.size()) -
+                                                                   file - named.size());
+    std::vector<std::string> expected = shipped;
+    expected.push_back(made);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(dataFilesUnder(folder), expected);
+    std::size_t forests = 0;
+    for (std::size_t at = level.find("new Forest("); at != std::string::npos; at = level.find("new Forest(", at + 1))
+        ++forests;
+    EXPECT_EQ(forests, 1u) << level;
+    // The hand-written level's comments stay.
+    for (const char* comment : {"// The pond in front of the crates mirrors them.",
+                                "// The ground sits at 0; the terrain's heights start 1 m up from its",
+                                "      // None on the pond's and the river's water."})
+        EXPECT_NE(level.find(comment), std::string::npos) << comment << "\n" << level;
+    EXPECT_EQ(level.find("//--- OBJECT WRITE BEGIN ---"), 0u);
+    fs::remove_all(folder);
+}
+
+// A copy of a level without its setup script: the level loads with a line
+// naming the script, its camera's datablock missing; the editor opens on it
+// from a free camera at once, and says so on its status line.
+TEST(LevelDesignProgram, ALevelWithoutItsSetupScriptOpensInTheEditorAndSaysSo)
+{
+    using namespace level_design_program;
+    if (test::runCommand("command -v xvfb-run").status != 0)
+        GTEST_SKIP() << "xvfb-run is not installed";
+    const fs::path folder = test::builtGameCopy("vorlith_level_design_setup");
+    fs::copy_file(folder / "levels" / "showcase.mis", folder / "levels" / "copied.mis");
+    test::writeFile(folder / "copied_watch.cs",
+                    "$ldStart = getRealTime();\n"
+                    "function ldOpened(%tries)\n"
+                    "{\n"
+                    "   if (!isLevelEditorOpen() && %tries < 1200)\n"
+                    "      return schedule(50, 0, ldOpened, %tries + 1);\n"
+                    "   echo(\"open \" @ isLevelEditorOpen() @ \" after \" @ mFloor((getRealTime() - $ldStart) / 1000));\n"
+                    "   echo(\"camera \" @ LocalClient.getControlObject().getClassName());\n"
+                    "   echo(\"status \" @ EWorldEditorStatusBarInfo.text);\n"
+                    "   quit();\n"
+                    "}\n"
+                    "ldOpened(0);\n");
+    const test::ProgramRun run =
+        test::runOnVirtualDisplay(folder, "main.cs -editor -level copied -lighting basic -play copied_watch.cs");
+    if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
+    {
+        fs::remove_all(folder);
+        GTEST_SKIP() << reason;
+    }
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const char* line : {"Vorlith - the level 'copied' has no setup script 'levels/copied/copied.cs': its "
+                             "datablocks and materials are missing",
+                             "Level editor - editing levels/copied.mis", "camera Camera",
+                             "status No setup script levels/copied/copied.cs"})
+        EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
+    const std::vector<int> after = test::numbersAfter(run.output, "open 1 after ");
+    ASSERT_EQ(after.size(), 1u) << run.output;
+    EXPECT_LT(after[0], 30) << "seconds: the editor did not wait for a camera that never comes";
+    fs::remove_all(folder);
+}

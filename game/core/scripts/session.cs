@@ -92,8 +92,9 @@ function GameConnection::onDataBlocksDone(%client, %sequence)
       %client.setControlObject(GameCamera);
 }
 
-// The client holds every object the level always sends: the level has
-// arrived, and the frames count from here.
+// The client holds every object the level always sends (its side of the
+// pair says so to the level's, %client): the level has arrived, and the
+// frames count from here.
 function GameConnection::onGhostAlwaysObjectsReceived(%client)
 {
    %client.levelArrived = true;

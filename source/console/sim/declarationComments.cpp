@@ -8,6 +8,7 @@
 #include "console/sim/declarationComments.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -39,9 +40,15 @@ std::string trimmed(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
+/// An interned name in lower case: script names of classes, objects and
+/// fields ignore case, and an object's name may come back in the case the
+/// string table first saw it in.
 std::string textOf(InternedString name)
 {
-    return name.isNull() ? std::string() : std::string(name.c_str());
+    std::string text = name.isNull() ? std::string() : std::string(name.c_str());
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
 }
 
 std::string indentationOf(const std::string& line)

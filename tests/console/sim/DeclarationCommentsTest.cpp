@@ -57,14 +57,16 @@ const char* const kWritten = "// The level: a sky and a river.\n"
                              "};\n"
                              "// That is all.\n";
 
-// The same objects written whole, in the writer's order and form.
+// The same objects written whole, in the writer's order and form (a name
+// and a field in another case: the string table gives a name back in the
+// case it first saw it in).
 const char* const kSaved = "//--- OBJECT WRITE BEGIN ---\r\n"
                            "new SimGroup(MissionGroup) {\r\n"
                            "   canSave = \"1\";\r\n"
                            "\r\n"
-                           "   new ScatterSky(Sky) {\r\n"
+                           "   new ScatterSky(sky) {\r\n"
                            "      azimuth = \"230\";\r\n"
-                           "      elevation = \"60\";\r\n"
+                           "      Elevation = \"60\";\r\n"
                            "   };\r\n"
                            "   new River() {\r\n"
                            "      rippleDir[1] = \"0.8 0.6\";\r\n"
@@ -82,10 +84,10 @@ const char* const kCarried = "//--- OBJECT WRITE BEGIN ---\r\n"
                              "\r\n"
                              "   /* The sky,\r\n"
                              "   its sun. */\r\n"
-                             "   new ScatterSky(Sky) {\r\n"
+                             "   new ScatterSky(sky) {\r\n"
                              "      azimuth = \"230\"; // south-west\r\n"
                              "      // Up high.\r\n"
-                             "      elevation = \"60\";\r\n"
+                             "      Elevation = \"60\";\r\n"
                              "   };\r\n"
                              "   // An unnamed river.\r\n"
                              "   new River() {\r\n"
