@@ -3,7 +3,7 @@
 # a fresh build folder's CTest starts them first (see CMakeLists.txt beside
 # this file). A suite left out counts as short.
 list(APPEND quenor_test_costs
-    NewUserProgram=320 ScreensByHandProgram=250 AreaShotProgram=210 LevelEditorProgram=110
+    NewUserProgram=320 ScreensByHandProgram=250 AreaShotProgram=210 LevelEditorProgram=110 LevelDesignProgram=95
     CreationBodyViewProgram=115 RefusedSavesProgram=110 PlayerNameSavesProgram=85 VorlithTimeOfDay=80
     OptionsScreenSizeProgram=75
     VorlithGuiPixels=55 HandSlotsByHandProgram=55 ShowcaseProgramLookups=50 GameContentCryptLoadProgram=40
