@@ -40,6 +40,27 @@ public:
     std::vector<TerrainCellRenderInst*> seen;
 };
 
+/// A render pass whose terrain bin keeps what it was given; it goes with
+/// the scope.
+struct CatchingPass
+{
+    CatchingPass()
+    {
+        added = pass->addToSim();
+        pass->addManager(bin);
+    }
+    ~CatchingPass()
+    {
+        pass->clearFrame();
+        pass->deleteObject();
+    }
+    CatchingPass(const CatchingPass&) = delete;
+    CatchingPass& operator=(const CatchingPass&) = delete;
+    RenderPassManager* pass = new RenderPassManager;
+    CellCatcher* bin = new CellCatcher;
+    bool added = false;
+};
+
 void countCells(const TerrCell* cell, std::uint32_t& cells, std::uint32_t& withBuffers, std::uint32_t& leaves)
 {
     ++cells;
@@ -215,19 +236,10 @@ TEST_F(TerrainCellTest, SubmissionPicksMaterialsByDistanceAndSkipsShadowsWhenAsk
     TerrainBlock* block = makeBlock(1024);
     // The detail distance (50 m) reaches the near cells.
     block->_updateMaterials();
-    struct PassGuard
-    {
-        RenderPassManager* pass = new RenderPassManager;
-        ~PassGuard()
-        {
-            pass->clearFrame();
-            pass->deleteObject();
-        }
-    } guard;
+    CatchingPass guard;
+    ASSERT_TRUE(guard.added);
     RenderPassManager* pass = guard.pass;
-    ASSERT_TRUE(pass->addToSim());
-    auto* bin = new CellCatcher;
-    pass->addManager(bin);
+    CellCatcher* bin = guard.bin;
     SceneManager scene(true);
     test::LogCapture log;
     {
@@ -288,19 +300,10 @@ TEST_F(TerrainCellTest, SubmissionPicksMaterialsByDistanceAndSkipsShadowsWhenAsk
 TEST_F(TerrainCellTest, CellsDrawnAfterTheMaterialsChangedHaveTheirMaterial)
 {
     TerrainBlock* block = makeBlock(256);
-    struct PassGuard
-    {
-        RenderPassManager* pass = new RenderPassManager;
-        ~PassGuard()
-        {
-            pass->clearFrame();
-            pass->deleteObject();
-        }
-    } guard;
+    CatchingPass guard;
+    ASSERT_TRUE(guard.added);
     RenderPassManager* pass = guard.pass;
-    ASSERT_TRUE(pass->addToSim());
-    auto* bin = new CellCatcher;
-    pass->addManager(bin);
+    CellCatcher* bin = guard.bin;
     SceneManager scene(true);
     for (const ScenePassType type : {SPT_Reflect, SPT_Diffuse})
         for (int change = 0; change < 2; ++change)
