@@ -333,7 +333,13 @@ function levelEditorInspectMeshes()
 
 function levelEditorCut() { EWorldEditor.cutSelection(); levelEditorTidyNewFiles(); }
 function levelEditorCopy() { EWorldEditor.copySelection(); }
-function levelEditorPaste() { EWorldEditor.pasteSelection(); }
+// A terrain or forest cut and pasted back finds its file.
+function levelEditorPaste()
+{
+   levelEditorPutBackNewFiles();
+   EWorldEditor.pasteSelection();
+   levelEditorTidyNewFiles();
+}
 
 // ---- Undo, redo and saving --------------------------------------------------
 
