@@ -653,8 +653,8 @@ TEST(LevelDesignProgram, ALevelWithoutItsSetupScriptOpensInTheEditorAndSaysSo)
         GTEST_SKIP() << reason;
     }
     EXPECT_EQ(run.status, 0) << run.output;
-    for (const char* line : {"Vorlith - the level 'copied' has no setup script 'levels/copied/copied.cs': its "
-                             "datablocks and materials are missing",
+    for (const char* line : {"Vorlith - no setup script 'levels/copied/copied.cs' for the level 'copied': it has "
+                             "only the game's own datablocks and materials",
                              "Level editor - editing levels/copied.mis", "camera Camera",
                              "status No setup script levels/copied/copied.cs"})
         EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;

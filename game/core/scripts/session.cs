@@ -30,8 +30,9 @@ function GuiCanvas::onWindowClose(%this)
 // Loads levels/NAME.mis with its datablocks and materials
 // (levels/NAME/NAME.cs) and connects to it. False, with one line, when the
 // level file is not there. A level without its setup script still loads,
-// with a line that names the script: what it would have defined is missing
-// ($Game::missingSetup names it while the level is shown).
+// with a line that names the script: only the game's own datablocks and
+// materials are there for it ($Game::missingSetup names the script while
+// the level is shown).
 function loadLevel(%name)
 {
    %file = "levels/" @ %name @ ".mis";
@@ -47,8 +48,8 @@ function loadLevel(%name)
    else
    {
       $Game::missingSetup = %setup;
-      error("Vorlith - the level '" @ %name @ "' has no setup script '" @ %setup @
-            "': its datablocks and materials are missing");
+      warn("Vorlith - no setup script '" @ %setup @ "' for the level '" @ %name @
+           "': it has only the game's own datablocks and materials");
    }
    $Server::MissionFile = %file;
    $Client::MissionFile = %file;
