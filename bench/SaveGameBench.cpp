@@ -1,15 +1,17 @@
 // Saved games, side by side with their references:
 // - the save listing every quick save and autosave runs to pick its slot:
-//   CGC::getAllSavefileInfos over a folder of 1,000 saves (a case-blind
-//   "*.sav" search through the mount system, each file's time, its
-//   description and its checksum read and checked), beside GLib walking the
-//   same folder with GDir, g_stat on every ".sav" name and each file read
-//   whole and its zlib crc32 taken;
+//   CGC::getAllSavefileInfos over a folder of 1,000 saves (the folder
+//   resolved and checked once, a case-blind "*.sav" match of its entries,
+//   each file's time, its description and its checksum read and checked
+//   through the folder), beside GLib walking the same folder with GDir,
+//   g_stat on every ".sav" name and each file read whole and its zlib crc32
+//   taken;
 // - the crypt's game (a quick save the game wrote) saved (CGC::writeSaveGame:
 //   the state gathered, sealed with its checksum and written whole through
 //   the safe writer, which syncs the file before it takes the old one's
 //   place) and loaded (CGC::stageSaveGame, the whole file read and checked,
-//   and CGC::applyStagedSave), beside zlib's gzwrite and gzread of the same
+//   its nine character records decoded for the level's start to take, and
+//   CGC::applyStagedSave), beside zlib's gzwrite and gzread of the same
 //   bytes, and gzwrite with the same safety step (a temporary file, fsync,
 //   rename over the previous file).
 #include <benchmark/benchmark.h>

@@ -269,6 +269,17 @@ function chooseLightManager(%name)
    error("Vorlith - no light manager '" @ %name @ "' or '" @ %other @ "'; the scene draws unlit");
 }
 
+// Runs the play script asked for, when there is one; false, ending the run
+// failed, when it does not run.
+function runPlayScript()
+{
+   if ($Game::play $= "" || exec(makeFullPath($Game::play)))
+      return true;
+   error("Vorlith - the play script '" @ $Game::play @ "' did not run");
+   quitWithStatus(1);
+   return false;
+}
+
 function onExit()
 {
    // The files of the level editor's new terrains and forests that no saved
@@ -321,16 +332,23 @@ if ($Game::level $= "")
    // leaves a shown level; a run drives it by its script.
    Canvas.setContent(MainMenuGui);
    VorlithKeys.push();
-   if ($Game::play !$= "" && !exec(makeFullPath($Game::play)))
-   {
-      error("Vorlith - the play script '" @ $Game::play @ "' did not run");
-      quitWithStatus(1);
-   }
+   runPlayScript();
    return;
 }
 if (!loadLevel($Game::level))
 {
-   quitWithStatus(1);
+   // Where a person looks at the window, the title screen says why the
+   // level is not shown; a run that only counts frames ends failed.
+   if ($pref::Video::displayDevice $= "NullDevice" || $Game::frames > 0)
+   {
+      quitWithStatus(1);
+      return;
+   }
+   Canvas.setContent(MainMenuGui);
+   VorlithKeys.push();
+   MessageBoxOK("Level not loaded", "The level '" @ $Game::level @ "' could not be loaded: " @
+                $Level::loadFailure @ ".");
+   runPlayScript();
    return;
 }
 enterLocation();
@@ -341,12 +359,8 @@ if ($Game::editor && $pref::Video::displayDevice $= "NullDevice")
    warn("Level editor - there is no display: the editor opens where nothing shows it");
 if ($Game::editor)
    openLevelEditorWhenShown();
-if ($Game::play !$= "" && !exec(makeFullPath($Game::play)))
-{
-   error("Vorlith - the play script '" @ $Game::play @ "' did not run");
-   quitWithStatus(1);
+if (!runPlayScript())
    return;
-}
 // Without a display nothing shows the level: the run draws its frames and
 // reports how fast they came.
 if ($Game::frames == 0 && $pref::Video::displayDevice $= "NullDevice")

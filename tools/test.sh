@@ -6,13 +6,14 @@
 #   clang when it is installed), in unity batches, with the fuzz targets. It
 #   runs the engine's unit tests and the fuzz targets over their seeds, where
 #   a memory fault shows, and of the suites that run the game as a process of
-#   their own only the short runs by hand along the new player's path
+#   their own only the short runs by hand along the new player's path and
+#   the interpreter's broad suite of programs at their small sizes
 #   (QUENOR_SANITIZED_GAME_SUITES: a character made, a chest reached and
 #   looted, a sword dragged into the hand, the hand slot's menu, a dialogue
-#   answered and a game saved and loaded), so that the game's own start-up
-#   and play are checked there too. The new player's whole run, several
-#   minutes and a fight that is now and then lost and fought again, runs in
-#   the optimised build.
+#   answered and a game saved and loaded; the suite's programs), so that the
+#   game's own start-up, play and scripts are checked there too. The new
+#   player's whole run, several minutes and a fight that is now and then
+#   lost and fought again, runs in the optimised build.
 # - build/default: the configuration a plain `cmake -S . -B build` gives
 #   (optimised, no sanitizers, no unity batches; GCC compiles it, so that
 #   both compilers build warning-free), with the benchmarks. Its test
@@ -63,7 +64,7 @@ fi
 # reports keep every frame's file and line, inlined frames too, and writing
 # the full debug information was a quarter of compiling an engine file.
 # Configure with -g to debug with locals.
-sanitized_game_suites="CharCreationProgram;ChestReachProgram;LootAndDragProgram;HandSlotsByHandProgram;DialogueSaveLoadProgram"
+sanitized_game_suites="CharCreationProgram;ChestReachProgram;LootAndDragProgram;HandSlotsByHandProgram;DialogueSaveLoadProgram;VorlithInterpreterSuite"
 CC=$sanitizer_cc CXX=$sanitizer_cxx build_folder build/test \
     -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \

@@ -119,8 +119,9 @@ new GuiControlProfile(QvPlayViewProfile) { opaque = false; border = 0; fontSize 
 // save list's groups, as the screens' code looks them up.
 new GuiControlProfile(QvItemListProfile) { opaque = true; border = 1; fontSize = 14; fillColor = "24 20 16 255";
    fillColorHL = "60 50 36 255"; fillColorSEL = "90 70 40 255"; };
+// A save group's name stands clear of the list's edge.
 new GuiControlProfile(QvRolloutProfile) { opaque = true; border = 1; fontType = "Liberation Serif";
-   fillColor = "44 36 28 255"; };
+   fillColor = "44 36 28 255"; textOffset = "10 2"; };
 $IS_items_profile = "QvItemListProfile";
 $LS_items_profile = "QvItemListProfile";
 $SL_items_profile = "QvItemListProfile";

@@ -36,6 +36,30 @@ function CcsDone()
 {
    echo("Vorlith - the character is made: " @ $ccs_level);
    $Qel::NoAutoSave = 0;
+   ccsTakeUpTheSkillsWeapon();
+}
+
+// The new character takes in hand the weapon of the weapon skill its points
+// went into, from its pack or given anew; a skill the game has no weapon
+// for, or points spent on none, leave it the knife it woke with. A bow
+// comes with a quiver's worth of arrows.
+$ccs_skill_weapon[0] = 2002;
+$ccs_skill_weapon[1] = 2001;
+$ccs_skill_weapon[2] = 2003;
+$ccs_skill_weapon[5] = 2004;
+$ccs_skill_ammo[5] = 2005;
+$ccs_skill_ammo_amount = 20;
+function ccsTakeUpTheSkillsWeapon()
+{
+   %skill = dlgGetBestWeaponSkill();
+   %weapon = $ccs_skill_weapon[%skill];
+   if (%weapon $= "" || dlgIsEquippedItem(%weapon))
+      return;
+   if (dlgGetItemsCount(%weapon) < 1)
+      dlgAddItem(%weapon, 1);
+   if ($ccs_skill_ammo[%skill] !$= "" && dlgGetItemsCount($ccs_skill_ammo[%skill]) < 1)
+      dlgAddItem($ccs_skill_ammo[%skill], $ccs_skill_ammo_amount);
+   dlgEquipItem(%weapon);
 }
 
 // The character screens name a district by its mission file; the play
@@ -52,7 +76,8 @@ function switchMission(%mission)
 }
 
 // The creation screen's texts and what a new character starts with: the
-// crypt, and a sword in the pack beside the knife in hand.
+// crypt, and a sword in the pack beside the knife in hand (the sword in
+// hand for one whose points went into it).
 $char_scr_no_sp_title = "Not enough skill points";
 $char_scr_no_sp = "Your character has spent <value> skill points more than a lower intelligence allows.";
 $char_scr_unspent_stat_points_msg = "Some stat points are not spent yet. Finish all the same?";

@@ -293,10 +293,12 @@ function cryptPlayFight(%steps)
    else if ($cryptPlayTurn !$= "")
    {
       // A member still busy with its last blow does not end its turn yet:
-      // the button is pressed again until the next turn begins.
+      // the button is pressed again until the next turn begins. The first
+      // press waits a second and a half, past the second in which a turn
+      // just begun takes none.
       if (!$cryptPlayEnding)
          cryptPlayAct();
-      else if ($cryptPlayWaited++ % 4 == 0)
+      else if ($cryptPlayWaited++ % 6 == 5)
          apmsToggleCombat();
    }
    schedule(250, 0, cryptPlayFight, %steps + 1);
@@ -428,11 +430,11 @@ function cryptPlayFoesByHitPoints()
 {
    %sorted = "";
    if (isAlive(111))
-      return trim("111" SPC cryptPlayGhoulsByHitPoints());
-   return cryptPlayGhoulsByHitPoints();
+      return trim("111" SPC cryptPlayBanditsByHitPoints());
+   return cryptPlayBanditsByHitPoints();
 }
 
-function cryptPlayGhoulsByHitPoints()
+function cryptPlayBanditsByHitPoints()
 {
    // Those at the leader's side come first: each blow there is one fewer
    // at him.

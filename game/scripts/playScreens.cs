@@ -18,6 +18,38 @@ function playGuiSelectAlly(%index)
    }
 }
 
+// Over the view for a moment: whose turn of the fight begins ("Tam's
+// turn"), or that the fight is over.
+function playGuiShowTurn(%name, %member)
+{
+   playGuiShowBanner(strreplace($msg_turn_of, "<name>", %name));
+}
+
+function playGuiShowBanner(%text)
+{
+   if (!isObject(PG_TurnText))
+      return;
+   PG_TurnText.setText(%text);
+   PG_TurnText.setVisible(true);
+   cancel($playGuiBannerHide);
+   $playGuiBannerHide = schedule(1500, 0, playGuiHideBanner);
+}
+
+function playGuiHideBanner()
+{
+   if (isObject(PG_TurnText))
+      PG_TurnText.setVisible(false);
+}
+
+// The marks of a fight explained beside the view: the tiles under the
+// fighters and the grid around the one in control.
+function showCombatLegend(%shown)
+{
+   if (%shown && PG_CombatLegendText.getText() $= "")
+      PG_CombatLegendText.setText($combat_legend);
+   PG_CombatLegend.setVisible(%shown);
+}
+
 // A right click on a unit or a door opens the context menu at the mouse,
 // with the entries that fit it: talk to a living stranger, search a body,
 // take the lead with another member of the party, open or close a door.
@@ -305,7 +337,28 @@ function MainMenuGui::onSleep(%this)
 if (isObject(inGameMenuKeys))
    inGameMenuKeys.delete();
 new ActionMap(inGameMenuKeys);
-inGameMenuKeys.bindCmd(keyboard, "escape", "", "inGameMenuResume();");
+inGameMenuKeys.bindCmd(keyboard, "escape", "", "inGameMenuEscape();");
+
+// Escape in the in-game menu answers its question "no" first (Quit to
+// title's), then closes the screen over the menu or the menu itself.
+function inGameMenuEscape()
+{
+   if (isObject(MessageBoxYesNoDlg) && MessageBoxYesNoDlg.isAwake())
+      messageBoxAnswer(MessageBoxYesNoDlg, false);
+   else
+      inGameMenuResume();
+}
+
+// On the title screen Escape leaves the game, as it leaves a shown level;
+// with Load game's screen open over the title it closes that screen.
+VorlithKeys.bindCmd(keyboard, "escape", "", "titleScreenEscape();");
+function titleScreenEscape()
+{
+   if (apmsGetWindowState("SaveLoadScreen"))
+      apmsToggleSaveLoadScreen();
+   else
+      quit();
+}
 
 function inGameMenuResume()
 {
@@ -315,7 +368,13 @@ function inGameMenuResume()
       apmsToggleSaveLoadScreen();
 }
 
+// Quit to title asks first: what was not saved is lost.
 function inGameMenuQuitToTitle()
+{
+   MessageBoxYesNo($MM_quit_to_title_title, $MM_quit_to_title_msg, "inGameMenuQuitConfirmed();", "");
+}
+
+function inGameMenuQuitConfirmed()
 {
    if (apmsGetWindowState("MainMenuGui"))
       apmsToggleMainMenu();

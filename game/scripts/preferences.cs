@@ -11,6 +11,9 @@ setPreferenceDefault("$pref::KRN::characterMarkers", 2);
 setPreferenceDefault("$pref::KRN::queueMarkers", 1);
 setPreferenceDefault("$pref::Video::gridOpacity", 0.166);
 setPreferenceDefault("$pref::Video::gridDistance", 32);
+// In a fight the view glides to each member whose turn comes (0: it stays
+// where the player put it).
+setPreferenceDefault("$pref::Game::viewFollowsTurns", 1);
 // The volume every sound of the game is played at, from 0 to 1.
 setPreferenceDefault("$pref::SFX::masterVolume", 1);
 

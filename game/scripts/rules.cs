@@ -114,16 +114,21 @@ function onAnyStartCombat()
 function onAnyEndCombat()
 {
    echo("Vorlith - combat ends");
+   dlgAddTextBoxMessage($msg_combat_over);
+   playGuiShowBanner($msg_combat_over);
    checkLeaderFallen();
 }
 
 // The creation room's autosave is written before any character is made: a
 // load of it goes on where a new game stands there, with the creation screen
 // once the load has settled, and the crypt follows as in a new game.
+// Any other load is told in the text box, which the level change emptied.
 function onAnySaveLoaded(%version)
 {
    if (fileBase($Server::MissionFile) $= "creation")
       scheduleRealTime(0, "creationResume();");
+   else
+      addTextboxMessage($SL_msg_loaded);
 }
 
 // The last of the party to fall ends the game: a box says so, and its answer

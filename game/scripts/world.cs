@@ -34,10 +34,15 @@ datablock CharMarkerData(CharMarkerDefault) { category = "Markers"; };
 datablock MissionMarkerData(SpawnSphereMarker) { category = "Markers"; };
 datablock CameraKRNData(GameCameraData) {};
 
-// The level script of a location: nothing to set up beyond its objects.
+// The level script of a location, the first time the party enters it: a
+// level that tells the player something then has a function
+// "<level>FirstEntered".
 function onInitLocation()
 {
-   echo("Vorlith - entering " @ fileBase($Server::MissionFile) @ " for the first time");
+   %level = fileBase($Server::MissionFile);
+   echo("Vorlith - entering " @ %level @ " for the first time");
+   if (isFunction(%level @ "FirstEntered"))
+      call(%level @ "FirstEntered");
 }
 
 function execCampaignFiles()

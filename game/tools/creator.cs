@@ -1,7 +1,10 @@
 // The creator tree of the level editor: the kinds of object a designer adds
 // to the level, by group. An item's value is its class and the fields it
-// starts with ("Class field value field value ..."); a click makes one in
-// front of the camera, selects it and records its making for undo.
+// starts with ("Class field value field value ..."); a click makes one on
+// the ground under the view's centre, an entry dragged onto the view one on
+// the ground under the pointer; either is selected and its making recorded
+// for undo. A level has one sky and one sun: their entries show the one it
+// has.
 
 function levelEditorBuildCreator()
 {
@@ -30,7 +33,9 @@ function levelEditorBuildCreator()
    %tree.addItem(%level, "Sound Emitter", "SFXEmitter");
 }
 
-// The tree's command: a click on an item makes what it holds.
+// The tree's command, run where the press on an item is let go: on the
+// list it makes what the item holds under the view's centre, on the view
+// under the pointer; elsewhere nothing.
 function levelEditorCreate()
 {
    %tree = LevelEditorCreator;
@@ -38,21 +43,111 @@ function levelEditorCreate()
    if (%node < 0 || %tree.isGroup(%node))
       return;
    %value = %tree.getValue(%node);
+   %at = Canvas.getRealCursorPos();
+   if (levelEditorHolds(LevelEditorViewFrame, %at))
+      %point = %at;
+   else if (levelEditorHolds(LevelEditorCreatorScroll, %at))
+      %point = levelEditorViewCentre();
+   else
+   {
+      levelEditorSay("Let the entry go over the view to place it there", true);
+      return;
+   }
    // A decal is no object of the level: it is stamped where the ground is
    // clicked, so its entry chooses the decal editor with the game's first
    // decal (the editor's undo and the level's decal file then keep it).
    if (%value $= "Decal")
-      levelEditorChoose("Decal");
-   else
-      levelEditorCreateObject(%value);
+      return levelEditorChoose("Decal");
+   %existing = levelEditorExistingOne(getWord(%value, 0));
+   if (isObject(%existing))
+   {
+      levelEditorSelectListed(%existing);
+      levelEditorSay("The level has its " @ (getWord(%value, 0) $= "Sun" ? "sun" : "sky") @ ": " @
+                     levelEditorObjectLabel(%existing) @ " is selected", true);
+      return;
+   }
+   levelEditorCreateObject(%value, %point);
 }
 
-// Makes the object a creator value describes in the level and selects it;
-// 0 when it cannot be made. The fields are set before the object is added
-// (a static shape without its shape cannot be added): a class whose fields
-// must be there at its start is made by its own "levelEditorNew" function.
-function levelEditorCreateObject(%value)
+// Whether a canvas point lies on a control.
+function levelEditorHolds(%control, %point)
 {
+   %at = %control.getGlobalPosition();
+   %x = getWord(%point, 0) - getWord(%at, 0);
+   %y = getWord(%point, 1) - getWord(%at, 1);
+   return %control.isVisible() && %x >= 0 && %y >= 0 && %x < getWord(%control.getExtent(), 0) &&
+          %y < getWord(%control.getExtent(), 1);
+}
+
+function levelEditorViewCentre()
+{
+   %at = LevelEditorViewFrame.getGlobalPosition();
+   %extent = LevelEditorViewFrame.getExtent();
+   return mFloor(getWord(%at, 0) + getWord(%extent, 0) / 2) SPC mFloor(getWord(%at, 1) + getWord(%extent, 1) / 2);
+}
+
+// The sky the level has for a sky's entry (a scattering sky or a sky box),
+// the sun it has for the sun's (a scattering sky lights the level as its
+// sun); 0 for other classes or when it has none.
+function levelEditorExistingOne(%class)
+{
+   switch$ (%class)
+   {
+      case "ScatterSky" or "SkyBox":
+         %kinds = "ScatterSky SkyBox";
+      case "Sun":
+         %kinds = "Sun ScatterSky";
+      default:
+         return 0;
+   }
+   foreach$ (%kind in %kinds)
+   {
+      %found = levelEditorFindOfClass(MissionGroup, %kind);
+      if (isObject(%found))
+         return %found;
+   }
+   return 0;
+}
+
+// The ground under a canvas point of the view shown: where the line of
+// sight through it (from the view's near plane) first meets the terrain or
+// a fixed shape, within 2 km; empty when it meets none.
+function levelEditorGroundAt(%point)
+{
+   %view = $LevelEditor::toolView[$LevelEditor::tool];
+   if (!isObject(%view))
+      %view = EWorldEditor;
+   %near = %view.unproject(%point SPC 0);
+   %direction = VectorNormalize(VectorSub(%view.unproject(%point SPC 1), %near));
+   %end = VectorAdd(%near, VectorScale(%direction, 2000));
+   %hit = containerRayCast(%near, %end, $TypeMasks::TerrainObjectType | $TypeMasks::StaticShapeObjectType);
+   return %hit $= "0" ? "" : getWords(%hit, 1, 3);
+}
+
+// Stands a new object on the ground point: the foot of its box on it, or,
+// for what has no body of that size (a sky, a sun, a forest, a sound whose
+// box is its range), its place.
+function levelEditorStandOn(%object, %ground)
+{
+   %object.setTransform(%ground SPC getWords(%object.getTransform(), 3, 6));
+   %box = %object.getWorldBox();
+   %height = getWord(%box, 5) - getWord(%box, 2);
+   if (%height >= 0 && %height < 20)
+   {
+      %lift = getWord(%ground, 2) - getWord(%box, 2);
+      %object.setTransform(VectorAdd(%ground, "0 0 " @ %lift) SPC getWords(%object.getTransform(), 3, 6));
+   }
+}
+
+// Makes the object a creator value describes in the level, on the ground
+// under the view's point (the view's centre when none is given), and
+// selects it; 0 when it cannot be made. The fields are set before the
+// object is added (a static shape without its shape cannot be added): a
+// class whose fields must be there at its start is made by its own
+// "levelEditorNew" function.
+function levelEditorCreateObject(%value, %point)
+{
+   %ground = levelEditorGroundAt(%point $= "" ? levelEditorViewCentre() : %point);
    %class = getWord(%value, 0);
    %maker = "levelEditorNew" @ %class;
    if (isFunction(%maker))
@@ -76,9 +171,17 @@ function levelEditorCreateObject(%value)
    levelEditorChoose("World");
    EWorldEditor.clearSelection();
    EWorldEditor.selectObject(%object);
-   EWorldEditor.dropSelection(true);
+   // With no ground in sight it stands in front of the camera.
+   if (%ground $= "")
+   {
+      EWorldEditor.dropType = "screenCenter";
+      EWorldEditor.dropSelection(true);
+      EWorldEditor.dropType = "toTerrain";
+   }
+   else
+      levelEditorStandOn(%object, %ground);
    // The inspector was filled when the object was selected: it shows where
-   // the drop put it.
+   // it was put.
    levelEditorRefreshInspector();
    %action = new MECreateUndoAction() { actionName = "Create " @ %class; };
    %action.addObject(%object);
@@ -88,6 +191,7 @@ function levelEditorCreateObject(%value)
    levelEditorMadeNewFile(%object);
    EWorldEditor.isDirty = true;
    echo("Level editor - made " @ %class @ " " @ %object.getId());
+   EWorldEditorStatusBarInfo.setText("Made " @ levelEditorObjectLabel(%object));
    return %object;
 }
 
@@ -102,6 +206,16 @@ function levelEditorSetFields(%object, %value)
 function levelEditorNewTSStatic(%value)
 {
    %object = new TSStatic() { shapeName = getWord(%value, 2); };
+   if (isObject(%object))
+      levelEditorSetFields(%object, %value);
+   return %object;
+}
+
+// A water block is made a pool a few metres across (its own default is a
+// lake 100 m wide).
+function levelEditorNewWaterBlock(%value)
+{
+   %object = new WaterBlock() { scale = "12 12 2"; };
    if (isObject(%object))
       levelEditorSetFields(%object, %value);
    return %object;

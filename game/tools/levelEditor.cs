@@ -73,17 +73,32 @@ function levelEditorMake()
    }
    if (%missing !$= "" || !isObject(LevelEditorGui))
    {
-      error("Level editor - cannot open: " @ (%missing $= "" ? "LevelEditorGui" : %missing) @
-            " could not be made");
+      levelEditorCannotOpen((%missing $= "" ? "LevelEditorGui" : %missing) @ " could not be made");
       if (isObject(LevelEditorGui))
          LevelEditorGui.delete();
       return false;
    }
    EWorldEditor.setActiveSelection(EWorldEditorSelection);
+   // New objects stand on the ground (the creator puts them there; a paste
+   // drops its copies onto the terrain below them), and the gizmo's moves
+   // snap, when asked, to whole metres.
+   EWorldEditor.dropType = "toTerrain";
+   EWorldEditor.dropAtBounds = true;
+   EWorldEditor.gridSize = 1;
+   LevelEditorGizmos.gridSize = "1 1 1";
+   LevelEditorObjectTree.open(MissionGroup, true);
+   $LevelEditor::list = "LevelEditorCreatorScroll";
    levelEditorBuildMenus();
    levelEditorBuildCreator();
    levelEditorMakeToolObjects();
    return true;
+}
+
+// Why the editor stays closed, in the log and in a box on the screen.
+function levelEditorCannotOpen(%why)
+{
+   error("Level editor - cannot open: " @ %why);
+   MessageBoxOK("Level editor", "The level editor cannot open: " @ %why @ ".");
 }
 
 // Opens the editor over the level that is shown: false, with a line, when
@@ -92,7 +107,7 @@ function openLevelEditor()
 {
    if (!isObject(MissionGroup) || !isObject(LocalClient))
    {
-      error("Level editor - no level is loaded: start one with -level NAME");
+      levelEditorCannotOpen("no level is loaded (start one with -level NAME)");
       return false;
    }
    if (isLevelEditorOpen())
@@ -128,7 +143,7 @@ function openLevelEditorWhenShown(%tries)
       return openLevelEditor();
    if (%tries >= 1200)
    {
-      error("Level editor - the level did not reach the client; the editor stays closed");
+      levelEditorCannotOpen("the level did not reach the client");
       return false;
    }
    schedule(50, 0, openLevelEditorWhenShown, %tries + 1);
@@ -235,6 +250,7 @@ function levelEditorChoose(%name)
       %other.setVisible(%other.getName() $= %view);
    }
    LevelEditorToolCaption.setText($LevelEditor::toolCaption[%name]);
+   EWorldEditorStatusBarInfo.setProfile(EditorTextProfile);
    // The caption until the editor entered says more.
    EWorldEditorStatusBarInfo.setText($LevelEditor::toolCaption[%name]);
    call("levelEditorEnter" @ %name);
@@ -248,21 +264,36 @@ function levelEditorLeaveTool()
       call("levelEditorLeave" @ $LevelEditor::tool);
 }
 
-// Which of the panel's lists shows above the inspector.
+// Which of the panel's lists shows above the inspector. The creator and the
+// list of the level's objects take turns by their two buttons; a tool with
+// a list of its own hides both.
 function levelEditorShowList(%list)
 {
-   foreach$ (%name in "LevelEditorCreatorScroll LevelEditorBrushScroll LevelEditorMissionAreaMap LevelEditorTerrainPanel")
+   foreach$ (%name in "LevelEditorCreatorScroll LevelEditorObjectScroll LevelEditorBrushScroll " @
+                      "LevelEditorMissionAreaMap LevelEditorTerrainPanel")
       %name.setVisible(%name $= %list);
+   %tabs = %list $= "LevelEditorCreatorScroll" || %list $= "LevelEditorObjectScroll";
+   LevelEditorCreatorTab.setVisible(%tabs);
+   LevelEditorObjectsTab.setVisible(%tabs);
+}
+
+// The creator or the object list, as the designer last chose.
+function levelEditorShowWorldList(%list)
+{
+   $LevelEditor::list = %list;
+   levelEditorShowList(%list);
 }
 
 // ---- Menus ------------------------------------------------------------------
 
 // One menu item of an editor's menu bar: a click on it or its accelerator
-// (pressed anywhere) calls the function with the argument.
-function editorMenuItem(%bar, %menu, %text, %id, %accelerator, %function, %argument)
+// (pressed anywhere) calls the function with the argument. An item of a
+// group of choices (a check group above -1) is ticked while it is the one
+// in force.
+function editorMenuItem(%bar, %menu, %text, %id, %accelerator, %function, %argument, %checkGroup)
 {
    %command = %function @ "(" @ (%argument $= "" ? "" : "\"" @ %argument @ "\"") @ ");";
-   %bar.addMenuItem(%menu, %text, %id, %accelerator, -1, %command);
+   %bar.addMenuItem(%menu, %text, %id, %accelerator, %checkGroup $= "" ? -1 : %checkGroup, %command);
    $EditorMenu::function[%bar.getName(), %menu, %text] = %function;
    $EditorMenu::argument[%bar.getName(), %menu, %text] = %argument;
 }
@@ -288,6 +319,8 @@ function LevelEditorMenuBar::onMenuItemSelect(%this, %menuId, %menuText, %itemId
 function levelEditorBuildMenus()
 {
    %bar = LevelEditorMenuBar;
+   // The rows of the choices in force carry the check mark.
+   %bar.setCheckmarkBitmapIndex(0);
    %bar.addMenu("File", 1);
    editorMenuItem(%bar, "File", "New Level", 1, "", "levelEditorNewLevel");
    editorMenuItem(%bar, "File", "Save Level", 2, "ctrl s", "levelEditorSave");
@@ -302,6 +335,21 @@ function levelEditorBuildMenus()
    editorMenuItem(%bar, "Edit", "Cut", 4, "", "levelEditorCut");
    editorMenuItem(%bar, "Edit", "Copy", 5, "", "levelEditorCopy");
    editorMenuItem(%bar, "Edit", "Paste", 6, "", "levelEditorPaste");
+   editorMenuItem(%bar, "Edit", "Delete", 7, "", "levelEditorDelete");
+   // The gizmo's ways, each with its key; the moves in the world's axes or
+   // the object's own (a scale is always in the object's), and snapped to
+   // whole metres, the turns to 15 degrees while Shift is held.
+   %bar.addMenuItem("Edit", "-", 8);
+   editorMenuItem(%bar, "Edit", "Move", 9, "1", "levelEditorSetGizmoMode", "Move", 1);
+   editorMenuItem(%bar, "Edit", "Rotate", 10, "2", "levelEditorSetGizmoMode", "Rotate", 1);
+   editorMenuItem(%bar, "Edit", "Scale", 11, "3", "levelEditorSetGizmoMode", "Scale", 1);
+   %bar.addMenuItem("Edit", "-", 12);
+   editorMenuItem(%bar, "Edit", "World Space", 13, "", "levelEditorSetGizmoSpace", "World", 2);
+   editorMenuItem(%bar, "Edit", "Object Space", 14, "", "levelEditorSetGizmoSpace", "Object", 2);
+   %bar.addMenuItem("Edit", "-", 15);
+   editorMenuItem(%bar, "Edit", "Snap to Grid", 16, "", "levelEditorToggleGridSnap");
+   editorMenuItem(%bar, "Edit", "Snap Rotations", 17, "", "levelEditorToggleRotationSnap");
+   levelEditorShowGizmoChoices();
    %bar.addMenu("Editors", 3);
    for (%i = 0; %i < $LevelEditor::toolCount; %i++)
    {
@@ -311,12 +359,80 @@ function levelEditorBuildMenus()
    %bar.addMenu("Window", 4);
    editorMenuItem(%bar, "Window", "GUI Editor", 1, "", "openGuiEditorScreen");
    editorMenuItem(%bar, "Window", "Shape Preview", 2, "", "openShapePreview");
+   editorMenuItem(%bar, "Window", "Console", 3, "", "levelEditorOpenConsole");
    %bar.addMenu("Game", 5);
    editorMenuItem(%bar, "Game", "Character Placer", 1, "", "startCharPlacer");
    editorMenuItem(%bar, "Game", "Grid Editor", 2, "", "startGridEditor");
    editorMenuItem(%bar, "Game", "Mesh Inspector", 3, "", "levelEditorInspectMeshes");
    editorMenuItem(%bar, "Game", "AI Analyzer", 4, "", "apmsAnalyzeAI");
    editorMenuItem(%bar, "Game", "Item List Designer", 5, "", "apmsToggleVILDScreen");
+}
+
+// ---- The gizmo's ways ---------------------------------------------------------
+
+function levelEditorSetGizmoMode(%mode)
+{
+   LevelEditorGizmos.mode = %mode;
+   levelEditorShowGizmoChoices();
+   %how = "drag a box";
+   if (%mode $= "Move")
+      %how = "drag an arrow";
+   else if (%mode $= "Rotate")
+      %how = "drag a ring";
+   levelEditorSay("Gizmo: " @ %mode @ " (" @ %how @ ")");
+}
+
+function levelEditorSetGizmoSpace(%alignment)
+{
+   LevelEditorGizmos.alignment = %alignment;
+   levelEditorShowGizmoChoices();
+   levelEditorSay("Gizmo in the " @ (%alignment $= "World" ? "world's axes" : "object's own axes"));
+}
+
+function levelEditorToggleGridSnap()
+{
+   %snap = !LevelEditorGizmos.snapToGrid;
+   LevelEditorGizmos.snapToGrid = %snap;
+   EWorldEditor.gridSnap = %snap;
+   levelEditorShowGizmoChoices();
+   levelEditorSay(%snap ? "Moves snap to whole metres" : "Moves do not snap");
+}
+
+function levelEditorToggleRotationSnap()
+{
+   %snap = !LevelEditorGizmos.allowSnapRotations;
+   LevelEditorGizmos.allowSnapRotations = %snap;
+   levelEditorShowGizmoChoices();
+   levelEditorSay(%snap ? "Turns snap to 15 degrees while Shift is held" : "Turns do not snap");
+}
+
+// The Edit menu ticks the gizmo's choices in force.
+function levelEditorShowGizmoChoices()
+{
+   %bar = LevelEditorMenuBar;
+   %bar.setMenuItemChecked("Edit", LevelEditorGizmos.mode, true);
+   %bar.setMenuItemChecked("Edit", LevelEditorGizmos.alignment $= "Object" ? "Object Space" : "World Space", true);
+   %bar.setMenuItemChecked("Edit", "Snap to Grid", LevelEditorGizmos.snapToGrid);
+   %bar.setMenuItemChecked("Edit", "Snap Rotations", LevelEditorGizmos.allowSnapRotations);
+}
+
+// The engine's console over the editor, as the key left of 1 opens it.
+function levelEditorOpenConsole()
+{
+   if (!ConsoleDlg.isAwake())
+      toggleConsole(true);
+}
+
+// What the editor tells the designer: the status line (red for a refusal
+// or a failure) and the log.
+function levelEditorSay(%text, %failed)
+{
+   EWorldEditorStatusBarInfo.setProfile(%failed ? EditorErrorTextProfile : EditorTextProfile);
+   EWorldEditorStatusBarInfo.setText(%text);
+   if (%failed)
+      warn("Level editor - " @ %text);
+   else
+      echo("Level editor - " @ %text);
 }
 
 // The mesh inspector looks at the first object selected in the editor; with
@@ -331,7 +447,12 @@ function levelEditorInspectMeshes()
    apmsStartMeshInspector(EWorldEditor.getSelectedObject(0));
 }
 
-function levelEditorCut() { EWorldEditor.cutSelection(); levelEditorTidyNewFiles(); }
+function levelEditorCut()
+{
+   EWorldEditor.cutSelection();
+   levelEditorTidyNewFiles();
+   levelEditorShowSelectionCount();
+}
 function levelEditorCopy() { EWorldEditor.copySelection(); }
 // A terrain or forest cut and pasted back finds its file.
 function levelEditorPaste()
@@ -367,9 +488,10 @@ function levelEditorRedo()
 
 // Writes the level file, then the files beside it that its objects keep:
 // the terrains' heights and layers, the forests' trees and the decals. It
-// says "saved" only when every one of them is written. The comments of the
-// level file stay (those of %from, the file the level came from, when it is
-// saved under a new name).
+// says "saved" only when every one of them is written; what could not be
+// written is named in the log, and in a box on the screen that says what
+// was kept. The comments of the level file stay (those of %from, the file
+// the level came from, when it is saved under a new name).
 function levelEditorSave(%from)
 {
    %file = $Server::MissionFile;
@@ -378,6 +500,7 @@ function levelEditorSave(%from)
    if (%file $= "" || !isObject(MissionGroup))
    {
       error("Level editor - nothing to save");
+      levelEditorSaveFailed("There is no level to save.");
       return false;
    }
    // The file is written whole, not after the text it held: the objects a
@@ -397,12 +520,18 @@ function levelEditorSave(%from)
    if (!%copied)
    {
       error("Level editor - could not save " @ %file);
+      levelEditorSaveFailed("Could not save " @ %file @ ": its copy " @ %copy @ " could not be written, and " @
+                            %file @ " is as it was.");
       return false;
    }
+   %trouble = "";
    if (%saved)
       fileDelete(%copy);
    else
+   {
       error("Level editor - could not save " @ %file @ "; the level is in " @ %copy);
+      %trouble = "Could not save " @ %file @ "; the level is in " @ %copy @ ".";
+   }
    // The forests and the decals keep their changes marked until a write
    // goes through.
    %failed = levelEditorSaveFilesOf(MissionGroup);
@@ -411,13 +540,33 @@ function levelEditorSave(%from)
       %failed = %failed SPC %file @ ".decals";
    %failed = trim(%failed);
    if (%failed !$= "")
+   {
       error("Level editor - could not save " @ %failed);
-   if (!%saved || %failed !$= "")
+      %trouble = trim(%trouble SPC "Could not save " @ %failed @ ".");
+   }
+   if (%trouble !$= "")
+   {
+      levelEditorSaveFailed(%trouble);
       return false;
+   }
    levelEditorNewFilesSaved();
    EWorldEditor.isDirty = false;
    echo("Level editor - saved " @ %file);
+   EWorldEditorStatusBarInfo.setProfile(EditorTextProfile);
+   EWorldEditorStatusBarInfo.setText("Saved " @ %file);
    return true;
+}
+
+// A save that did not go through: the status line says so in red and a box
+// tells the designer what was and was not kept.
+function levelEditorSaveFailed(%text)
+{
+   if (isObject(EWorldEditorStatusBarInfo))
+   {
+      EWorldEditorStatusBarInfo.setProfile(EditorErrorTextProfile);
+      EWorldEditorStatusBarInfo.setText("The level was not saved");
+   }
+   MessageBoxOK("Level not saved", %text);
 }
 
 // Saves the terrains and forests of a group and the groups inside it; the

@@ -68,7 +68,7 @@ function levelEditorFocusView()
 
 function levelEditorEnterWorld()
 {
-   levelEditorShowList("LevelEditorCreatorScroll");
+   levelEditorShowList($LevelEditor::list);
    LevelEditorInspectorCaption.setText("Inspector");
    if (EWorldEditor.getSelectionSize() > 0)
       levelEditorInspect(EWorldEditor.getSelectedObject(0));
@@ -81,14 +81,15 @@ function levelEditorLeaveWorld()
 function EWorldEditor::onSelect(%this, %object)
 {
    levelEditorInspect(%object);
-   EWorldEditorStatusBarSelection.setText(%this.getSelectionSize() @ " selected");
+   levelEditorShowSelectionCount();
+   levelEditorListSelect(%object);
 }
 
 function EWorldEditor::onMultiSelect(%this, %set, %added)
 {
    if (%this.getSelectionSize() > 0)
       levelEditorInspect(%this.getSelectedObject(0));
-   EWorldEditorStatusBarSelection.setText(%this.getSelectionSize() @ " selected");
+   levelEditorShowSelectionCount();
 }
 
 // Also raised for a selected object that was deleted (the undo of its
@@ -97,13 +98,131 @@ function EWorldEditor::onUnSelect(%this, %object)
 {
    if (LevelEditorInspector.getNumInspectObjects() > 0 && LevelEditorInspector.getInspectObject(0) == %object)
       levelEditorInspect(0);
-   EWorldEditorStatusBarSelection.setText(%this.getSelectionSize() @ " selected");
+   levelEditorShowSelectionCount();
 }
 
 function EWorldEditor::onClearSelection(%this)
 {
    levelEditorInspect(0);
    EWorldEditorStatusBarSelection.setText("");
+   levelEditorListSelect(0);
+}
+
+// The selection line: how many objects the view has selected, or the one
+// object of the list it does not pick.
+function levelEditorShowSelectionCount()
+{
+   %count = EWorldEditor.getSelectionSize();
+   EWorldEditorStatusBarSelection.setText(%count > 0 ? %count @ " selected" : "");
+}
+
+// ---- The list of the level's objects ------------------------------------------
+
+// The list shows what the view has selected; a pick in the list selects in
+// the view what it can pick, and shows the rest (the sky, the sun, the
+// terrain, ground cover, rain) in the inspector alone.
+function levelEditorListSelect(%object)
+{
+   if ($LevelEditor::listing)
+      return;
+   $LevelEditor::listing = true;
+   LevelEditorObjectTree.clearSelection();
+   if (isObject(%object))
+   {
+      LevelEditorObjectTree.addSelection(%object.getId(), true);
+      LevelEditorObjectTree.scrollVisibleByObjectId(%object.getId());
+   }
+   $LevelEditor::listing = false;
+}
+
+function LevelEditorObjectTree::onSelect(%this, %object)
+{
+   if ($LevelEditor::listing || !isObject(%object))
+      return;
+   $LevelEditor::listing = true;
+   EWorldEditor.clearSelection();
+   if (%object.isMemberOfClass("SceneObject"))
+      EWorldEditor.selectObject(%object);
+   if (EWorldEditor.getSelectionSize() == 0)
+   {
+      levelEditorInspect(%object);
+      EWorldEditorStatusBarSelection.setText(levelEditorObjectLabel(%object) @ " selected");
+   }
+   $LevelEditor::listing = false;
+}
+
+// An object as the designer reads it: its name (or its id) and its class.
+function levelEditorObjectLabel(%object)
+{
+   %name = %object.getName();
+   return (%name $= "" ? %object.getId() : %name) @ " (" @ %object.getClassName() @ ")";
+}
+
+// The one object the list has picked that the view has not (a sky, a sun),
+// or 0.
+function levelEditorListedOnly()
+{
+   if (EWorldEditor.getSelectionSize() > 0)
+      return 0;
+   %object = LevelEditorObjectTree.getSelectedObject(0);
+   return isObject(%object) && LevelEditorInspector.getInspectObject(0) == %object.getId() ? %object : 0;
+}
+
+// Selects an object in the list (and in the view when it picks it), the
+// inspector showing it.
+function levelEditorSelectListed(%object)
+{
+   levelEditorChoose("World");
+   LevelEditorObjectTree.clearSelection();
+   LevelEditorObjectTree.addSelection(%object.getId(), true);
+   LevelEditorObjectTree.scrollVisibleByObjectId(%object.getId());
+}
+
+// A new name typed over a listed object's: a plain name no other object
+// has, or none; one step of undo.
+function LevelEditorObjectTree::handleRenameObject(%this, %name, %object)
+{
+   %name = trim(%name);
+   if (%name $= %object.getName())
+      return true;
+   if (%name !$= "" && !isValidObjectName(%name))
+   {
+      levelEditorSay("\"" @ %name @ "\" is no name: use letters, digits and _ (not first a digit)", true);
+      return true;
+   }
+   if (%name !$= "" && isObject(%name) && nameToID(%name) != %object.getId())
+   {
+      levelEditorSay("Another object is named " @ %name, true);
+      return true;
+   }
+   %action = new UndoScriptAction()
+   {
+      class = LevelEditorRenameUndo;
+      actionName = "Rename " @ levelEditorObjectLabel(%object);
+      objectId = %object.getId();
+      oldName = %object.getName();
+      newName = %name;
+   };
+   %action.addToManager(EUndoManager);
+   %object.setName(%name);
+   EWorldEditor.isDirty = true;
+   levelEditorRefreshInspector();
+   levelEditorSay("Renamed " @ levelEditorObjectLabel(%object));
+   return true;
+}
+
+function LevelEditorRenameUndo::undo(%this)
+{
+   if (isObject(%this.objectId))
+      %this.objectId.setName(%this.oldName);
+   levelEditorRefreshInspector();
+}
+
+function LevelEditorRenameUndo::redo(%this)
+{
+   if (isObject(%this.objectId))
+      %this.objectId.setName(%this.newName);
+   levelEditorRefreshInspector();
 }
 
 function EWorldEditor::onClick(%this, %object)
@@ -132,16 +251,32 @@ function EWorldEditor::onSelectionCentroidChanged(%this)
 {
 }
 
-// Delete removes the world editor's selection (with undo) or the node or
-// decal the other editors have selected.
+// Delete removes the world editor's selection or the object picked in the
+// list (with undo), or the node or decal the other editors have selected.
 function levelEditorDelete()
 {
    switch$ ($LevelEditor::tool)
    {
       case "World":
+         %listed = levelEditorListedOnly();
          if (EWorldEditor.getSelectionSize() > 0)
+         {
+            %count = EWorldEditor.getSelectionSize();
             EWorldEditor.cutSelection();
+            levelEditorSay("Deleted " @ %count @ (%count == 1 ? " object" : " objects"));
+         }
+         else if (isObject(%listed) && %listed.getId() != MissionGroup.getId())
+         {
+            %label = levelEditorObjectLabel(%listed);
+            levelEditorInspect(0);
+            %action = new MEDeleteUndoAction() { actionName = "Delete " @ %label; };
+            %action.deleteObject(%listed);
+            %action.addToManager(EUndoManager);
+            EWorldEditor.isDirty = true;
+            levelEditorSay("Deleted " @ %label);
+         }
          levelEditorTidyNewFiles();
+         levelEditorShowSelectionCount();
       case "Decal":
          EDecalEditor.deleteSelectedDecal();
       case "DecalRoad":
@@ -378,7 +513,7 @@ function ETerrainEditor::onActiveTerrainChange(%this, %terrain)
 
 function levelEditorEnterDecal()
 {
-   levelEditorShowList("LevelEditorCreatorScroll");
+   levelEditorShowList($LevelEditor::list);
    if (!isObject(EDecalEditor.currentDecalData))
       EDecalEditor.currentDecalData = levelEditorFirstOfClass("DecalData");
    EDecalEditor.setMode("AddDecalMode");
@@ -418,7 +553,7 @@ function levelEditorFirstOfClass(%class)
 
 function levelEditorEnterDecalRoad()
 {
-   levelEditorShowList("LevelEditorCreatorScroll");
+   levelEditorShowList($LevelEditor::list);
    ERoadEditor.setMode("RoadEditorAddRoadMode");
    EWorldEditorStatusBarInfo.setText("Decal Road Editor: click node by node, Return ends");
 }
@@ -429,7 +564,7 @@ function levelEditorLeaveDecalRoad()
 
 function levelEditorEnterMeshRoad()
 {
-   levelEditorShowList("LevelEditorCreatorScroll");
+   levelEditorShowList($LevelEditor::list);
    EMeshRoadEditor.setMode("MeshRoadEditorAddRoadMode");
    EWorldEditorStatusBarInfo.setText("Mesh Road Editor: click node by node, Return ends");
 }
@@ -440,7 +575,7 @@ function levelEditorLeaveMeshRoad()
 
 function levelEditorEnterRiver()
 {
-   levelEditorShowList("LevelEditorCreatorScroll");
+   levelEditorShowList($LevelEditor::list);
    ERiverEditor.setMode("RiverEditorAddRiverMode");
    EWorldEditorStatusBarInfo.setText("River Editor: click node by node, Return ends");
 }
@@ -578,7 +713,7 @@ function levelEditorFindOfClass(%group, %class)
 
 function levelEditorEnterConvex()
 {
-   levelEditorShowList("LevelEditorCreatorScroll");
+   levelEditorShowList($LevelEditor::list);
    EWorldEditorStatusBarInfo.setText("Convex Shape Editor: drag faces, Delete removes");
 }
 

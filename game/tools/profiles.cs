@@ -9,15 +9,18 @@ new GuiControlProfile(EditorPanelProfile : GuiDefaultProfile) { opaque = true; f
 new GuiControlProfile(EditorTextProfile : GuiDefaultProfile) { modal = false; fontSize = 14;
    fontColor = "220 220 220 255"; };
 new GuiControlProfile(EditorHeadingProfile : EditorTextProfile) { fontColor = "160 190 255 255"; };
+// A refusal or a failure in the status line: red.
+new GuiControlProfile(EditorErrorTextProfile : EditorTextProfile) { fontColor = "255 90 80 255"; };
 // The 3D views take the keyboard, so that the right button can steer their
 // camera and the editors' keys reach them.
 new GuiControlProfile(EditorViewProfile : GuiDefaultProfile) { modal = true; canKeyFocus = true; fontSize = 14;
    fontColor = "255 255 255 255"; };
-// Its drop-down lists take the keys while they are open (Escape closes one).
+// Its drop-down lists take the keys while they are open (Escape closes one);
+// the choice in force is ticked.
 new GuiControlProfile(EditorMenuBarProfile : GuiDefaultProfile) { modal = true; canKeyFocus = true; opaque = true; border = 0;
    fontSize = 14; fillColor = "56 56 62 255"; fillColorHL = "90 110 150 255"; borderColor = "56 56 62 255";
    borderColorHL = "200 200 200 255"; fontColor = "230 230 230 255"; fontColorHL = "255 255 255 255";
-   fontColorNA = "120 120 120 255"; };
+   fontColorNA = "120 120 120 255"; bitmap = "tools/gui/images/menuCheck"; };
 new GuiControlProfile(EditorScrollProfile : GuiDefaultProfile) { opaque = true; border = 1;
    fillColor = "28 28 30 255"; borderColor = "70 70 76 255"; bitmap = "tools/gui/images/scrollBar"; };
 // The creator tree draws its groups and items in dark red and blue: on light
@@ -38,6 +41,10 @@ new GuiControlProfile(EditorToolTextProfile : GuiDefaultProfile) { modal = false
 new GuiControlProfile(EditorSliderProfile : GuiDefaultProfile) { modal = true; fontSize = 11;
    fontColor = "30 30 30 255"; fillColor = "170 175 190 255"; fillColorHL = "190 200 230 255";
    borderColor = "90 90 100 255"; };
+// The list of the level's objects takes the keys: its arrows walk it, and a
+// name is typed over a row's.
+new GuiControlProfile(EditorObjectTreeProfile : EditorTreeViewProfile) { canKeyFocus = true; opaque = true;
+   cursorColor = "0 0 0 255"; };
 new GuiControlProfile(EditorButtonProfile : GuiDefaultProfile) { opaque = true; border = 1; fontSize = 14;
    justify = "center"; fillColor = "70 70 78 255"; fillColorHL = "95 100 120 255"; fillColorNA = "50 50 54 255";
    fontColor = "230 230 230 255"; borderColor = "100 100 110 255"; };

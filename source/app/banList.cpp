@@ -130,8 +130,8 @@ void BanList::exportToFile(const char* fileName) const
     if (!SafeFileWrite::writeFile(String(path), text.data(), static_cast<std::uint32_t>(text.size()),
                                   SafeFileWrite::Folders::Create, &failure))
         Con::errorLine(
-            "BanList::export - the bans were not written to %s (%s); the file there is kept as it was", path,
-            SafeFileWrite::describe(failure));
+            "BanList::export - the bans were not written to %s (%s); the file there is kept as it was",
+            SafeFileWrite::shownPath(String(path)).c_str(), SafeFileWrite::describe(failure));
 }
 
 // ---------------------------------------------------------------------------

@@ -201,6 +201,9 @@ void StandardMainLoop::init()
     FrameScratchBuffer::init();
     Net::init();
     Con::initConsole();
+    // What goes wrong before standard output shows the console (a damaged
+    // archive refused as the game folder mounts) is said after the banner.
+    Platform::keepStartupWarnings();
     NetStringTable::create();
     // The drives first ("c:" is the native root), so that completed native
     // paths open. On Linux the executable does not live in the game folder:
@@ -228,10 +231,12 @@ void StandardMainLoop::init()
     // handled (connections, the handshake, server queries).
     networkInterfaceHolder().reset(new DemoNetInterface);
     // Standard output starts with the banner: tools that run a script and
-    // read what it prints skip exactly that one line. The platform's start-up
-    // lines still reach the console's other consumers and its log buffer.
+    // read what it prints skip exactly that one line. The platform's normal
+    // start-up lines still reach only the console's other consumers and its
+    // log buffer; its warnings and errors follow the banner.
     Platform::echoConsoleToStandardOutput();
     Con::printLine("Quenor 3D %s", QUENOR_BUILD_VERSION);
+    Platform::writeKeptStartupWarnings();
     EngineAPI::setEngineInitialized(true);
 }
 

@@ -2,8 +2,11 @@
 #include "core/fileSystemFunctions.h"
 
 #include <new>
+#include <strings.h>
 
 #include "core/mountSystem.h"
+#include "platform/platformPaths.h"
+#include "platform/posixVolume.h"
 
 namespace Quenor::FS
 {
@@ -44,6 +47,35 @@ Path getCwd()
 FileSystemRef getFileSystem(const Path& path)
 {
     return getMountSystem().getFileSystemFor(path);
+}
+FileSystemRef getServingFileSystem(const Path& path)
+{
+    MountSystem& mounts = getMountSystem();
+    const Path absolute = mounts.makeAbsolute(path);
+    FileSystemRef fs = mounts.getFileSystem(absolute);
+    if (fs.isNull() && strcasecmp(absolute.getRoot().c_str(), "c") == 0)
+        fs = Platform::createNativeFS(String("C:/"));
+    return fs;
+}
+Path nativeDrivePath(const char* name)
+{
+    char full[1024];
+    if (!name || name[0] == '\0' || !Platform::makeFullPath(name, full, sizeof(full)))
+        return Path();
+    return Path(full);
+}
+FileNodeRef getNativeNode(const char* name)
+{
+    const Path path = nativeDrivePath(name);
+    if (path.getFullPath().isEmpty())
+        return FileNodeRef();
+    const FileSystemRef fs = getServingFileSystem(path);
+    return fs ? fs->resolve(path) : FileNodeRef();
+}
+FileRef openNativeFileForRead(const char* name)
+{
+    FileRef file = asFile(getNativeNode(name));
+    return file && file->open(AccessMode::Read) ? file : FileRef();
 }
 FileNodeRef getFileNode(const Path& path)
 {

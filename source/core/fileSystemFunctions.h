@@ -22,6 +22,21 @@ FileSystemRef unmount(const String& root);
 bool setCwd(const Path& path);
 Path getCwd();
 FileSystemRef getFileSystem(const Path& path);
+/// getFileSystem, and for a name on the drive ("c:/...") the drive's volume
+/// also while no "C" root is mounted (tools and tests that mount only their
+/// own folders); null when no volume serves the path.
+FileSystemRef getServingFileSystem(const Path& path);
+/// A native name, a relative one taken from the process's current folder,
+/// in its drive form ("c:/home/..."), as the mount system serves it: the
+/// drive's volume keeps a name inside a mounted folder (the game's) to that
+/// folder through links as the folder's own volume does. Empty when the name
+/// is empty or does not fit once completed.
+Path nativeDrivePath(const char* name);
+/// The node of a native name (nativeDrivePath) from the volume that serves
+/// it; null where there is none or a link leads it out.
+FileNodeRef getNativeNode(const char* name);
+/// The file a native name names, opened for reading; null as for getNativeNode.
+FileRef openNativeFileForRead(const char* name);
 FileNodeRef getFileNode(const Path& path);
 bool getFileAttributes(const Path& path, FileNodeInfo* info);
 bool isFile(const Path& path);

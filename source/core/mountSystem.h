@@ -76,6 +76,12 @@ public:
     /// The cwd takes path's root and directory part; false when that part is empty.
     bool setCwd(const Path& path);
     const Path& getCwd() const { return mCwd; }
+    /// The number of mounts, and the volume of each, in mount order.
+    std::uint32_t getMountCount() const { return mMountList.size(); }
+    FileSystemRef getMountedFileSystem(std::uint32_t index) const
+    {
+        return index < mMountList.size() ? mMountList[index].fileSystem : FileSystemRef();
+    }
     /// Starts every mounted volume's notifier that is not running.
     void startFileChangeNotifications();
     /// Stops every running notifier; registrations are kept.

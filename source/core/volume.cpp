@@ -3,6 +3,7 @@
 #include "core/volume.h"
 
 #include "core/fileSystemChangeNotifier.h"
+#include "core/mountSystem.h"
 
 namespace Quenor::FS
 {
@@ -30,18 +31,52 @@ std::uint32_t FileNode::getChecksum()
     return mChecksum;
 }
 
+FileRef Directory::openEntry(const String& name)
+{
+    return getMountSystem().openFile(Path(Path::join(getName().getFullPath(), '/', name)), AccessMode::Read);
+}
+
 FileSystem::~FileSystem()
 {
     delete mChangeNotifier;
 }
 
-FileRef FileSystem::createNewFile(const Path& path)
+FileRef FileSystem::createNewFile(const Path& path, WriteRefusal* why)
 {
+    WriteRefusal refusal = WriteRefusal::None;
+    FileRef file;
     if (resolve(path))
-        return FileRef();
-    FileRef file = asFile(create(path, NodeAttributes::File));
-    if (!file || !file->open(AccessMode::Write))
-        return FileRef();
+        refusal = WriteRefusal::NameTaken;
+    else if (mReadOnly)
+        refusal = WriteRefusal::ReadOnly;
+    else
+    {
+        file = asFile(create(path, NodeAttributes::File));
+        if (!file || !file->open(AccessMode::Write))
+        {
+            refusal = file && file->getStatus() == NodeStatus::FileSystemFull ? WriteRefusal::DiskFull
+                                                                               : WriteRefusal::Other;
+            file = FileRef();
+        }
+    }
+    if (why)
+        *why = refusal;
     return file;
+}
+
+WriteRefusal FileSystem::refusesReplacing(const Path& path)
+{
+    if (mReadOnly)
+        return WriteRefusal::ReadOnly;
+    FileNodeInfo info;
+    const FileNodeRef existing = resolve(path);
+    if (existing && existing->getAttributes(&info))
+    {
+        if ((info.flags & NodeAttributes::File) == 0)
+            return WriteRefusal::NotAFile;
+        if (info.flags & NodeAttributes::ReadOnly)
+            return WriteRefusal::ReadOnly;
+    }
+    return WriteRefusal::None;
 }
 } // namespace Quenor::FS

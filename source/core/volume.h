@@ -75,6 +75,26 @@ enum class SeekMode : std::uint32_t
     End = 2,
 };
 
+/// Why a volume would not make or replace a file, for a writer to tell.
+enum class WriteRefusal : std::uint32_t
+{
+    None = 0,
+    /// A file, folder or link of that name is there already.
+    NameTaken,
+    /// A link leads the name out of the volume's folder, or nowhere.
+    LeadsOutside,
+    /// The volume, the folder or the file takes no writes.
+    ReadOnly,
+    /// The folder the file would go in does not exist.
+    NoFolder,
+    /// The disk (or the user's quota) has no room.
+    DiskFull,
+    /// A folder or another thing that is no plain file holds the name.
+    NotAFile,
+    /// Any other failure.
+    Other,
+};
+
 /// The attribute record of a node (getAttributes) or a directory entry
 /// (Directory::read). name is the node's full engine path for its own
 /// attributes, the entry's plain name in a listing (the memory volume lists
@@ -137,6 +157,9 @@ public:
     virtual std::uint32_t write(const void* buffer, std::uint32_t size) = 0;
 };
 
+class File;
+using FileRef = StrongRef<File>;
+
 class Directory : public FileNode
 {
 public:
@@ -146,10 +169,15 @@ public:
     /// The next entry; false at the end or when not open. "." and ".." are
     /// never returned.
     virtual bool read(FileNodeInfo* info) = 0;
+    /// The entry of that plain name, opened for reading; null when it cannot
+    /// be. A volume may open it through the folder it resolved (and checked)
+    /// already, so that many files of one folder cost one resolution of it;
+    /// an entry that is itself a link is resolved and checked as any path.
+    /// This one opens the folder's path and the name through the mount system.
+    virtual FileRef openEntry(const String& name);
 };
 
 using FileNodeRef = StrongRef<FileNode>;
-using FileRef = StrongRef<File>;
 using DirectoryRef = StrongRef<Directory>;
 
 /// A volume. Paths handed to it are absolute engine paths (the mount system
@@ -182,10 +210,16 @@ public:
     /// False when nothing was replaced (temporary is left for the caller).
     virtual bool replace(const Path& temporary, const Path& target) { return rename(temporary, target); }
     /// Makes a file that does not exist yet and opens it for writing; null
-    /// when the name is taken or the file cannot be made. A volume other
-    /// processes share makes it in one step, so two callers never get the
-    /// same file; the default checks and then creates.
-    virtual FileRef createNewFile(const Path& path);
+    /// when the name is taken or the file cannot be made, and then why, when
+    /// why is given (a volume that tells why says nothing itself). A volume
+    /// other processes share makes it in one step, so two callers never get
+    /// the same file; the default checks and then creates.
+    virtual FileRef createNewFile(const Path& path, WriteRefusal* why = nullptr);
+    /// Why a file written whole could not be put at path (replace), as far
+    /// as the volume can tell before anything is written: None when nothing
+    /// stands in the way. Says nothing itself. The default knows a
+    /// read-only volume and a read-only file.
+    virtual WriteRefusal refusesReplacing(const Path& path);
     /// The volume's own (native) form of an engine path.
     virtual Path mapTo(const Path& path) = 0;
     /// The engine path of a native path under the volume; empty outside it.

@@ -137,10 +137,11 @@ bool CloudLayer::onAdd()
     GFXShader* shader = data ? data->getShader() : nullptr;
     if (!shader)
     {
-        // Said once a run, whether the shader data is missing or, as the
-        // null device's always does, gives no shader: each client copy of
-        // each level it loads would say it again.
-        Con::errorLineOnce("CloudLayer::onAdd - could not find CloudLayerShader");
+        // A device that draws nothing makes no shaders: the data is there,
+        // nothing is missing. Otherwise said once a run: each client copy
+        // of each level it loads would say it again.
+        if (!data || GFXDevice::devicePresent())
+            Con::errorLineOnce("CloudLayer::onAdd - could not find CloudLayerShader");
         return true;
     }
     mShader = shader;

@@ -84,7 +84,12 @@ void GFXCardProfiler::loadProfileScript(const char* name)
     const String path = String::format("%s/%s", String::isEmpty(folder) ? "profile" : folder, name);
     if (!Quenor::FS::isFileOrCompiled(Quenor::Path(path)))
     {
-        Con::warnLine("      - No card profile %s exists", path.c_str());
+        // A card that needs no profile (the null device) lacks none: the
+        // search is logged, but it warns of nothing.
+        if (reportsWhatItLacks())
+            Con::warnLine("      - No card profile %s exists", path.c_str());
+        else
+            Con::printLine("      - No card profile %s exists", path.c_str());
         return;
     }
     // The folder is a preference: it reaches the statement only as a quoted

@@ -139,6 +139,9 @@ bool AiObject::onNewDataBlock(GameBaseData* data, bool reload)
         if (point.x != 0.0f || point.y != 0.0f || point.z != 0.0f)
             mPointDefined[i] = true;
     }
+    // Told again once the points are known, so that its script sees them.
+    if (isServerObject())
+        mAiData->onNewDataBlock(this);
     return true;
 }
 

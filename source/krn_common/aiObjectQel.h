@@ -69,7 +69,9 @@ public:
     ~AiObject() override;
 
     /// False for a datablock that is not an AiObjectData. Points with an
-    /// offset become defined; a later datablock never undefines one.
+    /// offset become defined; a later datablock never undefines one. A
+    /// server copy then raises the datablock's onNewDataBlock, after the
+    /// static shape's: twice in all.
     bool onNewDataBlock(GameBaseData* data, bool reload) override;
 
     /// The world position of point index (0..7), turned with the object's
@@ -112,7 +114,8 @@ public:
     ~AiObjectQel() override;
 
     /// False for a datablock that is not an AiObjectQelData; a server copy
-    /// raises the datablock's onNewDataBlock a second time.
+    /// raises the datablock's onNewDataBlock once more after the AI object's
+    /// two: three times in all.
     bool onNewDataBlock(GameBaseData* data, bool reload) override;
     /// The datablock's kind, "Unknown" without one.
     String getInteractiveType() const;

@@ -393,9 +393,17 @@ void fbItemBitmapCtrl::onRender(const Point2I& offset, const RectI& updateRect)
             {BottomRight, bottomY, GuiControlProfile::RightJustify},
             {BottomCenter, bottomY, GuiControlProfile::CenterJustify},
         };
+        // The centre text takes the row above the corners' when they hold
+        // text (and above the lower badges when there are some), so that
+        // neither runs over the other.
+        const bool bottomCorners = mSlotTexts[BottomLeft][0] || mSlotTexts[BottomRight][0];
+        const std::int32_t centreRowsUp = bottomCorners ? (mLowerBadges.empty() ? 1 : 2) : 0;
         for (const auto& s : slots)
             if (mSlotTexts[s.slot][0])
-                drawShadowedText(mSlotTexts[s.slot], RectI(offset.x + pad, s.y, boxWidth, fontHeight), s.justify);
+            {
+                const std::int32_t y = s.slot == BottomCenter ? s.y - centreRowsUp * (fontHeight + pad) : s.y;
+                drawShadowedText(mSlotTexts[s.slot], RectI(offset.x + pad, y, boxWidth, fontHeight), s.justify);
+            }
         if (!mUpperBadges.empty())
             drawBadgeRow(mUpperBadges, offset, mSlotTexts[TopRight][0] ? topY + pad + fontHeight : topY);
         if (!mLowerBadges.empty())

@@ -63,12 +63,13 @@ void fbMapScroller::onMouseDragged(const GuiInputEvent& event)
     const Point2I before = scroll->getScrollOffset();
     SimObjectPtr<fbMapScroller> self(this);
     // The scroll control clamps to its range and raises its callback when
-    // the offset moved; a drag that moves nothing still reports once.
+    // the offset moved; every drag then reports once more, as the scroll
+    // control's own steps do, so a drag that moved is told twice.
     scroll->setScrollPosition(before.x + mLastMousePos.x - event.mousePoint.x,
                               before.y + mLastMousePos.y - event.mousePoint.y);
     if (!self)
         return;
-    if (mScrollTarget && scroll->getScrollOffset() == before)
+    if (mScrollTarget)
         scroll->onScroll();
     if (self)
         mLastMousePos = event.mousePoint;

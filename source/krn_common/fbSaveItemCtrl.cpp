@@ -14,6 +14,7 @@
 #include "gui/core/guiDefaultControlRender.h"
 #include "platform/platformTime.h"
 #include "qv/gamecontrol/gameController.h"
+#include "qv/screens/windowManager.h"
 
 ConcreteClassRep<fbSaveItemCtrl> fbSaveItemCtrl::sClassRep("fbSaveItemCtrl", "TypefbSaveItemCtrl",
                                                            &GuiControl::sClassRep, "Gui KRN");
@@ -68,12 +69,16 @@ void fbSaveItemCtrl::setSelected(bool on)
         // The title is data: it travels as a quoted literal, never as script.
         const String statement = "SL_save_name.setText(" + Con::quoteScriptString(mInfo.title.c_str()) + ");";
         (void)Con::evaluateText(statement.c_str());
+        if (CWindowManager* windows = CWindowManager::get())
+            windows->SaveScreenShowChoice();
         return;
     }
     const bool ownSave =
         mInfo.ironman && static_cast<std::uint32_t>(mInfo.gameId) == controller->mPlaythroughId;
     const String statement = String::format("SL_button_load.setActive(%d);", ownSave ? 0 : 1);
     (void)Con::evaluateText(statement.c_str());
+    if (CWindowManager* windows = CWindowManager::get())
+        windows->SaveScreenShowChoice();
 }
 
 String fbSaveItemCtrl::dateLine(const SavefileInfo& info)

@@ -472,12 +472,18 @@ void CGameMap::collectFlagged(std::int32_t flag, std::vector<TilePos>& list) con
         });
 }
 
+// The map keeps no picture of its exit tiles (a level draws its exits
+// itself, the stairs' steps with their name over them) and says so when it
+// has some: once a run, since a level loads its grid again and again.
 void CGameMap::updateExitTiles()
 {
     collectFlagged(TileExitFlag, mExitTiles);
-    if (!mExitTiles.empty())
+    if (!mExitTiles.empty() && !mExitTilesWarned)
+    {
+        mExitTilesWarned = true;
         CIO::warning("%s - visual representation of exit tiles should be re-implemented.",
                      "CGameMap::updateExitTiles");
+    }
 }
 
 void CGameMap::updateSpawnTiles()

@@ -512,6 +512,8 @@ private:
     std::int32_t mPassabilityTestingMode = PassTestDefault;
     std::vector<TilePos> mExitTiles;
     std::vector<TilePos> mSpawnTiles;
+    /// The exit tiles' warning has been given this run.
+    bool mExitTilesWarned = false;
 
     float mTileHeight = 0.0f;
     SceneRayCaster* mRayCasters[2] = {nullptr, nullptr};

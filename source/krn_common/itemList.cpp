@@ -126,10 +126,10 @@ bool ItemList::loadFromStream(Stream& stream, bool readName)
     const std::uint64_t left = size > position ? size - position : 0;
     if (std::uint64_t(count) * ItemRecordSize > left)
         return false;
+    // The records lie end to end as the items lie in memory: one read.
     std::vector<CInvItem> items(count);
-    for (CInvItem& item : items)
-        if (!stream.read(ItemRecordSize, &item))
-            return false;
+    if (count > 0 && !stream.read(count * ItemRecordSize, items.data()))
+        return false;
     mName = name;
     mItems = std::move(items);
     return true;

@@ -23,6 +23,7 @@
 #include "gfx/gfxDrawUtil.h"
 #include "krn_common/gameMap.h"
 #include "krn_common/mapObjectDrawing.h"
+#include "krn_common/unitCmd.h"
 #include "krn_common/virtualShapes.h"
 #include "qnr/level/triggerPolyhedron.h"
 #include "qv/character/character.h"
@@ -353,10 +354,20 @@ void TrapObject::potentialEnterObject(GameBase* object)
             if (!path.empty())
                 for (bool overlap : pathOverlaps(path, character->getFloor()))
                     crossing = crossing || overlap;
+            // A walk that would cross the trap ends where the walker stands,
+            // and the order it carried (a door, a chest) with it: the player
+            // is told to give it again.
+            bool ordered = false;
+            for (std::uint32_t i = 0; i < character->getCmdCount() && crossing; ++i)
+                ordered = ordered || character->getCmd(i).getCode() == unitCmd::CodeInteract;
             character->StopMove(crossing ? 0 : 1);
             const String found(Con::getVariableText("$msg_trap_discovered_per"));
             if (CWindowManager* windows = CWindowManager::get())
+            {
                 windows->addTextboxMessage(found);
+                if (ordered)
+                    windows->addTextboxMessage(String(Con::getVariableText("$msg_order_stopped_by_trap")));
+            }
             if (GuiRTSTSCtrl* view = getPlayGui())
                 view->setOverheadText(unit->getClientMe(false), found);
         }

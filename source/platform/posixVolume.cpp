@@ -175,6 +175,30 @@ bool liesWithin(const std::string& path, const std::string& root)
         return true;
     return path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/';
 }
+
+/// An absolute path with its "." and ".." parts and doubled '/' folded, as
+/// text only (links are not looked at): where the name says it lies.
+std::string foldedPath(const std::string& path)
+{
+    std::string folded;
+    std::size_t start = 0;
+    while (start <= path.size())
+    {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string part = path.substr(start, end - start);
+        if (part == "..")
+        {
+            const std::size_t slash = folded.find_last_of('/');
+            folded.resize(slash == std::string::npos ? 0 : slash);
+        }
+        else if (!part.empty() && part != ".")
+            folded += "/" + part;
+        start = end + 1;
+    }
+    return folded.empty() ? std::string("/") : folded;
+}
 } // namespace
 
 // ---- Volume
@@ -199,17 +223,44 @@ std::string PosixFileSystem::resolvedRoot() const
     return withLinksResolved(systemName(mVolume));
 }
 
-bool PosixFileSystem::leadsOutsideOf(const std::string& root, const std::string& native) const
+bool PosixFileSystem::leadsOutsideOf(const std::string& root, const std::string& native, bool quiet) const
 {
-    // The drive's volume holds every path; a folder that is not there yet
-    // holds nothing a link could lead out of.
-    if (root.empty() || root == "/")
+    // A folder that is not there yet holds nothing a link could lead out of.
+    if (root.empty())
         return false;
+    if (root == "/")
+        return leadsOutOfMountedFolder(native, quiet);
     const std::string resolved = withLinksResolved(native);
     if (!resolved.empty() && liesWithin(resolved, root))
         return false;
-    Log::errorLine("'%s' is refused: a link leads it out of '%s'", native.c_str(), root.c_str());
+    if (!quiet)
+        Log::errorLine("'%s' is refused: a link leads it out of '%s'", native.c_str(), root.c_str());
     return true;
+}
+
+bool PosixFileSystem::leadsOutOfMountedFolder(const std::string& native, bool quiet) const
+{
+    if (native.empty() || native[0] != '/')
+        return false;
+    const std::string named = foldedPath(native);
+    const FS::MountSystem& mounts = FS::getMountSystem();
+    for (std::uint32_t i = 0; i < mounts.getMountCount(); ++i)
+    {
+        const FS::FileSystemRef mounted = mounts.getMountedFileSystem(i);
+        const auto* volume = dynamic_cast<const PosixFileSystem*>(mounted.getPointer());
+        if (!volume || volume == this)
+            continue;
+        // The folder as its volume names it and as its links resolve: a
+        // name may reach it either way.
+        const std::string folder = foldedPath(systemName(volume->mVolume));
+        const std::string resolved = volume->resolvedRoot();
+        if (folder == "/" || resolved == "/" || resolved.empty())
+            continue;
+        if ((liesWithin(named, folder) || liesWithin(named, resolved)) &&
+            volume->leadsOutsideOf(resolved, native, quiet))
+            return true;
+    }
+    return false;
 }
 
 FS::FileNodeRef PosixFileSystem::resolve(const Path& path)
@@ -240,13 +291,69 @@ FS::FileNodeRef PosixFileSystem::create(const Path& path, std::uint32_t kind)
     return FS::FileNodeRef();
 }
 
-FS::FileRef PosixFileSystem::createNewFile(const Path& path)
+namespace
 {
-    if (leadsOutside(newFileSystemName(getNativeName(path))))
+FS::WriteRefusal refusalFromError(int error)
+{
+    switch (error)
+    {
+    case EEXIST:
+    case ELOOP: // a link at the name, which O_NOFOLLOW does not open
+        return FS::WriteRefusal::NameTaken;
+    case ENOENT:
+    case ENOTDIR:
+        return FS::WriteRefusal::NoFolder;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return FS::WriteRefusal::ReadOnly;
+    case ENOSPC:
+    case EDQUOT:
+        return FS::WriteRefusal::DiskFull;
+    default:
+        return FS::WriteRefusal::Other;
+    }
+}
+} // namespace
+
+FS::FileRef PosixFileSystem::createNewFile(const Path& path, FS::WriteRefusal* why)
+{
+    if (why)
+        *why = FS::WriteRefusal::None;
+    if (leadsOutsideOf(resolvedRoot(), newFileSystemName(getNativeName(path)), why != nullptr))
+    {
+        if (why)
+            *why = FS::WriteRefusal::LeadsOutside;
         return FS::FileRef();
+    }
     auto* file = new PosixFile(path, getNativeName(path));
     FS::FileRef held(file);
-    return file->openNew() ? held : FS::FileRef();
+    int error = 0;
+    if (file->openNew(&error))
+        return held;
+    if (why)
+        *why = refusalFromError(error);
+    return FS::FileRef();
+}
+
+FS::WriteRefusal PosixFileSystem::refusesReplacing(const Path& path)
+{
+    if (isReadOnly())
+        return FS::WriteRefusal::ReadOnly;
+    const std::string named = systemName(getNativeName(path));
+    if (leadsOutsideOf(resolvedRoot(), named, true))
+        return FS::WriteRefusal::LeadsOutside;
+    struct stat info
+    {
+    };
+    if (stat(named.c_str(), &info) != 0)
+        return FS::WriteRefusal::None;
+    if (!S_ISREG(info.st_mode))
+        return FS::WriteRefusal::NotAFile;
+    // As replace judges it: no write bit for anyone is read-only for root too.
+    if ((info.st_mode & 0222) == 0 || access(named.c_str(), W_OK) != 0)
+        return FS::WriteRefusal::ReadOnly;
+    return FS::WriteRefusal::None;
 }
 
 bool PosixFileSystem::remove(const Path& path)
@@ -405,7 +512,8 @@ bool PosixFile::getAttributes(FS::FileNodeInfo* info)
 
 std::uint64_t PosixFile::getSize()
 {
-    if (mStatus == FS::NodeStatus::Open && mHandle >= 0)
+    // Open, at its end or not: the handle tells, with no path looked up again.
+    if (mHandle >= 0)
     {
         struct stat info
         {
@@ -509,18 +617,45 @@ bool PosixFile::open(FS::AccessMode mode)
     return true;
 }
 
-bool PosixFile::openNew()
+bool PosixFile::openNew(int* error)
 {
     close();
     mHandle = ::open(newFileSystemName(mNativeName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                      0666);
     if (mHandle < 0)
     {
+        if (error)
+            *error = errno;
         mStatus = fileStatusFromError(errno);
         return false;
     }
     mStatus = FS::NodeStatus::Open;
     return true;
+}
+
+int PosixFile::openInFolder(int folder, const char* name)
+{
+    close();
+    // Not blocking: a pipe put in the file's place must not hang the reader.
+    mHandle = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (mHandle < 0)
+    {
+        const int error = errno;
+        mStatus = fileStatusFromError(error);
+        return error;
+    }
+    struct stat info
+    {
+    };
+    if (fstat(mHandle, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        ::close(mHandle);
+        mHandle = -1;
+        mStatus = FS::NodeStatus::AccessDenied;
+        return EISDIR;
+    }
+    mStatus = FS::NodeStatus::Open;
+    return 0;
 }
 
 bool PosixFile::close()
@@ -629,7 +764,10 @@ bool PosixDirectory::read(FS::FileNodeInfo* info)
 {
     if (mStatus != FS::NodeStatus::Open || !info)
         return false;
-    const std::string folder = systemName(mNativeName);
+    // The folder's name on the system is looked up once a listing.
+    if (!mHandle)
+        mSystemName = systemName(mNativeName);
+    const std::string& folder = mSystemName;
     if (!mHandle)
     {
         mHandle = opendir(folder.c_str());
@@ -658,6 +796,28 @@ bool PosixDirectory::read(FS::FileNodeInfo* info)
         info->name = String(name);
         return true;
     }
+}
+FS::FileRef PosixDirectory::openEntry(const String& name)
+{
+    const char* text = name.c_str();
+    if (mStatus == FS::NodeStatus::Closed || text[0] == '\0' || std::strcmp(text, ".") == 0 ||
+        std::strcmp(text, "..") == 0 || std::strchr(text, '/'))
+        return Directory::openEntry(name);
+    if (!mHandle)
+    {
+        mSystemName = systemName(mNativeName);
+        mHandle = opendir(mSystemName.c_str());
+    }
+    if (!mHandle)
+        return FS::FileRef();
+    auto* file =
+        new PosixFile(Path(Path::join(mPath.getFullPath(), '/', name)), Path::join(mNativeName, '/', name));
+    FS::FileRef held(file);
+    const int error = file->openInFolder(dirfd(mHandle), text);
+    if (error == 0)
+        return held;
+    // A link may lead anywhere: it is resolved, and checked, as any path is.
+    return error == ELOOP ? Directory::openEntry(name) : FS::FileRef();
 }
 } // namespace Quenor::Posix
 

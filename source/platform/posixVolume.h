@@ -40,7 +40,10 @@ public:
     /// every user (root included).
     bool replace(const Path& temporary, const Path& target) override;
     /// Created with O_EXCL, never through a link.
-    FS::FileRef createNewFile(const Path& path) override;
+    FS::FileRef createNewFile(const Path& path, FS::WriteRefusal* why = nullptr) override;
+    /// A link leading out (or dangling), a target without any write
+    /// permission bit (which replace refuses), a folder at the name.
+    FS::WriteRefusal refusesReplacing(const Path& path) override;
     /// The native path as a Path.
     Path mapTo(const Path& path) override;
     /// The rest of path after the volume's folder (matched without case, by
@@ -53,15 +56,23 @@ public:
     /// Whether a native path, its links resolved, lies outside the volume's
     /// folder (its links resolved too), or cannot be told to lie inside (a
     /// dangling link): an error line, and every node, write, rename and
-    /// removal there is refused. Links that stay inside are followed. Always
-    /// false for the drive's volume, which holds every path.
+    /// removal there is refused. Links that stay inside are followed. The
+    /// drive's volume holds every path, but a path it serves that is named
+    /// inside the folder of another mounted native volume (the game's) keeps
+    /// to that folder as the volume itself would: a name completed to its
+    /// drive form ("c:/home/.../game/art/x") leaves the game folder through a
+    /// link no more than "game:/art/x" does.
     bool leadsOutside(const std::string& native) const;
 
 private:
     /// The volume's folder, its links resolved (empty while it is not there).
     std::string resolvedRoot() const;
-    /// leadsOutside against a root resolved once for several paths.
-    bool leadsOutsideOf(const std::string& root, const std::string& native) const;
+    /// leadsOutside against a root resolved once for several paths; quiet,
+    /// without its error line (for a caller that tells why itself).
+    bool leadsOutsideOf(const std::string& root, const std::string& native, bool quiet = false) const;
+    /// For the drive's volume: whether native, named inside a mounted native
+    /// volume's folder, leads out of it.
+    bool leadsOutOfMountedFolder(const std::string& native, bool quiet) const;
 
     String mVolume;
 };
@@ -90,10 +101,15 @@ public:
     /// and starts at 0; WriteAppend creates it when missing and starts at its
     /// end, so appended bytes never overwrite what the file holds.
     bool open(FS::AccessMode mode) override;
-    /// Makes the file and opens it for writing; false, with the status set,
-    /// when it exists already or cannot be made.
-    bool openNew();
+    /// Makes the file and opens it for writing; false, with the status set
+    /// (and the system's error number in error, when given), when it exists
+    /// already or cannot be made.
+    bool openNew(int* error = nullptr);
     bool close() override;
+    /// Opens the entry name of the open folder for reading, never through a
+    /// link: 0, or the error (ELOOP for a link, EISDIR for anything but a
+    /// regular file), with the status set.
+    int openInFolder(int folder, const char* name);
     std::uint32_t read(void* buffer, std::uint32_t size) override;
     std::uint32_t write(const void* buffer, std::uint32_t size) override;
 
@@ -122,10 +138,15 @@ public:
     bool close() override;
     /// Entries with their plain names; links carry the Link flag.
     bool read(FS::FileNodeInfo* info) override;
+    /// Through the folder's own handle, with no new resolution or link check
+    /// of the folder; an entry that is a link goes the mount system's way.
+    FS::FileRef openEntry(const String& name) override;
 
 private:
     Path mPath;
     String mNativeName;
+    /// The folder's name on the system while a listing is open.
+    std::string mSystemName;
     DIR* mHandle = nullptr;
     FS::NodeStatus mStatus = FS::NodeStatus::Closed;
 };

@@ -1,36 +1,22 @@
 // Script access to the converter's name tables and text variables. Scripts
 // fill the open tables at start-up; without a converter every function does
 // nothing and answers with its fallback.
-#include <cstdio>
-
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/engineAPI.h"
 #include "qv/gameSystems.h"
 
-namespace
-{
-/// Names in the tables are at most 31 characters, as the game's name fields hold.
-String shortName(const char* name)
-{
-    char cut[CConverter::NameSize];
-    std::snprintf(cut, sizeof(cut), "%s", name ? name : "");
-    return String(cut);
-}
-} // namespace
-
 ConsoleFunction(addAppearanceOption, void, 3, 4, "(type, name[, restricted])")
 {
     if (CConverter* converter = CConverter::get())
-        converter->addAppearanceOption(static_cast<std::int32_t>(argv[1].getInt()),
-                                       shortName(argv[2].getText()).c_str(), argc > 3 && argv[3].getBool());
+        converter->addAppearanceOption(static_cast<std::int32_t>(argv[1].getInt()), argv[2].getText(),
+                                       argc > 3 && argv[3].getBool());
 }
 
 ConsoleFunction(addCreatureType, void, 4, 4, "(id, name, key)")
 {
     if (CConverter* converter = CConverter::get())
-        converter->addCreatureType(static_cast<std::int32_t>(argv[1].getInt()),
-                                   shortName(argv[2].getText()).c_str(),
-                                   shortName(argv[3].getText()).c_str());
+        converter->addCreatureType(static_cast<std::int32_t>(argv[1].getInt()), argv[2].getText(),
+                                   argv[3].getText());
 }
 
 ConsoleFunction(addGenderVar, void, 4, 4, "(variable, maleText, femaleText)")

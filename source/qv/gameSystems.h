@@ -51,9 +51,6 @@ class GameWorld;
 class CConverter : public CConverterCommon, public PublishedManager<CConverter>
 {
 public:
-    /// The size of the game's name fields; longer names from scripts are cut.
-    static constexpr std::int32_t NameSize = 32;
-
     CConverter();
 
 protected:

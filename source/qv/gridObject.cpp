@@ -24,6 +24,7 @@
 #include "krn_common/gameMap.h"
 #include "qv/camera/cameraKRN.h"
 #include "qv/character/character.h"
+#include "qv/combat/combatSettings.h"
 #include "qv/gameLanguage.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/gridEditor.h"
@@ -40,7 +41,8 @@ constexpr const char* kGridObjectDoc = "@brief Shows the tactical tile grid of t
 struct GridBaseColors
 {
     bool loaded = false;
-    ColorI fillPass, linePass, fillUnpass, lineUnpass, fillAttack, lineAttack, fillArea, lineArea;
+    ColorI fillPass, linePass, fillUnpass, lineUnpass, fillAttack, lineAttack, fillArea, lineArea, fillPlace,
+        linePlace;
 };
 
 GridBaseColors& gridBaseColors()
@@ -322,6 +324,8 @@ void GridObject::updateColors()
         base.lineAttack = CIO::loadColor3i("$grid_clrLineAttack");
         base.fillArea = CIO::loadColor3i("$grid_clrFillAreaAttack");
         base.lineArea = CIO::loadColor3i("$grid_clrLineAreaAttack");
+        base.fillPlace = CIO::loadColor3i("$grid_fillClrCombatSettings");
+        base.linePlace = CIO::loadColor3i("$grid_borderClrCombatSettings");
     }
     const std::uint8_t line = lineAlphaFor(fill);
     mColors[FillPass] = gridWithAlpha(base.fillPass, fill);
@@ -336,6 +340,10 @@ void GridObject::updateColors()
     mColors[LineUnpassInReach] = gridMix(mColors[LineUnpass], mColors[LineAttack]);
     mColors[FillArea] = gridWithAlpha(base.fillArea, fill);
     mColors[LineArea] = gridWithAlpha(base.lineArea, line);
+    // The tiles a member may be placed on are the only ones shown then:
+    // filled as strongly as the others are outlined.
+    mColors[FillPlace] = gridWithAlpha(base.fillPlace, line);
+    mColors[LinePlace] = gridWithAlpha(base.linePlace, 255);
 }
 
 GridObject::GridVertex* GridObject::allocVertices(std::int32_t count)
@@ -566,7 +574,114 @@ void gridAddAreaHint(CCharacter& attacker, const CInvItem& weapon, std::int32_t 
     line.shortLived = true;
     view->addDamageLine(line, unit);
 }
+/// The straight steps a walk from a tile takes to each tile within range of
+/// it on its floor, through tiles a walk may enter (the start, and any tile
+/// the map finds passable and free); a step across a corner costs as two
+/// straight ones, so four ways suffice. Kept for the square of the range
+/// around the start, cut to the map.
+class GridWalkSteps
+{
+public:
+    GridWalkSteps(const TilePos& from, std::int32_t range)
+    {
+        const std::int32_t width = gGameMap->getWidth();
+        const std::int32_t height = gGameMap->getHeight();
+        range = std::max(range, 0);
+        mX0 = std::max(0, from.x - std::min(range, width));
+        mY0 = std::max(0, from.y - std::min(range, height));
+        mX1 = std::min(width - 1, from.x + std::min(range, width));
+        mY1 = std::min(height - 1, from.y + std::min(range, height));
+        if (from.x < mX0 || from.x > mX1 || from.y < mY0 || from.y > mY1)
+            return;
+        mSteps.assign(std::size_t(mX1 - mX0 + 1) * std::size_t(mY1 - mY0 + 1), -1);
+        std::vector<std::pair<std::int32_t, std::int32_t>> next{{from.x, from.y}};
+        mSteps[index(from.x, from.y)] = 0;
+        for (std::size_t head = 0; head < next.size(); ++head)
+        {
+            const auto [x, y] = next[head];
+            const std::int32_t steps = mSteps[index(x, y)];
+            if (steps >= range)
+                continue;
+            constexpr std::int32_t kWays[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+            for (const auto& way : kWays)
+            {
+                const std::int32_t nx = x + way[0];
+                const std::int32_t ny = y + way[1];
+                if (nx < mX0 || nx > mX1 || ny < mY0 || ny > mY1 || mSteps[index(nx, ny)] != -1 ||
+                    !gGameMap->getPassability(nx, ny, from.floor))
+                    continue;
+                mSteps[index(nx, ny)] = steps + 1;
+                next.emplace_back(nx, ny);
+            }
+        }
+    }
+    /// The steps to the tile; -1 when no walk within range reaches it.
+    std::int32_t at(std::int32_t x, std::int32_t y) const
+    {
+        if (mSteps.empty() || x < mX0 || x > mX1 || y < mY0 || y > mY1)
+            return -1;
+        return mSteps[index(x, y)];
+    }
+    /// Whether a walk within range reaches a tile beside this one.
+    bool besideReached(std::int32_t x, std::int32_t y) const
+    {
+        return at(x + 1, y) >= 0 || at(x - 1, y) >= 0 || at(x, y + 1) >= 0 || at(x, y - 1) >= 0;
+    }
+
+private:
+    std::size_t index(std::int32_t x, std::int32_t y) const
+    {
+        return std::size_t(x - mX0) * std::size_t(mY1 - mY0 + 1) + std::size_t(y - mY0);
+    }
+    std::int32_t mX0 = 0, mY0 = 0, mX1 = -1, mY1 = -1;
+    std::vector<std::int32_t> mSteps;
+};
 } // namespace
+
+bool GridObject::buildPlacement(CCharacter& character, const Point3F& position, Box3F& bounds)
+{
+    const CGC* game = CGC::get();
+    const CombatSettings* area = game ? game->findCombatSettings() : nullptr;
+    const TilePos own = character.getGridPos();
+    std::vector<Point3I> allowed;
+    if (area)
+        for (const Point3I& tile : area->getPlacementTiles())
+        {
+            if (tile.z != own.floor || !area->allowsPlacement(character.getID(), tile) ||
+                std::find(allowed.begin(), allowed.end(), tile) != allowed.end())
+                continue;
+            // A tile another body stands on takes no one: it is not marked.
+            bool taken = false;
+            for (const CCharacterCommon* other : game->mCharacters)
+                taken = taken || (other && other != &character && other->getLiveness() >= CCharacterCommon::Alive &&
+                                  other->getGridPos().x == tile.x && other->getGridPos().y == tile.y &&
+                                  other->getGridPos().floor == tile.z);
+            if (!taken)
+                allowed.push_back(tile);
+        }
+    mFillVertexCount = FillVerticesPerTile * std::int32_t(allowed.size());
+    mLineVertexCount = LineVerticesPerTile * std::int32_t(allowed.size());
+    mTileCount = 0;
+    GridVertex* vertices = allocVertices(mFillVertexCount + mLineVertexCount);
+    if (!vertices)
+        return allowed.empty();
+    mNotReady = false;
+    GridVertex* fill = vertices;
+    GridVertex* line = vertices + mFillVertexCount;
+    for (const Point3I& tile : allowed)
+    {
+        const float x0 = float(tile.x - own.x) - 0.5f;
+        const float y0 = float(tile.y - own.y) - 0.5f;
+        const float z = gGameMap->getFloorHeight(tile.x, tile.y, tile.z) - position.z + 0.02f;
+        bounds.extend(Box3F(Point3F(x0, y0, z), Point3F(x0 + 1.0f, y0 + 1.0f, z)));
+        gridWriteTile(fill, line, x0, y0, z, mColors[FillPlace], mColors[LinePlace]);
+        fill += FillVerticesPerTile;
+        line += LineVerticesPerTile;
+        ++mTileCount;
+    }
+    mVertexBuffer->unlock();
+    return true;
+}
 
 bool GridObject::buildCombat(const Point3F& position, Box3F& bounds)
 {
@@ -580,6 +695,8 @@ bool GridObject::buildCombat(const Point3F& position, Box3F& bounds)
     if (!((opacity ? float(std::atof(opacity)) : 1.0f) > 0.0f))
         return true;
     updateColors();
+    if (game->mCombatPlacement)
+        return buildPlacement(*character, position, bounds);
 
     const TilePos charTile = character->getGridPos();
     const std::int32_t moveRange = (character->getAP() / 2) / std::max(1, character->getMoveCostFactor());
@@ -631,6 +748,7 @@ bool GridObject::buildCombat(const Point3F& position, Box3F& bounds)
     for (const GridAreaTile& tile : area)
         areaValues.emplace(gridTileKey(tile.x, tile.y), tile.value);
     const std::uint32_t now = Sim::getCurrentTime();
+    const GridWalkSteps walkSteps(charTile, moveRange);
     GridVertex* fill = vertices;
     GridVertex* line = vertices + mFillVertexCount;
     // Only the part of the square inside the map is walked, in the same order.
@@ -650,9 +768,18 @@ bool GridObject::buildCombat(const Point3F& position, Box3F& bounds)
             const TilePos tile{charTile.x + dx, charTile.y + dy, charTile.floor};
             if (dist > radius || tile.x < 0 || tile.y < 0 || tile.x >= width || tile.y >= height)
                 continue;
-            const bool passable = gGameMap->getPassability(tile);
-            const bool reach = character->reachesWithWeaponDist(tile, charTile, attackMode);
-            const bool walk = dist <= moveRange;
+            // Only the floor's own tiles are marked: none where the map has
+            // no floor or a wall stands (they would float in the dark or
+            // show through the walls). A tile is walkable when a walk the
+            // action points pay reaches it, not through a wall; one a body
+            // or a thing stands on is marked as out of the way when a
+            // reached tile lies beside it.
+            const bool floorTile = gGameMap->isTilePassable(TilePoint{tile.x, tile.y}, tile.floor);
+            const bool own = dx == 0 && dy == 0;
+            const bool passable = own || gGameMap->getPassability(tile);
+            const bool reach = floorTile && character->reachesWithWeaponDist(tile, charTile, attackMode);
+            const bool walk = (own || floorTile) && dist <= moveRange &&
+                              (passable ? walkSteps.at(tile.x, tile.y) >= 0 : walkSteps.besideReached(tile.x, tile.y));
             const auto inArea = areaValues.find(gridTileKey(tile.x, tile.y));
             if (!reach && !walk && inArea == areaValues.end())
                 continue;

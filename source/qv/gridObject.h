@@ -16,6 +16,7 @@
 #include "qnr/gamebase/gameBase.h"
 
 class BaseMatInstance;
+class CCharacter;
 class SceneRenderState;
 struct DelegateRenderInst;
 
@@ -68,6 +69,8 @@ public:
         LineUnpassInReach,
         FillArea,
         LineArea,
+        FillPlace,
+        LinePlace,
         ColorCount,
     };
 
@@ -128,6 +131,9 @@ private:
     /// The controlled character's walk and weapon-reach tiles; false when
     /// the overlay is not shown now.
     bool buildCombat(const Point3F& position, Box3F& bounds);
+    /// Before a fight's first blow: the tiles of the fight's area the
+    /// controlled character may be set on, and no others.
+    bool buildPlacement(CCharacter& character, const Point3F& position, Box3F& bounds);
     /// Ends every rebuild: box, world box, transform and state blocks.
     void finishGeometry(const Point3F& position, const Box3F& bounds);
     /// A new buffer of count vertices, locked; null when the device makes none.

@@ -74,9 +74,9 @@ public:
 };
 
 /// Whether the ray meets the floor the stairs stand on within one of their
-/// entry tiles: the stairs' own tile is what the pointer aims at, not
-/// something beyond them.
-bool aimsAtStairsTile(const Point3F& origin, const Point3F& end, const MapTeleporter& stairs)
+/// entry tiles (a level's way out: the tile under its volume): the stairs'
+/// own tile is what the pointer aims at, not something beyond them.
+bool aimsAtStairsTile(const Point3F& origin, const Point3F& end, const VirtualObjectCollision& stairs)
 {
     const Point3F along = end - origin;
     const float floorZ = stairs.getPosition().z;
@@ -84,20 +84,37 @@ bool aimsAtStairsTile(const Point3F& origin, const Point3F& end, const MapTelepo
         return false;
     const Point3F onFloor = origin + along * ((floorZ - origin.z) / along.z);
     const TilePoint tile = gGameMap->worldToTile(onFloor);
-    for (const TilePos& entry : stairs.getTiles(true))
-        if (entry.x == tile.x && entry.y == tile.y)
-            return true;
-    return false;
+    if (const auto* teleporter = dynamic_cast<const MapTeleporter*>(&stairs))
+    {
+        for (const TilePos& entry : teleporter->getTiles(true))
+            if (entry.x == tile.x && entry.y == tile.y)
+                return true;
+        return false;
+    }
+    const TilePoint own = gGameMap->worldToTile(stairs.getPosition());
+    return own.x == tile.x && own.y == tile.y;
+}
+
+/// Stairs the pointer finds through the bodies on them: a teleporter's, or
+/// a volume shown with the stairs' cursor (a level's way out).
+const VirtualObjectCollision* stairsHit(SceneObject* object)
+{
+    if (const auto* teleporter = dynamic_cast<const MapTeleporter*>(object))
+        return teleporter;
+    const auto* volume = dynamic_cast<const VirtualObjectCollision*>(object);
+    return volume && volume->getCursorIndex() == VcoCursorStairs ? volume : nullptr;
 }
 
 /// Members of the player's party stand on the stairs' tile and beside it
 /// as they follow the leader, and their bodies hide the knee-high steps
-/// from a ray aimed at them. A click there means the stairs, which the
-/// party takes together: while the scope lasts, the living members the
-/// ray met before stairs let it pass, and the hit becomes the stairs,
-/// when the ray comes down to the floor on the stairs' tile. Anything else
-/// behind them, or a ray aimed past the stairs (at a chest behind them),
-/// leaves the hit and the members as they were.
+/// from a ray aimed at them; so does a foe fallen there. A click there
+/// means the stairs, which the party takes together: while the scope
+/// lasts, the living members and the fallen foes the ray met before stairs
+/// let it pass, and the hit becomes the stairs, when the ray comes down to
+/// the floor on the stairs' tile (a foe's body is searched where it lies
+/// off it; a fallen member's body stays the hit, its gear the party's).
+/// Anything else behind them, or a ray aimed past the stairs (at a chest
+/// behind them), leaves the hit and the bodies as they were.
 class PartyBeforeStairs
 {
 public:
@@ -108,14 +125,14 @@ public:
              unit = dynamic_cast<RTSUnit*>(next.object))
         {
             const CCharacterCommon* character = unit->getCharacter();
-            if (!character || !character->isInPcParty() || !character->isAlive())
+            if (!character || character->isAlive() != character->isInPcParty())
                 break;
             unit->suspendCollision();
             mPassed.push_back(unit);
             if (!castCursorRay(origin, end, kCursorMask, next))
                 next.object = nullptr;
         }
-        const auto* stairs = dynamic_cast<MapTeleporter*>(next.object);
+        const VirtualObjectCollision* stairs = stairsHit(next.object);
         if (mPassed.empty() || !stairs || !aimsAtStairsTile(origin, end, *stairs))
         {
             resume();

@@ -176,6 +176,10 @@ public:
     void appendThcHintLines(std::int32_t characterId);
     void addArmourDamageHint(const CInvItem& weapon, const AttackData& attack, CCharacter& target);
     void addEffectHint(const AttackEffect& effect);
+    /// For a shot: a warning line naming the one of the shooter's side who
+    /// stands in the arrow's line, before the target or past it where a
+    /// miss flies on.
+    void addAllyInLineHint(const CCharacter& shooter, const CInvItem& weapon, const CCharacter& target);
     /// The lines beside the cursor; nothing without a cursor object.
     void renderHintLines();
     /// Where a block of hint lines of the extent stands beside a cursor

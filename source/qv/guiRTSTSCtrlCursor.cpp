@@ -21,6 +21,7 @@
 #include "qv/attackData.h"
 #include "qv/character/character.h"
 #include "qv/combat/combatKit.h"
+#include "qv/combat/combatKitReach.h"
 #include "qv/gameLanguage.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/guiRTSTSCtrl.h"
@@ -114,6 +115,18 @@ void GuiRTSTSCtrl::addArmourDamageHint(const CInvItem& weapon, const AttackData&
         return;
     hintLines.push_back(
         chanceLine(hints.at(3), target.getArmourDamageChance(weapon, &attack, nullptr, false)));
+}
+
+void GuiRTSTSCtrl::addAllyInLineHint(const CCharacter& shooter, const CInvItem& weapon, const CCharacter& target)
+{
+    if (!weapon.isWeapon() || !weapon.isWeaponRanged())
+        return;
+    const CCharacter* ally = combatKit::friendOnLineOfFire(shooter, target, true);
+    if (!ally)
+        return;
+    String line = scriptGlobal("msg_ally_in_line");
+    line.replace(String("<name>"), String(ally->getName()));
+    hintLines.push_back(line);
 }
 
 void GuiRTSTSCtrl::addEffectHint(const AttackEffect& effect)
@@ -243,6 +256,8 @@ void GuiRTSTSCtrl::updateCursor()
                     hintLines.push_back(chanceLine(hints.at(2), critical));
                 if (choice.weapon && choice.attack)
                     addArmourDamageHint(*choice.weapon, *choice.attack, *target);
+                if (choice.weapon)
+                    addAllyInLineHint(*character, *choice.weapon, *target);
             }
         }
     }
@@ -308,6 +323,7 @@ void GuiRTSTSCtrl::updateCursor()
                             addEffectHint(own);
                         if (info)
                             addArmourDamageHint(*choice.weapon, *choice.attack, *target);
+                        addAllyInLineHint(*character, *choice.weapon, *target);
                     }
                 }
                 else
@@ -488,6 +504,10 @@ void GuiRTSTSCtrl::renderHintLines()
         extent.x = std::max(extent.x, mProfile->getStringWidth(line.c_str()) + 1);
     const RectI image(mLastMousePos - cursor->getHotSpot(), cursor->getTextureSize());
     Point2I at = placeHintBlock(image, extent, RectI(getGlobalPosition(), getExtent()), coveringChildren());
+    // A dark backing keeps the lines readable over blood, marked tiles and
+    // bright stone alike.
+    constexpr std::int32_t kPad = 3;
+    draw->fillRect(RectI(at - Point2I(kPad, kPad), extent + Point2I(2 * kPad, 2 * kPad)), ColorI(16, 14, 12, 200));
     for (const String& line : hintLines)
     {
         if (!line.isEmpty())

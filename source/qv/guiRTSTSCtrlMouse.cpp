@@ -106,7 +106,25 @@ CombatSettings* combatSettings()
 bool placementAllows(const CombatSettings& settings, std::int32_t characterId,
                      const GuiRTSTSCtrl::CursorTile& tile)
 {
-    return !settings.hasTileLock(characterId) && settings.hasTile(Point3I(tile.x, tile.y, tile.floor));
+    return settings.allowsPlacement(characterId, Point3I(tile.x, tile.y, tile.floor));
+}
+
+/// Whether anyone alive but the character (or, with itself, the character
+/// too) stands on the tile: two bodies never share one.
+bool someoneOn(const CCharacter& character, const GuiRTSTSCtrl::CursorTile& tile, bool itself)
+{
+    const CGC* controller = CGC::get();
+    if (!controller)
+        return false;
+    for (const CCharacterCommon* other : controller->mCharacters)
+    {
+        if (!other || other->getLiveness() < CCharacterCommon::Alive || (other == &character && !itself))
+            continue;
+        const TilePos at = other->getGridPos();
+        if (at.x == tile.x && at.y == tile.y && at.floor == tile.floor)
+            return true;
+    }
+    return false;
 }
 
 StaticShape* placementMarker()
@@ -199,7 +217,7 @@ void GuiRTSTSCtrl::updatePlacementMarker()
     CombatSettings* settings = combatSettings();
     const bool shown = controller && character && settings && isCursorTileInsideMap() && !hoveredObject &&
                        placementAllows(*settings, controller->mControlledCharId, cursorTile) &&
-                       !partyMemberOn(*character, cursorTile.x, cursorTile.y, true);
+                       !someoneOn(*character, cursorTile, true);
     if (!shown)
     {
         hidePlacementMarker();
@@ -381,10 +399,23 @@ void GuiRTSTSCtrl::on3DRightMouseDown(const Editor3DMouseEvent& event)
         return;
     if (controller->mCombatPlacement)
     {
+        // The grid marks the tiles a member may take; any other press says
+        // why it moves no one.
         CombatSettings* settings = combatSettings();
-        if (isCursorTileInsideMap() && settings &&
-            placementAllows(*settings, character->getID(), cursorTile) &&
-            gGameMap->isTilePassable(TilePoint{cursorTile.x, cursorTile.y}, cursorTile.floor))
+        if (!settings)
+            return;
+        if (settings->hasTileLock(character->getID()))
+            combatKit::showMessage("msg_placement_locked");
+        else if (!isCursorTileInsideMap() || !placementAllows(*settings, character->getID(), cursorTile))
+            combatKit::showMessage("msg_placement_not_here");
+        else if (someoneOn(*character, cursorTile, true))
+        {
+            // The character's own tile: it stays where it stands.
+            if (!someoneOn(*character, cursorTile, false))
+                return;
+            combatKit::showMessage("msg_placement_taken");
+        }
+        else
             character->TeleportTo(TilePos{cursorTile.x, cursorTile.y, cursorTile.floor});
     }
     else if (tileUnderCursor(event))

@@ -23,6 +23,7 @@
 #include "core/util/str.h"
 #include "core/util/tSignal.h"
 #include "sim/netEvent.h"
+#include "sim/netInterface.h"
 #include "sim/netNotePool.h"
 #include "sim/netStringTable.h"
 
@@ -116,6 +117,10 @@ public:
     /// script's escapes (\n, \t, \r, \xHH) so that no peer writes raw bytes
     /// into a console or a log file.
     static String printablePeerText(const char* text);
+    /// The lines the peer's packets cause (files asked for or sent, the
+    /// demo's messages, objects that cannot be added), a few a second at
+    /// most: a peer cannot turn its packets into a log of the same size.
+    LogLineLimiter& peerLines() { return mPeerLines; }
     /// True while the connection is in a phase of entering a level (here the
     /// objects in scope everywhere; a subclass adds its own phases).
     virtual bool isEntryPhase() const;
@@ -596,4 +601,5 @@ private:
     bool mReceivingFile = false;
     std::uint32_t mCurrentFileBufferSize = 0;
     std::uint32_t mCurrentFileBufferOffset = 0;
+    LogLineLimiter mPeerLines{1000, 4};
 };

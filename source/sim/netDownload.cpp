@@ -23,6 +23,7 @@
 #include "core/stream/safeFileWrite.h"
 #include "core/strings/stringFunctions.h"
 #include "core/util/path.h"
+#include "platform/platformTime.h"
 #include "sim/fileDownloadEvents.h"
 #include "sim/netConnection.h"
 
@@ -267,7 +268,8 @@ bool NetConnection::sendFile(const char* fileName)
     if (isTransferableFileName(fileName))
         if (const char* reason = refusalReason(fileName))
         {
-            Con::errorLine("Refused to send file '%s': %s.", printablePeerText(fileName).c_str(), reason);
+            mPeerLines.errorLine(Platform::getVirtualMilliseconds(), "Refused to send file '%s': %s.",
+                                 printablePeerText(fileName).c_str(), reason);
             queueNetEvent(new FileChunkEvent(nullptr, 0));
             return false;
         }
@@ -276,11 +278,13 @@ bool NetConnection::sendFile(const char* fileName)
                            : nullptr;
     if (!file)
     {
-        Con::printLine("No such file '%s'.", printablePeerText(fileName).c_str());
+        mPeerLines.printLine(Platform::getVirtualMilliseconds(), "No such file '%s'.",
+                             printablePeerText(fileName).c_str());
         queueNetEvent(new FileChunkEvent(nullptr, 0));
         return false;
     }
-    Con::printLine("Sending file '%s'.", printablePeerText(fileName).c_str());
+    mPeerLines.printLine(Platform::getVirtualMilliseconds(), "Sending file '%s'.",
+                         printablePeerText(fileName).c_str());
     delete mCurrentDownloadingFile;
     mCurrentDownloadingFile = file;
     mCurrentFileBufferSize = file->getStreamSize();

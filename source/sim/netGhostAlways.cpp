@@ -11,6 +11,7 @@
 #include "console/sim/sim.h"
 #include "console/sim/simSet.h"
 #include "core/stream/bitStream.h"
+#include "platform/platformTime.h"
 #include "sim/ghostAlwaysObjectEvent.h"
 #include "sim/netConnection.h"
 #include "sim/netObject.h"
@@ -259,9 +260,10 @@ void NetConnection::keepGhostAlwaysDormant(PendingGhostAlways& entry)
     NetObject* object = entry.object;
     const String reason(getLastErrorText());
     setLastErrorText("%s", "");
-    Con::errorLine(
-        "NetConnection - the ghost-always %s (ghost %u) could not be added on the client (%s); the "
-        "level goes on without it",
+    mPeerLines.errorLine(
+        Platform::getVirtualMilliseconds(),
+        "NetConnection - the ghost-always %s (ghost %u) could not be added on the client (%s); "
+        "the level goes on without it",
         object->getClassName(), entry.index, reason.c_str());
     if (NetObject* serverObject = object->getServerObject();
         serverObject && serverObject->getClientObject() == object)
@@ -328,7 +330,9 @@ void NetConnection::handleConnectionMessage(std::uint32_t message, std::uint32_t
             registerPendingGhostAlways(true);
         break;
     case MsgReadyForGhosts:
-        if (sequence != mGhostingSequence || !mGhostSending)
+        // A copy of the message once ghosting runs changes nothing: the
+        // script hears of it, and the log tells it, once.
+        if (sequence != mGhostingSequence || !mGhostSending || mGhosting)
             break;
         {
             const SimObjectPtr<NetConnection> self(this);

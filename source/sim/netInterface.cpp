@@ -14,6 +14,8 @@
 #include "sim/netObject.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -91,16 +93,55 @@ bool HostReplyBudget::mayReply(const NetAddress& address, std::uint32_t now)
 
 bool LogLineLimiter::mayPrint(std::uint32_t now, std::uint32_t* heldBack)
 {
-    if (mPrinted && now - mLastPrint < mWindowMs)
+    if (!mPrinted || now - mWindowStart >= mWindowMs)
+    {
+        mWindowStart = now;
+        mLinesInWindow = 0;
+    }
+    if (mLinesInWindow >= mLinesPerWindow)
     {
         ++mHeldBack;
         return false;
     }
+    ++mLinesInWindow;
     *heldBack = mHeldBack;
     mHeldBack = 0;
     mPrinted = true;
-    mLastPrint = now;
     return true;
+}
+
+void LogLineLimiter::print(bool error, std::uint32_t now, const char* format, std::va_list args)
+{
+    std::uint32_t heldBack = 0;
+    if (!mayPrint(now, &heldBack))
+        return;
+    char text[1024];
+    std::vsnprintf(text, sizeof(text), format, args);
+    char told[1100];
+    if (heldBack)
+        std::snprintf(told, sizeof(told), "%s (and %u more not shown)", text, heldBack);
+    else
+        std::snprintf(told, sizeof(told), "%s", text);
+    if (error)
+        Con::errorLine("%s", told);
+    else
+        Con::printLine("%s", told);
+}
+
+void LogLineLimiter::printLine(std::uint32_t now, const char* format, ...)
+{
+    std::va_list args;
+    va_start(args, format);
+    print(false, now, format, args);
+    va_end(args);
+}
+
+void LogLineLimiter::errorLine(std::uint32_t now, const char* format, ...)
+{
+    std::va_list args;
+    va_start(args, format);
+    print(true, now, format, args);
+    va_end(args);
 }
 
 NetInterface::NetInterface()
@@ -149,24 +190,18 @@ void NetInterface::processPacket(const NetAddress& address, const RawData& data)
     switch (type)
     {
     case ConnectChallengeRequest:
-    {
-        std::uint32_t heldBack = 0;
-        if (mChallengeLog.mayPrint(Platform::getVirtualMilliseconds(), &heldBack))
-        {
-            if (heldBack)
-                Con::printLine("Got Connect challenge Request from %s (and %u more not shown)",
-                               hostText(address).c_str(), heldBack);
-            else
-                Con::printLine("Got Connect challenge Request from %s", hostText(address).c_str());
-        }
+        mChallengeLog.printLine(Platform::getVirtualMilliseconds(), "Got Connect challenge Request from %s",
+                                hostText(address).c_str());
         // Answers are limited per host and time, so spoofed requests cannot
         // turn the server against a third party.
         if (mChallengeBudget.mayReply(address, Platform::getVirtualMilliseconds()))
             handleConnectChallengeRequest(address, &stream);
         break;
-    }
     case ConnectChallengeResponse:
-        Con::printLine("Got Connect challenge Response");
+        // Any peer can send these to any server: the line must not turn a
+        // flood into a log of the same size.
+        mChallengeResponseLog.printLine(Platform::getVirtualMilliseconds(),
+                                        "Got Connect challenge Response from %s", hostText(address).c_str());
         handleConnectChallengeResponse(address, &stream);
         break;
     case ConnectRequest:
@@ -329,14 +364,7 @@ void NetInterface::handleConnectRequest(const NetAddress& address, BitStream* st
 {
     if (!mAllowConnections)
         return;
-    std::uint32_t heldBack = 0;
-    if (mConnectLog.mayPrint(Platform::getVirtualMilliseconds(), &heldBack))
-    {
-        if (heldBack)
-            Con::printLine("Got Connect Request (and %u more not shown)", heldBack);
-        else
-            Con::printLine("Got Connect Request");
-    }
+    mConnectLog.printLine(Platform::getVirtualMilliseconds(), "Got Connect Request");
     std::uint32_t sequence = 0;
     if (!stream->read(&sequence))
         return;

@@ -17,6 +17,7 @@
 // Main thread only.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <vector>
 
@@ -54,20 +55,34 @@ private:
     std::vector<Host> mHosts;
 };
 
-/// One log line per window at most; the lines held back are counted and
-/// told with the next one.
+/// A few log lines per window of virtual time at most (one unless told
+/// otherwise), for lines a peer's datagrams cause: the lines held back are
+/// counted and told with the next one.
 class LogLineLimiter
 {
 public:
-    explicit LogLineLimiter(std::uint32_t windowMs) : mWindowMs(windowMs) {}
+    explicit LogLineLimiter(std::uint32_t windowMs, std::uint32_t linesPerWindow = 1)
+        : mWindowMs(windowMs), mLinesPerWindow(linesPerWindow)
+    {
+    }
     /// True when a line may be printed now; *heldBack is then the number
     /// of lines suppressed since the last one.
     bool mayPrint(std::uint32_t now, std::uint32_t* heldBack);
+    /// Prints the line when it may, followed by "(and N more not shown)"
+    /// when lines were held back since the last one.
+    void printLine(std::uint32_t now, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    /// The same at error level.
+    void errorLine(std::uint32_t now, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 private:
+    void print(bool error, std::uint32_t now, const char* format, std::va_list args)
+        __attribute__((format(printf, 4, 0)));
+
     std::uint32_t mWindowMs;
+    std::uint32_t mLinesPerWindow;
     bool mPrinted = false;
-    std::uint32_t mLastPrint = 0;
+    std::uint32_t mWindowStart = 0;
+    std::uint32_t mLinesInWindow = 0;
     std::uint32_t mHeldBack = 0;
 };
 
@@ -189,6 +204,7 @@ private:
     std::uint32_t mLastTimeoutCheckTime = 0;
     HostReplyBudget mChallengeBudget{ChallengeRepliesPerWindow, ChallengeReplyWindow, ChallengeReplyHosts};
     LogLineLimiter mChallengeLog{1000};
+    LogLineLimiter mChallengeResponseLog{1000};
     LogLineLimiter mConnectLog{1000};
     LogLineLimiter mRefusalLog{1000};
     std::uint32_t mConnectKeyData[ConnectKeyDataWords] = {};

@@ -8,6 +8,7 @@
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
+#include "platform/platformTime.h"
 #include "sim/netConnection.h"
 
 namespace
@@ -90,9 +91,14 @@ void SimpleMessageEvent::unpack(NetConnection*, BitStream* stream)
     mMessage[length] = '\0';
 }
 
-void SimpleMessageEvent::process(NetConnection*)
+void SimpleMessageEvent::process(NetConnection* connection)
 {
-    Con::printLine("RMSG %u  %s", mSourceId, NetConnection::printablePeerText(getMessage()).c_str());
+    const String text = NetConnection::printablePeerText(getMessage());
+    if (connection)
+        connection->peerLines().printLine(Platform::getVirtualMilliseconds(), "RMSG %u  %s", mSourceId,
+                                          text.c_str());
+    else
+        Con::printLine("RMSG %u  %s", mSourceId, text.c_str());
 }
 
 // ---- SimpleNetObject -------------------------------------------------------------
@@ -118,14 +124,19 @@ std::uint32_t SimpleNetObject::packUpdate(NetConnection*, std::uint32_t, BitStre
     return 0;
 }
 
-void SimpleNetObject::unpackUpdate(NetConnection*, BitStream* stream)
+void SimpleNetObject::unpackUpdate(NetConnection* connection, BitStream* stream)
 {
     char buffer[256] = {};
     stream->readString(buffer);
     const std::size_t length = strnlen(buffer, kSimpleMessageLength);
     std::memcpy(mMessage, buffer, length);
     mMessage[length] = '\0';
-    Con::printLine("Got message: %s", NetConnection::printablePeerText(mMessage).c_str());
+    const String text = NetConnection::printablePeerText(mMessage);
+    if (connection)
+        connection->peerLines().printLine(Platform::getVirtualMilliseconds(), "Got message: %s",
+                                          text.c_str());
+    else
+        Con::printLine("Got message: %s", text.c_str());
 }
 
 // ---- Script interface --------------------------------------------------------------

@@ -165,10 +165,10 @@ TEST_F(BanListTest, AFullDiskKeepsTheOldListWhole)
     {
         test::LogCapture log;
         list().exportToFile("banfull:/bans.cs");
-        EXPECT_TRUE(
-            log.contains(ConsoleLogEntry::Error,
-                         "BanList::export - the bans were not written to banfull:/bans.cs (the disk is "
-                         "full); the file there is kept as it was"));
+        // Named as the system names the file.
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "BanList::export - the bans were not written to " +
+                                                             (disk.folder() / "bans.cs").string() +
+                                                             " (the disk is full); the file there is kept as it was"));
     }
     EXPECT_EQ(test::fileBytes(disk.folder() / "bans.cs"), old);
     Quenor::FS::getMountSystem().unmountFileSystem(volume);

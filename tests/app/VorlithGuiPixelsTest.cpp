@@ -108,7 +108,7 @@ Shots runShots(const std::string& tag, const std::string& arguments, const std::
 /// does not fix, so a few of their pixels may differ there.
 bool inThe3dView(std::size_t x, std::size_t y)
 {
-    const bool messageBox = x >= 540 && x < 795 && y >= 330 && y < 435;
+    const bool messageBox = x >= 540 && x < 795 && y >= 337 && y < 435;
     const bool partyButtons = x < 381 && y >= 440 && y < 473;
     return y < 480 && !messageBox && !partyButtons;
 }

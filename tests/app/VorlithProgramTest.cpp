@@ -228,6 +228,54 @@ TEST(VorlithProgram, RunsScriptsFromAGameArchive)
     fs::remove_all(game);
 }
 
+// Damaged archives in the game folder are refused as the folder mounts,
+// before the console prints on standard output: the refusals are said there
+// all the same, after the banner, in a game run and in a plain script's run,
+// and the game goes on without the archives.
+TEST(VorlithProgram, ARefusedArchiveIsSaidOnStandardOutputInEveryRun)
+{
+    const fs::path game = test::builtGameCopy("vorlith_bad_archive");
+    // One archive whose central directory claims the zip64 form, one with a
+    // member whose name leaves the archive beside a good one.
+    test::writeFile(game / "make.py", "import zipfile\n"
+                                      "with zipfile.ZipFile('wide.qel', 'w') as z:\n"
+                                      "    z.writestr('wide.txt', 'wide')\n"
+                                      "data = bytearray(open('wide.qel', 'rb').read())\n"
+                                      "end = data.rfind(b'PK\\x05\\x06')\n"
+                                      "data[end + 16:end + 20] = b'\\xff\\xff\\xff\\xff'\n"
+                                      "open('wide.qel', 'wb').write(bytes(data))\n"
+                                      "with zipfile.ZipFile('escape.qel', 'w') as z:\n"
+                                      "    z.writestr('../../outside_z.txt', 'out')\n"
+                                      "    z.writestr('inside_z.txt', 'in')\n");
+    ASSERT_EQ(std::system(("cd '" + game.string() + "' && python3 make.py").c_str()), 0);
+    fs::remove(game / "make.py");
+    test::writeFile(game / "plain.cs", "echo(\"plain ran \" @ isFile(\"escape/inside_z.txt\"));\n");
+    const struct
+    {
+        const char* arguments;
+        const char* ran;
+    } runs[] = {{"main.cs -frames 3", "Vorlith - goodbye."}, {"plain.cs", "plain ran 1"}};
+    for (const auto& row : runs)
+    {
+        SCOPED_TRACE(row.arguments);
+        const ProgramRun run = runVorlith(game, row.arguments, "SDL_VIDEODRIVER=dummy env -u DISPLAY ");
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(hasLine(run.output, row.ran)) << run.output;
+        EXPECT_EQ(run.output.rfind("Quenor 3D ", 0), 0u) << "the banner comes first\n" << run.output;
+        std::size_t zip64 = 0, escape = 0;
+        std::istringstream lines(run.output);
+        for (std::string line; std::getline(lines, line);)
+        {
+            zip64 += line.find("wide.qel: Zip64 archives are not supported.") != std::string::npos;
+            escape += line.find("Ignoring member ../../outside_z.txt") != std::string::npos;
+        }
+        EXPECT_EQ(zip64, 1u) << run.output;
+        EXPECT_EQ(escape, 1u) << run.output;
+        EXPECT_FALSE(fs::exists(game.parent_path() / "outside_z.txt"));
+    }
+    fs::remove_all(game);
+}
+
 TEST(VorlithProgram, PrecisionTimersAndFreeMemoryDump)
 {
     const fs::path folder = test::freshFolder("vorlith_process_services");

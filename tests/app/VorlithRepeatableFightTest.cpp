@@ -33,7 +33,7 @@ std::string fightOf(const std::string& output)
     std::istringstream in(output.substr(start));
     for (std::string line; std::getline(in, line);)
         for (const char* dealt :
-             {"hit attempt (", "Test: Hit ", "Final damage = ", " HP left.", "roll = ", " begins his turn."})
+             {"hit attempt (", "Test: Hit ", "Final damage = ", " HP left.", "roll = ", " begins his turn.", " begins her turn."})
             if (line.find(dealt) != std::string::npos)
             {
                 fight += line + "\n";

@@ -42,11 +42,10 @@ int listedCount(const std::string& output, const std::string& kind)
 constexpr const char* kHeadless = "SDL_VIDEODRIVER=dummy env -u DISPLAY ";
 } // namespace
 
-// A run without a display measures: it prints the banner, the card profile
-// scripts the null device looks for and does not find, the shaders the cloud
-// layer and the rain name and the null device cannot give (once each, though
-// the rain's drops and splashes both name it), the frame rate on the null
-// device and goodbye.
+// A run without a display measures: it prints the banner, the frame rate on
+// the null device and goodbye, nothing else. The null device makes no
+// shaders and needs no card profile: the cloud layer's and the rain's
+// shaders, and the profile scripts it looks for, are not missing there.
 TEST(VorlithShowcaseNullDevice, WithoutADisplayTheFramesRunOnTheNullDevice)
 {
     // As tools/play.sh runs it, and as a user runs the program with no
@@ -61,18 +60,12 @@ TEST(VorlithShowcaseNullDevice, WithoutADisplayTheFramesRunOnTheNullDevice)
         std::istringstream text(run.output);
         for (std::string line; std::getline(text, line);)
             lines.push_back(line);
-        ASSERT_EQ(lines.size(), 9u) << run.output;
+        ASSERT_EQ(lines.size(), 3u) << run.output;
         EXPECT_EQ(lines[0].rfind("Quenor 3D ", 0), 0u) << run.output;
-        for (std::size_t i = 1; i <= 4; ++i)
-            EXPECT_EQ(lines[i].rfind("      - No card profile profile/GFXNullDeviceRenderer", 0), 0u)
-                << run.output;
-        EXPECT_EQ(lines[5], "CloudLayer::onAdd - could not find CloudLayerShader") << run.output;
-        EXPECT_EQ(lines[6], "Precipitation::initMaterials - could not find shader 'PrecipShader'!")
+        EXPECT_EQ(lines[1].rfind("Vorlith - 300 frames on NullDevice with no light manager: ", 0), 0u)
             << run.output;
-        EXPECT_EQ(lines[7].rfind("Vorlith - 300 frames on NullDevice with no light manager: ", 0), 0u)
-            << run.output;
-        EXPECT_EQ(lines[7].substr(lines[7].size() - 16), " frames a second") << run.output;
-        EXPECT_EQ(lines[8], "Vorlith - goodbye.") << run.output;
+        EXPECT_EQ(lines[1].substr(lines[1].size() - 16), " frames a second") << run.output;
+        EXPECT_EQ(lines[2], "Vorlith - goodbye.") << run.output;
         fs::remove_all(folder);
     }
 }

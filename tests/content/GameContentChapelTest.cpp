@@ -167,12 +167,12 @@ TEST(GameContentChapelProgram, TheArcherOnTheGalleryHitsThePartyInTheNave)
     EXPECT_TRUE(test::hasLine(run.output, "chapel archer hits 1 in combat 1")) << run.output;
     std::istringstream lines(run.output);
     // The arrow's damage is told as a hit, or as a block that still lets
-    // some through ("Aldric blocks Gallery Archer's blow: 3 damage, ...").
+    // some through ("Aldric blocks Gallery Archer's attack: 3 damage, ...").
     bool hitLine = false;
     for (std::string line; std::getline(lines, line);)
         hitLine = hitLine || (line.rfind("chapel textbox - ", 0) == 0 &&
                               (line.find(" - Gallery Archer hits ") != std::string::npos ||
-                               line.find(" blocks Gallery Archer's blow: ") != std::string::npos) &&
+                               line.find(" blocks Gallery Archer's attack: ") != std::string::npos) &&
                               line.find(" damage, ") != std::string::npos);
     EXPECT_TRUE(hitLine) << run.output;
     EXPECT_EQ(run.output.find("couldn't find node: proj_"), std::string::npos) << run.output;

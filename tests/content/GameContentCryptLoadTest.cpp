@@ -299,8 +299,12 @@ TEST(GameContentCryptLoadProgram, AFullDiskKeepsTheOldSaveAndBanListAndSaysSo)
     EXPECT_EQ(test::fileBytes(quick), oldSave);
     EXPECT_EQ(test::fileBytes(bans), oldBans);
     EXPECT_TRUE(test::hasLine(run.output, "disk textbox - Save failed: the disk is full")) << run.output;
-    EXPECT_TRUE(test::hasLine(run.output, "BanList::export - the bans were not written to " + bansForScripts +
+    // The console names the files as the system does.
+    EXPECT_TRUE(test::hasLine(run.output, "BanList::export - the bans were not written to " + bans +
                                               " (the disk is full); the file there is kept as it was"))
+        << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "Warning: CGC::writeSaveGame - the game was not saved to " +
+                                              quick.string() + ": the disk is full."))
         << run.output;
     for (const auto& entry : fs::recursive_directory_iterator(disk.folder()))
         EXPECT_NE(entry.path().extension(), ".saving") << entry.path();
@@ -391,7 +395,9 @@ TEST(GameContentCryptLoadProgram, APlayerWalksThroughBothDoorsAndFightsTheGuardR
     // whose turn came is given an order: a blow or a walk up to a foe.
     for (const char* member : {"102", "103", "1", "104"})
     {
-        if (run.output.find("(" + std::string(member) + ") begins his turn.") != std::string::npos)
+        const std::string begins = "(" + std::string(member) + ") begins ";
+        if (run.output.find(begins + "his turn.") != std::string::npos ||
+            run.output.find(begins + "her turn.") != std::string::npos)
         {
             EXPECT_TRUE(test::hasLine(run.output, std::string("play order ") + member)) << member << "\n"
                                                                                         << run.output;

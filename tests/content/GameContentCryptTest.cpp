@@ -255,6 +255,23 @@ TEST(GameContentCryptProgram, APlayedRunReachesTheStairs)
         << run.output;
     EXPECT_EQ(countLines(lines, "Vorlith - combat starts"), 1u) << run.output;
     EXPECT_EQ(countLines(lines, "play in combat 1"), 1u) << run.output;
+    // Each fighter's turn is told with the fighter's own pronoun: Maera
+    // and Wenna are women, the rest men.
+    const struct
+    {
+        const char* fighter;
+        const char* pronoun;
+    } pronouns[] = {{"Maera (102)", "her"},   {"Wenna (104)", "her"},   {"Tam O'Dell (103)", "his"},
+                    {"Bandit (106)", "his"},  {"Bandit (107)", "his"},  {"Bandit (108)", "his"},
+                    {"Bandit Archer (111)", "his"}};
+    for (const auto& told : pronouns)
+    {
+        const std::string said = std::string("Test: ") + told.fighter + " begins " + told.pronoun + " turn.";
+        const std::string wrong = std::string("Test: ") + told.fighter + " begins " +
+                                  (std::string(told.pronoun) == "her" ? "his" : "her") + " turn.";
+        EXPECT_GE(countLines(lines, said), 1u) << said << "\n" << run.output;
+        EXPECT_EQ(countLines(lines, wrong), 0u) << wrong;
+    }
 
     // Against a party that cannot be hurt, every bandit turn up to the blow
     // that fells them strikes: its hit, miss, block or dodge reaches the text
@@ -262,7 +279,8 @@ TEST(GameContentCryptProgram, APlayedRunReachesTheStairs)
     const auto kill = std::find(lines.begin(), lines.end(), "play kill");
     ASSERT_NE(kill, lines.end()) << run.output;
     const auto turnBegins = [](const std::string& line)
-    { return startsWith(line, "Test: CombatTurn::start - ") || line.find(") begins his turn.") != std::string::npos; };
+    { return startsWith(line, "Test: CombatTurn::start - ") || (line.find(") begins his turn.") != std::string::npos ||
+                                                                          line.find(") begins her turn.") != std::string::npos); };
     const auto isTextBox = [](const std::string& line) { return startsWith(line, "play textbox - "); };
     std::size_t banditTurns = 0;
     for (auto line = lines.begin() + std::ptrdiff_t(turn); line < kill; ++line)
@@ -271,7 +289,7 @@ TEST(GameContentCryptProgram, APlayedRunReachesTheStairs)
         {
             EXPECT_EQ(line->find_first_of("<>"), std::string::npos) << *line;
         }
-        if (!startsWith(*line, "Test: Crypt Ghoul (") || !turnBegins(*line))
+        if (!startsWith(*line, "Test: Bandit (") || !turnBegins(*line))
             continue;
         const auto end = std::find_if(line + 1, kill, turnBegins);
         if (end == kill)
@@ -279,17 +297,17 @@ TEST(GameContentCryptProgram, APlayedRunReachesTheStairs)
         ++banditTurns;
         EXPECT_TRUE(std::any_of(line + 1, end,
                                 [&](const std::string& each)
-                                { return isTextBox(each) && each.find("Crypt Ghoul") != std::string::npos; }))
+                                { return isTextBox(each) && each.find("Bandit") != std::string::npos; }))
             << *line << " logs no blow\n"
             << run.output;
     }
     EXPECT_GE(banditTurns, 3u) << run.output;
     // Killed, the bandits end it as the party passes its turns. The dice
-    // follow the clock: an arrow the party dodges may fell a ghoul behind
+    // follow the clock: an arrow the party dodges may fell a bandit behind
     // before then, so the three deaths are counted whatever their cause.
     const auto felled = std::count_if(lines.begin(), lines.end(), [](const std::string& line)
-                                      { return startsWith(line, "play textbox - Crypt Ghoul falls to "); });
-    EXPECT_EQ(countLines(lines, "play textbox - Crypt Ghoul bleeds to death.") + std::size_t(felled), 3u)
+                                      { return startsWith(line, "play textbox - Bandit falls to "); });
+    EXPECT_EQ(countLines(lines, "play textbox - Bandit bleeds to death.") + std::size_t(felled), 3u)
         << run.output;
     EXPECT_EQ(countLines(lines, "Vorlith - combat ends"), 1u) << run.output;
     EXPECT_EQ(countLines(lines, "play in combat 0"), 1u) << run.output;
@@ -299,6 +317,9 @@ TEST(GameContentCryptProgram, APlayedRunReachesTheStairs)
     EXPECT_EQ(countLines(lines, "play changed hp 5 key 0 door 1 0 chest 1"), 1u) << run.output;
     EXPECT_EQ(countLines(lines, "play loaded hp 17 key 1 door 1 1 chest 0"), 1u) << run.output;
     EXPECT_EQ(countLines(lines, "play textbox - Game saved."), 1u) << run.output;
+    // The load says so, and leaves no follower's command unheard.
+    EXPECT_EQ(countLines(lines, "play textbox - Game loaded."), 1u) << run.output;
+    EXPECT_EQ(run.output.find("too many commands"), std::string::npos) << run.output;
     for (const std::string& line : lines)
         EXPECT_EQ(line.find("Cannot re-declare"), std::string::npos) << line;
 
@@ -584,7 +605,7 @@ TEST(GameContentCryptProgram, TheCharactersStartWholeTheContextMenuWorksTheDoorA
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& line)
                             {
-                                return startsWith(line, "menus bodies 1 Crypt Ghoul (") &&
+                                return startsWith(line, "menus bodies 1 Bandit (") &&
                                        line.size() > 8 && line.compare(line.size() - 8, 8, " shows 1") == 0;
                             }),
               1) << run.output;

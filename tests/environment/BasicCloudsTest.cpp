@@ -123,8 +123,9 @@ TEST_F(BasicCloudsTest, UpdatesCarryEveryLayerAndCutOnesChangeNothing)
 }
 
 // Client copies without their shader stay in the level and draw nothing,
-// and a run says so once, for two copies over many frames: whether the
-// shader data is missing or, as the null device's does, gives no shader.
+// and a run says so once, for two copies over many frames, when the shader
+// data is missing; on the null device, which makes no shaders, data that
+// gives none is not a missing shader.
 TEST_F(BasicCloudsTest, ClientWithoutItsShaderStaysAndDrawsNothing)
 {
     for (const bool dataDefined : {false, true})
@@ -155,14 +156,16 @@ TEST_F(BasicCloudsTest, ClientWithoutItsShaderStaysAndDrawsNothing)
                 EXPECT_TRUE(mDevice.draws.empty()) << dataDefined;
             }
         }
+        // The null device makes no shaders: with the data there, nothing is
+        // missing and nothing is said.
         std::uint32_t said = 0;
         for (const test::LoggedLine& line : capture.lines())
             said += line.text.find("BasicClouds") != std::string::npos ||
                     line.text.find("Shader") != std::string::npos;
-        EXPECT_EQ(said, 1u) << dataDefined;
-        EXPECT_TRUE(
-            capture.contains(ConsoleLogEntry::Error, "BasicClouds::onAdd - could not find BasicCloudsShader"))
-            << dataDefined;
+        EXPECT_EQ(said, dataDefined ? 0u : 1u) << dataDefined;
+        EXPECT_EQ(
+            capture.contains(ConsoleLogEntry::Error, "BasicClouds::onAdd - could not find BasicCloudsShader"),
+            !dataDefined);
 
         // The server object still takes changes; an inspector apply marks the layers.
         clouds[0]->clearDirtyBits(0xffffffffu);

@@ -245,16 +245,27 @@ TEST_F(CloudLayerTest, DrawsTheDomeWithTheSunAndTheLayersConstants)
 }
 
 // A client copy without its shader stays in the level and draws nothing.
-// The run says so once, whether the shader data is missing or gives no
-// shader (as on the null device): a second layer says nothing more.
+// The run says so once, whether the shader data is missing or the device
+// gives no shader for it: a second layer says nothing more. On a device
+// that draws nothing (the null device) a shader it cannot make is missing
+// from nowhere, and nothing is said.
 TEST_F(CloudLayerTest, ClientWithoutItsShaderStaysAndDrawsNothing)
 {
-    for (const bool dataDefined : {false, true})
+    const struct
     {
+        bool dataDefined;
+        bool drawsNothing;
+        std::uint32_t said;
+    } rows[] = {{false, false, 1}, {true, false, 1}, {true, true, 0}, {false, true, 1}};
+    for (const auto& row : rows)
+    {
+        const bool dataDefined = row.dataDefined;
+        SCOPED_TRACE(row.drawsNothing ? "a device that draws nothing" : "a device that draws");
         Con::forgetLinesSaidOnce();
         if (dataDefined)
             Con::evaluateText("new ShaderData(CloudLayerShader) { DXVertexShaderFile = \"\"; };");
         mDevice.failShaders = dataDefined;
+        mDevice.drawsNothing = row.drawsNothing;
         test::GamePair pair;
         ASSERT_TRUE(pair.connect());
         auto* layer = new CloudLayer;
@@ -267,7 +278,7 @@ TEST_F(CloudLayerTest, ClientWithoutItsShaderStaysAndDrawsNothing)
         std::uint32_t said = 0;
         for (const test::LoggedLine& line : capture.lines())
             said += line.text == "CloudLayer::onAdd - could not find CloudLayerShader";
-        EXPECT_EQ(said, 1u) << dataDefined;
+        EXPECT_EQ(said, row.said) << dataDefined;
         ASSERT_NE(second->getClientObject(), nullptr) << dataDefined;
         second->deleteObject();
         ASSERT_NE(pair.client.getPointer(), nullptr);
@@ -288,6 +299,7 @@ TEST_F(CloudLayerTest, ClientWithoutItsShaderStaysAndDrawsNothing)
         if (dataDefined)
             Sim::lookupObject("CloudLayerShader")->deleteObject();
         mDevice.failShaders = false;
+        mDevice.drawsNothing = false;
     }
 }
 

@@ -113,10 +113,13 @@ private:
 class SkyShaderDevice : public GFXRecordingDevice
 {
 public:
-    GFXAdapterType adapterType() override { return OpenGL; }
-    /// Gives no shader while set, as the null device gives none.
+    /// The null device's type while drawsNothing is set.
+    GFXAdapterType adapterType() override { return drawsNothing ? NullDevice : OpenGL; }
+    /// Gives no shader while set, as a driver that fails them (or the null
+    /// device) gives none.
     GFXShader* createShader() override { return failShaders ? nullptr : new SkyShader(record); }
     SkyShaderRecord record;
     bool failShaders = false;
+    bool drawsNothing = false;
 };
 } // namespace test

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "krn_common/aiObjectQel.h"
@@ -88,13 +89,38 @@ TEST_F(AiObjectGame, TheGamesObjectsAreListedAsAiObjectsAndNameTheirKind)
     EXPECT_EQ(KrnRegistry::getOrCreateVec(typeid(AiObjectQel)).size(), 0u);
 }
 
-TEST_F(AiObjectGame, TheGamesKindOfObjectRaisesItsDatablocksCallbackTwice)
+// Each class's datablock step raises the callback on the server copy: the
+// static shape's before the points are known, the AI object's after, and the
+// game's kind once more.
+TEST_F(AiObjectGame, EachDatablockStepRaisesTheCallbackTheAiObjectsOnceItsPointsAreKnown)
 {
-    Con::evaluateText("function AiCallbackData::onNewDataBlock(%data, %object) { $aiCallbacks++; }");
-    Con::setVariableText("$aiCallbacks", "0");
-    AiObjectQelData* data = points("AiCallbackData", {});
-    place<AiObjectQel>(nullptr, data, Point3F(0.5f, 0.5f, 0.0f));
-    EXPECT_STREQ(Con::getVariableText("$aiCallbacks"), "2");
+    Con::evaluateText("function AiCallbackPlain::onNewDataBlock(%data, %object)"
+                      "{ $aiCallbacks = $aiCallbacks @ %object.hasAnyInteractivePointReady(); }"
+                      "function AiCallbackQel::onNewDataBlock(%data, %object)"
+                      "{ $aiCallbacks = $aiCallbacks @ %object.hasAnyInteractivePointReady(); }");
+    auto* plain = datablock<AiObjectData>("AiCallbackPlain", false);
+    plain->interactivePoints[1] = Point4F(1, 0, 0, 0);
+    const struct
+    {
+        const char* what;
+        std::function<void()> placeIt;
+        const char* calls;
+    } cases[] = {
+        {"AiObject", [&] { place<AiObject>(nullptr, plain, Point3F(0.5f, 0.5f, 0.0f)); }, "01"},
+        {"AiObjectQel",
+         [&]
+         {
+             place<AiObjectQel>(nullptr, points("AiCallbackQel", {{1, Point4F(1, 0, 0, 0)}}),
+                                Point3F(0.5f, 0.5f, 0.0f));
+         },
+         "011"},
+    };
+    for (const auto& c : cases)
+    {
+        Con::setVariableText("$aiCallbacks", "");
+        c.placeIt();
+        EXPECT_STREQ(Con::getVariableText("$aiCallbacks"), c.calls) << c.what;
+    }
 }
 
 TEST_F(AiObjectGame, TheEditorSeesAnArrowPerDefinedPointInItsStateColour)

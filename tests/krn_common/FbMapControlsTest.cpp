@@ -107,27 +107,31 @@ TEST_F(FbMapControlsTest, DragsScrollByTheMouseDistanceAndStayInRange)
     {
         Point2I to;
         Point2I offset;
+        // The scroll control tells of a move, and the layer of every drag.
+        std::int32_t scrolls;
     };
     const Point2I start = mScroll->getScrollOffset();
     const Point2I end = mScroll->getChildBoundsSize() - mScroll->getContentSize();
     ASSERT_GT(end.x, start.x + 200);
     ASSERT_GT(end.y, start.y + 200);
     const Step steps[] = {
-        {{300, 250}, start},                     // the press point: nothing moves
-        {{200, 150}, start + Point2I(100, 100)}, // dragging left and up shows the right and bottom
-        {{-5000, -5000}, end},
-        {{-4900, -4950}, end - Point2I(100, 50)}, // overshoot is not remembered
-        {{5000, 5000}, Point2I(0, 0)},
+        {{300, 250}, start, 1},                     // the press point: nothing moves
+        {{200, 150}, start + Point2I(100, 100), 2}, // dragging left and up shows the right and bottom
+        {{-5000, -5000}, end, 2},
+        {{-4900, -4950}, end - Point2I(100, 50), 2}, // overshoot is not remembered
+        {{5000, 5000}, Point2I(0, 0), 2},
+        {{5100, 5100}, Point2I(0, 0), 1}, // held at the range's start
     };
     mCanvas->routeMouseDown(at(300, 250));
     mCanvas->routeMouseUp(at(300, 250));
     for (const Step& step : steps)
     {
+        Con::setVariable("$mapScrolls", "0");
         // Straight to the layer: the canvas sends drags off the window nowhere.
         mScroller->onMouseDragged(at(step.to.x, step.to.y));
         EXPECT_EQ(mScroll->getScrollOffset(), step.offset) << step.to.x << "," << step.to.y;
+        EXPECT_EQ(Con::getVariableInt("$mapScrolls"), step.scrolls) << step.to.x << "," << step.to.y;
     }
-    EXPECT_GE(Con::getVariableInt("$mapScrolls"), 5) << "every drag reports a scroll";
 }
 
 TEST_F(FbMapControlsTest, PressReleaseAndHoverOverAButtonReachTheButton)

@@ -202,6 +202,11 @@ TEST_F(GameMap, DestroyEmptiesTheExitAndSpawnLists)
     map().updateSpawnTiles();
     EXPECT_EQ(map().getExitTiles(), (std::vector<TilePos>{{1, 2, 0}}));
     EXPECT_EQ(map().getSpawnTiles(), (std::vector<TilePos>{{0, 3, 0}, {3, 0, 0}})) << "x outermost";
+    map().updateExitTiles();
+    EXPECT_LE(log.count("Warning: CGameMap::updateExitTiles - visual representation of exit tiles should be "
+                        "re-implemented."),
+              1u)
+        << "said at most once a run, however often the grid loads";
     map().Destroy();
     EXPECT_TRUE(map().getExitTiles().empty());
     EXPECT_TRUE(map().getSpawnTiles().empty());

@@ -17,6 +17,7 @@
 #include "krn_common/mapObjectGame.h"
 #include "krn_common/trapObject.h"
 #include "krn_common/triggerPC.h"
+#include "krn_common/unitCmd.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qnr/level/triggerPolyhedron.h"
 #include "qv/character/character.h"
@@ -314,6 +315,56 @@ TEST_F(TrapGame, CropPathStopsBeforeTheTrapBox)
     std::vector<TilePoint> away = {{1, 1}, {2, 1}};
     made->cropPathAtTrap(away, 0);
     EXPECT_EQ(away.size(), 2u);
+}
+
+// A trap found across the walk that carries an order (to a door, a chest)
+// ends the walk where the walker stands, the order with it: the text box
+// says to give it again. A walk that does not cross it, or carries no
+// order, hears only of the trap.
+TEST_F(TrapGame, AWalkStoppedAtAFoundTrapAsksForItsOrderAgain)
+{
+    Con::setVariableText("$msg_order_stopped_by_trap", "Order again.");
+    // Each trap covers the tiles two wide about its place (tile = world +
+    // 5); each walk runs along one row of the map.
+    struct Case
+    {
+        const char* name;
+        float trapY;
+        std::int32_t row;
+        bool ordered;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {"a door's order across the trap", -3.0f, 2, true, {"You found a trap.", "Order again."}},
+        {"a plain walk across the trap", 0.0f, 5, false, {"You found a trap."}},
+        {"a door's order past it", 3.0f, 4, true, {"You found a trap."}},
+    };
+    std::int32_t id = 10;
+    std::vector<std::pair<TrapObject*, TrapTileUnit*>> made;
+    for (const Case& c : cases)
+    {
+        TrapObject* t = trap(kTileArea, {{"FindPerception", "5"}, {"FindTraps", "99"}});
+        t->setPosition(Point3F(0.0f, c.trapY, 0.0f));
+        CCharacter& walker = character(id++, true, 9);
+        made.emplace_back(t, unit(walker, Point3F(0.9f, c.trapY, 0.0f)));
+        walker.getMovePath() = {{4, c.row}, {5, c.row}, {6, c.row}};
+    }
+    connect();
+    // The orders are queued once the units run: their ticks would carry
+    // them out.
+    for (std::size_t i = 0; i < made.size(); ++i)
+        if (cases[i].ordered)
+            mCharacters[i]->addCmd(unitCmd(unitCmd::CodeInteract, unitCmd::CategoryOther));
+    for (std::size_t i = 0; i < made.size(); ++i)
+    {
+        SCOPED_TRACE(cases[i].name);
+        mWindows.lines.clear();
+        made[i].first->potentialEnterObject(made[i].second);
+        EXPECT_EQ(mWindows.lines, cases[i].told);
+    }
+    for (const auto& character : mCharacters)
+        character->clearCmds();
+    Con::setVariableText("$msg_order_stopped_by_trap", "");
 }
 
 TEST_F(TrapGame, RadiusOfZeroOrLessIsRefused)

@@ -87,13 +87,9 @@ TEST_F(GameArchiveTest, AnUnreadableArchiveTurnsTheResultFalse)
     test::LogCapture log;
     EXPECT_FALSE(Platform::mountGameArchives(String("gametest")));
     EXPECT_EQ(readText("gametest:/good/readme.txt"), "archive readme\n");
-    // The archive is named as the pattern search lists it.
-    bool reported = false;
-    for (const test::LoggedLine& line : log.lines())
-        reported |= line.level == ConsoleLogEntry::Error &&
-                    line.text.rfind("ZipFileSystem: failed to open zip archive gametest:", 0) == 0 &&
-                    line.text.size() > 10 && line.text.compare(line.text.size() - 10, 10, "broken.qel") == 0;
-    EXPECT_TRUE(reported);
+    // The archive is named as the system names it.
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "ZipFileSystem: failed to open zip archive " + std::string(mGame / "broken.qel")));
 }
 
 TEST_F(GameArchiveTest, GameFolderIsTheExecutablesFolder)

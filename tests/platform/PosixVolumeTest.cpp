@@ -367,6 +367,57 @@ TEST(PosixVolume, ListingSkipsDotsAndEnds)
     fs::remove_all(folder);
 }
 
+// A folder's entries open through the folder itself; an entry that is a
+// link is resolved and checked as any path, so one leading out of the
+// volume is refused, and what is no regular file is never opened (a pipe
+// would hang the reader).
+TEST(PosixVolume, EntriesOpenThroughTheirFolder)
+{
+    const fs::path folder = test::freshFolder("pv_entries");
+    const fs::path outside = test::freshFolder("pv_entries_outside");
+    test::writeFile(folder / "a.txt", "inside");
+    test::writeFile(outside / "b.txt", "outside");
+    fs::create_directory(folder / "sub");
+    fs::create_symlink(folder / "a.txt", folder / "inside.txt");
+    fs::create_symlink(outside / "b.txt", folder / "out.txt");
+    fs::create_symlink(folder / "none.txt", folder / "dangling.txt");
+    ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+    FileSystemRef volume = nativeVolume(folder);
+    ASSERT_TRUE(getMountSystem().mount(String("pventries"), volume));
+    {
+        DirectoryRef dir = getMountSystem().openDirectory(Path("pventries:/"));
+        ASSERT_FALSE(dir.isNull());
+        const struct
+        {
+            const char* name;
+            const char* text; // null: not opened
+        } rows[] = {{"a.txt", "inside"},   {"inside.txt", "inside"},
+                    {"out.txt", nullptr},  {"dangling.txt", nullptr},
+                    {"sub", nullptr},      {"pipe", nullptr},
+                    {"none.txt", nullptr}, {"../pv_entries/a.txt", nullptr}};
+        test::LogCapture log;
+        for (const auto& row : rows)
+        {
+            FileStream stream;
+            const bool opened = stream.openEntry(*dir, String(row.name));
+            EXPECT_EQ(opened, row.text != nullptr) << row.name;
+            if (!opened || !row.text)
+                continue;
+            std::string text(stream.getStreamSize(), '\0');
+            ASSERT_TRUE(stream.read(std::uint32_t(text.size()), text.data())) << row.name;
+            EXPECT_EQ(text, row.text) << row.name;
+        }
+        EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(),
+                                [](const test::LoggedLine& line) {
+                                    return line.text.find("out.txt' is refused: a link leads it out") !=
+                                           std::string::npos;
+                                }));
+    }
+    getMountSystem().unmountFileSystem(volume);
+    fs::remove_all(folder);
+    fs::remove_all(outside);
+}
+
 TEST(PosixVolume, MapToAndFrom)
 {
     FileSystemRef game = Platform::createNativeFS(String("/opt/Games/Demo"));

@@ -84,15 +84,17 @@ TEST(Converter, ScriptFunctionsFillAndReadTheTables)
     run("addAppearanceOption(1, \"pale\", true);");
     EXPECT_TRUE(converter.mAppearanceOptions[1][0].restricted);
 
-    // Names longer than the game's name fields are cut to 31 characters.
+    // Names are kept whole, however long.
     const std::string longName(40, 'n');
+    const std::string longKey(300, 'k');
     run(("addAppearanceOption(2, \"" + longName + "\"); addCreatureType(3, \"" + longName + "\", \"" +
-         longName + "\");")
+         longKey + "\");")
             .c_str());
-    EXPECT_EQ(text(converter.mAppearanceOptions[2][0].name), std::string(31, 'n'));
+    EXPECT_EQ(text(converter.mAppearanceOptions[2][0].name), longName);
     ASSERT_EQ(converter.mCreatureTypes.size(), 1u);
     EXPECT_EQ(converter.mCreatureTypes[0].id, 3);
-    EXPECT_EQ(text(converter.mCreatureTypes[0].skinPrefix), std::string(31, 'n'));
+    EXPECT_EQ(text(converter.mCreatureTypes[0].name), longName);
+    EXPECT_EQ(text(converter.mCreatureTypes[0].skinPrefix), longKey);
 
     run("addGenderVar(\"<heshe>\", \"he\", \"she\"); addConditionalVar(\"<x>\", \"1 == 1\", \"yes\", "
         "\"no\");");

@@ -9,9 +9,9 @@
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
-#include "fatalRecorder.h"
 #include "qv/gameWorld.h"
 #include "support/consoleFunctionCall.h"
+#include "support/fatalRecorder.h"
 #include "support/logCapture.h"
 #include "testWorld.h"
 

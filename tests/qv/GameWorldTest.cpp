@@ -6,8 +6,8 @@
 #include "console/engine/consoleTypes.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
-#include "fatalRecorder.h"
 #include "qv/gameSystems.h"
+#include "support/fatalRecorder.h"
 #include "support/logCapture.h"
 
 namespace

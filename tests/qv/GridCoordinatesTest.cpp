@@ -8,11 +8,11 @@
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consoleEval.h"
 #include "console/simTestSupport.h"
-#include "fatalRecorder.h"
 #include "math/mPoint2.h"
 #include "math/mPoint3.h"
 #include "qv/gameSystems.h"
 #include "support/exportedFunction.h"
+#include "support/fatalRecorder.h"
 #include "support/logCapture.h"
 
 namespace

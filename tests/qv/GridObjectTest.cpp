@@ -20,6 +20,7 @@
 #include "qnr/gamebase/loopbackGame.h"
 #include "qv/camera/cameraFixture.h"
 #include "qv/character/character.h"
+#include "qv/combat/combatSettings.h"
 #include "qv/gameLanguage.h"
 #include "qv/gridEditor.h"
 #include "qv/gridObject.h"
@@ -614,6 +615,81 @@ TEST(GridObjectCombat, AnImmobilisedFighterSeesItsReachInAttackColours)
     }
     EXPECT_EQ(tiles.count({5, 7}), 1u) << "two tiles away";
     EXPECT_EQ(tiles.count({5, 5}), 1u) << "the own tile, walkable at no cost";
+}
+
+TEST(GridObjectCombat, AWalkIsMarkedOnlyWhereItGoesAndNoTileOffTheFloor)
+{
+    // A wall down column 7 but for a gap at (7, 4), and no floor in column
+    // 9 (the map's dark beyond the level); a body stands at (5, 7). Six
+    // steps of walk from (5, 5): through the gap only as far as the steps
+    // go, nothing marked in the wall or off the floor, the body's tile
+    // marked as in the way.
+    CombatGrid c;
+    Con::setVariable("$grid_clrFillUnpass", "7 8 9");
+    for (std::int32_t y = 0; y < grid_object_test::kMapSide; ++y)
+    {
+        gGameMap->setTilePassable(7, y, 0, y == 4);
+        gGameMap->setTilePassable(9, y, 0, false);
+    }
+    gGameMap->setTileOccupant(5, 7, 0, CGameMap::OccupantCharacter, 8);
+    c.hero.setAP(12);
+    c.w.grid->processTick(nullptr);
+    const auto tiles = c.tiles();
+    gGameMap->clearOccupant(5, 7, 0);
+    ASSERT_FALSE(tiles.empty());
+    for (const auto& [tile, colour] : tiles)
+    {
+        SCOPED_TRACE(std::to_string(tile.first) + "," + std::to_string(tile.second));
+        EXPECT_NE(tile.first, 9) << "off the floor";
+        EXPECT_FALSE(tile.first == 7 && tile.second != 4) << "in the wall";
+        EXPECT_LE(std::abs(tile.first - 5) + std::abs(tile.second - 5), 6);
+    }
+    EXPECT_EQ(tiles.count({6, 5}), 1u);
+    EXPECT_EQ(tiles.count({7, 4}), 1u) << "the gap, three steps off";
+    EXPECT_EQ(tiles.count({8, 6}), 1u) << "through the gap, six steps off";
+    EXPECT_EQ(tiles.count({8, 7}), 0u) << "beyond the wall, five steps off but seven by the gap";
+    ASSERT_EQ(tiles.count({5, 7}), 1u);
+    EXPECT_EQ(tiles.at({5, 7}), "7 8 9 127") << "a body in the way";
+    EXPECT_EQ(tiles.at({5, 6}), "4 5 6 127");
+}
+
+TEST(GridObjectCombat, PlacementMarksTheAreasFreeTilesAlone)
+{
+    // Before the first blow only the fight's own tiles and its further
+    // placement tiles show, those another body stands on left out, in the
+    // area's colours; a locked member sees none.
+    CombatGrid c;
+    Con::setVariable("$grid_fillClrCombatSettings", "11 12 13");
+    Con::setVariable("$grid_borderClrCombatSettings", "14 15 16");
+    GridObject::resetBaseColors();
+    c.w.world.character(8, 4, 4);
+    c.hero.setAP(12);
+    Con::evaluateText("datablock CombatSettingsData(GridPlacementData) {};"
+                      "new CombatSettings(GridPlacementArea) { dataBlock = GridPlacementData;"
+                      " tiles = \"5,5,0;4,4,0;6,5,0;3,3,1;\"; placementTiles = \"9,9,0;\"; };");
+    auto* area = dynamic_cast<CombatSettings*>(Sim::lookupObject("GridPlacementArea"));
+    ASSERT_NE(area, nullptr);
+    c.w.world.owned.emplace_back(area);
+    CGC* game = CGC::get();
+    game->mCombatSettingsName = "GridPlacementArea";
+    game->mCombatPlacement = true;
+    c.w.grid->processTick(nullptr);
+    const auto tiles = c.tiles();
+    EXPECT_EQ(tiles.size(), 3u)
+        << "the own tile, (6, 5) and the further placement tile (9, 9); (4, 4) is taken, (3, 3) another floor";
+    for (const auto& tile : {std::make_pair(5, 5), std::make_pair(6, 5), std::make_pair(9, 9)})
+    {
+        ASSERT_EQ(tiles.count(tile), 1u) << tile.first << "," << tile.second;
+        EXPECT_EQ(tiles.at(tile), "11 12 13 254");
+    }
+    Con::evaluateText("GridPlacementArea.tileLockedChars = \"7=5,5,0\";");
+    area->parseTileLocks();
+    EXPECT_TRUE(c.tiles().empty()) << "a locked member";
+    game->mCombatPlacement = false;
+    game->mCombatSettingsName = String();
+    Con::setVariable("$grid_fillClrCombatSettings", "");
+    Con::setVariable("$grid_borderClrCombatSettings", "");
+    GridObject::resetBaseColors();
 }
 
 TEST(GridObjectCombat, AreaTilesFollowTheShapeAndTheCursor)

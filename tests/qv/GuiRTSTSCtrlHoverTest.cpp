@@ -36,6 +36,7 @@ TEST(GuiRTSTSCtrlHover, ThePartyStandingOnStairsLetsTheRayReachThem)
         {"a living member of the party", true, true, "8,8,0;", true},
         {"a stranger", false, true, "8,8,0;", false},
         {"a fallen member of the party", true, false, "8,8,0;", false},
+        {"a fallen stranger", false, false, "8,8,0;", true},
         {"stairs entered from another tile", true, true, "9,9,0;", false},
     };
     for (const Case& k : cases)

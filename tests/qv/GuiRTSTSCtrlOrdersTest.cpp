@@ -3,6 +3,10 @@
 // pile of bodies.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "console/engine/consoleConstructor.h"
 #include "playViewFixture.h"
 #include "qv/combat/combatSettings.h"
 #include "qv/partySystem.h"
@@ -101,7 +105,15 @@ TEST(GuiRTSTSCtrlOrders, ADoubleClickWhileWalkingRunsAtOnce)
     EXPECT_FALSE(mentions(log, "not usable on server side"));
 }
 
-TEST(GuiRTSTSCtrlOrders, PlacementMovesAtOnceOntoACombatTileButNotALockedCharacter)
+/// The lines the text box took.
+std::vector<std::string> gTold;
+
+ConsoleFunction(ordersToldLine, void, 2, 2, "(line)")
+{
+    gTold.emplace_back(argv[1].getText());
+}
+
+TEST(GuiRTSTSCtrlOrders, PlacementMovesAtOnceOntoAFreeCombatTileAndSaysWhyNotElsewhere)
 {
     struct Case
     {
@@ -109,20 +121,29 @@ TEST(GuiRTSTSCtrlOrders, PlacementMovesAtOnceOntoACombatTileButNotALockedCharact
         const char* locks;
         std::int32_t x;
         bool moved;
+        const char* told;
     };
+    // The other member stands on (5, 3), one of the area's tiles.
     const Case cases[] = {
-        {"a combat tile", "", 6, true},
-        {"not a combat tile", "", 7, false},
-        {"a locked character", "7=3,3,0", 6, false},
+        {"a combat tile", "", 6, true, ""},
+        {"a further placement tile", "", 8, true, ""},
+        {"not a combat tile", "", 7, false, " - not here"},
+        {"a combat tile another member stands on", "", 5, false, " - taken"},
+        {"a locked character", "7=3,3,0", 6, false, " - locked"},
     };
     for (const Case& k : cases)
     {
         SCOPED_TRACE(k.name);
         Orders o;
+        gTold.clear();
         Con::evaluateFormatted(
             "datablock CombatSettingsData(PvAreaData) {};"
-            "new CombatSettings(PvArea) { dataBlock = PvAreaData; tiles = \"6,3,0;6,4,0\"; "
-            "tileLockedChars = \"%s\"; };",
+            "new CombatSettings(PvArea) { dataBlock = PvAreaData; tiles = \"6,3,0;6,4,0;5,3,0\"; placementTiles = \"8,3,0\"; "
+            "tileLockedChars = \"%s\"; };"
+            "$msg_placement_not_here = \"not here\"; $msg_placement_taken = \"taken\";"
+            "$msg_placement_locked = \"locked\";"
+            "new ScriptObject(OrdersBox) {}; $activeTextBox = \"OrdersBox\";"
+            "function OrdersBox::addline(%%this, %%line) { ordersToldLine(%%line); }",
             k.locks);
         auto* area = dynamic_cast<CombatSettings*>(Sim::lookupObject("PvArea"));
         ASSERT_NE(area, nullptr);
@@ -134,6 +155,8 @@ TEST(GuiRTSTSCtrlOrders, PlacementMovesAtOnceOntoACombatTileButNotALockedCharact
         o.rightClick(k.x, 3);
         EXPECT_EQ(o.hero.getGridPos().x, k.moved ? k.x : 3);
         EXPECT_EQ(Orders::lastMarker(), "") << "no marker";
+        EXPECT_EQ(gTold.empty() ? "" : gTold.back(), std::string(k.told));
+        Con::evaluateText("OrdersBox.delete(); $activeTextBox = \"\";");
     }
 }
 

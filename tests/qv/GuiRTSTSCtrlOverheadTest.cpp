@@ -188,8 +188,9 @@ TEST(GuiRTSTSCtrlOverhead, HintLinesNeedTheCurrentCursorsObjectAndSkipEmptyTexts
     CGC::get()->mCurrentCursor = 0;
     o.w.device.draws.clear();
     o.view->renderHintLines();
-    // Shadow and text of each line that is not empty.
-    EXPECT_EQ(o.w.device.draws.size(), 4u);
+    // The block's backing, then shadow and text of each line that is not
+    // empty.
+    EXPECT_EQ(o.w.device.draws.size(), 5u);
     CGC::get()->mCursors[0] = nullptr;
     o.w.device.draws.clear();
     o.view->renderHintLines();

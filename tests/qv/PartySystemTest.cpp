@@ -11,8 +11,8 @@
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "core/stream/memStream.h"
-#include "fatalRecorder.h"
 #include "qv/gameSystems.h"
+#include "support/fatalRecorder.h"
 #include "support/logCapture.h"
 
 namespace

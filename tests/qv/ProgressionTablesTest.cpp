@@ -7,8 +7,8 @@
 
 #include "../console/simTestSupport.h"
 #include "console/runtime/consoleEval.h"
-#include "fatalRecorder.h"
 #include "qv/gameSystems.h"
+#include "support/fatalRecorder.h"
 #include "support/logCapture.h"
 
 namespace

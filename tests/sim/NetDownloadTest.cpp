@@ -117,6 +117,24 @@ TEST_F(NetDownloads, ARequestForMissingFilesEndsTheSegment)
     EXPECT_STREQ(NetConnection::getLastErrorText(), "");
 }
 
+// A peer that asks for missing files again and again, 31 names a request,
+// gets a few lines a second from the server, not one a name.
+TEST_F(NetDownloads, AFloodOfRequestsForMissingFilesMakesAFewLines)
+{
+    test::LogCapture log;
+    std::vector<String> names;
+    for (int i = 0; i < 31; ++i)
+        names.push_back(String::format("dl/none%d.bin", i));
+    for (int i = 0; i < 300; ++i)
+        mClient->queueNetEvent(new FileDownloadRequestEvent(names));
+    pump(100);
+    std::size_t lines = 0;
+    for (const test::LoggedLine& line : log.lines())
+        lines += line.text.rfind("No such file '", 0) == 0 ? 1 : 0;
+    EXPECT_GE(lines, 1u);
+    EXPECT_LE(lines, 8u) << "800 ms of virtual time: a window and a part of one";
+}
+
 TEST_F(NetDownloads, OnlyRelativeNamesInsideTheGameFolderTravel)
 {
     mGame.write("ok/a.txt", "a");
@@ -165,6 +183,9 @@ TEST_F(NetDownloads, OnlyListedFilesWhoseRealPathIsInsideTheFolderAreSent)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        // Each case's line in a window of its own: the server says what a
+        // peer asks of it a few lines a second.
+        Platform::advanceTime(1000);
         Con::setVariable("$pref::Net::DownloadableFiles", c.patterns);
         test::LogCapture log;
         mClient->addMissingFile(c.name);

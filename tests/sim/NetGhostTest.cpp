@@ -530,6 +530,38 @@ TEST_F(NetGhosts, ExampleObjectAndMessageReachTheClient)
     EXPECT_TRUE(log.contains("Got message: bell\\x07"));
 }
 
+// A client that says again and again that it is ready for ghosts makes the
+// server's script hear of it, and the log tell it, once.
+TEST_F(NetGhosts, ARepeatedReadyMessageIsTakenOnce)
+{
+    connect();
+    test::LogCapture log;
+    startGhosting();
+    ASSERT_EQ(log.count("Ghost Always objects received."), 1u);
+    for (std::int32_t i = 0; i < 500; ++i)
+        mClient->sendConnectionMessage(NetConnection::MsgReadyForGhosts, mServer->getGhostingSequence());
+    pump(20);
+    EXPECT_EQ(log.count("Ghost Always objects received."), 1u);
+    EXPECT_EQ(Con::getVariableText("$ngLog"), std::string("S0 S0 ready "));
+    EXPECT_TRUE(mServer->isGhostingActive());
+}
+
+// Lines a connected peer's messages cause come a few a second, whatever
+// it sends: the held-back ones are counted on the next line.
+TEST_F(NetGhosts, AFloodOfMessagesFromAPeerMakesAFewLines)
+{
+    connect();
+    test::LogCapture log;
+    for (std::int32_t i = 0; i < 2000; ++i)
+        mClient->queueNetEvent(new SimpleMessageEvent("flood"));
+    pump(100);
+    std::size_t printed = 0;
+    for (const test::LoggedLine& logged : log.lines())
+        printed += logged.text.rfind("RMSG ", 0) == 0 && logged.text.find("  flood") != std::string::npos;
+    EXPECT_GE(printed, 1u);
+    EXPECT_LE(printed, 4u * 2u) << "800 ms of virtual time: a window and a part of one";
+}
+
 TEST_F(NetGhosts, GhostAlwaysEventsCarryObjectsOrPlaceholders)
 {
     connect();

@@ -312,7 +312,7 @@ TEST_F(NetInterfaces, ClientCompletesTheHandshake)
     EXPECT_FALSE(reader.failed());
     EXPECT_TRUE(log.contains("Adding a pending connection"));
     EXPECT_TRUE(log.contains("Sending Connect challenge Request"));
-    EXPECT_TRUE(log.contains("Got Connect challenge Response"));
+    EXPECT_TRUE(log.contains("Got Connect challenge Response from " + nettest::addressText(mPeer.port())));
     EXPECT_TRUE(log.contains("Sending Connect Request"));
 
     mPeer.sendTo(mPort, Datagram(NetInterface::ConnectAccept).u32(sequence).bytes());
@@ -605,6 +605,43 @@ TEST_F(NetInterfaces, ChallengeAnswersAndHandshakeLinesAreLimitedPerHost)
     EXPECT_EQ(countLines(log, "Got Connect Request"), 1u);
     ASSERT_NE(NetConnection::lookupByAddress(mPeerAddress), nullptr);
     NetConnection::lookupByAddress(mPeerAddress)->deleteObject();
+}
+
+// Any peer can send challenge responses to a listening server: 50,000 of
+// them make a line naming the sender, not a line each, and the next
+// window's line tells how many were held back.
+TEST_F(NetInterfaces, AFloodOfChallengeResponsesMakesAFewLinesNamingTheSender)
+{
+    Platform::advanceTime(NetInterface::ChallengeReplyWindow + 1);
+    test::LogCapture log;
+    // The type, a sequence and two words: 13 bytes no pending connection takes.
+    const std::vector<std::uint8_t> response =
+        Datagram(NetInterface::ConnectChallengeResponse).u32(7).u32(1).u32(2).bytes();
+    ASSERT_EQ(response.size(), 13u);
+    for (std::uint32_t batch = 0; batch < 200; ++batch)
+    {
+        for (std::uint32_t i = 0; i < 250; ++i)
+            mPeer.sendTo(mPort, response);
+        for (int i = 0; i < 20; ++i)
+            Net::process();
+    }
+    // A request behind them: its answer comes once everything before it was read.
+    mPeer.sendTo(mPort, challengeRequest(1));
+    ASSERT_TRUE(mPeer.receive().has_value());
+    const std::uint32_t lines = countLines(log, "Got Connect challenge Response");
+    EXPECT_GE(lines, 1u);
+    EXPECT_LE(lines, 3u);
+    EXPECT_EQ(countLines(log, "Got Connect challenge Response from " + nettest::addressText(mPeer.port())),
+              lines);
+
+    Platform::advanceTime(NetInterface::ChallengeReplyWindow + 1);
+    mPeer.sendTo(mPort, response);
+    ASSERT_TRUE(
+        nettest::pumpUntil([&] { return countLines(log, "Got Connect challenge Response") > lines; }));
+    EXPECT_EQ(countLines(log, "Got Connect challenge Response", "more not shown)"), 1u)
+        << "the held-back count";
+    EXPECT_EQ(mNet.getPendingConnectionCount(), 0u);
+    EXPECT_EQ(connectionCount(), 0u);
 }
 
 TEST_F(NetInterfaces, ConnectionsAreCappedPerHostAndInAll)

@@ -11,44 +11,11 @@
 #include "shim/win32/win32CursorController.h"
 #include "support/logCapture.h"
 #include "support/tempFolder.h"
+#include "support/tinyCursorFile.h"
 #include "windowTestSupport.h"
 
 namespace
 {
-void putLittle(std::string& out, std::uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out += char((value >> (8 * i)) & 0xFF);
-}
-
-// A 1 x 1, 32-bit cursor file with its hot spot at (0, 0).
-std::string tinyCursor()
-{
-    std::string image;
-    putLittle(image, 40, 4);
-    putLittle(image, 1, 4);
-    putLittle(image, 2, 4);
-    putLittle(image, 1, 2);
-    putLittle(image, 32, 2);
-    for (int i = 0; i < 6; ++i)
-        putLittle(image, 0, 4);
-    putLittle(image, 0xFF0000FF, 4); // the pixel
-    putLittle(image, 0, 4);          // its mask row
-    std::string file;
-    putLittle(file, 0, 2);
-    putLittle(file, 2, 2);
-    putLittle(file, 1, 2);
-    file += char(1);
-    file += char(1);
-    file += char(0);
-    file += char(0);
-    putLittle(file, 0, 2);
-    putLittle(file, 0, 2);
-    putLittle(file, std::uint32_t(image.size()), 4);
-    putLittle(file, 22, 4);
-    return file + image;
-}
-
 class CursorController : public test::OffscreenWindows
 {
 protected:
@@ -56,7 +23,7 @@ protected:
     {
         OffscreenWindows::SetUp();
         mRoot = test::freshFolder("cursors");
-        test::writeFile(mRoot / "tiny.cur", tinyCursor());
+        test::writeFile(mRoot / "tiny.cur", test::tinyCursorFile());
         test::writeFile(mRoot / "broken.cur", "not a cursor");
         ASSERT_TRUE(Quenor::FS::mount(
             String("cursors"),

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include "console/runtime/consoleVariables.h"
@@ -168,12 +169,41 @@ TEST_F(OffscreenWindows, DisplayDepthChangeResetsTheDeviceOfAShownWindow)
         event.display.event = SDL_DISPLAYEVENT_ORIENTATION;
         SDL_PushEvent(&event);
         mManager->pumpMessages();
-        EXPECT_EQ(log.contains(ConsoleLogEntry::Warning,
-                               "Win32Window::WindowProc - resetting device due to display mode BPP change."),
-                  c.resets)
-            << c.bitDepth;
+        // Said of the SDL window, as a Linux user knows it.
+        bool said = false;
+        for (const test::LoggedLine& line : log.lines())
+            said |= line.level == ConsoleLogEntry::Warning &&
+                    line.text.rfind("SDL window 'Vorlith' - resetting the device for the display's new colour "
+                                    "depth, ",
+                                    0) == 0;
+        EXPECT_EQ(said, c.resets) << c.bitDepth;
         window->close();
     }
+}
+
+// A window the player resizes resets its device, and the console says so of
+// the SDL window and its new size, naming no class of another system and no
+// pointer.
+TEST_F(OffscreenWindows, AUserResizeIsSaidOfTheSdlWindow)
+{
+    test::TestDevice device;
+    GFXVideoMode mode;
+    mode.resolution.set(320, 240);
+    PlatformWindow* window = mManager->createWindow(&device, mode);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->getTarget(), nullptr);
+    test::LogCapture log;
+    SDL_SetWindowSize(static_cast<Win32Window*>(window)->getHwnd(), 1000, 700);
+    mManager->pumpMessages();
+    EXPECT_EQ(window->currentVideoMode().resolution, Point2I(1000, 700));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
+                             "SDL window 'Vorlith' - resetting the device for its new size, 1000x700."));
+    for (const test::LoggedLine& line : log.lines())
+    {
+        EXPECT_EQ(line.text.find("Win32"), std::string::npos) << line.text;
+        EXPECT_FALSE(std::regex_search(line.text, std::regex("0x[0-9a-fA-F]{6,}"))) << line.text;
+    }
+    window->close();
 }
 
 TEST_F(OffscreenWindows, LockWithoutFocusIsOnlyARequest)

@@ -23,6 +23,7 @@
 
 #include "gfx/bitmap/gBitmap.h"
 #include "hudProgram.h"
+#include "levelEditorProgram.h"
 #include "support/builtGame.h"
 #include "support/canvasPicture.h"
 #include "support/programRun.h"
@@ -33,42 +34,10 @@ namespace level_editor_program
 {
 namespace fs = std::filesystem;
 
-/// What the watching script of every run shares: screenshots, and a report
-/// of each open menu list ("list <rows> <x> <y> <width> <row height>").
+/// What the watching script of every run shares (levelEditorProgram.h).
 std::string watchScript()
 {
-    return std::string("$platform::timeManagerProcessInterval = 16;\n") + test::screenShotScript() + R"(
-function leWatchLists()
-{
-   %report = "";
-   %count = Canvas.getCount();
-   if (%count >= 2 && Canvas.getObject(%count - 1).getCount() > 0)
-   {
-      %frame = Canvas.getObject(%count - 1).getObject(0);
-      if (%frame.getCount() > 0)
-      {
-         %list = %frame.getObject(0);
-         %rows = %list.rowCount();
-         if (%rows > 0)
-            %report = "list " @ %rows @ " " @ %list.getGlobalPosition() @ " " @ getWord(%list.getExtent(), 0)
-                      @ " " @ (getWord(%list.getExtent(), 1) / %rows);
-      }
-   }
-   if (%report !$= $leListReport && %report !$= "")
-      echo(%report);
-   if (%report $= "" && $leListReport !$= "")
-      echo("menu closed");
-   $leListReport = %report;
-   schedule(50, 0, leWatchLists);
-}
-function leReport(%key, %text)
-{
-   if ($leReported[%key] $= %text)
-      return;
-   $leReported[%key] = %text;
-   echo(%text);
-}
-)";
+    return test::levelEditorWatchScript();
 }
 
 /// The first run's watcher: once the editor shows, the screen points of the
@@ -200,6 +169,13 @@ function leInspected(%object)
    %edit = nameToID("IE_GuiTextEditCtrl_" @ %object.getId() @ "_position_Field");
    if (isObject(%edit))
       echo("inspected " @ %edit.getText() @ " at " @ %object.position);
+   // How high above the terrain (below it, when negative) what the creator
+   // made (the level's own objects have names) stands.
+   %p = %object.position;
+   %ground = containerRayCast(getWords(%p, 0, 1) SPC 500, getWords(%p, 0, 1) SPC -500,
+                              $TypeMasks::TerrainObjectType);
+   if (%ground !$= "0" && %object.getName() $= "")
+      echo("stands " @ %object.getClassName() SPC (getWord(%p, 2) - getWord(%ground, 3)));
 }
 function leShotRing()
 {
@@ -296,36 +272,10 @@ schedule(150000, 0, quit);
 whenLevelShown("leShown");
 )";
 
-/// The shell functions of the drives: wait_for, drag (xdisplayProgram.h),
-/// click X Y; menu TITLEX ROW LINE opens the menu whose title lies at
-/// (TITLEX, 9), clicks row ROW (from 0) of its list, and waits for the
-/// watcher's LINE; stroke X Y presses at the point and drags 40 pixels to
-/// the right.
+/// The shell functions of the drives (levelEditorProgram.h).
 std::string driveFunctions()
 {
-    return test::xdisplayDragFunctions() +
-           "click() { xdotool mousemove --window $w $(($1 - 1)) $2; sleep 0.3; xdotool mousemove --window $w $1 $2; "
-           "sleep 0.3; xdotool click --window $w 1; sleep 0.5; }\n"
-           "menu() {\n"
-           "  for t in 1 2 3 4 5; do\n"
-           "    n=$(grep -c '^list ' out.txt)\n"
-           "    xdotool mousemove --window $w $1 9; sleep 0.3; xdotool click --window $w 1\n"
-           "    for j in $(seq 30); do [ $(grep -c '^list ' out.txt) -gt $n ] && break; sleep 0.1; done\n"
-           "    set -- $1 $2 \"$3\" $(grep '^list ' out.txt | tail -1)\n"
-           "    if [ -n \"$9\" ]; then\n"
-           "      xdotool mousemove --window $w $(($6 + 20)) $(($7 + $2 * $9 + $9 / 2 - 1)); sleep 0.4\n"
-           "      xdotool mousemove --window $w $(($6 + 22)) $(($7 + $2 * $9 + $9 / 2)); sleep 0.4\n"
-           "      xdotool click --window $w 1\n"
-           "      wait_for \"$3\" && return 0\n"
-           "    fi\n"
-           "  done\n"
-           "  return 1\n"
-           "}\n"
-           "stroke() { xdotool mousemove --window $w $(($1 - 1)) $2; sleep 0.3; xdotool mousemove --window $w $1 $2; "
-           "sleep 0.3; xdotool mousedown --window $w 1; sleep 0.3; for k in 1 2 3 4 5 6 7 8; do "
-           "xdotool mousemove --window $w $(($1 + 5 * k)) $2; sleep 0.1; done; xdotool mouseup --window $w 1; "
-           "sleep 0.5; }\n"
-           "pt() { grep \"^$1 \" out.txt | head -1 | cut -d' ' -f$2; }\n";
+    return test::levelEditorDriveFunctions();
 }
 
 /// The lines of output that name a fault the editor must not leave.
@@ -340,20 +290,10 @@ std::vector<std::string> faultLines(const std::string& output)
     return faults;
 }
 
-/// Pixels of the crate's wood (brown: red over green over blue, not bright)
-/// in the square of that half size round a point.
+/// Pixels of the crate's wood in the square of that half size round a point.
 std::uint32_t woodPixels(const GBitmap& shot, const std::vector<int>& at, int half)
 {
-    std::uint32_t count = 0;
-    for (int y = at[1] - half; y < at[1] + half; ++y)
-        for (int x = at[0] - half; x < at[0] + half; ++x)
-        {
-            ColorI pixel;
-            if (x >= 0 && y >= 0 && shot.getPixel(std::uint32_t(x), std::uint32_t(y), pixel) &&
-                pixel.red > pixel.blue + 25 && pixel.green > pixel.blue && pixel.red < 240)
-                ++count;
-        }
-    return count;
+    return test::woodPixels(shot, RectI(at[0] - half, at[1] - half, 2 * half, 2 * half));
 }
 
 /// Pixels of the missing-material checker's magenta, however it is lit (red
@@ -439,13 +379,13 @@ TEST(LevelEditorProgram, EditingTheShowcaseByMouseAndKeysSavesWhatASecondRunLoad
             "  done\n"
             "  grep '^entry ' out.txt | cut -d' ' -f2,3 > entries.txt\n"
             "  while read r name; do\n"
-            "    n=$(grep -c '^Level editor - made ' out.txt)\n"
+            "    n=$(grep -c '^Level editor - \\(made \\|The level has its\\)' out.txt)\n"
             "    click $((cx + 40)) $((cy + r * 11 + 5))\n"
             // The decal's entry chooses the decal editor; a click on the
             // ground stamps it.
             "    if [ \"$name\" = Decal ]; then wait_for 'tool Decal'; sleep 0.5; click $(pt stamp 2) $(pt stamp 3); fi\n"
-            "    for j in $(seq 60); do [ $(grep -c '^Level editor - made ' out.txt) -gt $n ] && break; sleep 0.1; "
-            "done\n"
+            "    for j in $(seq 60); do [ $(grep -c '^Level editor - \\(made \\|The level has its\\)' out.txt) -gt $n "
+            "] && break; sleep 0.1; done\n"
             "  done < entries.txt\n"
             "  sleep 0.5; xdotool key --window $w F11\n"
             "fi\n" +
@@ -467,7 +407,8 @@ TEST(LevelEditorProgram, EditingTheShowcaseByMouseAndKeysSavesWhatASecondRunLoad
     EXPECT_EQ(faultLines(run.output), std::vector<std::string>()) << run.output;
 
     // Each entry of the creator, clicked in turn, made one object of its
-    // kind (the decal one decal).
+    // kind (the decal one decal); the showcase has its sky, which is its
+    // sun too, so the sun's and the skies' entries show that one instead.
     std::vector<std::string> made;
     {
         std::istringstream lines(run.output);
@@ -476,10 +417,12 @@ TEST(LevelEditorProgram, EditingTheShowcaseByMouseAndKeysSavesWhatASecondRunLoad
                 made.push_back(line.substr(20, line.find(' ', 20) - 20));
     }
     EXPECT_EQ(made, std::vector<std::string>({"TSStatic", "TSStatic", "TSStatic", "TSStatic", "PointLight",
-                                              "SpotLight", "Sun", "WaterBlock", "ScatterSky", "SkyBox", "Forest",
-                                              "decal", "TerrainBlock", "ConvexShape", "Trigger", "WayPoint",
-                                              "SFXEmitter"}))
+                                              "SpotLight", "WaterBlock", "Forest", "decal", "TerrainBlock",
+                                              "ConvexShape", "Trigger", "WayPoint", "SFXEmitter"}))
         << run.output;
+    for (const char* line : {"Level editor - The level has its sun: ShowcaseSky (ScatterSky) is selected",
+                             "Level editor - The level has its sky: ShowcaseSky (ScatterSky) is selected"})
+        EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
 
     // The inspector shows where each new object was dropped.
     {
@@ -494,6 +437,24 @@ TEST(LevelEditorProgram, EditingTheShowcaseByMouseAndKeysSavesWhatASecondRunLoad
                 EXPECT_EQ(line.substr(10, at - 10), line.substr(at + 4)) << line;
             }
         EXPECT_GE(inspected, 10) << run.output;
+    }
+    // Each stands on the ground under the view's centre (on what was made
+    // there before it), its foot (or for what has a range rather than a
+    // body, its place) on it: none high in the air or under the terrain.
+    {
+        std::istringstream lines(run.output);
+        int stands = 0;
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("stands ", 0) == 0)
+            {
+                ++stands;
+                std::istringstream in(line.substr(line.find(' ', 7) + 1));
+                double height = -1000;
+                in >> height;
+                EXPECT_GT(height, -0.05) << line;
+                EXPECT_LT(height, 6.0) << line;
+            }
+        EXPECT_GE(stands, 10) << run.output;
     }
     // The level's day stood still while it was edited.
     std::vector<std::string> clocks;

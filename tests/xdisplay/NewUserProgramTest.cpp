@@ -5,18 +5,23 @@
 // "input N ..." line; the drive script outside performs each asked input
 // once with xdotool (a press, a move, a release, a key, typed text) at
 // canvas points. Nothing runs a control's command, unlocks, teleports or
-// aims a menu: from the title screen through creation (a typed name, the
-// points spent by the screen's "+" buttons) into the crypt, the view
+// aims a menu: from the title screen through creation (a woman chosen by
+// the Female button, a typed name, the points spent by the screen's "+"
+// buttons) into the crypt, the view
 // flattened and tilted straight down by its keys, the locked door hovered
 // and opened, the inventory's drag and item menu, the hermit's menu, a talk
 // and its answers, the west room's chest opened and emptied, a save, Escape
 // and Quit to title, Load game and the saved game on screen, the stairs
 // down into the cellar and up again by clicks on their steps, then the bows
 // loaded from their hand slots' menus and a quick save by its key before
-// the guard room, the room entered by a right click and its fight won by
+// the guard room, the room entered by a right click, the archer placed in
+// its doorway by the tiles the placement marks, and its fight won by
 // clicking attacks and ending turns (fought again from the quick save, by
-// its key, while the leader falls, the bows' shots told), a bandit's body
-// searched and a thing taken from it, and the title again after it.
+// its key, while the leader falls, the bows' shots told; each turn named
+// over the view, a Space just as a turn begins not taken, the in-game menu
+// holding a bandit's turn), the room told clear, a bandit's body searched
+// and a thing taken from it, the stairs out found by their name and taken
+// to the end box, and the title again after it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -282,7 +287,8 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
          {"title",        "creation",     "typed",      "crypt",       "tiltView",       "doorHover",
           "doorOpen",     "inventory",    "drag",       "itemMenu",    "closeInventory", "toHermit",
           "hermitMenu",   "closeMenu",    "talk",       "answers",     "toGuardDoor",    "loadBows",
-          "quickSave",    "guardDoor",    "guardRoom",  "fight",       "lootBody",       "toChest",
+          "quickSave",    "guardDoor",    "guardRoom",  "fight",       "lootBody",       "toStairsOut",
+          "stairsOut",    "endBox",       "toChest",
           "chest",        "emptyChest",   "save",       "inGameMenu",  "quitToTitle",    "loadFromTitle",
           "loaded",       "toStairsDown", "stairsDown", "stairsUp",    "toTitle",        "backAtTitle",
           "newGameAgain", "typedAgain",   "cryptAgain", "loadedAgain", "talkAgain",      "endTalk"})
@@ -349,6 +355,7 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
                           &strength, &dexterity, &constitution, &sword, &statsLeft),
               5)
         << out;
+    EXPECT_EQ(said(out, "creation gender "), "female 1 circlet 1") << "the Female button pressed";
     EXPECT_EQ(strength, 9);
     EXPECT_EQ(dexterity, 8);
     EXPECT_EQ(constitution, 8);
@@ -372,6 +379,15 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
     }
     EXPECT_GE(turns, 2);
     EXPECT_GE(blows, 2);
+    // The guard room told clear as its last bandit fell, and the fight's
+    // end told.
+    EXPECT_EQ(said(out, "fight end told "), "clear 1 over 1") << out;
+    // The stairs out found by their name beside the pointer, and a click on
+    // them took the party to the end box.
+    EXPECT_EQ(said(out, "stairs out cursor "), "Stairs text Stairs down out of the crypt") << out;
+    const std::string endBox = said(out, "end box ");
+    EXPECT_EQ(endBox.rfind("The stairs down | ", 0), 0u) << endBox;
+    EXPECT_NE(endBox.find("Here the journey ends"), std::string::npos) << endBox;
     // The archers' bows, clicked at the bandits by hand: at least one shot
     // landed, told in the text box as a hit with its damage.
     int bowShots = 0, landed = 0;
@@ -494,18 +510,20 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
                                 << said(out, std::string("panel ") + name + " ");
     }
 
-    // The stairs' name beside the pointer resting on them, written whole:
-    // neither the text box nor the view's edge cuts it off.
+    // Each flight of stairs' name beside the pointer resting on them, written
+    // whole: neither the text box nor the view's edge cuts it off; the way
+    // out of the crypt is named as the cellar's stairs are.
+    for (const auto& [report, shotName] : {std::pair<const char*, const char*>{"stairs hint at ", "newUserStairsHover"},
+                                           {"stairs out hint at ", "newUserStairsOutHover"}})
     {
+        SCOPED_TRACE(shotName);
         int hintX = 0, hintY = 0, hintWidth = 0;
         // hintX is read with the rest of the line and not checked: the name
         // may stand on either side of the pointer.
-        ASSERT_EQ(
-            std::sscanf(said(out, "stairs hint at ").c_str(), "%d %d width %d", &hintX, &hintY, &hintWidth),
-            3)
+        ASSERT_EQ(std::sscanf(said(out, report).c_str(), "%d %d width %d", &hintX, &hintY, &hintWidth), 3)
             << out;
         ASSERT_GT(hintWidth, 60);
-        const Shot hover = readShot(shots / "newUserStairsHover.png");
+        const Shot hover = readShot(shots / (std::string(shotName) + ".png"));
         ASSERT_FALSE(hover.empty());
         // The name's letters are drawn over a green shadow: the pixels green
         // more than red and blue, as the view's stone and wood never are.
@@ -522,6 +540,105 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
             }
         EXPECT_GE(right - left + 1, hintWidth * 9 / 10)
             << "the stairs' name cut off: " << left << " to " << right;
+    }
+
+    // The placement before the fight by the tiles its grid marks: in the
+    // shot, each marked tile in view is tinted with the grid's yellow (red
+    // over blue, as the crypt's grey stone never is), each unmarked one is
+    // not; a right click on an unmarked tile said why it moved no one, and
+    // one on the doorway set the archer there, out of the blades' reach.
+    {
+        const Shot placement = readShot(shots / "newUserPlacement.png");
+        ASSERT_FALSE(placement.empty());
+        std::istringstream marks(out);
+        int marked = 0, unmarked = 0;
+        for (std::string line; std::getline(marks, line);)
+        {
+            int tileX = 0, tileY = 0, x = 0, y = 0, isMarked = 0;
+            if (std::sscanf(line.c_str(), "newuser placement mark %d %d at %d %d marked %d", &tileX, &tileY, &x,
+                            &y, &isMarked) != 5)
+                continue;
+            SCOPED_TRACE(line);
+            long tint = 0, count = 0;
+            for (int dy = -4; dy <= 4; ++dy)
+                for (int dx = -4; dx <= 4; ++dx)
+                    if (x + dx >= 0 && y + dy >= 0 && x + dx < placement.width && y + dy < placement.height)
+                    {
+                        const Pixel& p = placement.at(x + dx, y + dy);
+                        tint += p[0] - p[2];
+                        ++count;
+                    }
+            ASSERT_GT(count, 0);
+            if (isMarked)
+            {
+                EXPECT_GT(tint / count, 35) << "a marked tile without its mark";
+                ++marked;
+            }
+            else
+            {
+                // The crypt's stone is a little warm of itself.
+                EXPECT_LT(tint / count, 25) << "an unmarked tile marked";
+                ++unmarked;
+            }
+        }
+        EXPECT_GE(marked, 1) << "marked tiles in view";
+        EXPECT_GE(unmarked, 2) << "unmarked tiles in view";
+        EXPECT_EQ(said(out, "placement told "), " - Only the marked tiles can be taken before the fight.") << out;
+        EXPECT_EQ(said(out, "placed "), "104 at 19 17") << out;
+    }
+
+    // Each turn of a party member said whose it is over the view as it
+    // began ("Wenna's turn"), in the heading's colour where the view shows it.
+    {
+        std::istringstream turnLines(out);
+        int shown = 0;
+        for (std::string line; std::getline(turnLines, line);)
+        {
+            const std::string prefix = "newuser turn shown ";
+            if (line.rfind(prefix, 0) != 0)
+                continue;
+            SCOPED_TRACE(line);
+            const std::size_t bar = line.find(" | ");
+            ASSERT_NE(bar, std::string::npos);
+            const std::string member = line.substr(bar + 3);
+            const std::size_t visible = line.find(' ', prefix.size());
+            ASSERT_NE(visible, std::string::npos);
+            EXPECT_EQ(line.substr(visible + 1, bar - visible - 1), "1 " + member + "'s turn");
+            ++shown;
+        }
+        EXPECT_GE(shown, 2);
+        const Shot turn = readShot(shots / "newUserFightTurn1.png");
+        ASSERT_FALSE(turn.empty());
+        EXPECT_GT(pixelsOfColour(turn, rects.at("turnText"), Pixel{240, 210, 150}), 20) << "the turn's heading";
+    }
+
+    // By hand in the fight, a row each: the combat box shows the figures
+    // of the member in control under its name, its Defence the one the
+    // inventory's sheet gives; Space pressed just as a member's turn began
+    // (a press meant for the turn before) left that member its turn and
+    // its action points, and the game said it did not take it; the in-game
+    // menu opened as a bandit's turn began held the fight still under it.
+    {
+        const std::string box = said(out, "combat box name ");
+        const std::size_t defenceAt = box.find(" defence "), ofAt = box.find(" of ");
+        ASSERT_TRUE(defenceAt != std::string::npos && ofAt != std::string::npos) << box;
+        const std::string member = box.substr(ofAt + 4);
+        EXPECT_EQ(box.substr(0, defenceAt), member) << "whose figures";
+        const int boxDefence = std::atoi(box.substr(defenceAt + 9, ofAt - defenceAt - 9).c_str());
+        const std::string sheet = said(out, "sheet defence ");
+        EXPECT_EQ(sheet, std::to_string(boxDefence) + " of " + member) << box;
+        EXPECT_GT(boxDefence, 0);
+
+        int before = 0, beforeAp = -1, after = 0, afterAp = -2;
+        ASSERT_EQ(std::sscanf(said(out, "quick end turn of ").c_str(), "%d %d then %d %d", &before, &beforeAp, &after,
+                              &afterAp),
+                  4)
+            << out;
+        EXPECT_EQ(after, before) << "the turn went to the next";
+        EXPECT_EQ(afterAp, beforeAp);
+        EXPECT_TRUE(test::hasLine(out, "Test: capmsToggleCombat - the turn has only begun: the press is not taken."));
+
+        EXPECT_EQ(said(out, "pause held ").rfind("1 over ", 0), 0u) << said(out, "pause held ");
     }
 
     // The creation screen's panel and its Finish button; the inventory's
@@ -699,7 +816,22 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
     EXPECT_EQ(said(out, "again name "), "[]") << out;
     EXPECT_EQ(said(out, "again typed "), "Bera") << out;
     EXPECT_EQ(said(out, "again hero "), "Bera") << out;
-    EXPECT_EQ(said(out, "again text "), "1 |  - Game saved automatically.") << out;
+    {
+        // Its own autosave and the crypt's aim told, over as many rows as
+        // it takes, and nothing else.
+        std::string text = said(out, "again text ");
+        const std::string autosave = " |  - Game saved automatically.";
+        const std::size_t at = text.find(autosave);
+        ASSERT_NE(at, std::string::npos) << text;
+        const std::string all = text;
+        text.erase(at, autosave.size());
+        std::string aim;
+        std::istringstream rows(text.substr(text.find(" | ") == std::string::npos ? text.size() : text.find(" | ")));
+        for (std::string word; rows >> word;)
+            if (word != "|")
+                aim += (aim.empty() ? "" : " ") + word;
+        EXPECT_EQ(aim, "- Find the way out of the crypt: the stairs down lie beyond the guard room.") << all;
+    }
     EXPECT_EQ(said(out, "again loaded "), "Arvid") << out;
     EXPECT_NE(said(out, "again dialogue ").find("Osric"), std::string::npos) << out;
     for (const fs::directory_entry& entry : fs::directory_iterator(shots))

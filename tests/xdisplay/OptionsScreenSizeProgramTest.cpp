@@ -295,6 +295,11 @@ std::string cryptSizeWatchScript(const fs::path& data)
 // then lies along the new canvas's edges as it did along the old's, a
 // right click on a projected tile still walks the leader onto it, and the
 // inventory and the character sheet open centred in the larger canvas.
+/// The loot screen's controls the size run reports.
+const std::string kLootControls =
+    "LS_frame LS_title LS_heading_left LS_heading_right LS_left_scroll LS_right_scroll LS_tab_0 LS_hint "
+    "LS_button_takeAll LS_button_close";
+
 TEST(OptionsScreenSizeProgram, TheHudAndThePlayScreensFollowASizeChosenWhilePlaying)
 {
     if (test::runCommand("command -v xvfb-run && command -v xdotool").status != 0)
@@ -319,10 +324,18 @@ TEST(OptionsScreenSizeProgram, TheHudAndThePlayScreensFollowASizeChosenWhilePlay
             "places() { for c in " +
             hud +
             "; do echo \"hand: at $c $(place $c)\"; done; }\n"
+            // The loot screen of the camp chest, its places, closed again.
+            "loot() { n=$(count 'shot LootScreen'); use chest LootScreen; awaitmore 'shot LootScreen' $n\n"
+            "  echo \"=== loot $1\"\n"
+            "  for c in " +
+            kLootControls +
+            "; do echo \"hand: at $c $(place $c)\"; done\n"
+            "  clickon LS_button_close; await 'closed LootScreen'; sleep 1; }\n"
             "if [ -n \"$w\" ]; then\n"
             "  newgame Vera\n"
             // The camera brought onto the camp before the change, which
             // keeps looking there.
+            "  loot small\n"
             "  bring byElda\n"
             "  echo '=== small'; places\n"
             "  opens MainMenuGui key Escape\n"
@@ -338,6 +351,7 @@ TEST(OptionsScreenSizeProgram, TheHudAndThePlayScreensFollowASizeChosenWhilePlay
             "  echo \"hand: leader before $(value leader) to $(value 'tile byElda')\"\n"
             "  clickat $(pt byElda) 3; awaitvalue leader \"$(value 'tile byElda')\" 200\n"
             "  echo \"hand: leader after $(value leader)\"\n"
+            "  loot large\n"
             "  opens InventoryScreen key i; await 'shot InventoryScreen'; key i; await 'closed "
             "InventoryScreen'\n"
             "  opens CharScreen key c; await 'shot CharScreen'; key c; await 'closed CharScreen'\n"
@@ -408,6 +422,38 @@ TEST(OptionsScreenSizeProgram, TheHudAndThePlayScreensFollowASizeChosenWhilePlay
     ASSERT_NE(to, std::string::npos) << output;
     EXPECT_NE(before.substr(0, to), before.substr(to + 4)) << output;
     EXPECT_EQ(test::handLine(output, "leader after"), before.substr(to + 4)) << output;
+
+    // The loot screen: at 800 x 600 it fills the window from its corner;
+    // in the larger window the same layout stands in its middle, the
+    // lists' headings over the lists.
+    const std::size_t lootSmall = output.find("\n=== loot small\n"), lootLarge = output.find("\n=== loot large\n");
+    ASSERT_NE(lootSmall, std::string::npos) << output;
+    ASSERT_NE(lootLarge, std::string::npos) << output;
+    const std::string smallLoot = output.substr(lootSmall, large - lootSmall), largeLoot = output.substr(lootLarge);
+    EXPECT_EQ(rectOf(test::handLine(smallLoot, "at LS_frame")), RectI(0, 0, 800, 600)) << output;
+    std::istringstream lootControls(kLootControls);
+    for (std::string control; lootControls >> control;)
+    {
+        SCOPED_TRACE(control);
+        const RectI inSmall = rectOf(test::handLine(smallLoot, "at " + control));
+        const RectI inLarge = rectOf(test::handLine(largeLoot, "at " + control));
+        ASSERT_GT(inSmall.extent.x, 0) << output;
+        EXPECT_EQ(inLarge.extent, inSmall.extent);
+        EXPECT_EQ(inLarge.point, inSmall.point + Point2I((kDesktopWidth - 800) / 2, (kDesktopHeight - 600) / 2));
+    }
+    const RectI leftList = rectOf(test::handLine(smallLoot, "at LS_left_scroll")),
+                rightList = rectOf(test::handLine(smallLoot, "at LS_right_scroll"));
+    for (const auto& [heading, list] : {std::pair<const char*, RectI>{"at LS_heading_left", leftList},
+                                        std::pair<const char*, RectI>{"at LS_heading_right", rightList}})
+    {
+        const RectI over = rectOf(test::handLine(smallLoot, heading));
+        EXPECT_EQ(over.point.x, list.point.x) << heading;
+        EXPECT_LE(over.point.y + over.extent.y, list.point.y) << heading;
+    }
+    const Shot loot = lastShot(folder, 1, log, "LootScreen");
+    expectShown(loot, kDesktopWidth, kDesktopHeight, "LS_heading_left", false);
+    expectShown(loot, kDesktopWidth, kDesktopHeight, "LS_heading_right", false);
+    expectShown(loot, kDesktopWidth, kDesktopHeight, "LS_button_takeAll", true);
 
     // The inventory and the character sheet in the middle of the canvas.
     const Shot inventory = lastShot(folder, 1, log, "InventoryScreen");

@@ -163,4 +163,85 @@ TEST(PlayerNameSavesProgram, AHiddenClimbingNameSavesByHandIsListedAndQuickLoads
     if (!HasFailure())
         fs::remove_all(folder);
 }
+// A player named with the save ending in the name presses F5 four times: the
+// quick saves rotate over their three slots as for any other name (the
+// fourth press takes the first slot again, the newest file), and the save
+// screen lists every save the folder holds.
+TEST(PlayerNameSavesProgram, ANameWithTheSaveEndingRotatesItsQuickSaves)
+{
+    if (const std::string missing = test::handRunToolsMissing(); !missing.empty())
+        GTEST_SKIP() << missing;
+    constexpr const char* name = "x.sav";
+    const fs::path folder = test::builtGameCopy("vorlith_player_name_rotation");
+    const fs::path data = fs::path(test::dataFolder()) / "screens";
+    test::writeFile(folder / "play.cs", test::fileBytes(data / "watch.cs") +
+                                            test::fileBytes(data / "savesWatch.cs") + kNamesWatch);
+    fs::copy_file(data / "driveFunctions.sh", folder / "driveFunctions.sh");
+    // Each press a second apart: the rotation follows the files' times.
+    test::writeFile(
+        folder / "drive.sh",
+        test::xdisplayDriveStart("main.cs -play play.cs") + ". ./driveFunctions.sh\n" +
+            "saves='My Games/Vorlith'\n"
+            "quicks() { ls \"$saves\" 2>/dev/null | grep -ac '_quick[0-9][.]sav$'; }\n"
+            "if [ -n \"$w\" ]; then\n"
+            "  newgame '" +
+            name +
+            "'; sleep 2\n"
+            "  for n in 1 2 3 4; do\n"
+            "    before=$(ls -l --time-style=+%s%N \"$saves\" | md5sum)\n"
+            "    key F5\n"
+            "    for j in $(seq 100); do [ \"$(ls -l --time-style=+%s%N \"$saves\" | md5sum)\" != "
+            "\"$before\" ] && break; sleep 0.1; done\n"
+            "    sleep 1.2\n"
+            "    echo \"hand: pressed $n $(quicks)\"\n"
+            "  done\n"
+            "  opens MainMenuGui key Escape\n"
+            "  opens SaveLoadScreen clickon MM_saveLoad; sleep 1\n"
+            "  echo \"hand: listed $(ls \"$saves\" | grep -ac '[.]sav$')#$(value groups)\"\n"
+            "  echo 'hand: done'\n"
+            "fi\n" +
+            test::xdisplayDriveEnd());
+    std::optional<test::ProgramRun> run;
+    test::runByHand(folder, 200, run);
+    if (!run)
+        return;
+    const std::string& output = run->output;
+    const fs::path saves = folder / "My Games" / "Vorlith";
+    // The quick files after each press: one more up to three, then three.
+    const char* const quickFiles[] = {"1", "2", "3", "3"};
+    for (int press = 1; press <= 4; ++press)
+        EXPECT_EQ(test::handLine(output, "pressed " + std::to_string(press)), quickFiles[press - 1])
+            << press << "\n"
+            << output;
+    std::vector<fs::path> quick(4);
+    for (const auto& entry : fs::directory_iterator(saves))
+    {
+        const std::string file = entry.path().filename().string();
+        for (int slot = 1; slot <= 3; ++slot)
+            if (file.size() > 11 &&
+                file.compare(file.size() - 11, 11, "_quick" + std::to_string(slot) + ".sav") == 0)
+            {
+                EXPECT_EQ(file.rfind(name, 0), 0u) << file;
+                quick[std::size_t(slot)] = entry.path();
+            }
+    }
+    for (int slot = 1; slot <= 3; ++slot)
+        ASSERT_FALSE(quick[std::size_t(slot)].empty()) << "quick save " << slot << ": " << output;
+    EXPECT_GT(fs::last_write_time(quick[1]), fs::last_write_time(quick[3])) << "the fourth press took slot 1";
+    // The save screen's open group holds every save on disk.
+    const std::vector<std::string> listed = split(test::handLine(output, "listed"), '#');
+    ASSERT_EQ(listed.size(), 2u) << output;
+    bool found = false;
+    for (const std::string& group : split(listed[1], '|'))
+    {
+        std::size_t g = 0, first = 0, count = 0, expanded = 0;
+        if (!(std::istringstream(group) >> g >> first >> count >> expanded) || expanded != 1)
+            continue;
+        found = true;
+        EXPECT_EQ(std::to_string(count), listed[0]) << output;
+    }
+    EXPECT_TRUE(found) << "the running game's group is open: " << output;
+    if (!HasFailure())
+        fs::remove_all(folder);
+}
 } // namespace player_name_saves_program_test

@@ -285,6 +285,133 @@ TEST(ScreensByHandProgram, TheCreationScreensValuesExplainThemselvesWhenPointedA
     EXPECT_TRUE(faults.empty()) << (faults.empty() ? "" : faults.front()) << "\n" << output;
 }
 
+// From the title by hand: Load game with no save yet says so and offers no
+// Delete, and Escape in its title field closes it back to the title (the
+// game goes on). On the creation screen the chosen gender's button is the
+// inactive one: Female pressed gives a woman's looks and portrait, Male
+// pressed brings the man's back; a woman with her points in Sword finishes
+// and starts with the sword in hand. In the crypt, the save screen opened
+// from the in-game menu closes by Escape in its field, the menu staying;
+// opened again with a save chosen, its Delete asks, and Escape closes the
+// screen and the question with it, the save kept. Quit to title asks
+// first: Escape answers no, Yes leaves. The text box shows its rows whole.
+TEST(ScreensByHandProgram, GenderButtonsEscapeOnTheSaveScreenAndItsQuestionsByHand)
+{
+    if (const std::string missing = test::handRunToolsMissing(); !missing.empty())
+        GTEST_SKIP() << missing;
+    const test::TempFolder folder(gameFolderForHand("vorlith_screens_by_hand_gender"),
+                                  test::TempFolder::KeptIfFailed);
+    test::writeFile(
+        folder / "drive.sh",
+        test::xdisplayDriveStart("main.cs -play play.cs") + ". ./driveFunctions.sh\n" +
+            // say WHAT NAME: "hand: WHAT VALUE" of the value NAME once the
+            // screens have settled.
+            "say() { sleep 0.5; echo \"hand: $1 $(value \"$2\")\"; }\n"
+            "if [ -n \"$w\" ]; then\n"
+            "  await 'placed MainMenuGui'\n"
+            "  opens SaveLoadScreen clickon MM_loadGame; say 'no saves' saves\n"
+            "  key Escape; await 'closed SaveLoadScreen'; say 'title after escape' title\n"
+            "  clickon MM_newGame; await 'placed CharCreationScreen'; sleep 1; say opened gender\n"
+            "  clickon CCS_button_gender1; say 'male pressed' gender\n"
+            "  clickon CCS_button_gender0; say 'to female' gender\n"
+            "  clickon CCS_button_gender1; say 'to male' gender\n"
+            "  clickon CCS_button_gender0; say 'back to female' gender\n"
+            "  for k in 1 2 3; do clickon CCS_button_skill_plus_1; done\n"
+            "  clickon CCS_name; key ctrl+a; typetext Vera\n"
+            "  opens MessageBoxYesNoDlg clickon CCS_button_finish; clickon MBYN_yes\n"
+            "  await 'closed CharCreationScreen' 600\n"
+            "  for j in $(seq 300); do [ \"$(pt chest)\" != none ] && [ -n \"$(pt chest)\" ] && break; sleep 0.1; "
+            "done; sleep 2; say hero hero; say 'text box' textbox\n"
+            "  opens MainMenuGui key Escape\n"
+            "  n=$(count 'shot SaveLoadScreen'); opens SaveLoadScreen clickon MM_saveLoad; say 'in game' saves\n"
+            "  awaitmore 'shot SaveLoadScreen' $n\n"
+            "  echo \"hand: saves shot $(grep -a '^shot SaveLoadScreen' out.txt | tail -1 | cut -d' ' -f2) $(place "
+            "SL_rollout_0)\"\n"
+            "  typetext x; key Escape; await 'closed SaveLoadScreen'; say 'menu after escape' 'in-game menu'\n"
+            "  opens SaveLoadScreen clickon MM_saveLoad\n"
+            "  clickon SL_item_0; say chosen saves\n"
+            "  opens MessageBoxYesNoDlg clickon SL_button_delete; say asked question\n"
+            "  key Escape; await 'closed SaveLoadScreen'; say 'question after escape' question\n"
+            "  opens SaveLoadScreen clickon MM_saveLoad; say kept saves\n"
+            "  key Escape; await 'closed SaveLoadScreen'\n"
+            "  opens MessageBoxYesNoDlg clickon MM_quitToTitle; say 'quit asks' question\n"
+            "  key Escape; say 'quit answered no' question; say 'still in game' 'in-game menu'\n"
+            "  opens MessageBoxYesNoDlg clickon MM_quitToTitle; clickon MBYN_yes\n"
+            "  awaitvalue title 1; say 'quit to title' title\n"
+            "  echo 'hand: done'\n"
+            "fi\n" +
+            test::xdisplayDriveEnd());
+    std::optional<test::ProgramRun> run;
+    test::runByHand(folder, 300, run);
+    if (!run)
+        return;
+    const std::string& output = run->output;
+
+    // The save screen's line and its buttons: "DELETE LOAD LISTED LINE".
+    EXPECT_EQ(test::handLine(output, "no saves"), "0 1 0 No saves yet.") << output;
+    EXPECT_EQ(test::handLine(output, "title after escape"), "1") << "Escape left the title\n" << output;
+    EXPECT_EQ(test::handLine(output, "in game"), "0 1 1 Choose a save in the list to load or delete it.")
+        << output;
+    EXPECT_EQ(test::handLine(output, "chosen"), "1 1 1") << output;
+    EXPECT_EQ(test::handLine(output, "kept"), "0 1 1 Choose a save in the list to load or delete it.")
+        << "the save not deleted\n"
+        << output;
+
+    // The group's name (the hero's) stands clear of the list's edge.
+    {
+        std::istringstream words(test::handLine(output, "saves shot"));
+        std::string shotName;
+        RectI group(0, 0, 0, 0);
+        words >> shotName >> group.point.x >> group.point.y >> group.extent.x >> group.extent.y;
+        const std::optional<test::RgbImage> shot =
+            test::readRgbImage(folder / "My Games" / "Vorlith" / (shotName + ".png"));
+        ASSERT_TRUE(shot) << output;
+        ASSERT_GT(group.extent.x, 0) << output;
+        EXPECT_EQ(pixelsIn(*shot, RectI(group.point.x, group.point.y, 6, 18), std::nullopt), 0)
+            << "the name against the edge";
+        EXPECT_GT(pixelsIn(*shot, RectI(group.point.x + 6, group.point.y, 80, 18), std::nullopt), 20)
+            << "the group's name";
+    }
+
+    // The gender buttons: the chosen one inactive, the other pressable, and
+    // the looks and portrait of the gender chosen.
+    const struct
+    {
+        const char* after;
+        const char* shown;
+    } genders[] = {
+        {"opened", "male 0 female 1 beard 1 circlet 0 portrait m"},
+        {"male pressed", "male 0 female 1 beard 1 circlet 0 portrait m"},
+        {"to female", "male 1 female 0 beard 0 circlet 1 portrait f"},
+        {"to male", "male 0 female 1 beard 1 circlet 0 portrait m"},
+        {"back to female", "male 1 female 0 beard 0 circlet 1 portrait f"},
+    };
+    for (const auto& gender : genders)
+        EXPECT_EQ(test::handLine(output, gender.after), gender.shown) << gender.after << "\n" << output;
+    // She starts with the sword her points went into in hand.
+    EXPECT_EQ(test::handLine(output, "hero"), "f sword 1 dagger 1") << output;
+    // The text box's height between its borders is whole rows.
+    int inside = 0, pitch = 0, rows = 0;
+    std::istringstream(test::handLine(output, "text box")) >> inside >> pitch >> rows;
+    ASSERT_GT(pitch, 0) << output;
+    EXPECT_EQ(inside % pitch, 0) << inside << " by rows of " << pitch;
+
+    // Escape in the save screen's field: the in-game menu stays; the
+    // question goes with its screen.
+    EXPECT_EQ(test::handLine(output, "menu after escape"), "1") << output;
+    EXPECT_EQ(test::handLine(output, "asked"), "Delete the chosen save for good?") << output;
+    EXPECT_EQ(test::handLine(output, "question after escape"), "none") << output;
+    EXPECT_EQ(test::handLine(output, "quit asks"),
+              "Leave the game for the title screen? What was not saved is lost.")
+        << output;
+    EXPECT_EQ(test::handLine(output, "quit answered no"), "none") << output;
+    EXPECT_EQ(test::handLine(output, "still in game"), "1") << output;
+    EXPECT_EQ(test::handLine(output, "quit to title"), "1") << output;
+
+    const std::vector<std::string> faults = missingThingLines(output);
+    EXPECT_TRUE(faults.empty()) << (faults.empty() ? "" : faults.front()) << "\n" << output;
+}
+
 // The first run changes the sound volume on the title screen's options and
 // quits by the title's button; the second finds it kept, starts a game,
 // and opens each designer's tool from the console to do one thing in it:

@@ -2,7 +2,8 @@
 // handles, the inspector's check box (a bitmap array of its six states) and
 // the buttons of its rows (each in its normal, highlighted, pressed and
 // inactive state), the scroll bars of its panels, the backdrop of a
-// see-through picture, and the mission area map's edge handle.
+// see-through picture, the mission area map's edge handle and the menu
+// bar's check mark.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -211,10 +212,28 @@ void drawTreeSkin(ContentOutput& out, const std::string& relative)
                         return kClear;
                     });
 }
+/// The menu bar's check mark: one bitmap triplet (normal, highlighted,
+/// inactive) of a 12 x 12 tick, for the row of the choice in force.
+void drawMenuCheck(ContentOutput& out, const std::string& relative)
+{
+    const std::vector<Point2I> sizes(3, Point2I(12, 12));
+    drawBitmapArray(out, relative, sizes,
+                    [](std::size_t piece, float u, float v)
+                    {
+                        const bool tick = (u > 0.15f && u < 0.42f && std::fabs(v - (0.5f + (u - 0.15f))) < 0.1f) ||
+                                          (u >= 0.42f && u < 0.88f && std::fabs(v - (0.77f - (u - 0.42f) * 1.3f)) < 0.1f);
+                        if (!tick)
+                            return kClear;
+                        if (piece == 2)
+                            return Rgba{0.5f, 0.5f, 0.5f, 1.0f};
+                        return piece == 1 ? Rgba{1.0f, 1.0f, 1.0f, 1.0f} : Rgba{0.55f, 0.9f, 0.55f, 1.0f};
+                    });
+}
 } // namespace
 
 void makeEditorPictures(ContentOutput& out)
 {
+    drawMenuCheck(out, "tools/gui/images/menuCheck.png");
     drawTreeSkin(out, "tools/gui/images/treeView.png");
     drawScrollSkin(out, "tools/gui/images/scrollBar.png");
     drawHandle(out, "tools/worldEditor/images/DefaultHandle.png", Rgba{0.95f, 0.95f, 0.95f, 1.0f}, false);

@@ -29,18 +29,16 @@ function GuiCanvas::onWindowClose(%this)
 
 // Loads levels/NAME.mis with its datablocks and materials
 // (levels/NAME/NAME.cs) and connects to it. False, with one line, when the
-// level file is not there. A level without its setup script still loads,
-// with a line that names the script: only the game's own datablocks and
-// materials are there for it ($Game::missingSetup names the script while
-// the level is shown).
+// level cannot be shown; $Level::loadFailure then says why. A level without
+// its setup script still loads, with a line that names the script: only the
+// game's own datablocks and materials are there for it ($Game::missingSetup
+// names the script while the level is shown).
 function loadLevel(%name)
 {
+   $Level::loadFailure = "";
    %file = "levels/" @ %name @ ".mis";
    if (!isFile(%file))
-   {
-      error("Vorlith - no level file '" @ %file @ "'");
-      return false;
-   }
+      return levelLoadFailed("no level file '" @ %file @ "'");
    %setup = "levels/" @ %name @ "/" @ %name @ ".cs";
    $Game::missingSetup = "";
    if (isFile(%setup))
@@ -55,10 +53,7 @@ function loadLevel(%name)
    $Client::MissionFile = %file;
    exec(%file);
    if (!isObject(MissionGroup))
-   {
-      error("Vorlith - the level file '" @ %file @ "' made no MissionGroup");
-      return false;
-   }
+      return levelLoadFailed("the level file '" @ %file @ "' made no MissionGroup");
    if (!isObject(MissionCleanup))
       new SimGroup(MissionCleanup);
    // What the level makes while it runs (the characters' bodies among it)
@@ -69,12 +64,16 @@ function loadLevel(%name)
    new GameConnection(LocalClient);
    %error = LocalClient.connectLocal();
    if (%error !$= "")
-   {
-      error("Vorlith - could not connect to the level: " @ %error);
-      return false;
-   }
+      return levelLoadFailed("could not connect to the level: " @ %error);
    VorlithKeys.push();
    return true;
+}
+
+function levelLoadFailed(%why)
+{
+   error("Vorlith - " @ %why);
+   $Level::loadFailure = %why;
+   return false;
 }
 
 function GameConnection::onConnect(%client)

@@ -24,6 +24,8 @@ $msg_container_unlocked_key = "The key turns: it is open.";
 $msg_door_blocked = "Something stands in the doorway. A scratched sign reads \"keep out\" \\ nothing more.";
 $msg_door_locked = "The door is locked.";
 $msg_way_shut_by_door = "A closed door bars the way.";
+$msg_door_click_again = "The door is still shut: click it again.";
+$msg_order_stopped_by_trap = "The walk stops short of the trap: give the order again.";
 $msg_door_lockpick_combat = "There is no time to pick a lock in combat.";
 $msg_door_lockpick_failure = "The door's lock does not give.";
 $msg_door_lockpick_success = "The door's lock clicks open.";
@@ -34,8 +36,23 @@ $msg_no_ammo = "Nothing loaded: a right click on the weapon's hand slot loads it
 $msg_out_of_reach = "Out of reach of the weapon.";
 $msg_too_close = "Too close to shoot: step back first.";
 $msg_no_line_of_fire = "No line of fire: something stands in the way.";
+// Beside the pointer on a foe a shot aims at: one of the party stands in
+// the arrow's line, where a miss may strike.
+$msg_ally_in_line = "Careful: <name> stands in the line";
 $msg_cannot_get_there = "There is no way there.";
+$msg_placement_not_here = "Only the marked tiles can be taken before the fight.";
+$msg_placement_taken = "Someone already stands there.";
+$msg_placement_locked = "This one keeps the place the fight found it in.";
 $msg_no_ap = "Not enough action points.";
+$msg_turn_of = "<name>'s turn";
+// The legend of a fight's marks, in the marks' own colours.
+$combat_legend = "<color:e0c040>Gold<spop> under: whose turn it is<br>"
+   @ "<color:40a0e0>Blue<spop> under: your party<br>"
+   @ "<color:e04838>Red<spop> under: foes<br>"
+   @ "<color:50c868>Green<spop> grid: a walk reaches<br>"
+   @ "<color:e0c840>Yellow<spop> grid: the weapon reaches,<br>   or where to place a member<br>"
+   @ "<color:d05050>Dark red<spop> grid: in the way";
+$msg_combat_over = "The fight is over.";
 $msg_potion_equip_weapon = "Take a weapon in hand first.";
 $msg_potion_no_effect = "The potion has no effect.";
 $msg_sp_gained = "<sp> skill point<s!> gained.";
@@ -54,6 +71,8 @@ $usage_string_drink = "Drink";
 $usage_string_reload = "Reload";
 // A ranged weapon's hand slot with nothing loaded says so.
 $ammo_none = "Not loaded";
+// A bow's slot as it draws its next arrow after a shot, at no cost.
+$ammo_drawing = "Drawing an arrow";
 
 // The entries of an item's menu on the inventory. A crossbow's reload entry
 // names the bolts: <amount> of <ammo> of <metal>, then <poisoned> and
@@ -189,7 +208,7 @@ $AmmoDescShort0 = "Regular";
 $AmmoDescShort1 = "Barbed";
 $AmmoDescShort2 = "Piercing";
 loadStringCollection("Ammo Desc Short", "AmmoDescShort");
-$AmmoDesc0 = "Regular arrows: plain iron heads.";
+$AmmoDesc0 = "Regular arrows: plain broad heads.";
 $AmmoDesc1 = "Barbed arrows: they tear unarmoured flesh.";
 $AmmoDesc2 = "Piercing arrows: narrow heads that find their way through armour.";
 loadStringCollection("Ammo Desc", "AmmoDesc");
@@ -284,23 +303,23 @@ $msg_npc_misses0 = "<attacker> misses.";
 $msg_npc_misses_pc0 = "<attacker> misses <victim>.";
 $msg_npc_misses_npc0 = "<attacker> misses <victim>.";
 
-$msg_npc_dodges_pc0 = "<victim> dodges <attacker_s> blow.";
-$msg_npc_exp_dodges_pc0 = "<victim> dodges <attacker_s> blow with ease and strikes back.";
-$msg_npc_dodges_npc0 = "<victim> dodges <attacker_s> blow.";
-$msg_pc_dodges_npc0 = "<victim> dodges <attacker_s> blow.";
-$msg_pc_exp_dodges_npc0 = "<victim> dodges <attacker_s> blow with ease and strikes back.";
+$msg_npc_dodges_pc0 = "<victim> dodges <attacker_s> attack.";
+$msg_npc_exp_dodges_pc0 = "<victim> dodges <attacker_s> attack with ease and strikes back.";
+$msg_npc_dodges_npc0 = "<victim> dodges <attacker_s> attack.";
+$msg_pc_dodges_npc0 = "<victim> dodges <attacker_s> attack.";
+$msg_pc_exp_dodges_npc0 = "<victim> dodges <attacker_s> attack with ease and strikes back.";
 // Creatures, by their kind's short name.
 foreach$ (%kind in "sg sc scorp sp worm plant ant csp")
 {
-   setVariable("$msg_" @ %kind @ "_dodges_pc0", "<victim> evades <attacker_s> blow.");
-   setVariable("$msg_" @ %kind @ "_dodges_npc0", "<victim> evades <attacker_s> blow.");
+   setVariable("$msg_" @ %kind @ "_dodges_pc0", "<victim> evades <attacker_s> attack.");
+   setVariable("$msg_" @ %kind @ "_dodges_npc0", "<victim> evades <attacker_s> attack.");
 }
 
-$msg_npc_blocks_pc0 = "<victim> blocks <attacker_s> blow: <amount> damage, <DR> stopped.";
-$msg_npc_exp_blocks_pc0 = "<victim> turns <attacker_s> blow aside on <victim_hisher> shield.";
-$msg_pc_blocks_npc0 = "<victim> blocks <attacker_s> blow: <amount> damage, <DR> stopped.";
-$msg_pc_exp_blocks_npc0 = "<victim> turns <attacker_s> blow aside on <victim_hisher> shield.";
-$msg_npc_blocks_npc0 = "<victim> blocks <attacker_s> blow: <amount> damage, <DR> stopped.";
+$msg_npc_blocks_pc0 = "<victim> blocks <attacker_s> attack: <amount> damage, <DR> stopped.";
+$msg_npc_exp_blocks_pc0 = "<victim> turns <attacker_s> attack aside on <victim_hisher> shield.";
+$msg_pc_blocks_npc0 = "<victim> blocks <attacker_s> attack: <amount> damage, <DR> stopped.";
+$msg_pc_exp_blocks_npc0 = "<victim> turns <attacker_s> attack aside on <victim_hisher> shield.";
+$msg_npc_blocks_npc0 = "<victim> blocks <attacker_s> attack: <amount> damage, <DR> stopped.";
 
 $msg_pc_aoo_npc0 = "<attacker> seizes the opening as <victim> moves away.";
 $msg_npc_aoo_pc0 = "<attacker> seizes the opening as <victim> moves away.";
@@ -401,6 +420,11 @@ $game_over_leader_msg = "The leader of the party has fallen. Load a saved game t
 // Saving and loading.
 $SL_msg_save = "Game saved.";
 $SL_msg_autosave = "Game saved automatically.";
+$SL_msg_loaded = "Game loaded.";
+$MM_quit_to_title_title = "Quit to title";
+$MM_quit_to_title_msg = "Leave the game for the title screen? What was not saved is lost.";
+$SL_msg_no_saves = "No saves yet.";
+$SL_msg_choose_save = "Choose a save in the list to load or delete it.";
 $SL_msg_no_quicksave = "No quick save to load";
 $SL_msg_no_save_in_combat = "Saving is not possible during combat";
 $SL_msg_save_failed = "Save failed: %reason";

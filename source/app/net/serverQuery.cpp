@@ -122,6 +122,9 @@ struct BrowserState
     std::uint32_t queriedCount = 0;
     std::uint32_t heartbeatSequence = 0;
     HostReplyBudget replyBudget{kRepliesPerWindow, kReplyWindow, kMaxReplyBudgets};
+    /// The info request's line, a few a window: the budget is per host, and
+    /// a flood from many hosts must not make a line of each datagram.
+    LogLineLimiter infoRequestLog{kReplyWindow, 4};
 };
 
 BrowserState& state()
@@ -341,8 +344,9 @@ void handleMasterInfoRequest(const NetAddress& address, std::uint8_t flags, std:
     for (const MasterServer& master : getMasterServerList())
         if (sameHost(master.address, address))
             fromMaster = true;
-    Con::printLine("Received info request from %s [%s].", fromMaster ? "a master server" : "a machine",
-                   addressText(address).c_str());
+    state().infoRequestLog.printLine(now(), "Received info request from %s [%s].",
+                                     fromMaster ? "a master server" : "a machine",
+                                     addressText(address).c_str());
 
     BitStream* stream = BitStream::getPacketStream();
     writeHeader(stream, GameMasterInfoResponse, flags, key);

@@ -15,6 +15,8 @@
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
 #include "console/sim/simGroup.h"
+#include "platform/platformTime.h"
+#include "sim/netInterface.h"
 
 TCPObject* TCPObject::smTable[TCPObject::TableSize] = {};
 std::int32_t TCPObject::smLiveCount = 0;
@@ -262,8 +264,12 @@ void TCPObject::setPendingLine(const std::string& text)
 
 void TCPObject::failOverlongLine()
 {
-    Con::errorLine("TCPObject::receiveBytes - a line longer than %u bytes; closing the connection.",
-                   maxLineLength());
+    // One line for all connections: peers that connect again and again
+    // with overlong lines get a few lines a second, not one each.
+    static LogLineLimiter overlongLines(1000, 4);
+    overlongLines.errorLine(Platform::getVirtualMilliseconds(),
+                            "TCPObject::receiveBytes - a line longer than %u bytes; closing the connection.",
+                            maxLineLength());
     mLineTooLong = false;
     clearLineBuffer();
     disconnect();

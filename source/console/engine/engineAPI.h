@@ -937,6 +937,16 @@ public:
     {
         if (Slot native = std::atomic_ref<Slot>(*mSlot).load(std::memory_order_acquire))
             return native(object, toNative(args)...);
+        // Most objects define few of their class's callbacks: one that no
+        // method answers costs the lookup, not its argument texts.
+        if constexpr (std::is_base_of_v<SimObject, C>)
+            if (Con::findsNoMethod(object, mInterned))
+            {
+                if constexpr (!std::is_void_v<R>)
+                    return ScriptArg<R>::fromText("");
+                else
+                    return;
+            }
         const String texts[sizeof...(A) + 1] = {callbackArgText(args)..., String()};
         const String result = raiseScriptCallback(mInterned, object, sizeof...(A), texts);
         if constexpr (!std::is_void_v<R>)

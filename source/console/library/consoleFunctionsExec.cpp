@@ -192,9 +192,70 @@ bool runCompiledBytes(InternedString scriptName, MemStream& bytes, bool noCalls)
     return true;
 }
 
-bool execImpl(const char* fileName, bool noCalls, bool journalScript)
+// The compiled file of the script expanded in directory; empty when the name
+// does not fit. Out of line, as is compileToFile: exec runs the script (which
+// may exec again) with neither one's buffers on the stack.
+[[gnu::noinline]] std::string compiledFileName(const std::string& expanded, InternedString directory, bool editor)
 {
-    ExecDepthGuard depthGuard;
+    char completed[kPathBufferSize];
+    if (!Platform::makeFullPath(fileNamePart(expanded).c_str(), completed, kPathBufferSize, directory.c_str()))
+        return std::string();
+    std::string name = std::string(completed) + (editor ? ".edso" : ".dso");
+    // A name that does not fit has no compiled file: cut, it would name another's.
+    return name.size() >= kCompiledNameSize ? std::string() : name;
+}
+
+enum class CompiledTo
+{
+    Nothing,      ///< the source does not compile
+    File,         ///< the compiled file is written, to be run from there
+    RanInMemory,  ///< the file could not be written: the image ran from memory
+    MemoryFailed, ///< nor could the image in memory be read back
+};
+
+[[gnu::noinline]] CompiledTo compileToFile(InternedString scriptName, const char* text,
+                                           const std::string& compiledName, bool noCalls)
+{
+    MemStream bytes(65536);
+    {
+        // A source that no longer compiles must not run the compiled file
+        // an earlier version of it left behind.
+        CodeBlock compiler;
+        if (!compiler.compileToStream(bytes, scriptName, text))
+            return CompiledTo::Nothing;
+    }
+    if (CodeBlock::writeCompiledFile(compiledName.c_str(), bytes))
+        return CompiledTo::File;
+    // A read-only folder or an archive still runs its scripts.
+    Con::warnLine("exec: cannot write %s; running %s compiled in memory.", compiledName.c_str(),
+                  scriptName.c_str());
+    return runCompiledBytes(scriptName, bytes, noCalls) ? CompiledTo::RanInMemory : CompiledTo::MemoryFailed;
+}
+
+// What exec runs: a block read from a compiled file, or a source text to
+// compile and run; or nothing, with exec's result already known (a refusal,
+// or a run done on a rare path: a played journal, an image run from memory).
+struct ExecPlan
+{
+    bool done = true;
+    bool result = false;
+    InternedString scriptName;
+    CodeBlock* block = nullptr;
+    std::unique_ptr<char[]> text;
+
+    static ExecPlan finished(bool result)
+    {
+        ExecPlan plan;
+        plan.result = result;
+        return plan;
+    }
+};
+
+// Finds, reads and compiles what exec runs. Out of line, so that a script
+// that execs (itself, over and over) nests with none of the names and
+// streams of the look-up on the stack.
+[[gnu::noinline]] ExecPlan planExec(const char* fileName, bool noCalls, bool journalScript)
+{
     const std::uint32_t depth = execDepth;
     bool journaled = false;
     if (journalDepth >= depth)
@@ -217,7 +278,7 @@ bool execImpl(const char* fileName, bool noCalls, bool journalScript)
     if (!extension)
     {
         Con::errorLine("exec: invalid script file name %s.", expanded.c_str());
-        return false;
+        return ExecPlan::finished(false);
     }
     const bool isMission = strcasecmp(extension, ".mis") == 0;
     const bool isCompiledEditorScript = strcasecmp(extension, ".edso") == 0;
@@ -229,7 +290,7 @@ bool execImpl(const char* fileName, bool noCalls, bool journalScript)
 
     // A played journal supplies the text; no file is touched.
     if (journaled && Journal::IsPlaying())
-        return execFromJournal(scriptName, noCalls);
+        return ExecPlan::finished(execFromJournal(scriptName, noCalls));
 
     Quenor::FS::VirtualMountSystem& mounts = Quenor::FS::getMountSystem();
     Quenor::FS::FileNodeRef sourceNode = mounts.getFileNode(Quenor::Path(scriptName.c_str()));
@@ -243,19 +304,11 @@ bool execImpl(const char* fileName, bool noCalls, bool journalScript)
     }
     else if (useCompiled)
     {
-        char completed[kPathBufferSize];
-        std::string name;
-        if (Platform::makeFullPath(fileNamePart(expanded).c_str(), completed, kPathBufferSize,
-                                   directory.c_str()))
-            name = std::string(completed) + (editor ? ".edso" : ".dso");
-        // A name that does not fit has no compiled file: cut, it would name another's.
-        if (name.empty() || name.size() >= kCompiledNameSize)
+        compiledName = compiledFileName(expanded, directory, editor);
+        if (compiledName.empty())
             useCompiled = false;
         else
-        {
-            compiledName = name;
             compiledNode = mounts.getFileNode(Quenor::Path(compiledName.c_str()));
-        }
     }
 
     std::unique_ptr<FileStream> compiled;
@@ -292,35 +345,30 @@ bool execImpl(const char* fileName, bool noCalls, bool journalScript)
         if (!text)
         {
             Con::errorLine("exec: invalid script file %s.", scriptName.c_str());
-            return false;
+            return ExecPlan::finished(false);
         }
         if (!useCompiled)
         {
-            // A run gives a result reference; none with a syntax error means
-            // the text did not compile (none without one: it was empty).
-            clearScriptSyntaxError();
-            const ScriptValueRef result = (new CodeBlock)->compileAndExecute(scriptName, text.get(), noCalls);
-            return !(result.isNull() && hasScriptSyntaxError());
+            ExecPlan plan;
+            plan.done = false;
+            plan.scriptName = scriptName;
+            plan.text = std::move(text);
+            return plan;
         }
-        MemStream bytes(65536);
+        switch (compileToFile(scriptName, text.get(), compiledName, noCalls))
         {
-            // A source that no longer compiles must not run the compiled file
-            // an earlier version of it left behind.
-            CodeBlock compiler;
-            if (!compiler.compileToStream(bytes, scriptName, text.get()))
-                return false;
-        }
-        if (!CodeBlock::writeCompiledFile(compiledName.c_str(), bytes))
-        {
-            // A read-only folder or an archive still runs its scripts.
-            Con::warnLine("exec: cannot write %s; running %s compiled in memory.", compiledName.c_str(),
-                          scriptName.c_str());
-            return runCompiledBytes(scriptName, bytes, noCalls);
+        case CompiledTo::Nothing:
+        case CompiledTo::MemoryFailed:
+            return ExecPlan::finished(false);
+        case CompiledTo::RanInMemory:
+            return ExecPlan::finished(true);
+        case CompiledTo::File:
+            break;
         }
         std::uint32_t version = 0;
         compiled = openCompiled(compiledName.c_str(), version);
         if (!compiled)
-            return false;
+            return ExecPlan::finished(false);
     }
     else if (journal)
     {
@@ -333,15 +381,35 @@ bool execImpl(const char* fileName, bool noCalls, bool journalScript)
         if (!block->readCompiled(scriptName, *compiled))
         {
             delete block;
-            return false;
+            return ExecPlan::finished(false);
         }
-        compiled.reset();
-        block->execute(0, scriptName, nullptr, 0, nullptr, noCalls, InternedString(), -1);
-        return true;
+        ExecPlan plan;
+        plan.done = false;
+        plan.scriptName = scriptName;
+        plan.block = block;
+        return plan;
     }
 
     Con::warnLine("Missing file: %s!", scriptName.c_str());
-    return false;
+    return ExecPlan::finished(false);
+}
+
+bool execImpl(const char* fileName, bool noCalls, bool journalScript)
+{
+    ExecDepthGuard depthGuard;
+    ExecPlan plan = planExec(fileName, noCalls, journalScript);
+    if (plan.done)
+        return plan.result;
+    if (plan.block)
+    {
+        plan.block->execute(0, plan.scriptName, nullptr, 0, nullptr, noCalls, InternedString(), -1);
+        return true;
+    }
+    // A run gives a result reference; none with a syntax error means the
+    // text did not compile (none without one: it was empty).
+    clearScriptSyntaxError();
+    const ScriptValueRef result = (new CodeBlock)->compileAndExecute(plan.scriptName, plan.text.get(), noCalls);
+    return !(result.isNull() && hasScriptSyntaxError());
 }
 
 bool compileImpl(const char* fileName)

@@ -4,10 +4,12 @@
 // listings and the change-notification switches.
 //
 // The searches, file tests and checksums work in the virtual file system of
-// mounted roots; sizes, times, deletion, listings and path completion work on
-// native paths through the platform layer. Text results go through the
-// console's scratch buffer. Main thread only: the search state and the path
-// buffers are plain module-wide values.
+// mounted roots; sizes, times, deletion and listings work on native paths,
+// completed to their drive form and served by the mount system too, so that
+// a name inside a mounted folder (the game's) keeps to it through links as
+// its mounted name does. Path completion is text only. Text results go
+// through the console's scratch buffer. Main thread only: the search state
+// and the path buffers are plain module-wide values.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -29,7 +31,6 @@
 #include "platform/platformFile.h"
 #include "platform/platformPaths.h"
 #include "platform/platformTime.h"
-#include "platform/posixVolume.h"
 
 namespace
 {
@@ -207,11 +208,15 @@ bool isWriteable(const char* fileName)
 {
     const Quenor::Path path = prepareMountedPath(fileName);
     Quenor::FS::VirtualMountSystem& mounts = Quenor::FS::getMountSystem();
-    Quenor::FS::FileSystemRef fs = mounts.getFileSystemFor(mounts.makeAbsolute(path));
+    const Quenor::Path absolute = mounts.makeAbsolute(path);
+    Quenor::FS::FileSystemRef fs = mounts.getFileSystemFor(absolute);
     // Nowhere to map the path to: nothing can be written there.
     if (!fs)
         return false;
-    return !Quenor::FS::isReadOnly(fs->mapTo(path));
+    // What a writer would be refused: a read-only volume or file, and a
+    // link leading the name out of the folder.
+    return !Quenor::FS::isReadOnly(fs->mapTo(path)) &&
+           fs->refusesReplacing(absolute) == Quenor::FS::WriteRefusal::None;
 }
 
 // ---- Native file queries -------------------------------------------------------------
@@ -244,13 +249,20 @@ std::string resolveFirstMatch(const char* name)
     return name;
 }
 
+// Whether the native name is a plain file the mount system reaches.
+bool isNativeFile(const char* name, Quenor::FS::FileNodeInfo& info)
+{
+    const Quenor::FS::FileNodeRef node = Quenor::FS::getNativeNode(name);
+    return node && node->getAttributes(&info) && (info.flags & Quenor::FS::NodeAttributes::File) != 0;
+}
+
 std::int32_t nativeFileSize(const char* fileName)
 {
     const std::string resolved = resolveFirstMatch(expandNativeName(fileName, expandedPathBuffer));
-    const char* name = resolved.c_str();
-    if (name[0] == '\0' || !Platform::isFile(name))
+    Quenor::FS::FileNodeInfo info;
+    if (!isNativeFile(resolved.c_str(), info))
         return -1;
-    return static_cast<std::int32_t>(Platform::getFileSize(name));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(info.size));
 }
 
 const char* nativeFileTime(const char* fileName, bool created)
@@ -259,7 +271,8 @@ const char* nativeFileTime(const char* fileName, bool created)
     const char* name = resolved.c_str();
     Platform::FileTime createTime = 0;
     Platform::FileTime modifyTime = 0;
-    if (name[0] == '\0' || !Platform::getFileTimes(name, &createTime, &modifyTime))
+    Quenor::FS::FileNodeInfo info;
+    if (!isNativeFile(name, info) || !Platform::getFileTimes(name, &createTime, &modifyTime))
         createTime = modifyTime = 0;
     Platform::LocalTime local;
     Platform::fileTimeToLocalTime(created ? createTime : modifyTime, &local);
@@ -287,9 +300,10 @@ bool nativeDelete(const char* path)
     static char fullPath[kFsPathBufferSize];
     if (!completeNativePath("fileDelete", path, fullPath))
         return false;
-    // The drive volume removes a file, or a folder only when it is empty.
-    Quenor::Posix::PosixFileSystem drive(String("C:/"));
-    return drive.remove(Quenor::Path(fullPath));
+    // The volume removes a file, or a folder only when it is empty.
+    const Quenor::Path target(fullPath);
+    const Quenor::FS::FileSystemRef volume = Quenor::FS::getServingFileSystem(target);
+    return volume && !volume->isReadOnly() && volume->remove(target);
 }
 
 bool nativeCopy(const char* from, const char* to)
@@ -318,6 +332,12 @@ const char* directoryList(const char* path, std::int32_t depth)
         folder[length] = '/';
         folder[length + 1] = '\0';
     }
+    // The folder itself as the mount system reaches it; the listing
+    // descends through no link below it.
+    const Quenor::FS::FileNodeRef node = Quenor::FS::getNativeNode(folder);
+    Quenor::FS::FileNodeInfo info;
+    if (!node || !node->getAttributes(&info) || (info.flags & Quenor::FS::NodeAttributes::Directory) == 0)
+        return "";
     Vector<InternedString> folders;
     Platform::listDirectories(folder, "", folders, -1, depth, true);
     std::string joined;

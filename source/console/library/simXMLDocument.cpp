@@ -21,6 +21,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
+#include "core/fileSystemFunctions.h"
 #include "core/stream/safeFileWrite.h"
 #include "core/util/xmlLimits.h"
 #include "platform/platformPaths.h"
@@ -40,34 +41,32 @@ SimObjectRefConsoleBaseType<SimXMLDocument> gTypeSimXMLDocumentRef(&gTypeSimXMLD
 /// error set) when it cannot be opened or read or is too large.
 bool readXmlFile(const char* fileName, TiXmlDocument& document, std::string& content, std::string& guardError)
 {
-    std::FILE* file = std::fopen(fileName, "rb");
+    // The name is native, read through the volume that serves it, so that
+    // a link does not take it out of the folder it names.
+    const Quenor::FS::FileRef file = Quenor::FS::openNativeFileForRead(fileName);
     if (!file)
     {
         document.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
         return false;
     }
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, &std::fclose);
-    if (std::fseek(file, 0, SEEK_END) != 0)
+    const std::uint64_t length = file->getSize();
+    if (length > SimXMLDocument::MaxFileSize)
     {
-        document.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
-        return false;
-    }
-    const long length = std::ftell(file);
-    if (length > 0 && static_cast<std::uint64_t>(length) > SimXMLDocument::MaxFileSize)
-    {
+        file->close();
         document.SetError(TiXmlBase::TIXML_ERROR, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
         guardError = "The file is too large to load.";
         return false;
     }
-    if (length <= 0 || std::fseek(file, 0, SEEK_SET) != 0)
+    if (length == 0)
     {
-        document.SetError(length == 0 ? TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY
-                                      : TiXmlBase::TIXML_ERROR_OPENING_FILE,
-                          nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        file->close();
+        document.SetError(TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
         return false;
     }
     content.resize(static_cast<std::size_t>(length));
-    if (std::fread(content.data(), 1, content.size(), file) != content.size())
+    const std::uint32_t got = file->read(content.data(), static_cast<std::uint32_t>(content.size()));
+    file->close();
+    if (got != content.size())
     {
         document.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
         return false;

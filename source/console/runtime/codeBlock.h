@@ -184,6 +184,11 @@ public:
         std::uint32_t shapeAt = 0;
         InternedString methodName;
         bool takesResult = false;
+        /// The entry a plain call found without a decoded body, while the
+        /// namespaces' cache sequence stayed noBodySequence (a definition
+        /// moves it on): its calls from here skip asking again.
+        NamespaceEntry* noBodyEntry = nullptr;
+        std::int32_t noBodySequence = 0;
     };
     /// The call site of note (a call word's local slot word less one), null
     /// past the block's sites.

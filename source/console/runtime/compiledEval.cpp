@@ -157,9 +157,13 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         // of turns, which ends here.
         if (!gRunEnding)
             Con::errorLine("CodeBlock::execute - %s: script calls nested deeper than %u; the script run ends",
-                           nameText(functionName), kMaxCallDepth);
+                           functionName.isNull() ? "<input>" : functionName.c_str(), kMaxCallDepth);
         gRunEnding = gCallDepth > 0;
         gScriptStringStack.clearReturnText();
+        // A block made to be run once (an eval's text, a file's) is freed by
+        // its run's end; refused, it is freed here.
+        if (refCount <= 0)
+            delete this;
         return ScriptValueRef();
     }
     // Where the stacks stand, for the outermost level to return to when the
@@ -175,8 +179,13 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         std::uint32_t floatTop;
     } runStart{};
     if (outermost)
+    {
+        // No native of an earlier run is running: the blocks the string
+        // stack grew out of hold no text anyone reads.
+        gScriptStringStack.releaseRetiredBlocks();
         runStart = {gScriptStringStack.mark(), gScriptValueStack.getTop(), gScriptValueStack.getFrameCount(),
                     gIntTop, gFloatTop};
+    }
     // A variable marked for copying belongs to the run that marked it: a
     // callee's marked variable lives in the callee's frame, which closes
     // when it returns.

@@ -1160,6 +1160,36 @@ VariableEntry* findVariable(InternedString name);
     return splits;
 }
 
+/// The element of two indexes named by base, first, "_" and second (both
+/// below MaxNumber): the name up to the second number is written into
+/// joined (its length set), and the element found by it and second through
+/// its table's numbered index, made with create (by number where the table
+/// makes elements so, else by its name). False, with element null, where
+/// the index does not answer or a missing element is not made.
+[[gnu::noinline]] inline bool findElementOfTwo(InternedString base, std::uint32_t first, std::uint32_t second,
+                                               bool create, char (&joined)[64], std::size_t& joinedLength,
+                                               VariableEntry*& element)
+{
+    element = nullptr;
+    VariableTable* const table = elementTableOf(base.c_str());
+    const std::size_t baseLength = std::strlen(base.c_str());
+    if (!table || baseLength + 12 > sizeof(joined))
+        return false;
+    char digits[10];
+    const char* const start = ScriptNumbers::writeDigitsBefore(digits + sizeof(digits), first);
+    const auto digitCount = static_cast<std::size_t>(digits + sizeof(digits) - start);
+    std::memcpy(joined, base.c_str(), baseLength);
+    std::memcpy(joined + baseLength, start, digitCount);
+    joined[baseLength + digitCount] = '_';
+    joinedLength = baseLength + digitCount + 1;
+    const bool makes = makesElementsByNumber(table);
+    if (!table->findElementOfTwo(base, first, joined, joinedLength, second, element, create && makes))
+        return false;
+    if (!element && create && !makes)
+        element = table->addNamedElement(joined, joinedLength, second);
+    return element != nullptr;
+}
+
 /// What OpFloatToText, OpTextRewind and OpSelectVariableByText (create
 /// given) do with value on F when the text below the current one is the
 /// base of an array element's name (`$t[%i + 1]`, `$g[%x * 8 + %y]`,

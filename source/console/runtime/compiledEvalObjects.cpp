@@ -39,6 +39,24 @@ void deleteInstance(ConsoleObject* object)
         object->destroySelf();
 }
 
+/// The block's name as an object's file name: interned without regard to
+/// case, which may give an older spelling than the block's own. A text
+/// once interned gives the same answer for good, and a file's declarations
+/// ask it for each object.
+InternedString fileNameOf(const CodeBlock& block)
+{
+    static InternedString lastBlockName;
+    static InternedString lastFileName;
+    if (block.name.isNull())
+        return StringTable::get().insert("");
+    if (block.name != lastBlockName)
+    {
+        lastFileName = StringTable::get().insert(block.name.c_str());
+        lastBlockName = block.name;
+    }
+    return lastFileName;
+}
+
 bool namesAClass(const char* name)
 {
     return AbstractClassRep::lookupClass(name) != nullptr;
@@ -60,7 +78,8 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
                    bool isInternal, bool isSingleton, std::uint32_t line, std::uint32_t count,
                    ScriptValueRef* args, SimObject*& newObject)
 {
-    const char* position = block.describePosition(ip);
+    // The position is written only for a message: most declarations print none.
+    const auto position = [&block, ip] { return block.describePosition(ip); };
     const char* className = count > 1 ? args[1].getText() : "";
     String objectName(count > 2 ? args[2].getText() : "");
     newObject = nullptr;
@@ -72,7 +91,7 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
         {
             if (strcasecmp(classNameOf(existing), className) != 0)
             {
-                Con::errorLine("%s: Cannot re-declare data block %s with a different class.", position,
+                Con::errorLine("%s: Cannot re-declare data block %s with a different class.", position(),
                                objectName.c_str());
                 popObjectFrames();
                 return false;
@@ -84,7 +103,7 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
     {
         if (namesAClass(objectName.c_str()))
         {
-            Con::errorLine("%s: Cannot name object [%s] the same name as a script class.", position,
+            Con::errorLine("%s: Cannot name object [%s] the same name as a script class.", position(),
                            objectName.c_str());
             popObjectFrames();
             return false;
@@ -96,7 +115,7 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
                 if (strcasecmp(classNameOf(existing), className) != 0)
                 {
                     Con::errorLine(
-                        "%s: Cannot re-declare object [%s] with a different class [%s] - was [%s].", position,
+                        "%s: Cannot re-declare object [%s] with a different class [%s] - was [%s].", position(),
                         objectName.c_str(), className, classNameOf(existing));
                     popObjectFrames();
                     return false;
@@ -140,7 +159,7 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
                     candidate += Con::getVariableText("$Con::redefineBehaviorPostfix");
                     if (Sim::lookupObject(candidate.c_str()))
                     {
-                        Con::errorLine("%s: Cannot re-declare object with postfix [%s].", position,
+                        Con::errorLine("%s: Cannot re-declare object with postfix [%s].", position(),
                                        candidate.c_str());
                         popObjectFrames();
                         return false;
@@ -149,7 +168,7 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
                 }
                 else
                 {
-                    Con::errorLine("%s: Cannot re-declare object [%s].", position, objectName.c_str());
+                    Con::errorLine("%s: Cannot re-declare object [%s].", position(), objectName.c_str());
                     popObjectFrames();
                     return false;
                 }
@@ -178,7 +197,7 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
         auto* dataBlock = dynamic_cast<SimDataBlock*>(instance);
         if (!dataBlock)
         {
-            Con::errorLine("%s: Unable to instantiate non-datablock class %s.", position, classText.c_str());
+            Con::errorLine("%s: Unable to instantiate non-datablock class %s.", position(), classText.c_str());
             deleteInstance(instance);
             return false;
         }
@@ -193,12 +212,12 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
     auto* object = dynamic_cast<SimObject*>(instance);
     if (!object)
     {
-        Con::errorLine("%s: Unable to instantiate non-SimObject class %s.", position, classText.c_str());
+        Con::errorLine("%s: Unable to instantiate non-SimObject class %s.", position(), classText.c_str());
         deleteInstance(instance);
         return false;
     }
     object->setDeclarationLine(static_cast<std::int32_t>(line));
-    object->setFilename(block.name.isNull() ? "" : block.name.c_str());
+    object->setFilename(fileNameOf(block));
 
     if (!copySource.isNull() && copySource.c_str()[0])
     {
@@ -206,7 +225,7 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
         if (!source)
         {
             if (Con::gObjectCopyFailures == -1)
-                Con::errorLine("%s: Unable to find parent object %s for %s.", position, copySource.c_str(),
+                Con::errorLine("%s: Unable to find parent object %s for %s.", position(), copySource.c_str(),
                                objectName.c_str());
             else
                 ++Con::gObjectCopyFailures;
@@ -315,7 +334,10 @@ bool registerObject(CodeBlock& block, std::uint32_t ip, SimObject* object, bool 
         }
         else
         {
-            const char* instantGroup = Con::getVariableText("$instantGroup");
+            // Every top-level declaration reads it: its name is interned once.
+            static const InternedString instantGroupName = StringTable::get().insert("$instantGroup");
+            VariableEntry* instantEntry = Con::findGlobalVariable(instantGroupName);
+            const char* instantGroup = instantEntry ? instantEntry->mValue.getText() : "";
             if (instantGroup[0])
                 group = dynamic_cast<SimGroup*>(Sim::lookupObject(instantGroup));
         }

@@ -264,6 +264,17 @@ ScriptValueRef executeLocal(SimObject* object, std::int32_t argc, ScriptValueRef
     return result;
 }
 
+bool findsNoMethod(SimObject* object, InternedString name)
+{
+    if (!object || name.isNull() || !isMainThread() || !object->isProperlyAdded())
+        return false;
+    Namespace* ns = object->getNamespace();
+    if (!ns || ns->findEntry(name) || routesMethodCalls(object))
+        return false;
+    gScriptStringStack.clearReturnText();
+    return true;
+}
+
 ScriptValueRef execute(SimObject* object, std::int32_t argc, ScriptValueRef* argv, bool thisCallOnly)
 {
     if (argc < 2 || !object)

@@ -42,6 +42,12 @@ ScriptValueRef executeFunction(std::int32_t argc, ScriptValueRef* argv);
 /// thread, with argument 1 standing for the object.
 ScriptValueRef executeLocal(SimObject* object, std::int32_t argc, ScriptValueRef* argv,
                             bool thisCallOnly = false);
+/// True when execute of the method name on the object, called now, would
+/// run nothing and print nothing: on the main thread, for a registered
+/// object whose namespace holds no method of the name and that routes no
+/// calls. The string stack's return texts are then let go, as that call
+/// lets them go. Callbacks ask it before they make their argument texts.
+bool findsNoMethod(SimObject* object, InternedString name);
 /// executeLocal on the main thread; from another thread the call is posted
 /// to the object and the caller waits until it has run.
 ScriptValueRef execute(SimObject* object, std::int32_t argc, ScriptValueRef* argv, bool thisCallOnly = false);

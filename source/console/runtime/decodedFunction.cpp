@@ -19,6 +19,7 @@
 #include "console/compiler/compiler.h"
 #include "console/engine/consoleObject.h"
 #include "console/runtime/codeBlock.h"
+#include "console/runtime/compiledEvalInternal.h"
 #include "console/runtime/consoleInit.h"
 #include "console/runtime/consoleNamespace.h"
 #include "console/runtime/scriptArithmetic.h"
@@ -1054,8 +1055,10 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 frame->passed[s->index] = textReading(calleeResult);
             else if (s->taken == Taken::Returned)
             {
-                const Local text = textReading(calleeResult);
-                QUENOR_DECODED_RETURN((Local{Held::Text, intOf(text), text.floatReading}));
+                // "return f();" returns a number whose text reads back as
+                // itself as that number, as the words return it; any other
+                // result as its text.
+                QUENOR_DECODED_RETURN(textReading(calleeResult));
             }
             else if (s->taken == Taken::Stored && (s->create || locals[s->slot].held != Held::Nothing))
             {
@@ -1349,7 +1352,15 @@ bool gCallsWatched = false;
             arguments[i] = {Held::Float, value->getInt(), value->getFloat()};
         else if (kind == ScriptValue::KindText || kind == ScriptValue::KindReferencedText ||
                  kind == ScriptValue::KindStringStack)
-            arguments[i] = {Held::Text, value->getInt(), value->getFloat()};
+        {
+            // A text of plain digits (an id, a count a caller passed on as
+            // text) is an int local: its readings are the int's, and it
+            // passes and returns as the int cell its text gives.
+            std::uint32_t number;
+            arguments[i] = CompiledEval::readCanonicalInt(*value, number)
+                               ? intCell(number)
+                               : Local{Held::Text, value->getInt(), value->getFloat()};
+        }
         else
             return false;
     }
@@ -1776,10 +1787,16 @@ bool runMethod(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, Scri
     return runMethodOn(*function, arguments, argc > 0 ? argc - 1 : 0, object, depthLeft, sequence, result);
 }
 
-bool runCallByName(NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv, ScriptValueRef& result)
+bool runCallByName(NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv, ScriptValueRef& result,
+                   bool* noBody)
 {
     CodeBlock* block = entry.mCode;
     if (!block || !namesUnchangedByCall(CodeBlock::getCurrentBlock(), *block))
+        return false;
+    const DecodedFunction* function = block->decodedFunctions().find(*block, entry.mFunctionOffset);
+    if (!function && noBody && DecodedFunctionCache::isEnabled())
+        *noBody = true;
+    if (!function || function->returnedText)
         return false;
     Local returned = kNoVariable;
     if (runEntry(*block, entry, argc, argv, returned) != Outcome::Done)
@@ -1791,6 +1808,8 @@ bool runCallByName(NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* ar
         cell = gScriptValueStack.pushFloat(returned.floatReading);
     else if (returned.held == Held::Int)
         cell = gScriptValueStack.pushInt(returned.intReading);
+    else
+        function->returnedText = true;
     if (!cell)
         return false;
     result = ScriptValueRef(cell);

@@ -121,7 +121,9 @@ bool runCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, Script
 /// As runCall for a call by name from engine code (Con::executeFunction):
 /// on success result is the cell the word-by-word run would have returned
 /// (pushed on the value stack as a return is).
-bool runCallByName(NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv, ScriptValueRef& result);
+/// noBody, when given, is set when the function has no decoded body at all.
+bool runCallByName(NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv, ScriptValueRef& result,
+                   bool* noBody = nullptr);
 /// As runCallByName with the arguments as plain texts (argv[0] the name,
 /// null an empty text), read as cells holding them would be: no cells made,
 /// no stack touched. On success result holds the number returned.

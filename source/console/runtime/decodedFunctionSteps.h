@@ -377,6 +377,11 @@ struct DecodedFunction
     /// word by word until functions change.
     mutable std::int32_t unresolvedSequence = 0;
     mutable bool unresolved = false;
+    /// Set when a run for a caller that takes the returned cell returned a
+    /// text (a local holding one, or a number that does not print as
+    /// itself): such a caller then runs the words, which have the text,
+    /// rather than running the body twice on every call.
+    mutable bool returnedText = false;
     /// The namespace the function is defined in (its entry's), where its
     /// Parent:: calls look: noted whenever an entry leads to the function.
     mutable Namespace* space = nullptr;

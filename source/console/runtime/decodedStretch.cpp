@@ -480,6 +480,51 @@ private:
             case OpFloatToInt:
                 op.step = StretchStep::FloatToInt;
                 break;
+            case OpFloatEqual:
+            case OpFloatGreater:
+            case OpFloatGreaterEqual:
+            case OpFloatLess:
+            case OpFloatLessEqual:
+            case OpFloatNotEqual:
+            {
+                op.arith = static_cast<std::uint8_t>(code);
+                const std::uint32_t jump = word(at + 1);
+                if ((jump == OpJumpIfIntZero || jump == OpJumpIfIntNonzero) && at + 2 < mSize)
+                {
+                    op.step = StretchStep::CompareJump;
+                    op.jumpIfTrue = jump == OpJumpIfIntNonzero;
+                    op.secondPosition = at + 1;
+                    addJump(index, op, mCode[at + 2], at + 3);
+                    return;
+                }
+                op.step = StretchStep::FloatCompare;
+                break;
+            }
+            case OpJumpIfIntZero:
+            case OpJumpIfIntNonzero:
+            case OpJumpIfIntZeroKeep:
+            case OpJumpIfIntNonzeroKeep:
+            case OpJumpIfFloatZero:
+            case OpJumpIfFloatNonzero:
+                if (at + 1 >= mSize)
+                    return;
+                op.step = code == OpJumpIfFloatZero || code == OpJumpIfFloatNonzero ? StretchStep::FloatJump
+                          : code == OpJumpIfIntZero || code == OpJumpIfIntNonzero   ? StretchStep::IntJump
+                                                                                    : StretchStep::IntJumpKeep;
+                op.jumpIfTrue =
+                    code == OpJumpIfIntNonzero || code == OpJumpIfIntNonzeroKeep || code == OpJumpIfFloatNonzero;
+                op.secondPosition = at;
+                addJump(index, op, mCode[at + 1], at + 2);
+                return;
+            case OpIntNot:
+                op.step = StretchStep::IntNot;
+                break;
+            case OpIntComplement:
+                op.step = StretchStep::IntComplement;
+                break;
+            case OpFloatNot:
+                op.step = StretchStep::FloatNot;
+                break;
             case OpIntToFloat:
                 op.step = StretchStep::IntToFloat;
                 break;
@@ -610,6 +655,15 @@ private:
             after = drop ? at + 5 : at + 4;
         }
         finish(index, op, after);
+    }
+
+    /// finish for a step that jumps to target or goes on at after.
+    void addJump(std::uint32_t index, StretchOp op, std::uint32_t target, std::uint32_t after)
+    {
+        op.targetPosition = target;
+        finish(index, op, after);
+        const std::uint16_t targetIndex = stepAt(target);
+        mOut.ops[index].target = targetIndex;
     }
 
     void finish(std::uint32_t index, StretchOp op, std::uint32_t after)

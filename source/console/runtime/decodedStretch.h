@@ -120,6 +120,22 @@ enum class StretchStep : std::uint8_t
     /// digits, else handed back at position. secondPosition is the store's
     /// word. Never on registers.
     TextJoinStore,
+    /// A comparison of F's two top values (arith), its result pushed on I;
+    /// and one whose jump follows (secondPosition the jump's word), taken
+    /// when the comparison is jumpIfTrue, nothing pushed: every computed
+    /// test (`(%i % 6) == 2` of a switch's case, `%a * %a + %b * %b < 4`).
+    FloatCompare,
+    CompareJump,
+    /// The jumps on I's top (popped; the Keep jump of `&&` and `||` leaves
+    /// it when it jumps) and on F's top, taken when the value is not zero
+    /// for jumpIfTrue, else when it is. Never on registers.
+    IntJump,
+    IntJumpKeep,
+    FloatJump,
+    /// The int stack's logical not and complement, and F's not pushed on I.
+    IntNot,
+    IntComplement,
+    FloatNot,
 };
 
 /// What a selection runs after it: each mirrors one shape of the

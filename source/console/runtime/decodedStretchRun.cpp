@@ -828,6 +828,64 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
                 return handBackAt;
             continue;
         }
+        case StretchStep::FloatCompare:
+        {
+            // As the comparison's handler: both popped, the result pushed.
+            if (gIntTop >= gIntPushLimit)
+                return op->position;
+            const double a = popFloat();
+            const double b = popFloat();
+            gIntStack[++gIntTop] = compareFloats(op->arith, a, b) ? 1 : 0;
+            op = op->nextOp;
+            continue;
+        }
+        case StretchStep::CompareJump:
+        case StretchStep::IntJump:
+        case StretchStep::IntJumpKeep:
+        case StretchStep::FloatJump:
+        {
+            // The value tested, taken off its stack as the jump's word
+            // takes it (a comparison's result goes straight to its jump; a
+            // Keep jump leaves its value for the target).
+            bool taken;
+            if (op->step == StretchStep::CompareJump)
+            {
+                const double a = popFloat();
+                const double b = popFloat();
+                taken = compareFloats(op->arith, a, b) == op->jumpIfTrue;
+            }
+            else if (op->step == StretchStep::IntJump)
+                taken = (popInt() != 0) == op->jumpIfTrue;
+            else if (op->step == StretchStep::IntJumpKeep)
+            {
+                taken = (topInt() != 0) == op->jumpIfTrue;
+                if (!taken)
+                    popInt();
+            }
+            else
+                taken = (popFloat() != 0.0) == op->jumpIfTrue;
+            if (taken && jumpRanOut(op))
+                return op->targetOp->position;
+            op = taken ? op->targetOp : op->nextOp;
+            continue;
+        }
+        case StretchStep::IntNot:
+            topInt() = intNot(topInt());
+            op = op->nextOp;
+            continue;
+        case StretchStep::IntComplement:
+            topInt() = ~topInt();
+            op = op->nextOp;
+            continue;
+        case StretchStep::FloatNot:
+        {
+            if (gIntTop >= gIntPushLimit)
+                return op->position;
+            const std::int64_t value = floatNot(popFloat());
+            gIntStack[++gIntTop] = value;
+            op = op->nextOp;
+            continue;
+        }
         case StretchStep::TextJoinStore:
         {
             // As OpLoadText's handler joins and stores: only a whole number

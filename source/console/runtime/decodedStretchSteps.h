@@ -19,6 +19,13 @@ namespace CompiledEval
     return target->position <= from->position && ScriptRunBudget::spend();
 }
 
+/// turnRanOut of a step's jump word (at secondPosition), which leads back
+/// as the word's handler tells it: to a position not after the word.
+[[gnu::always_inline]] inline bool jumpRanOut(const StretchOp* op)
+{
+    return op->targetOp->position <= op->secondPosition && ScriptRunBudget::spend();
+}
+
 /// The variable a decoded step selects: through the run's local slot (the
 /// stretch was checked to belong to the run's scope), else by name.
 [[gnu::always_inline]] inline VariableEntry* selectDecoded(NumericStretch& run, std::uint8_t slot,

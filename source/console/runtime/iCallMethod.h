@@ -23,6 +23,9 @@ class SimObject;
 
 namespace Con
 {
+/// Whether the object routes calls (is an ICallMethod). Main thread only:
+/// the answer is kept by the object's dynamic type.
+bool routesMethodCalls(SimObject* object);
 /// When the object routes calls, runs its callMethodArgv (callThis false) on
 /// a copy of the arguments in a fresh stack frame and returns its result;
 /// the empty text otherwise.

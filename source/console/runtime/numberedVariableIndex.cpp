@@ -211,6 +211,8 @@ void NumberedVariableIndex::clear()
     mLastSeries = nullptr;
     mInternedBase = nullptr;
     mInternedSeries = nullptr;
+    for (JoinedSeries& known : mJoined)
+        known = JoinedSeries{};
 }
 
 void NumberedVariableIndex::emptySlots()

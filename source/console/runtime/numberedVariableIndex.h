@@ -70,6 +70,26 @@ public:
         return series ? slotOf(*series, number, create) : nullptr;
     }
 
+    /// slotFor of the base an element of two indexes splits into: the
+    /// interned base's text, the digits of first and "_" (joined, as
+    /// written by the caller), with number the second index. The series is
+    /// remembered by the interned base and first, which spell the same
+    /// joined base for good: a two-index array's loops look each row up once.
+    ElementSlot* slotForJoined(const char* base, std::uint32_t first, const char* joined,
+                               std::size_t joinedLength, std::uint32_t number, bool create)
+    {
+        JoinedSeries& known = mJoined[(reinterpret_cast<std::uintptr_t>(base) / 8 + first * 31u) &
+                                      (JoinedSeriesCount - 1)];
+        if (known.base != base || known.first != first || !known.series)
+        {
+            Series* series = seriesOf(joined, joinedLength, create);
+            if (!series)
+                return nullptr;
+            known = {base, first, series};
+        }
+        return slotOf(*known.series, number, create);
+    }
+
     /// A page of elements that have no entry, each kept as its float alone
     /// (4 bytes where a slot takes 8), and which of them exist: a loop on
     /// registers filling an array makes its pages so, and a loop summing it
@@ -275,6 +295,16 @@ private:
     };
 
     std::unordered_map<std::string, Series, FoldedHash, FoldedEqual> mSeries;
+    /// Series of two-index bases by interned base and first number (see
+    /// slotForJoined); series stay where they are until clear.
+    struct JoinedSeries
+    {
+        const char* base = nullptr;
+        std::uint32_t first = 0;
+        Series* series = nullptr;
+    };
+    static constexpr std::uint32_t JoinedSeriesCount = 64;
+    JoinedSeries mJoined[JoinedSeriesCount];
     std::unique_ptr<KnownName[]> mKnown;
     // Array loops touch one base again and again.
     std::string mLastBase;

@@ -23,8 +23,8 @@ inline bool isCSpace(unsigned char c)
 
 /// Reads text as strtod and as strtol/strtoul (base 10, cut to 32 bits) do.
 /// Texts that cannot start a number read as 0. False, with nothing read, for
-/// exponents, hex, "inf"/"nan", more than 18 digits or a value strtod rounds
-/// (where the C library has to read it).
+/// hex, "inf"/"nan", more than 18 digits, a power of ten beyond 22 or a
+/// value strtod rounds (where the C library has to read it).
 inline bool readSimple(const char* text, double& value, std::uint32_t& integer)
 {
     // Powers of ten a double holds exactly: with a mantissa below 2^53, one
@@ -71,11 +71,41 @@ inline bool readSimple(const char* text, double& value, std::uint32_t& integer)
             mantissa = mantissa * 10 + (*p - '0');
         }
     }
-    if ((*p | 0x20) == 'e' || mantissa >= (std::uint64_t(1) << 53))
+    // An exponent ("%g" prints one past a million): "e" followed by no
+    // digit is no part of the number.
+    std::int32_t scale = -static_cast<std::int32_t>(fraction);
+    if ((*p | 0x20) == 'e')
+    {
+        const unsigned char* q = p + 1;
+        bool negativeExponent = false;
+        if (*q == '+' || *q == '-')
+            negativeExponent = *q++ == '-';
+        if (isDigit(*q))
+        {
+            std::int32_t exponent = 0;
+            for (; isDigit(*q); ++q)
+                if (exponent < 100000)
+                    exponent = exponent * 10 + (*q - '0');
+            scale += negativeExponent ? -exponent : exponent;
+        }
+    }
+    if (mantissa >= (std::uint64_t(1) << 53))
         return false;
+    // A mantissa a double holds exactly, times or divided by a power of ten
+    // it holds exactly, rounds once: the correctly rounded value strtod gives.
     double magnitude = static_cast<double>(mantissa);
-    if (fraction)
-        magnitude /= powersOfTen[fraction];
+    if (mantissa != 0 && scale > 0)
+    {
+        if (scale > 22)
+            return false;
+        magnitude *= powersOfTen[scale];
+    }
+    else if (mantissa != 0 && scale < 0)
+    {
+        if (scale < -22)
+            return false;
+        magnitude /= powersOfTen[-scale];
+    }
     value = negative ? -magnitude : magnitude;
     integer = static_cast<std::uint32_t>(negative ? std::uint64_t(0) - whole : whole);
     return true;
@@ -140,6 +170,64 @@ inline std::uint32_t formatDecimal(std::int32_t value, char* out)
 /// Room formatFloat needs: the longest "%g" text ("-1.17549e-308") and its end.
 inline constexpr std::uint32_t kFloatTextSize = 16;
 
+/// "%g" of a value printed in fixed notation with a fraction (its six
+/// digits rounded give a number from 1e-4 up to a million): the value
+/// scaled to six digits and rounded, the point set in. False where that
+/// reading is not certain (a sixth digit's rounding too close to a half
+/// for the double product to tell, or a value at the ends of the range),
+/// for the general way.
+inline bool formatFixed(double value, char (&out)[kFloatTextSize], std::uint32_t& length)
+{
+    static constexpr double powersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    const double magnitude = value < 0 ? -value : value;
+    if (!(magnitude >= 1e-4 && magnitude < 1e6))
+        return false;
+    // X, the power of ten of the first digit, gives 5 - X digits after the point.
+    std::int32_t exponent = -4;
+    while (exponent < 5 && magnitude >= (exponent >= 0 ? powersOfTen[exponent + 1]
+                                                       : 1.0 / powersOfTen[-exponent - 1]))
+        ++exponent;
+    const std::uint32_t decimals = static_cast<std::uint32_t>(5 - exponent);
+    // Below 2^20, the product is within 2^-33 of the exact one.
+    const double scaled = magnitude * powersOfTen[decimals];
+    const double floor = std::floor(scaled);
+    const double part = scaled - floor;
+    if (part > 0.5 - 1e-9 && part < 0.5 + 1e-9)
+        return false;
+    const auto digits = static_cast<std::uint32_t>(floor) + (part > 0.5 ? 1u : 0u);
+    // Six digits exactly, or the first digit is not where X says.
+    if (digits < 100000u || digits >= 1000000u)
+        return false;
+    char text[8];
+    writeDigitsBefore(text + 6, digits);
+    std::uint32_t at = 0;
+    if (value < 0)
+        out[at++] = '-';
+    // The digits before the point, then "0." and the zeros a small value needs.
+    const std::uint32_t whole = decimals <= 5 ? 6 - decimals : 0;
+    if (whole == 0)
+    {
+        out[at++] = '0';
+        out[at++] = '.';
+        for (std::uint32_t i = 6; i < decimals; ++i)
+            out[at++] = '0';
+    }
+    else
+        for (std::uint32_t i = 0; i < whole; ++i)
+            out[at++] = text[i];
+    // The fraction without its trailing zeros, and the point only before one.
+    std::uint32_t last = 6;
+    while (last > whole && text[last - 1] == '0')
+        --last;
+    if (whole != 0 && last > whole)
+        out[at++] = '.';
+    for (std::uint32_t i = whole; i < last; ++i)
+        out[at++] = text[i];
+    out[at] = 0;
+    length = at;
+    return true;
+}
+
 /// Writes "%g" of value, the text printf gives, and its terminating zero;
 /// returns the length. std::to_chars in general form with six digits is
 /// specified as that same text, and costs a fraction of a printf call.
@@ -159,6 +247,8 @@ inline std::uint32_t formatFloat(double value, char (&out)[kFloatTextSize])
         std::memcpy(out, "nan", 4);
         return 3;
     }
+    if (std::uint32_t length; formatFixed(value, out, length))
+        return length;
     const std::to_chars_result written =
         std::to_chars(out, out + kFloatTextSize - 1, value, std::chars_format::general, 6);
     *written.ptr = 0;

@@ -47,6 +47,7 @@ ScriptStringStack::~ScriptStringStack()
 
 void ScriptStringStack::init()
 {
+    freeRetiredBlocks();
     std::free(mBuffer);
     mBuffer = static_cast<char*>(std::calloc(InitialSize, 1));
     mBufferSize = mBuffer ? InitialSize : 0;
@@ -67,6 +68,7 @@ void ScriptStringStack::init()
 
 void ScriptStringStack::release()
 {
+    freeRetiredBlocks();
     std::free(mBuffer);
     std::free(mScratch);
     mBuffer = nullptr;
@@ -87,11 +89,30 @@ bool ScriptStringStack::growBuffer(std::uint64_t newSize)
     const std::uint64_t geometric = std::uint64_t(mBufferSize) + mBufferSize / 2;
     if (newSize < geometric && geometric <= MaxBufferSize)
         newSize = geometric;
-    if (growTo(mBuffer, mBufferSize, newSize))
+    // A moved block is kept, not freed: a native running script may hold
+    // a pointer to one of its argument texts (a frame below this one).
+    char* grown = newSize <= MaxBufferSize ? static_cast<char*>(std::malloc(static_cast<std::size_t>(newSize)))
+                                           : nullptr;
+    if (grown)
+    {
+        std::memcpy(grown, mBuffer, mBufferSize);
+        std::memset(grown + mBufferSize, 0, static_cast<std::size_t>(newSize - mBufferSize));
+        if (mBuffer)
+            mRetired.push_back(mBuffer);
+        mBuffer = grown;
+        mBufferSize = static_cast<std::uint32_t>(newSize);
         return true;
+    }
     Con::errorLine("ScriptStringStack - cannot grow the string stack to %llu bytes",
                    static_cast<unsigned long long>(newSize));
     return false;
+}
+
+void ScriptStringStack::freeRetiredBlocks()
+{
+    for (char* block : mRetired)
+        std::free(block);
+    mRetired.clear();
 }
 
 void ScriptStringStack::setText(const char* text)

@@ -2,10 +2,14 @@
 // growable byte buffer, addressed by offsets, and is discarded when its call
 // frame closes. Native functions build their result texts on top of it.
 //
-// Contract: texts are kept by offset because the buffer moves when it grows;
-// a pointer from getText, textAt or a return text is valid only until the next
-// operation that may grow the buffer. Return texts stay valid until script code
-// runs again. Main thread only, like the interpreter.
+// Contract: texts are kept by offset because the buffer moves when it grows.
+// A pointer from getText, textAt or a return text still reads the text it read
+// after the buffer grew: the old block is kept, as it stood, until the next
+// outermost script run starts, so a native may hold its argument texts across
+// the script it runs (eval, call, a callback) however deep that goes. What is
+// written through such a pointer after a growth lands in the old block only.
+// Return texts stay valid until script code runs again. Main thread only, like
+// the interpreter.
 #pragma once
 
 #include <cstddef>
@@ -221,6 +225,15 @@ public:
     /// before are invalid from then on.
     void clearReturnText() { mReturnTextOffset = 0; }
 
+    /// Frees the blocks the buffer left when it grew; called where an
+    /// outermost run starts, when no native of an earlier run holds a text.
+    void releaseRetiredBlocks()
+    {
+        if (!mRetired.empty())
+            freeRetiredBlocks();
+    }
+    std::size_t getRetiredBlockCount() const { return mRetired.size(); }
+
     /// n bytes of return text above the current start; null when n cannot be had.
     char* reserveReturnText(std::uint32_t n);
     /// The shared conversion scratch buffer, at least n bytes; null when n cannot be had.
@@ -230,6 +243,7 @@ public:
 private:
     /// Grows the buffer to at least newSize bytes; false when that is impossible.
     bool growBuffer(std::uint64_t newSize);
+    void freeRetiredBlocks();
     bool saveStart();
     bool pushFrameSlow();
     static void reportNoFrame();
@@ -238,6 +252,8 @@ private:
 
     char* mBuffer = nullptr;
     std::uint32_t mBufferSize = 0;
+    /// Blocks the buffer grew out of, kept for the texts still pointing into them.
+    std::vector<char*> mRetired;
     std::vector<std::uint32_t> mFrameOffsets;
     std::vector<std::uint32_t> mStartOffsets;
     std::uint32_t mFrameCount = 0;

@@ -17,6 +17,7 @@
 #include "console/runtime/numberedVariableIndex.h"
 #include "console/runtime/scriptEvalState.h"
 #include "console/runtime/scriptNumbers.h"
+#include "core/fileSystemFunctions.h"
 #include "core/stream/safeFileWrite.h"
 #include "core/util/str.h"
 #include "platform/platformPaths.h"
@@ -443,6 +444,20 @@ bool VariableTable::findNumbered(const char* name, std::size_t baseLength, std::
     if (!mTable || !mTable->buckets || mTable->numberedUntrusted)
         return false;
     return findSplitNumbered(name, baseLength, number, entry, create);
+}
+
+bool VariableTable::findElementOfTwo(InternedString base, std::uint32_t first, const char* joined,
+                                     std::size_t joinedLength, std::uint32_t number, VariableEntry*& entry,
+                                     bool create)
+{
+    entry = nullptr;
+    if (!mTable || !mTable->buckets || mTable->numberedUntrusted || base.isNull())
+        return false;
+    NumberedVariableIndex* index = elementIndex();
+    if (!index)
+        return false;
+    return answerNumbered(index->slotForJoined(base.c_str(), first, joined, joinedLength, number, create),
+                          joined, joinedLength, entry, create, false);
 }
 
 bool VariableTable::findElement(InternedString base, std::size_t baseLength, std::uint32_t number,
@@ -1001,23 +1016,25 @@ std::string exportLine(VariableEntry* entry, const char* lineEnd)
 // export never leaves half a preferences file behind.
 bool writeExportFile(const char* fileName, const std::string& text, bool append)
 {
-    std::string old;
-    if (append)
-    {
-        if (std::FILE* in = std::fopen(fileName, "rb"))
-        {
-            char chunk[4096];
-            std::size_t got;
-            while ((got = std::fread(chunk, 1, sizeof(chunk), in)) > 0)
-                old.append(chunk, got);
-            std::fclose(in);
-        }
-    }
-    // The name is native (as the read above): completed to its drive form.
-    // Like a file opened for writing, the export makes no folder.
+    // The name is native: completed to its drive form, and read and written
+    // through the volume that serves it, so that a link never takes the
+    // export out of the folder it names (the game's).
     char fullPath[1024];
     if (!Platform::makeFullPath(fileName, fullPath, sizeof(fullPath)))
         return false;
+    std::string old;
+    if (append)
+    {
+        if (const Quenor::FS::FileRef in = Quenor::FS::openNativeFileForRead(fullPath))
+        {
+            char chunk[4096];
+            std::uint32_t got;
+            while ((got = in->read(chunk, sizeof(chunk))) > 0)
+                old.append(chunk, got);
+            in->close();
+        }
+    }
+    // Like a file opened for writing, the export makes no folder.
     old += text;
     return old.size() <= 0xFFFFFFFFu &&
            SafeFileWrite::writeFile(String(fullPath), old.data(), static_cast<std::uint32_t>(old.size()),

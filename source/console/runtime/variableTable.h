@@ -303,6 +303,12 @@ public:
     /// NumberedVariableIndex::MaxNumber), without the name written.
     bool findNumbered(const char* name, std::size_t baseLength, std::uint32_t number, VariableEntry*& entry,
                       bool create);
+    /// findNumbered of an element of two indexes: the name of joined (the
+    /// interned base's text, the digits of first and "_", joinedLength
+    /// bytes) and the digits of number, without the name written; the
+    /// joined base's series is found by base and first.
+    bool findElementOfTwo(InternedString base, std::uint32_t first, const char* joined, std::size_t joinedLength,
+                          std::uint32_t number, VariableEntry*& entry, bool create);
     /// findNumbered of the variable whose name is the interned name base
     /// followed by the digits of number, without writing that name: the
     /// caller makes sure splitting the name would give this base and number

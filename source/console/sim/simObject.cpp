@@ -118,7 +118,19 @@ SimObject::~SimObject()
 
 void SimObject::writeIdString()
 {
-    std::snprintf(mIdString, sizeof(mIdString), "%u", mId);
+    // "%u" of the id, written by hand: every object made writes one.
+    static_assert(sizeof(mIdString) >= 11, "an id has up to 10 digits");
+    char digits[10];
+    std::uint32_t count = 0;
+    std::uint32_t value = mId;
+    do
+    {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (std::uint32_t i = 0; i < count; ++i)
+        mIdString[i] = digits[count - 1 - i];
+    mIdString[count] = 0;
 }
 
 bool SimObject::addToSim()

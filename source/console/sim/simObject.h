@@ -133,6 +133,7 @@ public:
     void setDeclaredName(const char* name);
     InternedString getDeclaredName() const { return mDeclaredName; }
     void setFilename(const char* file);
+    void setFilename(InternedString file) { mFilename = file; }
     InternedString getFilename() const { return mFilename; }
     void setDeclarationLine(std::int32_t line) { mDeclarationLine = line; }
     /// The file the object was last read from by persistence.

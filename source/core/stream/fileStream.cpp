@@ -84,6 +84,13 @@ bool FileStream::open(const String& path, AccessMode mode)
     return adoptOpenFile(Quenor::FS::openFile(target, mode), mode);
 }
 
+bool FileStream::openEntry(Quenor::FS::Directory& folder, const String& name)
+{
+    if (mFile)
+        close();
+    return adoptOpenFile(folder.openEntry(name), AccessMode::Read);
+}
+
 bool FileStream::adoptOpenFile(Quenor::FS::FileRef file, AccessMode mode)
 {
     if (mFile)

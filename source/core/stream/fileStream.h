@@ -44,6 +44,10 @@ public:
     /// Closes first when open. Missing folders are made for the writing
     /// modes. True when the file is open with status Ok.
     virtual bool open(const String& path, Quenor::FS::AccessMode mode);
+    /// Closes first when open, then opens the folder's entry of that plain
+    /// name for reading through the folder (Directory::openEntry). True when
+    /// the file is open with status Ok.
+    bool openEntry(Quenor::FS::Directory& folder, const String& name);
     /// Flushes, closes and releases the file. False when buffered bytes could
     /// not be written (an error line names the file); the stream is closed
     /// either way. Closing a closed stream does nothing and returns true.

@@ -2,8 +2,6 @@
 // beside the target, put in its place by the volume once complete.
 #include "core/stream/safeFileWrite.h"
 
-#include <strings.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdarg>
@@ -17,10 +15,33 @@
 
 namespace
 {
-/// Tries this many names before giving up: a name is taken only when some
-/// writer left or made that file, and a folder that takes no file fails
-/// every try.
+/// Tries this many names before giving up, each only after the one before
+/// was taken: a name is taken only when some writer left or made that file.
 constexpr int kTemporaryNameTries = 16;
+
+SafeFileWrite::Failure failureOf(Quenor::FS::WriteRefusal refusal)
+{
+    using Quenor::FS::WriteRefusal;
+    switch (refusal)
+    {
+    case WriteRefusal::None:
+        return SafeFileWrite::Failure::None;
+    case WriteRefusal::LeadsOutside:
+        return SafeFileWrite::Failure::LeadsOutside;
+    case WriteRefusal::ReadOnly:
+        return SafeFileWrite::Failure::ReadOnly;
+    case WriteRefusal::NoFolder:
+        return SafeFileWrite::Failure::NoFolder;
+    case WriteRefusal::DiskFull:
+        return SafeFileWrite::Failure::DiskFull;
+    case WriteRefusal::NotAFile:
+        return SafeFileWrite::Failure::NotAFile;
+    case WriteRefusal::NameTaken:
+    case WriteRefusal::Other:
+        break;
+    }
+    return SafeFileWrite::Failure::CannotCreate;
+}
 
 /// A name part of random bytes, so that no other writer, of this process or
 /// another (a forked copy of this one too), picks it at the same moment; the
@@ -40,13 +61,37 @@ String temporarySuffix()
 
 SafeFileWrite::SafeFileWrite(const String& path, Folders folders) : mPath(path), mFolders(folders) {}
 
-String SafeFileWrite::shownPath(const String& path)
+namespace
 {
-    // A name on the drive ("c:/home/...") is told as the system names it.
+/// A name on the drive ("c:/home/...") without its drive; others as given.
+String withoutDrive(const String& path)
+{
     const char* text = path.c_str();
     if (path.length() > 2 && (text[0] == 'c' || text[0] == 'C') && text[1] == ':' && text[2] == '/')
         return String(text + 2);
     return path;
+}
+} // namespace
+
+String SafeFileWrite::shownPath(const String& path)
+{
+    // A name on the drive ("c:/home/...") is told as the system names it,
+    // and so is one on a mounted native folder ("game:/saves/a.sav", a
+    // relative name): a player knows the folders of the system, not the
+    // game's roots. Names of other volumes (archives, memory) stay as given.
+    if (path.isEmpty())
+        return path;
+    Quenor::FS::MountSystem& mounts = Quenor::FS::getMountSystem();
+    const Quenor::Path absolute = mounts.makeAbsolute(Quenor::Path(path));
+    const Quenor::FS::FileSystemRef volume = Quenor::FS::getServingFileSystem(absolute);
+    const auto* native = dynamic_cast<const Quenor::Posix::PosixFileSystem*>(volume.getPointer());
+    if (!native)
+        return withoutDrive(path);
+    String shown = withoutDrive(native->getNativeName(absolute));
+    // A folder's name keeps its final '/'.
+    if (path.c_str()[path.length() - 1] == '/' && (shown.isEmpty() || shown.c_str()[shown.length() - 1] != '/'))
+        shown += "/";
+    return shown;
 }
 
 void SafeFileWrite::report(const char* format, ...) const
@@ -88,12 +133,7 @@ bool SafeFileWrite::open()
         mTarget = Quenor::Path(mTarget.getFullFileName());
     }
     else
-        mVolume = mounts.getFileSystem(mTarget);
-    // Native names ("c:/...") reach the disk also where nothing is mounted
-    // over the drive (tools and tests that mount only their own folders).
-    const bool drive = strcasecmp(mTarget.getRoot().c_str(), "c") == 0;
-    if (!native && mVolume.isNull() && drive)
-        mVolume = Platform::createNativeFS(String("C:/"));
+        mVolume = Quenor::FS::getServingFileSystem(mTarget);
     if (mVolume.isNull())
     {
         report("SafeFileWrite - no volume serves '%s'", shownPath(mPath).c_str());
@@ -101,32 +141,43 @@ bool SafeFileWrite::open()
         return false;
     }
 
-    Quenor::FS::FileNodeInfo info;
-    const Quenor::FS::FileNodeRef existing = mVolume->resolve(mTarget);
-    if (mVolume->isReadOnly() ||
-        (existing && existing->getAttributes(&info) && (info.flags & Quenor::FS::NodeAttributes::ReadOnly)))
+    // What the volume can tell before anything is written: a link leading
+    // the target out, a read-only file or volume.
+    if (const Quenor::FS::WriteRefusal refusal = mVolume->refusesReplacing(mTarget);
+        refusal != Quenor::FS::WriteRefusal::None)
     {
-        report("SafeFileWrite - '%s' is read-only; it is left as it was", shownPath(mPath).c_str());
-        mFailure = Failure::ReadOnly;
+        mFailure = failureOf(refusal);
+        report("SafeFileWrite - could not write '%s' (%s); it is left as it was", shownPath(mPath).c_str(),
+               describe(mFailure));
         return false;
     }
     Quenor::FS::FileRef file;
+    Quenor::FS::WriteRefusal why = Quenor::FS::WriteRefusal::None;
+    bool foldersMade = false;
     for (int attempt = 0; attempt < kTemporaryNameTries && !file; ++attempt)
     {
         mTemporary = Quenor::Path(mTarget.getFullPath() + temporarySuffix());
-        file = mVolume->createNewFile(mTemporary);
+        file = mVolume->createNewFile(mTemporary, &why);
         // The folders are made on the volume the file goes to, the drive's
         // too when nothing mounts it (a cache in a fresh home folder); they
         // are looked for only when the file cannot be made, as nearly every
         // write goes to a folder that is there.
-        if (!file && attempt == 0 && !native && mFolders == Folders::Create &&
-            mounts.createPath(mTarget, mVolume))
-            file = mVolume->createNewFile(mTemporary);
+        if (!file && why == Quenor::FS::WriteRefusal::NoFolder && !foldersMade && !native &&
+            mFolders == Folders::Create)
+        {
+            foldersMade = true;
+            if (mounts.createPath(mTarget, mVolume))
+                file = mVolume->createNewFile(mTemporary, &why);
+        }
+        // Only a name taken is worth another: any other reason holds for every name.
+        if (!file && why != Quenor::FS::WriteRefusal::NameTaken)
+            break;
     }
     if (!file || !mStream.adoptOpenFile(file, Quenor::FS::AccessMode::Write))
     {
-        report("SafeFileWrite - cannot create a temporary file beside '%s'", shownPath(mPath).c_str());
-        mFailure = Failure::CannotCreate;
+        mFailure = file ? Failure::CannotCreate : failureOf(why);
+        report("SafeFileWrite - cannot create a temporary file beside '%s' (%s)", shownPath(mPath).c_str(),
+               describe(mFailure));
         if (file)
         {
             file->close();
@@ -206,6 +257,12 @@ const char* SafeFileWrite::describe(Failure failure)
         return "the disk did not take the bytes";
     case Failure::ReplaceFailed:
         return "the old file could not be replaced";
+    case Failure::LeadsOutside:
+        return "a link leads it out of its folder";
+    case Failure::NoFolder:
+        return "its folder does not exist";
+    case Failure::NotAFile:
+        return "a folder holds its name";
     }
     return "unknown failure";
 }

@@ -8,9 +8,11 @@
 // the volume (which keeps the old file's permissions and writes through a
 // link to the file it names). A read-only target is refused before anything
 // is written. Any failure leaves the old file byte for byte and removes the
-// temporary file. Failures are console error lines naming the file, and a
-// reason a caller can tell the player (failure()). A "c:/" path is served
-// natively even while no "C" root is mounted. Main thread only.
+// temporary file. A failure is one console error line naming the file (as
+// the system names it) and why, the volume's reason, and a reason a caller
+// can tell the player (failure()). Another temporary name is tried only when
+// the one tried is taken. A "c:/" path is served natively even while no "C"
+// root is mounted. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +50,13 @@ public:
         WriteFailed,
         /// The complete file could not be put in the target's place.
         ReplaceFailed,
+        /// A link leads the target (or its folder) out of the folder that
+        /// serves it, or nowhere.
+        LeadsOutside,
+        /// The target's folder does not exist (and is not to be made).
+        NoFolder,
+        /// A folder, or another thing that is no plain file, holds the name.
+        NotAFile,
     };
 
     /// path: as the file layer takes it (absolute, or relative to its cwd).
@@ -83,8 +92,10 @@ public:
                                         bool quiet = false);
     /// A short text for the player: "the disk is full", ...
     static const char* describe(Failure failure);
-    /// A path as messages name it: one on the drive ("c:/home/...") as the
-    /// system names it ("/home/..."), others as given.
+    /// A path as messages name it: one on the drive ("c:/home/...") or on a
+    /// mounted native folder ("game:/saves/a.sav", or a name relative to
+    /// the current folder) as the system names it ("/home/..."); names of
+    /// other volumes (archives, memory) as given.
     static String shownPath(const String& path);
 
 private:

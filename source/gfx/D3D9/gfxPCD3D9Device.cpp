@@ -466,8 +466,8 @@ void GFXPCD3D9Device::reset(D3DPRESENT_PARAMETERS& params)
     if (mDepthStencilSurface)
     {
         mDepthStencilSurface->AddRef();
-        Con::printLine("GFXPCD3D9Device::reset - depthstencil %p has %u ref's",
-                       static_cast<void*>(mDepthStencilSurface), mDepthStencilSurface->Release() - 1);
+        Con::printLine("GFXPCD3D9Device::reset - the depth-stencil surface has %u references",
+                       mDepthStencilSurface->Release() - 1);
     }
 
     releaseDefaultPoolResources();

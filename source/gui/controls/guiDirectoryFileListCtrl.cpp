@@ -15,7 +15,15 @@
 namespace
 {
 constexpr const char* kFileListDoc =
-    "A control that displays a list of files from within a single directory in the game file system.";
+    "A control that displays a list of files from within a single directory in the game file system.\n\n"
+    "@tsexample\n"
+    "new GuiDirectoryFileListCtrl()\n"
+    "{\n"
+    "   filePath = \"art/shapes\";\n"
+    "   fileFilter = \"*.dts\" TAB \"*.dae\";\n"
+    "};\n"
+    "@endtsexample\n\n"
+    "@ingroup GuiControls";
 
 // A path with a ".." component could climb out of the main script folder.
 bool climbsOut(const char* path)

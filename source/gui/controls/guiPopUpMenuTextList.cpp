@@ -315,27 +315,40 @@ void GuiPopupTextListCtrl::renderCell(const Point2I& offset, const Point2I& cell
     else
         draw->setModulationColor(selected ? p.mFontColors[3] : (mouseOver ? p.mFontColors[1] : p.mFontColors[2]));
 
+    GFont* font = p.mFont.getPointer();
+    // The plain menu draws a text as justified text in a box just as wide
+    // and high as it, so it starts at its point; the extended menu draws it
+    // there directly, without the profile's colour table.
+    const auto drawAt = [&](std::int32_t left, const std::string& piece)
+    {
+        const Point2I at(left, offset.y);
+        const auto bytes = static_cast<std::uint32_t>(piece.size());
+        if (mOwnerMenu->isExtended())
+            (void)draw->drawTextN(font, at, piece.c_str(), bytes);
+        else
+            drawJustifiedText(at,
+                              Point2I(static_cast<std::int32_t>(font->measureTextTight(piece.c_str(), bytes)),
+                                      static_cast<std::int32_t>(font->getHeight())),
+                              piece.c_str());
+    };
     const char* text = rowEntry->text.c_str();
     const char* tab = std::strchr(text, '\t');
-    // The extended menu draws its rows without the profile's colour table.
-    const ColorI* colors = mOwnerMenu->isExtended() ? nullptr : p.mFontColors;
     if (!tab)
     {
         // Plain rows sit indented under the extended menu's headers.
         if (mOwnerMenu->isExtended() && !category && hasCategoryRow())
             x += 8;
-        (void)draw->drawText(p.mFont, Point2I(x, offset.y), text, colors);
+        drawAt(x, text);
         return;
     }
-    (void)draw->drawTextN(p.mFont, Point2I(x, offset.y), text, static_cast<std::uint32_t>(tab - text), colors);
+    drawAt(x, std::string(text, static_cast<std::size_t>(tab - text)));
     const char* second = tab + 1;
     const char* end = std::strchr(second, '\t');
     const std::string field(second, end ? static_cast<std::size_t>(end - second) : std::strlen(second));
     if (field.empty())
         return;
     const std::int32_t fieldWidth = p.getStringWidth(field.c_str());
-    (void)draw->drawText(p.mFont, Point2I(offset.x + mCellSize.x - p.mTextOffset.x - fieldWidth, offset.y),
-                         field.c_str(), colors);
+    drawAt(offset.x + mCellSize.x - p.mTextOffset.x - fieldWidth, field);
 }
 
 // ---- The background ------------------------------------------------------------------------------

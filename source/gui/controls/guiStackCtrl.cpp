@@ -95,9 +95,13 @@ const EngineTypeInfo* GuiStackControl::staticGetType()
 {
     static EngineAPI::Lasting<
         EngineClassTypeInfo<GuiStackControl, _Private::_ConcreteClassBase<GuiStackControl>>>
-        sType("GuiStackControl", &EngineExportScope::root(),
-              "@brief A container that stacks its children horizontally or vertically.",
-              GuiControl::staticGetType());
+        sType(
+            "GuiStackControl", &EngineExportScope::root(),
+            "@brief A container that stacks its children horizontally or vertically.\n\n"
+            "This container maintains a horizontal or vertical stack of GUI controls. If one is added, "
+            "deleted, or resized, then the stack is resized to fit. The order of the stack is determined by "
+            "the internal order of the children (ie. the order of addition).",
+            GuiControl::staticGetType());
     return &*sType;
 }
 

@@ -2,7 +2,8 @@
 // label. Enter (or losing the focus) applies the text through the field's
 // validate statement, Escape cancels through its escape statement; both
 // statements call back into the tree's script methods below. The field is
-// deleted at the first draw after renaming ended.
+// deleted at the first draw after renaming ended. It has the tree's
+// profile, so it takes the keys when the tree's profile can.
 //
 // Object names are pasted into script elsewhere, so a new global name must be
 // empty or a valid object name; internal names stay free text.
@@ -36,7 +37,12 @@ void GuiTreeViewCtrl::showItemRenameCtrl(Item* item)
     mRenamingItem = item;
     if (mRenameCtrl.getPointer())
         return;
+    // The field draws in the tree's own look; a tree whose profile takes the
+    // keyboard gives it the keys the new name is typed with (a control's
+    // default profile takes none).
     auto* field = new GuiTextEditCtrl;
+    if (mProfile)
+        field->assignProfile(mProfile);
     if (!field->addToSim())
     {
         delete field;

@@ -297,12 +297,9 @@ bool GuiCanvas::addPlatformCursor(const char* fileName, std::int32_t id)
     PlatformCursorController* controller = mPlatformWindow ? mPlatformWindow->getCursorController() : nullptr;
     if (!controller || !fileName || id < 0)
         return false;
-    if (!controller->addCustomCursor(fileName, static_cast<std::uint32_t>(id)))
-    {
-        Con::errorLine("Failed to load platform cursor: %s %d", fileName, id);
-        return false;
-    }
-    return true;
+    // The controller says when the file is unusable; an id already in use
+    // is refused without a line.
+    return controller->addCustomCursor(fileName, static_cast<std::uint32_t>(id));
 }
 
 bool GuiCanvas::hasPlatformCursor(std::int32_t id) const

@@ -113,15 +113,11 @@ bool GuiControl::onAdd()
         if (auto* profile = dynamic_cast<GuiControlProfile*>(Sim::lookupObject(name.c_str())))
             assignProfile(profile);
     }
-    // The canvas draws nothing of its own, so it needs no look to be the root:
-    // the game opens its canvas before any screen defines the profiles, and
-    // would stop there.
-    const bool isCanvas = dynamic_cast<GuiCanvas*>(this) != nullptr;
     if (!mProfile)
     {
         if (auto* profile = dynamic_cast<GuiControlProfile*>(Sim::lookupObject("GuiDefaultProfile")))
             assignProfile(profile);
-        else if (!isCanvas)
+        else
             QUENOR_ASSERT_FATAL(false, "GuiControl::onAdd() unable to find specified profile and "
                                        "GuiDefaultProfile does not exist!");
     }
@@ -129,7 +125,7 @@ bool GuiControl::onAdd()
     {
         if (auto* profile = dynamic_cast<GuiControlProfile*>(Sim::lookupObject("GuiTooltipProfile")))
             assignTooltipProfile(profile);
-        else if (!isCanvas)
+        else
             QUENOR_ASSERT_FATAL(false, "GuiControl::onAdd() unable to find specified tooltip profile and "
                                        "GuiTooltipProfile does not exist!");
     }
@@ -471,17 +467,11 @@ String GuiControl::describeDeclaration() const
     return String::format("%s (%d): %s", file, getDeclarationLine(), name);
 }
 
-// A profile that is not there leaves the control with the one it has; the
-// screen still opens, and the designer learns which control to mend (said
-// nothing, the assignment would look as if it had been done).
+// A name that is no profile leaves the control with the one it has.
 bool GuiControl::setProfileField(void* object, const char*, const char* data)
 {
-    auto* control = static_cast<GuiControl*>(object);
     if (GuiControlProfile* profile = guiLookupProfile(data))
-        control->assignProfile(profile);
-    else if (data && data[0])
-        Con::errorLine("GuiControl::setProfile - %s names the missing profile '%s'",
-                       control->describeDeclaration().c_str(), data);
+        static_cast<GuiControl*>(object)->assignProfile(profile);
     return false;
 }
 

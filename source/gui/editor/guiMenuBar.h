@@ -133,6 +133,10 @@ public:
     MenuRecord* menuAt(const Point2I& canvasPoint) const;
     void openDropDown();
     void trackOpenMenuHover(const GuiInputEvent& event);
+    /// A press on the bar while a drop-down is open: true when it took the
+    /// press (switched to the title under it, closing the open list and its
+    /// background, or kept it open), false when the press closes the menu.
+    bool pressWhileOpen(const GuiInputEvent& event);
     void highlightRow(std::int32_t row, const RectI& reference, const Point2I& cellSize);
     void openSubmenu(std::int32_t row, const RectI& reference, const Point2I& cellSize);
     void dismissSubmenu();
@@ -140,6 +144,8 @@ public:
 
     /// The row-th visible item of chain; null past the end.
     static MenuItemRecord* visibleItem(const MenuRecord* chain, std::int32_t row);
+    /// A key descriptor ("ctrl z") as its menu row shows it ("Ctrl+Z").
+    static std::string acceleratorText(const std::string& descriptor);
     /// Whether the bitmap triplet index is whole in the profile's array.
     bool hasBitmapTriplet(std::int32_t index) const;
     Point2I getMaxBitmapSize() const { return mMaxBitmapSize; }
@@ -185,6 +191,9 @@ private:
     MenuRecord* mPressedMenu = nullptr;
     MenuRecord* mHoverMenu = nullptr;
     MenuItemRecord* mOpenSubmenuItem = nullptr;
+    // The open drop-down came with the pointer from another title, not with
+    // a press on its own.
+    bool mOpenedByHover = false;
     bool mLayoutDirty = true;
     std::int32_t mNextAcceleratorSlot = 0;
     Point2I mMaxBitmapSize{0, 0};

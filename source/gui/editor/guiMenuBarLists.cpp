@@ -3,6 +3,7 @@
 #include "gui/editor/guiMenuBarLists.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "console/console.h"
@@ -32,8 +33,37 @@ char bitmapMarker(const GuiMenuBar& bar, std::int32_t index)
     return static_cast<char>(marker);
 }
 
+} // namespace
+
+// An accelerator as a person reads it: each word of the key descriptor with
+// a capital and the words joined by '+', "ctrl z" as "Ctrl+Z" and "f11" as
+// "F11".
+std::string GuiMenuBar::acceleratorText(const std::string& descriptor)
+{
+    std::string text;
+    std::size_t at = 0;
+    while (at < descriptor.size())
+    {
+        const std::size_t start = descriptor.find_first_not_of(' ', at);
+        if (start == std::string::npos)
+            break;
+        std::size_t end = descriptor.find(' ', start);
+        if (end == std::string::npos)
+            end = descriptor.size();
+        std::string word = descriptor.substr(start, end - start);
+        word[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
+        if (!text.empty())
+            text += '+';
+        text += word;
+        at = end;
+    }
+    return text;
+}
+
+namespace
+{
 // The row text: the two marker bytes, then the item text and the
-// accelerator in their own columns.
+// accelerator, as a person reads it, in their own columns.
 std::string rowText(const GuiMenuBar& bar, const GuiMenuBar::MenuItemRecord& item, bool submenuList)
 {
     std::string text;
@@ -42,7 +72,7 @@ std::string rowText(const GuiMenuBar& bar, const GuiMenuBar::MenuItemRecord& ite
     text += '\t';
     text += item.text;
     text += '\t';
-    text += item.accelerator;
+    text += GuiMenuBar::acceleratorText(item.accelerator);
     return text;
 }
 
@@ -64,7 +94,9 @@ void GuiMenuBar::fillList(GuiMenuTextListCtrl& list, const MenuRecord& chain, bo
         if (!item->visible)
             continue;
         textWidth = std::max(textWidth, item->text.empty() ? 0 : p.getStringWidth(item->text.c_str()));
-        accelWidth = std::max(accelWidth, item->accelerator.empty() ? 0 : p.getStringWidth(item->accelerator.c_str()));
+        accelWidth = std::max(accelWidth, item->accelerator.empty()
+                                              ? 0
+                                              : p.getStringWidth(acceleratorText(item->accelerator).c_str()));
     }
     const std::int32_t fontHeight = p.mFont.isNull() ? 0 : static_cast<std::int32_t>(p.mFont->getHeight());
     // The text list draws a column's text 4 pixels into it: without item
@@ -164,6 +196,22 @@ void GuiMenuBar::trackOpenMenuHover(const GuiInputEvent& event)
     mPressedMenu = mHoverMenu = menu;
     invalidate();
     openDropDown();
+    mOpenedByHover = mDropBackground != nullptr;
+}
+
+// A press on another title opens that one, and so does a press on the title
+// the pointer brought the open list to: a person who presses a title means
+// to see its list. Only a press on the title of the list the last press
+// opened closes it, as it closes it everywhere else.
+bool GuiMenuBar::pressWhileOpen(const GuiInputEvent& event)
+{
+    MenuRecord* menu = menuAt(event.mousePoint);
+    if (!menu || (menu == mPressedMenu && !mOpenedByHover))
+        return false;
+    if (menu != mPressedMenu)
+        trackOpenMenuHover(event);
+    mOpenedByHover = false;
+    return true;
 }
 
 void GuiMenuBar::dismissMenu()
@@ -267,8 +315,12 @@ void GuiMenuBackgroundCtrl::onMouseDown(const GuiInputEvent& event)
 {
     GuiCanvas* canvas = getRoot();
     const bool onBar = canvas && canvas->findHitControl(event.mousePoint, getLayer() - 1) == mMenuBar;
+    // This background goes with the list it closes or with the switch.
+    GuiMenuBar* bar = mMenuBar;
+    if (onBar && bar->pressWhileOpen(event))
+        return;
     (void)mList->selectCell(Point2I(-1, -1));
-    mMenuBar->dismissMenu();
+    bar->dismissMenu();
     // The click that closes the menu also reaches what it lands on, as if
     // no menu had been open; on the bar it only closes the menu (a press on
     // a title would open it again at once).

@@ -92,6 +92,7 @@ GuiMenuBar::MenuRecord* GuiMenuBar::menuAt(const Point2I& canvasPoint) const
 
 void GuiMenuBar::onMouseDown(const GuiInputEvent& event)
 {
+    mOpenedByHover = false;
     mPressedMenu = mHoverMenu = menuAt(event.mousePoint);
     invalidate();
     onAction();

@@ -24,9 +24,28 @@ constexpr const char* kMenuDoc =
     "A base class for cross platform menu controls that are gamepad friendly.\n\n"
     "This class is used to build row-based menu GUIs that can be easily navigated "
     "using the keyboard, mouse or gamepad. The desired row can be selected using "
-    "the mouse, or by navigating using the Up and Down buttons.";
+    "the mouse, or by navigating using the Up and Down buttons.\n\n"
+    "@tsexample\n"
+    "new GuiGameListMenuCtrl()\n"
+    "{\n"
+    "   debugRender = \"0\";\n"
+    "   callbackOnA = \"applyOptions();\";\n"
+    "   callbackOnB = \"Canvas.setContent(MainMenuGui);\";\n"
+    "   callbackOnX = \"\";\n"
+    "   callbackOnY = \"revertOptions();\";\n"
+    "};\n"
+    "@endtsexample";
 constexpr const char* kMenuProfileDoc = "A GuiControlProfile with additional fields specific to "
-                                        "GuiGameListMenuCtrl.";
+                                        "GuiGameListMenuCtrl.\n\n"
+                                        "@tsexample\n"
+                                        "new GuiGameListMenuProfile()\n"
+                                        "{\n"
+                                        "   hitAreaUpperLeft = \"10 2\";\n"
+                                        "   hitAreaLowerRight = \"190 18\";\n"
+                                        "   iconOffset = \"10 2\";\n"
+                                        "   rowSize = \"200 20\";\n"
+                                        "};\n"
+                                        "@endtsexample";
 
 // Key codes of the input layer; gamepad buttons arrive as key presses.
 enum MenuKey : std::uint32_t

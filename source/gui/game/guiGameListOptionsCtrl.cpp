@@ -25,7 +25,14 @@ constexpr const char* kOptionsDoc =
     "gamepad or mouse. The row is rendered as 2 columns: the first column contains the row label, the second "
     "column contains left and right arrows (for mouse picking) and the currently selected value.";
 constexpr const char* kOptionsProfileDoc = "A GuiControlProfile with additional fields specific to "
-                                           "GuiGameListOptionsCtrl.";
+                                           "GuiGameListOptionsCtrl.\n\n"
+                                           "@tsexample\n"
+                                           "new GuiGameListOptionsProfile()\n"
+                                           "{\n"
+                                           "   columnSplit = \"100\";\n"
+                                           "   rightPad = \"4\";\n"
+                                           "};\n"
+                                           "@endtsexample";
 constexpr std::uint32_t kKeyLeft = 15;
 constexpr std::uint32_t kKeyRight = 17;
 

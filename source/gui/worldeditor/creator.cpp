@@ -243,8 +243,13 @@ bool CreatorTree::onWake()
     return true;
 }
 
+// The press that picks a node holds the mouse until its release, so that
+// the command learns of a pick carried out of the list (and where the
+// script finds the pointer then) as well as of a click.
 void CreatorTree::onMouseUp(const GuiInputEvent&)
 {
+    if (isMouseLocked())
+        unlockMouse();
     onAction();
 }
 
@@ -278,6 +283,7 @@ void CreatorTree::onMouseDown(const GuiInputEvent& event)
         node->setOpen(!node->isOpen());
     rebuildRows();
     node->setPicked(true);
+    lockMouse();
 }
 
 void CreatorTree::renderCell(const Point2I& offset, const Point2I& cell, bool, bool)

@@ -1,7 +1,9 @@
 // CreatorTree: the object creator's list of named groups and items, one row
 // per visible node. Scripts add groups and items (an item carries the text
 // of what to create), the user opens and closes groups and picks one node,
-// and scripts read back the picked node, its name and its value.
+// and scripts read back the picked node, its name and its value. A press
+// that picks a node holds the mouse to its release, which runs the command
+// wherever it lands (a pick dragged into a view is dropped there).
 //
 // Contract: main thread only. Ids that name no node answer -1, false or an
 // empty text; nothing is ever added under an item.

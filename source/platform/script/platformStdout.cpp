@@ -31,6 +31,12 @@ bool gHolding = false;
 std::vector<HeldLine> gHeld;
 // A start that prints this much is not held back any longer.
 constexpr std::size_t kMostHeldLines = 4096;
+// Warnings and errors printed before standard output shows the console (the
+// game folder and its archives are mounted, and may be refused, before the
+// banner), kept for it; normal start-up lines stay in the log.
+bool gKeepingEarly = false;
+std::vector<HeldLine> gEarly;
+constexpr std::size_t kMostEarlyLines = 256;
 
 void writeLine(const char* text)
 {
@@ -68,6 +74,12 @@ void echoToStandardOutput(std::uint32_t level, const char* text)
         return;
     {
         const std::lock_guard<std::mutex> lock(gHeldMutex);
+        if (gKeepingEarly)
+        {
+            if (level != ConsoleLogEntry::Normal && gEarly.size() < kMostEarlyLines)
+                gEarly.push_back({level, text});
+            return;
+        }
         if (gHolding && gHeld.size() < kMostHeldLines)
         {
             gHeld.push_back({level, text});
@@ -85,12 +97,40 @@ const ConsoleFunctionHeader kSetStandardOutputQuiet{"void", "( bool quiet )", ""
 
 namespace Platform
 {
+void keepStartupWarnings()
+{
+    if (gEchoing)
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(gHeldMutex);
+        gKeepingEarly = true;
+    }
+    Con::addConsumer(echoToStandardOutput);
+    gEchoing = true;
+}
+
 void echoConsoleToStandardOutput()
 {
+    {
+        const std::lock_guard<std::mutex> lock(gHeldMutex);
+        gKeepingEarly = false;
+    }
     if (gEchoing)
         return;
     Con::addConsumer(echoToStandardOutput);
     gEchoing = true;
+}
+
+void writeKeptStartupWarnings()
+{
+    std::vector<HeldLine> early;
+    {
+        const std::lock_guard<std::mutex> lock(gHeldMutex);
+        gKeepingEarly = false;
+        early.swap(gEarly);
+    }
+    for (const HeldLine& line : early)
+        echoToStandardOutput(line.level, line.text.c_str());
 }
 
 void stopEchoingConsole()
@@ -100,6 +140,9 @@ void stopEchoingConsole()
     releaseStandardOutput();
     Con::removeConsumer(echoToStandardOutput);
     gEchoing = false;
+    const std::lock_guard<std::mutex> lock(gHeldMutex);
+    gKeepingEarly = false;
+    gEarly.clear();
 }
 
 void holdStandardOutput()

@@ -4,9 +4,18 @@
 
 namespace Platform
 {
+/// Adds the console consumer of standard output before it shows the
+/// console: the warnings and errors printed from now on are kept (a start
+/// that refuses a damaged archive does so before the banner), normal lines
+/// reach only the console's other consumers and its log.
+void keepStartupWarnings();
 /// Adds a console consumer that writes every printed text to standard
-/// output, one plain line per line of text. Calling it again adds nothing.
+/// output, one plain line per line of text (or ends the keeping of
+/// keepStartupWarnings). Calling it again adds nothing.
 void echoConsoleToStandardOutput();
+/// Writes the warnings and errors kept before standard output showed the
+/// console, as if printed now, and keeps no more.
+void writeKeptStartupWarnings();
 /// Removes that consumer again.
 void stopEchoingConsole();
 /// Keeps the lines printed from now on off standard output until the main

@@ -170,10 +170,11 @@ void Precipitation::loadShader(ShaderSlot& slot, const InternedString& name)
     slot.shader = data ? data->getShader() : nullptr;
     if (!slot.shader)
     {
-        // Said once a run for each name, whether its shader data is missing
-        // or, as the null device's always does, gives no shader: every
+        // A device that draws nothing makes no shaders: the data is there,
+        // nothing is missing. Otherwise said once a run for each name: every
         // precipitation of every level, drops and splashes, would say it again.
-        Con::warnLineOnce("Precipitation::initMaterials - could not find shader '%s'!", name.c_str());
+        if (!data || GFXDevice::devicePresent())
+            Con::warnLineOnce("Precipitation::initMaterials - could not find shader '%s'!", name.c_str());
         return;
     }
     slot.constants = slot.shader->allocConstBuffer();

@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "core/fileSystemFunctions.h"
 #include "core/stream/fileStream.h"
+#include "core/stream/safeFileWrite.h"
 #include "core/util/path.h"
 #include "qnr/shapes/shapeBase.h"
 #include "ts/tsShape.h"
@@ -16,7 +17,6 @@
 namespace
 {
 constexpr const char* kDumpFile = "Model.dump";
-constexpr const char* kDumpScratchFile = "Model.dump.part";
 } // namespace
 
 // ---- Hidden meshes -------------------------------------------------------------
@@ -129,11 +129,10 @@ void ShapeBase::listMeshes(bool hidden) const
 
 void ShapeBase::dumpModel()
 {
-    const Quenor::Path target{String(kDumpFile)};
-    (void)Quenor::FS::createPath(target);
     if (!mShapeInstance)
     {
         // The file is left as it was, made empty when it was missing.
+        (void)Quenor::FS::createPath(Quenor::Path{String(kDumpFile)});
         FileStream* stream = FileStream::createAndOpen(String(kDumpFile), Quenor::FS::AccessMode::ReadWrite);
         if (!stream)
         {
@@ -144,19 +143,15 @@ void ShapeBase::dumpModel()
         delete stream;
         return;
     }
-    // Written aside, then put in place: an older, longer dump leaves no tail.
-    FileStream* stream = FileStream::createAndOpen(String(kDumpScratchFile), Quenor::FS::AccessMode::Write);
-    if (!stream)
+    // Written whole beside the old dump, then put in its place: an older,
+    // longer dump leaves no tail, and a failed write leaves it as it was.
+    SafeFileWrite file{String(kDumpFile)};
+    if (!file.open())
     {
         Con::errorLine("Error opening dump file");
         return;
     }
-    mShapeInstance->dumpHierarchy(*stream);
-    delete stream;
-    const Quenor::Path scratch{String(kDumpScratchFile)};
-    if (!Quenor::FS::renamePath(scratch, target))
-    {
-        (void)Quenor::FS::removePath(scratch);
+    mShapeInstance->dumpHierarchy(file.stream());
+    if (!file.commit())
         Con::errorLine("Error opening dump file");
-    }
 }

@@ -255,6 +255,56 @@ void CameraKRN::trackChar(std::int32_t characterId)
     }
 }
 
+void CameraKRN::glideToChar(std::int32_t characterId)
+{
+    if (!isClientObject() || isTracking())
+    {
+        lookAtChar(characterId, true);
+        return;
+    }
+    const Point3F fromPosition = getPosition();
+    const float fromXY = mXYAngle;
+    const float fromYZ = mYZAngle;
+    lookAtChar(characterId, true);
+    Glide glide;
+    glide.toPosition = getPosition();
+    glide.toXY = mXYAngle;
+    glide.toYZ = mYZAngle;
+    if (glide.toPosition == fromPosition && glide.toXY == fromXY && glide.toYZ == fromYZ)
+        return;
+    glide.active = true;
+    glide.fromPosition = fromPosition;
+    glide.fromXY = fromXY;
+    glide.fromYZ = fromYZ;
+    mGlide = glide;
+    mXYAngle = fromXY;
+    mYZAngle = fromYZ;
+    setCameraTransform(fromPosition);
+}
+
+void CameraKRN::stepGlide()
+{
+    mGlide.done = std::min(1.0f, mGlide.done + TacticalCamera::TickSeconds / GlideSeconds);
+    const float t = mGlide.done;
+    // Slow at both ends: the eye sees where the view sets out and where it
+    // comes to rest.
+    const float s = t * t * (3.0f - 2.0f * t);
+    // The turn goes the shorter way round.
+    float turn = mGlide.toXY - mGlide.fromXY;
+    turn = std::remainder(turn, 2.0f * TacticalCamera::Pi);
+    mXYAngle = TacticalCamera::wrapAngle(mGlide.fromXY + turn * s);
+    mYZAngle = mGlide.fromYZ + (mGlide.toYZ - mGlide.fromYZ) * s;
+    Point3F position = mGlide.fromPosition + (mGlide.toPosition - mGlide.fromPosition) * s;
+    if (t >= 1.0f)
+    {
+        mXYAngle = mGlide.toXY;
+        mYZAngle = mGlide.toYZ;
+        position = mGlide.toPosition;
+        mGlide.active = false;
+    }
+    setCameraTransform(position);
+}
+
 void CameraKRN::stopTrack()
 {
     mTrackObject = nullptr;

@@ -97,6 +97,14 @@ public:
     void lookAtPC(bool pickAngle);
     void trackChar(std::int32_t characterId);
     void stopTrack();
+    /// The view comes to the character as lookAtChar(id, true) places it,
+    /// the same centre and turn, but over GlideSeconds rather than at once,
+    /// so that the eye follows it; while the view glides, the keys' pans
+    /// and turns wait. A tracking camera follows its unit instead: then, and
+    /// on a server object, it is lookAtChar.
+    void glideToChar(std::int32_t characterId);
+    bool isGliding() const { return mGlide.active; }
+    static constexpr float GlideSeconds = 0.45f;
     bool hasTrackChar() const { return mTrackObject.getPointer() != nullptr; }
 
     SceneObject* getTrackObject() const { return mTrackObject.getPointer(); }
@@ -130,6 +138,18 @@ private:
     /// From the camera to the point its view looks at, in x and y alone.
     Point3F viewReach() const;
     void pushToServer(const MatrixF& transform, float height);
+    /// One tick of the glide: the view eased along from its start to its
+    /// end, set there exactly on the last tick.
+    void stepGlide();
+
+    struct Glide
+    {
+        bool active = false;
+        Point3F fromPosition, toPosition;
+        float fromXY = 0.0f, toXY = 0.0f, fromYZ = 0.0f, toYZ = 0.0f;
+        float done = 0.0f;
+    };
+    Glide mGlide;
 
     float mLevelBoundsModifier = 0.0f;
     float mLastInterpolationFraction = 0.0f;

@@ -163,6 +163,19 @@ void CameraKRN::processTick(const Move* move)
             mPendingTrackId = 0;
         }
         const std::int32_t n = mTickCount;
+        if (mGlide.active)
+        {
+            // The pans and turns the keys hold wait for the glide's end.
+            stepGlide();
+            const MatrixF transform = getTransform();
+            pushToServer(transform, getPosition().z);
+            TacticalCamera::requestCursorRefresh();
+            mTickCount = n + 1;
+            mLastInterpolatedTick = mTickCount;
+            if (getControllingClient() && getContainer())
+                updateContainer();
+            return;
+        }
         const Point3F start = getPosition();
         const float xy0 = mXYAngle;
         const float yz0 = mYZAngle;
@@ -211,7 +224,7 @@ void CameraKRN::processTick(const Move* move)
 
 void CameraKRN::interpolateTick(float delta)
 {
-    if (!isClientObject())
+    if (!isClientObject() || mGlide.active)
         return;
     const Point3F start = getPosition();
     const float xy0 = mXYAngle;

@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -119,7 +118,13 @@ public:
 
     // ---- Virtual operations of the common base --------------------------------
     bool saveToStream(Stream& stream) override;
+    /// readSavedState, then refreshStats: the character as it enters the game.
     [[nodiscard]] bool loadFromStream(Stream& stream, std::uint32_t version) override;
+    /// The saved state's rows and nothing else: the stats are left to
+    /// refreshStats, with its script export and turn order, so that a record
+    /// can be read (a save checked) while another game runs. False (logged)
+    /// for a cut or damaged state.
+    [[nodiscard]] bool readSavedState(Stream& stream, std::uint32_t version);
     bool isAlive() const override { return mHitPoints > 0; }
     bool isDeadState() const override { return isDead(); }
     bool isDefeated() const { return isDeadState(); }
@@ -473,13 +478,15 @@ public:
 
     // ---- Script-facing services -------------------------------------------------------
     /// Debug outcomes queued for the next weapon-passive, opportunity and
-    /// defensive rolls; rolls, damage and criticals follow.
-    std::deque<bool> mNextWeaponPassive;
-    std::deque<bool> mNextOpportunity;
-    std::deque<bool> mNextDefensive;
-    std::deque<std::int32_t> mNextRoll;
-    std::deque<std::int32_t> mNextDamage;
-    std::deque<bool> mNextCritical;
+    /// defensive rolls; rolls, damage and criticals follow. First in, first
+    /// taken; a few at most, and empty (costing nothing) in every character
+    /// a script did not queue them for.
+    std::vector<bool> mNextWeaponPassive;
+    std::vector<bool> mNextOpportunity;
+    std::vector<bool> mNextDefensive;
+    std::vector<std::int32_t> mNextRoll;
+    std::vector<std::int32_t> mNextDamage;
+    std::vector<bool> mNextCritical;
     std::int32_t mCombatTargetPriority = 0;
     std::vector<std::pair<std::int32_t, std::int32_t>> mPerTargetPriorities;
 

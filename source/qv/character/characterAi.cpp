@@ -356,10 +356,12 @@ void CCharacter::combatEndStep()
         // A reaction is over: the interrupted character goes on.
         if (auto* active = dynamic_cast<CCharacter*>(controller->getCharacter(activeId, Removed)))
         {
-            // A reaction of an enemy leaves the controlled character as it was.
-            if (active->isInPcParty() && controller->mControlledCharId != activeId)
+            // A party member takes control back; the panels show it, also
+            // when an enemy's reaction left it in control all along.
+            if (active->isInPcParty())
             {
-                controller->setControlledChar(activeId);
+                if (controller->mControlledCharId != activeId)
+                    controller->setControlledChar(activeId);
                 refreshInterface(true, true);
             }
             controller->setActiveCombatChar(activeId);

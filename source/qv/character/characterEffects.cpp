@@ -331,7 +331,8 @@ void CCharacter::checkActiveWeaponSlot()
 
 void CCharacter::processTurnStart()
 {
-    CIO::test("%s (%d) begins his turn.", getName(), getID());
+    CIO::test("%s (%d) begins %s turn.", getName(), getID(),
+              combatlog::genderForm(*this, "<his/her>", "his", "her").c_str());
     mActionPoints = getMaxAP();
     mCombatState.lostTurn = false;
     checkActiveWeaponSlot();

@@ -192,6 +192,14 @@ bool CCharacter::saveToStream(Stream& stream)
 
 bool CCharacter::loadFromStream(Stream& stream, std::uint32_t version)
 {
+    if (!readSavedState(stream, version))
+        return false;
+    refreshStats();
+    return true;
+}
+
+bool CCharacter::readSavedState(Stream& stream, std::uint32_t version)
+{
     const auto fail = [](const char* what)
     {
         CIO::warning("%s - %s.", "CCharacter::loadFromStream", what);
@@ -319,6 +327,5 @@ bool CCharacter::loadFromStream(Stream& stream, std::uint32_t version)
         return fail(cutShort);
     if (version >= FirstMarkerFacingVersion && !stream.read(&mMarkerFacing))
         return fail(cutShort);
-    refreshStats();
     return true;
 }

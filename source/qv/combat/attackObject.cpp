@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <limits>
+#include <vector>
 
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
@@ -282,7 +282,7 @@ AttackObject::Attempt AttackObject::tryToHit(CCharacter* victim, bool preview)
     {
         result.roll = mAttacker->mNextRoll.front();
         if (!preview)
-            mAttacker->mNextRoll.pop_front();
+            mAttacker->mNextRoll.erase(mAttacker->mNextRoll.begin());
     }
     else
         result.roll = drawPercent(rollDeck, 10, preview);
@@ -320,7 +320,7 @@ AttackObject::Attempt AttackObject::tryToHit(CCharacter* victim, bool preview)
         {
             result.passiveDefence = victim->mNextDefensive.front();
             if (!preview)
-                victim->mNextDefensive.pop_front();
+                victim->mNextDefensive.erase(victim->mNextDefensive.begin());
         }
         if (mAttacker->getCombatState().reactionPending && useDodge)
             result.passiveDefence = false;
@@ -381,7 +381,7 @@ float critModifier(const char* name)
 
 /// The front of a queue of forced results (logged and used up unless
 /// previewing), else the rolled one.
-bool forcedOr(std::deque<bool>& forced, bool preview, const char* message, bool rolled)
+bool forcedOr(std::vector<bool>& forced, bool preview, const char* message, bool rolled)
 {
     if (forced.empty())
         return rolled;
@@ -389,7 +389,7 @@ bool forcedOr(std::deque<bool>& forced, bool preview, const char* message, bool 
     if (!preview)
     {
         CIO::test("%s", message);
-        forced.pop_front();
+        forced.erase(forced.begin());
     }
     return value;
 }
@@ -593,7 +593,7 @@ void AttackObject::calcHitData(HitResult& result, CCharacter* victim, bool previ
     {
         damage = mAttacker->mNextDamage.front();
         if (!preview)
-            mAttacker->mNextDamage.pop_front();
+            mAttacker->mNextDamage.erase(mAttacker->mNextDamage.begin());
     }
     result.damage =
         std::int32_t(std::clamp<std::int64_t>(damage, 0, std::numeric_limits<std::int32_t>::max()));

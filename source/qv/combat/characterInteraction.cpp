@@ -171,9 +171,15 @@ void interactWithDoor(CCharacter& character, MapDoor& base)
     const SimObjectPtr<MapDoorQel> alive(door);
     if (door->mTrap.isTrapped)
     {
+        // Finding the trap, disarming it or setting it off is this click's
+        // whole doing: the door stays as it was, and the player is told
+        // that the next click tries it.
         character.handleTrap(door->mTrap, door);
         if (alive)
+        {
             door->syncTraps();
+            combatKit::showMessage("msg_door_click_again");
+        }
         return;
     }
     if (door->isLocked())

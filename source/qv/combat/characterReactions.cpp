@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include "console/compiler/scriptText.h"
 #include "console/runtime/consoleEval.h"
@@ -65,12 +66,12 @@ std::int32_t gridDistance(const TilePos& a, const TilePoint& b)
 }
 
 /// The roll's verdict, or the front of the forced queue (taken) instead.
-std::int32_t decideReaction(std::deque<bool>& forced, std::int32_t roll, std::int32_t chance)
+std::int32_t decideReaction(std::vector<bool>& forced, std::int32_t roll, std::int32_t chance)
 {
     if (!forced.empty())
     {
         const bool take = forced.front();
-        forced.pop_front();
+        forced.erase(forced.begin());
         return take ? chance : 0;
     }
     return roll <= chance ? chance : 0;

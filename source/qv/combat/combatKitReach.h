@@ -16,6 +16,11 @@ std::int32_t openingAttack(const CInvItem& weapon);
 /// search's answer; cost is the walk's cost, 0 for an empty walk.
 std::int32_t pathToReach(CCharacter& who, CCharacter& target, const CInvItem& weapon, std::int32_t attack,
                          std::int32_t& cost);
+/// The first one the shooter is no enemy of who stands on a tile of the line
+/// from the shooter's tile to the target's, on their floor, between them;
+/// with beyond also past the target, up to the first wall or the map's
+/// edge, where a shot that misses flies on. Null for none.
+const CCharacter* friendOnLineOfFire(const CCharacter& shooter, const CCharacter& target, bool beyond);
 /// visit(item, extended index, slot) for each equipment slot in order.
 template <class Visit>
 void forEachEquipped(const CCharacter& character, Visit visit)

@@ -35,6 +35,14 @@ ConsoleFunction(apmsToggleCombat, void, 1, 1, "")
         controller->endCombat();
         return;
     }
+    // A press that comes just as a turn begins was meant for the turn
+    // before (the last member's, whose action points ran out as the key
+    // went down): it does not end the new one.
+    if (controller->turnJustBegan())
+    {
+        CIO::test("%s - the turn has only begun: the press is not taken.", "capmsToggleCombat");
+        return;
+    }
     if (controller->mCombatTurn.isCurrent(controlled->getID()) && controlled->getCmdCount() == 0)
         controlled->getCombatState().lostTurn = true;
 }

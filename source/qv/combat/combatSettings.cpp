@@ -181,6 +181,8 @@ void CombatSettings::initPersistFields()
     addGuardedField("tiles", TypeRealString, fieldOffset(&M::mTilesText), &setTilesField, nullptr);
     addGuardedField("tileLockedChars", TypeRealString, fieldOffset(&M::mTileLocksText), &setTileLocksField,
                     nullptr);
+    addGuardedField("placementTiles", TypeRealString, fieldOffset(&M::mPlacementTilesText),
+                    &setPlacementTilesField, nullptr);
     Parent::registerFields();
 }
 
@@ -210,6 +212,11 @@ bool CombatSettings::setTileLocksField(void* object, const char* index, const ch
     return setTextField(object, index, data, &CombatSettings::mTileLocksText);
 }
 
+bool CombatSettings::setPlacementTilesField(void* object, const char* index, const char* data)
+{
+    return setTextField(object, index, data, &CombatSettings::mPlacementTilesText);
+}
+
 CombatSettings::CombatSettings() : KrnRegistryObject(typeid(CombatSettings), this) {}
 
 CombatSettings::~CombatSettings() = default;
@@ -228,6 +235,7 @@ bool CombatSettings::onAdd()
     {
         parseTiles();
         parseTileLocks();
+        mPlacementTiles = parseTileList(mPlacementTilesText);
     }
     return true;
 }
@@ -248,6 +256,7 @@ void CombatSettings::inspectPreApply()
     Parent::inspectPreApply();
     mPrevTilesText = mTilesText;
     mPrevTileLocksText = mTileLocksText;
+    mPrevPlacementTilesText = mPlacementTilesText;
 }
 
 void CombatSettings::inspectPostApply()
@@ -258,6 +267,12 @@ void CombatSettings::inspectPostApply()
         parseTiles();
     if (locksChanged)
         parseTileLocks();
+    const bool placementChanged = mPlacementTilesText != mPrevPlacementTilesText;
+    if (placementChanged)
+        mPlacementTiles = parseTileList(mPlacementTilesText);
+    if (placementChanged && !tilesChanged && !locksChanged)
+        if (GridEditor* editor = GridEditor::find())
+            editor->setModified(true);
     if (tilesChanged || locksChanged)
     {
         if (GridEditor* editor = GridEditor::find())
@@ -267,19 +282,25 @@ void CombatSettings::inspectPostApply()
     Parent::inspectPostApply();
 }
 
-void CombatSettings::parseTiles()
+std::vector<Point3I> CombatSettings::parseTileList(const String& text)
 {
-    mTiles.clear();
-    for (const String& entry : CIO::splitString(mTilesText.c_str(), ";"))
+    std::vector<Point3I> tiles;
+    for (const String& entry : CIO::splitString(text.c_str(), ";"))
     {
         if (entry.isEmpty())
             continue;
         Point3I tile;
         if (readTriple(entry, tile))
-            mTiles.push_back(tile);
+            tiles.push_back(tile);
         else
             CIO::warning(kCoordsWarning, kParseTiles, nameForLog());
     }
+    return tiles;
+}
+
+void CombatSettings::parseTiles()
+{
+    mTiles = parseTileList(mTilesText);
     updateBounds();
 }
 
@@ -382,6 +403,21 @@ bool CombatSettings::removeTiles(std::vector<Point3I> tiles)
 bool CombatSettings::hasTile(const Point3I& tile) const
 {
     return std::find(mTiles.begin(), mTiles.end(), tile) != mTiles.end();
+}
+
+bool CombatSettings::allowsPlacement(std::int32_t charId, const Point3I& tile) const
+{
+    const bool listed =
+        hasTile(tile) || std::find(mPlacementTiles.begin(), mPlacementTiles.end(), tile) != mPlacementTiles.end();
+    return !hasTileLock(charId) && listed && gGameMap && onMap(tile) &&
+           gGameMap->isTilePassable(TilePoint{tile.x, tile.y}, tile.z);
+}
+
+std::vector<Point3I> CombatSettings::getPlacementTiles() const
+{
+    std::vector<Point3I> tiles = mTiles;
+    tiles.insert(tiles.end(), mPlacementTiles.begin(), mPlacementTiles.end());
+    return tiles;
 }
 
 bool CombatSettings::hasTileLock(std::int32_t charId) const

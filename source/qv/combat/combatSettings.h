@@ -87,6 +87,15 @@ public:
     bool removeTiles(std::vector<Point3I> tiles);
     bool hasTile(const Point3I& tile) const;
     bool hasTileLock(std::int32_t charId) const;
+    /// Whether the placement before the fight may set the character on the
+    /// tile: the character is not locked to a tile of its own, and the tile
+    /// is one of the area's or of its further placement tiles, on the map
+    /// and passable. Who stands there is not asked.
+    bool allowsPlacement(std::int32_t charId, const Point3I& tile) const;
+    /// The area's tiles, then the further tiles ("placementTiles") a member
+    /// may be moved to before the fight: near the area, where the fight's
+    /// start puts no one of itself (a doorway, the room before it).
+    std::vector<Point3I> getPlacementTiles() const;
     void setCombatActive(bool active);
     bool isCombatActive() const { return mCombatActive; }
 
@@ -108,6 +117,9 @@ private:
     static bool setTextField(void* object, const char* index, const char* data, String CombatSettings::*member);
     static bool setTilesField(void* object, const char* index, const char* data);
     static bool setTileLocksField(void* object, const char* index, const char* data);
+    static bool setPlacementTilesField(void* object, const char* index, const char* data);
+    /// The "x,y,z;" entries of the text; a faulty one is warned of.
+    std::vector<Point3I> parseTileList(const String& text);
     const char* nameForLog() const;
 
     String mTilesText;
@@ -116,6 +128,10 @@ private:
     String mPrevTileLocksText;
     std::vector<Point3I> mTiles;
     std::vector<CombatTileLock> mTileLocks;
+    // Read by the server alone, where the placement is decided.
+    String mPlacementTilesText;
+    String mPrevPlacementTilesText;
+    std::vector<Point3I> mPlacementTiles;
     bool mCombatActive = false;
 };
 

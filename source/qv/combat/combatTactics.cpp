@@ -15,6 +15,7 @@
 #include "krn_common/mapTeleporter.h"
 #include "krn_common/randomSystem.h"
 #include "qv/character/character.h"
+#include "qv/combat/combatKitReach.h"
 #include "qv/combat/combatTurn.h"
 #include "qv/fullMapPath.h"
 #include "qv/gamecontrol/gameController.h"
@@ -73,33 +74,48 @@ String noWeaponPhrase()
 
 // ---- Shared steps -------------------------------------------------------------------
 
+namespace combatKit
+{
+const CCharacter* friendOnLineOfFire(const CCharacter& shooter, const CCharacter& target, bool beyond)
+{
+    if (!gGameMap)
+        return nullptr;
+    const TilePos from = shooter.getGridPos();
+    const TilePos to = target.getGridPos();
+    const std::int32_t dx = to.x - from.x;
+    const std::int32_t dy = to.y - from.y;
+    const std::int32_t steps = std::max(std::abs(dx), std::abs(dy));
+    // Past the target the line runs on to the first tile without floor
+    // (a wall) or the map's edge, which no walk of the line outlasts.
+    const std::int64_t last =
+        beyond ? std::int64_t(steps) * (gGameMap->getWidth() + gGameMap->getHeight() + 1) : steps - 1;
+    for (std::int64_t i = 1; i <= last && steps > 0; ++i)
+    {
+        const std::int32_t x = from.x + std::int32_t(std::llround(double(dx) * double(i) / steps));
+        const std::int32_t y = from.y + std::int32_t(std::llround(double(dy) * double(i) / steps));
+        if (!gGameMap->isOnGrid(x, y, from.floor))
+            break;
+        if (i > steps && !gGameMap->isTilePassable(TilePoint{x, y}, from.floor))
+            break;
+        const TilePos tile{x, y, from.floor};
+        if (!gGameMap->isTileOccupied(tile) || gGameMap->getTileOccupantType(x, y, from.floor) != 2)
+            continue;
+        const auto* standing = dynamic_cast<const CCharacter*>(
+            findCharacter(gGameMap->getTileOccupantId(x, y, from.floor), CCharacterCommon::Alive));
+        if (standing && standing != &shooter && standing != &target && !shooter.combatIsEnemy(standing))
+            return standing;
+    }
+    return nullptr;
+}
+} // namespace combatKit
+
 namespace
 {
 /// Whether someone the shooter is no enemy of stands on a tile between it
 /// and the target, on their floor: the shot would pass through them.
 bool friendInLineOfFire(const CCharacter& shooter, const CCharacter& target)
 {
-    if (!gGameMap)
-        return false;
-    const TilePos from = shooter.getGridPos();
-    const TilePos to = target.getGridPos();
-    const std::int32_t dx = to.x - from.x;
-    const std::int32_t dy = to.y - from.y;
-    const std::int32_t steps = std::max(std::abs(dx), std::abs(dy));
-    for (std::int32_t i = 1; i < steps; ++i)
-    {
-        const std::int32_t x = from.x + std::int32_t(std::lround(double(dx) * i / steps));
-        const std::int32_t y = from.y + std::int32_t(std::lround(double(dy) * i / steps));
-        const TilePos tile{x, y, from.floor};
-        if (!gGameMap->isOnGrid(x, y, from.floor) || !gGameMap->isTileOccupied(tile) ||
-            gGameMap->getTileOccupantType(x, y, from.floor) != 2)
-            continue;
-        const auto* standing = dynamic_cast<const CCharacter*>(
-            findCharacter(gGameMap->getTileOccupantId(x, y, from.floor), CCharacterCommon::Alive));
-        if (standing && standing != &shooter && standing != &target && !shooter.combatIsEnemy(standing))
-            return true;
-    }
-    return false;
+    return combatKit::friendOnLineOfFire(shooter, target, false) != nullptr;
 }
 } // namespace
 

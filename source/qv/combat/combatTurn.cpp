@@ -340,7 +340,7 @@ void CombatTurn::start()
     }
     if (const CCharacterCommon* current = controller->getCharacter(mCurrentCharId, CCharacterCommon::Alive);
         current && current->isInPcParty() && current->getID() != controller->mControlledCharId)
-        controller->setControlledChar(current->getID());
+        controller->takeControlForTurn(current->getID());
 
     ++mTurnNumber;
     if (CWindowManager* windows = CWindowManager::get())
@@ -349,6 +349,10 @@ void CombatTurn::start()
         windows->combatQueueUpdateAll();
     }
     controller->updateInputState();
+    // Placed before the first blow, the party hears whose turn it is once
+    // the placement ends.
+    if (!controller->mCombatPlacement)
+        controller->announceTurn(mCurrentCharId, false);
     CIO::test("%s - combat turn #%d has started%s", "CombatTurn::start", mTurnNumber,
               mTurnNumber != 0 ? ", because:" : ".");
     isCombatOver(true);

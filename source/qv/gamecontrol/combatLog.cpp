@@ -108,6 +108,15 @@ const char* creatureAbbreviation(std::int32_t creatureType)
         return nullptr;
     }
 }
+String genderForm(const CCharacterCommon& character, const char* key, const char* male, const char* female)
+{
+    const bool isMale = character.getGender() == 1;
+    const CConverter* converter = CConverter::get();
+    if (const CConverterCommon::GenderVariable* entry =
+            converter ? converter->findGenderTextVariable(key) : nullptr)
+        return isMale ? entry->maleText : entry->femaleText;
+    return String(isMale ? male : female);
+}
 } // namespace combatlog
 
 namespace
@@ -121,17 +130,6 @@ String possessive(const char* name)
     if (!text.empty() && (text.back() == 's' || text.back() == 'S'))
         return String((text + "'").c_str());
     return String((text + "'s").c_str());
-}
-
-/// The character's form of the gender variable, or the plain default.
-String genderForm(const CCharacterCommon& character, const char* key, const char* male, const char* female)
-{
-    const bool isMale = character.getGender() == 1;
-    const CConverter* converter = CConverter::get();
-    if (const CConverterCommon::GenderVariable* entry =
-            converter ? converter->findGenderTextVariable(key) : nullptr)
-        return isMale ? entry->maleText : entry->femaleText;
-    return String(isMale ? male : female);
 }
 
 void replaceSideTags(String& text, const CCharacterCommon& character, const char* side)

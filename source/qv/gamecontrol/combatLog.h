@@ -33,6 +33,9 @@ void replaceNumber(String& text, const char* tag, std::int32_t value);
 /// Shows the line over the character's client unit when the play view and
 /// the unit exist.
 void showLine(const CCharacterCommon* character, const DamageLineInfo& line);
+/// The character's word of a gender pair ("<his/her>" and the like): the
+/// script's text for the key when it has one, else the plain word.
+String genderForm(const CCharacterCommon& character, const char* key, const char* male, const char* female);
 /// The abbreviation of a creature type in the variable names; null for an
 /// ordinary character.
 const char* creatureAbbreviation(std::int32_t creatureType);

@@ -271,6 +271,20 @@ ConsoleFunction(dlgGetPercentageHP, std::int32_t, 1, 2, "")
     return saturateToInt32(std::int64_t(character->getHP()) * 100 / maximum);
 }
 
+// dlgGetBestWeaponSkill([characterId]): the weapon skill (0 dagger .. 7
+// throwing) the character is best in, the first of equals.
+ConsoleFunction(dlgGetBestWeaponSkill, std::int32_t, 1, 2, "")
+{
+    const std::int32_t id = idArg(argc, argv, 1);
+    const CCharacter* character = presentChar(id);
+    if (!character)
+    {
+        CIO::warning("%s - character %d not found.", "cdlgGetBestWeaponSkill", id);
+        return 0;
+    }
+    return character->getBestWeaponSkill();
+}
+
 // dlgGetMaxAP(characterId)
 ConsoleFunction(dlgGetMaxAP, std::int32_t, 2, 2, "")
 {

@@ -128,6 +128,7 @@ void CGC::resetGame()
         list.clear();
     mReservedIdList.clear();
     mWorldState.clear();
+    dropDecodedCharacters();
     mTravelAllowed = true;
     mTravelBlockCount = 0;
     mCombatAllowed = true;
@@ -226,11 +227,12 @@ bool CGC::nextCombatChar(bool reRankCurrent)
     setActiveCombatChar(next->getID());
     if (next->isInPcParty())
     {
-        setControlledChar(next->getID());
+        takeControlForTurn(next->getID());
         if (windows)
             windows->updateInterface(true, true);
     }
     updateInputState();
+    announceTurn(next->getID());
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,8 @@ class RTSUnit;
 class Stream;
 class TimeObject;
 struct StagedSave;
+struct DecodedCharacter;
+class MemStream;
 
 /// A fire placed on a tile for a number of combat turn starts. The prefab
 /// is held weakly: a script may delete it first.
@@ -201,11 +204,21 @@ public:
     /// its id is. Null (logged) for a cut or damaged record, nothing made.
     CCharacter* createCharacterFromStream(Stream& stream, std::uint32_t saveVersion, std::int32_t unitVersion,
                                           const CharacterState* placement);
-    /// Whether a recorded state's blob reads whole as the record
-    /// createCharacterFromStream takes, with nothing made or changed: a save
-    /// is checked by it before the running game is let go. A removed
-    /// character (no blob) has nothing to read and passes.
-    static bool isCharacterRecordWhole(const CharacterState& state);
+    /// Decodes a recorded state's blob as createCharacterFromStream reads
+    /// it, with nothing of the running game made or changed: a save is
+    /// checked by it before the running game is let go, and the record is
+    /// kept (keepDecodedCharacters) so that the level's start makes the
+    /// character from it instead of decoding the bytes again. False (logged)
+    /// for a cut or damaged record; a removed character (no blob) has
+    /// nothing to decode and passes, decoded null.
+    static bool decodeCharacterRecord(const CharacterState& state,
+                                      std::shared_ptr<DecodedCharacter>& decoded);
+    /// The records a load decoded, each taken by the one creation from a
+    /// state holding the bytes it was decoded from; those kept before go.
+    void keepDecodedCharacters(std::vector<std::shared_ptr<DecodedCharacter>> decoded);
+    /// Drops the decoded records no creation took (those of the districts
+    /// the level did not populate: they are read when the party gets there).
+    void dropDecodedCharacters();
     /// Deletes the listed characters the controller owns, except the kept
     /// ones, and empties the list (kept ones stay owned, unlisted).
     void deleteAllCharacters(const std::vector<CCharacterCommon*>* keep);
@@ -219,6 +232,13 @@ public:
     /// within 1..4; 0 (logged) without a player character.
     std::int32_t getMaxPcPartyMembers() const;
     std::vector<std::unique_ptr<CCharacterCommon>> mOwnedCharacters;
+    /// By the bytes each was decoded from.
+    std::unordered_map<const MemStream*, std::shared_ptr<DecodedCharacter>> mDecodedCharacters;
+    /// Places a read character in the game (createCharacterFromStream): its
+    /// stats refreshed, at the placement's marker, with its unit's bytes.
+    CCharacter* enterCharacter(std::unique_ptr<CCharacter> made, std::unique_ptr<MemStream> unitBytes,
+                               std::uint32_t unitSize, std::int32_t unitVersion,
+                               const CharacterState* placement);
     // ---- The controlled character and the cursor (gameControllerControl.cpp).
     /// Stores the id; for a living character the party's formation, the
     /// floors shown and the camera follow it. Out of combat with the party
@@ -455,6 +475,23 @@ public:
     /// Makes the character the one whose turn it is: the previous one's
     /// marker is recomputed, the new one shows the active marker.
     void setActiveCombatChar(std::int32_t id);
+    /// A character's turn begins (not a reaction's): the queue strip leads
+    /// with it, the play view says whose turn it is, and the combat button
+    /// waits a moment before it ends this turn (a press meant for the turn
+    /// before must not end it).
+    /// The turn's start rebuilds the strip itself: it passes false.
+    void announceTurn(std::int32_t id, bool rebuildQueue = true);
+    /// Whether the turn began less than EndTurnGuardMs of game time ago.
+    bool turnJustBegan() const;
+    static constexpr std::uint32_t EndTurnGuardMs = 1000;
+    /// setControlledChar for the member whose turn has come: in a fight the
+    /// view glides to it, or stays, as "$pref::Game::viewFollowsTurns"
+    /// chooses (any other change of control turns the view at once).
+    void takeControlForTurn(std::int32_t id);
+    bool mControlByTurn = false;
+    /// When the last announced turn began (game time), and whether one was.
+    std::uint32_t mTurnBeganAt = 0;
+    bool mTurnAnnounced = false;
     /// While control returns at the end of a fight, a following party does
     /// not swap tiles with the character that takes control.
     static bool smSuppressPartySwap;
@@ -480,7 +517,8 @@ public:
     String makeSaveFileName(const String& slotName, bool isSlot) const;
     /// The file's path in the user data folder, as the mount system names it.
     static String userDataFile(const String& name);
-    /// The listed save's file name without ".sav" and without its own prefix.
+    /// The listed save's file name without its ".sav" ending (any case) and
+    /// without its own prefix at its start, each taken off once.
     static String getSaveSlotName(const SavefileInfo& info);
     /// Saves by playthrough id, each list newest first.
     using SaveListing = std::map<std::int32_t, std::vector<SavefileInfo>>;

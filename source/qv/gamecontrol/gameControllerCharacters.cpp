@@ -147,12 +147,31 @@ ConsoleFunction(createByCharMarker, bool, 2, 2, "")
     return controller && controller->createByCharMarker(argv[1].getText());
 }
 
+/// A character record decoded and checked before the game it belongs to
+/// starts, kept for the level's start to make the character from.
+struct DecodedCharacter
+{
+    /// The bytes it was decoded from: a state holding them is its state.
+    std::shared_ptr<MemStream> blob;
+    std::unique_ptr<CCharacter> character;
+    std::unique_ptr<MemStream> unitBytes;
+    std::uint32_t unitSize = 0;
+};
+
 CCharacter* CGC::createCharacterFromStream(const CharacterState& state)
 {
     if (!state.blob)
     {
         CIO::warning("%s - character %d has no recorded data.", "CGC::createCharacterFromStream", state.charId);
         return nullptr;
+    }
+    // The record the load's check decoded from these very bytes.
+    if (const auto kept = mDecodedCharacters.find(state.blob.get()); kept != mDecodedCharacters.end())
+    {
+        const std::shared_ptr<DecodedCharacter> decoded = std::move(kept->second);
+        mDecodedCharacters.erase(kept);
+        return enterCharacter(std::move(decoded->character), std::move(decoded->unitBytes), decoded->unitSize,
+                              state.unitVersion, &state);
     }
     // Copies share the stream: whoever read it last left its position anywhere.
     MemStream& blob = *state.blob;
@@ -169,13 +188,14 @@ namespace
 {
 /// Reads a character record into character: its base version and record,
 /// its own saved state, then its unit's bytes behind their size. False
-/// (logged) for a cut or damaged record.
+/// (logged) for a cut or damaged record. Nothing of the running game is
+/// touched: the stats are refreshed as the character enters the game.
 bool readCharacterRecord(Stream& stream, std::uint32_t saveVersion, CCharacter& character,
                          std::unique_ptr<MemStream>& unitBytes, std::uint32_t& unitSize)
 {
     std::uint32_t baseVersion = 0;
     if (!stream.read(&baseVersion) || !character.loadBaseRecord(stream, baseVersion) ||
-        !character.loadFromStream(stream, saveVersion))
+        !character.readSavedState(stream, saveVersion))
         return false;
     if (!stream.read(&unitSize))
         return false;
@@ -194,19 +214,36 @@ bool readCharacterRecord(Stream& stream, std::uint32_t saveVersion, CCharacter& 
 }
 } // namespace
 
-bool CGC::isCharacterRecordWhole(const CharacterState& state)
+bool CGC::decodeCharacterRecord(const CharacterState& state, std::shared_ptr<DecodedCharacter>& decoded)
 {
+    decoded.reset();
     if (!state.blob)
         return true;
-    // A copy of the bytes: the state's stream keeps its position for others.
+    // A stream of its own over the bytes: the state's keeps its position for others.
     MemStream& blob = *state.blob;
-    std::vector<std::uint8_t> bytes(blob.getBuffer(), blob.getBuffer() + blob.getStreamSize());
-    MemStream stream(std::uint32_t(bytes.size()), bytes.data(), true, false);
-    CCharacter scratch;
-    std::unique_ptr<MemStream> unitBytes;
-    std::uint32_t unitSize = 0;
-    return readCharacterRecord(stream, static_cast<std::uint32_t>(state.charVersion), scratch, unitBytes,
-                               unitSize);
+    MemStream stream(blob.getStreamSize(), const_cast<std::uint8_t*>(blob.getBuffer()), true, false);
+    auto made = std::make_shared<DecodedCharacter>();
+    made->character = std::make_unique<CCharacter>();
+    if (!readCharacterRecord(stream, static_cast<std::uint32_t>(state.charVersion), *made->character,
+                             made->unitBytes, made->unitSize))
+        return false;
+    made->blob = state.blob;
+    decoded = std::move(made);
+    return true;
+}
+
+void CGC::keepDecodedCharacters(std::vector<std::shared_ptr<DecodedCharacter>> decoded)
+{
+    mDecodedCharacters.clear();
+    mDecodedCharacters.reserve(decoded.size());
+    for (std::shared_ptr<DecodedCharacter>& record : decoded)
+        if (record)
+            mDecodedCharacters[record->blob.get()] = std::move(record);
+}
+
+void CGC::dropDecodedCharacters()
+{
+    mDecodedCharacters.clear();
 }
 
 namespace
@@ -248,15 +285,23 @@ bool markerPlace(const String& markerName, MarkerPlace& place)
 CCharacter* CGC::createCharacterFromStream(Stream& stream, std::uint32_t saveVersion, std::int32_t unitVersion,
                                            const CharacterState* placement)
 {
-    // The marker is looked for first; the record is read whole all the same.
-    MarkerPlace place;
-    const bool placed = placement && markerPlace(placement->markerName, place);
     auto made = std::make_unique<CCharacter>();
     std::unique_ptr<MemStream> unitBytes;
     std::uint32_t unitSize = 0;
     if (!readCharacterRecord(stream, saveVersion, *made, unitBytes, unitSize))
         return nullptr;
+    return enterCharacter(std::move(made), std::move(unitBytes), unitSize, unitVersion, placement);
+}
 
+CCharacter* CGC::enterCharacter(std::unique_ptr<CCharacter> made, std::unique_ptr<MemStream> unitBytes,
+                                std::uint32_t unitSize, std::int32_t unitVersion,
+                                const CharacterState* placement)
+{
+    // What reading the saved state ends with, now that the character is
+    // this game's: its stats, their script export and its place in a turn.
+    made->refreshStats();
+    MarkerPlace place;
+    const bool placed = placement && markerPlace(placement->markerName, place);
     if (placement)
     {
         if (placement->partyIdOnRestore != -2)

@@ -97,7 +97,7 @@ void CGC::endCombat()
     if (mCombatPlacement)
     {
         // Only the placement ends; the fight begins.
-        setControlledChar(getCombatActiveCharOrdered());
+        takeControlForTurn(getCombatActiveCharOrdered());
         if (windows)
             windows->updateInterface(true, true);
         updateInputState();
@@ -106,10 +106,12 @@ void CGC::endCombat()
         mCombatSettingsName = String();
         setPlacementMode(false);
         refreshCombatMarkers();
+        announceTurn(getCombatActiveCharOrdered());
         return;
     }
 
     setInCombat(false);
+    mTurnAnnounced = false;
     for (CCharacterCommon* common : mCharacters)
         if (auto* character = dynamic_cast<CCharacter*>(common))
             CombatTurn::removeCharacter(*character);
@@ -135,6 +137,27 @@ void CGC::endCombat()
     Con::evaluateText("onAnyEndCombat();");
     callScript("onEndCombat");
     CIO::test("%s - combat ended successfully.", "CGC::endCombat");
+}
+
+void CGC::announceTurn(std::int32_t id, bool rebuildQueue)
+{
+    mTurnBeganAt = Sim::getCurrentTime();
+    mTurnAnnounced = true;
+    const CCharacterCommon* character = getCharacter(id, CCharacterCommon::Alive);
+    if (!character)
+        return;
+    // The strip drops those who have acted this round: the one acting
+    // leads it.
+    if (CWindowManager* windows = CWindowManager::get(); windows && rebuildQueue)
+        windows->combatQueueUpdateAll();
+    if (Con::functionExists("playGuiShowTurn"))
+        Con::evaluateFormatted("playGuiShowTurn(%s, %d);", Con::quoteScriptString(character->getName()).c_str(),
+                               character->isInPcParty() ? 1 : 0);
+}
+
+bool CGC::turnJustBegan() const
+{
+    return mTurnAnnounced && Sim::getCurrentTime() - mTurnBeganAt < EndTurnGuardMs;
 }
 
 /// Visits the client unit of every fighter: the one that shows its combat

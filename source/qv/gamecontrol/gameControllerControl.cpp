@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiCursor.h"
@@ -110,12 +111,25 @@ void CGC::setControlledChar(std::int32_t id)
     {
         if (camera->hasTrackChar())
             camera->trackChar(id);
-        camera->lookAtChar(mControlledCharId, true);
+        // In a fight the view glides to the member whose turn it is, the
+        // eye following it, or stays where the player put it when the
+        // options say so.
+        if (!mControlByTurn || !mInCombat || mCombatPlacement)
+            camera->lookAtChar(mControlledCharId, true);
+        else if (Con::getVariableBool("$pref::Game::viewFollowsTurns", true))
+            camera->glideToChar(mControlledCharId);
     }
     else
         CIO::error("%s", "OMG, can't find a camera!");
     if (mInCombat)
         (void)Con::evaluateText("updateButtons(true);");
+}
+
+void CGC::takeControlForTurn(std::int32_t id)
+{
+    mControlByTurn = true;
+    setControlledChar(id);
+    mControlByTurn = false;
 }
 
 void CGC::setNextControlledChar(bool reverse)

@@ -62,7 +62,7 @@ void CGC::lockSaveFolder()
         for (const String& file : left)
             if (Quenor::FS::removePath(Quenor::Path(file)))
                 CIO::info("%s - removed %s, left by a save that did not finish.", "CGC::lockSaveFolder",
-                          file.c_str());
+                          SafeFileWrite::shownPath(file).c_str());
         return;
     }
     if (!mSaveFolderInUse || wasInUse)

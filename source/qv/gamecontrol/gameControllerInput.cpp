@@ -40,7 +40,10 @@ bool CGC::controlledCharMayAct() const
                          (mCombatTurn.mInitiativeOrder.empty() || !isInterruptActing());
     if (!mCombatPlacement && !ownTurn)
         return false;
-    if (controlled->getCmdCount() != 0)
+    // Before the first blow the party is set on its tiles at once: what a
+    // member was still doing as the fight began (a step settling, a turn)
+    // holds up neither the marks nor the clicks that place it.
+    if (controlled->getCmdCount() != 0 && !mCombatPlacement)
         return false;
     const auto* character = dynamic_cast<const CCharacter*>(controlled);
     return !character || (!character->isKnockedDown() && !character->isImpaled() && !character->isChoking());

@@ -391,6 +391,9 @@ void CGC::startGame()
             restoreDistrict(*saved, mContainerItemlists);
 
     populateGame();
+    // The load's decoded records of other districts are read again when the
+    // party gets there.
+    dropDecodedCharacters();
 
     CCharacterCommon* chosen = nullptr;
     if (loadedGame)

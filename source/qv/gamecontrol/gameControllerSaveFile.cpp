@@ -19,7 +19,6 @@
 #include "core/stream/memStream.h"
 #include "core/stream/safeFileWrite.h"
 #include "krn_common/gameIO.h"
-#include "platform/platformPaths.h"
 #include "qv/camera/cameraKRN.h"
 #include "qv/gameLanguage.h"
 #include "qv/gameWorld.h"
@@ -219,6 +218,8 @@ struct StagedSave
     ItemList stash;
     std::vector<std::int32_t> joined;
     bool hasJoined = false;
+    /// Every character record, decoded by the check, for the level's start.
+    std::vector<std::shared_ptr<DecodedCharacter>> characters;
 };
 
 namespace
@@ -333,7 +334,7 @@ bool CGC::writeSaveGame(const String& fileName, const String& title, std::int32_
     }
     const String path = userDataFile(fileName);
     // The log names the file as the player finds it on this system.
-    CIO::info("%s - file path: %s", "CGC::writeSaveGame", Platform::skipDefaultDrive(path.c_str()));
+    CIO::info("%s - file path: %s", "CGC::writeSaveGame", SafeFileWrite::shownPath(path).c_str());
     if (fileName.isEmpty())
     {
         CIO::warning("%s - error opening save game file.", "CGC::writeSaveGame");
@@ -447,8 +448,8 @@ bool CGC::writeSaveGame(const String& fileName, const String& title, std::int32_
         !SafeFileWrite::writeFile(path, stream.getBuffer(), stream.getStreamSize(),
                                   SafeFileWrite::Folders::Create, &failure))
     {
-        CIO::warning("%s - the game was not saved to %s: %s.", "CGC::writeSaveGame", path.c_str(),
-                     SafeFileWrite::describe(failure));
+        CIO::warning("%s - the game was not saved to %s: %s.", "CGC::writeSaveGame",
+                     SafeFileWrite::shownPath(path).c_str(), SafeFileWrite::describe(failure));
         tellSaveFailed(SafeFileWrite::describe(failure));
         return false;
     }
@@ -487,7 +488,7 @@ std::shared_ptr<StagedSave> CGC::stageSaveGame(const String& fileName, String& r
 {
     const char* origin = "CGC::readSaveGame";
     const String path = userDataFile(fileName);
-    CIO::info("%s - file path: %s", origin, Platform::skipDefaultDrive(path.c_str()));
+    CIO::info("%s - file path: %s", origin, SafeFileWrite::shownPath(path).c_str());
     auto staged = std::make_shared<StagedSave>();
     FileStream file;
     if (fileName.isEmpty() || !file.open(path, Quenor::FS::AccessMode::Read))
@@ -532,16 +533,22 @@ std::shared_ptr<StagedSave> CGC::stageSaveGame(const String& fileName, String& r
         return nullptr;
     }
     // Characters are made from their records only once the running game has
-    // gone: every record is read now, so that a damaged one loses nobody.
+    // gone: every record is decoded now, so that a damaged one loses nobody,
+    // and the level's start makes its characters from what was decoded.
     for (const DistrictState& district : staged->world.mDistricts)
         for (const CharacterState& character : district.characters)
-            if (!isCharacterRecordWhole(character))
+        {
+            std::shared_ptr<DecodedCharacter> decoded;
+            if (!decodeCharacterRecord(character, decoded))
             {
                 CIO::warning("%s - the record of character %d in %s is damaged.", origin, character.charId,
                              district.name.c_str());
                 reason = String::format("it is damaged (the record of character %d)", character.charId);
                 return nullptr;
             }
+            if (decoded)
+                staged->characters.push_back(std::move(decoded));
+        }
     std::optional<std::vector<String>> restarts = combatRestartsOf(staged->pending);
     if (!restarts)
     {
@@ -603,6 +610,7 @@ std::uint32_t CGC::applyStagedSave(StagedSave& staged)
     mGlobalStash.mItems = std::move(staged.stash.mItems);
     if (staged.hasJoined)
         mJoinedCharacterIds = std::move(staged.joined);
+    keepDecodedCharacters(std::move(staged.characters));
     return staged.version;
 }
 

@@ -1,5 +1,7 @@
 // The saves on disk as the save screen, the slot rotation and the quick load
 // see them: grouped by game, newest first.
+#include <strings.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -7,6 +9,7 @@
 #include "core/fileSystemFunctions.h"
 #include "core/mountSystem.h"
 #include "core/stream/fileStream.h"
+#include "core/stream/safeFileWrite.h"
 #include "core/util/timeClass.h"
 #include "krn_common/gameIO.h"
 #include "qv/gamecontrol/gameController.h"
@@ -19,6 +22,9 @@ std::int64_t unixSeconds(const Time& time)
 {
     return (time.getUnits() - Time::fromUnixSeconds(0).getUnits()) / Time::OneSecond;
 }
+
+/// The description of the save open in stream, as getSavefileInfo reads it.
+bool readSavefileInfo(FileStream& stream, const String& fileName, SavefileInfo& info);
 } // namespace
 
 bool CGC::getSavefileInfo(const String& fileName, SavefileInfo& info)
@@ -27,9 +33,17 @@ bool CGC::getSavefileInfo(const String& fileName, SavefileInfo& info)
     FileStream stream;
     if (!stream.open(path, Quenor::FS::AccessMode::Read))
     {
-        CIO::warning("%s - error opening save game file %s.", "CGC::getSavefileInfo", path.c_str());
+        CIO::warning("%s - error opening save game file %s.", "CGC::getSavefileInfo",
+                     SafeFileWrite::shownPath(path).c_str());
         return false;
     }
+    return readSavefileInfo(stream, fileName, info);
+}
+
+namespace
+{
+bool readSavefileInfo(FileStream& stream, const String& fileName, SavefileInfo& info)
+{
     info.fileName = fileName;
     SaveFileHeader header;
     if (header.loadFromStream(stream) && header.version >= SavefileInfo::OldestReadable &&
@@ -56,6 +70,7 @@ bool CGC::getSavefileInfo(const String& fileName, SavefileInfo& info)
     info.status = SavefileInfo::Unreadable;
     return false;
 }
+} // namespace
 
 void CGC::getAllSavefileInfos(SaveListing& listing)
 {
@@ -65,23 +80,35 @@ void CGC::getAllSavefileInfos(SaveListing& listing)
         return;
     }
     const String folder = userDataFile(String());
-    Vector<String> found;
-    // The pattern is matched without case, as the names of saves copied
-    // from another system may be written.
-    Quenor::FS::findByPattern(Quenor::Path(folder.isEmpty() ? String(".") : folder), String("*.sav"), false,
-                              found);
-    for (const String& entry : found)
+    // The folder is resolved, and checked for links leading out of it, once;
+    // each save opens through it. A save that is itself a link is resolved
+    // and checked on its own, and one leading out is refused.
+    Quenor::FS::DirectoryRef saveFolder =
+        Quenor::FS::getMountSystem().openDirectory(Quenor::Path(folder.isEmpty() ? String(".") : folder));
+    if (saveFolder.isNull() || saveFolder->getStatus() != Quenor::FS::NodeStatus::Open)
+        return;
+    Quenor::FS::FileNodeInfo entry;
+    while (saveFolder->read(&entry))
     {
-        const Quenor::Path path(entry);
-        Quenor::FS::FileNodeInfo attributes;
-        if (!Quenor::FS::getFileAttributes(path, &attributes) ||
-            (attributes.flags & Quenor::FS::NodeAttributes::File) == 0)
+        // As the pattern search lists them: names matched without case (saves
+        // copied from another system may be written so), hidden files passed over.
+        const char* name = entry.name.c_str();
+        const std::size_t length = entry.name.length();
+        if (name[0] == '.' || length < 4 || (entry.flags & Quenor::FS::NodeAttributes::File) == 0 ||
+            strcasecmp(name + length - 4, ".sav") != 0)
             continue;
         SavefileInfo info;
-        info.time = unixSeconds(attributes.modifiedTime);
-        (void)getSavefileInfo(path.getFullFileName(), info);
+        info.time = unixSeconds(entry.modifiedTime);
+        FileStream stream;
+        if (stream.openEntry(*saveFolder, entry.name))
+            (void)readSavefileInfo(stream, entry.name, info);
+        else if ((entry.flags & Quenor::FS::NodeAttributes::Link) != 0)
+            continue; // refused where it was resolved
+        else
+            (void)getSavefileInfo(entry.name, info);
         listing[info.gameId].push_back(std::move(info));
     }
+    saveFolder->close();
     for (auto& [id, saves] : listing)
         std::stable_sort(saves.begin(), saves.end(),
                          [](const SavefileInfo& a, const SavefileInfo& b)

@@ -13,17 +13,6 @@
 
 namespace
 {
-/// Every occurrence of what removed from text.
-String removeAll(const String& text, const String& what)
-{
-    if (what.isEmpty())
-        return text;
-    std::string out = text.c_str();
-    const std::string needle = what.c_str();
-    for (std::size_t at = out.find(needle); at != std::string::npos; at = out.find(needle, at))
-        out.erase(at, needle.size());
-    return String(out.c_str());
-}
 /// A save's file name without ".sav", as the folder listing finds it: the
 /// characters a file name cannot hold replaced, and leading dots made
 /// underscores, as the listing passes over names that begin with a dot (the
@@ -82,10 +71,21 @@ String CGC::makeSaveFileName(const String& slotName, bool isSlot) const
 
 String CGC::getSaveSlotName(const SavefileInfo& info)
 {
-    // The prefix as the file name carries it, and as the game wrote it
-    // before names were made listable.
+    // The suffix and the prefix each come off once, at their own end: a
+    // player named "x.sav" or "Ann.sav.quick" writes them inside the name,
+    // where they belong to the prefix. The prefix is taken as the file name
+    // carries it, or as the game wrote it before names were made listable.
+    std::string slot = info.fileName.c_str();
+    if (slot.size() >= 4 && strcasecmp(slot.c_str() + slot.size() - 4, ".sav") == 0)
+        slot.resize(slot.size() - 4);
     const String prefix = String::format("%s%d_", info.pcName.c_str(), info.gameId);
-    return removeAll(removeAll(removeAll(info.fileName, ".sav"), listedName(prefix)), prefix);
+    for (const String& form : {listedName(prefix), prefix})
+        if (slot.compare(0, form.length(), form.c_str()) == 0)
+        {
+            slot.erase(0, form.length());
+            break;
+        }
+    return String(slot.c_str());
 }
 
 String CGC::userDataFile(const String& name)

@@ -15,6 +15,7 @@
 #include "console/sim/sim.h"
 #include "console/sim/simFindObject.h"
 #include "gui/controls/guiMLTextCtrl.h"
+#include "gui/controls/guiTextCtrl.h"
 #include "krn_common/gameIO.h"
 #include "qv/character/character.h"
 #include "qv/gamecontrol/scriptInterface.h"
@@ -146,8 +147,10 @@ void refreshCombatHint()
         Con::setVariableText("$playGui_refreshCombatHint", "0");
         return;
     }
+    // The rating is worked out from the character's own stats and skills,
+    // as the character sheet's is: without them every formula reads zeros.
     CCharacter::DefenseResult defence;
-    character->calcDefense(defence, false, false, true);
+    character->calcDefense(defence, false, true, true);
 
     std::int32_t vsRanged = 0;
     if (CInvItem* shield = character->getShield(); shield && shield->isValid())
@@ -165,6 +168,10 @@ void refreshCombatHint()
     Con::evaluateText("buildCombatHint();");
     Con::evaluateFormatted("PG_combatHint_attack_rating.setText(%d);", attack);
     Con::evaluateFormatted("PG_combatHint_defence_rating.setText(%d);", defence.defense);
+    // Whose figures they are: the fighter in control.
+    GuiTextCtrl* name = nullptr;
+    if (Sim::findObject("PG_combatHint_name", name))
+        name->setText(character->getName());
 
     Con::setVariableText("$playGui_refreshCombatHint", "0");
     clearCombatLists();

@@ -13,6 +13,7 @@
 #include "gui/core/guiControlProfile.h"
 #include "krn_common/fbItemBitmapCtrl.h"
 #include "krn_common/gameIO.h"
+#include "krn_common/unitCmd.h"
 #include "core/strings/stringTable.h"
 #include "qv/character/character.h"
 #include "qv/gameLanguage.h"
@@ -38,6 +39,25 @@ bool damageMatters(const CInvItem& item)
         return true;
     const InvItemInfo* info = item.getInfo(false);
     return item.isWeapon() && info && (info->flags & 0x7Cu) == 0;
+}
+
+/// Whether the character's queue holds the reload a bow's shot leaves for
+/// its slot, and the pack the arrows it draws.
+bool reloadsAfterShot(CCharacter& character, std::int32_t slot)
+{
+    bool queued = false;
+    for (std::uint32_t i = 0; i < character.getCmdCount() && !queued; ++i)
+    {
+        const unitCmd& command = character.getCmd(i);
+        queued = command.getCode() == unitCmd::CodeReloadWeapon && command.hasParam(6) && command.getParam(6) == slot;
+    }
+    const ItemList* pack = character.getInventoryConst();
+    if (!queued || !pack)
+        return false;
+    for (std::size_t i = 0; i < pack->size(); ++i)
+        if ((*pack)[i].sameItem(character.getLastAmmo()))
+            return true;
+    return false;
 }
 
 void refreshHandSlot(CCharacter& character, std::int32_t slot, fbItemBitmapCtrl& control)
@@ -116,10 +136,18 @@ void refreshHandSlot(CCharacter& character, std::int32_t slot, fbItemBitmapCtrl&
     {
         if (item.hasLoadedAmmo())
         {
+            // The short name: the long one ("Regular arrows: plain iron
+            // heads.") runs past the slot whatever row it takes.
             const CInvItem ammo = item.getLoadedAmmo();
-            std::snprintf(text, sizeof(text), "%s: %d/%d", ammo.getAmmoDescription(slot < 8).c_str(), ammo.count,
+            std::snprintf(text, sizeof(text), "%s: %d/%d", ammo.getAmmoDescription(false).c_str(), ammo.count,
                           item.getMagazineCapacity());
             control.setSlotText(fbItemBitmapCtrl::BottomCenter, text);
+        }
+        else if (reloadsAfterShot(character, slot))
+        {
+            // A bow draws its next arrow from the pack as the shot ends, at
+            // no cost: the slot says so rather than that it needs loading.
+            control.setSlotText(fbItemBitmapCtrl::BottomCenter, hud::scriptGlobal("ammo_drawing").c_str());
         }
         else
         {
@@ -235,6 +263,8 @@ void CWindowManager::updateInterface(bool refreshHandSlots, bool ensureActiveWea
         (String("PG_portrait.bitmap = ") + Con::quoteScriptString(character->getPortraitPath().c_str()) + ";").c_str());
     Con::evaluateFormatted("PG_ItemTooltip.setVisible(%d);", mItemTooltipShown ? 1 : 0);
     Con::evaluateFormatted("PG_CombatHint.setVisible(%d);", controller->mInCombat ? 1 : 0);
+    // The marks' legend goes with the fight, where the play view has one.
+    Con::evaluateFormatted("if (isObject(PG_CombatLegend)) showCombatLegend(%d);", controller->mInCombat ? 1 : 0);
     if (controller->mInCombat)
         Con::evaluateText("PG_checkHintPos(); refreshCombatHint();");
 

@@ -76,6 +76,9 @@ public:
     void SaveScreenLoadGame();
     /// Deletes the selected save's file; the list is rebuilt when it went.
     void SaveScreenDeleteSave();
+    /// What the choice in the list offers: Delete only with a save chosen,
+    /// and a line saying there are no saves or to choose one.
+    void SaveScreenShowChoice();
     // ---- End of the save/load screen.
 
     /// The id of the managed window of that name (exact), or -1: an empty

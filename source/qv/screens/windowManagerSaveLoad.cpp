@@ -9,6 +9,7 @@
 #include "console/sim/sim.h"
 #include "core/fileSystemFunctions.h"
 #include "gui/containers/guiRolloutCtrl.h"
+#include "gui/controls/guiMLTextCtrl.h"
 #include "gui/controls/guiScrollCtrl.h"
 #include "gui/controls/guiStackCtrl.h"
 #include "gui/core/guiCanvas.h"
@@ -106,6 +107,10 @@ void CWindowManager::ToggleSaveLoadScreen()
         ManagedScreenClose(WindowTable::SaveLoadScreen, true);
         clearSelectedSave();
         deleteListControls();
+        // A question the screen asked (delete, overwrite) goes with it
+        // unanswered: its answer would act on a list no longer shown.
+        if (Con::functionExists("messageBoxDismiss"))
+            (void)Con::evaluateText("messageBoxDismiss();");
         return;
     }
     closeAllScreens();
@@ -118,6 +123,18 @@ void CWindowManager::ToggleSaveLoadScreen()
     (void)Con::evaluateFormatted("SL_save_name.setActive(%d);", ironman ? 0 : 1);
     (void)Con::evaluateFormatted("SL_button_save.setActive(%d);", canSaveNow() ? 1 : 0);
     (void)Con::evaluateText("SL_button_load.setActive(1);");
+    SaveScreenShowChoice();
+}
+
+void CWindowManager::SaveScreenShowChoice()
+{
+    if (!getWindowState(WindowTable::SaveLoadScreen))
+        return;
+    const bool chosen = fbSaveItemCtrl::selectedInfo() != nullptr;
+    (void)Con::evaluateFormatted("SL_button_delete.setActive(%d);", chosen ? 1 : 0);
+    const char* line = chosen ? nullptr : findControl("SL_item_0") ? "$SL_msg_choose_save" : "$SL_msg_no_saves";
+    if (auto* status = dynamic_cast<GuiMLTextCtrl*>(findControl("SL_status")))
+        status->setText(line ? Con::getVariableText(line) : "");
 }
 
 void CWindowManager::SaveScreenRefreshItems()
@@ -213,6 +230,7 @@ void CWindowManager::SaveScreenRefreshItems()
     scroll->setScrollPosition(0, 0);
     if (!expandedAny && firstRollout)
         firstRollout->instantExpand();
+    SaveScreenShowChoice();
 }
 
 void CWindowManager::SaveScreenAskSave()

@@ -115,7 +115,9 @@ bool AnimatedObjectData::loadAnimScheme(String& errorText)
     file.close();
     if (!loaded)
     {
-        // The parser's reason follows on a line of its own.
+        // The first line is the fixed text; the parser's reason (what broke,
+        // and at which row and column) follows on a line of its own, since
+        // the path alone leaves a designer to search the whole file.
         errorText = String::format("Anim scheme file failed to load: %s\n%s", path.c_str(),
                                    document.errorReason().c_str());
         return false;
@@ -175,7 +177,10 @@ void AnimatedObjectData::readSchemeEntries(const TiXmlElement& root, std::vector
         if (entry.main.isEmpty())
             continue;
         // Each entry is kept once with its weight; the draws it owns follow
-        // the earlier entries' (as many as a 32-bit draw can count).
+        // the earlier entries' (as many as a 32-bit draw can count). A draw
+        // index stands where the entry's copies would, so the choice, its
+        // distribution and the entry a draw picks are as if each entry were
+        // stored once per unit of weight.
         const std::int32_t before = schemeDraws(entries);
         if (before > std::numeric_limits<std::int32_t>::max() - weight)
             break;

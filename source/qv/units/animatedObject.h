@@ -57,7 +57,7 @@ public:
 
     /// Folder of the scheme files; the name and ".xml" follow.
     static constexpr const char* SchemeFolder = "scripts/data/animations/schemes/";
-    /// Most copies one weighted entry is stored as.
+    /// The largest weight an entry takes.
     static constexpr std::int32_t MaxChanceMultiplier = 100;
 
     ~AnimatedObjectData() override;
@@ -69,8 +69,9 @@ public:
     /// Reads the file into mAnimSchemeEntries; false with the reason (which
     /// holds the full path) in errorText.
     bool loadAnimScheme(String& errorText);
-    /// Appends the entries under a scheme root, each as many times as its
-    /// weight; entries without a main name are dropped.
+    /// Appends the entries under a scheme root, each once with its weight
+    /// and the end of the draws it owns (drawsEnd); entries without a main
+    /// name are dropped.
     static void readSchemeEntries(const TiXmlElement& root, std::vector<AnimSchemeEntry>& entries);
     /// The number of draws the entries share (the sum of their weights).
     static std::int32_t schemeDraws(const std::vector<AnimSchemeEntry>& entries);

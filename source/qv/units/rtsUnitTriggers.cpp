@@ -683,11 +683,13 @@ void RTSUnit::launchAtTrigger(CCharacter& character)
         for (std::int32_t i = 1; i < count; ++i)
             character.removeInvItem(round);
         weapon->clearLoadedAmmo();
-        triggerRefreshHud(character);
-        showWeaponMeshes(*weapon);
+        // The next arrow is drawn once the shot is over; queued first, so
+        // that the hand slot refreshed now says so.
         unitCmd reload(unitCmd::CodeReloadWeapon, unitCmd::CategoryEquipment);
         reload.setParam(6, slot);
         character.addCmd(reload);
+        triggerRefreshHud(character);
+        showWeaponMeshes(*weapon);
     }
     else if (weaponClass == 6)
     {

@@ -131,8 +131,9 @@ std::int32_t RTSUnit::setPrimaryAnimation(const char* name, float blend, bool fo
         mShapeInstance ? mShapeInstance->getShape()->getSequenceIndex(String(name)) : -1;
     if (sequence < 0)
     {
-        // The idle is asked for again on every tick while it fails to
-        // start, so an unknown name would fill the log 31 times a second.
+        // Refused every time, but told once per name: the idle is asked for
+        // again on every tick while it fails to start, so an unknown name
+        // would fill the log 31 times a second.
         const String missing(name);
         if (std::find(mMissingSequences.begin(), mMissingSequences.end(), missing) == mMissingSequences.end())
         {

@@ -231,6 +231,15 @@ void RTSUnit::processTick(const Move* move)
     const Point3F position = getPosition();
     if (character->getCmdCount() == 0)
         return;
+    // A follower's follow move stays at the head for as long as the party
+    // follows. A command queued behind it (the bounds update every load
+    // gives, a model update) would wait for ever, and the queue, which a
+    // save keeps, would grow by one with each load until it refused every
+    // new command: such a command runs first, and the follow goes on after it.
+    if (character->getCmdCount() > 1 && character->getCmd(0).getCode() == CodeShadowFollow &&
+        character->getCmd(0).getCategory() == unitCmd::CategoryMovement &&
+        character->getCmd(1).getCategory() != unitCmd::CategoryMovement)
+        character->moveCmd(1);
     switch (character->getCmd(0).getCategory())
     {
     case unitCmd::CategoryMovement:

@@ -311,7 +311,9 @@ void Win32Window::takeUserResize(const Point2I& size)
     mVideoMode.resolution = size;
     if (mTarget)
     {
-        Con::warnLine("Win32Window::WindowProc - resetting device due to window size change.");
+        const char* title = getTitle();
+        Con::warnLine("SDL window '%s' - resetting the device for its new size, %dx%d.", title ? title : "",
+                      size.x, size.y);
         mTarget->resetForWindow();
     }
 }

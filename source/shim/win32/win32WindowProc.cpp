@@ -266,7 +266,9 @@ void resetTargetsOnDepthChange(Win32WindowManager& manager)
         const std::int32_t depth = displayDepthOf(*window);
         if (depth <= 0 || depth == std::int32_t(window->currentVideoMode().bitDepth))
             continue;
-        Con::warnLine("Win32Window::WindowProc - resetting device due to display mode BPP change.");
+        const char* title = window->getTitle();
+        Con::warnLine("SDL window '%s' - resetting the device for the display's new colour depth, %d bits.",
+                      title ? title : "", int(depth));
         if (GFXWindowTarget* target = window->getTarget())
             target->resetForWindow();
     }

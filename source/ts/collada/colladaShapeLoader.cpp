@@ -634,7 +634,8 @@ TSShape* importColladaShape(const Quenor::Path& path)
                     writeCachedOptions(path, requested);
                 else
                     Con::warnLine("Could not write cached COLLADA shape to %s (%s)",
-                                  cachePath.getFullPath().c_str(), SafeFileWrite::describe(cache.failure()));
+                                  SafeFileWrite::shownPath(cachePath.getFullPath()).c_str(),
+                                  SafeFileWrite::describe(cache.failure()));
             }
             saveImportedMaterials(path, archive);
         }

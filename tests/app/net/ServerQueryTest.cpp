@@ -269,6 +269,32 @@ TEST_F(ServerQueryTest, RepliesToOneSenderAreRateLimited)
     EXPECT_FALSE(client.receive(50).empty()) << "a new window answers again";
 }
 
+// Info requests from many hosts, each within its reply budget, make a few
+// lines a second, not one a request.
+TEST_F(ServerQueryTest, InfoRequestsFromManyHostsMakeAFewLines)
+{
+    std::vector<Peer> peers;
+    peers.reserve(40);
+    for (int i = 0; i < 40; ++i)
+        peers.emplace_back(static_cast<std::uint8_t>(2 + i));
+    test::LogCapture log;
+    for (Peer& peer : peers)
+        for (int i = 0; i < 8; ++i)
+            peer.sendTo(mPort, header(ServerQuery::GameMasterInfoRequest, 0, 9));
+    for (int i = 0; i < 50; ++i)
+        Net::process();
+    std::size_t answered = 0;
+    for (Peer& peer : peers)
+        while (!peer.receive(20).empty())
+            ++answered;
+    EXPECT_GT(answered, 40u) << "every host is answered within its budget";
+    std::size_t lines = 0;
+    for (const test::LoggedLine& line : log.lines())
+        lines += line.text.rfind("Received info request from ", 0) == 0;
+    EXPECT_GE(lines, 1u);
+    EXPECT_LE(lines, 4u);
+}
+
 TEST_F(ServerQueryTest, MasterInfoReplyCarriesThePlayerIds)
 {
     Peer client;

@@ -224,7 +224,12 @@ TEST_F(Exec, AnUnwritableFolderRunsTheScriptCompiledInMemory)
     public:
         using PosixFileSystem::PosixFileSystem;
         Quenor::FS::FileNodeRef create(const Quenor::Path&, std::uint32_t) override { return {}; }
-        Quenor::FS::FileRef createNewFile(const Quenor::Path&) override { return {}; }
+        Quenor::FS::FileRef createNewFile(const Quenor::Path&, Quenor::FS::WriteRefusal* why) override
+        {
+            if (why)
+                *why = Quenor::FS::WriteRefusal::ReadOnly;
+            return {};
+        }
     };
     write("scripts/a.cs", kFirst);
     Quenor::FS::unmount(String("game"));

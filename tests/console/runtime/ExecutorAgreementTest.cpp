@@ -1032,6 +1032,120 @@ TEST(ExecutorAgreement, CallsByNameReadTextArgumentsAsTheInterpreterDoes)
     Con::shutdownScriptEngine();
 }
 
+TEST(ExecutorAgreement, CallsWhoseResultsGoOnGiveThePlainResult)
+{
+    // Results of plain calls passed on as arguments, returned and stored,
+    // as numbers only where their texts read back as themselves: nested
+    // recursion, every kind of text a parameter may hold, and callees that
+    // a package replaces, a package's end restores and an eval redefines
+    // between the turns of one loop.
+    const PrintCase cases[] = {
+        {"function eaTak(%x, %y, %z) { if (%y < %x) return eaTak(eaTak(%x - 1, %y, %z),"
+         " eaTak(%y - 1, %z, %x), eaTak(%z - 1, %x, %y)); return %z; }"
+         "echo(eaTak(12, 8, 4) SPC eaTak(\"12\", \"8\", \"4\") SPC eaTak(12.5, 8, 4));"
+         "function eaId(%v) { return %v; }"
+         "function eaPass(%v) { return eaId(%v); }"
+         "function eaHalf(%v) { return %v / 2; }"
+         "$eaR0 = eaPass(\"abc\"); $eaR1 = eaPass(\"1.50\"); $eaR2 = eaPass(\"007\");"
+         "$eaR3 = eaPass(\" 9\"); $eaR4 = eaPass(\"9\"); $eaR5 = eaPass(\"2147483647\");"
+         "$eaR6 = eaPass(\"2147483648\"); $eaR7 = eaPass(-3); $eaR8 = eaPass(\"\");"
+         "$eaR9 = eaPass(eaHalf(1)); $eaRa = eaPass(eaHalf(2000000)); $eaRb = eaPass(16777217);"
+         "$eaRc = eaPass(-0.0 * 1); $eaRd = eaPass(0 / 0); $eaRe = eaPass(\"12abc\");"
+         "$eaRf = eaPass(eaHalf(\"4\"));"
+         "export(\"$eaR*\");"
+         "echo(eaId(eaPass(\"x y\")) @ \"|\" @ eaPass(eaPass(7)) @ \"|\" @ eaPass(eaId(eaHalf(3))) @ \"|\");"
+         "function eaF(%i) { return %i * 2; }"
+         "function eaG(%i) { return eaF(%i); }"
+         "package eaPk { function eaF(%i) { return \"p\" @ %i; } };"
+         "%t = \"\";"
+         "for (%i = 0; %i < 7; %i++)"
+         "{"
+         "   if (%i == 2) activatePackage(eaPk);"
+         "   if (%i == 4) deactivatePackage(eaPk);"
+         "   if (%i == 5) eval(\"function eaF(%i) { return %i + 100; }\");"
+         "   %t = %t @ eaG(%i) @ \",\";"
+         "}"
+         "echo(%t);",
+         "5 5 8\n$eaR0 = \"abc\";\n$eaR1 = \"1.50\";\n$eaR2 = \"007\";\n$eaR3 = \" 9\";\n$eaR4 = 9;\n"
+         "$eaR5 = 2147483647;\n$eaR6 = \"2147483648\";\n$eaR7 = \"-3\";\n$eaR8 = \"\";\n$eaR9 = \"0.5\";\n"
+         "$eaRa = \"1e+06\";\n$eaRb = 16777217;\n$eaRc = \"-0\";\n$eaRd = \"nan\";\n$eaRe = \"12abc\";\n"
+         "$eaRf = 2;\nx y|7|1.5|\n0,2,p2,p3,8,105,106,\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
+
+TEST(ExecutorAgreement, ComputedComparisonsAndJumpsGiveThePlainResult)
+{
+    // Tests of computed values in loops: a switch on an expression, `&&`
+    // and `||`, NaN, infinities and -0 compared, `!` and `~`, a float
+    // condition; in a loop of numbers only and in one that builds a text
+    // between its tests.
+    const PrintCase cases[] = {
+        {"function eaCmpSum(%n) { %s = 0; for (%i = 0; %i < %n; %i++) { %v = %i - 3;"
+         " switch (%i % 4) { case 0: %s += 1; case 1 or 2: %s += 10; default: %s += 100; }"
+         " if (%v * %v < 4 && %v != 0) %s += 1000; if (%v / 0 == %v / 0) %s += 2000;"
+         " if (-0 * %v == 0 || !(%i % 2)) %s += 4000; if (~%i & 1) %s += 8000;"
+         " if (%v * 0.5) %s += 0.5; if (%v / 0 != %v / 0 || %v / 0 > 1e38) %s += 0.25; } return %s; }"
+         "echo(eaCmpSum(9) SPC eaCmpSum(0) SPC eaCmpSum(2.5));"
+         "function eaCmpText(%n) { %t = \"\"; for (%i = 0; %i < %n; %i++) { %v = %i - 3;"
+         " switch (%i % 4) { case 0: %t = %t @ \"a\"; case 1 or 2: %t = %t @ \"b\"; default: %t = %t @ \"c\"; }"
+         " if (%v * %v < 4 && %v != 0) %t = %t @ \"<\"; if (%v / 0 == %v / 0) %t = %t @ \"=\";"
+         " if (-0 * %v == 0 || !(%i % 2)) %t = %t @ \"z\"; if (~%i & 1) %t = %t @ \"~\";"
+         " if (%v * 0.5) %t = %t @ \"f\"; } return %t; }"
+         "echo(eaCmpText(9));"
+         "function eaMandel(%size) { %count = 0; for (%y = 0; %y < %size; %y++) { %ci = 2.0 * %y / %size - 1.0;"
+         " for (%x = 0; %x < %size; %x++) { %cr = 2.0 * %x / %size - 1.5; %zr = 0; %zi = 0; %i = 0;"
+         " while (%i < 50 && %zr * %zr + %zi * %zi < 4.0) { %t = %zr * %zr - %zi * %zi + %cr;"
+         " %zi = 2.0 * %zr * %zi + %ci; %zr = %t; %i++; } if (%i == 50) %count++; } } return %count; }"
+         "echo(eaMandel(24));",
+         "94248.5 0 35022.5\na=z~fb=zfb<=z~fcza<=z~fb=zfb=z~fc=zfa=z~f\n231\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
+
+TEST(ExecutorAgreement, ElementsOfTwoIndexesGiveThePlainResult)
+{
+    // Elements of two indexes (globals and locals) made and read by loops,
+    // read by every other spelling of their names and by getVariable,
+    // indexed by negative, fractional, -0, a million and "01", of a base
+    // ending in a digit whose names meet another base's, deleted by
+    // pattern in the middle of the loop that makes them, and exported.
+    const PrintCase cases[] = {
+        {"function eaGrid(%n) { for (%i = 0; %i < %n; %i++) for (%j = 0; %j < %n; %j++) $eaG[%i, %j]"
+         " = %i * 10 + %j; }"
+         "eaGrid(4);"
+         "echo($eaG[2, 3] SPC $eaG2_3 SPC $EAG[2, 3] SPC $eaG[\"2\", \"3\"] SPC $eaG[\"2_3\"] SPC"
+         " getVariable(\"$eaG3_1\") @ \"|\");"
+         "function eaGridSum(%n) { %s = 0; for (%i = 0; %i < %n; %i++) for (%j = 0; %j < %n; %j++) %s"
+         " += $eaG[%i, %j]; return %s; }"
+         "echo(eaGridSum(4) SPC eaGridSum(5));"
+         "function eaOdd() { %t = \"\"; foreach$ (%v in \"-1 0.5 1000000 01\") { %z = %v; $eaO[%z, 1] ="
+         " %v; $eaO[1, %z] = %v; %t = %t @ $eaO[%z, 1] @ \",\" @ $eaO[1, %z] @ \";\"; } return %t; }"
+         "echo(eaOdd());"
+         "function eaBig() { %b = 1000000; %f = %b * 1.5 / 1.5; $eaO[%b, %b] = \"i\"; $eaO[%f, %f] = \"f\";"
+         " return $eaO[\"1e+06\", \"1e+06\"] @ $eaO[%b, %b] @ $eaO1000000_1000000 @ $eaO[%f, %f]; }"
+         "echo(eaBig());"
+         "%m = -0 * 1; $eaO[%m, %m] = \"negzero\"; echo($eaO[0, 0] @ \"|\" @ $eaO[\"-0\", \"-0\"] @ \"|\" @"
+         " $eaO[%m, %m]);"
+         "function eaEnds() { for (%i = 0; %i < 3; %i++) { $eaE1[%i, %i] = %i; $eaE[1 @ %i, %i] = \"x\""
+         " @ %i; } return $eaE1[2, 2] SPC $eaE12_2 SPC $eaE[12, 2]; }"
+         "echo(eaEnds());"
+         "function eaLocal(%n) { for (%i = 0; %i < %n; %i++) for (%j = 0; %j < %n; %j++) %g[%i, %j] ="
+         " %i - %j; %s = \"\"; for (%i = 0; %i < %n; %i++) %s = %s @ %g[%i, %n - 1 - %i] @ \" \"; return"
+         " %s @ %g1_0 @ %g[5, 5] @ \"|\"; }"
+         "echo(eaLocal(3));"
+         "function eaDel() { for (%i = 0; %i < 3; %i++) { for (%j = 0; %j < 3; %j++) $eaD[%i, %j] ="
+         " %i + %j; if (%i == 1) deleteVariables(\"$eaD0*\"); } return $eaD[0, 1] @ \"|\" @ $eaD[1, 1] @"
+         " \"|\" @ $eaD[2, 2]; }"
+         "echo(eaDel());"
+         "export(\"$eaD*\");",
+         "23 23 23 23 23 31|\n264 264\n-1,-1;0.5,0.5;1000000,1000000;01,01;\nfiif\n|negzero|negzero\n"
+         "x2 x2 x2\n-2 0 2 1|\n|2|4\n$eaD1_0 = 1;\n$eaD1_1 = 2;\n$eaD1_2 = 3;\n$eaD2_0 = 2;\n"
+         "$eaD2_1 = 3;\n$eaD2_2 = 4;\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
+
 TEST(ExecutorAgreement, ABoundedRunEndsAtTheSameTurnUnderEveryExecutor)
 {
     const char* const scripts[] = {
@@ -1055,6 +1169,10 @@ TEST(ExecutorAgreement, ABoundedRunEndsAtTheSameTurnUnderEveryExecutor)
         "echo(eaFib(10)); echo(eaFib(40));",
         "function eaStep(%n) { return %n + 1; } for (%i = 0; %i < 1e30; %i = eaStep(%i)) if (%i % 250 == 0) "
         "echo(%i);",
+        "function eaCases() { for (%i = 0; %i < 1e30; %i++) { switch (%i % 3) { case 0: %s += 1; case 1:"
+        " %s -= 1; default: %s += 2; } if (%i % 200 == 0 && %s > 0) echo(%s); } } eaCases();",
+        "function eaWhile() { %i = 0; while (%i >= 0 && %i * 2 < 1e30 || %i < 0) %i++; return %i; }"
+        "echo(eaWhile());",
         "function EaBdBox::level(%this) { return %this.level; } function EaBdBox::plus(%this, %x) {"
         "return %x + 1; } %b = new SimObject() { class = \"EaBdBox\"; level = 3; };"
         "for (%i = 0; %i < 1e30; %i++) { %v = %b.level(); %w = %b.plus(%i); if (%i % 100 == 0) "

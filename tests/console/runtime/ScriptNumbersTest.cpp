@@ -125,3 +125,54 @@ TEST(ScriptNumbers, EverySampledSinglePrecisionValuePrintsAsPrintfDoes)
     }
     EXPECT_EQ(mismatches, 0u);
 }
+
+TEST(ScriptNumbers, TextsReadAsTheLibraryReadsThem)
+{
+    // What the readings give for a text must be atof's and strtol's: the
+    // texts "%g" prints (exponents among them) and texts that only start
+    // as numbers.
+    auto check = [](const char* text)
+    {
+        const float expectedFloat = static_cast<float>(std::atof(text));
+        const auto expectedInt = static_cast<std::uint32_t>(std::strtol(text, nullptr, 10));
+        const float readFloat = ScriptNumbers::textToFloat(text);
+        return std::memcmp(&readFloat, &expectedFloat, sizeof(float)) == 0 &&
+               ScriptNumbers::textToInt(text) == expectedInt;
+    };
+    const char* const cases[] = {"1e",        "1e+",      "1.5E3",     "-2.5e-3",   "  7e2x",   "1e22",
+                                 "1e23",      "1e-22",    "1e-23",     "0e500",     "-0e0",     "4.5e-30",
+                                 "1.34628e+08", "16777217", "1.67772e+07", "1e+06",   "-1e+06",   "3.40282e+38",
+                                 "1.17549e-38", "9007199254740993e-5", "123456789012345678e-3", "inf", "nan",
+                                 "0x1p3",     "+.5e1",    ".e1",       "e5",        "5e0000003", "2e-0",
+                                 "1e100000000", "7.e2",   "-",         "",          "12abc",    "1e5e3"};
+    for (const char* text : cases)
+        EXPECT_TRUE(check(text)) << "text '" << text << "'";
+    std::uint32_t mismatches = 0;
+    for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 32749)
+    {
+        const auto pattern = static_cast<std::uint32_t>(bits);
+        float value;
+        std::memcpy(&value, &pattern, sizeof(value));
+        const std::string text = printfText(static_cast<double>(value));
+        if (!check(text.c_str()) && ++mismatches < 5)
+            ADD_FAILURE() << "text " << text;
+    }
+    EXPECT_EQ(mismatches, 0u);
+}
+
+TEST(ScriptNumbers, FractionsNearTheRoundingPointsPrintAsPrintfDoes)
+{
+    // Fixed-notation texts are rounded at the sixth digit: values around
+    // each half, at every power of ten from 1e-4 to a million.
+    std::uint32_t mismatches = 0;
+    for (double power = 1e-4; power < 2e6; power *= 10)
+        for (std::int32_t step = -40; step <= 40; ++step)
+            for (const double sixth : {0.5, 1.5, 4.5, 9.5, 12345.5, 99999.5, 899999.5})
+            {
+                const double value = (100000.0 + sixth) * power / 1e5 + step * power * 1e-12;
+                for (const double signedValue : {value, -value, static_cast<double>(static_cast<float>(value))})
+                    if (formattedText(signedValue) != printfText(signedValue) && ++mismatches < 5)
+                        ADD_FAILURE() << "value " << signedValue;
+            }
+    EXPECT_EQ(mismatches, 0u);
+}

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/runtime/consoleEval.h"
@@ -304,6 +305,28 @@ const char* reenteringNative(SimObject*, std::int32_t argc, ScriptValueRef* argv
     return text.c_str();
 }
 
+/// Takes its arguments' texts as plain pointers, runs the script function
+/// the first names (which may grow the string stack many times over), and
+/// reads them after: the texts it took, whatever the stack did.
+const char* holdingNative(SimObject*, std::int32_t argc, ScriptValueRef* argv)
+{
+    std::vector<const char*> held;
+    std::string before;
+    for (std::int32_t i = 1; i < argc; ++i)
+    {
+        held.push_back(argv[i].getText());
+        before += std::string(held.back()) + ",";
+    }
+    const char* call[] = {held[0]};
+    (void)Con::executeFunctionTexts(1, call);
+    std::string after;
+    for (const char* text : held)
+        after += std::string(text) + ",";
+    static std::string text;
+    text = before == after ? after : before + "|" + after;
+    return text.c_str();
+}
+
 /// Defines a script function of its own name while it runs.
 float replaceNumberNative(SimObject*, std::int32_t, ScriptValueRef*)
 {
@@ -394,6 +417,27 @@ TEST_F(NativeCall, NumberVariablesReachNativesAsTheirTexts)
         ASSERT_NE(split, std::string::npos) << value;
         EXPECT_EQ(gNativeSeen.substr(0, split + 1), gNativeSeen.substr(split + 1)) << value;
     }
+}
+
+TEST_F(NativeCall, TextsANativeTookStayReadableWhileTheScriptItRunsGrowsTheStack)
+{
+    // The script the native runs nests deep with long texts, so the string
+    // stack grows (and moves) several times under the native's pointers:
+    // from its first size, whatever runs before grew it to.
+    gScriptStringStack.init();
+    Con::addCommand(nullptr, "ntvHold", holdingNative, "(function, ...)", 2, 0);
+    Con::evaluateText("function ntvGrow(%n, %t) { if (%n <= 0) return strlen(%t);"
+                      " return ntvGrow(%n - 1, %t @ \"0123456789abcdef\"); }"
+                      "function ntvDeep() { $ntvGrown = ntvGrow(400, \"\"); }"
+                      "function ntvHolds(%x) { return ntvHold(\"ntvDeep\", %x @ \"!\", \"lit\", %x * 2); }");
+    const std::uint32_t sizeBefore = gScriptStringStack.getBufferSize();
+    EXPECT_EQ(test::call({"ntvHolds", "21"}), "ntvDeep,21!,lit,42,");
+    EXPECT_EQ(Con::getVariableText("$ntvGrown"), std::string("6400"));
+    EXPECT_GT(gScriptStringStack.getBufferSize(), sizeBefore);
+    // The blocks the stack grew out of go when the next run starts.
+    EXPECT_GT(gScriptStringStack.getRetiredBlockCount(), 0u);
+    Con::evaluateText("$ntvAfter = 1;");
+    EXPECT_EQ(gScriptStringStack.getRetiredBlockCount(), 0u);
 }
 
 TEST_F(NativeCall, ArgumentsStayTheNativesOwnWhileItRunsScript)

@@ -48,6 +48,34 @@ TEST_F(ScriptObjects, ClassCallbacksOnAddAndRemove)
     EXPECT_EQ(var("$removed"), "found1");
 }
 
+TEST_F(ScriptObjects, CallbacksFollowTheMethodsOfTheMoment)
+{
+    // Objects made and deleted while the callbacks' methods come, change
+    // and go: each raise runs what its namespace holds at that moment.
+    Con::evaluateText(
+        "$adds = \"\"; $removes = 0; $groupAdds = 0;"
+        "package CountingAdds { function ScriptObject::onAdd(%this, %id) { $adds = $adds @ \"p\"; } };"
+        "for (%i = 0; %i < 6; %i++)"
+        "{"
+        "   if (%i == 1)"
+        "      eval(\"function ScriptObject::onAdd(%this, %id) { $adds = $adds @ \\\"b\\\"; }\");"
+        "   if (%i == 2)"
+        "      eval(\"function SimGroup::onObjectAdded(%this, %obj) { $groupAdds++; }\");"
+        "   if (%i == 3)"
+        "      activatePackage(CountingAdds);"
+        "   if (%i == 4)"
+        "   {"
+        "      deactivatePackage(CountingAdds);"
+        "      eval(\"function ScriptObject::onRemove(%this, %id) { $removes++; }\");"
+        "   }"
+        "   %o = new ScriptObject();"
+        "   %o.delete();"
+        "}");
+    EXPECT_EQ(var("$adds"), "bbpbb");
+    EXPECT_EQ(var("$groupAdds"), "4");
+    EXPECT_EQ(var("$removes"), "2");
+}
+
 TEST_F(ScriptObjects, GroupOnRemoveSeesItsMembers)
 {
     Con::evaluateText(

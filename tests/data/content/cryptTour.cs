@@ -14,7 +14,7 @@ RootGroup.add(CryptPlayTextBox);
 function CryptPlayTextBox::addline(%this, %line)
 {
    echo("play textbox" @ %line);
-   if (strstr(%line, "Crypt Ghoul") != -1)
+   if (strstr(%line, "Bandit") != -1)
       $cryptPlayBanditLines++;
 }
 $activeTextBox = "CryptPlayTextBox";

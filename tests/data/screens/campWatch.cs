@@ -3,6 +3,9 @@
 // party, what it carries of the camp's items, the hit points of the
 // sellsword and the values the screens show, each when it changes.
 
+if (strstr(" " @ $watchScreens @ " ", " SaveLoadScreen ") < 0)
+   $watchScreens = $watchScreens SPC "SaveLoadScreen";
+
 // The screen point of a thing's top on its side away from the camera,
 // where a click reaches past whoever stands in front of it; "none" while
 // the play view has no camera.
@@ -92,6 +95,11 @@ function watchValues()
    // whether its box shows with the text's extent.
    if (isObject(CharCreationScreen) && CharCreationScreen.isAwake())
    {
+      // Which gender's button can be pressed, the looks each offers and
+      // the portrait shown.
+      watchValue("gender", "male " @ CCS_button_gender1.isActive() SPC "female " @ CCS_button_gender0.isActive()
+                 SPC "beard " @ CCS_label_beard.isVisible() SPC "circlet " @ CCS_label_circlet.isVisible()
+                 SPC "portrait " @ getSubStr(fileBase(CCS_Portrait.bitmap), 0, 1));
       watchValue("creation attack", CCS_attack.text);
       watchValue("hint box", CCS_value_hintbox.isVisible() SPC CCS_value_hint.getExtent());
       %hint = campHintText(CCS_value_hint);
@@ -154,6 +162,27 @@ function watchValues()
       watchValue("repair button", RD_repairBtn.isActive());
    }
    watchValue("prefVolume", $pref::SFX::masterVolume);
+   // The title screen, or the in-game menu it is while a game runs.
+   %menu = isObject(MainMenuGui) && MainMenuGui.isAwake();
+   watchValue("title", %menu && !$Qel::GameRunning ? 1 : 0);
+   watchValue("in-game menu", %menu && $Qel::GameRunning ? 1 : 0);
+   // The leader's portrait and the weapons in hand; the text box's height
+   // between its borders and its rows' pitch.
+   if (isObject(PlayGui) && PlayGui.isAwake())
+   {
+      watchValue("hero", getSubStr(fileBase(PG_portrait.bitmap), 0, 1) SPC "sword " @ dlgIsEquippedItem(2001) SPC "dagger "
+                 @ dlgIsEquippedItem(2002));
+      if (PG_TextBox.rowCount() > 0)
+         watchValue("textbox", (getWord(PG_TextBoxScroll.getExtent(), 1) - 2) SPC
+                    getWord(PG_TextBox.getExtent(), 1) / PG_TextBox.rowCount() SPC PG_TextBox.rowCount());
+   }
+   // The save screen's line, whether Delete and Load can be pressed, and
+   // whether the list holds a save; the question box, by its text.
+   if (isObject(SaveLoadScreen) && SaveLoadScreen.isAwake())
+      watchValue("saves", trim(SL_button_delete.isActive() SPC SL_button_load.isActive() SPC isObject(SL_item_0)
+                               SPC SL_status.getText()));
+   watchValue("question", isObject(MessageBoxYesNoDlg) && MessageBoxYesNoDlg.isAwake() ? MBYN_text.getText()
+                                                                                   : "none");
    // The designers' tools: the markers the character placer put into the
    // level, the meshes the inspector lists and the character the AI panel
    // shows.

@@ -10,7 +10,8 @@
 $np::steps = "title creation typed crypt tiltView doorHover doorOpen inventory drag itemMenu closeInventory"
              SPC "toHermit hermitMenu closeMenu talk answers toChest chest emptyChest save inGameMenu quitToTitle"
              SPC "loadFromTitle loaded toStairsDown stairsDown stairsUp toGuardDoor loadBows quickSave guardDoor guardRoom"
-             SPC "fight lootBody toTitle backAtTitle newGameAgain typedAgain cryptAgain inGameMenu quitToTitle loadFromTitle"
+             SPC "fight lootBody toStairsOut stairsOut endBox toTitle backAtTitle newGameAgain typedAgain cryptAgain inGameMenu"
+             SPC "quitToTitle loadFromTitle"
              SPC "loadedAgain toHermit talkAgain endTalk inGameMenu quitToTitle quit";
 // How often a fight whose leader fell is loaded from the quick save and
 // fought again: a player tries again until he wins, and the dice lose the
@@ -291,12 +292,14 @@ function npWalkTo(%x, %y)
 }
 
 // The crypt's rooms by their tiles: the start room, the hall, the west room
-// and the guard room; a door's own tile counts to the room before it.
+// and the guard room; a door's own tile counts to the room before it, but
+// the guard room's doorway counts to the guard room, whose bows shoot from
+// it.
 function npRoomOf(%tile)
 {
    %x = getWord(%tile, 0);
    %y = getWord(%tile, 1);
-   if (%y >= 18 && %x >= 17)
+   if ((%y >= 18 && %x >= 17) || (%y == 17 && %x == 19))
       return "guard";
    if (%y >= 17)
       return "west";
@@ -357,8 +360,15 @@ function npStep_creation()
 {
    if (!npScreenOpen("CharCreationScreen") || !CharCreationScreen.isAwake())
       return "wait";
+   // The hero is a woman: the Female button, pressable while a man is
+   // being made, and then the name field.
+   if (CCS_button_gender0.isActive())
+      return npClick(CCS_button_gender0);
    if (CCS_name.isFirstResponder())
+   {
+      npSay("creation gender female " @ CCS_button_gender1.isActive() @ " circlet " @ CCS_label_circlet.isVisible());
       return "next";
+   }
    return npClick(CCS_name);
 }
 
@@ -838,6 +848,186 @@ function npStep_guardRoom()
    return npWalkTo(19, 18);
 }
 
+// A member's name as its party button shows it.
+function npMemberName(%id)
+{
+   %members = getPcPartyCharIDs();
+   for (%i = 0; %i < getWordCount(%members); %i++)
+      if (getWord(%members, %i) == %id && isObject("PG_btn_ally" @ %i))
+         return ("PG_btn_ally" @ %i).getText();
+   return "";
+}
+
+// The tiles the placement before the fight lets a member take, as the
+// screen shows them: where each lies in the view ("x y" beside the tile)
+// and whether the grid marks it. The guard room's own tiles and the
+// doorway and hall tiles before it are marked where nobody stands; the
+// rest of the hall is not. The hall's tiles by the room lie under the
+// tops of its walls in a view from above: the doorway, the room's free
+// tiles and the hall's row beyond are the ones looked at.
+function npPlacementMarks()
+{
+   %marked = "19 17" TAB "17 18" TAB "18 18" TAB "19 18" TAB "20 18" TAB "17 19" TAB "18 19" TAB "19 19" TAB "20 19";
+   %unmarked = "18 15" TAB "19 15" TAB "20 15" TAB "17 15" TAB "19 14";
+   for (%k = 0; %k < 2; %k++)
+   {
+      %tiles = %k == 0 ? %marked : %unmarked;
+      for (%i = 0; %i < getFieldCount(%tiles); %i++)
+      {
+         %tile = getField(%tiles, %i);
+         %aim = npTileAim(getWord(%tile, 0), getWord(%tile, 1));
+         if (%aim !$= "" && !npTileTaken(getWord(%tile, 0), getWord(%tile, 1)))
+            npSay("placement mark " @ %tile @ " at " @ %aim @ " marked " @ (%k == 0));
+      }
+   }
+}
+
+// The placement by hand, a phase a look: the marks seen, Wenna taken in
+// hand by a click on her (the party's buttons wait for the fight), a right
+// click on an unmarked hall tile (the text box says why no one moves) and
+// one on the doorway (she stands there), the leader taken in hand again by
+// a click on him. "" once done.
+function npPlacementStep()
+{
+   %archer = 104;
+   switch ($np::placePhase)
+   {
+      case 0:
+         if (!npViewStill() || getRealTime() - $np::askedAt < 1000)
+            return "wait";
+         npPlacementMarks();
+         npShot("newUserPlacement");
+         $np::placePhase = 1;
+         return "wait";
+      case 1:
+         if (npHero() == %archer)
+         {
+            $np::placePhase = 2;
+            return "wait";
+         }
+         if (getRealTime() - $np::askedAt < 1000)
+            return "wait";
+         if ($np::tries++ > 12)
+         {
+            npSay("placement took none in hand");
+            $np::placePhase = 4;
+            return "wait";
+         }
+         %aim = npCharAim(%archer);
+         return %aim $= "" ? "wait" : "click " @ %aim;
+      case 2:
+         if ($np::placementRefused !$= "")
+         {
+            npSay("placement told " @ $np::placementRefused);
+            $np::placePhase = 3;
+            return "wait";
+         }
+         if (npHero() != %archer)
+         {
+            $np::placePhase = 1;
+            return "wait";
+         }
+         if (!npViewStill())
+            return "wait";
+         // Out of sight, the unmarked tile is not tried.
+         %aim = npTileAim(17, 16);
+         if (%aim $= "" || $np::placeTries++ > 12)
+         {
+            npSay("placement told none: 17 16 at " @ %aim);
+            $np::placePhase = 3;
+            return "wait";
+         }
+         return "rclick " @ %aim;
+      case 3:
+         if (npCharTile(%archer) $= "19 17" || $np::placeTries > 30)
+         {
+            npSay("placed " @ %archer @ " at " @ npCharTile(%archer));
+            $np::placePhase = 4;
+            return "wait";
+         }
+         if (npHero() != %archer)
+         {
+            $np::placePhase = 1;
+            return "wait";
+         }
+         if (!npViewStill())
+            return "wait";
+         %aim = npTileAim(19, 17);
+         $np::placeTries++;
+         if (%aim $= "")
+            return "wait";
+         return "rclick " @ %aim;
+      case 4:
+         if (npHero() == getPcCharID() || $np::placeTries > 60)
+         {
+            npSay("placement done " @ npFightReport());
+            $np::placePhase = 5;
+            return "";
+         }
+         if (getRealTime() - $np::askedAt < 1000)
+            return "wait";
+         $np::tries++;
+         $np::placeTries++;
+         %aim = npCharAim(getPcCharID());
+         return %aim $= "" ? "wait" : "click " @ %aim;
+   }
+   return "";
+}
+
+// Whether a text names a member's turn.
+function npMembersTurn(%text)
+{
+   foreach$ (%id in getPcPartyCharIDs())
+      if (%text $= strreplace($msg_turn_of, "<name>", npMemberName(%id)))
+         return true;
+   return false;
+}
+
+// The in-game menu's hold on a bandit's turn, a phase a look; "" when there
+// is nothing to do for it.
+function npMenuHold()
+{
+   switch ($np::menuHoldPhase)
+   {
+      case 0:
+         if ($np::fightTries > 0 || $np::fightTurns < 3 || !PG_TurnText.isVisible()
+             || npMembersTurn(PG_TurnText.text))
+            return "";
+         $np::menuHoldPhase = 1;
+         $np::menuHoldFrom = getRealTime();
+         return "key Escape";
+      case 1:
+         if (!(apmsGetWindowState("MainMenuGui") && MainMenuGui.isAwake() && MM_resume.isVisible()))
+         {
+            if (getRealTime() - $np::menuHoldFrom > 8000)
+            {
+               npSay("pause held none: the menu did not open");
+               $np::menuHoldPhase = 4;
+               return "";
+            }
+            return "wait";
+         }
+         $np::menuHoldPhase = 2;
+         $np::menuHoldSince = getRealTime();
+         $np::menuHold = PG_TurnText.text TAB npFightReport();
+         return "wait";
+      case 2:
+         if (getRealTime() - $np::menuHoldSince < 3000)
+            return "wait";
+         %now = PG_TurnText.text TAB npFightReport();
+         npSay("pause held " @ (%now $= $np::menuHold) @ " over " @ getField($np::menuHold, 0) @ " | "
+               @ getField($np::menuHold, 1) @ " | " @ getField(%now, 1));
+         $np::menuHoldPhase = 3;
+         return npClick(MM_resume);
+      case 3:
+         if (apmsGetWindowState("MainMenuGui") && MainMenuGui.isAwake())
+            return getRealTime() - $np::askedAt < 3000 ? "wait" : npClick(MM_resume);
+         $np::menuHoldPhase = 4;
+         return "";
+   }
+   return "";
+}
+
 // The bandits still standing.
 function npFoes()
 {
@@ -962,7 +1152,33 @@ function npMayStrike(%foe, %bow)
    if (%bow $= "")
       return npSteps(npHeroTile(), npCharTile(%foe)) == 1;
    return npSteps(npHeroTile(), npCharTile(%foe)) >= 2 && !npLeaderInTheWay(npHero(), %foe)
-          && npLineClear(npHeroTile(), npCharTile(%foe), npHero(), %foe);
+          && npLineClear(npHeroTile(), npCharTile(%foe), npHero(), %foe)
+          && !npMemberPast(npHeroTile(), npCharTile(%foe));
+}
+
+// Whether a member of the party stands on the arrow's line past the
+// bandit, where a miss flies on: the hover warns of it, and the bow holds
+// its shot.
+function npMemberPast(%from, %to)
+{
+   %dx = getWord(%to, 0) - getWord(%from, 0);
+   %dy = getWord(%to, 1) - getWord(%from, 1);
+   %length = %dx * %dx + %dy * %dy;
+   if (%length == 0)
+      return false;
+   foreach$ (%id in getPcPartyCharIDs())
+   {
+      if (%id == npHero() || !isAlive(%id))
+         continue;
+      %at = npCharTile(%id);
+      %ax = getWord(%at, 0) - getWord(%from, 0);
+      %ay = getWord(%at, 1) - getWord(%from, 1);
+      %along = (%ax * %dx + %ay * %dy) / %length;
+      %off = mAbs(%ax * %dy - %ay * %dx) / mSqrt(%length);
+      if (%along > 1 && %along * mSqrt(%length) < 9 && %off < 0.65)
+         return true;
+   }
+   return false;
 }
 
 // The tile of the stairs down out of the crypt, at the guard room's east
@@ -1120,6 +1336,12 @@ function npReadTextBox()
       if ($np::shooting && strstr(%text, " hits ") >= 0 && strstr(%text, " damage") >= 0
           && strstr(%text, " - Crypt ") != 0)
          $np::bowHits++;
+      if (strstr(%text, $crypt_guard_room_clear) >= 0)
+         $np::roomClear = 1;
+      if (strstr(%text, $msg_combat_over) >= 0)
+         $np::fightOverTold = 1;
+      if (strstr(%text, $msg_placement_not_here) >= 0)
+         $np::placementRefused = %text;
       if (strstr(%text, $msg_no_ap) >= 0)
          $np::outOfPoints = 1;
       else if (strstr(%text, $msg_no_ammo) >= 0)
@@ -1166,6 +1388,10 @@ function npHoverLook(%aim)
          npSay("foe hover at " @ $np::hoverAim);
          npRect("combatHint", PG_CombatHint);
          npSay("combat hint shown " @ PG_CombatHint.isVisible());
+         // Whose figures the box shows, and its Defence, which the
+         // inventory's sheet below gives too.
+         npSay("combat box name " @ PG_combatHint_name.text @ " defence "
+               @ PG_combatHint_defence_rating.text @ " of " @ npMemberName(npHero()));
          npShot("newUserFoeHover");
          return "wait";
       case 2:
@@ -1188,6 +1414,7 @@ function npHoverLook(%aim)
             npSay("fight inventory " @ %control SPC %control.isVisible() SPC %control.getGlobalPosition() SPC %control.getExtent());
          foreach$ (%control in "IS_label_armor_DR IS_armor_DR IS_label_HP IS_HP IS_label_speed IS_speed IS_label_weight IS_weight")
             npSay("fight inventory value " @ %control SPC %control.getGlobalPosition() SPC %control.getExtent());
+         npSay("sheet defence " @ IS_defense.text @ " of " @ npMemberName(npHero()));
          npShot("newUserFightInventory");
          return "wait";
       case 6:
@@ -1325,6 +1552,7 @@ function npStep_fight()
             @ ($np::noLine + 0));
       npSay("fight won " @ (npFoes() $= "" && isAlive(%pc)) @ " turns " @ $np::fightTurns @ " blows " @ $np::blows
             @ " hp " @ dlgGetCharacterHP(1) @ " tries " @ ($np::fightTries + 1) @ " " @ npFightReport());
+      npSay("fight end told clear " @ ($np::roomClear + 0) @ " over " @ ($np::fightOverTold + 0));
       return "next";
    }
    if ($np::fightShot $= "" && getWordCount(npFoes()) == 4)
@@ -1334,19 +1562,33 @@ function npStep_fight()
       npShot("newUserFight");
       return "wait";
    }
+   // Once, the in-game menu opened by Escape as a bandit's turn begins: the
+   // fight waits under it (nobody moves, nobody is struck, the turn stays
+   // the bandit's), and Resume brings it back.
+   %held = npMenuHold();
+   if (%held !$= "")
+      return %held;
    // An Escape that came after the menu it was meant for had closed opens
    // the in-game menu: back to the fight.
    if (apmsGetWindowState("MainMenuGui") && MainMenuGui.isAwake() && MM_resume.isVisible())
       return npClick(MM_resume);
-   // The party is placed where the fight found it: the combat button
+   // Before the first blow the party is placed by the tiles the grid
+   // marks: the archer Wenna out of the blades' reach in the doorway, a
+   // tile the grid leaves unmarked tried first; then the combat button
    // starts the fight.
    if (PG_PlacementText.isVisible())
    {
       if (!$np::placed)
       {
          $np::placed = 1;
+         $np::placePhase = 0;
+         $np::placeTries = 0;
+         $np::placementRefused = "";
          npSay("placement " @ npFightReport());
       }
+      %placing = npPlacementStep();
+      if (%placing !$= "")
+         return %placing;
       return npClick(PG_btn_endTurn);
    }
    %hero = npHero();
@@ -1373,8 +1615,22 @@ function npStep_fight()
       $np::refusedSeq = "";
       $np::shooting = 0;
       npSay("turn " @ $np::fightTurns @ " of " @ %hero @ " ap " @ %ap @ " " @ npFightReport());
+      // Each turn says over the view whose it is, for a moment.
+      npSay("turn shown " @ $np::fightTurns @ " " @ PG_TurnText.isVisible() @ " " @ PG_TurnText.text
+            @ " | " @ npMemberName(%hero));
       if ($np::fightTurns <= 4 && $np::fightTries == 0)
+      {
+         npRect("turnText", PG_TurnText);
          npShot("newUserFightTurn" @ $np::fightTurns);
+      }
+      // Once, Space at once as the member's turn begins, as a press meant
+      // for the turn before comes: the member keeps its turn.
+      if ($np::fightTurns == 2 && $np::fightTries == 0 && $np::quickPress $= "")
+      {
+         $np::quickPress = %hero SPC %ap;
+         $np::quickPressAt = getRealTime();
+         return "key space";
+      }
    }
    else if (%ap < $np::turnAp)
    {
@@ -1388,6 +1644,13 @@ function npStep_fight()
       $np::turnSince = getRealTime();
    }
    $np::turnAp = %ap;
+   if ($np::quickPress !$= "" && !$np::quickPressTold)
+   {
+      if (getRealTime() - $np::quickPressAt < 2000)
+         return "wait";
+      $np::quickPressTold = 1;
+      npSay("quick end turn of " @ $np::quickPress @ " then " @ %hero SPC %ap);
+   }
    if (npScreenOpen("RightclickMenu"))
    {
       // The bow's menu: its loading entry, or none when the pack holds no
@@ -1786,6 +2049,9 @@ function npStep_quitToTitle()
 {
    if (MainMenuGui.isAwake() && !$Qel::GameRunning && MM_newGame.isVisible())
       return "next";
+   // Quit to title asks first; yes.
+   if (isObject(MessageBoxYesNoDlg) && MessageBoxYesNoDlg.isAwake())
+      return npClick(MBYN_yes);
    return npClick(MM_quitToTitle);
 }
 
@@ -1932,36 +2198,52 @@ function npStep_stairsDown()
    // The pointer rests on them first: the stairs' cursor and their name.
    if ($np::stairsHover < 2)
    {
-      %aim = npStairsAim(CryptCellarStairsDown);
-      if (%aim $= "")
-         return npCentreView();
-      if ($np::stairsHover == 0)
+      %hover = npStairsHover(CryptCellarStairsDown, "stairs", "newUserStairsHover");
+      if ($np::stairsHover == 2)
       {
-         $np::stairsHover = 1;
-         $np::stairsHoverAt = %aim;
-         return "move " @ %aim;
+         npSay("stairs cursor " @ CryptCellarStairsDown.cursor SPC CryptCellarStairsUp.cursor @ " text "
+               @ CryptCellarStairsDown.cursorText);
+         npRect("textBox", PG_TextBoxScroll);
       }
-      if (getRealTime() - $np::askedAt < 800)
-         return "wait";
-      $np::stairsHover = 2;
-      npSay("stairs cursor " @ CryptCellarStairsDown.cursor SPC CryptCellarStairsUp.cursor @ " text "
-            @ CryptCellarStairsDown.cursorText);
-      // Where the pointer rests and how wide the name is written: the test
-      // finds it whole beside the pointer.
-      npSay("stairs hint at " @ $np::stairsHoverAt @ " width "
-            @ PlayGui.profile.getStringWidth(CryptCellarStairsDown.cursorText));
-      npRect("textBox", PG_TextBoxScroll);
-      npShot("newUserStairsHover");
-      $np::asked = "";
-      return "wait";
+      return %hover;
    }
-   // A click's walk takes its time: the next waits for it.
-   if (!npHeroStill() || ($np::asked !$= "" && getRealTime() - $np::askedAt < 4000))
+   return npStairsClick(CryptCellarStairsDown, 4000);
+}
+
+// The pointer brought to rest on a flight's steps, a phase a look
+// ($np::stairsHover 0 to 2): then where it rests and how wide the stairs'
+// name is written, for the test to find it whole beside the pointer in the
+// shot.
+function npStairsHover(%stairs, %report, %shot)
+{
+   %aim = npStairsAim(%stairs);
+   if (%aim $= "")
+      return npCentreView();
+   if ($np::stairsHover == 0)
+   {
+      $np::stairsHover = 1;
+      $np::stairsHoverAt = %aim;
+      return "move " @ %aim;
+   }
+   if (getRealTime() - $np::askedAt < 800)
+      return "wait";
+   $np::stairsHover = 2;
+   npSay(%report @ " hint at " @ $np::stairsHoverAt @ " width " @ PlayGui.profile.getStringWidth(%stairs.cursorText));
+   npShot(%shot);
+   $np::asked = "";
+   return "wait";
+}
+
+// A click on the steps of the shape, once the walk a click before has had
+// its time.
+function npStairsClick(%shape, %ms)
+{
+   if (!npHeroStill() || ($np::asked !$= "" && getRealTime() - $np::askedAt < %ms))
       return "wait";
    if ($np::asked !$= "")
       $np::tries++;
    $np::asked = "";
-   %aim = npStairsAim(CryptCellarStairsDown);
+   %aim = npStairsAim(%shape);
    if (%aim $= "")
       return npCentreView();
    return "click " @ %aim;
@@ -1991,33 +2273,63 @@ function npStep_stairsUp()
    return "click " @ %aim;
 }
 
-// The stairs down, at the guard room's east end.
-function npStep_toStairs()
+// To the stairs out of the crypt in the guard room's east end, the fight
+// won: the leader walks up beside them. A lost fight's game over goes on
+// to its box.
+function npStep_toStairsOut()
 {
-   if (isObject(MessageBoxOKDlg) && MessageBoxOKDlg.isAwake())
+   if (!isAlive(getPcCharID()) || $Game::over || (isObject(MessageBoxOKDlg) && MessageBoxOKDlg.isAwake()))
+      return "next";
+   if (npTileDistance(npHeroTile(), npWayOut()) <= 2 && npHeroStill())
       return "next";
    if (!npHeroStill())
       return "wait";
-   return npGoTo("guard", 21, 19);
+   return npGoTo("guard", 20, 18);
 }
 
-function npStep_stairs()
+// The stairs found by their name: the pointer rests on their steps, the
+// cursor and the name beside it, then a click on them takes the party down
+// to the end box.
+function npStep_stairsOut()
 {
+   if (isObject(MessageBoxOKDlg) && MessageBoxOKDlg.isAwake())
+      return "next";
+   if (!isAlive(getPcCharID()) || $Game::over)
+      return "next";
+   // A click that met a body beside the stairs opens its loot: closed.
+   if (npScreenOpen("LootScreen"))
+      return "key Escape";
    if ($np::phase == 0)
    {
-      npSay("end " @ MBOK_title.text);
-      npRect("ok", MBOK_ok);
-      npShot("newUserStairs");
+      if (!npHeroStill() || !npViewStill())
+         return "wait";
+      $np::phase = 1;
+      $np::stairsHover = 0;
+   }
+   if ($np::stairsHover < 2)
+   {
+      %hover = npStairsHover(CryptStairsOut, "stairs out", "newUserStairsOutHover");
+      if ($np::stairsHover == 2)
+         npSay("stairs out cursor " @ CryptStairsOut.cursor @ " text " @ CryptStairsOut.cursorText);
+      return %hover;
+   }
+   return npStairsClick(CryptStairsOut, 5000);
+}
+
+// The end box the stairs bring: its words read and shown, then OK, which
+// leads to the title.
+function npStep_endBox()
+{
+   if (!isObject(MessageBoxOKDlg) || !MessageBoxOKDlg.isAwake())
+      return "next";
+   if ($np::phase == 0)
+   {
+      npSay("end box " @ MBOK_title.text @ " | " @ MBOK_text.getText());
+      npRect("endBox", MBOK_frame);
+      npShot("newUserEndBox");
       $np::phase = 1;
       return "wait";
    }
-   return "next";
-}
-
-function npStep_endMessage()
-{
-   if (!MessageBoxOKDlg.isAwake())
-      return "next";
    return npClick(MBOK_ok);
 }
 
@@ -2038,6 +2350,8 @@ function npStep_toTitle()
       }
       return npClick(MBOK_ok);
    }
+   if (isObject(MessageBoxYesNoDlg) && MessageBoxYesNoDlg.isAwake())
+      return npClick(MBYN_yes);
    if (apmsGetWindowState("MainMenuGui") && MainMenuGui.isAwake() && MM_quitToTitle.isVisible())
       return npClick(MM_quitToTitle);
    if ($Qel::GameRunning && !isInCombat())

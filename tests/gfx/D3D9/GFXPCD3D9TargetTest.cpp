@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "gfx/D3D9/gfxD3D9Cubemap.h"
 #include "gfx/D3D9/gfxPCD3D9Device.h"
 #include "gfx/D3D9/gfxPCD3D9Target.h"
@@ -8,6 +10,7 @@
 #include "gfx/gfxTextureProfile.h"
 #include "platform/platformAssert.h"
 #include "shim/d3d9/d3d9RecordingDevice.h"
+#include "support/logCapture.h"
 
 namespace
 {
@@ -55,7 +58,14 @@ TEST(GFXPCD3D9WindowTarget, FirstWindowCreatesTheDeviceAndPresentsSwapChainZero)
     windowTarget->resetForWindow();
     EXPECT_EQ(fixture.api()->countCalls("Reset"), 0u);
     fixture.window.mode_.resolution = Point2I(640, 480);
-    windowTarget->resetForWindow();
+    {
+        test::LogCapture log;
+        windowTarget->resetForWindow();
+        // The reset says what it does, without the surface's address.
+        EXPECT_TRUE(log.contains("--- Resetting D3D Device ---"));
+        for (const test::LoggedLine& line : log.lines())
+            EXPECT_FALSE(std::regex_search(line.text, std::regex("0x[0-9a-fA-F]{6,}"))) << line.text;
+    }
     ASSERT_EQ(fixture.api()->countCalls("Reset"), 1u);
     EXPECT_EQ(fixture.api()->argsOf("Reset")[0][0], 640u);
 }

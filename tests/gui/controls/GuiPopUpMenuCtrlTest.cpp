@@ -315,3 +315,41 @@ TEST_F(GuiPopUpMenuCtrlTest, RowsAndTheClosedMenuDrawTheirBoxesAndColours)
     EXPECT_NE(drawn.find("fill 0,5-14,14 255,0,0\noutline 0,5-14,14 0,0,0\n"), std::string::npos) << drawn;
     EXPECT_NE(drawn.find("text 3 at 15,2"), std::string::npos) << drawn;
 }
+
+// A row's texts are justified in a box of their own size: whatever the
+// profile's horizontal justification they start at their points, and only a
+// bottom justification, which leaves one pixel below the glyphs, raises them.
+TEST_F(GuiPopUpMenuCtrlTest, RowTextsAreJustifiedInABoxOfTheirOwnSize)
+{
+    const struct
+    {
+        const char* justify;
+        std::int32_t y;
+    } cases[] = {{"left", 18}, {"center", 18}, {"right", 18}, {"bottom", 17}};
+    for (const auto& c : cases)
+    {
+        const std::string name = std::string("popJust") + c.justify;
+        eval("new GuiControlProfile(" + name +
+             "Profile) { fontType = \"GuiTest\"; fontSize = 16; justify = \"" + c.justify + "\"; };");
+        GuiPopUpMenuCtrl* m =
+            menu(name.c_str(), "profile = " + name + "Profile; position = \"0 0\"; extent = \"100 20\";");
+        eval(name + ".add(\"One\" TAB \"Two\", 1);" + name + ".forceOnAction();");
+        GuiPopupTextListCtrl* list = m->getPopupList();
+        ASSERT_NE(list, nullptr) << c.justify;
+        GuiControlProfile* profile = list->getControlProfile();
+        ASSERT_NE(profile, nullptr);
+        const std::int32_t secondAt =
+            list->getCellSize().x - profile->mTextOffset.x - profile->getStringWidth("Two");
+        const std::size_t before = mDevice->draws.size();
+        list->renderCell(Point2I(0, 18), Point2I(0, 0), false, false);
+        const std::string drawn = test::drawsText(*mDevice, before);
+        const std::string y = "," + std::to_string(c.y) + " ";
+        EXPECT_NE(drawn.find("text 3 at " + std::to_string(profile->mTextOffset.x) + y), std::string::npos)
+            << c.justify << "\n"
+            << drawn;
+        EXPECT_NE(drawn.find("text 3 at " + std::to_string(secondAt) + y), std::string::npos)
+            << c.justify << "\n"
+            << drawn;
+        eval(name + ".forceClose();");
+    }
+}

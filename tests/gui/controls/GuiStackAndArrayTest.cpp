@@ -100,12 +100,27 @@ TEST_F(GuiStackAndArrayTest, FrozenStackMovesNothingUntilUpdateStack)
          "stStack.freeze(true);"
          "stStack.add(new GuiControl(stA) { position = \"3 3\"; extent = \"10 20\"; });"
          "stStack.add(new GuiControl(stB) { position = \"3 3\"; extent = \"10 30\"; });"
-         "stStack.freeze(false);");
-    EXPECT_EQ(rect("stB"), "3,3 10,30");
+         "stStack.add(new GuiControl(stC) { position = \"3 3\"; extent = \"10 40\"; });");
+    EXPECT_TRUE(dynamic_cast<GuiStackControl*>(control("stStack"))->isFrozen());
+    eval("stStack.freeze(false);");
     EXPECT_FALSE(dynamic_cast<GuiStackControl*>(control("stStack"))->isFrozen());
+    const struct
+    {
+        const char* control;
+        const char* frozen;
+        const char* stacked;
+    } cases[] = {
+        {"stA", "3,3 10,20", "0,0 100,20"},
+        {"stB", "3,3 10,30", "0,24 100,30"},
+        {"stC", "3,3 10,40", "0,58 100,40"},
+        {"stStack", "0,0 100,10", "0,0 100,98"},
+    };
+    // Unfreezing restacks nothing either.
+    for (const auto& c : cases)
+        EXPECT_EQ(rect(c.control), c.frozen) << c.control;
     eval("stStack.updateStack();");
-    EXPECT_EQ(rect("stB"), "0,24 100,30");
-    EXPECT_EQ(rect("stStack"), "0,0 100,54");
+    for (const auto& c : cases)
+        EXPECT_EQ(rect(c.control), c.stacked) << c.control;
 }
 
 TEST_F(GuiStackAndArrayTest, DynamicArrayFillsRowsOrColumnsOfEqualCells)

@@ -256,8 +256,9 @@ protected:
     /// A tree of one group holding tvLamp<tag> and tvChair<tag>, open.
     GuiTreeViewCtrl* renameTree(const std::string& tag, const std::string& fields = "")
     {
-        // The field takes the default profile; keys reach it only as the first responder.
-        eval("GuiDefaultProfile.canKeyFocus = 1;");
+        // The field takes the tree's profile; keys reach it only as the first
+        // responder, which a profile that takes no keys never makes it.
+        eval(mProfileName + ".canKeyFocus = 1;");
         GuiTreeViewCtrl* t = tree("tvRename" + tag, fields);
         auto* top = dynamic_cast<SimGroup*>(Sim::lookupObject(
             eval("return new SimGroup(tvRoom" + tag + ") { new ScriptObject(tvLamp" + tag +
@@ -318,6 +319,8 @@ TEST_F(GuiTreeViewRenameTest, EnterRenamesAndEscapeCancels)
         eval("tvRename" + tag + ".showItemRenameCtrl(" + std::to_string(itemIdOf(t, "tvLamp" + tag)) + ");");
         GuiTextEditCtrl* field = t->renameCtrl();
         ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->getControlProfile(), t->getControlProfile());
+        EXPECT_TRUE(field->isFirstResponder()) << "it takes the keys the name is typed with";
         EXPECT_EQ(std::string(field->getEditText()), std::string(*c.fields ? "lampInside" : ("tvLamp" + tag).c_str()));
         test::LogCapture log;
         type(field, c.typed, c.key);

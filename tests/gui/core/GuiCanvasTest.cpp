@@ -16,6 +16,7 @@
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiCursor.h"
 #include "platform/platformInstance.h"
+#include "support/fatalRecorder.h"
 #include "support/headlessAdapters.h"
 #include "support/logCapture.h"
 #include "windowmanager/platformWindow.h"
@@ -270,4 +271,26 @@ TEST_F(GuiCanvasTest, RescaleFontsScalesTheRescalingProfilesFromTheirBase)
     EXPECT_EQ(fontSize("cvScaled"), 21);
     EXPECT_EQ(fontSize("cvFixed"), 14);
     Con::removeVariable("$pref::Video::fontScale");
+}
+
+// A second canvas is a control like any other: without the two profiles a
+// control falls back on, its registration stops at the same two fatal errors.
+TEST_F(GuiCanvasTest, WithoutTheFallbackProfilesACanvasStopsAsAnyControlDoes)
+{
+#ifndef QUENOR_DEBUG
+    GTEST_SKIP() << "an optimised build leaves its fatal checks out";
+#endif
+    eval("GuiDefaultProfile.delete(); GuiTooltipProfile.delete();");
+    for (const char* creation : {"new GuiControl(cvBareControl);", "new GuiCanvas(cvBareCanvas);"})
+    {
+        test::FatalRecorder fatal;
+        eval(creation);
+        EXPECT_EQ(
+            fatal.messages(),
+            (std::vector<std::string>{
+                "GuiControl::onAdd() unable to find specified profile and GuiDefaultProfile does not exist!",
+                "GuiControl::onAdd() unable to find specified tooltip profile and GuiTooltipProfile does "
+                "not exist!"}))
+            << creation;
+    }
 }

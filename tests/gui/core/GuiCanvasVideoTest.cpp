@@ -12,15 +12,16 @@
 #include "gfx/gfxAdapter.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxInit.h"
-#include "platform/platformTime.h"
 #include "gui/controls/guiScrollCtrl.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/windowedCanvasTest.h"
+#include "platform/platformTime.h"
 #include "support/headlessAdapters.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
 #include "support/offscreenGL.h"
 #include "support/scrollSkin.h"
+#include "support/tinyCursorFile.h"
 #include "windowmanager/platformCursorController.h"
 #include "windowmanager/platformWindow.h"
 #include "windowmanager/platformWindowManager.h"
@@ -170,11 +171,39 @@ TEST_F(GuiCanvasVideoTest, ThePlatformCursorIsPushedOncePerChange)
     canvas()->setPlatformCursor(6);
     EXPECT_EQ(controller->getCursorStackSize(), pushed + 1);
     EXPECT_EQ(controller->getTopCursor().shapeId, 6u);
+}
 
-    test::LogCapture log;
-    EXPECT_EQ(value("Canvas.addPlatformCursor(\"no/such/file.cur\", 40)"), "0");
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "Failed to load platform cursor: no/such/file.cur 40"));
+TEST_F(GuiCanvasVideoTest, AFileCursorThatCannotBeAddedSaysWhyOnceOrNothing)
+{
+    test::MountedFolder folder{"cvcursors"};
+    folder.write("tiny.cur", test::tinyCursorFile());
+    ASSERT_EQ(value("Canvas.addPlatformCursor(\"cvcursors:/tiny.cur\", 41)"), "1");
+    const struct
+    {
+        const char* call;
+        std::vector<std::string> lines;
+    } cases[] = {
+        // The controller's warning alone: the canvas adds no line of its own.
+        {"Canvas.addPlatformCursor(\"no/such/file.cur\", 40)",
+         {"Failed to load platform cursor: no/such/file.cur 40"}},
+        // An id in use is refused before any file is read.
+        {"Canvas.addPlatformCursor(\"no/such/file.cur\", 41)", {}},
+    };
+    for (const auto& c : cases)
+    {
+        test::LogCapture log;
+        EXPECT_EQ(value(c.call), "0") << c.call;
+        std::vector<std::string> lines;
+        for (const auto& line : log.lines())
+            lines.push_back(line.text);
+        EXPECT_EQ(lines, c.lines) << c.call;
+        if (!c.lines.empty())
+        {
+            EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, c.lines.front())) << c.call;
+        }
+    }
     EXPECT_FALSE(canvas()->hasPlatformCursor(40));
+    EXPECT_TRUE(canvas()->hasPlatformCursor(41));
 }
 
 TEST_F(GuiCanvasVideoTest, WindowOperationsReachTheWindow)

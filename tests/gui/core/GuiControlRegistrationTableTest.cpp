@@ -109,6 +109,49 @@ const ClassRow kClasses[] = {
      nullptr},
 };
 
+// Classes whose class description and engine type documentation are checked
+// whole, examples included.
+struct WholeDocRow
+{
+    const char* name;
+    const char* description; // null: not checked
+    const char* typeDoc;
+};
+
+const WholeDocRow kWholeDocs[] = {
+    {"GuiStackControl", "A container that stacks its children horizontally or vertically.",
+     "@brief A container that stacks its children horizontally or vertically.\n\nThis container maintains a "
+     "horizontal or vertical stack of GUI controls. If one is added, deleted, or resized, then the stack is "
+     "resized to fit. The order of the stack is determined by the internal order of the children (ie. the "
+     "order of addition)."},
+    {"GuiDirectoryFileListCtrl",
+     "A control that displays a list of files from within a single\ndirectory in the game file system.",
+     "A control that displays a list of files from within a single directory in the game file system.\n\n"
+     "@tsexample\nnew GuiDirectoryFileListCtrl()\n{\n   filePath = \"art/shapes\";\n   fileFilter = "
+     "\"*.dts\" "
+     "TAB \"*.dae\";\n};\n@endtsexample\n\n@ingroup GuiControls"},
+    {"GuiGameListMenuCtrl", "Base class for cross platform menu controls that are gamepad friendly.",
+     "A base class for cross platform menu controls that are gamepad friendly.\n\nThis class is used to "
+     "build "
+     "row-based menu GUIs that can be easily navigated using the keyboard, mouse or gamepad. The desired row "
+     "can be selected using the mouse, or by navigating using the Up and Down buttons.\n\n@tsexample\nnew "
+     "GuiGameListMenuCtrl()\n{\n   debugRender = \"0\";\n   callbackOnA = \"applyOptions();\";\n   "
+     "callbackOnB = \"Canvas.setContent(MainMenuGui);\";\n   callbackOnX = \"\";\n   callbackOnY = "
+     "\"revertOptions();\";\n};\n@endtsexample"},
+    {"GuiGameListMenuProfile",
+     "A GuiControlProfile with additional fields specific to GuiGameListMenuCtrl.\n\n@tsexample\nnew "
+     "GuiGameListMenuProfile()\n{\n   hitAreaUpperLeft = \"10 2\";\n   hitAreaLowerRight = \"190 18\";\n   "
+     "iconOffset = \"10 2\";\n   rowSize = \"200 20\";\n};\n@endtsexample",
+     "A GuiControlProfile with additional fields specific to GuiGameListMenuCtrl.\n\n@tsexample\nnew "
+     "GuiGameListMenuProfile()\n{\n   hitAreaUpperLeft = \"10 2\";\n   hitAreaLowerRight = \"190 18\";\n   "
+     "iconOffset = \"10 2\";\n   rowSize = \"200 20\";\n};\n@endtsexample"},
+    {"GuiGameListOptionsProfile",
+     "A GuiControlProfile with additional fields specific to GuiGameListOptionsCtrl.\n\n@tsexample\nnew "
+     "GuiGameListOptionsProfile()\n{\n   columnSplit = \"100\";\n   rightPad = \"4\";\n};\n@endtsexample",
+     "A GuiControlProfile with additional fields specific to GuiGameListOptionsCtrl.\n\n@tsexample\nnew "
+     "GuiGameListOptionsProfile()\n{\n   columnSplit = \"100\";\n   rightPad = \"4\";\n};\n@endtsexample"},
+};
+
 struct MethodRow
 {
     const char* className; // null for a global function
@@ -366,6 +409,27 @@ TEST_F(GuiControlRegistrationTableTest, EveryClassHasItsRecordsAndCreationExport
         }
         object->decRefCount();
         object->deleteObject();
+    }
+}
+
+TEST_F(GuiControlRegistrationTableTest, DocumentationTextsAreWhole)
+{
+    using StaticGetType = const EngineTypeInfo* (*)();
+    for (const WholeDocRow& row : kWholeDocs)
+    {
+        SCOPED_TRACE(row.name);
+        AbstractClassRep* rep = AbstractClassRep::lookupClass(row.name);
+        ASSERT_NE(rep, nullptr);
+        if (row.description)
+        {
+            EXPECT_STREQ(rep->getDescription() ? rep->getDescription() : "(none)", row.description);
+        }
+        const auto getType =
+            test::exportedFunction<StaticGetType>((std::string("fn") + row.name + "_staticGetType").c_str());
+        ASSERT_TRUE(getType);
+        const EngineTypeInfo* type = getType();
+        ASSERT_NE(type, nullptr);
+        EXPECT_STREQ(type->getDocString(), row.typeDoc);
     }
 }
 

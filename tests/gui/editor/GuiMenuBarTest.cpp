@@ -257,7 +257,7 @@ TEST_F(GuiMenuBarTest, BadScriptArgumentsAreKeptOrRefusedWithoutHarm)
     ASSERT_NE(b->getDropList(), nullptr);
     const GuiMenuTextListCtrl* list = b->getDropList();
     ASSERT_EQ(list->rowCount(), 6);
-    EXPECT_EQ(list->row(0)->text, "\1\1\t" + longText + "\tctrl-");
+    EXPECT_EQ(list->row(0)->text, "\1\1\t" + longText + "\tCtrl-");
     for (std::int32_t row = 1; row < 5; ++row)
         EXPECT_EQ(list->row(row)->text.substr(0, 3), "\1\1\t") << row;
     renderFrame();
@@ -423,9 +423,28 @@ TEST_F(GuiMenuBarTest, AcceleratorsFitInTheirRowsWithoutItemBitmaps)
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->getColumns().size(), 3u);
     // The text list draws a column's text 4 pixels in.
-    const std::int32_t end = list->getColumns()[2] + 4 + b->getControlProfile()->getStringWidth("ctrl z");
+    const std::int32_t end = list->getColumns()[2] + 4 + b->getControlProfile()->getStringWidth("Ctrl+Z");
     EXPECT_LE(end, list->getCellSize().x);
     EXPECT_LE(end, list->getExtent().x);
+}
+
+// A row shows its accelerator as a person reads it; the key descriptor the
+// accelerator is registered by stays as it was given.
+TEST_F(GuiMenuBarTest, RowsShowAcceleratorsAsCapitalisedKeysJoinedByPlus)
+{
+    const struct
+    {
+        const char* descriptor;
+        const char* shown;
+    } cases[] = {{"ctrl z", "Ctrl+Z"}, {"ctrl shift s", "Ctrl+Shift+S"}, {"f11", "F11"}, {"1", "1"},
+                 {"  alt   x ", "Alt+X"}, {"", ""}, {"Ctrl Y", "Ctrl+Y"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(GuiMenuBar::acceleratorText(c.descriptor), c.shown) << c.descriptor;
+    GuiMenuBar* b = fileMenu("mbBar.addMenuItem(\"File\", \"Undo\", 13, \"ctrl z\");");
+    b->onMouseDown(at(2, 5));
+    ASSERT_NE(b->getDropList(), nullptr);
+    EXPECT_EQ(b->getDropList()->row(2)->text, "\1\1\tUndo\tCtrl+Z");
+    EXPECT_EQ(b->lookupMenuItem(b->lookupMenu("File"), "Undo")->accelerator, "ctrl z");
 }
 
 TEST_F(GuiMenuBarTest, ADropDownAtTheCanvasBottomOpensUpward)
@@ -521,6 +540,41 @@ TEST_F(GuiMenuBarTest, MovingToAnotherTitleSwitchesMenusWithoutAChoice)
     EXPECT_EQ(b->getPressedMenu(), b->lookupMenu("Edit"));
     ASSERT_NE(b->getDropList(), nullptr);
     EXPECT_EQ(b->getDropList()->row(0)->text, "\1\1\tUndo\t");
+}
+
+// With a list open, a press on another title opens that title's list, and
+// so does a press on the title the pointer switched the list to; a press on
+// the title of the list the last press opened closes it.
+TEST_F(GuiMenuBarTest, APressOnAnotherTitleWhileAListIsOpenOpensThatTitle)
+{
+    GuiMenuBar* b = fileMenu("mbBar.addMenu(\"Edit\", 2); mbBar.addMenuItem(\"Edit\", \"Undo\", 1);");
+    const RectI file = b->lookupMenu("File")->bounds;
+    const RectI edit = b->lookupMenu("Edit")->bounds;
+    b->onMouseDown(at(file.point.x + 1, 5));
+    ASSERT_NE(b->getDropBackground(), nullptr);
+    clearLog();
+    b->getDropBackground()->onMouseDown(at(edit.point.x + 1, 5));
+    mCanvas->routeMouseUp(at(edit.point.x + 1, 5));
+    EXPECT_EQ(log(), "menu:2:Edit;") << "Edit opened, nothing chosen from File";
+    EXPECT_EQ(b->getPressedMenu(), b->lookupMenu("Edit"));
+    ASSERT_NE(b->getDropList(), nullptr);
+    EXPECT_EQ(b->getDropList()->row(0)->text, "\1\1\tUndo\t");
+
+    // The pointer carries the list back to File; a press there keeps it.
+    b->trackOpenMenuHover(at(file.point.x + 1, 5));
+    ASSERT_EQ(b->getPressedMenu(), b->lookupMenu("File"));
+    clearLog();
+    b->getDropBackground()->onMouseDown(at(file.point.x + 1, 5));
+    mCanvas->routeMouseUp(at(file.point.x + 1, 5));
+    EXPECT_EQ(log(), "");
+    EXPECT_EQ(b->getPressedMenu(), b->lookupMenu("File"));
+    ASSERT_NE(b->getDropBackground(), nullptr);
+
+    // The next press on it closes it.
+    b->getDropBackground()->onMouseDown(at(file.point.x + 1, 5));
+    mCanvas->routeMouseUp(at(file.point.x + 1, 5));
+    EXPECT_EQ(b->getDropBackground(), nullptr);
+    EXPECT_EQ(log(), "");
 }
 
 TEST_F(GuiMenuBarTest, SeparatorRowsDrawAGreyAndAWhiteLine)
@@ -687,12 +741,12 @@ TEST_F(GuiMenuBarBitmapTest, RowMarkersNeverShiftTheColumnsAndTheCellTakesTheIte
     GuiMenuTextListCtrl* list = b->getDropList();
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->rowCount(), 5);
-    EXPECT_EQ(list->row(0)->text, "\3\1\tOne\tctrl o");
+    EXPECT_EQ(list->row(0)->text, "\3\1\tOne\tCtrl+O");
     for (std::int32_t row = 1; row < 5; ++row)
         EXPECT_EQ(list->row(row)->text.substr(0, 3), "\1\1\t") << row;
     GuiControlProfile* p = b->getControlProfile();
     const std::int32_t t = p->getStringWidth("Seven");
-    EXPECT_EQ(list->getCellSize().x, p->getStringWidth("ctrl o") + 2 * (10 + 3) + t);
+    EXPECT_EQ(list->getCellSize().x, p->getStringWidth("Ctrl+O") + 2 * (10 + 3) + t);
     ASSERT_EQ(list->getColumns().size(), 3u);
     EXPECT_EQ(list->getColumns()[0], -1);
     EXPECT_EQ(list->getColumns()[1], 11);

@@ -84,6 +84,35 @@ TEST_F(CreatorTreeTest, PressSelectsAndAddingClearsTheSelection)
     EXPECT_EQ(eval("CtTree226.getSelected()"), "-1");
 }
 
+// A press that picks an item holds the mouse, so that its release, where
+// the pointer carried it (over a view beside the tree), still reaches the
+// tree: it lets the mouse go and runs the command once. A press beside the
+// rows picks nothing and holds nothing.
+TEST_F(CreatorTreeTest, APickHoldsTheMouseToItsReleaseWhichRunsTheCommand)
+{
+    CreatorTree* t = onScreen<CreatorTree>(
+        "CtTree226", "$ctReleases = 0; new CreatorTree(CtTree226) { profile = GuiDefaultProfile; "
+                     "command = \"$ctReleases++; $ctPicked = CtTree226.getSelected();\"; };");
+    ASSERT_NE(t, nullptr);
+    eval("CtTree226.addGroup(0, \"Lights\", \"\")");
+    eval("CtTree226.addItem(1, \"Lamp\", \"lamp\")");
+    const Point2I origin = t->getGlobalPosition();
+    t->onMouseDown(pressAt(origin + Point2I(5, 3), 1));
+    t->onMouseUp(pressAt(origin + Point2I(5, 3), 1));
+    ASSERT_EQ(t->getRowNodes().size(), 2u);
+    EXPECT_EQ(mCanvas->getMouseLockControl(), nullptr) << "a click lets the mouse go";
+
+    t->onMouseDown(pressAt(origin + Point2I(30, 11 + 3), 1));
+    EXPECT_EQ(mCanvas->getMouseLockControl(), t);
+    mCanvas->routeMouseUp(pressAt(Point2I(700, 500), 1));
+    EXPECT_EQ(mCanvas->getMouseLockControl(), nullptr);
+    EXPECT_EQ(eval("$ctReleases"), "2");
+    EXPECT_EQ(eval("$ctPicked"), "2");
+
+    t->onMouseDown(pressAt(origin + Point2I(30, 5 * 11), 1));
+    EXPECT_EQ(mCanvas->getMouseLockControl(), nullptr) << "no row there";
+}
+
 TEST_F(CreatorTreeTest, FileNameMatch)
 {
     ASSERT_NE(tree(), nullptr);

@@ -549,19 +549,38 @@ TEST_F(PrecipitationTest, ADropAtTheCameraIsDrawnAsAFiniteQuadAcrossItsFall)
     EXPECT_NEAR((corner[0] - corner[2]).length(), 2.0f * std::sqrt(2.0f) * size, 1e-4f);
 }
 
-// A shader that cannot be had, whether its shader data is missing or, as
-// on this device without shaders, gives none, is named once a run for each
-// name: for two precipitations, drops and splashes, a new datablock and
-// many frames.
+// A shader that cannot be had, whether its shader data is missing or the
+// device gives none for it, is named once a run for each name: for two
+// precipitations, drops and splashes, a new datablock and many frames. The
+// null device makes no shaders at all: there the data is all there is to
+// have, and a shader it does not make is not said to be missing.
 TEST_F(PrecipitationTest, AMissingShaderOrTextureIsWarnedAbout)
 {
-    test::GFXRecordingDevice device;
+    // The null device, or a device that draws and fails every shader.
+    class ShaderlessDevice : public test::GFXRecordingDevice
+    {
+    public:
+        GFXAdapterType adapterType() override { return draws ? OpenGL : NullDevice; }
+        GFXShader* createShader() override { return nullptr; }
+        bool draws = false;
+    } device;
     addViewerAndFloor();
     auto* shader = new ShaderData;
     ASSERT_TRUE(shader->addToSim("PrecipTestShaderOfNone"));
     mWorld.made.push_back(shader);
-    for (const char* name : {"PrecipTestNoSuchShader", "PrecipTestShaderOfNone"})
+    const struct
     {
+        const char* name;
+        bool draws;
+        std::size_t said;
+    } rows[] = {{"PrecipTestNoSuchShader", false, 1},
+                {"PrecipTestShaderOfNone", false, 0},
+                {"PrecipTestShaderOfNone", true, 1}};
+    for (const auto& row : rows)
+    {
+        const char* name = row.name;
+        SCOPED_TRACE(row.draws ? "a device that draws" : "the null device");
+        device.draws = row.draws;
         mData->dropShader = StringTable::get().insert(name);
         mData->splashShader = mData->dropShader;
         test::LogCapture log;
@@ -580,10 +599,11 @@ TEST_F(PrecipitationTest, AMissingShaderOrTextureIsWarnedAbout)
         std::size_t said = 0;
         for (const test::LoggedLine& line : log.lines())
             said += line.text.find("could not find shader") != std::string::npos;
-        EXPECT_EQ(said, 1u) << name;
-        EXPECT_TRUE(
+        EXPECT_EQ(said, row.said) << name;
+        EXPECT_EQ(
             log.contains(ConsoleLogEntry::Warning,
-                         std::string("Precipitation::initMaterials - could not find shader '") + name + "'!"))
+                         std::string("Precipitation::initMaterials - could not find shader '") + name + "'!"),
+            row.said == 1)
             << name;
     }
 }

@@ -127,13 +127,41 @@ TEST_F(ShapeMeshes, TheModelDumpReplacesAnOlderOne)
         fileText(std::filesystem::path(test::dataFolder()) / "qnr" / "shapeModel.dump");
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(dump, expected);
-    EXPECT_FALSE(std::filesystem::exists(mFolder.native("Model.dump.part")));
+    // Written under a name of its own beside the dump, none left behind.
+    auto leftovers = [&]
+    {
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(mFolder.native("")))
+            if (entry.path().filename() != "Model.dump" && entry.path().string().find("Model.dump") !=
+                                                                std::string::npos)
+                left.push_back(entry.path().filename().string());
+        return left;
+    };
+    EXPECT_TRUE(leftovers().empty());
 
-    // A dump that cannot be put in place is reported.
+    // A dump that cannot be put in place is reported, with why, and the
+    // old dump stays as it was: a link leading out of the folder, or a
+    // folder at the name.
     std::filesystem::remove(mFolder.native("Model.dump"));
     std::filesystem::create_directory(mFolder.native("Model.dump"));
-    test::LogCapture capture;
-    mShape->dumpModel();
-    EXPECT_TRUE(capture.contains(ConsoleLogEntry::Error, "Error opening dump file"));
-    EXPECT_FALSE(std::filesystem::exists(mFolder.native("Model.dump.part")));
+    {
+        test::LogCapture capture;
+        mShape->dumpModel();
+        EXPECT_TRUE(capture.contains(ConsoleLogEntry::Error, "Error opening dump file"));
+        EXPECT_TRUE(capture.contains(ConsoleLogEntry::Error,
+                                     "SafeFileWrite - could not write '" + mFolder.native("Model.dump").string() +
+                                         "' (a folder holds its name); it is left as it was"));
+    }
+    EXPECT_TRUE(leftovers().empty());
+    std::filesystem::remove(mFolder.native("Model.dump"));
+    const test::TempFolder outside("shape_dump_outside");
+    test::writeFile(outside.path() / "kept.txt", "kept");
+    std::filesystem::create_symlink(outside.path() / "kept.txt", mFolder.native("Model.dump"));
+    {
+        test::LogCapture capture;
+        mShape->dumpModel();
+        EXPECT_TRUE(capture.contains(ConsoleLogEntry::Error, "Error opening dump file"));
+    }
+    EXPECT_EQ(fileText(outside.path() / "kept.txt"), "kept");
+    EXPECT_TRUE(leftovers().empty());
 }

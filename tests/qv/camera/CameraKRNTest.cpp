@@ -446,3 +446,43 @@ TEST_F(GameCameras, PickAngleTurnsToTheFirstViewThatSeesTheUnit)
     EXPECT_EQ(ghost->getYZAngle(), yz);
     EXPECT_FALSE(RayCastState::get()->mFloorRays);
 }
+
+// A turn's member is come to over a glide: the view sets out from where it
+// was, passes between, and rests exactly where a look at the member puts
+// it; the server object keeps up with each tick, and a server object looks
+// at once.
+TEST_F(GameCameras, AGlideToAMemberEndsWhereTheLookWouldPutTheView)
+{
+    character(3, 40, 10);
+    CameraKRN* server = camera();
+    ASSERT_NE(server, nullptr);
+    auto* ghost = mWorld.ghostOf<CameraKRN>(server);
+    ASSERT_NE(ghost, nullptr);
+    const Point3F start = ghost->getPosition();
+    ghost->lookAtChar(3, true);
+    const Point3F end = ghost->getPosition();
+    ASSERT_GT((end - start).length(), 1.0f);
+    // Back where it was, then the glide.
+    ghost->setTransform(server->getTransform());
+    ghost->lookAtChar(3, false);
+    ghost->setCameraPositionAt(Point2F(start.x, start.y), false);
+    const Point3F from = ghost->getPosition();
+    ghost->glideToChar(3);
+    EXPECT_TRUE(ghost->isGliding());
+    EXPECT_EQ(ghost->getPosition(), from) << "the glide sets out from the view as it was";
+    const std::int32_t ticks = std::int32_t(std::ceil(CameraKRN::GlideSeconds / 0.032f));
+    bool between = false;
+    for (std::int32_t i = 0; i < ticks && ghost->isGliding(); ++i)
+    {
+        ghost->processTick(nullptr);
+        const Point3F at = ghost->getPosition();
+        between = between || ((at - from).length() > 0.01f && (at - end).length() > 0.01f);
+        EXPECT_EQ(server->getPosition(), at) << "the server object keeps up";
+    }
+    EXPECT_TRUE(between) << "the view passes between";
+    EXPECT_FALSE(ghost->isGliding());
+    EXPECT_LT((ghost->getPosition() - end).length(), 1e-3f);
+    // The server object forwards nothing to glide: it looks at once.
+    server->glideToChar(3);
+    EXPECT_FALSE(server->isGliding());
+}

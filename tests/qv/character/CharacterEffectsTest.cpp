@@ -197,7 +197,7 @@ TEST_F(CharacterEffects, TurnStartRunsTheStepsInTheirOrder)
     state.attacksThisTurn = 3;
     character.processTurnStart();
     const std::vector<std::string> expected = {
-        "Vic (5) begins his turn.", "Vic is hit, 49 HP left.", "Vic (5) is bleeding.", "Vic (5) is poisoned.",
+        "Vic (5) begins her turn.", "Vic is hit, 49 HP left.", "Vic (5) is bleeding.", "Vic (5) is poisoned.",
         "Vic is hit, 48 HP left.",  "Vic (5) is poisoned.",    "Vic is hit, 47 HP left.", "Vic (5) is burning.",
         "Vic (5) is slowed down.",  "Vic (5) is crippled.",    "Vic (5) is impaled.",     "Vic (5) is netted.",
         "Vic (5) is immobilized.",  "Vic (5) is choking.",     "Vic (5) is still knocked down.",
@@ -205,6 +205,38 @@ TEST_F(CharacterEffects, TurnStartRunsTheStepsInTheirOrder)
     };
     EXPECT_EQ(testLines(), expected);
     EXPECT_EQ(state.attacksThisTurn, 0);
+}
+
+// The turn's first line names the character's own pronoun, and a script's
+// word for it where the game language gives one.
+TEST_F(CharacterEffects, TheTurnsFirstLineSaysHisOrHerByTheCharactersGender)
+{
+    struct Case
+    {
+        std::int32_t gender;
+        bool scriptWords;
+        const char* line;
+    };
+    const Case cases[] = {
+        {1, false, "Vic (5) begins his turn."},
+        {0, false, "Vic (5) begins her turn."},
+        {1, true, "Vic (5) begins seinen turn."},
+        {0, true, "Vic (5) begins ihren turn."},
+    };
+    CCharacter& character = victim();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        CConverter::get()->clearGenderTextVariables();
+        if (c.scriptWords)
+            CConverter::get()->addGenderTextVariable("<his/her>", "seinen", "ihren");
+        character.setBodySetting(0, c.gender);
+        mLog.clear();
+        character.processTurnStart();
+        ASSERT_FALSE(testLines().empty());
+        EXPECT_EQ(testLines().front(), c.line);
+    }
+    CConverter::get()->clearGenderTextVariables();
 }
 
 TEST_F(CharacterEffects, TurnStartTakesUpTheWeaponInsteadOfTheShield)

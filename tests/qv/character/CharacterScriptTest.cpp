@@ -19,12 +19,12 @@ TEST_F(CharacterScript, ForcedFlagsFollowTheirText)
                       "setNextCritical(4, 0); setNextCritical(4, \"no\"); setNextCritical(4, \"\");"
                       "setNextRoll(4, 95); setNextDamage(4, 12); setNextOpportunity(4, true);"
                       "setNextWeaponPassiveEffect(4, 1); setNextDefensiveEffect(4, 0);");
-    EXPECT_EQ(character.mNextCritical, (std::deque<bool>{true, true, true, false, false, false}));
-    EXPECT_EQ(character.mNextRoll, (std::deque<std::int32_t>{95}));
-    EXPECT_EQ(character.mNextDamage, (std::deque<std::int32_t>{12}));
-    EXPECT_EQ(character.mNextOpportunity, (std::deque<bool>{true}));
-    EXPECT_EQ(character.mNextWeaponPassive, (std::deque<bool>{true}));
-    EXPECT_EQ(character.mNextDefensive, (std::deque<bool>{false}));
+    EXPECT_EQ(character.mNextCritical, (std::vector<bool>{true, true, true, false, false, false}));
+    EXPECT_EQ(character.mNextRoll, (std::vector<std::int32_t>{95}));
+    EXPECT_EQ(character.mNextDamage, (std::vector<std::int32_t>{12}));
+    EXPECT_EQ(character.mNextOpportunity, (std::vector<bool>{true}));
+    EXPECT_EQ(character.mNextWeaponPassive, (std::vector<bool>{true}));
+    EXPECT_EQ(character.mNextDefensive, (std::vector<bool>{false}));
 }
 
 TEST_F(CharacterScript, PrioritiesReplaceTheirEntry)

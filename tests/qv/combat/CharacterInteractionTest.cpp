@@ -84,7 +84,8 @@ protected:
                                                 "msg_trap_discovered_per",
                                                 "msg_container_locked",
                                                 "msg_container_lockpick_failure",
-                                                "msg_too_far"};
+                                                "msg_too_far",
+                                                "msg_door_click_again"};
 
     ControllerDouble mController;
     InteractionWindows mWindows;
@@ -216,6 +217,47 @@ TEST_F(CharacterInteraction, ACarriedKeyOpensAtOnce)
     EXPECT_EQ(mWindows.mCalls, CallLog{"line msg_door_unlocked_key"});
     ASSERT_EQ(mAudio.mCalls.size(), 1u);
     EXPECT_EQ(mAudio.mCalls[0].substr(0, 14), "audio 8 {8 0 0");
+}
+
+// A click on a trapped door finds the trap (or sets it off, or disarms it)
+// and does no more: the door stays shut and locked, and the text box says
+// that the next click tries it; that click then opens it.
+TEST_F(CharacterInteraction, ATrappedDoorsClickIsTheTrapsAndSaysToClickAgain)
+{
+    struct Case
+    {
+        const char* name;
+        bool discovered;
+        std::int32_t detection;
+        bool fired;
+    };
+    const Case cases[] = {
+        {"the trap found", false, 0, false},
+        {"the trap set off", false, 99, true},
+        {"a found trap disarmed", true, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mWindows.mCalls.clear();
+        Con::setVariableText("$kitTrapFired", "");
+        MapDoorQel* trapped = door("21,20,0;", false);
+        ASSERT_NE(trapped, nullptr);
+        trapped->mTrap = trap(c.detection, 0, c.discovered);
+        mUser.doInteract(trapped);
+        EXPECT_FALSE(trapped->isOpen());
+        EXPECT_EQ(std::string(Con::getVariableText("$kitTrapFired")) == "1", c.fired);
+        ASSERT_FALSE(mWindows.mCalls.empty());
+        EXPECT_EQ(mWindows.mCalls.back(), "line msg_door_click_again");
+        if (!c.discovered && !c.fired)
+        {
+            // The next click disarms the trap found; the one after opens.
+            mUser.doInteract(trapped);
+            EXPECT_FALSE(trapped->isOpen());
+        }
+        mUser.doInteract(trapped);
+        EXPECT_TRUE(trapped->isOpen()) << "the next click opens the door";
+    }
 }
 
 TEST_F(CharacterInteraction, ATalkGoesToTheDialogueByArgument)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -488,5 +489,34 @@ TEST_F(CharacterReactions, AReactionStrikesOneBlowAndEndsItsStep)
         reacting.setInCombat(false);
         reacting.setHP(0);
     }
+}
+// When the reaction is over, the turn goes back to the character at the
+// order's active place; a party member there is shown in the panels, also
+// when the enemy's blow left it in control all along.
+TEST_F(CharacterReactions, AReactionsEndHandsTheTurnBackAndShowsTheMemberInControl)
+{
+    std::vector<AttackData>& attacks = CGC::get()->mAttacks;
+    attacks[KitInterrupt].fixedApCost = 0;
+    CCharacter& spear = enemy(2, {20, 22, 0}, KitSpear);
+    spear.setAP(6);
+    CGC* controller = CGC::get();
+    test::setInitiativeIds(controller->mCombatTurn, {1, 2});
+    controller->mCombatTurn.mActiveIndex = 0;
+    ASSERT_EQ(controller->mControlledCharId, 1);
+    spear.setFollowUp(MovementEvent::KindInterrupt);
+    ASSERT_TRUE(spear.startReaction(mWalker));
+    ASSERT_EQ(controller->mCombatTurn.mCurrentCharId, 2);
+    spear.combatAiUpdate();
+    spear.clearCmds();
+    mWindows.mCalls.clear();
+    spear.combatAiUpdate();
+    EXPECT_FALSE(spear.getCombatState().reactionPending);
+    EXPECT_EQ(controller->mCombatTurn.mCurrentCharId, 1) << "the walker goes on";
+    EXPECT_EQ(controller->mControlledCharId, 1);
+    EXPECT_NE(std::find(mWindows.mCalls.begin(), mWindows.mCalls.end(), "interface 1 1"),
+              mWindows.mCalls.end())
+        << ::testing::PrintToString(mWindows.mCalls);
+    spear.setInCombat(false);
+    spear.setHP(0);
 }
 } // namespace reactions_test

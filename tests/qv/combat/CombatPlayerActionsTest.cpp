@@ -4,6 +4,7 @@
 
 #include "combatKitGame.h"
 #include "console/runtime/consoleEval.h"
+#include "console/sim/sim.h"
 #include "qv/pathfinder2.h"
 #include "support/turnOrder.h"
 
@@ -62,17 +63,24 @@ TEST_F(CombatPlayerActions, TheButtonEndsOnlyTheControlledCharactersOwnIdleTurn)
     controller->mCombatTurn.mTurnNumber = 1;
     test::setInitiativeIds(controller->mCombatTurn, {2, 1});
     // The button ends the turn of the character acting now, by its place
-    // in the order {2, 1} or by a reaction, and only with nothing queued.
+    // in the order {2, 1} or by a reaction, and only with nothing queued;
+    // not in the first second of game time after a turn was announced (a
+    // press meant for the turn before).
     const struct
     {
         const char* why;
         std::int32_t position, current;
-        bool queued, ends;
+        bool queued;
+        std::int32_t msSinceTurnBegan;
+        bool ends;
     } rows[] = {
-        {"another's turn", 0, 2, false, false},
-        {"its place while another reacts", 1, 2, false, false},
-        {"still busy", 1, 1, true, false},
-        {"its own idle turn", 1, 1, false, true},
+        {"another's turn", 0, 2, false, -1, false},
+        {"its place while another reacts", 1, 2, false, -1, false},
+        {"still busy", 1, 1, true, -1, false},
+        {"its own idle turn", 1, 1, false, -1, true},
+        {"its own turn just begun", 1, 1, false, 100, false},
+        {"its own turn begun a moment short of a second ago", 1, 1, false, 990, false},
+        {"its own turn begun a second ago", 1, 1, false, 1000, true},
     };
     for (const auto& row : rows)
     {
@@ -82,9 +90,14 @@ TEST_F(CombatPlayerActions, TheButtonEndsOnlyTheControlledCharactersOwnIdleTurn)
             pc.addCmd(unitCmd(unitCmd::CodeRotate, unitCmd::CategoryMovement));
         controller->mCombatTurn.mActiveIndex = row.position;
         controller->mCombatTurn.mCurrentCharId = row.current;
+        controller->mTurnAnnounced = row.msSinceTurnBegan >= 0;
+        controller->mTurnBeganAt = Sim::getCurrentTime();
+        if (row.msSinceTurnBegan > 0)
+            Sim::advanceTime(std::uint32_t(row.msSinceTurnBegan));
         Con::evaluateText("apmsToggleCombat();");
         EXPECT_EQ(pc.getCombatState().lostTurn, row.ends) << row.why;
     }
+    controller->mTurnAnnounced = false;
     pc.clearCmds();
 }
 

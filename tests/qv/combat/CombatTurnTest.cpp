@@ -228,12 +228,13 @@ TEST_F(CombatTurnOrder, TurnsEndAndStartRankedByInitiative)
                                         "Test:  (1) has an enemy  (2).", "Test:  (1) has an enemy  (3).",
                                         "Test: 2", "Test: 5", "Test: 1", "Test: 3"}));
 
-    // Passing the turn on reaches the party member, who takes control.
+    // Passing the turn on reaches the party member, who takes control; the
+    // strip is rebuilt to lead with it.
     mWindows.mCalls.clear();
     EXPECT_TRUE(controller().nextCombatChar(false));
     EXPECT_EQ(controller().mCombatTurn.mActiveIndex, 1);
     EXPECT_EQ(controller().mControlledCharId, 5);
-    EXPECT_EQ(mWindows.mCalls, (std::vector<std::string>{"interface 1 1"}));
+    EXPECT_EQ(mWindows.mCalls, (std::vector<std::string>{"interface 1 1", "queueAll"}));
 }
 
 TEST_F(CombatTurnOrder, PassingTheTurnSkipsTheDeadAndStopsAtTheEnd)
@@ -248,7 +249,7 @@ TEST_F(CombatTurnOrder, PassingTheTurnSkipsTheDeadAndStopsAtTheEnd)
 
     EXPECT_TRUE(controller().nextCombatChar(true));
     EXPECT_EQ(controller().mCombatTurn.mActiveIndex, 2) << "the dead one is skipped";
-    EXPECT_EQ(mWindows.mCalls, (std::vector<std::string>{"queueMove 1 after -2"}))
+    EXPECT_EQ(mWindows.mCalls, (std::vector<std::string>{"queueMove 1 after -2", "queueAll"}))
         << "the previous character is alive: its card goes where it ranks";
     EXPECT_EQ(turn().mNextTurnOrder, (std::vector<InitiativeEntry>{{1, 5}})) << "ranked for the next turn";
     EXPECT_FALSE(controller().nextCombatChar(true));
@@ -261,7 +262,7 @@ TEST_F(CombatTurnOrder, PassingTheTurnSkipsTheDeadAndStopsAtTheEnd)
     test::setInitiativeIds(controller().mCombatTurn, {1, 2, 3});
     EXPECT_TRUE(controller().nextCombatChar(true));
     EXPECT_EQ(controller().mCombatTurn.mCurrentCharId, 3);
-    EXPECT_EQ(mWindows.mCalls, (std::vector<std::string>{"queueRemove 2"}));
+    EXPECT_EQ(mWindows.mCalls, (std::vector<std::string>{"queueRemove 2", "queueAll"}));
 
     controller().mCombatTurn.mInitiativeOrder.clear();
     controller().mCombatTurn.mActiveIndex = -1;

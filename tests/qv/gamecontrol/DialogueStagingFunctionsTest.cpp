@@ -9,11 +9,11 @@
 
 #include "../character/combatDoubles.h"
 #include "../combat/combatKitGame.h"
-#include "../fatalRecorder.h"
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consoleEval.h"
 #include "qv/partySystem.h"
 #include "qv/pathfinder2.h"
+#include "support/fatalRecorder.h"
 
 extern "C" std::int32_t fngetLevelUpCost(std::int32_t level);
 extern "C" std::int32_t fngetPartyStat(const char16_t* statName);

@@ -26,7 +26,6 @@
 #include "qnr/level/trigger.h"
 #include "qnr/shapes/spawnSphere.h"
 #include "qv/character/character.h"
-#include "qv/fatalRecorder.h"
 #include "qv/gameWorld.h"
 #include "qv/guiRTSTSCtrl.h"
 #include "qv/items/itemDatabaseQel.h"
@@ -36,6 +35,7 @@
 #include "qv/units/unitBodies.h"
 #include "qv/units/unitGame.h"
 #include "support/characterDatabaseFile.h"
+#include "support/fatalRecorder.h"
 
 namespace
 {
@@ -325,7 +325,15 @@ TEST_F(Locations, AGameStartTakesTheSaveFolderAndClearsWhatKilledSavesLeft)
         EXPECT_EQ(other.acquire(native.c_str()), Platform::FolderLock::Result::Held) << "not taken yet";
     }
     EXPECT_TRUE(std::filesystem::exists(mFolder.native("user/auto1.sav.4242.7.saving")));
-    CGC::get()->startGame();
+    {
+        test::LogCapture log;
+        CGC::get()->startGame();
+        // Each file removed is named as the system names it.
+        for (const char* name : {"Ann1_quick1.sav.00c0ffee00c0ffee.saving", "auto1.sav.4242.7.saving"})
+            EXPECT_TRUE(log.contains("Info: CGC::lockSaveFolder - removed " + (mFolder.native("user") / name).string() +
+                                     ", left by a save that did not finish."))
+                << name;
+    }
     {
         Platform::FolderLock other;
         EXPECT_EQ(other.acquire(native.c_str()), Platform::FolderLock::Result::InUse);

@@ -1,5 +1,6 @@
 // Save descriptions, save file names and the travel and combat permissions.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -242,13 +243,46 @@ TEST(SaveSlotNames, TheSlotNameDropsTheSavesOwnPrefix)
     {
         const char* file;
         const char* slot;
-    } rows[] = {
-        {"Ann12345_auto3.sav", "auto3"}, {"quick1.sav", "quick1"}, {"Bob9_quick1.sav", "Bob9_quick1"}};
+    } rows[] = {{"Ann12345_auto3.sav", "auto3"},
+                {"quick1.sav", "quick1"},
+                {"Bob9_quick1.sav", "Bob9_quick1"},
+                {"Ann12345_quick2.SAV", "quick2"},
+                {"Ann12345_my.sav.sav", "my.sav"},
+                {"Ann12345_Ann12345_x.sav", "Ann12345_x"},
+                {"x_Ann12345_quick1.sav", "x_Ann12345_quick1"}};
     for (const auto& row : rows)
     {
         info.fileName = row.file;
         EXPECT_STREQ(CGC::getSaveSlotName(info).c_str(), row.slot) << row.file;
     }
+}
+
+// Whatever the player is called, the slot of each of the game's own files
+// is the slot it was written as: the suffix and the prefix come off once,
+// at their own ends, whatever of them the name holds.
+TEST_F(SaveNames, EveryPlayerNameGivesBackTheSlotItsFileWasWrittenAs)
+{
+    CGC& gc = *CGC::get();
+    gc.mPlaythroughId = 31;
+    listPc("");
+    const char* const names[] = {
+        "Ann",  "x.sav", "Ærø.sav.quick",   ".sav", "a.b.c",  "J.R.R. Tolkien", "...",         "x.sav.sav",
+        ".x",   "..",    "../../../evil/x", "%s%d", "quick1", "Ann31_",         "Вера Ёлкина", "鈴木さくら",
+        "A:n?", "con",
+    };
+    for (const char* name : names)
+    {
+        mPc.setName(name);
+        for (const char* slot : {"quick1", "quick3", "auto2", "auto_combat", "ironman", "Before the gate"})
+        {
+            SavefileInfo info;
+            info.pcName = name;
+            info.gameId = 31;
+            info.fileName = gc.makeSaveFileName(String(slot), true);
+            EXPECT_STREQ(CGC::getSaveSlotName(info).c_str(), slot) << name << " " << info.fileName.c_str();
+        }
+    }
+    leavePc();
 }
 
 TEST_F(SaveNames, TravelNeedsEveryBlockTakenAwayAndNoCombat)
@@ -376,6 +410,42 @@ TEST_F(SaveNames, EachGamesSavesComeNewestFirst)
     EXPECT_STREQ(saves[1].fileName.c_str(), "c.sav");
     EXPECT_STREQ(saves[2].fileName.c_str(), "b.sav");
     EXPECT_EQ(saves[0].time, 1'700'000'300);
+}
+
+// The listing resolves the save folder once; a save that is itself a link
+// is still resolved and checked on its own: one that stays in the mounted
+// folder is listed, one leading out of it (or naming nothing) is not.
+TEST_F(SaveNames, TheListingRefusesASaveThatIsALinkLeadingOut)
+{
+    SavefileInfo game = fullRecord();
+    game.modList.clear();
+    const std::string bytes = saveFileBytes(221, game);
+    mFolder.write("user/plain.sav", bytes);
+    mFolder.write("kept/inside.sav", bytes);
+    const std::filesystem::path outside = std::filesystem::temp_directory_path() /
+                                          ("quenor_listing_outside_" + std::to_string(getpid()) + ".sav");
+    test::writeFile(outside, bytes);
+    std::filesystem::create_symlink(mFolder.native("kept/inside.sav"), mFolder.native("user/inside.sav"));
+    std::filesystem::create_symlink(outside, mFolder.native("user/outside.sav"));
+    std::filesystem::create_symlink(mFolder.native("user/none.sav"), mFolder.native("user/dangling.sav"));
+    test::LogCapture log;
+    CGC::SaveListing listing;
+    CGC::getAllSavefileInfos(listing);
+    std::vector<std::string> listed;
+    for (const auto& [id, saves] : listing)
+        for (const SavefileInfo& save : saves)
+        {
+            listed.push_back(save.fileName.c_str());
+            EXPECT_EQ(save.status, SavefileInfo::Current) << save.fileName.c_str();
+        }
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"inside.sav", "plain.sav"}));
+    EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(),
+                            [](const test::LoggedLine& line) {
+                                return line.text.find("outside.sav' is refused: a link leads it out") !=
+                                       std::string::npos;
+                            }));
+    std::filesystem::remove(outside);
 }
 
 TEST_F(SaveNames, ASavedGameComesBackIntoAFreshController)
@@ -836,9 +906,9 @@ TEST_F(SaveNames, ALoadDuringTravelClearsTheWholeLocation)
 }
 
 // Whatever the player is called, each game's quick saves, autosave and named
-// save are files of the save folder the listing shows under that game: the
-// quick saves rotate, the quick load takes the newest, each loads, and no
-// game's file is another's.
+// save are files of the save folder the listing shows under that game: four
+// quick saves rotate over three slots, the quick load takes the newest, each
+// loads, and no game's file is another's.
 TEST_F(SaveNames, EveryPlayerNameGivesListedDistinctSavesInsideTheFolder)
 {
     CGC& gc = *CGC::get();
@@ -851,6 +921,10 @@ TEST_F(SaveNames, EveryPlayerNameGivesListedDistinctSavesInsideTheFolder)
         ".x",
         "../../../evil/x",
         "..",
+        "x.sav",
+        "Ærø.sav.quick",
+        "a.b.c",
+        ".sav",
         "%s%d",
         "Aldebrand-of-the-Long-Road-who-came-back-from-the-crypt-twice-and-never-said-why",
         "Вера Ёлкина",
@@ -871,19 +945,25 @@ TEST_F(SaveNames, EveryPlayerNameGivesListedDistinctSavesInsideTheFolder)
             std::filesystem::last_write_time(native, std::filesystem::file_time_type::clock::now() -
                                                          std::chrono::hours(hoursAgo));
         };
-        // F5 twice, the autosave of a gameplay start, and the save screen's save.
+        // F5 three times, the autosave of a gameplay start, the save
+        // screen's save, and F5 once more, which takes the first slot again.
         gc.quickSave();
         const String quick1 = gc.makeSaveFileName(String("quick1"), true);
-        place(quick1, 4);
+        place(quick1, 6);
         gc.quickSave();
         const String quick2 = gc.makeSaveFileName(String("quick2"), true);
-        place(quick2, 3);
+        place(quick2, 5);
+        gc.quickSave();
+        const String quick3 = gc.makeSaveFileName(String("quick3"), true);
+        place(quick3, 4);
         gc.autoSave();
         const String auto1 = gc.makeSaveFileName(String("auto1"), true);
-        place(auto1, 2);
+        place(auto1, 3);
         const String named = gc.makeSaveFileName(String("Before the gate"), false);
         ASSERT_TRUE(gc.writeSaveGame(named, String("Before the gate"), 1));
-        place(named, 1);
+        place(named, 2);
+        gc.quickSave();
+        place(quick1, 1);
 
         CGC::SaveListing listing;
         CGC::getAllSavefileInfos(listing);
@@ -893,7 +973,8 @@ TEST_F(SaveNames, EveryPlayerNameGivesListedDistinctSavesInsideTheFolder)
             EXPECT_EQ(save.status, SavefileInfo::Current) << save.fileName.c_str();
             listed.push_back(save.fileName.c_str());
         }
-        const std::vector<std::string> expected = {named.c_str(), auto1.c_str(), quick2.c_str(), quick1.c_str()};
+        const std::vector<std::string> expected = {quick1.c_str(), named.c_str(), auto1.c_str(),
+                                                   quick3.c_str(), quick2.c_str()};
         EXPECT_EQ(listed, expected) << "listed under this game, newest first";
         for (const std::string& file : expected)
         {
@@ -906,7 +987,7 @@ TEST_F(SaveNames, EveryPlayerNameGivesListedDistinctSavesInsideTheFolder)
         // F9 takes the newest quick save; every listed save loads.
         Con::setVariableText("$Qel::Savefile", "");
         gc.quickLoad();
-        EXPECT_STREQ(Con::getVariableText("$Qel::Savefile"), quick2.c_str());
+        EXPECT_STREQ(Con::getVariableText("$Qel::Savefile"), quick1.c_str());
         for (const std::string& file : expected)
         {
             Con::setVariableText("$Qel::Savefile", "");

@@ -49,6 +49,30 @@ protected:
     static std::string lines() { return Con::getVariableText("$slotsLines"); }
 };
 
+/// The district "town.mis" holding the record of one living character,
+/// Zedwarden (id 31), the player character when asked, without a unit.
+DistrictState townWithZedwarden(bool playerCharacter)
+{
+    CCharacter recorded;
+    recorded.setID(31);
+    recorded.setName("Zedwarden");
+    recorded.setPC(playerCharacter);
+    auto blob = std::make_shared<MemStream>(4096);
+    (void)blob->write(std::uint32_t(CCharacter::BaseVersion));
+    EXPECT_TRUE(recorded.saveBaseToDB(*blob));
+    EXPECT_TRUE(recorded.saveToStream(*blob));
+    (void)blob->write(std::uint32_t(0));
+    DistrictState district;
+    district.name = "town.mis";
+    CharacterState state;
+    state.charId = 31;
+    state.liveness = 2;
+    state.blob = blob;
+    state.charVersion = state.unitVersion = std::int32_t(CCharacter::SaveVersion);
+    district.characters.push_back(state);
+    return district;
+}
+
 std::string headerBytes(std::uint32_t version, std::uint32_t second, std::uint32_t third)
 {
     MemStream out(16);
@@ -433,7 +457,7 @@ TEST_F(SaveSlots, OnlyAGoodWriteShowsTheSaveMessageAndAFailureSaysWhy)
     std::filesystem::permissions(mFolder.native("user/quick1.sav"), std::filesystem::perms::owner_read);
     gc.quickSave();
     EXPECT_EQ(mFolder.read("user/quick1.sav"), "old bytes");
-    EXPECT_EQ(lines(), " - Failed: the old file could not be replaced.|") << "a failed write says why";
+    EXPECT_EQ(lines(), " - Failed: the file is read-only.|") << "a failed write says why";
     std::filesystem::permissions(mFolder.native("user/quick1.sav"), std::filesystem::perms::owner_all);
     Con::setVariableText("$slotsLines", "");
     gc.quickSave();
@@ -467,23 +491,7 @@ TEST_F(SaveSlots, ADamagedCharacterRecordRefusesTheLoadBeforeTheGameGoes)
     Con::setVariableText("$Server::MissionsPath", mFolder.path("levels/").c_str());
     Con::evaluateText("function StartLevel(%m) { $startedLevel = %m; }");
     Con::setVariableText("Qel::GameRunning", "1");
-    CCharacter kept;
-    kept.setID(31);
-    kept.setName("Zedwarden");
-    auto blob = std::make_shared<MemStream>(4096);
-    (void)blob->write(std::uint32_t(CCharacter::BaseVersion));
-    ASSERT_TRUE(kept.saveBaseToDB(*blob));
-    ASSERT_TRUE(kept.saveToStream(*blob));
-    (void)blob->write(std::uint32_t(0));
-    DistrictState district;
-    district.name = "town.mis";
-    CharacterState state;
-    state.charId = 31;
-    state.liveness = 2;
-    state.blob = blob;
-    state.charVersion = state.unitVersion = std::int32_t(CCharacter::SaveVersion);
-    district.characters.push_back(state);
-    gc.mWorldState.addDistrictState(district);
+    gc.mWorldState.addDistrictState(townWithZedwarden(false));
     gc.mPlaythroughId = 77;
     ASSERT_TRUE(gc.writeSaveGame(String("good.sav"), String("Good"), 1));
     const std::string good = mFolder.read("user/good.sav");
@@ -524,6 +532,61 @@ TEST_F(SaveSlots, ADamagedCharacterRecordRefusesTheLoadBeforeTheGameGoes)
     }
     Con::setVariableText("$Qel::MissionSwitch", "");
     Con::evaluateText("function StartLevel(%m) {}");
+    gc.mWorldState.clear();
+}
+
+// The check before a load decodes every character record without touching
+// the running game: a saved player character's stats reach the script's
+// variables only when the level makes the character, and it is made from
+// the record the check decoded, not from the bytes again.
+TEST_F(SaveSlots, TheLoadsCheckDecodesEachCharacterOnceAndTouchesNothing)
+{
+    CGC& gc = *CGC::get();
+    Con::setVariableText("Qel::GameRunning", "1");
+    Con::evaluateText("new ScriptObject(SaveCheckVars); SaveCheckVars.gender = \"running\";");
+    Con::setVariableText("$scriptVarName", "SaveCheckVars");
+    gc.mWorldState.addDistrictState(townWithZedwarden(true));
+    gc.add(String("dlgStartCombat(7, false, \"ambush\");"));
+    ASSERT_TRUE(gc.writeSaveGame(String("good.sav"), String("Good"), 1));
+    gc.mWorldState.clear();
+    const std::string good = mFolder.read("user/good.sav");
+
+    // Refused after its records were checked: the running game's variables stay.
+    const std::string restart = "dlgStartCombat(7, false, \"ambush\");";
+    std::string altered = good;
+    ASSERT_NE(altered.find(restart), std::string::npos);
+    altered.replace(altered.find(restart), restart.size(), "quitWithStatus(7, false, \"ambush\");");
+    test::resealSave(altered);
+    mFolder.write("user/altered.sav", altered);
+    test::LogCapture log;
+    String reason;
+    EXPECT_EQ(CGC::stageSaveGame(String("altered.sav"), reason), nullptr);
+    EXPECT_STREQ(reason.c_str(), "it holds statements the game never writes");
+    EXPECT_STREQ(Con::getVariableText("SaveCheckVars.gender"), "running");
+
+    // Staged and put in place: still untouched until the character is made.
+    const std::shared_ptr<StagedSave> staged = CGC::stageSaveGame(String("good.sav"), reason);
+    ASSERT_NE(staged, nullptr) << reason.c_str();
+    EXPECT_STREQ(Con::getVariableText("SaveCheckVars.gender"), "running");
+    ASSERT_EQ(gc.applyStagedSave(*staged), SavefileInfo::CurrentVersion);
+    EXPECT_STREQ(Con::getVariableText("SaveCheckVars.gender"), "running");
+    DistrictState* loaded = gc.mWorldState.getDistrictState(String("town.mis"));
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->characters.size(), 1u);
+    // The bytes are spoilt now: only the check's record can make the character.
+    CharacterState& record = loaded->characters[0];
+    ASSERT_TRUE(record.blob);
+    std::memset(const_cast<std::uint8_t*>(record.blob->getBuffer()), 0xEE, record.blob->getStreamSize());
+    CCharacter* made = gc.createCharacterFromStream(record);
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(made->getName(), "Zedwarden");
+    EXPECT_STRNE(Con::getVariableText("SaveCheckVars.gender"), "running")
+        << "exported as it entered the game";
+    // Taken once: the same state reads its (spoilt) bytes again.
+    EXPECT_EQ(gc.createCharacterFromStream(record), nullptr);
+
+    Con::evaluateText("SaveCheckVars.delete();");
+    Con::setVariableText("$scriptVarName", "");
     gc.mWorldState.clear();
 }
 

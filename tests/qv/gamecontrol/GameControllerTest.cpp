@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "../fatalRecorder.h"
 #include "../testWorld.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consolePaths.h"
@@ -17,6 +16,7 @@
 #include "platform/dialogs/platformMessageBox.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
+#include "support/fatalRecorder.h"
 #include "support/mountedFolder.h"
 
 namespace

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "../combat/combatKitGame.h"
-#include "../fatalRecorder.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "qv/gamecontrol/scriptInterface.h"
 #include "qv/partySystem.h"
 #include "qv/pathfinder2.h"
 #include "support/consoleFunctionCall.h"
+#include "support/fatalRecorder.h"
 #include "support/turnOrder.h"
 
 namespace script_player_actions_test

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "../../console/simTestSupport.h"
-#include "../fatalRecorder.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "core/stream/memStream.h"
@@ -9,6 +8,7 @@
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
 #include "qv/items/invItem.h"
+#include "support/fatalRecorder.h"
 #include "support/logCapture.h"
 
 namespace

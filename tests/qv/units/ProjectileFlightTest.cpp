@@ -22,7 +22,6 @@
 #include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qv/character/character.h"
 #include "qv/combat/attackObject.h"
-#include "qv/fatalRecorder.h"
 #include "qv/gameSystems.h"
 #include "qv/items/itemDatabaseQel.h"
 #include "qv/items/itemFixtures.h"
@@ -31,6 +30,7 @@
 #include "qv/units/unitBodies.h"
 #include "qv/units/unitGame.h"
 #include "scene/sceneContainer.h"
+#include "support/fatalRecorder.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
 

@@ -129,6 +129,16 @@ protected:
 
     static RTSUnit& unitOf(const CCharacter& who) { return *who.getClientUnit(false); }
 
+    /// The member's server unit on the connected local pair; null when the
+    /// game could not make it.
+    RTSUnit* onPair(CCharacter& who)
+    {
+        RTSUnit* server = CGC::get()->addCharacter(who, false);
+        if (server)
+            mBodies.own(server);
+        return server;
+    }
+
     static void tick(CCharacter& who)
     {
         RTSUnit& unit = unitOf(who);
@@ -477,12 +487,10 @@ TEST_F(UnitFollow, OnTheLocalPairAnArmedMemberTrailsTheWalkingLeader)
     ASSERT_TRUE(pair.connect());
     CCharacter& leader = person(120, {2, 5, 0});
     CCharacter& walker = person(121, {2, 3, 0});
-    RTSUnit* leaderServer = CGC::get()->addCharacter(leader, false);
-    RTSUnit* walkerServer = CGC::get()->addCharacter(walker, false);
+    RTSUnit* leaderServer = onPair(leader);
+    RTSUnit* walkerServer = onPair(walker);
     ASSERT_NE(leaderServer, nullptr);
     ASSERT_NE(walkerServer, nullptr);
-    mBodies.own(leaderServer);
-    mBodies.own(walkerServer);
     pair.server->activateGhosting();
     RTSUnit* leaderGhost = pair.ghostOf<RTSUnit>(leaderServer);
     RTSUnit* walkerGhost = pair.ghostOf<RTSUnit>(walkerServer);
@@ -518,5 +526,46 @@ TEST_F(UnitFollow, OnTheLocalPairAnArmedMemberTrailsTheWalkingLeader)
         << "its tile is the one under it";
     pair.step(1);
     EXPECT_EQ(walkerServer->getPosition(), walkerGhost->getPosition()) << "the server unit mirrors its ghost";
+}
+
+// What a load gives a standing follower behind its follow move (a bounds
+// update each time, a save keeping the queue between loads) runs on the
+// next ticks; the follow goes on at the head with its count. Forty loads'
+// worth leave nothing queued behind it and no command refused.
+TEST_F(UnitFollow, CommandsQueuedBehindAFollowRunAndTheFollowGoesOn)
+{
+    ASSERT_NE(mData, nullptr);
+    test::GamePair pair;
+    ASSERT_TRUE(pair.connect());
+    ASSERT_NE(onPair(person(130, {2, 5, 0})), nullptr);
+    CCharacter& walker = person(131, {2, 3, 0});
+    RTSUnit* walkerServer = onPair(walker);
+    ASSERT_NE(walkerServer, nullptr);
+    pair.server->activateGhosting();
+    ASSERT_NE(pair.ghostOf<RTSUnit>(walkerServer), nullptr);
+    pair.step(20);
+    ASSERT_EQ(walker.getCmdCount(), 1u) << "armed by its civil step";
+    ASSERT_EQ(walker.getCmd(0).getCode(), unitCmd::CodeShadowFollow);
+
+    test::LogCapture log;
+    for (std::int32_t load = 0; load < 40; ++load)
+    {
+        const std::uint32_t followed = walker.getCmd(0).mClientExecCount;
+        walker.addCmd(unitCmd(unitCmd::CodeUpdateBounds, unitCmd::CategoryOther));
+        walker.addCmd(unitCmd(unitCmd::CodeUpdateModel, unitCmd::CategoryOther));
+        pair.step(4);
+        ASSERT_EQ(walker.getCmdCount(), 1u) << "after load " << load;
+        EXPECT_EQ(walker.getCmd(0).getCode(), unitCmd::CodeShadowFollow);
+        EXPECT_GT(walker.getCmd(0).mClientExecCount, followed) << "the same follow, counting on";
+    }
+    EXPECT_EQ(log.count("Warning: CCharacterCommon::addCmd - too many commands, ignoring."), 0u);
+
+    // A walk queued behind it is a move of its own: it waits for the follow
+    // to end, as before.
+    unitCmd walk(unitCmd::CodeMove, unitCmd::CategoryMovement);
+    walker.addCmd(walk);
+    pair.step(4);
+    ASSERT_EQ(walker.getCmdCount(), 2u);
+    EXPECT_EQ(walker.getCmd(0).getCode(), unitCmd::CodeShadowFollow);
 }
 } // namespace unit_follow_test

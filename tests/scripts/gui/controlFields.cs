@@ -21,6 +21,8 @@ echo("inherited size " @ GoldenPanelProfile.fontSize);
 echo("unknown sizing " @ %panel.horizSizing);
 %panel.profile = "NoSuchGoldenProfile";
 echo("kept profile " @ %panel.profile);
+%panel.profile = "GoldenInner";
+echo("kept for a control " @ %panel.profile);
 GoldenPanelProfile.delete();
 echo("after delete " @ %panel.profile);
 %panel.delete();

@@ -545,11 +545,16 @@ TEST(ColladaExport, ALinkLeadingOutOfTheFolderCarriesNoWriteOut)
         SCOPED_TRACE(row.target);
         test::LogCapture log;
         ColladaUtils::exportToCollada(Quenor::Path(folder.path(row.target).c_str()), list);
+        // Told by the volume, or by the writer with the volume's reason.
         bool told = false;
         for (const test::LoggedLine& line : log.lines())
-            told = told || (line.level == ConsoleLogEntry::Error && line.text.rfind("'" + row.through, 0) == 0 &&
-                            line.text.find("is refused: a link leads it out of '" + root + "'") !=
-                                std::string::npos);
+            told = told ||
+                   (line.level == ConsoleLogEntry::Error &&
+                    ((line.text.rfind("'" + row.through, 0) == 0 &&
+                      line.text.find("is refused: a link leads it out of '" + root + "'") != std::string::npos) ||
+                     (line.text.rfind("SafeFileWrite - could not write '" + row.through, 0) == 0 &&
+                      line.text.find("(a link leads it out of its folder); it is left as it was") !=
+                          std::string::npos)));
         EXPECT_TRUE(told);
         EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "ColladaUtils::exportToCollada(): Unable to export to " +
                                                              folder.path(row.target)));

@@ -143,7 +143,8 @@ TEST_F(ColladaHostileDocumentTest, EachIsRefusedWithItsFileNamedInBoundedTimeAnd
          false},
         // A member whose record claims 20 MB stored in an archive of 288
         // bytes, inflating to 3 GB.
-        {"lying.kmz", "ZipFileSystem: failed to open zip archive {file}", false},
+        // The archive named as the system names it.
+        {"lying.kmz", "ZipFileSystem: failed to open zip archive {native}", false},
     };
     for (const Case& c : cases)
     {
@@ -160,6 +161,8 @@ TEST_F(ColladaHostileDocumentTest, EachIsRefusedWithItsFileNamedInBoundedTimeAnd
         std::string line = c.line;
         if (const std::size_t at = line.find("{file}"); at != std::string::npos)
             line.replace(at, 6, full(name));
+        if (const std::size_t at = line.find("{native}"); at != std::string::npos)
+            line.replace(at, 8, (mRoot / name).string());
         EXPECT_TRUE(log.contains(c.level, line)) << c.name << ": " << line;
         if (!c.shape)
         {

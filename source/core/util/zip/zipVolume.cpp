@@ -4,6 +4,7 @@
 #include "core/log/log.h"
 #include "core/stream/fileStream.h"
 #include "core/stream/filterStream.h"
+#include "core/stream/safeFileWrite.h"
 
 namespace Quenor
 {
@@ -61,7 +62,7 @@ void ZipFileSystem::initArchive()
     mZipStream = nullptr;
     mArchiveOpen = opened;
     if (!opened)
-        Log::errorLine("ZipFileSystem: failed to open zip archive %s", mZipFileName.c_str());
+        Log::errorLine("ZipFileSystem: failed to open zip archive %s", SafeFileWrite::shownPath(mZipFileName).c_str());
 }
 
 bool ZipFileSystem::isArchiveOpen()

@@ -168,7 +168,8 @@ TEST_F(ZipVolumeTest, UnreadableArchivesGiveEmptyVolumes)
     EXPECT_TRUE(junk->resolve(Path("zipped:/readme.txt")).isNull());
     EXPECT_FALSE(junk->isArchiveOpen());
     EXPECT_TRUE(
-        log.contains(ConsoleLogEntry::Error, "ZipFileSystem: failed to open zip archive ziptest:/junk.zip"));
+        log.contains(ConsoleLogEntry::Error, "ZipFileSystem: failed to open zip archive " +
+                                                 std::string(nativePath("junk.zip"))));
 
     FileSystemRef missing(new ZipFileSystem(String(enginePath("missing.zip").c_str())));
     EXPECT_TRUE(missing->resolve(Path("zipped:/")).isNull());
