@@ -3,7 +3,7 @@
 # a fresh build folder's CTest starts them first (see CMakeLists.txt beside
 # this file). A suite left out counts as short.
 list(APPEND quenor_test_costs
-    NewUserProgram=340 ScreensByHandProgram=310 AreaShotProgram=210 LevelEditorProgram=110 LevelDesignProgram=95
+    NewUserProgram=340 ScreensByHandProgram=310 AreaShotProgram=210 LevelEditorProgram=110 LevelDesignProgram=100
     LevelEditorDesignProgram=80 CreationBodyViewProgram=115 RefusedSavesProgram=110 PlayerNameSavesProgram=155
     VorlithTimeOfDay=80
     OptionsScreenSizeProgram=75

@@ -125,8 +125,12 @@ function openLevelEditor()
    EditorCameraKeys.push();
    levelEditorChoose($LevelEditor::tool $= "" ? "World" : $LevelEditor::tool);
    echo("Level editor - editing " @ $Server::MissionFile);
+   // In red: the level lacks what its setup script would have made.
    if ($Game::missingSetup !$= "")
+   {
+      EWorldEditorStatusBarInfo.setProfile(EditorErrorTextProfile);
       EWorldEditorStatusBarInfo.setText("No setup script " @ $Game::missingSetup);
+   }
    return true;
 }
 

@@ -3,13 +3,19 @@
 // empty terrain under a sky); the terrain panel lowers a pit with a brush
 // made wider and softer to press, then smooths it; the panel's second
 // material (rock) is painted beside it; a river and a decal road are laid
-// node by node and a water block added and placed by its inspector rows;
-// File ▸ Save Level As saves it as "Meadow2". A second run reopens Meadow2
-// in the editor under the other lighting and plays it. Each step is checked
-// in the files saved (the level file, the terrain's heights and layers) and
-// in pictures: the ground changed where it was sculpted and painted, the
-// river shows no colour of the editor's panel in the view beside it, and in
-// play it is no flat fill.
+// node by node and a water block added and placed by its inspector rows; a
+// crate dragged from the creator onto the ground is turned by the gizmo's
+// ring (Rotate from the Edit menu) and made taller by its box (Scale by the
+// key 3); File ▸ Save Level As saves it as "Meadow2"; the creator's sky
+// entry selects the level's own sky. A second run reopens Meadow2 (with a
+// second sky, as an editor that let one in would have left it) in the
+// editor under the other lighting, deletes that sky from the list of the
+// level's objects, saves and plays it. Each step is checked in the files
+// saved (the level file, the terrain's heights and layers) and in pictures:
+// the ground changed where it was sculpted and painted, the crate stands
+// taller where it was let go, the river shows no colour of the editor's
+// panel in the view beside it, in play it is no flat fill, and with one sky
+// the frame has few clipped pixels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +32,7 @@
 #include "gfx/bitmap/gBitmap.h"
 #include "handRun.h"
 #include "hudProgram.h"
+#include "levelEditorProgram.h"
 #include "support/builtGame.h"
 #include "support/canvasPicture.h"
 #include "support/programRun.h"
@@ -101,7 +108,7 @@ struct TerrainFile
 /// field NAME types a text into the selected object's inspector row.
 std::string driveSteps()
 {
-    return ". ./driveFunctions.sh\n"
+    return ". ./driveFunctions.sh\n" + test::xdisplayDragFunctions() +
            "menu() {\n"
            "  for t in 1 2 3 4; do\n"
            "    moveto $1 9; xdotool click --window $w 1\n"
@@ -138,14 +145,30 @@ function ldShownShot(%level)
 }
 )";
 
-/// The second run's: the reopened level in the editor, then in play, with
-/// the river's screen points there.
+/// The second run's: the reopened level in the editor with its two skies,
+/// again once the second is deleted, then in play, with the river's screen
+/// points there.
 const char* const kPlayShots = R"(
 function ldShownShot(%level)
 {
-   if (%level $= "levels/Meadow2.mis")
-      ldShot("reopened");
+   if (%level $= "levels/Meadow2.mis" && !$ldDoubledShot)
+   {
+      $ldDoubledShot = true;
+      ldShot("doubled");
+   }
 }
+function ldWatchSkyGone()
+{
+   if ($ldDoubledShot && isLevelEditorOpen() && $ldSkies == 1 && $ldSkyGoneAt $= "")
+      $ldSkyGoneAt = getRealTime();
+   if ($ldSkyGoneAt !$= "" && !$ldReopenedShot && getRealTime() - $ldSkyGoneAt > 1500)
+   {
+      $ldReopenedShot = true;
+      ldShot("reopened");
+   }
+   scheduleRealTime(100, "ldWatchSkyGone();");
+}
+ldWatchSkyGone();
 function ldPlayPoint(%name)
 {
    %i = strstr($ldPoints, %name @ " ");
@@ -167,7 +190,7 @@ function ldWatchPlay()
    if ($ldPlayedAt !$= "" && !$ldPlayShot && getRealTime() - $ldPlayedAt > 2000)
    {
       $ldPlayShot = true;
-      foreach$ (%name in "onRiver1 onRiver2 onRiver3")
+      foreach$ (%name in "onRiver1 onRiver2 onRiver3 far")
          watchValue("play " @ %name, ldPlayPoint(%name));
       ldShot("play");
    }
@@ -290,13 +313,38 @@ double brightnessSpread(const GBitmap& shot, const std::vector<int>& at, int hal
     return std::sqrt(std::max(0.0, squares / count - mean * mean));
 }
 
+/// The numbers of the first output line that starts with the prefix.
+std::vector<double> firstNumbers(const std::string& output, const std::string& prefix)
+{
+    std::vector<double> numbers;
+    const std::string text = "\n" + output;
+    const std::size_t at = text.find("\n" + prefix);
+    if (at == std::string::npos)
+        return numbers;
+    const std::size_t from = at + 1 + prefix.size();
+    std::istringstream in(text.substr(from, text.find('\n', from) - from));
+    for (double n; in >> n;)
+        numbers.push_back(n);
+    return numbers;
+}
+
+/// The skies a level file makes.
+std::size_t skiesIn(const std::string& level)
+{
+    std::size_t count = 0;
+    for (std::size_t at = level.find("new ScatterSky("); at != std::string::npos;
+         at = level.find("new ScatterSky(", at + 1))
+        ++count;
+    return count;
+}
+
 std::unique_ptr<GBitmap> shotOf(const fs::path& folder, const char* name)
 {
     return test::readCanvasPicture(folder / "My Games" / "Vorlith" / (std::string(name) + ".png"));
 }
 } // namespace level_design_program
 
-TEST(LevelDesignProgram, ANewLevelSculptedPaintedWithWaterSavedAsAnotherReopensAndPlays)
+TEST(LevelDesignProgram, ANewLevelBuiltByHandSavedAsAnotherReopensAndPlays)
 {
     using namespace level_design_program;
     if (const std::string missing = test::handRunToolsMissing(); !missing.empty())
@@ -327,6 +375,19 @@ TEST(LevelDesignProgram, ANewLevelSculptedPaintedWithWaterSavedAsAnotherReopensA
             "  menu 102 2; awaitvalue tool TerrainPaint; sleep 0.5\n"
             "  row LevelEditorTerrainList 1; await 'value action paintMaterial 1'\n"
             "  stroke $(pt paint); await 'stroke [0-9]* paintMaterial'\n"
+            // A crate dragged from the creator's Shapes group onto the
+            // ground, turned by the gizmo's ring (Rotate from the Edit menu)
+            // and made taller by its box (Scale by the key 3).
+            "  menu 102 0; awaitvalue tool World; sleep 1\n"
+            "  set -- $(place LevelEditorCreator)\n"
+            "  clickat $(($1 + 5)) $(($2 + 5)); sleep 0.5\n"
+            "  for i in 1 2 3; do drag $(($1 + 30)) $(($2 + 16)) $(pt crate); "
+            "await 'Level editor - made TSStatic' 30 && break; done\n"
+            "  sleep 1; menu 60 9; awaitvalue mode Rotate; sleep 1\n"
+            "  drag $(pt ring) $(pt ringto); sleep 1\n"
+            "  key 3; awaitvalue mode Scale; sleep 1\n"
+            "  drag $(pt zbox) $(pt zboxto); sleep 1\n"
+            "  clickat $(($1 + 5)) $(($2 + 5)); sleep 0.5\n"
             // A river and a road, node by node, Return ending each.
             "  menu 102 6; awaitvalue tool River; sleep 0.5\n"
             "  for n in 1 2 3; do clickat $(pt river$n); done; key Return; sleep 0.5\n"
@@ -343,10 +404,15 @@ TEST(LevelDesignProgram, ANewLevelSculptedPaintedWithWaterSavedAsAnotherReopensA
             "  await 'Level editor - made WaterBlock'; sleep 1\n"
             "  field position '6 -20 0.3'; await 'value selected WaterBlock 6 -20 0.3'\n"
             "  field scale '12 8 1'; await 'value selected WaterBlock 6 -20 0.3 12 8 1'\n"
+            // A click on the sky leaves nothing selected.
+            "  clickat 530 60; awaitvalue selection ''\n"
             // File ▸ Save Level As.
             "  n=$(count 'open LevelEditorNameDlg'); menu 22 2; awaitmore 'open LevelEditorNameDlg' $n; sleep 0.5\n"
             "  typetext Meadow2; key Return\n"
             "  await 'Level editor - saved levels/Meadow2.mis' 300; await 'shot saved' 300\n"
+            // The creator's Scatter Sky entry selects the level's sky.
+            "  set -- $(place LevelEditorCreator)\n"
+            "  clickat $(($1 + 40)) $(($2 + 4 * 11 + 5)); await 'value status The level has its sky'\n"
             "  menu 22 5\n"
             "  echo 'hand: done'\n"
             "fi\n" +
@@ -450,14 +516,67 @@ TEST(LevelDesignProgram, ANewLevelSculptedPaintedWithWaterSavedAsAnotherReopensA
         EXPECT_GE(pixelsAround(*saved, at, 3, roadBrown), 30u) << node << ": the road";
     }
 
+    // The crate stood on the ground where it was let go, then turned about
+    // the vertical by the ring and made taller by the box; the saved level
+    // has it so, and the picture shows it reaching higher than a crate.
+    const std::vector<double> crate = firstNumbers(out, "value crate ");
+    ASSERT_EQ(crate.size(), 10u) << out;
+    EXPECT_NEAR(crate[0], 3.0, 0.5);
+    EXPECT_NEAR(crate[1], -4.0, 0.5);
+    EXPECT_NEAR(crate[2], 0.0, 0.1) << "its foot on the ground";
+    EXPECT_TRUE(test::hasLine(out, "value mode Rotate")) << out;
+    EXPECT_TRUE(test::hasLine(out, "value mode Scale")) << out;
+    const std::string crateBlock = test::objectBlock(level, "new TSStatic(");
+    ASSERT_NE(crateBlock.find("art/shapes/crate.dts"), std::string::npos) << level;
+    const std::vector<double> rotation = test::fieldNumbers(crateBlock, "rotation");
+    const std::vector<double> scale = test::fieldNumbers(crateBlock, "scale");
+    ASSERT_EQ(rotation.size(), 4u) << crateBlock;
+    EXPECT_NEAR(std::fabs(rotation[2]), 1.0, 0.01) << "turned about the vertical";
+    EXPECT_GT(rotation[3], 15.0);
+    EXPECT_LT(rotation[3], 345.0);
+    ASSERT_EQ(scale.size(), 3u) << crateBlock;
+    EXPECT_NEAR(scale[0], 1.0, 0.01);
+    EXPECT_NEAR(scale[1], 1.0, 0.01);
+    EXPECT_GT(scale[2], 1.8) << "made taller: its top at least 1.9 m up";
+    const std::vector<int> crateMiddle = pointOf(out, "pt crate0.5");
+    const std::vector<int> crateTop = pointOf(out, "pt crate1.2");
+    const std::vector<int> crateHigh = pointOf(out, "pt crate1.7");
+    ASSERT_EQ(crateMiddle.size(), 2u) << out;
+    ASSERT_EQ(crateTop.size(), 2u) << out;
+    ASSERT_EQ(crateHigh.size(), 2u) << out;
+    // (Its middle's column, 6 pixels of the 8 or so it is wide, between
+    // those heights.)
+    const RectI lower(crateMiddle[0] - 3, crateTop[1], 6, crateMiddle[1] - crateTop[1]);
+    const RectI upper(crateHigh[0] - 3, crateHigh[1], 6, crateTop[1] - crateHigh[1]);
+    ASSERT_GE(lower.extent.y, 2) << out;
+    ASSERT_GE(upper.extent.y, 2) << out;
+    EXPECT_LT(test::woodPixels(*fresh, lower), 3u) << "no crate before";
+    // The creator's sky entry selected the level's sky, and said so.
+    EXPECT_NE(out.find("\nvalue status The level has its sky: "), std::string::npos) << out;
+    EXPECT_EQ(skiesIn(level), 1u) << level;
+
     // The second run: the level reopened in the editor, under the advanced
-    // lighting, then played.
+    // lighting, as an editor that let a second sky in would have left it
+    // (the sky after everything else, drawn over the first); the second sky
+    // deleted from the list of the level's objects, the level saved and
+    // played.
+    const std::string doubledLevel = test::withDoubledSky(level);
+    ASSERT_FALSE(doubledLevel.empty()) << level;
+    test::writeFile(folder / "levels" / "Meadow2.mis", doubledLevel);
     test::writeFile(folder / "drive.sh",
                     test::xdisplayDriveStart("main.cs -editor -level Meadow2 -lighting advanced -play play.cs") +
                         driveSteps() +
                         "if [ -n \"$w\" ]; then\n"
                         "  timeout 5 xdotool windowfocus --sync $w\n"
-                        "  await 'points of levels/Meadow2.mis' 600; await 'shot reopened'\n"
+                        "  await 'points of levels/Meadow2.mis' 600; await 'shot doubled'\n"
+                        // The second sky deleted from the list of the
+                        // level's objects; the level saved and played.
+                        "  clickon LevelEditorObjectsTab; await 'value pt skyrow'\n"
+                        "  for i in $(seq 10); do r=$(pt skyrow); sleep 0.4; [ \"$r\" = \"$(pt skyrow)\" ] && "
+                        "break; done\n"
+                        "  clickat $(pt skyrow); sleep 0.5; key Delete; awaitvalue skies 1\n"
+                        "  await 'shot reopened'\n"
+                        "  key ctrl+s; await 'Level editor - saved levels/Meadow2.mis'\n"
                         "  key F11; await 'shot play'\n"
                         "  key Escape\n"
                         "  echo 'hand: done'\n"
@@ -471,10 +590,29 @@ TEST(LevelDesignProgram, ANewLevelSculptedPaintedWithWaterSavedAsAnotherReopensA
     EXPECT_TRUE(test::hasLine(played, "Level editor - editing levels/Meadow2.mis")) << played;
     EXPECT_TRUE(test::hasLine(played, "Level editor - closed")) << played;
     EXPECT_EQ(played.find("no setup script"), std::string::npos) << played;
+    EXPECT_TRUE(test::hasLine(played, "Level editor - saved levels/Meadow2.mis")) << played;
+    EXPECT_TRUE(test::hasLine(played, "value skies 1")) << played;
+    const std::string reopenedLevel = test::fileBytes(folder / "levels" / "Meadow2.mis");
+    EXPECT_EQ(skiesIn(reopenedLevel), 1u) << reopenedLevel;
+    EXPECT_EQ(reopenedLevel.find("DoubledSky"), std::string::npos) << reopenedLevel;
+    const std::unique_ptr<GBitmap> doubled = shotOf(folder, "doubled");
     const std::unique_ptr<GBitmap> reopened = shotOf(folder, "reopened");
     const std::unique_ptr<GBitmap> inPlay = shotOf(folder, "play");
     ASSERT_NE(reopened, nullptr) << played;
     ASSERT_NE(inPlay, nullptr) << played;
+    ASSERT_NE(doubled, nullptr) << played;
+    // Two skies wash the ground out; with one, the view and the played
+    // frame have few clipped pixels below the horizon (the sky itself, pale
+    // at its top, reaches 250 in its blue).
+    const std::vector<int> far = pointOf(played, "pt far");
+    const std::vector<int> playFar = pointOf(played, "play far");
+    ASSERT_EQ(far.size(), 2u) << played;
+    ASSERT_EQ(playFar.size(), 2u) << played;
+    const RectI ground(260, far[1], 540, 600 - far[1]);
+    EXPECT_GT(test::clippedShare(*doubled, ground), 0.2) << "two skies";
+    EXPECT_LT(test::clippedShare(*reopened, ground), 0.02);
+    EXPECT_LT(test::clippedShare(*inPlay, RectI(0, playFar[1], 800, 600 - playFar[1])), 0.02)
+        << "the played frame";
     // The river beside the editor's panel shows what lies under it, not the
     // panel, under the advanced lighting too; the water block is water.
     for (const char* node : {"pt onRiver1", "pt onRiver2", "pt onRiver3", "pt water"})
@@ -484,6 +622,13 @@ TEST(LevelDesignProgram, ANewLevelSculptedPaintedWithWaterSavedAsAnotherReopensA
         EXPECT_GE(pixelsAround(*reopened, at, 3, waterTint), 30u) << node;
     }
     expectNoPanelInRiver(*reopened, played, "under the advanced lighting");
+    // The crate, no longer selected, where it was let go and higher than a
+    // crate as it comes (the view's camera is the level's in both runs).
+    EXPECT_EQ(pointOf(played, "pt onRiver2"), pointOf(out, "pt onRiver2"));
+    EXPECT_GT(test::woodPixels(*reopened, lower), std::uint32_t(lower.extent.x * lower.extent.y / 3))
+        << "the crate where it was let go";
+    EXPECT_GT(test::woodPixels(*reopened, upper), std::uint32_t(upper.extent.x * upper.extent.y / 2))
+        << "the crate reaches higher";
     const std::vector<int> painted = pointOf(played, "pt paint");
     ASSERT_EQ(painted.size(), 2u) << played;
     EXPECT_GT(pixelsAround(*reopened, painted, 8, rockGrey), 120u) << "the rock reopened";
@@ -578,7 +723,7 @@ TEST(LevelDesignProgram, UndoingTheMakingOfATerrainOrForestTakesItsFileAway)
             "  clickat $(($1 + 40)) $(($2 + f * 11 + 5)); await 'Level editor - made Forest'\n"
             "  awaitvalue files '1 1'\n"
             "  key ctrl+z; awaitvalue files '1 0'\n"
-            "  key ctrl+z; awaitvalue files '0 0'; awaitvalue selection '0 selected'\n"
+            "  key ctrl+z; awaitvalue files '0 0'; awaitvalue selection ''\n"
             "  key ctrl+y; awaitvalue files '1 0'\n"
             "  key ctrl+y; awaitvalue files '1 1'\n"
             "  key ctrl+z; awaitvalue files '1 0'\n"
@@ -625,7 +770,7 @@ TEST(LevelDesignProgram, UndoingTheMakingOfATerrainOrForestTakesItsFileAway)
 
 // A copy of a level without its setup script: the level loads with a line
 // naming the script, its camera's datablock missing; the editor opens on it
-// from a free camera at once, and says so on its status line.
+// from a free camera at once, and says so in red on its status line.
 TEST(LevelDesignProgram, ALevelWithoutItsSetupScriptOpensInTheEditorAndSaysSo)
 {
     using namespace level_design_program;
@@ -642,11 +787,15 @@ TEST(LevelDesignProgram, ALevelWithoutItsSetupScriptOpensInTheEditorAndSaysSo)
                     "   echo(\"open \" @ isLevelEditorOpen() @ \" after \" @ mFloor((getRealTime() - $ldStart) / 1000));\n"
                     "   echo(\"camera \" @ LocalClient.getControlObject().getClassName());\n"
                     "   echo(\"status \" @ EWorldEditorStatusBarInfo.text);\n"
-                    "   quit();\n"
+                    "   echo(\"status at \" @ EWorldEditorStatusBarInfo.getGlobalPosition() SPC\n"
+                    "        EWorldEditorStatusBarInfo.getExtent());\n"
+                    "   schedule(1000, 0, screenShot, \"setup\", \"PNG\");\n"
+                    "   schedule(4000, 0, quit);\n"
                     "}\n"
                     "ldOpened(0);\n");
     const test::ProgramRun run =
-        test::runOnVirtualDisplay(folder, "main.cs -editor -level copied -lighting basic -play copied_watch.cs");
+        test::runOnVirtualDisplay(folder, "main.cs -editor -level copied -lighting basic -play copied_watch.cs",
+                                  "HOME='" + folder.string() + "' ");
     if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
     {
         fs::remove_all(folder);
@@ -661,5 +810,12 @@ TEST(LevelDesignProgram, ALevelWithoutItsSetupScriptOpensInTheEditorAndSaysSo)
     const std::vector<int> after = test::numbersAfter(run.output, "open 1 after ");
     ASSERT_EQ(after.size(), 1u) << run.output;
     EXPECT_LT(after[0], 30) << "seconds: the editor did not wait for a camera that never comes";
+    // The status line shows it in red, under the editor's panel.
+    const std::unique_ptr<GBitmap> shot = shotOf(folder, "setup");
+    ASSERT_NE(shot, nullptr) << run.output;
+    const std::vector<int> line = test::numbersAfter(run.output, "status at ");
+    ASSERT_EQ(line.size(), 4u) << run.output;
+    const RectI status(line[0], line[1], line[2], line[3]);
+    EXPECT_GT(test::countCanvasPixels(*shot, status, ColorI(255, 90, 80), 40), 40u) << "the line on the screen";
     fs::remove_all(folder);
 }

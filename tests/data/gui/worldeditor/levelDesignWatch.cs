@@ -9,10 +9,11 @@ $watchScreens = $watchScreens SPC "LevelEditorNameDlg";
 
 // The ground points of the new level (its terrain flat at 0): the pit
 // sculpted, the rock painted, the river's and the road's nodes and three
-// points on each, the water block's middle.
+// points on each, the water block's middle, where the crate is let go, and
+// a point far off by the horizon.
 $ldPoints = "sculpt -14 0 paint 14 0 river1 -30 13 river2 0 13 river3 30 13 " @
-            "onRiver1 -22 13 onRiver2 0 13 onRiver3 8 13 road1 -22 -12 road2 0 -12 road3 22 -12 " @
-            "onRoad1 -16 -12 onRoad2 -8 -12 onRoad3 0 -12 water 6 -20";
+            "onRiver1 -22 13.5 onRiver2 0 13.5 onRiver3 8 13.5 road1 -22 -12 road2 0 -12 road3 22 -12 " @
+            "onRoad1 -16 -12 onRoad2 -8 -12 onRoad3 0 -12 water 6 -20 crate 3 -4 far 0 400";
 
 // A control's place, reported when it changes ("at NAME x y w h").
 function ldPlace(%name)
@@ -75,7 +76,7 @@ function watchValues()
    %undo = EUndoManager.getUndoCount();
    watchValue("undo", %undo SPC EUndoManager.getNextUndoName());
    foreach$ (%name in "LevelEditorTerrainList LevelEditorBrushSize LevelEditorBrushPressure " @
-                       "LevelEditorBrushSoftness LevelEditorCreator")
+                       "LevelEditorBrushSoftness LevelEditorCreator LevelEditorObjectsTab")
       ldPlace(%name);
    watchValue("rows", LevelEditorTerrainList.rowCount());
    if (isObject(ETerrainEditor.getActiveTerrain()))
@@ -100,6 +101,8 @@ function watchValues()
       foreach$ (%field in "position scale")
          ldPlace("IE_GuiTextEditCtrl_" @ %object.getId() @ "_" @ %field @ "_Field");
    }
+   ldWatchCrate();
+   ldWatchSkies();
    // The creator's rows, once the editor shows: "entry ROW NAME" of every
    // item, each group closed but the last.
    if (!$ldCreatorTold)
@@ -147,4 +150,71 @@ function ldShot(%name)
 {
    screenShot(%name, "PNG");
    watchWhenWritten(%name, 0);
+}
+
+// The gizmo's mode and, while a crate is selected, where it stands, turns
+// and how it is scaled, with screen points up its middle and of the
+// gizmo's handles: the front of its turning ring and a point along that
+// ring's tangent; the box at the top of its vertical axis and a point a
+// little higher up.
+function ldWatchCrate()
+{
+   watchValue("mode", LevelEditorGizmos.mode);
+   %object = EWorldEditor.getSelectionSize() == 1 ? EWorldEditor.getSelectedObject(0) : 0;
+   if (!isObject(%object) || %object.getClassName() !$= "TSStatic")
+      return;
+   watchValue("crate", %object.position SPC %object.rotation SPC %object.scale);
+   // The middle of its box at half a metre, 1.2 m and 1.7 m over the
+   // ground (at 0 there): a crate as it comes is a metre high.
+   %box = %object.getWorldBox();
+   %middle = (getWord(%box, 0) + getWord(%box, 3)) / 2 SPC (getWord(%box, 1) + getWord(%box, 4)) / 2;
+   foreach$ (%height in "0.5 1.2 1.7")
+      ldHandle("crate" @ %height, %middle SPC %height);
+   %centre = EWorldEditor.getSelectionCentroid();
+   %camera = getWords(EditorCamera.getTransform(), 0, 2);
+   %length = VectorDist(%centre, %camera) * LevelEditorGizmos.screenLength /
+             getWord(EWorldEditor.getWorldToScreenScale(), 1);
+   %r = %length * 0.5;
+   ldHandle("ring", VectorAdd(%centre, %r * 0.707 SPC - %r * 0.707 SPC 0));
+   ldHandle("ringto", VectorAdd(%centre, %r * 1.414 SPC "0 0"));
+   ldHandle("zbox", VectorAdd(%centre, "0 0" SPC %length * 0.95));
+   ldHandle("zboxto", VectorAdd(%centre, "0 0" SPC %length * 1.2));
+}
+
+function ldHandle(%name, %position)
+{
+   %p = EWorldEditor.project(%position);
+   watchValue("pt " @ %name, mFloor(getWord(%p, 0)) SPC mFloor(getWord(%p, 1)));
+}
+
+// The level's skies ("skies N"), and, while the list of the level's
+// objects shows, the row of the last of them once there are two ("pt
+// skyrow x y", inside the list's view).
+function ldWatchSkies()
+{
+   %count = 0;
+   for (%i = 0; %i < MissionGroup.getCount(); %i++)
+      if (MissionGroup.getObject(%i).getClassName() $= "ScatterSky")
+      {
+         %count++;
+         %last = MissionGroup.getObject(%i).getId();
+      }
+   $ldSkies = %count;
+   watchValue("skies", %count);
+   watchValue("selection", EWorldEditorStatusBarSelection.text);
+   if (%count < 2 || !LevelEditorObjectScroll.isVisible())
+      return;
+   %tree = LevelEditorObjectTree;
+   %row = 0;
+   for (%item = %tree.getChild(%tree.getFirstRootItem()); %item > 0; %item = %tree.getNextSibling(%item))
+   {
+      if (%tree.getItemValue(%item) == %last)
+      {
+         %y = getWord(%tree.getGlobalPosition(), 1) + %row * 20 + 10;
+         %top = getWord(LevelEditorObjectScroll.getGlobalPosition(), 1);
+         if (%y > %top + 4 && %y < %top + getWord(LevelEditorObjectScroll.getExtent(), 1) - 6)
+            watchValue("pt skyrow", 100 SPC %y);
+      }
+      %row++;
+   }
 }
