@@ -44,11 +44,11 @@ TEST_F(DeclarationModelTest, AFieldNamedLikeAKeywordIsAField)
 {
     test::LogCapture log;
     ASSERT_TRUE(load("new WayPoint(Eye) {\n   dataBlock = \"EyeData\";\n   new = 1;\n"
-                     "   new ScriptObject(Inner) { singleton = 2; };\n};\ndatablock = 3;\n"));
+                     "   new ScriptObject(NestedWithin) { singleton = 2; };\n};\ndatablock = 3;\n"));
     ASSERT_EQ(mModel.getObjects().size(), 2u);
     const ParsedObject& inner = *mModel.getObjects()[0];
     const ParsedObject& eye = *mModel.getObjects()[1];
-    EXPECT_STREQ(inner.name.c_str(), "Inner");
+    EXPECT_STREQ(inner.name.c_str(), "NestedWithin");
     ASSERT_EQ(inner.properties.size(), 1u);
     EXPECT_STREQ(inner.properties[0].name.c_str(), "singleton");
     ASSERT_EQ(eye.properties.size(), 2u);
