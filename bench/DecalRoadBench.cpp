@@ -98,7 +98,7 @@ struct RoadBenchWorld
             box.minExtents.z -= 5.0f;
             box.maxExtents.z += 5.0f;
             ClippedPolyList gathered;
-            (void)terrain->addToPolyList(1, &gathered, box);
+            (void)terrain->addToPolyList(1, &gathered, box, box.getBoundingSphere());
             gathered.fanTriangulate();
             for (const ListPolygon& polygon : gathered.mPolyList)
             {

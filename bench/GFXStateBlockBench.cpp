@@ -69,7 +69,7 @@ class BenchTexture : public GFXTextureObject
 {
 public:
     BenchTexture() : GFXTextureObject(GFXDevice::get()) {}
-    LockedRect* lock(std::uint32_t) override { return nullptr; }
+    LockedRect* lock(std::uint32_t, const RectI*) override { return nullptr; }
     void unlock(std::uint32_t) override {}
     bool copyToBitmap(GBitmap*) override { return false; }
     void releaseForReset() override {}

@@ -3,13 +3,18 @@
 // main script is the first argument, else "main.cs" in the current folder;
 // the frame loop then runs until a script quits, and the program ends with
 // the status the script asked for (quitWithStatus), or 1 when the main
-// script could not be run.
+// script could not be run. Started by its own crash handler with the
+// picture helper's option, the program only pictures the crashed process's
+// window for the report.
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "app/crashScreenshot.h"
 #include "app/runEngine.h"
 #include "core/util/addressSanitizer.h"
 #include "platform/platformCommandLine.h"
+#include "platform/platformCrashReport.h"
 
 // (Under AddressSanitizer the zero-filled data is eight times larger, with
 // the sanitizer's guard zones around each variable: it is left to fault in
@@ -52,6 +57,10 @@ namespace
 
 int main(int argc, char** argv)
 {
+    // The program's run as the helper of its own crash report.
+    if (argc == 4 && std::strcmp(argv[1], Platform::CrashScreenshotOption) == 0)
+        return CrashScreenshot::writeWindowOfProcess(argv[2], argv[3]);
+    Platform::enableCrashScreenshots(true);
     const std::vector<std::string> arguments = Platform::programArguments(argc, argv);
     std::vector<const char*> vector;
     vector.reserve(arguments.size());

@@ -142,9 +142,10 @@ bool runScript(const char* scriptArgument)
     Con::setMainScriptFolder(fullPath);
 
     // The script runs through exec, as any script would, so it gets its
-    // compiled ".dso" and its error reports. A script that does not compile
-    // or load ends the start-up: the program would otherwise go on as if
-    // the game had started, with nothing of it there.
+    // compiled ".dso" and its error reports. Its result is not passed over:
+    // a script that does not compile or load ends the start-up, and the
+    // program with exit status 1, since it would otherwise go on as if the
+    // game had started, with nothing of it there, and end as a success.
     const String name = scriptFileName(scriptArgument);
     ScriptValue cells[2];
     cells[0].setText("exec");

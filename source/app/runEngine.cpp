@@ -1,6 +1,7 @@
 #include "app/runEngine.h"
 
 #include "app/mainLoop.h"
+#include "core/module.h"
 #include "core/process.h"
 #include "platform/dialogs/platformMessageBox.h"
 #include "platform/platformCrashReport.h"
@@ -14,6 +15,10 @@ std::int32_t runEngine(std::int32_t argc, const char** argv)
     if (!StandardMainLoop::handleCommandLine(argc, argv))
     {
         Platform::showInfoBox("Error", "Failed to initialize game, shutting down.");
+        // No frame and no script's goodbye, but the engine's modules take
+        // back what they set up, so that their objects are out of the scenes
+        // before the scenes go with the process.
+        EngineModuleManager::shutdownSystem();
         Platform::uninstallQuitSignals();
         return 1;
     }

@@ -165,7 +165,7 @@ public:
 
     // ---- Collision (meshRoad_collision.cpp) -------------------------------------
     void collectConvexes(const Box3F& box, Convex* convex) override;
-    bool addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box) override;
+    bool addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box, const Sphere3F&) override;
     bool intersectRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override;
     bool collideBox(const Point3F& start, const Point3F& end, RayHitInfo* info) override;
     /// Editor pick on the top surface: the first quad along the road.

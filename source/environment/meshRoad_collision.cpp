@@ -197,7 +197,7 @@ void MeshRoad::collectConvexes(const Box3F& box, Convex* convex)
     }
 }
 
-bool MeshRoad::addToPolyList(std::int32_t, AbstractPolyList* list, const Box3F&)
+bool MeshRoad::addToPolyList(std::int32_t, AbstractPolyList* list, const Box3F&, const Sphere3F&)
 {
     if (mSlices.size() < 2 || !list)
         return false;

@@ -153,7 +153,7 @@ public:
     void setScale(const Point3F&) override {}
 
     // ---- Collision and the water queries (river_geometry.cpp) ---------------
-    bool addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box) override;
+    bool addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box, const Sphere3F&) override;
     bool intersectRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override;
     bool collideBox(const Point3F&, const Point3F&, RayHitInfo*) override { return false; }
     float surfaceHeightAt(const Point2F& pos) const override;

@@ -278,7 +278,7 @@ bool River::intersectRay(const Point3F& localStart, const Point3F& localEnd, Ray
     return true;
 }
 
-bool River::addToPolyList(std::int32_t, AbstractPolyList* list, const Box3F& box)
+bool River::addToPolyList(std::int32_t, AbstractPolyList* list, const Box3F& box, const Sphere3F&)
 {
     if (!list)
         return false;

@@ -478,7 +478,7 @@ bool WaterBlock::intersectRay(const Point3F& start, const Point3F& end, RayHitIn
     return true;
 }
 
-bool WaterBlock::addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box)
+bool WaterBlock::addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box, const Sphere3F&)
 {
     const Box3F& w = getWorldBox();
     if (context != 3 || !list || box.minExtents.x > w.maxExtents.x || box.maxExtents.x < w.minExtents.x ||

@@ -49,7 +49,7 @@ public:
     void setTransform(const MatrixF& transform) override;
     void setScale(const Point3F& scale) override;
     bool intersectRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override;
-    bool addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box) override;
+    bool addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box, const Sphere3F&) override;
     float distanceToPoint(const Point3F& point) const override;
 
     bool isPointSubmerged(const Point3F& pos) const override;

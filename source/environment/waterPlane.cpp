@@ -476,7 +476,7 @@ bool WaterPlane::intersectRay(const Point3F& start, const Point3F& end, RayHitIn
     return true;
 }
 
-bool WaterPlane::addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box)
+bool WaterPlane::addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box, const Sphere3F&)
 {
     if (context != 3 || !list)
         return false;

@@ -44,7 +44,7 @@ public:
     void prepareRender(SceneRenderState* state) override;
     void setTransform(const MatrixF& transform) override;
     bool intersectRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override;
-    bool addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box) override;
+    bool addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box, const Sphere3F&) override;
     float distanceToPoint(const Point3F& point) const override;
 
     bool isPointSubmerged(const Point3F& pos) const override;

@@ -63,7 +63,7 @@ public:
     /// Convexes of the items near the box, one per item and hull.
     void collectConvexes(const Box3F& box, Convex* convex) override;
     /// Nothing for decal clipping (context 1).
-    bool addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box) override;
+    bool addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box, const Sphere3F&) override;
     /// Against the items' line-of-sight details.
     bool intersectRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override;
     /// Against the items' rendered detail 0.

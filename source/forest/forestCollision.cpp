@@ -332,7 +332,7 @@ void Forest::collectConvexes(const Box3F& box, Convex* convex)
     }
 }
 
-bool Forest::addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box)
+bool Forest::addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box, const Sphere3F&)
 {
     if (context == kDecalContext || mData.isNull())
         return false;

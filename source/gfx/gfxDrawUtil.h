@@ -9,7 +9,9 @@
 // and shares no pixel with what was asked for in between, so controls
 // drawing the same pieces share their draws whatever lies between them. The
 // device draws them before anything that could tell the difference, so
-// every pixel is the one the separate draws would make, in the same order.
+// every pixel is the one the separate draws would make, in the same order:
+// holding them back changes how many draws the device is given, never what
+// reaches the target, which is why the calls need not each draw at once.
 // A held draw stands in for the call's own fresh volatile buffer, its
 // binding to stream 0 and its draw: the held triangles are those vertices
 // with the same block, texture and shading. GFXDrawBatchGLTest draws frames

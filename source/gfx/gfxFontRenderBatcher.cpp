@@ -189,7 +189,8 @@ void GFXFontBatcher::render(float rotation, const Point2F& offset)
     // its start vertex: the helper draws the same triangles with this block
     // and sheet texture, in sheet order and in their place among the calls
     // around them, before anything that could tell the difference, so the
-    // pixels and their order are those of the draws above.
+    // pixels and their order are those of the draws above; only the number
+    // of draws differs from drawing each sheet here.
     // GFXDrawBatchGLTest.TextInsideTheClipSharesADraw and
     // GFXDrawBatchGLTest.HeldTextKeepsItsPlaceAmongDrawsAtOnce read both
     // ways back. A sheet it does not take is drawn at once from the buffer,

@@ -10,7 +10,7 @@ class DefaultDepthStencilMarker final : public GFXTextureObject
 {
 public:
     DefaultDepthStencilMarker() : GFXTextureObject(nullptr) { mFormat = GFXFormatD24S8; }
-    LockedRect* lock(std::uint32_t) override { return nullptr; }
+    LockedRect* lock(std::uint32_t, const RectI*) override { return nullptr; }
     void unlock(std::uint32_t) override {}
     bool copyToBitmap(GBitmap*) override { return false; }
     void releaseForReset() override {}

@@ -15,6 +15,7 @@
 #include "gfx/gfxEnums.h"
 #include "gfx/gfxResource.h"
 #include "math/mPoint3.h"
+#include "math/mRect.h"
 
 class DDSFile;
 class GBitmap;
@@ -35,8 +36,10 @@ public:
 
     virtual float getMaxUCoord() const { return 1.0f; }
     virtual float getMaxVCoord() const { return 1.0f; }
-    /// The bytes of a mip level; null when the texture cannot be locked.
-    virtual LockedRect* lock(std::uint32_t mipLevel = 0) = 0;
+    /// The bytes of a mip level, or of the rectangle of it when one is
+    /// given (the pointer then starts at its top left texel); null when the
+    /// texture cannot be locked.
+    virtual LockedRect* lock(std::uint32_t mipLevel = 0, const RectI* rect = nullptr) = 0;
     virtual void unlock(std::uint32_t mipLevel = 0) = 0;
     /// Copies the top level into a bitmap of the texture's size and format;
     /// false when it cannot.

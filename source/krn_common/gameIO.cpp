@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string_view>
 #include <strings.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
@@ -19,6 +21,33 @@
 #include "platform/platformFont.h"
 
 CIO* CIO::smInstance = nullptr;
+
+CIOSharedViews::~CIOSharedViews()
+{
+    if (mHandle >= 0)
+        ::close(mHandle);
+    if (mView.address)
+        ::munmap(mView.address, mView.size);
+    for (const View& view : mFurther)
+    {
+        if (view.address)
+            ::munmap(view.address, view.size);
+        if (view.handle >= 0)
+            ::close(view.handle);
+    }
+}
+
+void CIOSharedViews::adopt(const View& view)
+{
+    if (!mView.address && mHandle < 0)
+    {
+        mView = view;
+        mHandle = view.handle;
+        mView.handle = -1;
+        return;
+    }
+    mFurther.push_back(view);
+}
 
 namespace
 {

@@ -12,12 +12,47 @@
 // thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
 
 #include "core/util/str.h"
 #include "math/mColor.h"
+
+/// The logger's shared-memory views: a view with the handle kept beside it,
+/// and further views, each with its own handle (on Linux a handle is a file
+/// descriptor and a view a mapping of it). It starts with none and owns what
+/// it is given: going, it closes the kept handle and unmaps every view,
+/// closing its handle. The game singleton holds the logger's; nothing in the
+/// game maps one yet.
+class CIOSharedViews
+{
+public:
+    struct View
+    {
+        void* address = nullptr;
+        std::size_t size = 0;
+        int handle = -1;
+    };
+
+    CIOSharedViews() = default;
+    ~CIOSharedViews();
+    CIOSharedViews(const CIOSharedViews&) = delete;
+    CIOSharedViews& operator=(const CIOSharedViews&) = delete;
+
+    /// Takes over a mapping and its handle: the first given becomes the view
+    /// with the handle kept beside it, later ones further views.
+    void adopt(const View& view);
+    bool isEmpty() const { return !mView.address && mHandle < 0 && mFurther.empty(); }
+    /// The view and the further ones.
+    std::size_t getViewCount() const { return (mView.address ? 1 : 0) + mFurther.size(); }
+
+private:
+    View mView;
+    int mHandle = -1;
+    std::vector<View> mFurther;
+};
 
 class CIO
 {

@@ -13,6 +13,8 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -26,6 +28,7 @@ constexpr std::size_t kAltStackBytes = 64 * 1024;
 struct CrashReporterState
 {
     bool installed = false;
+    volatile sig_atomic_t screenshots = 0;
     char userFolder[kPathBytes] = {};
     struct sigaction previous[kSignalCount] = {};
     stack_t previousStack = {};
@@ -329,6 +332,47 @@ void writeBacktrace(int report, void* const* frames, int frameCount)
     }
 }
 
+/// Has the program's own file, started as the picture's helper, write the
+/// window of this process into the report folder, and waits for it, ten
+/// seconds at most (the helper starts the whole program's file first).
+/// Only calls a signal handler may make: the fork is the system call itself
+/// (the C library's fork runs its handlers and takes locks a crash may
+/// hold), the child does nothing but exec, and the waits are polls.
+void takeScreenshot(const char* folder)
+{
+    if (!gCrashReporter.screenshots)
+        return;
+    char program[] = "/proc/self/exe";
+    char option[32];
+    std::size_t optionLength = 0;
+    char process[21];
+    formatUnsigned(static_cast<unsigned long>(::getpid()), process);
+    char picture[kPathBytes];
+    std::size_t length = 0;
+    if (!appendText(option, optionLength, Platform::CrashScreenshotOption) ||
+        !appendText(picture, length, folder) || !appendText(picture, length, "screenshot.jpg"))
+        return;
+    char* const arguments[] = {program, option, process, picture, nullptr};
+    const long child = ::syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0);
+    if (child < 0)
+        return;
+    if (child == 0)
+    {
+        ::execve(program, arguments, environ);
+        ::_exit(127);
+    }
+    for (int poll = 0; poll < 1000; ++poll)
+    {
+        int status = 0;
+        if (::waitpid(static_cast<pid_t>(child), &status, WNOHANG) != 0)
+            return;
+        const timespec pause = {0, 10 * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+    }
+    ::kill(static_cast<pid_t>(child), SIGKILL);
+    ::waitpid(static_cast<pid_t>(child), nullptr, 0);
+}
+
 void writeReport(int signal)
 {
     char folder[kPathBytes];
@@ -348,8 +392,6 @@ void writeReport(int signal)
         return;
     ::mkdir(folder, 0755);
 
-    // No picture of the screen: reading back the window takes the graphics
-    // device and allocations, neither of which a signal handler may touch.
     const char* attachments[] = {"console.log", "prefs.cs"};
     for (const char* name : attachments)
     {
@@ -379,6 +421,8 @@ void writeReport(int signal)
     const int frameCount = ::backtrace(frames, 64);
     writeBacktrace(report, frames, frameCount);
     ::close(report);
+    // Last: the report is whole even when no picture comes.
+    takeScreenshot(folder);
 }
 
 void onCrashSignal(int signal)
@@ -452,6 +496,11 @@ void uninstallCrashReporter()
 bool isCrashReporterInstalled()
 {
     return gCrashReporter.installed;
+}
+
+void enableCrashScreenshots(bool enable)
+{
+    gCrashReporter.screenshots = enable ? 1 : 0;
 }
 
 void installQuitSignals()

@@ -1,7 +1,9 @@
 // Local crash reports: on a fatal signal the handler copies the game's log
 // and preferences and writes the signal and a backtrace into
-// "<user folder>crash_reports/<stamp>/", then lets the signal end the
-// process as it would have. Nothing is uploaded.
+// "<user folder>crash_reports/<stamp>/", then, where screenshots are
+// enabled, has the program picture the process's window there
+// ("screenshot.jpg"), and lets the signal end the process as it would have.
+// Nothing is uploaded.
 //
 // The handler uses only async-signal-safe calls; everything it needs (paths,
 // the alternate stack, the backtrace machinery) is prepared at install.
@@ -21,6 +23,14 @@ bool installCrashReporter(const char* userFolder);
 /// Restores the handlers that were in place before install.
 void uninstallCrashReporter();
 bool isCrashReporterInstalled();
+
+/// The first argument of the program's run as the picture's helper; the
+/// crashed process's id and the picture's file follow.
+constexpr const char* CrashScreenshotOption = "-crashScreenshot";
+/// A report then holds a picture of the window: the handler starts the
+/// running program's own file with CrashScreenshotOption and waits for it,
+/// ten seconds at most. Only a program that answers that option enables it.
+void enableCrashScreenshots(bool enable);
 
 /// Ctrl-C (SIGINT) and SIGTERM: the first asks the program to quit (see
 /// takeQuitRequest); any later one ends the process at once, as the signal

@@ -255,7 +255,7 @@ void collapsePath(char* path)
 
 InternedString makeRelativePath(const char* path, const char* base)
 {
-    const std::string executable = getExecutableDirectory().c_str();
+    const std::string executable = getMainScriptFolder().c_str();
     std::string baseDir;
     if (!base)
         baseDir = executable + "/";
@@ -427,6 +427,30 @@ InternedString getExecutableDirectory()
     InternedString directory;
     getExecutablePath(&directory, nullptr);
     return directory;
+}
+
+namespace
+{
+InternedString& recordedMainScriptFolder()
+{
+    static InternedString folder;
+    return folder;
+}
+} // namespace
+
+void setMainScriptFolder(const char* folder)
+{
+    std::string recorded(folder ? folder : "");
+    // Kept without a trailing slash, as scripts join "%s/%s".
+    while (recorded.size() > 1 && recorded.back() == '/')
+        recorded.pop_back();
+    recordedMainScriptFolder() = recorded.empty() ? InternedString() : intern(recorded.c_str());
+}
+
+InternedString getMainScriptFolder()
+{
+    const InternedString recorded = recordedMainScriptFolder();
+    return recorded.isNull() ? getExecutableDirectory() : recorded;
 }
 
 InternedString getExecutableName()

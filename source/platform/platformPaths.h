@@ -39,7 +39,8 @@ void addDefaultDrive(char* path, std::uint32_t size);
 /// path past the default drive ("c:/x" gives "/x", "c:" gives "/"): the
 /// native form of a name, to compare with native folders. Other paths as given.
 const char* skipDefaultDrive(const char* path);
-/// path relative to base (the executable's folder when null).
+/// path relative to base (the main script's folder when null); relative
+/// paths and bases are taken from the main script's folder.
 InternedString makeRelativePath(const char* path, const char* base);
 /// The rest of path after prefix (compared without case) and one '/'; null
 /// when path does not start with prefix.
@@ -63,6 +64,12 @@ void getExecutablePath(InternedString* directory, InternedString* fileName);
 /// program in a folder of its choice); null reads the running program's again.
 void setExecutableDirectory(const char* directory);
 InternedString getExecutableDirectory();
+/// The folder of the game's main script, without a trailing '/': the
+/// executable's folder until start-up records the script's (null or empty
+/// forgets it). The game's files lie there, so it stands for the
+/// executable's folder wherever a path is made relative to the program.
+void setMainScriptFolder(const char* folder);
+InternedString getMainScriptFolder();
 InternedString getExecutableName();
 void ensureBaseDirectory();
 InternedString setBaseDirectory(const char* directory);

@@ -98,6 +98,9 @@ public:
     CGameSystems(const CGameSystems&) = delete;
     CGameSystems& operator=(const CGameSystems&) = delete;
 
+    /// The logger's shared-memory views (no pointer reaches them).
+    const CIOSharedViews& getSharedViews() const { return mSharedViews; }
+
 private:
     /// First member: publishes the whole object before any manager is built
     /// and withdraws it after the last one is gone.
@@ -125,8 +128,7 @@ private:
     CAudioSystem mAudioSystem;
     CRandomSystem mRandomSystem;
     CAnimationSystem mAnimationSystem;
-    // The logger has no shared-memory views here: nothing in the game maps
-    // one, so there is nothing to unmap at the end.
+    CIOSharedViews mSharedViews;
     CAlchemyManager mAlchemyManager;
     RealTimeEventsQuery mRealTimeEvents;
 };

@@ -274,7 +274,8 @@ void RenderBinManager::drawMeshPrimitive(GFXDevice* device, const GeometryRender
 }
 
 std::uint32_t RenderBinManager::drawMeshRun(std::uint32_t i, BaseMatInstance* mat, SceneRenderState* state,
-                                            MaterialSceneData& sceneData, bool (*inRun)(const RenderInst*))
+                                            MaterialSceneData& sceneData, bool (*inRun)(const RenderInst*),
+                                            RunSceneData perMesh)
 {
     const std::uint32_t n = mElementList.size();
     GFXDevice* device = GFXDevice::get();
@@ -294,10 +295,19 @@ std::uint32_t RenderBinManager::drawMeshRun(std::uint32_t i, BaseMatInstance* ma
             if (j != i && meshNeedsNewPass(first, p))
                 break;
 
-            setupSceneData(p, sceneData);
-            mat->applySceneInfo(state, sceneData);
-            setMeshTransforms(matrices, p);
-            mat->applyTransforms(matrices, state);
+            if (perMesh == RunSceneData::PerMesh)
+            {
+                setupSceneData(p, sceneData);
+                mat->applySceneInfo(state, sceneData);
+                setMeshTransforms(matrices, p);
+                mat->applyTransforms(matrices, state);
+            }
+            else
+            {
+                setMeshTransforms(matrices, p);
+                mat->applyTransforms(matrices, state);
+                mat->applySceneInfo(state, sceneData);
+            }
 
             if (mat->isInstanced())
             {

@@ -117,12 +117,22 @@ protected:
     /// The mesh's own draw call, or the record at its index in the bound
     /// primitive buffer.
     static void drawMeshPrimitive(GFXDevice* device, const GeometryRenderInst* inst);
+    /// What a run hands the material for each of its meshes: PerMesh copies
+    /// the mesh into the scene data and applies the scene info before the
+    /// transforms; PerPass keeps the first mesh's scene data for the whole
+    /// pass and applies each mesh's transforms before the scene info.
+    enum class RunSceneData
+    {
+        PerMesh,
+        PerPass,
+    };
     /// Draws, in every pass of mat, the run of meshes from element i that
     /// can share its passes (inRun, when given, ends the run at an element
     /// it refuses), instanced when mat is; each pass starts from the first
     /// mesh's scene data. The index where the next run starts.
     std::uint32_t drawMeshRun(std::uint32_t i, BaseMatInstance* mat, SceneRenderState* state,
-                              MaterialSceneData& sceneData, bool (*inRun)(const RenderInst*) = nullptr);
+                              MaterialSceneData& sceneData, bool (*inRun)(const RenderInst*) = nullptr,
+                              RunSceneData perMesh = RunSceneData::PerMesh);
 
     Vector<SortElement> mElementList;
     float mProcessAddOrder;

@@ -184,8 +184,6 @@ void RenderGlowMgr::render(SceneRenderState* state)
 
     GFXTransformGuard guard;
     mNamedTarget.setViewport(device->getViewport());
-    // Nothing is drawn into a target that could not be prepared; the
-    // effect then has nothing to add.
     // Glow drawn into a target that could not be prepared would land in the
     // frame itself; the effect then has nothing to show this frame.
     if (!_beginRender(state, true))
@@ -204,7 +202,8 @@ void RenderGlowMgr::render(SceneRenderState* state)
         if (!isParticle(inst))
         {
             BaseMatInstance* glow = glowVariantOf(static_cast<GeometryRenderInst*>(inst)->matInst);
-            j = glow ? drawMeshRun(j, glow, state, sceneData, &isMesh) : j + 1;
+            // The glow pass keeps the run's first mesh in the scene data.
+            j = glow ? drawMeshRun(j, glow, state, sceneData, &isMesh, RunSceneData::PerPass) : j + 1;
             continue;
         }
         // Glowing particles need the pass's particle bin and its shader;

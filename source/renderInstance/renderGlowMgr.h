@@ -40,6 +40,8 @@ public:
         /// features and vertex format, its stage features rewritten by
         /// overrideFeatures. Null when the material makes no instance.
         explicit GlowMaterialHook(BaseMatInstance* matInst);
+        /// Keeps a variant made elsewhere (owned from now on).
+        explicit GlowMaterialHook(std::unique_ptr<BaseMatInstance> variant) : mGlowMatInst(std::move(variant)) {}
         ~GlowMaterialHook() override;
         const MatInstanceHookKind& getHookType() const override { return Type; }
         BaseMatInstance* getMatInstance() const { return mGlowMatInst.get(); }

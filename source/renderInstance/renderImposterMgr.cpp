@@ -171,13 +171,15 @@ void RenderImposterMgr::drawImposters(SceneRenderState* state, RenderPrePassMgr*
             ++runEnd;
         BaseMatInstance* setup = prePass && mat ? prePass->prePassVariantOf(mat) : mat;
 
-        // Every pass draws the whole run; a material without a pass (or
-        // without a variant) skips it.
+        // The first pass consumes the run: later passes of the material are
+        // set up but find nothing left to draw. A material without a pass
+        // (or without a variant) skips its run.
+        std::uint32_t e = h;
         while (setup && setup->nextPass(state, sceneData))
         {
             setup->applySceneInfo(state, sceneData);
             setup->applyTransforms(matrices, state);
-            for (std::uint32_t e = h; e < runEnd;)
+            while (e < runEnd)
             {
                 RenderInst* inst = mElementList[e].inst;
                 if (isBatch(inst))

@@ -221,8 +221,11 @@ void RenderPassManager::addInst(RenderInst* inst)
         node->value->notify(inst);
         return;
     }
-    // An instance no bin takes is not drawn: said once per type, since an
-    // effect whose bin the script left out otherwise just never shows.
+    // An instance no bin takes is not drawn. That is said rather than passed
+    // over in silence, since an effect whose bin the render set-up left out
+    // otherwise just never shows with no word why; and said once per type,
+    // since a line per instance would come every frame for as long as the
+    // effect is in view.
     if (!mUnbinnedTypesReported.insert(inst->typeHash).second)
         return;
     const char* name = renderInstTypeName(inst->typeHash);

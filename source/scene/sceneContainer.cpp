@@ -529,20 +529,23 @@ bool SceneContainer::buildPolyList(std::int32_t context, const Box3F& box, std::
 {
     if (!list)
         return false;
+    // Each object gets the box and the sphere around it: the box's centre,
+    // out to its maximum corner.
+    const Point3F center = box.getCenter();
+    const Sphere3F sphere(center, (box.maxExtents - center).length());
     struct Key
     {
         std::int32_t context;
         const Box3F* box;
+        const Sphere3F* sphere;
         AbstractPolyList* list;
-    } polyKey{context, &box, list};
-    // Objects get the query box alone: none of them gathers its polygons by
-    // a bounding sphere, so no sphere around the box is made for them.
+    } polyKey{context, &box, &sphere, list};
     findObjects(
         box, mask,
         [](SceneObject* object, void* key)
         {
             auto* k = static_cast<Key*>(key);
-            object->addToPolyList(k->context, k->list, *k->box);
+            object->addToPolyList(k->context, k->list, *k->box, *k->sphere);
         },
         &polyKey);
     return !list->isEmpty();

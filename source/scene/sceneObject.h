@@ -147,9 +147,11 @@ public:
     /// convex's working list; the default adds nothing.
     virtual void collectConvexes(const Box3F& box, Convex* convex) {}
     /// Sets the list's transform and current object and adds the object's
-    /// polygons near box (world space); true when it added anything. The
-    /// default adds nothing.
-    virtual bool addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box)
+    /// polygons near box (world space); sphere bounds the box (the container
+    /// and triggers pass the one around it). True when it added anything.
+    /// The default adds nothing.
+    virtual bool addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box,
+                               const Sphere3F& sphere)
     {
         return false;
     }

@@ -332,7 +332,7 @@ void NetConnection::trySendPacket(bool force)
 {
     const std::uint32_t now = Platform::getVirtualMilliseconds();
     const std::uint32_t delay = isConnectionToServer() ? smServerUpdateDelay : mCurRate.updateDelay;
-    if (!force && !hasEntryBacklog())
+    if (!force)
     {
         // Wrap-safe: the time since the last send against the delay less
         // the credit a late send left.
@@ -362,12 +362,6 @@ void NetConnection::trySendPacket(bool force)
 
     mLastUpdateTime = now;
     sendDataPacket(now);
-    // Entering a level goes at the pace the packet and event windows allow,
-    // not one packet per update delay: a level of many shapes or datablocks
-    // would otherwise keep the client waiting for minutes (ten thousand
-    // shapes in scope everywhere: three minutes, against six seconds).
-    for (std::uint32_t burst = 1; burst < WindowSize && hasEntryBacklog() && !isWindowFull(); ++burst)
-        sendDataPacket(now);
 }
 
 String NetConnection::printablePeerText(const char* text)
@@ -393,17 +387,6 @@ String NetConnection::printablePeerText(const char* text)
         }
     }
     return String(out.c_str());
-}
-
-bool NetConnection::isEntryPhase() const
-{
-    return mScoping && !mGhosting;
-}
-
-bool NetConnection::hasEntryBacklog() const
-{
-    return !mDemoWriteStream && !isLocalConnection() && mSendEventQueueHead &&
-           mSendEventQueueHead->sequence <= mLastAckedEventSeq + OrderedWindow && isEntryPhase();
 }
 
 void NetConnection::sendDataPacket(std::uint32_t now)

@@ -121,12 +121,6 @@ public:
     /// demo's messages, objects that cannot be added), a few a second at
     /// most: a peer cannot turn its packets into a log of the same size.
     LogLineLimiter& peerLines() { return mPeerLines; }
-    /// True while the connection is in a phase of entering a level (here the
-    /// objects in scope everywhere; a subclass adds its own phases).
-    virtual bool isEntryPhase() const;
-    /// True in such a phase while ordered events wait that the event window
-    /// lets go now: packets then go without waiting for the update delay.
-    bool hasEntryBacklog() const;
     void onPacketAccepted() override;
     void onConnectionEstablished() override {}
     void onDeliveryNotify(bool delivered) override;

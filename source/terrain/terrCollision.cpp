@@ -310,7 +310,7 @@ void TerrainBlock::collectConvexes(const Box3F& box, Convex* convex)
         }
 }
 
-bool TerrainBlock::addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box)
+bool TerrainBlock::addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box, const Sphere3F&)
 {
     TerrainQueryBox query;
     if (!terrainQueryBox(*this, box, query))

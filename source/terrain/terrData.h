@@ -101,7 +101,7 @@ public:
 
     // ---- Collision --------------------------------------------------------
     void collectConvexes(const Box3F& box, Convex* convex) override;
-    bool addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box) override;
+    bool addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box, const Sphere3F&) override;
     /// start and end in object space; the hit's point is in world space.
     bool intersectRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override;
     bool collideBox(const Point3F& start, const Point3F& end, RayHitInfo* info) override;

@@ -123,17 +123,15 @@ void TerrainBlock::submitCells(SceneRenderState* state)
     Point3F lodPoint;
     worldToObj.mulP(state->getCameraTransform().getPosition(), lodPoint);
 
-    // Only shadow passes draw with the shadow material, and only advanced
-    // lighting has them: other scenes never look for it (nor name it missing).
-    if (!mDefaultShadowMat && !mShadowMatMissing && state->isShadowPass())
+    // Looked up at the first submission of any pass; the instances of every
+    // pass carry it.
+    if (!mDefaultShadowMat && !mShadowMatMissing)
         if (MaterialManager* manager = MaterialManager::get())
         {
+            // The manager names a missing material; that is said once, not at
+            // every frame, as the block stops looking for it.
             if (!manager->findMaterialByName(String("AL_DefaultShadowMaterial")))
-            {
-                // Said once: the block stops looking for it.
-                Con::errorLine("MaterialManager: Unable to find material '%s'", "AL_DefaultShadowMaterial");
                 mShadowMatMissing = true;
-            }
             else
             {
                 mDefaultShadowMat = manager->instantiateMaterial(String("AL_DefaultShadowMaterial"),

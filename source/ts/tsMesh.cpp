@@ -283,6 +283,13 @@ bool TSMesh::readBase(TSBlockReader& reader, bool skip)
             return false;
         copyShared(colors, span, c);
     }
+    else
+    {
+        // Older records hold neither; a mesh that read another record before
+        // keeps nothing of it.
+        texCoords2.clear();
+        colors.clear();
+    }
     if (!reader.takeShared(TSBlockReader::SharedNormals, sharedFrom, 3ull * n, span))
         return false;
     copyShared(normals, span, n);
@@ -368,31 +375,48 @@ bool TSMesh::readData(TSBlockReader& reader, bool skip)
     return true;
 }
 
-TSMesh* TSMesh::readMesh(TSBlockReader& reader, std::uint32_t type, bool skip, bool& ok)
+namespace
 {
-    ok = true;
-    std::unique_ptr<TSMesh> mesh;
+/// A new mesh of a kept type code, or null for any other code.
+std::unique_ptr<TSMesh> makeMeshOfType(std::uint32_t type)
+{
     switch (type)
     {
-    case StandardMeshType:
-        mesh = std::make_unique<TSMesh>();
-        break;
-    case SkinMeshType:
-        mesh = std::make_unique<TSSkinMesh>();
-        break;
-    case DecalMeshType:
-        ok = TSDecalMeshRecord::skip(reader);
-        return nullptr;
-    case SortedMeshType:
-        mesh = std::make_unique<TSSortedMesh>();
-        break;
+    case TSMesh::StandardMeshType:
+        return std::make_unique<TSMesh>();
+    case TSMesh::SkinMeshType:
+        return std::make_unique<TSSkinMesh>();
+    case TSMesh::SortedMeshType:
+        return std::make_unique<TSSortedMesh>();
     default:
         return nullptr;
     }
-    ok = mesh->readData(reader, skip);
-    if (!ok || skip)
+}
+} // namespace
+
+TSMesh* TSMesh::readMesh(TSBlockReader& reader, std::uint32_t type, bool skip, bool& ok)
+{
+    ok = true;
+    if (type == DecalMeshType)
+    {
+        ok = TSDecalMeshRecord::skip(reader);
         return nullptr;
-    return mesh.release();
+    }
+    if (type != StandardMeshType && type != SkinMeshType && type != SortedMeshType)
+        return nullptr;
+    if (skip)
+    {
+        // Stepped-over records of a type all go into the reader's one mesh
+        // of that type, which keeps none of them.
+        std::unique_ptr<TSMesh>& scratch = reader.scratchMesh(type);
+        if (!scratch)
+            scratch = makeMeshOfType(type);
+        ok = scratch->readData(reader, true);
+        return nullptr;
+    }
+    std::unique_ptr<TSMesh> mesh = makeMeshOfType(type);
+    ok = mesh->readData(reader, false);
+    return ok ? mesh.release() : nullptr;
 }
 
 bool TSDecalMeshRecord::skip(TSBlockReader& reader)

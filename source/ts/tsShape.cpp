@@ -4,6 +4,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <new>
 
 #include "gfx/gfxVertexLayout.h"
 #include "ts/tsLastDetail.h"
@@ -49,6 +51,73 @@ TSShape::~TSShape()
     convexHullAccelerators.clear();
 }
 
+// ---- Data block --------------------------------------------------------------------
+
+namespace
+{
+constexpr std::size_t alignUp(std::size_t value, std::size_t alignment)
+{
+    return (value + alignment - 1) / alignment * alignment;
+}
+} // namespace
+
+TSShapeData::~TSShapeData()
+{
+    ::operator delete(mBlock, std::align_val_t(alignof(std::max_align_t)));
+}
+
+void TSShapeData::beginSizing()
+{
+    mCounted = 0;
+}
+
+void TSShapeData::count(std::size_t count, std::size_t size, std::size_t alignment)
+{
+    if (count)
+        mCounted = alignUp(mCounted, alignment) + count * size;
+}
+
+void TSShapeData::allocateBlock()
+{
+    ::operator delete(mBlock, std::align_val_t(alignof(std::max_align_t)));
+    mBlock = nullptr;
+    mSize = mUsed = 0;
+    if (mCounted)
+        mBlock = static_cast<std::byte*>(::operator new(mCounted, std::align_val_t(alignof(std::max_align_t))));
+    mSize = mCounted;
+}
+
+void* TSShapeData::take(std::size_t bytes, std::size_t alignment)
+{
+    const std::size_t start = alignUp(mUsed, alignment);
+    if (!mBlock || start > mSize || bytes > mSize - start)
+        return nullptr;
+    mUsed = start + bytes;
+    return mBlock + start;
+}
+
+bool TSShapeData::contains(const void* p) const
+{
+    const auto* byte = static_cast<const std::byte*>(p);
+    return mBlock && std::less_equal<const std::byte*>()(mBlock, byte) &&
+           std::less<const std::byte*>()(byte, mBlock + mSize);
+}
+
+void* TSShapeData::do_allocate(std::size_t bytes, std::size_t alignment)
+{
+    if (void* room = take(bytes, alignment))
+        return room;
+    return ::operator new(bytes, std::align_val_t(alignment));
+}
+
+void TSShapeData::do_deallocate(void* p, std::size_t bytes, std::size_t alignment)
+{
+    // Room in the block goes with the block.
+    if (contains(p))
+        return;
+    ::operator delete(p, std::align_val_t(alignment));
+}
+
 // ---- Sequences -------------------------------------------------------------------
 
 void TSShape::Sequence::computeDirtyFlags()
@@ -88,8 +157,8 @@ const String& emptyText()
     return sEmpty;
 }
 
-template <class Record>
-std::int32_t findByName(const std::vector<Record>& records, std::int32_t nameIndex)
+template <class Record, class Allocator>
+std::int32_t findByName(const std::vector<Record, Allocator>& records, std::int32_t nameIndex)
 {
     for (std::size_t i = 0; i < records.size(); ++i)
         if (records[i].nameIndex == nameIndex)

@@ -11,8 +11,10 @@
 // reads out of bounds.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <vector>
 
 #include "core/resource.h"
@@ -31,6 +33,52 @@ class TSBlockWriter;
 class TSLastDetail;
 class TSMaterialList;
 class TSMesh;
+
+/// The one block a shape read from a file keeps its fixed tables in. The
+/// reader sizes it by a first pass over the file, allocates it once and
+/// copies the tables into it on its second pass, so that a loaded shape
+/// costs one allocation for all of them. Storage handed out from the block
+/// is never freed on its own: the block goes as a whole with the shape. An
+/// array that an edit makes grow past its room moves to the ordinary heap.
+class TSShapeData final : public std::pmr::memory_resource
+{
+public:
+    TSShapeData() = default;
+    ~TSShapeData() override;
+    TSShapeData(const TSShapeData&) = delete;
+    TSShapeData& operator=(const TSShapeData&) = delete;
+
+    /// Starts a sizing pass: nothing is handed out of a block, count()
+    /// grows by what each table would take.
+    void beginSizing();
+    /// Adds room for count elements of size and alignment to the count.
+    void count(std::size_t count, std::size_t size, std::size_t alignment);
+    /// Replaces the block by one of the counted size. The arrays that used
+    /// the old block must have let go of it first.
+    void allocateBlock();
+    /// Room for bytes at alignment from the block, or null when it is full
+    /// (also during the sizing pass).
+    void* take(std::size_t bytes, std::size_t alignment);
+
+    std::size_t counted() const { return mCounted; }
+    std::size_t size() const { return mSize; }
+    std::size_t used() const { return mUsed; }
+    bool contains(const void* p) const;
+
+private:
+    void* do_allocate(std::size_t bytes, std::size_t alignment) override;
+    void do_deallocate(void* p, std::size_t bytes, std::size_t alignment) override;
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+
+    std::byte* mBlock = nullptr;
+    std::size_t mSize = 0;
+    std::size_t mUsed = 0;
+    std::size_t mCounted = 0;
+};
+
+/// A shape table that may live in its shape's data block.
+template <class T>
+using TSShapeArray = std::pmr::vector<T>;
 
 /// A rotation in four signed 16-bit components over 32767.
 struct Quat16
@@ -353,21 +401,23 @@ public:
     [[nodiscard]] bool importSequence(Stream& stream, const String& path);
 
     // ---- Data --------------------------------------------------------------------
-    std::vector<Node> nodes;
-    std::vector<Quat16> defaultRotations;
-    std::vector<Point3F> defaultTranslations;
-    std::vector<Object> objects;
+    /// Declared before the tables it holds, so that it outlives them.
+    TSShapeData shapeData;
+    TSShapeArray<Node> nodes{&shapeData};
+    TSShapeArray<Quat16> defaultRotations{&shapeData};
+    TSShapeArray<Point3F> defaultTranslations{&shapeData};
+    TSShapeArray<Object> objects{&shapeData};
     /// Owned; null slots are empty.
     std::vector<TSMesh*> meshes;
-    std::vector<ObjectState> objectStates;
-    std::vector<std::int32_t> subShapeFirstNode;
-    std::vector<std::int32_t> subShapeNumNodes;
-    std::vector<std::int32_t> subShapeFirstObject;
-    std::vector<std::int32_t> subShapeNumObjects;
-    std::vector<std::int32_t> subShapeFirstTranslucentObject;
-    std::vector<Detail> details;
-    std::vector<float> alphaIn;
-    std::vector<float> alphaOut;
+    TSShapeArray<ObjectState> objectStates{&shapeData};
+    TSShapeArray<std::int32_t> subShapeFirstNode{&shapeData};
+    TSShapeArray<std::int32_t> subShapeNumNodes{&shapeData};
+    TSShapeArray<std::int32_t> subShapeFirstObject{&shapeData};
+    TSShapeArray<std::int32_t> subShapeNumObjects{&shapeData};
+    TSShapeArray<std::int32_t> subShapeFirstTranslucentObject{&shapeData};
+    TSShapeArray<Detail> details{&shapeData};
+    TSShapeArray<float> alphaIn{&shapeData};
+    TSShapeArray<float> alphaOut{&shapeData};
     std::vector<std::unique_ptr<TSLastDetail>> billboardDetails;
     std::vector<std::unique_ptr<ConvexHullAccelerator>> convexHullAccelerators;
     std::vector<DetailLookup> detailLevelLookup;
@@ -399,7 +449,11 @@ public:
 
 private:
     void buildVertexLayout();
-    [[nodiscard]] bool assemble(TSBlockReader& reader);
+    /// sizing: the first pass, which only counts the data block; the
+    /// second fills it and its results are kept.
+    [[nodiscard]] bool assemble(TSBlockReader& reader, bool sizing);
+    /// Lets every table go of the data block, before a new one is made.
+    void releaseShapeData();
     [[nodiscard]] bool checkReferences(TSBlockReader& reader) const;
     [[nodiscard]] bool convertLegacySkins(std::int32_t firstSkinSlot,
                                           const std::vector<std::int32_t>& detailFirstSkin,

@@ -33,8 +33,8 @@ bool sameNameNoCase(const String& a, const String& b)
     return a == b || a.equal(b, String::NoCase);
 }
 
-template <class Record>
-bool renameIn(TSShape& shape, std::vector<Record>& records, const String& oldName, const String& newName)
+template <class Record, class Allocator>
+bool renameIn(TSShape& shape, std::vector<Record, Allocator>& records, const String& oldName, const String& newName)
 {
     const std::int32_t oldIndex = shape.findNameIndex(oldName);
     std::int32_t member = -1;

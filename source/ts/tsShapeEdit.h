@@ -19,8 +19,8 @@ inline Quat16 quantise(const QuaternionF& q)
 }
 
 /// Erases a member's keys (member -1: the whole block) from keys; the count erased.
-template <class T>
-std::int32_t eraseKeys(TSShape& shape, std::vector<T>& keys, const TSIndexSet& set, std::int32_t base,
+template <class T, class Allocator>
+std::int32_t eraseKeys(TSShape& shape, std::vector<T, Allocator>& keys, const TSIndexSet& set, std::int32_t base,
                        std::int32_t numKeyframes, std::int32_t member)
 {
     std::size_t first = 0;

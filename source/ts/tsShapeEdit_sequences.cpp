@@ -60,8 +60,8 @@ bool sameRotation(const Quat16& a16, const Quat16& b16)
 }
 
 /// Key f of a node's block in an array, or null when it lies outside.
-template <class T>
-const T* keyAt(const std::vector<T>& keys, const TSIndexSet& set, std::int32_t base, std::int32_t numKeyframes,
+template <class T, class Allocator>
+const T* keyAt(const std::vector<T, Allocator>& keys, const TSIndexSet& set, std::int32_t base, std::int32_t numKeyframes,
                std::int32_t node, std::int32_t frame)
 {
     const std::int64_t at = std::int64_t(base) + std::int64_t(set.count(node)) * numKeyframes + frame;

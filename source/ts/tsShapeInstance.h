@@ -253,7 +253,13 @@ public:
     /// The current detail, cross-faded into the next coarser one.
     void drawCurrentDetail(const ShapeRenderState& state);
     void drawDetail(const ShapeRenderState& state, std::int32_t detailLevel);
+    /// Steps down the last render time of every mesh object of the current
+    /// detail that has one, so that its next draw updates the skin even at
+    /// the same simulation time.
     void markSkinsDirty();
+    /// markSkinsDirty, under the name the preview controls use: their
+    /// animation runs while simulation time stands.
+    void decayMeshCounters() { markSkinsDirty(); }
     /// Debug lines along each vertex normal of the detail's objects.
     void drawNormals(float length, std::int32_t detailLevel);
     /// The detail's bounds in shape space under the current pose.

@@ -73,8 +73,8 @@ float lerpFloat(float a, float b, float t)
     return a + (b - a) * t;
 }
 
-template <class T>
-const T& keyAt(const std::vector<T>& keys, std::int32_t base, std::int32_t member, std::int32_t keyframes,
+template <class T, class Allocator>
+const T& keyAt(const std::vector<T, Allocator>& keys, std::int32_t base, std::int32_t member, std::int32_t keyframes,
                std::int32_t key)
 {
     static const T sNone{};

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "ts/tsMesh.h"
+
 TSBlockReader::TSBlockReader(const std::uint32_t* block, std::uint32_t total, std::uint32_t start16,
                              std::uint32_t start8, std::int32_t version)
     : mBlock(block), mBlock16(reinterpret_cast<const std::uint16_t*>(block + start16)),
@@ -9,6 +11,8 @@ TSBlockReader::TSBlockReader(const std::uint32_t* block, std::uint32_t total, st
       mEnd16((start8 - start16) * 2u), mEnd8((total - start8) * 4u), mVersion(version)
 {
 }
+
+TSBlockReader::~TSBlockReader() = default;
 
 template <class Unit>
 bool TSBlockReader::take(const Unit* part, std::uint32_t& position, std::uint32_t end, std::uint64_t count,

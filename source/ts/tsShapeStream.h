@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 static_assert(std::endian::native == std::endian::little, "shape files are read in place as little-endian");
@@ -45,6 +46,7 @@ public:
     /// 8-bit one at start8 (checked by the caller: start16 <= start8 <= total).
     TSBlockReader(const std::uint32_t* block, std::uint32_t total, std::uint32_t start16,
                   std::uint32_t start8, std::int32_t version);
+    ~TSBlockReader();
 
     std::int32_t getVersion() const { return mVersion; }
     bool failed() const { return mReason != nullptr; }
@@ -84,6 +86,11 @@ public:
     [[nodiscard]] bool takeShared(SharedKind kind, std::int32_t sharedFrom, std::uint64_t words,
                                   TSSharedSpan& out);
 
+    /// The reader's one mesh of a type code (0 to 3) for the records that
+    /// are read only to be stepped over: every such record of the type goes
+    /// into it. Empty until its first use fills it.
+    std::unique_ptr<TSMesh>& scratchMesh(std::uint32_t type) { return mScratch[type & 3u]; }
+
 private:
     template <class Unit>
     [[nodiscard]] bool take(const Unit* part, std::uint32_t& position, std::uint32_t end, std::uint64_t count,
@@ -99,6 +106,7 @@ private:
     const char* mReason = nullptr;
     std::int32_t mSlot = -1;
     std::vector<TSSharedSpan> mShared[SharedKindCount];
+    std::unique_ptr<TSMesh> mScratch[4];
 };
 
 /// out gets count elements copied from a shared span, or becomes empty when

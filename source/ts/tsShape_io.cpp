@@ -80,6 +80,50 @@ template <class T>
     return true;
 }
 
+/// A fixed table of count elements (value-initialised): counted during the
+/// sizing pass and taken from the data block by the filling pass. Either
+/// pass lets go of the storage the table held before.
+template <class T>
+void placeTable(TSShapeData& data, bool sizing, TSShapeArray<T>& out, std::size_t count, std::size_t room)
+{
+    out.clear();
+    out.shrink_to_fit();
+    if (sizing)
+        data.count(room, sizeof(T), alignof(T));
+    out.reserve(room);
+    out.resize(count);
+}
+
+template <class T, class U>
+void placeUnits(TSShapeData& data, bool sizing, TSShapeArray<T>& out, const U* units, std::uint32_t count)
+{
+    placeTable(data, sizing, out, count, count);
+    if (count)
+        std::memcpy(static_cast<void*>(out.data()), units, std::size_t(count) * sizeof(T));
+}
+
+template <class T>
+[[nodiscard]] bool placeWords(TSBlockReader& reader, TSShapeData& data, bool sizing, TSShapeArray<T>& out,
+                              std::int32_t count)
+{
+    static_assert(sizeof(T) % 4 == 0, "whole words");
+    const std::uint32_t* words = nullptr;
+    if (!reader.words(std::uint64_t(count) * (sizeof(T) / 4), words))
+        return false;
+    placeUnits(data, sizing, out, words, std::uint32_t(count));
+    return true;
+}
+
+[[nodiscard]] bool placeQuats(TSBlockReader& reader, TSShapeData& data, bool sizing, TSShapeArray<Quat16>& out,
+                              std::int32_t count)
+{
+    const std::uint16_t* halves = nullptr;
+    if (!reader.halves(std::uint64_t(count) * 4u, halves))
+        return false;
+    placeUnits(data, sizing, out, halves, std::uint32_t(count));
+    return true;
+}
+
 bool nameInRange(std::int32_t nameIndex, std::size_t names)
 {
     return nameIndex >= -1 && nameIndex < std::int64_t(names);
@@ -223,8 +267,23 @@ bool TSShape::read(Stream& stream)
     materialList = std::make_unique<TSMaterialList>();
     (void)materialList->read(stream, version);
 
+    // The first pass over the block only counts the data block's size; the
+    // block is then allocated once and the second pass copies into it.
+    releaseShapeData();
+    {
+        TSBlockReader sizing(block.data(), total, start16, start8, version);
+        shapeData.beginSizing();
+        if (!assemble(sizing, true))
+        {
+            Con::errorLine("%s", kBadShapeFile);
+            Con::warnLine("TSShape::read - %s", sizing.getReason() ? sizing.getReason() : "bad data");
+            return false;
+        }
+    }
+    releaseShapeData();
+    shapeData.allocateBlock();
     TSBlockReader reader(block.data(), total, start16, start8, version);
-    if (!assemble(reader) || !checkReferences(reader))
+    if (!assemble(reader, false) || !checkReferences(reader))
     {
         Con::errorLine("%s", kBadShapeFile);
         Con::warnLine("TSShape::read - %s", reader.getReason() ? reader.getReason() : "bad data");
@@ -234,7 +293,29 @@ bool TSShape::read(Stream& stream)
     return true;
 }
 
-bool TSShape::assemble(TSBlockReader& reader)
+void TSShape::releaseShapeData()
+{
+    const auto release = [](auto& table)
+    {
+        table.clear();
+        table.shrink_to_fit();
+    };
+    release(nodes);
+    release(defaultRotations);
+    release(defaultTranslations);
+    release(objects);
+    release(objectStates);
+    release(subShapeFirstNode);
+    release(subShapeNumNodes);
+    release(subShapeFirstObject);
+    release(subShapeNumObjects);
+    release(subShapeFirstTranslucentObject);
+    release(details);
+    release(alphaIn);
+    release(alphaOut);
+}
+
+bool TSShape::assemble(TSBlockReader& reader, bool sizing)
 {
     const std::int32_t version = reader.getVersion();
     std::int32_t numNodes = 0, numObjects = 0, numDecals = 0, numSubShapes = 0, numLegacyMaterials = 0;
@@ -290,23 +371,38 @@ bool TSShape::assemble(TSBlockReader& reader)
     static_assert(sizeof(Node) == 20 && sizeof(Object) == 24 && sizeof(ObjectState) == 12 &&
                       sizeof(Trigger) == 8,
                   "records are read as whole words");
-    if (!readWords(reader, nodes, numNodes) || !reader.guard() || !readWords(reader, objects, numObjects) ||
-        !reader.guard())
+    TSShapeData& data = shapeData;
+    if (!placeWords(reader, data, sizing, nodes, numNodes) || !reader.guard() ||
+        !placeWords(reader, data, sizing, objects, numObjects) || !reader.guard())
         return false;
     if (!reader.words(std::uint64_t(numDecals) * 5u, words) || !reader.guard() ||
-        !reader.words(std::uint64_t(numLegacyMaterials) * 5u, words) || !reader.guard())
+        !reader.words(std::uint64_t(numLegacyMaterials) * 5u, words))
+        return false;
+    // The legacy material records are kept with the other fixed tables,
+    // though nothing reads them.
+    const std::size_t legacyMaterialBytes = std::size_t(numLegacyMaterials) * 20u;
+    if (sizing)
+        data.count(legacyMaterialBytes, 1, 4);
+    else if (legacyMaterialBytes)
+        if (void* room = data.take(legacyMaterialBytes, 4))
+            std::memcpy(room, words, legacyMaterialBytes);
+    if (!reader.guard())
         return false;
     std::vector<std::int32_t> legacyWords;
-    if (!readWords(reader, subShapeFirstNode, numSubShapes) ||
-        !readWords(reader, subShapeFirstObject, numSubShapes) ||
+    if (!placeWords(reader, data, sizing, subShapeFirstNode, numSubShapes) ||
+        !placeWords(reader, data, sizing, subShapeFirstObject, numSubShapes) ||
         !readWords(reader, legacyWords, numSubShapes) || !reader.guard() ||
-        !readWords(reader, subShapeNumNodes, numSubShapes) ||
-        !readWords(reader, subShapeNumObjects, numSubShapes) ||
+        !placeWords(reader, data, sizing, subShapeNumNodes, numSubShapes) ||
+        !placeWords(reader, data, sizing, subShapeNumObjects, numSubShapes) ||
         !readWords(reader, legacyWords, numSubShapes) || !reader.guard())
         return false;
+    // Derived per sub-shape and per detail by rebuildTables: their room is
+    // held in the block now, filled later.
+    placeTable(data, sizing, subShapeFirstTranslucentObject, 0, std::size_t(numSubShapes));
 
-    if (!readQuats(reader, defaultRotations, numNodes) || !readQuats(reader, nodeRotations, numNodeRots) ||
-        !readWords(reader, defaultTranslations, numNodes) ||
+    if (!placeQuats(reader, data, sizing, defaultRotations, numNodes) ||
+        !readQuats(reader, nodeRotations, numNodeRots) ||
+        !placeWords(reader, data, sizing, defaultTranslations, numNodes) ||
         !readWords(reader, nodeTranslations, numNodeTrans) || !reader.guard())
         return false;
     nodeUniformScales.clear();
@@ -323,7 +419,7 @@ bool TSShape::assemble(TSBlockReader& reader)
     if (version >= 24 && (!readWords(reader, groundTranslations, numGroundFrames) ||
                           !readQuats(reader, groundRotations, numGroundFrames) || !reader.guard()))
         return false;
-    if (version < 22)
+    if (version < 22 && !sizing)
     {
         // Old files keep ground frames among the node keyframes, which then
         // count the default transforms too.
@@ -349,7 +445,7 @@ bool TSShape::assemble(TSBlockReader& reader)
         }
     }
 
-    if (!readWords(reader, objectStates, numObjectStates) || !reader.guard() ||
+    if (!placeWords(reader, data, sizing, objectStates, numObjectStates) || !reader.guard() ||
         !reader.words(std::uint32_t(numDecalStates), words) || !reader.guard() ||
         !readWords(reader, triggers, numTriggers) || !reader.guard())
         return false;
@@ -357,7 +453,9 @@ bool TSShape::assemble(TSBlockReader& reader)
     const std::uint32_t detailWords = version >= 26 ? 13u : 7u;
     if (!reader.words(std::uint64_t(numDetails) * detailWords, words))
         return false;
-    details.assign(numDetails, Detail());
+    placeTable(data, sizing, details, std::size_t(numDetails), std::size_t(numDetails));
+    placeTable(data, sizing, alphaIn, 0, std::size_t(numDetails));
+    placeTable(data, sizing, alphaOut, 0, std::size_t(numDetails));
     for (std::int32_t i = 0; i < numDetails; ++i)
     {
         Detail& d = details[i];
@@ -387,10 +485,9 @@ bool TSShape::assemble(TSBlockReader& reader)
         return false;
     updateDetailLookup();
 
-    // Mesh slots of detail levels left unloaded are read and dropped. Each
-    // mesh owns its arrays, so the records are read in one pass with no
-    // shape-wide block to size first, and a dropped record goes into a mesh
-    // of its own that is freed at once: nothing of it stays either way.
+    // Mesh slots of detail levels left unloaded are read and dropped; every
+    // dropped record of a type goes into the reader's one mesh of that type,
+    // so nothing of it stays. Each kept mesh owns its arrays.
     const std::int32_t skip = std::min(TSShapeInstance::smNumSkipLoadDetails, smallestVisibleDL);
     std::vector<bool> skipped(std::size_t(numMeshes), false);
     if (skip >= 1 && std::size_t(skip) < details.size() && details[skip].subShapeNum >= 0 &&
@@ -412,9 +509,13 @@ bool TSShape::assemble(TSBlockReader& reader)
                 break;
             }
     }
-    for (TSMesh* mesh : meshes)
-        delete mesh;
-    meshes.clear();
+    // The sizing pass keeps no mesh: its records are only stepped over.
+    if (!sizing)
+    {
+        for (TSMesh* mesh : meshes)
+            delete mesh;
+        meshes.clear();
+    }
     reader.resetShared(std::uint32_t(std::max(numMeshes, numSkins)));
     for (std::int32_t i = 0; i < numMeshes; ++i)
     {
@@ -423,10 +524,12 @@ bool TSShape::assemble(TSBlockReader& reader)
             return false;
         reader.setCurrentSlot(i);
         bool ok = true;
-        TSMesh* mesh = TSMesh::readMesh(reader, type, skipped[i] || type == TSMesh::DecalMeshType, ok);
+        TSMesh* mesh =
+            TSMesh::readMesh(reader, type, sizing || skipped[i] || type == TSMesh::DecalMeshType, ok);
         if (!ok)
             return false;
-        meshes.push_back(mesh);
+        if (!sizing)
+            meshes.push_back(mesh);
     }
     if (!reader.guard())
         return false;
@@ -466,14 +569,15 @@ bool TSShape::assemble(TSBlockReader& reader)
         {
             reader.setCurrentSlot(j);
             bool ok = true;
-            TSMesh* skin = TSMesh::readMesh(reader, TSMesh::SkinMeshType, j < firstLoaded, ok);
+            TSMesh* skin = TSMesh::readMesh(reader, TSMesh::SkinMeshType, sizing || j < firstLoaded, ok);
             if (!ok)
                 return false;
-            meshes.push_back(skin);
+            if (!sizing)
+                meshes.push_back(skin);
         }
         if (!reader.guard())
             return false;
-        if (!objects.empty() && numMeshes > 0 && numSkins > 0 &&
+        if (!sizing && !objects.empty() && numMeshes > 0 && numSkins > 0 &&
             !convertLegacySkins(firstSkinSlot, detailFirstSkin, detailNumSkins))
             return reader.fail("skin objects past the counts");
     }
@@ -666,7 +770,7 @@ void TSShape::writeBlock(TSBlockWriter& writer)
     writer.writeWords(zeros.data(), std::uint32_t(subShapes));
     writer.guard();
 
-    const auto writeQuats = [&](const std::vector<Quat16>& quats)
+    const auto writeQuats = [&](const auto& quats)
     {
         for (const Quat16& q : quats)
             for (std::int16_t unit : {q.x, q.y, q.z, q.w})

@@ -153,11 +153,15 @@ TEST(VorlithGameConnection, EnteringALevelOnALocalPairRunsItsPhasesInOrder)
 
 // Two programs over 127.0.0.1: a client joins a level of 10,000 static
 // shapes, all of them in scope everywhere, and receives its control object.
-// Both runs quit by themselves after five minutes at most: the sanitized
-// join takes about ten seconds on two idle cores, and has taken over a
-// minute beside the other tests on two busy ones.
+// Entering goes at the pace the connection's rates allow, as the rest of
+// the play does, so both sides ask for the fastest rates and the largest
+// packets their preferences take (at the starting ones the join takes
+// minutes). Both runs quit by themselves after five minutes at most.
 TEST(VorlithGameConnection, AClientJoinsALevelOfTenThousandStaticShapes)
 {
+    constexpr const char* kFastRates = "$pref::Net::PacketRateToClient = 128;\n"
+                                       "$pref::Net::PacketRateToServer = 128;\n"
+                                       "$pref::Net::PacketSize = 4000;\n";
     const fs::path server = test::freshFolder("vorlith_join_server");
     const fs::path client = test::freshFolder("vorlith_join_client");
     for (const fs::path& folder : {server, client})
@@ -167,6 +171,7 @@ TEST(VorlithGameConnection, AClientJoinsALevelOfTenThousandStaticShapes)
     test::writeFile(
         server / "run.cs",
         test::withPort(
+            std::string(kFastRates) +
             "setNetPort(PORT);\n"
             "allowConnections(true);\n"
             "datablock StaticShapeData(JoinBoxData) { shapeFile = \"box.dts\"; };\n"
@@ -189,7 +194,8 @@ TEST(VorlithGameConnection, AClientJoinsALevelOfTenThousandStaticShapes)
             port));
     test::writeFile(
         client / "run.cs",
-        test::withPort("setNetPort(0);\n"
+        test::withPort(std::string(kFastRates) +
+                       "setNetPort(0);\n"
                        "new GameConnection(ServerConnection);\n"
                        "function GameConnection::onConnectionAccepted(%this) { $start = getRealTime(); }\n"
                        "function GameConnection::initialControlSet(%this)\n"

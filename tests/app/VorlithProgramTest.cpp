@@ -184,6 +184,7 @@ TEST(VorlithProgram, ProjectUserPathAndMissingScripts)
     EXPECT_TRUE(hasLine(missing.output, "Error: Failed to open \"main.cs\".")) << missing.output;
     EXPECT_TRUE(hasLine(missing.output, "Error: Failed to initialize game, shutting down."))
         << missing.output;
+    EXPECT_EQ(missing.output.find("isn't properly out of the bins"), std::string::npos) << missing.output;
 
     const ProgramRun tooLong = runVorlith(folder, "-project " + std::string(1100, 'p') + " x.cs");
     EXPECT_EQ(tooLong.status, 1) << tooLong.output;
@@ -302,6 +303,8 @@ TEST(VorlithProgram, FailedCommandLineShowsTheErrorBoxAndSkipsShutdown)
     EXPECT_EQ(run.output.find("trying \"main.cs\""), std::string::npos) << run.output;
     EXPECT_TRUE(hasLine(run.output, "Error: Failed to initialize game, shutting down.")) << run.output;
     EXPECT_FALSE(hasLine(run.output, "shut down")) << run.output;
+    // What the engine's modules put into the scenes left them before the end.
+    EXPECT_EQ(run.output.find("isn't properly out of the bins"), std::string::npos) << run.output;
     fs::remove_all(folder);
 }
 

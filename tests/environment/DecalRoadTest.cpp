@@ -498,7 +498,7 @@ public:
     ~ClipCounter() override { gClientSceneGraph->unregisterSceneObject(this); }
     ClipCounter(const ClipCounter&) = delete;
     ClipCounter& operator=(const ClipCounter&) = delete;
-    bool addToPolyList(std::int32_t, AbstractPolyList*, const Box3F&) override
+    bool addToPolyList(std::int32_t, AbstractPolyList*, const Box3F&, const Sphere3F&) override
     {
         ++calls;
         return false;

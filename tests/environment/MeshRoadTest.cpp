@@ -567,13 +567,13 @@ TEST(MeshRoad, PolyListsHoldEveryFace)
         MeshRoad* road = world.road(nodes);
         ASSERT_EQ(road->getSegments().size(), segments);
         ConcretePolyList list;
-        EXPECT_TRUE(road->addToPolyList(0, &list, Box3F()));
+        EXPECT_TRUE(road->addToPolyList(0, &list, Box3F(), Sphere3F()));
         EXPECT_EQ(list.mVertexList.size(), 4 * (segments + 1));
         EXPECT_EQ(list.mPolyList.size(), 8 * segments + 4);
     }
     MeshRoad* single = world.road({node(0, 0, 0)});
     ConcretePolyList none;
-    EXPECT_FALSE(single->addToPolyList(0, &none, Box3F()));
+    EXPECT_FALSE(single->addToPolyList(0, &none, Box3F(), Sphere3F()));
     Convex query;
     single->collectConvexes(Box3F(-100, -100, -100, 100, 100, 100), &query);
     EXPECT_TRUE(single->getLastConvexes().empty());

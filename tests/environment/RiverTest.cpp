@@ -373,12 +373,12 @@ TEST(River, RaysHitTheOutsideAndPolygonsAreTheSurface)
     ASSERT_GE(cut->getSegments().size(), 2u);
     const float middle = cut->getSlices()[1].center.y;
     ConcretePolyList list;
-    EXPECT_TRUE(cut->addToPolyList(0, &list, Box3F(-1, middle - 1, -1, 1, middle + 1, 1)));
+    EXPECT_TRUE(cut->addToPolyList(0, &list, Box3F(-1, middle - 1, -1, 1, middle + 1, 1), Sphere3F()));
     EXPECT_EQ(list.mPolyList.size(), 4u);
     for (const ListPolygon& poly : list.mPolyList)
         EXPECT_NEAR(std::fabs(poly.plane.z), 1.0f, 1e-4f) << "all of the surface";
     ConcretePolyList empty;
-    EXPECT_FALSE(cut->addToPolyList(0, &empty, Box3F(100, 100, 100, 101, 101, 101)));
+    EXPECT_FALSE(cut->addToPolyList(0, &empty, Box3F(100, 100, 100, 101, 101, 101), Sphere3F()));
 }
 
 // ---- Drawing -------------------------------------------------------------------------

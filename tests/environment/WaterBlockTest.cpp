@@ -215,8 +215,8 @@ TEST_F(WaterBlockTest, PointsBoxesAndRaysAgainstTheWater)
     EXPECT_FALSE(block.intersectRay(Point3F(0.7f, 0, 0.4f), Point3F(0.7f, 0, -0.4f), &hit)) << "beside";
 
     ConcretePolyList list;
-    EXPECT_FALSE(block.addToPolyList(1, &list, Box3F(-5, -5, 0, 5, 5, 20)));
-    EXPECT_TRUE(block.addToPolyList(3, &list, Box3F(-5, -5, 0, 80, 5, 20)));
+    EXPECT_FALSE(block.addToPolyList(1, &list, Box3F(-5, -5, 0, 5, 5, 20), Sphere3F()));
+    EXPECT_TRUE(block.addToPolyList(3, &list, Box3F(-5, -5, 0, 80, 5, 20), Sphere3F()));
     EXPECT_EQ(list.mPolyList.size(), 2u);
 }
 

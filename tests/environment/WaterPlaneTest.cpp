@@ -172,7 +172,7 @@ TEST_F(WaterPlaneTest, QueriesAgainstTheHeight)
     EXPECT_TRUE(plane.intersectRay(Point3F(1e5f, 0, 1), Point3F(1e5f, 0, -1), &hit));
     EXPECT_FALSE(plane.intersectRay(Point3F(0, 0, 1), Point3F(5, 0, 1), &hit));
     ConcretePolyList list;
-    EXPECT_TRUE(plane.addToPolyList(3, &list, Box3F(-2, -2, 0, 2, 2, 9)));
+    EXPECT_TRUE(plane.addToPolyList(3, &list, Box3F(-2, -2, 0, 2, 2, 9), Sphere3F()));
     EXPECT_EQ(list.mPolyList.size(), 2u);
     EXPECT_EQ(plane.getClassRep()->lookupField(StringTable::get().insert("rotation")), nullptr);
     EXPECT_EQ(plane.getClassRep()->lookupField(StringTable::get().insert("scale")), nullptr);

@@ -106,15 +106,15 @@ TEST_F(ForestCollision, PolygonsGoToEveryContextButDecalClipping)
     plant(treeType("fcPolyTree", true, true), 10.0f, 10.0f);
     const Box3F around(5.0f, 5.0f, -1.0f, 15.0f, 15.0f, 6.0f);
     ConcretePolyList decals;
-    EXPECT_FALSE(mForest->addToPolyList(1, &decals, around));
+    EXPECT_FALSE(mForest->addToPolyList(1, &decals, around, Sphere3F()));
     EXPECT_TRUE(decals.isEmpty());
     ConcretePolyList list;
-    EXPECT_TRUE(mForest->addToPolyList(0, &list, around));
+    EXPECT_TRUE(mForest->addToPolyList(0, &list, around, Sphere3F()));
     EXPECT_EQ(list.mPolyList.size(), 12u);
     // Polygons stand where the item does.
     for (const Point3F& p : list.mVertexList)
         EXPECT_NEAR(p.x, 10.0f, 0.51f);
-    EXPECT_FALSE(mForest->addToPolyList(0, &list, Box3F(100, 100, 0, 110, 110, 5)));
+    EXPECT_FALSE(mForest->addToPolyList(0, &list, Box3F(100, 100, 0, 110, 110, 5), Sphere3F()));
 }
 
 TEST_F(ForestCollision, OneConvexPerItemAndHullAndNoneWithoutCollisionDetails)

@@ -70,7 +70,7 @@ public:
         }
         mTextureSize = Point3I(std::int32_t(mBitmap->getWidth()), std::int32_t(mBitmap->getHeight()), 1);
     }
-    LockedRect* lock(std::uint32_t) override { return nullptr; }
+    LockedRect* lock(std::uint32_t, const RectI*) override { return nullptr; }
     void unlock(std::uint32_t) override {}
     bool copyToBitmap(GBitmap*) override { return false; }
     void releaseForReset() override {}

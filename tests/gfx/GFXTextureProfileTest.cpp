@@ -20,7 +20,7 @@ public:
         mFormat = format;
         mMipLevels = mipLevels;
     }
-    LockedRect* lock(std::uint32_t) override { return nullptr; }
+    LockedRect* lock(std::uint32_t, const RectI*) override { return nullptr; }
     void unlock(std::uint32_t) override {}
     bool copyToBitmap(GBitmap*) override { return false; }
     void releaseForReset() override {}

@@ -40,7 +40,7 @@ class TrapTileUnit : public RTSUnit
 {
 public:
     TrapTileUnit() { setObjBox(Box3F(-0.25f, -0.25f, -0.25f, 0.25f, 0.25f, 0.25f)); }
-    bool addToPolyList(std::int32_t, AbstractPolyList* list, const Box3F&) override
+    bool addToPolyList(std::int32_t, AbstractPolyList* list, const Box3F&, const Sphere3F&) override
     {
         list->setTransform(&getTransform(), getScale());
         list->setCurrentObject(this);
@@ -54,7 +54,7 @@ class TrapBoxObject : public GameBase
 {
 public:
     TrapBoxObject() { setObjBox(Box3F(-0.25f, -0.25f, -0.25f, 0.25f, 0.25f, 0.25f)); }
-    bool addToPolyList(std::int32_t, AbstractPolyList* list, const Box3F&) override
+    bool addToPolyList(std::int32_t, AbstractPolyList* list, const Box3F&, const Sphere3F&) override
     {
         list->setTransform(&getTransform(), getScale());
         list->setCurrentObject(this);

@@ -58,6 +58,22 @@ public:
     }
 };
 
+/// A client shape of a datablock without a shape file, over the ground.
+class ClientShape : public ShapeBase
+{
+public:
+    explicit ClientShape(ShapeBaseData* data)
+    {
+        mNetFlags |= ClientGhost;
+        setTypeMask(PlayerObjectType);
+        (void)setDataBlock(data);
+        setObjBox(Box3F(-0.5f, -0.5f, 0, 0.5f, 0.5f, 2));
+        MatrixF at(true);
+        at.setPosition(Point3F(0, 0, 11));
+        setTransform(at);
+    }
+};
+
 /// A timer that reads 3 ms more at every reading since its reset.
 class ThreeMsTimer : public PlatformTimer
 {
@@ -125,8 +141,8 @@ public:
     int renders = 0;
 };
 
-/// A filter that notes its runs and hands back a texture of its own, or,
-/// drawing elsewhere, nothing.
+/// A filter that notes its runs and hands back a texture of its own of the
+/// same size, or, drawing elsewhere, nothing.
 class RecordingShadowFilter : public PostEffect
 {
 public:
@@ -138,7 +154,8 @@ public:
         inputWidth = input ? input->getWidth() : 0;
         inOutTex.free();
         if (handBack)
-            (void)inOutTex.allocate(8, 8, GFXFormatR8G8B8A8, &PostFxTargetProfile, String("filtered"));
+            (void)inOutTex.allocate(std::uint32_t(inputWidth), std::uint32_t(inputWidth), GFXFormatR8G8B8A8,
+                                    &PostFxTargetProfile, String("filtered"));
         output = inOutTex.getPointer();
     }
     bool handBack = true;
@@ -147,6 +164,24 @@ public:
     GFXTextureObject* input = nullptr;
     std::int32_t inputWidth = 0;
     GFXTextureObject* output = nullptr;
+};
+
+/// The materials and the named render pass a shadow texture draws with,
+/// for the length of a scope.
+struct ShadowRenderSetup
+{
+    ShadowRenderSetup()
+    {
+        Con::evaluateText("singleton Material(WarningMaterial) {};");
+        rpm->assignName("BL_ProjectedShadowRPM");
+        EXPECT_TRUE(rpm->addToSim());
+    }
+    ~ShadowRenderSetup() { rpm->deleteObject(); }
+    ShadowRenderSetup(const ShadowRenderSetup&) = delete;
+    ShadowRenderSetup& operator=(const ShadowRenderSetup&) = delete;
+
+    MaterialManager materials;
+    RenderPassManager* rpm = new RenderPassManager;
 };
 
 class ProjectedShadowTest : public test::SceneLightingFixture
@@ -182,6 +217,15 @@ protected:
         mCasters.push_back(std::make_unique<CasterBox>(mask, client, at));
         add(mCasters.back().get());
         return mCasters.back().get();
+    }
+    /// From behind the casters, at (0, -20, 11), looking along +y.
+    static SceneCameraView viewFromBehind()
+    {
+        ViewFrustum frustum;
+        MatrixF eye(true);
+        eye.setPosition(Point3F(0, -20, 11));
+        frustum.setFromFov(false, 1.5f, 1.0f, 0.5f, 500.0f, eye);
+        return SceneCameraView(RectI(0, 0, 320, 200), frustum, MatrixF(true), MatrixF(true));
     }
     std::size_t pluginCount() const { return BasicSceneObjectLightingPlugin::getPluginList().size(); }
 
@@ -488,18 +532,9 @@ TEST_F(ProjectedShadowTest, WithoutItsRenderPassTheTextureIsNotDrawn)
 
 TEST_F(ProjectedShadowTest, TheTextureDrawsTheCasterWithItsShadowMaterialAndIsFiltered)
 {
-    MaterialManager materials;
-    Con::evaluateText("singleton Material(WarningMaterial) {};");
-    auto* rpm = new RenderPassManager;
-    rpm->assignName("BL_ProjectedShadowRPM");
-    ASSERT_TRUE(rpm->addToSim());
+    ShadowRenderSetup setup;
     auto* bin = new MaterialKeepingBin;
-    rpm->addManager(bin);
-    struct Cleanup
-    {
-        RenderPassManager* rpm;
-        ~Cleanup() { rpm->deleteObject(); }
-    } cleanup{rpm};
+    setup.rpm->addManager(bin);
 
     Material material;
     MatInstance source(&material);
@@ -511,14 +546,7 @@ TEST_F(ProjectedShadowTest, TheTextureDrawsTheCasterWithItsShadowMaterialAndIsFi
     addBox(Box3F(-10, -10, 0, 10, 10, 10));
     lightFrame();
 
-    ViewFrustum frustum;
-    // From behind the caster, looking at it along +y.
-    MatrixF eye(true);
-    eye.setPosition(Point3F(0, -20, 11));
-    frustum.setFromFov(false, 1.5f, 1.0f, 0.5f, 500.0f, eye);
-    SceneRenderState diffuse(gClientSceneGraph, SPT_Diffuse,
-                             SceneCameraView(RectI(0, 0, 320, 200), frustum, MatrixF(true), MatrixF(true)),
-                             mPass);
+    SceneRenderState diffuse(gClientSceneGraph, SPT_Diffuse, viewFromBehind(), mPass);
     MatrixF camera(true);
     camera.setPosition(Point3F(1, 2, 3));
     diffuse.setCameraTransform(camera);
@@ -618,6 +646,73 @@ TEST_F(ProjectedShadowTest, TheTextureDrawsTheCasterWithItsShadowMaterialAndIsFi
         EXPECT_FLOAT_EQ(mDevice.getFrustum().getNearDist(), before.getNearDist());
         EXPECT_FLOAT_EQ(mDevice.getFrustum().getFarDist(), before.getFarDist());
     }
+}
+
+// The shadow texture is made again only for a datablock whose shadowSize is
+// not the width of the one held; the depth buffer takes the held one's size.
+TEST_F(ProjectedShadowTest, TheTextureIsRemadeOnlyForADatablockSizeAndTheDepthFollowsIt)
+{
+    ShadowRenderSetup setup;
+    addBox(Box3F(-10, -10, 0, 10, 10, 10));
+    lightFrame();
+    SceneRenderState diffuse(gClientSceneGraph, SPT_Diffuse, viewFromBehind(), mPass);
+    MatrixF eye(true);
+    eye.setPosition(Point3F(0, -20, 11));
+    diffuse.setCameraTransform(eye);
+    diffuse.setWorldToScreenScale(Point2F(1230.0f, 4500.0f));
+    ShapeRenderState shapeState(&diffuse);
+    struct Drawn
+    {
+        GFXTextureObject* texture;
+        std::int32_t width;
+        Point2I depth;
+    };
+    const auto draw = [&](ProjectedShadow& shadow)
+    {
+        shadow.updatePlacement(&diffuse);
+        EXPECT_TRUE(shadow.getUpdateTexture());
+        shadow.drawTexture(100.0f, shapeState);
+        GFXTextureObject* texture = shadow.getShadowTexture().getPointer();
+        auto* target = dynamic_cast<test::RecordingTarget*>(shadow.getRenderTarget());
+        const Point2I depth = target ? target->attachedSizes[GFXTextureTarget::DepthStencil] : Point2I(-1, -1);
+        return Drawn{texture, texture ? texture->getWidth() : 0, depth};
+    };
+
+    // Without a datablock: the texture scalar's size, kept when the scalar
+    // changes, with a depth buffer of the kept size.
+    {
+        CasterBox* box = caster(PlayerObjectType, true);
+        ProjectedShadow shadow(box);
+        const Drawn first = draw(shadow);
+        EXPECT_EQ(first.width, 256);
+        EXPECT_EQ(first.depth, Point2I(256, 256));
+        Con::setVariable("$pref::Shadows::textureScalar", "2");
+        const Drawn second = draw(shadow);
+        EXPECT_EQ(second.texture, first.texture);
+        EXPECT_EQ(second.width, 256);
+        EXPECT_EQ(second.depth, Point2I(256, 256));
+        Con::setVariable("$pref::Shadows::textureScalar", "1");
+    }
+
+    // With one: a shadowSize equal to the width keeps the texture; another
+    // makes it again at its power of two.
+    ShapeBaseData data;
+    data.shadowSize = 256;
+    auto shape = std::make_unique<ClientShape>(&data);
+    ASSERT_EQ(shape->getShapeBaseData(), &data);
+    add(shape.get());
+    {
+        ProjectedShadow shadow(shape.get());
+        const Drawn first = draw(shadow);
+        EXPECT_EQ(first.width, 256);
+        const Drawn kept = draw(shadow);
+        EXPECT_EQ(kept.texture, first.texture);
+        data.shadowSize = 100;
+        const Drawn remade = draw(shadow);
+        EXPECT_EQ(remade.width, 128);
+        EXPECT_EQ(remade.depth, Point2I(128, 128));
+    }
+    remove(shape.get());
 }
 
 // The shadow's cull sphere has the decal size squared for its radius: a

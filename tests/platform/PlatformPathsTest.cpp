@@ -129,6 +129,35 @@ TEST(PlatformPaths, MakeRelativePath)
         EXPECT_STREQ(Platform::makeRelativePath(c.path, c.base).c_str(), c.expected) << c.path;
 }
 
+// Without a base, and for relative paths and bases, the folder is the main
+// script's (the executable's until start-up records one), the one
+// getMainDotCsDir gives: prefabs and forests keep their files relative to it.
+TEST(PlatformPaths, MakeRelativePathStartsFromTheMainScriptFolder)
+{
+    Platform::setMainScriptFolder("/play/game/");
+    EXPECT_STREQ(Platform::getMainScriptFolder().c_str(), "/play/game");
+    struct Case
+    {
+        const char* path;
+        const char* base;
+        const char* expected;
+    } cases[] = {
+        {"/play/game/levels/a.prefab", nullptr, "levels/a.prefab"},
+        {"/play/game", nullptr, "."},
+        {"/play/other/b.forest", nullptr, "../other/b.forest"},
+        {"levels/a.prefab", nullptr, "levels/a.prefab"},
+        {"levels/a.prefab", "levels", "a.prefab"},
+        {"/play/game/levels/x/a.prefab", "levels/x/../x", "a.prefab"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(Platform::makeRelativePath(c.path, c.base).c_str(), c.expected) << c.path;
+
+    Platform::setMainScriptFolder(nullptr);
+    EXPECT_EQ(Platform::getMainScriptFolder(), Platform::getExecutableDirectory());
+    const std::string inside = std::string(Platform::getExecutableDirectory().c_str()) + "/art/x.png";
+    EXPECT_STREQ(Platform::makeRelativePath(inside.c_str(), nullptr).c_str(), "art/x.png");
+}
+
 TEST(PlatformPaths, StripPrefixAndTrimBase)
 {
     EXPECT_STREQ(Platform::stripPrefixDirectory("C:/Game/art/x", "c:/game").c_str(), "art/x");

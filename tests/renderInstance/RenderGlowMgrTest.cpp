@@ -2,6 +2,7 @@
 // draws by the state of the "GlowPostFx" effect.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,34 @@ TEST_F(RenderGlowTest, TheEffectDecidesWhatIsTakenAndSkipped)
     eval("GlowPostFx.skip = false;");
     mWorld.pass->renderBins(&reflect.state);
     EXPECT_EQ(skipField(), "1");
+    eval("GlowPostFx.delete();");
+}
+
+TEST_F(RenderGlowTest, ARunKeepsItsFirstMeshsSceneDataAndSetsTransformsFirst)
+{
+    eval("new PostEffect(GlowPostFx) { isEnabled = true; };");
+    GlowingLoggingMat glowing(mWorld.log, "glowing", true);
+    auto variant = std::make_unique<test::LoggingMatInstance>(mWorld.log, "glow");
+    test::LoggingMatInstance* glow = variant.get();
+    glowing.attachHook(new RenderGlowMgr::GlowMaterialHook(std::move(variant)));
+    GeometryRenderInst* first = submitMesh(&glowing, RenderPassManager::RIT_Mesh);
+    first->visibility = 0.75f;
+    GeometryRenderInst* second = mWorld.mesh(&glowing, 5.0f);
+    second->setType(RenderPassManager::RIT_Mesh);
+    second->visibility = 0.25f;
+    mWorld.pass->addInst(second);
+    ASSERT_EQ(mBin->getElementCount(), 2u);
+
+    mWorld.log.clear();
+    EXPECT_EQ(mWorld.renderPass(), 2u);
+    // One pass for both meshes; each mesh's transforms come before the
+    // scene info, which stays the first mesh's.
+    const std::vector<std::string> expected = {"glow pass",        "glow transforms 0", "glow scene",
+                                               "glow buffers",     "glow transforms 5", "glow scene",
+                                               "glow buffers"};
+    EXPECT_EQ(mWorld.log, expected);
+    EXPECT_EQ(glow->lastSceneData.visibility, 0.75f);
+    EXPECT_EQ(glow->lastSceneData.binKind, MaterialSceneData::Glow);
     eval("GlowPostFx.delete();");
 }
 

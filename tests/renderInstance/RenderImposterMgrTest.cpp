@@ -3,6 +3,7 @@
 // frame counters and the pre-pass drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -156,16 +157,29 @@ TEST(RenderImposterMgr, IndexBufferHoldsTwoTrianglesPerQuad)
     pass->deleteObject();
 }
 
-TEST_F(RenderImposterTest, MaterialsWithoutAPassAreSkippedWholly)
+TEST_F(RenderImposterTest, TheFirstPassDrawsTheRunAndAPasslessMaterialIsSkipped)
 {
     test::LoggingMatInstance none(mWorld.log, "none", 0);
     test::LoggingMatInstance two(mWorld.log, "two", 2);
+    test::LoggingMatInstance after(mWorld.log, "after", 1);
     submit(&none, 3);
     submit(&two, 2);
-    // The pass-less run is skipped; each pass of the other draws its run.
-    EXPECT_EQ(mWorld.renderPass(), 2u);
-    EXPECT_EQ(mWorld.device.draws[0].primitiveCount, 4u);
-    EXPECT_EQ(mWorld.device.draws[1].primitiveCount, 4u);
+    submit(&after, 1);
+    // The pass-less run is skipped; the first pass of the two-pass material
+    // draws its run, the second is set up and finds nothing left; the run
+    // after it still draws.
+    ASSERT_EQ(mWorld.renderPass(), 2u);
+    std::vector<std::uint32_t> triangles;
+    for (const auto& draw : mWorld.device.draws)
+        triangles.push_back(draw.primitiveCount);
+    std::sort(triangles.begin(), triangles.end());
+    EXPECT_EQ(triangles, (std::vector<std::uint32_t>{2, 4}));
+    const auto count = [this](const std::string& entry)
+    { return std::count(mWorld.log.begin(), mWorld.log.end(), entry); };
+    EXPECT_EQ(count("two pass"), 2);
+    EXPECT_EQ(count("two scene"), 2);
+    EXPECT_EQ(count("after pass"), 1);
+    EXPECT_EQ(count("none pass"), 0);
 }
 
 TEST_F(RenderImposterTest, PrePassDrawsWithTheVariants)

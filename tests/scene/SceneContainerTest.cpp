@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "collision/concretePolyList.h"
 #include "collision/rayHitInfo.h"
 #include "scene/sceneContainer.h"
 #include "scene/sceneObject.h"
@@ -42,6 +43,26 @@ public:
         info->object = this;
         return true;
     }
+};
+
+/// Notes the box and sphere a polygon query hands it, and offers its box.
+class PolyQueryObject : public SceneObject
+{
+public:
+    bool addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box,
+                       const Sphere3F& sphere) override
+    {
+        lastContext = context;
+        lastBox = box;
+        lastSphere = sphere;
+        list->setTransform(&getTransform(), getScale());
+        list->setCurrentObject(this);
+        list->addBox(getObjBox());
+        return true;
+    }
+    std::int32_t lastContext = -1;
+    Box3F lastBox;
+    Sphere3F lastSphere;
 };
 
 std::vector<SceneObject*> findInBox(SceneContainer& container, const Box3F& box, std::uint32_t mask)
@@ -152,6 +173,30 @@ TEST(SceneContainer, FindObjectsMatchesMaskOverlapAndCollision)
     container.findObjectList(Box3F(-2, -2, -2, 2, 2, 2), 1, &list);
     EXPECT_EQ(list.size(), 2u);
     for (SceneObject* object : {&near, &touching, &far, &otherType, &suspended, &wrapped})
+        container.removeObject(object);
+}
+
+TEST(SceneContainer, APolygonQueryHandsEachObjectItsBoxAndTheSphereAroundIt)
+{
+    SceneContainer container;
+    PolyQueryObject inside, outside;
+    container.addObject(placed(inside, {1, 0, 0}, 1));
+    container.addObject(placed(outside, {20, 0, 0}, 1));
+    const Box3F query(-2, -1, 0, 4, 3, 4);
+    ConcretePolyList list;
+    EXPECT_TRUE(container.buildPolyList(3, query, 1, &list));
+    EXPECT_EQ(inside.lastContext, 3);
+    EXPECT_EQ(inside.lastBox.minExtents, query.minExtents);
+    EXPECT_EQ(inside.lastBox.maxExtents, query.maxExtents);
+    // Centre (1, 1, 2), out to the corner (4, 3, 4): sqrt(9 + 4 + 4).
+    EXPECT_EQ(inside.lastSphere.center, Point3F(1, 1, 2));
+    EXPECT_FLOAT_EQ(inside.lastSphere.radius, std::sqrt(17.0f));
+    EXPECT_EQ(outside.lastContext, -1);
+
+    // Nothing in the box: no polygons, false.
+    ConcretePolyList empty;
+    EXPECT_FALSE(container.buildPolyList(0, Box3F(50, 50, 50, 51, 51, 51), 1, &empty));
+    for (SceneObject* object : {static_cast<SceneObject*>(&inside), static_cast<SceneObject*>(&outside)})
         container.removeObject(object);
 }
 

@@ -199,3 +199,40 @@ TEST_F(SFXSourceScriptTest, TheTransformExportsKeepTheirNames)
     EngineAPI::setEngineInitialized(false);
 }
 } // namespace
+
+// Registration binds the description's parameters and then the track's, each
+// list in its order, logging a name no parameter has and passing over it;
+// it binds them before the source joins its description's group and the
+// source set.
+TEST_F(SFXSourceScriptTest, RegistrationBindsParametersInOrderBeforeTheSourceJoinsItsSets)
+{
+    for (const char* name : {"OrderFirst", "OrderSecond", "OrderThird"})
+        ASSERT_NE(parameter(name, "Volume", 0.5f), nullptr);
+    SFXSource* group = sourceWith("OrderGroup");
+    ASSERT_NE(group, nullptr);
+    eval("new SFXDescription(OrderDesc) { sourceGroup = OrderGroup; parameters[0] = \"OrderSecond\"; "
+         "parameters[1] = \"OrderNoSuch\"; parameters[2] = \"OrderFirst\"; };"
+         "new SFXProfile(OrderTrack) { description = OrderDesc; parameters[0] = \"OrderThird\"; };");
+    auto* track = dynamic_cast<SFXTrack*>(Sim::lookupObject("OrderTrack"));
+    ASSERT_NE(track, nullptr);
+    eval("$OrderSeen = \"\"; function OrderSource::onParameterValueChange(%this, %p) {"
+         " $OrderSeen = $OrderSeen SPC %p.getName() @ \":\" @ SFXSourceSet.isMember(%this) @"
+         " (%this.getGroup() == OrderGroup.getId()); }");
+
+    test::LogCapture log;
+    auto* source = new SFXSource(track, nullptr);
+    source->assignName("OrderSource");
+    ASSERT_TRUE(source->addToSim());
+    ASSERT_EQ(source->getParameterCount(), 3u);
+    EXPECT_STREQ(source->getParameter(0)->getName(), "OrderSecond");
+    EXPECT_STREQ(source->getParameter(1)->getName(), "OrderFirst");
+    EXPECT_STREQ(source->getParameter(2)->getName(), "OrderThird");
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error, "SFXSource::_addParameter - no parameter called 'OrderNoSuch'"));
+    EXPECT_EQ(Con::getVariableText("$OrderSeen"), std::string(" OrderSecond:00 OrderFirst:00 OrderThird:00"));
+    // Then it joined both.
+    EXPECT_EQ(
+        eval("return SFXSourceSet.isMember(OrderSource) @ (OrderSource.getGroup() == OrderGroup.getId());"),
+        "11");
+    source->deleteObject();
+}

@@ -88,6 +88,30 @@ ConcreteClassRep<NetConnTestDownEvent>
                                     AbstractClassRep::GameGroupMask, AbstractClassRep::NetEventKind,
                                     NetEvent::DirServerToClient);
 
+/// An ordered event of 1,000 bits: one fills most of a packet.
+class NetConnTestBulkEvent : public NetEvent
+{
+public:
+    static ConcreteClassRep<NetConnTestBulkEvent> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    void write(NetConnection* connection, BitStream* stream) override { pack(connection, stream); }
+    void pack(NetConnection*, BitStream* stream) override
+    {
+        const std::uint8_t bits[125] = {};
+        stream->writeBits(1000, bits);
+    }
+    void unpack(NetConnection*, BitStream* stream) override
+    {
+        std::uint8_t bits[125];
+        stream->readBits(1000, bits);
+    }
+    void process(NetConnection*) override {}
+};
+ConcreteClassRep<NetConnTestBulkEvent>
+    NetConnTestBulkEvent::sClassRep("NetConnTestBulkEvent", "TypeNetConnTestBulkEvent", nullptr, "", nullptr,
+                                    AbstractClassRep::GameGroupMask, AbstractClassRep::NetEventKind,
+                                    NetEvent::DirAny);
+
 /// A connection class that peers may create, as the game's is.
 class NetConnTestConnection : public NetConnection
 {
@@ -624,4 +648,46 @@ TEST_F(NetConnections, ScriptMethods)
     EXPECT_EQ(Con::getVariableText("$pref::Net::PacketSize"), std::string("100"));
     Con::evaluateText("$pref::Net::PacketSize = 508;"
                       "LocalClientConnection.delete(); $ncClient.delete(); $ncPlain.delete();");
+}
+
+// A connection over the network paces its data packets by its update delay
+// while a client enters a level too: with events waiting in the ordered
+// window and the objects in scope everywhere still to come, each try sends
+// one data packet at most, and one per delay once the lateness since the
+// connection was made is spent.
+TEST_F(NetConnections, EnteringALevelSendsOneDataPacketPerUpdateDelay)
+{
+    auto* server = new NetConnTestConnection();
+    ASSERT_TRUE(server->addToSim());
+    NetAddress nowhere;
+    nowhere.ip[0] = 127;
+    nowhere.ip[3] = 1;
+    nowhere.port = 9;
+    server->setNetAddress(nowhere);
+    server->setNetworkConnection();
+    server->enableGhostSending(true);
+    server->activateGhosting();
+    for (std::int32_t i = 0; i < 20; ++i)
+        server->queueNetEvent(new NetConnTestBulkEvent);
+
+    const std::uint32_t delay = server->getCurrentUpdateDelay();
+    ASSERT_GT(delay, 1u);
+    Platform::advanceTime(delay);
+    std::uint32_t sent = server->getLastSendSequence();
+    for (std::int32_t i = 0; i < 100; ++i)
+    {
+        server->trySendPacket();
+        ASSERT_LE(server->getLastSendSequence(), sent + 1) << "try " << i;
+        if (server->getLastSendSequence() == sent)
+            break;
+        sent = server->getLastSendSequence();
+    }
+    for (std::uint32_t round = 1; round <= 5; ++round)
+    {
+        Platform::advanceTime(delay);
+        server->trySendPacket();
+        server->trySendPacket();
+        EXPECT_EQ(server->getLastSendSequence(), sent + round) << "round " << round;
+    }
+    server->deleteObject();
 }

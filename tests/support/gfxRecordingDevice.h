@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,8 @@
 
 namespace test
 {
-/// A target of a fixed size that counts its activations.
+/// A target of a fixed size that counts its activations and notes the
+/// size of what was last attached to each slot.
 class RecordingTarget : public GFXTextureTarget
 {
 public:
@@ -22,13 +24,17 @@ public:
     Point2I getSize() override { return mSize; }
     void activate() override { ++activations; }
     void deactivate() override { ++deactivations; }
-    void attachTexture(RenderSlot, GFXTextureObject*, std::uint32_t) override {}
+    void attachTexture(RenderSlot slot, GFXTextureObject* texture, std::uint32_t) override
+    {
+        attachedSizes[slot] = texture ? Point2I(texture->getWidth(), texture->getHeight()) : Point2I(0, 0);
+    }
     void releaseForReset() override {}
     void resurrect() override {}
 
     Point2I mSize;
     std::uint32_t activations = 0;
     std::uint32_t deactivations = 0;
+    std::map<std::int32_t, Point2I> attachedSizes;
 };
 
 /// Keeps its content between locks, so draws can be checked vertex by vertex.
@@ -50,7 +56,7 @@ class RecordingTexture : public GFXTextureObject
 {
 public:
     RecordingTexture() : GFXTextureObject(GFXDevice::get()) {}
-    LockedRect* lock(std::uint32_t) override { return nullptr; }
+    LockedRect* lock(std::uint32_t, const RectI*) override { return nullptr; }
     void unlock(std::uint32_t) override {}
     bool copyToBitmap(GBitmap*) override { return false; }
     void releaseForReset() override {}

@@ -48,7 +48,7 @@ inline std::string shapeInconsistency(const TSShape& shape)
     if (shape.objectStates.size() < shape.objects.size())
         return "fewer object states than objects";
     auto rangesOk =
-        [](const std::vector<std::int32_t>& first, const std::vector<std::int32_t>& count, std::int32_t total)
+        [](const auto& first, const auto& count, std::int32_t total)
     {
         if (first.empty())
             return true;

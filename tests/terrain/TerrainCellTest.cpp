@@ -242,15 +242,24 @@ TEST_F(TerrainCellTest, SubmissionPicksMaterialsByDistanceAndSkipsShadowsWhenAsk
     CellCatcher* bin = guard.bin;
     SceneManager scene(true);
     test::LogCapture log;
+    for (int frame = 0; frame < 2; ++frame)
     {
         // No zone traversal ran: the cells are tested against the frustum.
         SceneRenderState diffuse(&scene, SPT_Diffuse, viewFrom(Point3F(32, -10, 40)), pass);
         diffuse.getCullingContext().disableZoneCulling(true);
         block->submitCells(&diffuse);
+        if (frame == 0)
+        {
+            bin->seen.clear();
+            pass->clearFrame();
+        }
     }
-    // A pass that casts no shadows never asks for the shadow material.
+    // The first submission of any pass looks for the shadow material; a
+    // missing one is named once, not at every frame.
+    std::size_t named = 0;
     for (const test::LoggedLine& line : log.lines())
-        EXPECT_EQ(line.text.find("AL_DefaultShadowMaterial"), std::string::npos) << line.text;
+        named += line.text == "MaterialManager: Unable to find material 'AL_DefaultShadowMaterial'";
+    EXPECT_EQ(named, 1u);
     ASSERT_FALSE(bin->seen.empty());
     std::uint32_t own = 0, base = 0;
     for (TerrainCellRenderInst* inst : bin->seen)
@@ -270,19 +279,16 @@ TEST_F(TerrainCellTest, SubmissionPicksMaterialsByDistanceAndSkipsShadowsWhenAsk
     bin->seen.clear();
     pass->clearFrame();
     {
-        // A shadow pass looks for it, and a missing one is named (the shadow hook names it too).
+        // Shadow passes submit too; the block has stopped looking for the
+        // material.
         test::LogCapture shadowLog;
-        for (int frame = 0; frame < 2; ++frame)
-        {
-            SceneRenderState shadow(&scene, SPT_Shadow, viewFrom(Point3F(32, -100, 200)), pass);
-            shadow.getCullingContext().disableZoneCulling(true);
-            block->submitCells(&shadow);
-            pass->clearFrame();
-        }
-        std::size_t named = 0;
+        SceneRenderState shadow(&scene, SPT_Shadow, viewFrom(Point3F(32, -100, 200)), pass);
+        shadow.getCullingContext().disableZoneCulling(true);
+        block->submitCells(&shadow);
+        EXPECT_FALSE(bin->seen.empty());
+        pass->clearFrame();
         for (const test::LoggedLine& line : shadowLog.lines())
-            named += line.text == "MaterialManager: Unable to find material 'AL_DefaultShadowMaterial'";
-        EXPECT_GE(named, 1u);
+            EXPECT_NE(line.text, "MaterialManager: Unable to find material 'AL_DefaultShadowMaterial'");
     }
     bin->seen.clear();
     block->setDataField(StringTable::get().insert("castShadows"), nullptr, "0");

@@ -130,12 +130,12 @@ TEST(TerrainCollision, BoxesAboveOrBelowGetNothing)
         block.collectConvexes(box, &query);
         EXPECT_EQ(workingCount(query), 0u) << box.minExtents.z;
         ConcretePolyList list;
-        EXPECT_FALSE(block.addToPolyList(0, &list, box)) << box.minExtents.z;
+        EXPECT_FALSE(block.addToPolyList(0, &list, box, Sphere3F())) << box.minExtents.z;
         EXPECT_TRUE(list.mPolyList.empty());
     }
     // A box top far above the highest point still takes the ground.
     ConcretePolyList list;
-    EXPECT_TRUE(block.addToPolyList(0, &list, squareBox(3, 3, 9.0f, 3000.0f)));
+    EXPECT_TRUE(block.addToPolyList(0, &list, squareBox(3, 3, 9.0f, 3000.0f), Sphere3F()));
     EXPECT_EQ(list.mPolyList.size(), 2u);
     EXPECT_EQ(list.mPolyList[0].surfaceKey, 3u * 131072u + 3u * 2u);
     EXPECT_EQ(list.mVertexList.size(), 4u);
@@ -148,7 +148,7 @@ TEST(TerrainCollision, PolygonListsStopAt256Columns)
     flatTerrain(block, "memory/collisionColumns.ter", 512);
     block.setSquareSize(1.0f);
     ConcretePolyList list;
-    ASSERT_TRUE(block.addToPolyList(0, &list, Box3F(0.2f, 0.2f, 0.0f, 300.0f, 0.8f, 20.0f)));
+    ASSERT_TRUE(block.addToPolyList(0, &list, Box3F(0.2f, 0.2f, 0.0f, 300.0f, 0.8f, 20.0f), Sphere3F()));
     EXPECT_EQ(list.mPolyList.size(), 2u * 256u);
     // Neighbouring squares share their corner points.
     EXPECT_EQ(list.mVertexList.size(), 2u * 257u);

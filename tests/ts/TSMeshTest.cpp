@@ -110,6 +110,44 @@ TEST(TSMesh, StripsOfOneMaterialJoin)
     }
 }
 
+TEST(TSMesh, SteppedOverRecordsOfATypeShareTheReadersOneMesh)
+{
+    // Two standard records and a sorted one, read only to be stepped over.
+    TSMesh first, second;
+    fillMesh(first, 3, {{0, 3, 0}}, {0, 1, 2});
+    fillMesh(second, 5, {{0, 3, 0}}, {2, 3, 4});
+    TSSortedMesh sorted;
+    fillMesh(sorted, 4, {{0, 3, kStrip}}, {0, 1, 2});
+    TSBlockWriter writer;
+    for (TSMesh* mesh : {static_cast<TSMesh*>(&first), static_cast<TSMesh*>(&second), static_cast<TSMesh*>(&sorted)})
+        mesh->writeData(writer);
+    WrittenBlock block(writer);
+    TSBlockReader reader = block.reader();
+    reader.resetShared(3);
+    EXPECT_EQ(reader.scratchMesh(TSMesh::StandardMeshType), nullptr);
+
+    bool ok = false;
+    reader.setCurrentSlot(0);
+    EXPECT_EQ(TSMesh::readMesh(reader, TSMesh::StandardMeshType, true, ok), nullptr);
+    ASSERT_TRUE(ok);
+    TSMesh* scratch = reader.scratchMesh(TSMesh::StandardMeshType).get();
+    ASSERT_NE(scratch, nullptr);
+    EXPECT_EQ(scratch->positions.size(), 3u);
+    reader.setCurrentSlot(1);
+    EXPECT_EQ(TSMesh::readMesh(reader, TSMesh::StandardMeshType, true, ok), nullptr);
+    ASSERT_TRUE(ok);
+    // The same mesh took the second record.
+    EXPECT_EQ(reader.scratchMesh(TSMesh::StandardMeshType).get(), scratch);
+    EXPECT_EQ(scratch->positions.size(), 5u);
+    EXPECT_EQ(scratch->indices, (std::vector<std::uint32_t>{2, 3, 4}));
+    // Another type has a mesh of its own.
+    reader.setCurrentSlot(2);
+    EXPECT_EQ(TSMesh::readMesh(reader, TSMesh::SortedMeshType, true, ok), nullptr);
+    ASSERT_TRUE(ok);
+    EXPECT_NE(dynamic_cast<TSSortedMesh*>(reader.scratchMesh(TSMesh::SortedMeshType).get()), nullptr);
+    EXPECT_EQ(reader.scratchMesh(TSMesh::StandardMeshType).get(), scratch);
+}
+
 TEST(TSMesh, SortedMeshesGiveCollisionHullsNothing)
 {
     TSSortedMesh mesh;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -7,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/stream/memStream.h"
 #include "support/logCapture.h"
 #include "support/testPaths.h"
 #include "support/tsShapeFixture.h"
@@ -137,6 +139,66 @@ TEST(TSShapeFile, WrittenShapeReadsBackEqual)
     EXPECT_EQ(test::writeShapeBytes(*back), bytes);
 }
 
+TEST(TSShapeFile, FixedTablesShareOneBlockSizedByAFirstPass)
+{
+    const std::vector<std::uint8_t> bytes = test::writeShapeBytes(*test::makeSampleShape());
+    std::unique_ptr<TSShape> shape = test::readShapeBytes(bytes);
+    ASSERT_NE(shape, nullptr);
+    const TSShapeData& data = shape->shapeData;
+    const std::size_t nodes = shape->nodes.size(), subShapes = shape->subShapeFirstNode.size();
+    const std::size_t details = shape->details.size();
+    // Whole tables back to back (every one a whole number of words), plus
+    // the room held for the tables derived per sub-shape and per detail.
+    const std::size_t expected = nodes * sizeof(TSShape::Node) + shape->objects.size() * sizeof(TSShape::Object) +
+                                 subShapes * 4 * 4 + subShapes * 4 + nodes * sizeof(Quat16) +
+                                 nodes * sizeof(Point3F) +
+                                 shape->objectStates.size() * sizeof(TSShape::ObjectState) +
+                                 details * sizeof(TSShape::Detail) + details * 4 * 2;
+    EXPECT_EQ(data.size(), expected);
+    // The second pass took exactly what the first counted.
+    EXPECT_EQ(data.used(), data.size());
+    const auto inBlock = [&data](const auto& table)
+    { return !table.empty() && data.contains(table.data()) && data.contains(&table.back()); };
+    const std::pair<const char*, bool> tables[] = {
+        {"nodes", inBlock(shape->nodes)},
+        {"objects", inBlock(shape->objects)},
+        {"objectStates", inBlock(shape->objectStates)},
+        {"subShapeFirstNode", inBlock(shape->subShapeFirstNode)},
+        {"subShapeNumNodes", inBlock(shape->subShapeNumNodes)},
+        {"subShapeFirstObject", inBlock(shape->subShapeFirstObject)},
+        {"subShapeNumObjects", inBlock(shape->subShapeNumObjects)},
+        {"subShapeFirstTranslucentObject", inBlock(shape->subShapeFirstTranslucentObject)},
+        {"defaultRotations", inBlock(shape->defaultRotations)},
+        {"defaultTranslations", inBlock(shape->defaultTranslations)},
+        {"details", inBlock(shape->details)},
+        {"alphaIn", inBlock(shape->alphaIn)},
+        {"alphaOut", inBlock(shape->alphaOut)},
+    };
+    for (const auto& [name, held] : tables)
+        EXPECT_TRUE(held) << name;
+    // Keyframes are the shape's own arrays, not the block's.
+    EXPECT_FALSE(data.contains(shape->nodeRotations.data()));
+
+    // A table an edit makes grow leaves the block with its content.
+    const std::vector<TSShape::Node> before(shape->nodes.begin(), shape->nodes.end());
+    shape->nodes.push_back(shape->nodes[0]);
+    EXPECT_FALSE(data.contains(shape->nodes.data()));
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), shape->nodes.begin()));
+    shape->nodes.pop_back();
+
+    // Read again, the shape makes a new block of the same size and the
+    // tables it held in the old one are read anew.
+    std::vector<std::uint8_t> copy = bytes;
+    MemStream stream(std::uint32_t(copy.size()), copy.data(), true, false);
+    ASSERT_TRUE(shape->read(stream));
+    EXPECT_EQ(data.size(), expected);
+    EXPECT_EQ(data.used(), data.size());
+    EXPECT_TRUE(inBlock(shape->nodes));
+    EXPECT_TRUE(inBlock(shape->details));
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), shape->nodes.begin(), shape->nodes.end()));
+    EXPECT_EQ(test::writeShapeBytes(*shape), bytes);
+}
+
 TEST(TSShapeFile, DerivedTablesOfTheSampleShape)
 {
     std::unique_ptr<TSShape> shape = test::readShapeBytes(test::writeShapeBytes(*test::makeSampleShape()));
@@ -162,7 +224,9 @@ TEST(TSShapeFile, DerivedTablesOfTheSampleShape)
         EXPECT_FLOAT_EQ(shape->alphaOut[d], rows[d].alphaOut);
         EXPECT_EQ(shape->details[d].polyCount, rows[d].polyCount);
     }
-    EXPECT_EQ(shape->subShapeFirstTranslucentObject, (std::vector<std::int32_t>{2, 4}));
+    EXPECT_EQ(std::vector<std::int32_t>(shape->subShapeFirstTranslucentObject.begin(),
+                                        shape->subShapeFirstTranslucentObject.end()),
+              (std::vector<std::int32_t>{2, 4}));
     EXPECT_EQ(shape->flags, TSShape::HasTranslucency | TSShape::UniformScale);
     EXPECT_TRUE(shape->hasSkinMesh);
     EXPECT_EQ(shape->vertexSize, 48u);

@@ -4,8 +4,12 @@
 // Contract: lines are read whole (a carriage return anywhere is dropped) and
 // each is handed on by itself, so a statement never spans lines; a line
 // longer than MaxScriptLineLength is reported and skipped whole, never split
-// into pieces that would run as statements of their own. Saving replaces
-// "prefs.cs" only after the complete new file is written. Main thread only.
+// into pieces that would run as statements of their own. Lines are not cut
+// at 510 characters as a fixed line buffer would cut them: the rest of a
+// long line would then run as a statement of its own, so that the tail of a
+// long quoted text (a saved name, a bound command) became script. Saving
+// replaces "prefs.cs" only after the complete new file is written. Main
+// thread only.
 #pragma once
 
 #include <cstdint>

@@ -152,30 +152,14 @@ namespace Con
 {
 // ---- Main script folder -------------------------------------------------------------
 
-namespace
-{
-String& recordedMainScriptFolder()
-{
-    static String folder;
-    return folder;
-}
-} // namespace
-
 void setMainScriptFolder(const char* folder)
 {
-    String recorded(folder ? folder : "");
-    // The folder is kept without a trailing slash, as scripts join "%s/%s".
-    while (recorded.length() > 1 && recorded.c_str()[recorded.length() - 1] == '/')
-        recorded = String(recorded.c_str(), recorded.length() - 1);
-    recordedMainScriptFolder() = recorded;
+    Platform::setMainScriptFolder(folder);
 }
 
 String getMainScriptFolder()
 {
-    if (!recordedMainScriptFolder().isEmpty())
-        return recordedMainScriptFolder();
-    static const String executableFolder(static_cast<const char*>(Platform::getExecutableDirectory()));
-    return executableFolder;
+    return String(Platform::getMainScriptFolder().c_str());
 }
 
 // ---- User data folder -------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "console/sim/simEvents.h"
 #include "console/sim/simGroup.h"
 #include "console/sim/simObject.h"
+#include "console/sim/simPersistID.h"
 #include "console/sim/simSet.h"
 #include "core/module.h"
 #include "core/strings/stringFunctions.h"
@@ -26,6 +27,7 @@ struct KernelState
 {
     SimIdDictionary* idDictionary = nullptr;
     SimNameDictionary* nameDictionary = nullptr;
+    SimPersistIdDictionary* persistIdDictionary = nullptr;
     SimGroup* rootGroup = nullptr;
     SimGroup* dataBlockGroup = nullptr;
     bool shuttingDown = false;
@@ -152,6 +154,8 @@ void init()
         Con::errorLine("Sim::init - DataBlockGroup could not be registered");
     root->addObject(dataBlocks);
     gKernel.dataBlockGroup = dataBlocks;
+
+    gKernel.persistIdDictionary = new SimPersistIdDictionary;
 }
 
 void shutdown()
@@ -172,6 +176,9 @@ void shutdown()
     gKernel.idDictionary = nullptr;
 
     shutdownEventQueue();
+
+    delete gKernel.persistIdDictionary;
+    gKernel.persistIdDictionary = nullptr;
 }
 
 bool isShuttingDown()
@@ -194,6 +201,11 @@ SimGroup* getDataBlockGroup()
 
 // The tables come into being on first use, so that objects registered before
 // Sim::init (console start-up, tests of the class registry) are findable too.
+SimPersistIdDictionary* getPersistIdDictionary()
+{
+    return gKernel.persistIdDictionary;
+}
+
 SimIdDictionary* getIdDictionary()
 {
     if (!gKernel.idDictionary)

@@ -27,6 +27,7 @@
 class SimGroup;
 class SimIdDictionary;
 class SimNameDictionary;
+class SimPersistIdDictionary;
 class SimObject;
 class SimSet;
 class Stream;
@@ -81,6 +82,8 @@ SimObject* restoreObjectStream(Stream& stream);
 
 SimIdDictionary* getIdDictionary();
 SimNameDictionary* getNameDictionary();
+/// The persistent-id table from Sim::init to Sim::shutdown, else null.
+SimPersistIdDictionary* getPersistIdDictionary();
 /// The next registration of an object takes this id (once).
 void setForcedId(SimObjectId id);
 /// True (and the id) when a forced id was set; clears it.

@@ -480,8 +480,10 @@ const char* getField(SimObject* object, std::int32_t index)
         {
             if (field.isMarker())
                 continue;
+            // The spelling the class registered: the interned name keeps the
+            // first spelling the string table met.
             if (position++ == index)
-                return field.name.isNull() ? "" : field.name.c_str();
+                return field.spelling ? field.spelling : field.name.isNull() ? "" : field.name.c_str();
         }
     return "";
 }

@@ -1,46 +1,44 @@
 // The persistent id table, its records and the console types that hold them.
 #include "console/sim/simPersistID.h"
 
-#include <unordered_map>
-
 #include "console/console.h"
 #include "console/engine/dynamicTypes.h"
 #include "console/engine/engineAPI.h"
 #include "console/runtime/stringStack.h"
+#include "console/sim/sim.h"
 #include "console/sim/simObject.h"
 
 std::int32_t TypePID;
 std::int32_t TypeSimPersistId;
 
-namespace
+void SimPersistIdDictionary::insert(SimPersistID* record)
 {
-struct PersistIdHash
-{
-    std::size_t operator()(const Quenor::UUID& uuid) const { return uuid.getHash(); }
-};
-
-using PersistIdTable = std::unordered_map<Quenor::UUID, SimPersistID*, PersistIdHash>;
-
-// Built on first use and kept for the process: records may outlive the
-// kernel (a field still holds one) and must always find their entry.
-PersistIdTable& persistIdTable()
-{
-    static PersistIdTable table;
-    return table;
+    mTable.insertUnique(record->getUUID(), record);
 }
-} // namespace
+
+SimPersistID* SimPersistIdDictionary::find(const Quenor::UUID& uuid) const
+{
+    const auto* node = mTable.find(uuid);
+    return node ? node->value : nullptr;
+}
+
+void SimPersistIdDictionary::remove(const SimPersistID* record)
+{
+    auto* node = mTable.find(record->getUUID());
+    if (node && node->value == record)
+        mTable.erase(node);
+}
 
 SimPersistID::SimPersistID(const Quenor::UUID& uuid) : mUUID(uuid)
 {
-    persistIdTable().emplace(uuid, this);
+    if (SimPersistIdDictionary* table = Sim::getPersistIdDictionary())
+        table->insert(this);
 }
 
 SimPersistID::~SimPersistID()
 {
-    PersistIdTable& table = persistIdTable();
-    const auto found = table.find(mUUID);
-    if (found != table.end() && found->second == this)
-        table.erase(found);
+    if (SimPersistIdDictionary* table = Sim::getPersistIdDictionary())
+        table->remove(this);
 }
 
 SimPersistID* SimPersistID::create(SimObject* object)
@@ -57,9 +55,8 @@ SimPersistID* SimPersistID::create(SimObject* object)
 
 SimPersistID* SimPersistID::find(const Quenor::UUID& uuid)
 {
-    const PersistIdTable& table = persistIdTable();
-    const auto found = table.find(uuid);
-    return found == table.end() ? nullptr : found->second;
+    const SimPersistIdDictionary* table = Sim::getPersistIdDictionary();
+    return table ? table->find(uuid) : nullptr;
 }
 
 SimPersistID* SimPersistID::findOrCreate(const Quenor::UUID& uuid)
@@ -71,7 +68,8 @@ SimPersistID* SimPersistID::findOrCreate(const Quenor::UUID& uuid)
 
 std::uint32_t SimPersistID::getCount()
 {
-    return static_cast<std::uint32_t>(persistIdTable().size());
+    const SimPersistIdDictionary* table = Sim::getPersistIdDictionary();
+    return table ? table->size() : 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -12,7 +12,12 @@
 
 namespace
 {
-constexpr const char* kSimPersistSetDoc = "A SimSet that can be safely persisted.";
+// The class record carries the one-line description; the type record the
+// whole documentation.
+constexpr const char* kSimPersistSetDescription = "A SimSet that can be safely persisted.";
+constexpr const char* kSimPersistSetDoc =
+    "A SimSet that can be safely persisted.\n\nNot intended for game development, for editors or internal "
+    "use only.";
 
 std::int32_t gTypeSimPersistSetRefId = -1;
 SimObjectRefConsoleBaseType<SimPersistSet> gTypeSimPersistSetRef(&gTypeSimPersistSetRefId,
@@ -26,7 +31,8 @@ void writePersistSetIndent(Stream& stream, std::uint32_t tabStop)
 } // namespace
 
 ConcreteClassRep<SimPersistSet> SimPersistSet::sClassRep("SimPersistSet", "TypeSimPersistSet",
-                                                         &SimSet::sClassRep, "Console", kSimPersistSetDoc);
+                                                         &SimSet::sClassRep, "Console",
+                                                         kSimPersistSetDescription);
 
 const EngineTypeInfo* SimPersistSet::staticGetType()
 {

@@ -13,7 +13,9 @@ bool D3D9Assert(HRESULT hr, const char* message)
 {
     if (SUCCEEDED(hr))
         return true;
+    // A kind that every build checks: a device call can fail for reasons
+    // outside the program (a lost device, a driver's refusal, memory).
     const String text = d3d9FailureText(hr, message);
-    QUENOR_ASSERT_FATAL(false, text.c_str());
+    QUENOR_ASSERT_ISV(false, text.c_str());
     return false;
 }

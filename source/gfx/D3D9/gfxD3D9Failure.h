@@ -8,6 +8,6 @@
 /// empty line for a null message).
 String d3d9FailureText(HRESULT hr, const char* message);
 
-/// Raises a fatal assertion with the failure text when hr is negative;
-/// returns whether the call succeeded.
+/// Raises a fatal assertion with the failure text when hr is negative, in
+/// every build; returns whether the call succeeded.
 bool D3D9Assert(HRESULT hr, const char* message);

@@ -109,13 +109,15 @@ IDirect3DVolumeTexture9* GFXD3D9TextureObject::getVolumeTex() const
                : nullptr;
 }
 
-GFXTextureObject::LockedRect* GFXD3D9TextureObject::lock(std::uint32_t mipLevel)
+GFXTextureObject::LockedRect* GFXD3D9TextureObject::lock(std::uint32_t mipLevel, const RectI* rect)
 {
     // A held-back draw may read this texture, or this target's pixels.
     if (mD3D9Device)
         mD3D9Device->flushDrawBatch();
     mLockedSinceKept = true;
     IDirect3DDevice9* d3d = mD3D9Device ? mD3D9Device->getDevice() : nullptr;
+    // A render target is read back whole into its copy: it hands out the
+    // copy's top level whatever level and rectangle are asked for.
     if (mProfile && mProfile->isRenderTarget())
     {
         IDirect3DTexture9* source = get2DTex();
@@ -166,8 +168,11 @@ GFXTextureObject::LockedRect* GFXD3D9TextureObject::lock(std::uint32_t mipLevel)
     IDirect3DTexture9* texture = get2DTex();
     if (!texture)
         return nullptr;
+    RECT area{};
+    if (rect)
+        area = RECT{rect->point.x, rect->point.y, rect->point.x + rect->extent.x, rect->point.y + rect->extent.y};
     D3DLOCKED_RECT locked{};
-    if (!D3D9Assert(texture->LockRect(mipLevel, &locked, nullptr, 0),
+    if (!D3D9Assert(texture->LockRect(mipLevel, &locked, rect ? &area : nullptr, 0),
                     "GFXD3D9TextureObject::lock - could not lock non-RT texture!") ||
         !locked.pBits)
         return nullptr;

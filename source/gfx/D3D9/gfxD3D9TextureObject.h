@@ -50,7 +50,7 @@ public:
     /// null when that fails or the texture cannot be locked. A lock takes
     /// the whole level, as the engine's texture interface gives it: no
     /// caller locks a part of one.
-    LockedRect* lock(std::uint32_t mipLevel = 0) override;
+    LockedRect* lock(std::uint32_t mipLevel = 0, const RectI* rect = nullptr) override;
     void unlock(std::uint32_t mipLevel = 0) override;
     /// Level 0 of an R8G8B8 or R8G8B8A8 texture into an R8G8B8 or R8G8B8A8
     /// bitmap of the same size; a 3-byte texture gives alpha 255.

@@ -74,12 +74,14 @@ void GFXPCD3D9WindowTarget::releaseSurfaces()
 
 void GFXPCD3D9WindowTarget::fillPresentParams()
 {
-    // Only the window that owns the device's own swap chain can be full screen.
-    QUENOR_ASSERT_FATAL(mImplicit || !mWindow || !mWindow->currentVideoMode().fullScreen,
-                        "GFXPCD3D9WindowTarget::initPresentationParams - Cannot go fullscreen with secondary "
-                        "window!");
+    // Only the window that owns the device's own swap chain can be full
+    // screen. Both checks hold in every build: the window's mode and handle
+    // come from the window system and the player's settings.
+    QUENOR_ASSERT_ISV(mImplicit || !mWindow || !mWindow->currentVideoMode().fullScreen,
+                      "GFXPCD3D9WindowTarget::initPresentationParams - Cannot go fullscreen with secondary "
+                      "window!");
     HWND handle = mWindow ? mWindow->getNativeHandle(1) : nullptr;
-    QUENOR_ASSERT_FATAL(handle, "GFXPCD3D9WindowTarget::initPresentationParams() - no HWND");
+    QUENOR_ASSERT_ISV(handle, "GFXPCD3D9WindowTarget::initPresentationParams() - no HWND");
     mPresentParams =
         mDevice->setupPresentParams(mWindow ? mWindow->currentVideoMode() : GFXVideoMode(), handle);
 }

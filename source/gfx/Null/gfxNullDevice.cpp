@@ -144,6 +144,10 @@ GFXFence* GFXNullDevice::createFence()
     return fence;
 }
 
+// The texture's backing image is copied out rather than the copy refused:
+// what reads a texture back (a screenshot of a headless run, the colour a
+// picker reads from its frame) would otherwise fail on this device with
+// nothing wrong, and a screenshot be reported as taken with no file.
 bool GFXNullTextureObject::copyToBitmap(GBitmap* bitmap)
 {
     const GBitmap* image = getBitmap();

@@ -31,7 +31,7 @@ class GFXNullTextureObject : public GFXTextureObject
 {
 public:
     using GFXTextureObject::GFXTextureObject;
-    LockedRect* lock(std::uint32_t) override { return nullptr; }
+    LockedRect* lock(std::uint32_t, const RectI*) override { return nullptr; }
     void unlock(std::uint32_t) override {}
     /// The backing image, pixel by pixel, into a bitmap at least as large;
     /// false without one or for formats other than 8-bit RGB(A). The null

@@ -75,9 +75,6 @@ public:
     /// Applies the choice of the open list and reports it; nothing when closed.
     virtual void closePopupList();
 
-    /// Closes the open list as a cancel that keeps the previous selection.
-    void cancelPopupList();
-
     void addEntry(const char* text, std::int32_t id = -1, std::uint32_t scheme = 0);
     void addScheme(std::uint32_t id, const ColorI& fontColor, const ColorI& fontColorHL,
                    const ColorI& fontColorSEL);
@@ -156,5 +153,4 @@ protected:
     std::int32_t mHighestId = -1;
     bool mAllowEqualTextEntries = false;
     bool mExtended = false;
-    bool mEscaped = false;
 };

@@ -167,22 +167,13 @@ void GuiPopUpMenuCtrl::onAction()
     mListOpen = true;
 }
 
-void GuiPopUpMenuCtrl::cancelPopupList()
-{
-    // Escape is a cancel: the menu keeps what was chosen before, as after a
-    // click on the background.
-    mEscaped = mListOpen;
-    closePopupList();
-}
-
 void GuiPopUpMenuCtrl::closePopupList()
 {
     if (!mListOpen)
         return;
     // The extended menu re-applies the list's row even after a background
     // click; there the flag only silences the list's own callback.
-    const bool kept = mEscaped || (mCancelledByBackground && !mExtended);
-    mEscaped = false;
+    const bool kept = mCancelledByBackground && !mExtended;
     if (!kept && mTextList)
     {
         const std::int32_t row = mTextList->getSelectedRow();
@@ -253,8 +244,10 @@ bool GuiPopupTextListCtrl::onKeyDown(const GuiInputEvent& event)
         }
         if (event.keyCode == 9 /* Escape */)
         {
+            // Escape leaves no row chosen, so the menu's selection clears (its
+            // text stays) and it hears a cancel.
             (void)selectCell(Point2I(-1, -1));
-            mOwnerMenu->cancelPopupList();
+            mOwnerMenu->closePopupList();
             return true;
         }
     }

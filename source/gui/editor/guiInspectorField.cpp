@@ -281,10 +281,14 @@ InternedString GuiInspectorField::getIndexedFieldName()
 {
     if (!mField)
         return StringTable::get().getEmptyName();
+    // Shown as the class registered it: the interned name may keep another
+    // spelling ("ForestItemData" for the field "forestItemData"), so the
+    // text is interned with its case.
+    const char* spelling = mField->spelling ? mField->spelling : mField->name.c_str();
     if (mArrayIndex.isNull())
-        return mField->name;
-    const String indexed = String(mField->name.c_str()) + "[" + mArrayIndex.c_str() + "]";
-    return intern(indexed.c_str());
+        return intern(spelling, true);
+    const String indexed = String(spelling) + "[" + mArrayIndex.c_str() + "]";
+    return intern(indexed.c_str(), true);
 }
 
 const char* GuiInspectorField::getFieldTypeName()
@@ -483,7 +487,8 @@ void GuiInspectorField::raiseFieldSelected()
 {
     if (!mField || !mInspector)
         return;
-    mInspector->raiseCallback("onFieldSelected", {mField->name.c_str(), getFieldTypeName(), mDocText.c_str()});
+    mInspector->raiseCallback("onFieldSelected", {mField->spelling ? mField->spelling : mField->name.c_str(),
+                                                  getFieldTypeName(), mDocText.c_str()});
 }
 
 void GuiInspectorField::setFirstResponder(GuiControl* control)

@@ -50,7 +50,8 @@ void WorldEditor::colladaExportObjectList(const String& path)
     OptimizedPolyList polyList;
     polyList.setBaseTransform(base);
     for (SceneObject* object : objects)
-        if (!object->addToPolyList(WorldEditor::EditorPolyContext, &polyList, object->getWorldBox()))
+        if (!object->addToPolyList(WorldEditor::EditorPolyContext, &polyList, object->getWorldBox(),
+                                   object->getWorldBox().getBoundingSphere()))
             Con::warnLine("colladaExportObjectList() - object %i returned no geometry.",
                           static_cast<int>(object->getId()));
 

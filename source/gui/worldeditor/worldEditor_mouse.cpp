@@ -484,7 +484,7 @@ void WorldEditor::collectRubberBand()
         }
         if (!planesTaken)
             continue;
-        (void)object->addToPolyList(kSelectionContext, &list, band.getBounds());
+        (void)object->addToPolyList(kSelectionContext, &list, band.getBounds(), band.getBounds().getBoundingSphere());
         if (!list.isEmpty())
             drag->addObject(object);
     }

@@ -248,7 +248,8 @@ SceneObject* WorldEditor::createPolyhedralObject(const char* className, SceneObj
     geometryProvider->setScale(Point3F(1.0f, 1.0f, 1.0f));
     OptimizedPolyList polyList;
     const bool gotGeometry =
-        geometryProvider->addToPolyList(WorldEditor::EditorPolyContext, &polyList, geometryProvider->getObjBox());
+        geometryProvider->addToPolyList(WorldEditor::EditorPolyContext, &polyList, geometryProvider->getObjBox(),
+                                         geometryProvider->getObjBox().getBoundingSphere());
     geometryProvider->setTransform(savedTransform);
     geometryProvider->setScale(savedScale);
     if (!gotGeometry || polyList.isEmpty())

@@ -105,7 +105,7 @@ void WorldEditor::softSnapStep(WorldEditorSelection* selection, std::uint8_t mod
         if (!object)
             continue;
         polys.setTransform(&object->getTransform(), object->getScale());
-        (void)object->addToPolyList(kSnapContext, &polys, mSoftSnapPreBounds);
+        (void)object->addToPolyList(kSnapContext, &polys, mSoftSnapPreBounds, mSoftSnapPreBounds.getBoundingSphere());
     }
 
     float best = diagonal(mSoftSnapPreBounds);

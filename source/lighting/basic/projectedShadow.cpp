@@ -353,7 +353,7 @@ void ProjectedShadow::drawTexture(float cameraDistance, const ShapeRenderState& 
     device->setOrtho(-mRadius, mRadius, -mRadius, mRadius, 0.001f, mRadius * 2.0f * smDepthAdjust, true);
     device->setWorldMatrix(mWorldToLight);
     const ShapeBaseData* data = mShape ? mShape->getShapeBaseData() : nullptr;
-    const bool drawn = renderToTexture(pass, sceneState, textureSizeFor(data));
+    const bool drawn = renderToTexture(pass, sceneState, data);
     if (drawn && cameraDistance < BasicLightManager::smProjectedShadowFilterDistance)
     {
         if (PostEffect* filter = shadowFilter())
@@ -379,18 +379,22 @@ void ProjectedShadow::drawTexture(float cameraDistance, const ShapeRenderState& 
 }
 
 bool ProjectedShadow::renderToTexture(RenderPassManager* pass, SceneRenderState* sceneState,
-                                      std::uint32_t size)
+                                      const ShapeBaseData* data)
 {
     GFXDevice* device = GFXDevice::get();
-    // Made again whenever the size changes, with or without a datablock: a
-    // changed shadow scale would otherwise draw into a texture of another
-    // size than the one the view is set for.
-    if (!mShadowTexture.getPointer() || std::uint32_t(mShadowTexture->getWidth()) != size)
+    // Made when there is none, and again when the datablock's shadowSize is
+    // not the width of the one held; a changed texture scalar waits for the
+    // next texture. The depth buffer follows the texture held.
+    if (!mShadowTexture.getPointer() || (data && data->shadowSize != mShadowTexture->getWidth()))
+    {
+        const std::uint32_t size = textureSizeFor(data);
         (void)mShadowTexture.allocate(size, size, GFXFormatR8G8B8A8, &PostFxTargetProfile,
                                       String("BLShadow"));
+    }
     GFXTexHandle depth;
     if (mShadowTexture.getPointer())
-        (void)depth.allocate(size, size, GFXFormatD24S8, &BLProjectedShadowZProfile,
+        (void)depth.allocate(std::uint32_t(mShadowTexture->getWidth()), std::uint32_t(mShadowTexture->getHeight()),
+                             GFXFormatD24S8, &BLProjectedShadowZProfile,
                              String("ProjectedShadow::_getDepthTarget()"));
     // Without its depth buffer the shadow would come out wrong.
     if (!mShadowTexture.getPointer() || !depth.getPointer())

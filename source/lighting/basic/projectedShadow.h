@@ -57,6 +57,7 @@ public:
     DecalData* getDecalData() const { return mDecalData.get(); }
     bool getUpdateTexture() const { return mUpdateTexture; }
     const GFXTexHandle& getShadowTexture() const { return mShadowTexture; }
+    GFXTextureTarget* getRenderTarget() const { return mRenderTarget.getPointer(); }
     /// The fade of the lights found by the last decal update.
     float getLastFade() const { return mLastFade; }
 
@@ -71,7 +72,7 @@ private:
     void releaseTexture() { mShadowTexture = nullptr; }
     /// Draws the parent into the shadow texture; false when a target
     /// could not be made.
-    bool renderToTexture(RenderPassManager* pass, SceneRenderState* sceneState, std::uint32_t size);
+    bool renderToTexture(RenderPassManager* pass, SceneRenderState* sceneState, const ShapeBaseData* data);
     /// Meshes draw into the shadow with the spot kind's shadow material.
     BaseMatInstance* shadowMaterialFor(BaseMatInstance* source);
 

@@ -22,7 +22,15 @@
 //   Links point only at nodes ranking after their own, so no walk loops.
 //   No node is reused while a thread pinned before it left the lists may
 //   still read it, so no compare-and-set can succeed on a node that came
-//   back (the ABA that a counted head or counted walks guarded against).
+//   back. Nodes therefore wait out the epochs before they go back to the
+//   free lists, instead of going back when their last reference goes: a
+//   stack popped by a compare-and-set of its head alone hands one node to
+//   two inserts when a popper, between reading the head and its successor
+//   and its compare-and-set, is overtaken by a pop of the head, a pop of
+//   that successor and a push of the head again (both inserts then link the
+//   same node, and the values of one are lost); and a walk that counts its
+//   way from a link to the node would count a node recycled meanwhile
+//   into another place of the lists and walk on from there.
 // - `UpdatingPriorityQueue` re-evaluates every waiting value's priority once
 //   per update interval; a value whose priority changed is queued again under
 //   the new one, one untaken node per value at any time.
@@ -48,10 +56,34 @@ enum class QueueOrder
 
 namespace LockFreeQueueDetail
 {
-/// Levels of a skip list. Four would leave a list of n nodes walking about
-/// n/8 of them per search, so that a long queue cost time quadratic in its
-/// length; twenty keep a search near log n up to a million nodes.
-constexpr std::uint32_t LevelCount = 20;
+/// Levels of a skip list: 0 to 3, each node on level k with the chance
+/// 1/2^(k+1) and on the top one with what is left (1/2, 1/4, 1/8, 1/8).
+constexpr std::uint32_t LevelCount = 4;
+
+/// The one generator every queue of the process draws its nodes' levels
+/// from: the minimal-standard sequence of MRandomLCG. Any thread may insert,
+/// so its state is stepped by a compare-and-set; the script's global
+/// generator is not used, since other threads stepping it would race the
+/// main thread and shift the draws a recorded run replays.
+class LevelGenerator
+{
+public:
+    /// The next value, below 2^31.
+    static std::uint32_t nextInt()
+    {
+        std::int32_t state = sState.load(std::memory_order_relaxed);
+        std::int32_t next = MRandomLCG::step(state);
+        while (!sState.compare_exchange_weak(state, next, std::memory_order_relaxed))
+            next = MRandomLCG::step(state);
+        return std::uint32_t(next);
+    }
+
+    /// The state the next draw steps from (the last value drawn).
+    static std::int32_t getSeed() { return sState.load(std::memory_order_relaxed); }
+
+private:
+    static inline std::atomic<std::int32_t> sState{1};
+};
 
 template <class Key, QueueOrder order>
 struct KeyOrder;
@@ -670,30 +702,15 @@ private:
         return true;
     }
 
-    /// One level in two goes up a level, up to the top: level k has the
-    /// chance 1/2^(k+1), the top one what is left. The draws step a
-    /// generator of the inserting thread's own: one shared by every thread
-    /// would cost a contended compare-and-set per draw.
+    /// Level 0, and one more while a draw scaled by 2^-31 is below 0.5, up to
+    /// the top level.
     static std::uint32_t chooseLevel()
     {
         std::uint32_t level = 0;
-        while (level < MaxLevel && float(draw()) * (1.0f / 2147483648.0f) < 0.5f)
+        while (level < MaxLevel &&
+               float(LockFreeQueueDetail::LevelGenerator::nextInt()) * (1.0f / 2147483648.0f) < 0.5f)
             ++level;
         return level;
-    }
-
-    static std::uint32_t draw()
-    {
-        thread_local std::int32_t tSeed = threadSeed();
-        tSeed = MRandomLCG::step(tSeed);
-        return std::uint32_t(tSeed);
-    }
-
-    /// Seeds in 1 .. 2^31 - 2, the generator's range, apart per thread.
-    static std::int32_t threadSeed()
-    {
-        const std::uint64_t index = sThreadSeeds.fetch_add(1, std::memory_order_relaxed);
-        return std::int32_t(1 + (index * 0x2545F491u) % 0x7FFFFFFEu);
     }
 
     /// Nodes are ordered by key, equal keys by their sequence number: one
@@ -864,8 +881,6 @@ private:
     {
         return Node::nodeOf(link.fetch_or(Node::FrozenTag));
     }
-
-    static inline std::atomic<std::uint64_t> sThreadSeeds{0};
 
     Node* mHead = nullptr;
     Node* mTail = nullptr;

@@ -232,10 +232,7 @@ void CameraSpline::buildDistanceTable()
         // The chord since the last entry is compared with the whole length so
         // far; a zero length takes no entry.
         const bool curved = length > 0.0f && epsilon > segment / length;
-        // The first and last intervals have clamped control points, so the
-        // parameter runs unevenly along them however straight they look.
-        const bool endInterval = time <= 1.0f || time >= lastTime - 1.0f;
-        if (curved || endInterval || time == lastTime || std::floor(previousTime) != std::floor(time))
+        if (curved || time == lastTime || std::floor(previousTime) != std::floor(time))
         {
             mDistanceTable.push_back({time, length});
             lastTaken = sample.mPosition;

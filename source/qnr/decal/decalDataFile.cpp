@@ -276,19 +276,15 @@ bool DecalDataFile::read(Stream& stream)
             return false;
         }
 
-    // Only a file read whole resolves its names, and only the names its
-    // records use: a refused file makes no replacement datablock, and a
-    // name table of any length makes at most one per index a record holds
-    // (256), not one per name the file lists.
-    std::vector<DecalData*> table(names.size(), nullptr);
-    std::vector<bool> resolved(names.size(), false);
+    // Only a file read whole resolves its names, so a refused file makes no
+    // replacement datablock; then every name of the table is resolved, in
+    // table order (at most 256 of them).
+    std::vector<DecalData*> table;
+    table.reserve(names.size());
+    for (const String& name : names)
+        table.push_back(resolveDataBlock(name));
     for (const FileRecord& record : records)
     {
-        if (record.index < names.size() && !resolved[record.index])
-        {
-            table[record.index] = resolveDataBlock(names[record.index]);
-            resolved[record.index] = true;
-        }
         if (record.index >= table.size() || !table[record.index])
         {
             Con::errorLine("DecalDataFile::read - cannot find DecalData for DecalInstance read from disk.");

@@ -158,33 +158,41 @@ bool LightningData::preload(bool server, String& errorText)
 {
     if (!Parent::preload(server, errorText))
         return false;
-    // Empty slots go last (the filled ones keep the order the script gave),
-    // so that the filled ones can be counted from the front. Ordering them
-    // by what they hold would order them by addresses, differently each run.
+    // Filled slots first, in descending order of the datablock each names,
+    // so that the filled ones can be counted from the front. The id stands
+    // for what the slot holds: a slot's own value would be an address for a
+    // resolved track and order the slots differently each run. A name that
+    // finds no datablock ranks after every id.
     struct Slot
     {
         WeakRefPtr<SFXTrack> track;
         SFXPendingReference pending;
+        bool filled = false;
+        std::uint32_t id = 0;
     };
     Slot slots[MaxThunders];
-    std::int32_t filled = 0;
-    for (std::int32_t pass = 0; pass < 2; ++pass)
-        for (std::int32_t i = 0; i < MaxThunders; ++i)
-        {
-            const bool used = thunderSounds[i].getPointer() != nullptr || pendingThunderSounds[i].isPending();
-            if (used != (pass == 0))
-                continue;
-            slots[filled].track = thunderSounds[i];
-            slots[filled].pending = pendingThunderSounds[i];
-            ++filled;
-        }
+    for (std::int32_t i = 0; i < MaxThunders; ++i)
+    {
+        Slot& slot = slots[i];
+        slot.track = thunderSounds[i];
+        slot.pending = pendingThunderSounds[i];
+        slot.filled = slot.track.getPointer() != nullptr || slot.pending.isPending();
+        if (SFXTrack* track = slot.track.getPointer())
+            slot.id = track->getId();
+        else if (slot.pending.id != 0)
+            slot.id = slot.pending.id;
+        else if (!slot.pending.name.isNull())
+            if (SimObject* named = Sim::lookupObject(slot.pending.name.c_str()))
+                slot.id = named->getId();
+    }
+    std::stable_sort(std::begin(slots), std::end(slots), [](const Slot& a, const Slot& b)
+                     { return a.filled != b.filled ? a.filled : a.id > b.id; });
     numThunders = 0;
     for (std::int32_t i = 0; i < MaxThunders; ++i)
     {
         thunderSounds[i] = slots[i].track;
         pendingThunderSounds[i] = slots[i].pending;
-        if (numThunders == static_cast<std::uint32_t>(i) &&
-            (thunderSounds[i].getPointer() || pendingThunderSounds[i].isPending()))
+        if (slots[i].filled && numThunders == static_cast<std::uint32_t>(i))
             ++numThunders;
     }
     if (server)

@@ -154,10 +154,6 @@ public:
     static void raiseDataBlockReceived(std::uint32_t index, std::uint32_t total);
 
     std::uint32_t getDataBlockSequence() const { return mDataBlockSequence; }
-    /// Set while a datablock download to the client runs (until its done
-    /// message is queued): an entry phase, sent at the windows' pace.
-    void setDataBlocksSending(bool sending) { mDataBlocksSending = sending; }
-    bool isEntryPhase() const override;
     std::int32_t getDataBlockModifiedKey() const { return mDataBlockModifiedKey; }
     void setDataBlockModifiedKey(std::int32_t key) { mDataBlockModifiedKey = key; }
     std::int32_t getMaxDataBlockModifiedKey() const { return mMaxDataBlockModifiedKey; }
@@ -300,7 +296,6 @@ private:
     WeakRefPtr<GameBase> mControlObject;
     WeakRefPtr<GameBase> mCameraObject;
     std::uint32_t mDataBlockSequence = 0;
-    bool mDataBlocksSending = false;
     char mDisconnectReason[DisconnectReasonSize] = {};
     std::uint32_t mMissionCrc = 0xFFFFFFFFu;
     float mVisibleGhostDistance = 0.0f;

@@ -75,18 +75,12 @@ void GameConnection::transmitDataBlocks(std::uint32_t sequence)
         return;
     }
     mMaxDataBlockModifiedKey = key;
-    mDataBlocksSending = true;
     const std::uint32_t end = std::min(first + SimDataBlockEvent::Window, total);
     for (std::uint32_t j = first; j < end; ++j)
     {
         auto* dataBlock = dynamic_cast<SimDataBlock*>(group->at(j));
         queueNetEvent(new SimDataBlockEvent(dataBlock, j, total, mDataBlockSequence));
     }
-}
-
-bool GameConnection::isEntryPhase() const
-{
-    return mDataBlocksSending || Parent::isEntryPhase();
 }
 
 void GameConnection::queueDataBlockPreload(SimDataBlock* dataBlock)

@@ -218,7 +218,6 @@ void SimDataBlockEvent::notifyDelivered(NetConnection* connection, bool)
     if (mIndex + 1 == mTotal)
     {
         game->setDataBlockModifiedKey(game->getMaxDataBlockModifiedKey());
-        game->setDataBlocksSending(false);
         game->sendConnectionMessage(GameConnection::DataBlocksDone, mSequence);
     }
     if (mTotal > mIndex + Window)

@@ -660,7 +660,10 @@ void GuiObjectView::drawWorld(const RectI&)
         model->updateAnimation(model->getCurrentDetail());
     else if (mRunThread)
     {
-        // The view's own clock: a paused game ($timeScale 0) still turns it.
+        // The view's own clock: a paused game ($timeScale 0) still turns it,
+        // and its skins, whose simulation time stands, are told to update.
+        if (Con::getVariableFloat("$timeScale", 1.0f) <= 0.0f)
+            model->decayMeshCounters();
         const float duration = mRunThread->getDuration();
         if (duration > 0.0f)
             mRunThread->advancePosition(float(elapsed) / 1000.0f * mRunThread->getTimeScale() / duration);

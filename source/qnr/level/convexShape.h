@@ -115,7 +115,7 @@ public:
     void collectConvexes(const Box3F& box, Convex* convex) override;
     /// Context 3 gives a polygon per triangle, 4 exports to an
     /// OptimizedPolyList, any other one polygon per face; box is not used.
-    bool addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box) override;
+    bool addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box, const Sphere3F&) override;
     /// start and end in object space; the hit point is left to the caller.
     bool intersectRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override;
     void prepareRender(SceneRenderState* state) override;

@@ -88,7 +88,7 @@ void ConvexShapeCollisionConvex::getFeatures(const MatrixF& m, const VectorF&, C
 
 void ConvexShapeCollisionConvex::getPolyList(AbstractPolyList* list)
 {
-    (void)mShape->addToPolyList(0, list, kEmptyQueryBox);
+    (void)mShape->addToPolyList(0, list, kEmptyQueryBox, Sphere3F());
 }
 
 // ---- Shape queries ------------------------------------------------------------------
@@ -123,7 +123,7 @@ void ConvexShape::collectConvexes(const Box3F& box, Convex* convex)
     convex->linkToWorkingList(made);
 }
 
-bool ConvexShape::addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F&)
+bool ConvexShape::addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F&, const Sphere3F&)
 {
     if (geometry.points.empty())
         return false;

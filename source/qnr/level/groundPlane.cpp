@@ -275,7 +275,7 @@ void GroundPlane::collectConvexes(const Box3F& box, Convex* convex)
     piece->mSize = Point3F(mx.x - mn.x, mx.y - mn.y, 1.0f);
 }
 
-bool GroundPlane::addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box)
+bool GroundPlane::addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box, const Sphere3F&)
 {
     list->setCurrentObject(this);
     const MatrixF identity(true);

@@ -50,7 +50,7 @@ public:
     void setTransform(const MatrixF&) override {}
     void setScale(const Point3F&) override {}
     void collectConvexes(const Box3F& box, Convex* convex) override;
-    bool addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box) override;
+    bool addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box, const Sphere3F&) override;
     bool intersectRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override;
     void prepareRender(SceneRenderState* state) override;
 

@@ -384,7 +384,8 @@ bool Trigger::overlapsObject(GameBase* object)
     if (mPolyhedron.mPointList.empty() || !object)
         return false;
     mClippedList.clear();
-    (void)object->addToPolyList(0, &mClippedList, getWorldBox());
+    // The sphere around the trigger's box: its centre, out to a corner.
+    (void)object->addToPolyList(0, &mClippedList, getWorldBox(), getWorldBox().getBoundingSphere());
     return !mClippedList.isEmpty();
 }
 

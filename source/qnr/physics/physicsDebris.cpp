@@ -505,7 +505,7 @@ bool PhysicsDebris::createFragments()
 
 void PhysicsDebris::collectFragmentNodes(std::int32_t colNode, std::vector<std::uint32_t>& nodeIds) const
 {
-    const std::vector<TSShape::Node>& nodes = mDebrisData->shape->nodes;
+    const auto& nodes = mDebrisData->shape->nodes;
     if (colNode < 0 || std::size_t(colNode) >= nodes.size())
         return;
     const std::int32_t parent = nodes[std::size_t(colNode)].parentIndex;

@@ -533,7 +533,7 @@ void Item::advanceTime(float seconds)
 
 // ---- Item: collision shape ---------------------------------------------------------
 
-bool Item::addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F&)
+bool Item::addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F&, const Sphere3F&)
 {
     if (context == kItemDecalContext)
         return false;

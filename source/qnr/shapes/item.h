@@ -105,7 +105,7 @@ public:
     /// for a rotating item). A moving item wakes.
     void setTransform(const MatrixF& transform) override;
     void collectConvexes(const Box3F& box, Convex* convex) override;
-    bool addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box) override;
+    bool addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box, const Sphere3F&) override;
     Point3F getVelocity() const override { return mVelocity; }
     /// Held to maxVelocity; wakes the item.
     void setVelocity(const Point3F& velocity) override;

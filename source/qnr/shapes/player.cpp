@@ -434,7 +434,7 @@ void Player::collectConvexes(const Box3F& box, Convex* convex)
         collectObjectBoxConvex(*this, mConvexList, box, convex);
 }
 
-bool Player::addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F&)
+bool Player::addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F&, const Sphere3F&)
 {
     if (context == kDecalContext)
         return false;

@@ -108,7 +108,7 @@ public:
     // ---- Collision shape ----
     void collectConvexes(const Box3F& box, Convex* convex) override;
     /// Always the upright box at the position.
-    bool addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box) override;
+    bool addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box, const Sphere3F&) override;
     /// Slab test against the object box; a grazing ray hits.
     bool intersectRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override;
 

@@ -576,7 +576,7 @@ public:
 
     /// Adds a convex for each collision detail near box to convex's list.
     void collectConvexes(const Box3F& box, Convex* convex) override;
-    bool addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box) override;
+    bool addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box, const Sphere3F&) override;
     /// The nearest hit of the line-of-sight details.
     bool intersectRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override;
     /// A hit of the current visible detail.

@@ -387,7 +387,7 @@ void ShapeBase::collectConvexes(const Box3F& queryBox, Convex* convex)
     }
 }
 
-bool ShapeBase::addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box)
+bool ShapeBase::addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box, const Sphere3F&)
 {
     if (!mShapeInstance)
         return false;

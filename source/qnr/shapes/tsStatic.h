@@ -97,7 +97,7 @@ public:
     // ---- Collision (tsStaticCollision.cpp) ----
 
     void collectConvexes(const Box3F& box, Convex* convex) override;
-    bool addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box) override;
+    bool addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box, const Sphere3F&) override;
     /// Start and end in object space with the scale divided out.
     bool intersectRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override;
     /// Against the detail drawn last, whatever the collision type.

@@ -79,7 +79,7 @@ bool TSStatic::intersectRayRendered(const Point3F& start, const Point3F& end, Ra
     return mShapeInstance && castRayRenderedDetail(*this, *mShapeInstance, start, end, info);
 }
 
-bool TSStatic::addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box)
+bool TSStatic::addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box, const Sphere3F&)
 {
     if (!mShapeInstance)
         return false;

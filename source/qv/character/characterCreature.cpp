@@ -2,6 +2,7 @@
 // that depend on the character's kind and state.
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "console/runtime/consoleEval.h"
 #include "krn_common/converterCommon.h"
@@ -124,8 +125,12 @@ std::int32_t CCharacter::getSightDistGrid() const
         CIO::warning("%s - failed to find a creature type %d.", "CCharacter::getSightDistGrid", mCreatureType);
         return mSightDistance;
     }
-    mSightDistance =
-        static_cast<std::int32_t>(Con::evaluateFormatted("return getSightDist(%d, %s);", perception, type->skinPrefix.c_str()).getInt());
+    // The creature type's key comes from the name tables a modder writes, so it
+    // goes to the script as an argument; pasted into a statement, a key with a
+    // space or a bracket would not parse, or would run as code.
+    const std::string perceptionText = std::to_string(perception);
+    const char* argv[] = {"getSightDist", perceptionText.c_str(), type->skinPrefix.c_str()};
+    mSightDistance = static_cast<std::int32_t>(Con::executeFunctionTexts(3, argv).getInt());
     mSightPerception = perception;
     return mSightDistance;
 }

@@ -131,9 +131,7 @@ bool AnimatedObjectData::loadAnimScheme(String& errorText)
     }
     if (String(root->Value()).compare("animScheme", 0, String::NoCase) != 0)
     {
-        // The element found and the one expected follow on a line of their own.
-        errorText = String::format("Root invalid in an anim scheme file: %s\n%s", path.c_str(),
-                                   StreamEx::rootRefusal(root, "animScheme").c_str());
+        errorText = String::format("Root invalid in an anim scheme file: %s", path.c_str());
         return false;
     }
     mAnimSchemeEntries.clear();

@@ -289,7 +289,8 @@ void CAudioSystem::stopMusic(float fadeOutTime)
 
 void CAudioSystem::cancelFadeStop()
 {
-    // The fade's own stop, when it is what runs now, is no longer queued.
+    // The fade's own stop is taken back once the fade has ended otherwise:
+    // left queued it would cut off, at once, a track started after it.
     if (mFadeStopEvent != 0)
         Sim::cancelQueuedEvent(mFadeStopEvent);
     mFadeStopEvent = 0;

@@ -17,6 +17,7 @@
 #include "krn_common/gameIO.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "qnr/level/trigger.h"
+#include "qv/combat/combatMarker.h"
 #include "qv/character/character.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/screens/invManager.h"
@@ -85,6 +86,10 @@ RTSUnit::~RTSUnit()
         if (SceneObject* marker = mCombatMarkerObject.getPointer())
         {
             mCombatMarkerObject = nullptr;
+            // A marker held by a running call outlives its deletion: it must
+            // not keep pointing at this unit meanwhile.
+            if (auto* combat = dynamic_cast<CombatMarker*>(marker))
+                combat->setUnit(nullptr);
             marker->deleteObject();
         }
     if (const CGC* controller = CGC::get())
@@ -500,6 +505,16 @@ void RTSUnit::denyAnimations()
         return;
     }
     mAnimationsDenied = true;
+}
+
+bool RTSUnit::animationsDenied() const
+{
+    if (isServerObject())
+    {
+        CIO::warning("%s - not usable on server side.", "RTSUnit::animationsDenied");
+        return false;
+    }
+    return mAnimationsDenied;
 }
 
 ENGINE_EXPORT_CREATE(RTSUnit);

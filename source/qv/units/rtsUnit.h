@@ -251,7 +251,9 @@ public:
     void samplePenPoint(CCharacterCommon& character);
     bool isPrimaryAnimationAtEnd() const;
     bool isPrimarySequenceCyclic() const;
-    bool animationsDenied() const { return mAnimationsDenied; }
+    /// Whether animation requests are refused; false, with a warning, on the
+    /// server object, which plays none.
+    bool animationsDenied() const;
     /// Acts on the shape's raised animation triggers (rtsUnitTriggers.cpp)
     /// and acknowledges each, so none repeats; while the dialogue screen is
     /// open they are acknowledged without effect.
@@ -501,6 +503,9 @@ private:
     /// The gendered form of an item mesh, else its "e_" form; empty (with
     /// the warning of origin) when the shape has neither.
     String genderedMesh(const char* letter, const char* mesh, const char* origin) const;
+    /// On the server object: warns that the operation is the ghost's and
+    /// answers true, for the caller to do nothing.
+    bool refusedOnServer(const char* operation) const;
     /// The ghost index of this object on its side's connection, or -1.
     std::int32_t twinGhostIndex() const;
     void createCombatMarker();

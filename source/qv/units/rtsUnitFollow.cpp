@@ -274,7 +274,9 @@ void RTSUnit::steerRoundObstacles(const Point3F& position, const CCharacterCommo
         }
     if (obstacles.empty())
     {
-        // Nothing left to steer round: a detour is over.
+        // Nothing left to steer round: a detour is over. Kept, its offset
+        // would be taken up again at the next wall met with a clear way
+        // ahead and send the follower off along a detour long finished.
         dropFollowDetour(command);
         return;
     }

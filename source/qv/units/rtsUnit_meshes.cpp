@@ -56,6 +56,15 @@ String appearance(std::int32_t category, std::int32_t index)
 }
 } // namespace
 
+bool RTSUnit::refusedOnServer(const char* operation) const
+{
+    // The look is the ghost's: the server object's shape is never drawn.
+    if (!isServerObject())
+        return false;
+    CIO::warning("%s - not usable on server side.", operation);
+    return true;
+}
+
 bool RTSUnit::setMeshHidden(const char* name, bool hidden)
 {
     if (!name || !mShapeInstance || mShapeInstance->getShape()->findObject(String(name)) < 0)
@@ -97,12 +106,7 @@ void RTSUnit::updateModel()
 
 void RTSUnit::updateModel(bool withBodyTextures)
 {
-    if (isServerObject())
-    {
-        CIO::warning("%s - not usable on server side.", "RTSUnit::updateModel");
-        return;
-    }
-    if (!mShapeInstance)
+    if (refusedOnServer("RTSUnit::updateModel") || !mShapeInstance)
         return;
     const std::int32_t objects = std::int32_t(mShapeInstance->getShape()->objects.size());
     for (std::int32_t i = 0; i < objects; ++i)
@@ -142,6 +146,8 @@ std::uint16_t RTSUnit::getBodypartsState() const
 
 void RTSUnit::updateBodyparts()
 {
+    if (refusedOnServer("RTSUnit::updateBodyparts"))
+        return;
     const auto* character = dynamic_cast<const CCharacter*>(getCharacter());
     if (!character)
     {
@@ -194,6 +200,8 @@ void RTSUnit::updateBodyparts()
 
 void RTSUnit::updateBodyTextures()
 {
+    if (refusedOnServer("RTSUnit::updateBodyTextures"))
+        return;
     const auto* character = dynamic_cast<const CCharacter*>(getCharacter());
     if (!character)
     {
@@ -239,6 +247,8 @@ void RTSUnit::updateBodyTextures()
 
 void RTSUnit::showMeshes()
 {
+    if (refusedOnServer("RTSUnit::showMeshes"))
+        return;
     auto* character = dynamic_cast<CCharacter*>(getCharacter());
     if (!character)
     {
@@ -335,6 +345,8 @@ void RTSUnit::showWeaponMeshes(const CInvItem& weapon)
 
 void RTSUnit::showWeaponMeshes(const CInvItem& weapon, std::int32_t attackIndex)
 {
+    if (refusedOnServer("RTSUnit::showWeaponMeshes"))
+        return;
     auto* character = dynamic_cast<CCharacter*>(getCharacter());
     if (!character)
     {
@@ -392,6 +404,8 @@ void RTSUnit::showWeaponMeshes(const CInvItem& weapon, std::int32_t attackIndex)
 
 void RTSUnit::hideWeaponMeshes(const CInvItem& weapon)
 {
+    if (refusedOnServer("RTSUnit::hideWeaponMeshes"))
+        return;
     const auto* character = dynamic_cast<const CCharacter*>(getCharacter());
     if (!character)
     {
@@ -413,6 +427,8 @@ void RTSUnit::hideWeaponMeshes(const CInvItem& weapon)
 
 void RTSUnit::showShieldMeshes(const CInvItem& shield)
 {
+    if (refusedOnServer("RTSUnit::showShieldMeshes"))
+        return;
     const auto* character = dynamic_cast<const CCharacter*>(getCharacter());
     if (!character)
     {
@@ -425,6 +441,8 @@ void RTSUnit::showShieldMeshes(const CInvItem& shield)
 
 void RTSUnit::hideShieldMeshes(const CInvItem& shield)
 {
+    if (refusedOnServer("RTSUnit::hideShieldMeshes"))
+        return;
     const auto* character = dynamic_cast<const CCharacter*>(getCharacter());
     if (!character)
     {
@@ -437,6 +455,8 @@ void RTSUnit::hideShieldMeshes(const CInvItem& shield)
 
 void RTSUnit::updateArmourMeshes(const CInvItem& armour)
 {
+    if (refusedOnServer("RTSUnit::updateArmourMeshes"))
+        return;
     const auto* character = dynamic_cast<const CCharacter*>(getCharacter());
     if (!character)
     {
@@ -460,6 +480,8 @@ void RTSUnit::updateArmourMeshes(const CInvItem& armour)
 
 void RTSUnit::updateSpecialMeshes()
 {
+    if (refusedOnServer("RTSUnit::updateSpecialMeshes"))
+        return;
     const auto* character = dynamic_cast<const CCharacter*>(getCharacter());
     if (!character)
     {
@@ -479,18 +501,24 @@ void RTSUnit::updateSpecialMeshes()
 
 void RTSUnit::showCarriedObject()
 {
+    if (refusedOnServer("RTSUnit::showCarriedObject"))
+        return;
     if (!mCarriedObjectName.isEmpty())
         (void)setMeshHidden(format("i_%s", mCarriedObjectName.c_str()).c_str(), false);
 }
 
 void RTSUnit::hideCarriedObject()
 {
+    if (refusedOnServer("RTSUnit::hideCarriedObject"))
+        return;
     if (!mCarriedObjectName.isEmpty())
         (void)setMeshHidden(format("i_%s", mCarriedObjectName.c_str()).c_str(), true);
 }
 
 void RTSUnit::updateMeshTextures()
 {
+    if (refusedOnServer("RTSUnit::updateMeshTextures"))
+        return;
     auto* character = dynamic_cast<CCharacter*>(getCharacter());
     if (!character)
     {

@@ -297,6 +297,8 @@ void RTSUnit::unpackUpdate(NetConnection* connection, BitStream* stream)
         setScale(getScale());
         updateWorldBox();
         setPosition(getPosition(), Point3F(0.0f, 0.0f, mFacing));
+        // Noted as every scale change is, so the refresh shows as one.
+        markDirtyBits(ScaleBit);
         if (initial)
             syncBoundsToTwin();
     }

@@ -85,6 +85,9 @@ StoredFormat readFormat(Stream* stream, std::uint32_t chunkSize)
         format.reason = "no channels";
     else if (rate == 0)
         format.reason = "a rate of 0";
+    // The frame width the file gives must be the one its channels and bits
+    // make: samples are read a frame at a time at that width, so any other
+    // value would play every frame after the first from the wrong bytes.
     else if (blockAlign != channels * (bits / 8u))
         format.reason = String::format("%u bytes a frame for %u channels of %u bits", unsigned(blockAlign),
                                        unsigned(channels), unsigned(bits));
@@ -156,6 +159,9 @@ bool SFXWavStream::_readHeader()
     char riff[4] = {};
     char form[4] = {};
     std::uint32_t riffSize = 0;
+    // The two identifiers are checked rather than taken on trust: a file of
+    // another kind under a ".wav" name would otherwise have its bytes walked
+    // as chunks and, where they happened to form one, played as noise.
     if (!mStream->read(4, riff) || !mStream->read(&riffSize) || !mStream->read(4, form) ||
         std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(form, "WAVE", 4) != 0)
         return refuse("not a RIFF WAVE file");

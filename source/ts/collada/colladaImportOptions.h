@@ -38,6 +38,9 @@ struct ImportOptions
     bool adjustCenter = false;
     bool adjustFloor = false;
     bool forceUpdateMaterials = false;
+    /// One further 32-bit value the record carries for its holders; no
+    /// import step reads it. Kept in a cache's options record.
+    std::int32_t reserved = 0;
 
     ImportOptions() = default;
     void reset() { *this = ImportOptions(); }

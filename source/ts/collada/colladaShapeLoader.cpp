@@ -500,6 +500,10 @@ void saveImportedMaterials(const Quenor::Path& path, bool copyTextures)
 
 namespace
 {
+/// The last line of an options record; records written before it was
+/// kept end at forceUpdateMaterials and stand for its value 0.
+constexpr const char* kReservedLine = "reserved = ";
+
 /// The options an import is asked for, one line per field: the record a
 /// cache keeps of what made it.
 std::string importOptionsText(const ColladaUtils::ImportOptions& options)
@@ -507,12 +511,12 @@ std::string importOptionsText(const ColladaUtils::ImportOptions& options)
     return String::format(
                "upAxis = %d\nunit = %.9g\nlodType = %d\nsingleDetailSize = %d\nmatNamePrefix = %s\n"
                "alwaysImport = %s\nneverImport = %s\nalwaysImportMesh = %s\nneverImportMesh = %s\n"
-               "ignoreNodeScale = %d\nadjustCenter = %d\nadjustFloor = %d\nforceUpdateMaterials = %d\n",
+               "ignoreNodeScale = %d\nadjustCenter = %d\nadjustFloor = %d\nforceUpdateMaterials = %d\n%s%d\n",
                int(options.upAxis), double(options.unit), int(options.lodType), int(options.singleDetailSize),
                options.matNamePrefix.c_str(), options.alwaysImport.c_str(), options.neverImport.c_str(),
                options.alwaysImportMesh.c_str(), options.neverImportMesh.c_str(),
                int(options.ignoreNodeScale), int(options.adjustCenter), int(options.adjustFloor),
-               int(options.forceUpdateMaterials))
+               int(options.forceUpdateMaterials), kReservedLine, int(options.reserved))
         .c_str();
 }
 
@@ -537,6 +541,10 @@ bool cachedOptionsMatch(const Quenor::Path& path, const std::string& requested)
     std::string recorded(size, '\0');
     const bool read = size <= 65536 && (size == 0 || stream.read(size, recorded.data()));
     stream.close();
+    // A record of the earlier layout, which had no last line, read as one
+    // with the value 0, so that its cache stays current.
+    if (read && recorded.find(std::string("\n") + kReservedLine) == std::string::npos)
+        recorded += std::string(kReservedLine) + "0\n";
     return read && recorded == requested;
 }
 

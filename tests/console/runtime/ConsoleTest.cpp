@@ -481,8 +481,9 @@ TEST_F(ConsoleLogFileTest, PrintsOfThisThreadFillTheLogListLineByLine)
     EXPECT_TRUE(mLog.contains("elsewhere"));
 }
 
-#ifdef QUENOR_DEBUG
-// A registration record of no kind stops the start-up at its assertion.
+// A registration record of no kind stops the start-up at its assertion, in
+// every build: the answer to the assertion is Abort here, as it is by
+// default where no one can answer in debug and test builds.
 TEST(ConsoleDeathTest, AMalformedRegistrationRecordIsAFatalAssertion)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -492,10 +493,10 @@ TEST(ConsoleDeathTest, AMalformedRegistrationRecordIsAFatalAssertion)
             auto* record = new ConsoleConstructor("MalformedRecordClass", "usage");
             record->mNamespaceUsage = false;
             PlatformAssert::create();
+            PlatformAssert::setHeadlessAnswer(PlatformAssert::Answer::Abort);
             Con::initScriptEngine();
             std::_Exit(0);
         },
         testing::ExitedWithCode(1),
         "Fatal: \\(console @ 134\\): Found a ConsoleConstructor with an indeterminate type!");
 }
-#endif

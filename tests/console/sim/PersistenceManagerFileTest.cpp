@@ -240,10 +240,21 @@ TEST_F(PersistenceFile, RemovingAndDeletingObjectsOfAFile)
 
     execFixture("delete");
     const std::string before = mFolder.read("delete.cs");
+    // A dirty object of another file waits for its save meanwhile.
+    mFolder.write("kept.cs", "new ScriptObject(PmOtherFileObject) {\r\n   pmNote = \"old\";\r\n};\r\n");
+    ASSERT_EQ(eval("return exec(\"" + mFolder.path("kept.cs") + "\");"), "1");
+    eval("PmOtherFileObject.pmNote = \"new\"; PmT.setDirty(PmOtherFileObject); PmT.setDirty(PmDeleteA);");
     eval("PmT.deleteObjectsFromFile(\"" + mFolder.path("delete.cs") + "\");");
     EXPECT_EQ(Sim::lookupObject("PmDeleteA"), nullptr);
     EXPECT_EQ(Sim::lookupObject("PmDeleteB"), nullptr);
     EXPECT_EQ(mFolder.read("delete.cs"), before);
+    // Its entry outlives the deletion, the deleted object's does not.
+    EXPECT_EQ(eval("return PmT.isDirty(PmOtherFileObject);"), "1");
+    EXPECT_EQ(eval("return PmT.getDirtyObjectCount();"), "1");
+    EXPECT_EQ(eval("return PmT.saveDirty();"), "1");
+    EXPECT_EQ(mFolder.read("kept.cs"), "new ScriptObject(PmOtherFileObject) {\r\n   pmNote = \"new\";\r\n};\r\n");
+    EXPECT_EQ(mFolder.read("delete.cs"), before);
+    EXPECT_EQ(eval("return PmT.hasDirty();"), "0");
 }
 
 TEST_F(PersistenceFile, BrokenFilesAreNotEdited)

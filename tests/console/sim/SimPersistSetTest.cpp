@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "console/engine/consoleObject.h"
+#include "console/engine/engineTypeInfo.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
 #include "console/sim/simPersistID.h"
 #include "console/sim/simPersistSet.h"
 #include "console/simTestSupport.h"
@@ -135,4 +139,81 @@ TEST_F(PersistIds, RecordOutlivesItsObjectWhileASetWaitsAndIsFreedAfter)
     EXPECT_EQ(record->getObject(), Sim::lookupObject("PidLifeB"));
     eval("$set.delete(); $b.delete();");
     EXPECT_EQ(SimPersistID::getCount(), before);
+}
+
+TEST_F(PersistIds, TheClassIsRegisteredWithItsTexts)
+{
+    const AbstractClassRep* rep = AbstractClassRep::lookupClass("SimPersistSet");
+    ASSERT_NE(rep, nullptr);
+    EXPECT_STREQ(rep->getParentClass()->getClassName(), "SimSet");
+    EXPECT_STREQ(rep->getCategory(), "Console");
+    EXPECT_STREQ(rep->getDescription(), "A SimSet that can be safely persisted.");
+    EXPECT_STREQ(
+        SimPersistSet::staticGetType()->getDocString(),
+        "A SimSet that can be safely persisted.\n\nNot intended for game development, for editors or "
+        "internal use only.");
+}
+
+namespace
+{
+/// A UUID whose parts sum to sum: the first part holds it, the others are 0.
+Quenor::UUID uuidSummingTo(std::uint32_t sum)
+{
+    Quenor::UUID uuid;
+    uuid.a = sum;
+    return uuid;
+}
+} // namespace
+
+// The kernel makes the table at start-up with no buckets; the first record
+// gives it 53, and a record that finds as many entries as buckets grows it
+// to the next prime; a UUID entered again adds nothing. Shutting the kernel
+// down frees the table, not the records: one still held then goes quietly.
+TEST(PersistIdDictionary, TheKernelOwnsTheTableOfRecords)
+{
+    test::ScriptEngine engine;
+    StrongRef<SimPersistID> survivor;
+    {
+        test::SimKernel kernel;
+        SimPersistIdDictionary* table = Sim::getPersistIdDictionary();
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->size(), 0u);
+        EXPECT_EQ(table->getBucketCount(), 0u);
+
+        std::vector<StrongRef<SimPersistID>> held;
+        for (std::uint32_t i = 0; i < 53; ++i)
+            held.emplace_back(SimPersistID::findOrCreate(uuidSummingTo(1000 + i)));
+        EXPECT_EQ(table->size(), 53u);
+        EXPECT_EQ(table->getBucketCount(), 53u);
+        // Sums 53 apart share a bucket and are still told apart.
+        EXPECT_EQ(SimPersistID::find(uuidSummingTo(1000)), held[0].getPointer());
+        EXPECT_EQ(SimPersistID::find(uuidSummingTo(1053)), nullptr);
+        EXPECT_EQ(SimPersistID::findOrCreate(uuidSummingTo(1001)), held[1].getPointer());
+        EXPECT_EQ(table->size(), 53u);
+
+        held.emplace_back(SimPersistID::findOrCreate(uuidSummingTo(1053)));
+        EXPECT_EQ(table->size(), 54u);
+        EXPECT_EQ(table->getBucketCount(), 97u);
+        for (std::uint32_t i = 0; i <= 53; ++i)
+            EXPECT_EQ(SimPersistID::find(uuidSummingTo(1000 + i)), held[i].getPointer()) << i;
+
+        // The last count removes the entry.
+        held.pop_back();
+        EXPECT_EQ(SimPersistID::find(uuidSummingTo(1053)), nullptr);
+        EXPECT_EQ(table->size(), 53u);
+        survivor = held[5];
+    }
+    EXPECT_EQ(Sim::getPersistIdDictionary(), nullptr);
+    EXPECT_EQ(SimPersistID::getCount(), 0u);
+    {
+        // A new kernel starts with a table of its own, without the old records.
+        test::SimKernel kernel;
+        EXPECT_EQ(SimPersistID::getCount(), 0u);
+        EXPECT_EQ(SimPersistID::find(survivor->getUUID()), nullptr);
+        StrongRef<SimPersistID> fresh = SimPersistID::findOrCreate(survivor->getUUID());
+        EXPECT_NE(fresh.getPointer(), survivor.getPointer());
+        // The old record going leaves the new one's entry alone.
+        survivor = nullptr;
+        EXPECT_EQ(SimPersistID::find(fresh->getUUID()), fresh.getPointer());
+    }
 }

@@ -176,6 +176,12 @@ TEST_F(ForestBrushTest, ASavedElementSpellsItsTypeFieldAsRegistered)
     SimObjectText::write(element, stream, 0, 0);
     const std::string text(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize());
     EXPECT_NE(text.find("   forestItemData = \"fbTree\";\r\n"), std::string::npos) << text;
+    // The field list scripts read spells it so too.
+    bool listed = false;
+    const int count = std::stoi(eval("return fbSaved.getFieldCount();"));
+    for (int i = 0; i < count; ++i)
+        listed = listed || eval("return fbSaved.getField(" + std::to_string(i) + ");") == "forestItemData";
+    EXPECT_TRUE(listed);
     // And it reads back.
     eval("fbSaved.delete();");
     Con::evaluateText(text.c_str());

@@ -201,14 +201,10 @@ TEST(GFXD3D9Device, FailingCallGivesTheThreeLineReport)
     device.drawPrimitive(GFXTriangleList, 0, 1);
     const std::string reported = testing::internal::GetCapturedStdout();
     PlatformAssert::setHeadlessAnswer(saved);
-#ifdef QUENOR_DEBUG
+    // In every build.
     EXPECT_NE(reported.find("D3DERR_INVALIDCALL\nInvalid call.\nFailed to draw primitives"),
               std::string::npos)
         << reported;
-#else
-    // Fatal checks are left out of optimised builds: the draw goes on unreported.
-    EXPECT_EQ(reported, "");
-#endif
 }
 
 TEST(GFXD3D9Device, VertexColoursFollowTheDeviceByteOrder)

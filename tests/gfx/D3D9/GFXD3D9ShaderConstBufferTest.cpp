@@ -147,3 +147,44 @@ TEST(GFXD3D9ShaderConstBuffer, SamplersAndInvalidHandles)
     EXPECT_EQ(read, 2.5f);
     EXPECT_FALSE(buffer.isDirty());
 }
+
+// Arrays of two- and three-integer vectors, each element padded to its
+// register, go to the integer registers whole.
+TEST(GFXD3D9ShaderConstBuffer, IntegerVectorArraysFillTheirRegisters)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint32_t type;
+        std::uint32_t components;
+    };
+    for (const Case& c :
+         {Case{"int2", GenericConstBufferLayout::Int2, 2}, Case{"int3", GenericConstBufferLayout::Int3, 3}})
+    {
+        SCOPED_TRACE(c.name);
+        ConstBufferFixture fixture;
+        fixture.vertexInt.addParameter(c.name, c.type, 16, 48, 3, 16);
+        GFXD3D9ShaderConstHandle handle;
+        fixture.vertexInt.getParameter(0, handle.vertexParam);
+        handle.valid = handle.inVertexStage = true;
+        GFXD3D9ShaderConstBuffer buffer(&fixture.api, &fixture.vertexFloat, &fixture.vertexInt,
+                                        &fixture.pixelFloat, &fixture.pixelInt);
+        buffer.activate(nullptr);
+
+        std::int32_t padded[12] = {};
+        for (std::uint32_t element = 0; element < 3; ++element)
+            for (std::uint32_t component = 0; component < c.components; ++component)
+                padded[element * 4 + component] = std::int32_t(10 * element + component + 1);
+        fixture.api.clearCalls();
+        buffer.setArray(handle, PaddedArray{3, 16, padded}, c.type);
+        buffer.activate(&buffer);
+        const auto uploads = fixture.api.argsOf("SetVertexShaderConstantI");
+        ASSERT_EQ(uploads.size(), 1u);
+        EXPECT_EQ(uploads[0][0], 1u); // registers 1 to 3
+        ASSERT_EQ(uploads[0][1], 3u);
+        ASSERT_EQ(uploads[0].size(), 2u + 12u);
+        for (std::uint32_t word = 0; word < 12; ++word)
+            EXPECT_EQ(uploads[0][2 + word], std::uint32_t(padded[word])) << word;
+        EXPECT_TRUE(fixture.api.argsOf("SetVertexShaderConstantF").empty());
+    }
+}

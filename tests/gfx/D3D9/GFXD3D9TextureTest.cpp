@@ -125,6 +125,28 @@ TEST(GFXD3D9Texture, BitmapsGoInAndComeBackAtTheLockedPitch)
     }
 }
 
+TEST(GFXD3D9Texture, ALockedRectangleStartsAtItsTopLeftTexel)
+{
+    TextureFixture fixture;
+    GFXD3D9TextureObject* texture = fixture.make(8, 4, GFXFormatR8G8B8A8, &GFXDefaultPersistentProfile);
+    ASSERT_NE(texture, nullptr);
+    auto* level = static_cast<D3D9Recording::Texture*>(texture->get2DTex())->level(0);
+    level->row(2)[3 * 4] = 0x7E;
+    // Column 3, row 2, two texels wide and one high.
+    const RectI rect(3, 2, 2, 1);
+    GFXTextureObject::LockedRect* locked = texture->lock(0, &rect);
+    ASSERT_NE(locked, nullptr);
+    EXPECT_EQ(locked->bits, level->row(2) + 3 * 4);
+    EXPECT_EQ(locked->bits[0], 0x7E);
+    EXPECT_EQ(locked->pitch, std::int32_t(level->pitch()));
+    texture->unlock();
+    // Without one the whole level.
+    locked = texture->lock(0);
+    ASSERT_NE(locked, nullptr);
+    EXPECT_EQ(locked->bits, level->row(0));
+    texture->unlock();
+}
+
 TEST(GFXD3D9Texture, RenderTargetsLockThroughOneSystemMemoryCopy)
 {
     TextureFixture fixture;

@@ -228,12 +228,12 @@ TEST(GFXPCD3D9WindowTarget, ResolvingCopiesUnfilteredAndReportsARefusedCopy)
     target->resolveTo(copy);
     const std::string reported = testing::internal::GetCapturedStdout();
     PlatformAssert::setHeadlessAnswer(saved);
-#ifdef QUENOR_DEBUG
     EXPECT_NE(reported.find("GFXPCD3D9TextureTarget::resolveTo() - StretchRect failed!"), std::string::npos)
         << reported;
-#endif
 }
 
+// Reported in every build: a later window may not go full screen, and a
+// window must have its native handle.
 TEST(GFXPCD3D9WindowTarget, OnlyTheFirstWindowMayGoFullScreen)
 {
     TargetFixture fixture;
@@ -243,21 +243,27 @@ TEST(GFXPCD3D9WindowTarget, OnlyTheFirstWindowMayGoFullScreen)
     struct Case
     {
         bool fullScreen;
-        bool reported;
+        bool handle;
+        bool reportedFullScreen;
+        bool reportedHandle;
     };
-    for (const Case& test : {Case{false, false}, Case{true, true}})
+    for (const Case& test :
+         {Case{false, true, false, false}, Case{true, true, true, false}, Case{false, false, false, true}})
     {
         test::RecordedD3D9Window later;
         later.mode_.fullScreen = test.fullScreen;
+        if (!test.handle)
+            later.mHandle = nullptr;
         testing::internal::CaptureStdout();
         StrongRef<GFXWindowTarget> laterTarget = fixture.device.allocWindowTarget(&later);
         const std::string reported = testing::internal::GetCapturedStdout();
-#ifdef QUENOR_DEBUG
         EXPECT_EQ(reported.find("GFXPCD3D9WindowTarget::initPresentationParams - Cannot go fullscreen with "
                                 "secondary window!") != std::string::npos,
-                  test.reported)
+                  test.reportedFullScreen)
             << reported;
-#endif
+        EXPECT_EQ(reported.find("GFXPCD3D9WindowTarget::initPresentationParams() - no HWND") != std::string::npos,
+                  test.reportedHandle)
+            << reported;
     }
     PlatformAssert::setHeadlessAnswer(saved);
 }

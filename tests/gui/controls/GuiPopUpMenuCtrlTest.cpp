@@ -238,7 +238,7 @@ TEST_F(GuiPopUpMenuCtrlTest, WithRoomBelowItOpensDownwardsAndScrolls)
     EXPECT_EQ(m->getPopupList(), nullptr);
 }
 
-TEST_F(GuiPopUpMenuCtrlTest, BackgroundClickAndEscapeKeepTheSelectionAndCancel)
+TEST_F(GuiPopUpMenuCtrlTest, BackgroundClickKeepsTheSelectionEscapeClearsItAndBothCancel)
 {
     GuiPopUpMenuCtrl* m = menu("popCancel");
     eval("popCancel.add(\"a\", 1); popCancel.add(\"b\", 2); popCancel.setSelected(2, false);");
@@ -256,9 +256,12 @@ TEST_F(GuiPopUpMenuCtrlTest, BackgroundClickAndEscapeKeepTheSelectionAndCancel)
             m->getPopupBackground()->onMouseDown(GuiInputEvent());
         EXPECT_FALSE(m->isListOpen());
         EXPECT_EQ(log(), "cancel;") << escape;
-        EXPECT_EQ(m->getSelected(), 2) << escape;
+        EXPECT_EQ(m->getSelected(), escape ? 0 : 2) << "no entry chosen reads 0: " << escape;
+        EXPECT_STREQ(m->getText(), "b") << "the shown text stays: " << escape;
         EXPECT_EQ(mCanvas->size(), children);
     }
+    eval("$popSel = popCancel.getSelected();");
+    EXPECT_EQ(Con::getVariableText("$popSel"), std::string("0"));
     // A closed menu ignores another close.
     Con::setVariable("$popLog", "");
     m->closePopupList();

@@ -90,10 +90,13 @@ public:
     {
         beginFieldGroup("ChildOnly");
         addTypedField("extra", TypeS32, fieldOffset(&InspectFixtureChild::mExtra));
+        // Spelled otherwise than the class name the string table met first.
+        addTypedField("inspectFixtureObject", TypeS32, fieldOffset(&InspectFixtureChild::mSpelled));
         endFieldGroup("ChildOnly");
         Parent::registerFields();
     }
     std::int32_t mExtra = 0;
+    std::int32_t mSpelled = 0;
 };
 } // namespace
 
@@ -238,6 +241,27 @@ TEST_F(GuiInspectorTest, TwoClassesShowTheirCommonClassWithoutUngrouped)
     EXPECT_EQ(group("Ungrouped"), nullptr);
     EXPECT_EQ(group("ChildOnly"), nullptr);
     EXPECT_NE(group("Misc"), nullptr);
+}
+
+TEST_F(GuiInspectorTest, AFieldShowsAsItsClassSpelledIt)
+{
+    auto* child = new InspectFixtureChild();
+    ASSERT_TRUE(child->addToSim("Spelled"));
+    mMade.push_back(WeakRefPtr<SimObject>(child));
+    call("function GuiInspector::onFieldSelected(%this, %name, %type, %doc) { $insSelected = %name; }");
+    call("Insp.inspect(Spelled);");
+    GuiInspectorField* row = mInspector->findField("inspectFixtureObject");
+    ASSERT_NE(row, nullptr);
+    EXPECT_STREQ(row->getCaption().c_str(), "inspectFixtureObject");
+    EXPECT_EQ(call("return " + std::to_string(row->getId()) + ".getInspectedFieldName();"), "inspectFixtureObject");
+    row->raiseFieldSelected();
+    EXPECT_EQ(Con::getVariableText("$insSelected"), std::string("inspectFixtureObject"));
+    // The object's own field list gives the same spelling.
+    bool listed = false;
+    const int count = std::stoi(call("return Spelled.getFieldCount();"));
+    for (int i = 0; i < count; ++i)
+        listed = listed || call("return Spelled.getField(" + std::to_string(i) + ");") == "inspectFixtureObject";
+    EXPECT_TRUE(listed);
 }
 
 TEST_F(GuiInspectorTest, GroupFiltersShowAndHideGroups)

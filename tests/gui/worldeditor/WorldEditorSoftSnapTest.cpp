@@ -39,7 +39,7 @@ public:
         removeFromScene();
         Parent::onRemove();
     }
-    bool addToPolyList(std::int32_t, AbstractPolyList* list, const Box3F&) override
+    bool addToPolyList(std::int32_t, AbstractPolyList* list, const Box3F&, const Sphere3F&) override
     {
         list->setTransform(&getTransform(), getScale());
         list->setCurrentObject(this);

@@ -1,7 +1,9 @@
 // The concurrent skip list of the thread pools and its re-prioritising queue.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <thread>
@@ -420,4 +422,130 @@ TEST(LockFreePriorityQueueStress, ReprioritisedItemsAreTakenOnce)
             return true;
         });
     EXPECT_EQ(wrong, 0);
+}
+
+namespace
+{
+/// A new entry with the one reference a queue takes over.
+Entry* counted(int id)
+{
+    auto* entry = new Entry(id);
+    entry->addRef();
+    return entry;
+}
+
+/// The level a node gets from the generator's next draws.
+std::uint32_t levelFrom(MRandomLCG& generator)
+{
+    std::uint32_t level = 0;
+    while (level < 3 && float(generator.nextInt()) * (1.0f / 2147483648.0f) < 0.5f)
+        ++level;
+    return level;
+}
+} // namespace
+
+// Four levels, 0 to 3, with the chances 1/2, 1/4, 1/8 and 1/8, drawn from one
+// generator for the whole process: nodes queued by two threads in turn, into
+// queues of both kinds, take the levels of its one sequence.
+TEST(LockFreePriorityQueue, NodeLevelsComeFromOneSharedGenerator)
+{
+    constexpr int Count = 4000;
+    HighestFirst works;
+    LowestFirst deadlines;
+    MRandomLCG replay(LockFreeQueueDetail::LevelGenerator::getSeed());
+    std::vector<std::uint32_t> expected;
+    for (int i = 0; i < Count; ++i)
+        expected.push_back(levelFrom(replay));
+
+    std::vector<std::uint32_t> levels(Count);
+    std::atomic<int> turn{0};
+    auto insertEveryOther = [&](int first)
+    {
+        for (int i = first; i < Count; i += 2)
+        {
+            while (turn.load() != i)
+                std::this_thread::yield();
+            if (i % 4 < 2)
+            {
+                HighestFirst::Node* node = works.insertAdopting(1.0f, counted(i));
+                levels[std::size_t(i)] = node->getLevel();
+                node->release();
+            }
+            else
+            {
+                LowestFirst::Node* node = deadlines.insertAdopting(5u, counted(i));
+                levels[std::size_t(i)] = node->getLevel();
+                node->release();
+            }
+            turn.store(i + 1);
+        }
+    };
+    std::thread even(insertEveryOther, 0);
+    std::thread odd(insertEveryOther, 1);
+    even.join();
+    odd.join();
+    EXPECT_EQ(levels, expected);
+
+    int perLevel[4] = {};
+    for (const std::uint32_t level : levels)
+    {
+        ASSERT_LT(level, 4u);
+        ++perLevel[level];
+    }
+    // Within five standard deviations of Count/2, /4, /8 and /8.
+    const double shares[4] = {0.5, 0.25, 0.125, 0.125};
+    for (int level = 0; level < 4; ++level)
+    {
+        const double mean = Count * shares[level];
+        const double spread = 5.0 * std::sqrt(Count * shares[level] * (1.0 - shares[level]));
+        EXPECT_NEAR(perLevel[level], mean, spread) << "level " << level;
+    }
+    EXPECT_EQ(takeAll(works, -3.4028235e38f).size(), std::size_t(Count / 2));
+    EXPECT_EQ(takeAll(deadlines, 0xFFFFu).size(), std::size_t(Count / 2));
+}
+
+// A node whose last reference went is not handed to another insert while a
+// thread pinned from before may still read it: a free list that took nodes
+// back at once would let a pop that read its head and the head's successor
+// succeed after that successor had been popped and the head pushed again,
+// giving one node to two inserts. Once the reader lets go, nodes come back.
+TEST(LockFreePriorityQueue, NodesWaitForPinnedReadersBeforeTheyAreReused)
+{
+    HighestFirst queue;
+    std::atomic<int> phase{0};
+    std::thread reader(
+        [&]
+        {
+            HighestFirst::Guard pinned;
+            phase.store(1);
+            while (phase.load() != 2)
+                std::this_thread::yield();
+        });
+    while (phase.load() != 1)
+        std::this_thread::yield();
+
+    auto cycle = [&](std::vector<const void*>& seen)
+    {
+        HighestFirst::Node* node = queue.insertAdopting(1.0f, counted(0));
+        seen.push_back(node);
+        node->release();
+        HighestFirst::ValueRef out;
+        EXPECT_TRUE(queue.takeNext(out, -3.4028235e38f));
+    };
+    std::vector<const void*> whilePinned;
+    for (int i = 0; i < 2000; ++i)
+        cycle(whilePinned);
+    std::vector<const void*> sorted = whilePinned;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end())
+        << "a node came back while a reader pinned before it left could still hold it";
+
+    phase.store(2);
+    reader.join();
+    std::vector<const void*> afterwards;
+    for (int i = 0; i < 2000; ++i)
+        cycle(afterwards);
+    std::sort(afterwards.begin(), afterwards.end());
+    EXPECT_LT(std::unique(afterwards.begin(), afterwards.end()) - afterwards.begin(), 1000)
+        << "nodes are recycled once no reader holds them";
 }

@@ -74,14 +74,14 @@ TEST(CameraSpline, TwoLinearKnotsAdvanceBySpeedTimesTime)
     spline.pushBack(knot(Point3F(0, 0, 0)));
     spline.pushBack(knot(Point3F(10, 0, 0)));
     spline.buildDistanceTable();
-    // An end interval is sampled at every step.
+    // The chord from the start is the whole length so far: no sample
+    // between the two knots is taken.
     const auto& table = spline.distanceTable();
-    ASSERT_EQ(table.size(), 21u);
+    ASSERT_EQ(table.size(), 2u);
     EXPECT_EQ(table[0].time, 0.0f);
     EXPECT_EQ(table[0].distance, 0.0f);
-    EXPECT_NEAR(table[10].distance, 5.0f, 1e-4f);
-    EXPECT_FLOAT_EQ(table.back().time, 1.0f);
-    EXPECT_NEAR(table.back().distance, 10.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(table[1].time, 1.0f);
+    EXPECT_NEAR(table[1].distance, 10.0f, 1e-4f);
 
     // The distance lookup takes the plain parameter: the ends ease where the path is drawn.
     struct Case
@@ -204,12 +204,16 @@ TEST(CameraSpline, EpsilonDefaultsToPointNine)
 {
     // A straight path: after the first knot the chord since the last entry
     // is small against the whole length, so the epsilon decides the density.
-    auto tableSize = []
+    std::size_t insideFirst = 0;
+    auto tableSize = [&insideFirst]
     {
         CameraSpline spline;
         for (int i = 0; i < 5; ++i)
             spline.pushBack(knot(Point3F(10.0f * i, 0, 0)));
         spline.buildDistanceTable();
+        insideFirst = 0;
+        for (const auto& entry : spline.distanceTable())
+            insideFirst += entry.time > 0.0f && entry.time < 0.99f ? 1 : 0;
         return spline.distanceTable().size();
     };
     Con::removeVariable("CameraSpline::epsilon");
@@ -222,6 +226,8 @@ TEST(CameraSpline, EpsilonDefaultsToPointNine)
     {
         ScopedEpsilon e("0.9");
         pointNine = tableSize();
+        // The first interval takes no step between its knots.
+        EXPECT_EQ(insideFirst, 0u);
     }
     {
         ScopedEpsilon e("0");
@@ -229,8 +235,8 @@ TEST(CameraSpline, EpsilonDefaultsToPointNine)
     }
     EXPECT_EQ(unset, pointNine);
     EXPECT_EQ(empty, pointNine);
-    // The end intervals take every step whatever the epsilon; the middle
-    // two only their ends when it is 0.
-    EXPECT_LT(zero, pointNine);
+    // With 0 only the start and the four knots; with 0.9 every step after
+    // the first knot.
+    EXPECT_EQ(zero, 5u);
     EXPECT_GT(pointNine, 60u);
 }

@@ -374,9 +374,10 @@ TEST_F(PathCameras, RandomUpdatesNeverBreakTheWindow)
 
 TEST_F(PathCameras, SpeedHoldsBetweenTheEasedEnds)
 {
-    // A curved path of spline knots at 4 m/s: between the first and the last half interval every
+    // A curved path of spline knots at 4 m/s: from the first knot to the last half interval every
     // tick covers 4 m/s x 32 ms of what is drawn, to within the table's sampling; the ends ease
-    // in and out, so the camera starts and stops slowly.
+    // in and out, so the camera starts and stops slowly. The first interval is measured by its
+    // two knots alone, so there the camera goes as the curve's parameter does.
     auto* cam = new TestPathCamera();
     const Point3F points[] = {Point3F(0, 0, 0), Point3F(10, 0, 0), Point3F(20, 5, 0), Point3F(30, 5, 2),
                               Point3F(40, 0, 0)};
@@ -405,12 +406,13 @@ TEST_F(PathCameras, SpeedHoldsBetweenTheEasedEnds)
         if (firstSpeed < 0.0f)
             firstSpeed = speed;
         lastSpeed = speed;
-        if (at > 0.6f && at < 3.4f)
+        if (at > 1.0f && at < 3.4f)
         {
             EXPECT_NEAR(speed, 4.0f, 0.3f) << "tick " << ticks << " at " << at;
         }
-        // The ease's slope reaches pi/2 where it meets the plain middle: never faster than that.
-        EXPECT_LT(speed, 4.0f * 1.5708f + 0.3f) << "tick " << ticks << " at " << at;
+        // The ease's slope reaches pi/2 where it meets the plain middle: never faster than that,
+        // beyond the first interval's measure.
+        EXPECT_LT(speed, 4.0f * 1.5708f * (at < 1.0f ? 1.2f : 1.0f) + 0.3f) << "tick " << ticks << " at " << at;
     }
     EXPECT_LT(firstSpeed, 1.0f) << "it eases in";
     EXPECT_LT(lastSpeed, 1.0f) << "it eases out";

@@ -232,16 +232,29 @@ TEST(DecalDataFile, RefusesDamagedFiles)
     EXPECT_EQ(decalsOf(file)[0]->position, Point3F(100, 0, 0));
 }
 
-TEST(DecalDataFile, ResolvesOnlyUsedNamesOfAFileReadWhole)
+TEST(DecalDataFile, ResolvesEveryNameOfAFileReadWhole)
 {
     test::ScriptEngine engine;
     test::SimKernel kernel;
     test::LogCapture log;
-    // 256 names, one record using the first: one replacement is made.
+    // 256 names (26 distinct), one record using the first: every name gets
+    // its replacement, each made once with its error, in table order.
     DecalDataFile file;
     ASSERT_TRUE(readBytes(file, nameTable(256, 1)));
-    EXPECT_NE(DecalData::findDatablock("dna_missing"), nullptr);
-    EXPECT_EQ(DecalData::findDatablock("dnb_missing"), nullptr);
+    for (char letter = 'a'; letter <= 'z'; ++letter)
+    {
+        const std::string name = std::string("dn") + letter;
+        DecalData* replacement = DecalData::findDatablock((name + "_missing").c_str());
+        ASSERT_NE(replacement, nullptr) << name;
+        EXPECT_STREQ(replacement->material.c_str(), "WarningMaterial");
+    }
+    std::vector<std::string> errors;
+    for (const test::LoggedLine& line : log.lines())
+        if (line.text.find("does not exist!") != std::string::npos)
+            errors.push_back(line.text);
+    ASSERT_EQ(errors.size(), 26u);
+    EXPECT_EQ(errors[0], "DecalDataFile::read() - DecalData dna does not exist! Temporarily created dna_missing.");
+    EXPECT_EQ(errors[25], "DecalDataFile::read() - DecalData dnz does not exist! Temporarily created dnz_missing.");
     EXPECT_EQ(decalsOf(file).size(), 1u);
 
     // A file cut inside its records is refused before any name is made.

@@ -22,6 +22,8 @@
 #include "qnr/shapes/player.h"
 #include "qnr/shapes/shapeWorld.h"
 #include "scene/sceneManager.h"
+#include "sfx/sfxDescription.h"
+#include "sfx/sfxTrack.h"
 #include "sim/netConnection.h"
 #include "support/exportedFunction.h"
 #include "support/gfxRecordingDevice.h"
@@ -55,6 +57,29 @@ Lightning* serverLightning(const Point3F& at, const Point3F& scale)
     EXPECT_TRUE(lightning->addToSim());
     return lightning;
 }
+
+/// The engine, the scenes and a connected pair, with a server lightning of
+/// the default area at a place ghosted to the pair's client.
+struct GhostedLightning
+{
+    explicit GhostedLightning(const Point3F& at)
+    {
+        EXPECT_TRUE(pair.connect());
+        lightning = serverLightning(at, Point3F(512, 512, 300));
+        pair.server->activateGhosting();
+        ghost = pair.ghostOf<Lightning>(lightning, 12);
+    }
+    ~GhostedLightning() { lightning->deleteObject(); }
+    GhostedLightning(const GhostedLightning&) = delete;
+    GhostedLightning& operator=(const GhostedLightning&) = delete;
+
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    test::SceneManagers scenes;
+    test::GamePair pair;
+    Lightning* lightning = nullptr;
+    Lightning* ghost = nullptr;
+};
 
 /// Holds a client camera so thunder has a listener; the view sits near x 1.
 struct CameraOnClient
@@ -205,18 +230,38 @@ TEST(Lightning, StrikesTravelToTheClientGhostAndItsStartSurvivesTenBits)
     lightning->deleteObject();
 }
 
+// The ghost's box follows a scale the server sends, so that its strikes are
+// culled by the area they fall in.
+TEST(Lightning, AScaleSentToTheGhostResizesItsBox)
+{
+    GhostedLightning world(Point3F(100, 200, 50));
+    Lightning* ghost = world.ghost;
+    ASSERT_NE(ghost, nullptr);
+    const auto expectBox = [ghost](const Point3F& scale)
+    {
+        const Box3F box = ghost->getWorldBox();
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_NEAR(box.minExtents[axis], Point3F(100, 200, 50)[axis] - scale[axis] / 2, 1e-3f) << axis;
+            EXPECT_NEAR(box.maxExtents[axis], Point3F(100, 200, 50)[axis] + scale[axis] / 2, 1e-3f) << axis;
+        }
+    };
+    expectBox(Point3F(512, 512, 300));
+
+    world.lightning->setScale(Point3F(100, 40, 20));
+    world.lightning->inspectPostApply();
+    world.pair.step(4);
+    EXPECT_EQ(ghost->getScale(), Point3F(100, 40, 20));
+    expectBox(Point3F(100, 40, 20));
+}
+
 TEST(Lightning, ATargetIndexNamingNothingIsLoggedAndStrikesTheGround)
 {
-    test::ScriptEngine engine;
-    test::SimKernel kernel;
-    test::SceneManagers scenes;
-    test::GamePair pair;
-    ASSERT_TRUE(pair.connect());
-    Lightning* lightning = serverLightning(Point3F(0, 0, 0), Point3F(512, 512, 300));
-    pair.server->activateGhosting();
-    auto* ghost = pair.ghostOf<Lightning>(lightning, 12);
+    GhostedLightning world(Point3F(0, 0, 0));
+    test::GamePair& pair = world.pair;
+    Lightning* ghost = world.ghost;
     ASSERT_NE(ghost, nullptr);
-    const std::int32_t index = pair.server->getGhostIndexOf(lightning);
+    const std::int32_t index = pair.server->getGhostIndexOf(world.lightning);
 
     std::vector<std::uint8_t> bytes(64);
     BitStream out(bytes.data(), static_cast<std::int32_t>(bytes.size()));
@@ -236,7 +281,6 @@ TEST(Lightning, ATargetIndexNamingNothingIsLoggedAndStrikesTheGround)
     ASSERT_NE(ghost->getStrikes(), nullptr);
     EXPECT_EQ(ghost->getStrikes()->xVal, 256.0f);
     EXPECT_EQ(ghost->getStrikes()->yVal, -256.0f);
-    lightning->deleteObject();
 }
 
 TEST(Lightning, ThunderWaitsForTheSoundAndPlaysAtOnceNearby)
@@ -344,6 +388,48 @@ TEST(LightningData, EmptyThunderSlotsGoLastAndUnresolvedSoundsAreLoggedAndEmptie
         log.contains("LightningData::preload: Invalid packet: sfxResolve - Could not resolve networked "
                      "SFXTrack datalock with id '16000'"));
     EXPECT_EQ(copy.thunderSounds[0].getPointer(), nullptr);
+}
+
+TEST(LightningData, ThunderSlotsSortByTheirDatablockIdsDescending)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    // Resolved tracks, as a server holds them, of ids 40, 41 and 42.
+    auto* description = new SFXDescription();
+    ASSERT_TRUE(description->addToSim(39));
+    std::vector<SFXTrack*> tracks;
+    for (SimObjectId id = 40; id < 43; ++id)
+    {
+        tracks.push_back(new SFXTrack(description));
+        ASSERT_TRUE(tracks.back()->addToSim(id));
+    }
+    LightningData server;
+    server.thunderSounds[1] = tracks[0];
+    server.thunderSounds[4] = tracks[2];
+    server.thunderSounds[6] = tracks[1];
+    String error;
+    EXPECT_TRUE(server.preload(true, error));
+    EXPECT_EQ(server.numThunders, 3u);
+    EXPECT_EQ(server.thunderSounds[0].getPointer(), tracks[2]);
+    EXPECT_EQ(server.thunderSounds[1].getPointer(), tracks[1]);
+    EXPECT_EQ(server.thunderSounds[2].getPointer(), tracks[0]);
+    for (int i = 3; i < LightningData::MaxThunders; ++i)
+        EXPECT_EQ(server.thunderSounds[i].getPointer(), nullptr) << i;
+
+    // Networked ids, as a client holds them before resolving.
+    LightningData client;
+    client.pendingThunderSounds[0].id = 20;
+    client.pendingThunderSounds[3].id = 90;
+    client.pendingThunderSounds[7].id = 55;
+    EXPECT_TRUE(client.preload(true, error));
+    EXPECT_EQ(client.numThunders, 3u);
+    EXPECT_EQ(client.pendingThunderSounds[0].id, 90u);
+    EXPECT_EQ(client.pendingThunderSounds[1].id, 55u);
+    EXPECT_EQ(client.pendingThunderSounds[2].id, 20u);
+    EXPECT_FALSE(client.pendingThunderSounds[3].isPending());
+    for (SFXTrack* track : tracks)
+        track->deleteObject();
+    description->deleteObject();
 }
 
 TEST(Lightning, OnlyTheFirstStrikeTextureIsBound)

@@ -425,13 +425,41 @@ TEST_F(ObjectViews, TheOwnedThreadRunsOnTheViewsClockEvenWhenTimeStands)
     ASSERT_NE(thread, nullptr);
     ASSERT_GT(thread->getDuration(), 0.0f);
 
+    // The current detail's mesh objects, hidden so that a draw leaves their
+    // last render times as the step before it set them.
+    TSShapeInstance* model = view->getModel();
+    ASSERT_NE(model, nullptr);
+    const TSShape* shape = model->getShape();
+    ASSERT_GE(model->getCurrentDetail(), 0);
+    const std::int32_t subShape = shape->details[std::size_t(model->getCurrentDetail())].subShapeNum;
+    ASSERT_GE(subShape, 0);
+    const std::int32_t first = shape->subShapeFirstObject[std::size_t(subShape)];
+    const std::int32_t end = first + shape->subShapeNumObjects[std::size_t(subShape)];
+    ASSERT_LT(first, end);
+    const auto hideAt = [&](std::uint32_t time)
+    {
+        for (std::int32_t i = first; i < end; ++i)
+        {
+            model->mMeshObjects[std::size_t(i)].forceHidden = true;
+            model->mMeshObjects[std::size_t(i)].mLastTime = time;
+        }
+    };
+
     Con::setVariableText("$timeScale", "0");
+    hideAt(10);
     const float start = thread->getPos();
     const std::uint32_t step = std::uint32_t(thread->getDuration() * 1000.0f / 4.0f);
     Platform::advanceTime(step);
     view->drawWorld(RectI(0, 0, 10, 10));
     EXPECT_NEAR(thread->getPos(), start + 0.25f, 0.01f);
+    // While time stands the skins are told their pose changed.
+    for (std::int32_t i = first; i < end; ++i)
+        EXPECT_EQ(model->mMeshObjects[std::size_t(i)].mLastTime, 9u) << i;
     Con::setVariableText("$timeScale", "1");
+    hideAt(10);
+    view->drawWorld(RectI(0, 0, 10, 10));
+    for (std::int32_t i = first; i < end; ++i)
+        EXPECT_EQ(model->mMeshObjects[std::size_t(i)].mLastTime, 10u) << i;
 
     // The view's light is lit only while the view draws.
     if (LightManager* lights = LightManager::findActive())

@@ -198,7 +198,7 @@ TEST_F(ConvexShapeCollisionTest, PolyListsHoldTrianglesFacesOrTheExport)
     {
         SCOPED_TRACE(c.context);
         ConcretePolyList list;
-        ASSERT_TRUE(cube->addToPolyList(c.context, &list, cube->getWorldBox()));
+        ASSERT_TRUE(cube->addToPolyList(c.context, &list, cube->getWorldBox(), Sphere3F()));
         ASSERT_EQ(list.mPolyList.size(), c.polygons);
         EXPECT_EQ(list.mVertexList.size(), 8u);
         for (std::uint32_t i = 0; i < list.mPolyList.size(); ++i)
@@ -217,7 +217,7 @@ TEST_F(ConvexShapeCollisionTest, PolyListsHoldTrianglesFacesOrTheExport)
 
     OptimizedPolyList exported;
     const MatrixF before = exported.getTransform();
-    ASSERT_TRUE(cube->addToPolyList(4, &exported, cube->getWorldBox()));
+    ASSERT_TRUE(cube->addToPolyList(4, &exported, cube->getWorldBox(), Sphere3F()));
     ASSERT_EQ(exported.mPolyList.size(), 6u);
     for (const OptimizedPolyList::IndexedPolygon& poly : exported.mPolyList)
     {
@@ -231,7 +231,7 @@ TEST_F(ConvexShapeCollisionTest, PolyListsHoldTrianglesFacesOrTheExport)
 
     ConvexShape empty;
     ConcretePolyList nothing;
-    EXPECT_FALSE(empty.addToPolyList(0, &nothing, Box3F(-1, -1, -1, 1, 1, 1)));
+    EXPECT_FALSE(empty.addToPolyList(0, &nothing, Box3F(-1, -1, -1, 1, 1, 1), Sphere3F()));
     cube->deleteObject();
 }
 

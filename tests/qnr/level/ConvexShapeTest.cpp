@@ -343,6 +343,6 @@ TEST_F(ConvexShapeTest, TooManyTrianglesForSixteenBitIndicesAreNotDrawnButStillC
     EXPECT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(shape->getVertexCount(), 0u);
     ConcretePolyList list;
-    EXPECT_TRUE(shape->addToPolyList(0, &list, shape->getWorldBox()));
+    EXPECT_TRUE(shape->addToPolyList(0, &list, shape->getWorldBox(), Sphere3F()));
     shape->deleteObject();
 }

@@ -214,7 +214,7 @@ TEST_F(GroundPlaneTest, PolyListsGetTwoTrianglesForContextThreeAndASlabOtherwise
 {
     GroundPlane plane;
     ConcretePolyList triangles;
-    EXPECT_TRUE(plane.addToPolyList(3, &triangles, Box3F(Point3F(-2, -3, -1), Point3F(4, 5, 1))));
+    EXPECT_TRUE(plane.addToPolyList(3, &triangles, Box3F(Point3F(-2, -3, -1), Point3F(4, 5, 1)), Sphere3F()));
     ASSERT_EQ(triangles.mPolyList.size(), 2u);
     for (const ListPolygon& poly : triangles.mPolyList)
     {
@@ -225,7 +225,7 @@ TEST_F(GroundPlaneTest, PolyListsGetTwoTrianglesForContextThreeAndASlabOtherwise
     EXPECT_EQ(triangles.mVertexList[2], Point3F(4, -3, 0));
 
     ConcretePolyList slab;
-    EXPECT_TRUE(plane.addToPolyList(0, &slab, Box3F(Point3F(-2, -3, -1), Point3F(4, 5, 1))));
+    EXPECT_TRUE(plane.addToPolyList(0, &slab, Box3F(Point3F(-2, -3, -1), Point3F(4, 5, 1)), Sphere3F()));
     EXPECT_EQ(slab.mPolyList.size(), 6u);
     Box3F bounds(Point3F(1e9f, 1e9f, 1e9f), Point3F(-1e9f, -1e9f, -1e9f));
     for (const Point3F& p : slab.mVertexList)

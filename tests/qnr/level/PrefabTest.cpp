@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/runtime/consoleEval.h"
+#include "console/runtime/consolePaths.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/scriptObject.h"
 #include "console/sim/sim.h"
@@ -395,4 +396,24 @@ TEST_F(PrefabTest, ThePrefabIsGhostedOnlyWhileTheEditorIsOpen)
     EXPECT_EQ(pair.ghostOf<Prefab>(prefab), nullptr);
     prefab->deleteObject();
     pair.step(2);
+}
+
+// The filename field keeps its text relative to the main script's folder,
+// where the game's files lie, and not to the folder the program was started
+// from.
+TEST_F(PrefabTest, TheFileFieldIsRelativeToTheMainScriptFolder)
+{
+    Con::setMainScriptFolder("/pfmain/game");
+    test::LogCapture log;
+    Con::evaluateText("new Prefab(pfRelative) { filename = \"/pfmain/game/levels/bridge.prefab\"; };"
+                      "new Prefab(pfBeside) { filename = \"/pfmain/other/bridge.prefab\"; };");
+    auto* inside = dynamic_cast<Prefab*>(Sim::lookupObject("pfRelative"));
+    auto* beside = dynamic_cast<Prefab*>(Sim::lookupObject("pfBeside"));
+    Con::setMainScriptFolder(nullptr);
+    ASSERT_NE(inside, nullptr);
+    ASSERT_NE(beside, nullptr);
+    EXPECT_EQ(inside->getFile(), String("levels/bridge.prefab"));
+    EXPECT_EQ(beside->getFile(), String("../other/bridge.prefab"));
+    inside->deleteObject();
+    beside->deleteObject();
 }

@@ -32,7 +32,7 @@ class OfferingUnit : public GameBase
 public:
     OfferingUnit() { setObjBox(Box3F(-0.25f, -0.25f, -0.25f, 0.25f, 0.25f, 0.25f)); }
 
-    bool addToPolyList(std::int32_t, AbstractPolyList* list, const Box3F&) override
+    bool addToPolyList(std::int32_t, AbstractPolyList* list, const Box3F&, const Sphere3F&) override
     {
         list->setTransform(&getTransform(), getScale());
         list->setCurrentObject(this);

@@ -43,7 +43,7 @@ class SolidBox : public test::BoxSceneObject
 {
 public:
     using BoxSceneObject::BoxSceneObject;
-    bool addToPolyList(std::int32_t, AbstractPolyList* list, const Box3F&) override
+    bool addToPolyList(std::int32_t, AbstractPolyList* list, const Box3F&, const Sphere3F&) override
     {
         list->setTransform(&getTransform(), getScale());
         list->setCurrentObject(this);

@@ -110,6 +110,26 @@ TEST_F(CharacterCreature, SightDistanceIsEvaluatedOncePerPerception)
     EXPECT_TRUE(log.contains("Warning: CCharacter::getSightDistGrid - failed to find a creature type 7."));
 }
 
+TEST_F(CharacterCreature, ACreatureKeyReachesTheSightScriptAsItsArgument)
+{
+    Con::evaluateText(
+        "$sightKey = \"\"; $keyRan = 0;"
+        "function getSightDist(%perception, %key) { $sightKey = %key; return %perception + 1; }");
+    const char* keys[] = {"Big Rat", "x); $keyRan = 1; (", "\"quoted\""};
+    std::int32_t type = 40;
+    for (const char* key : keys)
+    {
+        CConverter::get()->addCreatureType(type, "Kind", key);
+        CCharacter character;
+        character.setCreatureType(type++);
+        character.getStatEntry(3)->base = 5;
+        character.recalcStats();
+        EXPECT_EQ(character.getSightDistGrid(), 6) << key;
+        EXPECT_EQ(std::string(Con::getVariableText("$sightKey")), key);
+    }
+    EXPECT_EQ(Con::getVariableInt("$keyRan"), 0) << "a key is never run as code";
+}
+
 TEST_F(CharacterCreature, CombatTargets)
 {
     CCharacter character;

@@ -317,6 +317,17 @@ TEST_F(UnitAnimation, TheServerObjectOnlyRecordsForcedRequests)
     EXPECT_EQ(server->mPrimarySequence, mData->shapeResource->getSequenceIndex(String("anim_amb_01")));
     EXPECT_FALSE(server->mPrimaryForward);
     EXPECT_NE(server->getDirtyMask() & RTSUnit::PrimaryAnimationBit, 0u);
+
+    // The denial flags belong to the ghost: the server object warns, keeps
+    // nothing and reads as not denied.
+    server->denyAnimations();
+    server->denyAmbientWhileHasAiCmds();
+    EXPECT_FALSE(server->mAnimationsDenied);
+    EXPECT_FALSE(server->mAmbientDeniedWhileAiCmds);
+    EXPECT_FALSE(server->animationsDenied());
+    for (const char* name :
+         {"RTSUnit::denyAnimations", "RTSUnit::denyAmbientWhileHasAiCmds", "RTSUnit::animationsDenied"})
+        EXPECT_TRUE(log.contains(std::string("Warning: ") + name + " - not usable on server side.")) << name;
 }
 
 TEST_F(UnitAnimation, TheScreensRestartTheAnimationWithItsStoredBlend)

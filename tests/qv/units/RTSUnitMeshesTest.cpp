@@ -239,6 +239,40 @@ TEST_F(UnitMeshes, AnUnknownCreatureShowsOnlyWhatItHolds)
     EXPECT_TRUE(log.contains("Warning: RTSUnit::updateBodyparts - unknown creature type."));
 }
 
+TEST_F(UnitMeshes, TheServerObjectLeavesItsMeshesAlone)
+{
+    ASSERT_NE(mData, nullptr);
+    CCharacter& hero = add(7);
+    hero.setBodySetting(0, 1);
+    hero.getEquipment()[6] = make(Knife);
+    hero.setActiveWeaponSlot(6);
+    RTSUnit* server = mBodies.make(7, false);
+    server->mCarriedObjectName = "torch";
+    const std::string before = shown(*server);
+    test::LogCapture log;
+    const CInvItem& knife = hero.getEquipment()[6];
+    server->updateModel(true);
+    server->updateBodyparts();
+    server->updateBodyTextures();
+    server->showMeshes();
+    server->showWeaponMeshes(knife, -1);
+    server->hideWeaponMeshes(knife);
+    server->showShieldMeshes(knife);
+    server->hideShieldMeshes(knife);
+    server->updateArmourMeshes(CInvItem());
+    server->updateSpecialMeshes();
+    server->showCarriedObject();
+    server->hideCarriedObject();
+    server->updateMeshTextures();
+    EXPECT_EQ(shown(*server), before);
+    for (const char* name :
+         {"updateModel", "updateBodyparts", "updateBodyTextures", "showMeshes", "showWeaponMeshes",
+          "hideWeaponMeshes", "showShieldMeshes", "hideShieldMeshes", "updateArmourMeshes", "updateSpecialMeshes",
+          "showCarriedObject", "hideCarriedObject", "updateMeshTextures"})
+        EXPECT_TRUE(log.contains(std::string("Warning: RTSUnit::") + name + " - not usable on server side."))
+            << name;
+}
+
 /// The sample shape with materials named for retexturing: its box is the
 /// nude male body (skin, then eyes), its glass pane the "e_" form of an
 /// armour (cloth, then the arms it leaves bare).

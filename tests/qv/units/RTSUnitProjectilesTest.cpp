@@ -686,6 +686,24 @@ TEST_F(UnitProjectiles, MarkerModesHideWhatTheyDoNotShow)
     CGC::get()->mCharacterMarkersMode = 2;
 }
 
+TEST_F(UnitProjectiles, AMarkerOutlivingItsUnitNoLongerNamesIt)
+{
+    ASSERT_NE(mData, nullptr);
+    defineMarkerTile();
+    character(417, {6, 6, 0});
+    RTSUnit* server = mBodies.make(417, false);
+    auto* marker = dynamic_cast<CombatMarker*>(server->getCombatMarkerObject());
+    ASSERT_NE(marker, nullptr);
+    SimObjectPtr<SimObject> kept(marker);
+    {
+        // A call still running on the marker keeps it past its deletion.
+        const SimObjectCallHold hold(marker);
+        server->deleteObject();
+        EXPECT_EQ(marker->getUnit(), nullptr);
+    }
+    EXPECT_TRUE(kept.isNull());
+}
+
 TEST_F(UnitProjectiles, TheGhostTakesTheServerMarkerWhichFollowsItsMoves)
 {
     ASSERT_NE(mData, nullptr);

@@ -724,9 +724,11 @@ TEST_F(UnitCore, AGhostUpdateNamingASequenceTheShapeLacksIsAPacketError)
     BitStream initial(first.data(), std::int32_t(first.size()));
     (void)server->packUpdate(nullptr, RTSUnit::InitialUpdateBit, &initial);
     BitStream read(first.data(), std::int32_t(first.size()));
+    ghost->clearDirtyBits(~0u);
     ghost->unpackUpdate(nullptr, &read);
     EXPECT_STREQ(NetConnection::getLastErrorText(), "");
     EXPECT_TRUE(ghost->getName().isNull() || *ghost->getName().c_str() == '\0');
+    EXPECT_NE(ghost->getDirtyMask() & RTSUnit::ScaleBit, 0u) << "the initial update refreshes the scale";
 }
 
 TEST_F(UnitCore, TheGhostOfASpawnedCharacterIdlesThroughItsFramesAndShowsANewWeapon)

@@ -35,7 +35,7 @@ class TileUnit : public RTSUnit
 {
 public:
     TileUnit() { setObjBox(Box3F(-0.25f, -0.25f, -0.25f, 0.25f, 0.25f, 0.25f)); }
-    bool addToPolyList(std::int32_t, AbstractPolyList* list, const Box3F&) override
+    bool addToPolyList(std::int32_t, AbstractPolyList* list, const Box3F&, const Sphere3F&) override
     {
         list->setTransform(&getTransform(), getScale());
         list->setCurrentObject(this);
@@ -49,7 +49,7 @@ class BoxObject : public GameBase
 {
 public:
     BoxObject() { setObjBox(Box3F(-0.25f, -0.25f, -0.25f, 0.25f, 0.25f, 0.25f)); }
-    bool addToPolyList(std::int32_t, AbstractPolyList* list, const Box3F&) override
+    bool addToPolyList(std::int32_t, AbstractPolyList* list, const Box3F&, const Sphere3F&) override
     {
         list->setTransform(&getTransform(), getScale());
         list->setCurrentObject(this);

@@ -78,6 +78,18 @@ std::string trianglesElement(const std::string& indices, std::int32_t count)
     return "<triangles count=\"" + std::to_string(count) +
            "\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><p>" + indices + "</p></triangles>";
 }
+
+/// The node's first mesh with its one frame of geometry read, ready to load
+/// its skin; null when that mesh has no skin.
+ColladaAppMesh* sampledSkin(ColladaAppNode& node)
+{
+    auto* mesh = static_cast<ColladaAppMesh*>(node.getMesh(0));
+    if (!mesh->isSkinned())
+        return nullptr;
+    mesh->sampleGeometry(-1.0f, MatrixF(true));
+    mesh->pointsPerFrame = std::int32_t(mesh->points.size());
+    return mesh;
+}
 } // namespace
 
 TEST_F(ColladaNodeMeshTest, TopNodesTakeUnitAndUpAxisAndChildrenComposeOnThem)
@@ -300,10 +312,8 @@ TEST_F(ColladaNodeMeshTest, SkinsKeepTheSixteenLargestInfluences)
         nullptr);
     const domLibrary_visual_scenes* library = mDocument.root()->getLibrary_visual_scenes_array()[0];
     ColladaAppNode node(library->getVisual_scene_array()[0]->getNode_array()[20], nullptr);
-    auto* mesh = static_cast<ColladaAppMesh*>(node.getMesh(0));
-    ASSERT_TRUE(mesh->isSkinned());
-    mesh->sampleGeometry(-1.0f, MatrixF(true));
-    mesh->pointsPerFrame = std::int32_t(mesh->points.size());
+    ColladaAppMesh* mesh = sampledSkin(node);
+    ASSERT_NE(mesh, nullptr);
 
     test::LogCapture log;
     mesh->loadSkinWeights();
@@ -530,4 +540,105 @@ TEST_F(ColladaNodeMeshTest, MorphWeightsShortOfTheTargetsCountAsZero)
     // Relative: the base plus half of the first target; the second adds nothing.
     for (const Point3F& p : mesh->points)
         EXPECT_FLOAT_EQ(p.z, 6.0f);
+}
+
+// A frame whose source geometry cannot be found or read says why, naming the
+// mesh or the geometry, and leaves the mesh without points.
+TEST_F(ColladaNodeMeshTest, AFrameWithoutItsSourceGeometrySaysWhy)
+{
+    const std::string geometry = "<library_geometries><geometry id=\"g\"><mesh>" + positionsSource("pos", 3) +
+                                 "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#pos\"/></vertices>" +
+                                 trianglesElement("0 1 2", 1) +
+                                 "</mesh></geometry><geometry id=\"flat\"><mesh>" + positionsSource("fp", 3) +
+                                 "<vertices id=\"fv\"><input semantic=\"POSITION\" source=\"#fp\"/></vertices>"
+                                 "</mesh></geometry></library_geometries>";
+    const std::string joints =
+        "<source id=\"jn\"><Name_array id=\"jn-a\" count=\"1\">J0</Name_array><technique_common><accessor "
+        "source=\"#jn-a\" count=\"1\"><param name=\"JOINT\" type=\"name\"/></accessor></technique_common>"
+        "</source><joints><input semantic=\"JOINT\" source=\"#jn\"/></joints>";
+    const std::string morphOf =
+        "<morph source=\"#g\" method=\"RELATIVE\"><source id=\"mt\"><IDREF_array id=\"mt-a\" count=\"1\">flat"
+        "</IDREF_array><technique_common><accessor source=\"#mt-a\" count=\"1\"><param name=\"IDREF\" "
+        "type=\"IDREF\"/></accessor></technique_common></source><source id=\"mw\"><float_array id=\"mw-a\" "
+        "count=\"1\">0.5</float_array><technique_common><accessor source=\"#mw-a\" count=\"1\"><param "
+        "name=\"WEIGHT\" type=\"float\"/></accessor></technique_common></source><targets><input "
+        "semantic=\"MORPH_TARGET\" source=\"#mt\"/><input semantic=\"MORPH_WEIGHT\" source=\"#mw\"/>"
+        "</targets></morph>";
+    struct Case
+    {
+        const char* what;
+        std::string controllers;
+        const char* url;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"the url names a geometry", "", "#g", "Warning: Failed to find <controller> element for n"},
+        {"a skin over a controller without a morph",
+         "<controller id=\"inner\"><skin source=\"#g\">" + joints +
+             "</skin></controller><controller id=\"c\"><skin source=\"#inner\">" + joints +
+             "</skin></controller>",
+         "#c", "Warning: Failed to find source geometry for n"},
+        {"a skin over a node",
+         "<controller id=\"c\"><skin source=\"#J0\">" + joints + "</skin></controller>", "#c",
+         "Warning: Unsupported geometry type '<node>' for n"},
+        {"a morph target without the base's primitives", "<controller id=\"c\">" + morphOf + "</controller>",
+         "#c", "Error: Failed to get vertex data for flat. Primitives do not match base geometry."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string controllers =
+            c.controllers.empty() ? "" : "<library_controllers>" + c.controllers + "</library_controllers>";
+        test::ColladaTestDocument document;
+        ASSERT_NE(document.open(geometry + controllers +
+                                scene("<node id=\"J0\" sid=\"J0\"/><node id=\"n\"><instance_controller url=\"" +
+                                      std::string(c.url) + "\"/></node>")),
+                  nullptr);
+        const domLibrary_visual_scenes* library = document.root()->getLibrary_visual_scenes_array()[0];
+        test::LogCapture log;
+        ColladaAppNode node(library->getVisual_scene_array()[0]->getNode_array()[1], nullptr);
+        ASSERT_GT(node.getMeshCount(), 0);
+        auto* mesh = static_cast<ColladaAppMesh*>(node.getMesh(0));
+        mesh->sampleGeometry(-1.0f, MatrixF(true));
+        // The whole line, through the warning or the error slot.
+        EXPECT_TRUE(log.contains(c.message)) << c.message;
+    }
+}
+
+// A joint that names no node is bound to the mesh's own node, and the warning
+// names both the joint and that node.
+TEST_F(ColladaNodeMeshTest, AJointWithoutItsNodeFallsBackToTheMeshNode)
+{
+    ASSERT_NE(
+        mDocument.open(
+            "<library_geometries><geometry id=\"g\"><mesh>" + positionsSource("pos", 3) +
+            "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#pos\"/></vertices>" +
+            trianglesElement("0 1 2", 1) +
+            "</mesh></geometry></library_geometries><library_controllers><controller id=\"c\"><skin source=\"#g\">"
+            "<source id=\"jn\"><Name_array id=\"jn-a\" count=\"2\">J0 Gone</Name_array><technique_common>"
+            "<accessor source=\"#jn-a\" count=\"2\"><param name=\"JOINT\" type=\"name\"/></accessor>"
+            "</technique_common></source><source id=\"w\"><float_array id=\"w-a\" count=\"1\">1</float_array>"
+            "<technique_common><accessor source=\"#w-a\" count=\"1\"><param name=\"WEIGHT\" type=\"float\"/>"
+            "</accessor></technique_common></source><joints><input semantic=\"JOINT\" source=\"#jn\"/></joints>"
+            "<vertex_weights count=\"3\"><input semantic=\"JOINT\" source=\"#jn\" offset=\"0\"/>"
+            "<input semantic=\"WEIGHT\" source=\"#w\" offset=\"1\"/><vcount>1 1 1</vcount><v>0 0 1 0 0 0</v>"
+            "</vertex_weights></skin></controller></library_controllers>" +
+            scene("<node id=\"J0\" sid=\"J0\"/><node id=\"n\"><instance_controller url=\"#c\"/></node>")),
+        nullptr);
+    const domLibrary_visual_scenes* library = mDocument.root()->getLibrary_visual_scenes_array()[0];
+    const domNode* meshNode = library->getVisual_scene_array()[0]->getNode_array()[1];
+    ColladaAppNode node(meshNode, nullptr);
+    ColladaAppMesh* mesh = sampledSkin(node);
+    ASSERT_NE(mesh, nullptr);
+
+    test::LogCapture log;
+    mesh->loadSkinWeights();
+    EXPECT_TRUE(log.contains("Warning: Failed to find bone 'Gone', defaulting to instance_controller parent node 'n'"));
+    EXPECT_FALSE(log.contains("Warning: Failed to find bone 'J0', defaulting to instance_controller parent node 'n'"));
+    ASSERT_EQ(mesh->bones.size(), 2u);
+    EXPECT_EQ(static_cast<ColladaAppNode*>(mesh->bones[0])->element(),
+              library->getVisual_scene_array()[0]->getNode_array()[0]);
+    EXPECT_EQ(static_cast<ColladaAppNode*>(mesh->bones[1])->element(), meshNode);
+    for (AppNode* bone : mesh->bones)
+        delete bone;
 }

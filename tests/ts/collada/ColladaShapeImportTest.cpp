@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -317,6 +319,47 @@ TEST_F(ColladaShapeImportTest, ChangedConstructorOptionsMakeTheCacheStale)
     }
     // The defaults keep no record.
     EXPECT_FALSE(fs::exists(mRoot / "scene.cached.options"));
+}
+
+TEST_F(ColladaShapeImportTest, AnOptionsRecordOfTheEarlierLayoutKeepsItsCache)
+{
+    writeScene("scene.dae");
+    test::writeFile(mRoot / "scene.cs", "singleton TSShapeConstructor(SceneDaeRecord)\n{\n"
+                                        "   baseShape = \"./scene.dae\";\n   unit = \"2\";\n};\n");
+    const std::string script = full("scene.cs");
+    const char* argv[] = {"exec", script.c_str()};
+    Con::executeFunctionTexts(2, argv);
+    delete import("scene.dae");
+    const fs::path record = mRoot / "scene.cached.options";
+    std::ifstream in(record, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    // The record ends with the last value of the options.
+    const std::string last = "forceUpdateMaterials = 0\nreserved = 0\n";
+    ASSERT_GE(text.size(), last.size());
+    EXPECT_EQ(text.substr(text.size() - last.size()), last);
+
+    struct Case
+    {
+        const char* label;
+        std::string record;
+        bool imports;
+    };
+    const std::string earlier = text.substr(0, text.size() - std::strlen("reserved = 0\n"));
+    const Case cases[] = {
+        {"as written", text, false},
+        {"the earlier layout, without the last line", earlier, false},
+        {"another last value", earlier + "reserved = 5\n", true},
+    };
+    for (const Case& c : cases)
+    {
+        test::writeFile(record, c.record);
+        test::LogCapture log;
+        TSShape* shape = import("scene.dae");
+        EXPECT_NE(shape, nullptr) << c.label;
+        EXPECT_EQ(imported(log, "scene.cached.dts"), c.imports) << c.label;
+        delete shape;
+    }
 }
 
 TEST_F(ColladaShapeImportTest, AShapeFromTheCacheRunsItsMaterialsScript)

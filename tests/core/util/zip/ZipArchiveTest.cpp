@@ -241,7 +241,7 @@ TEST_F(ZipArchiveTest, DamagedArchivesAreRefused)
     {
         const char* what;
         void (*damage)(Bytes&, std::size_t end, std::size_t central);
-        const char* message; // printed whatever the verbose setting
+        const char* message; // printed whatever the verbose setting; null: nothing is printed unless verbose
     };
     const Case cases[] = {
         {"no end record", [](Bytes& b, std::size_t, std::size_t) { b.erase(b.end() - 10, b.end()); },
@@ -284,10 +284,28 @@ TEST_F(ZipArchiveTest, DamagedArchivesAreRefused)
         {
             EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, c.message)) << c.what;
         }
+        else
+        {
+            EXPECT_TRUE(log.lines().empty()) << c.what;
+        }
         // Whatever was read before the damage stays usable and bounded.
         for (const std::string& member : mMembers)
             readMember(archive, member.c_str());
         archive.closeArchive();
+    }
+
+    // An archive without an end record is refused without a word, even when
+    // verbose.
+    {
+        Bytes cut = good;
+        cut.erase(cut.end() - 10, cut.end());
+        MemStream stream(std::uint32_t(cut.size()), cut.data(), true, false);
+        Zip::verboseSetting() = true;
+        test::LogCapture log;
+        ZipArchive archive;
+        EXPECT_FALSE(archive.openArchive(&stream, Mode::Read));
+        EXPECT_TRUE(log.lines().empty());
+        Zip::verboseSetting() = false;
     }
 
     // The multi-disk refusal speaks only when verbose.
