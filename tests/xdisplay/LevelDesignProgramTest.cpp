@@ -105,7 +105,8 @@ struct TerrainFile
 /// ROW opens the menu whose title lies at (TITLEX, 9) and clicks its row;
 /// row LIST ROW clicks a row of the terrain panel's list; stroke X Y drags
 /// the pointer 40 pixels to the right from the point with the button held;
-/// field NAME types a text into the selected object's inspector row.
+/// field NAME TEXT types a text into the selected object's inspector row,
+/// fieldto NAME TEXT LINE until the watch reports the line.
 std::string driveSteps()
 {
     return ". ./driveFunctions.sh\n" + test::xdisplayDragFunctions() +
@@ -130,6 +131,13 @@ std::string driveSteps()
            "  set -- $(grep -a \"^at IE_GuiTextEditCtrl_[0-9]*_$1_Field \" out.txt | tail -1 | cut -d' ' -f3-) \"$2\"\n"
            "  [ -z \"$4\" ] && { echo \"drive: no inspector row\"; return 1; }\n"
            "  clickat $(($1 + 12)) $(($2 + $4 / 2)); key ctrl+a; typetext \"$5\"; key Return\n"
+           "}\n"
+           // (typed again should a busy machine have lost a key of it)
+           "fieldto() {\n"
+           "  for t in 1 2 3; do\n"
+           "    field $1 \"$2\"; for j in $(seq 80); do seen \"$3\" && return 0; sleep 0.1; done\n"
+           "  done\n"
+           "  echo \"drive: no \\\"$3\\\"\"; return 1\n"
            "}\n";
 }
 
@@ -402,8 +410,8 @@ TEST(LevelDesignProgram, ANewLevelBuiltByHandSavedAsAnotherReopensAndPlays)
             "  clickat $(($1 + 5)) $(($2 + g * 11 + 5)); sleep 0.5\n"
             "  clickat $(($1 + 40)) $(($2 + (g + 1) * 11 + 5))\n"
             "  await 'Level editor - made WaterBlock'; sleep 1\n"
-            "  field position '6 -20 0.3'; await 'value selected WaterBlock 6 -20 0.3'\n"
-            "  field scale '12 8 1'; await 'value selected WaterBlock 6 -20 0.3 12 8 1'\n"
+            "  fieldto position '6 -20 0.3' 'value selected WaterBlock 6 -20 0.3'\n"
+            "  fieldto scale '12 8 1' 'value selected WaterBlock 6 -20 0.3 12 8 1'\n"
             // A click on the sky leaves nothing selected.
             "  clickat 530 60; awaitvalue selection ''\n"
             // File ▸ Save Level As.
