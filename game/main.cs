@@ -282,6 +282,10 @@ function runPlayScript()
 
 function onExit()
 {
+   // The files of the level editor's new terrains and forests that no saved
+   // level names.
+   if (isFunction("levelEditorForgetNewFiles"))
+      levelEditorForgetNewFiles();
    echo("Vorlith - goodbye.");
 }
 

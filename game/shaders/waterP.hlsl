@@ -50,7 +50,8 @@ float4 main( ConnectData IN,
              uniform float3 distortionParams : register(C14),
              uniform float reflectivity : register(C15),
              uniform float4 foamParams : register(C16),
-             uniform float4 rtParamsprepassTex : register(C17) ) : COLOR0
+             uniform float4 rtParams2 : register(C17),
+             uniform float4 rtParams5 : register(C18) ) : COLOR0
 {
    // The ripples bend the surface's normal; overall magnitude scales them.
    float2 bend = rippleTurn( tex2D( bumpMap, IN.rippleUV01.xy ).xyz, rippleMat[0] ) * rippleMagnitude.x +
@@ -62,7 +63,13 @@ float4 main( ConnectData IN,
    float3 toEye = eyePosWorld - IN.worldPos;
    float eyeDist = length( toEye );
    toEye /= max( eyeDist, 0.0001 );
+   // The reflection is drawn for this view alone; the picture behind the
+   // surface and the depth are of the whole target the view draws into,
+   // which may hold more than the view (an editor's panels beside it).
    float2 screen = IN.posScreen.xy / IN.posScreen.w * float2( 0.5, -0.5 ) + 0.5;
+#ifndef BASIC_LIGHTING
+   float2 behindUV = viewportCoordToRenderTarget( IN.posScreen, rtParams2 );
+#endif
    // Distortion grows from where the surface meets the near plane and
    // stops at its end distance.
    float distortScale = saturate( ( eyeDist - distortionParams.x ) / max( distortionParams.y, 0.001 ) );
@@ -73,7 +80,7 @@ float4 main( ConnectData IN,
    // Seen from below, the surface lets the world above through, tinted.
    float4 above = float4( baseColor.rgb, 1.0 );
 #ifndef BASIC_LIGHTING
-   above = tex2D( refractBuff, screen + distortion );
+   above = tex2D( refractBuff, behindUV + distortion );
 #endif
    float3 colour = lerp( above.rgb, body, 0.5 );
    return hdrEncode( float4( colour, 1.0 ) );
@@ -99,11 +106,11 @@ float4 main( ConnectData IN,
    return hdrEncode( float4( colour, saturate( alpha + specular ) ) );
 #else
    // What lies under the surface, fogged by the water between.
-   float2 depthUV = viewportCoordToRenderTarget( IN.posScreen, rtParamsprepassTex );
+   float2 depthUV = viewportCoordToRenderTarget( IN.posScreen, rtParams5 );
    float sceneDepth = prepassUncondition( prepassTex, depthUV + distortion ).w * farPlaneDist;
    float waterDepth = max( sceneDepth - IN.posScreen.w, 0.0 );
    float fog = 1.0 - exp( -fogParams.x * max( waterDepth - fogParams.y, 0.0 ) * 4.0 );
-   float3 refraction = tex2D( refractBuff, screen + distortion * saturate( waterDepth ) ).rgb;
+   float3 refraction = tex2D( refractBuff, behindUV + distortion * saturate( waterDepth ) ).rgb;
    // Ground under shallow water looks wet: darker down to the wet depth.
    refraction *= lerp( 1.0, wetnessParams.y, saturate( waterDepth / max( wetnessParams.x, 0.001 ) ) );
    float3 under = lerp( refraction, body, saturate( fog ) );

@@ -20,8 +20,7 @@ function levelEditorBuildCreator()
    %tree.addItem(%lights, "Spot Light", "SpotLight range 10");
    %tree.addItem(%lights, "Sun", "Sun elevation 50 castShadows 1");
    %environment = %tree.addGroup(0, "Environment", "");
-   %tree.addItem(%environment, "Water Block", "WaterBlock rippleTex art/water/ripples foamTex art/water/foam " @
-                 "depthGradientTex art/water/depthColour");
+   %tree.addItem(%environment, "Water Block", "WaterBlock");
    %tree.addItem(%environment, "Scatter Sky", "ScatterSky");
    %tree.addItem(%environment, "Sky Box", "SkyBox material SkyBoxMaterial");
    %tree.addItem(%environment, "Forest", "Forest");
@@ -187,6 +186,9 @@ function levelEditorCreateObject(%value, %point)
    %action = new MECreateUndoAction() { actionName = "Create " @ %class; };
    %action.addObject(%object);
    %action.addToManager(EUndoManager);
+   // A new terrain's or forest's file is the editor's until a saved level
+   // names it.
+   levelEditorMadeNewFile(%object);
    EWorldEditor.isDirty = true;
    echo("Level editor - made " @ %class @ " " @ %object.getId());
    EWorldEditorStatusBarInfo.setText("Made " @ levelEditorObjectLabel(%object));
@@ -240,6 +242,74 @@ function levelEditorNewTerrainBlock(%value)
       %name = "Terrain" @ %i;
    %terrain = TerrainBlock::createNew(%name, 256, %material, false);
    return %terrain ? %terrain : 0;
+}
+
+// ---- What new water and roads look like ----------------------------------------
+// A body of water or a road the editor makes takes the look of the game's
+// own (the showcase's pond, river and road): coloured, rippling and
+// mirroring as they do, where the classes' defaults would leave a flat blue
+// fill without ripples.
+
+function levelEditorNewWaterBlock(%value)
+{
+   %water = new WaterBlock()
+   {
+      gridElementSize = 0.5;
+      baseColor = "25 70 85 255";
+      underwaterColor = "20 60 80 200";
+      fullReflect = true;
+      useOcclusionQuery = false;
+      reflectivity = 0.8;
+      fresnelBias = 0.5;
+      reflectTexSize = 512;
+      clarity = 0.5;
+      waterFogDensity = 0.4;
+      rippleTex = "art/water/ripples";
+      foamTex = "art/water/foam";
+      depthGradientTex = "art/water/depthColour";
+      rippleDir[0] = "0 1";
+      rippleDir[1] = "0.7 0.7";
+      rippleDir[2] = "-0.5 0.86";
+      rippleSpeed[0] = "0.06";
+      rippleSpeed[1] = "0.08";
+      rippleSpeed[2] = "0.04";
+      rippleTexScale[0] = "3 3";
+      rippleTexScale[1] = "2 2";
+      rippleTexScale[2] = "5 5";
+      overallRippleMagnitude = 0.3;
+   };
+   if (isObject(%water))
+      levelEditorSetFields(%water, %value);
+   return %water;
+}
+
+// The river editor asks its script for each new river.
+function levelEditorNewRiver()
+{
+   return new River()
+   {
+      baseColor = "30 75 95 255";
+      cubemap = SkyBoxCubemap;
+      reflectivity = 0.6;
+      rippleTex = "art/water/ripples";
+      foamTex = "art/water/foam";
+      depthGradientTex = "art/water/depthColour";
+      rippleDir[0] = "1 0";
+      rippleDir[1] = "0.8 0.6";
+      rippleSpeed[0] = "0.2";
+      rippleSpeed[1] = "0.15";
+      rippleTexScale[0] = "4 4";
+      rippleTexScale[1] = "3 3";
+      overallRippleMagnitude = 0.3;
+      SubdivideLength = 4;
+   };
+}
+
+// The decal road editor makes its roads itself, with the game's road
+// material; the rest of the look follows once it is made.
+function levelEditorLookOfDecalRoad(%road)
+{
+   %road.textureLength = 6;
 }
 
 datablock MissionMarkerData(LevelEditorMarkerData) { shapeFile = "art/shapes/markers/spawnMarker.dts"; };

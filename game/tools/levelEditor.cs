@@ -44,6 +44,17 @@ function levelEditorMakeOnce()
 {
    if (isObject(LevelEditorGui))
       return true;
+   // What the editor keeps outlives the level shown: none of it goes into
+   // the level's groups (which a level left deletes).
+   %group = $instantGroup;
+   $instantGroup = "";
+   %made = levelEditorMake();
+   $instantGroup = %group;
+   return %made;
+}
+
+function levelEditorMake()
+{
    if (!isObject(EUndoManager))
       new UndoManager(EUndoManager) { numLevels = 200; };
    if (!isObject(LevelEditorGizmos))
@@ -114,16 +125,25 @@ function openLevelEditor()
    EditorCameraKeys.push();
    levelEditorChoose($LevelEditor::tool $= "" ? "World" : $LevelEditor::tool);
    echo("Level editor - editing " @ $Server::MissionFile);
+   // In red: the level lacks what its setup script would have made.
+   if ($Game::missingSetup !$= "")
+   {
+      EWorldEditorStatusBarInfo.setProfile(EditorErrorTextProfile);
+      EWorldEditorStatusBarInfo.setText("No setup script " @ $Game::missingSetup);
+   }
    return true;
 }
 
 // Opens the editor once the level has reached the program's own client
-// (its control object is set when the datablocks are through): the views
-// look through the client's camera. Gives up after a minute.
+// (its control object is set when the datablocks are through, or its
+// objects have all arrived): the views look through the editor's camera,
+// which starts at the client's. Gives up after a minute.
 function openLevelEditorWhenShown(%tries)
 {
    %control = isObject(LocalClient) ? LocalClient.getControlObject() : 0;
-   if (isObject(%control))
+   // A level whose camera could not be made (its setup script missing)
+   // never gets one: the editor opens once its objects have arrived.
+   if (isObject(%control) || (isObject(LocalClientConnection) && LocalClientConnection.levelArrived))
       return openLevelEditor();
    if (%tries >= 1200)
    {
@@ -193,8 +213,27 @@ function levelEditorPlaceCamera()
    %from = LocalClient.getControlObject();
    if (isObject(%from) && %from != EditorCamera.getId())
       EditorCamera.setTransform(%from.getTransform());
+   else if (!isObject(%from))
+      EditorCamera.setTransform(levelEditorFirstView());
    EditorCamera.setFlyMode();
    LocalClient.setControlObject(EditorCamera);
+}
+
+// Without a camera of the level's own the editor's starts south of the
+// terrain's middle (the origin without one), looking down at it.
+function levelEditorFirstView()
+{
+   %centre = "0 0 0";
+   %terrain = levelEditorFindOfClass(MissionGroup, "TerrainBlock");
+   if (isObject(%terrain))
+   {
+      %box = %terrain.getWorldBox();
+      %x = (getWord(%box, 0) + getWord(%box, 3)) / 2;
+      %y = (getWord(%box, 1) + getWord(%box, 4)) / 2;
+      // The height over the terrain's foot.
+      %centre = %x SPC %y SPC (getTerrainHeight(%x SPC %y) + getWord(%terrain.position, 2));
+   }
+   return VectorAdd(%centre, "0 -40 25") SPC "1 0 0 0.55";
 }
 
 // ---- Choosing an editor -----------------------------------------------------
@@ -216,9 +255,10 @@ function levelEditorChoose(%name)
    }
    LevelEditorToolCaption.setText($LevelEditor::toolCaption[%name]);
    EWorldEditorStatusBarInfo.setProfile(EditorTextProfile);
+   // The caption until the editor entered says more.
+   EWorldEditorStatusBarInfo.setText($LevelEditor::toolCaption[%name]);
    call("levelEditorEnter" @ %name);
    %view.makeFirstResponder(true);
-   EWorldEditorStatusBarInfo.setText($LevelEditor::toolCaption[%name]);
    return true;
 }
 
@@ -234,7 +274,7 @@ function levelEditorLeaveTool()
 function levelEditorShowList(%list)
 {
    foreach$ (%name in "LevelEditorCreatorScroll LevelEditorObjectScroll LevelEditorBrushScroll " @
-                      "LevelEditorMissionAreaMap")
+                      "LevelEditorMissionAreaMap LevelEditorTerrainPanel")
       %name.setVisible(%name $= %list);
    %tabs = %list $= "LevelEditorCreatorScroll" || %list $= "LevelEditorObjectScroll";
    LevelEditorCreatorTab.setVisible(%tabs);
@@ -286,10 +326,12 @@ function levelEditorBuildMenus()
    // The rows of the choices in force carry the check mark.
    %bar.setCheckmarkBitmapIndex(0);
    %bar.addMenu("File", 1);
-   editorMenuItem(%bar, "File", "Save Level", 1, "ctrl s", "levelEditorSave");
-   %bar.addMenuItem("File", "-", 2);
-   editorMenuItem(%bar, "File", "Play Level", 3, "", "closeLevelEditor");
-   editorMenuItem(%bar, "File", "Quit", 4, "", "quit");
+   editorMenuItem(%bar, "File", "New Level", 1, "", "levelEditorNewLevel");
+   editorMenuItem(%bar, "File", "Save Level", 2, "ctrl s", "levelEditorSave");
+   editorMenuItem(%bar, "File", "Save Level As", 3, "", "levelEditorSaveAs");
+   %bar.addMenuItem("File", "-", 4);
+   editorMenuItem(%bar, "File", "Play Level", 5, "", "closeLevelEditor");
+   editorMenuItem(%bar, "File", "Quit", 6, "", "quit");
    %bar.addMenu("Edit", 2);
    editorMenuItem(%bar, "Edit", "Undo", 1, "ctrl z", "levelEditorUndo");
    editorMenuItem(%bar, "Edit", "Redo", 2, "ctrl y", "levelEditorRedo");
@@ -412,18 +454,29 @@ function levelEditorInspectMeshes()
 function levelEditorCut()
 {
    EWorldEditor.cutSelection();
+   levelEditorTidyNewFiles();
    levelEditorShowSelectionCount();
 }
 function levelEditorCopy() { EWorldEditor.copySelection(); }
-function levelEditorPaste() { EWorldEditor.pasteSelection(); }
+// A terrain or forest cut and pasted back finds its file.
+function levelEditorPaste()
+{
+   levelEditorPutBackNewFiles();
+   EWorldEditor.pasteSelection();
+   levelEditorTidyNewFiles();
+}
 
 // ---- Undo, redo and saving --------------------------------------------------
 
+// An undo or a redo may take a new terrain or forest out of the level or
+// bring one back: the files of those out of it are set aside meanwhile.
 function levelEditorUndo()
 {
    if (EUndoManager.getUndoCount() == 0)
       return;
+   levelEditorPutBackNewFiles();
    EUndoManager.undo();
+   levelEditorTidyNewFiles();
    levelEditorRefreshInspector();
 }
 
@@ -431,7 +484,9 @@ function levelEditorRedo()
 {
    if (EUndoManager.getRedoCount() == 0)
       return;
+   levelEditorPutBackNewFiles();
    EUndoManager.redo();
+   levelEditorTidyNewFiles();
    levelEditorRefreshInspector();
 }
 
@@ -439,10 +494,13 @@ function levelEditorRedo()
 // the terrains' heights and layers, the forests' trees and the decals. It
 // says "saved" only when every one of them is written; what could not be
 // written is named in the log, and in a box on the screen that says what
-// was kept.
-function levelEditorSave()
+// was kept. The comments of the level file stay (those of %from, the file
+// the level came from, when it is saved under a new name).
+function levelEditorSave(%from)
 {
    %file = $Server::MissionFile;
+   if (%from $= "")
+      %from = %file;
    if (%file $= "" || !isObject(MissionGroup))
    {
       error("Level editor - nothing to save");
@@ -457,11 +515,11 @@ function levelEditorSave()
       fileDelete(%copy);
    levelEditorHoldClocks(MissionGroup, false);
    %copied = MissionGroup.save(%copy);
+   // Comments that cannot be carried are lost, not the level.
+   if (%copied && isFile(%from) && !carryScriptComments(%from, %copy))
+      warn("Level editor - the comments of " @ %from @ " could not be kept");
    if (%copied)
-   {
-      fileDelete(%file);
-      %saved = MissionGroup.save(%file);
-   }
+      %saved = fileCopy(%copy, %file);
    levelEditorHoldClocks(MissionGroup, isLevelEditorOpen());
    if (!%copied)
    {
@@ -495,6 +553,7 @@ function levelEditorSave()
       levelEditorSaveFailed(%trouble);
       return false;
    }
+   levelEditorNewFilesSaved();
    EWorldEditor.isDirty = false;
    echo("Level editor - saved " @ %file);
    EWorldEditorStatusBarInfo.setProfile(EditorTextProfile);

@@ -92,9 +92,11 @@ function EWorldEditor::onMultiSelect(%this, %set, %added)
    levelEditorShowSelectionCount();
 }
 
+// Also raised for a selected object that was deleted (the undo of its
+// making): the inspector may hold nothing by then.
 function EWorldEditor::onUnSelect(%this, %object)
 {
-   if (LevelEditorInspector.getInspectObject(0) == %object)
+   if (LevelEditorInspector.getNumInspectObjects() > 0 && LevelEditorInspector.getInspectObject(0) == %object)
       levelEditorInspect(0);
    levelEditorShowSelectionCount();
 }
@@ -273,6 +275,7 @@ function levelEditorDelete()
             EWorldEditor.isDirty = true;
             levelEditorSay("Deleted " @ %label);
          }
+         levelEditorTidyNewFiles();
          levelEditorShowSelectionCount();
       case "Decal":
          EDecalEditor.deleteSelectedDecal();
@@ -289,36 +292,201 @@ function levelEditorDelete()
 
 // ---- Terrain sculpting and painting ---------------------------------------------
 
+// The sculpting actions the panel's list offers, in its order: the row's
+// name, the terrain editor's action and what the status line says of it.
+$LevelEditor::sculptCount = 0;
+function levelEditorAddSculpt(%name, %action, %says)
+{
+   $LevelEditor::sculptName[$LevelEditor::sculptCount] = %name;
+   $LevelEditor::sculptAction[$LevelEditor::sculptCount] = %action;
+   $LevelEditor::sculptSays[$LevelEditor::sculptCount] = %says;
+   $LevelEditor::sculptCount++;
+}
+levelEditorAddSculpt("Raise", "raiseHeight", "raise the ground");
+levelEditorAddSculpt("Lower", "lowerHeight", "lower the ground");
+levelEditorAddSculpt("Smooth", "smoothHeight", "smooth the ground");
+levelEditorAddSculpt("Flatten", "flattenHeight", "flatten the ground");
+levelEditorAddSculpt("Set Height", "setHeight", "set the ground to the height below");
+levelEditorAddSculpt("Smooth Slope", "smoothSlope", "even out the slopes");
+levelEditorAddSculpt("Noise", "paintNoise", "roughen the ground");
+levelEditorAddSculpt("Drag Height", "brushAdjustHeight", "drag the ground up or down");
+levelEditorAddSculpt("Holes", "setEmpty", "cut holes");
+levelEditorAddSculpt("Fill Holes", "clearEmpty", "fill the holes");
+
+// The brush, kept between the openings of the terrain tools.
+$LevelEditor::brushSize = 9;
+$LevelEditor::brushSoftness = 1;
+
 function levelEditorEnterTerrainSculpt()
 {
-   levelEditorEnterTerrain();
-   ETerrainEditor.setAction("raiseHeight");
-   EWorldEditorStatusBarInfo.setText("Terrain Sculpt: raise the ground");
+   if (!levelEditorEnterTerrain())
+      return;
+   %list = LevelEditorTerrainList;
+   %list.clear();
+   for (%i = 0; %i < $LevelEditor::sculptCount; %i++)
+      %list.addRow(%i, $LevelEditor::sculptName[%i]);
+   LevelEditorSetHeightLabel.setVisible(true);
+   LevelEditorSetHeight.setVisible(true);
+   LevelEditorSetHeight.setText(ETerrainEditor.setHeightVal);
+   %row = $LevelEditor::sculptRow $= "" ? 0 : $LevelEditor::sculptRow;
+   %list.setSelectedRow(%row);
+   levelEditorTerrainListChosen();
 }
 
 function levelEditorEnterTerrainPaint()
 {
-   levelEditorEnterTerrain();
+   if (!levelEditorEnterTerrain())
+      return;
+   LevelEditorSetHeightLabel.setVisible(false);
+   LevelEditorSetHeight.setVisible(false);
+   levelEditorListTerrainMaterials();
    ETerrainEditor.setAction("paintMaterial");
-   // The layer painted: the terrain's first (others are chosen from the
-   // inspector's list of the terrain's materials).
-   if (ETerrainEditor.getMaterialCount() > 0)
-      ETerrainEditor.paintIndex = 0;
-   EWorldEditorStatusBarInfo.setText("Terrain Paint: the terrain's first layer");
+   levelEditorShowBrush();
+   %index = ETerrainEditor.paintIndex;
+   if (%index < 0 || %index >= ETerrainEditor.getMaterialCount())
+      %index = 0;
+   %row = LevelEditorTerrainList.findTextIndex(ETerrainEditor.getMaterialName(%index));
+   LevelEditorTerrainList.setSelectedRow(%row < 0 ? 0 : %row);
+   levelEditorTerrainListChosen();
 }
 
+// The materials a terrain can be painted with: its own, then every other
+// terrain material the game has (painting one of those adds it to the
+// terrain).
+function levelEditorListTerrainMaterials()
+{
+   %list = LevelEditorTerrainList;
+   %list.clear();
+   %names = "";
+   for (%i = 0; %i < ETerrainEditor.getMaterialCount(); %i++)
+   {
+      %name = ETerrainEditor.getMaterialName(%i);
+      %list.addRow(%list.rowCount(), %name);
+      %names = %names TAB %name;
+   }
+   if (isObject(TerrainMaterialSet))
+      for (%i = 0; %i < TerrainMaterialSet.getCount(); %i++)
+      {
+         %name = TerrainMaterialSet.getObject(%i).internalName;
+         if (%name !$= "" && strstr(%names @ "\t", "\t" @ %name @ "\t") < 0)
+         {
+            %list.addRow(%list.rowCount(), %name);
+            %names = %names TAB %name;
+         }
+      }
+}
+
+// The panel's list was clicked (or set): the action, or the material, its
+// row names.
+function levelEditorTerrainListChosen()
+{
+   %row = LevelEditorTerrainList.getSelectedRow();
+   if (%row < 0)
+      return;
+   if ($LevelEditor::tool $= "TerrainSculpt")
+   {
+      $LevelEditor::sculptRow = %row;
+      ETerrainEditor.setAction($LevelEditor::sculptAction[%row]);
+      levelEditorShowBrush();
+      EWorldEditorStatusBarInfo.setText("Terrain Sculpt: " @ $LevelEditor::sculptSays[%row]);
+      return;
+   }
+   if ($LevelEditor::tool !$= "TerrainPaint")
+      return;
+   %name = LevelEditorTerrainList.getRowText(%row);
+   %index = ETerrainEditor.getMaterialIndex(%name);
+   if (%index < 0)
+   {
+      if (!ETerrainEditor.addMaterial(%name))
+      {
+         EWorldEditorStatusBarInfo.setText("Terrain Paint: " @ %name @ " cannot be added to the terrain");
+         return;
+      }
+      %index = ETerrainEditor.getMaterialIndex(%name);
+      EWorldEditor.isDirty = true;
+   }
+   ETerrainEditor.paintIndex = %index;
+   EWorldEditorStatusBarInfo.setText("Terrain Paint: " @ %name);
+}
+
+// The sliders show the brush of the action chosen (each of sculpting and
+// painting keeps its own pressure).
+function levelEditorShowBrush()
+{
+   LevelEditorBrushSize.setValue(getWord(ETerrainEditor.getBrushSize(), 0));
+   LevelEditorBrushPressure.setValue(ETerrainEditor.getBrushPressure());
+   LevelEditorBrushSoftness.setValue(ETerrainEditor.getBrushSoftness());
+   levelEditorShowBrushValues();
+}
+
+function levelEditorShowBrushValues()
+{
+   LevelEditorBrushSizeText.setText(getWord(ETerrainEditor.getBrushSize(), 0));
+   LevelEditorBrushPressureText.setText(mFloatLength(ETerrainEditor.getBrushPressure(), 2));
+   LevelEditorBrushSoftnessText.setText(mFloatLength(ETerrainEditor.getBrushSoftness(), 2));
+}
+
+// A slider let go: the brush takes its value.
+function levelEditorBrushChanged()
+{
+   %size = mRound(LevelEditorBrushSize.getValue());
+   ETerrainEditor.setBrushSize(%size, %size);
+   ETerrainEditor.setBrushPressure(LevelEditorBrushPressure.getValue());
+   ETerrainEditor.setBrushSoftness(LevelEditorBrushSoftness.getValue());
+   $LevelEditor::brushSize = getWord(ETerrainEditor.getBrushSize(), 0);
+   $LevelEditor::brushSoftness = ETerrainEditor.getBrushSoftness();
+   levelEditorShowBrushValues();
+   schedule(0, 0, levelEditorFocusView);
+}
+
+// Whether a text is a plain number (digits with at most one point).
+function levelEditorIsNumber(%text)
+{
+   %points = 0;
+   for (%i = 0; %i < strlen(%text); %i++)
+   {
+      %c = getSubStr(%text, %i, 1);
+      if (%c $= ".")
+         %points++;
+      else if (strstr("0123456789", %c) < 0)
+         return false;
+   }
+   return %text !$= "" && %text !$= "." && %points <= 1;
+}
+
+function levelEditorSetHeightTyped()
+{
+   %text = trim(LevelEditorSetHeight.getText());
+   if (!levelEditorIsNumber(%text) || %text > 2047)
+   {
+      EWorldEditorStatusBarInfo.setText("Terrain Sculpt: the height is a number from 0 to 2047");
+      LevelEditorSetHeight.setText(ETerrainEditor.setHeightVal);
+      return;
+   }
+   ETerrainEditor.setHeightVal = %text;
+   schedule(0, 0, levelEditorFocusView);
+}
+
+// Both terrain tools: the level's terrains attached, the brush set; false,
+// with the reason on the status line, when the level has no terrain.
 function levelEditorEnterTerrain()
 {
-   levelEditorShowList($LevelEditor::list);
+   levelEditorShowList("LevelEditorTerrainPanel");
    ETerrainEditor.attachTerrain();
-   ETerrainEditor.setBrushType("ellipse");
-   ETerrainEditor.setBrushSize(9, 9);
-   ETerrainEditor.setBrushPressure(1);
-   ETerrainEditor.setBrushSoftness(1);
-   ETerrainEditor.adjustHeightVal = 4;
    %terrain = ETerrainEditor.getActiveTerrain();
-   if (isObject(%terrain))
-      levelEditorInspect(%terrain);
+   if (!isObject(%terrain))
+   {
+      LevelEditorTerrainList.clear();
+      EWorldEditorStatusBarInfo.setText($LevelEditor::toolCaption[$LevelEditor::tool] @
+                                        ": the level has no terrain");
+      return false;
+   }
+   ETerrainEditor.setBrushType("ellipse");
+   ETerrainEditor.setBrushSize($LevelEditor::brushSize, $LevelEditor::brushSize);
+   ETerrainEditor.setBrushSoftness($LevelEditor::brushSoftness);
+   ETerrainEditor.adjustHeightVal = 4;
+   levelEditorInspect(%terrain);
+   return true;
 }
 
 function levelEditorLeaveTerrainSculpt()
@@ -416,23 +584,18 @@ function levelEditorLeaveRiver()
 {
 }
 
-// The river editor asks its script for each new river: it ripples and
-// foams with the game's water pictures.
+// The river editor asks its script for each new river: it looks as the
+// game's rivers do.
 function ERiverEditor::createRiver(%this)
 {
-   return new River()
-   {
-      rippleTex = "art/water/ripples";
-      foamTex = "art/water/foam";
-      depthGradientTex = "art/water/depthColour";
-   };
+   return levelEditorNewRiver();
 }
 
 // What the road editors say of their selections and modes.
 function ERoadEditor::onRoadSelected(%this, %road) { levelEditorInspect(%road); }
 function ERoadEditor::onNodeSelected(%this, %node) { levelEditorRefreshInspector(); }
 function ERoadEditor::onNodeModified(%this, %node) { levelEditorRefreshInspector(); }
-function ERoadEditor::onRoadCreation(%this) {}
+function ERoadEditor::onRoadCreation(%this) { levelEditorLookOfDecalRoad(%this.getSelectedRoad()); }
 function ERoadEditor::paletteSync(%this, %mode) {}
 function EMeshRoadEditor::onRoadSelected(%this, %road) { levelEditorInspect(%road); }
 function EMeshRoadEditor::onNodeSelected(%this, %node) { levelEditorRefreshInspector(); }
@@ -518,6 +681,7 @@ function levelEditorForest()
    // Without a planting file the forest makes one beside the level.
    %forest = new Forest(theForest);
    MissionGroup.add(%forest);
+   levelEditorMadeNewFile(%forest);
    return %forest;
 }
 

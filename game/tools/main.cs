@@ -11,6 +11,7 @@
 exec("./profiles.cs");
 exec("./levelEditor.cs");
 exec("./levelEditorTools.cs");
+exec("./levelFiles.cs");
 exec("./creator.cs");
 exec("./guiEditor.cs");
 exec("./shapePreview.cs");

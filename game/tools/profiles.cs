@@ -33,6 +33,14 @@ new GuiControlProfile(EditorTreeProfile : GuiDefaultProfile) { modal = true; opa
 new GuiControlProfile(EditorCreatorProfile : EditorTreeProfile) { fontSize = 11; };
 // A tree view draws its lines and buttons from its profile's pictures.
 new GuiControlProfile(EditorTreeViewProfile : EditorTreeProfile) { bitmap = "tools/gui/images/treeView"; };
+// The terrain tools' panel: dark names and the sliders' lines on light grey.
+new GuiControlProfile(EditorToolPanelProfile : GuiDefaultProfile) { opaque = true; border = 1;
+   fillColor = "214 214 218 255"; borderColor = "70 70 76 255"; };
+new GuiControlProfile(EditorToolTextProfile : GuiDefaultProfile) { modal = false; fontSize = 14;
+   fontColor = "30 30 30 255"; };
+new GuiControlProfile(EditorSliderProfile : GuiDefaultProfile) { modal = true; fontSize = 11;
+   fontColor = "30 30 30 255"; fillColor = "170 175 190 255"; fillColorHL = "190 200 230 255";
+   borderColor = "90 90 100 255"; };
 // The list of the level's objects takes the keys: its arrows walk it, and a
 // name is typed over a row's.
 new GuiControlProfile(EditorObjectTreeProfile : EditorTreeViewProfile) { canKeyFocus = true; opaque = true;
@@ -40,6 +48,8 @@ new GuiControlProfile(EditorObjectTreeProfile : EditorTreeViewProfile) { canKeyF
 new GuiControlProfile(EditorButtonProfile : GuiDefaultProfile) { opaque = true; border = 1; fontSize = 14;
    justify = "center"; fillColor = "70 70 78 255"; fillColorHL = "95 100 120 255"; fillColorNA = "50 50 54 255";
    fontColor = "230 230 230 255"; borderColor = "100 100 110 255"; };
+// Under a dialog the editor takes no clicks.
+new GuiControlProfile(EditorDialogBackProfile : GuiDefaultProfile) { opaque = false; border = 0; modal = true; };
 new GuiControlProfile(EditorWindowProfile : EditorPanelProfile) { fontSize = 14; fontColor = "230 230 230 255";
    border = 1; borderColor = "120 120 130 255"; };
 

@@ -228,7 +228,8 @@ void ProcessedCustomMaterial::applyTextureStages(SceneRenderState* state, const 
         if (reg < 0)
             continue;
         const auto unit = static_cast<std::uint32_t>(reg);
-        if (bindSceneTexture(kind, unit, sceneData))
+        if (bindSceneTexture(kind, unit, sceneData, unit < 16 ? data->handles.rtParamsHandles[unit] : nullptr,
+                             buffer))
             continue;
         switch (kind)
         {

@@ -406,8 +406,38 @@ bool ProcessedMaterial::lightManagerClaims(SceneRenderState* state, const Materi
     return manager && manager->bindLightTexture(sceneData, kind, unit, buffer, handles);
 }
 
+namespace
+{
+/// The viewport drawn into as a share of the back buffer's copy (the whole
+/// target, possibly scaled), with the Direct3D 9 half texel of the copy: a
+/// view that fills only part of the canvas reads what lies behind it.
+void setBackBufferViewport(GFXShaderConstHandle* rtParams, GFXShaderConstBuffer* buffer,
+                           const GFXTextureObject* copy)
+{
+    GFXDevice* device = GFXDevice::get();
+    GFXTarget* target = device ? device->getActiveRenderTarget() : nullptr;
+    if (!rtParams || !rtParams->isValid() || !buffer || !copy || !target)
+        return;
+    const Point2I size = target->getSize();
+    if (size.x <= 0 || size.y <= 0 || copy->getWidth() <= 0 || copy->getHeight() <= 0)
+        return;
+    const RectI& viewport = device->getViewport();
+    Point4F params(static_cast<float>(viewport.point.x) / static_cast<float>(size.x),
+                   static_cast<float>(viewport.point.y) / static_cast<float>(size.y),
+                   static_cast<float>(viewport.extent.x) / static_cast<float>(size.x),
+                   static_cast<float>(viewport.extent.y) / static_cast<float>(size.y));
+    if (device->adapterType() == Direct3D9)
+    {
+        params.x += 0.5f / static_cast<float>(copy->getWidth());
+        params.y += 0.5f / static_cast<float>(copy->getHeight());
+    }
+    buffer->set(rtParams, params);
+}
+} // namespace
+
 bool ProcessedMaterial::bindSceneTexture(std::int32_t kind, std::uint32_t unit,
-                                         const MaterialSceneData& sceneData)
+                                         const MaterialSceneData& sceneData, GFXShaderConstHandle* rtParams,
+                                         GFXShaderConstBuffer* buffer)
 {
     GFXDevice* device = GFXDevice::get();
     switch (kind)
@@ -417,6 +447,7 @@ bool ProcessedMaterial::bindSceneTexture(std::int32_t kind, std::uint32_t unit,
         return true;
     case StageTexKind::BackBuffer:
         device->bindTexture(unit, sceneData.backBufferTex);
+        setBackBufferViewport(rtParams, buffer, sceneData.backBufferTex);
         return true;
     case StageTexKind::DynamicCube:
         device->bindCubemap(unit, sceneData.dynamicCubemap);

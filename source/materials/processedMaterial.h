@@ -212,8 +212,11 @@ public:
 
 protected:
     /// Binds what the draw's scene data supplies for a light-map, back-buffer
-    /// or dynamic-cubemap unit; false for any other kind.
-    static bool bindSceneTexture(std::int32_t kind, std::uint32_t unit, const MaterialSceneData& sceneData);
+    /// or dynamic-cubemap unit; false for any other kind. A back-buffer unit
+    /// also gives its render-target constant (when valid) the viewport drawn
+    /// into, as a share of the copy.
+    static bool bindSceneTexture(std::int32_t kind, std::uint32_t unit, const MaterialSceneData& sceneData,
+                                 GFXShaderConstHandle* rtParams = nullptr, GFXShaderConstBuffer* buffer = nullptr);
     /// Lets the active light manager bind the unit first; true when it did.
     static bool lightManagerClaims(SceneRenderState* state, const MaterialSceneData& sceneData,
                                    std::int32_t kind, std::uint32_t unit, GFXShaderConstBuffer* buffer,

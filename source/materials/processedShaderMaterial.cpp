@@ -603,7 +603,7 @@ void ProcessedShaderMaterial::applyTextureStages(SceneRenderState* state, const 
     {
         const std::int32_t kind = data->texKinds[i];
         if (lightManagerClaims(state, sceneData, kind, i, buffer, &data->handles) ||
-            bindSceneTexture(kind, i, sceneData))
+            bindSceneTexture(kind, i, sceneData, i < 16 ? data->handles.rtParamsHandles[i] : nullptr, buffer))
             continue;
         switch (kind)
         {

@@ -144,12 +144,6 @@ void TerrainBlock::submitCells(SceneRenderState* state)
                 }
             }
         }
-    if (!mBaseMaterial)
-    {
-        mBaseMaterial = new TerrainCellMaterial;
-        mBaseMaterial->init(this, 0, false, false, true);
-    }
-
     if (mDetailsDirty)
     {
         _updateMaterials();
@@ -161,6 +155,14 @@ void TerrainBlock::submitCells(SceneRenderState* state)
     {
         updateBaseTexture(false);
         mLayerTexDirty = false;
+    }
+    // After the upkeep: rebuilding the detail materials releases the cell
+    // materials, the base one among them (a terrain given another file, its
+    // materials changed), which the cells below are drawn with.
+    if (!mBaseMaterial)
+    {
+        mBaseMaterial = new TerrainCellMaterial;
+        mBaseMaterial->init(this, 0, false, false, true);
     }
 
     Vector<TerrCell*>& cells = frameCells();

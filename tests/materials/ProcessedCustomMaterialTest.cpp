@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -69,6 +70,18 @@ float4 main(ConnectData IN,
 }
 )";
 
+const char* const kBackPixel = R"(struct ConnectData
+{
+   float2 texCoord : TEXCOORD0;
+};
+float4 main(ConnectData IN,
+            uniform sampler2D backMap : register(S0),
+            uniform float4 rtParams0 : register(C0)) : COLOR0
+{
+   return tex2D(backMap, IN.texCoord * rtParams0.zw + rtParams0.xy);
+}
+)";
+
 class ProcessedCustomMaterialTest : public ::testing::Test
 {
 protected:
@@ -77,6 +90,7 @@ protected:
         mWorld.folder.write("pcmV.hlsl", kCustomVertex);
         mWorld.folder.write("pcmP.hlsl", kCustomPixel);
         mWorld.folder.write("pcmTargetP.hlsl", kTargetPixel);
+        mWorld.folder.write("pcmBackP.hlsl", kBackPixel);
         EXPECT_TRUE(test::writePng(mWorld.folder.path("pcmTex.png"), 2, 2, ColorI(10, 20, 30, 255)));
         mWorld.eval(
             "new ShaderData(pcmShader) { DXVertexShaderFile = \"pcmtest:/pcmV.hlsl\"; "
@@ -88,7 +102,28 @@ protected:
             "samplerNames[5] = \"$backMap\"; };"
             "new ShaderData(pcmTargetShader) { DXVertexShaderFile = \"pcmtest:/pcmV.hlsl\"; "
             "DXPixelShaderFile = \"pcmtest:/pcmTargetP.hlsl\"; pixVersion = 3.0; "
-            "samplerNames[0] = \"$backMap\"; samplerNames[1] = \"$targetMap\"; };");
+            "samplerNames[0] = \"$backMap\"; samplerNames[1] = \"$targetMap\"; };"
+            "new ShaderData(pcmBackShader) { DXVertexShaderFile = \"pcmtest:/pcmV.hlsl\"; "
+            "DXPixelShaderFile = \"pcmtest:/pcmBackP.hlsl\"; pixVersion = 3.0; "
+            "samplerNames[0] = \"$backMap\"; };");
+    }
+
+    /// Whether the recorded device received the four numbers as one
+    /// constant, each within a millionth.
+    bool sentConstant(const float (&expected)[4]) const
+    {
+        for (const auto& args : mWorld.device.argsOf("SetPixelShaderConstantF"))
+            for (std::size_t i = 2; i + 3 < args.size(); i += 4)
+            {
+                float v[4];
+                std::memcpy(v, &args[i], sizeof(v));
+                bool same = true;
+                for (int k = 0; k < 4; ++k)
+                    same &= std::fabs(v[k] - expected[k]) < 1e-6f;
+                if (same)
+                    return true;
+            }
+        return false;
     }
 
     std::unique_ptr<MatInstance> build(const char* name)
@@ -184,6 +219,40 @@ TEST_F(ProcessedCustomMaterialTest, ATargetsViewportReachesTheShaderWithTheTexel
     EXPECT_TRUE(found);
     while (instance->nextPass(nullptr, data))
     {
+    }
+}
+
+// The copy of the back buffer is the whole target at half its size; a view
+// drawn into part of the target reads its own share of the copy.
+TEST_F(ProcessedCustomMaterialTest, TheBackBuffersCopyGivesItsConstantTheViewportsShare)
+{
+    mWorld.eval("new CustomMaterial(pcmBack) { shader = pcmBackShader; version = 2.0; "
+                "sampler[\"backMap\"] = \"$backbuff\"; };");
+    std::unique_ptr<MatInstance> instance = build("pcmBack");
+    auto* processed = dynamic_cast<ProcessedCustomMaterial*>(instance->getProcessedMaterial());
+    ASSERT_NE(processed, nullptr);
+    GFXTexHandle copy(mWorld.device.getTextureManager()->createSized(32, 24, GFXFormatR8G8B8A8,
+                                                                     &GFXDefaultStaticDiffuseProfile, 0, 0));
+    MaterialSceneData data;
+    data.backBufferTex = copy.getPointer();
+    struct Case
+    {
+        RectI viewport;
+        float expected[4];
+    };
+    // The screen target is 64 x 48; half a texel of the copy on Direct3D 9.
+    const Case cases[] = {
+        {RectI(16, 8, 32, 24), {0.25f + 0.5f / 32.0f, 8.0f / 48.0f + 0.5f / 24.0f, 0.5f, 0.5f}},
+        {RectI(0, 0, 64, 48), {0.5f / 32.0f, 0.5f / 24.0f, 1.0f, 1.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        mWorld.device.setViewport(c.viewport);
+        ASSERT_TRUE(sendFirstPassConstants(*instance, *processed, data));
+        EXPECT_TRUE(sentConstant(c.expected)) << c.viewport.point.x << " " << c.viewport.extent.x;
+        while (instance->nextPass(nullptr, data))
+        {
+        }
     }
 }
 

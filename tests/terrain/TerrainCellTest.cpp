@@ -40,6 +40,27 @@ public:
     std::vector<TerrainCellRenderInst*> seen;
 };
 
+/// A render pass whose terrain bin keeps what it was given; it goes with
+/// the scope.
+struct CatchingPass
+{
+    CatchingPass()
+    {
+        added = pass->addToSim();
+        pass->addManager(bin);
+    }
+    ~CatchingPass()
+    {
+        pass->clearFrame();
+        pass->deleteObject();
+    }
+    CatchingPass(const CatchingPass&) = delete;
+    CatchingPass& operator=(const CatchingPass&) = delete;
+    RenderPassManager* pass = new RenderPassManager;
+    CellCatcher* bin = new CellCatcher;
+    bool added = false;
+};
+
 void countCells(const TerrCell* cell, std::uint32_t& cells, std::uint32_t& withBuffers, std::uint32_t& leaves)
 {
     ++cells;
@@ -215,19 +236,10 @@ TEST_F(TerrainCellTest, SubmissionPicksMaterialsByDistanceAndSkipsShadowsWhenAsk
     TerrainBlock* block = makeBlock(1024);
     // The detail distance (50 m) reaches the near cells.
     block->_updateMaterials();
-    struct PassGuard
-    {
-        RenderPassManager* pass = new RenderPassManager;
-        ~PassGuard()
-        {
-            pass->clearFrame();
-            pass->deleteObject();
-        }
-    } guard;
+    CatchingPass guard;
+    ASSERT_TRUE(guard.added);
     RenderPassManager* pass = guard.pass;
-    ASSERT_TRUE(pass->addToSim());
-    auto* bin = new CellCatcher;
-    pass->addManager(bin);
+    CellCatcher* bin = guard.bin;
     SceneManager scene(true);
     test::LogCapture log;
     for (int frame = 0; frame < 2; ++frame)
@@ -286,6 +298,35 @@ TEST_F(TerrainCellTest, SubmissionPicksMaterialsByDistanceAndSkipsShadowsWhenAsk
         block->submitCells(&shadow);
     }
     EXPECT_TRUE(bin->seen.empty());
+}
+
+// A change of the terrain's materials (a material added, another file)
+// rebuilds the detail materials, which releases the cell materials, the
+// base one too: the next pass still draws every cell with a material.
+TEST_F(TerrainCellTest, CellsDrawnAfterTheMaterialsChangedHaveTheirMaterial)
+{
+    TerrainBlock* block = makeBlock(256);
+    CatchingPass guard;
+    ASSERT_TRUE(guard.added);
+    RenderPassManager* pass = guard.pass;
+    CellCatcher* bin = guard.bin;
+    SceneManager scene(true);
+    for (const ScenePassType type : {SPT_Reflect, SPT_Diffuse})
+        for (int change = 0; change < 2; ++change)
+        {
+            SCOPED_TRACE(type == SPT_Reflect ? "reflection" : "diffuse");
+            if (change)
+                block->addMaterial("cellTest112");
+            bin->seen.clear();
+            SceneRenderState state(&scene, type, viewFrom(Point3F(32, -10, 40)), pass);
+            state.getCullingContext().disableZoneCulling(true);
+            block->submitCells(&state);
+            ASSERT_FALSE(bin->seen.empty());
+            for (TerrainCellRenderInst* inst : bin->seen)
+                EXPECT_NE(inst->cellMat, nullptr);
+            EXPECT_NE(block->getBaseMaterial(), nullptr);
+            pass->clearFrame();
+        }
 }
 
 TEST_F(TerrainCellTest, SmallTerrainsDrawOneLeafOrNothing)

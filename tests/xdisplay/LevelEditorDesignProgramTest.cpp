@@ -193,25 +193,8 @@ std::string driveFunctions()
                                                  "return 0; sleep 0.1; done; return 1; }\n";
 }
 
-/// The share of the view's pixels (right of the panel, under the menu bar)
-/// with a channel at 250 or more: a sky drawn twice over washes the ground
-/// out to white.
-double clippedShare(const GBitmap& shot)
-{
-    std::uint32_t clipped = 0;
-    std::uint32_t all = 0;
-    for (std::uint32_t y = 20; y < 600; ++y)
-        for (std::uint32_t x = 260; x < 800; ++x)
-        {
-            ColorI pixel;
-            if (!shot.getPixel(x, y, pixel))
-                continue;
-            ++all;
-            if (pixel.red >= 250 || pixel.green >= 250 || pixel.blue >= 250)
-                ++clipped;
-        }
-    return all == 0 ? 1.0 : double(clipped) / double(all);
-}
+/// The view's rectangle: right of the panel, under the menu bar.
+const RectI kView(260, 20, 540, 580);
 
 /// The numbers of the last line that starts with the prefix.
 std::vector<double> lastNumbers(const std::string& output, const std::string& prefix)
@@ -232,14 +215,6 @@ std::string fileText(const fs::path& file)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-/// The block of the level file that starts with the text (the lines from
-/// there to the object's closing brace); empty when there is none.
-std::string objectBlock(const std::string& level, const std::string& opening)
-{
-    const std::size_t at = level.find(opening);
-    return at == std::string::npos ? "" : level.substr(at, level.find("};", at) - at);
-}
-
 /// The last line of the output that starts with the prefix; empty when none.
 std::string lastLine(const std::string& output, const std::string& prefix)
 {
@@ -247,19 +222,6 @@ std::string lastLine(const std::string& output, const std::string& prefix)
     return at == std::string::npos ? "" : output.substr(at, output.find('\n', at) - at);
 }
 
-/// The numbers of a field's quoted value in a block ("scale = \"1 1 2\";").
-std::vector<double> fieldNumbers(const std::string& block, const std::string& field)
-{
-    std::vector<double> numbers;
-    const std::size_t at = block.find(field + " = \"");
-    if (at == std::string::npos)
-        return numbers;
-    const std::size_t from = at + field.size() + 4;
-    std::istringstream in(block.substr(from, block.find('"', from) - from));
-    for (double n; in >> n;)
-        numbers.push_back(n);
-    return numbers;
-}
 } // namespace level_editor_design
 
 TEST(LevelEditorDesignProgram, ACrateDroppedTurnedAndScaledByHandAndASecondSkyDeletedFromTheList)
@@ -271,10 +233,8 @@ TEST(LevelEditorDesignProgram, ACrateDroppedTurnedAndScaledByHandAndASecondSkyDe
     // The level as an editor that let a second sky in left it: the sky
     // after everything else, drawn over the first.
     const fs::path levelFile = folder / "levels" / "showcase.mis";
-    std::string level = fileText(levelFile);
-    const std::size_t end = level.rfind("};");
-    ASSERT_NE(end, std::string::npos);
-    level.insert(end, "   new ScatterSky(DoubledSky)\n   {\n      elevation = 50;\n      azimuth = 230;\n   };\n");
+    const std::string level = test::withDoubledSky(fileText(levelFile));
+    ASSERT_FALSE(level.empty());
     test::writeFile(levelFile, level);
     test::writeFile(folder / "design_watch.cs", kDesignScript);
     test::writeFile(
@@ -393,10 +353,10 @@ TEST(LevelEditorDesignProgram, ACrateDroppedTurnedAndScaledByHandAndASecondSkyDe
 
     // The saved level: the crate turned about the vertical and taller.
     const std::string saved = fileText(levelFile);
-    const std::string crate = objectBlock(saved, "new TSStatic() {");
+    const std::string crate = test::objectBlock(saved, "new TSStatic() {");
     ASSERT_NE(crate.find("art/shapes/crate.dts"), std::string::npos) << saved;
-    const std::vector<double> rotation = fieldNumbers(crate, "rotation");
-    const std::vector<double> scale = fieldNumbers(crate, "scale");
+    const std::vector<double> rotation = test::fieldNumbers(crate, "rotation");
+    const std::vector<double> scale = test::fieldNumbers(crate, "scale");
     ASSERT_EQ(rotation.size(), 4u) << saved;
     EXPECT_NEAR(std::fabs(rotation[2]), 1.0, 0.01) << "turned about the vertical";
     EXPECT_GT(rotation[3], 15.0);
@@ -414,8 +374,8 @@ TEST(LevelEditorDesignProgram, ACrateDroppedTurnedAndScaledByHandAndASecondSkyDe
     const std::unique_ptr<GBitmap> skyless =
         test::readCanvasPicture(folder / "My Games" / "Vorlith" / "skyless.png");
     ASSERT_NE(skyless, nullptr) << run.output;
-    EXPECT_GT(clippedShare(*droppedShot), 0.1) << "two skies wash the frame out";
-    EXPECT_LT(clippedShare(*skyless), 0.02);
+    EXPECT_GT(test::clippedShare(*droppedShot, kView), 0.1) << "two skies wash the frame out";
+    EXPECT_LT(test::clippedShare(*skyless, kView), 0.02);
     EXPECT_GT(test::woodPixels(*skyless, RectI(int(drop[0]) - 12, int(high[1]), 24, int(top[1] - high[1]))), 40u)
         << "the crate reaches higher";
 

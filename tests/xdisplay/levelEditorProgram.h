@@ -1,10 +1,13 @@
 // What the level editor's by-hand program tests share: the watching
 // script's screenshots, line reports and report of each open menu list, the
-// drive's shell functions, and the crate's wood counted in a screenshot.
+// drive's shell functions, the crate's wood and the clipped pixels counted
+// in a screenshot, and an object's fields read from a saved level.
 #pragma once
 
 #include <cstdint>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "gfx/bitmap/gBitmap.h"
 #include "math/mRect.h"
@@ -101,5 +104,56 @@ inline std::uint32_t woodPixels(const GBitmap& shot, const RectI& rect)
                 ++count;
         }
     return count;
+}
+/// The share of a rectangle's pixels with a channel at 250 or more: a sky
+/// drawn twice over washes the ground out to white.
+inline double clippedShare(const GBitmap& shot, const RectI& rect)
+{
+    std::uint32_t clipped = 0;
+    std::uint32_t all = 0;
+    for (int y = rect.point.y; y < rect.point.y + rect.extent.y; ++y)
+        for (int x = rect.point.x; x < rect.point.x + rect.extent.x; ++x)
+        {
+            ColorI pixel;
+            if (x < 0 || y < 0 || !shot.getPixel(std::uint32_t(x), std::uint32_t(y), pixel))
+                continue;
+            ++all;
+            if (pixel.red >= 250 || pixel.green >= 250 || pixel.blue >= 250)
+                ++clipped;
+        }
+    return all == 0 ? 1.0 : double(clipped) / double(all);
+}
+/// A level file as an editor that let a second sky in would have left it:
+/// the sky after everything else in the level's group, drawn over the
+/// first. Empty when the file has no group.
+inline std::string withDoubledSky(std::string level)
+{
+    const std::size_t end = level.rfind("};");
+    if (end == std::string::npos)
+        return "";
+    level.insert(end, "   new ScatterSky(DoubledSky)\n   {\n      elevation = 50;\n      azimuth = 230;\n   };\n");
+    return level;
+}
+
+/// The block of the level file that starts with the text (the lines from
+/// there to the object's closing brace); empty when there is none.
+inline std::string objectBlock(const std::string& level, const std::string& opening)
+{
+    const std::size_t at = level.find(opening);
+    return at == std::string::npos ? "" : level.substr(at, level.find("};", at) - at);
+}
+
+/// The numbers of a field's quoted value in a block ("scale = \"1 1 2\";").
+inline std::vector<double> fieldNumbers(const std::string& block, const std::string& field)
+{
+    std::vector<double> numbers;
+    const std::size_t at = block.find(field + " = \"");
+    if (at == std::string::npos)
+        return numbers;
+    const std::size_t from = at + field.size() + 4;
+    std::istringstream in(block.substr(from, block.find('"', from) - from));
+    for (double n; in >> n;)
+        numbers.push_back(n);
+    return numbers;
 }
 } // namespace test

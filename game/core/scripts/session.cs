@@ -29,7 +29,10 @@ function GuiCanvas::onWindowClose(%this)
 
 // Loads levels/NAME.mis with its datablocks and materials
 // (levels/NAME/NAME.cs) and connects to it. False, with one line, when the
-// level cannot be shown; $Level::loadFailure then says why.
+// level cannot be shown; $Level::loadFailure then says why. A level without
+// its setup script still loads, with a line that names the script: only the
+// game's own datablocks and materials are there for it ($Game::missingSetup
+// names the script while the level is shown).
 function loadLevel(%name)
 {
    $Level::loadFailure = "";
@@ -37,8 +40,15 @@ function loadLevel(%name)
    if (!isFile(%file))
       return levelLoadFailed("no level file '" @ %file @ "'");
    %setup = "levels/" @ %name @ "/" @ %name @ ".cs";
+   $Game::missingSetup = "";
    if (isFile(%setup))
       exec(%setup);
+   else
+   {
+      $Game::missingSetup = %setup;
+      warn("Vorlith - no setup script '" @ %setup @ "' for the level '" @ %name @
+           "': it has only the game's own datablocks and materials");
+   }
    $Server::MissionFile = %file;
    $Client::MissionFile = %file;
    exec(%file);
@@ -82,10 +92,12 @@ function GameConnection::onDataBlocksDone(%client, %sequence)
       %client.setControlObject(GameCamera);
 }
 
-// The client holds every object the level always sends: the level has
-// arrived, and the frames count from here.
+// The client holds every object the level always sends (its side of the
+// pair says so to the level's, %client): the level has arrived, and the
+// frames count from here.
 function GameConnection::onGhostAlwaysObjectsReceived(%client)
 {
+   %client.levelArrived = true;
    beginCounting();
 }
 

@@ -279,22 +279,44 @@ const char* nativeFileTime(const char* fileName, bool created)
     return Con::copyStringToScratchText(Platform::localTimeToDateString(local));
 }
 
-bool nativeDelete(const char* path)
+/// A script path expanded and completed into full (kFsPathBufferSize
+/// bytes); false, with a line naming the function, when it cannot be: what
+/// is left of a name that cannot be expanded or completed whole (or the
+/// current folder) is not the file meant.
+bool completeNativePath(const char* function, const char* path, char* full)
 {
-    static char expandedName[kFsPathBufferSize];
-    static char fullPath[kFsPathBufferSize];
-    // A name that cannot be expanded or completed whole is refused: what is
-    // left of it (or the current folder) is not the file meant.
-    if (!Con::expandOldStyleScriptFilename(expandedName, kFsPathBufferSize, path ? path : "") ||
-        !Platform::makeFullPath(expandedName, fullPath, kFsPathBufferSize))
+    char expanded[kFsPathBufferSize];
+    if (!Con::expandOldStyleScriptFilename(expanded, kFsPathBufferSize, path ? path : "") ||
+        !Platform::makeFullPath(expanded, full, kFsPathBufferSize))
     {
-        Con::errorLine("fileDelete() - cannot complete the path: '%s'", path ? path : "");
+        Con::errorLine("%s() - cannot complete the path: '%s'", function, path ? path : "");
         return false;
     }
+    return true;
+}
+
+bool nativeDelete(const char* path)
+{
+    static char fullPath[kFsPathBufferSize];
+    if (!completeNativePath("fileDelete", path, fullPath))
+        return false;
     // The volume removes a file, or a folder only when it is empty.
     const Quenor::Path target(fullPath);
     const Quenor::FS::FileSystemRef volume = Quenor::FS::getServingFileSystem(target);
     return volume && !volume->isReadOnly() && volume->remove(target);
+}
+
+bool nativeCopy(const char* from, const char* to)
+{
+    char source[kFsPathBufferSize];
+    char destination[kFsPathBufferSize];
+    if (!completeNativePath("fileCopy", from, source) || !completeNativePath("fileCopy", to, destination))
+        return false;
+    // Only a plain file: a folder would be copied whole, a device read forever.
+    if (!Platform::isFile(source) || std::strcmp(source, destination) == 0)
+        return false;
+    (void)Platform::createPath(destination);
+    return Platform::pathCopy(source, destination);
 }
 
 const char* directoryList(const char* path, std::int32_t depth)
@@ -420,6 +442,8 @@ const ConsoleExportHeader<const char*()> kNoArgumentsText{"String", "()", ""};
 const ConsoleExportHeader<const char*(const char*, std::int32_t)> kDirectoryList{
     "String", "( const char* path, S32 depth )", "( \"\", 0 )"};
 const ConsoleExportHeader<bool(const char*)> kPathBool{"bool", "( const char* path )", ""};
+const ConsoleExportHeader<bool(const char*, const char*)> kTwoPathsBool{"bool",
+                                                                         "( const char* from, const char* to )", ""};
 const ConsoleExportHeader<const char*(const char*, const char*)> kFullPath{
     "String", "( const char* path, const char* cwd )", "( \"\", \"\" )"};
 const ConsoleExportHeader<const char*(const char*, const char*)> kRelativePath{
@@ -545,6 +569,14 @@ ConsoleFunction(fileCreatedTime, const char*, 2, 2,
                 Exported, &kFileNameText)
 {
     return nativeFileTime(argv[1].getText(), true);
+}
+
+ConsoleFunction(fileCopy, bool, 3, 3,
+                "( from, to ) Copies a native file to another, replacing it and making the folders "
+                "to it; false when that fails.",
+                Exported, &kTwoPathsBool)
+{
+    return nativeCopy(argv[1].getText(), argv[2].getText());
 }
 
 ConsoleFunction(fileDelete, bool, 2, 2,

@@ -44,6 +44,15 @@ bool isDeclarationKeyword(const std::string& text)
            strcasecmp(text.c_str(), "datablock") == 0;
 }
 
+/// Whether the token at index opens a declaration: a keyword not assigned
+/// to (the field "dataBlock" every shape of a datablock declares is one).
+template <typename Tokens>
+bool opensDeclaration(const Tokens& tokens, std::size_t index)
+{
+    return tokens[index].quote == 0 && isDeclarationKeyword(tokens[index].text) &&
+           !(index + 1 < tokens.size() && tokens[index + 1].is("="));
+}
+
 bool isDeclarationSingle(char c)
 {
     return c != '\0' && std::strchr(kDeclarationSingles, c) != nullptr;
@@ -288,7 +297,7 @@ void DeclarationModel::parse(const std::vector<Token>& tokens)
     std::size_t index = 0;
     while (index < tokens.size())
     {
-        if (tokens[index].quote == 0 && isDeclarationKeyword(tokens[index].text))
+        if (opensDeclaration(tokens, index))
             index = parseDeclaration(tokens, index, open);
         else
             ++index;
@@ -623,7 +632,7 @@ std::size_t DeclarationModel::parseDeclaration(const std::vector<Token>& tokens,
     while (open.size() > openAtEntry && index < count)
     {
         const Token& token = tokens[index];
-        if (token.quote == 0 && isDeclarationKeyword(token.text))
+        if (opensDeclaration(tokens, index))
         {
             index = header(index);
             continue;

@@ -15,6 +15,7 @@
 #include "console/runtime/consoleEval.h"
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
+#include "console/sim/simEvents.h"
 #include "console/sim/simGroup.h"
 #include "gfx/gfxTextureProfile.h"
 #include "gui/worldeditor/gizmo.h"
@@ -197,6 +198,10 @@ WorldEditor::~WorldEditor()
 {
     mClassInfo.clear();
     mCopyBuffer.clear();
+    if (WorldEditorSelection* selection = mSelected.getPointer())
+        selection->getDeletedMemberSignal().removeDelegate(
+            WorldEditorSelection::DeletedMemberSignal::DelegateSig::fromMethod<
+                &WorldEditor::onSelectionMemberDeleted>(this));
     mSelected = nullptr;
     // The drag selection belongs to this editor alone; leaving it would keep
     // its name from the next editor.
@@ -303,12 +308,49 @@ SimObject* WorldEditor::callbackTarget()
 
 // ---- Selection ------------------------------------------------------------
 
+namespace
+{
+/// Tells the editor's script of a selected object that was deleted.
+class SelectionMemberDeletedEvent : public SimEvent
+{
+public:
+    explicit SelectionMemberDeletedEvent(SimObjectId id) : mId(id) {}
+    void process(SimObject* object) override
+    {
+        if (auto* editor = dynamic_cast<WorldEditor*>(object))
+            editor->reportDeletedMember(mId);
+    }
+
+private:
+    SimObjectId mId;
+};
+} // namespace
+
+void WorldEditor::onSelectionMemberDeleted(WorldEditorSelection* selection, SimObjectId id)
+{
+    if (selection == mSelected.getPointer() && isProperlyAdded())
+        Sim::queueEvent(this, new SelectionMemberDeletedEvent(id), Sim::getCurrentTime());
+}
+
+void WorldEditor::reportDeletedMember(SimObjectId id)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(id));
+    raise(this, "onUnSelect", text);
+}
+
 void WorldEditor::setActiveSelection(WorldEditorSelection* selection)
 {
     WorldEditorSelection* old = mSelected.getPointer();
     if (old == selection)
         return;
     mSelected = nullptr;
+    const auto deleted = WorldEditorSelection::DeletedMemberSignal::DelegateSig::fromMethod<
+        &WorldEditor::onSelectionMemberDeleted>(this);
+    if (old)
+        old->getDeletedMemberSignal().removeDelegate(deleted);
+    if (selection)
+        selection->getDeletedMemberSignal().subscribe(deleted);
     if (old)
     {
         // Callbacks may change the set; walk a copy.

@@ -112,6 +112,8 @@ public:
 
     // ---- Selection -------------------------------------------------------
     void setActiveSelection(WorldEditorSelection* selection);
+    /// Raises "onUnSelect" with the id of a selected object since deleted.
+    void reportDeletedMember(SimObjectId id);
     WorldEditorSelection* getActiveSelection() const { return mSelected.getPointer(); }
     WorldEditorSelection* getDragSelection() const { return mDragSelection.getPointer(); }
     void clearSelection();
@@ -362,6 +364,10 @@ protected:
 
 private:
     static bool setObjectsUseBoxCenter(void* object, const char* index, const char* data);
+    /// A selected object was deleted (the undo of its making, or another
+    /// editor): the script hears of it as of an object unselected, once
+    /// the deletion is over.
+    void onSelectionMemberDeleted(WorldEditorSelection* selection, SimObjectId id);
 
     SimObjectPtr<WorldEditorSelection> mSelected;
     SimObjectPtr<WorldEditorSelection> mDragSelection;

@@ -236,6 +236,7 @@ void WorldEditorSelection::onDeleteNotify(SimObject* object)
     SimSet::removeObject(object);
     if (mAutoMark)
         markObject(object, false);
+    mDeletedMemberSignal.notify(this, object->getId());
 }
 
 void WorldEditorSelection::refreshCentroid()

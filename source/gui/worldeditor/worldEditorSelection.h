@@ -9,6 +9,7 @@
 #pragma once
 
 #include "console/sim/simPersistSet.h"
+#include "core/util/tSignal.h"
 #include "math/mBox.h"
 #include "math/mMatrix.h"
 #include "math/mPoint3.h"
@@ -41,7 +42,11 @@ public:
     void setCanSave(bool canSave) override;
     void addObject(SimObject* object) override;
     void removeObject(SimObject* object) override;
+    /// A deleted member leaves the set; the deleted-member signal tells
+    /// whoever shows the set (its id, the object itself being half gone).
     void onDeleteNotify(SimObject* object) override;
+    using DeletedMemberSignal = Signal<void(WorldEditorSelection*, SimObjectId)>;
+    DeletedMemberSignal& getDeletedMemberSignal() { return mDeletedMemberSignal; }
 
     void setAutoMark(bool autoMark) { mAutoMark = autoMark; }
     bool getAutoMark() const { return mAutoMark; }
@@ -98,6 +103,7 @@ private:
     Point3F mBoxCentroid{0.0f, 0.0f, 0.0f};
     Box3F mBounds;
     Point3F mStoredCentroid{0.0f, 0.0f, 0.0f};
+    DeletedMemberSignal mDeletedMemberSignal;
 };
 
 extern std::int32_t TypeWorldEditorSelectionRef;

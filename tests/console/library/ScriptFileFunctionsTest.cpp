@@ -264,6 +264,23 @@ TEST_F(ScriptFileFunctions, DeletingFilesAndEmptyFolders)
     EXPECT_EQ(call("fileDelete", {native("missing").c_str()}), "0");
 }
 
+TEST_F(ScriptFileFunctions, CopyingAFileMakesItsFoldersAndReplacesWhatWasThere)
+{
+    EXPECT_EQ(call("fileCopy", {native("abc.txt").c_str(), native("kept/away/abc.txt").c_str()}), "1");
+    ASSERT_TRUE(fs::exists(root / "kept/away/abc.txt"));
+    EXPECT_EQ(fs::file_size(root / "kept/away/abc.txt"), fs::file_size(root / "abc.txt"));
+    EXPECT_EQ(call("fileCopy", {native("empty.txt").c_str(), native("kept/away/abc.txt").c_str()}), "1");
+    EXPECT_EQ(fs::file_size(root / "kept/away/abc.txt"), 0u);
+    // Neither a folder, a missing file nor a file onto itself is copied.
+    for (const char* from : {"art", "match.cs", "missing", "abc.txt"})
+        EXPECT_EQ(call("fileCopy", {native(from).c_str(), native(std::strcmp(from, "abc.txt") == 0 ? "abc.txt"
+                                                                                                   : "kept/x")
+                                                               .c_str()}),
+                  "0")
+            << from;
+    EXPECT_FALSE(fs::exists(root / "kept/x"));
+}
+
 TEST_F(ScriptFileFunctions, DirectoryLists)
 {
     auto sortedFields = [](const std::string& text)

@@ -38,6 +38,27 @@ TEST_F(DeclarationModelTest, VariablesAndOtherObjectsFieldsAreNotFields)
     EXPECT_EQ(object.endLine, 6);
 }
 
+// A shape's datablock is a field named like the keyword: an assignment, not
+// a declaration that lacks its "(".
+TEST_F(DeclarationModelTest, AFieldNamedLikeAKeywordIsAField)
+{
+    test::LogCapture log;
+    ASSERT_TRUE(load("new WayPoint(Eye) {\n   dataBlock = \"EyeData\";\n   new = 1;\n"
+                     "   new ScriptObject(NestedWithin) { singleton = 2; };\n};\ndatablock = 3;\n"));
+    ASSERT_EQ(mModel.getObjects().size(), 2u);
+    const ParsedObject& inner = *mModel.getObjects()[0];
+    const ParsedObject& eye = *mModel.getObjects()[1];
+    EXPECT_STREQ(inner.name.c_str(), "NestedWithin");
+    ASSERT_EQ(inner.properties.size(), 1u);
+    EXPECT_STREQ(inner.properties[0].name.c_str(), "singleton");
+    ASSERT_EQ(eye.properties.size(), 2u);
+    EXPECT_STREQ(eye.properties[0].name.c_str(), "dataBlock");
+    EXPECT_EQ(eye.properties[0].value, "EyeData");
+    EXPECT_STREQ(eye.properties[1].name.c_str(), "new");
+    EXPECT_EQ(eye.endLine, 4);
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front().text;
+}
+
 TEST_F(DeclarationModelTest, QuotedValuesAreReadWithTheScriptsEscapes)
 {
     // The escaped quote and the "};" inside the value do not end anything.

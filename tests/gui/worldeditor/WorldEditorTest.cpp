@@ -91,6 +91,35 @@ TEST_F(WorldEditorTest, ALockedSelectionRefusesSelectUnselectAndClear)
     EXPECT_TRUE(Sim::lookupObject("WeA")->isSelected());
 }
 
+// The undo of a creation deletes a selected object: it leaves the selection
+// and the script hears of it as an unselect of its id once the deletion is
+// over (the object gone by then); a redo brings the object back unselected.
+TEST_F(WorldEditorTest, ADeletedSelectedObjectLeavesTheSelectionAndTheScriptIsTold)
+{
+    WorldEditor* we = editor();
+    ASSERT_NE(we, nullptr);
+    zone("WeA", Point3F(0, 0, 0));
+    zone("WeB", Point3F(1, 0, 0));
+    const std::string idA = value("WeA.getId()");
+    run("function EWorldEditor::onUnselect(%this, %id) { WeLog(\"unselect \" @ %id @ \" \" @ isObject(%id) @ \" \" @ "
+        "%this.getSelectionSize()); }"
+        "EWorldEditor.selectObject(WeA); EWorldEditor.selectObject(WeB); $weLog = \"\";"
+        "%made = new MECreateUndoAction(); %made.addObject(WeA); %made.addToManager(EUndoManager);"
+        "EUndoManager.undo();");
+    EXPECT_EQ(value("isObject(" + idA + ")"), "0");
+    EXPECT_EQ(value("EWorldEditor.getSelectionSize()"), "1");
+    EXPECT_EQ(value("$weLog"), "") << "told only once the deletion is over";
+    Sim::advanceTime(1);
+    EXPECT_EQ(value("$weLog"), "unselect " + idA + " 0 1;");
+
+    run("$weLog = \"\"; EUndoManager.redo();");
+    Sim::advanceTime(1);
+    EXPECT_EQ(value("isObject(" + idA + ")"), "1");
+    EXPECT_EQ(value("EWorldEditor.getSelectionSize()"), "1");
+    EXPECT_EQ(value("$weLog"), "");
+    run("WeA.delete();");
+}
+
 TEST_F(WorldEditorTest, TransformUndoThenRedoRestoresOldThenNewTransformAndScale)
 {
     WorldEditor* we = editor();
