@@ -41,13 +41,16 @@ void fbScriptLayerCtrl::registerFields()
 void fbScriptLayerCtrl::handle(const String& script, const GuiInputEvent& event,
                                void (GuiControl::*parentHandler)(const GuiInputEvent&))
 {
-    // The script may delete the layer, or the screen it sits on with it:
-    // the parent is taken first and handed the event only while it lives.
-    SimObjectPtr<GuiControl> parent(mPassEventsToParent ? getParent() : nullptr);
+    // The switch and the parent are read after the script, which may turn
+    // the switch for this very event or move the layer. It may also delete
+    // the layer, or the screen it sits on with it: the event then ends.
+    SimObjectPtr<fbScriptLayerCtrl> self(this);
     if (!script.isEmpty())
         (void)Con::evaluateText(script.c_str(), false, nullptr);
-    if (GuiControl* alive = parent.getPointer())
-        (alive->*parentHandler)(event);
+    if (!self || !self->mPassEventsToParent)
+        return;
+    if (GuiControl* parent = self->getParent())
+        (parent->*parentHandler)(event);
 }
 
 void fbScriptLayerCtrl::onMouseUp(const GuiInputEvent& event)

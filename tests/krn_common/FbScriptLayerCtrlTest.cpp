@@ -131,4 +131,29 @@ TEST_F(FbScriptLayerCtrlTest, AScriptThatDeletesTheParentEndsTheEvent)
     EXPECT_EQ(Sim::lookupObject("slClosing"), nullptr);
     EXPECT_EQ(log(), "");
 }
+// The switch is read once the script has run: a script that turns it
+// decides already where its own event goes.
+TEST_F(FbScriptLayerCtrlTest, TheSwitchIsReadAfterTheScript)
+{
+    struct Case
+    {
+        bool passEvents;
+        const char* script;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {false, "slTurned.passEventsToParent = 1;", "parent up;"},
+        {true, "slTurned.passEventsToParent = 0;", ""},
+    };
+    for (const Case& c : cases)
+    {
+        fbScriptLayerCtrl* turned = layer("slTurned", c.passEvents);
+        ASSERT_NE(turned, nullptr);
+        Con::evaluateText((std::string("slTurned.mouseUpScript = \"") + c.script + "\";").c_str());
+        Con::setVariable("$slLog", "");
+        turned->onMouseUp(GuiInputEvent{});
+        EXPECT_EQ(log(), c.expected) << c.script;
+        mParent->deleteObject();
+    }
+}
 } // namespace fb_script_layer_ctrl_test
