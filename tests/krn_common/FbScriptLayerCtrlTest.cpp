@@ -156,4 +156,17 @@ TEST_F(FbScriptLayerCtrlTest, TheSwitchIsReadAfterTheScript)
         mParent->deleteObject();
     }
 }
+// A click whose command closes the screen the layer sits on ends there: the
+// layer is gone before its own script would run.
+TEST_F(FbScriptLayerCtrlTest, ACommandThatDeletesTheLayerEndsTheClick)
+{
+    fbScriptLayerCtrl* closing = layer("slCommandCloses", true);
+    ASSERT_NE(closing, nullptr);
+    ASSERT_TRUE(mParent->assignName("slCommandClosesParent"));
+    Con::evaluateText("slCommandCloses.command = \"slCommandClosesParent.delete();\";");
+    Con::setVariable("$slLog", "");
+    closing->onMouseDown(GuiInputEvent{});
+    EXPECT_EQ(Sim::lookupObject("slCommandCloses"), nullptr);
+    EXPECT_EQ(log(), "");
+}
 } // namespace fb_script_layer_ctrl_test
