@@ -91,6 +91,8 @@ bool openWebBrowser(const char* address)
     request.argv = std::move(words);
     request.searchPath = true;
     pid_t child = 0;
+    // A browser that does not start is said and answered false: answering
+    // true would tell the script a page opened that nobody will see.
     if (spawnProcess(request, &child) != 0)
     {
         Log::errorLine("Platform::openWebBrowser - could not start %s", request.argv[0].c_str());

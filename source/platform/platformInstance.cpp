@@ -166,6 +166,9 @@ void FolderLock::release()
     mHandle = -1;
 }
 
+// A relaunch that does not start is said in the log: the old program ends
+// as asked either way, and without the line a restart that never came would
+// pass for one that did.
 void restartInstance()
 {
     const std::string path = runningExecutablePath();

@@ -145,9 +145,10 @@ void WindowInputGenerator::onWindowAppEvent(std::uint32_t, std::int32_t code)
 {
     if (code == AppFocusLost)
     {
-        mActive = false;
-        // Keys held while the focus goes never see their release here.
+        // Keys held while the focus goes never see their release here: they
+        // are released while the window still counts as active.
         ActionMap::releaseAll();
+        mActive = false;
     }
     else if (code == AppFocusGained)
     {

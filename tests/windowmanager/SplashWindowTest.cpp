@@ -71,4 +71,7 @@ TEST_F(SplashWindow, RefusesWhatIsNotABitmap)
     EXPECT_FALSE(displaySplashWindow("splash:/missing.bmp"));
     EXPECT_FALSE(displaySplashWindow("splash:/bad.bmp"));
     EXPECT_EQ(getSplashWindowRect(), RectI());
+    // The answer is the whole report: a refused picture prints nothing.
+    for (const test::LoggedLine& line : log.lines())
+        EXPECT_EQ(line.text.find("displaySplashWindow"), std::string::npos) << line.text;
 }

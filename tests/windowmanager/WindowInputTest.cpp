@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "console/runtime/consoleVariables.h"
 #include "core/fileSystemFunctions.h"
 #include "core/mountSystem.h"
 #include "core/util/journal/journal.h"
+#include "platform/input/input.h"
 #include "platform/input/inputEventManager.h"
 #include "platform/posixVolume.h"
 #include "shim/sdlHeaders.h"
@@ -75,6 +77,34 @@ protected:
     test::InputRecorder mRecorder;
 };
 } // namespace
+
+namespace
+{
+std::vector<bool> gActiveAtFocusGained;
+void noteActiveAtFocusGained(std::uint32_t, std::int32_t code)
+{
+    if (code == AppFocusGained)
+        gActiveAtFocusGained.push_back(Input::isActive());
+}
+} // namespace
+
+TEST_F(WindowInput, TheDevicesWakeAfterTheWindowToldOfTheFocus)
+{
+    Input::init();
+    Con::setVariableText("$enableDirectInput", "1");
+    gActiveAtFocusGained.clear();
+    mWindow->appSignal.subscribe(PlatformWindow::AppSignal::DelegateSig(&noteActiveAtFocusGained));
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    mManager->pumpMessages();
+    const bool activeAfter = Input::isActive();
+    mWindow->appSignal.removeDelegate(PlatformWindow::AppSignal::DelegateSig(&noteActiveAtFocusGained));
+    Con::removeVariable("$enableDirectInput");
+    Input::destroy();
+    ASSERT_EQ(gActiveAtFocusGained.size(), 1u);
+    EXPECT_FALSE(gActiveAtFocusGained[0]);
+    EXPECT_TRUE(activeAfter);
+}
 
 TEST_F(WindowInput, KeysBecomeEngineKeyCodes)
 {

@@ -8,6 +8,7 @@
 #include "shim/sdlHeaders.h"
 #include "shim/win32/win32CursorController.h"
 #include "shim/win32/win32Window.h"
+#include "support/fatalRecorder.h"
 #include "support/logCapture.h"
 #include "windowTestSupport.h"
 #include "windowmanager/platformCursorController.h"
@@ -48,6 +49,28 @@ TEST_F(OffscreenWindows, FullScreenModeTheDeviceLacksBecomesWindowed)
     EXPECT_TRUE(log.contains(
         "Win32WindowManager::createWindow - video mode is not supported, switching to windowed."));
     EXPECT_STREQ(Con::getVariableText("$pref::Video::mode"), "640 480 false 32 60 0");
+}
+
+namespace
+{
+class DeviceWithoutWindowTargets : public test::TestDevice
+{
+public:
+    GFXWindowTarget* allocWindowTarget(PlatformWindow*) override { return nullptr; }
+};
+} // namespace
+
+TEST_F(OffscreenWindows, NoWindowTargetFromTheDeviceIsAFatalError)
+{
+    const test::FatalRecorder fatal;
+    DeviceWithoutWindowTargets device;
+    PlatformWindow* window = mManager->createWindow(&device, GFXVideoMode());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->getTarget(), nullptr);
+    ASSERT_EQ(test::FatalRecorder::messages().size(), 1u);
+    EXPECT_EQ(test::FatalRecorder::messages()[0],
+              "Win32WindowManager::createWindow - failed to get a window target back from the device.");
+    window->close();
 }
 
 TEST_F(OffscreenWindows, CommandLineOptions)

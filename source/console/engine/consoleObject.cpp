@@ -727,6 +727,18 @@ AbstractClassRep* AbstractClassRep::lookupClass(const char* className)
 {
     if (!className)
         return nullptr;
+    // A script's declarations name the same few classes over and over: the
+    // text last found (spelled as it was) answers again while no class has
+    // been registered since.
+    struct Memo
+    {
+        AbstractClassRep* list = nullptr;
+        AbstractClassRep* rep = nullptr;
+        char text[48] = {};
+    };
+    static thread_local Memo memo;
+    if (memo.rep && memo.list == smClassList && std::strcmp(memo.text, className) == 0)
+        return memo.rep;
     // Interning ignores case, so the index is keyed by the interned text; a
     // text that was never interned names no class (and is not added to the
     // table).
@@ -735,7 +747,15 @@ AbstractClassRep* AbstractClassRep::lookupClass(const char* className)
         return nullptr;
     const auto& byName = classesByName(smClassList);
     const auto found = byName.find(name.c_str());
-    return found == byName.end() ? nullptr : found->second;
+    AbstractClassRep* rep = found == byName.end() ? nullptr : found->second;
+    const std::size_t length = std::strlen(className);
+    if (rep && length < sizeof(memo.text))
+    {
+        std::memcpy(memo.text, className, length + 1);
+        memo.list = smClassList;
+        memo.rep = rep;
+    }
+    return rep;
 }
 
 AbstractClassRep* AbstractClassRep::classAtId(std::uint32_t group, std::uint32_t kind, std::uint32_t classId)

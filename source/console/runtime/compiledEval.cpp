@@ -25,14 +25,6 @@ void endRunStacksExhausted()
     gRunEnding = true;
 }
 
-bool refuseConstant(VariableEntry* entry)
-{
-    if (!entry->isConstant())
-        return false;
-    Con::errorLine("Cannot assign value to constant '%s'.", nameText(entry->mName));
-    return true;
-}
-
 void assignText(VariableEntry* entry, const char* text)
 {
     assignText(entry, text, text ? std::strlen(text) : 0);

@@ -164,7 +164,10 @@ inline const char* nameText(InternedString name)
 // ---------------------------------------------------------------------------
 // Variables
 
-bool refuseConstant(VariableEntry* entry);
+inline bool refuseConstant(VariableEntry* entry)
+{
+    return entry->refusesStore();
+}
 
 inline void notifyChange(VariableEntry* entry)
 {

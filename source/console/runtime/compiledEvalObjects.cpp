@@ -16,6 +16,7 @@
 #include "console/sim/simGroup.h"
 #include "console/sim/simObject.h"
 #include "console/sim/simSet.h"
+#include "core/util/lastTypeCast.h"
 
 namespace
 {
@@ -33,7 +34,7 @@ inline void popObjectFrames()
 
 void deleteInstance(ConsoleObject* object)
 {
-    if (auto* simObject = dynamic_cast<SimObject*>(object))
+    if (auto* simObject = lastTypeCast<SimObject>(object))
         simObject->deleteObject();
     else if (object)
         object->destroySelf();
@@ -56,6 +57,26 @@ InternedString fileNameOf(const CodeBlock& block)
     }
     return lastFileName;
 }
+
+/// A copy of a declaration's class name as the script spelled it, for its
+/// messages: in place for the names classes have, made only when longer.
+class ClassNameCopy
+{
+public:
+    explicit ClassNameCopy(const char* text)
+    {
+        const std::size_t length = std::strlen(text);
+        if (length < sizeof(mShort))
+            std::memcpy(mShort, text, length + 1);
+        else
+            mLong = text;
+    }
+    const char* c_str() const { return mLong.isEmpty() ? mShort : mLong.c_str(); }
+
+private:
+    char mShort[64];
+    String mLong;
+};
 
 bool namesAClass(const char* name)
 {
@@ -176,13 +197,15 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
         }
     }
 
-    // The class name may live in the frame's texts: keep a copy.
-    const String classText(className);
+    // The class name may live in the frame's texts: its class is found
+    // before they go, and the messages below print a copy.
+    AbstractClassRep* const rep = newObject ? nullptr : AbstractClassRep::lookupClass(className);
+    const ClassNameCopy classText(className);
     popObjectFrames();
     if (newObject)
         return true;
 
-    ConsoleObject* instance = ConsoleObject::createByName(classText.c_str());
+    ConsoleObject* instance = rep ? rep->create() : nullptr;
     if (!instance)
     {
         // A declaration nested in another's block reports its own line, not
@@ -194,7 +217,7 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
     }
     if (isDatablock)
     {
-        auto* dataBlock = dynamic_cast<SimDataBlock*>(instance);
+        auto* dataBlock = lastTypeCast<SimDataBlock>(instance);
         if (!dataBlock)
         {
             Con::errorLine("%s: Unable to instantiate non-datablock class %s.", position(), classText.c_str());
@@ -209,7 +232,7 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
             return false;
         }
     }
-    auto* object = dynamic_cast<SimObject*>(instance);
+    auto* object = lastTypeCast<SimObject>(instance);
     if (!object)
     {
         Con::errorLine("%s: Unable to instantiate non-SimObject class %s.", position(), classText.c_str());
@@ -307,7 +330,7 @@ bool registerObject(CodeBlock& block, std::uint32_t ip, SimObject* object, bool 
         return false;
     }
     // A re-declared datablock is preloaded again, so edited fields resolve.
-    if (auto* dataBlock = dynamic_cast<SimDataBlock*>(object))
+    if (auto* dataBlock = lastTypeCast<SimDataBlock>(object))
     {
         String errorText;
         if (!dataBlock->preload(true, errorText))
@@ -328,9 +351,9 @@ bool registerObject(CodeBlock& block, std::uint32_t ip, SimObject* object, bool 
         else if (!placeAtRoot)
         {
             SimObject* parent = Sim::lookupObjectById(parentId);
-            group = dynamic_cast<SimGroup*>(parent);
+            group = lastTypeCast<SimGroup>(parent);
             if (!group)
-                alsoSet = dynamic_cast<SimSet*>(parent);
+                alsoSet = lastTypeCast<SimSet>(parent);
         }
         else
         {

@@ -636,7 +636,10 @@ bool Namespace::linkToParent(Namespace* parent)
             return false;
         }
     }
-    trashCache();
+    // Every object of a script class links its class again: only a new
+    // parent changes what lookups find.
+    if (root->mParent != parent)
+        trashCache();
     root->mParent = parent;
     ++mRefCountToParent;
     return true;

@@ -72,12 +72,7 @@ VariableEntry* assignableGlobal(const char* name)
     if (interned.isNull())
         return nullptr;
     VariableEntry* entry = globals().findOrAdd(interned);
-    if (entry && entry->isConstant())
-    {
-        Con::errorLine("Cannot assign value to constant '%s'.", entry->mName.c_str());
-        return nullptr;
-    }
-    return entry;
+    return entry && !entry->refusesStore() ? entry : nullptr;
 }
 
 void notifyChanged(VariableEntry* entry)
@@ -187,13 +182,8 @@ void setVariableInt(InternedString name, std::int32_t value)
     if (name.isNull())
         return;
     VariableEntry* entry = globals().findOrAdd(name);
-    if (!entry)
+    if (!entry || entry->refusesStore())
         return;
-    if (entry->isConstant())
-    {
-        Con::errorLine("Cannot assign value to constant '%s'.", entry->mName.c_str());
-        return;
-    }
     entry->mValue.setInt(static_cast<std::uint32_t>(value));
     notifyChanged(entry);
 }

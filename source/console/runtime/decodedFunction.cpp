@@ -1,7 +1,9 @@
 // Decoded function bodies: the run of the steps decodedFunctionTranslate.cpp
-// makes of a numeric function's code words, the cache of them per code
-// block, and the entries the interpreter calls.
+// makes of a numeric function's code words, and the entries of method
+// calls, which run it inlined (the cache and the plain calls' entries are
+// decodedFunctionCalls.cpp's).
 #include "console/runtime/decodedFunction.h"
+#include "console/runtime/decodedFunctionCalls.h"
 #include "console/runtime/decodedFunctionSteps.h"
 #include "console/runtime/decodedMethodCall.h"
 #include "console/runtime/scriptDebugHook.h"
@@ -31,39 +33,11 @@
 #include "console/sim/simObject.h"
 
 using namespace DecodedSteps;
-using DecodedFunctions::namesHeldBy;
 
 namespace
 {
 // ---------------------------------------------------------------------------
 // The run
-
-/// True when a run of a function of block callee, started while block
-/// running runs, leaves $Con::File and $Con::Root as they are and tells no
-/// one of them: a run names its block there and names the running one
-/// again when it returns. Both hold interned names, so they compare by
-/// pointer.
-[[gnu::noinline]] bool namesUnchangedByCallOfOther(const CodeBlock* running, const CodeBlock& callee)
-{
-    const CodeBlock* last = running && !running->name.isNull() ? running
-                            : !callee.name.isNull()            ? &callee
-                                                               : nullptr;
-    return !last || (Con::gRunningScriptFile == last->name && Con::gRunningScriptRoot == last->modPath);
-}
-
-/// A call within the running block, the usual one, is answered inline.
-[[gnu::always_inline]] inline bool namesUnchangedByCall(const CodeBlock* running, const CodeBlock& callee)
-{
-    return running == &callee ? namesHeldBy(callee) : namesUnchangedByCallOfOther(running, callee);
-}
-
-/// The readings of a text, as a cell holding it gives them.
-[[gnu::noinline]] Local readingsOfText(const char* text)
-{
-    ScriptValue cell;
-    cell.setText(text);
-    return {Held::Text, cell.getInt(), cell.getFloat()};
-}
 
 /// The readings of the text a number local prints as, read back. Taken by
 /// value: a reference would keep the run's results, which reach it through
@@ -127,171 +101,6 @@ using ScriptArithmetic::compareFloats;
     // An addition, the most common, without picking the operation.
     return ScriptStores::storedFloat(
         s.arith == OpFloatAdd ? reading + s.constant : applyFloatOperation(s.arith, reading, s.constant));
-}
-
-void forgetMethodMemosOf(const DecodedFunction& function);
-
-/// Notes the namespace an entry leading to the function is in; its Parent::
-/// calls look there, so their callees are looked up again when it changes,
-/// and the method memos that found it are dropped.
-void noteSpace(const DecodedFunction& function, Namespace* space)
-{
-    if (function.space == space)
-        return;
-    // A function is first noted before any memo finds it; a later change
-    // also drops the copies of memos call sites keep (see SiteMethodMemo).
-    if (function.space)
-        Namespace::moveCallGeneration();
-    function.space = space;
-    for (FunctionCallSite& site : function.sites)
-        if (site.parent)
-        {
-            site.resolved = false;
-            site.plainSequence = FunctionCallSite::kNotPlain;
-        }
-    forgetMethodMemosOf(function);
-}
-
-/// The callee of a call site, resolved again whenever functions changed
-/// (sequence is the function sequence now) or, for a Parent:: call, the
-/// caller's namespace (space) changed (see noteSpace); null when it is no
-/// function that runs decoded in the caller's place. A plain call's callee
-/// knows no object, so a method there is none.
-[[gnu::noinline]] const DecodedFunction* resolveCallee(FunctionCallSite& site, Namespace* space,
-                                                       std::int32_t sequence)
-{
-    site.resolved = true;
-    site.sequence = sequence;
-    site.callee = nullptr;
-    // As the call instruction looks: a lookup in the namespace it names
-    // (which the global one is for no name), or in the caller's parent.
-    Namespace* lookIn = site.parent   ? (space ? space->mParent : nullptr)
-                        : site.lookup ? Namespace::find(site.space)
-                                      : Namespace::global();
-    NamespaceEntry* entry = lookIn ? lookIn->findEntry(site.name) : nullptr;
-    if (entry && entry->mType == NamespaceEntry::ScriptFunctionKind && entry->mFunctionOffset && entry->mCode)
-    {
-        site.callee = entry->mCode->decodedFunctions().find(*entry->mCode, entry->mFunctionOffset);
-        site.version = entry->mCode->stretchCache().version();
-        if (site.callee)
-            noteSpace(*site.callee, entry->mNamespace);
-        if (site.callee && site.callee->usesObject && !site.passesObject)
-            site.callee = nullptr;
-    }
-    return site.callee;
-}
-
-/// True when a call from a run may hand the callee the caller's argument
-/// cells from first on as its locals: the parameters are the first locals
-/// and the locals fit in what is left of the caller's arguments, which the
-/// caller reads no more once the call starts (later arguments are passed
-/// above earlier ones).
-[[gnu::always_inline]] inline bool runsInPlace(const DecodedFunction& callee, std::uint32_t first)
-{
-    return callee.parametersInOrder && first + callee.localCount <= kMaxArguments;
-}
-
-/// The smallest float at least c (above c when strict), or NaN when there
-/// is none.
-float floatFrom(double c, bool strict)
-{
-    float f = static_cast<float>(c);
-    if (static_cast<double>(f) < c || (strict && static_cast<double>(f) == c))
-        f = std::nextafter(f, INFINITY);
-    return (strict ? static_cast<double>(f) > c : static_cast<double>(f) >= c) ? f : NAN;
-}
-
-/// The largest float at most c (below c when strict), or NaN when there is
-/// none.
-float floatUpTo(double c, bool strict)
-{
-    float f = static_cast<float>(c);
-    if (static_cast<double>(f) > c || (strict && static_cast<double>(f) == c))
-        f = std::nextafter(f, -INFINITY);
-    return (strict ? static_cast<double>(f) < c : static_cast<double>(f) <= c) ? f : NAN;
-}
-
-/// Sets the site's test for a callee whose first step is test, a
-/// comparison's jump of a parameter the call binds with a constant that
-/// falls to returning another it binds (see FunctionCallSite::guardLow):
-/// the floats for which the jump is not taken as one range. The site is
-/// left as it is when those floats are not one (a range's complement and
-/// NaN: a jump on a comparison's truth, or on a != being false).
-void setGuard(FunctionCallSite& site, const FunctionStep& test, const FunctionStep& returned)
-{
-    // The jump is not taken when the comparison is false (or, for a jump on
-    // !=, true: the two are equal).
-    if ((test.step == Step::LocalConstantNotEqualJump) != test.jumpIfTrue)
-        return;
-    const double c = test.constant;
-    float low = -INFINITY;
-    float high = INFINITY;
-    switch (test.arith)
-    {
-    case OpFloatGreater:
-    case OpFloatGreaterEqual:
-        low = floatFrom(c, test.arith == OpFloatGreater);
-        break;
-    case OpFloatLess:
-    case OpFloatLessEqual:
-        high = floatUpTo(c, test.arith == OpFloatLess);
-        break;
-    default: // == (and != jumping when true)
-        low = floatFrom(c, false);
-        high = floatUpTo(c, false);
-        break;
-    }
-    // A range without floats is none at all (a NaN bound compares false).
-    if (std::isnan(low) || std::isnan(high))
-        low = high = NAN;
-    site.guardLow = low;
-    site.guardHigh = high;
-    site.guardTested = passedAt(site.first + test.slot);
-    site.guardResult = passedAt(site.first + returned.slot);
-    site.guardStart = test.target;
-}
-
-/// resolveCallee, answered from the site while functions stay the same. A
-/// callee of the caller's own block is current with the caller; one of
-/// another block is while that block's stretch cache version stays.
-[[gnu::always_inline]] inline const DecodedFunction* calleeOf(const DecodedFunction& caller,
-                                                              FunctionCallSite& site, std::int32_t sequence)
-{
-    if (site.resolved && site.sequence == sequence &&
-        (!site.callee || site.callee->block == caller.block ||
-         site.callee->block->stretchCache().version() == site.version))
-        return site.callee;
-    const DecodedFunction* const callee = resolveCallee(site, caller.space, sequence);
-    site.plainSequence = callee && callee->block == caller.block && !callee->usesObject
-                             ? static_cast<std::int64_t>(sequence)
-                             : FunctionCallSite::kNotPlain;
-    // No test: none returns, the callee starts at its first step.
-    site.guardLow = site.guardHigh = NAN;
-    site.guardTested = passedAt(0);
-    site.guardStart = 0;
-    site.guardGivesFloat = false;
-    if (callee)
-    {
-        site.bound = static_cast<std::uint8_t>(site.count < callee->parameterCount ? site.count
-                                                                                   : callee->parameterCount);
-        site.placed = !runsInPlace(*callee, site.first)   ? Placed::Own
-                      : site.bound < callee->localCount ? Placed::InPlaceCleared
-                                                        : Placed::InPlace;
-        site.localCount = static_cast<std::uint8_t>(callee->localCount);
-        // With the parameters in order, a slot below bound is the argument of that place.
-        const std::vector<FunctionStep>& steps = callee->steps;
-        if (callee->parametersInOrder && !callee->usesObject && steps.size() >= 2 &&
-            steps[0].step >= Step::LocalConstantEqualJump && steps[0].step <= Step::LocalConstantNotEqualJump &&
-            steps[0].fallsToReturnLocal && steps[0].target > 0 && steps[1].step == Step::ReturnLocal &&
-            steps[0].slot < site.bound && steps[1].slot < site.bound)
-        {
-            setGuard(site, steps[0], steps[1]);
-            site.guardGivesFloat = site.takenAsFloat && site.guardTested == site.guardResult &&
-                                   ((caller.floatArguments >> (site.first + steps[0].slot)) & 1u) != 0;
-        }
-        site.start = steps.data() + site.guardStart;
-    }
-    return callee;
 }
 
 /// What a method's run needs besides its arguments: the object its first
@@ -588,15 +397,6 @@ std::uint32_t gWholeRuns = 0;
 /// of decoded stretches, several times faster a turn than these steps but
 /// dearer to enter: about six turns pay for the words' call.
 constexpr std::uint32_t kTurnsBeforeWords = 8;
-
-/// True when the words, while decoded stretches are on, run the function's
-/// loops faster than its decoded steps: loops on its own locals, calling
-/// nothing (a call from the register loop costs more than a decoded one)
-/// and reading no fields.
-[[gnu::always_inline]] inline bool keepsLoopInWords(const DecodedFunction& function)
-{
-    return function.loops && function.sites.empty() && !function.usesObject && StretchCache::isEnabled();
-}
 
 /// True when a run whose loop has turned kTurnsBeforeWords times gives up,
 /// to run again word by word from the start (it changed nothing outside
@@ -1304,226 +1104,6 @@ Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std:
                                     argumentsInPlace);
 }
 
-/// Calls nested deeper than where the last run gave up run word by word,
-/// so that the word-by-word run of a call that gave up does not try again
-/// at every level below it.
-std::uint32_t gGaveUpWithDepthLeft = 0;
-
-/// True when nothing watches calls (trace, a debugger's client) and decoded
-/// runs are on.
-[[gnu::always_inline]] inline bool callsUnwatched(std::uint32_t argc)
-{
-    // Decoded bodies read locals without the warning of a variable read
-    // before assignment; a run that must warn goes word by word.
-    if (!DecodedFunctionCache::isEnabled() || gEvalState.mTraceOn || gWarnUndefinedScriptVariables ||
-        argc > ScriptValueStack::MaxArgs)
-        return false;
-    return ScriptDebug::attached() == nullptr;
-}
-
-/// callsUnwatched's answer but for argc, as noteCallWatchers last found it.
-/// Whoever changes what it asks calls noteCallWatchers: setEnabled, trace(),
-/// the engine's start and shutdown, a change of $Con::warnUndefinedVariables
-/// (heard through the variable), ScriptDebug::setHook and
-/// ScriptDebugHook::setAttached.
-bool gCallsWatched = false;
-
-/// True when nothing watches calls as the last note found, checked against
-/// the settings themselves where assertions are on.
-[[gnu::always_inline]] inline bool callsUnwatchedAsNoted(std::uint32_t argc)
-{
-    assert(gCallsWatched || callsUnwatched(0));
-    return !gCallsWatched && argc <= ScriptValueStack::MaxArgs;
-}
-
-/// argv's cells (argv[0] the name) as locals; false for a cell of another kind.
-[[gnu::always_inline]] inline bool readArguments(std::uint32_t argc, ScriptValueRef* argv, Local* arguments)
-{
-    const std::uint32_t count = argc > 0 ? argc - 1 : 0;
-    for (std::uint32_t i = 0; i < count; ++i)
-    {
-        ScriptValue* value = argv[i + 1].getValue();
-        if (!value)
-            return false;
-        const std::int32_t kind = value->getKind();
-        if (kind == ScriptValue::KindInt)
-            arguments[i] = intCell(value->getInt());
-        else if (kind == ScriptValue::KindFloat)
-            arguments[i] = {Held::Float, value->getInt(), value->getFloat()};
-        else if (kind == ScriptValue::KindText || kind == ScriptValue::KindReferencedText ||
-                 kind == ScriptValue::KindStringStack)
-        {
-            // A text of plain digits (an id, a count a caller passed on as
-            // text) is an int local: its readings are the int's, and it
-            // passes and returns as the int cell its text gives.
-            std::uint32_t number;
-            arguments[i] = CompiledEval::readCanonicalInt(*value, number)
-                               ? intCell(number)
-                               : Local{Held::Text, value->getInt(), value->getFloat()};
-        }
-        else
-            return false;
-    }
-    return true;
-}
-
-/// The argument texts (argv[0] the name, null an empty text) as locals,
-/// with the readings cells holding them would give.
-[[gnu::always_inline]] inline bool readArgumentTexts(std::uint32_t argc, const char* const* argv,
-                                                     Local* arguments)
-{
-    for (std::uint32_t i = 1; i < argc; ++i)
-    {
-        const char* text = argv[i] ? argv[i] : "";
-        std::uint32_t small = 0;
-        arguments[i - 1] = ScriptNumbers::readSmallNumber(text, small)
-                               ? Local{Held::Text, small, static_cast<float>(small)}
-                               : readingsOfText(text);
-    }
-    return true;
-}
-
-/// The decoded function entry calls with argc - 1 arguments, when it may
-/// run now; read(arguments) fills their locals, false for an argument a
-/// decoded body cannot take.
-template <class ReadArguments>
-[[gnu::always_inline]] inline Outcome runEntryReading(CodeBlock& block, NamespaceEntry& entry,
-                                                      std::uint32_t argc, ReadArguments read, Local& returned)
-{
-    if (!callsUnwatched(argc))
-        return Outcome::Unresolved;
-    const std::uint32_t depthLeft = DecodedFunctions::callDepthLeft();
-    if (depthLeft < gGaveUpWithDepthLeft)
-        return Outcome::Unresolved;
-    gGaveUpWithDepthLeft = 0;
-    const DecodedFunction* function = block.decodedFunctions().find(block, entry.mFunctionOffset);
-    const std::int32_t sequence = Namespace::getCacheSequence();
-    // A method's body needs the object a method call names.
-    if (!function || function->usesObject ||
-        (function->unresolved && function->unresolvedSequence == sequence))
-        return Outcome::Unresolved;
-    Local arguments[ScriptValueStack::MaxArgs];
-    if (!read(arguments))
-        return Outcome::Unresolved;
-    const std::uint32_t count = argc > 0 ? argc - 1 : 0;
-    noteSpace(*function, entry.mNamespace);
-    // A run that gives up spent nothing: the word-by-word run spends again.
-    const std::uint64_t turnsLeft = ScriptRunBudget::gTurnsLeft;
-    // A call from a run spends a turn, as the interpreter's call does.
-    if (depthLeft > 0 && DecodedFunctions::calledFromARun() && ScriptRunBudget::spend())
-        return Outcome::OutOfTurns;
-    const Outcome outcome =
-        runDecoded<false>(*function, arguments, count, depthLeft, sequence, returned, NoPlace{});
-    if (outcome == Outcome::OutOfTurns)
-        return outcome;
-    if (outcome != Outcome::Done)
-    {
-        ScriptRunBudget::gTurnsLeft = turnsLeft;
-        // The calls a loop handed over makes below it run decoded as before.
-        if (outcome != Outcome::HandedOver)
-            gGaveUpWithDepthLeft = depthLeft;
-    }
-    if (outcome == Outcome::Unresolved || outcome == Outcome::HandedOver)
-    {
-        function->unresolved = true;
-        function->unresolvedSequence = sequence;
-    }
-    return outcome;
-}
-
-/// runEntryReading of argv's cells.
-Outcome runEntry(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv,
-                 Local& returned)
-{
-    return runEntryReading(
-        block, entry, argc, [argc, argv](Local* arguments) { return readArguments(argc, argv, arguments); },
-        returned);
-}
-
-/// True when the object's class reads and writes every field the function
-/// names as a plain dynamic field: no field function of its own and no
-/// static field of the name, so that no read or write runs other code.
-bool holdsPlainFields(const DecodedFunction& function, SimObject& object)
-{
-    constexpr std::uint32_t plain = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
-    if ((object.getFlags() & plain) != plain)
-        return false;
-    const AbstractClassRep* rep = object.getClassRep();
-    if (!rep)
-        return false;
-    if (function.plainFieldsClass == rep)
-        return true;
-    for (const InternedString field : function.fields)
-        if (rep->lookupField(field))
-            return false;
-    function.plainFieldsClass = rep;
-    return true;
-}
-
-/// What runsWhole found of the functions a run may reach.
-struct Reach
-{
-    /// Calls nested, the run's own included.
-    std::uint32_t depth = 0;
-    bool usesObject = false;
-    /// Every function is of the block the walk started in.
-    bool oneBlock = true;
-};
-
-/// True when a run of the function on object (null: none) cannot give up
-/// once started: it and every function it may call, nested at most
-/// depthLeft deep, resolve to decoded functions that find what they need.
-/// budget bounds the walk (recursive calls use it up); reach gathers what
-/// the walk met.
-bool runsWhole(const DecodedFunction& function, SimObject* object, std::int32_t sequence,
-               std::uint32_t depthLeft, std::uint32_t& budget, const CodeBlock* start, Reach& reach)
-{
-    if (depthLeft == 0 || budget == 0)
-        return false;
-    --budget;
-    if (function.usesObject && (!object || !holdsPlainFields(function, *object)))
-        return false;
-    // Such a run cannot hand a loop over to the words (see handsLoopOver).
-    if (keepsLoopInWords(function))
-        return false;
-    reach.usesObject = reach.usesObject || function.usesObject;
-    reach.oneBlock = reach.oneBlock && function.block == start;
-    std::uint32_t deepest = 0;
-    for (FunctionCallSite& site : function.sites)
-    {
-        const DecodedFunction* callee = calleeOf(function, site, sequence);
-        Reach below;
-        if (!callee ||
-            (callee->block != function.block && !namesUnchangedByCall(function.block, *callee->block)) ||
-            !runsWhole(*callee, site.passesObject ? object : nullptr, sequence, depthLeft - 1, budget, start,
-                       below))
-            return false;
-        deepest = below.depth > deepest ? below.depth : deepest;
-        reach.usesObject = reach.usesObject || below.usesObject;
-        reach.oneBlock = reach.oneBlock && below.oneBlock;
-    }
-    reach.depth = deepest + 1;
-    return true;
-}
-
-/// runsWhole for the outermost run of a method when the function's memo
-/// does not answer.
-[[gnu::noinline]] bool methodRunsWholeSlow(const DecodedFunction& function, SimObject* object,
-                                           std::int32_t sequence, std::uint32_t depthLeft)
-{
-    Namespace* const space = function.space;
-    // Every call site at most once for the common shapes, with room for a
-    // few levels of Parent:: calls.
-    std::uint32_t budget = 16;
-    Reach reach;
-    if (!runsWhole(function, object, sequence, depthLeft, budget, function.block, reach))
-        return false;
-    if (reach.oneBlock)
-        function.whole = {true, sequence, space, reach.usesObject ? object->getClassRep() : nullptr,
-                          reach.depth};
-    return true;
-}
-
 /// runsWhole for the outermost run of a method, answered from the
 /// function's memo while it holds.
 [[gnu::always_inline]] inline bool methodRunsWhole(const DecodedFunction& function, SimObject* object,
@@ -1539,69 +1119,11 @@ bool runsWhole(const DecodedFunction& function, SimObject* object, std::int32_t 
 }
 } // namespace
 
-// ---------------------------------------------------------------------------
-// The cache
-
-DecodedFunctionCache::DecodedFunctionCache() = default;
-DecodedFunctionCache::~DecodedFunctionCache() = default;
-
-const DecodedFunction* DecodedFunctionCache::find(CodeBlock& block, std::uint32_t functionOffset)
+Outcome DecodedSteps::runFunction(const DecodedFunction& function, const Local* arguments, std::uint32_t count,
+                                  std::uint32_t depthLeft, std::int32_t sequence, Local& returned)
 {
-    // Offset 0 is no function's: it marks a recent answer empty.
-    const Recent& recent = mRecent[(functionOffset * 2654435761u) >> 29];
-    if (functionOffset == recent.offset && functionOffset != 0 && block.stretchCache().version() == mVersion)
-        return recent.function;
-    return findSlow(block, functionOffset);
+    return runDecoded<false>(function, arguments, count, depthLeft, sequence, returned, NoPlace{});
 }
-
-const DecodedFunction* DecodedFunctionCache::findSlow(CodeBlock& block, std::uint32_t functionOffset)
-{
-    const std::uint32_t version = block.stretchCache().version();
-    if (version != mVersion)
-    {
-        mFunctions.clear();
-        for (Recent& recent : mRecent)
-            recent = Recent{};
-        mVersion = version;
-    }
-    auto found = mFunctions.find(functionOffset);
-    if (found == mFunctions.end())
-    {
-        found = mFunctions.emplace(functionOffset, DecodedSteps::translate(block, functionOffset)).first;
-    }
-    Recent& recent = mRecent[(functionOffset * 2654435761u) >> 29];
-    recent = {functionOffset, found->second.get()};
-    return recent.function;
-}
-
-// ---------------------------------------------------------------------------
-// Entries
-
-namespace DecodedFunctions
-{
-void noteCallWatchers()
-{
-    gCallsWatched = !callsUnwatched(0);
-    Namespace::moveCallGeneration();
-    // Heard at the engine's start and shutdown too: a new engine's calls
-    // owe nothing to where the last one's runs gave up.
-    gGaveUpWithDepthLeft = 0;
-}
-
-bool runCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv,
-             Reading& reading)
-{
-    if (!entry.mCode || !namesUnchangedByCall(&block, *entry.mCode))
-        return false;
-    Local returned = kNoVariable;
-    if (runEntry(*entry.mCode, entry, argc, argv, returned) != Outcome::Done)
-        return false;
-    reading.asFloat = static_cast<double>(returned.floatReading);
-    reading.asInt = static_cast<std::int64_t>(intOf(returned));
-    return true;
-}
-
-} // namespace DecodedFunctions
 
 namespace DecodedFunctions
 {
@@ -1623,19 +1145,19 @@ const char* readFieldSlow(const DecodedFunction& function, std::uint32_t operand
 }
 } // namespace DecodedFunctions
 
+void DecodedSteps::forgetMethodMemosOf(const DecodedFunction& function)
+{
+    for (DecodedFunctions::MethodMemo& memo : DecodedFunctions::gMethodMemos)
+        if (memo.function == &function)
+            memo = DecodedFunctions::MethodMemo{};
+}
+
 namespace
 {
 using DecodedFunctions::gMethodMemos;
 using DecodedFunctions::methodMemoHolds;
 using DecodedFunctions::methodMemoOf;
 using DecodedFunctions::MethodMemo;
-
-void forgetMethodMemosOf(const DecodedFunction& function)
-{
-    for (MethodMemo& memo : gMethodMemos)
-        if (memo.function == &function)
-            memo = MethodMemo{};
-}
 
 /// methodToRun when the entry's memo does not answer; notes the finding in
 /// the memo when it may be kept.
@@ -1787,53 +1309,4 @@ bool runMethod(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, Scri
     return runMethodOn(*function, arguments, argc > 0 ? argc - 1 : 0, object, depthLeft, sequence, result);
 }
 
-bool runCallByName(NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv, ScriptValueRef& result,
-                   bool* noBody)
-{
-    CodeBlock* block = entry.mCode;
-    if (!block || !namesUnchangedByCall(CodeBlock::getCurrentBlock(), *block))
-        return false;
-    const DecodedFunction* function = block->decodedFunctions().find(*block, entry.mFunctionOffset);
-    if (!function && noBody && DecodedFunctionCache::isEnabled())
-        *noBody = true;
-    if (!function || function->returnedText)
-        return false;
-    Local returned = kNoVariable;
-    if (runEntry(*block, entry, argc, argv, returned) != Outcome::Done)
-        return false;
-    // The cell the return would push: a number returned, or a local whose
-    // number reads back as its text.
-    ScriptValue* cell = nullptr;
-    if (returned.held == Held::Float)
-        cell = gScriptValueStack.pushFloat(returned.floatReading);
-    else if (returned.held == Held::Int)
-        cell = gScriptValueStack.pushInt(returned.intReading);
-    else
-        function->returnedText = true;
-    if (!cell)
-        return false;
-    result = ScriptValueRef(cell);
-    return true;
-}
-
-bool runCallByNameTexts(NamespaceEntry& entry, std::uint32_t argc, const char* const* argv,
-                        ScriptValue& result)
-{
-    CodeBlock* block = entry.mCode;
-    if (!block || !namesUnchangedByCall(CodeBlock::getCurrentBlock(), *block))
-        return false;
-    Local returned = kNoVariable;
-    if (runEntryReading(
-            *block, entry, argc,
-            [argc, argv](Local* arguments) { return readArgumentTexts(argc, argv, arguments); },
-            returned) != Outcome::Done)
-        return false;
-    if (returned.held == Held::Float)
-        result.setFloatKeepingNumberBuffer(returned.floatReading);
-    else if (returned.held == Held::Int)
-        result.setIntKeepingNumberBuffer(returned.intReading);
-    else
-        return false;
-    return true;
-}
 } // namespace DecodedFunctions

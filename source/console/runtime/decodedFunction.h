@@ -8,6 +8,13 @@
 // texts. A local holds what its cell's readings would be; texts are kept
 // only as the numbers they read as, which is all such a body can see of them.
 //
+// What it speeds: calls of such functions, recursive (a Fibonacci, a
+// Takeuchi) or not (a formula of the arguments, a method's field update).
+// Word by word, every call makes a frame with a table of locals and a
+// value cell for each argument and result; a decoded body needs none of
+// them. The word-by-word call cannot leave them out, since it cannot know
+// that a body stays on numbers: that is what the translation proves once.
+//
 // Contract: such a body has no effect outside its own locals, so a run that
 // meets anything unusual (a callee that no longer resolves to a function of
 // the same kind, calls nested as deep as the interpreter allows, a loop that

@@ -4,6 +4,14 @@
 // records with every operand read out, and kept per code block by start
 // position.
 //
+// What it speeds: the turns of a loop in any function. Word by word, each
+// turn decodes every word again, finds its handler and reads its operands
+// from the code; a stretch does that once, and its steps then run with
+// every operand at hand. Loops that keep to their locals go further, on
+// registers (decodedStretchRegisters.cpp). The word handlers cannot keep
+// such a form themselves: they run the words as they stand, and a
+// stretch stands for them only until its block is rewritten.
+//
 // Contract: a translation describes the code words as they stood when it
 // was made. Whatever rewrites a word (breakpoints) clears the block's cache
 // and moves its version on; a stretch running at that moment notices the
@@ -433,6 +441,9 @@ struct DecodedStretch
     /// Set when the stretch holds one shape at most: the interpreter's own
     /// handlers run that as fast, so the stretch hands back at once.
     bool handBack = false;
+    /// Steps one stretch may hold before the rest goes back to the
+    /// interpreter.
+    static constexpr std::uint32_t kMaxSteps = 64;
     /// Most locals a stretch keeps in registers.
     static constexpr std::uint32_t kMaxRegisters = 8;
     /// When the stretch starts with a loop of steps that only read and
@@ -485,6 +496,11 @@ std::unique_ptr<DecodedStretch> decodeStretch(const std::uint32_t* code, std::ui
                                               const std::uint32_t* slotWords, const double* floats,
                                               std::uint32_t start,
                                               const NativeSitePredicate& nativeSite = {});
+
+/// What decodeStretch does once the steps are decoded and linked: chooses
+/// the loops that run on registers, their locals' registers and every
+/// step's entry in the register runner (decodedStretchRegisterPlan.cpp).
+void planStretchRegisters(DecodedStretch& out, const NativeSitePredicate& nativeSite);
 
 /// The decoded stretches of one code block, by start position.
 class StretchCache

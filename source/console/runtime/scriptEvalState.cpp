@@ -32,9 +32,7 @@ void storeScriptErrors(const char* errors, std::int32_t hashValue)
 
     // An integer value, stored the way the console stores one.
     VariableEntry* hash = globals.findOrAdd(names.insert("$ScriptErrorHash"));
-    if (hash && hash->isConstant())
-        Con::errorLine("Cannot assign value to constant '%s'.", hash->mName.c_str());
-    else if (hash)
+    if (hash && !hash->refusesStore())
     {
         hash->mValue.setInt(static_cast<std::uint32_t>(hashValue));
         if (VariableChangeSignal* signal = hash->getNotify())

@@ -773,16 +773,19 @@ const char* VariableTable::getVariableText(InternedString name)
     return entry->mValue.getText();
 }
 
+bool VariableEntry::refusesStore() const
+{
+    if (!isConstant())
+        return false;
+    Con::errorLine("Cannot assign value to constant '%s'.", mName.isNull() ? "" : mName.c_str());
+    return true;
+}
+
 void VariableTable::setVariable(InternedString name, const char* text)
 {
     VariableEntry* entry = findOrAdd(name);
-    if (!entry)
+    if (!entry || entry->refusesStore())
         return;
-    if (entry->isConstant())
-    {
-        Con::errorLine("Cannot assign value to constant '%s'.", entry->mName.c_str());
-        return;
-    }
     entry->mValue.setText(text);
     if (VariableChangeSignal* signal = entry->getNotify())
         signal->notify();

@@ -75,6 +75,9 @@ struct VariableEntry
     VariableEntry& operator=(const VariableEntry&) = delete;
 
     bool isConstant() const { return mExtras && mExtras->mIsConstant; }
+    /// True when a store into the entry is refused, it being a constant:
+    /// the error line a refused store prints is then printed.
+    bool refusesStore() const;
     [[gnu::always_inline]] VariableChangeSignal* getNotify() const { return mExtras ? mExtras->mNotify : nullptr; }
     const char* getUsage() const { return mExtras ? mExtras->mUsage : nullptr; }
 

@@ -109,6 +109,7 @@ std::uint32_t queueEvent(SimObject* target, SimEvent* event, SimTime time)
         delete event;
         return 0;
     }
+    target->noteQueuedEvent();
     event->sequenceCount = gQueue.nextSequence++;
 
     // Past every earlier event and every event of the same time, so that
@@ -144,6 +145,10 @@ void cancelQueuedEvent(std::uint32_t eventId)
 
 void cancelPendingEvents(SimObject* object)
 {
+    // Objects made and deleted without a schedule of their own, most of
+    // them, leave the queue unwalked.
+    if (object && !object->hadQueuedEvents())
+        return;
     QueueLock lock;
     SimEvent** link = &gQueue.head;
     while (*link)

@@ -86,16 +86,64 @@ SimFieldDictionary::SimFieldDictionary() : mVersion(nextDictionaryVersion())
 
 SimFieldDictionary::~SimFieldDictionary()
 {
+    // Most objects carry a few fields: the walk ends with the last of them.
+    std::int32_t left = mNumFields;
     for (Entry*& head : mHashTable)
     {
+        if (left <= 0)
+            break;
         for (Entry* walk = head; walk;)
         {
             Entry* next = walk->next;
             freeEntry(walk);
+            --left;
             walk = next;
         }
         head = nullptr;
     }
+}
+
+namespace
+{
+/// Freed dictionaries, linked through their first bytes, for the next ones.
+struct DictionaryPool
+{
+    ChunkAllocator allocator{SimFieldDictionary::EntryBlockSize};
+    void* freeList = nullptr;
+};
+
+DictionaryPool& dictionaryPool()
+{
+    static DictionaryPool* pool = new DictionaryPool;
+    return *pool;
+}
+} // namespace
+
+void* SimFieldDictionary::operator new(std::size_t size)
+{
+    DictionaryPool& pool = dictionaryPool();
+    if (size != sizeof(SimFieldDictionary))
+        return ::operator new(size);
+    if (void* memory = pool.freeList)
+    {
+        pool.freeList = *static_cast<void**>(memory);
+        return memory;
+    }
+    return pool.allocator.alloc(size);
+}
+
+void SimFieldDictionary::operator delete(void* memory, std::size_t size)
+{
+    if (!memory)
+        return;
+    if (size != sizeof(SimFieldDictionary))
+    {
+        ::operator delete(memory);
+        return;
+    }
+    DictionaryPool& pool = dictionaryPool();
+    *static_cast<void**>(memory) = pool.freeList;
+    pool.freeList = memory;
 }
 
 std::uint32_t SimFieldDictionary::getHashValue(InternedString slotName)
@@ -127,7 +175,8 @@ SimFieldDictionary::Entry* SimFieldDictionary::addEntry(std::uint32_t bucket, In
 
 void SimFieldDictionary::freeEntry(Entry* entry)
 {
-    std::free(entry->value);
+    if (entry->value != entry->shortText)
+        std::free(entry->value);
     entry->value = nullptr;
     entry->capacity = 0;
     entry->type = nullptr;
@@ -182,6 +231,17 @@ void SimFieldDictionary::setFieldValue(InternedString slotName, const char* valu
         return;
     }
     const std::size_t capacity = valueCapacity(length);
+    if (capacity == sizeof(walk->shortText))
+    {
+        // Copied before an old buffer goes: the value may lie in it.
+        Entry* entry = walk ? walk : addEntry(bucket, slotName, nullptr, nullptr, 0);
+        std::memcpy(entry->shortText, value, length + 1);
+        if (entry->value != entry->shortText)
+            std::free(entry->value);
+        entry->value = entry->shortText;
+        entry->capacity = static_cast<std::uint32_t>(capacity);
+        return;
+    }
     char* copy = capacity <= 0xFFFFFFFFu ? static_cast<char*>(std::malloc(capacity)) : nullptr;
     if (!copy)
     {
@@ -191,7 +251,8 @@ void SimFieldDictionary::setFieldValue(InternedString slotName, const char* valu
     std::memcpy(copy, value, length + 1);
     if (walk)
     {
-        std::free(walk->value);
+        if (walk->value != walk->shortText)
+            std::free(walk->value);
         walk->value = copy;
         walk->capacity = static_cast<std::uint32_t>(capacity);
     }

@@ -38,10 +38,18 @@ public:
         ConsoleBaseType* type;
         /// Bytes of the value's buffer: a new value that fits is stored in place.
         std::uint32_t capacity;
+        /// The buffer of a value shorter than its size (flags, numbers, ids,
+        /// most values): such a value costs no allocation of its own.
+        char shortText[16];
     };
 
     SimFieldDictionary();
     ~SimFieldDictionary();
+    /// Dictionaries come from a pool of their own: every object given a
+    /// dynamic field makes one, and most objects are made and deleted in
+    /// numbers. Main thread only, as the dictionaries are.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size);
     SimFieldDictionary(const SimFieldDictionary&) = delete;
     SimFieldDictionary& operator=(const SimFieldDictionary&) = delete;
 

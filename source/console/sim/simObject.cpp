@@ -557,8 +557,20 @@ namespace
 /// The interned name followed directly by the index text.
 InternedString joinedFieldName(InternedString slotName, const char* array)
 {
-    String joined = String(slotName.c_str()) + array;
-    return StringTable::get().insert(joined.c_str());
+    // Joined in place: every indexed field read and write (%node.child[%i])
+    // names one, and the interpreter's index texts are short.
+    const char* base = slotName.isNull() ? "" : slotName.c_str();
+    const std::size_t baseLength = std::strlen(base);
+    const std::size_t arrayLength = std::strlen(array);
+    char joined[320];
+    if (baseLength + arrayLength >= sizeof(joined))
+    {
+        const String whole = String(base) + array;
+        return StringTable::get().insert(whole.c_str());
+    }
+    std::memcpy(joined, base, baseLength);
+    std::memcpy(joined + baseLength, array, arrayLength + 1);
+    return StringTable::get().insertn(joined, baseLength + arrayLength);
 }
 
 const AbstractClassRep::Field* findStaticField(const SimObject* object, InternedString name)

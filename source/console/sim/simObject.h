@@ -14,6 +14,8 @@
 // the kernel's id and name tables, which lock themselves.
 #pragma once
 
+#include <atomic>
+
 #include <cstdarg>
 #include <cstdint>
 
@@ -157,6 +159,9 @@ public:
     bool isHeldForCall() const { return mCallHolds != 0; }
     /// Deleted while held: gone for everyone but the holders.
     bool isDeletePending() const { return (mFlags & DeletePending) != 0; }
+    /// Marks the object as the target of a queued event (Sim::queueEvent).
+    void noteQueuedEvent() { mEventsQueued.store(true, std::memory_order_release); }
+    bool hadQueuedEvents() const { return mEventsQueued.load(std::memory_order_acquire); }
 
     bool isProperlyAdded() const { return (mFlags & Added) != 0; }
     /// getClassRep as addToSim found it (null before), without the virtual
@@ -400,6 +405,9 @@ private:
     const AbstractClassRep* mAddedClassRep = nullptr;
     InternedString mInternalName;
     bool mCanSaveFieldDictionary = true;
+    /// Whether an event was ever queued for the object: only then may its
+    /// removal find events of its own to cancel.
+    std::atomic<bool> mEventsQueued{false};
     Namespace* mNameSpace = nullptr;
     InternedString mClassName;
     InternedString mSuperClassName;

@@ -9,6 +9,7 @@
 #include "console/sim/simGroup.h"
 #include "console/sim/simObjectTextForm.h"
 #include "core/strings/stringTable.h"
+#include "core/util/lastTypeCast.h"
 #include "math/mRandom.h"
 #include "scene/sceneObject.h"
 
@@ -82,7 +83,7 @@ void SimSet::raiseRemoved(SimObject* object)
 
 bool SimSet::wouldMakeCycle(SimObject* object, const char* operation)
 {
-    auto* set = dynamic_cast<SimSet*>(object);
+    auto* set = lastTypeCast<SimSet>(object);
     if (!set || set == this || !setContains(set, this))
         return false;
     Con::errorLine("%s - (%u) can't add (%u): it contains this set", operation, getId(), object->getId());

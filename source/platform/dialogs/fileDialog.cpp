@@ -363,11 +363,29 @@ ENGINE_EXPORT_STATIC_GET_TYPE(SaveFileDialog);
 ENGINE_EXPORT_CREATE(OpenFolderDialog);
 ENGINE_EXPORT_STATIC_GET_TYPE(OpenFolderDialog);
 
-ENGINE_SCRIPT_METHOD0(
+// Registered without an argument count check: extra arguments are ignored.
+ENGINE_SCRIPT_METHOD0_HEADED(
     FileDialog, Execute, dialogExecute, "virtual bool Execute()",
     "@brief Launches the OS file browser\n\nAfter an Execute() call, the chosen file name and "
     "path is available in one of two areas.  If only a single file selection is permitted, "
     "the results will be stored in the @a fileName attribute.\n\nIf multiple file selection is "
     "permitted, the results will be stored in the @a files array.  The total number of files "
-    "in the array will be stored in the @a fileCount attribute.\n\n@return True if the file "
-    "was selected was successfully found (opened) or declared (saved).");
+    "in the array will be stored in the @a fileCount attribute.\n\n"
+    "@tsexample\n"
+    "// Opening one file\n"
+    "%dlg = new OpenFileDialog()\n{\n   Filters = \"All Files|*.*\";\n   ChangePath = false;\n"
+    "   MustExist = true;\n   MultipleFiles = false;\n};\n"
+    "if ( %dlg.Execute() )\n   echo( \"Chose \" @ %dlg.FileName );\n%dlg.delete();\n\n"
+    "// Opening several files\n"
+    "%dlg = new OpenFileDialog()\n{\n   Filters = \"Image Files|*.png;*.jpg\";\n"
+    "   MultipleFiles = true;\n};\n"
+    "if ( %dlg.Execute() )\n   for ( %i = 0; %i < %dlg.fileCount; %i++ )\n      echo( %dlg.files[%i] );\n"
+    "%dlg.delete();\n\n"
+    "// Saving a file\n"
+    "%dlg = new SaveFileDialog()\n{\n   Filters = \"Mission Files|*.mis\";\n   OverwritePrompt = true;\n};\n"
+    "if ( %dlg.Execute() )\n   echo( \"Saving to \" @ %dlg.FileName );\n%dlg.delete();\n\n"
+    "// Choosing a folder\n"
+    "%dlg = new OpenFolderDialog()\n{\n   Title = \"Select a folder\";\n   fileMustExist = \"main.cs\";\n};\n"
+    "if ( %dlg.Execute() )\n   echo( \"Folder \" @ %dlg.FileName );\n%dlg.delete();\n"
+    "@endtsexample\n\n"
+    "@return True if the file was selected was successfully found (opened) or declared (saved).");

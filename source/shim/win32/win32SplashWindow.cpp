@@ -1,6 +1,5 @@
 // The splash window over an SDL borderless window showing a BMP.
 
-#include "console/console.h"
 #include "core/fileSystemFunctions.h"
 #include "shim/sdlHeaders.h"
 #include "windowmanager/platformWindowManager.h"
@@ -12,8 +11,12 @@ SDL_Window* gSplash = nullptr;
 RectI gSplashRect;
 } // namespace
 
+// A failure answers false and shows nothing; the script that asked reads
+// the answer.
 bool displaySplashWindow(const char* path)
 {
+    // A second picture replaces the first: its window would otherwise stay
+    // on the screen, with no handle left to close it, until the program ends.
     closeSplashWindow();
     if (!path || !*path)
         return false;
@@ -21,7 +24,6 @@ bool displaySplashWindow(const char* path)
     std::uint32_t size = 0;
     if (!Quenor::FS::readFile(Quenor::Path(path), bytes, size) || !bytes)
     {
-        Con::warnLine("displaySplashWindow - cannot read %s", path);
         delete[] static_cast<char*>(bytes);
         return false;
     }
@@ -30,10 +32,7 @@ bool displaySplashWindow(const char* path)
     SDL_Surface* image = SDL_LoadBMP_RW(SDL_RWFromConstMem(bytes, int(size)), 1);
     delete[] static_cast<char*>(bytes);
     if (!image)
-    {
-        Con::warnLine("displaySplashWindow - %s is not a bitmap: %s", path, SDL_GetError());
         return false;
-    }
     SDL_Rect monitor{};
     SDL_GetDisplayBounds(0, &monitor);
     const Point2I place =

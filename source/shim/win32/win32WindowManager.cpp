@@ -11,6 +11,7 @@
 #include "core/process.h"
 #include "gfx/gfxDevice.h"
 #include "platform/dialogs/platformMessageBox.h"
+#include "platform/platformAssert.h"
 #include "shim/d3d9/gl/glContext.h"
 #include "shim/sdlHeaders.h"
 #include "shim/sdlVideoStart.h"
@@ -389,9 +390,12 @@ PlatformWindow* Win32WindowManager::createWindow(GFXDevice* device, const GFXVid
     {
         window->mDevice = device;
         window->mTarget = device->allocWindowTarget(window);
-        if (window->mTarget.isNull())
-            Con::errorLine(
-                "Win32WindowManager::createWindow - failed to get a window target back from the device.");
+        // A device that cannot draw into its window is a fatal error in every
+        // build; whoever answers it may go on with a window that stays blank.
+        if (window->mTarget.isNull() &&
+            platformAssert(PlatformAssert::Fatal, __FILE__, __LINE__,
+                           "Win32WindowManager::createWindow - failed to get a window target back from the device."))
+            Platform::debugBreak();
     }
     else
         Con::warnLine("Win32WindowManager::createWindow - created a window with no device!");

@@ -188,8 +188,9 @@ void dispatchWindowEvent(Win32Window& window, const SDL_WindowEvent& event)
         if (gFocusSavedMouseLock)
             window.lockMouse(true);
         window.setInBackground(false);
-        Input::activate();
         window.appSignal.trigger(window.getId(), AppFocusGained);
+        // The devices wake after the window has told its listeners.
+        Input::activate();
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
         resetKeyboardState();
@@ -200,6 +201,8 @@ void dispatchWindowEvent(Win32Window& window, const SDL_WindowEvent& event)
             window.lockMouse(true);
         }
         window.setNativeFocus(false);
+        // The devices stop before the cursor and the window learn of the loss.
+        Input::deactivate();
         gFocusSavedCursorVisible = window.isCursorVisible();
         if (!gFocusSavedCursorVisible)
             window.setCursorVisible(true);
@@ -207,7 +210,6 @@ void dispatchWindowEvent(Win32Window& window, const SDL_WindowEvent& event)
         if (gFocusSavedMouseLock)
             window.lockMouse(false);
         window.setInBackground(true);
-        Input::deactivate();
         window.appSignal.trigger(window.getId(), AppFocusLost);
         break;
     case SDL_WINDOWEVENT_CLOSE:

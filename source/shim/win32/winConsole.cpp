@@ -263,7 +263,10 @@ void WinConsole::handleKey(int key, bool shift, char* echo, std::uint32_t& echoL
     {
         eraseLine();
         mInputBuffer[mCursor] = '\0';
-        // Completion rewrites the line in place within its 512 bytes.
+        // Completion rewrites the line in place within its 512 bytes. The
+        // room is the buffer's own: a room of 512 less three bytes per typed
+        // character goes below zero once 171 characters are typed, and an
+        // unsigned room that wrapped would let completion write past the line.
         mCursor = int(Con::tabComplete(mInputBuffer, std::uint32_t(mCursor), sizeof(mInputBuffer), !shift));
         if (mCursor > int(sizeof(mInputBuffer)) - 1)
             mCursor = int(sizeof(mInputBuffer)) - 1;

@@ -252,6 +252,22 @@ TEST(AbstractClassRep, LookupByNameIgnoresCase)
     EXPECT_EQ(AbstractClassRep::lookupClass("REGCHILD"), &RegChild::sClassRep);
     EXPECT_EQ(AbstractClassRep::lookupClass("NoSuchClass"), nullptr);
     EXPECT_EQ(AbstractClassRep::lookupClass(nullptr), nullptr);
+    // Asked again and again in turns, as declarations ask, every spelling
+    // keeps its answer.
+    const struct
+    {
+        const char* name;
+        const AbstractClassRep* rep;
+    } asked[] = {{"RegThing", &RegThing::sClassRep}, {"RegThing", &RegThing::sClassRep},
+                 {"regthing", &RegThing::sClassRep}, {"REGCHILD", &RegChild::sClassRep},
+                 {"NoSuchClass", nullptr},           {"RegThing", &RegThing::sClassRep},
+                 {"NoSuchClass", nullptr},           {"RegChild", &RegChild::sClassRep},
+                 {"regChild", &RegChild::sClassRep}, {"regthing", &RegThing::sClassRep}};
+    for (int round = 0; round < 2; ++round)
+        for (const auto& ask : asked)
+            EXPECT_EQ(AbstractClassRep::lookupClass(ask.name), ask.rep) << ask.name;
+    const std::string longName(200, 'R');
+    EXPECT_EQ(AbstractClassRep::lookupClass(longName.c_str()), nullptr);
     EXPECT_EQ(RegChild::sClassRep.getParentClass(), &RegThing::sClassRep);
     EXPECT_TRUE(RegChild::sClassRep.isDerivedFrom(intern("simobject")));
     EXPECT_FALSE(RegThing::sClassRep.isDerivedFrom(intern("RegChild")));

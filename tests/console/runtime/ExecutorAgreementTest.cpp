@@ -362,6 +362,39 @@ TEST(ExecutorAgreement, TextsJoinedWithANumberGiveThePlainResult)
     expectEveryExecutorPrints(cases);
 }
 
+// Texts of digits a variable takes from a field, a word or a global
+// (which it may keep as the numbers they spell), read back as texts, their
+// lengths, compared, as floats and ints, incremented, as objects and as
+// array indexes: zeros led, past an int's and an id's range, signed, in
+// other notations.
+TEST(ExecutorAgreement, TextsOfDigitsStoredReadAsTheTexts)
+{
+    const PrintCase cases[] = {
+        {R"(function eaDigitTexts() { %list = "0 7 007 10 2147483647 2147483648 4294967295 4294967296 "
+           @ "12345678901 -5 +5 1e3 16777217 0x10 5a"; %o = new ScriptObject() { f = "00"; }; %r = "";
+           %c = getWordCount(%list); for (%i = 0; %i < %c; %i++) { %o.f = getWord(%list, %i); %v = %o.f;
+           $eaDT = getWord(%list, %i); %r = %r @ %v @ ":" @ strlen(%v) @ ":" @ (%v $= getWord(%list, %i))
+           @ ":" @ (%v + 0) @ ":" @ (%v | 0) @ ":" @ ($eaDT * 2) @ ":" @ (%v == $eaDT) @ ",";
+           %v++; %r = %r @ %v @ " "; } %o.delete(); return %r; } echo(eaDigitTexts());)",
+         "0:1:1:0:0:0:1,1 7:1:1:7:7:14:1,8 007:3:1:7:7:14:1,8 10:2:1:10:10:20:1,11 "
+         "2147483647:10:1:2.14748e+09:2147483647:4.29497e+09:1,2.14748e+09 "
+         "2147483648:10:1:2.14748e+09:-2147483648:4.29497e+09:1,2.14748e+09 "
+         "4294967295:10:1:4.29497e+09:-1:8.58993e+09:1,4.29497e+09 "
+         "4294967296:10:1:4.29497e+09:0:8.58993e+09:1,4.29497e+09 "
+         "12345678901:11:1:1.23457e+10:-539222987:2.46914e+10:1,1.23457e+10 -5:2:1:-5:-5:-10:1,-4 "
+         "+5:2:1:5:5:10:1,6 1e3:3:1:1000:1:2000:1,1001 "
+         "16777217:8:1:1.67772e+07:16777217:3.35544e+07:1,1.67772e+07 "
+         "0x10:4:1:16:0:32:1,17 5a:2:1:5:5:10:1,6 \n"},
+        {R"(function eaDigitObj() { %a = new ScriptObject() { n = "first"; };
+           %b = new ScriptObject() { link = %a; };
+           %t = %b.link; %u = %a.getId(); %t2 = "0" @ %u; %s = "" @ %u;
+           %r = %t.n SPC (%t == %a) SPC (%t $= %a) SPC isObject(%t2) SPC %s.n SPC strlen(%t) - strlen(%u);
+           $eaDO[%t] = 5; %r = %r SPC $eaDO[%u]; %a.delete(); %b.delete(); return %r; } echo(eaDigitObj());)",
+         "first 1 1 1 first 0 5\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
+
 TEST(ExecutorAgreement, AppendsToAVariableGiveThePlainResult)
 {
     // "%s = %s @ x;" grows the variable's own text: in loops and functions,

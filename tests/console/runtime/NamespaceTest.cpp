@@ -188,9 +188,22 @@ TEST(Namespace, ParentLinksAreCountedAndGuarded)
     Namespace* parent = Namespace::find(nsIntern("NsLinkParent"));
     Namespace* other = Namespace::find(nsIntern("NsLinkOther"));
     Namespace* child = Namespace::find(nsIntern("NsLinkChild"));
+    parent->addCommand(nsIntern("nsLinkInParent"), textOne, "", 0, 0);
+    other->addCommand(nsIntern("nsLinkInOther"), textTwo, "", 0, 0);
+    child->addCommand(nsIntern("nsLinkInChild"), textTwo, "", 0, 0);
+    const InternedString inParent = nsIntern("nsLinkInParent");
+    const InternedString inOther = nsIntern("nsLinkInOther");
 
+    EXPECT_EQ(child->findEntry(inParent), nullptr);
     EXPECT_TRUE(child->linkToParent(parent));
+    EXPECT_STREQ(callText(child, "nsLinkInParent"), "one");
+    // Linked again (another object of the class), the lookups stand; a
+    // definition made after is found at once.
     EXPECT_TRUE(child->linkToParent(parent));
+    EXPECT_STREQ(callText(child, "nsLinkInParent"), "one");
+    parent->addCommand(nsIntern("nsLinkLate"), textTwo, "", 0, 0);
+    EXPECT_STREQ(callText(child, "nsLinkLate"), "two");
+    EXPECT_EQ(child->findEntry(inOther), nullptr);
     EXPECT_FALSE(child->linkToParent(other));
     EXPECT_TRUE(
         log.contains(ConsoleLogEntry::Error,
@@ -204,13 +217,19 @@ TEST(Namespace, ParentLinksAreCountedAndGuarded)
 
     EXPECT_TRUE(child->unlinkClass(parent));
     EXPECT_EQ(child->getParent(), parent);
+    EXPECT_STREQ(callText(child, "nsLinkInParent"), "one");
     EXPECT_TRUE(child->unlinkClass(parent));
     EXPECT_EQ(child->getParent(), nullptr);
+    EXPECT_EQ(child->findEntry(inParent), nullptr) << "the last unlink is seen by the lookups";
+    EXPECT_STREQ(callText(child, "nsLinkInChild"), "two");
     // Extra unlinks keep the count at zero, so the next link can be undone.
     EXPECT_TRUE(child->unlinkClass(nullptr));
     EXPECT_TRUE(child->linkToParent(other));
+    EXPECT_STREQ(callText(child, "nsLinkInOther"), "two");
+    EXPECT_EQ(child->findEntry(inParent), nullptr);
     EXPECT_TRUE(child->unlinkClass(other));
     EXPECT_EQ(child->getParent(), nullptr);
+    EXPECT_EQ(child->findEntry(inOther), nullptr);
 }
 
 TEST(Namespace, LinkThatWouldLoopIsRefused)

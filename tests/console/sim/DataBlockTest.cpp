@@ -276,6 +276,8 @@ TEST_F(DataBlock, ScriptDeclarationFailures)
     Con::evaluateText("datablock SimObject(PlainData) { a = 1; };");
     EXPECT_TRUE(log.contains("<input> (1): Unable to instantiate non-datablock class SimObject."));
     EXPECT_EQ(Sim::lookupObject("PlainData"), nullptr);
+    Con::evaluateText("datablock NoSuchDataClass(PlainData) { a = 1; };");
+    EXPECT_TRUE(log.contains("<input> (1): Unable to instantiate non-conobject class NoSuchDataClass."));
 
     Con::evaluateText("datablock FailingTestData(Broken) { a = 1; };");
     EXPECT_TRUE(log.contains("<input> (1): preload failed for Broken: no shape."));

@@ -139,6 +139,10 @@ TEST(SimEvent, DeletingAnObjectCancelsItsEvents)
     const std::uint32_t first = Sim::queueEvent(object, new RecordingEvent("first"), 10);
     const std::uint32_t second = Sim::queueEvent(object, new RecordingEvent("second"), 20);
     const std::uint32_t other = Sim::queueEvent(Sim::getRootGroup(), new RecordingEvent("other"), 20);
+    // An object never scheduled for goes without touching the others'.
+    SimObject* unscheduled = test::newRegisteredObject();
+    unscheduled->deleteObject();
+    EXPECT_TRUE(Sim::isEventPending(first));
     object->deleteObject();
     EXPECT_FALSE(Sim::isEventPending(first));
     EXPECT_FALSE(Sim::isEventPending(second));

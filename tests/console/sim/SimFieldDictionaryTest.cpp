@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "console/engine/consoleTypes.h"
 #include "console/engine/dynamicTypes.h"
@@ -161,6 +162,49 @@ TEST(SimFieldDictionary, UpdatesReadBackWhateverTheLengths)
     ASSERT_NE(entry, nullptr);
     EXPECT_LT(entry->capacity, 64u);
     EXPECT_STREQ(entry->value, "1");
+}
+
+// Dictionaries made and freed in numbers, as objects are, each keep their
+// own fields, short values and long, typed and removed.
+TEST(SimFieldDictionary, DictionariesMadeAndFreedInNumbersKeepTheirOwn)
+{
+    const InternedString shortField = name("sfdManyShort");
+    const InternedString longField = name("sfdManyLong");
+    const InternedString typedField = name("sfdManyTyped");
+    std::vector<SimFieldDictionary*> dictionaries(300);
+    const auto longValue = [](std::size_t i) { return std::string(20 + i % 7, 'L') + std::to_string(i); };
+    auto fill = [&](std::size_t from, std::size_t to)
+    {
+        for (std::size_t i = from; i < to; ++i)
+        {
+            auto* dictionary = new SimFieldDictionary;
+            dictionary->setFieldValue(shortField, std::to_string(i).c_str());
+            dictionary->setFieldValue(longField, longValue(i).c_str());
+            if (i % 3 == 0)
+                dictionary->setFieldType(typedField, TypeS32);
+            if (i % 5 == 0)
+                dictionary->setFieldValue(shortField, "");
+            dictionaries[i] = dictionary;
+        }
+    };
+    auto check = [&](std::size_t i)
+    {
+        const SimFieldDictionary* dictionary = dictionaries[i];
+        EXPECT_STREQ(dictionary->getFieldValue(shortField), i % 5 == 0 ? nullptr : std::to_string(i).c_str());
+        EXPECT_STREQ(dictionary->getFieldValue(longField), longValue(i).c_str());
+        EXPECT_EQ(dictionary->getFieldType(typedField), i % 3 == 0 ? TypeS32 : TypeString);
+        EXPECT_EQ(dictionary->getNumFields(), 1 + (i % 5 != 0) + (i % 3 == 0));
+    };
+    fill(0, 300);
+    for (std::size_t i = 0; i < 300; i += 2)
+        delete dictionaries[i];
+    fill(0, 150);
+    for (std::size_t i = 0; i < 300; ++i)
+        if (i < 150 || i % 2 == 1)
+            check(i);
+    for (std::size_t i = 0; i < 300; ++i)
+        if (i < 150 || i % 2 == 1)
+            delete dictionaries[i];
 }
 
 TEST(SimFieldDictionary, InPlaceReplacementReadsBackOrRefuses)

@@ -143,6 +143,43 @@ TEST(SimObjectFields, StaticFieldsByNameAndIndex)
     thing->deleteObject();
 }
 
+// A dynamic field written with an index is the field named by the name and
+// the index text joined, whatever the length of the index.
+TEST(SimObjectFields, IndexedDynamicFieldsAreTheJoinedNames)
+{
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    auto* object = new SimObject;
+    ASSERT_TRUE(object->addToSim());
+    const std::string longIndex(400, '7');
+    const struct
+    {
+        const char* name;
+        std::string index;
+    } cases[] = {{"slot", "0"},
+                 {"slot", "12"},
+                 {"Slot", "x_y"},
+                 {"child", longIndex},
+                 {"c", std::string(318, 'a')},
+                 {"c", std::string(319, 'b')},
+                 {"cc", std::string(318, 'd')}};
+    int value = 0;
+    for (const auto& c : cases)
+    {
+        const std::string text = std::to_string(++value);
+        object->setDataField(fieldIntern(c.name), c.index.c_str(), text.c_str());
+        const InternedString joined = fieldIntern((std::string(c.name) + c.index).c_str());
+        EXPECT_STREQ(object->getDataField(joined, nullptr), text.c_str())
+            << c.name << "[" << c.index.size() << "]";
+        EXPECT_STREQ(object->getDataField(fieldIntern(c.name), c.index.c_str()), text.c_str());
+        EXPECT_STREQ(object->readDataField(fieldIntern(c.name), c.index.c_str()), text.c_str());
+    }
+    EXPECT_STREQ(object->getDataField(fieldIntern("SLOT"), "x_y"), "3") << "names compare without case";
+    object->setDataField(fieldIntern("slot"), "12", "");
+    EXPECT_STREQ(object->getDataField(fieldIntern("slot12"), nullptr), "") << "the empty text removes it";
+    object->deleteObject();
+}
+
 // Offset 0 of a field without storage is the object's own header: a typed
 // read or write there would hand the getter a number or break the object.
 TEST(SimObjectFields, FieldWithoutStorageGoesThroughGetterAndSetterOnly)

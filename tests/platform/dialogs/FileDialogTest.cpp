@@ -9,8 +9,10 @@
 
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleInit.h"
+#include "console/runtime/consoleNamespace.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
+#include "core/strings/stringTable.h"
 #include "platform/dialogs/fileDialog.h"
 #include "platform/dialogs/fileDialogResult.h"
 #include "platform/platformFile.h"
@@ -194,6 +196,29 @@ TEST_F(FileDialogTest, FailuresChangeNothingAndTheWorkingFolderComesBack)
     auto* dialog = dynamic_cast<FileDialog*>(Sim::lookupObject(Con::getVariableText("d")));
     dialog->getData().mStyle = 0;
     EXPECT_FALSE(dialog->Execute());
+    Con::evaluateText("$d.delete();");
+}
+
+TEST_F(FileDialogTest, ExecuteShowsEachClassInItsDocumentationAndIgnoresExtraArguments)
+{
+    Namespace* dialogs = Namespace::find(StringTable::get().insert("FileDialog"));
+    ASSERT_NE(dialogs, nullptr);
+    const NamespaceEntry* execute = dialogs->findEntry(StringTable::get().insert("Execute"));
+    ASSERT_NE(execute, nullptr);
+    const std::string usage = execute->mUsage ? execute->mUsage : "";
+    EXPECT_EQ(usage.rfind("@brief Launches the OS file browser", 0), 0u) << usage;
+    for (const char* example : {"new OpenFileDialog()", "new SaveFileDialog()", "new OpenFolderDialog()"})
+        EXPECT_NE(usage.find(example), std::string::npos) << example;
+    const std::string result =
+        "@return True if the file was selected was successfully found (opened) or declared (saved).";
+    EXPECT_EQ(usage.size() - usage.rfind(result), result.size()) << usage;
+    // No count check: an extra argument is ignored and the dialog runs.
+    EXPECT_EQ(execute->mMinArgs, 0);
+    EXPECT_EQ(execute->mMaxArgs, 0);
+    answer("/data/maps/one.mis\n", 0);
+    Con::evaluateText("$d = new OpenFileDialog(); $ok = $d.Execute(1, 2);");
+    EXPECT_TRUE(Con::getVariableBool("ok"));
+    EXPECT_EQ(field("return $d.fileName;"), "/data/maps/one.mis");
     Con::evaluateText("$d.delete();");
 }
 

@@ -1,0 +1,481 @@
+// How calls reach decoded function bodies: the cache of bodies per code
+// block, the callees of the call sites in a run, whether a method's run
+// reaches only decoded functions that find what they need, and the entries
+// the interpreter calls for plain calls (by script or by name).
+#include "console/runtime/decodedFunctionCalls.h"
+
+#include <cmath>
+#include <vector>
+
+#include "console/engine/consoleObject.h"
+#include "console/runtime/consoleNamespace.h"
+#include "console/runtime/scriptNumbers.h"
+#include "console/runtime/scriptRunBudget.h"
+#include "console/sim/simObject.h"
+
+using namespace DecodedSteps;
+
+namespace DecodedSteps
+{
+[[gnu::noinline]] bool namesUnchangedByCallOfOther(const CodeBlock* running, const CodeBlock& callee)
+{
+    const CodeBlock* last = running && !running->name.isNull() ? running
+                            : !callee.name.isNull()            ? &callee
+                                                               : nullptr;
+    return !last || (Con::gRunningScriptFile == last->name && Con::gRunningScriptRoot == last->modPath);
+}
+
+[[gnu::noinline]] Local readingsOfText(const char* text)
+{
+    ScriptValue cell;
+    cell.setText(text);
+    return {Held::Text, cell.getInt(), cell.getFloat()};
+}
+
+bool gCallsWatched = false;
+
+void noteSpace(const DecodedFunction& function, Namespace* space)
+{
+    if (function.space == space)
+        return;
+    // A function is first noted before any memo finds it; a later change
+    // also drops the copies of memos call sites keep (see SiteMethodMemo).
+    if (function.space)
+        Namespace::moveCallGeneration();
+    function.space = space;
+    for (FunctionCallSite& site : function.sites)
+        if (site.parent)
+        {
+            site.resolved = false;
+            site.plainSequence = FunctionCallSite::kNotPlain;
+        }
+    forgetMethodMemosOf(function);
+}
+} // namespace DecodedSteps
+
+namespace
+{
+/// The callee of a call site, resolved again whenever functions changed
+/// (sequence is the function sequence now) or, for a Parent:: call, the
+/// caller's namespace (space) changed (see noteSpace); null when it is no
+/// function that runs decoded in the caller's place. A plain call's callee
+/// knows no object, so a method there is none.
+[[gnu::noinline]] const DecodedFunction* resolveCallee(FunctionCallSite& site, Namespace* space,
+                                                       std::int32_t sequence)
+{
+    site.resolved = true;
+    site.sequence = sequence;
+    site.callee = nullptr;
+    // As the call instruction looks: a lookup in the namespace it names
+    // (which the global one is for no name), or in the caller's parent.
+    Namespace* lookIn = site.parent   ? (space ? space->mParent : nullptr)
+                        : site.lookup ? Namespace::find(site.space)
+                                      : Namespace::global();
+    NamespaceEntry* entry = lookIn ? lookIn->findEntry(site.name) : nullptr;
+    if (entry && entry->mType == NamespaceEntry::ScriptFunctionKind && entry->mFunctionOffset && entry->mCode)
+    {
+        site.callee = entry->mCode->decodedFunctions().find(*entry->mCode, entry->mFunctionOffset);
+        site.version = entry->mCode->stretchCache().version();
+        if (site.callee)
+            noteSpace(*site.callee, entry->mNamespace);
+        if (site.callee && site.callee->usesObject && !site.passesObject)
+            site.callee = nullptr;
+    }
+    return site.callee;
+}
+
+/// True when a call from a run may hand the callee the caller's argument
+/// cells from first on as its locals: the parameters are the first locals
+/// and the locals fit in what is left of the caller's arguments, which the
+/// caller reads no more once the call starts (later arguments are passed
+/// above earlier ones).
+[[gnu::always_inline]] inline bool runsInPlace(const DecodedFunction& callee, std::uint32_t first)
+{
+    return callee.parametersInOrder && first + callee.localCount <= kMaxArguments;
+}
+
+/// The smallest float at least c (above c when strict), or NaN when there
+/// is none.
+float floatFrom(double c, bool strict)
+{
+    float f = static_cast<float>(c);
+    if (static_cast<double>(f) < c || (strict && static_cast<double>(f) == c))
+        f = std::nextafter(f, INFINITY);
+    return (strict ? static_cast<double>(f) > c : static_cast<double>(f) >= c) ? f : NAN;
+}
+
+/// The largest float at most c (below c when strict), or NaN when there is
+/// none.
+float floatUpTo(double c, bool strict)
+{
+    float f = static_cast<float>(c);
+    if (static_cast<double>(f) > c || (strict && static_cast<double>(f) == c))
+        f = std::nextafter(f, -INFINITY);
+    return (strict ? static_cast<double>(f) < c : static_cast<double>(f) <= c) ? f : NAN;
+}
+
+/// Sets the site's test for a callee whose first step is test, a
+/// comparison's jump of a parameter the call binds with a constant that
+/// falls to returning another it binds (see FunctionCallSite::guardLow):
+/// the floats for which the jump is not taken as one range. The site is
+/// left as it is when those floats are not one (a range's complement and
+/// NaN: a jump on a comparison's truth, or on a != being false).
+void setGuard(FunctionCallSite& site, const FunctionStep& test, const FunctionStep& returned)
+{
+    // The jump is not taken when the comparison is false (or, for a jump on
+    // !=, true: the two are equal).
+    if ((test.step == Step::LocalConstantNotEqualJump) != test.jumpIfTrue)
+        return;
+    const double c = test.constant;
+    float low = -INFINITY;
+    float high = INFINITY;
+    switch (test.arith)
+    {
+    case OpFloatGreater:
+    case OpFloatGreaterEqual:
+        low = floatFrom(c, test.arith == OpFloatGreater);
+        break;
+    case OpFloatLess:
+    case OpFloatLessEqual:
+        high = floatUpTo(c, test.arith == OpFloatLess);
+        break;
+    default: // == (and != jumping when true)
+        low = floatFrom(c, false);
+        high = floatUpTo(c, false);
+        break;
+    }
+    // A range without floats is none at all (a NaN bound compares false).
+    if (std::isnan(low) || std::isnan(high))
+        low = high = NAN;
+    site.guardLow = low;
+    site.guardHigh = high;
+    site.guardTested = passedAt(site.first + test.slot);
+    site.guardResult = passedAt(site.first + returned.slot);
+    site.guardStart = test.target;
+}
+} // namespace
+
+namespace DecodedSteps
+{
+const DecodedFunction* resolveSite(const DecodedFunction& caller, FunctionCallSite& site, std::int32_t sequence)
+{
+    const DecodedFunction* const callee = resolveCallee(site, caller.space, sequence);
+    site.plainSequence = callee && callee->block == caller.block && !callee->usesObject
+                             ? static_cast<std::int64_t>(sequence)
+                             : FunctionCallSite::kNotPlain;
+    // No test: none returns, the callee starts at its first step.
+    site.guardLow = site.guardHigh = NAN;
+    site.guardTested = passedAt(0);
+    site.guardStart = 0;
+    site.guardGivesFloat = false;
+    if (callee)
+    {
+        site.bound = static_cast<std::uint8_t>(site.count < callee->parameterCount ? site.count
+                                                                                   : callee->parameterCount);
+        site.placed = !runsInPlace(*callee, site.first)   ? Placed::Own
+                      : site.bound < callee->localCount ? Placed::InPlaceCleared
+                                                        : Placed::InPlace;
+        site.localCount = static_cast<std::uint8_t>(callee->localCount);
+        // With the parameters in order, a slot below bound is the argument of that place.
+        const std::vector<FunctionStep>& steps = callee->steps;
+        if (callee->parametersInOrder && !callee->usesObject && steps.size() >= 2 &&
+            steps[0].step >= Step::LocalConstantEqualJump && steps[0].step <= Step::LocalConstantNotEqualJump &&
+            steps[0].fallsToReturnLocal && steps[0].target > 0 && steps[1].step == Step::ReturnLocal &&
+            steps[0].slot < site.bound && steps[1].slot < site.bound)
+        {
+            setGuard(site, steps[0], steps[1]);
+            site.guardGivesFloat = site.takenAsFloat && site.guardTested == site.guardResult &&
+                                   ((caller.floatArguments >> (site.first + steps[0].slot)) & 1u) != 0;
+        }
+        site.start = steps.data() + site.guardStart;
+    }
+    return callee;
+}
+} // namespace DecodedSteps
+
+namespace
+{
+/// True when the object's class reads and writes every field the function
+/// names as a plain dynamic field: no field function of its own and no
+/// static field of the name, so that no read or write runs other code.
+bool holdsPlainFields(const DecodedFunction& function, SimObject& object)
+{
+    constexpr std::uint32_t plain = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
+    if ((object.getFlags() & plain) != plain)
+        return false;
+    const AbstractClassRep* rep = object.getClassRep();
+    if (!rep)
+        return false;
+    if (function.plainFieldsClass == rep)
+        return true;
+    for (const InternedString field : function.fields)
+        if (rep->lookupField(field))
+            return false;
+    function.plainFieldsClass = rep;
+    return true;
+}
+
+/// What runsWhole found of the functions a run may reach.
+struct Reach
+{
+    /// Calls nested, the run's own included.
+    std::uint32_t depth = 0;
+    bool usesObject = false;
+    /// Every function is of the block the walk started in.
+    bool oneBlock = true;
+};
+
+/// True when a run of the function on object (null: none) cannot give up
+/// once started: it and every function it may call, nested at most
+/// depthLeft deep, resolve to decoded functions that find what they need.
+/// budget bounds the walk (recursive calls use it up); reach gathers what
+/// the walk met.
+bool runsWhole(const DecodedFunction& function, SimObject* object, std::int32_t sequence,
+               std::uint32_t depthLeft, std::uint32_t& budget, const CodeBlock* start, Reach& reach)
+{
+    if (depthLeft == 0 || budget == 0)
+        return false;
+    --budget;
+    if (function.usesObject && (!object || !holdsPlainFields(function, *object)))
+        return false;
+    // Such a run cannot hand a loop over to the words (see handsLoopOver).
+    if (keepsLoopInWords(function))
+        return false;
+    reach.usesObject = reach.usesObject || function.usesObject;
+    reach.oneBlock = reach.oneBlock && function.block == start;
+    std::uint32_t deepest = 0;
+    for (FunctionCallSite& site : function.sites)
+    {
+        const DecodedFunction* callee = calleeOf(function, site, sequence);
+        Reach below;
+        if (!callee ||
+            (callee->block != function.block && !namesUnchangedByCall(function.block, *callee->block)) ||
+            !runsWhole(*callee, site.passesObject ? object : nullptr, sequence, depthLeft - 1, budget, start,
+                       below))
+            return false;
+        deepest = below.depth > deepest ? below.depth : deepest;
+        reach.usesObject = reach.usesObject || below.usesObject;
+        reach.oneBlock = reach.oneBlock && below.oneBlock;
+    }
+    reach.depth = deepest + 1;
+    return true;
+}
+} // namespace
+
+namespace DecodedSteps
+{
+[[gnu::noinline]] bool methodRunsWholeSlow(const DecodedFunction& function, SimObject* object,
+                                           std::int32_t sequence, std::uint32_t depthLeft)
+{
+    Namespace* const space = function.space;
+    // Every call site at most once for the common shapes, with room for a
+    // few levels of Parent:: calls.
+    std::uint32_t budget = 16;
+    Reach reach;
+    if (!runsWhole(function, object, sequence, depthLeft, budget, function.block, reach))
+        return false;
+    if (reach.oneBlock)
+        function.whole = {true, sequence, space, reach.usesObject ? object->getClassRep() : nullptr,
+                          reach.depth};
+    return true;
+}
+} // namespace DecodedSteps
+
+namespace
+{
+/// Calls nested deeper than where the last run gave up run word by word,
+/// so that the word-by-word run of a call that gave up does not try again
+/// at every level below it.
+std::uint32_t gGaveUpWithDepthLeft = 0;
+
+
+
+
+
+/// The argument texts (argv[0] the name, null an empty text) as locals,
+/// with the readings cells holding them would give.
+[[gnu::always_inline]] inline bool readArgumentTexts(std::uint32_t argc, const char* const* argv,
+                                                     Local* arguments)
+{
+    for (std::uint32_t i = 1; i < argc; ++i)
+    {
+        const char* text = argv[i] ? argv[i] : "";
+        std::uint32_t small = 0;
+        arguments[i - 1] = ScriptNumbers::readSmallNumber(text, small)
+                               ? Local{Held::Text, small, static_cast<float>(small)}
+                               : readingsOfText(text);
+    }
+    return true;
+}
+
+/// The decoded function entry calls with argc - 1 arguments, when it may
+/// run now; read(arguments) fills their locals, false for an argument a
+/// decoded body cannot take.
+template <class ReadArguments>
+[[gnu::always_inline]] inline Outcome runEntryReading(CodeBlock& block, NamespaceEntry& entry,
+                                                      std::uint32_t argc, ReadArguments read, Local& returned)
+{
+    if (!callsUnwatched(argc))
+        return Outcome::Unresolved;
+    const std::uint32_t depthLeft = DecodedFunctions::callDepthLeft();
+    if (depthLeft < gGaveUpWithDepthLeft)
+        return Outcome::Unresolved;
+    gGaveUpWithDepthLeft = 0;
+    const DecodedFunction* function = block.decodedFunctions().find(block, entry.mFunctionOffset);
+    const std::int32_t sequence = Namespace::getCacheSequence();
+    // A method's body needs the object a method call names.
+    if (!function || function->usesObject ||
+        (function->unresolved && function->unresolvedSequence == sequence))
+        return Outcome::Unresolved;
+    Local arguments[ScriptValueStack::MaxArgs];
+    if (!read(arguments))
+        return Outcome::Unresolved;
+    const std::uint32_t count = argc > 0 ? argc - 1 : 0;
+    noteSpace(*function, entry.mNamespace);
+    // A run that gives up spent nothing: the word-by-word run spends again.
+    const std::uint64_t turnsLeft = ScriptRunBudget::gTurnsLeft;
+    // A call from a run spends a turn, as the interpreter's call does.
+    if (depthLeft > 0 && DecodedFunctions::calledFromARun() && ScriptRunBudget::spend())
+        return Outcome::OutOfTurns;
+    const Outcome outcome =
+        runFunction(*function, arguments, count, depthLeft, sequence, returned);
+    if (outcome == Outcome::OutOfTurns)
+        return outcome;
+    if (outcome != Outcome::Done)
+    {
+        ScriptRunBudget::gTurnsLeft = turnsLeft;
+        // The calls a loop handed over makes below it run decoded as before.
+        if (outcome != Outcome::HandedOver)
+            gGaveUpWithDepthLeft = depthLeft;
+    }
+    if (outcome == Outcome::Unresolved || outcome == Outcome::HandedOver)
+    {
+        function->unresolved = true;
+        function->unresolvedSequence = sequence;
+    }
+    return outcome;
+}
+
+/// runEntryReading of argv's cells.
+Outcome runEntry(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv,
+                 Local& returned)
+{
+    return runEntryReading(
+        block, entry, argc, [argc, argv](Local* arguments) { return readArguments(argc, argv, arguments); },
+        returned);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The cache
+
+DecodedFunctionCache::DecodedFunctionCache() = default;
+DecodedFunctionCache::~DecodedFunctionCache() = default;
+
+const DecodedFunction* DecodedFunctionCache::find(CodeBlock& block, std::uint32_t functionOffset)
+{
+    // Offset 0 is no function's: it marks a recent answer empty.
+    const Recent& recent = mRecent[(functionOffset * 2654435761u) >> 29];
+    if (functionOffset == recent.offset && functionOffset != 0 && block.stretchCache().version() == mVersion)
+        return recent.function;
+    return findSlow(block, functionOffset);
+}
+
+const DecodedFunction* DecodedFunctionCache::findSlow(CodeBlock& block, std::uint32_t functionOffset)
+{
+    const std::uint32_t version = block.stretchCache().version();
+    if (version != mVersion)
+    {
+        mFunctions.clear();
+        for (Recent& recent : mRecent)
+            recent = Recent{};
+        mVersion = version;
+    }
+    auto found = mFunctions.find(functionOffset);
+    if (found == mFunctions.end())
+    {
+        found = mFunctions.emplace(functionOffset, DecodedSteps::translate(block, functionOffset)).first;
+    }
+    Recent& recent = mRecent[(functionOffset * 2654435761u) >> 29];
+    recent = {functionOffset, found->second.get()};
+    return recent.function;
+}
+
+// ---------------------------------------------------------------------------
+// Entries
+
+namespace DecodedFunctions
+{
+void noteCallWatchers()
+{
+    gCallsWatched = !callsUnwatched(0);
+    Namespace::moveCallGeneration();
+    // Heard at the engine's start and shutdown too: a new engine's calls
+    // owe nothing to where the last one's runs gave up.
+    gGaveUpWithDepthLeft = 0;
+}
+
+bool runCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv,
+             Reading& reading)
+{
+    if (!entry.mCode || !namesUnchangedByCall(&block, *entry.mCode))
+        return false;
+    Local returned = kNoVariable;
+    if (runEntry(*entry.mCode, entry, argc, argv, returned) != Outcome::Done)
+        return false;
+    reading.asFloat = static_cast<double>(returned.floatReading);
+    reading.asInt = static_cast<std::int64_t>(intOf(returned));
+    return true;
+}
+
+
+bool runCallByName(NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv, ScriptValueRef& result,
+                   bool* noBody)
+{
+    CodeBlock* block = entry.mCode;
+    if (!block || !namesUnchangedByCall(CodeBlock::getCurrentBlock(), *block))
+        return false;
+    const DecodedFunction* function = block->decodedFunctions().find(*block, entry.mFunctionOffset);
+    if (!function && noBody && DecodedFunctionCache::isEnabled())
+        *noBody = true;
+    if (!function || function->returnedText)
+        return false;
+    Local returned = kNoVariable;
+    if (runEntry(*block, entry, argc, argv, returned) != Outcome::Done)
+        return false;
+    // The cell the return would push: a number returned, or a local whose
+    // number reads back as its text.
+    ScriptValue* cell = nullptr;
+    if (returned.held == Held::Float)
+        cell = gScriptValueStack.pushFloat(returned.floatReading);
+    else if (returned.held == Held::Int)
+        cell = gScriptValueStack.pushInt(returned.intReading);
+    else
+        function->returnedText = true;
+    if (!cell)
+        return false;
+    result = ScriptValueRef(cell);
+    return true;
+}
+
+bool runCallByNameTexts(NamespaceEntry& entry, std::uint32_t argc, const char* const* argv,
+                        ScriptValue& result)
+{
+    CodeBlock* block = entry.mCode;
+    if (!block || !namesUnchangedByCall(CodeBlock::getCurrentBlock(), *block))
+        return false;
+    Local returned = kNoVariable;
+    if (runEntryReading(
+            *block, entry, argc,
+            [argc, argv](Local* arguments) { return readArgumentTexts(argc, argv, arguments); },
+            returned) != Outcome::Done)
+        return false;
+    if (returned.held == Held::Float)
+        result.setFloatKeepingNumberBuffer(returned.floatReading);
+    else if (returned.held == Held::Int)
+        result.setIntKeepingNumberBuffer(returned.intReading);
+    else
+        return false;
+    return true;
+}
+} // namespace DecodedFunctions
