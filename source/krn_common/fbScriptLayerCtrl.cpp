@@ -41,13 +41,17 @@ void fbScriptLayerCtrl::registerFields()
 void fbScriptLayerCtrl::handle(const String& script, const GuiInputEvent& event,
                                void (GuiControl::*parentHandler)(const GuiInputEvent&))
 {
-    // The script may delete the layer, or the screen it sits on with it:
-    // the parent is taken first and handed the event only while it lives.
-    SimObjectPtr<GuiControl> parent(mPassEventsToParent ? getParent() : nullptr);
+    // The switch and the parent are read after the script, which may turn
+    // the switch for this very event or move the layer. It may also delete
+    // the layer, or the screen it sits on with it: the event then ends.
+    SimObjectCallHold hold(this);
+    SimObjectPtr<fbScriptLayerCtrl> self(this);
     if (!script.isEmpty())
         (void)Con::evaluateText(script.c_str(), false, nullptr);
-    if (GuiControl* alive = parent.getPointer())
-        (alive->*parentHandler)(event);
+    if (!self || !self->mPassEventsToParent)
+        return;
+    if (GuiControl* parent = self->getParent())
+        (parent->*parentHandler)(event);
 }
 
 void fbScriptLayerCtrl::onMouseUp(const GuiInputEvent& event)
@@ -55,16 +59,25 @@ void fbScriptLayerCtrl::onMouseUp(const GuiInputEvent& event)
     handle(mMouseUpScript, event, &GuiControl::onMouseUp);
 }
 
+// The command, or the parent handed the move, may close the screen the
+// layer sits on: the layer is held for the call, and its own script runs
+// only while it lives.
 void fbScriptLayerCtrl::onMouseDown(const GuiInputEvent& event)
 {
+    SimObjectCallHold hold(this);
+    SimObjectPtr<fbScriptLayerCtrl> self(this);
     Parent::onMouseDown(event);
-    handle(mMouseDownScript, event, &GuiControl::onMouseDown);
+    if (self)
+        handle(mMouseDownScript, event, &GuiControl::onMouseDown);
 }
 
 void fbScriptLayerCtrl::onMouseMove(const GuiInputEvent& event)
 {
+    SimObjectCallHold hold(this);
+    SimObjectPtr<fbScriptLayerCtrl> self(this);
     Parent::onMouseMove(event);
-    handle(mMouseMoveScript, event, &GuiControl::onMouseMove);
+    if (self)
+        handle(mMouseMoveScript, event, &GuiControl::onMouseMove);
 }
 
 void fbScriptLayerCtrl::onMouseDragged(const GuiInputEvent& event)

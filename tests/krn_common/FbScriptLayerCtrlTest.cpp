@@ -131,4 +131,42 @@ TEST_F(FbScriptLayerCtrlTest, AScriptThatDeletesTheParentEndsTheEvent)
     EXPECT_EQ(Sim::lookupObject("slClosing"), nullptr);
     EXPECT_EQ(log(), "");
 }
+// The switch is read once the script has run: a script that turns it
+// decides already where its own event goes.
+TEST_F(FbScriptLayerCtrlTest, TheSwitchIsReadAfterTheScript)
+{
+    struct Case
+    {
+        bool passEvents;
+        const char* script;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {false, "slTurned.passEventsToParent = 1;", "parent up;"},
+        {true, "slTurned.passEventsToParent = 0;", ""},
+    };
+    for (const Case& c : cases)
+    {
+        fbScriptLayerCtrl* turned = layer("slTurned", c.passEvents);
+        ASSERT_NE(turned, nullptr);
+        Con::evaluateText((std::string("slTurned.mouseUpScript = \"") + c.script + "\";").c_str());
+        Con::setVariable("$slLog", "");
+        turned->onMouseUp(GuiInputEvent{});
+        EXPECT_EQ(log(), c.expected) << c.script;
+        mParent->deleteObject();
+    }
+}
+// A click whose command closes the screen the layer sits on ends there: the
+// layer is gone before its own script would run.
+TEST_F(FbScriptLayerCtrlTest, ACommandThatDeletesTheLayerEndsTheClick)
+{
+    fbScriptLayerCtrl* closing = layer("slCommandCloses", true);
+    ASSERT_NE(closing, nullptr);
+    ASSERT_TRUE(mParent->assignName("slCommandClosesParent"));
+    Con::evaluateText("slCommandCloses.command = \"slCommandClosesParent.delete();\";");
+    Con::setVariable("$slLog", "");
+    closing->onMouseDown(GuiInputEvent{});
+    EXPECT_EQ(Sim::lookupObject("slCommandCloses"), nullptr);
+    EXPECT_EQ(log(), "");
+}
 } // namespace fb_script_layer_ctrl_test

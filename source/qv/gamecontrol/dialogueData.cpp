@@ -160,10 +160,8 @@ bool CDialogueManager::readDialogueData(Stream& stream, const char* path)
     return true;
 }
 
-bool CDialogueManager::loadDialogueData(const String& name, bool* refused)
+bool CDialogueManager::loadDialogueData(const String& name)
 {
-    if (refused)
-        *refused = false;
     mData.conditions.clear();
     mData.links.clear();
     mData.defLink = -1;
@@ -182,7 +180,5 @@ bool CDialogueManager::loadDialogueData(const String& name, bool* refused)
         return false;
     const bool read = readDialogueData(stream, path.c_str());
     (void)stream.close();
-    if (refused)
-        *refused = !read;
     return read;
 }

@@ -146,12 +146,9 @@ void CDialogueManager::StartDialogue(const String& name, SimObject* target, cons
     if (name.isEmpty() || !windows || windows->isInDialogue())
         return;
     CIO::test("Loading dialogue data %s.", name.c_str());
-    // A file that opened and was refused has said so, naming itself.
-    bool refused = false;
-    if (!loadDialogueData(name, &refused))
+    if (!loadDialogueData(name))
     {
-        if (!refused)
-            CIO::warning("%s - failed to load dialogue data %s.", StartOrigin, name.c_str());
+        CIO::warning("%s - failed to load dialogue data %s.", StartOrigin, name.c_str());
         return;
     }
     CIO::test("%s", "Opening dialogue screen.");

@@ -61,8 +61,8 @@ public:
     /// language, else in English, from the first folder that has it. False
     /// when no file opens, the file is not XML with a "dlgData" root, or the
     /// name could leave the folder ('/', '\\' or ".."). A file that opens
-    /// but is refused says so in one line naming it, and sets refused.
-    bool loadDialogueData(const String& name, bool* refused = nullptr);
+    /// but is refused says so in one line naming it and giving the reason.
+    bool loadDialogueData(const String& name);
     /// Reads a dialogue document from the stream into the data (already
     /// emptied by the caller); false for bad XML or another root, with a
     /// warning naming the file when a path is given.

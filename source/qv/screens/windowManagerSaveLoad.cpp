@@ -333,12 +333,9 @@ void CWindowManager::SaveScreenDeleteSave()
     if (!selected)
         return;
     const String path = CGC::userDataFile(selected->fileName);
-    if (selected->fileName.isEmpty() || !Quenor::FS::removePath(Quenor::Path(path)))
-    {
-        CIO::warning("%s - could not delete %s.", "CWindowManager::SaveScreenDeleteSave", path.c_str());
-        return;
-    }
-    SaveScreenRefreshItems();
+    // A deletion that failed leaves the list as it is shown.
+    if (!selected->fileName.isEmpty() && Quenor::FS::removePath(Quenor::Path(path)))
+        SaveScreenRefreshItems();
 }
 
 // ---- Script functions of the screen's buttons.

@@ -232,6 +232,14 @@ TEST_F(DialogueFlow, TooFewPartsOrAnswersAreRefused)
     EXPECT_TRUE(mLog.contains("Warning: CDialogueManager::StartDialogue - failed to load dialogue data "
                               "noSuchDialogue."));
     EXPECT_FALSE(open());
+
+    // A file that opened and was refused is named with its reason, and the
+    // start still says it failed.
+    mFolder.write(test::dialoguePath("otherRoot"), "<dialogue><parts><p/></parts></dialogue>");
+    start("otherRoot");
+    EXPECT_TRUE(mLog.contains("Warning: CDialogueManager::StartDialogue - failed to load dialogue data "
+                              "otherRoot."));
+    EXPECT_FALSE(open());
 }
 
 TEST_F(DialogueFlow, ElevenAnswersFillTheTenRows)

@@ -319,5 +319,15 @@ TEST_F(SaveLoadScreen, DeletingRemovesTheFileAndTheSelection)
     EXPECT_EQ(fbSaveItemCtrl::selectedItem(), nullptr);
     EXPECT_STREQ(find<fbSaveItemCtrl>("SL_item_0")->getInfo().title.c_str(), "kept");
     EXPECT_EQ(find<GuiControl>("SL_item_1"), nullptr);
+
+    // A save gone from the folder before the answer: nothing is deleted,
+    // the list stays as it is shown and the log stays quiet.
+    select(0);
+    std::filesystem::remove(mFolder.native("user/kept.sav"));
+    Con::evaluateText("apmsButtonDeleteSaveConfirmed();");
+    EXPECT_NE(fbSaveItemCtrl::selectedItem(), nullptr) << "the list was not rebuilt";
+    EXPECT_STREQ(find<fbSaveItemCtrl>("SL_item_0")->getInfo().title.c_str(), "kept");
+    EXPECT_TRUE(std::none_of(mLog.lines().begin(), mLog.lines().end(), [](const test::LoggedLine& line)
+                             { return line.text.find("SaveScreenDeleteSave") != std::string::npos; }));
 }
 } // namespace save_load_screen_test
