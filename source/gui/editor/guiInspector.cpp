@@ -26,12 +26,6 @@ constexpr std::int32_t kResizeCursorShape = 3;
 constexpr std::int32_t kArrowCursorShape = 0;
 } // namespace
 
-ConcreteClassRep<GuiInspector> GuiInspector::sClassRep(
-    "GuiInspector", "TypeGuiInspector", &GuiStackControl::sClassRep, "Gui Editor",
-    "A control that allows to edit the properties of one or more SimObjects.");
-std::int32_t TypeGuiInspectorRef = -1;
-SimObjectRefConsoleBaseType<GuiInspector> gTypeGuiInspectorRef(&TypeGuiInspectorRef, "TypeGuiInspectorRef");
-
 const EngineTypeInfo* GuiInspector::staticGetType()
 {
     static EngineAPI::Lasting<EngineClassTypeInfo<GuiInspector, _Private::_ConcreteClassBase<GuiInspector>>>
@@ -41,6 +35,15 @@ const EngineTypeInfo* GuiInspector::staticGetType()
               GuiStackControl::staticGetType());
     return &*sType;
 }
+
+// The exports and the reference type are linked before the class record, as for every inspector class.
+ENGINE_EXPORT_CREATE(GuiInspector);
+ENGINE_EXPORT_STATIC_GET_TYPE(GuiInspector);
+std::int32_t TypeGuiInspectorRef = -1;
+SimObjectRefConsoleBaseType<GuiInspector> gTypeGuiInspectorRef(&TypeGuiInspectorRef, "TypeGuiInspectorRef");
+ConcreteClassRep<GuiInspector> GuiInspector::sClassRep(
+    "GuiInspector", "TypeGuiInspector", &GuiStackControl::sClassRep, "Gui Editor",
+    "A control that allows to edit the properties of one or more SimObjects.");
 
 GuiInspector::GuiInspector()
 {
