@@ -10,6 +10,7 @@
 #include "console/runtime/consoleNamespace.h"
 #include "console/runtime/consoleCalls.h"
 #include "console/runtime/scriptValue.h"
+#include "console/runtime/stringStack.h"
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
 #include "console/sim/simSet.h"
@@ -359,15 +360,8 @@ void GuiInspector::addCustomRows(GuiInspectorGroup* group, SimObject* target)
     {
         source->setCaption(StringTable::get().insert("Source Class", true));
         source->writeValue(target->getClassName(), true);
-        String chain;
-        for (Namespace* space = target->getClassRep() ? target->getClassRep()->getNamespace() : nullptr; space;
-             space = space->getParent())
-        {
-            if (!chain.isEmpty())
-                chain += " -> ";
-            chain += space->getName().c_str() ? space->getName().c_str() : "";
-        }
-        source->setTooltipText(chain.c_str());
+        Namespace* space = target->getClassRep() ? target->getClassRep()->getNamespace() : nullptr;
+        source->setTooltipText(space ? formatNamespaceChain(space) : "");
         source->setDocText("Native class of this object. [Read Only]");
     }
 }
