@@ -445,13 +445,13 @@ TEST_F(GuiInspectorTest, TargetChangesRebuildOrRefresh)
 
 TEST_F(GuiInspectorTest, DefineFieldTypesRunsOnceBeforeTheTargetIsListed)
 {
-    make("A");
-    make("B");
+    const std::string a = make("A")->getIdString();
+    const std::string b = make("B")->getIdString();
     call("function InspectFixtureObject::onDefineFieldTypes(%this)"
-         "{ $insLog = $insLog @ %this.getName() @ \" sees \" @ Insp.getNumInspectObjects() @ \";\"; }");
+         "{ $insLog = $insLog @ %this.getId() @ \" sees \" @ Insp.getNumInspectObjects() @ \";\"; }");
     call("Insp.inspect(A); Insp.addInspect(B); Insp.addInspect(A); Insp.inspect(B);");
     // A target already listed is only refreshed; a new set raises it again.
-    EXPECT_EQ(log(), "A sees 0;B sees 1;B sees 0;");
+    EXPECT_EQ(log(), a + " sees 0;" + b + " sees 1;" + b + " sees 0;");
     call("function InspectFixtureObject::onDefineFieldTypes(%this) {}");
 }
 
