@@ -10,6 +10,7 @@
 #include "console/runtime/consoleNamespace.h"
 #include "console/runtime/consoleCalls.h"
 #include "console/runtime/scriptValue.h"
+#include "console/runtime/stringStack.h"
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
 #include "console/sim/simSet.h"
@@ -26,12 +27,6 @@ constexpr std::int32_t kResizeCursorShape = 3;
 constexpr std::int32_t kArrowCursorShape = 0;
 } // namespace
 
-ConcreteClassRep<GuiInspector> GuiInspector::sClassRep(
-    "GuiInspector", "TypeGuiInspector", &GuiStackControl::sClassRep, "Gui Editor",
-    "A control that allows to edit the properties of one or more SimObjects.");
-std::int32_t TypeGuiInspectorRef = -1;
-SimObjectRefConsoleBaseType<GuiInspector> gTypeGuiInspectorRef(&TypeGuiInspectorRef, "TypeGuiInspectorRef");
-
 const EngineTypeInfo* GuiInspector::staticGetType()
 {
     static EngineAPI::Lasting<EngineClassTypeInfo<GuiInspector, _Private::_ConcreteClassBase<GuiInspector>>>
@@ -41,6 +36,15 @@ const EngineTypeInfo* GuiInspector::staticGetType()
               GuiStackControl::staticGetType());
     return &*sType;
 }
+
+// The exports and the reference type are linked before the class record, as for every inspector class.
+ENGINE_EXPORT_CREATE(GuiInspector);
+ENGINE_EXPORT_STATIC_GET_TYPE(GuiInspector);
+std::int32_t TypeGuiInspectorRef = -1;
+SimObjectRefConsoleBaseType<GuiInspector> gTypeGuiInspectorRef(&TypeGuiInspectorRef, "TypeGuiInspectorRef");
+ConcreteClassRep<GuiInspector> GuiInspector::sClassRep(
+    "GuiInspector", "TypeGuiInspector", &GuiStackControl::sClassRep, "Gui Editor",
+    "A control that allows to edit the properties of one or more SimObjects.");
 
 GuiInspector::GuiInspector()
 {
@@ -356,15 +360,8 @@ void GuiInspector::addCustomRows(GuiInspectorGroup* group, SimObject* target)
     {
         source->setCaption(StringTable::get().insert("Source Class", true));
         source->writeValue(target->getClassName(), true);
-        String chain;
-        for (Namespace* space = target->getClassRep() ? target->getClassRep()->getNamespace() : nullptr; space;
-             space = space->getParent())
-        {
-            if (!chain.isEmpty())
-                chain += " -> ";
-            chain += space->getName().c_str() ? space->getName().c_str() : "";
-        }
-        source->setTooltipText(chain.c_str());
+        Namespace* space = target->getClassRep() ? target->getClassRep()->getNamespace() : nullptr;
+        source->setTooltipText(space ? formatNamespaceChain(space) : "");
         source->setDocText("Native class of this object. [Read Only]");
     }
 }

@@ -21,12 +21,6 @@
 #include "gui/editor/guiInspector.h"
 #include "gui/editor/guiInspectorGroup.h"
 
-ConcreteClassRep<GuiInspectorField> GuiInspectorField::sClassRep("GuiInspectorField", "TypeGuiInspectorField",
-                                                                 &GuiControl::sClassRep, "Gui Editor", nullptr);
-std::int32_t TypeGuiInspectorFieldRef = -1;
-SimObjectRefConsoleBaseType<GuiInspectorField> gTypeGuiInspectorFieldRef(&TypeGuiInspectorFieldRef,
-                                                                         "TypeGuiInspectorFieldRef");
-
 const EngineTypeInfo* GuiInspectorField::staticGetType()
 {
     static EngineAPI::Lasting<
@@ -41,6 +35,12 @@ const EngineTypeInfo* GuiInspectorField::staticGetType()
 
 ENGINE_EXPORT_CREATE(GuiInspectorField);
 ENGINE_EXPORT_STATIC_GET_TYPE(GuiInspectorField);
+// The reference type is linked before the class record, as for every inspector class.
+std::int32_t TypeGuiInspectorFieldRef = -1;
+SimObjectRefConsoleBaseType<GuiInspectorField> gTypeGuiInspectorFieldRef(&TypeGuiInspectorFieldRef,
+                                                                         "TypeGuiInspectorFieldRef");
+ConcreteClassRep<GuiInspectorField> GuiInspectorField::sClassRep("GuiInspectorField", "TypeGuiInspectorField",
+                                                                 &GuiControl::sClassRep, "Gui Editor", nullptr);
 
 namespace
 {

@@ -14,13 +14,6 @@
 #include "gui/editor/guiInspectorCustomField.h"
 #include "gui/editor/guiInspectorField.h"
 
-ConcreteClassRep<GuiInspectorGroup> GuiInspectorGroup::sClassRep("GuiInspectorGroup", "TypeGuiInspectorGroup",
-                                                                 &GuiRolloutCtrl::sClassRep, "Gui Editor",
-                                                                 nullptr);
-std::int32_t TypeGuiInspectorGroupRef = -1;
-SimObjectRefConsoleBaseType<GuiInspectorGroup> gTypeGuiInspectorGroupRef(&TypeGuiInspectorGroupRef,
-                                                                         "TypeGuiInspectorGroupRef");
-
 const EngineTypeInfo* GuiInspectorGroup::staticGetType()
 {
     static EngineAPI::Lasting<
@@ -37,6 +30,13 @@ const EngineTypeInfo* GuiInspectorGroup::staticGetType()
 
 ENGINE_EXPORT_CREATE(GuiInspectorGroup);
 ENGINE_EXPORT_STATIC_GET_TYPE(GuiInspectorGroup);
+// The reference type is linked before the class record, as for every inspector class.
+std::int32_t TypeGuiInspectorGroupRef = -1;
+SimObjectRefConsoleBaseType<GuiInspectorGroup> gTypeGuiInspectorGroupRef(&TypeGuiInspectorGroupRef,
+                                                                         "TypeGuiInspectorGroupRef");
+ConcreteClassRep<GuiInspectorGroup> GuiInspectorGroup::sClassRep("GuiInspectorGroup", "TypeGuiInspectorGroup",
+                                                                 &GuiRolloutCtrl::sClassRep, "Gui Editor",
+                                                                 nullptr);
 
 namespace
 {

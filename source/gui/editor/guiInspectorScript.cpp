@@ -10,9 +10,6 @@
 #include "gui/editor/guiInspectorField.h"
 #include "gui/editor/guiInspectorGroup.h"
 
-ENGINE_EXPORT_CREATE(GuiInspector);
-ENGINE_EXPORT_STATIC_GET_TYPE(GuiInspector);
-
 namespace
 {
 void inspectorInspect(GuiInspector* self, const char* simObject)

@@ -305,11 +305,11 @@ const EnumTable* inspectorFieldTable(const AbstractClassRep::Field* field);
 /// exported functions of an inspector class (an inspector, a group or a
 /// field editor) with its documentation, in a file that includes
 /// "console/engine/engineAPI.h" and "console/sim/consoleTypesSim.h". A field
-/// editor's documentation is its brief, marked for editor use only.
+/// editor's documentation is its brief, marked for editor use only. They are
+/// linked as the host sees every inspector class: the exports and the engine
+/// type record first, then the reference type, and last the class record, so
+/// the reference type holds the lower console type id.
 #define INSPECTOR_CLASS_IMPLEMENT(cls, parentCls, doc)                                                       \
-    ConcreteClassRep<cls> cls::sClassRep(#cls, "Type" #cls, &parentCls::sClassRep, "Gui Editor", nullptr);   \
-    std::int32_t Type##cls##Ref = -1;                                                                        \
-    SimObjectRefConsoleBaseType<cls> gType##cls##Ref(&Type##cls##Ref, "Type" #cls "Ref");                    \
     const EngineTypeInfo* cls::staticGetType()                                                               \
     {                                                                                                        \
         static EngineAPI::Lasting<EngineClassTypeInfo<cls, _Private::_ConcreteClassBase<cls>>> sType(        \
@@ -317,7 +317,10 @@ const EnumTable* inspectorFieldTable(const AbstractClassRep::Field* field);
         return &*sType;                                                                                      \
     }                                                                                                        \
     ENGINE_EXPORT_CREATE(cls);                                                                               \
-    ENGINE_EXPORT_STATIC_GET_TYPE(cls)
+    ENGINE_EXPORT_STATIC_GET_TYPE(cls);                                                                      \
+    std::int32_t Type##cls##Ref = -1;                                                                        \
+    SimObjectRefConsoleBaseType<cls> gType##cls##Ref(&Type##cls##Ref, "Type" #cls "Ref");                    \
+    ConcreteClassRep<cls> cls::sClassRep(#cls, "Type" #cls, &parentCls::sClassRep, "Gui Editor", nullptr)
 
 #define INSPECTOR_FIELD_TYPE_IMPLEMENT(cls, parentCls, brief)                                                \
     INSPECTOR_CLASS_IMPLEMENT(cls, parentCls, "@brief " brief "\n\nEditor use only.\n\n@internal")

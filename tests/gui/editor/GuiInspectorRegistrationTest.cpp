@@ -113,8 +113,12 @@ TEST_F(GuiInspectorRegistrationTest, EveryClassCarriesItsRecordTypesAndExports)
         ASSERT_NE(rep->getNamespace(), nullptr);
         EXPECT_EQ(rep->getNamespace()->getParent(), rep->getParentClass()->getNamespace());
 
-        EXPECT_NE(ConsoleBaseType::getTypeByName(("Type" + name).c_str()), nullptr);
-        EXPECT_NE(ConsoleBaseType::getTypeByName(("Type" + name + "Ref").c_str()), nullptr);
+        ConsoleBaseType* objectType = ConsoleBaseType::getTypeByName(("Type" + name).c_str());
+        ConsoleBaseType* refType = ConsoleBaseType::getTypeByName(("Type" + name + "Ref").c_str());
+        ASSERT_NE(objectType, nullptr);
+        ASSERT_NE(refType, nullptr);
+        // The reference type is linked before the class record, so it holds the lower type id.
+        EXPECT_LT(refType->getTypeID(), objectType->getTypeID());
         EXPECT_NE(test::exportedFunction<void (*)()>(("fn" + name + "_create").c_str()), nullptr);
         const auto getType =
             test::exportedFunction<const EngineTypeInfo* (*)()>(("fn" + name + "_staticGetType").c_str());

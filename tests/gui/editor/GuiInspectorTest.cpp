@@ -62,6 +62,9 @@ public:
         beginFieldGroup("Internal");
         addTypedField("plumbing", TypeS32, fieldOffset(&C::mPlumbing));
         endFieldGroup("Internal");
+        beginFieldGroup("AdvCoordManipulation");
+        addTypedField("gizmoStep", TypeS32, fieldOffset(&C::mGizmoStep));
+        endFieldGroup("AdvCoordManipulation");
         Parent::registerFields();
     }
 
@@ -75,6 +78,7 @@ public:
     String mSlotNames[4];
     std::int32_t mSlotSizes[4] = {0, 0, 0, 0};
     std::int32_t mPlumbing = 0;
+    std::int32_t mGizmoStep = 0;
     SimDataBlock* mDataRef = nullptr;
 };
 
@@ -176,14 +180,17 @@ TEST_F(GuiInspectorTest, GroupsFollowTheFieldListAndSkipHiddenFields)
     EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 4),
               (std::vector<std::string>{"Ungrouped", "Transform", "General", "Misc"}));
     for (const std::string& caption : shown)
+    {
         EXPECT_NE(caption, "Internal");
+        EXPECT_NE(caption, "AdvCoordManipulation");
+    }
     EXPECT_EQ(group("Ungrouped")->getHeaderRect().extent.y, 0);
 
     // General holds the fields outside every group, and never the "General" group's own.
     GuiInspectorGroup* general = group("General");
     EXPECT_NE(general->findField("scale"), nullptr);
     EXPECT_NE(general->findField("name"), nullptr);
-    for (const char* absent : {"inGeneral", "secret", "oldThing", "plumbing"})
+    for (const char* absent : {"inGeneral", "secret", "oldThing", "plumbing", "gizmoStep"})
         EXPECT_EQ(mInspector->findField(absent), nullptr) << absent;
     EXPECT_NE(group("Ungrouped")->findField("label"), nullptr);
     EXPECT_NE(group("Transform")->findField("spin"), nullptr);
@@ -277,6 +284,7 @@ TEST_F(GuiInspectorTest, GroupFiltersShowAndHideGroups)
         {"-General -Dynamic Fields -Object -Editing -Persistence", {"Ungrouped", "Transform", "Misc"}},
         {"-Ungrouped -Object -Editing -Persistence", {"Transform", "General", "Misc", "Dynamic Fields"}},
         {"+Internal", {"Ungrouped"}},
+        {"+AdvCoordManipulation", {"Ungrouped"}},
     };
     for (const Case& c : cases)
     {
@@ -433,6 +441,40 @@ TEST_F(GuiInspectorTest, TargetChangesRebuildOrRefresh)
     call("B.delete();");
     EXPECT_EQ(call("return Insp.getNumInspectObjects();"), "0");
     EXPECT_TRUE(mInspector->getGroups().empty());
+}
+
+TEST_F(GuiInspectorTest, DefineFieldTypesRunsOnceBeforeTheTargetIsListed)
+{
+    const std::string a = make("A")->getIdString();
+    const std::string b = make("B")->getIdString();
+    call("function InspectFixtureObject::onDefineFieldTypes(%this)"
+         "{ $insLog = $insLog @ %this.getId() @ \" sees \" @ Insp.getNumInspectObjects() @ \";\"; }");
+    call("Insp.inspect(A); Insp.addInspect(B); Insp.addInspect(A); Insp.inspect(B);");
+    // A target already listed is only refreshed; a new set raises it again.
+    EXPECT_EQ(log(), a + " sees 0;" + b + " sees 1;" + b + " sees 0;");
+    call("function InspectFixtureObject::onDefineFieldTypes(%this) {}");
+}
+
+TEST_F(GuiInspectorTest, RefreshFieldShowsOneRowAgain)
+{
+    InspectFixtureObject* object = make("A");
+    call("Insp.inspect(A);");
+    object->mScale = 9.0f;
+    object->mWeights[1] = 7.0f;
+    const InternedString empty = StringTable::get().getEmptyName();
+    // The empty index is the row without one; an index picks the element's row only.
+    EXPECT_FALSE(mInspector->refreshField(StringTable::get().insert("scale"), StringTable::get().insert("1").c_str()));
+    EXPECT_TRUE(mInspector->refreshField(StringTable::get().insert("scale"), empty.c_str()));
+    EXPECT_EQ(mInspector->findField("scale")->getData(0), std::string("9"));
+    auto shown = [&](const char* name) {
+        auto* edit = dynamic_cast<GuiTextEditCtrl*>(mInspector->findField(name)->getEditControl());
+        return edit ? std::string(edit->getValue()) : std::string("(none)");
+    };
+    EXPECT_EQ(shown("scale"), "9");
+    EXPECT_EQ(shown("weights[1]"), "0");
+    EXPECT_TRUE(mInspector->refreshField(StringTable::get().insert("weights"), StringTable::get().insert("1").c_str()));
+    EXPECT_EQ(shown("weights[1]"), "7");
+    EXPECT_FALSE(mInspector->refreshField(StringTable::get().insert("noSuchField"), nullptr));
 }
 
 TEST_F(GuiInspectorTest, UnresolvedObjectsAndIndexesChangeNothing)
