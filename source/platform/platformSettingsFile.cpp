@@ -5,21 +5,14 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "core/strings/stringFunctions.h"
+
 namespace
 {
 std::string& overridePath()
 {
     static std::string path;
     return path;
-}
-
-std::string trimmed(const std::string& text)
-{
-    const std::size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
-        return std::string();
-    const std::size_t last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
 }
 
 // A file larger than this is no settings file of ours.
@@ -71,7 +64,7 @@ bool parseSettingsKey(const std::string& text, const char* keyName, SettingsKey&
         std::size_t end = text.find('\n', at);
         if (end == std::string::npos)
             end = text.size();
-        const std::string line = trimmed(text.substr(at, end - at));
+        const std::string line = trimmedLine(text.substr(at, end - at));
         at = end + 1;
         if (line.empty() || line[0] == ';' || line[0] == '#')
             continue;
@@ -84,7 +77,7 @@ bool parseSettingsKey(const std::string& text, const char* keyName, SettingsKey&
         }
         const std::size_t equals = line.find('=');
         if (inKey && equals != std::string::npos)
-            key.mValues.emplace_back(trimmed(line.substr(0, equals)), trimmed(line.substr(equals + 1)));
+            key.mValues.emplace_back(trimmedLine(line.substr(0, equals)), trimmedLine(line.substr(equals + 1)));
     }
     return found;
 }

@@ -22,6 +22,7 @@
 #include "console/sim/declarationModel.h"
 #include "core/fileSystemFunctions.h"
 #include "core/stream/safeFileWrite.h"
+#include "core/strings/stringFunctions.h"
 #include "core/util/path.h"
 
 namespace
@@ -30,15 +31,6 @@ namespace
 constexpr const char* kWriterMarker = "//--- OBJECT WRITE";
 /// The key of what follows the file's last declaration.
 constexpr const char* kEndKey = "\n";
-
-std::string trimmed(const std::string& text)
-{
-    const std::size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
-        return std::string();
-    const std::size_t last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
 
 /// An interned name in lower case: script names of classes, objects and
 /// fields ignore case, and an object's name may come back in the case the
@@ -155,7 +147,7 @@ FileComments collectComments(DeclarationModel& model)
     const DeclarationLines& lines = model.getLines();
     for (std::size_t i = 0; i < lines.size(); ++i)
     {
-        const std::string text = trimmed(lines[i]);
+        const std::string text = trimmedLine(lines[i]);
         const bool opensBlock = text.rfind("/*", 0) == 0;
         if (inBlock || opensBlock)
         {
@@ -183,7 +175,7 @@ FileComments collectComments(DeclarationModel& model)
         const std::string& field = keys.fieldEndingOn(line, after);
         if (!field.empty() && after >= 0 && static_cast<std::size_t>(after) < lines[i].size())
         {
-            const std::string rest = trimmed(lines[i].substr(static_cast<std::size_t>(after)));
+            const std::string rest = trimmedLine(lines[i].substr(static_cast<std::size_t>(after)));
             if (rest.rfind("//", 0) == 0)
                 comments.lineEnds[field] = rest;
         }

@@ -652,3 +652,12 @@ void removeUnit(std::string& result, const char* text, std::uint32_t index, cons
     else
         writeRemovedUnit(out, text, index, delimiters);
 }
+
+std::string trimmedLine(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos)
+        return std::string();
+    const std::size_t last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}

@@ -39,6 +39,10 @@ int scanFormatted(const char* text, const char* format, ...) __attribute__((form
 /// buffer, at most size - 1 characters in all, and terminates. Returns buffer.
 char* concatenateTexts(char* buffer, std::uint32_t size, ...) __attribute__((sentinel));
 
+/// The text without the spaces, tabs and carriage returns at its ends (the
+/// line-oriented file formats' idea of a blank).
+[[nodiscard]] std::string trimmedLine(const std::string& text);
+
 // ---- Comparing and matching ----------------------------------------------
 
 /// Natural order: white space skipped, digit runs compared as numbers (runs
