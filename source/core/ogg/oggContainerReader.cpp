@@ -44,8 +44,13 @@ void OggDecoder::startStream(ogg_page* page)
     ogg_stream_pagein(&mOggStream, page);
 }
 
+// A reader at its end is not yet this stream's end: another decoder's
+// thread may have handed this stream the last pages between its look for a
+// packet and its request, so the stream is looked at once more.
+
 bool OggDecoder::_pullPacket(ogg_packet* packet)
 {
+    bool readerEnded = false;
     for (;;)
     {
         {
@@ -53,16 +58,16 @@ bool OggDecoder::_pullPacket(ogg_packet* packet)
             const int result = ogg_stream_packetout(&mOggStream, packet);
             if (result == 1)
                 return true;
-            if (result < 0)
+            if (result < 0 || readerEnded)
                 return false;
         }
-        if (!mReader.requestNextPage())
-            return false;
+        readerEnded = !mReader.requestNextPage();
     }
 }
 
 bool OggDecoder::_nextDecodedPacket()
 {
+    bool readerEnded = false;
     mMutex.lock();
     for (;;)
     {
@@ -79,15 +84,14 @@ bool OggDecoder::_nextDecodedPacket()
             }
             continue;
         }
-        if (result < 0)
+        if (result < 0 || readerEnded)
         {
             mMutex.unlock();
             return false;
         }
         // Never wait for the reader while holding this decoder.
         mMutex.unlock();
-        if (!mReader.requestNextPage())
-            return false;
+        readerEnded = !mReader.requestNextPage();
         mMutex.lock();
     }
 }
