@@ -1535,9 +1535,11 @@ function npStep_fight()
    // Three rounds of turns without a blow: the party stands where no one
    // can strike (archers too close, blades with no free tile beside a
    // bandit). A player loads and fights again, as after a fallen leader.
+   // A stalled fight never ends, so it is loaded again even late in the
+   // run; a fallen leader only while a new fight has the time to finish.
    %stalled = $np::dryTurns >= 12;
    if (%pc >= 0 && (!isAlive(%pc) || %stalled) && $np::fightTries + 1 < $np::fightTriesAllowed
-       && getRealTime() - $np::runStart < $np::retryBefore)
+       && (%stalled || getRealTime() - $np::runStart < $np::retryBefore))
    {
       $np::fightTries++;
       npSay("fight lost " @ $np::fightTries @ " turns " @ $np::fightTurns @ " blows " @ $np::blows
