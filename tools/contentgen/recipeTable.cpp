@@ -9,6 +9,8 @@
 #include <iterator>
 #include <limits>
 
+#include "core/strings/stringFunctions.h"
+
 namespace contentgen
 {
 void RecipeErrors::report(const std::string& file, int line, const std::string& reason)
@@ -59,15 +61,6 @@ float RecipeRow::real(const std::string& column) const
 
 namespace
 {
-std::string trimmed(const std::string& text)
-{
-    const std::size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
-        return std::string();
-    const std::size_t last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
-
 std::vector<std::string> splitCells(const std::string& line)
 {
     std::vector<std::string> cells;
@@ -76,7 +69,7 @@ std::vector<std::string> splitCells(const std::string& line)
     {
         const std::size_t bar = line.find('|', start);
         cells.push_back(
-            trimmed(line.substr(start, bar == std::string::npos ? std::string::npos : bar - start)));
+            trimmedLine(line.substr(start, bar == std::string::npos ? std::string::npos : bar - start)));
         if (bar == std::string::npos)
             return cells;
         start = bar + 1;
@@ -85,7 +78,7 @@ std::vector<std::string> splitCells(const std::string& line)
 
 bool isSkipped(const std::string& line)
 {
-    const std::string text = trimmed(line);
+    const std::string text = trimmedLine(line);
     return text.empty() || text[0] == '#';
 }
 
