@@ -36,12 +36,25 @@ bool Stream::readString(String& out)
     if (length == 0)
         return true;
 
-    // At most 64 KiB, so a bad length can cost no more than that.
-    std::unique_ptr<char[]> bytes(new char[length]);
-    if (!read(length, bytes.get()))
+    // Text in a block of memory becomes the string straight from the block.
+    if (mViewReadable && std::uint64_t(mViewPosition) + length <= mViewSize)
+    {
+        const char* bytes = reinterpret_cast<const char*>(mViewBytes + mViewPosition);
+        mViewPosition += length;
+        setStatus(Ok);
+        if (bytes[0] != 0)
+            out = String(bytes, length);
+        return true;
+    }
+    // At most 64 KiB, so a bad length can cost no more than that; most
+    // texts are short enough for the stack.
+    char shortBytes[256];
+    std::unique_ptr<char[]> longBytes(length > sizeof(shortBytes) ? new char[length] : nullptr);
+    char* bytes = longBytes ? longBytes.get() : shortBytes;
+    if (!read(length, bytes))
         return false;
     if (bytes[0] != 0)
-        out = String(bytes.get(), length);
+        out = String(bytes, length);
     return true;
 }
 

@@ -154,6 +154,79 @@ TEST(Stream, TruncatedStringFormFails)
     EXPECT_TRUE(back.isEmpty());
 }
 
+// Bytes handed out by read alone: the path of every stream that is not one
+// block of memory (files, pipes, packets).
+class ReadOnlyBytes : public Stream
+{
+public:
+    explicit ReadOnlyBytes(std::vector<std::uint8_t> bytes) : mBytes(std::move(bytes)) { setStatus(Ok); }
+    using Stream::read;
+    bool read(std::uint32_t size, void* buffer) override
+    {
+        const std::uint32_t left = std::uint32_t(mBytes.size()) - mPosition;
+        const std::uint32_t taken = size < left ? size : left;
+        std::memcpy(buffer, mBytes.data() + mPosition, taken);
+        std::memset(static_cast<std::uint8_t*>(buffer) + taken, 0, size - taken);
+        mPosition += taken;
+        setStatus(taken == size ? Ok : EOS);
+        return taken == size;
+    }
+    bool write(std::uint32_t, const void*) override { return false; }
+    bool hasCapability(std::uint32_t bits) const override { return (bits & ~std::uint32_t(CanRead)) == 0; }
+    std::uint32_t getPosition() const override { return mPosition; }
+    bool setPosition(std::uint32_t position) override
+    {
+        if (position > mBytes.size())
+            return false;
+        mPosition = position;
+        return true;
+    }
+    std::uint32_t getStreamSize() override { return std::uint32_t(mBytes.size()); }
+
+private:
+    std::vector<std::uint8_t> mBytes;
+    std::uint32_t mPosition = 0;
+};
+
+TEST(Stream, StringsReadAlikeFromMemoryAndThroughRead)
+{
+    const auto form = [](std::uint32_t length, char fill, std::uint32_t cut = 0)
+    {
+        std::vector<std::uint8_t> bytes;
+        if (length < 255)
+            bytes.push_back(std::uint8_t(length));
+        else
+            bytes.insert(bytes.end(), {0xFF, std::uint8_t(length & 0xFF), std::uint8_t(length >> 8)});
+        bytes.insert(bytes.end(), length, std::uint8_t(fill));
+        bytes.resize(bytes.size() - cut);
+        bytes.push_back(7); // what follows the text
+        return bytes;
+    };
+    const std::vector<std::vector<std::uint8_t>> cases = {
+        form(0, 'a'),    form(1, 'b'),    form(200, 'c'),   form(255, 'd'),      form(256, 'e'),
+        form(300, 'f'),  form(65535, 'g'), form(3, '\0'),  form(300, '\0'),    form(10, 'h', 4),
+        form(300, 'i', 100), {0xFF, 0x10},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i)
+    {
+        Input memory(cases[i]);
+        ReadOnlyBytes through(cases[i]);
+        String fromMemory("stale"), fromRead("stale");
+        const bool memoryOk = memory.stream.readString(fromMemory);
+        const bool readOk = through.readString(fromRead);
+        EXPECT_EQ(memoryOk, readOk) << i;
+        EXPECT_EQ(std::string(fromMemory.c_str()), std::string(fromRead.c_str())) << i;
+        if (memoryOk)
+        {
+            EXPECT_EQ(memory.stream.getPosition(), through.getPosition()) << i;
+            std::uint8_t next = 0, nextRead = 0;
+            EXPECT_TRUE(memory.stream.read(&next) && through.read(&nextRead)) << i;
+            EXPECT_EQ(next, 7) << i;
+            EXPECT_EQ(nextRead, 7) << i;
+        }
+    }
+}
+
 TEST(Stream, ShortFormCapsAtItsLengthByte)
 {
     struct Case
