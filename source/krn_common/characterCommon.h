@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "console/sim/simEvents.h"
 #include "console/sim/simObject.h"
 #include "core/stream/iStreamable.h"
+#include "core/util/fifoQueue.h"
 #include "core/util/str.h"
 #include "krn_common/itemList.h"
 #include "krn_common/tilePos.h"
@@ -396,8 +396,8 @@ public:
     void addAiSignal(const char* signal, const char* param);
     void clearAiCmds();
     std::int32_t getAiCmdCount() const { return static_cast<std::int32_t>(mAiCmds.size()); }
-    std::deque<CivilAiCmd>& getAiCmds() { return mAiCmds; }
-    std::deque<AiSignal>& getAiSignals() { return mAiSignals; }
+    FifoQueue<CivilAiCmd>& getAiCmds() { return mAiCmds; }
+    FifoQueue<AiSignal>& getAiSignals() { return mAiSignals; }
 
     bool mTraceAnim = false;
     bool mTraceCmds = false;
@@ -472,8 +472,8 @@ protected:
     char mAiFunction[NameSize] = {};
     char mAiSignalFunction[NameSize] = {};
     SimTime mLastAiThink = 0;
-    std::deque<CivilAiCmd> mAiCmds;
-    std::deque<AiSignal> mAiSignals;
+    FifoQueue<CivilAiCmd> mAiCmds;
+    FifoQueue<AiSignal> mAiSignals;
 };
 
 /// Absolute degrees between the yaws of two directions.

@@ -145,7 +145,7 @@ void CCharacter::civilAiUpdate()
     Con::evaluateText(("$civai = " + std::to_string(civilObject ? civilObject->getId() : 0) + ";").c_str());
     // Signals and their parameters come from scripts and saved games: they
     // enter the call only as string literals.
-    std::deque<AiSignal>& signals = getAiSignals();
+    FifoQueue<AiSignal>& signals = getAiSignals();
     while (!signals.empty())
     {
         const AiSignal signal = signals.front();
@@ -158,7 +158,7 @@ void CCharacter::civilAiUpdate()
         if (!call.empty())
             Con::evaluateText(call.c_str());
     }
-    std::deque<CivilAiCmd>& commands = getAiCmds();
+    FifoQueue<CivilAiCmd>& commands = getAiCmds();
     if (commands.empty())
     {
         const std::string call = scriptCall(getAiFunction(), "");

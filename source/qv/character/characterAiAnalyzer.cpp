@@ -46,7 +46,7 @@ void CCharacter::updateAIAnalyzer()
     setPanelNumber("AI_cmds_count", std::int32_t(getCmdCount()));
     setPanelText("AI_cmd_zero", CConverterCommon::cmdToString(getCmd(0).getCode(), getCmd(0).getCategory()));
     setPanelNumber("AI_aicmds_count", getAiCmdCount());
-    const std::deque<CivilAiCmd>& civil = getAiCmds();
+    const FifoQueue<CivilAiCmd>& civil = getAiCmds();
     setPanelText("AI_aicmd_zero", String(civil.empty() ? "none" : civil.front().getTypeName()));
     setPanelNumber("AI_active_char", controller ? controller->mCombatTurn.mCurrentCharId : -1);
     String animation("-");
