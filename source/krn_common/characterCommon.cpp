@@ -31,7 +31,10 @@ CCharacterCommon::~CCharacterCommon()
 
 void CCharacterCommon::setName(const char* name)
 {
-    std::snprintf(mName, sizeof(mName), "%s", name ? name : "");
+    // Cut to the field's size, as a formatted copy would, without the formatting.
+    const std::size_t length = name ? strnlen(name, sizeof(mName) - 1) : 0;
+    std::memcpy(mName, name ? name : "", length);
+    mName[length] = 0;
 }
 
 bool CCharacterCommon::isRemoved() const
