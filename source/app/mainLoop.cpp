@@ -343,7 +343,6 @@ void StandardMainLoop::shutdown()
     MainLoop::shutdown();
     RedBook::destroy();
     Platform::shutdown();
-    Sampler::destroy();
     // The modules shut the simulation down; a copy started without them
     // (tests) still has its own.
     Sim::shutdown();
@@ -352,6 +351,8 @@ void StandardMainLoop::shutdown()
     Con::shutdown();
     FrameScratchBuffer::shutdown();
     Net::shutdown();
+    // The sampler's back end only closes its file: it goes once the network is down.
+    Sampler::destroy();
     threadRegistryHolder().reset();
     Platform::uninstallCrashReporter();
     Platform::stopEchoingConsole();

@@ -92,7 +92,6 @@ void CGameMap::refreshPassBits(std::int32_t x, std::int32_t y)
 
 void CGameMap::rebuildPassBits()
 {
-    mPassableExtent.reset();
     mPassBits.assign(std::size_t(mFloorCount) * mTiles.size(), 0);
     for (std::int32_t x = 0; x < mWidth; ++x)
         for (std::int32_t y = 0; y < mHeight; ++y)
@@ -210,7 +209,6 @@ void CGameMap::Destroy()
     mTiles.clear();
     mPathCost.clear();
     mPassBits.clear();
-    mPassableExtent.reset();
     mFloorObjects.clear();
     mMidFloorHeights.clear();
     (void)getPlayGui();
@@ -311,8 +309,6 @@ void CGameMap::setFlag(std::int32_t x, std::int32_t y, std::int32_t floor, std::
         return;
     std::int32_t& flags = tileAt(x, y).tileFlags[floor];
     flags = on ? (flags | flag) : (flags & ~flag);
-    if ((flag & TilePassableFlag) != 0)
-        mPassableExtent.reset();
     refreshPassBits(x, y);
 }
 
@@ -386,25 +382,6 @@ void CGameMap::setOccupant(std::int32_t x, std::int32_t y, std::int32_t floor, c
 {
     if (isOnGrid(x, y, floor))
         setTileOccupant(x, y, floor, occupant.type, occupant.id);
-}
-
-CGameMap::TileExtent CGameMap::passableExtent() const
-{
-    if (mPassableExtent)
-        return *mPassableExtent;
-    TileExtent extent;
-    forEachTileFloor(
-        [&](std::int32_t x, std::int32_t y, std::int32_t f)
-        {
-            if ((tileAt(x, y).tileFlags[f] & TilePassableFlag) == 0)
-                return;
-            if (extent.empty)
-                extent = {false, {x, y}, {x, y}};
-            extent.low = {std::min(extent.low.x, x), std::min(extent.low.y, y)};
-            extent.high = {std::max(extent.high.x, x), std::max(extent.high.y, y)};
-        });
-    mPassableExtent = extent;
-    return extent;
 }
 
 // ---- Whole-map operations -------------------------------------------------------------

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <optional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -214,16 +213,6 @@ public:
         return isTileInside(TilePos{x, y, floor});
     }
     void clampTile(TilePoint& tile) const;
-    /// The smallest rectangle of tiles holding every tile that is passable
-    /// on some floor: the part of the map a level uses, where the map is
-    /// drawn larger than its rooms. Kept until a passable flag changes.
-    struct TileExtent
-    {
-        bool empty = true;
-        TilePoint low;
-        TilePoint high;
-    };
-    TileExtent passableExtent() const;
 
     // ---- Tile accessors (range-checked).
     /// A copy of the tile; an empty record outside the map.
@@ -505,7 +494,6 @@ private:
     /// reads these few bytes instead of the whole records. Every mutator of
     /// those fields keeps it current.
     std::vector<std::uint8_t> mPassBits;
-    mutable std::optional<TileExtent> mPassableExtent;
     FloorObjects mFloorObjects;
     FloorObjects mPendingFloorObjects;
     bool mCreated = false;

@@ -11,9 +11,11 @@
 #include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/runtime/scriptEvalState.h"
 #include "console/sim/sim.h"
 #include "core/module.h"
 #include "core/process.h"
+#include "core/strings/frameScratchBuffer.h"
 #include "core/util/tVector.h"
 #include "gfx/gfxDevice.h"
 #include "gui/3d/guiTSControl.h"
@@ -206,9 +208,15 @@ bool fillGameCameraQuery(ViewCameraQuery* query)
 
 void renderGameWorld()
 {
+    // The frame's scratch space is taken back before the world is drawn and
+    // again after it. A render asked for from inside a script call (a
+    // repaint, a screenshot) keeps what that call holds below the mark.
+    const std::uint32_t held = gEvalState.getStackDepth() == 0 ? 0 : FrameScratchBuffer::getWatermark();
+    FrameScratchBuffer::setWatermark(held);
     SceneManager::renderClientSceneFromDevice();
     if (GFXDevice* device = GFXDevice::get())
         device->applyPendingState(false);
+    FrameScratchBuffer::setWatermark(held);
 }
 
 ConsoleFunction(setDefaultFov, void, 2, 2,

@@ -1,9 +1,12 @@
-// The play view over the crypt the game ships: panning can bring every tile
-// the party can stand on, the ossuary's too, to the middle of the screen,
-// and never a point past the rooms' edge.
+// The play view over the crypt the game ships: the camera keeps to the
+// map's rectangle, and the map leaves room around the crypt for the camera
+// to bring every tile the party can stand on to the middle of the screen,
+// the ossuary's too, from three of the four ways the view can face (its
+// northmost rows lie too near the map's edge to be looked at from the
+// north).
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <regex>
@@ -36,7 +39,6 @@ struct CryptMap
     {
         const fs::path folder = test::builtGameFolder();
         const std::string level = test::fileBytes(folder / "levels/crypt.mis");
-        modifier = levelNumber(level, "levelBoundsModifier", 0.0f);
         map.setGridSize(std::int32_t(levelNumber(level, "qel_w", 0.0f)),
                         std::int32_t(levelNumber(level, "qel_h", 0.0f)),
                         std::int32_t(levelNumber(level, "qel_z", 0.0f)));
@@ -51,20 +53,22 @@ struct CryptMap
 
     CGameMap* before = gGameMap;
     CGameMap map;
-    float modifier = 0.0f;
     bool loaded = false;
 };
 } // namespace
 
-TEST(GameContentCryptView, EveryTileThePartyCanStandOnCanBeCentredAndNothingPastTheRooms)
+TEST(GameContentCryptView, EveryTileThePartyCanStandOnCanBeCentredFromThreeSidesAtLeast)
 {
     CryptMap crypt;
     ASSERT_TRUE(crypt.loaded);
     ASSERT_GT(crypt.map.getWidth(), 0);
-    const TacticalCamera::LevelRect rect = TacticalCamera::levelRect(crypt.modifier);
+    const TacticalCamera::LevelRect rect = TacticalCamera::mapRect(0.0f);
+    // The camera's start: tilted 45 degrees down, 10 back from the point
+    // it looks at.
+    const float zoom = 10.0f;
+    const float tilt = float(M_PI) / 4.0f;
     std::int32_t standable = 0;
     std::int32_t inOssuary = 0;
-    std::int32_t lowX = crypt.map.getWidth(), highX = -1, lowY = crypt.map.getHeight(), highY = -1;
     for (std::int32_t x = 0; x < crypt.map.getWidth(); ++x)
         for (std::int32_t y = 0; y < crypt.map.getHeight(); ++y)
             for (std::int32_t f = 0; f < crypt.map.getFloorCount(); ++f)
@@ -74,38 +78,23 @@ TEST(GameContentCryptView, EveryTileThePartyCanStandOnCanBeCentredAndNothingPast
                 ++standable;
                 const Point3F centre = crypt.map.tileToWorld2D(x, y);
                 inOssuary += centre.y > 10.0f ? 1 : 0;
-                Point3F at = centre;
-                EXPECT_FALSE(TacticalCamera::clampToRect(at, rect))
-                    << "tile (" << x << ", " << y << ") floor " << f << " at " << centre.x << ", "
-                    << centre.y;
-                lowX = std::min(lowX, x);
-                highX = std::max(highX, x);
-                lowY = std::min(lowY, y);
-                highY = std::max(highY, y);
+                std::int32_t facings = 0;
+                for (const float facing : {0.0f, 90.0f, 180.0f, 270.0f})
+                {
+                    const Point3F forward =
+                        TacticalCamera::rotation(facing * float(M_PI) / 180.0f, tilt).getColumn3F(1);
+                    Point3F camera = centre - forward * zoom;
+                    const bool centred = !TacticalCamera::clampToRect(camera, rect);
+                    facings += centred ? 1 : 0;
+                    // The crypt's own floor from every side.
+                    if (f == 0)
+                    {
+                        EXPECT_TRUE(centred) << "tile (" << x << ", " << y << ") facing " << facing;
+                    }
+                }
+                EXPECT_GE(facings, 3) << "tile (" << x << ", " << y << ") floor " << f;
             }
     // The crypt, its cellar and the ossuary's storeys.
     EXPECT_GT(standable, 100);
     EXPECT_GT(inOssuary, 10);
-
-    // A tile's width past the outermost standable tiles on each side, and
-    // the map's corners, are held back to the rooms' edge.
-    const Point3F beyond[] = {
-        crypt.map.tileToWorld2D(lowX - 1, (lowY + highY) / 2),
-        crypt.map.tileToWorld2D(highX + 1, (lowY + highY) / 2),
-        crypt.map.tileToWorld2D((lowX + highX) / 2, lowY - 1),
-        crypt.map.tileToWorld2D((lowX + highX) / 2, highY + 1),
-        crypt.map.tileToWorld2D(0, 0),
-        crypt.map.tileToWorld2D(crypt.map.getWidth() - 1, crypt.map.getHeight() - 1),
-    };
-    const Point3F west = crypt.map.tileToWorld2D(lowX, lowY);
-    const Point3F east = crypt.map.tileToWorld2D(highX, highY);
-    for (const Point3F& point : beyond)
-    {
-        Point3F at = point;
-        EXPECT_TRUE(TacticalCamera::clampToRect(at, rect)) << point.x << ", " << point.y;
-        EXPECT_GE(at.x, west.x - 0.5f);
-        EXPECT_LE(at.x, east.x + 0.5f);
-        EXPECT_GE(at.y, west.y - 0.5f);
-        EXPECT_LE(at.y, east.y + 0.5f);
-    }
 }

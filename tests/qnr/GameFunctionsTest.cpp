@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "core/module.h"
+#include "core/strings/frameScratchBuffer.h"
+#include "gfx/Null/gfxNullDevice.h"
 #include "gui/3d/guiTSControl.h"
 #include "platform/platformTime.h"
 #include "qnr/gameFunctions.h"
@@ -62,6 +65,47 @@ protected:
     Module* mModule = nullptr;
 };
 } // namespace
+
+namespace
+{
+struct HeldAcrossRender
+{
+    std::string bytes;
+    bool markKept = false;
+};
+HeldAcrossRender gHeldAcrossRender;
+
+// A native a script calls that holds scratch space while the world is drawn.
+void gameFunctionsRenderWhileHolding(SimObject*, std::int32_t, ScriptValueRef*)
+{
+    FrameScratchTemp<char> held(64);
+    std::fill_n(held.get(), 64, 'h');
+    const std::uint32_t mark = FrameScratchBuffer::getWatermark();
+    renderGameWorld();
+    gHeldAcrossRender.bytes.assign(held.get(), 64);
+    gHeldAcrossRender.markKept = FrameScratchBuffer::getWatermark() == mark;
+}
+} // namespace
+
+// At the frame's top level the world's render takes the whole scratch space
+// back, also what a careless user left; inside a script call it keeps what
+// the call holds.
+TEST_F(GameFunctions, TheWorldsRenderTakesBackTheFramesScratchSpace)
+{
+    GFXNullDevice device;
+    ASSERT_EQ(FrameScratchBuffer::getWatermark(), 0u);
+    (void)FrameScratchBuffer::alloc(128);
+    ASSERT_GT(FrameScratchBuffer::getWatermark(), 0u);
+    renderGameWorld();
+    EXPECT_EQ(FrameScratchBuffer::getWatermark(), 0u);
+
+    Con::addCommand(nullptr, "gameFunctionsRenderWhileHolding", gameFunctionsRenderWhileHolding, "()", 1, 1);
+    gHeldAcrossRender = {};
+    Con::evaluateText("gameFunctionsRenderWhileHolding();");
+    EXPECT_EQ(gHeldAcrossRender.bytes, std::string(64, 'h'));
+    EXPECT_TRUE(gHeldAcrossRender.markKept);
+    EXPECT_EQ(FrameScratchBuffer::getWatermark(), 0u);
+}
 
 TEST_F(GameFunctions, TheModuleStartsAfterProcessAndScene)
 {

@@ -26,13 +26,11 @@ namespace decal_editor_xdisplay
 {
 namespace fs = std::filesystem;
 
-// The game camera's bound holds the point its tilted view looks at, some 15
-// units ahead of it: widened past the 16-tile map, it keeps the camera where
-// the level places it.
+// The game camera stands where the level places it.
 constexpr const char* kLevel = R"(new SimGroup(MissionGroup)
 {
    new LevelInfo(theLevelInfo) { qel_w = 16; qel_h = 16; qel_z = 1; canvasClearColor = "20 24 40 255"; };
-   new CameraKRN(GameCamera) { dataBlock = GameCameraData; position = "0 0 40"; levelBoundsModifier = 20; };
+   new CameraKRN(GameCamera) { dataBlock = GameCameraData; position = "0 0 40"; };
    new Sun(DeLight) { azimuth = 0; elevation = 90; color = "1 1 1 1"; ambient = "1 1 1 1"; castShadows = false; };
    new TerrainBlock(Flat) { terrainFile = "levels/flat.ter"; squareSize = 1; position = "-32 -32 0"; };
 };

@@ -72,12 +72,6 @@ const EngineTypeInfo* CameraKRN::staticGetType()
     return &*sType;
 }
 
-void CameraKRN::initPersistFields()
-{
-    Parent::registerFields();
-    addTypedField("levelBoundsModifier", TypeF32, fieldOffset(&CameraKRN::mLevelBoundsModifier));
-}
-
 CameraKRN* getGameCamera()
 {
     CameraKRN* camera = CameraKRN::current();
@@ -108,9 +102,6 @@ bool CameraKRN::onAdd()
     {
         if (CameraKRN* server = getGameCamera())
         {
-            // The camera has no ghost update: what the level set on the
-            // server copy comes over here.
-            mLevelBoundsModifier = server->mLevelBoundsModifier;
             MemStream record(100);
             if (!server->saveToStream(record) || !record.setPosition(0) ||
                 !loadFromStream(record, SaveVersion))
@@ -217,13 +208,16 @@ void CameraKRN::setCameraPositionAt(const Point2F& point, bool clamp)
             mPendingTrackId = tracked->getId();
             mTrackObject = nullptr;
         }
-    // The point looked at stays inside the level rectangle (see boundMove).
-    Point3F at(point.x, point.y, 0.0f);
-    if (clamp)
-        TacticalCamera::clampToRect(at, TacticalCamera::levelRect(mLevelBoundsModifier));
-    at.z = gGameMap ? gGameMap->interpolateHeightByTiles(at, TacticalCamera::controlledFloor()) : 0.0f;
+    // The ground under the point itself, then the camera its zoom back
+    // along the view; the level rectangle holds the camera.
+    const float height = gGameMap ? gGameMap->interpolateHeightByTiles(Point3F(point.x, point.y, 0.0f),
+                                                                       TacticalCamera::controlledFloor())
+                                  : 0.0f;
     const Point3F forward = TacticalCamera::withLength(getTransform().getColumn3F(1), 1.0f);
-    setCameraTransform(at - forward * mZoom.current);
+    Point3F position = Point3F(point.x, point.y, height) - forward * mZoom.current;
+    if (clamp)
+        TacticalCamera::clampToRect(position, TacticalCamera::mapRect(0.0f));
+    setCameraTransform(position);
 }
 
 // ---- Characters and tracking --------------------------------------------------------

@@ -49,12 +49,6 @@ public:
     static constexpr std::uint32_t RecordSize = 29;
     static constexpr std::uint32_t OldRecordSize = 20;
 
-    /// ShapeBase's fields, then "levelBoundsModifier": a level whose map
-    /// is larger than what it shows narrows the rectangle the camera stays
-    /// in.
-    static void initPersistFields();
-    static void registerFields() { initPersistFields(); }
-
     CameraKRN();
     ~CameraKRN() override;
 
@@ -112,11 +106,6 @@ public:
     float getVerticalPerTick() const { return mVerticalPerTick; }
     CameraKRNData* getCameraData() const { return static_cast<CameraKRNData*>(mCameraData); }
 
-    /// Widens (positive) or narrows (negative) the level rectangle on every
-    /// side; a client copy takes its server copy's value when it is added.
-    float getLevelBoundsModifier() const { return mLevelBoundsModifier; }
-    void setLevelBoundsModifier(float modifier) { mLevelBoundsModifier = modifier; }
-
     /// The most recently added game camera, or null.
     static CameraKRN* current() { return smCurrent.getPointer(); }
 
@@ -135,8 +124,6 @@ private:
     /// The level rectangle, clamp or tracking pull, and the collision test
     /// of a move from start that ended at p.
     Point3F boundMove(const Point3F& start, Point3F p, bool collide);
-    /// From the camera to the point its view looks at, in x and y alone.
-    Point3F viewReach() const;
     void pushToServer(const MatrixF& transform, float height);
     /// One tick of the glide: the view eased along from its start to its
     /// end, set there exactly on the last tick.
@@ -151,7 +138,6 @@ private:
     };
     Glide mGlide;
 
-    float mLevelBoundsModifier = 0.0f;
     float mLastInterpolationFraction = 0.0f;
     float mVerticalPerTick = 0.0f;
     float mInterpVerticalApplied = 0.0f;

@@ -63,7 +63,7 @@ float CameraKRN::groundFollowHeight(const Point3F& p)
 void CameraKRN::clampTrackedToLevelBounds(const Point3F& src, Point3F& dst, float& zoom)
 {
     const Point3F c = getLookAtPoint();
-    const TacticalCamera::LevelRect rect = TacticalCamera::levelRect(mLevelBoundsModifier);
+    const TacticalCamera::LevelRect rect = TacticalCamera::mapRect(0.0f);
     struct EdgePlane
     {
         Point3F normal;
@@ -107,27 +107,13 @@ Point3F CameraKRN::collideCameraMove(const Point3F& from, const Point3F& to, flo
     return TacticalCamera::collideMove(gClientContainer, from, to, margin, building, true);
 }
 
-Point3F CameraKRN::viewReach() const
-{
-    const Point3F forward =
-        TacticalCamera::rotation(mXYAngle, mYZAngle, Point3F(0.0f, 0.0f, 0.0f)).getColumn3F(1);
-    const Point3F reach = TacticalCamera::withLength(forward, 1.0f) * mZoom.current;
-    return Point3F(reach.x, reach.y, 0.0f);
-}
-
 Point3F CameraKRN::boundMove(const Point3F& start, Point3F p, bool collide)
 {
     if (isTracking())
         clampTrackedToLevelBounds(p, p, mZoom.current);
     else
     {
-        // The rectangle holds the point the view looks at: the camera stands
-        // its zoom back from that point, and a camera held inside let the
-        // view run past the level's far edge by that whole reach.
-        const Point3F reach = viewReach();
-        Point3F centre = p + reach;
-        TacticalCamera::clampToRect(centre, TacticalCamera::levelRect(mLevelBoundsModifier));
-        p = centre - reach;
+        TacticalCamera::clampToRect(p, TacticalCamera::mapRect(0.0f));
         if (collide)
             p = collideCameraMove(start, p, TacticalCamera::CollisionMargin);
     }

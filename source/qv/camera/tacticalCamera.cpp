@@ -169,28 +169,6 @@ LevelRect mapRect(float boundsModifier)
                      height * 0.5 + margin};
 }
 
-LevelRect levelRect(float boundsModifier)
-{
-    LevelRect rect = mapRect(boundsModifier);
-    const double margin = double(boundsModifier) - 0.1;
-    const CGameMap::TileExtent used = gGameMap ? gGameMap->passableExtent() : CGameMap::TileExtent{};
-    if (used.empty)
-        return rect;
-    // A tile's west edge lies at its column less W / 2 (integer halves, as
-    // tile centres are placed).
-    const std::int32_t w = gGameMap->getWidth();
-    const std::int32_t h = gGameMap->getHeight();
-    if (used.low.x > 0)
-        rect.lowX = double(used.low.x - w / 2) - margin;
-    if (used.high.x < w - 1)
-        rect.highX = double(used.high.x + 1 - w / 2) + margin;
-    if (used.low.y > 0)
-        rect.lowY = double(used.low.y - h / 2) - margin;
-    if (used.high.y < h - 1)
-        rect.highY = double(used.high.y + 1 - h / 2) + margin;
-    return rect;
-}
-
 bool clampToRect(Point3F& p, const LevelRect& rect)
 {
     const Point3F before = p;

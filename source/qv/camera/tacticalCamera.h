@@ -86,14 +86,9 @@ struct LevelRect
 };
 /// The map's rectangle: centred on the origin with half sizes W / 2 and
 /// H / 2, less 0.1, each side widened (positive modifier) or narrowed. The
-/// map's size is 0 x 0 without a game map. The strategy camera keeps to it.
+/// map's size is 0 x 0 without a game map. Both cameras keep to it, the
+/// game camera with no modifier.
 LevelRect mapRect(float boundsModifier);
-/// The rectangle the game camera's view keeps to: the map's, but a side the
-/// tiles in use (passable on some floor) do not reach comes in to the far
-/// edge of the last such tile, less 0.1, so a level drawn on a larger map
-/// than its rooms is not panned over the empty part. The modifier widens or
-/// narrows every side.
-LevelRect levelRect(float boundsModifier);
 bool clampToRect(Point3F& p, const LevelRect& rect);
 
 /// The controlled character's floor, 0 without one.

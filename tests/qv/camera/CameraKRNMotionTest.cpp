@@ -298,11 +298,10 @@ TEST_F(GameCameraMotion, EdgePanFlagsScrollTheFreeCamera)
     mGhost->panX = mGhost->panY = false;
 }
 
-// The level rectangle bounds the point the view looks at, whichever way the
-// camera faces: panned toward an edge for long, the view stops on it, the
-// camera standing its reach back inside, so the view never runs past the
-// level (a camera held at the edge looked a whole zoom beyond it).
-TEST_F(GameCameraMotion, PanningStopsTheViewAtTheLevelsEdgeWhereverItFaces)
+// The map's rectangle holds the camera itself, whichever way it faces:
+// panned toward an edge for long, the camera stops on the edge and its view
+// looks its reach past it.
+TEST_F(GameCameraMotion, PanningStopsTheCameraAtTheMapsEdgeWhereverItFaces)
 {
     struct Case
     {
@@ -310,13 +309,12 @@ TEST_F(GameCameraMotion, PanningStopsTheViewAtTheLevelsEdgeWhereverItFaces)
         float turnDegrees;
         float edgeX, edgeY;
     };
-    // The 64 x 48 map with the modifier -20: hx = 11.9, hy = 3.9.
+    // The 64 x 48 map: hx = 32 - 0.1, hy = 24 - 0.1.
     const Case cases[] = {
-        {"facing north", 0.0f, 0.0f, 3.9f},
-        {"facing south", 180.0f, 0.0f, -3.9f},
-        {"facing east", 90.0f, 11.9f, 0.0f},
+        {"facing north", 0.0f, 0.0f, 23.9f},
+        {"facing south", 180.0f, 0.0f, -23.9f},
+        {"facing east", 90.0f, 31.9f, 0.0f},
     };
-    mGhost->setLevelBoundsModifier(-20.0f);
     stepFloor(0, 0.0f);
     for (const Case& c : cases)
     {
@@ -324,20 +322,21 @@ TEST_F(GameCameraMotion, PanningStopsTheViewAtTheLevelsEdgeWhereverItFaces)
         place(Point3F(0, 0, 6));
         frame();
         const Move forward = camtest::forwardMove(1.0f);
-        for (int i = 0; i < 400; ++i)
+        for (int i = 0; i < 2000; ++i)
             frame(&forward);
+        const Point3F camera = mGhost->getPosition();
         const Point3F at = mGhost->getLookAtPoint();
         if (c.edgeX != 0.0f)
         {
-            EXPECT_NEAR(at.x, c.edgeX, 0.05f) << c.name;
+            EXPECT_NEAR(camera.x, c.edgeX, 1e-3f) << c.name;
+            EXPECT_GT(std::fabs(at.x), 31.9f) << c.name;
         }
         if (c.edgeY != 0.0f)
         {
-            EXPECT_NEAR(at.y, c.edgeY, 0.05f) << c.name;
+            EXPECT_NEAR(camera.y, c.edgeY, 1e-3f) << c.name;
+            EXPECT_GT(std::fabs(at.y), 23.9f) << c.name;
         }
-        const Point3F camera = mGhost->getPosition();
-        EXPECT_LT(std::fabs(camera.x), 11.9f) << c.name;
-        EXPECT_LT(std::fabs(camera.y), 3.9f) << c.name;
+        EXPECT_LE(std::fabs(camera.x), 31.9f + 1e-3f) << c.name;
+        EXPECT_LE(std::fabs(camera.y), 23.9f + 1e-3f) << c.name;
     }
-    mGhost->setLevelBoundsModifier(0.0f);
 }

@@ -230,26 +230,39 @@ TEST_F(GameCameras, AClientCopiesTheServerCameraOrKeepsItsDefaults)
     EXPECT_EQ(ghost->getZoomTarget(), 5.0f);
 }
 
-// A level whose map is wider than what it shows narrows the camera's
-// rectangle on its server copy; the client copy, which has no ghost update,
-// takes the value when it is added, and its placements stay inside.
-TEST_F(GameCameras, TheLevelsBoundsModifierReachesTheClientAndHoldsItsPlacements)
+// The game camera registers only its shape's fields: a level's
+// "levelBoundsModifier" stays a plain field of the object and moves no edge.
+// A clamped placement holds the camera, not the point it looks at, inside
+// the map's rectangle (hx = 32 - 0.1, hy = 24 - 0.1 on the 64 x 48 map).
+// The rooms a level uses on its map move no edge either.
+TEST_F(GameCameras, PlacementsHoldTheCameraInsideTheMapsRectangle)
 {
     CameraKRN* server = camera();
     ASSERT_NE(server, nullptr);
+    for (std::int32_t x = 10; x <= 19; ++x)
+        for (std::int32_t y = 30; y <= 39; ++y)
+            gGameMap->setTilePassable(x, y, 0, true);
     Con::evaluateText(
         ("%c = " + std::to_string(server->getId()) + "; %c.levelBoundsModifier = -20;").c_str());
-    EXPECT_EQ(server->getLevelBoundsModifier(), -20.0f);
     auto* ghost = mWorld.ghostOf<CameraKRN>(server);
     ASSERT_NE(ghost, nullptr);
-    EXPECT_EQ(ghost->getLevelBoundsModifier(), -20.0f);
-    // The 64 x 48 map: hx = 32 - 20 - 0.1, hy = 24 - 20 - 0.1, which hold
-    // the point the view looks at.
-    ghost->setCameraPositionAt(Point2F(30, -30), true);
-    EXPECT_NEAR(ghost->getLookAtPoint().x, 11.9f, 1e-4f);
-    EXPECT_NEAR(ghost->getLookAtPoint().y, -3.9f, 1e-4f);
+    EXPECT_STREQ(ghost->getDataField(StringTable::get().insert("levelBoundsModifier"), nullptr), "");
+    const Point3F forward = TacticalCamera::withLength(ghost->getTransform().getColumn3F(1), 1.0f);
+    const float zoom = ghost->getZoomCurrent();
+    ASSERT_GT(forward.y, 0.1f) << "the camera stands south of the point it looks at";
+
     ghost->setCameraPositionAt(Point2F(30, -30), false);
-    EXPECT_GT(ghost->getPosition().x, 20.0f) << "an unclamped placement goes where it is sent";
+    EXPECT_NEAR(ghost->getPosition().x, 30.0f - forward.x * zoom, 1e-4f) << "an unclamped placement goes where it is sent";
+    EXPECT_NEAR(ghost->getPosition().y, -30.0f - forward.y * zoom, 1e-4f);
+    EXPECT_NEAR(ghost->getLookAtPoint().y, -30.0f, 1e-3f);
+
+    ghost->setCameraPositionAt(Point2F(30, -30), true);
+    EXPECT_NEAR(ghost->getPosition().x, 30.0f - forward.x * zoom, 1e-4f);
+    EXPECT_NEAR(ghost->getPosition().y, -23.9f, 1e-4f);
+    ghost->setCameraPositionAt(Point2F(40, 40), true);
+    EXPECT_NEAR(ghost->getPosition().x, 31.9f, 1e-4f);
+    EXPECT_NEAR(ghost->getPosition().y, std::min(23.9f, 40.0f - forward.y * zoom), 1e-4f);
+    gGameMap->fillPassable(0, false);
 }
 
 TEST_F(GameCameras, ADialogueSuspendsTrackingAndTheSameUnitIsTrackedAfter)

@@ -163,64 +163,6 @@ TEST_F(RTSCameras, TheBoundsModifierNarrowsTheLevelRectangle)
     }
 }
 
-// A level drawn on a larger map than its rooms keeps the point looked at
-// over the tiles it uses; a side those tiles reach, or a map without any,
-// keeps the map's own rectangle.
-TEST_F(RTSCameras, TheLevelRectangleKeepsToThePassableTiles)
-{
-    // The fixture's map is 64 x 48 tiles, centred on the origin.
-    const auto passable = [](std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1)
-    {
-        for (std::int32_t x = x0; x <= x1; ++x)
-            for (std::int32_t y = y0; y <= y1; ++y)
-                gGameMap->setTilePassable(x, y, 0, true);
-    };
-    struct Case
-    {
-        const char* what;
-        float modifier;
-        double lowX, highX, lowY, highY;
-    };
-    EXPECT_EQ(TacticalCamera::levelRect(0.0f).highX, 31.9);
-    EXPECT_EQ(TacticalCamera::levelRect(0.0f).lowY, -23.9);
-    // Tiles x 10..19, y 30..39: world x -22..-12, y 6..16 at their edges.
-    passable(10, 30, 19, 39);
-    // The east column blocked narrows the rectangle; open again, it widens.
-    for (std::int32_t y = 30; y <= 39; ++y)
-        gGameMap->setTilePassable(19, y, 0, false);
-    EXPECT_NEAR(TacticalCamera::levelRect(0.0f).highX, -13.1, 1e-9);
-    passable(19, 30, 19, 39);
-    const Case rooms{"rooms", 0.0f, -21.9, -12.1, 6.1, 15.9};
-    const Case widened{"rooms widened", 1.0f, -22.9, -11.1, 5.1, 16.9};
-    const TacticalCamera::LevelRect a = TacticalCamera::levelRect(rooms.modifier);
-    const TacticalCamera::LevelRect b = TacticalCamera::levelRect(widened.modifier);
-    for (const auto& [c, r] : {std::pair{rooms, a}, std::pair{widened, b}})
-    {
-        EXPECT_NEAR(r.lowX, c.lowX, 1e-9) << c.what;
-        EXPECT_NEAR(r.highX, c.highX, 1e-9) << c.what;
-        EXPECT_NEAR(r.lowY, c.lowY, 1e-9) << c.what;
-        EXPECT_NEAR(r.highY, c.highY, 1e-9) << c.what;
-    }
-    Point3F p(0.0f, 0.0f, 2.0f);
-    EXPECT_TRUE(TacticalCamera::clampToRect(p, a));
-    EXPECT_NEAR(p.x, -12.1f, 1e-5f);
-    EXPECT_NEAR(p.y, 6.1f, 1e-5f);
-    Point3F centre = gGameMap->tileToWorld2D(15, 35);
-    EXPECT_FALSE(TacticalCamera::clampToRect(centre, a));
-
-    // A passable tile on the map's last column and first row: those sides
-    // are the map's again, on any floor.
-    gGameMap->setTilePassable(63, 0, 0, true);
-    const TacticalCamera::LevelRect c = TacticalCamera::levelRect(0.0f);
-    EXPECT_NEAR(c.lowX, -21.9, 1e-9);
-    EXPECT_EQ(c.highX, 31.9);
-    EXPECT_EQ(c.lowY, -23.9);
-    EXPECT_NEAR(c.highY, 15.9, 1e-9);
-    gGameMap->fillPassable(0, false);
-    EXPECT_EQ(TacticalCamera::levelRect(0.0f).lowX, -31.9);
-    EXPECT_EQ(TacticalCamera::levelRect(0.0f).highY, 23.9);
-}
-
 // The strategy camera keeps to the map's own rectangle, whatever part of
 // the map the level's rooms use; only its modifier narrows or widens it.
 TEST_F(RTSCameras, TheStrategyCameraKeepsToTheMapsRectangleNotTheRooms)
