@@ -318,9 +318,16 @@ TEST_F(ColladaNodeMeshTest, SkinsKeepTheSixteenLargestInfluences)
     test::LogCapture log;
     mesh->loadSkinWeights();
     std::int32_t warnings = 0;
+    std::int32_t whole = 0;
     for (const test::LoggedLine& line : log.lines())
+    {
         warnings += line.text.find("too many bone weights") != std::string::npos;
+        whole += line.text ==
+                 "Warning: At least one vertex has too many bone weights. Limiting to the largest 16 influences.";
+    }
+    // Once for the skin, however many of its vertices have too many.
     EXPECT_EQ(warnings, 1);
+    EXPECT_EQ(whole, 1);
 
     // Output vertices follow the corners: vertex i is COLLADA vertex i.
     float sum = 0.0f;
