@@ -355,6 +355,15 @@ void GFXPCD3D9Device::initDevice(const GFXVideoMode& mode, PlatformWindow* windo
             capture->setFrameGrabber(mFrameGrabber);
     }
 
+    // The depth-stencil surface is taken again at the end of the set-up: the
+    // one held is the device's as the set-up leaves it, and a refusal here
+    // is said as the initialisation's.
+    if (mDepthStencilSurface)
+        mDepthStencilSurface->Release();
+    mDepthStencilSurface = nullptr;
+    D3D9Assert(mD3DDevice->GetDepthStencilSurface(&mDepthStencilSurface),
+               "GFXD3D9Device::init - couldn't grab reference to device's depth-stencil surface.");
+
     mInitialized = true;
     completeInitialization();
 }
