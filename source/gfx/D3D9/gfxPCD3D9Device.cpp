@@ -263,8 +263,9 @@ void GFXPCD3D9Device::initDevice(const GFXVideoMode& mode, PlatformWindow* windo
     // Shaders and texture loading call through D3DX from here on.
     D3DXLoader::loadD3DX();
 
+    // Checked in every build: the handle is the window system's.
     HWND handle = window ? window->getNativeHandle(1) : nullptr;
-    QUENOR_ASSERT_FATAL(handle, "GFXPCD3D9WindowTarget::initPresentationParams() - no HWND");
+    QUENOR_ASSERT_ISV(handle, "GFXPCD3D9WindowTarget::initPresentationParams() - no HWND");
 
     D3DPRESENT_PARAMETERS params = setupPresentParams(mode, handle);
     mMultisampleType = params.MultiSampleType;

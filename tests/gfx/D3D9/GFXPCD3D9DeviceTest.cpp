@@ -152,6 +152,25 @@ TEST(GFXPCD3D9Device, InitTakesTheDepthStencilSurfaceAgainAtTheEnd)
     EXPECT_TRUE(device.isInitialized());
 }
 
+TEST(GFXPCD3D9Device, AWindowWithoutAHandleIsReportedInEveryBuild)
+{
+    PCD3D9Quiet quiet;
+    for (const bool handle : {true, false})
+    {
+        PCD3D9Setup setup;
+        CaughtPCD3D9Device device(setup.d3d);
+        test::RecordedD3D9Window window;
+        if (!handle)
+            window.mHandle = nullptr;
+        testing::internal::CaptureStdout();
+        device.initDevice(GFXVideoMode(), &window);
+        const std::string reported = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(reported.find("GFXPCD3D9WindowTarget::initPresentationParams() - no HWND") != std::string::npos,
+                  !handle)
+            << reported;
+    }
+}
+
 TEST(GFXPCD3D9Device, MultisampleQualityIsClampedToTheCard)
 {
     PCD3D9Setup setup;
