@@ -230,6 +230,9 @@ void ShadowMapParams::unpackUpdate(BitStream* stream)
     lastSplitTerrainOnly = terrainOnly;
     shadowDistance = distance;
     shadowSoftness = softness;
+    // What a packet says is held to what this light allows before it sizes a
+    // texture or a split array: a texSize of 2^31 or seven splits would
+    // otherwise reach the allocations as they came.
     sanitize();
     if (shadowType != oldType)
     {

@@ -28,15 +28,6 @@ const char* const kVolumePixel = R"(float4 main(uniform float4 lightColor) : COL
 }
 )";
 
-/// Sets the number of render targets a Direct3D 9 device reports.
-struct RenderTargetCount : test::RecordedD3D9Device
-{
-    static void set(GFXD3D9Device& device, std::uint32_t count)
-    {
-        device.*(&RenderTargetCount::mNumRenderTargets) = count;
-    }
-};
-
 class AdvancedLightBinTest : public ::testing::Test
 {
 protected:
@@ -249,10 +240,10 @@ TEST_F(AdvancedLightBinTest, AMapWithoutItsTextureGivesNoShadow)
 
 TEST_F(AdvancedLightBinTest, LightmapsInThePrePassNeedTwoRenderTargets)
 {
-    RenderTargetCount::set(mWorld.device, 1);
+    mWorld.device.setRenderTargetCount(1);
     mBin->setLightmapsInPrePass(true);
     EXPECT_FALSE(mBin->lightmapsInLightBuffer);
-    RenderTargetCount::set(mWorld.device, 4);
+    mWorld.device.setRenderTargetCount(4);
     mBin->setLightmapsInPrePass(true);
     EXPECT_TRUE(mBin->lightmapsInLightBuffer);
     mBin->setLightmapsInPrePass(false);

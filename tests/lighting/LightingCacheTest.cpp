@@ -222,7 +222,7 @@ TEST_F(LightingCacheTest, BadFilesFailTheLoadAndLeaveTheLightMapAlone)
     }
 }
 
-TEST_F(LightingCacheTest, FilesOfAnOlderFormatGoWhateverTheQuota)
+TEST_F(LightingCacheTest, FilesOfAnotherFormatGoWhateverTheQuota)
 {
     writeCacheLike("levels/old_1a.ml", 16, 40);
     writeCacheLike("levels/empty_2b.ml", 0, 0);
@@ -236,7 +236,7 @@ TEST_F(LightingCacheTest, FilesOfAnOlderFormatGoWhateverTheQuota)
     EXPECT_FALSE(exists("levels/old_1a.ml"));
     EXPECT_FALSE(exists("levels/empty_2b.ml"));
     EXPECT_FALSE(exists("deep/er/short_3c.ml"));
-    EXPECT_TRUE(exists("levels/newer_4d.ml"));
+    EXPECT_FALSE(exists("levels/newer_4d.ml"));
     EXPECT_TRUE(exists("levels/current_5e.ml"));
     EXPECT_TRUE(exists("levels/notes.ml"));
     EXPECT_TRUE(exists("levels/other_xyz.ml"));

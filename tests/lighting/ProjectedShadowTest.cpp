@@ -373,8 +373,10 @@ TEST_F(ProjectedShadowTest, ShadowsRenderBestScoreFirstWithinFiveMilliseconds)
 TEST_F(ProjectedShadowTest, TheTextureSizeIsAPowerOfTwoWithinTheCardsLimits)
 {
     ShapeBaseData data;
-    const std::pair<std::int32_t, std::uint32_t> sizes[] = {{100, 128}, {256, 256}, {32, 32},       {0, 32},
-                                                            {-5, 32},   {20, 32},   {1 << 30, 4096}};
+    // Sizes below 32 keep their own power of two; no size at all takes 32.
+    const std::pair<std::int32_t, std::uint32_t> sizes[] = {{100, 128}, {256, 256}, {32, 32}, {0, 32},
+                                                            {-5, 32},   {20, 32},   {16, 16}, {5, 8},
+                                                            {1, 1},     {1 << 30, 4096}};
     for (const auto& [shadowSize, expected] : sizes)
     {
         data.shadowSize = shadowSize;

@@ -65,6 +65,7 @@ public:
     }
 
     void setSamplerCount(std::uint32_t count) { mNumSamplers = count; }
+    void setRenderTargetCount(std::uint32_t count) { mNumRenderTargets = count; }
     std::uint32_t getFrameTimeMs() const override { return frameMs; }
 
     /// The device deletes the manager with itself.

@@ -263,8 +263,9 @@ void GFXPCD3D9Device::initDevice(const GFXVideoMode& mode, PlatformWindow* windo
     // Shaders and texture loading call through D3DX from here on.
     D3DXLoader::loadD3DX();
 
+    // Checked in every build: the handle is the window system's.
     HWND handle = window ? window->getNativeHandle(1) : nullptr;
-    QUENOR_ASSERT_FATAL(handle, "GFXPCD3D9WindowTarget::initPresentationParams() - no HWND");
+    QUENOR_ASSERT_ISV(handle, "GFXPCD3D9WindowTarget::initPresentationParams() - no HWND");
 
     D3DPRESENT_PARAMETERS params = setupPresentParams(mode, handle);
     mMultisampleType = params.MultiSampleType;
@@ -354,6 +355,15 @@ void GFXPCD3D9Device::initDevice(const GFXVideoMode& mode, PlatformWindow* windo
         if (VideoCapture* capture = VideoCapture::get())
             capture->setFrameGrabber(mFrameGrabber);
     }
+
+    // The depth-stencil surface is taken again at the end of the set-up: the
+    // one held is the device's as the set-up leaves it, and a refusal here
+    // is said as the initialisation's.
+    if (mDepthStencilSurface)
+        mDepthStencilSurface->Release();
+    mDepthStencilSurface = nullptr;
+    D3D9Assert(mD3DDevice->GetDepthStencilSurface(&mDepthStencilSurface),
+               "GFXD3D9Device::init - couldn't grab reference to device's depth-stencil surface.");
 
     mInitialized = true;
     completeInitialization();

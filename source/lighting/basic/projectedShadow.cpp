@@ -141,10 +141,12 @@ std::uint32_t ProjectedShadow::textureSizeFor(const ShapeBaseData* data)
     if (GFXDevice* device = GFXDevice::get())
         if (GFXCardProfiler* profiler = device->getCardProfiler())
             largest = std::max<std::uint32_t>(32, profiler->queryProfile(String("maxTextureSize"), 4096));
-    // A size of 0 or less or beyond the card's largest texture would give
-    // no texture at all.
-    const std::uint32_t clamped = std::uint32_t(std::clamp<std::int64_t>(size, 32, largest));
-    std::uint32_t power = 32;
+    // A size of 0 or less, or beyond the card's largest texture, would give
+    // no texture at all: the first takes 32 texels, the second the largest.
+    if (size <= 0)
+        return 32;
+    const std::uint32_t clamped = std::uint32_t(std::min<std::int64_t>(size, largest));
+    std::uint32_t power = 1;
     while (power < clamped)
         power <<= 1;
     return std::min(power, largest);

@@ -219,8 +219,7 @@ void SceneLighting::purgeCacheFolder()
         candidates.push_back(std::move(candidate));
     }
 
-    // Files of an older format go whatever the quota; newer ones are no
-    // business of this version and stay.
+    // Files of another format go whatever the quota: they can never load.
     for (std::size_t i = candidates.size(); i-- > 0;)
     {
         bool opened = false;
@@ -230,12 +229,9 @@ void SceneLighting::purgeCacheFolder()
             continue;
         if (read && version == PersistInfo::smFileVersion)
             continue;
-        if (!read || version < PersistInfo::smFileVersion)
-        {
-            Con::warnLine("Removing old lighting file '%s'.", candidates[i].path.c_str());
-            if (candidates[i].path.find("..") == std::string::npos)
-                (void)Platform::deletePath(candidates[i].path.c_str());
-        }
+        Con::warnLine("Removing old lighting file '%s'.", candidates[i].path.c_str());
+        if (candidates[i].path.find("..") == std::string::npos)
+            (void)Platform::deletePath(candidates[i].path.c_str());
         candidates.erase(candidates.begin() + std::ptrdiff_t(i));
     }
     if (quota == -1 || candidates.empty())

@@ -179,8 +179,10 @@ void LevelInfo::handleLightManagerActivation(const char* managerId, bool activat
 {
     if (!activated || !managerId || std::strcmp(managerId, "ADVLM") != 0)
         return;
+    // Through the bin's own switch: it refuses a device of one render target
+    // and has the materials rebuilt for the new pre-pass.
     if (AdvancedLightBinManager* bin = AdvancedLightBinManager::find())
-        bin->lightmapsInLightBuffer = advancedLightmapSupport;
+        bin->setLightmapsInPrePass(advancedLightmapSupport);
 }
 
 // ---- Life ----------------------------------------------------------------------------

@@ -118,8 +118,10 @@ bool LightDescription::preload(bool server, String& errorText)
 void LightDescription::inspectPostApply()
 {
     Parent::inspectPostApply();
-    // References set by name (ids 0) stay; those that came by id are found
-    // again.
+    // Only references that came by id are cleared and found again. One set
+    // by name (id 0, the server's copy and the inspector's own edit) would
+    // otherwise be lost the moment it is applied, with no id to bring it
+    // back.
     if (mAnimationDataId != 0)
         mAnimationData = nullptr;
     if (mFlareDataId != 0)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,49 @@ TEST(GFXPCD3D9Device, CreationFallsBackHardwareMixedSoftware)
         EXPECT_EQ(countSaid, test.created);
         EXPECT_EQ(log.contains("   Failed to create software device, giving up"),
                   test.flagsTried.size() == 3 && !test.created);
+    }
+}
+
+TEST(GFXPCD3D9Device, InitTakesTheDepthStencilSurfaceAgainAtTheEnd)
+{
+    PCD3D9Quiet quiet;
+    PCD3D9Setup setup;
+    CaughtPCD3D9Device device(setup.d3d);
+    test::RecordedD3D9Window window;
+    testing::internal::CaptureStdout();
+    device.initDevice(GFXVideoMode(), &window);
+    (void)testing::internal::GetCapturedStdout();
+    ASSERT_NE(device.api(), nullptr);
+    // Once with the default-pool resources, once more after the occlusion
+    // probe and the rest of the set-up.
+    std::vector<std::string> order;
+    for (const auto& call : device.api()->calls())
+        if (call.name == "GetDepthStencilSurface" || call.name == "CreateQuery")
+            order.push_back(call.name);
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ(order.front(), "GetDepthStencilSurface");
+    EXPECT_EQ(order.back(), "GetDepthStencilSurface");
+    EXPECT_EQ(std::count(order.begin(), order.end(), std::string("GetDepthStencilSurface")), 2);
+    EXPECT_NE(device.getDepthStencilSurface(), nullptr);
+    EXPECT_TRUE(device.isInitialized());
+}
+
+TEST(GFXPCD3D9Device, AWindowWithoutAHandleIsReportedInEveryBuild)
+{
+    PCD3D9Quiet quiet;
+    for (const bool handle : {true, false})
+    {
+        PCD3D9Setup setup;
+        CaughtPCD3D9Device device(setup.d3d);
+        test::RecordedD3D9Window window;
+        if (!handle)
+            window.mHandle = nullptr;
+        testing::internal::CaptureStdout();
+        device.initDevice(GFXVideoMode(), &window);
+        const std::string reported = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(reported.find("GFXPCD3D9WindowTarget::initPresentationParams() - no HWND") != std::string::npos,
+                  !handle)
+            << reported;
     }
 }
 

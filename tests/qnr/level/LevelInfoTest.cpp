@@ -23,6 +23,7 @@
 #include "sfx/sfxAmbientManager.h"
 #include "sfx/sfxSystem.h"
 #include "support/logCapture.h"
+#include "support/recordedD3D9Device.h"
 
 namespace
 {
@@ -162,11 +163,18 @@ TEST_F(LevelInfoTest, NearClipsThatAreNotPositiveApplyAsAThousandth)
 
 TEST_F(LevelInfoTest, TheAdvancedLightingTakesTheLightmapSetting)
 {
+    test::RecordedD3D9Device device;
     auto* bin = new AdvancedLightBinManager;
     ASSERT_TRUE(bin->addToSim("AL_LightBinMgr"));
     {
         LevelInfo info;
         info.advancedLightmapSupport = true;
+        // The bin's own switch decides: a device of one render target has
+        // no room for the light maps.
+        device.setRenderTargetCount(1);
+        LightManager::activationSignal().notify("ADVLM", true);
+        EXPECT_FALSE(bin->lightmapsInLightBuffer);
+        device.setRenderTargetCount(4);
         LightManager::activationSignal().notify("BLM", true);
         EXPECT_FALSE(bin->lightmapsInLightBuffer);
         LightManager::activationSignal().notify("ADVLM", false);
