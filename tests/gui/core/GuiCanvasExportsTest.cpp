@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/engine/engineAPI.h"
+#include "console/engine/engineTypeInfo.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleInit.h"
 #include "console/runtime/consoleVariables.h"
@@ -73,6 +74,11 @@ TEST_F(GuiCanvasExportsTest, ExportsTakeTheCanvasFirstAndRefuseBeforeTheEngineRu
                              "fnGuiCanvas_screenToClient",    "fnGuiCanvas_getWindowPosition",
                              "fnGuiCanvas_setWindowPosition", "fnGuiCanvas_setMenuBar"})
         EXPECT_NE(test::exportedFunction<void (*)()>(name), nullptr) << name;
+
+    const test::FunctionExport<const EngineTypeInfo*()> staticGetType("fnGuiCanvas_staticGetType");
+    ASSERT_TRUE(staticGetType);
+    const std::string typeDoc = staticGetType()->getDocString();
+    EXPECT_EQ(typeDoc.rfind("@brief A canvas on which rendering occurs.\n", 0), 0u) << typeDoc;
 
     GuiCanvas* canvas = create();
     ASSERT_NE(canvas, nullptr);
