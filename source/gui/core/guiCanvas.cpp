@@ -175,8 +175,8 @@ bool GuiCanvas::onAdd()
         mPlatformWindow->setDisplayed(mDisplayWindow);
     }
 
-    // A canvas draws nothing of its own: without the profiles of a themed
-    // GUI it is still the root of the tree.
+    // The frame hook follows a successful registration only: a canvas that
+    // failed to register is deleted, and a hook left on it would paint it.
     if (!Parent::onAdd())
         return false;
     hookPaint();
