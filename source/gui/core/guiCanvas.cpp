@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/runtime/stringStack.h"
 #include "console/sim/sim.h"
 #include "core/process.h"
 #include "core/stream/stream.h"
@@ -27,8 +28,13 @@
 #include "windowmanager/platformWindowManager.h"
 #include "windowmanager/windowInputGenerator.h"
 
-ConcreteClassRep<GuiCanvas> GuiCanvas::sClassRep("GuiCanvas", "TypeGuiCanvas", &GuiControl::sClassRep,
-                                                 "Gui Core");
+GuiCanvasClassRep GuiCanvas::sClassRep("GuiCanvas", "TypeGuiCanvas", &GuiControl::sClassRep, "Gui Core");
+
+const char* GuiCanvasClassRep::getData(const void* src, const EnumTable*, std::uint32_t)
+{
+    const GuiCanvas* canvas = *static_cast<GuiCanvas* const*>(src);
+    return canvas ? Con::copyToScratchText(canvas->getIdString()) : "";
+}
 
 namespace
 {
