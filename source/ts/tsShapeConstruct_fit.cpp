@@ -27,6 +27,8 @@ TransformF fitTransformFrom(const String& text)
     return txfm;
 }
 
+// A side or radius of zero, below zero or not a number would give a mesh
+// turned inside out or of no size, which collides with nothing.
 bool positiveDimension(float value)
 {
     return value > 0.0f && std::isfinite(value);
@@ -97,6 +99,9 @@ bool addPrimitive(TSShapeConstructor* self, const String& meshName, const String
     ChangeSet::Command cmd("addPrimitive");
     cmd.addArgs(meshName, type, params, fitTransformText(txfm), nodeName);
 
+    // An unknown node is refused before anything is added: the mesh would
+    // otherwise stay on the shape's first node while the call reports
+    // success and its command replays the same mistake on every load.
     if (!nodeName.isEmpty() && shape->findNode(nodeName) < 0)
     {
         Con::errorLine("TSShapeConstructor::addPrimitive: Could not find node '%s'", nodeName.c_str());
@@ -117,6 +122,8 @@ bool addPrimitive(TSShapeConstructor* self, const String& meshName, const String
     AngAxis::toMatrix(txfm.mOrientation, placement);
     placement.setPosition(txfm.mPosition);
     MeshFit::transformVertices(*mesh, placement);
+    // The bounds follow the placed vertices: left at the unit primitive's,
+    // the mesh would be culled and tested where it is not.
     mesh->updateBounds();
     // Only at the object limit, where the mesh is freed and nothing changed.
     if (!shape->insertMesh(mesh, meshName))
@@ -156,6 +163,8 @@ bool addCollisionDetail(TSShapeConstructor* self, std::int32_t size, const Strin
         Con::errorLine("TSShape::addCollisionDetail: Invalid type: '%s'", type.c_str());
         return false;
     }
+    // Nothing fitted (no unit shape, no hull) is a failure: reported as a
+    // success it would add an empty collision node and record a command.
     if (!fit.fittedMeshCount())
     {
         Con::errorLine("TSShapeConstructor::addCollisionDetail: Could not fit '%s' to target: %s",

@@ -338,6 +338,9 @@ bool TSShape::addSequence(const Quenor::Path& path, const String& srcName, const
     }
 
     // Triggers of source keyframes start..end, placed on the new keyframes.
+    // Positions are compared as keyframes: a source position against the
+    // range divided by the new keyframe count would take triggers from beyond
+    // the range and keep them at their old places in a shorter sequence.
     {
         std::vector<Trigger> copied;
         for (std::int32_t t = 0; t < srcSeq.numTriggers; ++t)

@@ -43,23 +43,17 @@ namespace
 SimObjectRefConsoleBaseType<GuiArrayCtrl> gTypeGuiArrayCtrlRef(&TypeGuiArrayCtrlRef, "TypeGuiArrayCtrlRef");
 } // namespace
 
-// The cell travels as its "column row" text, the form script receives.
+// Script receives the cell as its "column row" text; a native hook gets the
+// cell itself.
+String callbackArgText(const Point2I& point);
+
 ENGINE_CALLBACK(
     GuiArrayCtrl, onCellSelected, void, "void onCellSelected( Point2I cell )",
-    "Call when a cell in the array is selected (clicked).\n\n@param @cell Coordinates of the cell",
-    const char*);
+    "Call when a cell in the array is selected (clicked).\n\n@param @cell Coordinates of the cell", Point2I);
 ENGINE_CALLBACK(
     GuiArrayCtrl, onCellHighlighted, void, "void onCellHighlighted( Point2I cell )",
     "Call when a cell in the array is highlighted (moused over).\n\n@param @cell Coordinates of the cell",
-    const char*);
-
-namespace
-{
-String arrayCellText(const Point2I& cell)
-{
-    return String::format("%d %d", cell.x, cell.y);
-}
-} // namespace
+    Point2I);
 
 GuiArrayCtrl::GuiArrayCtrl()
 {
@@ -160,12 +154,12 @@ void GuiArrayCtrl::notifyCellSelected(const Point2I& cell)
 
 void GuiArrayCtrl::callOnCellSelected(const Point2I& cell)
 {
-    GuiArrayCtrl_onCellSelected_callback.raise(this, arrayCellText(cell).c_str());
+    GuiArrayCtrl_onCellSelected_callback.raise(this, cell);
 }
 
 void GuiArrayCtrl::callOnCellHighlighted(const Point2I& cell)
 {
-    GuiArrayCtrl_onCellHighlighted_callback.raise(this, arrayCellText(cell).c_str());
+    GuiArrayCtrl_onCellHighlighted_callback.raise(this, cell);
 }
 
 void GuiArrayCtrl::setGridSize(const Point2I& size)

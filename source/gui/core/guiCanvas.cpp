@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/runtime/stringStack.h"
 #include "console/sim/sim.h"
 #include "core/process.h"
 #include "core/stream/stream.h"
@@ -27,8 +28,13 @@
 #include "windowmanager/platformWindowManager.h"
 #include "windowmanager/windowInputGenerator.h"
 
-ConcreteClassRep<GuiCanvas> GuiCanvas::sClassRep("GuiCanvas", "TypeGuiCanvas", &GuiControl::sClassRep,
-                                                 "Gui Core");
+GuiCanvasClassRep GuiCanvas::sClassRep("GuiCanvas", "TypeGuiCanvas", &GuiControl::sClassRep, "Gui Core");
+
+const char* GuiCanvasClassRep::getData(const void* src, const EnumTable*, std::uint32_t)
+{
+    const GuiCanvas* canvas = *static_cast<GuiCanvas* const*>(src);
+    return canvas ? Con::copyToScratchText(canvas->getIdString()) : "";
+}
 
 namespace
 {
@@ -175,8 +181,8 @@ bool GuiCanvas::onAdd()
         mPlatformWindow->setDisplayed(mDisplayWindow);
     }
 
-    // A canvas draws nothing of its own: without the profiles of a themed
-    // GUI it is still the root of the tree.
+    // The frame hook follows a successful registration only: a canvas that
+    // failed to register is deleted, and a hook left on it would paint it.
     if (!Parent::onAdd())
         return false;
     hookPaint();

@@ -30,13 +30,23 @@ class PlatformWindow;
 extern std::int32_t TypeGuiCanvasRef;
 
 class WindowInputGenerator;
+class GuiCanvas;
+
+/// The canvas's class record. A "TypeGuiCanvas" value reads as the canvas's
+/// id text, whether or not the canvas has a name.
+class GuiCanvasClassRep : public ConcreteClassRep<GuiCanvas>
+{
+public:
+    using ConcreteClassRep<GuiCanvas>::ConcreteClassRep;
+    const char* getData(const void* src, const EnumTable* table, std::uint32_t flags) override;
+};
 
 class GuiCanvas : public GuiControl, public IProcessInput
 {
     using Parent = GuiControl;
 
 public:
-    static ConcreteClassRep<GuiCanvas> sClassRep;
+    static GuiCanvasClassRep sClassRep;
     AbstractClassRep* getClassRep() const override { return &sClassRep; }
     static void registerFields();
     const EngineTypeInfo* getType() const override;

@@ -21,8 +21,9 @@ const EngineTypeInfo* GuiCanvas::staticGetType()
 {
     static EngineAPI::Lasting<EngineClassTypeInfo<GuiCanvas, _Private::_ConcreteClassBase<GuiCanvas>>> sType(
         "GuiCanvas", &EngineExportScope::root(),
-        "@brief A canvas on which rendering occurs: it shows one content control and dialogs in "
-        "layers in front of it, and redraws the regions marked dirty.",
+        "@brief A canvas on which rendering occurs.\n\n"
+        "It shows one content control and, in front of it, dialogs in layers; it redraws the regions "
+        "marked dirty.",
         GuiControl::staticGetType());
     return &*sType;
 }

@@ -19,8 +19,23 @@
 #include "support/gfxRecordingDevice.h"
 #include "support/headlessAdapters.h"
 
+extern "C" void set_cbGuiArrayCtrl_onCellSelected(void (*)(GuiArrayCtrl*, const Point2I*));
+extern "C" void set_cbGuiArrayCtrl_onCellHighlighted(void (*)(GuiArrayCtrl*, const Point2I*));
+
 namespace
 {
+std::vector<std::string> gCellHooks;
+
+void cellSelectedHook(GuiArrayCtrl*, const Point2I* cell)
+{
+    gCellHooks.push_back("selected " + std::to_string(cell->x) + "," + std::to_string(cell->y));
+}
+
+void cellHighlightedHook(GuiArrayCtrl*, const Point2I* cell)
+{
+    gCellHooks.push_back("highlighted " + std::to_string(cell->x) + "," + std::to_string(cell->y));
+}
+
 // The top-left corners of the rectangles filled since draw first.
 std::vector<Point2I> fillCorners(const test::GFXRecordingDevice& device, std::size_t first)
 {
@@ -301,4 +316,27 @@ TEST_F(GuiArrayCtrlTest, UnderAColumnHeaderTheLastRowScrollsFullyIntoView)
     EXPECT_LE(top, 30 + 29 * 20);
     EXPECT_GE(bottom, 30 + 30 * 20) << "the last row is cut off at the bottom";
     scroll->deleteObject();
+}
+
+TEST_F(GuiArrayCtrlTest, TheCellCallbacksHandScriptTheCellTextAndANativeHookTheCell)
+{
+    (void)Con::evaluateText("function arGrid::onCellSelected(%this, %cell) { $arLog = $arLog @ \"cell:\" @ %cell "
+                            "@ \" \"; }"
+                            "function arGrid::onCellHighlighted(%this, %cell) { $arLog = $arLog @ \"over:\" @ "
+                            "%cell @ \" \"; }");
+    EXPECT_TRUE(grid()->selectCell(Point2I(3, 7)));
+    grid()->notifyCellHighlighted(Point2I(2, 4));
+    EXPECT_EQ(log(), "select:3,7 cell:3 7 over:2 4 ");
+
+    gCellHooks.clear();
+    set_cbGuiArrayCtrl_onCellSelected(&cellSelectedHook);
+    set_cbGuiArrayCtrl_onCellHighlighted(&cellHighlightedHook);
+    Con::setVariableText("$arLog", "");
+    EXPECT_TRUE(grid()->selectCell(Point2I(4, 12)));
+    grid()->notifyCellHighlighted(Point2I(-1, -1));
+    set_cbGuiArrayCtrl_onCellSelected(nullptr);
+    set_cbGuiArrayCtrl_onCellHighlighted(nullptr);
+    // The hooks run in place of the script methods; "onSelect" is no hook's.
+    EXPECT_EQ(gCellHooks, (std::vector<std::string>{"selected 4,12", "highlighted -1,-1"}));
+    EXPECT_EQ(log(), "select:4,12 ");
 }

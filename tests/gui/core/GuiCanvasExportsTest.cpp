@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <string>
 
+#include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
+#include "console/engine/engineTypeInfo.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleInit.h"
 #include "console/runtime/consoleVariables.h"
@@ -73,6 +75,11 @@ TEST_F(GuiCanvasExportsTest, ExportsTakeTheCanvasFirstAndRefuseBeforeTheEngineRu
                              "fnGuiCanvas_screenToClient",    "fnGuiCanvas_getWindowPosition",
                              "fnGuiCanvas_setWindowPosition", "fnGuiCanvas_setMenuBar"})
         EXPECT_NE(test::exportedFunction<void (*)()>(name), nullptr) << name;
+
+    const test::FunctionExport<const EngineTypeInfo*()> staticGetType("fnGuiCanvas_staticGetType");
+    ASSERT_TRUE(staticGetType);
+    const std::string typeDoc = staticGetType()->getDocString();
+    EXPECT_EQ(typeDoc.rfind("@brief A canvas on which rendering occurs.\n", 0), 0u) << typeDoc;
 
     GuiCanvas* canvas = create();
     ASSERT_NE(canvas, nullptr);
@@ -147,4 +154,30 @@ TEST(GuiCanvasGuardProcesses, ASecondProcessIsExcludedUntilTheFirstLetsGo)
     std::filesystem::remove_all(folder);
     Sim::shutdown();
     Con::shutdownScriptEngine();
+}
+
+TEST_F(GuiCanvasExportsTest, ACanvasValueReadsAsItsIdAndTakesOneCanvas)
+{
+    GuiCanvas* value = nullptr;
+    Con::addVariable("$cvCanvasValue", ConcreteClassRep<GuiCanvas>::getTypeId(), &value);
+    (void)Con::evaluateText("new GuiCanvas(cvNamedCanvas); new GuiControl(cvPlainControl);");
+    auto* canvas = dynamic_cast<GuiCanvas*>(Sim::lookupObject("cvNamedCanvas"));
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_STREQ(Con::getVariableText("$cvCanvasValue"), "");
+    (void)Con::evaluateText("$cvCanvasValue = \"cvNamedCanvas\";");
+    EXPECT_EQ(value, canvas);
+    // The id, not the name, although the canvas has one.
+    EXPECT_STREQ(Con::getVariableText("$cvCanvasValue"), canvas->getIdString());
+    (void)Con::evaluateText("$cvCanvasValue = \"cvPlainControl\";");
+    EXPECT_EQ(value, nullptr);
+
+    value = canvas;
+    ConsoleBaseType* type = ConsoleBaseType::getTypeByName("TypeGuiCanvas");
+    ASSERT_NE(type, nullptr);
+    const char* two[] = {"cvNamedCanvas", "cvPlainControl"};
+    test::LogCapture log;
+    type->setData(&value, 2, two, nullptr, 0);
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "Cannot set multiple args to a single ConsoleObject*."));
+    EXPECT_EQ(value, canvas);
+    Con::removeVariable("$cvCanvasValue");
 }
