@@ -22,7 +22,11 @@ namespace Con
 {
 /// The preferences version stored in $pref::KRN::version.
 constexpr std::int32_t PrefsVersion = 1060057;
-/// Longest line a preferences or bindings file may hold.
+/// Longest line a preferences or bindings file may hold. Each line runs as a
+/// statement of its own, so a line cut short would split a saved value (a
+/// long text preference, a binding's command) into two statements: the first
+/// broken, the second run as script. A line is kept whole up to this length,
+/// and a longer one is skipped with an error rather than cut.
 constexpr std::uint32_t MaxScriptLineLength = 64 * 1024;
 /// Largest preferences or bindings file read.
 constexpr std::uint32_t MaxScriptLineFileSize = 16 * 1024 * 1024;

@@ -110,7 +110,9 @@ void TelnetDebugger::create()
         return;
     smInstance = new TelnetDebugger;
     ScriptDebug::setHook(smInstance);
-    Con::setVariable("$dbgVersion", "2");
+    // A number, as the assignment "$dbgVersion = 2;" leaves it: an export
+    // of the variable writes it unquoted.
+    Con::setVariableInt("$dbgVersion", Version);
     Con::addConsumer(&consoleConsumer);
     Process::notifyProcess(&processFrame, 0.0f);
 }

@@ -128,6 +128,15 @@ NetError debuggerRecordClose(NetSocket)
 }
 } // namespace
 
+// Scripts and tools read the protocol version as a number: it is set as a
+// script assignment of the number would set it.
+TEST_F(TelnetDebuggerTest, PublishesItsProtocolVersionAsANumber)
+{
+    test::LogCapture log;
+    Con::evaluateText("export(\"$dbgVersion\");");
+    EXPECT_TRUE(log.contains("$dbgVersion = 2;"));
+}
+
 TEST_F(TelnetDebuggerTest, StopsEvaluatesAndContinues)
 {
     startClient(

@@ -147,6 +147,29 @@ TEST_F(Interpreter, PackagesOverrideAndRestore)
     EXPECT_EQ(global("$g"), "base");
 }
 
+// A documentation comment naming a class documents that class's namespace
+// when a method of it is declared next; the words outlive the code that
+// held them, whose block goes once the method is defined again elsewhere.
+TEST_F(Interpreter, ClassDocumentationOutlivesItsCodeBlock)
+{
+    Con::evaluateText("/// @class DocFoo The namespace's own words.\n"
+                      "function DocFoo::bar() { return 1; }");
+    Namespace* ns = Namespace::find(StringTable::get().insert("DocFoo"));
+    ASSERT_NE(ns->getUsage(), nullptr);
+    EXPECT_STREQ(ns->getUsage(), "The namespace's own words.\n");
+    EXPECT_TRUE(ns->mCleanUpUsage);
+
+    Con::evaluateText("function DocFoo::bar() { return 2; }");
+    for (int i = 0; i < 32; ++i)
+        Con::evaluateText("$docFooFiller = \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\";");
+    EXPECT_STREQ(ns->getUsage(), "The namespace's own words.\n");
+    EXPECT_EQ(eval("return DocFoo::bar();"), "2");
+
+    // Another class's comment leaves this namespace as it is.
+    Con::evaluateText("/// @class DocOther Not for DocFoo.\nfunction DocFoo::baz() { }");
+    EXPECT_STREQ(ns->getUsage(), "The namespace's own words.\n");
+}
+
 TEST_F(Interpreter, UnknownFunctionWarnsAndYieldsEmpty)
 {
     test::LogCapture log;
