@@ -164,7 +164,11 @@ public:
 
     // ---- Batching ---------------------------------------------------------------------
     /// Whether pixel-space quads are held back and batched (the default);
-    /// without, each is drawn at once in a draw of its own.
+    /// without, each is drawn at once in a draw of its own. A screen of
+    /// controls then takes a few draws instead of one for every rectangle,
+    /// picture and glyph sheet: the held quads reach the target with the
+    /// same pixels and in the order they were asked for, which the pixel
+    /// tests read back both ways.
     static inline bool smBatching = true;
     /// True when quads may be held back now.
     bool batching() const;

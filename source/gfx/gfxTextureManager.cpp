@@ -164,7 +164,8 @@ void GFXTextureManager::validateParams(std::uint32_t width, std::uint32_t height
         accepted = profiler && profiler->queryFormat(testFormat, profile, autoMips);
         if (!accepted)
         {
-            // The null device keeps no textures by design: nothing to report.
+            // The null device refuses every format by design: said for every
+            // texture it makes, the line would flood the log.
             if (profiler && profiler->reportsWhatItLacks())
                 Con::errorLine("Format %s not supported with specified profile.", textureFormatName(format));
             return;

@@ -48,6 +48,9 @@ GBitmap::~GBitmap()
     delete[] mData;
 }
 
+// Every format gets the bytes its pixels really take: 16-bit, float and
+// depth bitmaps are filled from textures and screen reads of that format,
+// and a buffer sized at one byte a pixel would be written past its end.
 std::uint32_t GBitmap::getFormatBytesPerPixel(GFXFormat format)
 {
     switch (format)

@@ -204,7 +204,10 @@ bool readGIF(Stream& stream, GBitmap* bitmap)
                 break;
             }
             // The control extension's transparent index, else a background
-            // index other than 0, is the colour that reads as transparent.
+            // index other than 0, is the colour that reads as transparent:
+            // GIF files mark their transparent colour in that extension, and
+            // a picture read without it would show a solid background where
+            // every other reader shows none.
             const int transparentIndex = control.transparent          ? control.transparentIndex
                                          : gif->SBackGroundColor != 0 ? gif->SBackGroundColor
                                                                       : -1;
