@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -419,6 +420,12 @@ TSMesh* constructMeshOfType(std::uint32_t type, void* room)
 /// Room in a shape's data block for one mesh object of a kept type code.
 void* meshRoom(TSShapeData& data, std::uint32_t type)
 {
+    // The block itself is aligned for any fundamental type; room inside it
+    // can be no better aligned than that.
+    static_assert(alignof(TSMesh) <= alignof(std::max_align_t) &&
+                      alignof(TSSkinMesh) <= alignof(std::max_align_t) &&
+                      alignof(TSSortedMesh) <= alignof(std::max_align_t),
+                  "mesh objects fit the data block's alignment");
     switch (type)
     {
     case TSMesh::SkinMeshType:
