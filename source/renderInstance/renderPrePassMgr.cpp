@@ -555,7 +555,9 @@ void RenderPrePassMgr::render(SceneRenderState* state)
         return;
 
     GFXTransformGuard guard;
-    // Nothing is cleared or drawn into a target that could not be prepared.
+    // Nothing is cleared or drawn when the target could not be prepared:
+    // the clear to white and the depth and normals would land in whatever
+    // target is current, the frame itself, and wipe what it holds.
     if (!_beginRender(state, false))
         return;
     device->clear(kClearAll, ColorI(255, 255, 255, 255), 1.0f, 0);
