@@ -446,7 +446,10 @@ BaseMatInstance* RenderPrePassMgr::prePassVariantOf(BaseMatInstance* material)
 std::uint32_t RenderPrePassMgr::distanceKey(float distSquared)
 {
     // Larger for nearer: the bits of a non-negative float order like its
-    // value. A negative distance counts as 0.
+    // value, so their complement orders nearest first. The largest float
+    // less the distance would not do: in float arithmetic it rounds back to
+    // the largest float for every distance a scene holds, and all keys would
+    // tie. A negative distance counts as 0.
     return 0xFFFFFFFFu - std::bit_cast<std::uint32_t>(distSquared > 0.0f ? distSquared : 0.0f);
 }
 
@@ -552,7 +555,9 @@ void RenderPrePassMgr::render(SceneRenderState* state)
         return;
 
     GFXTransformGuard guard;
-    // Nothing is cleared or drawn into a target that could not be prepared.
+    // Nothing is cleared or drawn when the target could not be prepared:
+    // the clear to white and the depth and normals would land in whatever
+    // target is current, the frame itself, and wipe what it holds.
     if (!_beginRender(state, false))
         return;
     device->clear(kClearAll, ColorI(255, 255, 255, 255), 1.0f, 0);

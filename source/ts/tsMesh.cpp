@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "console/console.h"
 #include "gfx/gfxDevice.h"
 #include "platform/platformLibrary.h"
+#include "ts/tsShape.h"
 #include "ts/tsShapeStream.h"
 #include "ts/tsSkinMesh.h"
 #include "ts/tsSortedMesh.h"
@@ -392,9 +395,59 @@ std::unique_ptr<TSMesh> makeMeshOfType(std::uint32_t type)
         return nullptr;
     }
 }
+
+template <class Mesh>
+TSMesh* constructMesh(void* room)
+{
+    return room ? new (room) Mesh() : new Mesh();
+}
+
+/// A new mesh of a kept type code in room (sized and aligned for the type
+/// by meshRoom), or on the heap when room is null.
+TSMesh* constructMeshOfType(std::uint32_t type, void* room)
+{
+    switch (type)
+    {
+    case TSMesh::SkinMeshType:
+        return constructMesh<TSSkinMesh>(room);
+    case TSMesh::SortedMeshType:
+        return constructMesh<TSSortedMesh>(room);
+    default:
+        return constructMesh<TSMesh>(room);
+    }
+}
+
+/// Room in a shape's data block for one mesh object of a kept type code.
+void* meshRoom(TSShapeData& data, std::uint32_t type)
+{
+    // The block itself is aligned for any fundamental type; room inside it
+    // can be no better aligned than that.
+    static_assert(alignof(TSMesh) <= alignof(std::max_align_t) &&
+                      alignof(TSSkinMesh) <= alignof(std::max_align_t) &&
+                      alignof(TSSortedMesh) <= alignof(std::max_align_t),
+                  "mesh objects fit the data block's alignment");
+    switch (type)
+    {
+    case TSMesh::SkinMeshType:
+        return data.reserve(sizeof(TSSkinMesh), alignof(TSSkinMesh));
+    case TSMesh::SortedMeshType:
+        return data.reserve(sizeof(TSSortedMesh), alignof(TSSortedMesh));
+    default:
+        return data.reserve(sizeof(TSMesh), alignof(TSMesh));
+    }
+}
+
+/// Frees a mesh constructMeshOfType made.
+void destroyMesh(TSMesh* mesh, void* room)
+{
+    if (room)
+        std::destroy_at(mesh);
+    else
+        delete mesh;
+}
 } // namespace
 
-TSMesh* TSMesh::readMesh(TSBlockReader& reader, std::uint32_t type, bool skip, bool& ok)
+TSMesh* TSMesh::readMesh(TSBlockReader& reader, std::uint32_t type, bool skip, bool& ok, TSShapeData* data)
 {
     ok = true;
     if (type == DecalMeshType)
@@ -404,7 +457,12 @@ TSMesh* TSMesh::readMesh(TSBlockReader& reader, std::uint32_t type, bool skip, b
     }
     if (type != StandardMeshType && type != SkinMeshType && type != SortedMeshType)
         return nullptr;
-    if (skip)
+    // Every mesh record has room for its mesh object in the block, also one
+    // read only to be stepped over, so that both passes over a file take
+    // the block in the same order.
+    const bool counting = data && data->isSizing();
+    void* room = data ? meshRoom(*data, type) : nullptr;
+    if (skip || counting)
     {
         // Stepped-over records of a type all go into the reader's one mesh
         // of that type, which keeps none of them.
@@ -414,9 +472,12 @@ TSMesh* TSMesh::readMesh(TSBlockReader& reader, std::uint32_t type, bool skip, b
         ok = scratch->readData(reader, true);
         return nullptr;
     }
-    std::unique_ptr<TSMesh> mesh = makeMeshOfType(type);
+    TSMesh* mesh = constructMeshOfType(type, room);
     ok = mesh->readData(reader, false);
-    return ok ? mesh.release() : nullptr;
+    if (ok)
+        return mesh;
+    destroyMesh(mesh, room);
+    return nullptr;
 }
 
 bool TSDecalMeshRecord::skip(TSBlockReader& reader)

@@ -31,6 +31,7 @@ class GFXVertexLayout;
 class TSBlockReader;
 class TSBlockWriter;
 class TSMaterialList;
+class TSShapeData;
 struct RayHitInfo;
 struct ShapeRenderState;
 
@@ -218,7 +219,13 @@ public:
     /// A new mesh of the type code read from the reader, or null for type 4
     /// or an unknown type (ok stays true) or a bad record (ok false).
     /// Skipped and decal records are read and dropped (null, ok true).
-    static TSMesh* readMesh(TSBlockReader& reader, std::uint32_t type, bool skip, bool& ok);
+    /// With a shape's data block, each record's mesh object has room in it:
+    /// counted during the block's sizing pass (which keeps no mesh), else
+    /// taken, and a kept mesh is built there; the shape then lets go of it
+    /// by TSShape::deleteMesh. Without one, a kept mesh is the caller's to
+    /// delete.
+    static TSMesh* readMesh(TSBlockReader& reader, std::uint32_t type, bool skip, bool& ok,
+                            TSShapeData* data = nullptr);
 
     void updateBounds();
     /// Fills tangents from positions, normals and texCoords.

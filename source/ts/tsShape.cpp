@@ -45,7 +45,7 @@ TSShape::~TSShape()
 {
     materialList.reset();
     for (TSMesh* mesh : meshes)
-        delete mesh;
+        deleteMesh(mesh);
     meshes.clear();
     billboardDetails.clear();
     convexHullAccelerators.clear();
@@ -69,6 +69,7 @@ TSShapeData::~TSShapeData()
 void TSShapeData::beginSizing()
 {
     mCounted = 0;
+    mSizing = true;
 }
 
 void TSShapeData::count(std::size_t count, std::size_t size, std::size_t alignment)
@@ -85,6 +86,7 @@ void TSShapeData::allocateBlock()
     if (mCounted)
         mBlock = static_cast<std::byte*>(::operator new(mCounted, std::align_val_t(alignof(std::max_align_t))));
     mSize = mCounted;
+    mSizing = false;
 }
 
 void* TSShapeData::take(std::size_t bytes, std::size_t alignment)
@@ -94,6 +96,16 @@ void* TSShapeData::take(std::size_t bytes, std::size_t alignment)
         return nullptr;
     mUsed = start + bytes;
     return mBlock + start;
+}
+
+void* TSShapeData::reserve(std::size_t bytes, std::size_t alignment)
+{
+    if (mSizing)
+    {
+        count(1, bytes, alignment);
+        return nullptr;
+    }
+    return take(bytes, alignment);
 }
 
 bool TSShapeData::contains(const void* p) const
@@ -116,6 +128,16 @@ void TSShapeData::do_deallocate(void* p, std::size_t bytes, std::size_t alignmen
     if (contains(p))
         return;
     ::operator delete(p, std::align_val_t(alignment));
+}
+
+void TSShape::deleteMesh(TSMesh* mesh)
+{
+    if (!mesh)
+        return;
+    if (shapeData.contains(mesh))
+        std::destroy_at(mesh);
+    else
+        delete mesh;
 }
 
 // ---- Sequences -------------------------------------------------------------------

@@ -34,10 +34,11 @@ class TSLastDetail;
 class TSMaterialList;
 class TSMesh;
 
-/// The one block a shape read from a file keeps its fixed tables in. The
-/// reader sizes it by a first pass over the file, allocates it once and
-/// copies the tables into it on its second pass, so that a loaded shape
-/// costs one allocation for all of them. Storage handed out from the block
+/// The one block a shape read from a file keeps its fixed tables and its
+/// mesh objects in. The reader sizes it by a first pass over the file,
+/// allocates it once and copies the tables and builds the meshes in it on
+/// its second pass, so that a loaded shape costs one allocation for all of
+/// them. Storage handed out from the block
 /// is never freed on its own: the block goes as a whole with the shape. An
 /// array that an edit makes grow past its room moves to the ordinary heap.
 class TSShapeData final : public std::pmr::memory_resource
@@ -51,6 +52,7 @@ public:
     /// Starts a sizing pass: nothing is handed out of a block, count()
     /// grows by what each table would take.
     void beginSizing();
+    bool isSizing() const { return mSizing; }
     /// Adds room for count elements of size and alignment to the count.
     void count(std::size_t count, std::size_t size, std::size_t alignment);
     /// Replaces the block by one of the counted size. The arrays that used
@@ -59,6 +61,9 @@ public:
     /// Room for bytes at alignment from the block, or null when it is full
     /// (also during the sizing pass).
     void* take(std::size_t bytes, std::size_t alignment);
+    /// Room for one object of bytes: counted during the sizing pass (null),
+    /// else taken from the block (null when it is full).
+    void* reserve(std::size_t bytes, std::size_t alignment);
 
     std::size_t counted() const { return mCounted; }
     std::size_t size() const { return mSize; }
@@ -74,6 +79,7 @@ private:
     std::size_t mSize = 0;
     std::size_t mUsed = 0;
     std::size_t mCounted = 0;
+    bool mSizing = false;
 };
 
 /// A shape table that may live in its shape's data block.
@@ -388,6 +394,10 @@ public:
     std::int32_t eraseKeyframeStates(std::size_t arraySize, const TSIndexSet& set, std::int32_t base,
                                      std::int32_t numKeyframes, std::int32_t member, std::size_t& first);
 
+    /// Destroys a mesh of this shape's slots: one in the data block is only
+    /// destroyed (its room goes with the block), any other is freed too.
+    void deleteMesh(TSMesh* mesh);
+
     // ---- Shape file ----------------------------------------------------------------
     /// Reads a ".dts" stream; false (with an error line) for a file that is
     /// too new, too old or bad.
@@ -407,7 +417,8 @@ public:
     TSShapeArray<Quat16> defaultRotations{&shapeData};
     TSShapeArray<Point3F> defaultTranslations{&shapeData};
     TSShapeArray<Object> objects{&shapeData};
-    /// Owned; null slots are empty.
+    /// Owned; null slots are empty. A mesh read from a file lives in
+    /// shapeData: let go of any slot's mesh through deleteMesh.
     std::vector<TSMesh*> meshes;
     TSShapeArray<ObjectState> objectStates{&shapeData};
     TSShapeArray<std::int32_t> subShapeFirstNode{&shapeData};

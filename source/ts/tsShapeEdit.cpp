@@ -398,7 +398,7 @@ bool TSShape::removeObject(const String& name)
     while (objects[i].numMeshes > 0)
     {
         const std::int32_t slot = objects[i].numMeshes - 1;
-        delete meshes[std::size_t(objects[i].startMeshIndex + slot)];
+        deleteMesh(meshes[std::size_t(objects[i].startMeshIndex + slot)]);
         meshes[std::size_t(objects[i].startMeshIndex + slot)] = nullptr;
         removeMeshFromObject(i, slot);
     }
@@ -564,7 +564,7 @@ bool TSShape::insertMesh(TSMesh* mesh, const String& meshName)
         obj = addObject(objName);
         if (obj < 0)
         {
-            delete mesh;
+            deleteMesh(mesh);
             return false;
         }
     }
@@ -598,7 +598,7 @@ bool TSShape::insertMesh(TSMesh* mesh, const String& meshName)
             if (exists && slot < objects[o].numMeshes)
             {
                 TSMesh*& held = meshes[std::size_t(objects[o].startMeshIndex + slot)];
-                delete held;
+                deleteMesh(held);
                 held = mesh;
                 if (mesh && mesh->getMeshType() == TSMesh::SkinMeshType)
                     objects[o].nodeIndex = -1;
@@ -664,7 +664,7 @@ bool TSShape::removeMesh(const String& meshName)
         return false;
     }
     TSMesh*& held = meshes[std::size_t(objects[obj].startMeshIndex + slot)];
-    delete held;
+    deleteMesh(held);
     held = nullptr;
     removeMeshFromObject(obj, slot);
     if (objects[obj].numMeshes == 0)
@@ -771,7 +771,7 @@ bool TSShape::removeDetail(std::int32_t size)
         if (i >= objects[o].numMeshes)
             continue;
         TSMesh*& held = meshes[std::size_t(objects[o].startMeshIndex + i)];
-        delete held;
+        deleteMesh(held);
         held = nullptr;
         removeMeshFromObject(o, i);
         if (objects[o].numMeshes == 0)

@@ -295,6 +295,10 @@ bool TSShape::read(Stream& stream)
 
 void TSShape::releaseShapeData()
 {
+    // Meshes read before live in the block too, and go before it does.
+    for (TSMesh* mesh : meshes)
+        deleteMesh(mesh);
+    meshes.clear();
     const auto release = [](auto& table)
     {
         table.clear();
@@ -509,13 +513,6 @@ bool TSShape::assemble(TSBlockReader& reader, bool sizing)
                 break;
             }
     }
-    // The sizing pass keeps no mesh: its records are only stepped over.
-    if (!sizing)
-    {
-        for (TSMesh* mesh : meshes)
-            delete mesh;
-        meshes.clear();
-    }
     reader.resetShared(std::uint32_t(std::max(numMeshes, numSkins)));
     for (std::int32_t i = 0; i < numMeshes; ++i)
     {
@@ -525,7 +522,7 @@ bool TSShape::assemble(TSBlockReader& reader, bool sizing)
         reader.setCurrentSlot(i);
         bool ok = true;
         TSMesh* mesh =
-            TSMesh::readMesh(reader, type, sizing || skipped[i] || type == TSMesh::DecalMeshType, ok);
+            TSMesh::readMesh(reader, type, skipped[i] || type == TSMesh::DecalMeshType, ok, &data);
         if (!ok)
             return false;
         if (!sizing)
@@ -569,7 +566,7 @@ bool TSShape::assemble(TSBlockReader& reader, bool sizing)
         {
             reader.setCurrentSlot(j);
             bool ok = true;
-            TSMesh* skin = TSMesh::readMesh(reader, TSMesh::SkinMeshType, sizing || j < firstLoaded, ok);
+            TSMesh* skin = TSMesh::readMesh(reader, TSMesh::SkinMeshType, j < firstLoaded, ok, &shapeData);
             if (!ok)
                 return false;
             if (!sizing)
@@ -636,7 +633,7 @@ bool TSShape::convertLegacySkins(std::int32_t firstSkinSlot, const std::vector<s
             break;
     }
     for (TSMesh* skin : skins)
-        delete skin;
+        deleteMesh(skin);
     meshes.resize(std::size_t(firstSkinSlot));
     meshes.insert(meshes.end(), slots.begin(), slots.end());
     const std::int32_t added = static_cast<std::int32_t>(objects.size()) - oldObjects;

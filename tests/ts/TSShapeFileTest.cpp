@@ -31,6 +31,23 @@ void expectSameVertices(const TSMesh& a, const TSMesh& b)
         ASSERT_NEAR(fa[i], fb[i], 1e-4f) << "float " << i;
 }
 
+/// The room a mesh object of a kept type takes in a shape's data block,
+/// placed after used bytes.
+std::size_t afterMeshRoom(std::size_t used, std::uint32_t type)
+{
+    const auto place = [used](std::size_t size, std::size_t alignment)
+    { return (used + alignment - 1) / alignment * alignment + size; };
+    switch (type)
+    {
+    case TSMesh::SkinMeshType:
+        return place(sizeof(TSSkinMesh), alignof(TSSkinMesh));
+    case TSMesh::SortedMeshType:
+        return place(sizeof(TSSortedMesh), alignof(TSSortedMesh));
+    default:
+        return place(sizeof(TSMesh), alignof(TSMesh));
+    }
+}
+
 void expectSameMesh(TSMesh* a, TSMesh* b)
 {
     ASSERT_EQ(a == nullptr, b == nullptr);
@@ -149,11 +166,18 @@ TEST(TSShapeFile, FixedTablesShareOneBlockSizedByAFirstPass)
     const std::size_t details = shape->details.size();
     // Whole tables back to back (every one a whole number of words), plus
     // the room held for the tables derived per sub-shape and per detail.
-    const std::size_t expected = nodes * sizeof(TSShape::Node) + shape->objects.size() * sizeof(TSShape::Object) +
+    std::size_t expected = nodes * sizeof(TSShape::Node) + shape->objects.size() * sizeof(TSShape::Object) +
                                  subShapes * 4 * 4 + subShapes * 4 + nodes * sizeof(Quat16) +
                                  nodes * sizeof(Point3F) +
                                  shape->objectStates.size() * sizeof(TSShape::ObjectState) +
                                  details * sizeof(TSShape::Detail) + details * 4 * 2;
+    // Then one mesh object per mesh record, in slot order.
+    std::size_t withMeshes = expected;
+    for (const TSMesh* mesh : shape->meshes)
+        if (mesh)
+            withMeshes = afterMeshRoom(withMeshes, mesh->getMeshType());
+    EXPECT_GT(withMeshes, expected);
+    expected = withMeshes;
     EXPECT_EQ(data.size(), expected);
     // The second pass took exactly what the first counted.
     EXPECT_EQ(data.used(), data.size());
@@ -176,6 +200,15 @@ TEST(TSShapeFile, FixedTablesShareOneBlockSizedByAFirstPass)
     };
     for (const auto& [name, held] : tables)
         EXPECT_TRUE(held) << name;
+    // The meshes are built inside the block too, each of its own type.
+    std::size_t kept = 0;
+    for (const TSMesh* mesh : shape->meshes)
+        if (mesh)
+        {
+            ++kept;
+            EXPECT_TRUE(data.contains(mesh)) << mesh->getMeshType();
+        }
+    EXPECT_GT(kept, 2u);
     // Keyframes are the shape's own arrays, not the block's.
     EXPECT_FALSE(data.contains(shape->nodeRotations.data()));
 
@@ -196,7 +229,17 @@ TEST(TSShapeFile, FixedTablesShareOneBlockSizedByAFirstPass)
     EXPECT_TRUE(inBlock(shape->nodes));
     EXPECT_TRUE(inBlock(shape->details));
     EXPECT_TRUE(std::equal(before.begin(), before.end(), shape->nodes.begin(), shape->nodes.end()));
+    EXPECT_TRUE(data.contains(shape->meshes[0]));
     EXPECT_EQ(test::writeShapeBytes(*shape), bytes);
+
+    // An edit that drops an object's meshes destroys them in the block, and
+    // a mesh it adds is the heap's; the shape lets go of both kinds.
+    const String firstObject = shape->names[std::size_t(shape->objects[0].nameIndex)];
+    ASSERT_TRUE(shape->removeObject(firstObject));
+    EXPECT_EQ(shape->findObject(firstObject), -1);
+    TSMesh* added = shape->copyMesh(shape->meshes[shape->objects[0].startMeshIndex]);
+    ASSERT_TRUE(shape->insertMesh(added, "Added 2"));
+    EXPECT_FALSE(data.contains(added));
 }
 
 TEST(TSShapeFile, DerivedTablesOfTheSampleShape)
@@ -249,7 +292,7 @@ TEST(TSShapeFile, ColoursMakeVerticesOf64Bytes)
     glass->primitives.push_back({0, 3, 1});
     glass->frameCount = glass->matFrameCount = 1;
     glass->frameVertexCount = 3;
-    delete shape->meshes[4];
+    shape->deleteMesh(shape->meshes[4]);
     shape->meshes[4] = glass;
     shape->rebuildTables();
     std::vector<std::uint8_t> bytes = test::writeShapeBytes(*shape);
@@ -344,6 +387,8 @@ TEST(TSShapeFile, LegacySkinsBecomeObjects)
     EXPECT_EQ(shape->meshes[0], nullptr);
     ASSERT_NE(shape->meshes[1], nullptr);
     EXPECT_EQ(shape->meshes[1]->getMeshType(), TSMesh::SkinMeshType);
+    EXPECT_TRUE(shape->shapeData.contains(shape->meshes[1]));
+    EXPECT_EQ(shape->shapeData.used(), shape->shapeData.size());
     EXPECT_EQ(shape->subShapeNumObjects[0], 2);
     EXPECT_EQ(shape->objectStates.size(), 2u);
     EXPECT_TRUE(shape->hasSkinMesh);
@@ -528,6 +573,13 @@ TEST(TSShapeFile, SkippedDetailsAreDroppedAndSharersCopy)
     // The skipped detail draws the first loaded one.
     EXPECT_EQ(shape->details[0].objectDetailNum, 1);
     EXPECT_EQ(shape->details[0].polyCount, 12);
+    // A skipped record still has its mesh object's room, so that both
+    // passes take the block alike.
+    std::unique_ptr<TSShape> whole = test::readShapeBytes(bytes);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(shape->shapeData.size(), whole->shapeData.size());
+    EXPECT_EQ(shape->shapeData.used(), shape->shapeData.size());
+    EXPECT_TRUE(shape->shapeData.contains(shape->meshes[1]));
 }
 
 TEST(TSShapeFile, ReadingNormalisesDetailErrorsAndWholeNumberFields)

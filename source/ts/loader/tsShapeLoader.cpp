@@ -484,7 +484,7 @@ void TSShapeLoader::finishShape()
             TSMesh* mesh = shape->meshes[slot];
             if (!mesh || !mesh->primitives.empty())
                 continue;
-            delete mesh;
+            shape->deleteMesh(mesh);
             shape->meshes[slot] = nullptr;
             shape->removeMeshFromObject(o, j);
             // Removing a level shifts only the entries above it and trims
