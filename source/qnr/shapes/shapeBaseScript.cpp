@@ -163,7 +163,8 @@ const char* sbGetImageState(ShapeBase* object, std::int32_t slot)
 }
 bool sbHasImageState(ShapeBase* object, std::int32_t slot, const char* state)
 {
-    if (!slotInRange(slot) || !state)
+    // An empty name names no state, also where a state's name was written as empty text.
+    if (!slotInRange(slot) || !state || !*state)
         return false;
     const ShapeBaseImageData* data = object->getImageSlot(slot).dataBlock;
     if (!data)
