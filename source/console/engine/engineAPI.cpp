@@ -527,7 +527,11 @@ EngineAPI::PrototypeHeader::PrototypeHeader(const char* prototype, const char* d
         --returnEnd;
     mReturnType = String(text, static_cast<std::uint32_t>(returnEnd));
     mArguments = open ? String(open, static_cast<std::uint32_t>(size - (open - text))) : String("()");
-    mDefaults = defaults && *defaults ? (std::string("( ") + defaults + " )").c_str() : "";
+    // A default text that brings its own parentheses is the record's as written.
+    if (defaults && *defaults == '(')
+        mDefaults = defaults;
+    else
+        mDefaults = defaults && *defaults ? (std::string("( ") + defaults + " )").c_str() : "";
     mHeader.mReturnType = mReturnType.c_str();
     mHeader.mArguments = mArguments.c_str();
     mHeader.mDefaultArgs = mDefaults.c_str();

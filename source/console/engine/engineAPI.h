@@ -1037,7 +1037,8 @@ class PrototypeHeader
 {
 public:
     /// prototype as "virtual bool isClickingLink()"; defaults as "false, 2"
-    /// (the header reads "( false, 2 )") or "" for none.
+    /// (the header reads "( false, 2 )"), a text in its own parentheses such
+    /// as "(0)" (read as written), or "" for none.
     PrototypeHeader(const char* prototype, const char* defaults);
     PrototypeHeader(const PrototypeHeader&) = delete;
     PrototypeHeader& operator=(const PrototypeHeader&) = delete;
@@ -1069,6 +1070,12 @@ constexpr std::int32_t headedMaxArgs(std::int32_t maxArgs, std::int32_t leading)
 #define ENGINE_SCRIPT_METHOD0_HEADED(cls, method, impl, prototype, doc)                                      \
     ENGINE_EXPORT_METHOD0(cls, method, impl, prototype, doc);                                                \
     ENGINE_METHOD_HEADED_RECORD(cls, method, impl, prototype, doc, "")
+
+/// ENGINE_SCRIPT_METHOD_HEADED whose header shows the default text given
+/// (for example "2000, 0xFFFFFFFF" or "(0)") rather than the C++ values.
+#define ENGINE_SCRIPT_METHOD_HEADED_TEXT(cls, method, impl, prototype, doc, defaultText, ...)                \
+    ENGINE_EXPORT_METHOD(cls, method, impl, prototype, doc __VA_OPT__(, ) __VA_ARGS__);                      \
+    ENGINE_METHOD_HEADED_RECORD(cls, method, impl, prototype, doc, defaultText)
 
 #define ENGINE_METHOD_HEADED_RECORD(cls, method, impl, prototype, doc, defaultText)                          \
     static const EngineAPI::Lasting<EngineAPI::PrototypeHeader> engineHeader_##cls##_##method(prototype,     \

@@ -219,6 +219,10 @@ bool ItemData::preload(bool server, String& errorText)
         float* value;
         float fallback;
     };
+    // These three travel in 10 bits as fractions of 0 .. 1: a value outside
+    // would reach every client as another one (gravityMod 2 as 0.999) while
+    // the server moves the item with the one written, so server and clients
+    // would disagree on where the item falls.
     for (const Unit& unit : {Unit{"friction", &friction, 0.0f}, Unit{"elasticity", &elasticity, 0.0f},
                              Unit{"gravityMod", &gravityMod, 1.0f}})
     {

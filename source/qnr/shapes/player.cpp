@@ -57,7 +57,6 @@ constexpr std::int32_t kMaxDisplacementDepth = 16;
 constexpr float kMinDisplacementSpeed = 0.001f;
 constexpr std::uint32_t kPlayerCollisionMask = TerrainObjectType | WaterObjectType | StaticShapeObjectType |
                                                PlayerObjectType | VehicleObjectType | PhysicalZoneObjectType;
-constexpr std::int32_t kDecalContext = 1;
 constexpr float kTwoPi = 2.0f * float(M_PI);
 
 /// Zero when each component squared is at most 0.0001.
@@ -434,10 +433,10 @@ void Player::collectConvexes(const Box3F& box, Convex* convex)
         collectObjectBoxConvex(*this, mConvexList, box, convex);
 }
 
-bool Player::addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F&, const Sphere3F&)
+bool Player::addToPolyList(std::int32_t, AbstractPolyList* list, const Box3F&, const Sphere3F&)
 {
-    if (context == kDecalContext)
-        return false;
+    // Every query gets the upright box, decal clipping too: a decal's
+    // clipping mask decides whether players receive it.
     MatrixF matrix(true);
     matrix.setPosition(getPosition());
     list->setTransform(&matrix, Point3F(1.0f, 1.0f, 1.0f));

@@ -1032,7 +1032,9 @@ void ShapeBase::startImageStateEffects(std::int32_t slot, const ShapeBaseImageDa
     applyStateSequence(slot, previous);
 
     // Spin: an interrupted spin-down continues as a spin-up from the same
-    // speed (and the other way round), once per entry.
+    // speed (and the other way round). The state's time is shortened once
+    // per entry, also when both shapes spin: a second cut would end the
+    // state early and the spin would jump instead of resuming its speed.
     bool spinShape = false;
     for (std::int32_t i = 0; i < ShapeBaseImageData::MaxShapes; ++i)
         spinShape = spinShape || (image.spinThread[i] && imageShapeActive(image, i));

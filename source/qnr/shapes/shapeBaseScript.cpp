@@ -163,7 +163,8 @@ const char* sbGetImageState(ShapeBase* object, std::int32_t slot)
 }
 bool sbHasImageState(ShapeBase* object, std::int32_t slot, const char* state)
 {
-    if (!slotInRange(slot) || !state)
+    // An empty name names no state, also where a state's name was written as empty text.
+    if (!slotInRange(slot) || !state || !*state)
         return false;
     const ShapeBaseImageData* data = object->getImageSlot(slot).dataBlock;
     if (!data)
@@ -427,94 +428,103 @@ const char* sbGetModelFile(ShapeBase* object)
 }
 } // namespace
 
-ENGINE_SCRIPT_METHOD(ShapeBase, setHidden, sbSetHidden, "virtual void setHidden( bool show )",
-                     "Hides (true) or shows (false) the object.\n");
-ENGINE_SCRIPT_METHOD0(ShapeBase, isHidden, sbIsHidden, "virtual bool isHidden()",
-                      "Whether the object is hidden.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, setSilhouette, sbSetSilhouette, "virtual void setSilhouette( bool selected )",
-                     "Marks (true) or clears (false) a client object's own materials as selected.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, playAudio, sbPlayAudio, "virtual bool playAudio( S32 slot, SFXTrack* track )",
-                     "Plays the track in sound slot 0 .. 3.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, stopAudio, sbStopAudio, "virtual bool stopAudio( S32 slot )",
-                     "Stops the sound of slot 0 .. 3.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, playThread, sbPlayThread,
-                     "virtual bool playThread( S32 slot, const char* name )",
-                     "Plays the named sequence on thread 0 .. 3, or resumes the thread without a name.\n",
-                     "");
-ENGINE_SCRIPT_METHOD(ShapeBase, setThreadDir, sbSetThreadDir,
-                     "virtual bool setThreadDir( S32 slot, bool fwd )",
-                     "Plays the thread forwards or backwards.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, setThreadTimeScale, sbSetThreadTimeScale,
-                     "virtual bool setThreadTimeScale( S32 slot, F32 scale )", "Sets the thread's speed.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, setThreadPosition, sbSetThreadPosition,
-                     "virtual bool setThreadPosition( S32 slot, F32 pos )",
-                     "Moves the thread to pos (0 .. 1).\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, stopThread, sbStopThread, "virtual bool stopThread( S32 slot )",
-                     "Stops the thread at its end.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, destroyThread, sbDestroyThread, "virtual bool destroyThread( S32 slot )",
-                     "Drops the thread and its sequence.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, pauseThread, sbPauseThread, "virtual bool pauseThread( S32 slot )",
-                     "Pauses the thread.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, mountImage, sbMountImage,
-                     "virtual bool mountImage( ShapeBaseImageData* image, S32 slot, bool loaded, "
-                     "const char* skinTag )",
-                     "Mounts the image in slot 0 .. 3.\n", true, "");
-ENGINE_SCRIPT_METHOD(ShapeBase, unmountImage, sbUnmountImage, "virtual bool unmountImage( S32 slot )",
-                     "Empties the image slot.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, getMountedImage, sbGetMountedImage, "virtual S32 getMountedImage( S32 slot )",
-                     "The id of the slot's image; 0 for none.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, getPendingImage, sbGetPendingImage, "virtual S32 getPendingImage( S32 slot )",
-                     "The id of the image waiting for the slot; 0 for none.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, isImageFiring, sbIsImageFiring, "virtual bool isImageFiring( S32 slot )",
-                     "Whether the slot's image is in a firing state.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, isImageMounted, sbIsImageMounted,
-                     "virtual bool isImageMounted( ShapeBaseImageData* image )",
-                     "Whether the image is in any slot.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, getMountSlot, sbGetMountSlot,
-                     "virtual S32 getMountSlot( ShapeBaseImageData* image )",
-                     "The lowest slot holding the image; -1 for none.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, getImageSkinTag, sbGetImageSkinTag, "virtual S32 getImageSkinTag( S32 slot )",
-                     "The network string id of the slot's skin; -1 for a bad slot.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, getImageState, sbGetImageState,
-                     "virtual const char* getImageState( S32 slot )",
-                     "The name of the image's state; \"Error\" for a bad slot.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, hasImageState, sbHasImageState,
-                     "virtual bool hasImageState( S32 slot, const char* state )",
-                     "Whether the slot's image has a state of that name.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, getImageTrigger, sbGetImageTrigger,
-                     "virtual bool getImageTrigger( S32 slot )", "The slot's trigger.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, setImageTrigger, sbSetImageTrigger,
-                     "virtual bool setImageTrigger( S32 slot, bool state )", "Sets the slot's trigger.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, getImageGenericTrigger, sbGetImageGenericTrigger,
-                     "virtual bool getImageGenericTrigger( S32 slot, S32 trigger )",
-                     "Generic trigger 0 .. 3 of the slot.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, setImageGenericTrigger, sbSetImageGenericTrigger,
-                     "virtual S32 setImageGenericTrigger( S32 slot, S32 trigger, bool state )",
-                     "Sets generic trigger 0 .. 3 of the slot; -1 for a bad slot or trigger.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, getImageAltTrigger, sbGetImageAltTrigger,
-                     "virtual bool getImageAltTrigger( S32 slot )", "The slot's alternate trigger.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, setImageAltTrigger, sbSetImageAltTrigger,
-                     "virtual bool setImageAltTrigger( S32 slot, bool state )",
-                     "Sets the slot's alternate trigger.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, getImageAmmo, sbGetImageAmmo, "virtual bool getImageAmmo( S32 slot )",
-                     "The slot's ammo flag.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, setImageAmmo, sbSetImageAmmo,
-                     "virtual bool setImageAmmo( S32 slot, bool state )",
-                     "Sets the ammo flag of an image that does not use energy.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, getImageLoaded, sbGetImageLoaded, "virtual bool getImageLoaded( S32 slot )",
-                     "The slot's loaded flag.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, setImageLoaded, sbSetImageLoaded,
-                     "virtual bool setImageLoaded( S32 slot, bool state )", "Sets the slot's loaded flag.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, getImageTarget, sbGetImageTarget, "virtual bool getImageTarget( S32 slot )",
-                     "The slot's target flag.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, setImageTarget, sbSetImageTarget,
-                     "virtual bool setImageTarget( S32 slot, bool state )", "Sets the slot's target flag.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, getImageScriptAnimPrefix, sbGetImageScriptAnimPrefix,
-                     "virtual const char* getImageScriptAnimPrefix( S32 slot )",
-                     "The slot's script animation prefix.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, setImageScriptAnimPrefix, sbSetImageScriptAnimPrefix,
-                     "virtual void setImageScriptAnimPrefix( S32 slot, const char* prefix )",
-                     "Sets the slot's script animation prefix from a tagged string.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, setHidden, sbSetHidden, "virtual void setHidden( bool show )",
+                            "Hides (true) or shows (false) the object.\n");
+ENGINE_SCRIPT_METHOD0_HEADED(ShapeBase, isHidden, sbIsHidden, "virtual bool isHidden()",
+                             "Whether the object is hidden.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, setSilhouette, sbSetSilhouette,
+                            "virtual void setSilhouette( bool selected )",
+                            "Marks (true) or clears (false) a client object's own materials as selected.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, playAudio, sbPlayAudio,
+                            "virtual bool playAudio( S32 slot, SFXTrack* track )",
+                            "Plays the track in sound slot 0 .. 3.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, stopAudio, sbStopAudio, "virtual bool stopAudio( S32 slot )",
+                            "Stops the sound of slot 0 .. 3.\n");
+ENGINE_SCRIPT_METHOD_HEADED(
+    ShapeBase, playThread, sbPlayThread, "virtual bool playThread( S32 slot, const char* name )",
+    "Plays the named sequence on thread 0 .. 3, or resumes the thread without a name.\n", "");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, setThreadDir, sbSetThreadDir,
+                            "virtual bool setThreadDir( S32 slot, bool fwd )",
+                            "Plays the thread forwards or backwards.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, setThreadTimeScale, sbSetThreadTimeScale,
+                            "virtual bool setThreadTimeScale( S32 slot, F32 scale )",
+                            "Sets the thread's speed.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, setThreadPosition, sbSetThreadPosition,
+                            "virtual bool setThreadPosition( S32 slot, F32 pos )",
+                            "Moves the thread to pos (0 .. 1).\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, stopThread, sbStopThread, "virtual bool stopThread( S32 slot )",
+                            "Stops the thread at its end.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, destroyThread, sbDestroyThread,
+                            "virtual bool destroyThread( S32 slot )", "Drops the thread and its sequence.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, pauseThread, sbPauseThread, "virtual bool pauseThread( S32 slot )",
+                            "Pauses the thread.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, mountImage, sbMountImage,
+                            "virtual bool mountImage( ShapeBaseImageData* image, S32 slot, bool loaded, "
+                            "const char* skinTag )",
+                            "Mounts the image in slot 0 .. 3.\n", true, "");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, unmountImage, sbUnmountImage, "virtual bool unmountImage( S32 slot )",
+                            "Empties the image slot.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, getMountedImage, sbGetMountedImage,
+                            "virtual S32 getMountedImage( S32 slot )",
+                            "The id of the slot's image; 0 for none.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, getPendingImage, sbGetPendingImage,
+                            "virtual S32 getPendingImage( S32 slot )",
+                            "The id of the image waiting for the slot; 0 for none.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, isImageFiring, sbIsImageFiring,
+                            "virtual bool isImageFiring( S32 slot )",
+                            "Whether the slot's image is in a firing state.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, isImageMounted, sbIsImageMounted,
+                            "virtual bool isImageMounted( ShapeBaseImageData* image )",
+                            "Whether the image is in any slot.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, getMountSlot, sbGetMountSlot,
+                            "virtual S32 getMountSlot( ShapeBaseImageData* image )",
+                            "The lowest slot holding the image; -1 for none.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, getImageSkinTag, sbGetImageSkinTag,
+                            "virtual S32 getImageSkinTag( S32 slot )",
+                            "The network string id of the slot's skin; -1 for a bad slot.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, getImageState, sbGetImageState,
+                            "virtual const char* getImageState( S32 slot )",
+                            "The name of the image's state; \"Error\" for a bad slot.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, hasImageState, sbHasImageState,
+                            "virtual bool hasImageState( S32 slot, const char* state )",
+                            "Whether the slot's image has a state of that name.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, getImageTrigger, sbGetImageTrigger,
+                            "virtual bool getImageTrigger( S32 slot )", "The slot's trigger.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, setImageTrigger, sbSetImageTrigger,
+                            "virtual bool setImageTrigger( S32 slot, bool state )",
+                            "Sets the slot's trigger.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, getImageGenericTrigger, sbGetImageGenericTrigger,
+                            "virtual bool getImageGenericTrigger( S32 slot, S32 trigger )",
+                            "Generic trigger 0 .. 3 of the slot.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, setImageGenericTrigger, sbSetImageGenericTrigger,
+                            "virtual S32 setImageGenericTrigger( S32 slot, S32 trigger, bool state )",
+                            "Sets generic trigger 0 .. 3 of the slot; -1 for a bad slot or trigger.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, getImageAltTrigger, sbGetImageAltTrigger,
+                            "virtual bool getImageAltTrigger( S32 slot )", "The slot's alternate trigger.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, setImageAltTrigger, sbSetImageAltTrigger,
+                            "virtual bool setImageAltTrigger( S32 slot, bool state )",
+                            "Sets the slot's alternate trigger.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, getImageAmmo, sbGetImageAmmo, "virtual bool getImageAmmo( S32 slot )",
+                            "The slot's ammo flag.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, setImageAmmo, sbSetImageAmmo,
+                            "virtual bool setImageAmmo( S32 slot, bool state )",
+                            "Sets the ammo flag of an image that does not use energy.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, getImageLoaded, sbGetImageLoaded,
+                            "virtual bool getImageLoaded( S32 slot )", "The slot's loaded flag.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, setImageLoaded, sbSetImageLoaded,
+                            "virtual bool setImageLoaded( S32 slot, bool state )",
+                            "Sets the slot's loaded flag.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, getImageTarget, sbGetImageTarget,
+                            "virtual bool getImageTarget( S32 slot )", "The slot's target flag.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, setImageTarget, sbSetImageTarget,
+                            "virtual bool setImageTarget( S32 slot, bool state )",
+                            "Sets the slot's target flag.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, getImageScriptAnimPrefix, sbGetImageScriptAnimPrefix,
+                            "virtual const char* getImageScriptAnimPrefix( S32 slot )",
+                            "The slot's script animation prefix.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, setImageScriptAnimPrefix, sbSetImageScriptAnimPrefix,
+                            "virtual void setImageScriptAnimPrefix( S32 slot, const char* prefix )",
+                            "Sets the slot's script animation prefix from a tagged string.\n");
 ENGINE_EXPORT_METHOD(ShapeBase, getMuzzleVector, sbGetMuzzleVector,
                      "virtual VectorF getMuzzleVector( S32 slot )",
                      "The direction the slot fires in; \"0 1 0\" for a bad slot.\n");
@@ -537,81 +547,106 @@ ENGINE_EXPORT_METHOD0(ShapeBase, getEyePoint, sbGetEyePoint, "virtual Point3F ge
                       "The eye's position.\n");
 ENGINE_EXPORT_METHOD0(ShapeBase, getEyeTransform, sbGetEyeTransform, "virtual TransformF getEyeTransform()",
                       "The eye's transform.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, getLookAtPoint, sbGetLookAtPoint,
-                     "virtual const char* getLookAtPoint( F32 distance, S32 typeMask )",
-                     "What the eye looks at within distance: \"id x y z [material]\", or \"\".\n", 2000.0f,
-                     static_cast<std::int32_t>(0xFFFFFFFF));
-ENGINE_SCRIPT_METHOD0(ShapeBase, getControllingClient, sbGetControllingClient,
-                      "virtual S32 getControllingClient()",
-                      "The id of the controlling connection; 0 for none.\n");
-ENGINE_SCRIPT_METHOD0(ShapeBase, getControllingObject, sbGetControllingObject,
-                      "virtual S32 getControllingObject()",
-                      "The id of the controlling object; 0 for none.\n");
-ENGINE_SCRIPT_METHOD0(ShapeBase, canCloak, sbCanCloak, "virtual bool canCloak()", "Always true.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, setCloaked, sbSetCloaked, "virtual void setCloaked( bool cloak )",
-                     "Server: cloaks or uncloaks the object.\n");
-ENGINE_SCRIPT_METHOD0(ShapeBase, isCloaked, sbIsCloaked, "virtual bool isCloaked()",
-                      "Whether it is cloaked.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, setWhiteOut, sbSetWhiteOut, "virtual void setWhiteOut( F32 level )",
-                     "Server: sets the white-out level.\n");
-ENGINE_SCRIPT_METHOD0(ShapeBase, getWhiteOut, sbGetWhiteOut, "virtual F32 getWhiteOut()",
-                      "The white-out level.\n");
-ENGINE_SCRIPT_METHOD0(ShapeBase, getDefaultCameraFov, sbGetDefaultCameraFov,
-                      "virtual F32 getDefaultCameraFov()", "The default field of view; 0 on a client.\n");
-ENGINE_SCRIPT_METHOD0(ShapeBase, getCameraFov, sbGetCameraFov, "virtual F32 getCameraFov()",
-                      "The field of view; 0 on a client.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, setCameraFov, sbSetCameraFov, "virtual void setCameraFov( F32 fov )",
-                     "Server: sets the field of view.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, startFade, sbStartFade,
-                     "virtual void startFade( S32 time, S32 delay, bool fadeOut )",
-                     "Fades out or in over time ms after delay ms.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, setShapeName, sbSetShapeName, "virtual void setShapeName( const char* name )",
-                     "Server: sets the name shown to clients.\n");
-ENGINE_SCRIPT_METHOD0(ShapeBase, getShapeName, sbGetShapeName, "virtual const char* getShapeName()",
-                      "The shape name.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, setSkinName, sbSetSkinName, "virtual void setSkinName( const char* name )",
-                     "Server: sets the skin sent to clients.\n");
-ENGINE_SCRIPT_METHOD0(ShapeBase, getSkinName, sbGetSkinName, "virtual const char* getSkinName()",
-                      "The skin name.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, setAllMeshesHidden, sbSetAllMeshesHidden,
-                     "virtual void setAllMeshesHidden( bool hide )", "Hides or shows every mesh.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, setMeshHidden, sbSetMeshHidden,
-                     "virtual void setMeshHidden( const char* name, bool hide )",
-                     "Hides or shows the named mesh.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, getTargetName, sbGetTargetName,
-                     "virtual const char* getTargetName( S32 index )",
-                     "The name of material target index.\n");
-ENGINE_SCRIPT_METHOD0(ShapeBase, getTargetCount, sbGetTargetCount, "virtual S32 getTargetCount()",
-                      "The number of material targets.\n");
-ENGINE_SCRIPT_METHOD(ShapeBase, changeMaterial, sbChangeMaterial,
-                     "virtual void changeMaterial( const char* mapTo, Material* oldMat, Material* newMat )",
-                     "Puts newMat in the place of the target mapTo.\n");
-ENGINE_SCRIPT_METHOD0(ShapeBase, getModelFile, sbGetModelFile, "virtual const char* getModelFile()",
-                      "The datablock's shape file.\n");
+ENGINE_SCRIPT_METHOD_HEADED_TEXT(ShapeBase, getLookAtPoint, sbGetLookAtPoint,
+                                 "virtual const char* getLookAtPoint( F32 distance, S32 typeMask )",
+                                 "What the eye looks at within distance: \"id x y z [material]\", or \"\".\n",
+                                 "2000, 0xFFFFFFFF", 2000.0f, static_cast<std::int32_t>(0xFFFFFFFF));
+ENGINE_SCRIPT_METHOD0_HEADED(ShapeBase, getControllingClient, sbGetControllingClient,
+                             "virtual S32 getControllingClient()",
+                             "The id of the controlling connection; 0 for none.\n");
+ENGINE_SCRIPT_METHOD0_HEADED(ShapeBase, getControllingObject, sbGetControllingObject,
+                             "virtual S32 getControllingObject()",
+                             "The id of the controlling object; 0 for none.\n");
+ENGINE_SCRIPT_METHOD0_HEADED(ShapeBase, canCloak, sbCanCloak, "virtual bool canCloak()", "Always true.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, setCloaked, sbSetCloaked, "virtual void setCloaked( bool cloak )",
+                            "Server: cloaks or uncloaks the object.\n");
+ENGINE_SCRIPT_METHOD0_HEADED(ShapeBase, isCloaked, sbIsCloaked, "virtual bool isCloaked()",
+                             "Whether it is cloaked.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, setWhiteOut, sbSetWhiteOut, "virtual void setWhiteOut( F32 level )",
+                            "Server: sets the white-out level.\n");
+ENGINE_SCRIPT_METHOD0_HEADED(ShapeBase, getWhiteOut, sbGetWhiteOut, "virtual F32 getWhiteOut()",
+                             "The white-out level.\n");
+ENGINE_SCRIPT_METHOD0_HEADED(ShapeBase, getDefaultCameraFov, sbGetDefaultCameraFov,
+                             "virtual F32 getDefaultCameraFov()",
+                             "The default field of view; 0 on a client.\n");
+ENGINE_SCRIPT_METHOD0_HEADED(ShapeBase, getCameraFov, sbGetCameraFov, "virtual F32 getCameraFov()",
+                             "The field of view; 0 on a client.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, setCameraFov, sbSetCameraFov, "virtual void setCameraFov( F32 fov )",
+                            "Server: sets the field of view.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, startFade, sbStartFade,
+                            "virtual void startFade( S32 time, S32 delay, bool fadeOut )",
+                            "Fades out or in over time ms after delay ms.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, setShapeName, sbSetShapeName,
+                            "virtual void setShapeName( const char* name )",
+                            "Server: sets the name shown to clients.\n");
+ENGINE_SCRIPT_METHOD0_HEADED(ShapeBase, getShapeName, sbGetShapeName, "virtual const char* getShapeName()",
+                             "The shape name.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, setSkinName, sbSetSkinName,
+                            "virtual void setSkinName( const char* name )",
+                            "Server: sets the skin sent to clients.\n");
+ENGINE_SCRIPT_METHOD0_HEADED(ShapeBase, getSkinName, sbGetSkinName, "virtual const char* getSkinName()",
+                             "The skin name.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, setAllMeshesHidden, sbSetAllMeshesHidden,
+                            "virtual void setAllMeshesHidden( bool hide )", "Hides or shows every mesh.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, setMeshHidden, sbSetMeshHidden,
+                            "virtual void setMeshHidden( const char* name, bool hide )",
+                            "Hides or shows the named mesh.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, getTargetName, sbGetTargetName,
+                            "virtual const char* getTargetName( S32 index )",
+                            "The name of material target index.\n");
+ENGINE_SCRIPT_METHOD0_HEADED(ShapeBase, getTargetCount, sbGetTargetCount, "virtual S32 getTargetCount()",
+                             "The number of material targets.\n");
+ENGINE_SCRIPT_METHOD_HEADED(
+    ShapeBase, changeMaterial, sbChangeMaterial,
+    "virtual void changeMaterial( const char* mapTo, Material* oldMat, Material* newMat )",
+    "Puts newMat in the place of the target mapTo.\n");
+ENGINE_SCRIPT_METHOD0_HEADED(ShapeBase, getModelFile, sbGetModelFile, "virtual const char * getModelFile()",
+                             "The datablock's shape file.\n");
 
-ConsoleMethod(ShapeBase, getMuzzleVector, const char*, 3, 3, "(S32 slot)")
+namespace
+{
+// The script records of the methods with vector and transform results,
+// which their console bodies format.
+const ConsoleFunctionHeader kGetMuzzleVectorHeader{"VectorF", "( S32 slot )", ""};
+const ConsoleFunctionHeader kGetMuzzlePointHeader{"Point3F", "( S32 slot )", ""};
+const ConsoleFunctionHeader kGetSlotTransformHeader{"TransformF", "( S32 slot )", ""};
+const ConsoleFunctionHeader kGetVelocityHeader{"VectorF", "()", ""};
+const ConsoleFunctionHeader kSetVelocityHeader{"bool", "( Point3F vel )", ""};
+const ConsoleFunctionHeader kApplyImpulseHeader{"bool", "( Point3F pos, Point3F vec )", ""};
+const ConsoleFunctionHeader kGetEyeVectorHeader{"VectorF", "()", ""};
+const ConsoleFunctionHeader kGetEyePointHeader{"Point3F", "()", ""};
+const ConsoleFunctionHeader kGetEyeTransformHeader{"TransformF", "()", ""};
+} // namespace
+
+ConsoleMethod(ShapeBase, getMuzzleVector, const char*, 3, 3,
+              "The direction the slot fires in; \"0 1 0\" for a bad slot.\n", false, &kGetMuzzleVectorHeader)
 {
     return toScriptText(sbGetMuzzleVector(static_cast<ShapeBase*>(object), std::atoi(argv[2].getText())));
 }
-ConsoleMethod(ShapeBase, getMuzzlePoint, const char*, 3, 3, "(S32 slot)")
+ConsoleMethod(ShapeBase, getMuzzlePoint, const char*, 3, 3,
+              "Where the slot fires from; \"0 0 0\" for a bad slot.\n", false, &kGetMuzzlePointHeader)
 {
     return toScriptText(sbGetMuzzlePoint(static_cast<ShapeBase*>(object), std::atoi(argv[2].getText())));
 }
-ConsoleMethod(ShapeBase, getSlotTransform, const char*, 3, 3, "(S32 slot)")
+ConsoleMethod(ShapeBase, getSlotTransform, const char*, 3, 3,
+              "The world transform of mount node slot; the identity for a bad slot.\n", false,
+              &kGetSlotTransformHeader)
 {
     return toScriptText(sbGetSlotTransform(static_cast<ShapeBase*>(object), std::atoi(argv[2].getText())));
 }
-ConsoleMethod(ShapeBase, getVelocity, const char*, 2, 2, "()")
+ConsoleMethod(ShapeBase, getVelocity, const char*, 0, 0, "The object's velocity.\n", false,
+              &kGetVelocityHeader)
 {
     return toScriptText(sbGetVelocity(static_cast<ShapeBase*>(object)));
 }
-ConsoleMethod(ShapeBase, setVelocity, bool, 3, 3, "(Point3F vel)")
+ConsoleMethod(ShapeBase, setVelocity, bool, 3, 3, "Sets the object's velocity.\n", false, &kSetVelocityHeader)
 {
     Point3F vel(0.0f, 0.0f, 0.0f);
     (void)fromScriptText(vel, argv[2].getText());
     return sbSetVelocity(static_cast<ShapeBase*>(object), vel);
 }
-ConsoleMethod(ShapeBase, applyImpulse, bool, 4, 4, "(Point3F pos, Point3F vec)")
+ConsoleMethod(ShapeBase, applyImpulse, bool, 4, 4, "Applies the momentum vec at the world position pos.\n",
+              false, &kApplyImpulseHeader)
 {
     Point3F pos(0.0f, 0.0f, 0.0f);
     Point3F vec(0.0f, 0.0f, 0.0f);
@@ -619,15 +654,17 @@ ConsoleMethod(ShapeBase, applyImpulse, bool, 4, 4, "(Point3F pos, Point3F vec)")
     (void)fromScriptText(vec, argv[3].getText());
     return sbApplyImpulse(static_cast<ShapeBase*>(object), pos, vec);
 }
-ConsoleMethod(ShapeBase, getEyeVector, const char*, 2, 2, "()")
+ConsoleMethod(ShapeBase, getEyeVector, const char*, 0, 0, "The eye's forward axis.\n", false,
+              &kGetEyeVectorHeader)
 {
     return toScriptText(sbGetEyeVector(static_cast<ShapeBase*>(object)));
 }
-ConsoleMethod(ShapeBase, getEyePoint, const char*, 2, 2, "()")
+ConsoleMethod(ShapeBase, getEyePoint, const char*, 0, 0, "The eye's position.\n", false, &kGetEyePointHeader)
 {
     return toScriptText(sbGetEyePoint(static_cast<ShapeBase*>(object)));
 }
-ConsoleMethod(ShapeBase, getEyeTransform, const char*, 2, 2, "()")
+ConsoleMethod(ShapeBase, getEyeTransform, const char*, 0, 0, "The eye's transform.\n", false,
+              &kGetEyeTransformHeader)
 {
     return toScriptText(sbGetEyeTransform(static_cast<ShapeBase*>(object)));
 }

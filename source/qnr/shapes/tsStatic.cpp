@@ -622,29 +622,33 @@ const char* tsGetModelFile(TSStatic* object)
 }
 } // namespace
 
-ENGINE_SCRIPT_METHOD(TSStatic, getTargetName, tsGetTargetName, "const char* getTargetName( S32 index )",
-                     "Get the name of the indexed shape material.\n@param index index of the material to get "
-                     "(valid range is 0 - getTargetCount()-1).\n@return the name of the indexed material.\n"
-                     "@see getTargetCount()\n",
-                     0);
-ENGINE_SCRIPT_METHOD0(TSStatic, getTargetCount, tsGetTargetCount, "S32 getTargetCount()",
-                      "Get the number of materials in the shape.\n@return the number of materials in the "
-                      "shape.\n@see getTargetName()\n");
-ENGINE_SCRIPT_METHOD(TSStatic, changeMaterial, tsChangeMaterial,
-                     "void changeMaterial( const char* mapTo, Material* oldMat, Material* newMat )",
-                     "@brief Change one of the materials on the shape.\n\nThis method changes materials per "
-                     "mapTo with others. The material that is being replaced is mapped to unmapped_mat as a "
-                     "part of this transition.\n@note Warning, right now this only sort of works. It doesn't "
-                     "do a live update like it should.\n@param mapTo the name of the material target to "
-                     "remap (from getTargetName)\n@param oldMat the old Material that was mapped \n@param "
-                     "newMat the new Material to map\n\n@zirazuzaz\n// remap the first material in the "
-                     "shape\n%mapTo = %obj.getTargetName( 0 );\n%obj.changeMaterial( %mapTo, 0, MyMaterial "
-                     ");\n@devirurevade\n",
-                     "", nullptr, nullptr);
-ENGINE_SCRIPT_METHOD0(TSStatic, getModelFile, tsGetModelFile, "const char * getModelFile()",
-                      "@brief Get the model filename used by this shape.\n\n@return the shape filename\n\n"
-                      "@zirazuzaz\n// Acquire the model filename used on this shape.\n%modelFilename = "
-                      "%obj.getModelFile();\n@devirurevade\n");
+ENGINE_SCRIPT_METHOD_HEADED_TEXT(
+    TSStatic, getTargetName, tsGetTargetName, "const char* getTargetName( S32 index )",
+    "Get the name of the indexed shape material.\n@param index index of the material to get "
+    "(valid range is 0 - getTargetCount()-1).\n@return the name of the indexed material.\n"
+    "@see getTargetCount()\n",
+    "(0)", 0);
+ENGINE_SCRIPT_METHOD0_HEADED(
+    TSStatic, getTargetCount, tsGetTargetCount, "S32 getTargetCount()",
+    "Get the number of materials in the shape.\n@return the number of materials in the "
+    "shape.\n@see getTargetName()\n");
+ENGINE_SCRIPT_METHOD_HEADED_TEXT(
+    TSStatic, changeMaterial, tsChangeMaterial,
+    "void changeMaterial( const char* mapTo, Material* oldMat, Material* newMat )",
+    "@brief Change one of the materials on the shape.\n\nThis method changes materials per "
+    "mapTo with others. The material that is being replaced is mapped to unmapped_mat as a "
+    "part of this transition.\n@note Warning, right now this only sort of works. It doesn't "
+    "do a live update like it should.\n@param mapTo the name of the material target to "
+    "remap (from getTargetName)\n@param oldMat the old Material that was mapped \n@param "
+    "newMat the new Material to map\n\n@zirazuzaz\n// remap the first material in the "
+    "shape\n%mapTo = %obj.getTargetName( 0 );\n%obj.changeMaterial( %mapTo, 0, MyMaterial "
+    ");\n@devirurevade\n",
+    "(\"\",NULL,NULL)", "", nullptr, nullptr);
+ENGINE_SCRIPT_METHOD0_HEADED(
+    TSStatic, getModelFile, tsGetModelFile, "const char * getModelFile()",
+    "@brief Get the model filename used by this shape.\n\n@return the shape filename\n\n"
+    "@zirazuzaz\n// Acquire the model filename used on this shape.\n%modelFilename = "
+    "%obj.getModelFile();\n@devirurevade\n");
 
 namespace
 {

@@ -4,6 +4,7 @@
 // camera transforms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "collision/abstractPolyList.h"
+#include "collision/concretePolyList.h"
 #include "collision/rayHitInfo.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
@@ -217,6 +219,40 @@ TEST(Player, RaysTestTheUprightBox)
     RayHitInfo still;
     ASSERT_TRUE(player->intersectRay(Point3F(0, 0, 1), Point3F(0, 0, 1), &still));
     EXPECT_EQ(still.normal, Point3F(0, 0, 0));
+}
+
+TEST(Player, EveryPolygonQueryGetsTheUprightBoxDecalClippingIncluded)
+{
+    PlayerWorld world;
+    auto* data = world.datablock<PlayerData>("PlayerPolyData");
+    auto* player = world.place<TestPlayer>(data, Point3F(3, 4, 5));
+    player->setYaw(1.0f);
+    player->setPosition(Point3F(3, 4, 5), Point3F(0, 0, 1.0f));
+    const Box3F around(-10, -10, -10, 20, 20, 20);
+    // 0 collision, 1 decal clipping, 2 selection, 4 the editor.
+    for (const std::int32_t context : {0, 1, 2, 4})
+    {
+        SCOPED_TRACE(context);
+        ConcretePolyList list;
+        ASSERT_TRUE(player->addToPolyList(context, &list, around, Sphere3F()));
+        ASSERT_EQ(list.mPolyList.size(), 6u);
+        Point3F low(1e9f, 1e9f, 1e9f);
+        Point3F high(-1e9f, -1e9f, -1e9f);
+        for (const Point3F& p : list.mVertexList)
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                low[axis] = std::min(low[axis], p[axis]);
+                high[axis] = std::max(high[axis], p[axis]);
+            }
+        // Upright at its position whatever the yaw.
+        const Point3F lowWanted(2.5f, 3.5f, 5.0f);
+        const Point3F highWanted(3.5f, 4.5f, 7.3f);
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_NEAR(low[axis], lowWanted[axis], 1e-4f);
+            EXPECT_NEAR(high[axis], highWanted[axis], 1e-4f);
+        }
+    }
 }
 
 TEST(PlayerData, TheRecordRoundTripsAndItsMassDragAndDensityWin)

@@ -1,9 +1,13 @@
 // What the shape classes register: reference types that find only their own
-// class, the mesh-type enumeration and the object types that take one text.
+// class, the mesh-type enumeration, the object types that take one text and
+// the argument counts and headers of their script methods.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
+#include "console/engine/consoleConstructor.h"
 #include "console/engine/consoleObject.h"
 #include "console/engine/dynamicTypes.h"
 #include "console/engine/engineFunctions.h"
@@ -53,7 +57,8 @@ TEST(ShapeRegistration, MeshTypesReadBackByNameAndObjectTypesTakeOneText)
     test::MountedFolder folder("srMesh");
     ASSERT_TRUE(test::writeSampleShapeFile(folder.native("s.dts").string()));
     Con::setVariableText("$srShape", folder.path("s.dts").c_str());
-    Con::evaluateText("%r = new TSStatic() { shapeName = $srShape; collisionType = \"visible mesh\"; decalType = \"Nothing\"; };"
+    Con::evaluateText("%r = new TSStatic() { shapeName = $srShape; collisionType = \"visible mesh\"; "
+                      "decalType = \"Nothing\"; };"
                       "$srMesh = %r.collisionType @ \"/\" @ %r.decalType @ \"/\" @ %r.allowPlayerStep;"
                       "%r.delete();");
     EXPECT_STREQ(Con::getVariableText("$srMesh"), "Visible Mesh/None/0");
@@ -134,5 +139,161 @@ TEST(ShapeRegistration, CallbacksCarryTheirHelpTexts)
         {
             EXPECT_EQ(doc, row.doc);
         }
+    }
+}
+
+namespace
+{
+const ConsoleConstructor* scriptRecord(const char* className, const char* name)
+{
+    for (const ConsoleConstructor* c = ConsoleConstructor::getFirst(); c; c = c->mNext)
+        if (!c->mGroup && !c->mNamespaceUsage && !c->mScriptCallback && c->mFuncName && c->mClassName &&
+            std::strcmp(c->mClassName, className) == 0 && std::strcmp(c->mFuncName, name) == 0)
+            return c;
+    return nullptr;
+}
+
+struct MethodRow
+{
+    const char* className;
+    const char* name;
+    std::int32_t minArgs, maxArgs;
+    const char* result;    // null: the record carries no header
+    const char* arguments; // the header's argument list
+    const char* defaults;  // the header's default list, "" for none
+};
+
+// The argument counts count the method name and the object; a method without
+// arguments registers 0 and 0, which the console does not check.
+const MethodRow kShapeMethods[] = {
+    {"ShapeBase", "setHidden", 3, 3, "void", "( bool show )", ""},
+    {"ShapeBase", "isHidden", 0, 0, "bool", "()", ""},
+    {"ShapeBase", "setSilhouette", 3, 3, "void", "( bool selected )", ""},
+    {"ShapeBase", "playAudio", 4, 4, "bool", "( S32 slot, SFXTrack* track )", ""},
+    {"ShapeBase", "stopAudio", 3, 3, "bool", "( S32 slot )", ""},
+    {"ShapeBase", "playThread", 3, 4, "bool", "( S32 slot, const char* name )", "( \"\" )"},
+    {"ShapeBase", "setThreadDir", 4, 4, "bool", "( S32 slot, bool fwd )", ""},
+    {"ShapeBase", "setThreadTimeScale", 4, 4, "bool", "( S32 slot, F32 scale )", ""},
+    {"ShapeBase", "setThreadPosition", 4, 4, "bool", "( S32 slot, F32 pos )", ""},
+    {"ShapeBase", "stopThread", 3, 3, "bool", "( S32 slot )", ""},
+    {"ShapeBase", "destroyThread", 3, 3, "bool", "( S32 slot )", ""},
+    {"ShapeBase", "pauseThread", 3, 3, "bool", "( S32 slot )", ""},
+    {"ShapeBase", "mountImage", 4, 6, "bool",
+     "( ShapeBaseImageData* image, S32 slot, bool loaded, const char* skinTag )", "( true, \"\" )"},
+    {"ShapeBase", "unmountImage", 3, 3, "bool", "( S32 slot )", ""},
+    {"ShapeBase", "getMountedImage", 3, 3, "S32", "( S32 slot )", ""},
+    {"ShapeBase", "getPendingImage", 3, 3, "S32", "( S32 slot )", ""},
+    {"ShapeBase", "isImageFiring", 3, 3, "bool", "( S32 slot )", ""},
+    {"ShapeBase", "isImageMounted", 3, 3, "bool", "( ShapeBaseImageData* image )", ""},
+    {"ShapeBase", "getMountSlot", 3, 3, "S32", "( ShapeBaseImageData* image )", ""},
+    {"ShapeBase", "getImageSkinTag", 3, 3, "S32", "( S32 slot )", ""},
+    {"ShapeBase", "getImageState", 3, 3, "const char*", "( S32 slot )", ""},
+    {"ShapeBase", "hasImageState", 4, 4, "bool", "( S32 slot, const char* state )", ""},
+    {"ShapeBase", "getImageTrigger", 3, 3, "bool", "( S32 slot )", ""},
+    {"ShapeBase", "setImageTrigger", 4, 4, "bool", "( S32 slot, bool state )", ""},
+    {"ShapeBase", "getImageGenericTrigger", 4, 4, "bool", "( S32 slot, S32 trigger )", ""},
+    {"ShapeBase", "setImageGenericTrigger", 5, 5, "S32", "( S32 slot, S32 trigger, bool state )", ""},
+    {"ShapeBase", "getImageAltTrigger", 3, 3, "bool", "( S32 slot )", ""},
+    {"ShapeBase", "setImageAltTrigger", 4, 4, "bool", "( S32 slot, bool state )", ""},
+    {"ShapeBase", "getImageAmmo", 3, 3, "bool", "( S32 slot )", ""},
+    {"ShapeBase", "setImageAmmo", 4, 4, "bool", "( S32 slot, bool state )", ""},
+    {"ShapeBase", "getImageLoaded", 3, 3, "bool", "( S32 slot )", ""},
+    {"ShapeBase", "setImageLoaded", 4, 4, "bool", "( S32 slot, bool state )", ""},
+    {"ShapeBase", "getImageTarget", 3, 3, "bool", "( S32 slot )", ""},
+    {"ShapeBase", "setImageTarget", 4, 4, "bool", "( S32 slot, bool state )", ""},
+    {"ShapeBase", "getImageScriptAnimPrefix", 3, 3, "const char*", "( S32 slot )", ""},
+    {"ShapeBase", "setImageScriptAnimPrefix", 4, 4, "void", "( S32 slot, const char* prefix )", ""},
+    {"ShapeBase", "getMuzzleVector", 3, 3, "VectorF", "( S32 slot )", ""},
+    {"ShapeBase", "getMuzzlePoint", 3, 3, "Point3F", "( S32 slot )", ""},
+    {"ShapeBase", "getSlotTransform", 3, 3, "TransformF", "( S32 slot )", ""},
+    {"ShapeBase", "getVelocity", 0, 0, "VectorF", "()", ""},
+    {"ShapeBase", "setVelocity", 3, 3, "bool", "( Point3F vel )", ""},
+    {"ShapeBase", "applyImpulse", 4, 4, "bool", "( Point3F pos, Point3F vec )", ""},
+    {"ShapeBase", "getEyeVector", 0, 0, "VectorF", "()", ""},
+    {"ShapeBase", "getEyePoint", 0, 0, "Point3F", "()", ""},
+    {"ShapeBase", "getEyeTransform", 0, 0, "TransformF", "()", ""},
+    {"ShapeBase", "getLookAtPoint", 2, 4, "const char*", "( F32 distance, S32 typeMask )",
+     "( 2000, 0xFFFFFFFF )"},
+    {"ShapeBase", "getControllingClient", 0, 0, "S32", "()", ""},
+    {"ShapeBase", "getControllingObject", 0, 0, "S32", "()", ""},
+    {"ShapeBase", "canCloak", 0, 0, "bool", "()", ""},
+    {"ShapeBase", "setCloaked", 3, 3, "void", "( bool cloak )", ""},
+    {"ShapeBase", "isCloaked", 0, 0, "bool", "()", ""},
+    {"ShapeBase", "setWhiteOut", 3, 3, "void", "( F32 level )", ""},
+    {"ShapeBase", "getWhiteOut", 0, 0, "F32", "()", ""},
+    {"ShapeBase", "getDefaultCameraFov", 0, 0, "F32", "()", ""},
+    {"ShapeBase", "getCameraFov", 0, 0, "F32", "()", ""},
+    {"ShapeBase", "setCameraFov", 3, 3, "void", "( F32 fov )", ""},
+    {"ShapeBase", "startFade", 5, 5, "void", "( S32 time, S32 delay, bool fadeOut )", ""},
+    {"ShapeBase", "setShapeName", 3, 3, "void", "( const char* name )", ""},
+    {"ShapeBase", "getShapeName", 0, 0, "const char*", "()", ""},
+    {"ShapeBase", "setSkinName", 3, 3, "void", "( const char* name )", ""},
+    {"ShapeBase", "getSkinName", 0, 0, "const char*", "()", ""},
+    {"ShapeBase", "ModelDump", 2, 2, nullptr, nullptr, nullptr},
+    {"ShapeBase", "setAllMeshesHidden", 3, 3, "void", "( bool hide )", ""},
+    {"ShapeBase", "setMeshHidden", 4, 4, "void", "( const char* name, bool hide )", ""},
+    {"ShapeBase", "meshOffList", 2, 2, nullptr, nullptr, nullptr},
+    {"ShapeBase", "meshOnList", 2, 2, nullptr, nullptr, nullptr},
+    {"ShapeBase", "getTargetName", 3, 3, "const char*", "( S32 index )", ""},
+    {"ShapeBase", "getTargetCount", 0, 0, "S32", "()", ""},
+    {"ShapeBase", "changeMaterial", 5, 5, "void", "( const char* mapTo, Material* oldMat, Material* newMat )",
+     ""},
+    {"ShapeBase", "getModelFile", 0, 0, "const char *", "()", ""},
+    {"StaticShape", "createComplexShapes", 2, 2, nullptr, nullptr, nullptr},
+    {"TSStatic", "getTargetName", 2, 3, "const char*", "( S32 index )", "(0)"},
+    {"TSStatic", "getTargetCount", 0, 0, "S32", "()", ""},
+    {"TSStatic", "changeMaterial", 2, 5, "void", "( const char* mapTo, Material* oldMat, Material* newMat )",
+     "(\"\",NULL,NULL)"},
+    {"TSStatic", "getModelFile", 0, 0, "const char *", "()", ""},
+    {"TSStatic", "setCollisionType", 3, 3, "void", "(const char* value)", ""},
+};
+} // namespace
+
+TEST(ShapeRegistration, EveryScriptMethodHasItsCountsAndHeader)
+{
+    std::int32_t shapeBaseMethods = 0;
+    for (const MethodRow& row : kShapeMethods)
+    {
+        SCOPED_TRACE(std::string(row.className) + "::" + row.name);
+        const ConsoleConstructor* record = scriptRecord(row.className, row.name);
+        ASSERT_NE(record, nullptr);
+        shapeBaseMethods += std::strcmp(row.className, "ShapeBase") == 0 ? 1 : 0;
+        EXPECT_EQ(record->mMinArgs, row.minArgs);
+        EXPECT_EQ(record->mMaxArgs, row.maxArgs);
+        if (!row.result)
+        {
+            EXPECT_EQ(record->mHeader, nullptr);
+            EXPECT_STREQ(record->mUsage, "");
+            continue;
+        }
+        ASSERT_NE(record->mHeader, nullptr);
+        EXPECT_STREQ(record->mHeader->mReturnType, row.result);
+        EXPECT_STREQ(record->mHeader->mArguments, row.arguments);
+        EXPECT_STREQ(record->mHeader->mDefaultArgs ? record->mHeader->mDefaultArgs : "", row.defaults);
+    }
+    EXPECT_EQ(shapeBaseMethods, 70);
+
+    // The static model's usage texts are registered whole.
+    const struct
+    {
+        const char* name;
+        const char* usage;
+    } usages[] = {
+        {"getTargetName",
+         "Get the name of the indexed shape material.\n@param index index of the material to get (valid "
+         "range is "
+         "0 - getTargetCount()-1).\n@return the name of the indexed material.\n@see getTargetCount()\n"},
+        {"getTargetCount",
+         "Get the number of materials in the shape.\n@return the number of materials in the shape.\n@see "
+         "getTargetName()\n"},
+        {"getModelFile", "@brief Get the model filename used by this shape.\n\n@return the shape filename\n\n"
+                         "@zirazuzaz\n// Acquire the model filename used on this shape.\n%modelFilename = "
+                         "%obj.getModelFile();\n@devirurevade\n"},
+    };
+    for (const auto& u : usages)
+    {
+        const ConsoleConstructor* record = scriptRecord("TSStatic", u.name);
+        ASSERT_NE(record, nullptr) << u.name;
+        EXPECT_STREQ(record->mUsage, u.usage) << u.name;
     }
 }

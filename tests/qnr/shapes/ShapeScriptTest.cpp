@@ -190,3 +190,30 @@ TEST_F(ShapeScript, ImageSkinsAndPrefixesAreReadOnlyAsTaggedStrings)
     EXPECT_EQ(eval("hasImageState(2, \"\")"), "0");
     image->deleteObject();
 }
+
+TEST_F(ShapeScript, HasImageStateFindsNamesWithoutCaseAndNeverTheEmptyName)
+{
+    auto* image = new ShapeBaseImageData();
+    image->assignName("SbScriptStateImage");
+    const InternedString stateName = StringTable::get().insert("stateName");
+    image->setDataField(stateName, "0", "Ready");
+    // A state whose name was written as empty text still has no name.
+    image->setDataField(stateName, "1", "");
+    ASSERT_TRUE(image->addToSim(104));
+    ASSERT_EQ(eval("mountImage(SbScriptStateImage, 1)"), "1");
+    struct Case
+    {
+        const char* call;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"hasImageState(1, \"ready\")", "1"},
+        {"hasImageState(1, \"READY\")", "1"},
+        {"hasImageState(1, \"\")", "0"},
+        {"hasImageState(1, \"Fire\")", "0"},
+        {"hasImageState(4, \"Ready\")", "0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(eval(c.call), c.result) << c.call;
+    image->deleteObject();
+}
