@@ -243,7 +243,9 @@ void DBRetargetUndoAction::assign(std::uint32_t datablockId)
         if (!decal)
             continue;
         decal->dataBlock = data;
-        // Re-filed so that it draws with this datablock's material.
+        // Told to the manager so that the level's decals read as unsaved:
+        // the datablock is part of what the decal file stores, and a
+        // retarget left unmarked would read as saved when it is not.
         gDecalManager->notifyDecalModified(decal);
     }
     if (GuiDecalEditorCtrl* editor = mEditor.getPointer())

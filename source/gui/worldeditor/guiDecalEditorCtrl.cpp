@@ -361,7 +361,9 @@ void GuiDecalEditorCtrl::retargetDecalDatablock(const String& source, const Stri
             continue;
         action->addInstance(decal->id);
         decal->dataBlock = to;
-        // Re-filed so that it draws with its new datablock's material.
+        // Told to the manager so that the level's decals read as unsaved:
+        // the datablock is part of what the decal file stores, and a
+        // retarget left unmarked would read as saved when it is not.
         gDecalManager->notifyDecalModified(decal);
     }
     manager->addAction(action);

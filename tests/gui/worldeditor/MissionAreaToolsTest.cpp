@@ -10,6 +10,7 @@
 #include "gui/worldeditor/guiMissionAreaEditorCtrl.h"
 #include "gui/worldeditor/guiTerrPreviewCtrl.h"
 #include "gui/worldeditor/terraineditor/terrainEditorWorld.h"
+#include "support/exportedFunction.h"
 #include "support/logCapture.h"
 #include "support/solidPng.h"
 #include "support/tempFolder.h"
@@ -133,6 +134,37 @@ TEST_F(MissionAreaTools, MapWithoutUndoManagerOrTerrain)
     ASSERT_FALSE(log.lines().empty());
     ctrl->onMouseUp(at(30, 241));
     EXPECT_EQ(eval("$maModified226"), "1");
+}
+
+TEST_F(MissionAreaTools, MapExportsWaitForTheEngine)
+{
+    for (const char* name : {"fnGuiMissionAreaCtrl_create", "fnGuiMissionAreaCtrl_staticGetType"})
+        EXPECT_NE(test::exportedFunction<void (*)()>(name), nullptr) << name;
+    const test::MethodExport<void(GuiMissionAreaCtrl*, MissionArea*)> setArea(
+        "fnGuiMissionAreaCtrl_setMissionArea");
+    const test::MethodExport<void(GuiMissionAreaCtrl*)> updateTerrain("fnGuiMissionAreaCtrl_updateTerrain");
+    ASSERT_TRUE(setArea);
+    ASSERT_TRUE(updateTerrain);
+    TerrainBlock* block = world.block("MaExported226", 32, 8.0f);
+    GuiMissionAreaCtrl* ctrl = map("300 300");
+    ASSERT_TRUE(block && ctrl);
+    {
+        test::LogCapture log;
+        setArea(ctrl, area());
+        updateTerrain(ctrl);
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                                 "EngineAPI: Engine not initialized when calling GuiMissionAreaCtrl::setMissionArea"));
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                                 "EngineAPI: Engine not initialized when calling GuiMissionAreaCtrl::updateTerrain"));
+        EXPECT_EQ(ctrl->getMissionArea(), nullptr);
+        EXPECT_EQ(ctrl->getTerrainBlock(), nullptr);
+    }
+    EngineAPI::setEngineInitialized(true);
+    setArea(ctrl, area());
+    updateTerrain(ctrl);
+    EngineAPI::setEngineInitialized(false);
+    EXPECT_EQ(ctrl->getMissionArea(), area());
+    EXPECT_EQ(ctrl->getTerrainBlock(), block);
 }
 
 TEST_F(MissionAreaTools, EditorSelection)

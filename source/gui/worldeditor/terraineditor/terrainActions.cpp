@@ -550,9 +550,7 @@ constexpr std::int32_t kFirstNoiseSeed = 5342219;
 
 PaintNoiseAction::PaintNoiseAction(TerrainEditor* editor) : TerrainAction(editor)
 {
-    // Every editor makes this action, and few ever paint with it: the field
-    // is made when a stroke first needs it.
-    mNoise.setSeed(kFirstNoiseSeed);
+    generate(kFirstNoiseSeed);
 }
 
 void PaintNoiseAction::generate(std::int32_t seed)
@@ -571,8 +569,6 @@ void PaintNoiseAction::apply(Selection& selection, const Editor3DMouseEvent&, bo
         generate(std::int32_t(Sim::getCurrentTime()));
     if (!selectionChanged)
         return;
-    if (mNoiseField.empty())
-        generate(kFirstNoiseSeed);
     for (std::uint32_t i = 0; i < selection.size(); ++i)
     {
         GridInfo& info = selection[i];

@@ -75,6 +75,11 @@ public:
     void apply(Selection& selection, const Editor3DMouseEvent& event, bool selectionChanged,
                TerrainActionPhase phase) override;
 
+    /// Row-major, noiseSize x noiseSize; made at construction and at each press.
+    const std::vector<float>& noiseField() const { return mNoiseField; }
+    /// 1.5 / (min - max) of the field.
+    float noiseScale() const { return mNoiseScale; }
+
 private:
     void generate(std::int32_t seed);
 

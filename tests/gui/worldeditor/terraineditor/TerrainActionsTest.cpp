@@ -2,6 +2,7 @@
 // application.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -284,6 +285,20 @@ TEST_F(TerrainActionsTest, ScriptedNoiseAddsTheSameNoiseEachTime)
             varied = varied || std::fabs(once[i] - once[0]) > 1.0f / 16.0f;
         }
     EXPECT_TRUE(varied);
+}
+
+TEST_F(TerrainActionsTest, TheNoiseFieldIsMadeWithTheEditor)
+{
+    // Before any press has seeded it, the field is the one of the fixed seed,
+    // already whole, with its scale.
+    auto* noise = dynamic_cast<PaintNoiseAction*>(editor->findAction("paintNoise"));
+    ASSERT_NE(noise, nullptr);
+    const std::vector<float>& field = noise->noiseField();
+    ASSERT_EQ(field.size(), 256u * 256u);
+    const auto [low, high] = std::minmax_element(field.begin(), field.end());
+    ASSERT_LT(*low, *high);
+    EXPECT_FLOAT_EQ(noise->noiseScale(), 1.5f / (*low - *high));
+    EXPECT_LT(noise->noiseScale(), 0.0f);
 }
 
 TEST_F(TerrainActionsTest, EveryReleaseEndsItsStroke)

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "support/exportedFunction.h"
 #include "support/logCapture.h"
 #include "terrainEditorWorld.h"
 
@@ -106,6 +107,32 @@ TEST_F(TerrainEditorUndoTest, AutoMaterialLayerPaintsByRule)
     EXPECT_EQ(step->savedStates().size() + (n * n - differing), painted);
     world.undo()->undo();
     EXPECT_EQ(firstRow(), (std::vector<std::uint8_t>{0, 1, 2, 255}));
+}
+
+TEST_F(TerrainEditorUndoTest, TheExportedRulePainterWaitsForTheEngine)
+{
+    for (const char* name : {"fnTerrainEditor_create", "fnTerrainEditor_staticGetType"})
+        EXPECT_NE(test::exportedFunction<void (*)()>(name), nullptr) << name;
+    const test::MethodExport<void(TerrainEditor*, float, float, float, float, float)> paint(
+        "fnTerrainEditor_autoMaterialLayer");
+    ASSERT_TRUE(paint);
+    Con::evaluateText("TeEditor223.paintIndex = 1;");
+    const std::vector<std::uint8_t> before = firstRow();
+    {
+        // Before start-up is complete it refuses, naming the method, and paints nothing.
+        test::LogCapture log;
+        paint(editor, -1000.0f, 1000.0f, 0.0f, 90.0f, 100.0f);
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                                 "EngineAPI: Engine not initialized when calling TerrainEditor::autoMaterialLayer"));
+        EXPECT_EQ(firstRow(), before);
+        EXPECT_EQ(world.undo()->getUndoCount(), 0u);
+    }
+    EngineAPI::setEngineInitialized(true);
+    paint(editor, -1000.0f, 1000.0f, 0.0f, 90.0f, 100.0f);
+    EngineAPI::setEngineInitialized(false);
+    const std::vector<std::uint8_t> after = firstRow();
+    EXPECT_EQ(std::vector<std::uint8_t>(after.begin(), after.begin() + 3), (std::vector<std::uint8_t>{1, 1, 1}));
+    EXPECT_EQ(world.undo()->getUndoCount(), 1u);
 }
 
 TEST_F(TerrainEditorUndoTest, UndoAfterTheEditorOrBlockIsGoneIsSilent)
