@@ -29,7 +29,7 @@ ConcreteClassRep<SFXSound> SFXSound::sClassRep("SFXSound", "TypeSFXSound", &SFXS
 const EngineTypeInfo* SFXSound::staticGetType()
 {
     static EngineAPI::Lasting<EngineClassTypeInfo<SFXSound, _Private::_ConcreteClassBase<SFXSound>>> sType(
-        "SFXSound", &EngineExportScope::root(), kSoundDoc, SimSet::staticGetType());
+        "SFXSound", &EngineExportScope::root(), kSoundDoc, SFXSource::staticGetType());
     return &*sType;
 }
 
