@@ -100,7 +100,7 @@ ConcreteClassRep<SFXController> SFXController::sClassRep("SFXController", "TypeS
 const EngineTypeInfo* SFXController::staticGetType()
 {
     static EngineAPI::Lasting<EngineClassTypeInfo<SFXController, _Private::_ConcreteClassBase<SFXController>>>
-        sType("SFXController", &EngineExportScope::root(), kControllerDoc, SimSet::staticGetType());
+        sType("SFXController", &EngineExportScope::root(), kControllerDoc, SFXSource::staticGetType());
     return &*sType;
 }
 

@@ -261,6 +261,8 @@ void SFXDescription::clampFields()
     if (!mIs3D)
         mUseCustomReverb = false;
     mReverb.clampValues();
+    // Packets of no seconds, or no packets read ahead, would stall a stream
+    // for ever; more than the 8 bits they travel in would arrive cut.
     mStreamPacketSize = std::clamp(mStreamPacketSize, 1, 255);
     mStreamReadAhead = std::clamp(mStreamReadAhead, 1, 255);
     mPriority = sfxFiniteOr(mPriority, d.mPriority);

@@ -36,7 +36,7 @@ SFXDevice::SFXDevice(const String& name, SFXProvider* provider, bool useHardware
 {
     SFXBuffer::destroyedSignal.subscribe(
         BufferSignal::DelegateSig::fromMethod<&SFXDevice::removeBuffer>(this), 0.5f);
-    SFXVoice::destroyedSignal.subscribe(VoiceSignal::DelegateSig::fromMethod<&SFXDevice::_removeVoice>(this),
+    SFXVoice::destroyedSignal.subscribe(VoiceSignal::DelegateSig::fromMethod<&SFXDevice::removeVoice>(this),
                                         0.5f);
     // The console type reads the counters as 32-bit integers.
     Con::addVariable(BufferCountName, TypeS32, &mNumBuffers);
@@ -100,7 +100,7 @@ void SFXDevice::addVoice(SFXVoice* voice)
     ++mNumVoices;
 }
 
-void SFXDevice::_removeVoice(SFXVoice* voice)
+void SFXDevice::removeVoice(SFXVoice* voice)
 {
     for (std::uint32_t i = 0; i < mVoices.size(); ++i)
     {
@@ -135,7 +135,7 @@ void SFXDevice::releaseAll()
     // A voice nobody counts goes now; a counted one (a streamed buffer's own)
     // goes with its last holder.
     SFXVoice::destroyedSignal.removeDelegate(
-        VoiceSignal::DelegateSig::fromMethod<&SFXDevice::_removeVoice>(this));
+        VoiceSignal::DelegateSig::fromMethod<&SFXDevice::removeVoice>(this));
     Vector<SFXVoice*> voices = mVoices;
     mVoices.clear();
     for (SFXVoice* voice : voices)

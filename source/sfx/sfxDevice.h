@@ -50,7 +50,7 @@ public:
     SFXDevice& operator=(const SFXDevice&) = delete;
 
     /// Handler of the voice-destroyed signal; voices of other devices are ignored.
-    virtual void _removeVoice(SFXVoice* voice);
+    virtual void removeVoice(SFXVoice* voice);
     /// Unbinds the counters, then releaseAll.
     virtual ~SFXDevice();
     /// The device cannot load files itself: null.

@@ -182,7 +182,7 @@ SFXBuffer* SFXProfile::makeDeviceBuffer()
     return buffer;
 }
 
-SFXBuffer* SFXProfile::getBuffer()
+SFXBuffer* SFXProfile::bufferForSource()
 {
     SFXDescription* description = getDescription();
     if (description && description->mIsStreaming)

@@ -77,7 +77,7 @@ public:
 
     /// The buffer a new sound plays: a new one for each streamed sound, the
     /// shared one otherwise; null when none can be made.
-    SFXBuffer* getBuffer();
+    SFXBuffer* bufferForSource();
     /// Loads the file's record once; empty when the file does not open. A
     /// file that is there but refused (its reader or the sound system has
     /// said why, once) is not read again until it changes.

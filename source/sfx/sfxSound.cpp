@@ -29,7 +29,7 @@ ConcreteClassRep<SFXSound> SFXSound::sClassRep("SFXSound", "TypeSFXSound", &SFXS
 const EngineTypeInfo* SFXSound::staticGetType()
 {
     static EngineAPI::Lasting<EngineClassTypeInfo<SFXSound, _Private::_ConcreteClassBase<SFXSound>>> sType(
-        "SFXSound", &EngineExportScope::root(), kSoundDoc, SimSet::staticGetType());
+        "SFXSound", &EngineExportScope::root(), kSoundDoc, SFXSource::staticGetType());
     return &*sType;
 }
 
@@ -58,7 +58,7 @@ SFXSound* SFXSound::_create(SFXProfile* profile)
         delete sound;
         return nullptr;
     }
-    SFXBuffer* buffer = profile->getBuffer();
+    SFXBuffer* buffer = profile->bufferForSource();
     if (!buffer)
     {
         sound->deleteObject();
@@ -157,7 +157,7 @@ bool SFXSound::allocVoice(SFXDevice* device)
     if (!mBuffer.get())
     {
         if (auto* profile = dynamic_cast<SFXProfile*>(getTrack()))
-            setBuffer(profile->getBuffer());
+            setBuffer(profile->bufferForSource());
         if (!mBuffer.get())
             return false;
     }
@@ -225,7 +225,7 @@ void SFXSound::_reloadBuffer(SFXProfile* profile)
 {
     if (profile != getTrack() || !releaseVoice())
         return;
-    SFXBuffer* buffer = profile->getBuffer();
+    SFXBuffer* buffer = profile->bufferForSource();
     if (!buffer)
     {
         Con::errorLine("SFXSound::_reloadBuffer() - Could not create device buffer!");

@@ -413,17 +413,25 @@ TEST(VorlithAudio, FilesOtherToolsWriteArePlayedOrRefusedWithTheReason)
             << out;
         EXPECT_NE(out.find("sources after refusals: 0"), std::string::npos) << out;
         EXPECT_NE(out.find("left after one update: 0 0"), std::string::npos) << out;
-        // Each refused file gets its one line, and no device complains of
-        // the default settings.
-        for (const char* file : {"empty.wav", "huge.wav"})
+        // Each refused file gets its one line; of the default settings a
+        // new device is told, only DirectSound refuses one (the linear
+        // distance model), once.
+        const auto linesWith = [&out](const char* text)
         {
             std::size_t lines = 0;
             std::istringstream in(out);
             for (std::string line; std::getline(in, line);)
-                lines += line.find(file) != std::string::npos ? 1 : 0;
-            EXPECT_EQ(lines, 1u) << file << "\n" << out;
-        }
-        EXPECT_EQ(out.find("distance attenuation not supported"), std::string::npos) << out;
+                lines += line.find(text) != std::string::npos ? 1 : 0;
+            return lines;
+        };
+        for (const char* file : {"empty.wav", "huge.wav"})
+            EXPECT_EQ(linesWith(file), 1u) << file << "\n" << out;
+        const bool directSound = std::string(kDevices[d].provider) == "DirectSound";
+        EXPECT_EQ(linesWith("SFXDSDevice::setDistanceModel - 'linear' distance attenuation not supported by "
+                            "DirectSound"),
+                  directSound ? 1u : 0u)
+            << out;
+        EXPECT_EQ(linesWith("distance attenuation not supported"), directSound ? 1u : 0u) << out;
 
         // Every file that plays is the same tone at the same level as the
         // 16-bit one.

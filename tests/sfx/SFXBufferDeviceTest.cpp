@@ -201,7 +201,7 @@ TEST_P(SFXBufferDeviceTest, CountersFollowBuffersAndVoicesInScript)
     EXPECT_EQ(scriptCount("$SFX::Device::numVoices"), 1);
     EXPECT_EQ(a->getUniqueVoice(), nullptr);
     TestVoice foreign(b);
-    mDevice->_removeVoice(&foreign);
+    mDevice->removeVoice(&foreign);
     EXPECT_EQ(scriptCount("$SFX::Device::numVoices"), 1);
     delete voice;
     EXPECT_EQ(scriptCount("$SFX::Device::numVoices"), 0);

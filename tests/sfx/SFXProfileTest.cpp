@@ -56,20 +56,20 @@ TEST_F(SFXProfileTest, DurationComesFromTheFileUnderAnyExtension)
     SFXProfile* two = profile("Two", "description = Plain; filename = \"sfxsounds:/two.wav\";");
     ASSERT_NE(two, nullptr);
     EXPECT_FLOAT_EQ(two->getSoundDuration(), 2.0f);
-    ASSERT_NE(two->getBuffer(), nullptr);
+    ASSERT_NE(two->bufferForSource(), nullptr);
     EXPECT_EQ(device->fileBuffers, 1); // the name as written is a file
 
     // Only the Ogg file exists for the name: the device is not asked by name.
     SFXProfile* music = profile("Music", "description = Plain; filename = \"sfxsounds:/music\";");
     ASSERT_NE(music, nullptr);
     EXPECT_NEAR(music->getSoundDuration(), 0.5f, 0.001f);
-    ASSERT_NE(music->getBuffer(), nullptr);
+    ASSERT_NE(music->bufferForSource(), nullptr);
     EXPECT_EQ(device->fileBuffers, 1);
 
     SFXProfile* missing = profile("Missing", "description = Plain; filename = \"sfxsounds:/nothing\";");
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(missing->getSoundDuration(), 0.0f);
-    EXPECT_EQ(missing->getBuffer(), nullptr);
+    EXPECT_EQ(missing->bufferForSource(), nullptr);
     EXPECT_EQ(Con::evaluateText("return Two.getSoundDuration();").getFloat(), 2.0f);
 }
 

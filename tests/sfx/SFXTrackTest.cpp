@@ -12,10 +12,15 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
+#include "sfx/sfxAmbience.h"
 #include "sfx/sfxCommon.h"
+#include "sfx/sfxController.h"
 #include "sfx/sfxDescription.h"
 #include "sfx/sfxEnvironment.h"
 #include "sfx/sfxParameter.h"
+#include "sfx/sfxPlayList.h"
+#include "sfx/sfxProfile.h"
+#include "sfx/sfxSound.h"
 #include "sfx/sfxSource.h"
 #include "sfx/sfxState.h"
 #include "sfx/sfxTrack.h"
@@ -333,5 +338,33 @@ TEST(SFXReferenceTypes, EverySoundClassHasItsReferenceType)
         ConsoleBaseType* ref = ConsoleBaseType::getTypeByName((std::string("Type") + name + "Ref").c_str());
         ASSERT_NE(ref, nullptr);
         EXPECT_STREQ(ref->typeClassName(), name);
+    }
+}
+
+// The engine's type records follow the class tree: a host that asks for a
+// sound's or a play list controller's parent is told it is a source.
+TEST(SFXEngineTypes, EverySoundClassNamesItsParentClass)
+{
+    const struct
+    {
+        const EngineTypeInfo* type;
+        const EngineTypeInfo* parent;
+    } rows[] = {
+        {SFXSource::staticGetType(), SimGroup::staticGetType()},
+        {SFXSound::staticGetType(), SFXSource::staticGetType()},
+        {SFXController::staticGetType(), SFXSource::staticGetType()},
+        {SFXTrack::staticGetType(), SimDataBlock::staticGetType()},
+        {SFXProfile::staticGetType(), SFXTrack::staticGetType()},
+        {SFXPlayList::staticGetType(), SFXTrack::staticGetType()},
+        {SFXDescription::staticGetType(), SimDataBlock::staticGetType()},
+        {SFXEnvironment::staticGetType(), SimDataBlock::staticGetType()},
+        {SFXAmbience::staticGetType(), SimDataBlock::staticGetType()},
+        {SFXState::staticGetType(), SimDataBlock::staticGetType()},
+        {SFXParameter::staticGetType(), SimObject::staticGetType()},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.type->getExportName());
+        EXPECT_EQ(row.type->getSuperType(), row.parent);
     }
 }

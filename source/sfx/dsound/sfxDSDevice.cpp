@@ -275,12 +275,12 @@ SFXVoice* SFXDSDevice::createVoice(bool, SFXBuffer* buffer)
 
 void SFXDSDevice::setDistanceModel(SFXDistanceModel model)
 {
-    // Linear is the sound system's default, which every new device is told:
-    // only a change to it (a script's choice) is worth the error.
-    if (model == SFXDistanceModelLinear && mDistanceModel != SFXDistanceModelLinear)
+    // DirectSound attenuates only its own (logarithmic) way: whoever asks
+    // for the linear curve, a new device told the system's default included,
+    // learns that it does not get it.
+    if (model == SFXDistanceModelLinear)
         Con::errorLine("SFXDSDevice::setDistanceModel - 'linear' distance attenuation not supported by "
                        "DirectSound");
-    mDistanceModel = model;
 }
 
 void SFXDSDevice::setDopplerFactor(float factor)

@@ -156,6 +156,4 @@ private:
     IDirectSound8* mDirectSound = nullptr;
     IDirectSoundBuffer* mPrimary = nullptr;
     IDirectSound3DListener* mListener = nullptr;
-    /// The model last asked for, from the system's default on.
-    SFXDistanceModel mDistanceModel = SFXDistanceModelLinear;
 };

@@ -383,10 +383,10 @@ SFXVoice* SFXALDevice::createVoice(bool, SFXBuffer* buffer)
     return voice;
 }
 
-void SFXALDevice::_removeVoice(SFXVoice* voice)
+void SFXALDevice::removeVoice(SFXVoice* voice)
 {
     mVoices.erase(std::remove(mVoices.begin(), mVoices.end(), voice), mVoices.end());
-    SFXDevice::_removeVoice(voice);
+    SFXDevice::removeVoice(voice);
 }
 
 void SFXALDevice::applyRolloff(float factor)

@@ -115,7 +115,7 @@ public:
     const std::vector<SFXALVoice*>& getALVoices() const { return mVoices; }
     const OpenALFnTable& getTable() const { return mAL; }
 
-    void _removeVoice(SFXVoice* voice) override;
+    void removeVoice(SFXVoice* voice) override;
 
 private:
     void applyRolloff(float factor);

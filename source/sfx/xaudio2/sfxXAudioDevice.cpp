@@ -197,10 +197,10 @@ SFXVoice* SFXXAudioDevice::createVoice(bool is3D, SFXBuffer* buffer)
     return voice;
 }
 
-void SFXXAudioDevice::_removeVoice(SFXVoice* voice)
+void SFXXAudioDevice::removeVoice(SFXVoice* voice)
 {
     mVoices.erase(std::remove(mVoices.begin(), mVoices.end(), voice), mVoices.end());
-    SFXDevice::_removeVoice(voice);
+    SFXDevice::removeVoice(voice);
 }
 
 void SFXXAudioDevice::setListener(std::uint32_t, const SFXListenerProperties& listener)

@@ -173,7 +173,7 @@ public:
     void setListener(std::uint32_t index, const SFXListenerProperties& listener) override;
     /// The shared update, then every playing 3D voice positioned and committed.
     void update() override;
-    void _removeVoice(SFXVoice* voice) override;
+    void removeVoice(SFXVoice* voice) override;
 
     SFXDistanceModel getDistanceModel() const { return mDistanceModel; }
     IXAudio2* getXAudio() const { return mXAudio; }

@@ -110,20 +110,28 @@ TEST_F(SFXDSDeviceTest, VolumeAndPitchAsDirectSoundValues)
     EXPECT_EQ(voice->_tellSample(), 0u);
 }
 
-TEST_F(SFXDSDeviceTest, AChangeToLinearDistanceIsRefusedWithAnError)
+TEST_F(SFXDSDeviceTest, LinearDistanceIsRefusedWithAnErrorEachTime)
 {
     open();
     test::LogCapture log;
-    // The sound system's default, which a new device is told, is no change.
+    const auto refusals = [&log]
+    {
+        std::size_t count = 0;
+        for (const test::LoggedLine& line : log.lines())
+            count += line.level == ConsoleLogEntry::Error &&
+                     line.text == "SFXDSDevice::setDistanceModel - 'linear' distance attenuation not "
+                                  "supported by DirectSound";
+        return count;
+    };
+    // The sound system's default, which a new device is told, is refused
+    // too: DirectSound attenuates its own way whatever is asked.
     mDevice->setDistanceModel(SFXDistanceModelLinear);
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(refusals(), 1u);
     mDevice->setDistanceModel(SFXDistanceModelLogarithmic);
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(refusals(), 1u);
     mDevice->setDistanceModel(SFXDistanceModelLinear);
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
-                             "SFXDSDevice::setDistanceModel - 'linear' distance attenuation "
-                             "not supported by DirectSound"));
-    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(refusals(), 2u);
+    EXPECT_EQ(log.lines().size(), 2u);
 }
 
 TEST_F(SFXDSDeviceTest, ThreeDimensionalVoicesPlaceTheSoundAfterTheListener)
