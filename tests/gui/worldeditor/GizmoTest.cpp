@@ -226,6 +226,101 @@ TEST_F(GizmoHandles, TheCentreOfTheRotationHandlesTurnsNothing)
     EXPECT_FLOAT_EQ(gizmo->currentAngle, 0.0f);
 }
 
+TEST_F(GizmoHandles, AWorldRingTurnsAboutTheWorldAxisAndReportsTheTurnInTheObjectsFrame)
+{
+    // The object stands a quarter turn about Z: one of its own axes lies
+    // along world X, the X ring's axis in world alignment.
+    MatrixF object(Point3F(0.0f, 0.0f, kPi / 2.0f));
+    object.setPosition(Point3F(1.0f, 2.0f, 3.0f));
+    std::int32_t alongWorldX = -1;
+    for (std::int32_t c = 0; c < 3; ++c)
+        if (std::fabs(object.getColumn3F(c).x) > 0.99f)
+            alongWorldX = c;
+    ASSERT_EQ(alongWorldX, 1);
+    const struct
+    {
+        GizmoAlignment alignment;
+        std::int32_t unturnedColumn; // the object axis the X ring turns about
+        std::int32_t turnComponent;  // the one component of the reported turn
+    } cases[] = {{World, alongWorldX, alongWorldX}, {Object, 0, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.alignment == World ? "world" : "object");
+        profile->mode = RotateMode;
+        profile->alignment = c.alignment;
+        gizmo->placeAt(object, object.getPosition(), Point3F(1.0f, 1.0f, 1.0f));
+        renderFrame();
+        gizmo->handleMouseDown(eventAt(400.0f, 300.0f));
+        gizmo->selection = Gizmo::AxisX;
+        gizmo->grabPoint.set(400.0f, 300.0f, 0.0f);
+        gizmo->grabTangent.set(1.0f, 0.0f, 0.0f);
+        // A change of alignment waits for the end of the drag.
+        profile->alignment = c.alignment == World ? Object : World;
+        gizmo->handleMouseDrag(eventAt(450.0f, 300.0f));
+        EXPECT_EQ(gizmo->alignment, c.alignment);
+        profile->alignment = c.alignment;
+
+        const MatrixF& turned = gizmo->objectTransform;
+        expectPoint(turned.getColumn3F(c.unturnedColumn), object.getColumn3F(c.unturnedColumn));
+        EXPECT_LT(mDot(turned.getColumn3F((c.unturnedColumn + 1) % 3),
+                       object.getColumn3F((c.unturnedColumn + 1) % 3)),
+                  0.9f);
+        expectPoint(turned.getPosition(), Point3F(1.0f, 2.0f, 3.0f));
+        Point3F expectedTurn(0.0f, 0.0f, 0.0f);
+        expectedTurn[c.turnComponent] = gizmo->deltaRotation[c.turnComponent];
+        expectPoint(gizmo->deltaRotation, expectedTurn);
+        EXPECT_NEAR(std::fabs(gizmo->deltaRotation[c.turnComponent]), 0.8f, 1e-3f);
+        // The step's turn, applied in the object's frame, gives the new transform.
+        MatrixF applied;
+        applied.mul(object, MatrixF(gizmo->deltaRotation));
+        for (std::int32_t axis = 0; axis < 3; ++axis)
+            expectPoint(applied.getColumn3F(axis), turned.getColumn3F(axis));
+
+        gizmo->handleMouseUp(eventAt(450.0f, 300.0f));
+        // World handles go back to the world axes; object handles keep the turn.
+        const bool reset = gizmo->transform.getColumn3F(1).y > 0.999f;
+        EXPECT_EQ(reset, c.alignment == World);
+        expectPoint(gizmo->transform.getPosition(), Point3F(1.0f, 2.0f, 3.0f));
+        gizmo->dirty = false;
+    }
+}
+
+TEST_F(GizmoHandles, SwitchingAlignmentCarriesTheObjectsAxesBetweenGizmoAndObjectMatrix)
+{
+    MatrixF object(Point3F(0.0f, 0.0f, kPi / 2.0f));
+    object.setPosition(Point3F(1.0f, 2.0f, 3.0f));
+    profile->alignment = World;
+    gizmo->placeAt(object, object.getPosition(), Point3F(1.0f, 1.0f, 1.0f));
+    expectPoint(gizmo->transform.getColumn3F(0), Point3F(1.0f, 0.0f, 0.0f));
+
+    // To the object's axes: the gizmo takes them, keeping its place.
+    profile->alignment = Object;
+    gizmo->handleMouseMove(eventAt(0.0f, 0.0f));
+    EXPECT_EQ(gizmo->alignment, Object);
+    for (std::int32_t axis = 0; axis < 3; ++axis)
+    {
+        expectPoint(gizmo->transform.getColumn3F(axis), object.getColumn3F(axis));
+        Point3F unit(0.0f, 0.0f, 0.0f);
+        unit[axis] = 1.0f;
+        expectPoint(gizmo->objectMatrix.getColumn3F(axis), unit);
+    }
+    expectPoint(gizmo->transform.getPosition(), Point3F(1.0f, 2.0f, 3.0f));
+    expectPoint(gizmo->objectMatrix.getPosition(), Point3F(1.0f, 2.0f, 3.0f));
+
+    // And back: the object matrix holds them again, the gizmo the world's.
+    profile->alignment = World;
+    gizmo->handleMouseMove(eventAt(0.0f, 0.0f));
+    EXPECT_EQ(gizmo->alignment, World);
+    for (std::int32_t axis = 0; axis < 3; ++axis)
+    {
+        expectPoint(gizmo->objectMatrix.getColumn3F(axis), object.getColumn3F(axis));
+        Point3F unit(0.0f, 0.0f, 0.0f);
+        unit[axis] = 1.0f;
+        expectPoint(gizmo->transform.getColumn3F(axis), unit);
+    }
+    expectPoint(gizmo->transform.getPosition(), Point3F(1.0f, 2.0f, 3.0f));
+}
+
 TEST_F(GizmoFixture, NothingCanBePickedBeforeTheFirstRender)
 {
     gizmo->placeAt(MatrixF(true), Point3F(0.0f, 0.0f, 0.0f), Point3F(1.0f, 1.0f, 1.0f));
