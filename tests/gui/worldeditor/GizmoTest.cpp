@@ -190,6 +190,72 @@ TEST_F(GizmoHandles, AScaleDragAlongXGrowsAndClampsTheScale)
     expectPoint(gizmo->scaleOffset, Point3F(-2.0f, 0.0f, 0.0f));
 }
 
+TEST_F(GizmoHandles, PlaneCentreAndUniformScaleDragsScaleTheirAxes)
+{
+    // The camera looks along +Y: the XZ plane handle faces it, and the
+    // centre box's sign follows the camera's up axis (+Z).
+    const float s = length * 0.5f;
+    const float root2 = std::sqrt(2.0f);
+    const struct
+    {
+        const char* name;
+        Point3F grab;
+        std::int32_t handle;
+        bool uniform;
+        Point3F to;
+        Point3F scale;
+        float tolerance = 1e-3f;
+    } cases[] = {
+        {"xz plane outward",
+         {0.75f * s, 0.0f, 0.75f * s},
+         Gizmo::PlaneXY + 1,
+         false,
+         {0.75f * s + 1.0f, 0.0f, 0.75f * s + 1.0f},
+         {1.0f + 0.8f * root2, 1.0f, 1.0f + 0.8f * root2}},
+        {"xz plane inward",
+         {0.75f * s, 0.0f, 0.75f * s},
+         Gizmo::PlaneXY + 1,
+         false,
+         {0.75f * s - 0.5f, 0.0f, 0.75f * s - 0.5f},
+         {1.0f - 0.4f * root2, 1.0f, 1.0f - 0.4f * root2}},
+        // Off the diagonal the cursor counts by the diagonal's point nearest
+        // its ray (about 0.69 along it), not by its distance in the plane
+        // (1, which would scale by 1.8).
+        {"xz plane off the diagonal",
+         {0.75f * s, 0.0f, 0.75f * s},
+         Gizmo::PlaneXY + 1,
+         false,
+         {0.75f * s + 1.0f, 0.0f, 0.75f * s},
+         {1.555f, 1.0f, 1.555f},
+         5e-3f},
+        {"centre up", {0.0f, 0.0f, 0.0f}, Gizmo::Centroid, false, {0.0f, 0.0f, 1.0f}, {1.8f, 1.8f, 1.8f}},
+        {"centre down", {0.0f, 0.0f, 0.0f}, Gizmo::Centroid, false, {0.0f, 0.0f, -0.5f}, {0.6f, 0.6f, 0.6f}},
+        {"x box, all axes",
+         {length * 0.7f, 0.0f, 0.0f},
+         Gizmo::AxisX,
+         true,
+         {length * 0.7f + 1.0f, 0.0f, 0.0f},
+         {1.8f, 1.8f, 1.8f}},
+    };
+    profile->mode = ScaleMode;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        profile->uniformScaleAllAxes = c.uniform;
+        gizmo->placeAt(MatrixF(true), Point3F(0.0f, 0.0f, 0.0f), Point3F(1.0f, 1.0f, 1.0f));
+        ASSERT_EQ(pickAt(c.grab), c.handle);
+        gizmo->handleMouseDown(eventThrough(c.grab));
+        gizmo->handleMouseDrag(eventThrough(c.to));
+        expectPoint(gizmo->scale, c.scale, c.tolerance);
+        expectPoint(gizmo->deltaScale, c.scale - Point3F(1.0f, 1.0f, 1.0f), c.tolerance);
+        expectPoint(gizmo->deltaPosition, Point3F(0.0f, 0.0f, 0.0f));
+        EXPECT_TRUE(gizmo->dirty);
+        gizmo->handleMouseUp(eventThrough(c.to));
+        expectPoint(gizmo->scaleOffset, Point3F(0.0f, 0.0f, 0.0f));
+        gizmo->dirty = false;
+    }
+}
+
 TEST_F(GizmoHandles, ARotationDragAlongTheRingTangentTurnsBackward)
 {
     profile->mode = RotateMode;
