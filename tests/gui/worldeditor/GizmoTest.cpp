@@ -256,6 +256,29 @@ TEST_F(GizmoHandles, PlaneCentreAndUniformScaleDragsScaleTheirAxes)
     }
 }
 
+TEST_F(GizmoHandles, OnlyTheHalfOfARingThatFacesTheViewerCanBeGrabbed)
+{
+    // The Z ring tilted a quarter about X: seen from the camera its near and
+    // far halves lie apart on screen, one above the other.
+    profile->mode = RotateMode;
+    profile->alignment = Object;
+    profile->flags = GizmoProfile::CanRotate | GizmoProfile::CanRotateZ;
+    const MatrixF tilt(Point3F(kPi / 4.0f, 0.0f, 0.0f));
+    gizmo->placeAt(tilt, Point3F(0.0f, 0.0f, 0.0f), Point3F(1.0f, 1.0f, 1.0f));
+    const float r = length * 0.5f;
+    std::int32_t nearCount = 0;
+    for (const float a : {kPi / 3.0f, -kPi / 3.0f, 2.0f * kPi / 3.0f, -2.0f * kPi / 3.0f})
+    {
+        Point3F onRing(r * std::cos(a), r * std::sin(a), 0.0f);
+        tilt.mulP(onRing);
+        // The camera stands on -Y: the near half has y below 0.
+        const bool nearHalf = onRing.y < 0.0f;
+        nearCount += nearHalf ? 1 : 0;
+        EXPECT_EQ(pickAt(onRing), nearHalf ? Gizmo::AxisZ : Gizmo::None) << a;
+    }
+    EXPECT_EQ(nearCount, 2);
+}
+
 TEST_F(GizmoHandles, ARotationDragAlongTheRingTangentTurnsBackward)
 {
     profile->mode = RotateMode;
