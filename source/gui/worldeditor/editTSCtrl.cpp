@@ -460,9 +460,12 @@ void EditTSCtrl::chooseCursor(GuiCursor*& cursor, bool& showCursor, const GuiInp
 
 void EditTSCtrl::query3DCursor(GuiCursor*& cursor, bool& visible, const Editor3DMouseEvent& event)
 {
-    // The views without a cursor of their own keep the GUI's.
+    // A view without a cursor of its own shows none of the GUI's: the
+    // platform's pointer (the one a control may have pushed goes back to the
+    // window's own) is what stays over the 3D scene.
     GuiControl::chooseCursor(cursor, visible, event);
     cursor = nullptr;
+    visible = false;
 }
 
 void EditTSCtrl::queryPlatformCursor(GuiCursor*& cursor, bool& visible, std::int32_t kind)

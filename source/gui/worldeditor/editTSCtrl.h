@@ -163,7 +163,7 @@ public:
     virtual void on3DRightMouseDragged(const Editor3DMouseEvent&) {}
     virtual void on3DMouseWheelUp(const Editor3DMouseEvent&) {}
     virtual void on3DMouseWheelDown(const Editor3DMouseEvent&) {}
-    /// The editor's cursor; the default keeps the GUI's own.
+    /// The editor's cursor; the default is no GUI cursor, not shown.
     virtual void query3DCursor(GuiCursor*& cursor, bool& visible, const Editor3DMouseEvent& event);
     /// The cursor query of the editors that draw their own: no GUI cursor,
     /// and the platform's arrow back once the canvas had another pushed.

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleInit.h"
 #include "console/sim/simGroup.h"
 #include "core/resourceManager.h"
 #include "core/strings/stringTable.h"
@@ -56,6 +57,24 @@ std::pair<float, float> heightRange(const test::GFXRecordingDevice::Draw& draw)
         range.second = std::max(range.second, vertexOf(draw, i).p.z);
     }
     return range;
+}
+
+/// The client scene's fog as the overlay's callbacks see it.
+FogData gFogSeen;
+void recordFogSeen(SimObject*, std::int32_t, ScriptValueRef*)
+{
+    gFogSeen = gClientSceneGraph->getFogData();
+}
+
+void expectFog(const FogData& actual, const FogData& expected)
+{
+    EXPECT_FLOAT_EQ(actual.density, expected.density);
+    EXPECT_FLOAT_EQ(actual.densityOffset, expected.densityOffset);
+    EXPECT_FLOAT_EQ(actual.atmosphereHeight, expected.atmosphereHeight);
+    EXPECT_FLOAT_EQ(actual.color.red, expected.color.red);
+    EXPECT_FLOAT_EQ(actual.color.green, expected.color.green);
+    EXPECT_FLOAT_EQ(actual.color.blue, expected.color.blue);
+    EXPECT_FLOAT_EQ(actual.color.alpha, expected.color.alpha);
 }
 
 } // namespace
@@ -396,6 +415,46 @@ TEST_F(EditTSCtrlDraw, AFrameSubmitsOneEditorInstanceToTheDiffusePass)
     view->renderWorldScene(RectI(0, 0, 800, 600));
     EXPECT_EQ(view->getGizmoProfile()->flags, GizmoProfile::DefaultFlags);
     Con::removeVariable("$evFrames");
+}
+
+TEST_F(EditTSCtrlDraw, AxisViewsDrawWithoutTheLevelsFogAndPutItBack)
+{
+    Con::evaluateText(
+        "new RenderPassManager(DiffuseRenderPassManager);"
+        "DiffuseRenderPassManager.addManager(new RenderObjectMgr(EvEditorBin) { binType = \"Editor\"; });");
+    world.owned.emplace_back(Sim::lookupObject("DiffuseRenderPassManager"));
+    Con::addCommand(nullptr, "evRecordFogSeen", recordFogSeen, "()", 1, 1);
+    ASSERT_NE(drawer("EvFogged", "evRecordFogSeen();"), nullptr);
+    ASSERT_NE(gClientSceneGraph, nullptr);
+    const FogData before = gClientSceneGraph->getFogData();
+    FogData level;
+    level.density = 0.25f;
+    level.densityOffset = 3.0f;
+    level.atmosphereHeight = 50.0f;
+    level.color = ColorF(1.0f, 0.0f, 0.0f, 1.0f);
+    gClientSceneGraph->getFogData() = level;
+    FogData none;
+    none.density = 0.0f;
+    none.densityOffset = 0.0f;
+    none.atmosphereHeight = 0.0f;
+    none.color = ColorF(0.5f, 0.5f, 0.5f, 1.0f);
+
+    // The perspective view draws through the level's fog.
+    view->renderWorldScene(RectI(0, 0, 800, 600));
+    expectFog(gFogSeen, level);
+    // The axis views and the isometric one look from far outside the level:
+    // they draw without fog and leave the level's as it was.
+    for (const std::int32_t type :
+         {std::int32_t(EditTSCtrl::DisplayTypeTop), std::int32_t(EditTSCtrl::DisplayTypeIsometric)})
+    {
+        SCOPED_TRACE(type);
+        view->setDisplayType(type);
+        gFogSeen = level;
+        view->renderWorldScene(RectI(0, 0, 800, 600));
+        expectFog(gFogSeen, none);
+        expectFog(gClientSceneGraph->getFogData(), level);
+    }
+    gClientSceneGraph->getFogData() = before;
 }
 
 TEST_F(EditTSCtrlDraw, TheGridObjectIsMadeOnceAndToggledOnlyWhenPresent)

@@ -226,4 +226,16 @@ TEST_F(EditTSCtrlNavigation, AViewThatDrawsNoWorldSkipsItsFrameWork)
     EXPECT_EQ(view->heard, std::vector<std::string>{"gui info"});
 }
 
+TEST_F(EditTSCtrlNavigation, AViewWithoutACursorOfItsOwnShowsNoGuiCursor)
+{
+    // The canvas asks the control under the mouse; a view whose editor
+    // chooses no cursor answers none, hidden, for its last 3D event.
+    GuiCursor* cursor = reinterpret_cast<GuiCursor*>(view);
+    bool show = true;
+    view->chooseCursor(cursor, show, navAt(40, 30));
+    EXPECT_EQ(cursor, nullptr);
+    EXPECT_FALSE(show);
+    EXPECT_EQ(view->getLast3DEvent().mousePoint, Point2I(40, 30));
+}
+
 } // namespace editview

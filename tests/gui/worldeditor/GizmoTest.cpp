@@ -190,6 +190,95 @@ TEST_F(GizmoHandles, AScaleDragAlongXGrowsAndClampsTheScale)
     expectPoint(gizmo->scaleOffset, Point3F(-2.0f, 0.0f, 0.0f));
 }
 
+TEST_F(GizmoHandles, PlaneCentreAndUniformScaleDragsScaleTheirAxes)
+{
+    // The camera looks along +Y: the XZ plane handle faces it, and the
+    // centre box's sign follows the camera's up axis (+Z).
+    const float s = length * 0.5f;
+    const float root2 = std::sqrt(2.0f);
+    const struct
+    {
+        const char* name;
+        Point3F grab;
+        std::int32_t handle;
+        bool uniform;
+        Point3F to;
+        Point3F scale;
+        float tolerance = 1e-3f;
+    } cases[] = {
+        {"xz plane outward",
+         {0.75f * s, 0.0f, 0.75f * s},
+         Gizmo::PlaneXY + 1,
+         false,
+         {0.75f * s + 1.0f, 0.0f, 0.75f * s + 1.0f},
+         {1.0f + 0.8f * root2, 1.0f, 1.0f + 0.8f * root2}},
+        {"xz plane inward",
+         {0.75f * s, 0.0f, 0.75f * s},
+         Gizmo::PlaneXY + 1,
+         false,
+         {0.75f * s - 0.5f, 0.0f, 0.75f * s - 0.5f},
+         {1.0f - 0.4f * root2, 1.0f, 1.0f - 0.4f * root2}},
+        // Off the diagonal the cursor counts by the diagonal's point nearest
+        // its ray (about 0.69 along it), not by its distance in the plane
+        // (1, which would scale by 1.8).
+        {"xz plane off the diagonal",
+         {0.75f * s, 0.0f, 0.75f * s},
+         Gizmo::PlaneXY + 1,
+         false,
+         {0.75f * s + 1.0f, 0.0f, 0.75f * s},
+         {1.555f, 1.0f, 1.555f},
+         5e-3f},
+        {"centre up", {0.0f, 0.0f, 0.0f}, Gizmo::Centroid, false, {0.0f, 0.0f, 1.0f}, {1.8f, 1.8f, 1.8f}},
+        {"centre down", {0.0f, 0.0f, 0.0f}, Gizmo::Centroid, false, {0.0f, 0.0f, -0.5f}, {0.6f, 0.6f, 0.6f}},
+        {"x box, all axes",
+         {length * 0.7f, 0.0f, 0.0f},
+         Gizmo::AxisX,
+         true,
+         {length * 0.7f + 1.0f, 0.0f, 0.0f},
+         {1.8f, 1.8f, 1.8f}},
+    };
+    profile->mode = ScaleMode;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        profile->uniformScaleAllAxes = c.uniform;
+        gizmo->placeAt(MatrixF(true), Point3F(0.0f, 0.0f, 0.0f), Point3F(1.0f, 1.0f, 1.0f));
+        ASSERT_EQ(pickAt(c.grab), c.handle);
+        gizmo->handleMouseDown(eventThrough(c.grab));
+        gizmo->handleMouseDrag(eventThrough(c.to));
+        expectPoint(gizmo->scale, c.scale, c.tolerance);
+        expectPoint(gizmo->deltaScale, c.scale - Point3F(1.0f, 1.0f, 1.0f), c.tolerance);
+        expectPoint(gizmo->deltaPosition, Point3F(0.0f, 0.0f, 0.0f));
+        EXPECT_TRUE(gizmo->dirty);
+        gizmo->handleMouseUp(eventThrough(c.to));
+        expectPoint(gizmo->scaleOffset, Point3F(0.0f, 0.0f, 0.0f));
+        gizmo->dirty = false;
+    }
+}
+
+TEST_F(GizmoHandles, OnlyTheHalfOfARingThatFacesTheViewerCanBeGrabbed)
+{
+    // The Z ring tilted a quarter about X: seen from the camera its near and
+    // far halves lie apart on screen, one above the other.
+    profile->mode = RotateMode;
+    profile->alignment = Object;
+    profile->flags = GizmoProfile::CanRotate | GizmoProfile::CanRotateZ;
+    const MatrixF tilt(Point3F(kPi / 4.0f, 0.0f, 0.0f));
+    gizmo->placeAt(tilt, Point3F(0.0f, 0.0f, 0.0f), Point3F(1.0f, 1.0f, 1.0f));
+    const float r = length * 0.5f;
+    std::int32_t nearCount = 0;
+    for (const float a : {kPi / 3.0f, -kPi / 3.0f, 2.0f * kPi / 3.0f, -2.0f * kPi / 3.0f})
+    {
+        Point3F onRing(r * std::cos(a), r * std::sin(a), 0.0f);
+        tilt.mulP(onRing);
+        // The camera stands on -Y: the near half has y below 0.
+        const bool nearHalf = onRing.y < 0.0f;
+        nearCount += nearHalf ? 1 : 0;
+        EXPECT_EQ(pickAt(onRing), nearHalf ? Gizmo::AxisZ : Gizmo::None) << a;
+    }
+    EXPECT_EQ(nearCount, 2);
+}
+
 TEST_F(GizmoHandles, ARotationDragAlongTheRingTangentTurnsBackward)
 {
     profile->mode = RotateMode;
@@ -224,6 +313,101 @@ TEST_F(GizmoHandles, TheCentreOfTheRotationHandlesTurnsNothing)
     gizmo->handleMouseDrag(eventAt(450.0f, 300.0f));
     EXPECT_FALSE(gizmo->dirty);
     EXPECT_FLOAT_EQ(gizmo->currentAngle, 0.0f);
+}
+
+TEST_F(GizmoHandles, AWorldRingTurnsAboutTheWorldAxisAndReportsTheTurnInTheObjectsFrame)
+{
+    // The object stands a quarter turn about Z: one of its own axes lies
+    // along world X, the X ring's axis in world alignment.
+    MatrixF object(Point3F(0.0f, 0.0f, kPi / 2.0f));
+    object.setPosition(Point3F(1.0f, 2.0f, 3.0f));
+    std::int32_t alongWorldX = -1;
+    for (std::int32_t c = 0; c < 3; ++c)
+        if (std::fabs(object.getColumn3F(c).x) > 0.99f)
+            alongWorldX = c;
+    ASSERT_EQ(alongWorldX, 1);
+    const struct
+    {
+        GizmoAlignment alignment;
+        std::int32_t unturnedColumn; // the object axis the X ring turns about
+        std::int32_t turnComponent;  // the one component of the reported turn
+    } cases[] = {{World, alongWorldX, alongWorldX}, {Object, 0, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.alignment == World ? "world" : "object");
+        profile->mode = RotateMode;
+        profile->alignment = c.alignment;
+        gizmo->placeAt(object, object.getPosition(), Point3F(1.0f, 1.0f, 1.0f));
+        renderFrame();
+        gizmo->handleMouseDown(eventAt(400.0f, 300.0f));
+        gizmo->selection = Gizmo::AxisX;
+        gizmo->grabPoint.set(400.0f, 300.0f, 0.0f);
+        gizmo->grabTangent.set(1.0f, 0.0f, 0.0f);
+        // A change of alignment waits for the end of the drag.
+        profile->alignment = c.alignment == World ? Object : World;
+        gizmo->handleMouseDrag(eventAt(450.0f, 300.0f));
+        EXPECT_EQ(gizmo->alignment, c.alignment);
+        profile->alignment = c.alignment;
+
+        const MatrixF& turned = gizmo->objectTransform;
+        expectPoint(turned.getColumn3F(c.unturnedColumn), object.getColumn3F(c.unturnedColumn));
+        EXPECT_LT(mDot(turned.getColumn3F((c.unturnedColumn + 1) % 3),
+                       object.getColumn3F((c.unturnedColumn + 1) % 3)),
+                  0.9f);
+        expectPoint(turned.getPosition(), Point3F(1.0f, 2.0f, 3.0f));
+        Point3F expectedTurn(0.0f, 0.0f, 0.0f);
+        expectedTurn[c.turnComponent] = gizmo->deltaRotation[c.turnComponent];
+        expectPoint(gizmo->deltaRotation, expectedTurn);
+        EXPECT_NEAR(std::fabs(gizmo->deltaRotation[c.turnComponent]), 0.8f, 1e-3f);
+        // The step's turn, applied in the object's frame, gives the new transform.
+        MatrixF applied;
+        applied.mul(object, MatrixF(gizmo->deltaRotation));
+        for (std::int32_t axis = 0; axis < 3; ++axis)
+            expectPoint(applied.getColumn3F(axis), turned.getColumn3F(axis));
+
+        gizmo->handleMouseUp(eventAt(450.0f, 300.0f));
+        // World handles go back to the world axes; object handles keep the turn.
+        const bool reset = gizmo->transform.getColumn3F(1).y > 0.999f;
+        EXPECT_EQ(reset, c.alignment == World);
+        expectPoint(gizmo->transform.getPosition(), Point3F(1.0f, 2.0f, 3.0f));
+        gizmo->dirty = false;
+    }
+}
+
+TEST_F(GizmoHandles, SwitchingAlignmentCarriesTheObjectsAxesBetweenGizmoAndObjectMatrix)
+{
+    MatrixF object(Point3F(0.0f, 0.0f, kPi / 2.0f));
+    object.setPosition(Point3F(1.0f, 2.0f, 3.0f));
+    profile->alignment = World;
+    gizmo->placeAt(object, object.getPosition(), Point3F(1.0f, 1.0f, 1.0f));
+    expectPoint(gizmo->transform.getColumn3F(0), Point3F(1.0f, 0.0f, 0.0f));
+
+    // To the object's axes: the gizmo takes them, keeping its place.
+    profile->alignment = Object;
+    gizmo->handleMouseMove(eventAt(0.0f, 0.0f));
+    EXPECT_EQ(gizmo->alignment, Object);
+    for (std::int32_t axis = 0; axis < 3; ++axis)
+    {
+        expectPoint(gizmo->transform.getColumn3F(axis), object.getColumn3F(axis));
+        Point3F unit(0.0f, 0.0f, 0.0f);
+        unit[axis] = 1.0f;
+        expectPoint(gizmo->objectMatrix.getColumn3F(axis), unit);
+    }
+    expectPoint(gizmo->transform.getPosition(), Point3F(1.0f, 2.0f, 3.0f));
+    expectPoint(gizmo->objectMatrix.getPosition(), Point3F(1.0f, 2.0f, 3.0f));
+
+    // And back: the object matrix holds them again, the gizmo the world's.
+    profile->alignment = World;
+    gizmo->handleMouseMove(eventAt(0.0f, 0.0f));
+    EXPECT_EQ(gizmo->alignment, World);
+    for (std::int32_t axis = 0; axis < 3; ++axis)
+    {
+        expectPoint(gizmo->objectMatrix.getColumn3F(axis), object.getColumn3F(axis));
+        Point3F unit(0.0f, 0.0f, 0.0f);
+        unit[axis] = 1.0f;
+        expectPoint(gizmo->transform.getColumn3F(axis), unit);
+    }
+    expectPoint(gizmo->transform.getPosition(), Point3F(1.0f, 2.0f, 3.0f));
 }
 
 TEST_F(GizmoFixture, NothingCanBePickedBeforeTheFirstRender)
