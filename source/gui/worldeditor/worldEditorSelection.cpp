@@ -177,29 +177,15 @@ void WorldEditorSelection::addObject(SimObject* object)
     for (SimGroup* group = getGroup(); group; group = group->getGroup())
         if (group == object)
             return;
+    // Every add leaves the cache to the next walk: a member may have moved
+    // since the last one (the inspector's position, a script's transform),
+    // and folding the new member into the old sum would keep its old place.
+    mCentroidValid = false;
     if ((getFlags() & SaveDisabled) == 0)
         (void)object->getOrCreatePersistentId();
-    const std::uint32_t before = size();
     SimSet::addObject(object);
-    if (size() == before + 1 && last() == object)
-        takeInAppended(object);
-    else
-        mCentroidValid = false;
     if (mAutoMark)
         markObject(object, true);
-}
-
-void WorldEditorSelection::takeInAppended(SimObject* object)
-{
-    if (!mCentroidValid || getUnresolvedCount() != 0)
-    {
-        mCentroidValid = false;
-        return;
-    }
-    if (auto* scene = dynamic_cast<SceneObject*>(object))
-        takeInSceneMember(*scene);
-    mCentroid = mPositionSum / static_cast<float>(size());
-    mBoxCentroid = (mBounds.minExtents + mBounds.maxExtents) * 0.5f;
 }
 
 void WorldEditorSelection::takeInSceneMember(SceneObject& object)

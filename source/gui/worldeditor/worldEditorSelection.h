@@ -86,10 +86,6 @@ private:
     /// Counts the members that are selections themselves, whichever way
     /// they come and go.
     void onMembersChanged(SetModification change, SimSet* set, SimObject* object);
-    /// The cache, when current, takes in one member just appended: the sum
-    /// and bounds grow as refreshCentroid would grow them, so the result is
-    /// the same to the last bit and selecting one by one costs no walk.
-    void takeInAppended(SimObject* object);
     /// One scene member into the sum, the bounds and the global flag.
     void takeInSceneMember(SceneObject& object);
 
