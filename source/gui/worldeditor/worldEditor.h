@@ -274,6 +274,7 @@ public:
     bool isMouseDown() const { return mMouseDown; }
     bool isGizmoGrabbed() const { return mGizmoGrabbed; }
     const RectI& getDragRect() const { return mDragRect; }
+    const Editor3DMouseEvent& getLastMouseEvent() const { return mLastMouseEvent; }
     const std::vector<IconRecord>& getIconList() const { return mIconList; }
     std::int32_t getCursorKind() const { return mCursorKind; }
 
