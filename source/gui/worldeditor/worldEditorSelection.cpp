@@ -323,6 +323,8 @@ void WorldEditorSelection::rotateLocal(const Point3F& angles)
 {
     const MatrixF rotation(angles);
     forEachScene(*this, [&](SceneObject& object) { object.setTransform(object.getTransform() * rotation); });
+    // The positions stay but the world boxes turn: cached bounds and box
+    // centre would place the gizmo and the next drop by the old boxes.
     mCentroidValid = false;
 }
 
@@ -363,6 +365,7 @@ void WorldEditorSelection::setRotation(const Point3F& angles)
 {
     forEachScene(*this,
                  [&](SceneObject& object) { object.setTransform(MatrixF(angles, object.getPosition())); });
+    // As rotateLocal: the world boxes change, so the cached bounds go.
     mCentroidValid = false;
 }
 
@@ -400,6 +403,8 @@ void WorldEditorSelection::scaleAbout(const Point3F& factors, const Point3F& cen
                                             centre.z + scale.z / oldScale.z * from.z);
                      object.setTransform(withPosition(object.getTransform(), position));
                  });
+    // The members moved: a cache kept would hide the move from
+    // centroidMoved and the centroid callback.
     mCentroidValid = false;
 }
 
@@ -420,6 +425,7 @@ void WorldEditorSelection::setScaleAbout(const Point3F& scale, const Point3F& ce
                      object.setTransform(withPosition(object.getTransform(), position));
                      object.setScale(scale);
                  });
+    // The members moved and grew: as scaleAbout, the cache goes.
     mCentroidValid = false;
 }
 
