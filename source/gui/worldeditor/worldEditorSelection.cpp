@@ -177,15 +177,31 @@ void WorldEditorSelection::addObject(SimObject* object)
     for (SimGroup* group = getGroup(); group; group = group->getGroup())
         if (group == object)
             return;
-    // Every add leaves the cache to the next walk: a member may have moved
-    // since the last one (the inspector's position, a script's transform),
-    // and folding the new member into the old sum would keep its old place.
+    // A member may have moved since the cache was made (the inspector's
+    // position, a script's transform): then the next read walks the members
+    // again. While no scene object has moved, the new member is folded into
+    // the cache with the walk's own result, so selecting one by one costs
+    // no walk per click.
+    const bool fold = mCentroidValid && getUnresolvedCount() == 0 &&
+                      mPlacementsAtWalk == SceneObject::placementChanges();
     mCentroidValid = false;
     if ((getFlags() & SaveDisabled) == 0)
         (void)object->getOrCreatePersistentId();
+    const std::uint32_t before = size();
     SimSet::addObject(object);
+    if (fold && size() == before + 1 && last() == object)
+        takeInAppended(object);
     if (mAutoMark)
         markObject(object, true);
+}
+
+void WorldEditorSelection::takeInAppended(SimObject* object)
+{
+    if (auto* scene = dynamic_cast<SceneObject*>(object))
+        takeInSceneMember(*scene);
+    mCentroid = mPositionSum / static_cast<float>(size());
+    mBoxCentroid = (mBounds.minExtents + mBounds.maxExtents) * 0.5f;
+    mCentroidValid = true;
 }
 
 void WorldEditorSelection::takeInSceneMember(SceneObject& object)
@@ -232,6 +248,7 @@ void WorldEditorSelection::refreshCentroid()
     if (getUnresolvedCount() != 0)
         resolvePersistentIds();
     mCentroidValid = true;
+    mPlacementsAtWalk = SceneObject::placementChanges();
     mGlobalBounds = false;
     mCentroid.set(0.0f, 0.0f, 0.0f);
     mPositionSum.set(0.0f, 0.0f, 0.0f);

@@ -86,6 +86,10 @@ private:
     /// Counts the members that are selections themselves, whichever way
     /// they come and go.
     void onMembersChanged(SetModification change, SimSet* set, SimObject* object);
+    /// The cache, current and with no scene object moved since it was made,
+    /// takes in one member just appended: the sum and bounds grow as
+    /// refreshCentroid would grow them, to the last bit.
+    void takeInAppended(SimObject* object);
     /// One scene member into the sum, the bounds and the global flag.
     void takeInSceneMember(SceneObject& object);
 
@@ -93,6 +97,8 @@ private:
     /// The sum of the scene members' positions behind mCentroid.
     Point3F mPositionSum{0.0f, 0.0f, 0.0f};
     bool mCentroidValid = false;
+    /// The scene's placement count when the cache was last walked.
+    std::uint64_t mPlacementsAtWalk = 0;
     bool mGlobalBounds = false;
     bool mAutoMark = false;
     Point3F mCentroid{0.0f, 0.0f, 0.0f};

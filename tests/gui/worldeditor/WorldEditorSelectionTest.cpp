@@ -69,10 +69,61 @@ TEST_F(WorldEditorSelectionTest, CentroidAndBounds)
     expectNear(set->getBottomCenter(), Point3F(1, 0, -0.5f));
 }
 
-// Every add leaves the cache stale, so the next read walks the members
-// again: a member moved since the last walk by anything but the set (here
-// its position field) is read where it stands now. A refused add changes
-// nothing; a removal leaves the walk to do too.
+// Selecting one by one keeps the cache current: after each add it reads
+// the same centroid, box centroid, bounds and global-bounds flag, to the
+// last bit, as a full walk of the members does; a removal, a refused add
+// and an add to a cache already stale leave the walk to do.
+TEST_F(WorldEditorSelectionTest, OneByOneTheCacheMatchesAFullWalkExactly)
+{
+    run("new WorldEditorSelection(WsSet); new ScriptObject(WsPlain);");
+    for (const char* name : {"WsSet", "WsPlain"})
+        world.owned.emplace_back(Sim::lookupObject(name));
+    WorldEditorSelection* set = selection("WsSet");
+    std::vector<SimObject*> members;
+    for (int i = 0; i < 7; ++i)
+    {
+        const std::string name = "WsOne" + std::to_string(i);
+        members.push_back(zone(name.c_str(),
+                               Point3F(0.1f * float(i * i), -1.3f * float(i), 0.7f + float(i) / 3.0f),
+                               Point3F(1.0f + float(i) * 0.25f, 1.0f, 2.0f)));
+        if (i == 3)
+            members.push_back(Sim::lookupObject("WsPlain"));
+    }
+    const auto expectWalkAgrees = [&](const char* step)
+    {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(set->isCentroidValid());
+        const Point3F centroid = set->getCentroid();
+        const Point3F boxCentroid = set->getBoxCentroid();
+        const Box3F bounds = set->getBounds();
+        const bool global = set->containsGlobalBounds();
+        set->markCentroidStale();
+        EXPECT_EQ(set->getCentroid(), centroid);
+        EXPECT_EQ(set->getBoxCentroid(), boxCentroid);
+        EXPECT_EQ(set->getBounds().minExtents, bounds.minExtents);
+        EXPECT_EQ(set->getBounds().maxExtents, bounds.maxExtents);
+        EXPECT_EQ(set->containsGlobalBounds(), global);
+    };
+    set->refreshCentroid();
+    for (SimObject* member : members)
+    {
+        set->addObject(member);
+        expectWalkAgrees(member->getName());
+    }
+    set->addObject(members[0]);
+    EXPECT_TRUE(set->isCentroidValid()) << "a refused add changes nothing";
+    set->removeObject(members[1]);
+    EXPECT_FALSE(set->isCentroidValid());
+    set->addObject(members[1]);
+    EXPECT_FALSE(set->isCentroidValid()) << "a stale cache stays stale";
+    set->refreshCentroid();
+    expectWalkAgrees("after the walk");
+}
+
+// An add after any scene object has moved leaves the cache stale, so the
+// next read walks the members again: a member moved since the last walk by
+// anything but the set (here its position field) is read where it stands
+// now. A refused add changes nothing; a removal leaves the walk to do too.
 TEST_F(WorldEditorSelectionTest, AnAddLeavesTheCacheToTheNextWalk)
 {
     run("new WorldEditorSelection(WsSet); new ScriptObject(WsPlain);");
@@ -95,8 +146,9 @@ TEST_F(WorldEditorSelectionTest, AnAddLeavesTheCacheToTheNextWalk)
 
     set->addObject(a);
     EXPECT_TRUE(set->isCentroidValid()) << "a refused add changes nothing";
+    // Nothing has moved since the last walk: the plain member is folded in.
     set->addObject(Sim::lookupObject("WsPlain"));
-    EXPECT_FALSE(set->isCentroidValid());
+    EXPECT_TRUE(set->isCentroidValid());
     expectNear(set->getCentroid(), Point3F(4, 0, 0));
     set->removeObject(b);
     EXPECT_FALSE(set->isCentroidValid());
