@@ -573,8 +573,11 @@ void SceneObject::setGlobalBounds()
         mContainer->checkBins(this);
 }
 
+std::atomic<std::uint64_t> SceneObject::smPlacementChanges{0};
+
 void SceneObject::notifyTrackers()
 {
+    smPlacementChanges.fetch_add(1, std::memory_order_relaxed);
     for (SceneObjectLink* link = mTrackerLinks; link;)
     {
         SceneObjectLink* next = link->mNextLink;

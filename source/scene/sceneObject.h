@@ -10,6 +10,7 @@
 // objectToWorld. An object leaves its container when it is destroyed.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -253,6 +254,10 @@ public:
     /// The container that holds the object, or null.
     SceneContainer* getContainer() const { return mContainer; }
     SceneObjectLink* getTrackerLinks() const { return mTrackerLinks; }
+    /// Counts every change of any scene object's placement or world box: a
+    /// cache over many objects that saw no change since it was made is
+    /// still current.
+    static std::uint64_t placementChanges() { return smPlacementChanges.load(std::memory_order_relaxed); }
 
     /// Raised by onAdd and onRemove; trackers listen.
     static Signal<void(SceneObject*)>& getSceneObjectAddedSignal();
@@ -289,6 +294,7 @@ private:
     static const char* getFieldRenderShadowEnabled(void* object, const char* data);
     static const char* getFieldSelectionEnabled(void* object, const char* data);
     void notifyTrackers();
+    static std::atomic<std::uint64_t> smPlacementChanges;
 
     std::uint32_t mSceneFlags = RenderEnabledFlag | RenderShadowEnabledFlag | SelectionEnabledFlag;
     SceneManager* mSceneManager = nullptr;

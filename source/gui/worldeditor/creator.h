@@ -42,6 +42,9 @@ public:
         std::int32_t depth = 0;
         Node* parent = nullptr;
         std::vector<std::unique_ptr<Node>> children;
+        // Kept as the script gave them: a text interned without regard to
+        // case would come back, and be drawn, in whatever case it was
+        // first interned elsewhere in the program.
         String name;
         String value;
         bool hasName = false;

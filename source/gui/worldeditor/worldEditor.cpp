@@ -203,10 +203,8 @@ WorldEditor::~WorldEditor()
             WorldEditorSelection::DeletedMemberSignal::DelegateSig::fromMethod<
                 &WorldEditor::onSelectionMemberDeleted>(this));
     mSelected = nullptr;
-    // The drag selection belongs to this editor alone; leaving it would keep
-    // its name from the next editor.
-    if (WorldEditorSelection* drag = mDragSelection.getPointer())
-        drag->deleteObject();
+    // The drag selection stays registered in the root group, with the root
+    // group's lifetime; only this editor's reference to it goes.
     mDragSelection = nullptr;
 }
 

@@ -8,7 +8,8 @@
 // Contract: main thread only. Every operation on the selection does nothing
 // while no active selection is set. Undo steps hold the editor weakly: they
 // still restore their objects after the editor is gone. The drag selection
-// "EWorldEditorDragSelection" is made with the editor and deleted with it.
+// "EWorldEditorDragSelection" is made with the editor and stays in the root
+// group after it.
 #pragma once
 
 #include <memory>
@@ -274,6 +275,7 @@ public:
     bool isMouseDown() const { return mMouseDown; }
     bool isGizmoGrabbed() const { return mGizmoGrabbed; }
     const RectI& getDragRect() const { return mDragRect; }
+    const Editor3DMouseEvent& getLastMouseEvent() const { return mLastMouseEvent; }
     const std::vector<IconRecord>& getIconList() const { return mIconList; }
     std::int32_t getCursorKind() const { return mCursorKind; }
 

@@ -177,29 +177,31 @@ void WorldEditorSelection::addObject(SimObject* object)
     for (SimGroup* group = getGroup(); group; group = group->getGroup())
         if (group == object)
             return;
+    // A member may have moved since the cache was made (the inspector's
+    // position, a script's transform): then the next read walks the members
+    // again. While no scene object has moved, the new member is folded into
+    // the cache with the walk's own result, so selecting one by one costs
+    // no walk per click.
+    const bool fold = mCentroidValid && getUnresolvedCount() == 0 &&
+                      mPlacementsAtWalk == SceneObject::placementChanges();
+    mCentroidValid = false;
     if ((getFlags() & SaveDisabled) == 0)
         (void)object->getOrCreatePersistentId();
     const std::uint32_t before = size();
     SimSet::addObject(object);
-    if (size() == before + 1 && last() == object)
+    if (fold && size() == before + 1 && last() == object)
         takeInAppended(object);
-    else
-        mCentroidValid = false;
     if (mAutoMark)
         markObject(object, true);
 }
 
 void WorldEditorSelection::takeInAppended(SimObject* object)
 {
-    if (!mCentroidValid || getUnresolvedCount() != 0)
-    {
-        mCentroidValid = false;
-        return;
-    }
     if (auto* scene = dynamic_cast<SceneObject*>(object))
         takeInSceneMember(*scene);
     mCentroid = mPositionSum / static_cast<float>(size());
     mBoxCentroid = (mBounds.minExtents + mBounds.maxExtents) * 0.5f;
+    mCentroidValid = true;
 }
 
 void WorldEditorSelection::takeInSceneMember(SceneObject& object)
@@ -246,6 +248,7 @@ void WorldEditorSelection::refreshCentroid()
     if (getUnresolvedCount() != 0)
         resolvePersistentIds();
     mCentroidValid = true;
+    mPlacementsAtWalk = SceneObject::placementChanges();
     mGlobalBounds = false;
     mCentroid.set(0.0f, 0.0f, 0.0f);
     mPositionSum.set(0.0f, 0.0f, 0.0f);
@@ -337,6 +340,8 @@ void WorldEditorSelection::rotateLocal(const Point3F& angles)
 {
     const MatrixF rotation(angles);
     forEachScene(*this, [&](SceneObject& object) { object.setTransform(object.getTransform() * rotation); });
+    // The positions stay but the world boxes turn: cached bounds and box
+    // centre would place the gizmo and the next drop by the old boxes.
     mCentroidValid = false;
 }
 
@@ -377,6 +382,7 @@ void WorldEditorSelection::setRotation(const Point3F& angles)
 {
     forEachScene(*this,
                  [&](SceneObject& object) { object.setTransform(MatrixF(angles, object.getPosition())); });
+    // As rotateLocal: the world boxes change, so the cached bounds go.
     mCentroidValid = false;
 }
 
@@ -414,6 +420,8 @@ void WorldEditorSelection::scaleAbout(const Point3F& factors, const Point3F& cen
                                             centre.z + scale.z / oldScale.z * from.z);
                      object.setTransform(withPosition(object.getTransform(), position));
                  });
+    // The members moved: a cache kept would hide the move from
+    // centroidMoved and the centroid callback.
     mCentroidValid = false;
 }
 
@@ -434,6 +442,7 @@ void WorldEditorSelection::setScaleAbout(const Point3F& scale, const Point3F& ce
                      object.setTransform(withPosition(object.getTransform(), position));
                      object.setScale(scale);
                  });
+    // The members moved and grew: as scaleAbout, the cache goes.
     mCentroidValid = false;
 }
 

@@ -86,9 +86,9 @@ private:
     /// Counts the members that are selections themselves, whichever way
     /// they come and go.
     void onMembersChanged(SetModification change, SimSet* set, SimObject* object);
-    /// The cache, when current, takes in one member just appended: the sum
-    /// and bounds grow as refreshCentroid would grow them, so the result is
-    /// the same to the last bit and selecting one by one costs no walk.
+    /// The cache, current and with no scene object moved since it was made,
+    /// takes in one member just appended: the sum and bounds grow as
+    /// refreshCentroid would grow them, to the last bit.
     void takeInAppended(SimObject* object);
     /// One scene member into the sum, the bounds and the global flag.
     void takeInSceneMember(SceneObject& object);
@@ -97,6 +97,8 @@ private:
     /// The sum of the scene members' positions behind mCentroid.
     Point3F mPositionSum{0.0f, 0.0f, 0.0f};
     bool mCentroidValid = false;
+    /// The scene's placement count when the cache was last walked.
+    std::uint64_t mPlacementsAtWalk = 0;
     bool mGlobalBounds = false;
     bool mAutoMark = false;
     Point3F mCentroid{0.0f, 0.0f, 0.0f};

@@ -245,9 +245,10 @@ void WorldEditor::on3DMouseDragged(const Editor3DMouseEvent& event)
     if (mDragRectActive)
     {
         const Point2I& p = event.mousePoint;
+        // The band ends the drag here: the last event stays the one before
+        // the band, and the drag info text keeps its place.
         mDragRect = RectI(Point2I(std::min(p.x, mDragStart.x), std::min(p.y, mDragStart.y)),
                           Point2I(std::abs(p.x - mDragStart.x), std::abs(p.y - mDragStart.y)));
-        mLastMouseEvent = event;
         return;
     }
 

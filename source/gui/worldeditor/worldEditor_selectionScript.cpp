@@ -235,7 +235,9 @@ ConsoleMethod(WorldEditor, cutSelection, void, 2, 2, "()", Exported, &kVoid)
 
 ConsoleMethod(WorldEditor, copySelection, void, 2, 2, "()", Exported, &kVoid)
 {
-    if (WorldEditor* self = editorSelf(object); self && self->getActiveSelection())
+    // No active selection copies as an empty one does: the buffer empties,
+    // so a later paste cannot bring back what was copied before.
+    if (WorldEditor* self = editorSelf(object))
         (void)self->copySelection(self->getActiveSelection());
 }
 

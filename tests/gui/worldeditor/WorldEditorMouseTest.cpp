@@ -99,6 +99,8 @@ TEST_F(WorldEditorMouseTest, AShiftBandOverTwoShapesAddsBothAndRaisesMultiSelect
     EXPECT_TRUE(we->isRubberBandActive());
     we->onMouseDragged(at(end, kMouseShift));
     EXPECT_EQ(we->getDragRect().extent.x, std::abs(end.x - start.x));
+    // A band's drag is not kept as the last event: the press stays.
+    EXPECT_EQ(we->getLastMouseEvent().mousePoint, start);
     frame();
     // The band catches all three; red, held already, stays once.
     EXPECT_EQ(we->getDragSelection()->size(), 3u);

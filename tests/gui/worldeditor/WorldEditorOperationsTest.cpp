@@ -173,6 +173,23 @@ TEST_F(WorldEditorOperationsTest, CutAndItsUndo)
     EXPECT_EQ(value("WoB.getGroup().getName()"), "MissionGroup");
 }
 
+// Copying with no active selection copies nothing, as an empty selection
+// does: the buffer empties and nothing is left to paste.
+TEST_F(WorldEditorOperationsTest, CopyingWithoutASelectionEmptiesTheCopyBuffer)
+{
+    WorldEditor* we = editor();
+    ASSERT_NE(we, nullptr);
+    zone("WoA", Point3F(0, 0, 0));
+    run("EWorldEditor.selectObject(WoA); EWorldEditor.copySelection();");
+    ASSERT_EQ(we->getCopyBufferSize(), 1u);
+    WorldEditorSelection* active = we->getActiveSelection();
+    we->setActiveSelection(nullptr);
+    run("EWorldEditor.copySelection();");
+    EXPECT_EQ(we->getCopyBufferSize(), 0u);
+    EXPECT_EQ(value("EWorldEditor.canPasteSelection()"), "0");
+    we->setActiveSelection(active);
+}
+
 TEST_F(WorldEditorOperationsTest, CuttingALockedSelectionEndsAndWithoutUndoManagerDeletesNothing)
 {
     WorldEditor* we = editor();

@@ -61,7 +61,7 @@ TEST(WorldEditorProgram, AnEditorScriptCopiesPastesCutsAndUndoes)
     EXPECT_EQ(run.status, 0) << output;
     for (const char* line :
          {"editor 1 WorldEditorGizmo", "selected Zone", "pasted 2 1 5 5 5", "cut 1", "undone 2",
-          "aligned 5 5 5", "hidden 1 locked 1", "offset [5 5 5]", "drag after 0"})
+          "aligned 5 5 5", "hidden 1 locked 1", "offset [5 5 5]", "drag after 1"})
         EXPECT_TRUE(test::hasLine(output, line)) << line << "\n" << output;
     EXPECT_NE(output.find("icon [icons/Zone"), std::string::npos) << output;
     fs::remove_all(folder);

@@ -120,6 +120,41 @@ TEST_F(WorldEditorSelectionTest, OneByOneTheCacheMatchesAFullWalkExactly)
     expectWalkAgrees("after the walk");
 }
 
+// An add after any scene object has moved leaves the cache stale, so the
+// next read walks the members again: a member moved since the last walk by
+// anything but the set (here its position field) is read where it stands
+// now. A refused add changes nothing; a removal leaves the walk to do too.
+TEST_F(WorldEditorSelectionTest, AnAddLeavesTheCacheToTheNextWalk)
+{
+    run("new WorldEditorSelection(WsSet); new ScriptObject(WsPlain);");
+    for (const char* name : {"WsSet", "WsPlain"})
+        world.owned.emplace_back(Sim::lookupObject(name));
+    WorldEditorSelection* set = selection("WsSet");
+    SimObject* a = zone("WsA", Point3F(0, 0, 0));
+    SimObject* b = zone("WsB", Point3F(2, 0, 0));
+    set->addObject(a);
+    EXPECT_FALSE(set->isCentroidValid());
+    expectNear(set->getCentroid(), Point3F(0, 0, 0));
+    ASSERT_TRUE(set->isCentroidValid());
+
+    run("WsA.position = \"10 0 0\";");
+    set->addObject(b);
+    EXPECT_FALSE(set->isCentroidValid());
+    expectNear(set->getCentroid(), Point3F(6, 0, 0));
+    expectNear(set->getBoxCentroid(), Point3F(6, 0, 0));
+    EXPECT_EQ(set->getBounds().maxExtents.x, 10.5f);
+
+    set->addObject(a);
+    EXPECT_TRUE(set->isCentroidValid()) << "a refused add changes nothing";
+    // Nothing has moved since the last walk: the plain member is folded in.
+    set->addObject(Sim::lookupObject("WsPlain"));
+    EXPECT_TRUE(set->isCentroidValid());
+    expectNear(set->getCentroid(), Point3F(4, 0, 0));
+    set->removeObject(b);
+    EXPECT_FALSE(set->isCentroidValid());
+    expectNear(set->getCentroid(), Point3F(5, 0, 0));
+}
+
 // A member selection is held through every way of coming and going: added,
 // removed, deleted, and the set cleared.
 TEST_F(WorldEditorSelectionTest, NestedMembershipFollowsEveryChange)

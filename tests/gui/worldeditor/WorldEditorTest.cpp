@@ -21,9 +21,12 @@ TEST_F(WorldEditorTest, AddsWithItsHandleImagesAndNamesItsGizmo)
     EXPECT_EQ(value("EWorldEditor.dropType"), "screenCenter");
     EXPECT_EQ(value("EWorldEditor.objTextFormat"), "$id$: $name|internal$");
 
-    // The drag selection goes with its editor, so the next one gets the name.
+    // The drag selection stays registered in the root group after its editor.
+    WorldEditorSelection* drag = we->getDragSelection();
     we->deleteObject();
-    EXPECT_EQ(Sim::lookupObject("EWorldEditorDragSelection"), nullptr);
+    EXPECT_EQ(Sim::lookupObject("EWorldEditorDragSelection"), drag);
+    EXPECT_EQ(drag->getGroup(), Sim::getRootGroup());
+    drag->deleteObject();
 
     // Each image that is not there is named, beside the refused add.
     test::LogCapture log;
@@ -37,7 +40,10 @@ TEST_F(WorldEditorTest, AddsWithItsHandleImagesAndNamesItsGizmo)
         0u);
     EXPECT_EQ(Sim::lookupObject("WeNoLock"), nullptr);
     EXPECT_EQ(Sim::lookupObject("WorldEditorGizmo"), nullptr);
-    EXPECT_EQ(Sim::lookupObject("EWorldEditorDragSelection"), nullptr);
+    // The refused editor's drag selection was made with it and stays too.
+    SimObject* left = Sim::lookupObject("EWorldEditorDragSelection");
+    ASSERT_NE(left, nullptr);
+    left->deleteObject();
 }
 
 TEST_F(WorldEditorTest, SwitchingSetsRaisesOnlyTheMembersThatChange)

@@ -51,6 +51,8 @@ protected:
         auto* made = world.view<WorldEditor>("EWorldEditor", "WorldEditor");
         if (made)
         {
+            // The drag selection outlives its editor; the test owns it.
+            world.owned.emplace_back(made->getDragSelection());
             run("new WorldEditorSelection(WeSel); EWorldEditor.setActiveSelection(WeSel); $weLog = \"\";");
             world.owned.emplace_back(Sim::lookupObject("WeSel"));
         }
