@@ -73,6 +73,17 @@ protected:
         return CGC::get()->createCharacterFromStream(*bytes, CCharacter::SaveVersion,
                                                      std::int32_t(RTSUnit::SaveVersion), nullptr);
     }
+    /// The unit holds, to read, the 40 unit bytes record() writes.
+    static void expectRecordedUnitBytes(RTSUnit& unit)
+    {
+        ASSERT_NE(unit.mPendingRestore, nullptr);
+        EXPECT_EQ(unit.mPendingRestoreSize, 40u);
+        ASSERT_EQ(unit.mPendingRestore->getStreamSize(), 40u);
+        std::uint8_t bytes[40] = {};
+        ASSERT_TRUE(unit.mPendingRestore->read(40, bytes));
+        for (std::uint32_t i = 0; i < 40; ++i)
+            EXPECT_EQ(bytes[i], std::uint8_t(i * 7 + 1)) << i;
+    }
     static std::size_t listed(std::int32_t id)
     {
         std::size_t count = 0;
@@ -130,13 +141,7 @@ TEST_F(ControllerCharacters, UnitBytesReachTheSpawnedUnit)
     RTSUnit* unit = character->getServerUnit(false);
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(listed(9), 1u);
-    ASSERT_NE(unit->mPendingRestore, nullptr);
-    EXPECT_EQ(unit->mPendingRestoreSize, 40u);
-    EXPECT_EQ(unit->mPendingRestore->getStreamSize(), 40u);
-    std::uint8_t bytes[40] = {};
-    ASSERT_TRUE(unit->mPendingRestore->read(40, bytes));
-    for (std::uint32_t i = 0; i < 40; ++i)
-        EXPECT_EQ(bytes[i], std::uint8_t(i * 7 + 1)) << i;
+    expectRecordedUnitBytes(*unit);
     ASSERT_GE(character->getCmdCount(), 1u);
     const unitCmd& last = character->getCmd(character->getCmdCount() - 1);
     EXPECT_EQ(last.getCode(), 12);
@@ -168,13 +173,7 @@ TEST_F(ControllerCharacters, ARecordDecodedAtTheLoadHandsItsUnitBytesToTheUnit)
         EXPECT_EQ(*character->getStatEntry(s), *recorded.getStatEntry(s)) << s;
     RTSUnit* unit = character->getServerUnit(false);
     ASSERT_NE(unit, nullptr);
-    ASSERT_NE(unit->mPendingRestore, nullptr);
-    EXPECT_EQ(unit->mPendingRestoreSize, 40u);
-    ASSERT_EQ(unit->mPendingRestore->getStreamSize(), 40u);
-    std::uint8_t bytes[40] = {};
-    ASSERT_TRUE(unit->mPendingRestore->read(40, bytes));
-    for (std::uint32_t i = 0; i < 40; ++i)
-        EXPECT_EQ(bytes[i], std::uint8_t(i * 7 + 1)) << i;
+    expectRecordedUnitBytes(*unit);
 
     // A record that claims more unit bytes than it holds is refused at the load.
     CharacterState damaged = state;
