@@ -3,10 +3,48 @@
 #include "core/stream/stream.h"
 #include "krn_common/gameIO.h"
 
+unitCmd::Params& unitCmd::params()
+{
+    if (!mParams)
+        mParams = std::make_unique<Params>();
+    return *mParams;
+}
+
+const unitCmd::Params& unitCmd::view() const
+{
+    static const Params none;
+    return mParams ? *mParams : none;
+}
+
+unitCmd::unitCmd(const unitCmd& other)
+    : mServerExecCount(other.mServerExecCount), mClientExecCount(other.mClientExecCount), mCode(other.mCode),
+      mCategory(other.mCategory)
+{
+    if (other.mParams && !other.mParams->empty())
+        mParams = std::make_unique<Params>(*other.mParams);
+}
+
+unitCmd& unitCmd::operator=(const unitCmd& other)
+{
+    if (this == &other)
+        return *this;
+    mServerExecCount = other.mServerExecCount;
+    mClientExecCount = other.mClientExecCount;
+    mCode = other.mCode;
+    mCategory = other.mCategory;
+    if (!other.mParams || other.mParams->empty())
+        mParams.reset();
+    else if (mParams)
+        *mParams = *other.mParams;
+    else
+        mParams = std::make_unique<Params>(*other.mParams);
+    return *this;
+}
+
 std::int32_t unitCmd::getParam(std::int32_t key) const
 {
-    const auto it = mIntParams.find(key);
-    if (it != mIntParams.end())
+    const auto it = view().ints.find(key);
+    if (it != view().ints.end())
         return it->second;
     CIO::warning("%s - param is missing.", "unitCmd::getParam");
     return -1;
@@ -14,8 +52,8 @@ std::int32_t unitCmd::getParam(std::int32_t key) const
 
 float unitCmd::getParamF(std::int32_t key) const
 {
-    const auto it = mFloatParams.find(key);
-    if (it != mFloatParams.end())
+    const auto it = view().floats.find(key);
+    if (it != view().floats.end())
         return it->second;
     CIO::warning("%s - param is missing.", "unitCmd::getParamF");
     return -1.0f;
@@ -23,8 +61,8 @@ float unitCmd::getParamF(std::int32_t key) const
 
 String unitCmd::getParamS(std::int32_t key) const
 {
-    const auto it = mTextParams.find(key);
-    if (it != mTextParams.end())
+    const auto it = view().texts.find(key);
+    if (it != view().texts.end())
         return it->second;
     CIO::warning("%s - param is missing.", "unitCmd::getParamS");
     return String();
@@ -37,33 +75,36 @@ void unitCmd::setParam(std::int32_t key, std::int32_t value)
         CIO::warning("%s - using reserved values, ignoring param.", "unitCmd::setParam");
         return;
     }
-    mIntParams[key] = value;
+    params().ints[key] = value;
 }
 
 bool unitCmd::operator==(const unitCmd& other) const
 {
-    return mCode == other.mCode && mCategory == other.mCategory && mIntParams == other.mIntParams &&
-           mFloatParams == other.mFloatParams && mTextParams == other.mTextParams;
+    const Params& mine = view();
+    const Params& theirs = other.view();
+    return mCode == other.mCode && mCategory == other.mCategory && mine.ints == theirs.ints &&
+           mine.floats == theirs.floats && mine.texts == theirs.texts;
 }
 
 void unitCmd::saveToStream(Stream& stream) const
 {
+    const Params& held = view();
     stream.write(mCode);
     stream.write(mCategory);
-    stream.write(static_cast<std::uint32_t>(mIntParams.size()));
-    for (const auto& [key, value] : mIntParams)
+    stream.write(static_cast<std::uint32_t>(held.ints.size()));
+    for (const auto& [key, value] : held.ints)
     {
         stream.write(key);
         stream.write(value);
     }
-    stream.write(static_cast<std::uint32_t>(mFloatParams.size()));
-    for (const auto& [key, value] : mFloatParams)
+    stream.write(static_cast<std::uint32_t>(held.floats.size()));
+    for (const auto& [key, value] : held.floats)
     {
         stream.write(key);
         stream.write(value);
     }
-    stream.write(static_cast<std::uint32_t>(mTextParams.size()));
-    for (const auto& [key, value] : mTextParams)
+    stream.write(static_cast<std::uint32_t>(held.texts.size()));
+    for (const auto& [key, value] : held.texts)
     {
         stream.write(key);
         stream.writeString(value);
@@ -93,9 +134,8 @@ bool readCount(Stream& stream, std::uint32_t pairSize, std::uint32_t& count)
 
 bool unitCmd::loadFromStream(Stream& stream)
 {
-    mIntParams.clear();
-    mFloatParams.clear();
-    mTextParams.clear();
+    if (mParams)
+        *mParams = Params();
     if (!stream.read(&mCode) || !stream.read(&mCategory))
         return failLoad("truncated");
 
@@ -107,7 +147,7 @@ bool unitCmd::loadFromStream(Stream& stream)
         std::int32_t key = 0, value = 0;
         if (!stream.read(&key) || !stream.read(&value))
             return failLoad("truncated");
-        mIntParams[key] = value;
+        params().ints[key] = value;
     }
     if (!readCount(stream, 8, count))
         return failLoad("count exceeds data");
@@ -117,7 +157,7 @@ bool unitCmd::loadFromStream(Stream& stream)
         float value = 0;
         if (!stream.read(&key) || !stream.read(&value))
             return failLoad("truncated");
-        mFloatParams[key] = value;
+        params().floats[key] = value;
     }
     // A text pair takes at least its key and one length byte.
     if (!readCount(stream, 5, count))
@@ -128,10 +168,10 @@ bool unitCmd::loadFromStream(Stream& stream)
         String value;
         if (!stream.read(&key) || !stream.readString(value))
             return failLoad("truncated");
-        mTextParams[key] = value;
+        params().texts[key] = value;
     }
     // A save never decides what script runs.
-    if (mCategory == CategoryAnimation && mTextParams.erase(KeyStartScript) != 0)
+    if (mCategory == CategoryAnimation && mParams && mParams->texts.erase(KeyStartScript) != 0)
         CIO::warning("%s - dropped the start script of a saved animation command %d.",
                      "unitCmd::loadFromStream", mCode);
     return true;

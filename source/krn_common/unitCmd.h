@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 
 #include "core/util/str.h"
 
@@ -70,18 +71,36 @@ public:
     std::int32_t getCode() const { return mCode; }
     std::int32_t getCategory() const { return mCategory; }
 
+    unitCmd(const unitCmd& other);
+    unitCmd& operator=(const unitCmd& other);
+    unitCmd(unitCmd&&) noexcept = default;
+    unitCmd& operator=(unitCmd&&) noexcept = default;
+    ~unitCmd() = default;
+
     std::int32_t getParam(std::int32_t key) const;
     float getParamF(std::int32_t key) const;
     String getParamS(std::int32_t key) const;
     void setParam(std::int32_t key, std::int32_t value);
-    void setParamF(std::int32_t key, float value) { mFloatParams[key] = value; }
-    void setParamS(std::int32_t key, const String& value) { mTextParams[key] = value; }
-    bool hasParam(std::int32_t key) const { return mIntParams.count(key) != 0; }
-    bool hasParamF(std::int32_t key) const { return mFloatParams.count(key) != 0; }
-    bool hasParamS(std::int32_t key) const { return mTextParams.count(key) != 0; }
-    void removeParam(std::int32_t key) { mIntParams.erase(key); }
-    void removeParamF(std::int32_t key) { mFloatParams.erase(key); }
-    void removeParamS(std::int32_t key) { mTextParams.erase(key); }
+    void setParamF(std::int32_t key, float value) { params().floats[key] = value; }
+    void setParamS(std::int32_t key, const String& value) { params().texts[key] = value; }
+    bool hasParam(std::int32_t key) const { return mParams && mParams->ints.count(key) != 0; }
+    bool hasParamF(std::int32_t key) const { return mParams && mParams->floats.count(key) != 0; }
+    bool hasParamS(std::int32_t key) const { return mParams && mParams->texts.count(key) != 0; }
+    void removeParam(std::int32_t key)
+    {
+        if (mParams)
+            mParams->ints.erase(key);
+    }
+    void removeParamF(std::int32_t key)
+    {
+        if (mParams)
+            mParams->floats.erase(key);
+    }
+    void removeParamS(std::int32_t key)
+    {
+        if (mParams)
+            mParams->texts.erase(key);
+    }
 
     void saveToStream(Stream& stream) const;
     /// Replaces the parameters with the record at the stream's position.
@@ -99,7 +118,17 @@ public:
 private:
     std::int32_t mCode = 0;
     std::int32_t mCategory = CategoryNone;
-    std::map<std::int32_t, std::int32_t> mIntParams;
-    std::map<std::int32_t, float> mFloatParams;
-    std::map<std::int32_t, String> mTextParams;
+    struct Params
+    {
+        std::map<std::int32_t, std::int32_t> ints;
+        std::map<std::int32_t, float> floats;
+        std::map<std::int32_t, String> texts;
+        bool empty() const { return ints.empty() && floats.empty() && texts.empty(); }
+    };
+    /// The parameters, made with the first one: a character keeps a full
+    /// queue of slots, most of them empty, and an empty slot costs nothing
+    /// to make, copy or destroy.
+    Params& params();
+    const Params& view() const;
+    std::unique_ptr<Params> mParams;
 };

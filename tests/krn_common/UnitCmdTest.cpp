@@ -64,6 +64,59 @@ TEST(UnitCmd, StreamRoundTrip)
     EXPECT_EQ(std::string(loaded.getParamS(22).c_str()), "walk");
 }
 
+TEST(UnitCmd, CopiesAreIndependentAndEmptiedCommandsEqualFreshOnes)
+{
+    unitCmd original(16, unitCmd::CategoryAnimation);
+    original.setParam(0, 12);
+    original.setParamF(unitCmd::KeyRotateX, 2.5f);
+    original.setParamS(3, String("door"));
+    original.mServerExecCount = 2;
+
+    unitCmd copy(original);
+    EXPECT_TRUE(copy == original);
+    EXPECT_EQ(copy.mServerExecCount, 2u);
+    copy.setParam(0, 13);
+    copy.removeParamS(3);
+    EXPECT_EQ(original.getParam(0), 12) << "a copy owns its parameters";
+    EXPECT_TRUE(original.hasParamS(3));
+
+    // Assigned over a command holding parameters, from a command with none,
+    // and back: what is held is exactly what was assigned.
+    unitCmd assigned(1, unitCmd::CategoryMovement);
+    assigned.setParam(9, 9);
+    assigned = unitCmd(16, unitCmd::CategoryAnimation);
+    EXPECT_FALSE(assigned.hasParam(9));
+    EXPECT_FALSE(assigned == original);
+    assigned = original;
+    EXPECT_TRUE(assigned == original);
+    const unitCmd& same = assigned;
+    assigned = same;
+    EXPECT_TRUE(assigned == original);
+
+    // Parameters removed one by one leave a command equal to a fresh one,
+    // and the stream form of both is the same.
+    copy.removeParam(0);
+    copy.removeParamF(unitCmd::KeyRotateX);
+    const unitCmd fresh(16, unitCmd::CategoryAnimation);
+    EXPECT_TRUE(copy == fresh);
+    EXPECT_TRUE(fresh == copy);
+    MemStream emptied(64), made(64);
+    copy.saveToStream(emptied);
+    fresh.saveToStream(made);
+    ASSERT_EQ(emptied.getStreamSize(), made.getStreamSize());
+    EXPECT_EQ(std::memcmp(emptied.getBuffer(), made.getBuffer(), made.getStreamSize()), 0);
+
+    // Moved, the command keeps its parameters; removing from a command that
+    // never held any is harmless.
+    unitCmd moved(std::move(assigned));
+    EXPECT_TRUE(moved == original);
+    unitCmd none;
+    none.removeParam(1);
+    none.removeParamF(1);
+    none.removeParamS(1);
+    EXPECT_FALSE(none.hasParam(1) || none.hasParamF(1) || none.hasParamS(1));
+}
+
 TEST(UnitCmd, DamagedRecordsFailWithoutHugeWork)
 {
     struct Case

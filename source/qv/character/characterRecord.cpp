@@ -2,9 +2,11 @@
 // every saved game share, its older layouts, and the search of the
 // database files for one character id.
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 #include "core/stream/fileStream.h"
 #include "core/stream/stream.h"
@@ -26,12 +28,19 @@ bool writeInvItem(Stream& stream, const CInvItem& item)
 
 bool readInvItem(Stream& stream, CInvItem& item)
 {
-    if (!stream.read(&item.id) || !stream.read(&item.count))
-        return false;
-    for (std::int32_t& property : item.properties)
-        if (!stream.read(&property))
+    // The record is the item as it lies in memory, as the records of an item list are.
+    static_assert(std::is_trivially_copyable_v<CInvItem> && sizeof(CInvItem) == ItemList::ItemRecordSize);
+    if constexpr (std::endian::native == std::endian::little)
+        return stream.read(ItemList::ItemRecordSize, &item);
+    else
+    {
+        if (!stream.read(&item.id) || !stream.read(&item.count))
             return false;
-    return true;
+        for (std::int32_t& property : item.properties)
+            if (!stream.read(&property))
+                return false;
+        return true;
+    }
 }
 
 bool writeShortText(Stream& stream, const char* text)

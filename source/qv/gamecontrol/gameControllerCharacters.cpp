@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -154,9 +155,24 @@ struct DecodedCharacter
     /// The bytes it was decoded from: a state holding them is its state.
     std::shared_ptr<MemStream> blob;
     std::unique_ptr<CCharacter> character;
-    std::unique_ptr<MemStream> unitBytes;
+    /// Where its unit's bytes lie in the blob: checked to fit, and copied
+    /// only for the unit that is made from them.
+    std::uint32_t unitOffset = 0;
     std::uint32_t unitSize = 0;
 };
+
+namespace
+{
+/// A stream of its own holding a copy of a unit's bytes, for the unit to read and drop.
+std::unique_ptr<MemStream> copyUnitBytes(const std::uint8_t* bytes, std::uint32_t size)
+{
+    if (size == 0)
+        return nullptr;
+    auto copy = std::make_unique<MemStream>(size, nullptr);
+    std::memcpy(const_cast<std::uint8_t*>(copy->getBuffer()), bytes, size);
+    return copy;
+}
+} // namespace
 
 CCharacter* CGC::createCharacterFromStream(const CharacterState& state)
 {
@@ -170,8 +186,9 @@ CCharacter* CGC::createCharacterFromStream(const CharacterState& state)
     {
         const std::shared_ptr<DecodedCharacter> decoded = std::move(kept->second);
         mDecodedCharacters.erase(kept);
-        return enterCharacter(std::move(decoded->character), std::move(decoded->unitBytes), decoded->unitSize,
-                              state.unitVersion, &state);
+        return enterCharacter(std::move(decoded->character),
+                              copyUnitBytes(decoded->blob->getBuffer() + decoded->unitOffset, decoded->unitSize),
+                              decoded->unitSize, state.unitVersion, &state);
     }
     // Copies share the stream: whoever read it last left its position anywhere.
     MemStream& blob = *state.blob;
@@ -187,11 +204,11 @@ CCharacter* CGC::createCharacterFromStream(const CharacterState& state)
 namespace
 {
 /// Reads a character record into character: its base version and record,
-/// its own saved state, then its unit's bytes behind their size. False
+/// its own saved state, then the size of its unit's bytes, which is checked
+/// to fit in the record; the stream is left at the first of them. False
 /// (logged) for a cut or damaged record. Nothing of the running game is
 /// touched: the stats are refreshed as the character enters the game.
-bool readCharacterRecord(Stream& stream, std::uint32_t saveVersion, CCharacter& character,
-                         std::unique_ptr<MemStream>& unitBytes, std::uint32_t& unitSize)
+bool readCharacterRecord(Stream& stream, std::uint32_t saveVersion, CCharacter& character, std::uint32_t& unitSize)
 {
     std::uint32_t baseVersion = 0;
     if (!stream.read(&baseVersion) || !character.loadBaseRecord(stream, baseVersion) ||
@@ -207,10 +224,7 @@ bool readCharacterRecord(Stream& stream, std::uint32_t saveVersion, CCharacter& 
                      "CGC::createCharacterFromStream", character.getID(), unitSize);
         return false;
     }
-    if (unitSize == 0)
-        return true;
-    unitBytes = std::make_unique<MemStream>(unitSize, nullptr);
-    return stream.read(unitSize, const_cast<std::uint8_t*>(unitBytes->getBuffer()));
+    return true;
 }
 } // namespace
 
@@ -223,10 +237,11 @@ bool CGC::decodeCharacterRecord(const CharacterState& state, std::shared_ptr<Dec
     MemStream& blob = *state.blob;
     MemStream stream(blob.getStreamSize(), const_cast<std::uint8_t*>(blob.getBuffer()), true, false);
     auto made = std::make_shared<DecodedCharacter>();
-    made->character = std::make_unique<CCharacter>();
+    made->character = std::make_unique<CCharacter>(CCharacter::FromRecord{});
     if (!readCharacterRecord(stream, static_cast<std::uint32_t>(state.charVersion), *made->character,
-                             made->unitBytes, made->unitSize))
+                             made->unitSize))
         return false;
+    made->unitOffset = stream.getPosition();
     made->blob = state.blob;
     decoded = std::move(made);
     return true;
@@ -285,11 +300,17 @@ bool markerPlace(const String& markerName, MarkerPlace& place)
 CCharacter* CGC::createCharacterFromStream(Stream& stream, std::uint32_t saveVersion, std::int32_t unitVersion,
                                            const CharacterState* placement)
 {
-    auto made = std::make_unique<CCharacter>();
-    std::unique_ptr<MemStream> unitBytes;
+    auto made = std::make_unique<CCharacter>(CCharacter::FromRecord{});
     std::uint32_t unitSize = 0;
-    if (!readCharacterRecord(stream, saveVersion, *made, unitBytes, unitSize))
+    if (!readCharacterRecord(stream, saveVersion, *made, unitSize))
         return nullptr;
+    std::unique_ptr<MemStream> unitBytes;
+    if (unitSize > 0)
+    {
+        unitBytes = std::make_unique<MemStream>(unitSize, nullptr);
+        if (!stream.read(unitSize, const_cast<std::uint8_t*>(unitBytes->getBuffer())))
+            return nullptr;
+    }
     return enterCharacter(std::move(made), std::move(unitBytes), unitSize, unitVersion, placement);
 }
 

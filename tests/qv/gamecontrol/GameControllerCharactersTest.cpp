@@ -13,6 +13,8 @@
 #include "krn_common/charMarker.h"
 #include "krn_common/mapObjectGame.h"
 #include "qv/character/character.h"
+#include "qv/gameWorldState.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/units/rtsUnit.h"
 #include "qv/units/unitBodies.h"
 #include "qv/units/unitGame.h"
@@ -71,6 +73,17 @@ protected:
         return CGC::get()->createCharacterFromStream(*bytes, CCharacter::SaveVersion,
                                                      std::int32_t(RTSUnit::SaveVersion), nullptr);
     }
+    /// The unit holds, to read, the 40 unit bytes record() writes.
+    static void expectRecordedUnitBytes(RTSUnit& unit)
+    {
+        ASSERT_NE(unit.mPendingRestore, nullptr);
+        EXPECT_EQ(unit.mPendingRestoreSize, 40u);
+        ASSERT_EQ(unit.mPendingRestore->getStreamSize(), 40u);
+        std::uint8_t bytes[40] = {};
+        ASSERT_TRUE(unit.mPendingRestore->read(40, bytes));
+        for (std::uint32_t i = 0; i < 40; ++i)
+            EXPECT_EQ(bytes[i], std::uint8_t(i * 7 + 1)) << i;
+    }
     static std::size_t listed(std::int32_t id)
     {
         std::size_t count = 0;
@@ -128,17 +141,45 @@ TEST_F(ControllerCharacters, UnitBytesReachTheSpawnedUnit)
     RTSUnit* unit = character->getServerUnit(false);
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(listed(9), 1u);
-    ASSERT_NE(unit->mPendingRestore, nullptr);
-    EXPECT_EQ(unit->mPendingRestoreSize, 40u);
-    EXPECT_EQ(unit->mPendingRestore->getStreamSize(), 40u);
-    std::uint8_t bytes[40] = {};
-    ASSERT_TRUE(unit->mPendingRestore->read(40, bytes));
-    for (std::uint32_t i = 0; i < 40; ++i)
-        EXPECT_EQ(bytes[i], std::uint8_t(i * 7 + 1)) << i;
+    expectRecordedUnitBytes(*unit);
     ASSERT_GE(character->getCmdCount(), 1u);
     const unitCmd& last = character->getCmd(character->getCmdCount() - 1);
     EXPECT_EQ(last.getCode(), 12);
     EXPECT_EQ(last.getCategory(), 4);
+}
+
+TEST_F(ControllerCharacters, ARecordDecodedAtTheLoadHandsItsUnitBytesToTheUnit)
+{
+    CharacterState state;
+    state.charId = 10;
+    state.liveness = 2;
+    state.blob = record(10, 40, 40);
+    state.charVersion = std::int32_t(CCharacter::SaveVersion);
+    state.unitVersion = std::int32_t(RTSUnit::SaveVersion);
+    std::shared_ptr<DecodedCharacter> decoded;
+    ASSERT_TRUE(CGC::decodeCharacterRecord(state, decoded));
+    ASSERT_NE(decoded, nullptr);
+    CGC::get()->keepDecodedCharacters({decoded});
+    decoded.reset();
+
+    CCharacter* character = CGC::get()->createCharacterFromStream(state);
+    ASSERT_NE(character, nullptr);
+    EXPECT_EQ(state.blob->getPosition(), 0u) << "the kept record is used, the bytes are not read again";
+    // Its equipment slots, combat profile and stats are those of the character recorded.
+    EXPECT_EQ(character->getEquipment().size(), std::size_t(CCharacter::EquipmentSlots));
+    EXPECT_EQ(character->getCombatProfile(), String("default"));
+    const CCharacter recorded;
+    for (std::int32_t s = 0; s < CCharacter::StatCount; ++s)
+        EXPECT_EQ(*character->getStatEntry(s), *recorded.getStatEntry(s)) << s;
+    RTSUnit* unit = character->getServerUnit(false);
+    ASSERT_NE(unit, nullptr);
+    expectRecordedUnitBytes(*unit);
+
+    // A record that claims more unit bytes than it holds is refused at the load.
+    CharacterState damaged = state;
+    damaged.blob = record(11, 8, 9);
+    EXPECT_FALSE(CGC::decodeCharacterRecord(damaged, decoded));
+    EXPECT_EQ(decoded, nullptr);
 }
 
 TEST_F(ControllerCharacters, DamagedRecordsAreRefusedWithNothingMade)
