@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "console/console.h"
@@ -23,6 +24,18 @@ public:
 
 private:
     Mutex& mMutex;
+};
+
+class TableLockHold
+{
+public:
+    explicit TableLockHold(SimTableLock& lock) : mLock(lock) { mLock.lock(); }
+    ~TableLockHold() { mLock.unlock(); }
+    TableLockHold(const TableLockHold&) = delete;
+    TableLockHold& operator=(const TableLockHold&) = delete;
+
+private:
+    SimTableLock& mLock;
 };
 
 /// Moves every chained object of the old buckets into the new, empty ones,
@@ -48,6 +61,23 @@ void rechain(SimObject* const* old, std::size_t oldSize, SimObject** table, std:
     }
 }
 } // namespace
+
+void SimTableLock::waitAndLock()
+{
+    for (std::uint32_t tries = 0;; ++tries)
+    {
+        // Read until it looks free, so waiting threads do not keep taking
+        // the line from the holder.
+        while (mHeld.load(std::memory_order_relaxed))
+        {
+            if (tries >= 64)
+                std::this_thread::yield();
+            ++tries;
+        }
+        if (!mHeld.exchange(true, std::memory_order_acquire))
+            return;
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Names
@@ -201,7 +231,7 @@ void SimIdDictionary::insert(SimObject* object)
 {
     if (!object)
         return;
-    ScopedLock lock(mMutex);
+    TableLockHold lock(mLock);
     SimObject*& first = head(object->getId());
     object->mNextIdObject = first;
     first = object;
@@ -215,7 +245,7 @@ void SimIdDictionary::remove(SimObject* object)
 {
     if (!object)
         return;
-    ScopedLock lock(mMutex);
+    TableLockHold lock(mLock);
     SimObject** link = &head(object->getId());
     while (*link)
     {
@@ -233,7 +263,7 @@ void SimIdDictionary::remove(SimObject* object)
 
 SimObject* SimIdDictionary::find(std::uint32_t id)
 {
-    ScopedLock lock(mMutex);
+    TableLockHold lock(mLock);
     for (SimObject* walk = head(id); walk; walk = walk->mNextIdObject)
         if (walk->getId() == id)
             return walk;
