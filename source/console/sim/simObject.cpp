@@ -620,8 +620,12 @@ namespace
 [[gnu::noinline]] const char* findDataField(SimObject* object, InternedString slotName, const char* array)
 {
     SimFieldDictionary* dictionary = object->getFieldDictionary();
+    // Whether the name is a static field, looked up once: most reads are of
+    // dynamic fields, and the memo below needs the same answer.
+    bool staticLooked = false;
     if (object->getFlags() & SimObject::StaticFieldsModifiable)
     {
+        staticLooked = true;
         if (const AbstractClassRep::Field* field = findStaticField(object, slotName))
         {
             if (field->isMarker())
@@ -639,7 +643,7 @@ namespace
         if (!array)
         {
             SimFieldDictionary::Entry* entry = dictionary->findDynamicField(slotName);
-            if (!slotName.isNull() && !findStaticField(object, slotName))
+            if (!slotName.isNull() && (staticLooked || !findStaticField(object, slotName)))
                 dictionary->fieldMemo(slotName) = {dictionary, dictionary->getVersion(), slotName.c_str(),
                                                    entry};
             return entry && entry->value ? entry->value : "";
