@@ -197,15 +197,18 @@ SimObject* SimNameDictionary::find(InternedString name)
 // Ids
 
 std::atomic<std::uint32_t> SimIdDictionary::smChangeCount{0};
+std::atomic<std::uint32_t> SimIdDictionary::smRemovalCount{0};
 
 SimIdDictionary::SimIdDictionary() : mTable(InitialTableSize, nullptr)
 {
     smChangeCount.fetch_add(1, std::memory_order_acq_rel);
+    smRemovalCount.fetch_add(1, std::memory_order_acq_rel);
 }
 
 SimIdDictionary::~SimIdDictionary()
 {
     smChangeCount.fetch_add(1, std::memory_order_acq_rel);
+    smRemovalCount.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void SimIdDictionary::grow()
@@ -233,6 +236,13 @@ void SimIdDictionary::insert(SimObject* object)
         return;
     TableLockHold lock(mLock);
     SimObject*& first = head(object->getId());
+    // A second object of an id held already becomes its answer.
+    for (SimObject* walk = first; walk; walk = walk->mNextIdObject)
+        if (walk->getId() == object->getId())
+        {
+            smRemovalCount.fetch_add(1, std::memory_order_acq_rel);
+            break;
+        }
     object->mNextIdObject = first;
     first = object;
     ++mCount;
@@ -255,6 +265,7 @@ void SimIdDictionary::remove(SimObject* object)
             object->mNextIdObject = nullptr;
             --mCount;
             smChangeCount.fetch_add(1, std::memory_order_acq_rel);
+            smRemovalCount.fetch_add(1, std::memory_order_acq_rel);
             return;
         }
         link = &(*link)->mNextIdObject;

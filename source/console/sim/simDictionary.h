@@ -112,9 +112,16 @@ public:
     /// every table made or destroyed: a lookup remembered at one count is
     /// still the answer while the count stays.
     static std::uint32_t getChangeCount() { return smChangeCount.load(std::memory_order_acquire); }
+    /// Moves on with every removal, every insertion of an id the table
+    /// already holds and every table made or destroyed, but not with the
+    /// insertion of a new id: an object found by its id is still the answer
+    /// (and still alive) while the count stays, however many objects are
+    /// made meanwhile.
+    static std::uint32_t getRemovalCount() { return smRemovalCount.load(std::memory_order_acquire); }
 
 private:
     static std::atomic<std::uint32_t> smChangeCount;
+    static std::atomic<std::uint32_t> smRemovalCount;
 
     SimObject*& head(std::uint32_t id) { return mTable[id & (mTable.size() - 1)]; }
     void grow();
