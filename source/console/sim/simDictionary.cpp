@@ -2,6 +2,7 @@
 #include "console/sim/simDictionary.h"
 
 #include <cstdlib>
+#include <mutex>
 #include <new>
 #include <thread>
 #include <vector>
@@ -24,18 +25,6 @@ public:
 
 private:
     Mutex& mMutex;
-};
-
-class TableLockHold
-{
-public:
-    explicit TableLockHold(SimTableLock& lock) : mLock(lock) { mLock.lock(); }
-    ~TableLockHold() { mLock.unlock(); }
-    TableLockHold(const TableLockHold&) = delete;
-    TableLockHold& operator=(const TableLockHold&) = delete;
-
-private:
-    SimTableLock& mLock;
 };
 
 /// Moves every chained object of the old buckets into the new, empty ones,
@@ -234,7 +223,7 @@ void SimIdDictionary::insert(SimObject* object)
 {
     if (!object)
         return;
-    TableLockHold lock(mLock);
+    const std::lock_guard<SimTableLock> lock(mLock);
     SimObject*& first = head(object->getId());
     // A second object of an id held already becomes its answer.
     for (SimObject* walk = first; walk; walk = walk->mNextIdObject)
@@ -255,7 +244,7 @@ void SimIdDictionary::remove(SimObject* object)
 {
     if (!object)
         return;
-    TableLockHold lock(mLock);
+    const std::lock_guard<SimTableLock> lock(mLock);
     SimObject** link = &head(object->getId());
     while (*link)
     {
@@ -274,7 +263,7 @@ void SimIdDictionary::remove(SimObject* object)
 
 SimObject* SimIdDictionary::find(std::uint32_t id)
 {
-    TableLockHold lock(mLock);
+    const std::lock_guard<SimTableLock> lock(mLock);
     for (SimObject* walk = head(id); walk; walk = walk->mNextIdObject)
         if (walk->getId() == id)
             return walk;
