@@ -7,10 +7,10 @@
 
 namespace CompiledEval
 {
-[[gnu::noinline]] SimObject* lookupAndRememberId(SimObjectId id, std::uint32_t changeCount)
+[[gnu::noinline]] SimObject* lookupAndRememberId(SimObjectId id, std::uint32_t removalCount)
 {
     SimObject* object = Sim::lookupObjectById(id);
-    gRememberedIds[id & 15] = {changeCount, id, object};
+    gRememberedIds[id & (kRememberedIdCount - 1)] = {removalCount, id, object};
     return object;
 }
 

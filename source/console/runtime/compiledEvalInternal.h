@@ -394,17 +394,19 @@ inline bool pushArgumentAsNumber(ScriptValue& value, ScriptValue*& cell)
 }
 
 // A method call and its field accesses select the same few objects again
-// and again; each lookup found stays the answer until the id tables change,
-// which spares the table's lock.
+// and again; each object found stays the answer until an object leaves the
+// id tables (objects made meanwhile change no answer), which spares the
+// table's lock. A miss is not remembered.
 struct RememberedId
 {
-    std::uint32_t changeCount;
+    std::uint32_t removalCount;
     SimObjectId id;
     SimObject* object;
 };
-inline RememberedId gRememberedIds[16];
+inline constexpr std::uint32_t kRememberedIdCount = 64;
+inline RememberedId gRememberedIds[kRememberedIdCount];
 
-[[gnu::noinline]] SimObject* lookupAndRememberId(SimObjectId id, std::uint32_t changeCount);
+[[gnu::noinline]] SimObject* lookupAndRememberId(SimObjectId id, std::uint32_t removalCount);
 
 /// True when the words at ip store the current text into a field of the
 /// object a variable names: select %var; load it as text; select it as the
@@ -420,11 +422,11 @@ inline bool isFieldStoreOfVariable(const std::uint32_t* code, std::uint32_t ip, 
 /// The object of an id, as Sim::lookupObjectById finds it.
 [[gnu::always_inline]] inline SimObject* objectOfId(SimObjectId id)
 {
-    const std::uint32_t changeCount = SimIdDictionary::getChangeCount();
-    const RememberedId& slot = gRememberedIds[id & 15];
-    if (slot.object && slot.changeCount == changeCount && slot.id == id && slot.object->getId() == id)
+    const std::uint32_t removalCount = SimIdDictionary::getRemovalCount();
+    const RememberedId& slot = gRememberedIds[id & (kRememberedIdCount - 1)];
+    if (slot.object && slot.removalCount == removalCount && slot.id == id && slot.object->getId() == id)
         return slot.object;
-    return lookupAndRememberId(id, changeCount);
+    return lookupAndRememberId(id, removalCount);
 }
 
 // A field read at one code position meets the same object and field again

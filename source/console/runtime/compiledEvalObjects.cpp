@@ -269,9 +269,13 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
 
     // Constructor arguments follow the class and object names.
     const std::uint32_t extra = count > 3 ? count - 3 : 0;
-    const char* texts[ScriptValueStack::MaxArgs] = {};
+    // Only the texts passed are written (most declarations pass none), and
+    // a null after them: clearing the whole array costs more than the rest
+    // of a plain declaration's setup.
+    const char* texts[ScriptValueStack::MaxArgs + 1];
     for (std::uint32_t i = 0; i < extra; ++i)
         texts[i] = args[3 + i].getText();
+    texts[extra] = nullptr;
     gScriptStringStack.pushFrame();
     gScriptValueStack.pushFrame();
     const bool accepted = object->processArguments(static_cast<std::int32_t>(extra), texts);

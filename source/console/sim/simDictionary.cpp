@@ -2,7 +2,9 @@
 #include "console/sim/simDictionary.h"
 
 #include <cstdlib>
+#include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "console/console.h"
@@ -48,6 +50,23 @@ void rechain(SimObject* const* old, std::size_t oldSize, SimObject** table, std:
     }
 }
 } // namespace
+
+void SimTableLock::waitAndLock()
+{
+    for (std::uint32_t tries = 0;; ++tries)
+    {
+        // Read until it looks free, so waiting threads do not keep taking
+        // the line from the holder.
+        while (mHeld.load(std::memory_order_relaxed))
+        {
+            if (tries >= 64)
+                std::this_thread::yield();
+            ++tries;
+        }
+        if (!mHeld.exchange(true, std::memory_order_acquire))
+            return;
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Names
@@ -167,15 +186,18 @@ SimObject* SimNameDictionary::find(InternedString name)
 // Ids
 
 std::atomic<std::uint32_t> SimIdDictionary::smChangeCount{0};
+std::atomic<std::uint32_t> SimIdDictionary::smRemovalCount{0};
 
 SimIdDictionary::SimIdDictionary() : mTable(InitialTableSize, nullptr)
 {
     smChangeCount.fetch_add(1, std::memory_order_acq_rel);
+    smRemovalCount.fetch_add(1, std::memory_order_acq_rel);
 }
 
 SimIdDictionary::~SimIdDictionary()
 {
     smChangeCount.fetch_add(1, std::memory_order_acq_rel);
+    smRemovalCount.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void SimIdDictionary::grow()
@@ -201,8 +223,15 @@ void SimIdDictionary::insert(SimObject* object)
 {
     if (!object)
         return;
-    ScopedLock lock(mMutex);
+    const std::lock_guard<SimTableLock> lock(mLock);
     SimObject*& first = head(object->getId());
+    // A second object of an id held already becomes its answer.
+    for (SimObject* walk = first; walk; walk = walk->mNextIdObject)
+        if (walk->getId() == object->getId())
+        {
+            smRemovalCount.fetch_add(1, std::memory_order_acq_rel);
+            break;
+        }
     object->mNextIdObject = first;
     first = object;
     ++mCount;
@@ -215,7 +244,7 @@ void SimIdDictionary::remove(SimObject* object)
 {
     if (!object)
         return;
-    ScopedLock lock(mMutex);
+    const std::lock_guard<SimTableLock> lock(mLock);
     SimObject** link = &head(object->getId());
     while (*link)
     {
@@ -225,6 +254,7 @@ void SimIdDictionary::remove(SimObject* object)
             object->mNextIdObject = nullptr;
             --mCount;
             smChangeCount.fetch_add(1, std::memory_order_acq_rel);
+            smRemovalCount.fetch_add(1, std::memory_order_acq_rel);
             return;
         }
         link = &(*link)->mNextIdObject;
@@ -233,7 +263,7 @@ void SimIdDictionary::remove(SimObject* object)
 
 SimObject* SimIdDictionary::find(std::uint32_t id)
 {
-    ScopedLock lock(mMutex);
+    const std::lock_guard<SimTableLock> lock(mLock);
     for (SimObject* walk = head(id); walk; walk = walk->mNextIdObject)
         if (walk->getId() == id)
             return walk;

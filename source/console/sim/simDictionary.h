@@ -2,8 +2,10 @@
 // keeps a name table of the same kind for its members.
 //
 // Contract: objects are chained through their own links (no allocation per
-// entry). Every operation takes the table's recursive lock for its whole
-// duration and never calls out to objects, so any thread may look up.
+// entry). Every operation takes the table's lock for its whole duration, so
+// any thread may look up. A name table's lock is recursive (an insertion
+// looks the name up and may warn); the id table's never calls out while
+// held, so a light lock serves it.
 #pragma once
 
 #include <atomic>
@@ -14,6 +16,27 @@
 #include "platform/threads/mutex.h"
 
 class SimObject;
+
+/// The id table's lock: every script object made, found by id or deleted
+/// takes it, and it is held only for a few loads and stores (or a rare
+/// growth), never across a call. Taking it when free is one atomic
+/// exchange and releasing it one store, where the engine's recursive mutex
+/// costs two calls and two atomic operations; a thread that finds it held
+/// spins briefly, then yields.
+class SimTableLock
+{
+public:
+    void lock()
+    {
+        if (mHeld.exchange(true, std::memory_order_acquire))
+            waitAndLock();
+    }
+    void unlock() { mHeld.store(false, std::memory_order_release); }
+
+private:
+    void waitAndLock();
+    std::atomic<bool> mHeld{false};
+};
 
 /// Objects by interned name, chained through one of the object's two name
 /// links. Two objects of one name are both chained; lookup finds the one
@@ -89,14 +112,21 @@ public:
     /// every table made or destroyed: a lookup remembered at one count is
     /// still the answer while the count stays.
     static std::uint32_t getChangeCount() { return smChangeCount.load(std::memory_order_acquire); }
+    /// Moves on with every removal, every insertion of an id the table
+    /// already holds and every table made or destroyed, but not with the
+    /// insertion of a new id: an object found by its id is still the answer
+    /// (and still alive) while the count stays, however many objects are
+    /// made meanwhile.
+    static std::uint32_t getRemovalCount() { return smRemovalCount.load(std::memory_order_acquire); }
 
 private:
     static std::atomic<std::uint32_t> smChangeCount;
+    static std::atomic<std::uint32_t> smRemovalCount;
 
     SimObject*& head(std::uint32_t id) { return mTable[id & (mTable.size() - 1)]; }
     void grow();
 
     std::vector<SimObject*> mTable;
     std::uint32_t mCount = 0;
-    Mutex mMutex;
+    SimTableLock mLock;
 };

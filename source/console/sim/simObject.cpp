@@ -557,20 +557,59 @@ namespace
 /// The interned name followed directly by the index text.
 InternedString joinedFieldName(InternedString slotName, const char* array)
 {
-    // Joined in place: every indexed field read and write (%node.child[%i])
-    // names one, and the interpreter's index texts are short.
+    // Every indexed field read and write (%node.child[%i]) names one, and
+    // a script names the same few again and again: the joined names of
+    // short indexes are remembered by the name and the index's bytes. An
+    // answer holds for good while no text of the table has a second
+    // spelling (then each text has one entry, which never goes); otherwise
+    // the table decides each time which spelling a text finds.
+    struct Remembered
+    {
+        const char* base;
+        InternedString joined;
+        std::uint32_t indexLength;
+        char index[12];
+    };
+    static thread_local Remembered remembered[64];
     const char* base = slotName.isNull() ? "" : slotName.c_str();
-    const std::size_t baseLength = std::strlen(base);
     const std::size_t arrayLength = std::strlen(array);
+    StringTable& table = StringTable::get();
+    const bool memoable = arrayLength < sizeof(Remembered::index) && !table.hasCaseVariants();
+    Remembered* slot = nullptr;
+    if (memoable)
+    {
+        const auto first = arrayLength ? static_cast<unsigned char>(array[0]) : 0u;
+        const auto last = arrayLength ? static_cast<unsigned char>(array[arrayLength - 1]) : 0u;
+        const std::uintptr_t key = (reinterpret_cast<std::uintptr_t>(base) >> 3) + first * 7u + last * 31u +
+                                   static_cast<std::uintptr_t>(arrayLength) * 131u;
+        slot = &remembered[key & 63];
+        if (slot->base == base && slot->indexLength == arrayLength &&
+            std::memcmp(slot->index, array, arrayLength) == 0)
+            return slot->joined;
+    }
+    // Joined in place: the interpreter's index texts are short.
+    const std::size_t baseLength = std::strlen(base);
     char joined[320];
+    InternedString name;
     if (baseLength + arrayLength >= sizeof(joined))
     {
         const String whole = String(base) + array;
-        return StringTable::get().insert(whole.c_str());
+        name = table.insert(whole.c_str());
     }
-    std::memcpy(joined, base, baseLength);
-    std::memcpy(joined + baseLength, array, arrayLength + 1);
-    return StringTable::get().insertn(joined, baseLength + arrayLength);
+    else
+    {
+        std::memcpy(joined, base, baseLength);
+        std::memcpy(joined + baseLength, array, arrayLength + 1);
+        name = table.insertn(joined, baseLength + arrayLength);
+    }
+    if (slot && !table.hasCaseVariants())
+    {
+        slot->base = base;
+        slot->joined = name;
+        slot->indexLength = static_cast<std::uint32_t>(arrayLength);
+        std::memcpy(slot->index, array, arrayLength);
+    }
+    return name;
 }
 
 const AbstractClassRep::Field* findStaticField(const SimObject* object, InternedString name)
@@ -620,8 +659,12 @@ namespace
 [[gnu::noinline]] const char* findDataField(SimObject* object, InternedString slotName, const char* array)
 {
     SimFieldDictionary* dictionary = object->getFieldDictionary();
+    // Whether the name is a static field, looked up once: most reads are of
+    // dynamic fields, and the memo below needs the same answer.
+    bool staticLooked = false;
     if (object->getFlags() & SimObject::StaticFieldsModifiable)
     {
+        staticLooked = true;
         if (const AbstractClassRep::Field* field = findStaticField(object, slotName))
         {
             if (field->isMarker())
@@ -639,7 +682,7 @@ namespace
         if (!array)
         {
             SimFieldDictionary::Entry* entry = dictionary->findDynamicField(slotName);
-            if (!slotName.isNull() && !findStaticField(object, slotName))
+            if (!slotName.isNull() && (staticLooked || !findStaticField(object, slotName)))
                 dictionary->fieldMemo(slotName) = {dictionary, dictionary->getVersion(), slotName.c_str(),
                                                    entry};
             return entry && entry->value ? entry->value : "";

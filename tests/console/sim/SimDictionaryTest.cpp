@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/sim/sim.h"
@@ -46,6 +48,53 @@ TEST(SimDictionary, IdTableGrowsAndFindsEveryObject)
         EXPECT_EQ(Sim::lookupObjectById(id), nullptr);
     for (std::size_t i = 1; i < objects.size(); i += 2)
         ASSERT_EQ(Sim::lookupObjectById(objects[i]->getId()), objects[i]);
+}
+
+// The id table may be read from any thread: a reader never misses an object
+// that stays, nor finds one that has gone, while the main thread makes,
+// deletes and regrows around it.
+TEST(SimDictionary, IdTableAnswersAnotherThreadWhileItChangesAndGrows)
+{
+    test::SimKernel kernel;
+    SimIdDictionary* ids = Sim::getIdDictionary();
+    SimObject* stays = newObject();
+    const SimObjectId staysId = stays->getId();
+    SimObject* goes = newObject();
+    const SimObjectId goesId = goes->getId();
+    goes->deleteObject();
+
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::atomic<int> reads{0};
+    std::thread reader([&] {
+        while (!done.load(std::memory_order_acquire))
+        {
+            if (ids->find(staysId) != stays || ids->find(goesId) != nullptr)
+                wrong.fetch_add(1);
+            reads.fetch_add(1);
+        }
+    });
+    std::vector<SimObject*> made;
+    for (int round = 0; round < 3; ++round)
+    {
+        for (int i = 0; i < 6000; ++i)
+            made.push_back(newObject());
+        for (std::size_t i = 0; i < made.size(); i += 2)
+            made[i]->deleteObject();
+        std::vector<SimObject*> kept;
+        for (std::size_t i = 1; i < made.size(); i += 2)
+            kept.push_back(made[i]);
+        made.swap(kept);
+    }
+    // The reader has read at least once before it stops.
+    while (reads.load() == 0)
+        std::this_thread::yield();
+    done.store(true, std::memory_order_release);
+    reader.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_GT(ids->getTableSize(), SimIdDictionary::InitialTableSize);
+    for (SimObject* object : made)
+        ASSERT_EQ(ids->find(object->getId()), object);
 }
 
 TEST(SimDictionary, NameTableKeepsTheNewestOfOneNameWhileItGrows)

@@ -180,6 +180,37 @@ TEST(SimObjectFields, IndexedDynamicFieldsAreTheJoinedNames)
     object->deleteObject();
 }
 
+// Scripts name the same indexed fields again and again; however many names
+// and indexes a script mixes, each access reaches its own field, and an
+// index spelt in another case the same one.
+TEST(SimObjectFields, ManyIndexedFieldsEachReachTheirOwn)
+{
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    auto* object = new SimObject;
+    ASSERT_TRUE(object->addToSim());
+    const char* names[] = {"slot", "child", "c", "item"};
+    const std::string indexes[] = {"0", "1", "9", "10", "63", "64", "aB", "12345678901", "123456789012", ""};
+    for (int round = 0; round < 2; ++round)
+        for (const char* name : names)
+            for (const std::string& index : indexes)
+            {
+                const std::string value = std::string(name) + "/" + index + "/" + std::to_string(round);
+                object->setDataField(fieldIntern(name), index.c_str(), value.c_str());
+            }
+    for (const char* name : names)
+        for (const std::string& index : indexes)
+        {
+            const std::string expected = std::string(name) + "/" + index + "/1";
+            EXPECT_STREQ(object->readDataField(fieldIntern(name), index.c_str()), expected.c_str())
+                << name << "[" << index << "]";
+            EXPECT_STREQ(object->getDataField(fieldIntern((std::string(name) + index).c_str()), nullptr),
+                         expected.c_str());
+        }
+    EXPECT_STREQ(object->getDataField(fieldIntern("child"), "Ab"), "child/aB/1");
+    object->deleteObject();
+}
+
 // Offset 0 of a field without storage is the object's own header: a typed
 // read or write there would hand the getter a number or break the object.
 TEST(SimObjectFields, FieldWithoutStorageGoesThroughGetterAndSetterOnly)
