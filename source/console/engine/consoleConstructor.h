@@ -56,10 +56,11 @@ struct ConsoleFunctionHeader
     /// Optional, only with mNumbersOnly: the entry such a loop calls in place
     /// of the body, on its register values, without building argument cells.
     NumberEntry mNumberEntry = nullptr;
-    /// Set for a body of a number result that only reads its arguments'
-    /// texts and numbers: it keeps no pointer to them past its call, reads
-    /// and writes no script variable, runs no script and changes nothing a
-    /// script sees. A call passes it a local's text itself, not a copy.
+    /// Set for a body that only reads its arguments' texts and numbers: it
+    /// keeps no pointer to them past its call, reads and writes no script
+    /// variable, runs no script and changes nothing a script sees; a text
+    /// result is one it made, never a pointer into an argument. A call
+    /// passes it a local's text itself, not a copy.
     bool mReadsArgumentsOnly = false;
     /// Whether a call may pass the body a local's text itself: set for a
     /// body that only reads its arguments, and for one that computes only

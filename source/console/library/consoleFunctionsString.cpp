@@ -376,7 +376,7 @@ bool indexInText(const char* str, std::int32_t index)
     return index >= 0 && static_cast<std::size_t>(index) < std::strlen(str);
 }
 
-/// The header of a native of numbers that only reads its texts: it takes a
+/// The header of a native that only reads its texts: it takes a
 /// local's text without a copy (ConsoleFunctionHeader::mReadsArgumentsOnly).
 /// A native whose arguments are all texts also gives its body's function
 /// of them as its texts entry.
@@ -485,8 +485,9 @@ const ConsoleFunctionHeader kStrreplace{"const char*",
                                         "( const char* source, const char* from, const char* to )", ""};
 const ConsoleFunctionHeader kStrrepeat{
     "const char*", "( const char* str, S32 numTimes, const char* delimiter )", "( \"\" )"};
-const ConsoleFunctionHeader kGetSubStr{"const char*", "( const char* str, S32 start, S32 numChars )",
-                                       "( -1 )"};
+// Its result is a copy made apart: a call may pass it a variable's own text.
+const ConsoleFunctionHeader kGetSubStr =
+    readingHeader("const char*", "( const char* str, S32 start, S32 numChars )", "( -1 )");
 const ConsoleFunctionHeader kStartsWith{"bool", "( const char* str, const char* prefix, bool caseSensitive )",
                                         "( false )"};
 const ConsoleFunctionHeader kEndsWith{"bool", "( const char* str, const char* suffix, bool caseSensitive )",

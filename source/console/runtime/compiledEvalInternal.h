@@ -1379,17 +1379,31 @@ template <typename ByReference>
     return directMethodCallAfter(code, ip, localArgumentsEnd(code, ip, codeSize), codeSize);
 }
 
-/// Whether the word at callAt is a plain call whose site, with nothing
-/// changed since it looked, runs a native that only reads its arguments
-/// (ConsoleFunctionHeader::readsArgumentsOnly), as handler_OpCall finds
-/// it. Such a native may be passed a local's text itself: nothing it does
-/// changes the variable while it runs.
+/// Where the words from at stop passing constants (a number or a text
+/// pushed and passed, three words each); at when none does. A constant
+/// argument runs nothing that could change a variable.
+[[gnu::always_inline]] inline std::uint32_t constantArgumentsEnd(const std::uint32_t* code, std::uint32_t at,
+                                                                 std::uint32_t codeSize)
+{
+    while (at + 2 < codeSize && ((code[at] == OpPushInt && code[at + 2] == OpArgInt) ||
+                                 (code[at] == OpPushFloat && code[at + 2] == OpArgFloat) ||
+                                 (code[at] == OpLoadText && code[at + 2] == OpArgText)))
+        at += 3;
+    return at;
+}
+
+/// Whether the word at callAt, past any constant arguments, is a plain call
+/// whose site, with nothing changed since it looked, runs a native that only
+/// reads its arguments (ConsoleFunctionHeader::readsArgumentsOnly), as
+/// handler_OpCall finds it. Such a native may be passed a local's text
+/// itself: nothing it does changes the variable while it runs.
 [[gnu::always_inline]] inline bool callReadsArgumentsOnly(const std::uint32_t* code, std::uint32_t callAt,
                                                           std::uint32_t codeSize,
                                                           const std::uint32_t* slotWords,
                                                           const CodeBlock::CallSite* callSites,
                                                           std::uint32_t callSiteCount)
 {
+    callAt = constantArgumentsEnd(code, callAt, codeSize);
     if (callAt + 5 >= codeSize || (code[callAt] != OpCall && code[callAt] != OpCallLookup) ||
         code[callAt + 5] != static_cast<std::uint32_t>(CallKind::Plain))
         return false;
@@ -1403,7 +1417,8 @@ template <typename ByReference>
                                          : site.lookedIn == Namespace::global()) &&
            (native->mType == NamespaceEntry::IntCallbackKind ||
             native->mType == NamespaceEntry::FloatCallbackKind ||
-            native->mType == NamespaceEntry::BoolCallbackKind) &&
+            native->mType == NamespaceEntry::BoolCallbackKind ||
+            native->mType == NamespaceEntry::StringCallbackKind) &&
            !native->mToolOnly && native->mHeader && native->mHeader->readsArgumentsOnly();
 }
 

@@ -467,6 +467,27 @@ TEST(ExecutorAgreement, NativesThatReadTextsGetTheLocalsTexts)
          "function eaReadIntoKinds() { %n = 0; for (%i = 1; %i < 6; %i++) { %t = \"ab\" @ %i; %n += strlen(%t);"
          "if (%i == 2) %n = \"7x\"; if (%i == 3) %n = 16777216; } return %n; } echo(eaReadIntoKinds());",
          "-15 24300 3 4115.23 15 3\n1.67772e+07\n"},
+        // A native of a text result that only reads its arguments, passed
+        // locals and a global beside constants of every kind, its result
+        // stored into the local it was passed and passed on to another;
+        // and at file level, with a missing local.
+        {"function eaSubTexts(%n) { %t = \"abcdef\"; $eaSubG = \"xyzw\"; %r = \"\"; for (%i = 0; %i < %n; %i++) {"
+         "%r = %r @ getSubStr(%t, %i, 2) @ \"|\" @ getSubStr(%t, 4) @ \"|\" @ getSubStr($eaSubG, 1, 3.0) @ \"|\""
+         "@ getSubStr(%t, \"1\", \"2\") @ \"|\" @ strpos(%t, \"d\") @ strpos(%t, \"c\", 1)"
+         "@ strlen(getSubStr(%t, 0, 1)) @ \",\"; %t = getSubStr(%t, 1, 10) @ %i; %u = %t;"
+         "%u = getSubStr(%u, 0, 3); %r = %r @ %u @ \";\"; } return %r; } echo(eaSubTexts(4));"
+         "%t = \"hello world\"; for (%i = 0; %i < 3; %i++) { %t = getSubStr(%t, 1) @ getSubStr(%t, 0, 1);"
+         "echo(%t SPC getSubStr(%t, 2, 3) SPC getSubStr(%eaNone, 0, 2) @ \".\"); }",
+         "ab|ef|yzw|bc|321,bcd;cd|f0|yzw|cd|211,cde;ef|01|yzw|de|1-11,def;01|12|yzw|ef|0-11,ef0;\n"
+         "ello worldh lo  .\nllo worldhe o w .\nlo worldhel  wo .\n"},
+        // The same native replaced by a script function midway, which
+        // changes the global passed to it: the function gets the text the
+        // global held.
+        {"package EaSubPack { function getSubStr(%s, %a, %b) { $eaSub = \"a much longer text\"; return %s @ %a @ %b; } };"
+         "function eaSubSwap() { $eaSub = \"four\"; %r = \"\"; for (%i = 0; %i < 4; %i++) {"
+         "if (%i == 2) activatePackage(EaSubPack); %r = %r @ getSubStr($eaSub, 1, 2) @ \",\"; }"
+         "deactivatePackage(EaSubPack); return %r; } echo(eaSubSwap()); echo(getSubStr($eaSub, 2, 4));",
+         "ou,ou,four12,a much longer text12,\nmuch\n"},
         // A missing local reported beside a text local, and then not.
         {"$Con::warnUndefinedVariables = true; function eaReadWarn() { %t = \"abc\"; %r = \"\";"
          "for (%i = 0; %i < 2; %i++) %r = %r @ strcmp(%t, %eaMissing) @ strlen(%t) @ \",\"; return %r; }"
