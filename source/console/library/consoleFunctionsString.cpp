@@ -466,7 +466,8 @@ constexpr ConsoleFunctionHeader twoTextsHeader(const char* arguments)
 
 const ConsoleFunctionHeader kStrlen = oneTextHeader<textLength>("( const char* str )");
 const ConsoleFunctionHeader kTrailingNumber = oneTextHeader<trailingNumber>("( const char* str )");
-const ConsoleFunctionHeader kTextResult{"const char*", "( const char* str )", ""};
+// Each of these makes its result anew: a call may pass it a variable's own text.
+const ConsoleFunctionHeader kTextResult = readingHeader("const char*", "( const char* str )");
 const ConsoleFunctionHeader kStrasc = readingHeader("int", "( const char* chr )", "", &oneTextEntry<firstCodePoint>);
 const ConsoleFunctionHeader kStrformat{"const char*", "( const char* format, const char* value )", ""};
 const ConsoleFunctionHeader kStrcmp = twoTextsHeader<compareWithCase>("( const char* str1, const char* str2 )");

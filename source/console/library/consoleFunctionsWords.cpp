@@ -160,13 +160,24 @@ const char* nextTokenImpl(const char* str, const char* token, const char* delim)
     return Con::copyToScratchText(p);
 }
 
-const ConsoleFunctionHeader kGetUnit{"const char*", "( const char* text, S32 index )", ""};
-const ConsoleFunctionHeader kGetUnits{"const char*", "( const char* text, S32 startIndex, S32 endIndex )",
-                                      "( -1 )"};
-const ConsoleFunctionHeader kSetUnit{"const char*",
-                                     "( const char* text, S32 index, const char* replacement )", ""};
-const ConsoleFunctionHeader kCountUnits{"S32", "( const char* text )", ""};
-const ConsoleFunctionHeader kOneWordText{"const char*", "( const char* text )", ""};
+/// The header of a unit function: each only reads its arguments and makes
+/// its result anew, so a call may pass it a variable's own text
+/// (ConsoleFunctionHeader::mReadsArgumentsOnly).
+constexpr ConsoleFunctionHeader unitHeader(const char* returnType, const char* arguments,
+                                           const char* defaults = "")
+{
+    ConsoleFunctionHeader header{returnType, arguments, defaults};
+    header.mReadsArgumentsOnly = true;
+    return header;
+}
+
+const ConsoleFunctionHeader kGetUnit = unitHeader("const char*", "( const char* text, S32 index )");
+const ConsoleFunctionHeader kGetUnits =
+    unitHeader("const char*", "( const char* text, S32 startIndex, S32 endIndex )", "( -1 )");
+const ConsoleFunctionHeader kSetUnit =
+    unitHeader("const char*", "( const char* text, S32 index, const char* replacement )");
+const ConsoleFunctionHeader kCountUnits = unitHeader("S32", "( const char* text )");
+const ConsoleFunctionHeader kOneWordText = unitHeader("const char*", "( const char* text )");
 const ConsoleFunctionHeader kNextToken{"const char*",
                                        "( const char* str1, const char* token, const char* delim)", ""};
 } // namespace

@@ -480,6 +480,18 @@ TEST(ExecutorAgreement, NativesThatReadTextsGetTheLocalsTexts)
          "echo(%t SPC getSubStr(%t, 2, 3) SPC getSubStr(%eaNone, 0, 2) @ \".\"); }",
          "ab|ef|yzw|bc|321,bcd;cd|f0|yzw|cd|211,cde;ef|01|yzw|de|1-11,def;01|12|yzw|ef|0-11,ef0;\n"
          "ello worldh lo  .\nllo worldhe o w .\nlo worldhel  wo .\n"},
+        // The word, field and case functions, which make their results anew,
+        // passed a local beside constants, and their results stored back
+        // into the local passed.
+        {"function eaUnitTexts(%n) { %t = \"  one two\\tthree  \"; %r = \"\"; for (%i = 0; %i < %n; %i++) "
+         "{ %r = %r @ getWord(%t, %i) @ \"|\" @ getField(%t, 1) @ \"|\" @ getWords(%t, 1, 2) @ \"|\" @ "
+         "getWordCount(%t) @ \"|\" @ trim(%t) @ \"|\" @ strupr(%t) @ \"|\" @ firstWord(%t) @ \"|\" @ "
+         "restWords(%t) @ \",\"; %t = setWord(%t, %i, \"w\" @ %i); %t = removeField(%t, 3); } return %r @ "
+         "%t; } echo(eaUnitTexts(4));",
+         "|three  | one|6|one two\tthree|  ONE TWO\tTHREE  || one two\tthree  ,|three  | one|6|w0  one "
+         "two\tthree|W0  ONE TWO\tTHREE  |w0| one two\tthree  ,one|three  |w1 one|6|w0 w1 one "
+         "two\tthree|W0 W1 ONE TWO\tTHREE  |w0|w1 one two\tthree  ,two|three  |w1 w2|6|w0 w1 w2 "
+         "two\tthree|W0 W1 W2 TWO\tTHREE  |w0|w1 w2 two\tthree  ,w0 w1 w2 w3\tthree  \n"},
         // The same native replaced by a script function midway, which
         // changes the global passed to it: the function gets the text the
         // global held.
