@@ -84,6 +84,32 @@ void traceExit(InternedString package, Namespace* ns, InternedString function, S
     return closeNativeCall(object);
 }
 
+bool storeReturnedText(NumericStretch& run, const std::uint32_t* code, std::uint32_t position,
+                       std::uint32_t codeSize, ScriptValue* value, SimObject* savedThis)
+{
+    if (!value || value->getKind() != ScriptValue::KindStringStack || gWarnUndefinedScriptVariables ||
+        !storesCallResult(code, position, codeSize))
+        return false;
+    const char* const text = value->getText();
+    gScriptValueStack.popFrame();
+    gEvalState.mThisObject = savedThis;
+    VariableEntry* const variable = selectAt(run, code, position, code[position] == OpSelectVariableCreate);
+    gEvalState.mCurrentVariable = variable;
+    std::uint32_t number;
+    if (variable && variable->mValue.isTyped())
+    {
+        // A typed variable's conversion may use the scratch space above the
+        // current text, where the returned text lies: it reads a copy.
+        gScriptStringStack.setText(text);
+        assignText(variable, gScriptStringStack.getText());
+    }
+    else if (variable && readCanonicalText(text, number))
+        assignInt(variable, number);
+    else
+        assignText(variable, text);
+    return true;
+}
+
 /// A call whose next word (next) reads its result as a number, run from
 /// the callee's decoded body when it has one: the call's frames closed and
 /// the number pushed as the conversion would push it. False, with nothing

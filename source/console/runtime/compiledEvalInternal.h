@@ -927,6 +927,18 @@ struct NumericStretch
     return true;
 }
 
+/// The rest of "%var = f();" in a function body (the words storesCallResult
+/// looks for at position) after a script call returned value, a text on the
+/// string stack above the current one: closes the call's argument cells,
+/// restores the object and stores the text into the variable as the
+/// selection and OpStoreVariableText store it once it is copied down as the
+/// current text, without that copy: the drop after the store leaves the
+/// current text to the next statement, which sets it before reading it.
+/// Not while undefined variables are reported, whose report might run
+/// script over the text. False, with nothing done, for other words or values.
+bool storeReturnedText(NumericStretch& run, const std::uint32_t* code, std::uint32_t position,
+                       std::uint32_t codeSize, ScriptValue* value, SimObject* savedThis);
+
 /// The number OpStoreVariableText reads back from the text a native of
 /// numbers leaves for its result value (setTextFloat of a float native's,
 /// "%d" of an int or bool native's) when that text is "%d" of a number

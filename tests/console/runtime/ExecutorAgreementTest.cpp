@@ -1136,6 +1136,22 @@ TEST(ExecutorAgreement, CallsWhoseResultsGoOnGiveThePlainResult)
          "$eaR5 = 2147483647;\n$eaR6 = \"2147483648\";\n$eaR7 = \"-3\";\n$eaR8 = \"\";\n$eaR9 = \"0.5\";\n"
          "$eaRa = \"1e+06\";\n$eaRb = 16777217;\n$eaRc = \"-0\";\n$eaRd = \"nan\";\n$eaRe = \"12abc\";\n"
          "$eaRf = 2;\nx y|7|1.5|\n0,2,p2,p3,8,105,106,\n"},
+        // Texts returned by script functions stored straight into
+        // variables from a function body: texts of every kind (digits kept
+        // as numbers only where they read back as themselves), a typed
+        // global, a local stored from a call passed itself, a long text.
+        {"function eaRetPart(%t, %i) { return getSubStr(%t, %i, 2); } function eaRetJoin(%a, %b) { %j = %a "
+         "@ %b; return %j; } function eaRetInto() { $eaRet0 = eaRetJoin(\"ab\", \"c\"); $eaRet1 = "
+         "eaRetJoin(\"00\", \"7\"); $eaRet2 = eaRetJoin(\"\", \"9\"); $eaRet3 = eaRetJoin(\" \", \"9\"); "
+         "$eaRet4 = eaRetJoin(\"2147483\", \"648\"); $eaRet5 = eaRetJoin(\"\", \"\"); %p = "
+         "eaRetPart(\"abcdef\", 2); %p = eaRetJoin(%p, %p); $eaRet6 = %p; $eaRet7 = eaRetJoin(%p, "
+         "eaRetPart(%p, 1)); $Con::warnUndefinedVariables = eaRetJoin(\"0\", \"\"); $eaRet8 = "
+         "$Con::warnUndefinedVariables; %long = eaRetJoin(strrepeat(\"x\", 300), \"y\"); $eaRet9 = "
+         "strlen(%long) @ getSubStr(%long, 298, 5); %n = eaRetJoin(\"4\", \"2\"); $eaRetA = %n + 1; "
+         "} eaRetInto(); export(\"$eaRet*\");",
+         "$eaRet0 = \"abc\";\n$eaRet1 = \"007\";\n$eaRet2 = 9;\n$eaRet3 = \" 9\";\n"
+         "$eaRet4 = \"2147483648\";\n$eaRet5 = \"\";\n$eaRet6 = \"cdcd\";\n$eaRet7 = \"cdcddc\";\n"
+         "$eaRet8 = \"0\";\n$eaRet9 = \"301xxy\";\n$eaRetA = 43;\n"},
     };
     expectEveryExecutorPrints(cases);
 }
