@@ -1313,14 +1313,29 @@ constexpr std::uint32_t kDirectArguments = 8;
 /// Pushes variable, a local passed to a call as its text (select, load its
 /// text, pass it), as the argument handlers would: as its number when its
 /// text is exactly that number's, as its own text when byReference() says
-/// the callee only reads its arguments (asked for text values only), else as
-/// a copy of its text with the readings the variable has. The pushed cell,
-/// null when a stack is full.
+/// the callee only reads its arguments (asked for text values only), as
+/// the text where it lies when it is a parameter's on the string stack,
+/// else as a copy of its text with the readings the variable has. The
+/// pushed cell, null when a stack is full.
 template <typename ByReference>
 [[gnu::always_inline]] inline ScriptValue* pushLocalArgument(VariableEntry* variable,
                                                              ByReference&& byReference)
 {
     ScriptValue* cell = nullptr;
+    if (variable && variable->mValue.getKind() == ScriptValue::KindStringStack)
+    {
+        // A parameter's text lies in the part of the string stack its
+        // caller's call opened, which keeps it unchanged until this run has
+        // returned: the argument refers to it there, as a copy of the cell
+        // would (ScriptValueStack::pushValue), with the readings it has.
+        ScriptValue& value = variable->mValue;
+        if (pushLocalArgumentCell(value, byReference, cell))
+            return cell;
+        const auto at = static_cast<std::uint32_t>(value.getStackStringOffset());
+        return value.readingsKnown()
+                   ? gScriptValueStack.pushStringStackNumber(at, value.getFloat(), value.getInt())
+                   : gScriptValueStack.pushStringStackOffset(at);
+    }
     if (!variable || !pushLocalArgumentCell(variable->mValue, byReference, cell))
     {
         const std::uint32_t offset = gScriptStringStack.getStart();

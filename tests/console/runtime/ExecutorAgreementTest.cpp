@@ -1152,6 +1152,23 @@ TEST(ExecutorAgreement, CallsWhoseResultsGoOnGiveThePlainResult)
          "$eaRet0 = \"abc\";\n$eaRet1 = \"007\";\n$eaRet2 = 9;\n$eaRet3 = \" 9\";\n"
          "$eaRet4 = \"2147483648\";\n$eaRet5 = \"\";\n$eaRet6 = \"cdcd\";\n$eaRet7 = \"cdcddc\";\n"
          "$eaRet8 = \"0\";\n$eaRet9 = \"301xxy\";\n$eaRetA = 43;\n"},
+        // Text parameters passed on to further calls, which refer to the
+        // caller's text where it lies: to natives, script functions and
+        // methods, recursively, after the parameter is changed, beside
+        // parameters that hold numbers and texts that read as numbers.
+        {"function eaPassLen(%t) { return strlen(%t) @ getSubStr(%t, 1, 2); } function eaPassDeep(%t, %n) "
+         "{ if (%n <= 0) return %t @ \".\"; %t2 = %t; %t = %t @ %n; return eaPassDeep(%t2, %n - 1) @ "
+         "eaPassLen(%t2) @ eaPassDeep(%t, 0); } function eaPassNum(%a, %b) { return (%a + 1) SPC (%b * 2) "
+         "SPC eaPassLen(%a) SPC eaPassLen(%b); } function eaPassOn(%a, %b, %c) { return eaPassNum(%a, %b) "
+         "SPC eaPassDeep(%c, 2) SPC eaPassNum(%c, %a); } echo(eaPassOn(\"12\", \"3.5\", \"abc\")); "
+         "echo(eaPassOn(\"007\", \" 9\", \"x y\")); echo(eaPassOn(4, 2.5, \"\")); function "
+         "ScriptObject::eaPassM(%this, %t) { return %this.tag @ eaPassLen(%t) @ %t; } function "
+         "eaPassObj(%o, %t) { return %o.eaPassM(%t) SPC eaPassM2(%o, %t); } function eaPassM2(%o, %t) { %t "
+         "= %t @ \"!\"; return %o.eaPassM(%t); } %o = new ScriptObject() { tag = \"T\"; }; "
+         "echo(eaPassObj(%o, \"hello\")); echo(eaPassObj(%o.getId(), \"hi\")); %o.delete();",
+         "13 7 22 3.5 abc.3bcabc1.3bcabc2. 1 24 3bc 22\n"
+         "8 18 307 29 x y.3 yx y1.3 yx y2. 1 14 3 y 307\n5 5 1 3.5 .01.02. 1 8 0 1\n"
+         "T5elhello T6elhello!\nT2ihi T3i!hi!\n"},
     };
     expectEveryExecutorPrints(cases);
 }
