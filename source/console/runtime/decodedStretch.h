@@ -179,21 +179,6 @@ enum class StretchTail : std::uint8_t
 /// keep their own entries for the ways into them.
 enum class RegisterFusion : std::uint8_t
 {
-    /// An IntOperation, then the Select of tail StoreIntDrop (no constant)
-    /// that stores its result (`%s = %a % %b`).
-    IntOperateStore,
-    /// A FloatToInt before an IntOperateStore (`%s = (%s + %i) % 7`).
-    FloatToIntOperateStore,
-    /// A Select of tail LoadOperate with a constant (`%i * 3`, the result
-    /// pushed) and one without (`%s + ...`, the result on F's top).
-    LoadOperateConstant,
-    LoadOperateTop,
-    /// A LoadOperateConstant whose result the LoadOperateTop after it
-    /// takes (`%s + %i * 3`).
-    LoadOperateConstantThenTop,
-    /// A LoadOperateConstantThenTop before a FloatToIntOperateStore
-    /// (`%s = (%s + %i * 3) % 1000003`).
-    LoadOperateConstantThenTopThenIntStore,
     /// An ArgFrame whose call (secondOp) passes one argument, the negated
     /// local a Select of tail LoadPush (no constant), FloatNegate and
     /// ArgFloat make of it, and pushes the number result (`mAbs(-%i)`):

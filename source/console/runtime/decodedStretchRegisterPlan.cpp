@@ -78,20 +78,6 @@ private:
     /// register runner takes as one (RegisterFusion) its entry there.
     void fuseRegisterSteps()
     {
-        // An int operation whose result a local's store takes off I at once.
-        auto storesIntResult = [](const StretchOp& op)
-        {
-            const StretchOp& store = *op.nextOp;
-            return op.inRegisters && op.step == StretchStep::IntOperation && store.inRegisters &&
-                   store.step == StretchStep::Select && store.tail == StretchTail::StoreIntDrop &&
-                   !store.hasConstant && store.storedRegisters != 0;
-        };
-        // A local loaded and operated on, the result left on F.
-        auto loadsAndOperates = [](const StretchOp& op, bool constant)
-        {
-            return op.inRegisters && op.step == StretchStep::Select && op.tail == StretchTail::LoadOperate &&
-                   op.hasConstant == constant;
-        };
         // A call frame for `-%x` passed alone to a call with a number
         // result; the call's step, null when the frame is not one.
         auto negatedArgumentCall = [](const StretchOp& frame) -> const StretchOp*
@@ -152,23 +138,6 @@ private:
                 op.fusedLastOp = stores ? call->nextOp : call;
                 op.fusedNextOp = op.fusedLastOp->nextOp;
             }
-            else if (storesIntResult(op))
-                op.registerDispatch = fusedRegisterDispatch(RegisterFusion::IntOperateStore);
-            else if (op.inRegisters && op.step == StretchStep::FloatToInt && storesIntResult(*op.nextOp))
-                op.registerDispatch = fusedRegisterDispatch(RegisterFusion::FloatToIntOperateStore);
-            else if (loadsAndOperates(op, true) && loadsAndOperates(*op.nextOp, false))
-            {
-                const StretchOp& converts = *op.nextOp->nextOp;
-                op.registerDispatch =
-                    fusedRegisterDispatch(converts.inRegisters && converts.step == StretchStep::FloatToInt &&
-                                                  storesIntResult(*converts.nextOp)
-                                              ? RegisterFusion::LoadOperateConstantThenTopThenIntStore
-                                              : RegisterFusion::LoadOperateConstantThenTop);
-            }
-            else if (loadsAndOperates(op, true))
-                op.registerDispatch = fusedRegisterDispatch(RegisterFusion::LoadOperateConstant);
-            else if (loadsAndOperates(op, false))
-                op.registerDispatch = fusedRegisterDispatch(RegisterFusion::LoadOperateTop);
         }
     }
 

@@ -143,9 +143,6 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
         }
     };
     std::uint8_t current = op->lastReg;
-    // The top operand of an int operation a fused step runs (see
-    // onIntOperateStore).
-    std::int64_t intTop = 0;
     // Set once a native was called after a selection (current then
     // forgets it).
     bool selected = false;
@@ -293,7 +290,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     // which step follows which, and a selection goes straight to its tail.
     static_assert(static_cast<int>(StretchStep::EnterRegisters) == 24 &&
                   static_cast<int>(StretchTail::LoadTextArg) == 16 &&
-                  static_cast<int>(RegisterFusion::TextArgumentCallThenStore) == 11);
+                  static_cast<int>(RegisterFusion::TextArgumentCallThenStore) == 5);
     static const void* const kSteps[] = {&&leave,
                                          &&leave,
                                          &&leave,
@@ -337,12 +334,6 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                                          &&leave,
                                          &&leave,
                                          &&onLoadTextArg,
-                                         &&onIntOperateStore,
-                                         &&onFloatToIntOperateStore,
-                                         &&onLoadOperateConstant,
-                                         &&onLoadOperateTop,
-                                         &&onLoadOperateConstantThenTop,
-                                         &&onLoadOperateConstantThenTopThenIntStore,
                                          &&onNegatedArgumentCall,
                                          &&onNegatedArgumentCallThenStore,
                                          &&onCountThenLessJump,
@@ -627,40 +618,6 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                         operands.top = computed;
                     goto selectionDone;
                 }
-                // LoadOperate's two common forms (RegisterFusion), and the
-                // two in a row, the first's result kept out of F.
-                onLoadOperateConstant:
-                    current = op->lastReg;
-                    currentElement = nullptr;
-                    operands.push(loopOperate(op->arith, static_cast<double>(values[op->reg]), op->constant));
-                    goto selectionDone;
-                onLoadOperateTop:
-                    current = op->lastReg;
-                    currentElement = nullptr;
-                    operands.top = loopOperate(op->arith, static_cast<double>(values[op->reg]), operands.top);
-                    goto selectionDone;
-                onLoadOperateConstantThenTop:
-                {
-                    const double first =
-                        loopOperate(op->arith, static_cast<double>(values[op->reg]), op->constant);
-                    op = op->nextOp;
-                    current = op->lastReg;
-                    currentElement = nullptr;
-                    operands.push(loopOperate(op->arith, static_cast<double>(values[op->reg]), first));
-                    goto selectionDone;
-                }
-                // ... and the conversion of their result, its int operation
-                // and store (FloatToIntOperateStore), the result kept out of F.
-                onLoadOperateConstantThenTopThenIntStore:
-                {
-                    const double first =
-                        loopOperate(op->arith, static_cast<double>(values[op->reg]), op->constant);
-                    op = op->nextOp;
-                    intTop = floatToInt(loopOperate(op->arith, static_cast<double>(values[op->reg]), first));
-                    // On to the int operation, past the conversion.
-                    op = op->nextOp->nextOp;
-                    goto operateStore;
-                }
                 onLoadTextArg:
                     current = op->lastReg;
                     currentElement = nullptr;
@@ -756,32 +713,6 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             intOperands.push(floatToInt(operands.pop()));
             op = op->nextOp;
             QUENOR_REGISTER_NEXT();
-            // An int operation and the store of its result into a local that
-            // drops it (RegisterFusion), as IntOperation and then that Select
-            // with its tail run them, the value pushed and popped between them
-            // kept out of I; with the FloatToInt before them, the operation's
-            // top operand comes off F.
-            {
-            onFloatToIntOperateStore:
-                intTop = floatToInt(operands.pop());
-                op = op->nextOp;
-                goto operateStore;
-            onIntOperateStore:
-                intTop = intOperands.pop();
-            operateStore:
-                const std::uint32_t result =
-                    ScriptStores::storedInt(loopIntOperate(op->arith, intTop, intOperands.pop()));
-                op = op->nextOp;
-                current = op->lastReg;
-                currentElement = nullptr;
-                ints[op->reg] = result;
-                values[op->reg] = ScriptStores::floatReadingOfInt(result);
-                stored |= op->storedRegisters;
-                intReadings |= op->storedRegisters;
-                intStores |= op->storedRegisters;
-                op = op->nextOp;
-                QUENOR_REGISTER_NEXT();
-            }
         onIntToFloat:
             operands.push(intToFloat(intOperands.pop()));
             op = op->nextOp;
