@@ -194,16 +194,6 @@ enum class RegisterFusion : std::uint8_t
     /// (`for (%i = 0; %i < N; %i++)`).
     CountThenLessJump,
     CountThenLessEqualJump,
-    /// A NativeCall with a number result, then the Select of tail
-    /// LoadOperateStoreDrop (no constant) that operates on a local with it
-    /// and stores it (`%s += mFloor(%i * 0.5)`): taken as one while the
-    /// call runs through its native's typed entry with nothing to check
-    /// anew, the result kept out of F.
-    NativeCallThenStore,
-    /// A TextArgumentCall with a number result, then the Select of tail
-    /// LoadOperateStoreDrop (no constant) that operates on a local with it
-    /// and stores it (`%s += mSqrt(%i)`), as NativeCallThenStore.
-    TextArgumentCallThenStore,
 };
 
 /// What a loop on registers holds besides steps on locals, which chooses
@@ -328,8 +318,8 @@ struct StretchOp
     /// itself so that a loop's turn loads one pointer a step to find the
     /// next (filled in once the steps are final): for a count and test in
     /// registers, its test's targetOp and nextOp; for the first step of a
-    /// NegatedArgumentCall or NativeCallThenStore, the last step the fusion
-    /// takes and the step after it.
+    /// NegatedArgumentCall, the last step the fusion takes and the step
+    /// after it.
     const StretchOp* testTargetOp = nullptr;
     const StretchOp* testNextOp = nullptr;
     const StretchOp* fusedLastOp = nullptr;

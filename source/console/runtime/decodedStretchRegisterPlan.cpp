@@ -120,17 +120,7 @@ private:
                                                                     ? RegisterFusion::CountThenLessJump
                                                                     : RegisterFusion::CountThenLessEqualJump);
             }
-            if (op.inRegisters &&
-                (op.step == StretchStep::NativeCall || op.step == StretchStep::TextArgumentCall) &&
-                op.arith == OpTextToFloat && storesResult(*op.nextOp))
-            {
-                op.registerDispatch = fusedRegisterDispatch(op.step == StretchStep::NativeCall
-                                                                ? RegisterFusion::NativeCallThenStore
-                                                                : RegisterFusion::TextArgumentCallThenStore);
-                op.fusedLastOp = op.nextOp;
-                op.fusedNextOp = op.nextOp->nextOp;
-            }
-            else if (const StretchOp* const call = negatedArgumentCall(op))
+            if (const StretchOp* const call = negatedArgumentCall(op))
             {
                 const bool stores = storesResult(*call->nextOp);
                 op.registerDispatch = fusedRegisterDispatch(stores ? RegisterFusion::NegatedArgumentCallThenStore

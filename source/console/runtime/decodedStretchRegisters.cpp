@@ -290,7 +290,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     // which step follows which, and a selection goes straight to its tail.
     static_assert(static_cast<int>(StretchStep::EnterRegisters) == 24 &&
                   static_cast<int>(StretchTail::LoadTextArg) == 16 &&
-                  static_cast<int>(RegisterFusion::TextArgumentCallThenStore) == 5);
+                  static_cast<int>(RegisterFusion::CountThenLessEqualJump) == 3);
     static const void* const kSteps[] = {&&leave,
                                          &&leave,
                                          &&leave,
@@ -337,9 +337,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                                          &&onNegatedArgumentCall,
                                          &&onNegatedArgumentCallThenStore,
                                          &&onCountThenLessJump,
-                                         &&onCountThenLessEqualJump,
-                                         &&onNativeCallThenStore,
-                                         &&onTextArgumentCallThenStore};
+                                         &&onCountThenLessEqualJump};
 #define QUENOR_REGISTER_NEXT() goto* kSteps[op->registerDispatch]
     QUENOR_REGISTER_NEXT();
     {
@@ -784,31 +782,6 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             // its number; else the step-by-step run passes the texts, before
             // anything here ran.
             {
-            onTextArgumentCallThenStore:
-                if (!passesNumbers(op))
-                    goto leave;
-                if (const ReadyNative& entry = ready[op->callSlot]; entry.unary)
-                {
-                    passReady(op);
-                    storeFloatCallResult(op->fusedLastOp, entry.unary(arguments[0]));
-                    op = op->fusedNextOp;
-                    QUENOR_REGISTER_NEXT();
-                }
-                else if (entry.floats)
-                {
-                    passReady(op);
-                    storeFloatCallResult(op->fusedLastOp, entry.floats(arguments, argumentCount));
-                    op = op->fusedNextOp;
-                    QUENOR_REGISTER_NEXT();
-                }
-                else if (entry.number)
-                {
-                    passReady(op);
-                    storeCallResult(op->fusedLastOp, entry.number(arguments, argumentCount));
-                    op = op->fusedNextOp;
-                    QUENOR_REGISTER_NEXT();
-                }
-                goto onArgFrame;
             onTextArgumentCall:
                 if constexpr (!kCalls)
                     goto leave;
@@ -855,29 +828,6 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 if (!negatedCallReady(op))
                     goto onArgFrame;
                 storeCallResult(op->fusedLastOp, negatedTypedCall(op));
-                op = op->fusedNextOp;
-                QUENOR_REGISTER_NEXT();
-            }
-            // The call and the store of its result (RegisterFusion) once the
-            // call is ready.
-        onNativeCallThenStore:
-            if (const ReadyNative& entry = ready[op->callSlot]; entry.unary)
-            {
-                storeFloatCallResult(op->fusedLastOp, entry.unary(arguments[0]));
-                op = op->fusedNextOp;
-                QUENOR_REGISTER_NEXT();
-            }
-            else if (entry.floats)
-            {
-                storeFloatCallResult(op->fusedLastOp, entry.floats(arguments, argumentCount));
-                op = op->fusedNextOp;
-                QUENOR_REGISTER_NEXT();
-            }
-            else if (!entry.number)
-                goto onNativeCall;
-            else
-            {
-                storeCallResult(op->fusedLastOp, entry.number(arguments, argumentCount));
                 op = op->fusedNextOp;
                 QUENOR_REGISTER_NEXT();
             }
