@@ -107,10 +107,6 @@ enum class StretchStep : std::uint8_t
     /// An int constant below a million (operand) passed as an argument
     /// (OpPushInt, OpArgInt: `mPow(%x, 2)`).
     ArgIntConstant,
-    /// Runs a later loop of the stretch (registerLoop) on its registers
-    /// from next, the loop's first step (see DecodedStretch::laterLoops);
-    /// put on the ways into the loop from outside it.
-    EnterRegisters,
     /// A method call on locals from its OpArgFrame at position, run from
     /// the callee's decoded body as that word's handler runs it (see
     /// CompiledEval::runDirectMethodCall): its words start at operand (past
@@ -209,7 +205,7 @@ enum class RegisterSteps : std::uint8_t
 /// The StretchOp::registerDispatch of a fusion's first step.
 constexpr std::uint8_t fusedRegisterDispatch(RegisterFusion fusion)
 {
-    return static_cast<std::uint8_t>(1 + static_cast<std::uint32_t>(StretchStep::EnterRegisters) + 1 +
+    return static_cast<std::uint8_t>(1 + static_cast<std::uint32_t>(StretchStep::ArgIntConstant) + 1 +
                                      static_cast<std::uint32_t>(StretchTail::LoadTextArg) + 1 +
                                      static_cast<std::uint32_t>(fusion));
 }
@@ -397,9 +393,6 @@ struct StretchOp
     /// For a TextArgumentCall in registers: the registers of the locals it
     /// passes, in order.
     std::uint8_t argumentRegisters[MethodCallShape::kMaxArguments] = {};
-    /// For EnterRegisters: the DecodedStretch::laterLoops entry it enters
-    /// (its index is operand).
-    const RegisterLoop* registerLoop = nullptr;
 };
 
 /// The steps of one stretch; step 0 is its start.
@@ -444,9 +437,6 @@ struct DecodedStretch
     std::uint8_t numberRegisters = 0;
     std::uint8_t floatRegisters = 0;
     RegisterSteps steps = RegisterSteps::Locals;
-    /// Loops of such steps that begin later in the stretch (a function's
-    /// second loop), entered through EnterRegisters steps.
-    std::vector<RegisterLoop> laterLoops;
 
     DecodedStretch() = default;
     /// Out of line: the interpreter drops a stretch its cache cannot keep,

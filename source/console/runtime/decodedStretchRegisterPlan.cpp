@@ -44,7 +44,7 @@ public:
         for (StretchOp& op : mOut.ops)
             if (op.inRegisters && op.step == StretchStep::ArgFrame && op.secondOp)
                 op.callSlot = op.secondOp->callSlot;
-        constexpr std::uint32_t stepCount = static_cast<std::uint32_t>(StretchStep::EnterRegisters) + 1;
+        constexpr std::uint32_t stepCount = static_cast<std::uint32_t>(StretchStep::ArgIntConstant) + 1;
         for (StretchOp& op : mOut.ops)
         {
             op.floatConstant = static_cast<float>(op.constant);
@@ -136,7 +136,7 @@ private:
     /// of the steps traceOperands found to keep F's and I's values in order.
     bool inLoopOnRegisters(const StretchOp& op) const
     {
-        // Steps that enter later loops come after those traced.
+        // Steps that hand back before later loops come after those traced.
         const auto index = static_cast<std::size_t>(&op - mOut.ops.data());
         return onlyLocals(op) || (mWithOperands && index < mOperandSteps.size() && mOperandSteps[index]);
     }
@@ -584,10 +584,11 @@ private:
 
     /// Finds the loops of steps that read and write only locals: from the
     /// start, and from each later step that begins one (the stretch may
-    /// hold several loops, one after another); gives each loop's locals
-    /// registers of their own. The loop from the start keeps its operands
-    /// and native calls (see traceOperands) where it can, else goes without
-    /// them; later loops keep none.
+    /// hold several loops, one after another). The loop from the start gets
+    /// registers for its locals and keeps its operands and native calls
+    /// (see traceOperands) where it can, else goes without them; the
+    /// stretch hands back before each later one that could have them, to
+    /// the stretch the loop's own turns start.
     void assignRegisters()
     {
         const std::size_t count = mOut.ops.size();
@@ -615,19 +616,17 @@ private:
                 mOut.floatRegisters = registers.floatRegisters;
                 mOut.steps = registers.steps;
             }
-            else if (mOut.ops.size() < mOut.ops.capacity())
-            {
-                mOut.laterLoops.push_back(std::move(registers));
-                enterLaterLoop(root, members, static_cast<std::uint32_t>(mOut.laterLoops.size() - 1));
-            }
             else
+            {
+                // A later loop runs on registers from a stretch of its own,
+                // which the interpreter decodes at the loop's head as the
+                // loop turns: this one hands back on the ways into it.
                 for (const std::uint32_t member : members)
                     mOut.ops[member].inRegisters = false;
+                if (mOut.ops.size() < mOut.ops.capacity())
+                    handBackBeforeLoop(root, members);
+            }
         }
-        // The loops are all found: point the steps entering them at them.
-        for (StretchOp& op : mOut.ops)
-            if (op.step == StretchStep::EnterRegisters)
-                op.registerLoop = &mOut.laterLoops[op.operand];
     }
 
     /// Tries the loop from the start with operands: F's values only (a loop
@@ -658,18 +657,16 @@ private:
         return false;
     }
 
-    /// A step that enters the later loop (its index) starting at root, put
-    /// before it on every way in from outside the loop: the loop's own
-    /// steps turn straight to root.
-    void enterLaterLoop(std::size_t root, const std::vector<std::uint32_t>& members, std::uint32_t loop)
+    /// An Exit at the later loop starting at root, put before it on every
+    /// way in from outside the loop: the loop's own steps turn straight to
+    /// root.
+    void handBackBeforeLoop(std::size_t root, const std::vector<std::uint32_t>& members)
     {
         const auto rootIndex = static_cast<std::uint16_t>(root);
         const auto index = static_cast<std::uint16_t>(mOut.ops.size());
         StretchOp enter;
-        enter.step = StretchStep::EnterRegisters;
         enter.position = enter.nextPosition = mOut.ops[root].position;
         enter.next = rootIndex;
-        enter.operand = loop;
         mOut.ops.push_back(enter);
         StretchOp& added = mOut.ops.back();
         added.nextOp = &mOut.ops[root];

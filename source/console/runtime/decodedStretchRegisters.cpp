@@ -288,7 +288,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     // Each step goes on to the next through a jump of its own, to the
     // entry of its registerDispatch (see StretchOp): the processor learns
     // which step follows which, and a selection goes straight to its tail.
-    static_assert(static_cast<int>(StretchStep::EnterRegisters) == 24 &&
+    static_assert(static_cast<int>(StretchStep::ArgIntConstant) == 23 &&
                   static_cast<int>(StretchTail::LoadTextArg) == 16 &&
                   static_cast<int>(RegisterFusion::CountThenLessEqualJump) == 3);
     static const void* const kSteps[] = {&&leave,
@@ -316,7 +316,6 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                                          &&onPushFloat,
                                          &&onTextArgumentCall,
                                          &&onArgIntConstant,
-                                         &&leave,
                                          &&leave,
                                          &&onLoadInt,
                                          &&onLoadPush,

@@ -464,20 +464,6 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
     {
         switch (op->step)
         {
-        case StretchStep::EnterRegisters:
-        {
-            // A later loop of steps on locals, on its own registers.
-            const RegisterLoop& loop = *op->registerLoop;
-            op = op->nextOp;
-            if (gFloatTop < constantRoom)
-            {
-                op = registerRunner(loop.steps)(run, loop.slots, loop.numberRegisters, loop.floatRegisters, 0,
-                                                0, op);
-                if (gRunEnding)
-                    return op->position;
-            }
-            continue;
-        }
         case StretchStep::Exit:
             return op->position;
         case StretchStep::Jump:

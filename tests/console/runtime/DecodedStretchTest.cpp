@@ -802,7 +802,7 @@ TEST_F(StretchDecoding, ElementLoopsRunOnRegisters)
     std::size_t turns = 0;
     for (const DecodedStretch* stretch : stretches)
     {
-        loops += !stretch->registerSlots.empty() + stretch->laterLoops.size();
+        loops += !stretch->registerSlots.empty();
         for (const StretchOp& op : stretch->ops)
         {
             stores += op.inRegisters && op.step == StretchStep::SelectElement;
