@@ -784,30 +784,6 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                     return Outcome::TooDeep;
                 if (ScriptRunBudget::spend())
                     return Outcome::OutOfTurns;
-                // A callee that would return a parameter at its first test
-                // (see FunctionCallSite::guardLow) returns it from here; else
-                // it starts where that test jumps to (forward: no turn).
-                {
-                    const float tested = cellOf(frame, site.guardTested).floatReading;
-                    if (site.guardLow <= tested && tested <= site.guardHigh)
-                    {
-                        if (site.guardGivesFloat && printsExactly(tested))
-                        {
-                            calleeFloat = tested;
-                            goto calledFloat;
-                        }
-                        const Local& given = cellOf(frame, site.guardResult);
-                        // A float that reads back as itself taken as one, the most common.
-                        if (s->floatThen != FloatThen::NotFloat && given.held == Held::Float &&
-                            printsExactly(given.floatReading))
-                        {
-                            calleeFloat = given.floatReading;
-                            goto calledFloat;
-                        }
-                        calleeResult = textReading(given);
-                        goto called;
-                    }
-                }
                 frame->function = fn;
                 frame->locals = locals;
                 frame->resume = s;

@@ -4,7 +4,6 @@
 // the interpreter calls for plain calls (by script or by name).
 #include "console/runtime/decodedFunctionCalls.h"
 
-#include <cmath>
 #include <vector>
 
 #include "console/engine/consoleObject.h"
@@ -93,66 +92,6 @@ namespace
 {
     return callee.parametersInOrder && first + callee.localCount <= kMaxArguments;
 }
-
-/// The smallest float at least c (above c when strict), or NaN when there
-/// is none.
-float floatFrom(double c, bool strict)
-{
-    float f = static_cast<float>(c);
-    if (static_cast<double>(f) < c || (strict && static_cast<double>(f) == c))
-        f = std::nextafter(f, INFINITY);
-    return (strict ? static_cast<double>(f) > c : static_cast<double>(f) >= c) ? f : NAN;
-}
-
-/// The largest float at most c (below c when strict), or NaN when there is
-/// none.
-float floatUpTo(double c, bool strict)
-{
-    float f = static_cast<float>(c);
-    if (static_cast<double>(f) > c || (strict && static_cast<double>(f) == c))
-        f = std::nextafter(f, -INFINITY);
-    return (strict ? static_cast<double>(f) < c : static_cast<double>(f) <= c) ? f : NAN;
-}
-
-/// Sets the site's test for a callee whose first step is test, a
-/// comparison's jump of a parameter the call binds with a constant that
-/// falls to returning another it binds (see FunctionCallSite::guardLow):
-/// the floats for which the jump is not taken as one range. The site is
-/// left as it is when those floats are not one (a range's complement and
-/// NaN: a jump on a comparison's truth, or on a != being false).
-void setGuard(FunctionCallSite& site, const FunctionStep& test, const FunctionStep& returned)
-{
-    // The jump is not taken when the comparison is false (or, for a jump on
-    // !=, true: the two are equal).
-    if ((test.step == Step::LocalConstantNotEqualJump) != test.jumpIfTrue)
-        return;
-    const double c = test.constant;
-    float low = -INFINITY;
-    float high = INFINITY;
-    switch (test.arith)
-    {
-    case OpFloatGreater:
-    case OpFloatGreaterEqual:
-        low = floatFrom(c, test.arith == OpFloatGreater);
-        break;
-    case OpFloatLess:
-    case OpFloatLessEqual:
-        high = floatUpTo(c, test.arith == OpFloatLess);
-        break;
-    default: // == (and != jumping when true)
-        low = floatFrom(c, false);
-        high = floatUpTo(c, false);
-        break;
-    }
-    // A range without floats is none at all (a NaN bound compares false).
-    if (std::isnan(low) || std::isnan(high))
-        low = high = NAN;
-    site.guardLow = low;
-    site.guardHigh = high;
-    site.guardTested = passedAt(site.first + test.slot);
-    site.guardResult = passedAt(site.first + returned.slot);
-    site.guardStart = test.target;
-}
 } // namespace
 
 namespace DecodedSteps
@@ -163,11 +102,6 @@ const DecodedFunction* resolveSite(const DecodedFunction& caller, FunctionCallSi
     site.plainSequence = callee && callee->block == caller.block && !callee->usesObject
                              ? static_cast<std::int64_t>(sequence)
                              : FunctionCallSite::kNotPlain;
-    // No test: none returns, the callee starts at its first step.
-    site.guardLow = site.guardHigh = NAN;
-    site.guardTested = passedAt(0);
-    site.guardStart = 0;
-    site.guardGivesFloat = false;
     if (callee)
     {
         site.bound = static_cast<std::uint8_t>(site.count < callee->parameterCount ? site.count
@@ -176,18 +110,7 @@ const DecodedFunction* resolveSite(const DecodedFunction& caller, FunctionCallSi
                       : site.bound < callee->localCount ? Placed::InPlaceCleared
                                                         : Placed::InPlace;
         site.localCount = static_cast<std::uint8_t>(callee->localCount);
-        // With the parameters in order, a slot below bound is the argument of that place.
-        const std::vector<FunctionStep>& steps = callee->steps;
-        if (callee->parametersInOrder && !callee->usesObject && steps.size() >= 2 &&
-            steps[0].step >= Step::LocalConstantEqualJump && steps[0].step <= Step::LocalConstantNotEqualJump &&
-            steps[0].fallsToReturnLocal && steps[0].target > 0 && steps[1].step == Step::ReturnLocal &&
-            steps[0].slot < site.bound && steps[1].slot < site.bound)
-        {
-            setGuard(site, steps[0], steps[1]);
-            site.guardGivesFloat = site.takenAsFloat && site.guardTested == site.guardResult &&
-                                   ((caller.floatArguments >> (site.first + steps[0].slot)) & 1u) != 0;
-        }
-        site.start = steps.data() + site.guardStart;
+        site.start = callee->steps.data();
     }
     return callee;
 }

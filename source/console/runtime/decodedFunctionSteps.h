@@ -270,34 +270,8 @@ struct FunctionCallSite
     /// check (the caller's block is the callee's, and a rewrite of it drops
     /// both).
     std::int64_t plainSequence = kNotPlain;
-    /// Set with the callee when its first step tests a parameter this call
-    /// binds against a constant and, when it does not jump, returns a
-    /// parameter this call binds (`if (%n < 2) return %n;`): the call makes
-    /// that test on its arguments and takes that one as the callee's result
-    /// without starting the callee, when that test returns for the floats
-    /// of one range: when the argument's float reading lies within
-    /// [guardLow, guardHigh]. Any other callee has NaN bounds (no float lies
-    /// within) and starts at its first step.
-    float guardLow = NAN;
-    float guardHigh = NAN;
-    /// Set with the callee: the step it starts at when the call starts it
-    /// (guardStart of its steps).
+    /// Set with the callee: the step it starts at when the call starts it.
     const FunctionStep* start = nullptr;
-    /// The arguments (of the caller's, as first is) the test reads and the
-    /// one returned when it returns, as byte offsets in the caller's
-    /// activation (see passedAt).
-    std::uint16_t guardTested = 0;
-    std::uint16_t guardResult = 0;
-    /// Where the callee starts when the test does not return (the step its
-    /// test jumps to: forward, so no turn).
-    std::uint16_t guardStart = 0;
-    /// Set with the test: the argument it tests is the one it returns, a
-    /// float cell (see DecodedFunction::floatArguments) that the call takes
-    /// as a float: the test's float is the result when its text reads back
-    /// as itself.
-    bool guardGivesFloat = false;
-    /// The call's result is taken as a float (its step's taken).
-    bool takenAsFloat = false;
     /// Set with the callee: where its locals are (see Placed).
     Placed placed = Placed::Own;
     std::uint8_t bound = 0;
@@ -364,13 +338,6 @@ struct DecodedFunction
     bool parametersInOrder = false;
     /// True when a step jumps back (a loop): see keepsLoopInWords.
     bool loops = false;
-    /// The argument cells (bit i for cell i) that only steps making a float
-    /// cell of a number write (an argument of arithmetic): a call's
-    /// argument there is a float cell when the call starts. (A callee that
-    /// runs in place writes only cells from its call's first argument on,
-    /// after those arguments are made, and a call's arguments are made in
-    /// order after it starts.)
-    std::uint32_t floatArguments = 0;
     /// Call sites by their steps' operand; resolved as the runs go.
     mutable std::vector<DecodedSteps::FunctionCallSite> sites;
     /// The function sequence at which a callee did not resolve: calls run

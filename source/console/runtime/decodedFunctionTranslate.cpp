@@ -379,26 +379,13 @@ std::unique_ptr<DecodedFunction> Translator::translate()
                       : after->arith == OpFloatAdd                   ? FloatThen::ReturnAddition
                                                                      : FloatThen::ReturnOperation;
     }
-    static_assert(kMaxArguments <= 32, "a bit for each argument cell");
-    std::uint32_t floatWritten = 0;
-    std::uint32_t otherWritten = 0;
     for (FunctionStep& s : mFunction->steps)
     {
-        if (s.step == Step::ArgFloat || s.step == Step::ArgLocalConstantOperation ||
-            s.step == Step::ArgLocalConstantOperationCall || s.step == Step::ArgLocalConstantAddCall)
-            floatWritten |= 1u << s.other;
-        else if (s.step == Step::ArgInt || s.step == Step::ArgText || s.step == Step::ArgLocal)
-            otherWritten |= 1u << s.other;
-        else if (s.step == Step::Call && s.taken == Taken::Argument)
-            otherWritten |= 1u << s.index;
-        if (s.step == Step::Call)
-            mFunction->sites[s.operand].takenAsFloat = s.taken == Taken::Float;
         s.slotAt = cellAt(s.slot);
         s.otherAt = passedAt(s.other);
         if (s.step == Step::Call)
             s.site = &mFunction->sites[s.operand];
     }
-    mFunction->floatArguments = floatWritten & ~otherWritten;
     const FunctionStep* first = mFunction->steps.empty() ? nullptr : &mFunction->steps.front();
     if (first && first->step == Step::ReturnLocalConstantOperation &&
         first->slot < mFunction->parameterCount && mFunction->parametersInOrder && !mFunction->usesObject)

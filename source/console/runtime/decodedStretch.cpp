@@ -44,8 +44,8 @@ public:
         skipJumps();
         fuse();
         specialise();
-        // Room for the steps that enter later loops (one a loop at most),
-        // so that no step moves once pointed at.
+        // Room for the steps that hand back before later loops (one a loop
+        // at most), so that no step moves once pointed at.
         mOut.ops.reserve(2 * mOut.ops.size());
         for (StretchOp& op : mOut.ops)
         {

@@ -107,10 +107,6 @@ enum class StretchStep : std::uint8_t
     /// An int constant below a million (operand) passed as an argument
     /// (OpPushInt, OpArgInt: `mPow(%x, 2)`).
     ArgIntConstant,
-    /// Runs a later loop of the stretch (registerLoop) on its registers
-    /// from next, the loop's first step (see DecodedStretch::laterLoops);
-    /// put on the ways into the loop from outside it.
-    EnterRegisters,
     /// A method call on locals from its OpArgFrame at position, run from
     /// the callee's decoded body as that word's handler runs it (see
     /// CompiledEval::runDirectMethodCall): its words start at operand (past
@@ -179,21 +175,6 @@ enum class StretchTail : std::uint8_t
 /// keep their own entries for the ways into them.
 enum class RegisterFusion : std::uint8_t
 {
-    /// An IntOperation, then the Select of tail StoreIntDrop (no constant)
-    /// that stores its result (`%s = %a % %b`).
-    IntOperateStore,
-    /// A FloatToInt before an IntOperateStore (`%s = (%s + %i) % 7`).
-    FloatToIntOperateStore,
-    /// A Select of tail LoadOperate with a constant (`%i * 3`, the result
-    /// pushed) and one without (`%s + ...`, the result on F's top).
-    LoadOperateConstant,
-    LoadOperateTop,
-    /// A LoadOperateConstant whose result the LoadOperateTop after it
-    /// takes (`%s + %i * 3`).
-    LoadOperateConstantThenTop,
-    /// A LoadOperateConstantThenTop before a FloatToIntOperateStore
-    /// (`%s = (%s + %i * 3) % 1000003`).
-    LoadOperateConstantThenTopThenIntStore,
     /// An ArgFrame whose call (secondOp) passes one argument, the negated
     /// local a Select of tail LoadPush (no constant), FloatNegate and
     /// ArgFloat make of it, and pushes the number result (`mAbs(-%i)`):
@@ -209,16 +190,6 @@ enum class RegisterFusion : std::uint8_t
     /// (`for (%i = 0; %i < N; %i++)`).
     CountThenLessJump,
     CountThenLessEqualJump,
-    /// A NativeCall with a number result, then the Select of tail
-    /// LoadOperateStoreDrop (no constant) that operates on a local with it
-    /// and stores it (`%s += mFloor(%i * 0.5)`): taken as one while the
-    /// call runs through its native's typed entry with nothing to check
-    /// anew, the result kept out of F.
-    NativeCallThenStore,
-    /// A TextArgumentCall with a number result, then the Select of tail
-    /// LoadOperateStoreDrop (no constant) that operates on a local with it
-    /// and stores it (`%s += mSqrt(%i)`), as NativeCallThenStore.
-    TextArgumentCallThenStore,
 };
 
 /// What a loop on registers holds besides steps on locals, which chooses
@@ -234,7 +205,7 @@ enum class RegisterSteps : std::uint8_t
 /// The StretchOp::registerDispatch of a fusion's first step.
 constexpr std::uint8_t fusedRegisterDispatch(RegisterFusion fusion)
 {
-    return static_cast<std::uint8_t>(1 + static_cast<std::uint32_t>(StretchStep::EnterRegisters) + 1 +
+    return static_cast<std::uint8_t>(1 + static_cast<std::uint32_t>(StretchStep::ArgIntConstant) + 1 +
                                      static_cast<std::uint32_t>(StretchTail::LoadTextArg) + 1 +
                                      static_cast<std::uint32_t>(fusion));
 }
@@ -343,8 +314,8 @@ struct StretchOp
     /// itself so that a loop's turn loads one pointer a step to find the
     /// next (filled in once the steps are final): for a count and test in
     /// registers, its test's targetOp and nextOp; for the first step of a
-    /// NegatedArgumentCall or NativeCallThenStore, the last step the fusion
-    /// takes and the step after it.
+    /// NegatedArgumentCall, the last step the fusion takes and the step
+    /// after it.
     const StretchOp* testTargetOp = nullptr;
     const StretchOp* testNextOp = nullptr;
     const StretchOp* fusedLastOp = nullptr;
@@ -422,9 +393,6 @@ struct StretchOp
     /// For a TextArgumentCall in registers: the registers of the locals it
     /// passes, in order.
     std::uint8_t argumentRegisters[MethodCallShape::kMaxArguments] = {};
-    /// For EnterRegisters: the DecodedStretch::laterLoops entry it enters
-    /// (its index is operand).
-    const RegisterLoop* registerLoop = nullptr;
 };
 
 /// The steps of one stretch; step 0 is its start.
@@ -469,9 +437,6 @@ struct DecodedStretch
     std::uint8_t numberRegisters = 0;
     std::uint8_t floatRegisters = 0;
     RegisterSteps steps = RegisterSteps::Locals;
-    /// Loops of such steps that begin later in the stretch (a function's
-    /// second loop), entered through EnterRegisters steps.
-    std::vector<RegisterLoop> laterLoops;
 
     DecodedStretch() = default;
     /// Out of line: the interpreter drops a stretch its cache cannot keep,

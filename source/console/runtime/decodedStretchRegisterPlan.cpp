@@ -44,7 +44,7 @@ public:
         for (StretchOp& op : mOut.ops)
             if (op.inRegisters && op.step == StretchStep::ArgFrame && op.secondOp)
                 op.callSlot = op.secondOp->callSlot;
-        constexpr std::uint32_t stepCount = static_cast<std::uint32_t>(StretchStep::EnterRegisters) + 1;
+        constexpr std::uint32_t stepCount = static_cast<std::uint32_t>(StretchStep::ArgIntConstant) + 1;
         for (StretchOp& op : mOut.ops)
         {
             op.floatConstant = static_cast<float>(op.constant);
@@ -78,20 +78,6 @@ private:
     /// register runner takes as one (RegisterFusion) its entry there.
     void fuseRegisterSteps()
     {
-        // An int operation whose result a local's store takes off I at once.
-        auto storesIntResult = [](const StretchOp& op)
-        {
-            const StretchOp& store = *op.nextOp;
-            return op.inRegisters && op.step == StretchStep::IntOperation && store.inRegisters &&
-                   store.step == StretchStep::Select && store.tail == StretchTail::StoreIntDrop &&
-                   !store.hasConstant && store.storedRegisters != 0;
-        };
-        // A local loaded and operated on, the result left on F.
-        auto loadsAndOperates = [](const StretchOp& op, bool constant)
-        {
-            return op.inRegisters && op.step == StretchStep::Select && op.tail == StretchTail::LoadOperate &&
-                   op.hasConstant == constant;
-        };
         // A call frame for `-%x` passed alone to a call with a number
         // result; the call's step, null when the frame is not one.
         auto negatedArgumentCall = [](const StretchOp& frame) -> const StretchOp*
@@ -134,17 +120,7 @@ private:
                                                                     ? RegisterFusion::CountThenLessJump
                                                                     : RegisterFusion::CountThenLessEqualJump);
             }
-            if (op.inRegisters &&
-                (op.step == StretchStep::NativeCall || op.step == StretchStep::TextArgumentCall) &&
-                op.arith == OpTextToFloat && storesResult(*op.nextOp))
-            {
-                op.registerDispatch = fusedRegisterDispatch(op.step == StretchStep::NativeCall
-                                                                ? RegisterFusion::NativeCallThenStore
-                                                                : RegisterFusion::TextArgumentCallThenStore);
-                op.fusedLastOp = op.nextOp;
-                op.fusedNextOp = op.nextOp->nextOp;
-            }
-            else if (const StretchOp* const call = negatedArgumentCall(op))
+            if (const StretchOp* const call = negatedArgumentCall(op))
             {
                 const bool stores = storesResult(*call->nextOp);
                 op.registerDispatch = fusedRegisterDispatch(stores ? RegisterFusion::NegatedArgumentCallThenStore
@@ -152,23 +128,6 @@ private:
                 op.fusedLastOp = stores ? call->nextOp : call;
                 op.fusedNextOp = op.fusedLastOp->nextOp;
             }
-            else if (storesIntResult(op))
-                op.registerDispatch = fusedRegisterDispatch(RegisterFusion::IntOperateStore);
-            else if (op.inRegisters && op.step == StretchStep::FloatToInt && storesIntResult(*op.nextOp))
-                op.registerDispatch = fusedRegisterDispatch(RegisterFusion::FloatToIntOperateStore);
-            else if (loadsAndOperates(op, true) && loadsAndOperates(*op.nextOp, false))
-            {
-                const StretchOp& converts = *op.nextOp->nextOp;
-                op.registerDispatch =
-                    fusedRegisterDispatch(converts.inRegisters && converts.step == StretchStep::FloatToInt &&
-                                                  storesIntResult(*converts.nextOp)
-                                              ? RegisterFusion::LoadOperateConstantThenTopThenIntStore
-                                              : RegisterFusion::LoadOperateConstantThenTop);
-            }
-            else if (loadsAndOperates(op, true))
-                op.registerDispatch = fusedRegisterDispatch(RegisterFusion::LoadOperateConstant);
-            else if (loadsAndOperates(op, false))
-                op.registerDispatch = fusedRegisterDispatch(RegisterFusion::LoadOperateTop);
         }
     }
 
@@ -177,7 +136,7 @@ private:
     /// of the steps traceOperands found to keep F's and I's values in order.
     bool inLoopOnRegisters(const StretchOp& op) const
     {
-        // Steps that enter later loops come after those traced.
+        // Steps that hand back before later loops come after those traced.
         const auto index = static_cast<std::size_t>(&op - mOut.ops.data());
         return onlyLocals(op) || (mWithOperands && index < mOperandSteps.size() && mOperandSteps[index]);
     }
@@ -625,10 +584,11 @@ private:
 
     /// Finds the loops of steps that read and write only locals: from the
     /// start, and from each later step that begins one (the stretch may
-    /// hold several loops, one after another); gives each loop's locals
-    /// registers of their own. The loop from the start keeps its operands
-    /// and native calls (see traceOperands) where it can, else goes without
-    /// them; later loops keep none.
+    /// hold several loops, one after another). The loop from the start gets
+    /// registers for its locals and keeps its operands and native calls
+    /// (see traceOperands) where it can, else goes without them; the
+    /// stretch hands back before each later one that could have them, to
+    /// the stretch the loop's own turns start.
     void assignRegisters()
     {
         const std::size_t count = mOut.ops.size();
@@ -656,19 +616,17 @@ private:
                 mOut.floatRegisters = registers.floatRegisters;
                 mOut.steps = registers.steps;
             }
-            else if (mOut.ops.size() < mOut.ops.capacity())
-            {
-                mOut.laterLoops.push_back(std::move(registers));
-                enterLaterLoop(root, members, static_cast<std::uint32_t>(mOut.laterLoops.size() - 1));
-            }
             else
+            {
+                // A later loop runs on registers from a stretch of its own,
+                // which the interpreter decodes at the loop's head as the
+                // loop turns: this one hands back on the ways into it.
                 for (const std::uint32_t member : members)
                     mOut.ops[member].inRegisters = false;
+                if (mOut.ops.size() < mOut.ops.capacity())
+                    handBackBeforeLoop(root, members);
+            }
         }
-        // The loops are all found: point the steps entering them at them.
-        for (StretchOp& op : mOut.ops)
-            if (op.step == StretchStep::EnterRegisters)
-                op.registerLoop = &mOut.laterLoops[op.operand];
     }
 
     /// Tries the loop from the start with operands: F's values only (a loop
@@ -699,18 +657,16 @@ private:
         return false;
     }
 
-    /// A step that enters the later loop (its index) starting at root, put
-    /// before it on every way in from outside the loop: the loop's own
-    /// steps turn straight to root.
-    void enterLaterLoop(std::size_t root, const std::vector<std::uint32_t>& members, std::uint32_t loop)
+    /// An Exit at the later loop starting at root, put before it on every
+    /// way in from outside the loop: the loop's own steps turn straight to
+    /// root.
+    void handBackBeforeLoop(std::size_t root, const std::vector<std::uint32_t>& members)
     {
         const auto rootIndex = static_cast<std::uint16_t>(root);
         const auto index = static_cast<std::uint16_t>(mOut.ops.size());
         StretchOp enter;
-        enter.step = StretchStep::EnterRegisters;
         enter.position = enter.nextPosition = mOut.ops[root].position;
         enter.next = rootIndex;
-        enter.operand = loop;
         mOut.ops.push_back(enter);
         StretchOp& added = mOut.ops.back();
         added.nextOp = &mOut.ops[root];

@@ -143,9 +143,6 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
         }
     };
     std::uint8_t current = op->lastReg;
-    // The top operand of an int operation a fused step runs (see
-    // onIntOperateStore).
-    std::int64_t intTop = 0;
     // Set once a native was called after a selection (current then
     // forgets it).
     bool selected = false;
@@ -291,9 +288,9 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     // Each step goes on to the next through a jump of its own, to the
     // entry of its registerDispatch (see StretchOp): the processor learns
     // which step follows which, and a selection goes straight to its tail.
-    static_assert(static_cast<int>(StretchStep::EnterRegisters) == 24 &&
+    static_assert(static_cast<int>(StretchStep::ArgIntConstant) == 23 &&
                   static_cast<int>(StretchTail::LoadTextArg) == 16 &&
-                  static_cast<int>(RegisterFusion::TextArgumentCallThenStore) == 11);
+                  static_cast<int>(RegisterFusion::CountThenLessEqualJump) == 3);
     static const void* const kSteps[] = {&&leave,
                                          &&leave,
                                          &&leave,
@@ -320,7 +317,6 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                                          &&onTextArgumentCall,
                                          &&onArgIntConstant,
                                          &&leave,
-                                         &&leave,
                                          &&onLoadInt,
                                          &&onLoadPush,
                                          &&onLoadOperate,
@@ -337,18 +333,10 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                                          &&leave,
                                          &&leave,
                                          &&onLoadTextArg,
-                                         &&onIntOperateStore,
-                                         &&onFloatToIntOperateStore,
-                                         &&onLoadOperateConstant,
-                                         &&onLoadOperateTop,
-                                         &&onLoadOperateConstantThenTop,
-                                         &&onLoadOperateConstantThenTopThenIntStore,
                                          &&onNegatedArgumentCall,
                                          &&onNegatedArgumentCallThenStore,
                                          &&onCountThenLessJump,
-                                         &&onCountThenLessEqualJump,
-                                         &&onNativeCallThenStore,
-                                         &&onTextArgumentCallThenStore};
+                                         &&onCountThenLessEqualJump};
 #define QUENOR_REGISTER_NEXT() goto* kSteps[op->registerDispatch]
     QUENOR_REGISTER_NEXT();
     {
@@ -627,40 +615,6 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                         operands.top = computed;
                     goto selectionDone;
                 }
-                // LoadOperate's two common forms (RegisterFusion), and the
-                // two in a row, the first's result kept out of F.
-                onLoadOperateConstant:
-                    current = op->lastReg;
-                    currentElement = nullptr;
-                    operands.push(loopOperate(op->arith, static_cast<double>(values[op->reg]), op->constant));
-                    goto selectionDone;
-                onLoadOperateTop:
-                    current = op->lastReg;
-                    currentElement = nullptr;
-                    operands.top = loopOperate(op->arith, static_cast<double>(values[op->reg]), operands.top);
-                    goto selectionDone;
-                onLoadOperateConstantThenTop:
-                {
-                    const double first =
-                        loopOperate(op->arith, static_cast<double>(values[op->reg]), op->constant);
-                    op = op->nextOp;
-                    current = op->lastReg;
-                    currentElement = nullptr;
-                    operands.push(loopOperate(op->arith, static_cast<double>(values[op->reg]), first));
-                    goto selectionDone;
-                }
-                // ... and the conversion of their result, its int operation
-                // and store (FloatToIntOperateStore), the result kept out of F.
-                onLoadOperateConstantThenTopThenIntStore:
-                {
-                    const double first =
-                        loopOperate(op->arith, static_cast<double>(values[op->reg]), op->constant);
-                    op = op->nextOp;
-                    intTop = floatToInt(loopOperate(op->arith, static_cast<double>(values[op->reg]), first));
-                    // On to the int operation, past the conversion.
-                    op = op->nextOp->nextOp;
-                    goto operateStore;
-                }
                 onLoadTextArg:
                     current = op->lastReg;
                     currentElement = nullptr;
@@ -756,32 +710,6 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             intOperands.push(floatToInt(operands.pop()));
             op = op->nextOp;
             QUENOR_REGISTER_NEXT();
-            // An int operation and the store of its result into a local that
-            // drops it (RegisterFusion), as IntOperation and then that Select
-            // with its tail run them, the value pushed and popped between them
-            // kept out of I; with the FloatToInt before them, the operation's
-            // top operand comes off F.
-            {
-            onFloatToIntOperateStore:
-                intTop = floatToInt(operands.pop());
-                op = op->nextOp;
-                goto operateStore;
-            onIntOperateStore:
-                intTop = intOperands.pop();
-            operateStore:
-                const std::uint32_t result =
-                    ScriptStores::storedInt(loopIntOperate(op->arith, intTop, intOperands.pop()));
-                op = op->nextOp;
-                current = op->lastReg;
-                currentElement = nullptr;
-                ints[op->reg] = result;
-                values[op->reg] = ScriptStores::floatReadingOfInt(result);
-                stored |= op->storedRegisters;
-                intReadings |= op->storedRegisters;
-                intStores |= op->storedRegisters;
-                op = op->nextOp;
-                QUENOR_REGISTER_NEXT();
-            }
         onIntToFloat:
             operands.push(intToFloat(intOperands.pop()));
             op = op->nextOp;
@@ -853,31 +781,6 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             // its number; else the step-by-step run passes the texts, before
             // anything here ran.
             {
-            onTextArgumentCallThenStore:
-                if (!passesNumbers(op))
-                    goto leave;
-                if (const ReadyNative& entry = ready[op->callSlot]; entry.unary)
-                {
-                    passReady(op);
-                    storeFloatCallResult(op->fusedLastOp, entry.unary(arguments[0]));
-                    op = op->fusedNextOp;
-                    QUENOR_REGISTER_NEXT();
-                }
-                else if (entry.floats)
-                {
-                    passReady(op);
-                    storeFloatCallResult(op->fusedLastOp, entry.floats(arguments, argumentCount));
-                    op = op->fusedNextOp;
-                    QUENOR_REGISTER_NEXT();
-                }
-                else if (entry.number)
-                {
-                    passReady(op);
-                    storeCallResult(op->fusedLastOp, entry.number(arguments, argumentCount));
-                    op = op->fusedNextOp;
-                    QUENOR_REGISTER_NEXT();
-                }
-                goto onArgFrame;
             onTextArgumentCall:
                 if constexpr (!kCalls)
                     goto leave;
@@ -924,29 +827,6 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 if (!negatedCallReady(op))
                     goto onArgFrame;
                 storeCallResult(op->fusedLastOp, negatedTypedCall(op));
-                op = op->fusedNextOp;
-                QUENOR_REGISTER_NEXT();
-            }
-            // The call and the store of its result (RegisterFusion) once the
-            // call is ready.
-        onNativeCallThenStore:
-            if (const ReadyNative& entry = ready[op->callSlot]; entry.unary)
-            {
-                storeFloatCallResult(op->fusedLastOp, entry.unary(arguments[0]));
-                op = op->fusedNextOp;
-                QUENOR_REGISTER_NEXT();
-            }
-            else if (entry.floats)
-            {
-                storeFloatCallResult(op->fusedLastOp, entry.floats(arguments, argumentCount));
-                op = op->fusedNextOp;
-                QUENOR_REGISTER_NEXT();
-            }
-            else if (!entry.number)
-                goto onNativeCall;
-            else
-            {
-                storeCallResult(op->fusedLastOp, entry.number(arguments, argumentCount));
                 op = op->fusedNextOp;
                 QUENOR_REGISTER_NEXT();
             }

@@ -1,6 +1,6 @@
-// The run of numeric stretches: word by word (runNumericStretchWords), from
-// their decoded steps (runDecodedStretch) and, for loops on locals only, in
-// registers (runRegisterSteps, decodedStretchRegisters.cpp). decodedStretch.cpp
+// The run of numeric stretches: from their decoded steps (runDecodedStretch)
+// and, for loops on locals only, in registers (runRegisterSteps,
+// decodedStretchRegisters.cpp). decodedStretch.cpp
 // makes the steps; every step here does what the words it stands for do,
 // through the interpreter's own stores and scriptArithmetic.h.
 #include "console/engine/consoleConstructor.h"
@@ -8,179 +8,6 @@
 
 namespace CompiledEval
 {
-/// Runs the numeric shapes of loop bodies and conditions from ip on and
-/// returns the position of the first instruction it leaves to the main loop
-/// (ip itself when it ran none). A shape is an optional float constant, a
-/// variable selection, a float load and then a float operation on the
-/// loaded value with a store and drop of its result, or a comparison and
-/// the jump on it; or a store of the value on F. The values between the
-/// instructions of a shape stay in registers, and the main loop's body is
-/// too large to keep anything there. Each word is read as it is reached, so
-/// a word the debugger patched ends the stretch there; a run that must end
-/// leaves before its next shape.
-[[gnu::noinline]] std::uint32_t runNumericStretchWords(NumericStretch& run, std::uint32_t ip)
-{
-    const std::uint32_t* const code = run.block.code;
-    const std::uint32_t size = run.block.codeSize;
-    for (;;)
-    {
-        if (gRunEnding || ip >= size)
-            return ip;
-        std::uint32_t at = ip;
-        // The word at at + k, or OpInvalid past the end.
-        auto word = [&](std::uint32_t k) -> std::uint32_t
-        { return at + k < size ? code[at + k] : static_cast<std::uint32_t>(OpInvalid); };
-        std::uint32_t op = code[at];
-        // A constant pushed right before a selection waits in a register.
-        bool haveConstant = false;
-        double constant = 0.0;
-        if (op == OpPushFloat)
-        {
-            const std::uint32_t after = word(2);
-            // Near a full F stack the main loop does the pushing (and the growing).
-            if (at + 1 >= size || (after != OpSelectVariable && after != OpSelectVariableCreate) ||
-                gFloatTop + 2 >= gFloatStack.size())
-                return ip;
-            constant = run.floats[code[at + 1]];
-            haveConstant = true;
-            at += 2;
-            op = after;
-        }
-        if (op != OpSelectVariable && op != OpSelectVariableCreate)
-        {
-            switch (op)
-            {
-            case OpJump:
-                if (at + 1 >= size)
-                    return ip;
-                ip = code[at + 1];
-                // A turn that runs out ends the run at the loop's top.
-                if (ip <= at)
-                    (void)ScriptRunBudget::spend();
-                continue;
-            case OpFloatAdd:
-            case OpFloatSubtract:
-            case OpFloatMultiply:
-            case OpFloatDivide:
-            {
-                const double a = popFloat();
-                topFloat() = applyFloatOperation(op, a, topFloat());
-                ip = at + 1;
-                continue;
-            }
-            case OpFloatNegate:
-                topFloat() = -topFloat();
-                ip = at + 1;
-                continue;
-            case OpDropFloat:
-                popFloat();
-                ip = at + 1;
-                continue;
-            case OpArgFloat:
-                checkPush(gScriptValueStack.pushFloat(ScriptStores::storedFloat(popFloat())) != nullptr);
-                ip = at + 1;
-                continue;
-            default:
-                return ip;
-            }
-        }
-        if (at + 2 >= size)
-            return ip;
-        run.selected = true;
-        VariableEntry* const variable = selectAt(run, code, at, code[at] == OpSelectVariableCreate);
-        gEvalState.mCurrentVariable = variable;
-        const std::uint32_t next = word(3);
-        if (next == OpLoadVariableFloat)
-        {
-            const double loaded = ScriptStores::loadFloat(variable);
-            const std::uint32_t use = word(4);
-            if (use >= OpFloatAdd && use <= OpFloatDivide)
-            {
-                // The loaded value is the top operand; the one below it is the constant.
-                const double computed =
-                    applyFloatOperation(use, loaded, haveConstant ? constant : topFloat());
-                const std::uint32_t then = word(5);
-                if (then == OpStoreVariableFloat)
-                {
-                    assignFloat(gEvalState.mCurrentVariable, ScriptStores::storedFloat(computed));
-                    if (word(6) == OpDropFloat)
-                    {
-                        if (!haveConstant)
-                            popFloat();
-                        ip = at + 7;
-                        continue;
-                    }
-                    ip = at + 6;
-                }
-                else if (then == OpArgFloat)
-                {
-                    if (!haveConstant)
-                        popFloat();
-                    checkPush(gScriptValueStack.pushFloat(ScriptStores::storedFloat(computed)) != nullptr);
-                    ip = at + 6;
-                    continue;
-                }
-                else
-                    ip = at + 5;
-                if (haveConstant)
-                    pushFloat(computed);
-                else
-                    topFloat() = computed;
-                continue;
-            }
-            if (use >= OpFloatEqual && use <= OpFloatNotEqual)
-            {
-                const bool value = compareFloats(use, loaded, haveConstant ? constant : popFloat());
-                // A condition jumps on the comparison at once; the integer
-                // pushed and popped between them is seen by nothing.
-                const std::uint32_t jump = word(5);
-                if ((jump == OpJumpIfIntZero || jump == OpJumpIfIntNonzero) && at + 6 < size)
-                {
-                    ip = value == (jump == OpJumpIfIntNonzero) ? code[at + 6] : at + 7;
-                    if (ip <= at + 5)
-                        (void)ScriptRunBudget::spend();
-                }
-                else
-                {
-                    pushInt(value ? 1 : 0);
-                    ip = at + 5;
-                }
-                continue;
-            }
-            if (haveConstant)
-                pushFloat(constant);
-            pushFloat(loaded);
-            ip = at + 4;
-            continue;
-        }
-        if (next == OpStoreVariableFloat)
-        {
-            assignFloat(gEvalState.mCurrentVariable,
-                        ScriptStores::storedFloat(haveConstant ? constant : topFloat()));
-            if (word(4) == OpDropFloat)
-            {
-                if (!haveConstant)
-                    popFloat();
-                ip = at + 5;
-                continue;
-            }
-            if (haveConstant)
-                pushFloat(constant);
-            ip = at + 4;
-            continue;
-        }
-        if (haveConstant)
-            pushFloat(constant);
-        if (next == OpLoadVariableInt)
-        {
-            pushInt(ScriptStores::loadInt(variable));
-            ip = at + 4;
-            continue;
-        }
-        ip = at + 3;
-    }
-}
-
 /// The first half of a step on two variables: the first one selected and
 /// its value loaded into pushed, which stays in a register. False when the
 /// run must hand back between the two halves (it ends, or the code
@@ -590,8 +417,8 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
     return variable && !variable->mExtras && !variable->mValue.isTyped() ? variable : nullptr;
 }
 
-/// Runs a decoded stretch; the same effects, in the same order, as
-/// runNumericStretchWords on the words it was decoded from. A run can only
+/// Runs a decoded stretch; the same effects, in the same order, as the
+/// interpreter's handlers running the words it was decoded from. A run can only
 /// be told to end, and the code only be rewritten, from outside the
 /// stretch: by a store's listeners, a report of a missing variable or a
 /// constant, or a push that exhausts a stack. Each step that may reach
@@ -637,20 +464,6 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
     {
         switch (op->step)
         {
-        case StretchStep::EnterRegisters:
-        {
-            // A later loop of steps on locals, on its own registers.
-            const RegisterLoop& loop = *op->registerLoop;
-            op = op->nextOp;
-            if (gFloatTop < constantRoom)
-            {
-                op = registerRunner(loop.steps)(run, loop.slots, loop.numberRegisters, loop.floatRegisters, 0,
-                                                0, op);
-                if (gRunEnding)
-                    return op->position;
-            }
-            continue;
-        }
         case StretchStep::Exit:
             return op->position;
         case StretchStep::Jump:
@@ -1117,14 +930,17 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
     return decodeStretch(run.block.code, run.block.codeSize, run.slotWords, run.floats, ip, nativeSite);
 }
 
-/// Runs the numeric stretch from ip (see runNumericStretchWords) through
-/// its decoded form, decoding it on the first visit; word by word when the
-/// decoded form does not fit this run.
+/// Runs the numeric stretch from ip (the shapes of loop bodies and
+/// conditions decodeStretch reads) through its decoded form, decoding it on
+/// the first visit, and returns the position of the first word it leaves to
+/// the interpreter: ip itself when no decoded form fits this run (stretches
+/// switched off, the block's cache full, another scope of locals), whose
+/// handlers then run the words as they stand.
 [[gnu::noinline]] std::uint32_t runNumericStretch(NumericStretch& run, std::uint32_t ip, bool noCalls)
 {
     run.noCalls = noCalls;
     if (!StretchCache::isEnabled())
-        return runNumericStretchWords(run, ip);
+        return ip;
     StretchCache& cache = run.block.stretchCache();
     // A loop enters at the same position every turn.
     const DecodedStretch* stretch = cache.findLast(ip);
@@ -1135,7 +951,7 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
         {
             stretch = cache.add(ip, run.block.codeSize, decodeRunStretch(run, ip));
             if (!stretch)
-                return runNumericStretchWords(run, ip);
+                return ip;
         }
         if (stretch->handBack)
             return ip;
@@ -1143,7 +959,7 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
     }
     if (stretch->floats != run.floats ||
         (stretch->scope && (stretch->scope != run.slotScope || stretch->highestSlot > run.slotCount)))
-        return runNumericStretchWords(run, ip);
+        return ip;
     const StretchOp* op = stretch->ops.data();
     if (op->step == StretchStep::CountThenCompareJump || op->step == StretchStep::CountThenCompareLocalJump)
     {

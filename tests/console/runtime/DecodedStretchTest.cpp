@@ -736,10 +736,7 @@ TEST_F(StretchDecoding, ElementsWithListenersAndConstants)
 }
 
 // Loops on ints, and on floats alone, run on registers and give what the
-// words give; their common runs of steps are taken as one (the int loop's
-// two loads and operations with the conversion, modulo and store after
-// them, the conversion keeping its own fused entry; the float loop's two
-// loads and operations).
+// words give.
 TEST_F(StretchDecoding, NumericLoopsRunOnRegisters)
 {
     const struct
@@ -749,22 +746,19 @@ TEST_F(StretchDecoding, NumericLoopsRunOnRegisters)
         const char* call;
         const char* expected;
         std::size_t intSteps;
-        std::vector<RegisterFusion> fusions;
     } cases[] = {
         {"dsRegInt",
          "function dsRegInt(%n) { %s = 0; for (%i = 0; %i < %n; %i++) %s = (%s + %i * 3) % 1000003;"
          "return %s @ \" \" @ %i; }",
          "return dsRegInt(2000);",
          "996985 2000",
-         3,
-         {RegisterFusion::LoadOperateConstantThenTopThenIntStore, RegisterFusion::FloatToIntOperateStore}},
+         3},
         {"dsRegFloat",
          "function dsRegFloat(%n) { %s = 0; for (%i = 0; %i < %n; %i++) %s = %s + %i * 2;"
          "return %s @ \" \" @ %i; }",
          "return dsRegFloat(3000);",
          "8.997e+06 3000",
-         0,
-         {RegisterFusion::LoadOperateConstantThenTop}},
+         0},
     };
     for (const auto& c : cases)
     {
@@ -774,23 +768,16 @@ TEST_F(StretchDecoding, NumericLoopsRunOnRegisters)
         ASSERT_NE(block, nullptr);
         std::size_t intSteps = 0;
         std::size_t registerSlots = 0;
-        std::vector<std::uint8_t> entries;
         for (const DecodedStretch* stretch : cachedStretches(*block))
         {
             registerSlots += stretch->registerSlots.size();
             for (const StretchOp& op : stretch->ops)
-            {
                 intSteps += op.inRegisters &&
                             (op.step == StretchStep::IntOperation || op.step == StretchStep::FloatToInt ||
                              op.tail == StretchTail::StoreIntDrop);
-                entries.push_back(op.registerDispatch);
-            }
         }
         EXPECT_EQ(registerSlots, 3u) << c.function;
         EXPECT_EQ(intSteps, c.intSteps) << c.function;
-        for (const RegisterFusion fusion : c.fusions)
-            EXPECT_NE(std::find(entries.begin(), entries.end(), fusedRegisterDispatch(fusion)), entries.end())
-                << c.function << " " << static_cast<int>(fusion);
         StretchCache::setEnabled(false);
         EXPECT_EQ(eval(c.call), c.expected);
         StretchCache::setEnabled(true);
@@ -815,7 +802,7 @@ TEST_F(StretchDecoding, ElementLoopsRunOnRegisters)
     std::size_t turns = 0;
     for (const DecodedStretch* stretch : stretches)
     {
-        loops += !stretch->registerSlots.empty() + stretch->laterLoops.size();
+        loops += !stretch->registerSlots.empty();
         for (const StretchOp& op : stretch->ops)
         {
             stores += op.inRegisters && op.step == StretchStep::SelectElement;

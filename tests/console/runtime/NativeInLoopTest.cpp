@@ -600,8 +600,8 @@ TEST_F(NativeInLoop, NativeCallsAreStepsOnRegisters)
             op.inRegisters && (op.step == StretchStep::NativeCall || op.step == StretchStep::IntOperation);
     EXPECT_EQ(callAndInts, 2);
 
-    // Locals passed as their texts: the call and its store are one step
-    // on registers, and a constant operand of its result is a step there.
+    // Locals passed as their texts: both calls are steps on registers, and
+    // a constant operand of a result is a step there.
     Con::evaluateText("function nilPassed() { %s = 0; for (%i = 1; %i <= 20; %i++) { %s += mSqrt(%i);"
                       "%x = mCos(%i) * 2; } return %s SPC %x; }");
     EXPECT_EQ(eval("return nilPassed();"), "61.666 0.816164");
@@ -611,10 +611,9 @@ TEST_F(NativeInLoop, NativeCallsAreStepsOnRegisters)
         for (const StretchOp& op : stretch->ops)
         {
             passed += op.inRegisters && op.step == StretchStep::TextArgumentCall;
-            passed += op.registerDispatch == fusedRegisterDispatch(RegisterFusion::TextArgumentCallThenStore);
             pushed += op.inRegisters && op.step == StretchStep::PushFloat;
         }
-    EXPECT_EQ(passed, 3);
+    EXPECT_EQ(passed, 2);
     EXPECT_EQ(pushed, 1);
 
     // At file level too, the locals of the top scope.
