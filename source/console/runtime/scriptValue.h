@@ -203,7 +203,7 @@ public:
     /// takes it: a negative number and a positive one both truncate to the
     /// low 32 bits of the same 64-bit integer, so the sign costs no branch
     /// (a store's sign follows its data and is not predicted).
-    static std::uint32_t intReadingOf(float value)
+    [[gnu::always_inline]] static std::uint32_t intReadingOf(float value)
     {
         const bool inRange = value >= -2147483648.0f && value < 4294967296.0f;
         return static_cast<std::uint32_t>(static_cast<std::int64_t>(inRange ? value : 0.0f));
