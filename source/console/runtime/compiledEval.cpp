@@ -16,6 +16,8 @@
 #include "console/runtime/compiledEvalInternal.h"
 #include "console/runtime/consoleInit.h"
 
+#include <strings.h>
+
 namespace CompiledEval
 {
 void endRunStacksExhausted()

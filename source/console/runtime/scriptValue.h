@@ -199,13 +199,14 @@ public:
     void* getTypedStorage() const { return isTyped() ? mData : nullptr; }
 
     /// The integer reading of a float: truncated toward zero, 0 beyond the
-    /// int range, where the truncation is undefined.
-    static std::uint32_t intReadingOf(float value)
+    /// int range, where the truncation is undefined. Every float stored
+    /// takes it: a negative number and a positive one both truncate to the
+    /// low 32 bits of the same 64-bit integer, so the sign costs no branch
+    /// (a store's sign follows its data and is not predicted).
+    [[gnu::always_inline]] static std::uint32_t intReadingOf(float value)
     {
-        return (value >= -2147483648.0f && value < 4294967296.0f)
-                   ? (value < 0 ? static_cast<std::uint32_t>(static_cast<std::int32_t>(value))
-                                : static_cast<std::uint32_t>(value))
-                   : 0;
+        const bool inRange = value >= -2147483648.0f && value < 4294967296.0f;
+        return static_cast<std::uint32_t>(static_cast<std::int64_t>(inRange ? value : 0.0f));
     }
 
 private:

@@ -1202,6 +1202,38 @@ TEST(ExecutorAgreement, ComputedComparisonsAndJumpsGiveThePlainResult)
     expectEveryExecutorPrints(cases);
 }
 
+TEST(ExecutorAgreement, TextsComparedWithConstantsGiveThePlainResult)
+{
+    // A variable's text against a constant text ($=, !$=, every case of a
+    // switch$): any case of letters, empty and missing variables, numbers,
+    // parameters bound from the caller's texts and from joined ones, the
+    // comparison's value read as a text, a text longer than the string
+    // stack held, tests inside a loop that builds texts between them.
+    const PrintCase cases[] = {
+        {"function eaCmp(%c) { return (%c $= \"ab\") @ (%c $= \"AB\") @ (%c !$= \"ab\") @ (%c $= \"\") @"
+         " (%c $= \"abc\"); }"
+         "%t = \"ab\"; %u = \"a\" @ \"b\"; %e = \"\"; %n = 5; %f = 1.5;"
+         "echo(eaCmp(\"ab\") SPC eaCmp(\"Ab\") SPC eaCmp(\"\") SPC eaCmp(%u) SPC eaCmp(\"abc\"));"
+         "echo((%t $= \"AB\") @ (%u $= \"ab\") @ (%e $= \"\") @ (%n $= \"5\") @ (%f $= \"1.5\") @"
+         " (%eaCmpMissing $= \"\") @ (%t $= \"x\") @ \"z\");",
+         "11000 11000 00110 11000 00101\n1111110z\n"},
+        {"function eaKind(%k) { switch$ (%k) { case \"sword\": return \"blade\"; case \"bow\" or \"SLING\":"
+         " return \"ranged\"; case \"\": return \"none\"; default: return \"other:\" @ %k; } }"
+         "function eaKinds() { %r = \"\"; for (%i = 0; %i < 6; %i++) {"
+         " %k = getWord(\"sword Bow sling x  SWORD\", %i); %r = %r @ eaKind(%k) @ \",\"; } return %r; }"
+         "echo(eaKinds() SPC eaKind(\"bow\") SPC eaKind(7));",
+         "blade,ranged,ranged,other:x,none,blade, ranged other:7\n"},
+        {"function eaLong() { %s = \"\"; for (%i = 0; %i < 2500; %i++) %s = %s @ \"abcdefghij\";"
+         " %a = %s $= \"abc\"; %s = \"abc\"; return %a @ (%s $= \"ABC\") @ strlen(%s); }"
+         "echo(eaLong());"
+         "function eaCount(%text) { %n = 0; for (%i = 0; %i < strlen(%text); %i++) {"
+         " %c = getSubStr(%text, %i, 1); if (%c $= \" \" || %c $= \"\\t\") %n++; } return %n; }"
+         "echo(eaCount(\"a b\\tc  d\") SPC eaCount(\"\"));",
+         "013\n4 0\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
+
 TEST(ExecutorAgreement, ElementsOfTwoIndexesGiveThePlainResult)
 {
     // Elements of two indexes (globals and locals) made and read by loops,

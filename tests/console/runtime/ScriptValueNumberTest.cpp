@@ -52,6 +52,43 @@ TEST(ScriptValue, NumberFromACellMatchesReadingIt)
     }
 }
 
+TEST(ScriptValue, AStoredFloatReadsAsItsIntegerTruncatedTowardZero)
+{
+    // The sign, the ends of the range and what lies beyond them: the low 32
+    // bits of the truncated number inside [-2^31, 2^32), 0 outside and for NaN.
+    const struct
+    {
+        float value;
+        std::uint32_t reading;
+    } cases[] = {
+        {0.0f, 0u},
+        {-0.0f, 0u},
+        {0.75f, 0u},
+        {-0.75f, 0u},
+        {7.9f, 7u},
+        {-7.9f, 4294967289u},
+        {-1.0f, 4294967295u},
+        {2147483648.0f, 2147483648u},
+        {-2147483648.0f, 2147483648u},
+        {-2147483904.0f, 0u},
+        {4294967040.0f, 4294967040u},
+        {4294967296.0f, 0u},
+        {1e30f, 0u},
+        {-1e30f, 0u},
+        {__builtin_inff(), 0u},
+        {-__builtin_inff(), 0u},
+        {__builtin_nanf(""), 0u},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(ScriptValue::intReadingOf(c.value), c.reading);
+        ScriptValue cell;
+        cell.setFloat(c.value);
+        EXPECT_EQ(cell.getInt(), c.reading);
+    }
+}
+
 TEST(ScriptValue, NumberTextsMatchTheCLibrary)
 {
     // Numbers print as "%d" and "%g" do.
