@@ -20,6 +20,8 @@ CCharacter::CCharacter() : mCombatProfile("default")
     recalcStats();
 }
 
+CCharacter::CCharacter(FromRecord) : CCharacterCommon(FromRecord{}), mCombatProfile("default") {}
+
 CCharacter::~CCharacter() = default;
 
 std::vector<CCharacter*> gameCharacters(const CGC& controller)

@@ -237,7 +237,7 @@ bool CGC::decodeCharacterRecord(const CharacterState& state, std::shared_ptr<Dec
     MemStream& blob = *state.blob;
     MemStream stream(blob.getStreamSize(), const_cast<std::uint8_t*>(blob.getBuffer()), true, false);
     auto made = std::make_shared<DecodedCharacter>();
-    made->character = std::make_unique<CCharacter>();
+    made->character = std::make_unique<CCharacter>(CCharacter::FromRecord{});
     if (!readCharacterRecord(stream, static_cast<std::uint32_t>(state.charVersion), *made->character,
                              made->unitSize))
         return false;
@@ -300,7 +300,7 @@ bool markerPlace(const String& markerName, MarkerPlace& place)
 CCharacter* CGC::createCharacterFromStream(Stream& stream, std::uint32_t saveVersion, std::int32_t unitVersion,
                                            const CharacterState* placement)
 {
-    auto made = std::make_unique<CCharacter>();
+    auto made = std::make_unique<CCharacter>(CCharacter::FromRecord{});
     std::uint32_t unitSize = 0;
     if (!readCharacterRecord(stream, saveVersion, *made, unitSize))
         return nullptr;

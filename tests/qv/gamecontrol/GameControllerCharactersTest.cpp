@@ -165,6 +165,11 @@ TEST_F(ControllerCharacters, ARecordDecodedAtTheLoadHandsItsUnitBytesToTheUnit)
     CCharacter* character = CGC::get()->createCharacterFromStream(state);
     ASSERT_NE(character, nullptr);
     EXPECT_EQ(state.blob->getPosition(), 0u) << "the kept record is used, the bytes are not read again";
+    // Its equipment slots and stats are those of the character recorded.
+    EXPECT_EQ(character->getEquipment().size(), std::size_t(CCharacter::EquipmentSlots));
+    const CCharacter recorded;
+    for (std::int32_t s = 0; s < CCharacter::StatCount; ++s)
+        EXPECT_EQ(*character->getStatEntry(s), *recorded.getStatEntry(s)) << s;
     RTSUnit* unit = character->getServerUnit(false);
     ASSERT_NE(unit, nullptr);
     expectRecordedUnitBytes(*unit);
