@@ -20,7 +20,8 @@ CCharacter::CCharacter() : mCombatProfile("default")
     recalcStats();
 }
 
-CCharacter::CCharacter(FromRecord) : CCharacterCommon(FromRecord{}), mCombatProfile("default") {}
+// The saved state always names the combat profile (or, before it did, gives "default").
+CCharacter::CCharacter(FromRecord) : CCharacterCommon(FromRecord{}) {}
 
 CCharacter::~CCharacter() = default;
 

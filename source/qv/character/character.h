@@ -112,8 +112,9 @@ public:
 
     CCharacter();
     /// Made to be read whole from a saved record (loadBaseRecord, then
-    /// readSavedState): nothing is derived until the record is read, and the
-    /// stats are computed as the character enters the game (refreshStats).
+    /// readSavedState): nothing is derived until the record is read, the
+    /// combat profile is the record's, and the stats are computed as the
+    /// character enters the game (refreshStats).
     explicit CCharacter(FromRecord);
     ~CCharacter() override;
 

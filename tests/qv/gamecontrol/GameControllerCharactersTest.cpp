@@ -165,8 +165,9 @@ TEST_F(ControllerCharacters, ARecordDecodedAtTheLoadHandsItsUnitBytesToTheUnit)
     CCharacter* character = CGC::get()->createCharacterFromStream(state);
     ASSERT_NE(character, nullptr);
     EXPECT_EQ(state.blob->getPosition(), 0u) << "the kept record is used, the bytes are not read again";
-    // Its equipment slots and stats are those of the character recorded.
+    // Its equipment slots, combat profile and stats are those of the character recorded.
     EXPECT_EQ(character->getEquipment().size(), std::size_t(CCharacter::EquipmentSlots));
+    EXPECT_EQ(character->getCombatProfile(), String("default"));
     const CCharacter recorded;
     for (std::int32_t s = 0; s < CCharacter::StatCount; ++s)
         EXPECT_EQ(*character->getStatEntry(s), *recorded.getStatEntry(s)) << s;
