@@ -296,10 +296,10 @@ FS::FileRef PosixFileSystem::openForReading(const Path& path)
         std::strpbrk(fileName, "/\\"))
         return FileSystem::openForReading(path);
     // The volume's own folder may be reached through links: they are what
-    // the volume is, and its link check resolves them too.
-    int folder = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
-        return FileSystem::openForReading(path);
+    // the volume is, and its link check resolves them too. It is opened as
+    // a folder only to go down from it: a file right in it is opened by its
+    // whole name, which follows the same links and no others.
+    int folder = -1;
     const char* at = folders.c_str();
     char part[NAME_MAX + 1];
     bool plain = true;
@@ -312,6 +312,8 @@ FS::FileRef PosixFileSystem::openForReading(const Path& path)
             plain = false;
         else if (length > 0)
         {
+            if (folder < 0 && (folder = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) < 0)
+                return FileSystem::openForReading(path);
             std::memcpy(part, at, length);
             part[length] = '\0';
             // A link in a folder's place fails here, as not a folder.
@@ -332,8 +334,14 @@ FS::FileRef PosixFileSystem::openForReading(const Path& path)
     }
     auto* file = new PosixFile(path, getNativeName(path));
     FS::FileRef held(file);
-    const int error = file->openInFolder(folder, fileName);
-    ::close(folder);
+    int error = 0;
+    if (folder >= 0)
+    {
+        error = file->openInFolder(folder, fileName);
+        ::close(folder);
+    }
+    else
+        error = file->openInFolder(AT_FDCWD, (root + "/" + fileName).c_str());
     // A link, a name in other letters, a device or a pipe: as any path is.
     return error == 0 ? held : FileSystem::openForReading(path);
 }

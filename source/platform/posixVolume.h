@@ -113,9 +113,9 @@ public:
     /// already or cannot be made.
     bool openNew(int* error = nullptr);
     bool close() override;
-    /// Opens the entry name of the open folder for reading, never through a
-    /// link: 0, or the error (ELOOP for a link, EISDIR for anything but a
-    /// regular file), with the status set.
+    /// Opens the entry name of the open folder (or, with AT_FDCWD, the whole
+    /// name) for reading, never through a link at its end: 0, or the error (ELOOP for a link, EISDIR for
+    /// anything but a regular file), with the status set.
     int openInFolder(int folder, const char* name);
     std::uint32_t read(void* buffer, std::uint32_t size) override;
     std::uint32_t write(const void* buffer, std::uint32_t size) override;
