@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -182,10 +183,13 @@ CCharacter* CGC::createCharacterFromStream(const CharacterState& state)
         return nullptr;
     }
     // The record the load's check decoded from these very bytes.
-    if (const auto kept = mDecodedCharacters.find(state.blob.get()); kept != mDecodedCharacters.end())
+    const MemStream* bytes = state.blob.get();
+    const auto kept = std::lower_bound(mDecodedCharacters.begin(), mDecodedCharacters.end(), bytes,
+                                       [](const auto& entry, const MemStream* key)
+                                       { return std::less<const MemStream*>()(entry.first, key); });
+    if (kept != mDecodedCharacters.end() && kept->first == bytes && kept->second)
     {
         const std::shared_ptr<DecodedCharacter> decoded = std::move(kept->second);
-        mDecodedCharacters.erase(kept);
         return enterCharacter(std::move(decoded->character),
                               copyUnitBytes(decoded->blob->getBuffer() + decoded->unitOffset, decoded->unitSize),
                               decoded->unitSize, state.unitVersion, &state);
@@ -253,7 +257,14 @@ void CGC::keepDecodedCharacters(std::vector<std::shared_ptr<DecodedCharacter>> d
     mDecodedCharacters.reserve(decoded.size());
     for (std::shared_ptr<DecodedCharacter>& record : decoded)
         if (record)
-            mDecodedCharacters[record->blob.get()] = std::move(record);
+            mDecodedCharacters.emplace_back(record->blob.get(), std::move(record));
+    // Of records decoded from the same bytes the last one counts.
+    const auto byBytes = [](const auto& a, const auto& b)
+    { return std::less<const MemStream*>()(a.first, b.first); };
+    std::stable_sort(mDecodedCharacters.begin(), mDecodedCharacters.end(), byBytes);
+    const auto last = std::unique(mDecodedCharacters.rbegin(), mDecodedCharacters.rend(),
+                                  [](const auto& a, const auto& b) { return a.first == b.first; });
+    mDecodedCharacters.erase(mDecodedCharacters.begin(), last.base());
 }
 
 void CGC::dropDecodedCharacters()
