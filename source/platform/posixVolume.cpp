@@ -580,6 +580,8 @@ bool PosixFile::getAttributes(FS::FileNodeInfo* info)
 std::uint64_t PosixFile::getSize()
 {
     // Open, at its end or not: the handle tells, with no path looked up again.
+    if (mHandle >= 0 && mSizeAtOpen >= 0)
+        return std::uint64_t(mSizeAtOpen);
     if (mHandle >= 0)
     {
         struct stat info
@@ -626,6 +628,7 @@ std::uint32_t PosixFile::setPosition(std::int32_t offset, FS::SeekMode mode)
 {
     if (!isUsable())
         return 0;
+    mSizeAtOpen = -1;
     const int whence = mode == FS::SeekMode::Current ? SEEK_CUR
                        : mode == FS::SeekMode::End   ? SEEK_END
                                                      : SEEK_SET;
@@ -721,6 +724,9 @@ int PosixFile::openInFolder(int folder, const char* name)
         mStatus = FS::NodeStatus::AccessDenied;
         return EISDIR;
     }
+    // Asked for at once by readers that take the whole file: the size just
+    // found stands for it until the file is read.
+    mSizeAtOpen = std::int64_t(info.st_size);
     mStatus = FS::NodeStatus::Open;
     return 0;
 }
@@ -731,6 +737,7 @@ bool PosixFile::close()
     // reach the disk.
     const bool closed = mHandle < 0 || ::close(mHandle) == 0;
     mHandle = -1;
+    mSizeAtOpen = -1;
     mStatus = FS::NodeStatus::Closed;
     return closed;
 }
@@ -739,6 +746,7 @@ std::uint32_t PosixFile::read(void* buffer, std::uint32_t size)
 {
     if (!isUsable())
         return 0;
+    mSizeAtOpen = -1;
     std::uint32_t done = 0;
     while (done < size)
     {

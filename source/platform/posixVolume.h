@@ -114,8 +114,9 @@ public:
     bool openNew(int* error = nullptr);
     bool close() override;
     /// Opens the entry name of the open folder (or, with AT_FDCWD, the whole
-    /// name) for reading, never through a link at its end: 0, or the error (ELOOP for a link, EISDIR for
-    /// anything but a regular file), with the status set.
+    /// name) for reading, never through a link at its end: 0, or the error
+    /// (ELOOP for a link, EISDIR for anything but a regular file), with the
+    /// status set. Until the first read the size is the one it was opened at.
     int openInFolder(int folder, const char* name);
     std::uint32_t read(void* buffer, std::uint32_t size) override;
     std::uint32_t write(const void* buffer, std::uint32_t size) override;
@@ -127,6 +128,9 @@ private:
     String mNativeName;
     int mHandle = -1;
     FS::NodeStatus mStatus = FS::NodeStatus::Closed;
+    /// The size openInFolder found, until the handle is read, moved or closed;
+    /// -1 otherwise.
+    std::int64_t mSizeAtOpen = -1;
 };
 
 class PosixDirectory : public FS::Directory

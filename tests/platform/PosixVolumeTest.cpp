@@ -508,6 +508,27 @@ TEST(PosixVolume, FilesReadByNameKeepToTheVolume)
     fs::remove_all(outside);
 }
 
+// A file read by its name tells the size it was opened at until it is read
+// (readers that take a whole file ask at once); from then on its handle tells.
+TEST(PosixVolume, AFileReadByNameTellsItsSizeAtOpenUntilItIsRead)
+{
+    const fs::path folder = test::freshFolder("pv_sizeatopen");
+    test::writeFile(folder / "grows.txt", "four");
+    FileSystemRef volume = nativeVolume(folder);
+    ASSERT_TRUE(getMountSystem().mount(String("pvsize"), volume));
+    {
+        FileRef file = getMountSystem().openFile(Path("pvsize:/grows.txt"), AccessMode::Read);
+        ASSERT_FALSE(file.isNull());
+        std::ofstream(folder / "grows.txt", std::ios::app) << "more";
+        EXPECT_EQ(file->getSize(), 4u);
+        char first = 0;
+        EXPECT_EQ(file->read(&first, 1), 1u);
+        EXPECT_EQ(file->getSize(), 8u);
+    }
+    getMountSystem().unmountFileSystem(volume);
+    fs::remove_all(folder);
+}
+
 TEST(PosixVolume, MapToAndFrom)
 {
     FileSystemRef game = Platform::createNativeFS(String("/opt/Games/Demo"));
