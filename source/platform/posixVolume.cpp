@@ -205,7 +205,8 @@ std::string foldedPath(const std::string& path)
 
 // ---- Volume
 
-PosixFileSystem::PosixFileSystem(const String& volume) : mVolume(Path::toForwardSlashes(volume))
+PosixFileSystem::PosixFileSystem(const String& volume)
+    : mVolume(Path::toForwardSlashes(volume)), mSystemRoot(Platform::toSystemPath(mVolume.c_str()))
 {
     mChangeNotifier = new PosixFileSystemChangeNotifier(this);
 }
@@ -286,7 +287,7 @@ FS::FileRef PosixFileSystem::openForReading(const Path& path)
     // The drive's volume holds names of other volumes' folders to their
     // checks, and a volume made from this one may serve names its own way
     // (its resolve): their names always go the general way.
-    const std::string root = Platform::toSystemPath(mVolume.c_str());
+    const std::string& root = mSystemRoot;
     if (root.empty() || root == "/" || typeid(*this) != typeid(PosixFileSystem))
         return FileSystem::openForReading(path);
     const String& folders = path.getPath();

@@ -82,6 +82,9 @@ private:
     bool leadsOutOfMountedFolder(const std::string& native, bool quiet) const;
 
     String mVolume;
+    /// The volume's folder as the system names it, made once for every file
+    /// read by its name.
+    std::string mSystemRoot;
 };
 
 /// Made on the main thread; from then on one thread at a time may use and
