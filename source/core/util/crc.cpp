@@ -95,25 +95,20 @@ QUENOR_WIDE_FOLD_TARGET void wideFoldedStart(const std::uint8_t*& p, std::size_t
                                             0x01322d1430LL, 0x011542778aLL, 0x01322d1430LL, 0x011542778aLL);
     const __m512i fold4 = _mm512_set_epi64(0x01c6e41596LL, 0x0154442bd4LL, 0x01c6e41596LL, 0x0154442bd4LL,
                                            0x01c6e41596LL, 0x0154442bd4LL, 0x01c6e41596LL, 0x0154442bd4LL);
-    __m512i z1 = _mm512_xor_si512(_mm512_loadu_si512(p), _mm512_zextsi128_si512(_mm_cvtsi32_si128(int(crc))));
-    __m512i z2 = _mm512_loadu_si512(p + 64);
-    __m512i z3 = _mm512_loadu_si512(p + 128);
-    __m512i z4 = _mm512_loadu_si512(p + 192);
+    __m512i lanes[4];
+    for (int i = 0; i < 4; ++i)
+        lanes[i] = _mm512_loadu_si512(p + 64 * i);
+    lanes[0] = _mm512_xor_si512(lanes[0], _mm512_zextsi128_si512(_mm_cvtsi32_si128(int(crc))));
     p += 256;
     length -= 256;
     for (; length >= 256; p += 256, length -= 256)
-    {
-        z1 = wideFold(z1, fold16, _mm512_loadu_si512(p));
-        z2 = wideFold(z2, fold16, _mm512_loadu_si512(p + 64));
-        z3 = wideFold(z3, fold16, _mm512_loadu_si512(p + 128));
-        z4 = wideFold(z4, fold16, _mm512_loadu_si512(p + 192));
-    }
-    z1 = wideFold(z1, fold4, z2);
-    z1 = wideFold(z1, fold4, z3);
-    z1 = wideFold(z1, fold4, z4);
+        for (int i = 0; i < 4; ++i)
+            lanes[i] = wideFold(lanes[i], fold16, _mm512_loadu_si512(p + 64 * i));
+    for (int i = 1; i < 4; ++i)
+        lanes[0] = wideFold(lanes[0], fold4, lanes[i]);
     // Through memory: the part extracts of some compilers' headers warn.
     alignas(64) std::uint8_t parts[64];
-    _mm512_store_si512(parts, z1);
+    _mm512_store_si512(parts, lanes[0]);
     x1 = _mm_load_si128(reinterpret_cast<const __m128i*>(parts));
     x2 = _mm_load_si128(reinterpret_cast<const __m128i*>(parts + 16));
     x3 = _mm_load_si128(reinterpret_cast<const __m128i*>(parts + 32));
