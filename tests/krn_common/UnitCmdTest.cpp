@@ -64,6 +64,34 @@ TEST(UnitCmd, StreamRoundTrip)
     EXPECT_EQ(std::string(loaded.getParamS(22).c_str()), "walk");
 }
 
+// A record from outside may hold its keys in any order and a key twice:
+// the later value counts, and the command writes its pairs in key order.
+TEST(UnitCmd, KeysOutOfOrderOrTwiceReadAsTheLaterValueInKeyOrder)
+{
+    MemStream record(256);
+    for (const std::int32_t value : {5, std::int32_t(unitCmd::CategoryMovement), 3, 9, 1, 2, 4, 9, 6, 1, 2})
+        ASSERT_TRUE(record.write(value));
+    const float half = 0.5f;
+    ASSERT_TRUE(record.write(half));
+    ASSERT_TRUE(record.write(std::uint32_t(0)));
+    ASSERT_TRUE(record.setPosition(0));
+    unitCmd loaded;
+    ASSERT_TRUE(loaded.loadFromStream(record));
+    EXPECT_EQ(loaded.getParam(9), 6);
+    EXPECT_EQ(loaded.getParam(2), 4);
+    EXPECT_EQ(loaded.getParamF(2), 0.5f);
+    unitCmd expected(5, unitCmd::CategoryMovement);
+    expected.setParam(2, 4);
+    expected.setParam(9, 6);
+    expected.setParamF(2, 0.5f);
+    EXPECT_TRUE(loaded == expected);
+    MemStream mine(256), theirs(256);
+    loaded.saveToStream(mine);
+    expected.saveToStream(theirs);
+    ASSERT_EQ(mine.getStreamSize(), theirs.getStreamSize());
+    EXPECT_EQ(std::memcmp(mine.getBuffer(), theirs.getBuffer(), mine.getStreamSize()), 0);
+}
+
 TEST(UnitCmd, CopiesAreIndependentAndEmptiedCommandsEqualFreshOnes)
 {
     unitCmd original(16, unitCmd::CategoryAnimation);
