@@ -10,6 +10,15 @@
 
 namespace
 {
+/// Both commands write the same bytes.
+void expectSameStreamForm(const unitCmd& a, const unitCmd& b)
+{
+    MemStream first(256), second(256);
+    a.saveToStream(first);
+    b.saveToStream(second);
+    ASSERT_EQ(first.getStreamSize(), second.getStreamSize());
+    EXPECT_EQ(std::memcmp(first.getBuffer(), second.getBuffer(), first.getStreamSize()), 0);
+}
 TEST(UnitCmd, ParametersAndReservedValues)
 {
     test::LogCapture log;
@@ -85,11 +94,7 @@ TEST(UnitCmd, KeysOutOfOrderOrTwiceReadAsTheLaterValueInKeyOrder)
     expected.setParam(9, 6);
     expected.setParamF(2, 0.5f);
     EXPECT_TRUE(loaded == expected);
-    MemStream mine(256), theirs(256);
-    loaded.saveToStream(mine);
-    expected.saveToStream(theirs);
-    ASSERT_EQ(mine.getStreamSize(), theirs.getStreamSize());
-    EXPECT_EQ(std::memcmp(mine.getBuffer(), theirs.getBuffer(), mine.getStreamSize()), 0);
+    expectSameStreamForm(loaded, expected);
 }
 
 TEST(UnitCmd, CopiesAreIndependentAndEmptiedCommandsEqualFreshOnes)
@@ -128,11 +133,7 @@ TEST(UnitCmd, CopiesAreIndependentAndEmptiedCommandsEqualFreshOnes)
     const unitCmd fresh(16, unitCmd::CategoryAnimation);
     EXPECT_TRUE(copy == fresh);
     EXPECT_TRUE(fresh == copy);
-    MemStream emptied(64), made(64);
-    copy.saveToStream(emptied);
-    fresh.saveToStream(made);
-    ASSERT_EQ(emptied.getStreamSize(), made.getStreamSize());
-    EXPECT_EQ(std::memcmp(emptied.getBuffer(), made.getBuffer(), made.getStreamSize()), 0);
+    expectSameStreamForm(copy, fresh);
 
     // Moved, the command keeps its parameters; removing from a command that
     // never held any is harmless.
