@@ -80,6 +80,13 @@ public:
     };
 
     CCharacterCommon();
+    /// A character made only to be read whole from a saved record, which
+    /// gives it its equipment slots: it starts without any, and is dropped
+    /// when its record is refused.
+    struct FromRecord
+    {
+    };
+    explicit CCharacterCommon(FromRecord) {}
     ~CCharacterCommon() override;
     CCharacterCommon(const CCharacterCommon&) = delete;
     CCharacterCommon& operator=(const CCharacterCommon&) = delete;

@@ -43,27 +43,24 @@ unitCmd& unitCmd::operator=(const unitCmd& other)
 
 std::int32_t unitCmd::getParam(std::int32_t key) const
 {
-    const auto it = view().ints.find(key);
-    if (it != view().ints.end())
-        return it->second;
+    if (const auto* value = view().ints.find(key))
+        return *value;
     CIO::warning("%s - param is missing.", "unitCmd::getParam");
     return -1;
 }
 
 float unitCmd::getParamF(std::int32_t key) const
 {
-    const auto it = view().floats.find(key);
-    if (it != view().floats.end())
-        return it->second;
+    if (const auto* value = view().floats.find(key))
+        return *value;
     CIO::warning("%s - param is missing.", "unitCmd::getParamF");
     return -1.0f;
 }
 
 String unitCmd::getParamS(std::int32_t key) const
 {
-    const auto it = view().texts.find(key);
-    if (it != view().texts.end())
-        return it->second;
+    if (const auto* value = view().texts.find(key))
+        return *value;
     CIO::warning("%s - param is missing.", "unitCmd::getParamS");
     return String();
 }
@@ -142,6 +139,8 @@ bool unitCmd::loadFromStream(Stream& stream)
     std::uint32_t count = 0;
     if (!readCount(stream, 8, count))
         return failLoad("count exceeds data");
+    if (count > 0)
+        params().ints.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i)
     {
         std::int32_t key = 0, value = 0;
@@ -151,6 +150,8 @@ bool unitCmd::loadFromStream(Stream& stream)
     }
     if (!readCount(stream, 8, count))
         return failLoad("count exceeds data");
+    if (count > 0)
+        params().floats.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i)
     {
         std::int32_t key = 0;
@@ -162,6 +163,8 @@ bool unitCmd::loadFromStream(Stream& stream)
     // A text pair takes at least its key and one length byte.
     if (!readCount(stream, 5, count))
         return failLoad("count exceeds data");
+    if (count > 0)
+        params().texts.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i)
     {
         std::int32_t key = 0;

@@ -8,9 +8,11 @@
 // are not stored. Main thread only.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/util/str.h"
 
@@ -118,11 +120,52 @@ public:
 private:
     std::int32_t mCode = 0;
     std::int32_t mCategory = CategoryNone;
+    /// Values by key in ascending key order, in one block: a command holds
+    /// a few, and a saved one comes in that order.
+    template <class T>
+    class KeyedList
+    {
+    public:
+        const T* find(std::int32_t key) const
+        {
+            const auto at = std::lower_bound(mPairs.begin(), mPairs.end(), key, keyBelow);
+            return at != mPairs.end() && at->first == key ? &at->second : nullptr;
+        }
+        T& operator[](std::int32_t key)
+        {
+            auto at = std::lower_bound(mPairs.begin(), mPairs.end(), key, keyBelow);
+            if (at == mPairs.end() || at->first != key)
+                at = mPairs.emplace(at, key, T());
+            return at->second;
+        }
+        std::size_t erase(std::int32_t key)
+        {
+            const auto at = std::lower_bound(mPairs.begin(), mPairs.end(), key, keyBelow);
+            if (at == mPairs.end() || at->first != key)
+                return 0;
+            mPairs.erase(at);
+            return 1;
+        }
+        std::size_t count(std::int32_t key) const { return find(key) ? 1 : 0; }
+        bool empty() const { return mPairs.empty(); }
+        std::size_t size() const { return mPairs.size(); }
+        void reserve(std::size_t count) { mPairs.reserve(count); }
+        auto begin() const { return mPairs.begin(); }
+        auto end() const { return mPairs.end(); }
+        bool operator==(const KeyedList&) const = default;
+
+    private:
+        static bool keyBelow(const std::pair<std::int32_t, T>& pair, std::int32_t key)
+        {
+            return pair.first < key;
+        }
+        std::vector<std::pair<std::int32_t, T>> mPairs;
+    };
     struct Params
     {
-        std::map<std::int32_t, std::int32_t> ints;
-        std::map<std::int32_t, float> floats;
-        std::map<std::int32_t, String> texts;
+        KeyedList<std::int32_t> ints;
+        KeyedList<float> floats;
+        KeyedList<String> texts;
         bool empty() const { return ints.empty() && floats.empty() && texts.empty(); }
     };
     /// The parameters, made with the first one: a character keeps a full

@@ -205,7 +205,8 @@ std::string foldedPath(const std::string& path)
 
 // ---- Volume
 
-PosixFileSystem::PosixFileSystem(const String& volume) : mVolume(Path::toForwardSlashes(volume))
+PosixFileSystem::PosixFileSystem(const String& volume)
+    : mVolume(Path::toForwardSlashes(volume)), mSystemRoot(Platform::toSystemPath(mVolume.c_str()))
 {
     mChangeNotifier = new PosixFileSystemChangeNotifier(this);
 }
@@ -286,7 +287,7 @@ FS::FileRef PosixFileSystem::openForReading(const Path& path)
     // The drive's volume holds names of other volumes' folders to their
     // checks, and a volume made from this one may serve names its own way
     // (its resolve): their names always go the general way.
-    const std::string root = Platform::toSystemPath(mVolume.c_str());
+    const std::string& root = mSystemRoot;
     if (root.empty() || root == "/" || typeid(*this) != typeid(PosixFileSystem))
         return FileSystem::openForReading(path);
     const String& folders = path.getPath();
@@ -296,10 +297,10 @@ FS::FileRef PosixFileSystem::openForReading(const Path& path)
         std::strpbrk(fileName, "/\\"))
         return FileSystem::openForReading(path);
     // The volume's own folder may be reached through links: they are what
-    // the volume is, and its link check resolves them too.
-    int folder = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
-        return FileSystem::openForReading(path);
+    // the volume is, and its link check resolves them too. It is opened as
+    // a folder only to go down from it: a file right in it is opened by its
+    // whole name, which follows the same links and no others.
+    int folder = -1;
     const char* at = folders.c_str();
     char part[NAME_MAX + 1];
     bool plain = true;
@@ -312,6 +313,8 @@ FS::FileRef PosixFileSystem::openForReading(const Path& path)
             plain = false;
         else if (length > 0)
         {
+            if (folder < 0 && (folder = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) < 0)
+                return FileSystem::openForReading(path);
             std::memcpy(part, at, length);
             part[length] = '\0';
             // A link in a folder's place fails here, as not a folder.
@@ -332,8 +335,14 @@ FS::FileRef PosixFileSystem::openForReading(const Path& path)
     }
     auto* file = new PosixFile(path, getNativeName(path));
     FS::FileRef held(file);
-    const int error = file->openInFolder(folder, fileName);
-    ::close(folder);
+    int error = 0;
+    if (folder >= 0)
+    {
+        error = file->openInFolder(folder, fileName);
+        ::close(folder);
+    }
+    else
+        error = file->openInFolder(AT_FDCWD, (root + "/" + fileName).c_str());
     // A link, a name in other letters, a device or a pipe: as any path is.
     return error == 0 ? held : FileSystem::openForReading(path);
 }
@@ -572,6 +581,8 @@ bool PosixFile::getAttributes(FS::FileNodeInfo* info)
 std::uint64_t PosixFile::getSize()
 {
     // Open, at its end or not: the handle tells, with no path looked up again.
+    if (mHandle >= 0 && mSizeAtOpen >= 0)
+        return std::uint64_t(mSizeAtOpen);
     if (mHandle >= 0)
     {
         struct stat info
@@ -618,6 +629,7 @@ std::uint32_t PosixFile::setPosition(std::int32_t offset, FS::SeekMode mode)
 {
     if (!isUsable())
         return 0;
+    mSizeAtOpen = -1;
     const int whence = mode == FS::SeekMode::Current ? SEEK_CUR
                        : mode == FS::SeekMode::End   ? SEEK_END
                                                      : SEEK_SET;
@@ -713,6 +725,9 @@ int PosixFile::openInFolder(int folder, const char* name)
         mStatus = FS::NodeStatus::AccessDenied;
         return EISDIR;
     }
+    // Asked for at once by readers that take the whole file: the size just
+    // found stands for it until the file is read.
+    mSizeAtOpen = std::int64_t(info.st_size);
     mStatus = FS::NodeStatus::Open;
     return 0;
 }
@@ -723,6 +738,7 @@ bool PosixFile::close()
     // reach the disk.
     const bool closed = mHandle < 0 || ::close(mHandle) == 0;
     mHandle = -1;
+    mSizeAtOpen = -1;
     mStatus = FS::NodeStatus::Closed;
     return closed;
 }
@@ -731,6 +747,7 @@ std::uint32_t PosixFile::read(void* buffer, std::uint32_t size)
 {
     if (!isUsable())
         return 0;
+    mSizeAtOpen = -1;
     std::uint32_t done = 0;
     while (done < size)
     {

@@ -82,6 +82,9 @@ private:
     bool leadsOutOfMountedFolder(const std::string& native, bool quiet) const;
 
     String mVolume;
+    /// The volume's folder as the system names it, made once for every file
+    /// read by its name.
+    std::string mSystemRoot;
 };
 
 /// Made on the main thread; from then on one thread at a time may use and
@@ -113,9 +116,10 @@ public:
     /// already or cannot be made.
     bool openNew(int* error = nullptr);
     bool close() override;
-    /// Opens the entry name of the open folder for reading, never through a
-    /// link: 0, or the error (ELOOP for a link, EISDIR for anything but a
-    /// regular file), with the status set.
+    /// Opens the entry name of the open folder (or, with AT_FDCWD, the whole
+    /// name) for reading, never through a link at its end: 0, or the error
+    /// (ELOOP for a link, EISDIR for anything but a regular file), with the
+    /// status set. Until the first read the size is the one it was opened at.
     int openInFolder(int folder, const char* name);
     std::uint32_t read(void* buffer, std::uint32_t size) override;
     std::uint32_t write(const void* buffer, std::uint32_t size) override;
@@ -127,6 +131,9 @@ private:
     String mNativeName;
     int mHandle = -1;
     FS::NodeStatus mStatus = FS::NodeStatus::Closed;
+    /// The size openInFolder found, until the handle is read, moved or closed;
+    /// -1 otherwise.
+    std::int64_t mSizeAtOpen = -1;
 };
 
 class PosixDirectory : public FS::Directory

@@ -115,11 +115,17 @@ bool writeDistrict(Stream& stream, DistrictState& district)
 class SectionReader
 {
 public:
-    SectionReader(Stream& stream, std::uint32_t version) : mStream(stream), mVersion(version) {}
+    SectionReader(Stream& stream, std::uint32_t version,
+                  std::shared_ptr<const std::uint8_t[]> sharedBytes = nullptr)
+        : mStream(stream), mVersion(version), mSharedBytes(std::move(sharedBytes))
+    {
+    }
 
     bool from(std::uint32_t firstVersion) const { return mVersion >= firstVersion; }
     std::uint32_t version() const { return mVersion; }
     Stream& stream() { return mStream; }
+    /// The bytes the stream reads, when they are shared (a save read whole).
+    const std::shared_ptr<const std::uint8_t[]>& sharedBytes() const { return mSharedBytes; }
 
     std::uint64_t bytesLeft()
     {
@@ -147,6 +153,7 @@ public:
 private:
     Stream& mStream;
     std::uint32_t mVersion;
+    std::shared_ptr<const std::uint8_t[]> mSharedBytes;
 };
 
 // The smallest saved form of each record, by which counts are checked.
@@ -223,7 +230,8 @@ bool readDistrict(SectionReader& in, DistrictState& district)
     if (!in.readText(district.name))
         return false;
     if (!readRecords(in, district.characters, kMinCharacter,
-                     [&](CharacterState& state) { return state.loadFromStream(in.stream(), in.version()); }))
+                     [&](CharacterState& state)
+                     { return state.loadFromStream(in.stream(), in.version(), in.sharedBytes()); }))
         return false;
     if (!readRecords(in, district.blockedTiles, kMinTile, [&](BlockedTile& tile) {
             return in.readInt(tile.x) && in.readInt(tile.y) && in.readInt(tile.floor);
@@ -356,6 +364,28 @@ bool CharacterState::saveToStream(Stream& stream)
 
 bool CharacterState::loadFromStream(Stream& stream, std::uint32_t version)
 {
+    return loadFromStream(stream, version, nullptr);
+}
+
+namespace
+{
+/// A blob that views bytes of a save read whole, read-only, and keeps them.
+class SharedBytesView : public MemStream
+{
+public:
+    SharedBytesView(std::shared_ptr<const std::uint8_t[]> owner, const std::uint8_t* at, std::uint32_t size)
+        : MemStream(size, const_cast<std::uint8_t*>(at), true, false), mOwner(std::move(owner))
+    {
+    }
+
+private:
+    std::shared_ptr<const std::uint8_t[]> mOwner;
+};
+} // namespace
+
+bool CharacterState::loadFromStream(Stream& stream, std::uint32_t version,
+                                    const std::shared_ptr<const std::uint8_t[]>& sharedBytes)
+{
     std::uint32_t size = 0;
     if (!stream.read(&charId) || !stream.read(&liveness) || !stream.read(&size))
         return false;
@@ -366,11 +396,23 @@ bool CharacterState::loadFromStream(Stream& stream, std::uint32_t version)
         const std::uint32_t streamSize = stream.getStreamSize();
         if (position > streamSize || size > streamSize - position)
             return false;
-        // The stream owns its new buffer; the bytes go straight into it.
-        auto made = std::make_shared<MemStream>(size, nullptr);
-        if (made->getCapacity() < size || !stream.read(size, const_cast<std::uint8_t*>(made->getBuffer())))
-            return false;
-        blob = std::move(made);
+        const auto* memory = sharedBytes ? dynamic_cast<const MemStream*>(&stream) : nullptr;
+        if (memory && memory->getBuffer() == sharedBytes.get())
+        {
+            // Nothing writes a blob: it may stay where the save's bytes lie.
+            if (!stream.setPosition(position + size))
+                return false;
+            blob = std::make_shared<SharedBytesView>(sharedBytes, sharedBytes.get() + position, size);
+        }
+        else
+        {
+            // The stream owns its new buffer; the bytes go straight into it.
+            auto made = std::make_shared<MemStream>(size, nullptr);
+            if (made->getCapacity() < size ||
+                !stream.read(size, const_cast<std::uint8_t*>(made->getBuffer())))
+                return false;
+            blob = std::move(made);
+        }
     }
     const std::int32_t saveVersion = static_cast<std::int32_t>(version);
     charVersion = saveVersion;
@@ -517,8 +559,14 @@ bool GameWorldState::saveToStream(Stream& stream)
 
 bool GameWorldState::loadFromStream(Stream& stream, std::uint32_t version)
 {
+    return loadFromStream(stream, version, nullptr);
+}
+
+bool GameWorldState::loadFromStream(Stream& stream, std::uint32_t version,
+                                    const std::shared_ptr<const std::uint8_t[]>& sharedBytes)
+{
     clear();
-    SectionReader in(stream, version);
+    SectionReader in(stream, version, sharedBytes);
     std::uint32_t count = 0;
     bool ok = in.readCount(count, kMinDistrict);
     for (std::uint32_t i = 0; ok && i < count; ++i)

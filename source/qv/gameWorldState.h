@@ -107,6 +107,11 @@ public:
     /// False on a cut or damaged state; the state is then left at what was
     /// read and must not be used.
     [[nodiscard]] bool loadFromStream(Stream& stream, std::uint32_t version) override;
+    /// The same, from a memory stream over exactly the bytes held by
+    /// sharedBytes: the blob then views its bytes where they lie, and keeps
+    /// them, instead of a copy. Any other stream is read as above.
+    [[nodiscard]] bool loadFromStream(Stream& stream, std::uint32_t version,
+                                      const std::shared_ptr<const std::uint8_t[]>& sharedBytes);
     /// Records the character: its liveness and, unless it is removed, a new
     /// blob of the value 23, its base record, its saved state and its client
     /// unit's state behind that state's length (0 without a client unit).
@@ -163,6 +168,11 @@ public:
     /// False, with the state cleared, when the section is cut, damaged or
     /// holds counts or sizes the rest of the stream cannot hold.
     [[nodiscard]] bool loadFromStream(Stream& stream, std::uint32_t version) override;
+    /// The same, with the characters' blobs viewing the bytes held by
+    /// sharedBytes when stream is a memory stream over exactly them (a save
+    /// read whole): see CharacterState::loadFromStream.
+    [[nodiscard]] bool loadFromStream(Stream& stream, std::uint32_t version,
+                                      const std::shared_ptr<const std::uint8_t[]>& sharedBytes);
 
     /// The record of that name (ignoring case), or null.
     DistrictState* getDistrictState(const String& name);

@@ -10,6 +10,15 @@
 
 namespace
 {
+/// Both commands write the same bytes.
+void expectSameStreamForm(const unitCmd& a, const unitCmd& b)
+{
+    MemStream first(256), second(256);
+    a.saveToStream(first);
+    b.saveToStream(second);
+    ASSERT_EQ(first.getStreamSize(), second.getStreamSize());
+    EXPECT_EQ(std::memcmp(first.getBuffer(), second.getBuffer(), first.getStreamSize()), 0);
+}
 TEST(UnitCmd, ParametersAndReservedValues)
 {
     test::LogCapture log;
@@ -64,6 +73,30 @@ TEST(UnitCmd, StreamRoundTrip)
     EXPECT_EQ(std::string(loaded.getParamS(22).c_str()), "walk");
 }
 
+// A record from outside may hold its keys in any order and a key twice:
+// the later value counts, and the command writes its pairs in key order.
+TEST(UnitCmd, KeysOutOfOrderOrTwiceReadAsTheLaterValueInKeyOrder)
+{
+    MemStream record(256);
+    for (const std::int32_t value : {5, std::int32_t(unitCmd::CategoryMovement), 3, 9, 1, 2, 4, 9, 6, 1, 2})
+        ASSERT_TRUE(record.write(value));
+    const float half = 0.5f;
+    ASSERT_TRUE(record.write(half));
+    ASSERT_TRUE(record.write(std::uint32_t(0)));
+    ASSERT_TRUE(record.setPosition(0));
+    unitCmd loaded;
+    ASSERT_TRUE(loaded.loadFromStream(record));
+    EXPECT_EQ(loaded.getParam(9), 6);
+    EXPECT_EQ(loaded.getParam(2), 4);
+    EXPECT_EQ(loaded.getParamF(2), 0.5f);
+    unitCmd expected(5, unitCmd::CategoryMovement);
+    expected.setParam(2, 4);
+    expected.setParam(9, 6);
+    expected.setParamF(2, 0.5f);
+    EXPECT_TRUE(loaded == expected);
+    expectSameStreamForm(loaded, expected);
+}
+
 TEST(UnitCmd, CopiesAreIndependentAndEmptiedCommandsEqualFreshOnes)
 {
     unitCmd original(16, unitCmd::CategoryAnimation);
@@ -100,11 +133,7 @@ TEST(UnitCmd, CopiesAreIndependentAndEmptiedCommandsEqualFreshOnes)
     const unitCmd fresh(16, unitCmd::CategoryAnimation);
     EXPECT_TRUE(copy == fresh);
     EXPECT_TRUE(fresh == copy);
-    MemStream emptied(64), made(64);
-    copy.saveToStream(emptied);
-    fresh.saveToStream(made);
-    ASSERT_EQ(emptied.getStreamSize(), made.getStreamSize());
-    EXPECT_EQ(std::memcmp(emptied.getBuffer(), made.getBuffer(), made.getStreamSize()), 0);
+    expectSameStreamForm(copy, fresh);
 
     // Moved, the command keeps its parameters; removing from a command that
     // never held any is harmless.

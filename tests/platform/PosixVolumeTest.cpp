@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "core/fileSystemChangeNotifier.h"
@@ -481,8 +482,51 @@ TEST(PosixVolume, FilesReadByNameKeepToTheVolume)
         }
     }
     getMountSystem().unmountFileSystem(volume);
+    // A volume whose own folder is reached through a link reads through it,
+    // right in it and below, and still refuses a link that leads out.
+    const fs::path linked = outside.parent_path() / "pv_byname_linked";
+    fs::remove(linked);
+    fs::create_symlink(folder, linked);
+    FileSystemRef throughLink = nativeVolume(linked);
+    ASSERT_TRUE(getMountSystem().mount(String("pvbylink"), throughLink));
+    for (const auto& [name, text] : {std::pair<const char*, const char*>{"pvbylink:/a.txt", "top"},
+                                     {"pvbylink:/sub/deeper/b.txt", "deep"},
+                                     {"pvbylink:/out.txt", nullptr}})
+    {
+        test::LogCapture log;
+        FileRef file = getMountSystem().openFile(Path(name), AccessMode::Read);
+        ASSERT_EQ(!file.isNull(), text != nullptr) << name;
+        if (!text)
+            continue;
+        std::string read(std::size_t(file->getSize()), '\0');
+        EXPECT_EQ(file->read(read.data(), std::uint32_t(read.size())), read.size()) << name;
+        EXPECT_EQ(read, text) << name;
+    }
+    getMountSystem().unmountFileSystem(throughLink);
+    fs::remove(linked);
     fs::remove_all(folder);
     fs::remove_all(outside);
+}
+
+// A file read by its name tells the size it was opened at until it is read
+// (readers that take a whole file ask at once); from then on its handle tells.
+TEST(PosixVolume, AFileReadByNameTellsItsSizeAtOpenUntilItIsRead)
+{
+    const fs::path folder = test::freshFolder("pv_sizeatopen");
+    test::writeFile(folder / "grows.txt", "four");
+    FileSystemRef volume = nativeVolume(folder);
+    ASSERT_TRUE(getMountSystem().mount(String("pvsize"), volume));
+    {
+        FileRef file = getMountSystem().openFile(Path("pvsize:/grows.txt"), AccessMode::Read);
+        ASSERT_FALSE(file.isNull());
+        std::ofstream(folder / "grows.txt", std::ios::app) << "more";
+        EXPECT_EQ(file->getSize(), 4u);
+        char first = 0;
+        EXPECT_EQ(file->read(&first, 1), 1u);
+        EXPECT_EQ(file->getSize(), 8u);
+    }
+    getMountSystem().unmountFileSystem(volume);
+    fs::remove_all(folder);
 }
 
 TEST(PosixVolume, MapToAndFrom)

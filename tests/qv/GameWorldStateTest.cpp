@@ -844,6 +844,66 @@ TEST_F(WorldStateTest, ACutOrOversizedSectionIsRefusedAndLeavesNothing)
     }
 }
 
+// A save read whole lends its bytes to the characters' recorded states:
+// each blob views its own bytes where they lie and keeps them after the
+// save lets them go; a stream over any other bytes gives blobs of their own.
+TEST_F(WorldStateTest, ASaveReadWholeLendsItsBytesToTheCharactersBlobs)
+{
+    GameWorldState state;
+    state.mDistricts = {fullDistrict("harbour.mis", 3), fullDistrict("keep.mis", 5)};
+    const SectionData bytes = savedSection(state);
+    const auto size = std::uint32_t(bytes.size());
+    auto shared = std::make_shared<std::uint8_t[]>(size);
+    std::memcpy(shared.get(), bytes.data(), size);
+    const auto within = [&](MemStream& blob)
+    {
+        return blob.getBuffer() >= shared.get() &&
+               blob.getBuffer() + blob.getStreamSize() <= shared.get() + size;
+    };
+
+    GameWorldState lent;
+    {
+        MemStream in(size, shared.get(), true, false);
+        ASSERT_TRUE(lent.loadFromStream(in, 221, shared));
+        EXPECT_EQ(in.getPosition(), size);
+    }
+    // The same bytes behind another stream, and other bytes behind the shared one's name.
+    GameWorldState copied, elsewhere;
+    ASSERT_TRUE(loadSection(copied, bytes, 221));
+    {
+        MemStream in(size, const_cast<std::uint8_t*>(bytes.data()), true, false);
+        ASSERT_TRUE(elsewhere.loadFromStream(in, 221, shared));
+    }
+    for (std::size_t d = 0; d < 2; ++d)
+    {
+        expectSameDistrict(state.mDistricts[d], lent.mDistricts[d]);
+        for (std::size_t c = 0; c < lent.mDistricts[d].characters.size(); ++c)
+        {
+            SCOPED_TRACE(testing::Message() << d << " " << c);
+            const std::shared_ptr<MemStream>& blob = lent.mDistricts[d].characters[c].blob;
+            if (!blob)
+                continue;
+            EXPECT_TRUE(within(*blob));
+            EXPECT_FALSE(within(*copied.mDistricts[d].characters[c].blob));
+            EXPECT_FALSE(within(*elsewhere.mDistricts[d].characters[c].blob));
+        }
+    }
+    // Kept after the save lets its bytes go, and written out again whole.
+    shared.reset();
+    GameWorldState again;
+    ASSERT_TRUE(loadSection(again, savedSection(lent), 221));
+    for (std::size_t d = 0; d < 2; ++d)
+        expectSameDistrict(state.mDistricts[d], again.mDistricts[d]);
+
+    // A blob one byte longer than the bytes left is refused as before.
+    auto cut = std::make_shared<std::uint8_t[]>(size - 1);
+    std::memcpy(cut.get(), bytes.data(), size - 1);
+    MemStream in(size - 1, cut.get(), true, false);
+    GameWorldState refused;
+    EXPECT_FALSE(refused.loadFromStream(in, 221, cut));
+    EXPECT_TRUE(refused.mDistricts.empty());
+}
+
 TEST_F(WorldStateTest, ACharacterWhoseDataCannotBeReadStaysInItsDistrict)
 {
     buildWorld();

@@ -2,7 +2,9 @@
 // tables let the loop take eight bytes per step (slicing by eight); the result
 // is bit for bit that of the byte-at-a-time loop. Where the processor
 // multiplies without carries, runs of 64 bytes and more are folded sixteen
-// bytes at a time instead, with the same result.
+// bytes at a time instead, with the same result; where it multiplies four
+// such parts in one instruction, runs of 256 bytes and more sixty-four at a
+// time.
 #include "core/util/crc.h"
 
 #include <array>
@@ -69,18 +71,76 @@ QUENOR_FOLD_TARGET inline __m128i fold(__m128i lane, __m128i by, __m128i next)
 /// multiplication with powers of x modulo the polynomial (512 bits a step),
 /// then folded into one lane (128 bits a step), brought to 64 and 32 bits,
 /// and reduced modulo the polynomial by Barrett's method.
+#define QUENOR_WIDE_FOLD_TARGET __attribute__((target("avx512f,avx512vl,vpclmulqdq")))
+
+/// The four 512-bit lanes' step, 2048 bits, and the step between two of them,
+/// 512 bits, in each 128-bit part.
+/// fold for each of the four 128-bit parts of the lanes at once.
+QUENOR_WIDE_FOLD_TARGET inline __m512i wideFold(__m512i lane, __m512i by, __m512i next)
+{
+    const __m512i low = _mm512_clmulepi64_epi128(lane, by, 0x00);
+    const __m512i high = _mm512_clmulepi64_epi128(lane, by, 0x11);
+    return _mm512_ternarylogic_epi64(low, high, next, 0x96);
+}
+
+/// The start of foldedCrc32 where the processor multiplies four 128-bit
+/// parts at once: four lanes of 512 bits carried over the data 2048 bits a
+/// step, then folded into the four 128-bit lanes the narrow loop carries,
+/// as they stand after a run of 64 bytes. length is at least 256.
+QUENOR_WIDE_FOLD_TARGET void wideFoldedStart(const std::uint8_t*& p, std::size_t& length, std::uint32_t crc,
+                                             __m128i& x1, __m128i& x2, __m128i& x3, __m128i& x4)
+{
+    // Each pair stands in every 128-bit part: the higher word first.
+    const __m512i fold16 = _mm512_set_epi64(0x01322d1430LL, 0x011542778aLL, 0x01322d1430LL, 0x011542778aLL,
+                                            0x01322d1430LL, 0x011542778aLL, 0x01322d1430LL, 0x011542778aLL);
+    const __m512i fold4 = _mm512_set_epi64(0x01c6e41596LL, 0x0154442bd4LL, 0x01c6e41596LL, 0x0154442bd4LL,
+                                           0x01c6e41596LL, 0x0154442bd4LL, 0x01c6e41596LL, 0x0154442bd4LL);
+    __m512i lanes[4];
+    for (int i = 0; i < 4; ++i)
+        lanes[i] = _mm512_loadu_si512(p + 64 * i);
+    lanes[0] = _mm512_xor_si512(lanes[0], _mm512_zextsi128_si512(_mm_cvtsi32_si128(int(crc))));
+    p += 256;
+    length -= 256;
+    for (; length >= 256; p += 256, length -= 256)
+        for (int i = 0; i < 4; ++i)
+            lanes[i] = wideFold(lanes[i], fold16, _mm512_loadu_si512(p + 64 * i));
+    for (int i = 1; i < 4; ++i)
+        lanes[0] = wideFold(lanes[0], fold4, lanes[i]);
+    // Through memory: the part extracts of some compilers' headers warn.
+    alignas(64) std::uint8_t parts[64];
+    _mm512_store_si512(parts, lanes[0]);
+    x1 = _mm_load_si128(reinterpret_cast<const __m128i*>(parts));
+    x2 = _mm_load_si128(reinterpret_cast<const __m128i*>(parts + 16));
+    x3 = _mm_load_si128(reinterpret_cast<const __m128i*>(parts + 32));
+    x4 = _mm_load_si128(reinterpret_cast<const __m128i*>(parts + 48));
+}
+#undef QUENOR_WIDE_FOLD_TARGET
+
+bool canFoldWide()
+{
+    static const bool supported = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                                  __builtin_cpu_supports("vpclmulqdq");
+    return supported;
+}
+
 QUENOR_FOLD_TARGET std::uint32_t foldedCrc32(const std::uint8_t* p, std::size_t length, std::uint32_t crc)
 {
     const __m128i fold4 = _mm_set_epi64x(0x01c6e41596LL, 0x0154442bd4LL);
     const __m128i fold1 = _mm_set_epi64x(0x00ccaa009eLL, 0x01751997d0LL);
     const __m128i to32 = _mm_set_epi64x(0, 0x0163cd6124LL);
     const __m128i barrett = _mm_set_epi64x(0x01f7011641LL, 0x01db710641LL);
-    __m128i x1 = _mm_xor_si128(load16(p), _mm_cvtsi32_si128(int(crc)));
-    __m128i x2 = load16(p + 16);
-    __m128i x3 = load16(p + 32);
-    __m128i x4 = load16(p + 48);
-    p += 64;
-    length -= 64;
+    __m128i x1, x2, x3, x4;
+    if (length >= 256 && canFoldWide())
+        wideFoldedStart(p, length, crc, x1, x2, x3, x4);
+    else
+    {
+        x1 = _mm_xor_si128(load16(p), _mm_cvtsi32_si128(int(crc)));
+        x2 = load16(p + 16);
+        x3 = load16(p + 32);
+        x4 = load16(p + 48);
+        p += 64;
+        length -= 64;
+    }
     for (; length >= 64; p += 64, length -= 64)
     {
         x1 = fold(x1, fold4, load16(p));

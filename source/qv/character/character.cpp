@@ -20,6 +20,9 @@ CCharacter::CCharacter() : mCombatProfile("default")
     recalcStats();
 }
 
+// The saved state always names the combat profile (or, before it did, gives "default").
+CCharacter::CCharacter(FromRecord) : CCharacterCommon(FromRecord{}) {}
+
 CCharacter::~CCharacter() = default;
 
 std::vector<CCharacter*> gameCharacters(const CGC& controller)

@@ -111,6 +111,11 @@ public:
     };
 
     CCharacter();
+    /// Made to be read whole from a saved record (loadBaseRecord, then
+    /// readSavedState): nothing is derived until the record is read, the
+    /// combat profile is the record's, and the stats are computed as the
+    /// character enters the game (refreshStats).
+    explicit CCharacter(FromRecord);
     ~CCharacter() override;
 
     /// Becomes a copy of source through its base record and saved state.

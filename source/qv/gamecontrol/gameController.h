@@ -232,8 +232,10 @@ public:
     /// within 1..4; 0 (logged) without a player character.
     std::int32_t getMaxPcPartyMembers() const;
     std::vector<std::unique_ptr<CCharacterCommon>> mOwnedCharacters;
-    /// By the bytes each was decoded from.
-    std::unordered_map<const MemStream*, std::shared_ptr<DecodedCharacter>> mDecodedCharacters;
+    /// By the bytes each was decoded from, in the order of their addresses
+    /// (a load's list is made again for every load, with no allocation once
+    /// it has grown); one its creation took is left empty.
+    std::vector<std::pair<const MemStream*, std::shared_ptr<DecodedCharacter>>> mDecodedCharacters;
     /// Places a read character in the game (createCharacterFromStream): its
     /// stats refreshed, at the placement's marker, with its unit's bytes.
     CCharacter* enterCharacter(std::unique_ptr<CCharacter> made, std::unique_ptr<MemStream> unitBytes,

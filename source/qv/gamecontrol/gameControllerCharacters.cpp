@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -182,10 +183,13 @@ CCharacter* CGC::createCharacterFromStream(const CharacterState& state)
         return nullptr;
     }
     // The record the load's check decoded from these very bytes.
-    if (const auto kept = mDecodedCharacters.find(state.blob.get()); kept != mDecodedCharacters.end())
+    const MemStream* bytes = state.blob.get();
+    const auto kept = std::lower_bound(mDecodedCharacters.begin(), mDecodedCharacters.end(), bytes,
+                                       [](const auto& entry, const MemStream* key)
+                                       { return std::less<const MemStream*>()(entry.first, key); });
+    if (kept != mDecodedCharacters.end() && kept->first == bytes && kept->second)
     {
         const std::shared_ptr<DecodedCharacter> decoded = std::move(kept->second);
-        mDecodedCharacters.erase(kept);
         return enterCharacter(std::move(decoded->character),
                               copyUnitBytes(decoded->blob->getBuffer() + decoded->unitOffset, decoded->unitSize),
                               decoded->unitSize, state.unitVersion, &state);
@@ -237,7 +241,7 @@ bool CGC::decodeCharacterRecord(const CharacterState& state, std::shared_ptr<Dec
     MemStream& blob = *state.blob;
     MemStream stream(blob.getStreamSize(), const_cast<std::uint8_t*>(blob.getBuffer()), true, false);
     auto made = std::make_shared<DecodedCharacter>();
-    made->character = std::make_unique<CCharacter>();
+    made->character = std::make_unique<CCharacter>(CCharacter::FromRecord{});
     if (!readCharacterRecord(stream, static_cast<std::uint32_t>(state.charVersion), *made->character,
                              made->unitSize))
         return false;
@@ -253,7 +257,14 @@ void CGC::keepDecodedCharacters(std::vector<std::shared_ptr<DecodedCharacter>> d
     mDecodedCharacters.reserve(decoded.size());
     for (std::shared_ptr<DecodedCharacter>& record : decoded)
         if (record)
-            mDecodedCharacters[record->blob.get()] = std::move(record);
+            mDecodedCharacters.emplace_back(record->blob.get(), std::move(record));
+    // Of records decoded from the same bytes the last one counts.
+    const auto byBytes = [](const auto& a, const auto& b)
+    { return std::less<const MemStream*>()(a.first, b.first); };
+    std::stable_sort(mDecodedCharacters.begin(), mDecodedCharacters.end(), byBytes);
+    const auto last = std::unique(mDecodedCharacters.rbegin(), mDecodedCharacters.rend(),
+                                  [](const auto& a, const auto& b) { return a.first == b.first; });
+    mDecodedCharacters.erase(mDecodedCharacters.begin(), last.base());
 }
 
 void CGC::dropDecodedCharacters()
@@ -300,7 +311,7 @@ bool markerPlace(const String& markerName, MarkerPlace& place)
 CCharacter* CGC::createCharacterFromStream(Stream& stream, std::uint32_t saveVersion, std::int32_t unitVersion,
                                            const CharacterState* placement)
 {
-    auto made = std::make_unique<CCharacter>();
+    auto made = std::make_unique<CCharacter>(CCharacter::FromRecord{});
     std::uint32_t unitSize = 0;
     if (!readCharacterRecord(stream, saveVersion, *made, unitSize))
         return nullptr;

@@ -195,8 +195,9 @@ String currentMissionBase()
 /// the file's bytes, which the camera is read from again once it is used.
 struct StagedSave
 {
-    /// Read over whole, so not cleared first.
-    std::unique_ptr<std::uint8_t[]> bytes;
+    /// Read over whole, so not cleared first; shared with the characters'
+    /// recorded states, which view their bytes where they lie.
+    std::shared_ptr<std::uint8_t[]> bytes;
     std::uint32_t size = 0;
     std::uint32_t version = 0;
     std::vector<String> restarts;
@@ -278,7 +279,7 @@ bool readStaged(Stream& stream, std::uint32_t version, StagedSave& out, CameraKR
     if (!scratchCamera.loadFromStream(stream, version))
         return false;
     if (!readTextList(stream, out.visited) || !readTextList(stream, out.revealed) ||
-        !readTextList(stream, out.blocked) || !out.world.loadFromStream(stream, version))
+        !readTextList(stream, out.blocked) || !out.world.loadFromStream(stream, version, out.bytes))
         return false;
     std::uint8_t flag = 0;
     if (stream.read(&flag))
@@ -509,7 +510,7 @@ std::shared_ptr<StagedSave> CGC::stageSaveGame(const String& fileName, String& r
         return nullptr;
     }
     const auto size = std::uint32_t(fileSize);
-    staged->bytes.reset(new std::uint8_t[size > 0 ? size : 1]);
+    staged->bytes = std::make_shared_for_overwrite<std::uint8_t[]>(size > 0 ? size : 1);
     staged->size = size;
     if (size > 0 && file->read(staged->bytes.get(), size) != size)
     {

@@ -33,9 +33,10 @@ TEST(Crc, AgreesWithZlibOnRandomBuffers)
     }
 }
 
-// Every length from 0 to 300 at every start within 16 bytes, and long runs
-// from a running value that is not the start's: whether the bytes go through
-// the folded runs of 16 or the table, the value is zlib's.
+// Every length from 0 to 300 at every start within 16 bytes, every length
+// to 1300 at two starts, and long runs from a running value that is not the
+// start's: whether the bytes go through the wide folds, the folded runs of
+// 16 or the table, the value is zlib's.
 TEST(Crc, AgreesWithZlibAtEveryLengthAndStart)
 {
     std::mt19937 random(99);
@@ -44,6 +45,15 @@ TEST(Crc, AgreesWithZlibAtEveryLengthAndStart)
         byte = static_cast<unsigned char>(random());
     for (std::size_t start = 0; start < 16; ++start)
         for (std::size_t length = 0; length <= 300; ++length)
+        {
+            const std::uint32_t ours = calculateCrc32(data.data() + start, length, 0xFFFFFFFFu) ^ 0xFFFFFFFFu;
+            ASSERT_EQ(ours, crc32(0, data.data() + start, static_cast<uInt>(length)))
+                << "start " << start << ", length " << length;
+        }
+    // Past 256 bytes the runs of 256 are folded four parts at a time where
+    // the processor can: every length up to five runs and a part.
+    for (std::size_t start : {0u, 7u})
+        for (std::size_t length = 256; length <= 1300; ++length)
         {
             const std::uint32_t ours = calculateCrc32(data.data() + start, length, 0xFFFFFFFFu) ^ 0xFFFFFFFFu;
             ASSERT_EQ(ours, crc32(0, data.data() + start, static_cast<uInt>(length)))

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,7 +16,12 @@
 #include "core/stream/fileStream.h"
 #include "core/stream/memStream.h"
 #include "core/strings/stringTable.h"
+#include "qv/gameWorldState.h"
+#include "qv/gamecontrol/gameController.h"
+#include "qv/items/itemDatabaseQel.h"
+#include "qv/units/rtsUnit.h"
 #include "support/logCapture.h"
+#include "support/testPaths.h"
 
 namespace
 {
@@ -371,5 +379,124 @@ TEST_F(CharacterSave, CopyingGivesTheSameCharacter)
     EXPECT_EQ(copy.getCombatState().bleeding, source.getCombatState().bleeding);
     expectAiQueues(copy);
     EXPECT_EQ(saved(copy), saved(source));
+}
+/// A file of the game folder the build assembles, whole.
+std::string builtGameFile(const char* relative)
+{
+    std::ifstream in(std::string(test::builtGameFolder()) + "/" + relative, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+/// What the rules read of a character in a fight.
+void expectSameFighter(CCharacter& read, CCharacter& original)
+{
+    for (std::int32_t s = 0; s < CCharacter::StatCount; ++s)
+        EXPECT_EQ(*read.getStatEntry(s), *original.getStatEntry(s)) << "stat " << s;
+    for (std::int32_t s = 0; s < CCharacter::SkillCount; ++s)
+        EXPECT_EQ(*read.getSkillEntry(s), *original.getSkillEntry(s)) << "skill " << s;
+    EXPECT_TRUE(read.getEquipment() == original.getEquipment());
+    EXPECT_EQ(read.getActiveWeaponSlot(), original.getActiveWeaponSlot());
+    EXPECT_EQ(read.getCombatProfile(), original.getCombatProfile());
+    EXPECT_EQ(read.getMaxHP(), original.getMaxHP());
+    EXPECT_EQ(read.getMaxAP(), original.getMaxAP());
+    EXPECT_EQ(read.getHP(), original.getHP());
+    EXPECT_EQ(saved(read), saved(original));
+}
+
+// A character is read from its record on every load: made light for that
+// (no equipment slots, no stats until it enters the game) or made whole and
+// then read, it must be the character that was saved, down to the chance of
+// its bow's shot and of a shot at it.
+TEST_F(CharacterSave, AnArcherReadFromHerRecordFightsAsTheOneSaved)
+{
+    const std::string items = builtGameFile("scripts/data/core/items.dat");
+    MemStream itemStream(std::uint32_t(items.size()), const_cast<char*>(items.data()), true, false);
+    ItemDatabaseQel::get()->loadFromStream(itemStream, "items.dat");
+    mData.itemFacts = nullptr; // the shipped items answer for themselves
+    const std::string database = builtGameFile("scripts/data/core/chars.dat");
+    const auto fromDatabase = [&](CCharacter& character, std::int32_t dbId)
+    {
+        MemStream stream(std::uint32_t(database.size()), const_cast<char*>(database.data()), true, false);
+        return character.loadBaseFromDbFile(stream, "chars.dat", dbId) == CCharacter::Found;
+    };
+    // The crypt's archer as the party carries her into the guard room, and a bandit.
+    CCharacter& archer = add(102, false, 1);
+    CCharacter& bandit = add(106, false, 2);
+    ASSERT_TRUE(fromDatabase(archer, 2));
+    ASSERT_TRUE(fromDatabase(bandit, 10));
+    const CInvItem* bow = archer.getActiveWeapon(false);
+    ASSERT_NE(bow, nullptr) << "the archer comes with her bow in hand";
+    std::int32_t shot = 0;
+    while (shot < 64 && !bow->allowsAttack(shot))
+        ++shot;
+    ASSERT_LT(shot, 64) << "the bow allows an attack";
+    CGC::get()->mAttacks.assign(std::size_t(shot) + 1, AttackData());
+    Con::evaluateText(builtGameFile("scripts/rules.cs").c_str());
+    for (std::int32_t s = 0; s < CCharacter::StatCount; ++s)
+        archer.getStatEntry(s)->penalty = s % 2;
+    archer.getSkillEntry(5)->training = 30;
+    archer.setHP(archer.getMaxHP() - 3);
+    archer.setCombatProfile("archer");
+    archer.getLastAmmo() = make(77, 12);
+    archer.refreshStats();
+    archer.setGridPosRaw({3, 3, 0});
+    bandit.setGridPosRaw({3, 8, 0});
+    const auto chances = [&](CCharacter& shooter)
+    {
+        std::int32_t hit = -1, struck = -1;
+        bool dodge = false;
+        CCharacter::getChanceToHit(&shooter, &bandit, shot, hit, dodge);
+        CCharacter::getChanceToHit(&bandit, &shooter, shot, struck, dodge, -1, -1, bow);
+        return std::pair(hit, struck);
+    };
+    const auto savedChances = chances(archer);
+    ASSERT_GT(savedChances.first, 0);
+
+    auto record = std::make_shared<MemStream>(65536);
+    ASSERT_TRUE(record->write(std::uint32_t(CCharacter::BaseVersion)));
+    ASSERT_TRUE(archer.saveBaseToDB(*record));
+    ASSERT_TRUE(archer.saveToStream(*record));
+    ASSERT_TRUE(record->write(std::uint32_t(0)));
+    const std::uint32_t recordSize = record->getPosition();
+    CharacterState state;
+    state.charId = 102;
+    state.liveness = 2;
+    state.charVersion = std::int32_t(CCharacter::SaveVersion);
+    state.unitVersion = std::int32_t(RTSUnit::SaveVersion);
+    state.blob =
+        std::make_shared<MemStream>(recordSize, const_cast<std::uint8_t*>(record->getBuffer()), true, false);
+    archer.setID(-1); // out of the way of the characters read back under its id
+    CGC& controller = *CGC::get();
+
+    // Decoded at the load's check, made as the level starts.
+    std::shared_ptr<DecodedCharacter> decoded;
+    ASSERT_TRUE(CGC::decodeCharacterRecord(state, decoded));
+    controller.keepDecodedCharacters({decoded});
+    decoded.reset();
+    CCharacter* checked = controller.createCharacterFromStream(state);
+    ASSERT_NE(checked, nullptr);
+    // Read straight from a stream.
+    (void)state.blob->setPosition(0);
+    CCharacter* streamed = controller.createCharacterFromStream(*state.blob, CCharacter::SaveVersion,
+                                                                std::int32_t(RTSUnit::SaveVersion), nullptr);
+    ASSERT_NE(streamed, nullptr);
+    // Made whole, then read.
+    CCharacter whole;
+    (void)state.blob->setPosition(4);
+    ASSERT_TRUE(whole.loadBaseRecord(*state.blob, CCharacter::BaseVersion));
+    ASSERT_TRUE(whole.loadFromStream(*state.blob, CCharacter::SaveVersion));
+
+    archer.setID(102);
+    for (CCharacter* read : {checked, streamed, &whole})
+    {
+        SCOPED_TRACE(read == checked    ? "decoded at the check"
+                     : read == streamed ? "read from a stream"
+                                        : "made whole");
+        read->setGridPosRaw({3, 3, 0});
+        expectSameFighter(*read, archer);
+        EXPECT_EQ(chances(*read), savedChances);
+    }
+    controller.mCharacters.clear();
+    controller.deleteAllCharacters(nullptr);
 }
 } // namespace

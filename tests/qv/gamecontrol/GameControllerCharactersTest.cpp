@@ -165,6 +165,12 @@ TEST_F(ControllerCharacters, ARecordDecodedAtTheLoadHandsItsUnitBytesToTheUnit)
     CCharacter* character = CGC::get()->createCharacterFromStream(state);
     ASSERT_NE(character, nullptr);
     EXPECT_EQ(state.blob->getPosition(), 0u) << "the kept record is used, the bytes are not read again";
+    // Its equipment slots, combat profile and stats are those of the character recorded.
+    EXPECT_EQ(character->getEquipment().size(), std::size_t(CCharacter::EquipmentSlots));
+    EXPECT_EQ(character->getCombatProfile(), String("default"));
+    const CCharacter recorded;
+    for (std::int32_t s = 0; s < CCharacter::StatCount; ++s)
+        EXPECT_EQ(*character->getStatEntry(s), *recorded.getStatEntry(s)) << s;
     RTSUnit* unit = character->getServerUnit(false);
     ASSERT_NE(unit, nullptr);
     expectRecordedUnitBytes(*unit);
@@ -174,6 +180,36 @@ TEST_F(ControllerCharacters, ARecordDecodedAtTheLoadHandsItsUnitBytesToTheUnit)
     damaged.blob = record(11, 8, 9);
     EXPECT_FALSE(CGC::decodeCharacterRecord(damaged, decoded));
     EXPECT_EQ(decoded, nullptr);
+}
+
+// Kept in any order, each record is taken once, by a state holding the
+// bytes it was decoded from; a record decoded twice from the same bytes is
+// kept once, and a state whose record was taken reads its bytes again.
+TEST_F(ControllerCharacters, EachKeptRecordIsTakenOnceByTheStateOfItsBytes)
+{
+    std::vector<CharacterState> states(3);
+    std::vector<std::shared_ptr<DecodedCharacter>> decoded(4);
+    for (std::size_t i = 0; i < states.size(); ++i)
+    {
+        states[i].charId = 20 + std::int32_t(i);
+        states[i].liveness = 2;
+        states[i].blob = record(states[i].charId, 0, 0);
+        states[i].charVersion = std::int32_t(CCharacter::SaveVersion);
+        states[i].unitVersion = std::int32_t(RTSUnit::SaveVersion);
+        ASSERT_TRUE(CGC::decodeCharacterRecord(states[i], decoded[i]));
+    }
+    ASSERT_TRUE(CGC::decodeCharacterRecord(states[0], decoded[3]));
+    CGC::get()->keepDecodedCharacters({decoded[2], decoded[0], decoded[3], nullptr, decoded[1]});
+    decoded.clear();
+    for (const std::size_t i : {1u, 0u, 2u})
+    {
+        CCharacter* character = CGC::get()->createCharacterFromStream(states[i]);
+        ASSERT_NE(character, nullptr) << i;
+        EXPECT_EQ(character->getID(), states[i].charId);
+        EXPECT_EQ(states[i].blob->getPosition(), 0u) << i << ": its kept record is used";
+    }
+    ASSERT_NE(CGC::get()->createCharacterFromStream(states[0]), nullptr);
+    EXPECT_GT(states[0].blob->getPosition(), 0u) << "taken once, the record is read from the bytes again";
 }
 
 TEST_F(ControllerCharacters, DamagedRecordsAreRefusedWithNothingMade)
