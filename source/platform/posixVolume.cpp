@@ -9,6 +9,8 @@
 #include <ctime>
 #include <typeinfo>
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -223,6 +225,9 @@ bool PosixFileSystem::leadsOutside(const std::string& native) const
 
 std::string PosixFileSystem::resolvedRoot() const
 {
+    // The drive's root is itself whatever links lie below it.
+    if (mSystemRoot == "/")
+        return mSystemRoot;
     return withLinksResolved(systemName(mVolume));
 }
 
@@ -245,6 +250,10 @@ bool PosixFileSystem::leadsOutOfMountedFolder(const std::string& native, bool qu
 {
     if (native.empty() || native[0] != '/')
         return false;
+    // A name with no link, "." or ".." on its way lies where it says, and so
+    // does every folder it names on the way: no link leads it out of one.
+    if (withLinksResolved(native) == native)
+        return false;
     const std::string named = foldedPath(native);
     const FS::MountSystem& mounts = FS::getMountSystem();
     for (std::uint32_t i = 0; i < mounts.getMountCount(); ++i)
@@ -255,8 +264,9 @@ bool PosixFileSystem::leadsOutOfMountedFolder(const std::string& native, bool qu
             continue;
         // The folder as its volume names it and as its links resolve: a
         // name may reach it either way.
-        const std::string folder = foldedPath(systemName(volume->mVolume));
-        const std::string resolved = volume->resolvedRoot();
+        const std::string system = systemName(volume->mVolume);
+        const std::string folder = foldedPath(system);
+        const std::string resolved = withLinksResolved(system);
         if (folder == "/" || resolved == "/" || resolved.empty())
             continue;
         if ((liesWithin(named, folder) || liesWithin(named, resolved)) &&
@@ -288,6 +298,8 @@ FS::FileRef PosixFileSystem::openForReading(const Path& path)
     // checks, and a volume made from this one may serve names its own way
     // (its resolve): their names always go the general way.
     const std::string& root = mSystemRoot;
+    if (root == "/" && typeid(*this) == typeid(PosixFileSystem))
+        return openByPlainName(path);
     if (root.empty() || root == "/" || typeid(*this) != typeid(PosixFileSystem))
         return FileSystem::openForReading(path);
     const String& folders = path.getPath();
@@ -345,6 +357,25 @@ FS::FileRef PosixFileSystem::openForReading(const Path& path)
         error = file->openInFolder(AT_FDCWD, (root + "/" + fileName).c_str());
     // A link, a name in other letters, a device or a pipe: as any path is.
     return error == 0 ? held : FileSystem::openForReading(path);
+}
+
+FS::FileRef PosixFileSystem::openByPlainName(const Path& path)
+{
+    // A full name with no link, ".", ".." or doubled '/' on its way lies
+    // where it says, and so does every folder it names: no link leads it
+    // out of a mounted folder, and the general way's check of every mounted
+    // folder has nothing to find. The system refuses the open when a link
+    // is on the way; that name, one in other letters, anything but a
+    // regular file, or a system without that refusal, goes the general way.
+    const String native = getNativeName(path);
+    const std::string system = Platform::toSystemPath(native.c_str());
+    if (system.size() < 2 || system[0] != '/' || system.back() == '/' || system.find("//") != std::string::npos ||
+        system.find("/./") != std::string::npos || system.find("/../") != std::string::npos ||
+        system.ends_with("/.") || system.ends_with("/.."))
+        return FileSystem::openForReading(path);
+    auto* file = new PosixFile(path, native);
+    FS::FileRef held(file);
+    return file->openWithoutLinks(system.c_str()) == 0 ? held : FileSystem::openForReading(path);
 }
 
 FS::FileNodeRef PosixFileSystem::create(const Path& path, std::uint32_t kind)
@@ -682,6 +713,10 @@ bool PosixFile::open(FS::AccessMode mode)
         mStatus = FS::NodeStatus::AccessDenied;
         return false;
     }
+    // As a file opened in its folder: the size just found stands until
+    // the file is read.
+    if (mode == FS::AccessMode::Read && S_ISREG(info.st_mode))
+        mSizeAtOpen = std::int64_t(info.st_size);
     if (mode == FS::AccessMode::WriteAppend)
         lseek(mHandle, 0, SEEK_END);
     mStatus = FS::NodeStatus::Open;
@@ -708,7 +743,21 @@ int PosixFile::openInFolder(int folder, const char* name)
 {
     close();
     // Not blocking: a pipe put in the file's place must not hang the reader.
-    mHandle = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    return takeOpened(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+}
+
+int PosixFile::openWithoutLinks(const char* name)
+{
+    close();
+    open_how how{};
+    how.flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    return takeOpened(int(::syscall(SYS_openat2, AT_FDCWD, name, &how, sizeof(how))));
+}
+
+int PosixFile::takeOpened(int handle)
+{
+    mHandle = handle;
     if (mHandle < 0)
     {
         const int error = errno;

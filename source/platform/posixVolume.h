@@ -33,7 +33,9 @@ public:
     /// following any link, so that nothing on the way needs resolving or
     /// checking; a link on the way, a name to find without case, "." or
     /// ".." and anything else go through resolve and its link check, as do
-    /// all names of the drive's volume and of a volume derived from this one.
+    /// all names of a volume derived from this one. The drive's volume opens
+    /// a whole name with no link on its way at once, and any other name
+    /// through resolve.
     FS::FileRef openForReading(const Path& path) override;
     /// A File node touches nothing (opening for writing creates the file);
     /// a Directory is made on the spot. Null for other kinds and failures.
@@ -80,6 +82,8 @@ private:
     /// For the drive's volume: whether native, named inside a mounted native
     /// volume's folder, leads out of it.
     bool leadsOutOfMountedFolder(const std::string& native, bool quiet) const;
+    /// The drive volume's open of a file by its whole name (openForReading).
+    FS::FileRef openByPlainName(const Path& path);
 
     String mVolume;
     /// The volume's folder as the system names it, made once for every file
@@ -121,11 +125,17 @@ public:
     /// (ELOOP for a link, EISDIR for anything but a regular file), with the
     /// status set. Until the first read the size is the one it was opened at.
     int openInFolder(int folder, const char* name);
+    /// The same for a whole name, refused (ELOOP) where a link is anywhere
+    /// on its way; ENOSYS where the system cannot tell.
+    int openWithoutLinks(const char* name);
     std::uint32_t read(void* buffer, std::uint32_t size) override;
     std::uint32_t write(const void* buffer, std::uint32_t size) override;
 
 private:
     bool isUsable() const { return mStatus == FS::NodeStatus::Open || mStatus == FS::NodeStatus::EndOfFile; }
+    /// Takes handle, just opened for reading (or -1 with errno set), as the
+    /// open file when it is a regular file: 0, or the error.
+    int takeOpened(int handle);
 
     Path mPath;
     String mNativeName;

@@ -563,6 +563,72 @@ TEST(PosixVolume, DriveMountServesAbsolutePaths)
     fs::remove_all(folder);
 }
 
+// The drive reads full names at once where no link is on the way, and keeps
+// every mounted folder's link check for the names that have one.
+TEST(PosixVolume, TheDriveReadsFullNamesAndKeepsMountedFoldersLinkChecks)
+{
+    const fs::path folder = test::freshFolder("pv_drivenames");
+    const fs::path outside = test::freshFolder("pv_drivenames_outside");
+    fs::create_directories(folder / "sub");
+    test::writeFile(folder / "a.txt", "top");
+    test::writeFile(folder / "sub" / "b.txt", "deep");
+    test::writeFile(outside / "secret.txt", "outside");
+    fs::create_symlink(folder / "a.txt", folder / "sub" / "toA.txt");
+    fs::create_symlink(outside / "secret.txt", folder / "out.txt");
+    fs::create_symlink(outside, folder / "outFolder");
+    fs::create_symlink(outside / "secret.txt", outside / "toSecret.txt");
+    ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+    MountSystem& mounts = getMountSystem();
+    const Path oldCwd = mounts.getCwd();
+    ASSERT_TRUE(Platform::mountDrives());
+    FileSystemRef volume = nativeVolume(folder);
+    ASSERT_TRUE(mounts.mount(String("pvdrivenames"), volume));
+    const std::string in = "c:" + folder.string();
+    const std::string out = "c:" + outside.string();
+    const struct
+    {
+        std::string name;
+        const char* text; // null: refused
+        const char* line; // a line said of the refusal, or null
+    } rows[] = {
+        {in + "/a.txt", "top", nullptr},
+        {in + "/sub/b.txt", "deep", nullptr},
+        {in + "/SUB/B.TXT", "deep", nullptr},
+        {in + "/sub/../a.txt", "top", nullptr},
+        {in + "/sub/toA.txt", "top", nullptr},
+        {out + "/secret.txt", "outside", nullptr},
+        {out + "/toSecret.txt", "outside", nullptr},
+        {in + "/out.txt", nullptr, "out.txt' is refused: a link leads it out"},
+        {in + "/outFolder/secret.txt", nullptr, "secret.txt' is refused: a link leads it out"},
+        {in + "/pipe", nullptr, nullptr},
+        {in + "/none.txt", nullptr, nullptr},
+    };
+    for (const auto& row : rows)
+    {
+        test::LogCapture log;
+        FileRef file = mounts.openFile(Path(row.name.c_str()), AccessMode::Read);
+        EXPECT_EQ(!file.isNull(), row.text != nullptr) << row.name;
+        if (!file.isNull() && row.text)
+        {
+            std::string text(std::size_t(file->getSize()), '\0');
+            EXPECT_EQ(file->read(text.data(), std::uint32_t(text.size())), text.size()) << row.name;
+            EXPECT_EQ(text, row.text) << row.name;
+        }
+        if (row.line)
+        {
+            EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(),
+                                    [&](const test::LoggedLine& line)
+                                    { return line.text.find(row.line) != std::string::npos; }))
+                << row.name;
+        }
+    }
+    mounts.unmountFileSystem(volume);
+    mounts.unmountRoot(String("C"));
+    mounts.setCwd(oldCwd);
+    fs::remove_all(folder);
+    fs::remove_all(outside);
+}
+
 TEST(PosixVolume, WriteTestLeavesNothingBehind)
 {
     const fs::path folder = test::freshFolder("pv_writetest");
