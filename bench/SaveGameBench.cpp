@@ -13,7 +13,9 @@
 //   its nine character records decoded for the level's start to take, and
 //   CGC::applyStagedSave), beside zlib's gzwrite and gzread of the same
 //   bytes, and gzwrite with the same safety step (a temporary file, fsync,
-//   rename over the previous file).
+//   rename over the previous file); loaded once from its folder mounted as
+//   a volume of its own, as the game folder and mods are read, and once by
+//   its full name through the drive, as the game reaches its home folder.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -199,6 +201,7 @@ struct CryptGame
         volume =
             Quenor::FS::FileSystemRef(new Quenor::Posix::PosixFileSystem(String(folder.string().c_str())));
         Quenor::FS::getMountSystem().mount(String("cryptbench"), volume);
+        Platform::mountDrives();
         Con::setUserDataPathForTesting("cryptbench:/");
         std::FILE* out = std::fopen((folder / "crypt.sav").c_str(), "wb");
         std::fwrite(bytes.data(), 1, bytes.size(), out);
@@ -258,7 +261,9 @@ void BM_QuenorSaveCrypt(benchmark::State& state)
 }
 BENCHMARK(BM_QuenorSaveCrypt)->Unit(benchmark::kMicrosecond);
 
-void BM_QuenorLoadCrypt(benchmark::State& state)
+/// The crypt's save staged and applied from the user folder named as given
+/// (the mounted folder, or the folder's full name through the drive).
+void loadCrypt(benchmark::State& state, const std::string& userFolder)
 {
     CryptGame& game = cryptGame();
     if (!game.loaded)
@@ -266,6 +271,7 @@ void BM_QuenorLoadCrypt(benchmark::State& state)
         state.SkipWithError("the crypt's save did not load");
         return;
     }
+    Con::setUserDataPathForTesting(userFolder.c_str());
     for (auto _ : state)
     {
         String reason;
@@ -273,13 +279,25 @@ void BM_QuenorLoadCrypt(benchmark::State& state)
         if (!staged)
         {
             state.SkipWithError("the save was refused");
-            return;
+            break;
         }
         benchmark::DoNotOptimize(CGC::get()->applyStagedSave(*staged));
     }
+    Con::setUserDataPathForTesting("cryptbench:/");
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(game.bytes.size()));
 }
+
+void BM_QuenorLoadCrypt(benchmark::State& state)
+{
+    loadCrypt(state, "cryptbench:/");
+}
 BENCHMARK(BM_QuenorLoadCrypt)->Unit(benchmark::kMicrosecond);
+
+void BM_QuenorLoadCryptFromHome(benchmark::State& state)
+{
+    loadCrypt(state, cryptGame().folder.string() + "/");
+}
+BENCHMARK(BM_QuenorLoadCryptFromHome)->Unit(benchmark::kMicrosecond);
 
 void BM_ZlibGzwriteCrypt(benchmark::State& state)
 {
