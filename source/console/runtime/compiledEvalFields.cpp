@@ -43,7 +43,8 @@ namespace CompiledEval
                                               InternedString name)
 {
     constexpr std::uint32_t plain = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
-    FieldSiteMemo& memo = gFieldSiteMemos[(reinterpret_cast<std::uintptr_t>(position) >> 2) & 63];
+    FieldSiteMemo& memo =
+        gFieldSiteMemos[(reinterpret_cast<std::uintptr_t>(position) >> 2) & (kFieldSiteMemoCount - 1)];
     if (memo.position != position || memo.name != name.c_str() || gCurrentFieldIndex[0] ||
         (object->getFlags() & plain) != plain)
         return readFieldAtSiteSlow(position, object, name, memo);
@@ -76,13 +77,14 @@ struct FieldStoreMemo
     const char* name;
     const AbstractClassRep* rep;
 };
-FieldStoreMemo gFieldStoreMemos[64];
+FieldStoreMemo gFieldStoreMemos[kFieldSiteMemoCount];
 } // namespace
 
 void writeFieldAtSite(const std::uint32_t* position, SimObject* object, InternedString name, const char* value)
 {
     constexpr std::uint32_t plain = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
-    FieldStoreMemo& memo = gFieldStoreMemos[(reinterpret_cast<std::uintptr_t>(position) >> 2) & 63];
+    FieldStoreMemo& memo =
+        gFieldStoreMemos[(reinterpret_cast<std::uintptr_t>(position) >> 2) & (kFieldSiteMemoCount - 1)];
     const bool whole = gCurrentFieldIndex[0] == 0;
     const bool plainObject = whole && (object->getFlags() & plain) == plain && !name.isNull();
     if (plainObject && memo.position == position && memo.name == name.c_str() &&

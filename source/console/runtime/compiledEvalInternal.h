@@ -451,7 +451,10 @@ struct FieldSiteMemo
     const SimFieldDictionary::Entry* entry;
     std::uint32_t version;
 };
-inline FieldSiteMemo gFieldSiteMemos[64];
+/// Enough places that the field reads of a program's hot loops (a few
+/// hundred positions) seldom share one.
+inline constexpr std::size_t kFieldSiteMemoCount = 512;
+inline FieldSiteMemo gFieldSiteMemos[kFieldSiteMemoCount];
 
 /// OpSelectField and a field load of the object, position being the
 /// OpSelectField and name its non-null name: leaves the field index texts

@@ -137,7 +137,7 @@ public:
         const char* name;
         Entry* entry;
     };
-    static constexpr std::uint32_t FieldMemoCount = 32;
+    static constexpr std::uint32_t FieldMemoCount = 512;
     static FieldMemo smFieldMemos[FieldMemoCount];
 
     /// The memo slot of the name in this dictionary.
