@@ -403,7 +403,7 @@ struct RememberedId
     SimObjectId id;
     SimObject* object;
 };
-inline constexpr std::uint32_t kRememberedIdCount = 64;
+inline constexpr std::uint32_t kRememberedIdCount = 256;
 inline RememberedId gRememberedIds[kRememberedIdCount];
 
 [[gnu::noinline]] SimObject* lookupAndRememberId(SimObjectId id, std::uint32_t removalCount);
