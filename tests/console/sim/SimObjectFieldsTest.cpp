@@ -22,6 +22,14 @@ InternedString fieldIntern(const char* text)
     return StringTable::get().insert(text);
 }
 
+/// The object, registered.
+template <class T>
+T* registered(T* object)
+{
+    EXPECT_TRUE(object->addToSim());
+    return object;
+}
+
 class FieldThing : public SimObject
 {
 public:
@@ -631,16 +639,11 @@ TEST(SimObjectFields, ScriptFieldReadsAtOneSiteFollowEveryObjectAndChange)
                       "function fieldSiteSum(%o) { return %o.secret + 1; }");
     const InternedString secret = fieldIntern("secret");
     const InternedString count = fieldIntern("count");
-    auto make = [](SimObject* object)
-    {
-        EXPECT_TRUE(object->addToSim());
-        return object;
-    };
-    SimObject* plain = make(new SimObject);
-    SimObject* guarded = make(new GuardedThing);
-    SimObject* fieldThing = make(new FieldThing);
-    SimObject* other = make(new SimObject);
-    SimObject* bare = make(new SimObject);
+    SimObject* plain = registered(new SimObject);
+    SimObject* guarded = registered(new GuardedThing);
+    SimObject* fieldThing = registered(new FieldThing);
+    SimObject* other = registered(new SimObject);
+    SimObject* bare = registered(new SimObject);
     auto check = [&](SimObject* object, const char* what)
     {
         const std::string id = std::to_string(object->getId());
@@ -660,6 +663,15 @@ TEST(SimObjectFields, ScriptFieldReadsAtOneSiteFollowEveryObjectAndChange)
     {
         const char* what;
         std::function<SimObject*()> prepare;
+    };
+    // The object, after one of its fields is set.
+    auto setThen = [](SimObject* object, InternedString name, const char* value)
+    {
+        return [object, name, value]
+        {
+            object->setDataField(name, nullptr, value);
+            return object;
+        };
     };
     const Case cases[] = {
         {"plain 5",
@@ -735,21 +747,11 @@ TEST(SimObjectFields, ScriptFieldReadsAtOneSiteFollowEveryObjectAndChange)
          }},
         {"plain after another", [&] { return plain; }},
         {"another without fields", [&] { return bare; }},
-        {"another with other fields",
-         [&]
-         {
-             bare->setDataField(fieldIntern("elsewhere"), nullptr, "1");
-             return bare;
-         }},
+        {"another with other fields", setThen(bare, fieldIntern("elsewhere"), "1")},
         {"another plain again", [&] { return other; }},
         {"static count after plain counts", [&] { return fieldThing; }},
         {"plain after the static count", [&] { return plain; }},
-        {"another plain removed",
-         [&]
-         {
-             other->setDataField(secret, nullptr, "");
-             return other;
-         }},
+        {"another plain removed", setThen(other, secret, "")},
         {"another plain not modifiable",
          [&]
          {
@@ -762,7 +764,7 @@ TEST(SimObjectFields, ScriptFieldReadsAtOneSiteFollowEveryObjectAndChange)
          [&]
          {
              plain->deleteObject();
-             plain = make(new SimObject);
+             plain = registered(new SimObject);
              plain->setDataField(secret, nullptr, "11");
              return plain;
          }},
@@ -770,7 +772,7 @@ TEST(SimObjectFields, ScriptFieldReadsAtOneSiteFollowEveryObjectAndChange)
          [&]
          {
              plain->deleteObject();
-             plain = make(new SimObject);
+             plain = registered(new SimObject);
              return plain;
          }},
         {"not modifiable",
@@ -803,16 +805,11 @@ TEST(SimObjectFields, ScriptFieldStoresAtOneSiteReachEveryObjectAsItsClassSays)
                       "function fieldStoreNote(%o, %v) { %o.note = %v; }");
     const InternedString count = fieldIntern("count");
     const InternedString note = fieldIntern("note");
-    auto make = [](SimObject* object)
-    {
-        EXPECT_TRUE(object->addToSim());
-        return object;
-    };
-    SimObject* first = make(new SimObject);
-    SimObject* second = make(new SimObject);
-    SimObject* bare = make(new SimObject);
-    auto* fieldThing = static_cast<FieldThing*>(make(new FieldThing));
-    auto* guarded = static_cast<GuardedThing*>(make(new GuardedThing));
+    SimObject* first = registered(new SimObject);
+    SimObject* second = registered(new SimObject);
+    SimObject* bare = registered(new SimObject);
+    auto* fieldThing = registered(new FieldThing);
+    auto* guarded = registered(new GuardedThing);
     struct Step
     {
         SimObject* object;
