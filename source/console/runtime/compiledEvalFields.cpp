@@ -34,7 +34,8 @@ namespace CompiledEval
         return text;
     if (const SimFieldDictionary* dictionary = object->getFieldDictionary())
         if (const SimFieldDictionary::FieldMemo* held = dictionary->heldFieldMemo(name))
-            memo = {position, name.c_str(), object, dictionary, held->entry, held->version};
+            memo = {position, name.c_str(), object->getAddedClassRep(), object, dictionary, held->entry,
+                    held->version};
     return text;
 }
 
@@ -42,13 +43,65 @@ namespace CompiledEval
                                               InternedString name)
 {
     constexpr std::uint32_t plain = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
-    FieldSiteMemo& memo = gFieldSiteMemos[(reinterpret_cast<std::uintptr_t>(position) >> 2) & 63];
-    if (memo.position != position || memo.object != object || memo.name != name.c_str() ||
-        gCurrentFieldIndex[0] || (object->getFlags() & plain) != plain ||
-        object->getFieldDictionary() != memo.dictionary || memo.dictionary->getVersion() != memo.version)
+    FieldSiteMemo& memo =
+        gFieldSiteMemos[(reinterpret_cast<std::uintptr_t>(position) >> 2) & (kFieldSiteMemoCount - 1)];
+    if (memo.position != position || memo.name != name.c_str() || gCurrentFieldIndex[0] ||
+        (object->getFlags() & plain) != plain)
+        return readFieldAtSiteSlow(position, object, name, memo);
+    const SimFieldDictionary* dictionary = object->getFieldDictionary();
+    if (memo.object == object && dictionary == memo.dictionary && dictionary->getVersion() == memo.version)
+    {
+        gPreviousFieldIndex[0] = 0;
+        return memo.entry && memo.entry->value ? memo.entry->value : "";
+    }
+    // Another object of the class: the name is no static field of it
+    // either, so its field is its dynamic one (or none).
+    if (object->getAddedClassRep() != memo.rep || !dictionary)
         return readFieldAtSiteSlow(position, object, name, memo);
     gPreviousFieldIndex[0] = 0;
-    return memo.entry && memo.entry->value ? memo.entry->value : "";
+    const SimFieldDictionary::Entry* entry = dictionary->findDynamicField(name);
+    memo.object = object;
+    memo.dictionary = dictionary;
+    memo.entry = entry;
+    memo.version = dictionary->getVersion();
+    return entry && entry->value ? entry->value : "";
+}
+
+namespace
+{
+// Per store position (direct-mapped by its address): the name it stored
+// and a class that has no static field of that name.
+struct FieldStoreMemo
+{
+    const std::uint32_t* position;
+    const char* name;
+    const AbstractClassRep* rep;
+};
+FieldStoreMemo gFieldStoreMemos[kFieldSiteMemoCount];
+} // namespace
+
+void writeFieldAtSite(const std::uint32_t* position, SimObject* object, InternedString name, const char* value)
+{
+    constexpr std::uint32_t plain = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
+    FieldStoreMemo& memo =
+        gFieldStoreMemos[(reinterpret_cast<std::uintptr_t>(position) >> 2) & (kFieldSiteMemoCount - 1)];
+    const bool whole = gCurrentFieldIndex[0] == 0;
+    const bool plainObject = whole && (object->getFlags() & plain) == plain && !name.isNull();
+    if (plainObject && memo.position == position && memo.name == name.c_str() &&
+        memo.rep == object->getAddedClassRep())
+        if (SimFieldDictionary* dictionary = object->getFieldDictionary())
+            if (dictionary->replaceValueInPlace(dictionary->findDynamicField(name), value))
+                return;
+    object->writeDataField(name, whole ? nullptr : gCurrentFieldIndex, value);
+    // Learnt after the store, which may have run code (a static field's
+    // setter): the object is asked again whether it still reads plainly.
+    if (plainObject && (memo.position != position || memo.name != name.c_str() ||
+                        memo.rep != object->getAddedClassRep()))
+    {
+        const AbstractClassRep* rep = object->getAddedClassRep();
+        if (rep && (object->getFlags() & plain) == plain && !rep->lookupField(name))
+            memo = {position, name.c_str(), rep};
+    }
 }
 
 SimObject* objectOfName(const char* text, std::uint32_t length, std::uint32_t hash)

@@ -403,7 +403,7 @@ struct RememberedId
     SimObjectId id;
     SimObject* object;
 };
-inline constexpr std::uint32_t kRememberedIdCount = 64;
+inline constexpr std::uint32_t kRememberedIdCount = 256;
 inline RememberedId gRememberedIds[kRememberedIdCount];
 
 [[gnu::noinline]] SimObject* lookupAndRememberId(SimObjectId id, std::uint32_t removalCount);
@@ -437,17 +437,24 @@ inline bool isFieldStoreOfVariable(const std::uint32_t* code, std::uint32_t ip, 
 // dictionary's version is never shared, even by one made where another
 // was freed). Only objects that read fields as SimObject does (see
 // SimObject::PlainFieldAccess) and fields that are no static field of
-// their class (the field memo's condition) are remembered.
+// their class (the field memo's condition) are remembered. The class is
+// kept too: a loop over many objects of one class meets another object at
+// every read, and the name is still no static field of it, so that
+// object's own dynamic fields answer without the general lookup.
 struct FieldSiteMemo
 {
     const std::uint32_t* position;
     const char* name;
+    const AbstractClassRep* rep;
     const SimObject* object;
     const SimFieldDictionary* dictionary;
     const SimFieldDictionary::Entry* entry;
     std::uint32_t version;
 };
-inline FieldSiteMemo gFieldSiteMemos[64];
+/// Enough places that the field reads of a program's hot loops (a few
+/// hundred positions) seldom share one.
+inline constexpr std::size_t kFieldSiteMemoCount = 512;
+inline FieldSiteMemo gFieldSiteMemos[kFieldSiteMemoCount];
 
 /// OpSelectField and a field load of the object, position being the
 /// OpSelectField and name its non-null name: leaves the field index texts
@@ -458,6 +465,13 @@ inline FieldSiteMemo gFieldSiteMemos[64];
 /// readFieldAtSiteSlow, answered from the position's memo when it holds.
 [[gnu::noinline]] const char* readFieldAtSite(const std::uint32_t* position, SimObject* object,
                                               InternedString name);
+
+/// A field store of the object at position (the store instruction), as
+/// writeDataField with the current field index: a value that fits the
+/// buffer of a dynamic field the object has goes in place when the
+/// position has stored a name that is no static field of the object's
+/// class before (a loop storing into many objects of one class).
+void writeFieldAtSite(const std::uint32_t* position, SimObject* object, InternedString name, const char* value);
 
 /// The object a plain name (no path, no blank) of length characters names,
 /// as Sim::lookupObject finds it; hash picks the remembered slot.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <thread>
+#include <typeinfo>
 
 #include "console/console.h"
 #include "console/runtime/codeBlock.h"
@@ -269,7 +270,30 @@ bool findsNoMethod(SimObject* object, InternedString name)
     if (!object || name.isNull() || !isMainThread() || !object->isProperlyAdded())
         return false;
     Namespace* ns = object->getNamespace();
-    if (!ns || ns->findEntry(name) || routesMethodCalls(object))
+    if (!ns)
+        return false;
+    // Every object made and deleted asks this of its callbacks (onAdd,
+    // onRemove, its group's onObjectAdded and onObjectRemoved), mostly of a
+    // few namespaces and types: an answer holds for the namespace, name and
+    // type while no namespace changes (the namespace's own lookup table
+    // rests on the same sequence).
+    struct Known
+    {
+        const Namespace* ns;
+        const char* name;
+        const std::type_info* type;
+        std::int32_t sequence;
+        bool none;
+    };
+    static Known known[16];
+    const std::type_info* type = &typeid(*object);
+    const std::int32_t sequence = Namespace::getCacheSequence();
+    Known& slot = known[((reinterpret_cast<std::uintptr_t>(ns) >> 4) ^
+                         (reinterpret_cast<std::uintptr_t>(name.c_str()) >> 3)) &
+                        15];
+    if (slot.ns != ns || slot.name != name.c_str() || slot.type != type || slot.sequence != sequence)
+        slot = {ns, name.c_str(), type, sequence, !ns->findEntry(name) && !routesMethodCalls(object)};
+    if (!slot.none)
         return false;
     gScriptStringStack.clearReturnText();
     return true;

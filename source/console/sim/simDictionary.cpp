@@ -224,14 +224,31 @@ void SimIdDictionary::insert(SimObject* object)
     if (!object)
         return;
     const std::lock_guard<SimTableLock> lock(mLock);
-    SimObject*& first = head(object->getId());
-    // A second object of an id held already becomes its answer.
-    for (SimObject* walk = first; walk; walk = walk->mNextIdObject)
-        if (walk->getId() == object->getId())
+    const std::uint32_t id = object->getId();
+    SimObject*& first = head(id);
+    // A second object of an id held already becomes its answer. Objects
+    // take rising ids, so a new one is almost always above every id seen
+    // but the root group's and cannot be held: the chain (objects
+    // scattered in memory) is walked only for an id that may be.
+    if (id > mHighestIds[1] && id != mHighestIds[0])
+    {
+        if (id > mHighestIds[0])
         {
-            smRemovalCount.fetch_add(1, std::memory_order_acq_rel);
-            break;
+            mHighestIds[1] = mHighestIds[0];
+            mHighestIds[0] = id;
         }
+        else
+            mHighestIds[1] = id;
+    }
+    else
+    {
+        for (SimObject* walk = first; walk; walk = walk->mNextIdObject)
+            if (walk->getId() == id)
+            {
+                smRemovalCount.fetch_add(1, std::memory_order_acq_rel);
+                break;
+            }
+    }
     object->mNextIdObject = first;
     first = object;
     ++mCount;

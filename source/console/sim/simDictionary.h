@@ -128,5 +128,12 @@ private:
 
     std::vector<SimObject*> mTable;
     std::uint32_t mCount = 0;
+    /// The two highest ids ever inserted (removals leave them), the highest
+    /// first: every id the table holds is the highest or at most the
+    /// second, so an id above the second that is not the highest is held by
+    /// no object and its insertion needs no walk of its chain. Two, so that
+    /// one id far above the rest (the root group's) does not hide the
+    /// rising ids of the objects made.
+    std::uint32_t mHighestIds[2] = {0, 0};
     SimTableLock mLock;
 };

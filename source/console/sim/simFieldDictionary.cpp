@@ -146,12 +146,6 @@ void SimFieldDictionary::operator delete(void* memory, std::size_t size)
     pool.freeList = memory;
 }
 
-std::uint32_t SimFieldDictionary::getHashValue(InternedString slotName)
-{
-    const auto pointerBits = reinterpret_cast<std::uintptr_t>(slotName.c_str());
-    return static_cast<std::uint32_t>(pointerBits >> 2) % HashTableSize;
-}
-
 SimFieldDictionary::Entry* SimFieldDictionary::addEntry(std::uint32_t bucket, InternedString slotName,
                                                         ConsoleBaseType* type, char* value,
                                                         std::uint32_t capacity)
@@ -184,14 +178,6 @@ void SimFieldDictionary::freeEntry(Entry* entry)
     EntryPool& pool = entryPool();
     entry->next = pool.freeList;
     pool.freeList = entry;
-}
-
-SimFieldDictionary::Entry* SimFieldDictionary::findDynamicField(InternedString slotName) const
-{
-    for (Entry* walk = mHashTable[getHashValue(slotName)]; walk; walk = walk->next)
-        if (walk->slotName == slotName)
-            return walk;
-    return nullptr;
 }
 
 SimFieldDictionary::Entry* SimFieldDictionary::findDynamicField(const String& slotName) const

@@ -57,7 +57,14 @@ public:
     void setFieldValue(InternedString slotName, const char* value);
     /// The value text or null.
     const char* getFieldValue(InternedString slotName) const;
-    Entry* findDynamicField(InternedString slotName) const;
+    /// Inline: every field read and store of a script asks it.
+    Entry* findDynamicField(InternedString slotName) const
+    {
+        for (Entry* walk = mHashTable[getHashValue(slotName)]; walk; walk = walk->next)
+            if (walk->slotName == slotName)
+                return walk;
+        return nullptr;
+    }
     /// Interns the name first.
     Entry* findDynamicField(const String& slotName) const;
 
@@ -110,7 +117,12 @@ public:
         return true;
     }
 
-    static std::uint32_t getHashValue(InternedString slotName);
+    /// Interned names are compared by pointer, so the pointer's bits hash.
+    static std::uint32_t getHashValue(InternedString slotName)
+    {
+        const auto pointerBits = reinterpret_cast<std::uintptr_t>(slotName.c_str());
+        return static_cast<std::uint32_t>(pointerBits >> 2) % HashTableSize;
+    }
 
     /// Scripts read and write the same few dynamic fields of the same
     /// objects over and over. A memo keeps, for a dictionary version and a
@@ -125,7 +137,7 @@ public:
         const char* name;
         Entry* entry;
     };
-    static constexpr std::uint32_t FieldMemoCount = 32;
+    static constexpr std::uint32_t FieldMemoCount = 512;
     static FieldMemo smFieldMemos[FieldMemoCount];
 
     /// The memo slot of the name in this dictionary.

@@ -572,7 +572,17 @@ InternedString joinedFieldName(InternedString slotName, const char* array)
     };
     static thread_local Remembered remembered[64];
     const char* base = slotName.isNull() ? "" : slotName.c_str();
-    const std::size_t arrayLength = std::strlen(array);
+    // The index's bytes, zero-padded, measured and copied in one pass: an
+    // index is a digit or two, and the padded copy compares as a whole.
+    char index[sizeof(Remembered::index)] = {};
+    std::size_t arrayLength = 0;
+    while (arrayLength < sizeof(index) && array[arrayLength])
+    {
+        index[arrayLength] = array[arrayLength];
+        ++arrayLength;
+    }
+    if (arrayLength == sizeof(index))
+        arrayLength += std::strlen(array + arrayLength);
     StringTable& table = StringTable::get();
     const bool memoable = arrayLength < sizeof(Remembered::index) && !table.hasCaseVariants();
     Remembered* slot = nullptr;
@@ -584,7 +594,7 @@ InternedString joinedFieldName(InternedString slotName, const char* array)
                                    static_cast<std::uintptr_t>(arrayLength) * 131u;
         slot = &remembered[key & 63];
         if (slot->base == base && slot->indexLength == arrayLength &&
-            std::memcmp(slot->index, array, arrayLength) == 0)
+            std::memcmp(slot->index, index, sizeof(index)) == 0)
             return slot->joined;
     }
     // Joined in place: the interpreter's index texts are short.
@@ -607,7 +617,7 @@ InternedString joinedFieldName(InternedString slotName, const char* array)
         slot->base = base;
         slot->joined = name;
         slot->indexLength = static_cast<std::uint32_t>(arrayLength);
-        std::memcpy(slot->index, array, arrayLength);
+        std::memcpy(slot->index, index, sizeof(index));
     }
     return name;
 }

@@ -19,6 +19,20 @@
 
 void (*SimSet::smVisibilityRecorder)(const char* name, bool visible) = nullptr;
 
+void SimSetLock::waitAndLock(const void* me)
+{
+    mWaiters.fetch_add(1, std::memory_order_seq_cst);
+    for (;;)
+    {
+        const void* expected = nullptr;
+        if (mOwner.compare_exchange_strong(expected, me, std::memory_order_seq_cst))
+            break;
+        // Returns once the owner is no longer the one seen.
+        mOwner.wait(expected, std::memory_order_relaxed);
+    }
+    mWaiters.fetch_sub(1, std::memory_order_relaxed);
+}
+
 namespace
 {
 class SetLock

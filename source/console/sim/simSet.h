@@ -2,19 +2,72 @@
 // does not own its members and an object may be in any number of sets; a
 // deleted member leaves every set that holds it.
 //
-// Contract: membership changes take the set's recursive lock; the signal and
+// Contract: membership changes take the set's recursive lock (any thread); the signal and
 // the onObjectAdded / onObjectRemoved callbacks are raised after the lock is
 // released (clear holds it across all its removals). Callbacks are raised
 // only for registered members. A set never contains itself, directly or
 // through member sets: such an addition is refused with an error line.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "console/sim/simObject.h"
 #include "console/sim/simObjectRef.h"
 #include "core/util/tSignal.h"
-#include "platform/threads/mutex.h"
+
+/// A set's lock, recursive: every object made joins the root group and
+/// leaves it when deleted, so every creation and deletion takes it twice.
+/// The owning thread takes it again with a plain count; taking it free is
+/// one compare-exchange and releasing it one exchange, with no call and
+/// nothing allocated, where the engine's mutex costs two calls through its
+/// native lock. It is held across callbacks (scripts may run for long), so
+/// a thread that finds it held sleeps until it is released. An unlock from
+/// a thread that does not hold it does nothing.
+class SimSetLock
+{
+public:
+    SimSetLock() = default;
+    SimSetLock(const SimSetLock&) = delete;
+    SimSetLock& operator=(const SimSetLock&) = delete;
+
+    void lock()
+    {
+        const void* const me = threadMark();
+        if (mOwner.load(std::memory_order_relaxed) == me)
+        {
+            ++mDepth;
+            return;
+        }
+        const void* expected = nullptr;
+        if (!mOwner.compare_exchange_strong(expected, me, std::memory_order_acquire, std::memory_order_relaxed))
+            waitAndLock(me);
+        mDepth = 1;
+    }
+    void unlock()
+    {
+        if (mOwner.load(std::memory_order_relaxed) != threadMark() || --mDepth != 0)
+            return;
+        // Both sequentially consistent: a waiter counts itself before it
+        // reads the owner, so either it sees the lock free or it is seen.
+        mOwner.store(nullptr, std::memory_order_seq_cst);
+        if (mWaiters.load(std::memory_order_seq_cst) != 0)
+            mOwner.notify_all();
+    }
+
+private:
+    /// One address per thread, known without a call.
+    static const void* threadMark()
+    {
+        static thread_local char mark;
+        return &mark;
+    }
+    void waitAndLock(const void* me);
+
+    std::atomic<const void*> mOwner{nullptr};
+    std::atomic<std::uint32_t> mWaiters{0};
+    std::uint32_t mDepth = 0; ///< touched by the owning thread only
+};
 
 class SimSet : public SimObject, public VrixChildren
 {
@@ -70,8 +123,8 @@ public:
 
     SetModificationSignal& getSetModificationSignal() { return mSetModificationSignal; }
 
-    void lock() { mMutex.lock(true); }
-    void unlock() { mMutex.unlock(); }
+    void lock() { mLock.lock(); }
+    void unlock() { mLock.unlock(); }
 
     // ---- Vrix persistence -------------------------------------------------
 
@@ -115,7 +168,7 @@ protected:
     void raiseRemoved(SimObject* object);
 
     SimMemberList mObjectList;
-    Mutex mMutex;
+    SimSetLock mLock;
     SetModificationSignal mSetModificationSignal;
 };
 

@@ -29,26 +29,26 @@ protected:
 
 TEST_F(ObjectById, AnswersHoldWhileObjectsAreMadeAndEndWithADeletion)
 {
-    // Seventy objects read in turn: more than the interpreter remembers, so
+    // Three hundred objects read in turn: more than the interpreter remembers, so
     // ids share its places. Each read follows the making of another object,
     // and a deleted one in the middle reads as no object from then on.
     const char* script =
         "function obiRun() {"
-        "  for (%i = 0; %i < 70; %i++) %o[%i] = new ScriptObject() { tag = %i; };"
+        "  for (%i = 0; %i < 300; %i++) %o[%i] = new ScriptObject() { tag = %i; };"
         "  %r = 0;"
         "  for (%round = 0; %round < 3; %round++)"
-        "    for (%i = 0; %i < 70; %i++) {"
+        "    for (%i = 0; %i < 300; %i++) {"
         "      %extra = new ScriptObject();"
         "      %r += %o[%i].tag;"
-        "      if (%round == 1 && %i == 35) %o[35].delete();"
+        "      if (%round == 1 && %i == 150) %o[150].delete();"
         "      %extra.delete();"
         "    }"
-        "  %gone = isObject(%o[35]) @ \"/\" @ %o[35].tag @ \"/\" @ %o[34].tag @ \"/\" @ %o[36].tag;"
-        "  for (%i = 0; %i < 70; %i++) if (%i != 35) %o[%i].delete();"
+        "  %gone = isObject(%o[150]) @ \"/\" @ %o[150].tag @ \"/\" @ %o[149].tag @ \"/\" @ %o[151].tag;"
+        "  for (%i = 0; %i < 300; %i++) if (%i != 150) %o[%i].delete();"
         "  return %r @ \" \" @ %gone; }"
         "return obiRun();";
-    // Each round sums 0..69 (2415); round 2 lacks the deleted 35 once.
-    EXPECT_EQ(eval(script), "7210 0//34/36");
+    // Each round sums 0..299 (44850); round 2 lacks the deleted 150 once.
+    EXPECT_EQ(eval(script), "134400 0//149/151");
 }
 
 TEST_F(ObjectById, ASecondObjectOfAnIdIsItsAnswerAtOnce)

@@ -76,6 +76,27 @@ TEST_F(ScriptObjects, CallbacksFollowTheMethodsOfTheMoment)
     EXPECT_EQ(var("$removes"), "2");
 }
 
+TEST_F(ScriptObjects, CallbacksFollowEachObjectsOwnNamespace)
+{
+    // Objects of one class with and without a class namespace that answers
+    // the callbacks, made and deleted in turn: each raise asks the
+    // object's own namespace, whatever the object before it had.
+    Con::evaluateText(
+        "function AddCounter::onAdd(%this, %id) { $adds = $adds @ \"c\"; }"
+        "function AddCounter::onRemove(%this, %id) { $adds = $adds @ \"r\"; }"
+        "$adds = \"\";"
+        "for (%i = 0; %i < 6; %i++)"
+        "{"
+        "   if (%i % 3 == 0)"
+        "      %o = new ScriptObject() { class = AddCounter; };"
+        "   else"
+        "      %o = new ScriptObject();"
+        "   $adds = $adds @ %i;"
+        "   %o.delete();"
+        "}");
+    EXPECT_EQ(var("$adds"), "c0r12c3r45");
+}
+
 TEST_F(ScriptObjects, GroupOnRemoveSeesItsMembers)
 {
     Con::evaluateText(

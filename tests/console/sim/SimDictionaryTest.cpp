@@ -97,6 +97,56 @@ TEST(SimDictionary, IdTableAnswersAnotherThreadWhileItChangesAndGrows)
         ASSERT_EQ(ids->find(object->getId()), object);
 }
 
+// Inserting an id the table holds makes the new object its answer and
+// moves the removal count (remembered lookups depend on it); inserting one
+// no object holds moves it not, whether the id is above every id seen,
+// between the highest and the rest, or below one, and whether or not its
+// chain holds other ids.
+TEST(SimDictionary, IdTableCountsOnlyTheReplacementOfAHeldId)
+{
+    test::SimKernel kernel;
+    SimIdDictionary table;
+    constexpr std::uint32_t size = SimIdDictionary::InitialTableSize;
+    struct Case
+    {
+        std::uint32_t id;
+        bool replaces;
+    };
+    const Case cases[] = {
+        {0xFFFFFFFFu, false},    // far above the rest, as the root group's
+        {100, false},            // above every id seen but that one
+        {50, false},             // below the highest, held by none
+        {100, true},             // the highest, held
+        {50, true},              // below the highest, held
+        {100 + size, false},     // above, on the chain of 100
+        {7, false},              // far below
+        {100 + size, true},      // the highest again, held
+        {100 + 2 * size, false}, // above, on a chain of two ids
+        {100, true},             // deep in that chain
+        {0xFFFFFFFFu, true},     // the highest, held
+        {150, false},            // between the two highest again
+    };
+    std::vector<SimObject*> objects;
+    for (const Case& entry : cases)
+    {
+        auto* object = new SimObject;
+        object->setId(entry.id);
+        objects.push_back(object);
+        const std::uint32_t removals = SimIdDictionary::getRemovalCount();
+        table.insert(object);
+        EXPECT_EQ(SimIdDictionary::getRemovalCount() != removals, entry.replaces) << "id " << entry.id;
+        EXPECT_EQ(table.find(entry.id), object) << "id " << entry.id;
+    }
+    EXPECT_EQ(table.getCount(), std::size(cases));
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+    {
+        table.remove(*it);
+        delete *it;
+    }
+    EXPECT_EQ(table.getCount(), 0u);
+    EXPECT_EQ(table.find(100), nullptr);
+}
+
 TEST(SimDictionary, NameTableKeepsTheNewestOfOneNameWhileItGrows)
 {
     test::SimKernel kernel;

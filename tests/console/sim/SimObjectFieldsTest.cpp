@@ -22,6 +22,14 @@ InternedString fieldIntern(const char* text)
     return StringTable::get().insert(text);
 }
 
+/// The object, registered.
+template <class T>
+T* registered(T* object)
+{
+    EXPECT_TRUE(object->addToSim());
+    return object;
+}
+
 class FieldThing : public SimObject
 {
 public:
@@ -631,14 +639,11 @@ TEST(SimObjectFields, ScriptFieldReadsAtOneSiteFollowEveryObjectAndChange)
                       "function fieldSiteSum(%o) { return %o.secret + 1; }");
     const InternedString secret = fieldIntern("secret");
     const InternedString count = fieldIntern("count");
-    auto make = [](SimObject* object)
-    {
-        EXPECT_TRUE(object->addToSim());
-        return object;
-    };
-    SimObject* plain = make(new SimObject);
-    SimObject* guarded = make(new GuardedThing);
-    SimObject* fieldThing = make(new FieldThing);
+    SimObject* plain = registered(new SimObject);
+    SimObject* guarded = registered(new GuardedThing);
+    SimObject* fieldThing = registered(new FieldThing);
+    SimObject* other = registered(new SimObject);
+    SimObject* bare = registered(new SimObject);
     auto check = [&](SimObject* object, const char* what)
     {
         const std::string id = std::to_string(object->getId());
@@ -658,6 +663,15 @@ TEST(SimObjectFields, ScriptFieldReadsAtOneSiteFollowEveryObjectAndChange)
     {
         const char* what;
         std::function<SimObject*()> prepare;
+    };
+    // The object, after one of its fields is set.
+    auto setThen = [](SimObject* object, InternedString name, const char* value)
+    {
+        return [object, name, value]
+        {
+            object->setDataField(name, nullptr, value);
+            return object;
+        };
     };
     const Case cases[] = {
         {"plain 5",
@@ -723,11 +737,34 @@ TEST(SimObjectFields, ScriptFieldReadsAtOneSiteFollowEveryObjectAndChange)
              plain->setDataField(count, nullptr, "4");
              return plain;
          }},
+        // Objects of one class in turn at one site: each reads its own.
+        {"another plain",
+         [&]
+         {
+             other->setDataField(secret, nullptr, "21");
+             other->setDataField(count, nullptr, "30");
+             return other;
+         }},
+        {"plain after another", [&] { return plain; }},
+        {"another without fields", [&] { return bare; }},
+        {"another with other fields", setThen(bare, fieldIntern("elsewhere"), "1")},
+        {"another plain again", [&] { return other; }},
+        {"static count after plain counts", [&] { return fieldThing; }},
+        {"plain after the static count", [&] { return plain; }},
+        {"another plain removed", setThen(other, secret, "")},
+        {"another plain not modifiable",
+         [&]
+         {
+             other->setDataField(secret, nullptr, "22");
+             other->setModDynamicFields(false);
+             return other;
+         }},
+        {"plain after the one not modifiable", [&] { return plain; }},
         {"remade",
          [&]
          {
              plain->deleteObject();
-             plain = make(new SimObject);
+             plain = registered(new SimObject);
              plain->setDataField(secret, nullptr, "11");
              return plain;
          }},
@@ -735,7 +772,7 @@ TEST(SimObjectFields, ScriptFieldReadsAtOneSiteFollowEveryObjectAndChange)
          [&]
          {
              plain->deleteObject();
-             plain = make(new SimObject);
+             plain = registered(new SimObject);
              return plain;
          }},
         {"not modifiable",
@@ -750,6 +787,76 @@ TEST(SimObjectFields, ScriptFieldReadsAtOneSiteFollowEveryObjectAndChange)
     for (const Case& entry : cases)
         check(entry.prepare(), entry.what);
     plain->setModDynamicFields(true);
-    for (SimObject* object : {plain, guarded, fieldThing})
+    other->setModDynamicFields(true);
+    for (SimObject* object : {plain, guarded, fieldThing, other, bare})
+        object->deleteObject();
+}
+
+TEST(SimObjectFields, ScriptFieldStoresAtOneSiteReachEveryObjectAsItsClassSays)
+{
+    // One script position stores "%o.count" (and one "%o.note") into a run
+    // of objects: plain ones of one class in turn (with the field, without
+    // it, without any field), one whose class has "count" as a static
+    // field, one that counts its writes, values that fit the field's buffer
+    // and values that do not, and the empty value, which removes the field.
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    Con::evaluateText("function fieldStoreCount(%o, %v) { %o.count = %v; }"
+                      "function fieldStoreNote(%o, %v) { %o.note = %v; }");
+    const InternedString count = fieldIntern("count");
+    const InternedString note = fieldIntern("note");
+    SimObject* first = registered(new SimObject);
+    SimObject* second = registered(new SimObject);
+    SimObject* bare = registered(new SimObject);
+    auto* fieldThing = registered(new FieldThing);
+    auto* guarded = registered(new GuardedThing);
+    struct Step
+    {
+        SimObject* object;
+        const char* value;
+        const char* countRead; ///< what "count" reads after the store
+        int dynamicFields;     ///< the object's dynamic fields after both stores
+        bool plant = false;    ///< a dynamic "count" put in its dictionary first
+    };
+    const Step steps[] = {
+        {first, "1", "1", 2},
+        {first, "2", "2", 2},
+        {second, "3", "3", 2},
+        {first, "4", "4", 2},
+        {bare, "5", "5", 2},
+        {second, "a value longer than its buffer", "a value longer than its buffer", 2},
+        {second, "6", "6", 2},
+        {fieldThing, "7", "7", 1},
+        {first, "8", "8", 2},
+        // A dynamic entry of the static field's name (put there past the
+        // object) takes no store: the static field does.
+        {fieldThing, "9", "9", 2, true},
+        {guarded, "10", "10", 2},
+        {first, "", "", 1},
+        {second, "11", "11", 2},
+        {first, "12", "12", 2},
+    };
+    int guardedWrites = 0;
+    for (const Step& step : steps)
+    {
+        const std::string id = std::to_string(step.object->getId());
+        if (step.plant)
+            step.object->getFieldDictionary()->setFieldValue(count, "planted");
+        Con::evaluateText(("fieldStoreCount(" + id + ", \"" + step.value + "\");").c_str());
+        Con::evaluateText(("fieldStoreNote(" + id + ", \"n" + step.value + "\");").c_str());
+        const std::string what = std::string("object ") + id + " value '" + step.value + "'";
+        EXPECT_STREQ(step.object->getDataField(count, nullptr), step.countRead) << what;
+        EXPECT_EQ(std::string(step.object->getDataField(note, nullptr)), std::string("n") + step.value) << what;
+        ASSERT_NE(step.object->getFieldDictionary(), nullptr) << what;
+        EXPECT_EQ(step.object->getFieldDictionary()->getNumFields(), step.dynamicFields) << what;
+        if (step.object == guarded)
+            guardedWrites += 2;
+    }
+    EXPECT_EQ(fieldThing->mCount, 9);
+    EXPECT_STREQ(fieldThing->getFieldDictionary()->getFieldValue(count), "planted");
+    EXPECT_EQ(fieldThing->modified, (std::vector<std::string>{"count=7", "count=9"}));
+    EXPECT_EQ(guarded->writes, guardedWrites);
+    for (SimObject* object : {first, second, bare, static_cast<SimObject*>(fieldThing),
+                              static_cast<SimObject*>(guarded)})
         object->deleteObject();
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/runtime/consoleEval.h"
@@ -477,4 +479,52 @@ TEST(SimSet, VrixChildrenAreTheMembers)
     EXPECT_EQ(dynamic_cast<VrixChildren*>(static_cast<SimObject*>(member)), nullptr);
     set->deleteObject();
     member->deleteObject();
+}
+
+// A set's lock is the owner's to take again, and another thread waits for
+// the last of the owner's unlocks; an unlock by a thread that does not hold
+// it changes nothing. Two threads that take it in turn never overlap.
+TEST(SimSet, LockIsRecursiveAndMakesOtherThreadsWait)
+{
+    SimSetLock lock;
+    lock.lock();
+    lock.lock();
+    std::atomic<bool> entered{false};
+    std::thread other([&] {
+        lock.unlock(); // not the holder's: nothing
+        lock.lock();
+        entered.store(true);
+        lock.unlock();
+    });
+    lock.unlock();
+    for (int i = 0; i < 2000; ++i)
+        std::this_thread::yield();
+    EXPECT_FALSE(entered.load()) << "entered while the owner still held the lock once";
+    lock.unlock();
+    other.join();
+    EXPECT_TRUE(entered.load());
+
+    int inside = 0;
+    int overlaps = 0;
+    long total = 0;
+    auto work = [&] {
+        for (int i = 0; i < 20000; ++i)
+        {
+            lock.lock();
+            lock.lock();
+            if (++inside != 1)
+                ++overlaps;
+            ++total;
+            --inside;
+            lock.unlock();
+            lock.unlock();
+        }
+    };
+    std::thread first(work);
+    std::thread second(work);
+    work();
+    first.join();
+    second.join();
+    EXPECT_EQ(overlaps, 0);
+    EXPECT_EQ(total, 60000);
 }
