@@ -1165,6 +1165,18 @@ VariableEntry* findVariable(InternedString name);
     return splits;
 }
 
+/// The element of two indexes of base, first and second that exists and
+/// whose row its table's numbered index found before; null otherwise (the
+/// caller then goes the way of findElementOfTwo). Nothing is written or
+/// made: a loop over a two-index array reads each element so.
+[[gnu::always_inline]] inline VariableEntry* knownElementOfTwo(InternedString base, std::uint32_t first,
+                                                               std::uint32_t second)
+{
+    const VariableTable* const table = elementTableOf(base.c_str());
+    const NumberedVariableIndex* const known = table ? table->madeNumberedIndex() : nullptr;
+    return known ? known->knownElementOfTwo(base.c_str(), first, second) : nullptr;
+}
+
 /// The element of two indexes named by base, first, "_" and second (both
 /// below MaxNumber): the name up to the second number is written into
 /// joined (its length set), and the element found by it and second through

@@ -1179,6 +1179,50 @@ TEST(ExecutorAgreement, ElementsOfTwoIndexesGiveThePlainResult)
     expectEveryExecutorPrints(cases);
 }
 
+// Arrays read in turn, more of them than are remembered at once: rows of
+// two-index arrays found by their base and first index, bases of one index
+// that look alike (length, first and last letters), spelt in other cases,
+// a base longer than any remembered, a first index past the rows kept.
+// Every name getVariable, isDefined, export and deleteVariables see stays
+// the element's own.
+TEST(ExecutorAgreement, ArraysReadInTurnGiveThePlainResult)
+{
+    const PrintCase cases[] = {
+        {"function eaRows(%n) { for (%i = 0; %i < %n; %i++) for (%j = 0; %j < %n; %j++) {"
+         " $eaRa[%i, %j] = %i + %j; $eaRb[%i, %j] = %i * %j; $eaRc[%i, %j] = %i - %j; $eaRd[%i, %j] = 1;"
+         " $eaRe[%i, %j] = 2; $eaRf[%i, %j] = 3; $eaRg[%i, %j] = 4; $eaRh[%i, %j] = 5; $eaRi[%i, %j] = 6;"
+         " $eaRj[%i, %j] = %j; } }"
+         "function eaRowSum(%n) { %s = 0; for (%k = 0; %k < 2; %k++) for (%i = 0; %i < %n; %i++)"
+         " for (%j = 0; %j < %n; %j++) %s += $eaRa[%i, %j] + $eaRb[%j, %i] * 2 + $eaRc[%i, %j] +"
+         " $eaRd[%j, %i] + $eaRe[%i, %j] + $eaRf[%i, %j] + $eaRg[%j, %i] + $eaRh[%i, %j] + $eaRi[%i, %j] +"
+         " $eaRj[%j, %i]; return %s; }"
+         "eaRows(5); echo(eaRowSum(5) SPC eaRowSum(6));"
+         "echo(getVariable(\"$eaRc4_1\") SPC isDefined(\"$eaRj3_2\") SPC isDefined(\"$eaRj5_5\") SPC"
+         " $EARB[3, 4] SPC $eaRb3_4);"
+         "deleteVariables(\"$eaRb*\"); echo(eaRowSum(5) @ \"|\" @ $eaRb[2, 2] @ \"|\");"
+         "function eaFar() { %f = 5000; %g = 4095; $eaRa[%f, 7] = \"far\"; $eaRa[%g, 7] = \"edge\";"
+         " for (%k = 0; %k < 2; %k++) %t = %t @ $eaRa[%f, 7] @ $eaRa[%g, 7] @ $eaRa[%f, 8] @ \",\";"
+         " return %t @ $eaRa5000_7; }"
+         "echo(eaFar()); export(\"$eaRa4*\");",
+         "1750 1750\n3 1 0 12 12\n1350||\nfaredge,faredge,far\n$eaRa4095_7 = \"edge\";\n"
+         "$eaRa4_0 = 4;\n$eaRa4_1 = 5;\n$eaRa4_2 = 6;\n$eaRa4_3 = 7;\n$eaRa4_4 = 8;\n"},
+        {"function eaLike(%n) { for (%i = 0; %i < %n; %i++) { $eaLxa[%i + 1] = %i; $eaLya[%i + 1] = %i * 2;"
+         " $eaLza[%i + 1] = %i * 3; $EALXA[%i + 2] = $eaLxa[%i + 1] + 100; } %s = 0;"
+         " for (%i = 0; %i < %n; %i++) %s += $eaLxa[%i + 1] + $eaLya[%i + 1] + $eaLza[%i + 1];"
+         " return %s SPC $eaLxa[%n] SPC $EaLyA[%n + 0] SPC $eaLza[%n - 1]; }"
+         "echo(eaLike(10)); echo(getVariable(\"$EALZA4\") SPC isDefined(\"$ealxa11\") SPC"
+         " isDefined(\"$eaLya11\"));"
+         "function eaLong(%n) { for (%i = 0; %i < %n; %i++) { $eaAnArrayWhoseBaseIsLongerThanMost[%i + 0]"
+         " = %i; $eaAnArrayWhoseBaseIsLongerThanMosT[%i + 1] += 1; } return"
+         " $eaAnArrayWhoseBaseIsLongerThanMost[3] SPC $eaAnArrayWhoseBaseIsLongerThanMost4; }"
+         "echo(eaLong(5)); deleteVariables(\"$eaLy*\"); echo(eaLike(3)); export(\"$eaLz*\");",
+         "270 9 18 24\n9 1 0\n3 4\n18 2 4 3\n$eaLza1 = 0;\n$eaLza10 = 27;\n$eaLza2 = 3;\n"
+         "$eaLza3 = 6;\n$eaLza4 = 9;\n$eaLza5 = 12;\n$eaLza6 = 15;\n$eaLza7 = 18;\n$eaLza8 = 21;\n"
+         "$eaLza9 = 24;\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
+
 TEST(ExecutorAgreement, ABoundedRunEndsAtTheSameTurnUnderEveryExecutor)
 {
     const char* const scripts[] = {
