@@ -1207,6 +1207,12 @@ VariableEntry* findVariable(InternedString name);
     return element != nullptr;
 }
 
+/// The name OpLoadName last set as the current text: the base of an array
+/// element whose index is computed after it (`$t[%i + 1]`), which
+/// selectElementOfNumber finds by its interned name when the text below is
+/// still that name's.
+inline InternedString gLastLoadedName;
+
 /// What OpFloatToText, OpTextRewind and OpSelectVariableByText (create
 /// given) do with value on F when the text below the current one is the
 /// base of an array element's name (`$t[%i + 1]`, `$g[%x * 8 + %y]`,
@@ -1215,10 +1221,11 @@ VariableEntry* findVariable(InternedString name);
 /// When value prints as plain digits, the base ends in no digit and the
 /// numbered index answers with the element, the element is selected by the
 /// base and the number, without the number printed or the name split
-/// again, and the stack returns to the base. Only while after, the word
-/// after the selection, neither reads nor extends the current text (the
-/// words would leave the joined name there). False, with nothing done,
-/// otherwise.
+/// again, and the stack returns to the base. A base spelt as the name
+/// OpLoadName set last is that name's, found by its interned text. Only
+/// while after, the word after the selection, neither reads nor extends the
+/// current text (the words would leave the joined name there). False, with
+/// nothing done, otherwise.
 [[gnu::noinline]] inline bool selectElementOfNumber(double value, bool create, std::uint32_t after)
 {
     if (after != OpLoadVariableFloat && after != OpLoadVariableInt && after != OpStoreVariableFloat &&
@@ -1232,21 +1239,36 @@ VariableEntry* findVariable(InternedString name);
         return false;
     const char* const base = S.textAt(baseStart);
     const std::size_t baseLength = S.getStart() - baseStart;
-    // A terminator inside would end the joined name there.
-    VariableTable* const table = elementTableOf(base);
-    if (!table || (base[baseLength - 1] >= '0' && base[baseLength - 1] <= '9') ||
-        std::memchr(base, 0, baseLength))
-        return false;
-    VariableEntry* element = nullptr;
-    const bool makes = makesElementsByNumber(table);
     const auto number = static_cast<std::uint32_t>(value);
-    if (!table->findNumbered(base, baseLength, number, element, create && makes))
-        return false;
-    if (!element && create && !makes)
-        element = table->addNamedElement(base, baseLength, number);
-    if (!element)
-        return false;
-    S.rewindTerminate();
+    VariableEntry* element = nullptr;
+    const InternedString loaded = gLastLoadedName;
+    const char* const loadedText = loaded.isNull() ? "" : loaded.c_str();
+    std::size_t same = 0;
+    while (same < baseLength && loadedText[same] != 0 && loadedText[same] == base[same])
+        ++same;
+    if (same == baseLength && loadedText[same] == 0 && baseLength != 0)
+    {
+        // The name's own text, with no terminator inside.
+        std::size_t splitLength = 0;
+        if (!findElementByNumber(loaded, number, create, element, splitLength) || !element)
+            return false;
+    }
+    else
+    {
+        // A terminator inside would end the joined name there.
+        VariableTable* const table = elementTableOf(base);
+        if (!table || (base[baseLength - 1] >= '0' && base[baseLength - 1] <= '9') ||
+            std::memchr(base, 0, baseLength))
+            return false;
+        const bool makes = makesElementsByNumber(table);
+        if (!table->findNumbered(base, baseLength, number, element, create && makes))
+            return false;
+        if (!element && create && !makes)
+            element = table->addNamedElement(base, baseLength, number);
+        if (!element)
+            return false;
+    }
+    S.rewindTerminateMeasured(static_cast<std::uint32_t>(baseLength));
     gEvalState.mCurrentVariable = element;
     return true;
 }

@@ -162,6 +162,19 @@ public:
     void rewind();
     /// Throws away the current text and returns to the string below, cut at its own end.
     void rewindTerminate();
+    /// rewindTerminate when the string below is known to hold length bytes
+    /// and no terminator among them: it need not be measured again.
+    void rewindTerminateMeasured(std::uint32_t length)
+    {
+        if (mStartStackSize == 0)
+        {
+            rewindTerminate();
+            return;
+        }
+        mBuffer[mStart] = 0;
+        mStart = mStartOffsets[--mStartStackSize];
+        mLength = length;
+    }
     /// Compares the string below with the current one without case and drops both.
     bool compare();
 

@@ -1182,7 +1182,9 @@ TEST(ExecutorAgreement, ElementsOfTwoIndexesGiveThePlainResult)
 // Arrays read in turn, more of them than are remembered at once: rows of
 // two-index arrays found by their base and first index, bases of one index
 // that look alike (length, first and last letters), spelt in other cases,
-// a base longer than any remembered, a first index past the rows kept.
+// a base longer than any remembered, a first index past the rows kept;
+// computed indexes of bases that begin alike, of an element inside
+// another's index, of a base ending in a digit, of a local array.
 // Every name getVariable, isDefined, export and deleteVariables see stays
 // the element's own.
 TEST(ExecutorAgreement, ArraysReadInTurnGiveThePlainResult)
@@ -1219,6 +1221,18 @@ TEST(ExecutorAgreement, ArraysReadInTurnGiveThePlainResult)
          "270 9 18 24\n9 1 0\n3 4\n18 2 4 3\n$eaLza1 = 0;\n$eaLza10 = 27;\n$eaLza2 = 3;\n"
          "$eaLza3 = 6;\n$eaLza4 = 9;\n$eaLza5 = 12;\n$eaLza6 = 15;\n$eaLza7 = 18;\n$eaLza8 = 21;\n"
          "$eaLza9 = 24;\n"},
+        {"function eaNest(%n) { for (%i = 0; %i < %n; %i++) { $eaNx[%i * 2] = %i; $eaNxy[%i + 1] ="
+         " %n - %i; $eaN1[%i + 1] = \"d\" @ %i; %l[%i + 1] = %i * %i; } %s = \"\"; for (%i = 0; %i <"
+         " %n; %i++) %s = %s @ $eaNx[$eaNxy[%i + 1] + 0] @ \",\" @ $eaNxy[$eaNx[%i * 2] + 1] @ \",\""
+         " @ $eaN1[%i + 1] @ \",\" @ %l[%i + 1] @ \",\" @ $eaNx[%i + 0.5] @ \";\"; return %s @ %l2 @"
+         " \"|\" @ $eaN11 @ \"|\" @ $eaN1[11]; } echo(eaNest(4)); echo(getVariable(\"$eaNx4\") SPC"
+         " getVariable(\"$EANXY2\") SPC isDefined(\"$eaNxy5\") SPC isDefined(\"$eaNx1\")); function"
+         " eaSpell() { for (%i = 0; %i < 3; %i++) { $EaSp[%i + 1] = %i; $easp[%i + 2] += 10; }"
+         " return $eaSp1 SPC $EASP2 SPC $eaSp[3] SPC $eaSp[4]; } echo(eaSpell());"
+         " deleteVariables(\"$eaNx*\"); echo(eaNest(2)); export(\"$eaN1*\"); export(\"$eaSp*\");",
+         "2,4,d0,0,;,3,d1,1,;1,2,d2,4,;,1,d3,9,;1|d0|\n2 3 0 0\n0 1 2"
+         " 10\n1,2,d0,0,;,1,d1,1,;1|d0|\n$eaN11 = \"d0\";\n$eaN12 = \"d1\";\n$eaN13 ="
+         " \"d2\";\n$eaN14 = \"d3\";\n$eaSp1 = 0;\n$EASP2 = 1;\n$EaSp3 = 2;\n$EaSp4 = 10;\n"},
     };
     expectEveryExecutorPrints(cases);
 }
