@@ -1178,14 +1178,16 @@ VariableEntry* findVariable(InternedString name);
 }
 
 /// The element of two indexes named by base, first, "_" and second (both
-/// below MaxNumber): the name up to the second number is written into
-/// joined (its length set), and the element found by it and second through
-/// its table's numbered index, made with create (by number where the table
-/// makes elements so, else by its name). False, with element null, where
-/// the index does not answer or a missing element is not made.
+/// below MaxNumber), or by base, firstText, "_" and second where firstText
+/// is given (a first index that is a text: `$t[%kind, %i]`): the name up to
+/// the second number is written into joined (its length set), and the
+/// element found by it and second through its table's numbered index, made
+/// with create (by number where the table makes elements so, else by its
+/// name). False, with element null, where the name does not fit, the index
+/// does not answer or a missing element is not made.
 [[gnu::noinline]] inline bool findElementOfTwo(InternedString base, std::uint32_t first, std::uint32_t second,
                                                bool create, char (&joined)[64], std::size_t& joinedLength,
-                                               VariableEntry*& element)
+                                               VariableEntry*& element, const char* firstText = nullptr)
 {
     element = nullptr;
     VariableTable* const table = elementTableOf(base.c_str());
@@ -1193,14 +1195,28 @@ VariableEntry* findVariable(InternedString name);
     if (!table || baseLength + 12 > sizeof(joined))
         return false;
     char digits[10];
-    const char* const start = ScriptNumbers::writeDigitsBefore(digits + sizeof(digits), first);
-    const auto digitCount = static_cast<std::size_t>(digits + sizeof(digits) - start);
+    const char* start = firstText;
+    std::size_t firstLength = 0;
+    if (firstText)
+    {
+        firstLength = std::strlen(firstText);
+        if (baseLength + firstLength + 12 > sizeof(joined))
+            return false;
+    }
+    else
+    {
+        start = ScriptNumbers::writeDigitsBefore(digits + sizeof(digits), first);
+        firstLength = static_cast<std::size_t>(digits + sizeof(digits) - start);
+    }
     std::memcpy(joined, base.c_str(), baseLength);
-    std::memcpy(joined + baseLength, start, digitCount);
-    joined[baseLength + digitCount] = '_';
-    joinedLength = baseLength + digitCount + 1;
+    std::memcpy(joined + baseLength, start, firstLength);
+    joined[baseLength + firstLength] = '_';
+    joinedLength = baseLength + firstLength + 1;
     const bool makes = makesElementsByNumber(table);
-    if (!table->findElementOfTwo(base, first, joined, joinedLength, second, element, create && makes))
+    // A row named by a number is remembered by it; one named by a text is
+    // found by the joined name.
+    if (firstText ? !table->findNumbered(joined, joinedLength, second, element, create && makes)
+                  : !table->findElementOfTwo(base, first, joined, joinedLength, second, element, create && makes))
         return false;
     if (!element && create && !makes)
         element = table->addNamedElement(joined, joinedLength, second);

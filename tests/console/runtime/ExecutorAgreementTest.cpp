@@ -1184,7 +1184,8 @@ TEST(ExecutorAgreement, ElementsOfTwoIndexesGiveThePlainResult)
 // that look alike (length, first and last letters), spelt in other cases,
 // a base longer than any remembered, a first index past the rows kept;
 // computed indexes of bases that begin alike, of an element inside
-// another's index, of a base ending in a digit, of a local array.
+// another's index, of a base ending in a digit, of a local array; rows
+// named by texts (empty, digits, in other cases, too long to join whole).
 // Every name getVariable, isDefined, export and deleteVariables see stays
 // the element's own.
 TEST(ExecutorAgreement, ArraysReadInTurnGiveThePlainResult)
@@ -1233,6 +1234,19 @@ TEST(ExecutorAgreement, ArraysReadInTurnGiveThePlainResult)
          "2,4,d0,0,;,3,d1,1,;1,2,d2,4,;,1,d3,9,;1|d0|\n2 3 0 0\n0 1 2"
          " 10\n1,2,d0,0,;,1,d1,1,;1|d0|\n$eaN11 = \"d0\";\n$eaN12 = \"d1\";\n$eaN13 ="
          " \"d2\";\n$eaN14 = \"d3\";\n$eaSp1 = 0;\n$EASP2 = 1;\n$EaSp3 = 2;\n$EaSp4 = 10;\n"},
+        {"function eaKinds(%n) { %r = \"\"; foreach$ (%kind in \"iub Homo  5 x_\") { for (%i = 0; %i"
+         " < %n; %i++) { $eaK[%kind, %i] = %kind @ %i; %g[%kind, %i] = %i * 2; } } %kind = \"\";"
+         " $eaK[%kind, 1] = \"empty\"; %long ="
+         " \"aVeryLongKindOfUnitThatIsMuchLongerThanTheBufferWouldEverHoldWhole\"; for (%i = 0; %i <"
+         " 2; %i++) $eaK[%long, %i] = \"long\" @ %i; foreach$ (%kind in \"IUB homo 5 x_\") { for (%i"
+         " = 0; %i < %n; %i++) %r = %r @ $eaK[%kind, %i] @ \",\" @ %g[%kind, %i] @ \";\"; } %kind ="
+         " \"\"; %r = %r @ $eaK[%kind, 1] @ $eaK[%long, 1] @ $eaK[%long, 2] @ \"|\" @ $eaK[\"iub\","
+         " 1] @ %giub_1 @ $eaK[\"5\", 2] @ $eaK5_2; return %r; } echo(eaKinds(3));"
+         " echo(getVariable(\"$eaKhomo_2\") SPC isDefined(\"$eaKx__1\") SPC isDefined(\"$eaKx_3\"));"
+         " export(\"$eaK5*\"); export(\"$eaK_*\"); deleteVariables(\"$eaKi*\"); echo(eaKinds(1));",
+         "iub0,0;iub1,2;iub2,4;Homo0,0;Homo1,2;Homo2,4;50,0;51,2;52,4;x_0,0;x_1,2;x_2,4;emptylong1|iub125252\nHomo2"
+         " 1 0\n$eaK5_0 = 50;\n$eaK5_1 = 51;\n$eaK5_2 = 52;\n$eaK_0 = 0;\n$eaK_1 ="
+         " \"empty\";\n$eaK_2 = 2;\niub0,0;Homo0,0;50,0;x_0,0;emptylong1|5252\n"},
     };
     expectEveryExecutorPrints(cases);
 }
