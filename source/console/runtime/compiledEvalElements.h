@@ -27,7 +27,8 @@ namespace CompiledEval
     std::uint32_t number = NumberedVariableIndex::MaxNumber;
     if (index && index->mValue.getKind() == ScriptValue::KindFloat)
     {
-        const double value = static_cast<double>(index->mValue.getFloat());
+        // A float cell is never typed.
+        const double value = static_cast<double>(index->mValue.getUntypedFloat());
         if (value >= 0.0 && value < 1e6 && value == static_cast<double>(static_cast<std::int32_t>(value)) &&
             !std::signbit(value))
             number = static_cast<std::uint32_t>(value);

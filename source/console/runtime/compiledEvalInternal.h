@@ -968,7 +968,7 @@ struct NumericStretch
 
 /// The variable selectAt gives at position when it gives it without looking
 /// anything up (a local slot found before); null otherwise.
-inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t position)
+[[gnu::always_inline]] inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t position)
 {
     const std::uint32_t slotWord = run.slotWords[position];
     const std::uint32_t slot = slotWord & 0xFF;
