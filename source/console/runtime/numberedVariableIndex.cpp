@@ -81,19 +81,24 @@ NumberedVariableIndex::Series* NumberedVariableIndex::seriesOf(const char* name,
     return &found->second;
 }
 
+NumberedVariableIndex::Series* NumberedVariableIndex::rowOf(const char* base, std::uint32_t first)
+{
+    const auto found = mRowsByBase.find(base);
+    if (found == mRowsByBase.end())
+        return nullptr;
+    mRows[internedPlace(base) & (RowBaseCount - 1)] = {base, &found->second};
+    return first < found->second.size() ? found->second[first] : nullptr;
+}
+
 void NumberedVariableIndex::rememberRow(const char* base, std::uint32_t first, Series* series)
 {
     if (first >= MaxRows)
         return;
-    RowsOfBase& known = mRows[internedPlace(base) & (RowBaseCount - 1)];
-    if (known.base != base)
-    {
-        known.base = base;
-        known.rows.clear();
-    }
-    if (first >= known.rows.size())
-        known.rows.resize(first + 1, nullptr);
-    known.rows[first] = series;
+    std::vector<Series*>& rows = mRowsByBase[base];
+    if (first >= rows.size())
+        rows.resize(first + 1, nullptr);
+    rows[first] = series;
+    mRows[internedPlace(base) & (RowBaseCount - 1)] = {base, &rows};
 }
 
 ElementSlot* NumberedVariableIndex::makeSlot(Series& series, std::uint32_t number, bool create)
@@ -243,6 +248,7 @@ void NumberedVariableIndex::clear()
         known = InternedSeries{};
     for (RowsOfBase& known : mRows)
         known = RowsOfBase{};
+    mRowsByBase.clear();
     for (RecentBase& recent : mRecent)
         recent = RecentBase{};
 }

@@ -80,7 +80,7 @@ public:
                                std::size_t joinedLength, std::uint32_t number, bool create)
     {
         Series* series = knownRow(base, first);
-        if (!series)
+        if (!series && !(series = rowOf(base, first)))
         {
             series = seriesOf(joined, joinedLength, create);
             if (!series)
@@ -317,22 +317,26 @@ private:
     InternedSeries mInterned[InternedSeriesCount];
 
     /// The rows of two-index bases: by interned base, the series of each
-    /// first index below MaxRows (see slotForJoined). Larger first indexes
-    /// find their series by the joined name.
+    /// first index below MaxRows (see slotForJoined), the rows of a few
+    /// bases at hand. Larger first indexes find their series by the joined
+    /// name.
     static constexpr std::uint32_t MaxRows = 4096;
     static constexpr std::uint32_t RowBaseCount = 8;
     struct RowsOfBase
     {
         const char* base = nullptr;
-        std::vector<Series*> rows;
+        std::vector<Series*>* rows = nullptr;
     };
     [[gnu::always_inline]] Series* knownRow(const char* base, std::uint32_t first) const
     {
         const RowsOfBase& known = mRows[internedPlace(base) & (RowBaseCount - 1)];
-        return known.base == base && first < known.rows.size() ? known.rows[first] : nullptr;
+        return known.base == base && known.rows && first < known.rows->size() ? (*known.rows)[first] : nullptr;
     }
+    /// knownRow of a base whose rows are not at hand: they are put at hand.
+    Series* rowOf(const char* base, std::uint32_t first);
     void rememberRow(const char* base, std::uint32_t first, Series* series);
     RowsOfBase mRows[RowBaseCount];
+    std::unordered_map<const char*, std::vector<Series*>> mRowsByBase;
 
     /// A few bases looked up by their text lately, folded, each with its
     /// series: array elements whose names are built at run time come from
