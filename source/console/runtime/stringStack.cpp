@@ -195,11 +195,6 @@ double ScriptStringStack::getFloat()
     return std::atof(getText());
 }
 
-std::uint32_t ScriptStringStack::getPreviousStart() const
-{
-    return mStartStackSize ? mStartOffsets[mStartStackSize - 1] : mStart;
-}
-
 bool ScriptStringStack::makeRoom(std::vector<std::uint32_t>& stack, std::uint32_t used)
 {
     if (used < stack.size())

@@ -132,7 +132,7 @@ public:
     std::uint32_t getStart() const { return mStart; }
     std::uint32_t getLength() const { return mLength; }
     /// Offset of the string below the current one; the current start when none is saved.
-    std::uint32_t getPreviousStart() const;
+    std::uint32_t getPreviousStart() const { return mStartStackSize ? mStartOffsets[mStartStackSize - 1] : mStart; }
     const char* getPreviousText() { return mBuffer + getPreviousStart(); }
     /// The text at an offset; the empty text for an offset beyond the buffer.
     const char* textAt(std::uint32_t offset) const { return offset < mBufferSize ? mBuffer + offset : ""; }
