@@ -97,9 +97,10 @@ namespace CompiledEval
 /// The element of two indexes of base, first and second that exists and
 /// whose row its table's numbered index found before; null otherwise (the
 /// caller then goes the way of findElementOfTwo). Nothing is written or
-/// made: a loop over a two-index array reads each element so.
-[[gnu::always_inline]] inline VariableEntry* knownElementOfTwo(InternedString base, std::uint32_t first,
-                                                               std::uint32_t second)
+/// made: a loop over a two-index array reads each element so. Out of line,
+/// as findElementOfTwo is: the handler that calls it stays short.
+[[gnu::noinline]] inline VariableEntry* knownElementOfTwo(InternedString base, std::uint32_t first,
+                                                         std::uint32_t second)
 {
     const VariableTable* const table = elementTableOf(base.c_str());
     const NumberedVariableIndex* const known = table ? table->madeNumberedIndex() : nullptr;

@@ -171,23 +171,18 @@ public:
     [[gnu::always_inline]] VariableEntry* knownElement(const char* base, std::uint32_t number,
                                                        std::size_t& baseLength) const
     {
-        const Series* series = mInternedSeries;
-        if (base == mInternedBase && series)
-            baseLength = mInternedBaseLength;
-        else
-        {
-            const InternedSeries& known = mInterned[internedPlace(base)];
-            if (base != known.base || !known.series)
-                return nullptr;
-            baseLength = known.baseLength;
-            series = known.series;
-        }
+        if (base != mInternedBase || !mInternedSeries)
+            return knownElementOfOther(base, number, baseLength);
+        baseLength = mInternedBaseLength;
         const std::uint32_t page = number >> PageBits;
-        const auto& pages = series->pages;
+        const auto& pages = mInternedSeries->pages;
         if (page >= pages.size() || !pages[page])
             return nullptr;
         return pages[page][number & (PageSize - 1)].entry();
     }
+    /// knownElement of a base other than the last: out of line, so that
+    /// the read of one array stays short.
+    VariableEntry* knownElementOfOther(const char* base, std::uint32_t number, std::size_t& baseLength) const;
     /// The slots of the page that holds number, of the interned base
     /// slotForInterned named last, when that page exists; null otherwise.
     /// Pages stay where they are until clear: a loop over an array's
