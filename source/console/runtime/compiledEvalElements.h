@@ -168,15 +168,15 @@ inline InternedString gLastLoadedName;
 /// numbered index answers with the element, the element is selected by the
 /// base and the number, without the number printed or the name split
 /// again, and the stack returns to the base. A base spelt as the name
-/// OpLoadName set last is that name's, found by its interned text. Only
-/// while after, the word after the selection, neither reads nor extends the
-/// current text (the words would leave the joined name there). False, with
-/// nothing done, otherwise.
+/// OpLoadName set last is that name's, found by its interned text. Unless
+/// after, the word after the selection, neither reads nor extends the
+/// current text, the stack is left holding the joined name, as the words
+/// would leave it. False, with nothing done, otherwise.
 [[gnu::noinline]] inline bool selectElementOfNumber(double value, bool create, std::uint32_t after)
 {
-    if (after != OpLoadVariableFloat && after != OpLoadVariableInt && after != OpStoreVariableFloat &&
-        after != OpStoreVariableInt && after != OpStoreVariableCopy && after != OpMarkVariableCopy)
-        return false;
+    const bool nameUnread = after == OpLoadVariableFloat || after == OpLoadVariableInt ||
+                            after == OpStoreVariableFloat || after == OpStoreVariableInt ||
+                            after == OpStoreVariableCopy || after == OpMarkVariableCopy;
     if (!(value >= 0.0) || !wholeNumberText(value))
         return false;
     ScriptStringStack& S = gScriptStringStack;
@@ -214,7 +214,13 @@ inline InternedString gLastLoadedName;
         if (!element)
             return false;
     }
+    // Room for the number's digits after the base is checked before
+    // anything changes.
+    if (!nameUnread && std::uint64_t(baseStart) + baseLength + 12 > S.getBufferSize())
+        return false;
     S.rewindTerminateMeasured(static_cast<std::uint32_t>(baseLength));
+    if (!nameUnread)
+        S.appendDigits(number);
     gEvalState.mCurrentVariable = element;
     return true;
 }

@@ -96,6 +96,22 @@ public:
         return true;
     }
 
+    /// Appends the decimal digits of number to the current text, as joining
+    /// the number's text to it would; false (nothing written) when the
+    /// buffer has no room for them without growing.
+    bool appendDigits(std::uint32_t number)
+    {
+        if (std::uint64_t(mStart) + mLength + 12 > mBufferSize)
+            return false;
+        char digits[10];
+        const char* const first = ScriptNumbers::writeDigitsBefore(digits + sizeof(digits), number);
+        const auto digitCount = static_cast<std::uint32_t>(digits + sizeof(digits) - first);
+        std::memcpy(mBuffer + mStart + mLength, first, digitCount);
+        mLength += digitCount;
+        mBuffer[mStart + mLength] = 0;
+        return true;
+    }
+
     /// The current text becomes text (length bytes) followed by the decimal
     /// digits of number, the stack standing as the words would leave it that
     /// set text, advance, set the number's text and rewind; advances counts

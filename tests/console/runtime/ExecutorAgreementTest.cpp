@@ -1185,7 +1185,8 @@ TEST(ExecutorAgreement, ElementsOfTwoIndexesGiveThePlainResult)
 // a base longer than any remembered, a first index past the rows kept;
 // computed indexes of bases that begin alike, of an element inside
 // another's index, of a base ending in a digit, of a local array; rows
-// named by texts (empty, digits, in other cases, too long to join whole).
+// named by texts (empty, digits, in other cases, too long to join whole);
+// indexes computed as integers, negative and past a million.
 // Every name getVariable, isDefined, export and deleteVariables see stays
 // the element's own.
 TEST(ExecutorAgreement, ArraysReadInTurnGiveThePlainResult)
@@ -1247,6 +1248,15 @@ TEST(ExecutorAgreement, ArraysReadInTurnGiveThePlainResult)
          "iub0,0;iub1,2;iub2,4;Homo0,0;Homo1,2;Homo2,4;50,0;51,2;52,4;x_0,0;x_1,2;x_2,4;emptylong1|iub125252\nHomo2"
          " 1 0\n$eaK5_0 = 50;\n$eaK5_1 = 51;\n$eaK5_2 = 52;\n$eaK_0 = 0;\n$eaK_1 ="
          " \"empty\";\n$eaK_2 = 2;\niub0,0;Homo0,0;50,0;x_0,0;emptylong1|5252\n"},
+        {"function eaInts(%n) { for (%i = 0; %i < %n; %i++) { $eaI[%i % 7] = %i; %l[%i & 3] += %i;"
+         " $eaI1[%i % 3] = \"x\" @ %i; } %s = \"\"; for (%i = 0; %i < %n; %i++) %s = %s @ $eaI[%i %"
+         " 7] @ \",\" @ %l[%i & 3] @ \",\" @ $eaI1[%i % 3] @ \",\" @ $eaI[(%i % 7) - 8] @ \";\";"
+         " return %s @ $eaI11 @ \"|\" @ %l3; } echo(eaInts(9)); echo(getVariable(\"$eaI6\") SPC"
+         " isDefined(\"$eaI7\") SPC $eaI[1000000 % 1000001] @ \"|\"); $eaI[1000000 % 1000001] ="
+         " \"big\"; echo($eaI1000000 SPC $eaI[1000000 % 1000001]); export(\"$eaI1*\");",
+         "7,12,x6,;8,6,x7,;2,8,x8,;3,10,x6,;4,12,x7,;5,6,x8,;6,8,x6,;7,10,x7,;8,12,x8,;x7|10\n6 0"
+         " |\nbig big\n$eaI1 = 8;\n$eaI10 = \"x6\";\n$eaI1000000 = \"big\";\n$eaI11 ="
+         " \"x7\";\n$eaI12 = \"x8\";\n"},
     };
     expectEveryExecutorPrints(cases);
 }
