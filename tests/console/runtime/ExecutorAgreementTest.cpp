@@ -1186,7 +1186,8 @@ TEST(ExecutorAgreement, ElementsOfTwoIndexesGiveThePlainResult)
 // computed indexes of bases that begin alike, of an element inside
 // another's index, of a base ending in a digit, of a local array; rows
 // named by texts (empty, digits, in other cases, too long to join whole);
-// indexes computed as integers, negative and past a million.
+// indexes computed as integers, negative and past a million; bases ending
+// in a digit, whose names meet another base's.
 // Every name getVariable, isDefined, export and deleteVariables see stays
 // the element's own.
 TEST(ExecutorAgreement, ArraysReadInTurnGiveThePlainResult)
@@ -1257,6 +1258,15 @@ TEST(ExecutorAgreement, ArraysReadInTurnGiveThePlainResult)
          "7,12,x6,;8,6,x7,;2,8,x8,;3,10,x6,;4,12,x7,;5,6,x8,;6,8,x6,;7,10,x7,;8,12,x8,;x7|10\n6 0"
          " |\nbig big\n$eaI1 = 8;\n$eaI10 = \"x6\";\n$eaI1000000 = \"big\";\n$eaI11 ="
          " \"x7\";\n$eaI12 = \"x8\";\n"},
+        {"function eaDigit(%n) { for (%i = 0; %i < %n; %i++) { $eaDg1[%i] = %i * 3; %p1[%i] = %i +"
+         " 100; %p[%i] = \"p\" @ %i; } %s = \"\"; for (%i = 0; %i < %n; %i++) { %t = $eaDg1[%i]; %s"
+         " = %s @ %t @ \",\" @ %p1[%i] @ \",\" @ %p[1 @ %i] @ \",\" @ $eaDg[1 @ %i] @ \";\"; %p1[%i]"
+         " += 1; } return %s @ %p10 @ \"|\" @ %p1[12] @ \"|\" @ %p112; } echo(eaDigit(13));"
+         " echo(getVariable(\"$eaDg112\") SPC isDefined(\"$eaDg113\") SPC $EADG1[5]);"
+         " deleteVariables(\"$eaDg11*\"); export(\"$eaDg*\");",
+         "0,p10,p10,0;3,p11,p11,3;6,p12,p12,6;9,103,103,9;12,104,104,12;15,105,105,15;18,106,106,18;21,107,107,21;24,108,108,24;27,109,109,27;30,110,110,30;33,111,111,33;36,112,112,36;1|113|113\n36"
+         " 0 15\n$eaDg10 = 0;\n$eaDg12 = 6;\n$eaDg13 = 9;\n$eaDg14 = 12;\n$eaDg15 = 15;\n$eaDg16 ="
+         " 18;\n$eaDg17 = 21;\n$eaDg18 = 24;\n$eaDg19 = 27;\n"},
     };
     expectEveryExecutorPrints(cases);
 }
