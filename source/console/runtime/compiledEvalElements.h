@@ -153,6 +153,27 @@ namespace CompiledEval
     return element != nullptr;
 }
 
+/// The variable the current text names, as OpSelectVariableByText (create
+/// given) selects it: an array element ("$t" @ %i, "%t" @ %i) by its base
+/// and number, and a global's made so, without interning the name; any
+/// other name, a missing element read (which is reported) and a frame's
+/// missing element (made with its interned name) by the interned name.
+[[gnu::noinline]] inline VariableEntry* selectVariableOfText(bool create)
+{
+    ScriptStringStack& S = gScriptStringStack;
+    const char* const text = S.getText();
+    // A name just joined by a rewind or written whole was measured.
+    std::size_t length = S.getLength();
+    if (text[length] != 0)
+        length = std::strlen(text);
+    VariableEntry* element = nullptr;
+    if (VariableTable* const table = elementTableOf(text);
+        table && table->findNumbered(text, length, element, create && makesElementsByNumber(table)) && element)
+        return element;
+    const InternedString name = StringTable::get().insert(text);
+    return create ? selectVariableCreate(name) : selectVariable(name);
+}
+
 /// The name OpLoadName last set as the current text: the base of an array
 /// element whose index is computed after it (`$t[%i + 1]`), which
 /// selectElementOfNumber finds by its interned name when the text below is
