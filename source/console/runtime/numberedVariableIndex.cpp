@@ -81,20 +81,6 @@ NumberedVariableIndex::Series* NumberedVariableIndex::seriesOf(const char* name,
     return &found->second;
 }
 
-VariableEntry* NumberedVariableIndex::knownElementOfOther(const char* base, std::uint32_t number,
-                                                          std::size_t& baseLength) const
-{
-    const InternedSeries& known = mInterned[internedPlace(base)];
-    if (base != known.base || !known.series)
-        return nullptr;
-    baseLength = known.baseLength;
-    const std::uint32_t page = number >> PageBits;
-    const auto& pages = known.series->pages;
-    if (page >= pages.size() || !pages[page])
-        return nullptr;
-    return pages[page][number & (PageSize - 1)].entry();
-}
-
 NumberedVariableIndex::Series* NumberedVariableIndex::rowOf(const char* base, std::uint32_t first)
 {
     const auto found = mRowsByBase.find(base);

@@ -161,18 +161,19 @@ public:
     /// takesFloats tells whether missing elements may be made there.
     FloatPage* floatPageForInterned(const char* base, std::size_t baseLength, std::uint32_t number, bool create,
                                     bool& takesFloats);
-    /// The entry of an element of an interned base slotForInterned named
-    /// lately (the last, and a few before it), when its slot holds one;
-    /// null otherwise (the caller then goes the way of slotForInterned,
-    /// which also finds an element kept as a float). baseLength is set to
-    /// the base's length when the base is known, and left as it is for any
-    /// other. Reading an array through its base asks this for every
-    /// element.
+    /// The entry of an element of the interned base slotForInterned named
+    /// last, when its slot holds one; null otherwise (the caller then goes
+    /// the way of slotForInterned, which also finds an element kept as a
+    /// float, and the series of a few bases named before). baseLength is
+    /// set to the base's length when the base is that one, and left as it
+    /// is for any other. Reading an array through one base asks this for
+    /// every element: it stays a few loads with no call, which the loops
+    /// that read arrays keep in their registers.
     [[gnu::always_inline]] VariableEntry* knownElement(const char* base, std::uint32_t number,
                                                        std::size_t& baseLength) const
     {
         if (base != mInternedBase || !mInternedSeries)
-            return knownElementOfOther(base, number, baseLength);
+            return nullptr;
         baseLength = mInternedBaseLength;
         const std::uint32_t page = number >> PageBits;
         const auto& pages = mInternedSeries->pages;
@@ -180,9 +181,6 @@ public:
             return nullptr;
         return pages[page][number & (PageSize - 1)].entry();
     }
-    /// knownElement of a base other than the last: out of line, so that
-    /// the read of one array stays short.
-    VariableEntry* knownElementOfOther(const char* base, std::uint32_t number, std::size_t& baseLength) const;
     /// The slots of the page that holds number, of the interned base
     /// slotForInterned named last, when that page exists; null otherwise.
     /// Pages stay where they are until clear: a loop over an array's

@@ -749,18 +749,21 @@ TEST(VariableTable, KnownElementsAreTheIndexedOnes)
         EXPECT_EQ(length, c.length) << c.base.c_str() << c.number;
     }
 
-    // Another base given to findElement is known beside the first: code
-    // reading two arrays in turn finds both inline.
+    // Another base given to findElement takes the place of the first.
     VariableEntry* otherFive = nullptr;
     ASSERT_TRUE(table.findElement(other, 11, 5, otherFive, true));
     std::size_t length = 0;
     EXPECT_EQ(index->knownElement(other.c_str(), 5, length), otherFive);
     EXPECT_EQ(length, 11u);
-    EXPECT_EQ(index->knownElement(base.c_str(), 5, length), five);
-    EXPECT_EQ(length, 9u);
+    EXPECT_EQ(index->knownElement(base.c_str(), 5, length), nullptr);
 
     ASSERT_TRUE(table.removeVariable(dictIntern("$knownOther5")));
     EXPECT_EQ(index->knownElement(other.c_str(), 5, length), nullptr);
+    // The first base, found again by findElement, is the last again.
+    VariableEntry* again = nullptr;
+    ASSERT_TRUE(table.findElement(base, 9, 5, again, false));
+    EXPECT_EQ(again, five);
+    EXPECT_EQ(index->knownElement(base.c_str(), 5, length), five);
     EXPECT_STREQ(table.getVariableText(dictIntern("$knownArr5")), "");
     EXPECT_EQ(table.getEntryCount(), 2);
 }
