@@ -92,11 +92,12 @@ void storeCopyVariable()
     }
     switch (source->mValue.getKind())
     {
+    // Number cells are never typed, and an int cell's reading is current.
     case ScriptValue::KindInt:
-        assignInt(target, source->mValue.getInt());
+        assignInt(target, source->mValue.getIntOfIntCell());
         break;
     case ScriptValue::KindFloat:
-        assignFloat(target, source->mValue.getFloat());
+        assignFloat(target, source->mValue.getUntypedFloat());
         break;
     default:
         assignText(target, source->mValue.getText());

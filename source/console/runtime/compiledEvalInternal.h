@@ -994,7 +994,7 @@ bool storeReturnedText(NumericStretch& run, const std::uint32_t* code, std::uint
 
 /// The variable selectAt gives at position when it gives it without looking
 /// anything up (a local slot found before); null otherwise.
-inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t position)
+[[gnu::always_inline]] inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t position)
 {
     const std::uint32_t slotWord = run.slotWords[position];
     const std::uint32_t slot = slotWord & 0xFF;
@@ -1113,155 +1113,6 @@ VariableEntry* findVariable(InternedString name);
     }
     notifyChange(variable);
     gEvalState.mCurrentVariable = variable;
-    return true;
-}
-
-/// The number an array element's index names when its variable holds a
-/// whole number printed as plain digits (as setTextOfValue prints it: whole
-/// floats below a million, not -0, and ints below 2^31);
-/// NumberedVariableIndex::MaxNumber otherwise, and for no variable.
-[[gnu::always_inline]] inline std::uint32_t elementNumberOf(VariableEntry* index)
-{
-    std::uint32_t number = NumberedVariableIndex::MaxNumber;
-    if (index && index->mValue.getKind() == ScriptValue::KindFloat)
-    {
-        const double value = static_cast<double>(index->mValue.getFloat());
-        if (value >= 0.0 && value < 1e6 && value == static_cast<double>(static_cast<std::int32_t>(value)) &&
-            !std::signbit(value))
-            number = static_cast<std::uint32_t>(value);
-    }
-    else if (index && index->mValue.getKind() == ScriptValue::KindInt)
-        number = index->mValue.getInt();
-    return number;
-}
-
-/// The table holding the array elements of a base: the globals for "$t",
-/// the innermost frame's locals for "%t"; null for a local at the top
-/// level (its name then goes the way of any name, which reports it) and
-/// for any other text.
-[[gnu::always_inline]] inline VariableTable* elementTableOf(const char* base)
-{
-    if (base[0] == '$')
-        return &gEvalState.getGlobals();
-    const std::uint32_t depth = gEvalState.getStackDepth();
-    return base[0] == '%' && depth ? gEvalState.getFrame(depth - 1) : nullptr;
-}
-
-/// Whether a table's missing elements may be made by base and number, their
-/// names interned only when asked for. Only the globals': a frame's element
-/// gets its interned name when made, as the string table keeps the first
-/// spelling of a name for the life of the process and a frame closes
-/// often; a frame's elements are found by number once they exist.
-[[gnu::always_inline]] inline bool makesElementsByNumber(const VariableTable* table)
-{
-    return table == &gEvalState.getGlobals();
-}
-
-/// Finds the element of base and number (below MaxNumber) through its
-/// table's numbered index, made with create where the table makes elements
-/// by number; element is null when the index does not give it. Returns
-/// whether base and number name the element at all (a base ending in a
-/// digit would split elsewhere), with baseLength set then. An element of
-/// the base selected last is found inline; the base selected last passed
-/// the digit test and has its length known.
-[[gnu::always_inline]] inline bool findElementByNumber(InternedString base, std::uint32_t number, bool create,
-                                                       VariableEntry*& element, std::size_t& baseLength)
-{
-    element = nullptr;
-    if (number >= NumberedVariableIndex::MaxNumber)
-        return false;
-    VariableTable* const table = elementTableOf(base.c_str());
-    const NumberedVariableIndex* known = table ? table->madeNumberedIndex() : nullptr;
-    element = known ? known->knownElement(base.c_str(), number, baseLength) : nullptr;
-    bool splits = baseLength != 0;
-    if (!splits)
-    {
-        baseLength = std::strlen(base.c_str());
-        const char last = base.c_str()[baseLength - 1];
-        splits = !(last >= '0' && last <= '9');
-    }
-    if (!element && splits && table)
-    {
-        const bool makes = makesElementsByNumber(table);
-        if (!table->findElement(base, baseLength, number, element, create && makes))
-            element = nullptr;
-        else if (!element && create && !makes)
-            element = table->addNamedElement(base.c_str(), baseLength, number);
-    }
-    return splits;
-}
-
-/// The element of two indexes named by base, first, "_" and second (both
-/// below MaxNumber): the name up to the second number is written into
-/// joined (its length set), and the element found by it and second through
-/// its table's numbered index, made with create (by number where the table
-/// makes elements so, else by its name). False, with element null, where
-/// the index does not answer or a missing element is not made.
-[[gnu::noinline]] inline bool findElementOfTwo(InternedString base, std::uint32_t first, std::uint32_t second,
-                                               bool create, char (&joined)[64], std::size_t& joinedLength,
-                                               VariableEntry*& element)
-{
-    element = nullptr;
-    VariableTable* const table = elementTableOf(base.c_str());
-    const std::size_t baseLength = std::strlen(base.c_str());
-    if (!table || baseLength + 12 > sizeof(joined))
-        return false;
-    char digits[10];
-    const char* const start = ScriptNumbers::writeDigitsBefore(digits + sizeof(digits), first);
-    const auto digitCount = static_cast<std::size_t>(digits + sizeof(digits) - start);
-    std::memcpy(joined, base.c_str(), baseLength);
-    std::memcpy(joined + baseLength, start, digitCount);
-    joined[baseLength + digitCount] = '_';
-    joinedLength = baseLength + digitCount + 1;
-    const bool makes = makesElementsByNumber(table);
-    if (!table->findElementOfTwo(base, first, joined, joinedLength, second, element, create && makes))
-        return false;
-    if (!element && create && !makes)
-        element = table->addNamedElement(joined, joinedLength, second);
-    return element != nullptr;
-}
-
-/// What OpFloatToText, OpTextRewind and OpSelectVariableByText (create
-/// given) do with value on F when the text below the current one is the
-/// base of an array element's name (`$t[%i + 1]`, `$g[%x * 8 + %y]`,
-/// `%t[%i - 1]`):
-/// print value, join it to the base and select the variable of that name.
-/// When value prints as plain digits, the base ends in no digit and the
-/// numbered index answers with the element, the element is selected by the
-/// base and the number, without the number printed or the name split
-/// again, and the stack returns to the base. Only while after, the word
-/// after the selection, neither reads nor extends the current text (the
-/// words would leave the joined name there). False, with nothing done,
-/// otherwise.
-[[gnu::noinline]] inline bool selectElementOfNumber(double value, bool create, std::uint32_t after)
-{
-    if (after != OpLoadVariableFloat && after != OpLoadVariableInt && after != OpStoreVariableFloat &&
-        after != OpStoreVariableInt && after != OpStoreVariableCopy && after != OpMarkVariableCopy)
-        return false;
-    if (!(value >= 0.0) || !wholeNumberText(value))
-        return false;
-    ScriptStringStack& S = gScriptStringStack;
-    const std::uint32_t baseStart = S.getPreviousStart();
-    if (baseStart >= S.getStart())
-        return false;
-    const char* const base = S.textAt(baseStart);
-    const std::size_t baseLength = S.getStart() - baseStart;
-    // A terminator inside would end the joined name there.
-    VariableTable* const table = elementTableOf(base);
-    if (!table || (base[baseLength - 1] >= '0' && base[baseLength - 1] <= '9') ||
-        std::memchr(base, 0, baseLength))
-        return false;
-    VariableEntry* element = nullptr;
-    const bool makes = makesElementsByNumber(table);
-    const auto number = static_cast<std::uint32_t>(value);
-    if (!table->findNumbered(base, baseLength, number, element, create && makes))
-        return false;
-    if (!element && create && !makes)
-        element = table->addNamedElement(base, baseLength, number);
-    if (!element)
-        return false;
-    S.rewindTerminate();
-    gEvalState.mCurrentVariable = element;
     return true;
 }
 
@@ -1485,3 +1336,6 @@ DirectCall runDirectMethodCall(CodeBlock& block, NumericStretch& run, const std:
 bool runDecodedMethod(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv,
                       SimObject* object, std::int32_t sequence, ScriptValueRef& result);
 } // namespace CompiledEval
+
+// Array elements found by base and number.
+#include "console/runtime/compiledEvalElements.h"

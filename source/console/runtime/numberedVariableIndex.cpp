@@ -40,13 +40,24 @@ bool NumberedVariableIndex::FoldedEqual::operator()(std::string_view a, std::str
 NumberedVariableIndex::Series* NumberedVariableIndex::seriesOf(const char* name, std::size_t baseLength,
                                                                bool create)
 {
-    if (mLastSeries && mLastBase.size() == baseLength)
+    // The place of a recent base: by its length and its first, second and
+    // last bytes, folded, so that the bases a loop reads in turn
+    // ("$freeRow", "$freeMax") seldom share one.
+    RecentBase* recent = nullptr;
+    if (baseLength != 0 && baseLength <= RecentBaseLength)
     {
-        std::size_t i = 0;
-        while (i < baseLength && foldNameByte(name[i]) == mLastBase[i])
-            ++i;
-        if (i == baseLength)
-            return mLastSeries;
+        const auto byte = [&](std::size_t at) { return static_cast<std::uint32_t>(foldNameByte(name[at])); };
+        const std::uint32_t key = static_cast<std::uint32_t>(baseLength) * 131u + byte(0) * 31u +
+                                  byte(baseLength > 1 ? 1 : 0) * 7u + byte(baseLength - 1) * 3u;
+        recent = &mRecent[(key ^ (key >> 4)) & (RecentBaseCount - 1)];
+        if (recent->series && recent->length == baseLength)
+        {
+            std::size_t i = 0;
+            while (i < baseLength && foldNameByte(name[i]) == recent->folded[i])
+                ++i;
+            if (i == baseLength)
+                return recent->series;
+        }
     }
     // Globals of many bases come and go (a formula's inputs): looked up by
     // a view, a base costs no allocation until it is new.
@@ -61,9 +72,33 @@ NumberedVariableIndex::Series* NumberedVariableIndex::seriesOf(const char* name,
             c = foldNameByte(c);
         found = mSeries.emplace(std::move(folded), Series{}).first;
     }
-    mLastBase.assign(found->first);
-    mLastSeries = &found->second;
-    return mLastSeries;
+    if (recent)
+    {
+        std::memcpy(recent->folded, found->first.data(), baseLength);
+        recent->length = static_cast<std::uint8_t>(baseLength);
+        recent->series = &found->second;
+    }
+    return &found->second;
+}
+
+NumberedVariableIndex::Series* NumberedVariableIndex::rowOf(const char* base, std::uint32_t first)
+{
+    const auto found = mRowsByBase.find(base);
+    if (found == mRowsByBase.end())
+        return nullptr;
+    mRows[internedPlace(base) & (RowBaseCount - 1)] = {base, &found->second};
+    return first < found->second.size() ? found->second[first] : nullptr;
+}
+
+void NumberedVariableIndex::rememberRow(const char* base, std::uint32_t first, Series* series)
+{
+    if (first >= MaxRows)
+        return;
+    std::vector<Series*>& rows = mRowsByBase[base];
+    if (first >= rows.size())
+        rows.resize(first + 1, nullptr);
+    rows[first] = series;
+    mRows[internedPlace(base) & (RowBaseCount - 1)] = {base, &rows};
 }
 
 ElementSlot* NumberedVariableIndex::makeSlot(Series& series, std::uint32_t number, bool create)
@@ -207,12 +242,15 @@ void NumberedVariableIndex::clear()
 {
     mKnown.reset();
     mSeries.clear();
-    mLastBase.clear();
-    mLastSeries = nullptr;
     mInternedBase = nullptr;
     mInternedSeries = nullptr;
-    for (JoinedSeries& known : mJoined)
-        known = JoinedSeries{};
+    for (InternedSeries& known : mInterned)
+        known = InternedSeries{};
+    for (RowsOfBase& known : mRows)
+        known = RowsOfBase{};
+    mRowsByBase.clear();
+    for (RecentBase& recent : mRecent)
+        recent = RecentBase{};
 }
 
 void NumberedVariableIndex::emptySlots()

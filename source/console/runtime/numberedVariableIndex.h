@@ -72,22 +72,37 @@ public:
 
     /// slotFor of the base an element of two indexes splits into: the
     /// interned base's text, the digits of first and "_" (joined, as
-    /// written by the caller), with number the second index. The series is
-    /// remembered by the interned base and first, which spell the same
-    /// joined base for good: a two-index array's loops look each row up once.
+    /// written by the caller), with number the second index. The series of
+    /// each row is remembered by the interned base and first, which spell
+    /// the same joined base for good: a two-index array's loops find every
+    /// row without its name.
     ElementSlot* slotForJoined(const char* base, std::uint32_t first, const char* joined,
                                std::size_t joinedLength, std::uint32_t number, bool create)
     {
-        JoinedSeries& known = mJoined[(reinterpret_cast<std::uintptr_t>(base) / 8 + first * 31u) &
-                                      (JoinedSeriesCount - 1)];
-        if (known.base != base || known.first != first || !known.series)
+        Series* series = knownRow(base, first);
+        if (!series && !(series = rowOf(base, first)))
         {
-            Series* series = seriesOf(joined, joinedLength, create);
+            series = seriesOf(joined, joinedLength, create);
             if (!series)
                 return nullptr;
-            known = {base, first, series};
+            rememberRow(base, first, series);
         }
-        return slotOf(*known.series, number, create);
+        return slotOf(*series, number, create);
+    }
+    /// The entry of the element of two indexes of the interned base, first
+    /// and number, when its row was found before (see slotForJoined) and
+    /// its slot holds an entry; null otherwise, when the caller goes the
+    /// way of slotForJoined. Nothing is written or made.
+    [[gnu::always_inline]] VariableEntry* knownElementOfTwo(const char* base, std::uint32_t first,
+                                                            std::uint32_t number) const
+    {
+        const Series* series = knownRow(base, first);
+        if (!series)
+            return nullptr;
+        const std::uint32_t page = number >> PageBits;
+        if (page >= series->pages.size() || !series->pages[page])
+            return nullptr;
+        return series->pages[page][number & (PageSize - 1)].entry();
     }
 
     /// A page of elements that have no entry, each kept as its float alone
@@ -149,9 +164,11 @@ public:
     /// The entry of an element of the interned base slotForInterned named
     /// last, when its slot holds one; null otherwise (the caller then goes
     /// the way of slotForInterned, which also finds an element kept as a
-    /// float). baseLength is set to the base's length when the base is that
-    /// one, and left as it is for any other. Reading an array through one
-    /// base asks this for every element.
+    /// float, and the series of a few bases named before). baseLength is
+    /// set to the base's length when the base is that one, and left as it
+    /// is for any other. Reading an array through one base asks this for
+    /// every element: it stays a few loads with no call, which the loops
+    /// that read arrays keep in their registers.
     [[gnu::always_inline]] VariableEntry* knownElement(const char* base, std::uint32_t number,
                                                        std::size_t& baseLength) const
     {
@@ -260,15 +277,73 @@ private:
     {
         if (base != mInternedBase || !mInternedSeries)
         {
-            Series* series = seriesOf(base, baseLength, create);
+            InternedSeries& known = mInterned[internedPlace(base)];
+            Series* series = known.base == base ? known.series : nullptr;
             if (!series)
-                return nullptr;
+            {
+                series = seriesOf(base, baseLength, create);
+                if (!series)
+                    return nullptr;
+                known = {base, baseLength, series};
+            }
             mInternedBase = base;
             mInternedBaseLength = baseLength;
             mInternedSeries = series;
         }
         return mInternedSeries;
     }
+    /// The series of an interned base are remembered by its address, a
+    /// few at once: code that reads several arrays in turn finds each one's
+    /// series without looking its name up.
+    static constexpr std::uint32_t InternedSeriesCount = 16;
+    static std::uint32_t internedPlace(const char* base)
+    {
+        const auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(base));
+        return static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 60) & (InternedSeriesCount - 1);
+    }
+    struct InternedSeries
+    {
+        const char* base = nullptr;
+        std::size_t baseLength = 0;
+        Series* series = nullptr;
+    };
+    InternedSeries mInterned[InternedSeriesCount];
+
+    /// The rows of two-index bases: by interned base, the series of each
+    /// first index below MaxRows (see slotForJoined), the rows of a few
+    /// bases at hand. Larger first indexes find their series by the joined
+    /// name.
+    static constexpr std::uint32_t MaxRows = 4096;
+    static constexpr std::uint32_t RowBaseCount = 8;
+    struct RowsOfBase
+    {
+        const char* base = nullptr;
+        std::vector<Series*>* rows = nullptr;
+    };
+    [[gnu::always_inline]] Series* knownRow(const char* base, std::uint32_t first) const
+    {
+        const RowsOfBase& known = mRows[internedPlace(base) & (RowBaseCount - 1)];
+        return known.base == base && known.rows && first < known.rows->size() ? (*known.rows)[first] : nullptr;
+    }
+    /// knownRow of a base whose rows are not at hand: they are put at hand.
+    Series* rowOf(const char* base, std::uint32_t first);
+    void rememberRow(const char* base, std::uint32_t first, Series* series);
+    RowsOfBase mRows[RowBaseCount];
+    std::unordered_map<const char*, std::vector<Series*>> mRowsByBase;
+
+    /// A few bases looked up by their text lately, folded, each with its
+    /// series: array elements whose names are built at run time come from
+    /// a few arrays at a time.
+    static constexpr std::uint32_t RecentBaseCount = 16;
+    static constexpr std::size_t RecentBaseLength = 23;
+    struct RecentBase
+    {
+        char folded[RecentBaseLength];
+        std::uint8_t length = 0;
+        Series* series = nullptr;
+    };
+    RecentBase mRecent[RecentBaseCount];
+
     /// Makes every float page a page of slots.
     void slotsOnly();
     ElementSlot* slotOf(Series& series, std::uint32_t number, bool create)
@@ -295,20 +370,7 @@ private:
     };
 
     std::unordered_map<std::string, Series, FoldedHash, FoldedEqual> mSeries;
-    /// Series of two-index bases by interned base and first number (see
-    /// slotForJoined); series stay where they are until clear.
-    struct JoinedSeries
-    {
-        const char* base = nullptr;
-        std::uint32_t first = 0;
-        Series* series = nullptr;
-    };
-    static constexpr std::uint32_t JoinedSeriesCount = 64;
-    JoinedSeries mJoined[JoinedSeriesCount];
     std::unique_ptr<KnownName[]> mKnown;
-    // Array loops touch one base again and again.
-    std::string mLastBase;
-    Series* mLastSeries = nullptr;
     // The series of the interned base an element selection in code named
     // last: series stay where they are until clear.
     const char* mInternedBase = nullptr;

@@ -96,6 +96,22 @@ public:
         return true;
     }
 
+    /// Appends the decimal digits of number to the current text, as joining
+    /// the number's text to it would; false (nothing written) when the
+    /// buffer has no room for them without growing.
+    bool appendDigits(std::uint32_t number)
+    {
+        if (std::uint64_t(mStart) + mLength + 12 > mBufferSize)
+            return false;
+        char digits[10];
+        const char* const first = ScriptNumbers::writeDigitsBefore(digits + sizeof(digits), number);
+        const auto digitCount = static_cast<std::uint32_t>(digits + sizeof(digits) - first);
+        std::memcpy(mBuffer + mStart + mLength, first, digitCount);
+        mLength += digitCount;
+        mBuffer[mStart + mLength] = 0;
+        return true;
+    }
+
     /// The current text becomes text (length bytes) followed by the decimal
     /// digits of number, the stack standing as the words would leave it that
     /// set text, advance, set the number's text and rewind; advances counts
@@ -132,7 +148,7 @@ public:
     std::uint32_t getStart() const { return mStart; }
     std::uint32_t getLength() const { return mLength; }
     /// Offset of the string below the current one; the current start when none is saved.
-    std::uint32_t getPreviousStart() const;
+    std::uint32_t getPreviousStart() const { return mStartStackSize ? mStartOffsets[mStartStackSize - 1] : mStart; }
     const char* getPreviousText() { return mBuffer + getPreviousStart(); }
     /// The text at an offset; the empty text for an offset beyond the buffer.
     const char* textAt(std::uint32_t offset) const { return offset < mBufferSize ? mBuffer + offset : ""; }
@@ -162,6 +178,19 @@ public:
     void rewind();
     /// Throws away the current text and returns to the string below, cut at its own end.
     void rewindTerminate();
+    /// rewindTerminate when the string below is known to hold length bytes
+    /// and no terminator among them: it need not be measured again.
+    void rewindTerminateMeasured(std::uint32_t length)
+    {
+        if (mStartStackSize == 0)
+        {
+            rewindTerminate();
+            return;
+        }
+        mBuffer[mStart] = 0;
+        mStart = mStartOffsets[--mStartStackSize];
+        mLength = length;
+    }
     /// Compares the string below with the current one without case and drops both.
     bool compare();
 

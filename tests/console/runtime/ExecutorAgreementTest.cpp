@@ -1277,6 +1277,98 @@ TEST(ExecutorAgreement, ElementsOfTwoIndexesGiveThePlainResult)
     expectEveryExecutorPrints(cases);
 }
 
+// Arrays read in turn, more of them than are remembered at once: rows of
+// two-index arrays found by their base and first index, bases of one index
+// that look alike (length, first and last letters), spelt in other cases,
+// a base longer than any remembered, a first index past the rows kept;
+// computed indexes of bases that begin alike, of an element inside
+// another's index, of a base ending in a digit, of a local array; rows
+// named by texts (empty, digits, in other cases, too long to join whole);
+// indexes computed as integers, negative and past a million; bases ending
+// in a digit, whose names meet another base's.
+// Every name getVariable, isDefined, export and deleteVariables see stays
+// the element's own.
+TEST(ExecutorAgreement, ArraysReadInTurnGiveThePlainResult)
+{
+    const PrintCase cases[] = {
+        {"function eaRows(%n) { for (%i = 0; %i < %n; %i++) for (%j = 0; %j < %n; %j++) {"
+         " $eaRa[%i, %j] = %i + %j; $eaRb[%i, %j] = %i * %j; $eaRc[%i, %j] = %i - %j; $eaRd[%i, %j] = 1;"
+         " $eaRe[%i, %j] = 2; $eaRf[%i, %j] = 3; $eaRg[%i, %j] = 4; $eaRh[%i, %j] = 5; $eaRi[%i, %j] = 6;"
+         " $eaRj[%i, %j] = %j; } }"
+         "function eaRowSum(%n) { %s = 0; for (%k = 0; %k < 2; %k++) for (%i = 0; %i < %n; %i++)"
+         " for (%j = 0; %j < %n; %j++) %s += $eaRa[%i, %j] + $eaRb[%j, %i] * 2 + $eaRc[%i, %j] +"
+         " $eaRd[%j, %i] + $eaRe[%i, %j] + $eaRf[%i, %j] + $eaRg[%j, %i] + $eaRh[%i, %j] + $eaRi[%i, %j] +"
+         " $eaRj[%j, %i]; return %s; }"
+         "eaRows(5); echo(eaRowSum(5) SPC eaRowSum(6));"
+         "echo(getVariable(\"$eaRc4_1\") SPC isDefined(\"$eaRj3_2\") SPC isDefined(\"$eaRj5_5\") SPC"
+         " $EARB[3, 4] SPC $eaRb3_4);"
+         "deleteVariables(\"$eaRb*\"); echo(eaRowSum(5) @ \"|\" @ $eaRb[2, 2] @ \"|\");"
+         "function eaFar() { %f = 5000; %g = 4095; $eaRa[%f, 7] = \"far\"; $eaRa[%g, 7] = \"edge\";"
+         " for (%k = 0; %k < 2; %k++) %t = %t @ $eaRa[%f, 7] @ $eaRa[%g, 7] @ $eaRa[%f, 8] @ \",\";"
+         " return %t @ $eaRa5000_7; }"
+         "echo(eaFar()); export(\"$eaRa4*\");",
+         "1750 1750\n3 1 0 12 12\n1350||\nfaredge,faredge,far\n$eaRa4095_7 = \"edge\";\n"
+         "$eaRa4_0 = 4;\n$eaRa4_1 = 5;\n$eaRa4_2 = 6;\n$eaRa4_3 = 7;\n$eaRa4_4 = 8;\n"},
+        {"function eaLike(%n) { for (%i = 0; %i < %n; %i++) { $eaLxa[%i + 1] = %i; $eaLya[%i + 1] = %i * 2;"
+         " $eaLza[%i + 1] = %i * 3; $EALXA[%i + 2] = $eaLxa[%i + 1] + 100; } %s = 0;"
+         " for (%i = 0; %i < %n; %i++) %s += $eaLxa[%i + 1] + $eaLya[%i + 1] + $eaLza[%i + 1];"
+         " return %s SPC $eaLxa[%n] SPC $EaLyA[%n + 0] SPC $eaLza[%n - 1]; }"
+         "echo(eaLike(10)); echo(getVariable(\"$EALZA4\") SPC isDefined(\"$ealxa11\") SPC"
+         " isDefined(\"$eaLya11\"));"
+         "function eaLong(%n) { for (%i = 0; %i < %n; %i++) { $eaAnArrayWhoseBaseIsLongerThanMost[%i + 0]"
+         " = %i; $eaAnArrayWhoseBaseIsLongerThanMosT[%i + 1] += 1; } return"
+         " $eaAnArrayWhoseBaseIsLongerThanMost[3] SPC $eaAnArrayWhoseBaseIsLongerThanMost4; }"
+         "echo(eaLong(5)); deleteVariables(\"$eaLy*\"); echo(eaLike(3)); export(\"$eaLz*\");",
+         "270 9 18 24\n9 1 0\n3 4\n18 2 4 3\n$eaLza1 = 0;\n$eaLza10 = 27;\n$eaLza2 = 3;\n"
+         "$eaLza3 = 6;\n$eaLza4 = 9;\n$eaLza5 = 12;\n$eaLza6 = 15;\n$eaLza7 = 18;\n$eaLza8 = 21;\n"
+         "$eaLza9 = 24;\n"},
+        {"function eaNest(%n) { for (%i = 0; %i < %n; %i++) { $eaNx[%i * 2] = %i; $eaNxy[%i + 1] ="
+         " %n - %i; $eaN1[%i + 1] = \"d\" @ %i; %l[%i + 1] = %i * %i; } %s = \"\"; for (%i = 0; %i <"
+         " %n; %i++) %s = %s @ $eaNx[$eaNxy[%i + 1] + 0] @ \",\" @ $eaNxy[$eaNx[%i * 2] + 1] @ \",\""
+         " @ $eaN1[%i + 1] @ \",\" @ %l[%i + 1] @ \",\" @ $eaNx[%i + 0.5] @ \";\"; return %s @ %l2 @"
+         " \"|\" @ $eaN11 @ \"|\" @ $eaN1[11]; } echo(eaNest(4)); echo(getVariable(\"$eaNx4\") SPC"
+         " getVariable(\"$EANXY2\") SPC isDefined(\"$eaNxy5\") SPC isDefined(\"$eaNx1\")); function"
+         " eaSpell() { for (%i = 0; %i < 3; %i++) { $EaSp[%i + 1] = %i; $easp[%i + 2] += 10; }"
+         " return $eaSp1 SPC $EASP2 SPC $eaSp[3] SPC $eaSp[4]; } echo(eaSpell());"
+         " deleteVariables(\"$eaNx*\"); echo(eaNest(2)); export(\"$eaN1*\"); export(\"$eaSp*\");",
+         "2,4,d0,0,;,3,d1,1,;1,2,d2,4,;,1,d3,9,;1|d0|\n2 3 0 0\n0 1 2"
+         " 10\n1,2,d0,0,;,1,d1,1,;1|d0|\n$eaN11 = \"d0\";\n$eaN12 = \"d1\";\n$eaN13 ="
+         " \"d2\";\n$eaN14 = \"d3\";\n$eaSp1 = 0;\n$EASP2 = 1;\n$EaSp3 = 2;\n$EaSp4 = 10;\n"},
+        {"function eaKinds(%n) { %r = \"\"; foreach$ (%kind in \"iub Homo  5 x_\") { for (%i = 0; %i"
+         " < %n; %i++) { $eaK[%kind, %i] = %kind @ %i; %g[%kind, %i] = %i * 2; } } %kind = \"\";"
+         " $eaK[%kind, 1] = \"empty\"; %long ="
+         " \"aVeryLongKindOfUnitThatIsMuchLongerThanTheBufferWouldEverHoldWhole\"; for (%i = 0; %i <"
+         " 2; %i++) $eaK[%long, %i] = \"long\" @ %i; foreach$ (%kind in \"IUB homo 5 x_\") { for (%i"
+         " = 0; %i < %n; %i++) %r = %r @ $eaK[%kind, %i] @ \",\" @ %g[%kind, %i] @ \";\"; } %kind ="
+         " \"\"; %r = %r @ $eaK[%kind, 1] @ $eaK[%long, 1] @ $eaK[%long, 2] @ \"|\" @ $eaK[\"iub\","
+         " 1] @ %giub_1 @ $eaK[\"5\", 2] @ $eaK5_2; return %r; } echo(eaKinds(3));"
+         " echo(getVariable(\"$eaKhomo_2\") SPC isDefined(\"$eaKx__1\") SPC isDefined(\"$eaKx_3\"));"
+         " export(\"$eaK5*\"); export(\"$eaK_*\"); deleteVariables(\"$eaKi*\"); echo(eaKinds(1));",
+         "iub0,0;iub1,2;iub2,4;Homo0,0;Homo1,2;Homo2,4;50,0;51,2;52,4;x_0,0;x_1,2;x_2,4;emptylong1|iub125252\nHomo2"
+         " 1 0\n$eaK5_0 = 50;\n$eaK5_1 = 51;\n$eaK5_2 = 52;\n$eaK_0 = 0;\n$eaK_1 ="
+         " \"empty\";\n$eaK_2 = 2;\niub0,0;Homo0,0;50,0;x_0,0;emptylong1|5252\n"},
+        {"function eaInts(%n) { for (%i = 0; %i < %n; %i++) { $eaI[%i % 7] = %i; %l[%i & 3] += %i;"
+         " $eaI1[%i % 3] = \"x\" @ %i; } %s = \"\"; for (%i = 0; %i < %n; %i++) %s = %s @ $eaI[%i %"
+         " 7] @ \",\" @ %l[%i & 3] @ \",\" @ $eaI1[%i % 3] @ \",\" @ $eaI[(%i % 7) - 8] @ \";\";"
+         " return %s @ $eaI11 @ \"|\" @ %l3; } echo(eaInts(9)); echo(getVariable(\"$eaI6\") SPC"
+         " isDefined(\"$eaI7\") SPC $eaI[1000000 % 1000001] @ \"|\"); $eaI[1000000 % 1000001] ="
+         " \"big\"; echo($eaI1000000 SPC $eaI[1000000 % 1000001]); export(\"$eaI1*\");",
+         "7,12,x6,;8,6,x7,;2,8,x8,;3,10,x6,;4,12,x7,;5,6,x8,;6,8,x6,;7,10,x7,;8,12,x8,;x7|10\n6 0"
+         " |\nbig big\n$eaI1 = 8;\n$eaI10 = \"x6\";\n$eaI1000000 = \"big\";\n$eaI11 ="
+         " \"x7\";\n$eaI12 = \"x8\";\n"},
+        {"function eaDigit(%n) { for (%i = 0; %i < %n; %i++) { $eaDg1[%i] = %i * 3; %p1[%i] = %i +"
+         " 100; %p[%i] = \"p\" @ %i; } %s = \"\"; for (%i = 0; %i < %n; %i++) { %t = $eaDg1[%i]; %s"
+         " = %s @ %t @ \",\" @ %p1[%i] @ \",\" @ %p[1 @ %i] @ \",\" @ $eaDg[1 @ %i] @ \";\"; %p1[%i]"
+         " += 1; } return %s @ %p10 @ \"|\" @ %p1[12] @ \"|\" @ %p112; } echo(eaDigit(13));"
+         " echo(getVariable(\"$eaDg112\") SPC isDefined(\"$eaDg113\") SPC $EADG1[5]);"
+         " deleteVariables(\"$eaDg11*\"); export(\"$eaDg*\");",
+         "0,p10,p10,0;3,p11,p11,3;6,p12,p12,6;9,103,103,9;12,104,104,12;15,105,105,15;18,106,106,18;21,107,107,21;24,108,108,24;27,109,109,27;30,110,110,30;33,111,111,33;36,112,112,36;1|113|113\n36"
+         " 0 15\n$eaDg10 = 0;\n$eaDg12 = 6;\n$eaDg13 = 9;\n$eaDg14 = 12;\n$eaDg15 = 15;\n$eaDg16 ="
+         " 18;\n$eaDg17 = 21;\n$eaDg18 = 24;\n$eaDg19 = 27;\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
+
 TEST(ExecutorAgreement, ABoundedRunEndsAtTheSameTurnUnderEveryExecutor)
 {
     const char* const scripts[] = {

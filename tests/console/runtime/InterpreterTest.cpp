@@ -59,6 +59,13 @@ TEST_F(Interpreter, Expressions)
         {"$x = \"ab\" NL \"cd\";", "ab\ncd"},
         {"$x = \"abc\" $= \"ABC\";", "1"},
         {"$x = \"abc\" !$= \"abd\";", "1"},
+        // Texts compare without ASCII case only, whatever their length and
+        // wherever they differ.
+        {"$x = (\"\" $= \"\") @ (\"a\" $= \"\") @ (\"\" $= \"A\") @ (\"ab\" $= \"abc\");", "1000"},
+        {"$x = (\"@[\" $= \"`{\") @ (\"\\xc3\\xa9\" $= \"\\xc3\\x89\") @ (\"Z_^\" $= \"z_^\");", "001"},
+        {"$x = (\"0123456789abcdefG\" $= \"0123456789ABCDEFg\") @"
+         " (\"0123456789abcdefG\" $= \"0123456789ABCDEFh\") @ (\"0123456789abcdef\" $= \"0123456789ABCDEFx\") @"
+         " (\"0123456789abcdefghijKLMNOP\" $= \"0123456789ABCDEFGHIJklmnop\");", "1001"},
         {"$x = 3 > 2 && 2 > 3;", "0"},
         {"$x = 3 > 2 || 2 > 3;", "1"},
         {"$x = !0;", "1"},

@@ -759,6 +759,11 @@ TEST(VariableTable, KnownElementsAreTheIndexedOnes)
 
     ASSERT_TRUE(table.removeVariable(dictIntern("$knownOther5")));
     EXPECT_EQ(index->knownElement(other.c_str(), 5, length), nullptr);
+    // The first base, found again by findElement, is the last again.
+    VariableEntry* again = nullptr;
+    ASSERT_TRUE(table.findElement(base, 9, 5, again, false));
+    EXPECT_EQ(again, five);
+    EXPECT_EQ(index->knownElement(base.c_str(), 5, length), five);
     EXPECT_STREQ(table.getVariableText(dictIntern("$knownArr5")), "");
     EXPECT_EQ(table.getEntryCount(), 2);
 }

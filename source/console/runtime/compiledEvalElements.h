@@ -1,0 +1,248 @@
+// How the interpreter reaches array elements ($t[%i], %t[%i, %j]) by their
+// base and number through their table's numbered index, without building
+// and interning each element's name: the name is made only where one is
+// asked for or where the index cannot answer. Part of the state
+// compiledEvalInternal.h describes, which includes this at its end.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "console/runtime/compiledEvalInternal.h"
+#include "console/runtime/numberedVariableIndex.h"
+#include "console/runtime/scriptEvalState.h"
+#include "console/runtime/scriptNumbers.h"
+#include "console/runtime/stringStack.h"
+#include "console/runtime/variableTable.h"
+
+namespace CompiledEval
+{
+/// The number an array element's index names when its variable holds a
+/// whole number printed as plain digits (as setTextOfValue prints it: whole
+/// floats below a million, not -0, and ints below 2^31);
+/// NumberedVariableIndex::MaxNumber otherwise, and for no variable.
+[[gnu::always_inline]] inline std::uint32_t elementNumberOf(VariableEntry* index)
+{
+    std::uint32_t number = NumberedVariableIndex::MaxNumber;
+    if (index && index->mValue.getKind() == ScriptValue::KindFloat)
+    {
+        // A float cell is never typed.
+        const double value = static_cast<double>(index->mValue.getUntypedFloat());
+        if (value >= 0.0 && value < 1e6 && value == static_cast<double>(static_cast<std::int32_t>(value)) &&
+            !std::signbit(value))
+            number = static_cast<std::uint32_t>(value);
+    }
+    else if (index && index->mValue.getKind() == ScriptValue::KindInt)
+        number = index->mValue.getInt();
+    return number;
+}
+
+/// The table holding the array elements of a base: the globals for "$t",
+/// the innermost frame's locals for "%t"; null for a local at the top
+/// level (its name then goes the way of any name, which reports it) and
+/// for any other text.
+[[gnu::always_inline]] inline VariableTable* elementTableOf(const char* base)
+{
+    if (base[0] == '$')
+        return &gEvalState.getGlobals();
+    const std::uint32_t depth = gEvalState.getStackDepth();
+    return base[0] == '%' && depth ? gEvalState.getFrame(depth - 1) : nullptr;
+}
+
+/// Whether a table's missing elements may be made by base and number, their
+/// names interned only when asked for. Only the globals': a frame's element
+/// gets its interned name when made, as the string table keeps the first
+/// spelling of a name for the life of the process and a frame closes
+/// often; a frame's elements are found by number once they exist.
+[[gnu::always_inline]] inline bool makesElementsByNumber(const VariableTable* table)
+{
+    return table == &gEvalState.getGlobals();
+}
+
+/// Finds the element of base and number (below MaxNumber) through its
+/// table's numbered index, made with create where the table makes elements
+/// by number; element is null when the index does not give it. Returns
+/// whether base and number name the element at all (a base ending in a
+/// digit would split elsewhere), with baseLength set then. An element of
+/// the base selected last is found inline; the base selected last passed
+/// the digit test and has its length known.
+[[gnu::always_inline]] inline bool findElementByNumber(InternedString base, std::uint32_t number, bool create,
+                                                       VariableEntry*& element, std::size_t& baseLength)
+{
+    element = nullptr;
+    if (number >= NumberedVariableIndex::MaxNumber)
+        return false;
+    VariableTable* const table = elementTableOf(base.c_str());
+    const NumberedVariableIndex* known = table ? table->madeNumberedIndex() : nullptr;
+    element = known ? known->knownElement(base.c_str(), number, baseLength) : nullptr;
+    bool splits = baseLength != 0;
+    if (!splits)
+    {
+        baseLength = std::strlen(base.c_str());
+        const char last = base.c_str()[baseLength - 1];
+        splits = !(last >= '0' && last <= '9');
+    }
+    if (!element && splits && table)
+    {
+        const bool makes = makesElementsByNumber(table);
+        if (!table->findElement(base, baseLength, number, element, create && makes))
+            element = nullptr;
+        else if (!element && create && !makes)
+            element = table->addNamedElement(base.c_str(), baseLength, number);
+    }
+    return splits;
+}
+
+/// The element of two indexes of base, first and second that exists and
+/// whose row its table's numbered index found before; null otherwise (the
+/// caller then goes the way of findElementOfTwo). Nothing is written or
+/// made: a loop over a two-index array reads each element so. Out of line,
+/// as findElementOfTwo is: the handler that calls it stays short.
+[[gnu::noinline]] inline VariableEntry* knownElementOfTwo(InternedString base, std::uint32_t first,
+                                                         std::uint32_t second)
+{
+    const VariableTable* const table = elementTableOf(base.c_str());
+    const NumberedVariableIndex* const known = table ? table->madeNumberedIndex() : nullptr;
+    return known ? known->knownElementOfTwo(base.c_str(), first, second) : nullptr;
+}
+
+/// The element of two indexes named by base, first, "_" and second (both
+/// below MaxNumber), or by base, firstText, "_" and second where firstText
+/// is given (a first index that is a text: `$t[%kind, %i]`): the name up to
+/// the second number is written into joined (its length set), and the
+/// element found by it and second through its table's numbered index, made
+/// with create (by number where the table makes elements so, else by its
+/// name). False, with element null, where the name does not fit, the index
+/// does not answer or a missing element is not made.
+[[gnu::noinline]] inline bool findElementOfTwo(InternedString base, std::uint32_t first, std::uint32_t second,
+                                               bool create, char (&joined)[64], std::size_t& joinedLength,
+                                               VariableEntry*& element, const char* firstText = nullptr)
+{
+    element = nullptr;
+    VariableTable* const table = elementTableOf(base.c_str());
+    const std::size_t baseLength = std::strlen(base.c_str());
+    if (!table || baseLength + 12 > sizeof(joined))
+        return false;
+    char digits[10];
+    const char* start = firstText;
+    std::size_t firstLength = 0;
+    if (firstText)
+    {
+        firstLength = std::strlen(firstText);
+        if (baseLength + firstLength + 12 > sizeof(joined))
+            return false;
+    }
+    else
+    {
+        start = ScriptNumbers::writeDigitsBefore(digits + sizeof(digits), first);
+        firstLength = static_cast<std::size_t>(digits + sizeof(digits) - start);
+    }
+    std::memcpy(joined, base.c_str(), baseLength);
+    std::memcpy(joined + baseLength, start, firstLength);
+    joined[baseLength + firstLength] = '_';
+    joinedLength = baseLength + firstLength + 1;
+    const bool makes = makesElementsByNumber(table);
+    // A row named by a number is remembered by it; one named by a text is
+    // found by the joined name.
+    if (firstText ? !table->findNumbered(joined, joinedLength, second, element, create && makes)
+                  : !table->findElementOfTwo(base, first, joined, joinedLength, second, element, create && makes))
+        return false;
+    if (!element && create && !makes)
+        element = table->addNamedElement(joined, joinedLength, second);
+    return element != nullptr;
+}
+
+/// The variable the current text names, as OpSelectVariableByText (create
+/// given) selects it: an array element ("$t" @ %i, "%t" @ %i) by its base
+/// and number, and a global's made so, without interning the name; any
+/// other name, a missing element read (which is reported) and a frame's
+/// missing element (made with its interned name) by the interned name.
+[[gnu::noinline]] inline VariableEntry* selectVariableOfText(bool create)
+{
+    ScriptStringStack& S = gScriptStringStack;
+    const char* const text = S.getText();
+    // A name just joined by a rewind or written whole was measured.
+    std::size_t length = S.getLength();
+    if (text[length] != 0)
+        length = std::strlen(text);
+    VariableEntry* element = nullptr;
+    if (VariableTable* const table = elementTableOf(text);
+        table && table->findNumbered(text, length, element, create && makesElementsByNumber(table)) && element)
+        return element;
+    const InternedString name = StringTable::get().insert(text);
+    return create ? selectVariableCreate(name) : selectVariable(name);
+}
+
+/// The name OpLoadName last set as the current text: the base of an array
+/// element whose index is computed after it (`$t[%i + 1]`), which
+/// selectElementOfNumber finds by its interned name when the text below is
+/// still that name's.
+inline InternedString gLastLoadedName;
+
+/// What OpFloatToText, OpTextRewind and OpSelectVariableByText (create
+/// given) do with value on F when the text below the current one is the
+/// base of an array element's name (`$t[%i + 1]`, `$g[%x * 8 + %y]`,
+/// `%t[%i - 1]`):
+/// print value, join it to the base and select the variable of that name.
+/// When value prints as plain digits, the base ends in no digit and the
+/// numbered index answers with the element, the element is selected by the
+/// base and the number, without the number printed or the name split
+/// again, and the stack returns to the base. A base spelt as the name
+/// OpLoadName set last is that name's, found by its interned text. Unless
+/// after, the word after the selection, neither reads nor extends the
+/// current text, the stack is left holding the joined name, as the words
+/// would leave it. False, with nothing done, otherwise.
+[[gnu::noinline]] inline bool selectElementOfNumber(double value, bool create, std::uint32_t after)
+{
+    const bool nameUnread = after == OpLoadVariableFloat || after == OpLoadVariableInt ||
+                            after == OpStoreVariableFloat || after == OpStoreVariableInt ||
+                            after == OpStoreVariableCopy || after == OpMarkVariableCopy;
+    if (!(value >= 0.0) || !wholeNumberText(value))
+        return false;
+    ScriptStringStack& S = gScriptStringStack;
+    const std::uint32_t baseStart = S.getPreviousStart();
+    if (baseStart >= S.getStart())
+        return false;
+    const char* const base = S.textAt(baseStart);
+    const std::size_t baseLength = S.getStart() - baseStart;
+    const auto number = static_cast<std::uint32_t>(value);
+    VariableEntry* element = nullptr;
+    const InternedString loaded = gLastLoadedName;
+    const char* const loadedText = loaded.isNull() ? "" : loaded.c_str();
+    std::size_t same = 0;
+    while (same < baseLength && loadedText[same] != 0 && loadedText[same] == base[same])
+        ++same;
+    if (same == baseLength && loadedText[same] == 0 && baseLength != 0)
+    {
+        // The name's own text, with no terminator inside.
+        std::size_t splitLength = 0;
+        if (!findElementByNumber(loaded, number, create, element, splitLength) || !element)
+            return false;
+    }
+    else
+    {
+        // A terminator inside would end the joined name there.
+        VariableTable* const table = elementTableOf(base);
+        if (!table || (base[baseLength - 1] >= '0' && base[baseLength - 1] <= '9') ||
+            std::memchr(base, 0, baseLength))
+            return false;
+        const bool makes = makesElementsByNumber(table);
+        if (!table->findNumbered(base, baseLength, number, element, create && makes))
+            return false;
+        if (!element && create && !makes)
+            element = table->addNamedElement(base, baseLength, number);
+        if (!element)
+            return false;
+    }
+    // Room for the number's digits after the base is checked before
+    // anything changes.
+    if (!nameUnread && std::uint64_t(baseStart) + baseLength + 12 > S.getBufferSize())
+        return false;
+    S.rewindTerminateMeasured(static_cast<std::uint32_t>(baseLength));
+    if (!nameUnread)
+        S.appendDigits(number);
+    gEvalState.mCurrentVariable = element;
+    return true;
+}
+} // namespace CompiledEval
