@@ -139,8 +139,6 @@ bool storeReturnedText(NumericStretch& run, const std::uint32_t* code, std::uint
                                         ScriptValueRef* argv, SimObject* object, std::int32_t sequence,
                                         ScriptValueRef& result)
 {
-    if (DecodedFunctions::methodKnownWithoutBody(block, entry))
-        return false;
     ScriptValue* first = argc > 1 ? argv[1].getValue() : nullptr;
     // The body selects the object by its parameter's text, which is the
     // argument's: an id found by the value, else a name the text spells.
