@@ -1265,7 +1265,10 @@ bool runMethodCopyingMemo(SiteMethodMemo& site, CodeBlock& block, NamespaceEntry
 {
     const bool ran = runMethodWith(block, entry, count, arguments, object, depthLeft, sequence, result);
     const MethodMemo& memo = methodMemoOf(entry);
-    if (memo.entry == &entry && memo.code == &block && memo.generation == Namespace::getCallGeneration())
+    // A site keeps only a body to run: that a method has none its entry's
+    // memo answers, off the path of every call that runs one.
+    if (memo.entry == &entry && memo.code == &block && memo.generation == Namespace::getCallGeneration() &&
+        memo.function)
         site = {memo.generation, memo.depth, memo.objectClass, memo.function, memo.field, memo.fieldOperand};
     else
         site.generation = 0;

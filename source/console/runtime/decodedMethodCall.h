@@ -207,8 +207,6 @@ bool runMethodCopyingMemo(SiteMethodMemo& site, CodeBlock& block, NamespaceEntry
         (!namesHeld && !namesHeldBy(block))) [[unlikely]]
         return runMethodCopyingMemo(site, block, entry, count, arguments, object, depthLeft, sequence,
                                     result);
-    if (!site.function)
-        return false;
     if (site.field && object && !ScriptRunBudget::gBounded)
     {
         returnFieldAtOnce(*site.function, site.fieldOperand, *site.field, object, result);
