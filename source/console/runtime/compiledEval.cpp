@@ -15,6 +15,7 @@
 // so code that does not balance its stacks (a hand-made ".dso") stays inside them.
 #include "console/runtime/compiledEvalInternal.h"
 #include "console/runtime/consoleInit.h"
+#include "console/runtime/decodedMethodCall.h"
 
 #include <strings.h>
 

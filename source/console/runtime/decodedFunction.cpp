@@ -1146,7 +1146,14 @@ using DecodedFunctions::MethodMemo;
         return nullptr;
     const DecodedFunction* function = code->decodedFunctions().find(*code, entry.mFunctionOffset);
     if (!function || function->returnsLocalText)
+    {
+        // A method with no decoded body to run keeps that answer as well,
+        // while its code and the block's words stay: its later calls go
+        // the normal way at once.
+        if (code == &block)
+            methodMemoOf(entry) = {&entry, code, Namespace::getCallGeneration(), 0, nullptr, nullptr, nullptr, 0};
         return nullptr;
+    }
     noteSpace(*function, entry.mNamespace);
     if (!methodRunsWhole(*function, object, sequence, depthLeft))
         return nullptr;
@@ -1258,7 +1265,10 @@ bool runMethodCopyingMemo(SiteMethodMemo& site, CodeBlock& block, NamespaceEntry
 {
     const bool ran = runMethodWith(block, entry, count, arguments, object, depthLeft, sequence, result);
     const MethodMemo& memo = methodMemoOf(entry);
-    if (memo.entry == &entry && memo.code == &block && memo.generation == Namespace::getCallGeneration())
+    // A site keeps only a body to run: that a method has none its entry's
+    // memo answers, off the path of every call that runs one.
+    if (memo.entry == &entry && memo.code == &block && memo.generation == Namespace::getCallGeneration() &&
+        memo.function)
         site = {memo.generation, memo.depth, memo.objectClass, memo.function, memo.field, memo.fieldOperand};
     else
         site.generation = 0;
@@ -1279,8 +1289,10 @@ bool runMethod(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, Scri
                SimObject* object, std::uint32_t depthLeft, std::int32_t sequence, MethodResult& result)
 {
     const DecodedFunction* function = methodToRun(block, entry, argc, object, depthLeft, sequence);
+    if (!function)
+        return false;
     Local arguments[ScriptValueStack::MaxArgs];
-    if (!function || !readArguments(argc, argv, arguments))
+    if (!readArguments(argc, argv, arguments))
         return false;
     return runMethodOn(*function, arguments, argc > 0 ? argc - 1 : 0, object, depthLeft, sequence, result);
 }

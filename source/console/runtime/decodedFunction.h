@@ -40,7 +40,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
+#include <vector>
 
 class CodeBlock;
 class Namespace;
@@ -87,19 +87,27 @@ public:
 private:
     const DecodedFunction* findSlow(CodeBlock& block, std::uint32_t functionOffset);
 
-    std::unordered_map<std::uint32_t, std::unique_ptr<DecodedFunction>> mFunctions;
+    /// The place of key's slot in mTable, or of the empty slot it would take.
+    std::uint32_t placeOf(std::uint32_t key) const;
+    /// mTable twice as big, every function found again in it.
+    void grow();
+
+    /// Every decoded body made, null where one did not qualify.
+    std::vector<std::unique_ptr<DecodedFunction>> mFunctions;
     /// The block's stretch cache version the functions were made at: any
     /// rewrite of a code word moves it on.
     std::uint32_t mVersion = 0;
-    /// The last answers, by offset: a loop calls a few functions in turn.
-    struct Recent
+    /// The answers by offset, in a table at most half full, open addressed
+    /// and grown with the functions asked for, so that a program calling
+    /// many functions in turn finds each at its first or second probe.
+    struct Slot
     {
-        std::uint32_t offset = 0; ///< 0: empty (no function is at offset 0)
+        std::uint32_t key = 0; ///< the function's offset + 1; 0: empty
         const DecodedFunction* function = nullptr;
     };
-    static constexpr std::uint32_t kRecentCount = 8;
-    static_assert(kRecentCount == 8, "find picks a slot by the top three bits of a product");
-    Recent mRecent[kRecentCount];
+    std::vector<Slot> mTable;
+    /// 32 less the table's size in bits: a product's top bits pick a slot.
+    std::uint32_t mShift = 32;
 
     static inline bool smEnabled = true;
 };

@@ -4,6 +4,7 @@
 // the interpreter calls for plain calls (by script or by name).
 #include "console/runtime/decodedFunctionCalls.h"
 
+#include <bit>
 #include <vector>
 
 #include "console/engine/consoleObject.h"
@@ -297,11 +298,32 @@ DecodedFunctionCache::~DecodedFunctionCache() = default;
 
 const DecodedFunction* DecodedFunctionCache::find(CodeBlock& block, std::uint32_t functionOffset)
 {
-    // Offset 0 is no function's: it marks a recent answer empty.
-    const Recent& recent = mRecent[(functionOffset * 2654435761u) >> 29];
-    if (functionOffset == recent.offset && functionOffset != 0 && block.stretchCache().version() == mVersion)
-        return recent.function;
+    if (block.stretchCache().version() == mVersion && !mTable.empty())
+    {
+        const Slot& slot = mTable[placeOf(functionOffset + 1)];
+        if (slot.key == functionOffset + 1)
+            return slot.function;
+    }
     return findSlow(block, functionOffset);
+}
+
+std::uint32_t DecodedFunctionCache::placeOf(std::uint32_t key) const
+{
+    const std::uint32_t mask = static_cast<std::uint32_t>(mTable.size()) - 1;
+    std::uint32_t place = (key * 2654435761u) >> mShift;
+    while (mTable[place].key != key && mTable[place].key != 0)
+        place = (place + 1) & mask;
+    return place;
+}
+
+void DecodedFunctionCache::grow()
+{
+    std::vector<Slot> old = std::move(mTable);
+    mTable.assign(old.empty() ? 16 : old.size() * 2, Slot{});
+    mShift = 32 - static_cast<std::uint32_t>(std::countr_zero(mTable.size()));
+    for (const Slot& slot : old)
+        if (slot.key != 0)
+            mTable[placeOf(slot.key)] = slot;
 }
 
 const DecodedFunction* DecodedFunctionCache::findSlow(CodeBlock& block, std::uint32_t functionOffset)
@@ -309,19 +331,21 @@ const DecodedFunction* DecodedFunctionCache::findSlow(CodeBlock& block, std::uin
     const std::uint32_t version = block.stretchCache().version();
     if (version != mVersion)
     {
+        mTable.clear();
         mFunctions.clear();
-        for (Recent& recent : mRecent)
-            recent = Recent{};
         mVersion = version;
     }
-    auto found = mFunctions.find(functionOffset);
-    if (found == mFunctions.end())
-    {
-        found = mFunctions.emplace(functionOffset, DecodedSteps::translate(block, functionOffset)).first;
-    }
-    Recent& recent = mRecent[(functionOffset * 2654435761u) >> 29];
-    recent = {functionOffset, found->second.get()};
-    return recent.function;
+    const std::uint32_t key = functionOffset + 1;
+    if (!mTable.empty())
+        if (const Slot& slot = mTable[placeOf(key)]; slot.key == key)
+            return slot.function;
+    std::unique_ptr<DecodedFunction> made = DecodedSteps::translate(block, functionOffset);
+    const DecodedFunction* const function = made.get();
+    mFunctions.push_back(std::move(made));
+    if ((mFunctions.size() + 1) * 2 > mTable.size())
+        grow();
+    mTable[placeOf(key)] = {key, function};
+    return function;
 }
 
 // ---------------------------------------------------------------------------

@@ -28,7 +28,8 @@ namespace DecodedFunctions
 }
 
 /// What the decoded method lookup last found for an entry called from its
-/// own block: the function, with what its finding rests on (the call
+/// own block: the function (null: none that a decoded run may take), with
+/// what its finding rests on (the call
 /// generation, which every change of the entry's code, of any block's
 /// words, of the functions and packages and of what watches calls moves on;
 /// the running file's names, which move with every call into another file
@@ -37,7 +38,7 @@ namespace DecodedFunctions
 /// the function's own note, whose change drops the memos of the function).
 /// While all of them stay, the finding stays, and a repeated call is
 /// answered by one comparison of each.
-// A cache line each, found by a shift and a mask.
+// A cache line each, found by a product and a shift.
 struct alignas(64) MethodMemo
 {
     const NamespaceEntry* entry = nullptr;
@@ -53,12 +54,26 @@ struct alignas(64) MethodMemo
     std::uint32_t fieldOperand = 0;
 };
 static_assert(sizeof(MethodMemo) == 64);
-constexpr std::uint32_t kMethodMemoCount = 16;
+// Room for the methods a program of many classes calls in turn; the
+// entries' addresses, which lie at regular strides, are spread by a product.
+constexpr std::uint32_t kMethodMemoBits = 8;
+constexpr std::uint32_t kMethodMemoCount = 1u << kMethodMemoBits;
 extern MethodMemo gMethodMemos[kMethodMemoCount];
 
 [[gnu::always_inline]] inline MethodMemo& methodMemoOf(const NamespaceEntry& entry)
 {
-    return gMethodMemos[(reinterpret_cast<std::uintptr_t>(&entry) >> 5) & (kMethodMemoCount - 1)];
+    const std::uint64_t spread = (reinterpret_cast<std::uintptr_t>(&entry) >> 4) * 0x9E3779B97F4A7C15ull;
+    return gMethodMemos[spread >> (64 - kMethodMemoBits)];
+}
+
+/// True when the entry's memo holds the finding that its method has no
+/// decoded body a run may take, for calls from block: such a call goes the
+/// normal way whatever its object and depth.
+[[gnu::always_inline]] inline bool methodKnownWithoutBody(const CodeBlock& block, const NamespaceEntry& entry)
+{
+    const MethodMemo& memo = methodMemoOf(entry);
+    return memo.entry == &entry && memo.generation == Namespace::getCallGeneration() && memo.code == &block &&
+           !memo.function;
 }
 
 /// True when object is one a memo for objects of objectClass (any object
@@ -157,6 +172,9 @@ bool runMethodWithSlow(CodeBlock& block, NamespaceEntry& entry, std::uint32_t co
     const MethodMemo& memo = methodMemoOf(entry);
     if (!methodMemoHolds(memo, block, entry, count + 1, object, depthLeft)) [[unlikely]]
         return runMethodWithSlow(block, entry, count, arguments, object, depthLeft, sequence, result);
+    // A method found to have no decoded body.
+    if (!memo.function)
+        return false;
     // A field returned at once, found through the memo.
     if (memo.field && object && !ScriptRunBudget::gBounded)
     {

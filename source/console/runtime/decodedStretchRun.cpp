@@ -271,6 +271,22 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
     return kCallStepsGoOn;
 }
 
+/// The site of the TextArgumentCall op where it holds a native of numbers
+/// that only reads its arguments, which the stretch may call itself; null
+/// where the interpreter's handlers make the call (a script function, a
+/// native of texts, calls off in this run, warnings on).
+[[gnu::always_inline]] inline const CodeBlock::CallSite* textArgumentNativeSite(const NumericStretch& run,
+                                                                                const StretchOp* op)
+{
+    const CodeBlock::CallSite* const site =
+        op->operand < run.callSiteCount ? run.callSites + op->operand : nullptr;
+    if (run.noCalls || gWarnUndefinedScriptVariables || !site ||
+        !siteRunsNumberNative(*site, op->shape.count + 1u, op->create) || !site->entry->mHeader ||
+        !site->entry->mHeader->readsArgumentsOnly())
+        return nullptr;
+    return site;
+}
+
 /// Runs the TextArgumentCall op as the frame's handler and the call's run
 /// its words while the call's site holds a native of numbers that only
 /// reads its arguments and every local passed was found before, and pushes
@@ -284,11 +300,8 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
 [[gnu::noinline]] std::uint32_t runTextArgumentCall(NumericStretch& run, const StretchOp* op)
 {
     const MethodCallShape& shape = op->shape;
-    const CodeBlock::CallSite* const site =
-        op->operand < run.callSiteCount ? run.callSites + op->operand : nullptr;
-    if (run.noCalls || gWarnUndefinedScriptVariables || !site ||
-        !siteRunsNumberNative(*site, shape.count + 1u, op->create) || !site->entry->mHeader ||
-        !site->entry->mHeader->readsArgumentsOnly())
+    const CodeBlock::CallSite* const site = textArgumentNativeSite(run, op);
+    if (!site)
         return op->position;
     VariableEntry* arguments[MethodCallShape::kMaxArguments];
     for (std::uint32_t i = 0; i < shape.count; ++i)
@@ -966,8 +979,11 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
         // A loop's count and test whose body runs word by word: most turns
         // leave the stretch right after them.
         op = runHeadCount(run, op);
+        // A call the handlers make (a script function's, most often) is
+        // handed to them before the stretch's set-up, on every turn.
         if (op->step == StretchStep::Exit ||
-            (op->step == StretchStep::MethodCall && skipsMethodCall(run, op)))
+            (op->step == StretchStep::MethodCall && skipsMethodCall(run, op)) ||
+            (op->step == StretchStep::TextArgumentCall && !op->inRegisters && !textArgumentNativeSite(run, op)))
             return op->position;
     }
     return runDecodedStretch(run, *stretch, op);

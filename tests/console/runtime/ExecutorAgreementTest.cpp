@@ -1462,3 +1462,67 @@ TEST(ExecutorAgreement, AFilterOfNativesKeepsRunsToScriptUnderEveryExecutor)
     Sim::shutdown();
     Con::shutdownScriptEngine();
 }
+
+// More functions and methods than a handful, called in turn from one loop,
+// each answering for itself: functions of one file, methods of many classes
+// chained on their objects (some with a body only the words run, one
+// redefined half-way through the turns so that it gains one), each call
+// finding the body its own name has now.
+TEST(ExecutorAgreement, CallsOfManyFunctionsAndMethodsInTurnFindEachOne)
+{
+    constexpr int kFunctions = 40;
+    constexpr int kClasses = 20;
+    constexpr int kTurns = 3;
+    std::string functions;
+    std::string sum = "0";
+    for (int n = 0; n < kFunctions; ++n)
+    {
+        functions += "function eaMf" + std::to_string(n) + "(%x) { return %x * " + std::to_string(n + 1) + " + " +
+                     std::to_string(n) + "; }";
+        sum += " + eaMf" + std::to_string(n) + "(%t)";
+    }
+    functions += "function eaMfAll(%t) { return " + sum + "; }";
+    functions += "for (%t = 0; %t < " + std::to_string(kTurns) + "; %t++) {"
+                 "if (%t == 2) eval(\"function eaMf5(%x) { return 1000; }\"); echo(eaMfAll(%t)); }";
+    std::string methods = "$eaMmStep = 1;";
+    for (int k = 0; k < kClasses; ++k)
+    {
+        const std::string name = "EaMm" + std::to_string(k);
+        methods += "function " + name + "::self(%this) { %this.n = %this.n + $eaMmStep; return %this; }";
+        methods += "function " + name + "::get(%this) { return %this.n * 100 + %this.v + " + std::to_string(k) + "; }";
+        methods += "$eaMmObject" + std::to_string(k) + " = new ScriptObject() { class = \"" + name +
+                   "\"; n = 0; v = " + std::to_string(10 * k) + "; };";
+    }
+    methods += "function eaMmTurn() { %s = 0; for (%k = 0; %k < " + std::to_string(kClasses) +
+               "; %k++) { %o = $eaMmObject[%k]; %s += %o.self().get(); } return %s; }";
+    methods += "for (%t = 0; %t < " + std::to_string(kTurns) + "; %t++) {"
+               "if (%t == 2) eval(\"function EaMm3::self(%this) { %this.n = %this.n + 2; return %this; }\");"
+               "echo(eaMmTurn()); }"
+               "for (%k = 0; %k < " + std::to_string(kClasses) + "; %k++) $eaMmObject[%k].delete();";
+    std::string functionsPrinted;
+    std::string methodsPrinted;
+    int counts[kClasses] = {};
+    for (int t = 0; t < kTurns; ++t)
+    {
+        long long total = 0;
+        for (int n = 0; n < kFunctions; ++n)
+            total += t == 2 && n == 5 ? 1000 : t * (n + 1) + n;
+        functionsPrinted += std::to_string(total) + "\n";
+        total = 0;
+        for (int k = 0; k < kClasses; ++k)
+        {
+            counts[k] += k == 3 && t == 2 ? 2 : 1;
+            total += counts[k] * 100 + 10 * k + k;
+        }
+        methodsPrinted += std::to_string(total) + "\n";
+    }
+    const std::vector<test::Executors> executors = test::allExecutors();
+    const std::vector<std::vector<std::string>> outputs = runUnderEveryExecutor({functions, methods});
+    for (std::size_t e = 0; e < executors.size(); ++e)
+    {
+        EXPECT_EQ(outputs[e][0], functionsPrinted) << executors[e].describe();
+        EXPECT_EQ(outputs[e][1], methodsPrinted) << executors[e].describe();
+    }
+    Sim::shutdown();
+    Con::shutdownScriptEngine();
+}
