@@ -73,6 +73,38 @@ std::vector<std::string> sorted(const Vector<String>& list)
     std::sort(out.begin(), out.end());
     return out;
 }
+
+/// A name read through the mount system: the text it reads, or null where it
+/// is refused, and a line said of the refusal, or null.
+struct ReadRow
+{
+    std::string name;
+    const char* text;
+    const char* line;
+};
+
+void expectReads(const std::vector<ReadRow>& rows)
+{
+    for (const auto& row : rows)
+    {
+        test::LogCapture log;
+        FileRef file = getMountSystem().openFile(Path(row.name.c_str()), AccessMode::Read);
+        EXPECT_EQ(!file.isNull(), row.text != nullptr) << row.name;
+        if (!file.isNull() && row.text)
+        {
+            std::string text(std::size_t(file->getSize()), '\0');
+            EXPECT_EQ(file->read(text.data(), std::uint32_t(text.size())), text.size()) << row.name;
+            EXPECT_EQ(text, row.text) << row.name;
+        }
+        if (row.line)
+        {
+            EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(),
+                                    [&](const test::LoggedLine& line)
+                                    { return line.text.find(row.line) != std::string::npos; }))
+                << row.name;
+        }
+    }
+}
 } // namespace
 
 TEST(PosixVolume, GameRootEndToEnd)
@@ -440,12 +472,7 @@ TEST(PosixVolume, FilesReadByNameKeepToTheVolume)
     ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
     FileSystemRef volume = nativeVolume(folder);
     ASSERT_TRUE(getMountSystem().mount(String("pvbyname"), volume));
-    const struct
-    {
-        const char* name;
-        const char* text; // null: refused
-        const char* line; // a line said of the refusal, or null
-    } rows[] = {
+    const std::vector<ReadRow> rows = {
         {"pvbyname:/a.txt", "top", nullptr},
         {"pvbyname:/sub/deeper/b.txt", "deep", nullptr},
         {"pvbyname:/sub//deeper/b.txt", "deep", nullptr},
@@ -462,25 +489,7 @@ TEST(PosixVolume, FilesReadByNameKeepToTheVolume)
         {"pvbyname:/none.txt", nullptr, nullptr},
         {"pvbyname:/sub/none/b.txt", nullptr, nullptr},
     };
-    for (const auto& row : rows)
-    {
-        test::LogCapture log;
-        FileRef file = getMountSystem().openFile(Path(row.name), AccessMode::Read);
-        EXPECT_EQ(!file.isNull(), row.text != nullptr) << row.name;
-        if (!file.isNull() && row.text)
-        {
-            std::string text(std::size_t(file->getSize()), '\0');
-            EXPECT_EQ(file->read(text.data(), std::uint32_t(text.size())), text.size()) << row.name;
-            EXPECT_EQ(text, row.text) << row.name;
-        }
-        if (row.line)
-        {
-            EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(),
-                                    [&](const test::LoggedLine& line)
-                                    { return line.text.find(row.line) != std::string::npos; }))
-                << row.name;
-        }
-    }
+    expectReads(rows);
     getMountSystem().unmountFileSystem(volume);
     // A volume whose own folder is reached through a link reads through it,
     // right in it and below, and still refuses a link that leads out.
@@ -585,12 +594,7 @@ TEST(PosixVolume, TheDriveReadsFullNamesAndKeepsMountedFoldersLinkChecks)
     ASSERT_TRUE(mounts.mount(String("pvdrivenames"), volume));
     const std::string in = "c:" + folder.string();
     const std::string out = "c:" + outside.string();
-    const struct
-    {
-        std::string name;
-        const char* text; // null: refused
-        const char* line; // a line said of the refusal, or null
-    } rows[] = {
+    const std::vector<ReadRow> rows = {
         {in + "/a.txt", "top", nullptr},
         {in + "/sub/b.txt", "deep", nullptr},
         {in + "/SUB/B.TXT", "deep", nullptr},
@@ -603,25 +607,7 @@ TEST(PosixVolume, TheDriveReadsFullNamesAndKeepsMountedFoldersLinkChecks)
         {in + "/pipe", nullptr, nullptr},
         {in + "/none.txt", nullptr, nullptr},
     };
-    for (const auto& row : rows)
-    {
-        test::LogCapture log;
-        FileRef file = mounts.openFile(Path(row.name.c_str()), AccessMode::Read);
-        EXPECT_EQ(!file.isNull(), row.text != nullptr) << row.name;
-        if (!file.isNull() && row.text)
-        {
-            std::string text(std::size_t(file->getSize()), '\0');
-            EXPECT_EQ(file->read(text.data(), std::uint32_t(text.size())), text.size()) << row.name;
-            EXPECT_EQ(text, row.text) << row.name;
-        }
-        if (row.line)
-        {
-            EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(),
-                                    [&](const test::LoggedLine& line)
-                                    { return line.text.find(row.line) != std::string::npos; }))
-                << row.name;
-        }
-    }
+    expectReads(rows);
     mounts.unmountFileSystem(volume);
     mounts.unmountRoot(String("C"));
     mounts.setCwd(oldCwd);
