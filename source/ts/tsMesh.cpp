@@ -380,22 +380,6 @@ bool TSMesh::readData(TSBlockReader& reader, bool skip)
 
 namespace
 {
-/// A new mesh of a kept type code, or null for any other code.
-std::unique_ptr<TSMesh> makeMeshOfType(std::uint32_t type)
-{
-    switch (type)
-    {
-    case TSMesh::StandardMeshType:
-        return std::make_unique<TSMesh>();
-    case TSMesh::SkinMeshType:
-        return std::make_unique<TSSkinMesh>();
-    case TSMesh::SortedMeshType:
-        return std::make_unique<TSSortedMesh>();
-    default:
-        return nullptr;
-    }
-}
-
 template <class Mesh>
 TSMesh* constructMesh(void* room)
 {
@@ -468,7 +452,7 @@ TSMesh* TSMesh::readMesh(TSBlockReader& reader, std::uint32_t type, bool skip, b
         // of that type, which keeps none of them.
         std::unique_ptr<TSMesh>& scratch = reader.scratchMesh(type);
         if (!scratch)
-            scratch = makeMeshOfType(type);
+            scratch.reset(constructMeshOfType(type, nullptr));
         ok = scratch->readData(reader, true);
         return nullptr;
     }
