@@ -664,10 +664,10 @@ private:
     {
         const auto rootIndex = static_cast<std::uint16_t>(root);
         const auto index = static_cast<std::uint16_t>(mOut.ops.size());
-        StretchOp enter;
-        enter.position = enter.nextPosition = mOut.ops[root].position;
-        enter.next = rootIndex;
-        mOut.ops.push_back(enter);
+        StretchOp handBack;
+        handBack.position = handBack.nextPosition = mOut.ops[root].position;
+        handBack.next = rootIndex;
+        mOut.ops.push_back(handBack);
         StretchOp& added = mOut.ops.back();
         added.nextOp = &mOut.ops[root];
         added.targetOp = added.nextOp;

@@ -284,7 +284,7 @@ private:
                 series = seriesOf(base, baseLength, create);
                 if (!series)
                     return nullptr;
-                known = {base, baseLength, series};
+                known = {base, series};
             }
             mInternedBase = base;
             mInternedBaseLength = baseLength;
@@ -296,15 +296,16 @@ private:
     /// few at once: code that reads several arrays in turn finds each one's
     /// series without looking its name up.
     static constexpr std::uint32_t InternedSeriesCount = 16;
+    // The place is the top four bits of the spread address.
+    static_assert(InternedSeriesCount == 16);
     static std::uint32_t internedPlace(const char* base)
     {
         const auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(base));
-        return static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 60) & (InternedSeriesCount - 1);
+        return static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 60);
     }
     struct InternedSeries
     {
         const char* base = nullptr;
-        std::size_t baseLength = 0;
         Series* series = nullptr;
     };
     InternedSeries mInterned[InternedSeriesCount];
