@@ -141,8 +141,8 @@ private:
     String mNativeName;
     int mHandle = -1;
     FS::NodeStatus mStatus = FS::NodeStatus::Closed;
-    /// The size openInFolder found, until the handle is read, moved or closed;
-    /// -1 otherwise.
+    /// The size found when the file was opened for reading, until the handle
+    /// is read, moved or closed; -1 otherwise.
     std::int64_t mSizeAtOpen = -1;
 };
 

@@ -66,15 +66,8 @@ QUENOR_FOLD_TARGET inline __m128i fold(__m128i lane, __m128i by, __m128i next)
     return _mm_xor_si128(_mm_xor_si128(low, high), next);
 }
 
-/// The running CRC of length bytes (a multiple of 16, at least 64): four
-/// lanes of 128 bits are carried forward over the data by carry-less
-/// multiplication with powers of x modulo the polynomial (512 bits a step),
-/// then folded into one lane (128 bits a step), brought to 64 and 32 bits,
-/// and reduced modulo the polynomial by Barrett's method.
 #define QUENOR_WIDE_FOLD_TARGET __attribute__((target("avx512f,avx512vl,vpclmulqdq")))
 
-/// The four 512-bit lanes' step, 2048 bits, and the step between two of them,
-/// 512 bits, in each 128-bit part.
 /// fold for each of the four 128-bit parts of the lanes at once.
 QUENOR_WIDE_FOLD_TARGET inline __m512i wideFold(__m512i lane, __m512i by, __m512i next)
 {
@@ -90,7 +83,9 @@ QUENOR_WIDE_FOLD_TARGET inline __m512i wideFold(__m512i lane, __m512i by, __m512
 QUENOR_WIDE_FOLD_TARGET void wideFoldedStart(const std::uint8_t*& p, std::size_t& length, std::uint32_t crc,
                                              __m128i& x1, __m128i& x2, __m128i& x3, __m128i& x4)
 {
-    // Each pair stands in every 128-bit part: the higher word first.
+    // The four 512-bit lanes' step (2048 bits) and the step between two of
+    // them (512 bits). Each pair stands in every 128-bit part: the higher
+    // word first.
     const __m512i fold16 = _mm512_set_epi64(0x01322d1430LL, 0x011542778aLL, 0x01322d1430LL, 0x011542778aLL,
                                             0x01322d1430LL, 0x011542778aLL, 0x01322d1430LL, 0x011542778aLL);
     const __m512i fold4 = _mm512_set_epi64(0x01c6e41596LL, 0x0154442bd4LL, 0x01c6e41596LL, 0x0154442bd4LL,
@@ -123,6 +118,11 @@ bool canFoldWide()
     return supported;
 }
 
+/// The running CRC of length bytes (a multiple of 16, at least 64): four
+/// lanes of 128 bits are carried forward over the data by carry-less
+/// multiplication with powers of x modulo the polynomial (512 bits a step),
+/// then folded into one lane (128 bits a step), brought to 64 and 32 bits,
+/// and reduced modulo the polynomial by Barrett's method.
 QUENOR_FOLD_TARGET std::uint32_t foldedCrc32(const std::uint8_t* p, std::size_t length, std::uint32_t crc)
 {
     const __m128i fold4 = _mm_set_epi64x(0x01c6e41596LL, 0x0154442bd4LL);
