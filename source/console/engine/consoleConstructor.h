@@ -75,6 +75,19 @@ struct ConsoleFunctionHeader
     TextsEntry mTextsEntry = nullptr;
 };
 
+/// The header of a native that only reads its arguments: it takes a
+/// local's text without a copy (ConsoleFunctionHeader::mReadsArgumentsOnly).
+/// A native whose arguments are all texts also gives its body's function
+/// of them as its texts entry.
+constexpr ConsoleFunctionHeader readingHeader(const char* returnType, const char* arguments,
+                                              const char* defaults = "", TextsEntry texts = nullptr)
+{
+    ConsoleFunctionHeader header{returnType, arguments, defaults};
+    header.mReadsArgumentsOnly = true;
+    header.mTextsEntry = texts;
+    return header;
+}
+
 class ConsoleConstructor
 {
 public:

@@ -376,18 +376,6 @@ bool indexInText(const char* str, std::int32_t index)
     return index >= 0 && static_cast<std::size_t>(index) < std::strlen(str);
 }
 
-/// The header of a native that only reads its texts: it takes a
-/// local's text without a copy (ConsoleFunctionHeader::mReadsArgumentsOnly).
-/// A native whose arguments are all texts also gives its body's function
-/// of them as its texts entry.
-constexpr ConsoleFunctionHeader readingHeader(const char* returnType, const char* arguments,
-                                              const char* defaults = "", TextsEntry texts = nullptr)
-{
-    ConsoleFunctionHeader header{returnType, arguments, defaults};
-    header.mReadsArgumentsOnly = true;
-    header.mTextsEntry = texts;
-    return header;
-}
 
 /// The texts entry of Texts, the number a body of one or two texts gives.
 template <auto Texts>

@@ -160,24 +160,14 @@ const char* nextTokenImpl(const char* str, const char* token, const char* delim)
     return Con::copyToScratchText(p);
 }
 
-/// The header of a unit function: each only reads its arguments and makes
-/// its result anew, so a call may pass it a variable's own text
-/// (ConsoleFunctionHeader::mReadsArgumentsOnly).
-constexpr ConsoleFunctionHeader unitHeader(const char* returnType, const char* arguments,
-                                           const char* defaults = "")
-{
-    ConsoleFunctionHeader header{returnType, arguments, defaults};
-    header.mReadsArgumentsOnly = true;
-    return header;
-}
-
-const ConsoleFunctionHeader kGetUnit = unitHeader("const char*", "( const char* text, S32 index )");
+// Each unit function only reads its arguments and makes its result anew.
+const ConsoleFunctionHeader kGetUnit = readingHeader("const char*", "( const char* text, S32 index )");
 const ConsoleFunctionHeader kGetUnits =
-    unitHeader("const char*", "( const char* text, S32 startIndex, S32 endIndex )", "( -1 )");
+    readingHeader("const char*", "( const char* text, S32 startIndex, S32 endIndex )", "( -1 )");
 const ConsoleFunctionHeader kSetUnit =
-    unitHeader("const char*", "( const char* text, S32 index, const char* replacement )");
-const ConsoleFunctionHeader kCountUnits = unitHeader("S32", "( const char* text )");
-const ConsoleFunctionHeader kOneWordText = unitHeader("const char*", "( const char* text )");
+    readingHeader("const char*", "( const char* text, S32 index, const char* replacement )");
+const ConsoleFunctionHeader kCountUnits = readingHeader("S32", "( const char* text )");
+const ConsoleFunctionHeader kOneWordText = readingHeader("const char*", "( const char* text )");
 const ConsoleFunctionHeader kNextToken{"const char*",
                                        "( const char* str1, const char* token, const char* delim)", ""};
 } // namespace

@@ -21,29 +21,6 @@ namespace
 // come from a runaway script.
 constexpr std::uint64_t MaxBufferSize = std::numeric_limits<std::uint32_t>::max() - 4096u;
 
-/// Whether two texts are the same without regard to ASCII case, as
-/// strcasecmp compares them in the "C" locale the program runs in. Most
-/// texts a script compares ("{", "true", a unit's kind) differ, or end,
-/// within their first bytes, which are compared here without a call.
-bool equalWithoutCase(const char* a, const char* b)
-{
-    for (std::size_t i = 0; i < 16; ++i)
-    {
-        const auto ca = static_cast<unsigned char>(a[i]);
-        const auto cb = static_cast<unsigned char>(b[i]);
-        if (ca != cb)
-        {
-            const auto lowerA = ca >= 'A' && ca <= 'Z' ? ca | 0x20u : ca;
-            const auto lowerB = cb >= 'A' && cb <= 'Z' ? cb | 0x20u : cb;
-            if (lowerA != lowerB)
-                return false;
-        }
-        else if (ca == 0)
-            return true;
-    }
-    return strcasecmp(a + 16, b + 16) == 0;
-}
-
 bool growTo(char*& buffer, std::uint32_t& size, std::uint64_t newSize)
 {
     if (newSize > MaxBufferSize)

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <strings.h>
 #include <vector>
 
 #include "console/runtime/scriptNumbers.h"
@@ -47,6 +48,29 @@ class Namespace;
         move(std::uint16_t{});
     else if (n == 1)
         *out = *source;
+}
+
+/// Whether two texts are the same without regard to ASCII case, as
+/// strcasecmp compares them in the "C" locale the program runs in. Most
+/// texts a script compares ("{", "true", a unit's kind) differ, or end,
+/// within their first bytes, which are compared here without a call.
+inline bool equalWithoutCase(const char* a, const char* b)
+{
+    for (std::size_t i = 0; i < 16; ++i)
+    {
+        const auto ca = static_cast<unsigned char>(a[i]);
+        const auto cb = static_cast<unsigned char>(b[i]);
+        if (ca != cb)
+        {
+            const auto lowerA = ca >= 'A' && ca <= 'Z' ? ca | 0x20u : ca;
+            const auto lowerB = cb >= 'A' && cb <= 'Z' ? cb | 0x20u : cb;
+            if (lowerA != lowerB)
+                return false;
+        }
+        else if (ca == 0)
+            return true;
+    }
+    return strcasecmp(a + 16, b + 16) == 0;
 }
 
 class ScriptStringStack
