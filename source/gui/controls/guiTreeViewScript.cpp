@@ -115,9 +115,6 @@ void GuiTreeViewCtrl::registerFields()
 
 // ---- Callbacks -----------------------------------------------------------------------
 
-// Points reach scripts as "x y", as the control core gives them.
-String callbackArgText(const Point2I& point);
-
 // clang-format off
 ENGINE_CALLBACK(GuiTreeViewCtrl, onDeleteObject, bool, "virtual bool onDeleteObject( SimObject* object )", "", SimObject*);
 ENGINE_CALLBACK(GuiTreeViewCtrl, isValidDragTarget, bool, "virtual bool isValidDragTarget( S32 id, const char* value )", "", std::int32_t, String);

@@ -43,10 +43,6 @@ namespace
 SimObjectRefConsoleBaseType<GuiArrayCtrl> gTypeGuiArrayCtrlRef(&TypeGuiArrayCtrlRef, "TypeGuiArrayCtrlRef");
 } // namespace
 
-// Script receives the cell as its "column row" text; a native hook gets the
-// cell itself.
-String callbackArgText(const Point2I& point);
-
 ENGINE_CALLBACK(
     GuiArrayCtrl, onCellSelected, void, "void onCellSelected( Point2I cell )",
     "Call when a cell in the array is selected (clicked).\n\n@param @cell Coordinates of the cell", Point2I);

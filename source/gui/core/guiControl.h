@@ -46,6 +46,10 @@ struct GuiControlRef
     GuiControl* resolve();
 };
 
+/// A point handed to a script callback, as its field text "x y"; the drag,
+/// mouse, cell and tree callbacks all give points this way.
+String callbackArgText(const Point2I& point);
+
 /// Console type of a GuiControlRef: set from one text (the name), read as
 /// the resolved control's name or id, else the text it was given.
 extern std::int32_t TypeGuiControlRef;

@@ -96,7 +96,6 @@ GuiControlRefType gTypeGuiControlRef;
 
 // ---- Callbacks --------------------------------------------------------------------
 
-// The drop point of the drag callbacks reaches scripts in its field form.
 String callbackArgText(const Point2I& point)
 {
     return String::format("%d %d", point.x, point.y);

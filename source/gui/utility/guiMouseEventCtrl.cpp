@@ -21,9 +21,6 @@ constexpr const char* kMouseEventTypeDoc =
     "onRightMouseDragged.\n\n@ingroup GuiUtil";
 } // namespace
 
-// Shared with the control core, which gives points to scripts as "x y".
-String callbackArgText(const Point2I& point);
-
 ConcreteClassRep<GuiMouseEventCtrl> GuiMouseEventCtrl::sClassRep("GuiMouseEventCtrl", "TypeGuiMouseEventCtrl",
                                                                  &GuiControl::sClassRep, "Gui Other Script",
                                                                  kMouseEventDoc);
