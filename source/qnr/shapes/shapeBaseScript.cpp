@@ -525,28 +525,28 @@ ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, getImageScriptAnimPrefix, sbGetImageScrip
 ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, setImageScriptAnimPrefix, sbSetImageScriptAnimPrefix,
                             "virtual void setImageScriptAnimPrefix( S32 slot, const char* prefix )",
                             "Sets the slot's script animation prefix from a tagged string.\n");
-ENGINE_EXPORT_METHOD(ShapeBase, getMuzzleVector, sbGetMuzzleVector,
-                     "virtual VectorF getMuzzleVector( S32 slot )",
-                     "The direction the slot fires in; \"0 1 0\" for a bad slot.\n");
-ENGINE_EXPORT_METHOD(ShapeBase, getMuzzlePoint, sbGetMuzzlePoint,
-                     "virtual Point3F getMuzzlePoint( S32 slot )",
-                     "Where the slot fires from; \"0 0 0\" for a bad slot.\n");
-ENGINE_EXPORT_METHOD(ShapeBase, getSlotTransform, sbGetSlotTransform,
-                     "virtual TransformF getSlotTransform( S32 slot )",
-                     "The world transform of mount node slot; the identity for a bad slot.\n");
-ENGINE_EXPORT_METHOD0(ShapeBase, getVelocity, sbGetVelocity, "virtual VectorF getVelocity()",
-                      "The object's velocity.\n");
-ENGINE_EXPORT_METHOD(ShapeBase, setVelocity, sbSetVelocity, "virtual bool setVelocity( Point3F vel )",
-                     "Sets the object's velocity.\n");
-ENGINE_EXPORT_METHOD(ShapeBase, applyImpulse, sbApplyImpulse,
-                     "virtual bool applyImpulse( Point3F pos, Point3F vec )",
-                     "Applies the momentum vec at the world position pos.\n");
-ENGINE_EXPORT_METHOD0(ShapeBase, getEyeVector, sbGetEyeVector, "virtual VectorF getEyeVector()",
-                      "The eye's forward axis.\n");
-ENGINE_EXPORT_METHOD0(ShapeBase, getEyePoint, sbGetEyePoint, "virtual Point3F getEyePoint()",
-                      "The eye's position.\n");
-ENGINE_EXPORT_METHOD0(ShapeBase, getEyeTransform, sbGetEyeTransform, "virtual TransformF getEyeTransform()",
-                      "The eye's transform.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, getMuzzleVector, sbGetMuzzleVector,
+                            "virtual VectorF getMuzzleVector( S32 slot )",
+                            "The direction the slot fires in; \"0 1 0\" for a bad slot.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, getMuzzlePoint, sbGetMuzzlePoint,
+                            "virtual Point3F getMuzzlePoint( S32 slot )",
+                            "Where the slot fires from; \"0 0 0\" for a bad slot.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, getSlotTransform, sbGetSlotTransform,
+                            "virtual TransformF getSlotTransform( S32 slot )",
+                            "The world transform of mount node slot; the identity for a bad slot.\n");
+ENGINE_SCRIPT_METHOD0_HEADED(ShapeBase, getVelocity, sbGetVelocity, "virtual VectorF getVelocity()",
+                             "The object's velocity.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, setVelocity, sbSetVelocity, "virtual bool setVelocity( Point3F vel )",
+                            "Sets the object's velocity.\n");
+ENGINE_SCRIPT_METHOD_HEADED(ShapeBase, applyImpulse, sbApplyImpulse,
+                            "virtual bool applyImpulse( Point3F pos, Point3F vec )",
+                            "Applies the momentum vec at the world position pos.\n");
+ENGINE_SCRIPT_METHOD0_HEADED(ShapeBase, getEyeVector, sbGetEyeVector, "virtual VectorF getEyeVector()",
+                             "The eye's forward axis.\n");
+ENGINE_SCRIPT_METHOD0_HEADED(ShapeBase, getEyePoint, sbGetEyePoint, "virtual Point3F getEyePoint()",
+                             "The eye's position.\n");
+ENGINE_SCRIPT_METHOD0_HEADED(ShapeBase, getEyeTransform, sbGetEyeTransform,
+                             "virtual TransformF getEyeTransform()", "The eye's transform.\n");
 ENGINE_SCRIPT_METHOD_HEADED_TEXT(ShapeBase, getLookAtPoint, sbGetLookAtPoint,
                                  "virtual const char* getLookAtPoint( F32 distance, S32 typeMask )",
                                  "What the eye looks at within distance: \"id x y z [material]\", or \"\".\n",
@@ -603,71 +603,6 @@ ENGINE_SCRIPT_METHOD_HEADED(
 ENGINE_SCRIPT_METHOD0_HEADED(ShapeBase, getModelFile, sbGetModelFile, "virtual const char * getModelFile()",
                              "The datablock's shape file.\n");
 
-namespace
-{
-// The script records of the methods with vector and transform results,
-// which their console bodies format.
-const ConsoleFunctionHeader kGetMuzzleVectorHeader{"VectorF", "( S32 slot )", ""};
-const ConsoleFunctionHeader kGetMuzzlePointHeader{"Point3F", "( S32 slot )", ""};
-const ConsoleFunctionHeader kGetSlotTransformHeader{"TransformF", "( S32 slot )", ""};
-const ConsoleFunctionHeader kGetVelocityHeader{"VectorF", "()", ""};
-const ConsoleFunctionHeader kSetVelocityHeader{"bool", "( Point3F vel )", ""};
-const ConsoleFunctionHeader kApplyImpulseHeader{"bool", "( Point3F pos, Point3F vec )", ""};
-const ConsoleFunctionHeader kGetEyeVectorHeader{"VectorF", "()", ""};
-const ConsoleFunctionHeader kGetEyePointHeader{"Point3F", "()", ""};
-const ConsoleFunctionHeader kGetEyeTransformHeader{"TransformF", "()", ""};
-} // namespace
-
-ConsoleMethod(ShapeBase, getMuzzleVector, const char*, 3, 3,
-              "The direction the slot fires in; \"0 1 0\" for a bad slot.\n", false, &kGetMuzzleVectorHeader)
-{
-    return toScriptText(sbGetMuzzleVector(static_cast<ShapeBase*>(object), std::atoi(argv[2].getText())));
-}
-ConsoleMethod(ShapeBase, getMuzzlePoint, const char*, 3, 3,
-              "Where the slot fires from; \"0 0 0\" for a bad slot.\n", false, &kGetMuzzlePointHeader)
-{
-    return toScriptText(sbGetMuzzlePoint(static_cast<ShapeBase*>(object), std::atoi(argv[2].getText())));
-}
-ConsoleMethod(ShapeBase, getSlotTransform, const char*, 3, 3,
-              "The world transform of mount node slot; the identity for a bad slot.\n", false,
-              &kGetSlotTransformHeader)
-{
-    return toScriptText(sbGetSlotTransform(static_cast<ShapeBase*>(object), std::atoi(argv[2].getText())));
-}
-ConsoleMethod(ShapeBase, getVelocity, const char*, 0, 0, "The object's velocity.\n", false,
-              &kGetVelocityHeader)
-{
-    return toScriptText(sbGetVelocity(static_cast<ShapeBase*>(object)));
-}
-ConsoleMethod(ShapeBase, setVelocity, bool, 3, 3, "Sets the object's velocity.\n", false, &kSetVelocityHeader)
-{
-    Point3F vel(0.0f, 0.0f, 0.0f);
-    (void)fromScriptText(vel, argv[2].getText());
-    return sbSetVelocity(static_cast<ShapeBase*>(object), vel);
-}
-ConsoleMethod(ShapeBase, applyImpulse, bool, 4, 4, "Applies the momentum vec at the world position pos.\n",
-              false, &kApplyImpulseHeader)
-{
-    Point3F pos(0.0f, 0.0f, 0.0f);
-    Point3F vec(0.0f, 0.0f, 0.0f);
-    (void)fromScriptText(pos, argv[2].getText());
-    (void)fromScriptText(vec, argv[3].getText());
-    return sbApplyImpulse(static_cast<ShapeBase*>(object), pos, vec);
-}
-ConsoleMethod(ShapeBase, getEyeVector, const char*, 0, 0, "The eye's forward axis.\n", false,
-              &kGetEyeVectorHeader)
-{
-    return toScriptText(sbGetEyeVector(static_cast<ShapeBase*>(object)));
-}
-ConsoleMethod(ShapeBase, getEyePoint, const char*, 0, 0, "The eye's position.\n", false, &kGetEyePointHeader)
-{
-    return toScriptText(sbGetEyePoint(static_cast<ShapeBase*>(object)));
-}
-ConsoleMethod(ShapeBase, getEyeTransform, const char*, 0, 0, "The eye's transform.\n", false,
-              &kGetEyeTransformHeader)
-{
-    return toScriptText(sbGetEyeTransform(static_cast<ShapeBase*>(object)));
-}
 ConsoleMethod(ShapeBase, ModelDump, void, 2, 2, "")
 {
     static_cast<ShapeBase*>(object)->dumpModel();

@@ -96,6 +96,39 @@ TEST_F(ShapeScript, BadSlotsAndEmptySlotsGiveTheirFallbacks)
         EXPECT_EQ(eval(c.call), c.result) << c.call;
 }
 
+// A slot reads as every whole-number argument does, by its leading whole
+// number ("1.5" is 1, " 7" is 7) else as 0; a vector reads as its field
+// text. The shape stands away from the origin so that a slot in range and
+// a bad one answer differently.
+TEST_F(ShapeScript, VectorMethodsReadTheirArgumentsAsEveryMethodDoes)
+{
+    MatrixF at(true);
+    at.setPosition(Point3F(3.0f, 4.0f, 5.0f));
+    mShape->setTransform(at);
+    ASSERT_NE(eval("getSlotTransform(1)"), eval("getSlotTransform(7)"));
+    struct Case
+    {
+        const char* slot;
+        const char* readAs;
+    };
+    const Case cases[] = {
+        {"\"1.5\"", "1"}, {"1.5", "1"},   {"\" 7\"", "7"}, {"\"abc\"", "0"},
+        {"\"\"", "0"},    {"\"-1\"", "-1"}, {"\"2x\"", "2"}, {"\"4294967297\"", "1"},
+    };
+    for (const char* method : {"getMuzzleVector", "getMuzzlePoint", "getSlotTransform"})
+        for (const Case& c : cases)
+        {
+            const std::string given = std::string(method) + "(" + c.slot + ")";
+            EXPECT_EQ(eval(given), eval(std::string(method) + "(" + c.readAs + ")")) << given;
+        }
+    EXPECT_EQ(eval("getMuzzlePoint(0)"), "3 4 5");
+    EXPECT_EQ(eval("getEyePoint()"), "3 4 5");
+    EXPECT_EQ(eval("getEyeTransform()"), "3 4 5 1 0 0 0");
+    EXPECT_EQ(eval("getEyeVector()"), "0 1 0");
+    EXPECT_EQ(eval("setVelocity(\"1 2\")"), "1");
+    EXPECT_EQ(eval("applyImpulse(\"0 0 0\", \"abc\")"), "1");
+}
+
 TEST_F(ShapeScript, ThreadsNamesAndMeshesThroughScript)
 {
     EXPECT_EQ(eval("playThread(1, \"run\")"), "1");
