@@ -548,9 +548,14 @@ namespace
 constexpr std::int32_t kFirstNoiseSeed = 5342219;
 } // namespace
 
-PaintNoiseAction::PaintNoiseAction(TerrainEditor* editor) : TerrainAction(editor)
+PaintNoiseAction::PaintNoiseAction(TerrainEditor* editor) : TerrainAction(editor) {}
+
+void PaintNoiseAction::makeFirstField()
 {
-    generate(kFirstNoiseSeed);
+    // An editor that never paints noise never pays for the field; a press
+    // makes its own, so only a scripted stroke or a reader needs this one.
+    if (mNoiseField.empty())
+        generate(kFirstNoiseSeed);
 }
 
 void PaintNoiseAction::generate(std::int32_t seed)
@@ -569,6 +574,7 @@ void PaintNoiseAction::apply(Selection& selection, const Editor3DMouseEvent&, bo
         generate(std::int32_t(Sim::getCurrentTime()));
     if (!selectionChanged)
         return;
+    makeFirstField();
     for (std::uint32_t i = 0; i < selection.size(); ++i)
     {
         GridInfo& info = selection[i];

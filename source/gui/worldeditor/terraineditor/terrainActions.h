@@ -75,13 +75,24 @@ public:
     void apply(Selection& selection, const Editor3DMouseEvent& event, bool selectionChanged,
                TerrainActionPhase phase) override;
 
-    /// Row-major, noiseSize x noiseSize; made at construction and at each press.
-    const std::vector<float>& noiseField() const { return mNoiseField; }
+    /// Row-major, noiseSize x noiseSize: made anew at each press, and from a
+    /// fixed seed when first needed before any press.
+    const std::vector<float>& noiseField()
+    {
+        makeFirstField();
+        return mNoiseField;
+    }
     /// 1.5 / (min - max) of the field.
-    float noiseScale() const { return mNoiseScale; }
+    float noiseScale()
+    {
+        makeFirstField();
+        return mNoiseScale;
+    }
 
 private:
     void generate(std::int32_t seed);
+    /// The field of the fixed seed, when no field has been made yet.
+    void makeFirstField();
 
     std::uint32_t mNoiseSize = 256;
     Noise2D mNoise;
