@@ -573,11 +573,12 @@ void SceneObject::setGlobalBounds()
         mContainer->checkBins(this);
 }
 
-std::atomic<std::uint64_t> SceneObject::smPlacementChanges{0};
+std::atomic<std::uint64_t> SceneObject::smWatchedPlacementChanges{0};
 
 void SceneObject::notifyTrackers()
 {
-    smPlacementChanges.fetch_add(1, std::memory_order_relaxed);
+    if (mPlacementWatchers.load(std::memory_order_relaxed) != 0)
+        smWatchedPlacementChanges.fetch_add(1, std::memory_order_relaxed);
     for (SceneObjectLink* link = mTrackerLinks; link;)
     {
         SceneObjectLink* next = link->mNextLink;

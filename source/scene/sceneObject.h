@@ -254,10 +254,17 @@ public:
     /// The container that holds the object, or null.
     SceneContainer* getContainer() const { return mContainer; }
     SceneObjectLink* getTrackerLinks() const { return mTrackerLinks; }
-    /// Counts every change of any scene object's placement or world box: a
-    /// cache over many objects that saw no change since it was made is
-    /// still current.
-    static std::uint64_t placementChanges() { return smPlacementChanges.load(std::memory_order_relaxed); }
+    /// Counts every change of the placement or world box of a watched scene
+    /// object: a cache over many watched objects that saw no change since it
+    /// was made is still current, however much else in the scene moves.
+    static std::uint64_t watchedPlacementChanges()
+    {
+        return smWatchedPlacementChanges.load(std::memory_order_relaxed);
+    }
+    /// One cache more (or one fewer) over the object's placement; the object
+    /// is watched while any holds it.
+    void watchPlacement() { mPlacementWatchers.fetch_add(1, std::memory_order_relaxed); }
+    void unwatchPlacement() { mPlacementWatchers.fetch_sub(1, std::memory_order_relaxed); }
 
     /// Raised by onAdd and onRemove; trackers listen.
     static Signal<void(SceneObject*)>& getSceneObjectAddedSignal();
@@ -294,7 +301,8 @@ private:
     static const char* getFieldRenderShadowEnabled(void* object, const char* data);
     static const char* getFieldSelectionEnabled(void* object, const char* data);
     void notifyTrackers();
-    static std::atomic<std::uint64_t> smPlacementChanges;
+    static std::atomic<std::uint64_t> smWatchedPlacementChanges;
+    std::atomic<std::uint32_t> mPlacementWatchers{0};
 
     std::uint32_t mSceneFlags = RenderEnabledFlag | RenderShadowEnabledFlag | SelectionEnabledFlag;
     SceneManager* mSceneManager = nullptr;

@@ -86,6 +86,7 @@ WorldEditorSelection::WorldEditorSelection()
 
 WorldEditorSelection::~WorldEditorSelection()
 {
+    stopWatchingMembers();
     getSetModificationSignal().removeDelegate(
         SetModificationSignal::DelegateSig::fromMethod<&WorldEditorSelection::onMembersChanged>(this));
 }
@@ -101,6 +102,31 @@ void WorldEditorSelection::onMembersChanged(SetModification change, SimSet*, Sim
         else if (mNestedSelections > 0)
             --mNestedSelections;
     }
+    else if (auto* scene = dynamic_cast<SceneObject*>(object); scene && mWatchesMembers)
+    {
+        // Every way in and out of the set passes here (a clear removes the
+        // members one by one first), so each scene member is watched once.
+        if (change == SetObjectAdded)
+            scene->watchPlacement();
+        else
+            scene->unwatchPlacement();
+    }
+}
+
+void WorldEditorSelection::stopWatchingMembers()
+{
+    if (!mWatchesMembers)
+        return;
+    mWatchesMembers = false;
+    forEachScene(*this, [](SceneObject& object) { object.unwatchPlacement(); });
+}
+
+void WorldEditorSelection::onRemove()
+{
+    // The members stay listed but are no longer watched for deletion, so
+    // they are let go while they are surely alive.
+    stopWatchingMembers();
+    Parent::onRemove();
 }
 
 SceneObject* WorldEditorSelection::getClientCounterpart(SceneObject* object)
@@ -179,11 +205,11 @@ void WorldEditorSelection::addObject(SimObject* object)
             return;
     // A member may have moved since the cache was made (the inspector's
     // position, a script's transform): then the next read walks the members
-    // again. While no scene object has moved, the new member is folded into
-    // the cache with the walk's own result, so selecting one by one costs
-    // no walk per click.
-    const bool fold = mCentroidValid && getUnresolvedCount() == 0 &&
-                      mPlacementsAtWalk == SceneObject::placementChanges();
+    // again. While no member has moved, the new member is folded into the
+    // cache with the walk's own result, so selecting one by one costs no
+    // walk per click, whatever else in the level moves meanwhile.
+    const bool fold = mCentroidValid && mWatchesMembers && getUnresolvedCount() == 0 &&
+                      mPlacementsAtWalk == SceneObject::watchedPlacementChanges();
     mCentroidValid = false;
     if ((getFlags() & SaveDisabled) == 0)
         (void)object->getOrCreatePersistentId();
@@ -248,7 +274,7 @@ void WorldEditorSelection::refreshCentroid()
     if (getUnresolvedCount() != 0)
         resolvePersistentIds();
     mCentroidValid = true;
-    mPlacementsAtWalk = SceneObject::placementChanges();
+    mPlacementsAtWalk = SceneObject::watchedPlacementChanges();
     mGlobalBounds = false;
     mCentroid.set(0.0f, 0.0f, 0.0f);
     mPositionSum.set(0.0f, 0.0f, 0.0f);

@@ -45,6 +45,8 @@ public:
     /// A deleted member leaves the set; the deleted-member signal tells
     /// whoever shows the set (its id, the object itself being half gone).
     void onDeleteNotify(SimObject* object) override;
+    /// Stops watching the members' placements (they stay listed).
+    void onRemove() override;
     using DeletedMemberSignal = Signal<void(WorldEditorSelection*, SimObjectId)>;
     DeletedMemberSignal& getDeletedMemberSignal() { return mDeletedMemberSignal; }
 
@@ -83,10 +85,13 @@ public:
     static void markObject(SimObject* object, bool selected);
 
 private:
-    /// Counts the members that are selections themselves, whichever way
-    /// they come and go.
+    /// Counts the members that are selections themselves, and watches the
+    /// placement of the scene members, whichever way they come and go.
     void onMembersChanged(SetModification change, SimSet* set, SimObject* object);
-    /// The cache, current and with no scene object moved since it was made,
+    /// Lets go of the members' placements, once; the cache then folds no
+    /// more members in.
+    void stopWatchingMembers();
+    /// The cache, current and with no member moved since it was made,
     /// takes in one member just appended: the sum and bounds grow as
     /// refreshCentroid would grow them, to the last bit.
     void takeInAppended(SimObject* object);
@@ -97,8 +102,11 @@ private:
     /// The sum of the scene members' positions behind mCentroid.
     Point3F mPositionSum{0.0f, 0.0f, 0.0f};
     bool mCentroidValid = false;
-    /// The scene's placement count when the cache was last walked.
+    /// The count of watched placement changes when the cache was last walked.
     std::uint64_t mPlacementsAtWalk = 0;
+    /// The scene members' placements are watched from the start until the
+    /// set is removed.
+    bool mWatchesMembers = true;
     bool mGlobalBounds = false;
     bool mAutoMark = false;
     Point3F mCentroid{0.0f, 0.0f, 0.0f};

@@ -155,6 +155,38 @@ TEST_F(WorldEditorSelectionTest, AnAddLeavesTheCacheToTheNextWalk)
     expectNear(set->getCentroid(), Point3F(5, 0, 0));
 }
 
+// Only a member's move leaves the next add to the walk: an object outside
+// the set moving between clicks leaves the add folded in. A member let go
+// of, by removal or with a deleted set, is no longer watched.
+TEST_F(WorldEditorSelectionTest, OnlyAMembersMoveLeavesTheAddToTheWalk)
+{
+    run("new WorldEditorSelection(WsSet);");
+    world.owned.emplace_back(Sim::lookupObject("WsSet"));
+    WorldEditorSelection* set = selection("WsSet");
+    SimObject* a = zone("WsA", Point3F(0, 0, 0));
+    SimObject* b = zone("WsB", Point3F(2, 0, 0));
+    SimObject* c = zone("WsC", Point3F(7, 0, 0));
+    zone("WsElsewhere", Point3F(9, 9, 9));
+    set->addObject(a);
+    set->refreshCentroid();
+    run("WsElsewhere.position = \"20 0 0\";");
+    set->addObject(b);
+    EXPECT_TRUE(set->isCentroidValid()) << "only an object outside the set moved";
+    expectNear(set->getCentroid(), Point3F(1, 0, 0));
+    run("WsA.position = \"-3 0 0\";");
+    set->addObject(c);
+    EXPECT_FALSE(set->isCentroidValid()) << "a member moved";
+    expectNear(set->getCentroid(), Point3F(2, 0, 0));
+
+    run("new WorldEditorSelection(WsOther); WsOther.add(WsElsewhere); WsOther.delete();");
+    set->removeObject(c);
+    set->refreshCentroid();
+    run("WsElsewhere.position = \"30 0 0\"; WsC.position = \"5 0 0\";");
+    set->addObject(c);
+    EXPECT_TRUE(set->isCentroidValid()) << "only objects let go of moved";
+    expectNear(set->getCentroid(), Point3F(4.0f / 3.0f, 0, 0));
+}
+
 // A member selection is held through every way of coming and going: added,
 // removed, deleted, and the set cleared.
 TEST_F(WorldEditorSelectionTest, NestedMembershipFollowsEveryChange)
