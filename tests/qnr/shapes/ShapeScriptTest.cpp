@@ -112,7 +112,7 @@ TEST_F(ShapeScript, VectorMethodsReadTheirArgumentsAsEveryMethodDoes)
         const char* readAs;
     };
     const Case cases[] = {
-        {"\"1.5\"", "1"}, {"1.5", "1"},   {"\" 7\"", "7"}, {"\"abc\"", "0"},
+        {"\"1.5\"", "1"}, {"1.5", "1"},     {"\" 7\"", "7"}, {"\"abc\"", "0"},
         {"\"\"", "0"},    {"\"-1\"", "-1"}, {"\"2x\"", "2"}, {"\"4294967297\"", "1"},
     };
     for (const char* method : {"getMuzzleVector", "getMuzzlePoint", "getSlotTransform"})
