@@ -132,7 +132,7 @@ enum class StretchStep : std::uint8_t
     CompareJump,
     /// The jumps on I's top (popped; the Keep jump of `&&` and `||` leaves
     /// it when it jumps) and on F's top, taken when the value is not zero
-    /// for jumpIfTrue, else when it is. Never on registers.
+    /// for jumpIfTrue, else when it is.
     IntJump,
     IntJumpKeep,
     FloatJump,
@@ -205,10 +205,13 @@ enum class RegisterSteps : std::uint8_t
 /// The StretchOp::registerDispatch of a fusion's first step.
 constexpr std::uint8_t fusedRegisterDispatch(RegisterFusion fusion)
 {
-    return static_cast<std::uint8_t>(1 + static_cast<std::uint32_t>(StretchStep::ArgIntConstant) + 1 +
+    return static_cast<std::uint8_t>(1 + static_cast<std::uint32_t>(StretchStep::FloatNot) + 1 +
                                      static_cast<std::uint32_t>(StretchTail::LoadTextArg) + 1 +
                                      static_cast<std::uint32_t>(fusion));
 }
+
+/// A set of a loop's registers, one bit each (DecodedStretch::kMaxRegisters).
+using RegisterMask = std::uint16_t;
 
 /// The locals a loop of steps keeps in registers (see
 /// DecodedStretch::registerSlots), and which of them must hold a number
@@ -218,8 +221,8 @@ constexpr std::uint8_t fusedRegisterDispatch(RegisterFusion fusion)
 struct RegisterLoop
 {
     std::vector<std::uint8_t> slots;
-    std::uint8_t numberRegisters = 0;
-    std::uint8_t floatRegisters = 0;
+    RegisterMask numberRegisters = 0;
+    RegisterMask floatRegisters = 0;
     /// Whether a step of the loop calls a native, or selects an array
     /// element or marks a copy's source.
     RegisterSteps steps = RegisterSteps::Locals;
@@ -334,7 +337,7 @@ struct StretchOp
     /// number of steps) + (the number of tails) + fusion.
     std::uint8_t registerDispatch = 0;
     /// The registers the step stores, one bit each.
-    std::uint8_t storedRegisters = 0;
+    RegisterMask storedRegisters = 0;
     /// For a NativeCall or TextArgumentCall in registers: its place among
     /// the calls a run keeps ready, DecodedStretch::kReadyCalls past them;
     /// for an ArgFrame in registers, its call's.
@@ -343,7 +346,7 @@ struct StretchOp
     /// is passed as their texts (LoadTextArg), which no step of the frame
     /// stores; the frame opens only where each holds a number whose text
     /// is that number's.
-    std::uint8_t passedRegisters = 0;
+    RegisterMask passedRegisters = 0;
     /// Set on a PushThenOperateStore in registers that reads the local its
     /// successor, a count and test in registers, counts (`%s += %i` before
     /// `%i++; %i < N`), where neither stores the other's target nor the
@@ -413,7 +416,7 @@ struct DecodedStretch
     /// interpreter.
     static constexpr std::uint32_t kMaxSteps = 64;
     /// Most locals a stretch keeps in registers.
-    static constexpr std::uint32_t kMaxRegisters = 8;
+    static constexpr std::uint32_t kMaxRegisters = 16;
     /// When the stretch starts with a loop of steps that only read and
     /// write locals (a counted loop whose body is numeric), the locals they
     /// use, by register: the loop may then run on copies of their values,
@@ -434,8 +437,8 @@ struct DecodedStretch
     std::uint8_t operandDepth = 0;
     std::uint8_t intOperandDepth = 0;
     /// As RegisterLoop's, for registerSlots.
-    std::uint8_t numberRegisters = 0;
-    std::uint8_t floatRegisters = 0;
+    RegisterMask numberRegisters = 0;
+    RegisterMask floatRegisters = 0;
     RegisterSteps steps = RegisterSteps::Locals;
 
     DecodedStretch() = default;

@@ -44,7 +44,7 @@ public:
         for (StretchOp& op : mOut.ops)
             if (op.inRegisters && op.step == StretchStep::ArgFrame && op.secondOp)
                 op.callSlot = op.secondOp->callSlot;
-        constexpr std::uint32_t stepCount = static_cast<std::uint32_t>(StretchStep::ArgIntConstant) + 1;
+        constexpr std::uint32_t stepCount = static_cast<std::uint32_t>(StretchStep::FloatNot) + 1;
         for (StretchOp& op : mOut.ops)
         {
             op.floatConstant = static_cast<float>(op.constant);
@@ -70,7 +70,7 @@ private:
             for (const StretchOp* op = frame.nextOp; op != frame.secondOp; op = op->nextOp)
                 if (op->step == StretchStep::Select && op->tail == StretchTail::LoadTextArg &&
                     op->reg < DecodedStretch::kMaxRegisters)
-                    frame.passedRegisters = static_cast<std::uint8_t>(frame.passedRegisters | (1u << op->reg));
+                    frame.passedRegisters = static_cast<RegisterMask>(frame.passedRegisters | (1u << op->reg));
         }
     }
 
@@ -182,10 +182,20 @@ private:
             case StretchTail::Store:
             case StretchTail::StoreDrop:
             case StretchTail::LoadTextArg:
+            case StretchTail::LoadCompare:
+            case StretchTail::LoadCompareJump:
                 return op.slot != 0;
             default:
                 return false;
             }
+        case StretchStep::FloatCompare:
+        case StretchStep::CompareJump:
+        case StretchStep::IntJump:
+        case StretchStep::IntJumpKeep:
+        case StretchStep::FloatJump:
+        case StretchStep::IntNot:
+        case StretchStep::IntComplement:
+        case StretchStep::FloatNot:
         case StretchStep::FloatOperation:
         case StretchStep::FloatNegate:
         case StretchStep::DropFloat:
@@ -196,6 +206,25 @@ private:
         case StretchStep::NativeCall:
         case StretchStep::TextArgumentCall:
             return true;
+        default:
+            return false;
+        }
+    }
+
+    /// Whether op, a step on F's and I's values, may go on at its target as
+    /// well as at the next step: a test's jump, or a Keep jump of `&&` and
+    /// `||`, which leaves the tested value on I when it jumps.
+    static bool jumpsOnOperands(const StretchOp& op)
+    {
+        switch (op.step)
+        {
+        case StretchStep::CompareJump:
+        case StretchStep::IntJump:
+        case StretchStep::IntJumpKeep:
+        case StretchStep::FloatJump:
+            return true;
+        case StretchStep::Select:
+            return op.tail == StretchTail::LoadCompareJump;
         default:
             return false;
         }
@@ -242,9 +271,11 @@ private:
         bool onInts = false;
         // Where a step leads with the depths on F and I, frame, arguments
         // and the local selected last (none after a call): false when the
-        // state there differs from one already found. The start keeps none
-        // selected, whatever a turn back selects: a run on registers starts
-        // there with the variable the words selected.
+        // depths, frame or arguments there differ from those already found.
+        // A step reached with different locals selected, like the start,
+        // keeps none: a run on registers that starts there keeps the
+        // variable the words selected, and a run that reaches it keeps
+        // whichever its way there selected.
         auto reach = [&](const StretchOp* next, std::uint32_t depth, std::uint32_t intDepth, bool frame,
                          std::uint16_t frameStep, std::uint32_t arguments, std::uint8_t selected) -> bool
         {
@@ -260,10 +291,13 @@ private:
                 arguments > DecodedStretch::kMaxNativeArguments)
                 return false;
             if (reached[index])
+            {
+                if (mSelectedBefore[index] != selected)
+                    mSelectedBefore[index] = 0;
                 return mOut.ops[index].operandDepth == depth && mOut.ops[index].intOperandDepth == intDepth &&
                        mOut.ops[index].inArgumentFrame == frame &&
-                       (selects(*next) || index == 0 || mSelectedBefore[index] == selected) &&
                        (!frame || (frameOf[index] == frameStep && argumentsOf[index] == arguments));
+            }
             reached[index] = true;
             mSelectedBefore[index] = selected;
             mOut.ops[index].operandDepth = static_cast<std::uint8_t>(depth);
@@ -360,6 +394,16 @@ private:
             deepestInt = std::max(deepestInt, intDepth);
             if (!reach(op.nextOp, depth, intDepth, frame, frameStep, arguments, selected))
                 return false;
+            // A jump's target finds what its next step finds, but for the
+            // value a Keep jump leaves on I. No test's jump is taken inside
+            // an argument frame: its call's arguments are passed in order.
+            if (jumpsOnOperands(op))
+            {
+                const std::uint32_t kept = op.step == StretchStep::IntJumpKeep ? 1 : 0;
+                deepestInt = std::max(deepestInt, intDepth + kept);
+                if (frame || !reach(op.targetOp, depth, intDepth + kept, frame, frameStep, arguments, selected))
+                    return false;
+            }
         }
         mOut.operandDepth = static_cast<std::uint8_t>(deepest);
         mOut.intOperandDepth = static_cast<std::uint8_t>(deepestInt);
@@ -421,7 +465,11 @@ private:
             case StretchTail::LoadTextArg:
                 passes = true;
                 break;
-            default: // LoadOperateArg, LoadOperateStoreDrop, StoreDrop
+            case StretchTail::LoadCompare:
+                takes = op.hasConstant ? 0 : 1;
+                intLeaves = 1;
+                break;
+            default: // LoadOperateArg, LoadOperateStoreDrop, StoreDrop, LoadCompareJump
                 takes = op.hasConstant ? 0 : 1;
                 passes = op.tail == StretchTail::LoadOperateArg;
                 break;
@@ -440,6 +488,28 @@ private:
         case StretchStep::ArgIntConstant:
             passes = true;
             break;
+        case StretchStep::FloatCompare:
+            takes = 2;
+            intLeaves = 1;
+            break;
+        case StretchStep::CompareJump:
+            takes = 2;
+            break;
+        case StretchStep::IntJump:
+        case StretchStep::IntJumpKeep: // as it goes on; its target keeps the value
+            intTakes = 1;
+            break;
+        case StretchStep::FloatJump:
+            takes = 1;
+            break;
+        case StretchStep::IntNot:
+        case StretchStep::IntComplement:
+            intTakes = intLeaves = 1;
+            break;
+        case StretchStep::FloatNot:
+            takes = 1;
+            intLeaves = 1;
+            break;
         case StretchStep::DropFloat:
             takes = 1;
             break;
@@ -456,13 +526,6 @@ private:
         return op.tail == StretchTail::LoadOperateStore || op.tail == StretchTail::LoadOperateStoreDrop ||
                op.tail == StretchTail::Store || op.tail == StretchTail::StoreDrop ||
                op.tail == StretchTail::StoreInt || op.tail == StretchTail::StoreIntDrop;
-    }
-
-    /// Whether op, on registers, selects a local itself (else the one
-    /// selected before it stays selected).
-    bool selects(const StretchOp& op) const
-    {
-        return !usesOperands(op) || op.step == StretchStep::Select || op.step == StretchStep::TextArgumentCall;
     }
 
     /// Whether the arguments after the frame op opens lead straight, taking
@@ -486,6 +549,8 @@ private:
             std::uint32_t intTakes = 0;
             std::uint32_t intLeaves = 0;
             bool passes = false;
+            if (jumpsOnOperands(*op))
+                return false;
             switch (op->step)
             {
             case StretchStep::ArgFrame:
@@ -553,10 +618,12 @@ private:
     void successors(const StretchOp& op, const StretchOp* (&out)[2]) const
     {
         out[0] = out[1] = nullptr;
-        // The steps on F's values that join a loop go on in order.
+        // The steps on F's values that join a loop go on in order, or at a
+        // test's target.
         if (usesOperands(op))
         {
             out[0] = op.nextOp;
+            out[1] = jumpsOnOperands(op) ? op.targetOp : nullptr;
             return;
         }
         switch (op.step)
@@ -790,7 +857,7 @@ private:
                 if (op.tail == StretchTail::LoadTextArg)
                     numberSlots.push_back(op.slot);
                 if (storesLocal(op) && op.reg < DecodedStretch::kMaxRegisters)
-                    op.storedRegisters = static_cast<std::uint8_t>(1u << op.reg);
+                    op.storedRegisters = static_cast<RegisterMask>(1u << op.reg);
                 continue;
             }
             if (op.step == StretchStep::SelectElement || op.step == StretchStep::ElementThenOperateStore)
@@ -804,7 +871,7 @@ private:
                     op.secondReg = registerOf(op.slot);
                     op.lastReg = op.secondReg;
                     if (op.secondReg < DecodedStretch::kMaxRegisters)
-                        op.storedRegisters = static_cast<std::uint8_t>(1u << op.secondReg);
+                        op.storedRegisters = static_cast<RegisterMask>(1u << op.secondReg);
                 }
                 continue;
             }
@@ -828,7 +895,7 @@ private:
                     ? DecodedStretch::kMaxRegisters
                     : op.reg;
             if (stored < DecodedStretch::kMaxRegisters)
-                op.storedRegisters = static_cast<std::uint8_t>(1u << stored);
+                op.storedRegisters = static_cast<RegisterMask>(1u << stored);
         }
         // The bound of a count's test against a local.
         for (const std::uint32_t member : members)
@@ -899,9 +966,9 @@ private:
                 registers.steps = RegisterSteps::Elements;
         }
         for (const std::uint8_t slot : numberSlots)
-            registers.numberRegisters |= static_cast<std::uint8_t>(1u << registerOf(slot));
+            registers.numberRegisters |= static_cast<RegisterMask>(1u << registerOf(slot));
         for (const std::uint8_t slot : floatSlots)
-            registers.floatRegisters |= static_cast<std::uint8_t>(1u << registerOf(slot));
+            registers.floatRegisters |= static_cast<RegisterMask>(1u << registerOf(slot));
         return true;
     }
 

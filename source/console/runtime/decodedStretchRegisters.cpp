@@ -3,7 +3,8 @@
 //
 // What it speeds: every turn of a loop whose steps touch only its locals,
 // array elements by number and natives on numbers (counted loops, sums,
-// fills, float arithmetic in locals). The step-by-step runner finds each
+// fills, float arithmetic in locals, tests computed or joined by `&&` and
+// `||`, branches and breaks inside the body). The step-by-step runner finds each
 // local's variable entry and reads or writes its cell at every step; here
 // the values are taken into registers once as the loop starts and written
 // back as it leaves. That is sound only for a loop the translation proves
@@ -66,8 +67,8 @@ struct NoElement
 /// entries fall in the same places in every build.
 template <RegisterSteps kLoop>
 [[gnu::noinline, gnu::aligned(64)]] const StretchOp*
-runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, std::uint8_t numberRegisters,
-                 std::uint8_t floatRegisters, std::uint32_t operandDepth, std::uint32_t intOperandDepth,
+runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, RegisterMask numberRegisters,
+                 RegisterMask floatRegisters, std::uint32_t operandDepth, std::uint32_t intOperandDepth,
                  const StretchOp* op)
 {
     constexpr bool kCalls = kLoop == RegisterSteps::Calls;
@@ -142,7 +143,9 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             intStores &= ~bits;
         }
     };
-    std::uint8_t current = op->lastReg;
+    // The run starts with the variable the words selected, which stays
+    // selected until a step of the run selects one.
+    std::uint8_t current = DecodedStretch::kNoRegister;
     // Set once a native was called after a selection (current then
     // forgets it).
     bool selected = false;
@@ -288,7 +291,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     // Each step goes on to the next through a jump of its own, to the
     // entry of its registerDispatch (see StretchOp): the processor learns
     // which step follows which, and a selection goes straight to its tail.
-    static_assert(static_cast<int>(StretchStep::ArgIntConstant) == 23 &&
+    static_assert(static_cast<int>(StretchStep::FloatNot) == 33 &&
                   static_cast<int>(StretchTail::LoadTextArg) == 16 &&
                   static_cast<int>(RegisterFusion::CountThenLessEqualJump) == 3);
     static const void* const kSteps[] = {&&leave,
@@ -317,14 +320,24 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                                          &&onTextArgumentCall,
                                          &&onArgIntConstant,
                                          &&leave,
+                                         &&leave,
+                                         &&onFloatCompare,
+                                         &&onCompareJump,
+                                         &&onIntJump,
+                                         &&onIntJumpKeep,
+                                         &&onFloatJump,
+                                         &&onIntNot,
+                                         &&onIntComplement,
+                                         &&onFloatNot,
+                                         &&leave,
                                          &&onLoadInt,
                                          &&onLoadPush,
                                          &&onLoadOperate,
                                          &&onLoadOperate,
                                          &&onLoadOperate,
                                          &&onLoadOperate,
-                                         &&leave,
-                                         &&leave,
+                                         &&onLoadCompare,
+                                         &&onLoadCompare,
                                          &&onStore,
                                          &&onStore,
                                          &&onStoreInt,
@@ -615,6 +628,29 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                         operands.top = computed;
                     goto selectionDone;
                 }
+                onLoadCompare:
+                {
+                    // A local compared with the value on F (or the
+                    // constant), the result pushed on I or jumped on.
+                    current = op->lastReg;
+                    currentElement = nullptr;
+                    const bool holds = compareFloats(op->arith, static_cast<double>(values[op->reg]),
+                                                     op->hasConstant ? op->constant : operands.pop());
+                    if (op->tail == StretchTail::LoadCompare)
+                    {
+                        intOperands.push(holds ? 1 : 0);
+                        goto selectionDone;
+                    }
+                    if (holds != op->jumpIfTrue)
+                        goto selectionDone;
+                    if (turnRanOut(op, op->targetOp))
+                    {
+                        op = op->targetOp;
+                        goto leave;
+                    }
+                    op = op->targetOp;
+                    QUENOR_REGISTER_NEXT();
+                }
                 onLoadTextArg:
                     current = op->lastReg;
                     currentElement = nullptr;
@@ -680,6 +716,62 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             QUENOR_REGISTER_NEXT();
         onDropFloat:
             operands.pop();
+            op = op->nextOp;
+            QUENOR_REGISTER_NEXT();
+        onFloatCompare:
+        {
+            const double a = operands.pop();
+            const double b = operands.pop();
+            intOperands.push(compareFloats(op->arith, a, b) ? 1 : 0);
+            op = op->nextOp;
+            QUENOR_REGISTER_NEXT();
+        }
+        // A test's jump takes its value off F or I as its word does (a
+        // computed comparison goes straight to its jump; a Keep jump of
+        // `&&` and `||` leaves its value for the target).
+        {
+            bool taken;
+        onCompareJump:
+        {
+            const double a = operands.pop();
+            const double b = operands.pop();
+            taken = compareFloats(op->arith, a, b) == op->jumpIfTrue;
+            goto jumpTaken;
+        }
+        onIntJump:
+            taken = (intOperands.pop() != 0) == op->jumpIfTrue;
+            goto jumpTaken;
+        onIntJumpKeep:
+            taken = (intOperands.top != 0) == op->jumpIfTrue;
+            if (!taken)
+                intOperands.pop();
+            goto jumpTaken;
+        onFloatJump:
+            taken = (operands.pop() != 0.0) == op->jumpIfTrue;
+        jumpTaken:
+            if (!taken)
+            {
+                op = op->nextOp;
+                QUENOR_REGISTER_NEXT();
+            }
+            if (jumpRanOut(op))
+            {
+                op = op->targetOp;
+                goto leave;
+            }
+            op = op->targetOp;
+            QUENOR_REGISTER_NEXT();
+        }
+        onIntNot:
+            intOperands.top = intNot(intOperands.top);
+            op = op->nextOp;
+            QUENOR_REGISTER_NEXT();
+        onIntComplement:
+            intOperands.top = ~intOperands.top;
+            op = op->nextOp;
+            QUENOR_REGISTER_NEXT();
+        onFloatNot:
+            intOperands.push(floatNot(operands.pop()));
             op = op->nextOp;
             QUENOR_REGISTER_NEXT();
         onPushFloat:
@@ -941,16 +1033,14 @@ leave:
     return op;
 }
 
-template const StretchOp* runRegisterSteps<RegisterSteps::Locals>(NumericStretch&,
-                                                                 const std::vector<std::uint8_t>&, std::uint8_t,
-                                                                 std::uint8_t, std::uint32_t, std::uint32_t,
-                                                                 const StretchOp*);
-template const StretchOp* runRegisterSteps<RegisterSteps::Calls>(NumericStretch&,
-                                                                const std::vector<std::uint8_t>&, std::uint8_t,
-                                                                std::uint8_t, std::uint32_t, std::uint32_t,
-                                                                const StretchOp*);
+template const StretchOp* runRegisterSteps<RegisterSteps::Locals>(NumericStretch&, const std::vector<std::uint8_t>&,
+                                                                 RegisterMask, RegisterMask, std::uint32_t,
+                                                                 std::uint32_t, const StretchOp*);
+template const StretchOp* runRegisterSteps<RegisterSteps::Calls>(NumericStretch&, const std::vector<std::uint8_t>&,
+                                                                RegisterMask, RegisterMask, std::uint32_t,
+                                                                std::uint32_t, const StretchOp*);
 template const StretchOp* runRegisterSteps<RegisterSteps::Elements>(NumericStretch&,
-                                                                   const std::vector<std::uint8_t>&,
-                                                                   std::uint8_t, std::uint8_t, std::uint32_t,
-                                                                   std::uint32_t, const StretchOp*);
+                                                                   const std::vector<std::uint8_t>&, RegisterMask,
+                                                                   RegisterMask, std::uint32_t, std::uint32_t,
+                                                                   const StretchOp*);
 } // namespace CompiledEval
