@@ -413,8 +413,9 @@ struct DecodedStretch
     /// handlers run that as fast, so the stretch hands back at once.
     bool handBack = false;
     /// Steps one stretch may hold before the rest goes back to the
-    /// interpreter.
-    static constexpr std::uint32_t kMaxSteps = 64;
+    /// interpreter: room for a loop nest's numeric code whole, so that a
+    /// loop's turn does not leave its registers where the steps run out.
+    static constexpr std::uint32_t kMaxSteps = 256;
     /// Most locals a stretch keeps in registers.
     static constexpr std::uint32_t kMaxRegisters = 16;
     /// When the stretch starts with a loop of steps that only read and
