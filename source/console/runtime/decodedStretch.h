@@ -190,6 +190,15 @@ enum class RegisterFusion : std::uint8_t
     /// (`for (%i = 0; %i < N; %i++)`).
     CountThenLessJump,
     CountThenLessEqualJump,
+    /// A run of steps on locals and F's values, from a step that finds F
+    /// holding none of the run's values to one that leaves none there (the
+    /// end of a statement, or a test), taken as three-address instructions
+    /// (StretchOp::instructions): each operation reads its operands from
+    /// the locals' registers, the run's temporaries or a constant, and
+    /// writes a temporary or a local, rounding the local as its store word
+    /// rounds it; a test at the run's end compares and jumps, or pushes
+    /// the result on I.
+    OperandRun,
 };
 
 /// What a loop on registers holds besides steps on locals, which chooses
@@ -226,6 +235,42 @@ struct RegisterLoop
     /// Whether a step of the loop calls a native, or selects an array
     /// element or marks a copy's source.
     RegisterSteps steps = RegisterSteps::Locals;
+};
+
+/// One three-address instruction of an OperandRun: the value computed from
+/// operands a and b (a local's register below kTemporary, a temporary from
+/// kTemporary, or constant from kConstant), written to the temporary temp
+/// and stored into the local of register reg (each when not kNone).
+struct RegisterInstruction
+{
+    enum Code : std::uint8_t
+    {
+        /// The float operation arith of a and b.
+        Operate,
+        Negate,
+        Move,
+        /// The comparison arith of a and b, the run's last instruction.
+        Compare,
+    };
+    static constexpr std::uint8_t kTemporary = 0x40;
+    static constexpr std::uint8_t kConstant = 0x80;
+    static constexpr std::uint8_t kNone = 0xFF;
+    double constant = 0.0;
+    Code code = Move;
+    std::uint8_t arith = 0;
+    std::uint8_t a = kConstant;
+    std::uint8_t b = kConstant;
+    std::uint8_t temp = kNone;
+    std::uint8_t reg = kNone;
+};
+
+/// How an OperandRun ends: after its last step, with a comparison pushed on
+/// I, or with its last step's jump taken on the comparison.
+enum class OperandRunEnd : std::uint8_t
+{
+    Plain,
+    PushCompare,
+    CompareJump,
 };
 
 /// One call of a MethodCallShape: the call site's note and the method's
@@ -323,6 +368,15 @@ struct StretchOp
     const StretchOp* testNextOp = nullptr;
     const StretchOp* fusedLastOp = nullptr;
     const StretchOp* fusedNextOp = nullptr;
+    /// For the first step of an OperandRun: its instructions (in the
+    /// stretch's DecodedStretch::instructions), how the run ends, the
+    /// registers its steps store, and the register of the local its last
+    /// selection selects (kNoRegister when none).
+    const RegisterInstruction* instructions = nullptr;
+    std::uint8_t instructionCount = 0;
+    OperandRunEnd runEnd = OperandRunEnd::Plain;
+    std::uint8_t runSelected = 0;
+    RegisterMask runStoredRegisters = 0;
     /// Set on the steps a stretch with registers runs from them (see
     /// DecodedStretch::registerSlots): every variable they select is a
     /// local held in register reg (secondReg for the second selection),
@@ -441,6 +495,8 @@ struct DecodedStretch
     RegisterMask numberRegisters = 0;
     RegisterMask floatRegisters = 0;
     RegisterSteps steps = RegisterSteps::Locals;
+    /// The instructions of every OperandRun of the steps.
+    std::vector<RegisterInstruction> instructions;
 
     DecodedStretch() = default;
     /// Out of line: the interpreter drops a stretch its cache cannot keep,

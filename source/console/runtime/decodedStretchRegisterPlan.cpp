@@ -56,6 +56,7 @@ public:
                 : op.step == StretchStep::Select ? 1 + stepCount + static_cast<std::uint32_t>(op.tail)
                                                  : 1 + static_cast<std::uint32_t>(op.step));
         fuseRegisterSteps();
+        planOperandRuns();
     }
 
 private:
@@ -129,6 +130,293 @@ private:
                 op.fusedNextOp = op.fusedLastOp->nextOp;
             }
         }
+    }
+
+    /// Whether op, on registers, may be a step of an OperandRun: a local's
+    /// load, operation, store or comparison on F's values, an operation or
+    /// comparison on F, or a constant pushed there.
+    static bool inOperandRun(const StretchOp& op)
+    {
+        if (!op.inRegisters || op.inArgumentFrame)
+            return false;
+        switch (op.step)
+        {
+        case StretchStep::Select:
+            switch (op.tail)
+            {
+            case StretchTail::LoadPush:
+            case StretchTail::LoadOperate:
+            case StretchTail::LoadOperateStore:
+            case StretchTail::LoadOperateStoreDrop:
+            case StretchTail::Store:
+            case StretchTail::StoreDrop:
+            case StretchTail::LoadCompare:
+            case StretchTail::LoadCompareJump:
+                return op.slot != 0 && op.reg < DecodedStretch::kMaxRegisters;
+            default:
+                return false;
+            }
+        case StretchStep::FloatOperation:
+        case StretchStep::FloatNegate:
+        case StretchStep::PushFloat:
+        case StretchStep::FloatCompare:
+        case StretchStep::CompareJump:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    /// An OperandRun being translated: the operands F would hold (a
+    /// local's register read when the value is used, a temporary, or a
+    /// constant), and the instructions so far.
+    struct OperandRunTranslation
+    {
+        std::vector<std::uint8_t> stack;
+        std::vector<double> constants;
+        std::vector<RegisterInstruction> instructions;
+        RegisterMask stored = 0;
+        std::uint8_t selected = DecodedStretch::kNoRegister;
+
+        void push(std::uint8_t operand, double constant = 0.0)
+        {
+            stack.push_back(operand);
+            constants.push_back(constant);
+        }
+        /// The top operand, taken off; constant gets a constant's value.
+        std::uint8_t pop(double& constant)
+        {
+            const std::uint8_t operand = stack.back();
+            constant = constants.back();
+            stack.pop_back();
+            constants.pop_back();
+            return operand;
+        }
+        std::uint8_t pushedTemporary() const
+        {
+            return static_cast<std::uint8_t>(RegisterInstruction::kTemporary + stack.size());
+        }
+        /// A local read later than its load would find a store made since:
+        /// before reg is stored, each of its loads still held is read into
+        /// the temporary of its place.
+        void keepLoads(std::uint8_t reg)
+        {
+            for (std::size_t i = 0; i < stack.size(); ++i)
+                if (stack[i] == reg)
+                {
+                    RegisterInstruction move;
+                    move.a = reg;
+                    move.temp = static_cast<std::uint8_t>(RegisterInstruction::kTemporary + i);
+                    instructions.push_back(move);
+                    stack[i] = move.temp;
+                }
+        }
+        /// An instruction of code on a and b, which at most one constant
+        /// feeds: a constant b goes first into the temporary of place
+        /// bPlace.
+        RegisterInstruction& emit(RegisterInstruction::Code code, std::uint8_t arith, std::uint8_t a,
+                                  double aConstant, std::uint8_t b, double bConstant, std::size_t bPlace)
+        {
+            if (a == RegisterInstruction::kConstant && b == RegisterInstruction::kConstant)
+            {
+                RegisterInstruction move;
+                move.constant = bConstant;
+                move.temp = static_cast<std::uint8_t>(RegisterInstruction::kTemporary + bPlace);
+                instructions.push_back(move);
+                b = move.temp;
+            }
+            RegisterInstruction instruction;
+            instruction.code = code;
+            instruction.arith = arith;
+            instruction.a = a;
+            instruction.b = b;
+            instruction.constant = a == RegisterInstruction::kConstant ? aConstant : bConstant;
+            instructions.push_back(instruction);
+            return instructions.back();
+        }
+
+        /// Adds op; false when it cannot join (F too deep).
+        bool add(const StretchOp& op)
+        {
+            constexpr std::uint8_t kConstant = RegisterInstruction::kConstant;
+            if (stack.size() + 2 > DecodedStretch::kMaxOperands)
+                return false;
+            double aConstant = 0.0;
+            double bConstant = 0.0;
+            const std::size_t depth = stack.size();
+            switch (op.step)
+            {
+            case StretchStep::PushFloat:
+                push(kConstant, op.constant);
+                return true;
+            case StretchStep::FloatNegate:
+            {
+                const std::uint8_t a = pop(aConstant);
+                RegisterInstruction& negate =
+                    emit(RegisterInstruction::Negate, 0, a, aConstant, RegisterInstruction::kTemporary, 0.0, 0);
+                negate.temp = pushedTemporary();
+                push(negate.temp);
+                return true;
+            }
+            case StretchStep::FloatOperation:
+            case StretchStep::FloatCompare:
+            case StretchStep::CompareJump:
+            {
+                // The top is the operation's first operand.
+                const std::uint8_t a = pop(aConstant);
+                const std::uint8_t b = pop(bConstant);
+                const bool compares = op.step != StretchStep::FloatOperation;
+                RegisterInstruction& made =
+                    emit(compares ? RegisterInstruction::Compare : RegisterInstruction::Operate, op.arith, a,
+                         aConstant, b, bConstant, depth - 2);
+                if (!compares)
+                {
+                    made.temp = pushedTemporary();
+                    push(made.temp);
+                }
+                return true;
+            }
+            default:
+                break;
+            }
+            // A local's selection and its tail.
+            const std::uint8_t reg = op.reg;
+            selected = reg;
+            switch (op.tail)
+            {
+            case StretchTail::LoadPush:
+                if (op.hasConstant)
+                    push(kConstant, op.constant);
+                push(reg);
+                return true;
+            case StretchTail::Store:
+            case StretchTail::StoreDrop:
+            {
+                // The value stored: the constant, or F's top (taken off by
+                // StoreDrop, kept by Store).
+                keepLoads(reg);
+                std::uint8_t value = kConstant;
+                if (op.hasConstant)
+                    aConstant = op.constant;
+                else if (op.tail == StretchTail::StoreDrop)
+                    value = pop(aConstant);
+                else
+                {
+                    value = stack.back();
+                    aConstant = constants.back();
+                }
+                RegisterInstruction store;
+                store.a = value;
+                store.constant = aConstant;
+                store.reg = reg;
+                instructions.push_back(store);
+                stored = static_cast<RegisterMask>(stored | (1u << reg));
+                if (op.tail == StretchTail::Store && op.hasConstant)
+                    push(kConstant, op.constant);
+                return true;
+            }
+            default:
+                break;
+            }
+            // The local operated on, or compared with, F's top or the
+            // constant.
+            const std::uint8_t b = op.hasConstant ? kConstant : pop(bConstant);
+            if (op.hasConstant)
+                bConstant = op.constant;
+            const std::size_t place = stack.size();
+            if (op.tail == StretchTail::LoadCompare || op.tail == StretchTail::LoadCompareJump)
+            {
+                emit(RegisterInstruction::Compare, op.arith, reg, 0.0, b, bConstant, place);
+                return true;
+            }
+            const bool stores = op.tail != StretchTail::LoadOperate;
+            if (stores)
+                keepLoads(reg);
+            RegisterInstruction& made = emit(RegisterInstruction::Operate, op.arith, reg, 0.0, b, bConstant, place);
+            if (stores)
+            {
+                made.reg = reg;
+                stored = static_cast<RegisterMask>(stored | (1u << reg));
+            }
+            if (op.tail != StretchTail::LoadOperateStoreDrop)
+            {
+                made.temp = pushedTemporary();
+                push(made.temp);
+            }
+            return true;
+        }
+    };
+
+    /// Makes OperandRuns of the steps in registers that a loop with
+    /// operands runs one after another: from each step F holds none of the
+    /// run's values at, taken on while F's values are only these steps',
+    /// to the last step after which F holds none again (or the test that
+    /// takes the last ones). Every step keeps its own entry for the ways
+    /// into it; only a run's first step enters the run.
+    void planOperandRuns()
+    {
+        if (!mWithOperands)
+            return;
+        constexpr std::uint32_t kMaxRunSteps = 32;
+        const std::uint8_t firstFusion = fusedRegisterDispatch(RegisterFusion::NegatedArgumentCall);
+        struct Run
+        {
+            StretchOp* first;
+            std::size_t begin;
+        };
+        std::vector<Run> runs;
+        for (StretchOp& first : mOut.ops)
+        {
+            if (!inOperandRun(first) || first.operandDepth != 0 || first.registerDispatch >= firstFusion)
+                continue;
+            OperandRunTranslation run;
+            // What the run holds at the last step that left F as it found it.
+            std::size_t endInstructions = 0;
+            std::uint32_t endSteps = 0;
+            const StretchOp* last = nullptr;
+            OperandRunEnd end = OperandRunEnd::Plain;
+            std::uint8_t selected = DecodedStretch::kNoRegister;
+            RegisterMask stored = 0;
+            const StretchOp* op = &first;
+            for (std::uint32_t steps = 1; steps <= kMaxRunSteps && op && inOperandRun(*op); ++steps)
+            {
+                if (!run.add(*op))
+                    break;
+                const bool test = op->step == StretchStep::FloatCompare || op->step == StretchStep::CompareJump ||
+                                  (op->step == StretchStep::Select && (op->tail == StretchTail::LoadCompare ||
+                                                                       op->tail == StretchTail::LoadCompareJump));
+                if (run.stack.empty())
+                {
+                    endInstructions = run.instructions.size();
+                    endSteps = steps;
+                    last = op;
+                    selected = run.selected;
+                    stored = run.stored;
+                    end = !test ? OperandRunEnd::Plain
+                          : op->step == StretchStep::CompareJump ||
+                                  (op->step == StretchStep::Select && op->tail == StretchTail::LoadCompareJump)
+                              ? OperandRunEnd::CompareJump
+                              : OperandRunEnd::PushCompare;
+                }
+                if (test)
+                    break;
+                op = op->nextOp;
+            }
+            if (endSteps < 2)
+                continue;
+            runs.push_back({&first, mOut.instructions.size()});
+            mOut.instructions.insert(mOut.instructions.end(), run.instructions.begin(),
+                                     run.instructions.begin() + static_cast<std::ptrdiff_t>(endInstructions));
+            first.instructionCount = static_cast<std::uint8_t>(endInstructions);
+            first.runEnd = end;
+            first.runSelected = selected;
+            first.runStoredRegisters = stored;
+            first.fusedLastOp = last;
+            first.fusedNextOp = last->nextOp;
+            first.registerDispatch = fusedRegisterDispatch(RegisterFusion::OperandRun);
+        }
+        for (const Run& run : runs)
+            run.first->instructions = mOut.instructions.data() + run.begin;
     }
 
     /// Whether op may run on registers: a step on locals only (see

@@ -51,6 +51,55 @@ struct NoElement
     operator VariableEntry*() const { return nullptr; }
 };
 
+/// The value of an operand of a RegisterInstruction.
+[[gnu::always_inline]] inline double operandValue(std::uint8_t operand, const float* values,
+                                                  const double* temporaries, double constant)
+{
+    if (operand < RegisterInstruction::kTemporary)
+        return static_cast<double>(values[operand]);
+    if (operand < RegisterInstruction::kConstant)
+        return temporaries[operand - RegisterInstruction::kTemporary];
+    return constant;
+}
+
+/// Runs the count instructions of an OperandRun on the locals' registers
+/// and the temporaries: each computes its value as the step it stands for
+/// (F's values are doubles, a local's store rounds to single precision);
+/// returns the last one's comparison (1 when it holds), 0 when the last
+/// compares nothing.
+[[gnu::noinline]] int runOperandInstructions(const RegisterInstruction* instruction, std::uint32_t count,
+                                             float* values, double* temporaries)
+{
+    for (const RegisterInstruction* const end = instruction + count; instruction != end; ++instruction)
+    {
+        const double a = operandValue(instruction->a, values, temporaries, instruction->constant);
+        double result;
+        switch (instruction->code)
+        {
+        case RegisterInstruction::Operate:
+            result = applyFloatOperation(instruction->arith, a,
+                                         operandValue(instruction->b, values, temporaries, instruction->constant));
+            break;
+        case RegisterInstruction::Negate:
+            result = -a;
+            break;
+        case RegisterInstruction::Move:
+            result = a;
+            break;
+        default:
+            return compareFloats(instruction->arith, a,
+                                 operandValue(instruction->b, values, temporaries, instruction->constant))
+                       ? 1
+                       : 0;
+        }
+        if (instruction->temp != RegisterInstruction::kNone)
+            temporaries[instruction->temp - RegisterInstruction::kTemporary] = result;
+        if (instruction->reg != RegisterInstruction::kNone)
+            values[instruction->reg] = ScriptStores::storedFloat(result);
+    }
+    return 0;
+}
+
 /// Runs the steps of a stretch with registers from op while they last, on
 /// copies of their locals' values; returns the first step it leaves to
 /// runDecodedStretch. The copies are taken only when every local is a
@@ -69,8 +118,11 @@ template <RegisterSteps kLoop>
 [[gnu::noinline, gnu::aligned(64)]] const StretchOp*
 runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, RegisterMask numberRegisters,
                  RegisterMask floatRegisters, std::uint32_t operandDepth, std::uint32_t intOperandDepth,
-                 const StretchOp* op)
+                 const StretchOp* start)
 {
+    // The step run now, a variable of its own: the seventh argument comes
+    // on the stack, where every step would read it again.
+    const StretchOp* op = start;
     constexpr bool kCalls = kLoop == RegisterSteps::Calls;
     constexpr bool kElements = kLoop == RegisterSteps::Elements;
     // A loop that keeps operands starts only where F holds nothing of its
@@ -152,6 +204,8 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, Re
     // The values a loop that calls natives keeps on F, above what F held,
     // and the arguments of the native call being prepared.
     TopHeldStack<double> operands;
+    // The temporaries of operand runs, in place of F's values.
+    double temporaries[DecodedStretch::kMaxOperands + 2];
     float arguments[DecodedStretch::kMaxNativeArguments];
     std::uint32_t argumentCount = 0;
     // The site of that call, checked as its frame opened; the call whose
@@ -293,7 +347,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, Re
     // which step follows which, and a selection goes straight to its tail.
     static_assert(static_cast<int>(StretchStep::FloatNot) == 33 &&
                   static_cast<int>(StretchTail::LoadTextArg) == 16 &&
-                  static_cast<int>(RegisterFusion::CountThenLessEqualJump) == 3);
+                  static_cast<int>(RegisterFusion::OperandRun) == 4);
     static const void* const kSteps[] = {&&leave,
                                          &&leave,
                                          &&leave,
@@ -349,7 +403,8 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, Re
                                          &&onNegatedArgumentCall,
                                          &&onNegatedArgumentCallThenStore,
                                          &&onCountThenLessJump,
-                                         &&onCountThenLessEqualJump};
+                                         &&onCountThenLessEqualJump,
+                                         &&onOperandRun};
 #define QUENOR_REGISTER_NEXT() goto* kSteps[op->registerDispatch]
     QUENOR_REGISTER_NEXT();
     {
@@ -508,6 +563,38 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, Re
             }
             op = op->testTargetOp;
             if (ScriptRunBudget::spend())
+                goto leave;
+            QUENOR_REGISTER_NEXT();
+        }
+        onOperandRun:
+        {
+            // Its instructions, then its end as its last step ends.
+            const int compared = runOperandInstructions(op->instructions, op->instructionCount, values, temporaries);
+            if (op->runSelected != DecodedStretch::kNoRegister)
+            {
+                current = op->runSelected;
+                currentElement = nullptr;
+            }
+            storeFloats(op->runStoredRegisters);
+            const StretchOp* const last = op->fusedLastOp;
+            if (op->runEnd == OperandRunEnd::Plain)
+            {
+                op = op->fusedNextOp;
+                QUENOR_REGISTER_NEXT();
+            }
+            if (op->runEnd == OperandRunEnd::PushCompare)
+            {
+                intOperands.push(compared);
+                op = op->fusedNextOp;
+                QUENOR_REGISTER_NEXT();
+            }
+            if ((compared != 0) != last->jumpIfTrue)
+            {
+                op = last->nextOp;
+                QUENOR_REGISTER_NEXT();
+            }
+            op = last->targetOp;
+            if (last->step == StretchStep::CompareJump ? jumpRanOut(last) : turnRanOut(last, op))
                 goto leave;
             QUENOR_REGISTER_NEXT();
         }

@@ -826,9 +826,19 @@ TEST_F(StretchDecoding, LoopTestsRunOnRegisters)
          "while (%j < 3 && %b * %b < 40) { %b += 1.25; %j++; } %s += %j; %t += %b; %u = -%u; } }"
          "return %s @ \" \" @ %t @ \" \" @ %u @ \" \" @ %x @ %y; }",
          "136 243.5 -1 77"},
+        // A local loaded before a store into it in the same statement
+        // reads what it held then; stores inside expressions round while
+        // the expression goes on with the unrounded value; constants
+        // operated with constants.
+        {"dsTestStores",
+         "function dsTestStores(%n) { %a = 0.1; %b = 1; %c = 0; for (%i = 0; %i < %n && %a < 100; %i++) {"
+         "%c = %a + (%a = %a * 1.3) - %a; %b = %c = %b * 0.7 + %i / 3; %d = -(%a - %b) * 2 * 3;"
+         "%e = (%a = %a * 0.9) * (1 / 3) + %a; } return %a @ \" \" @ %b @ \" \" @ %c @ \" \" @ %d @ \" \" @ %e; }",
+         "0.658006 9.69473 9.69473 53.7817 0.950454"},
     };
     const char* calls[] = {"return dsTestEscape(-0.75, 0.1);", "return dsTestSideEffect(9);",
-                           "return dsTestOr(5);", "return dsTestBranch(40);", "return dsTestNested(7);"};
+                           "return dsTestOr(5);",           "return dsTestBranch(40);",
+                           "return dsTestNested(7);",       "return dsTestStores(12);"};
     std::size_t index = 0;
     for (const auto& c : cases)
     {
@@ -839,13 +849,18 @@ TEST_F(StretchDecoding, LoopTestsRunOnRegisters)
         ASSERT_NE(block, nullptr);
         EXPECT_EQ(eval(call), c.expected) << c.function;
         std::size_t tests = 0;
+        std::size_t runs = 0;
         for (const DecodedStretch* stretch : cachedStretches(*block))
             for (const StretchOp& op : stretch->ops)
+            {
+                runs += op.inRegisters && op.instructions != nullptr;
                 tests += op.inRegisters &&
                          (op.step == StretchStep::IntJump || op.step == StretchStep::IntJumpKeep ||
                           op.step == StretchStep::CompareJump || op.tail == StretchTail::LoadCompare ||
                           op.tail == StretchTail::LoadCompareJump);
+            }
         EXPECT_GE(tests, 1u) << c.function;
+        EXPECT_GE(runs, 1u) << c.function;
     }
 }
 
