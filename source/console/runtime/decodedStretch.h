@@ -368,6 +368,9 @@ struct StretchOp
     const StretchOp* testNextOp = nullptr;
     const StretchOp* fusedLastOp = nullptr;
     const StretchOp* fusedNextOp = nullptr;
+    /// For an IntJumpKeep whose target is an IntJump: that jump, which on
+    /// registers the Keep jump takes at once on the value it keeps.
+    const StretchOp* keptJumpOp = nullptr;
     /// For the first step of an OperandRun: its instructions (in the
     /// stretch's DecodedStretch::instructions), how the run ends, the
     /// registers its steps store, and the register of the local its last

@@ -27,6 +27,12 @@ public:
 
     void run()
     {
+        // A Keep jump of `&&` or `||` lands on the jump that tests the kept
+        // value again: on registers it goes where that jump goes, so that
+        // no loop is found through a way the kept value never takes.
+        for (StretchOp& op : mOut.ops)
+            if (op.step == StretchStep::IntJumpKeep && op.targetOp->step == StretchStep::IntJump)
+                op.keptJumpOp = op.targetOp;
         assignRegisters();
         // Outside registers a call is the words' from its frame on: such a
         // step is an Exit, which a loop's head count leaves to at once.
@@ -518,6 +524,17 @@ private:
         }
     }
 
+    /// Where a jump on operands goes when it jumps, on registers: a Keep
+    /// jump whose target tests the kept value again goes on where that
+    /// test sends it (the kept value is not zero exactly when the Keep
+    /// jump is taken on true).
+    static const StretchOp* jumpTarget(const StretchOp& op)
+    {
+        if (const StretchOp* const test = op.keptJumpOp)
+            return op.jumpIfTrue == test->jumpIfTrue ? test->targetOp : test->nextOp;
+        return op.targetOp;
+    }
+
     /// Follows the steps on locals and F's and I's values from the start,
     /// keeping how many values each finds on F and on I and whether an
     /// argument frame is open: each must find the same on every way in,
@@ -687,9 +704,10 @@ private:
             // an argument frame: its call's arguments are passed in order.
             if (jumpsOnOperands(op))
             {
-                const std::uint32_t kept = op.step == StretchStep::IntJumpKeep ? 1 : 0;
+                const std::uint32_t kept = op.step == StretchStep::IntJumpKeep && !op.keptJumpOp ? 1 : 0;
                 deepestInt = std::max(deepestInt, intDepth + kept);
-                if (frame || !reach(op.targetOp, depth, intDepth + kept, frame, frameStep, arguments, selected))
+                if (frame ||
+                    !reach(jumpTarget(op), depth, intDepth + kept, frame, frameStep, arguments, selected))
                     return false;
             }
         }
@@ -911,7 +929,7 @@ private:
         if (usesOperands(op))
         {
             out[0] = op.nextOp;
-            out[1] = jumpsOnOperands(op) ? op.targetOp : nullptr;
+            out[1] = jumpsOnOperands(op) ? jumpTarget(op) : nullptr;
             return;
         }
         switch (op.step)

@@ -832,6 +832,21 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, Re
             taken = (intOperands.top != 0) == op->jumpIfTrue;
             if (!taken)
                 intOperands.pop();
+            else if (op->keptJumpOp)
+            {
+                // Its jump lands on the test of the kept value, made at
+                // once: that value is not zero exactly when this jump is
+                // taken on true.
+                if (jumpRanOut(op))
+                {
+                    op = op->targetOp;
+                    goto leave;
+                }
+                intOperands.pop();
+                const bool kept = op->jumpIfTrue;
+                op = op->keptJumpOp;
+                taken = kept == op->jumpIfTrue;
+            }
             goto jumpTaken;
         onFloatJump:
             taken = (operands.pop() != 0.0) == op->jumpIfTrue;
