@@ -245,8 +245,12 @@ struct RegisterInstruction
 {
     enum Code : std::uint8_t
     {
-        /// The float operation arith of a and b.
-        Operate,
+        /// The float operations of a and b, as OpFloatAdd, OpFloatSubtract,
+        /// OpFloatMultiply and OpFloatDivide make them.
+        Add,
+        Subtract,
+        Multiply,
+        Divide,
         Negate,
         Move,
         /// The comparison arith of a and b, the run's last instruction.

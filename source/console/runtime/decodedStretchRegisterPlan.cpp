@@ -241,6 +241,23 @@ private:
             return instructions.back();
         }
 
+        /// The instruction of a float operation's opcode (any other
+        /// divides, as the operation's word does).
+        static RegisterInstruction::Code operation(std::uint8_t arith)
+        {
+            switch (arith)
+            {
+            case OpFloatAdd:
+                return RegisterInstruction::Add;
+            case OpFloatSubtract:
+                return RegisterInstruction::Subtract;
+            case OpFloatMultiply:
+                return RegisterInstruction::Multiply;
+            default:
+                return RegisterInstruction::Divide;
+            }
+        }
+
         /// Adds op; false when it cannot join (F too deep).
         bool add(const StretchOp& op)
         {
@@ -273,7 +290,7 @@ private:
                 const std::uint8_t b = pop(bConstant);
                 const bool compares = op.step != StretchStep::FloatOperation;
                 RegisterInstruction& made =
-                    emit(compares ? RegisterInstruction::Compare : RegisterInstruction::Operate, op.arith, a,
+                    emit(compares ? RegisterInstruction::Compare : operation(op.arith), op.arith, a,
                          aConstant, b, bConstant, depth - 2);
                 if (!compares)
                 {
@@ -311,11 +328,22 @@ private:
                     value = stack.back();
                     aConstant = constants.back();
                 }
-                RegisterInstruction store;
-                store.a = value;
-                store.constant = aConstant;
-                store.reg = reg;
-                instructions.push_back(store);
+                // A value the instruction before made stores from there.
+                if (value >= RegisterInstruction::kTemporary && value < kConstant && !instructions.empty() &&
+                    instructions.back().temp == value && instructions.back().reg == RegisterInstruction::kNone)
+                {
+                    instructions.back().reg = reg;
+                    if (op.tail == StretchTail::StoreDrop)
+                        instructions.back().temp = RegisterInstruction::kNone;
+                }
+                else
+                {
+                    RegisterInstruction store;
+                    store.a = value;
+                    store.constant = aConstant;
+                    store.reg = reg;
+                    instructions.push_back(store);
+                }
                 stored = static_cast<RegisterMask>(stored | (1u << reg));
                 if (op.tail == StretchTail::Store && op.hasConstant)
                     push(kConstant, op.constant);
@@ -338,7 +366,7 @@ private:
             const bool stores = op.tail != StretchTail::LoadOperate;
             if (stores)
                 keepLoads(reg);
-            RegisterInstruction& made = emit(RegisterInstruction::Operate, op.arith, reg, 0.0, b, bConstant, place);
+            RegisterInstruction& made = emit(operation(op.arith), op.arith, reg, 0.0, b, bConstant, place);
             if (stores)
             {
                 made.reg = reg;

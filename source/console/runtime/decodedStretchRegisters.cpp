@@ -73,25 +73,25 @@ struct NoElement
     for (const RegisterInstruction* const end = instruction + count; instruction != end; ++instruction)
     {
         const double a = operandValue(instruction->a, values, temporaries, instruction->constant);
-        double result;
-        switch (instruction->code)
+        const RegisterInstruction::Code code = instruction->code;
+        double result = a;
+        if (code < RegisterInstruction::Negate)
         {
-        case RegisterInstruction::Operate:
-            result = applyFloatOperation(instruction->arith, a,
-                                         operandValue(instruction->b, values, temporaries, instruction->constant));
-            break;
-        case RegisterInstruction::Negate:
+            // The same four operations as applyFloatOperation, chosen once
+            // when the run was made.
+            const double b = operandValue(instruction->b, values, temporaries, instruction->constant);
+            result = code == RegisterInstruction::Add        ? a + b
+                     : code == RegisterInstruction::Subtract ? a - b
+                     : code == RegisterInstruction::Multiply ? a * b
+                                                             : a / b;
+        }
+        else if (code == RegisterInstruction::Negate)
             result = -a;
-            break;
-        case RegisterInstruction::Move:
-            result = a;
-            break;
-        default:
+        else if (code == RegisterInstruction::Compare)
             return compareFloats(instruction->arith, a,
                                  operandValue(instruction->b, values, temporaries, instruction->constant))
                        ? 1
                        : 0;
-        }
         if (instruction->temp != RegisterInstruction::kNone)
             temporaries[instruction->temp - RegisterInstruction::kTemporary] = result;
         if (instruction->reg != RegisterInstruction::kNone)
