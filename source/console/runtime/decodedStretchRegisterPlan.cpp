@@ -138,6 +138,26 @@ private:
         }
     }
 
+    /// Whether a local's selection with tail loads, operates, stores or
+    /// compares with F's values.
+    static bool worksOnF(StretchTail tail)
+    {
+        switch (tail)
+        {
+        case StretchTail::LoadPush:
+        case StretchTail::LoadOperate:
+        case StretchTail::LoadOperateStore:
+        case StretchTail::LoadOperateStoreDrop:
+        case StretchTail::Store:
+        case StretchTail::StoreDrop:
+        case StretchTail::LoadCompare:
+        case StretchTail::LoadCompareJump:
+            return true;
+        default:
+            return false;
+        }
+    }
+
     /// Whether op, on registers, may be a step of an OperandRun: a local's
     /// load, operation, store or comparison on F's values, an operation or
     /// comparison on F, or a constant pushed there.
@@ -148,20 +168,7 @@ private:
         switch (op.step)
         {
         case StretchStep::Select:
-            switch (op.tail)
-            {
-            case StretchTail::LoadPush:
-            case StretchTail::LoadOperate:
-            case StretchTail::LoadOperateStore:
-            case StretchTail::LoadOperateStoreDrop:
-            case StretchTail::Store:
-            case StretchTail::StoreDrop:
-            case StretchTail::LoadCompare:
-            case StretchTail::LoadCompareJump:
-                return op.slot != 0 && op.reg < DecodedStretch::kMaxRegisters;
-            default:
-                return false;
-            }
+            return op.slot != 0 && op.reg < DecodedStretch::kMaxRegisters && worksOnF(op.tail);
         case StretchStep::FloatOperation:
         case StretchStep::FloatNegate:
         case StretchStep::PushFloat:
@@ -494,22 +501,8 @@ private:
         switch (op.step)
         {
         case StretchStep::Select:
-            switch (op.tail)
-            {
-            case StretchTail::LoadPush:
-            case StretchTail::LoadOperate:
-            case StretchTail::LoadOperateStore:
-            case StretchTail::LoadOperateStoreDrop:
-            case StretchTail::LoadOperateArg:
-            case StretchTail::Store:
-            case StretchTail::StoreDrop:
-            case StretchTail::LoadTextArg:
-            case StretchTail::LoadCompare:
-            case StretchTail::LoadCompareJump:
-                return op.slot != 0;
-            default:
-                return false;
-            }
+            return op.slot != 0 && (worksOnF(op.tail) || op.tail == StretchTail::LoadOperateArg ||
+                                    op.tail == StretchTail::LoadTextArg);
         case StretchStep::FloatCompare:
         case StretchStep::CompareJump:
         case StretchStep::IntJump:
