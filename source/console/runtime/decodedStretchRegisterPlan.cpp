@@ -169,6 +169,16 @@ private:
         {
         case StretchStep::Select:
             return op.slot != 0 && op.reg < DecodedStretch::kMaxRegisters && worksOnF(op.tail);
+        case StretchStep::ConstOperateStoreDrop:
+        case StretchStep::ConstCompareJump:
+            return op.reg < DecodedStretch::kMaxRegisters;
+        case StretchStep::PushThenOperateStore:
+            // A sum whose turn runs as one with its count is left so.
+            if (op.turnsWithCount)
+                return false;
+            [[fallthrough]];
+        case StretchStep::PushThenCompareJump:
+            return op.reg < DecodedStretch::kMaxRegisters && op.secondReg < DecodedStretch::kMaxRegisters;
         case StretchStep::FloatOperation:
         case StretchStep::FloatNegate:
         case StretchStep::PushFloat:
@@ -288,6 +298,30 @@ private:
                 push(negate.temp);
                 return true;
             }
+            case StretchStep::ConstOperateStoreDrop:
+            case StretchStep::PushThenOperateStore:
+            {
+                // `%i++`, `%s += %i`: the local operated on with the
+                // constant or the other local, and stored.
+                const bool constant = op.step == StretchStep::ConstOperateStoreDrop;
+                const std::uint8_t target = constant ? op.reg : op.secondReg;
+                const std::uint8_t arith = constant ? op.arith : op.secondArith;
+                keepLoads(target);
+                RegisterInstruction& made = emit(operation(arith), arith, target, 0.0,
+                                                 constant ? kConstant : op.reg, op.constant, depth);
+                made.reg = target;
+                stored = static_cast<RegisterMask>(stored | (1u << target));
+                selected = target;
+                return true;
+            }
+            case StretchStep::ConstCompareJump:
+                emit(RegisterInstruction::Compare, op.arith, op.reg, 0.0, kConstant, op.constant, depth);
+                selected = op.reg;
+                return true;
+            case StretchStep::PushThenCompareJump:
+                emit(RegisterInstruction::Compare, op.secondArith, op.secondReg, 0.0, op.reg, 0.0, depth);
+                selected = op.secondReg;
+                return true;
             case StretchStep::FloatOperation:
             case StretchStep::FloatCompare:
             case StretchStep::CompareJump:
@@ -423,9 +457,12 @@ private:
             {
                 if (!run.add(*op))
                     break;
-                const bool test = op->step == StretchStep::FloatCompare || op->step == StretchStep::CompareJump ||
-                                  (op->step == StretchStep::Select && (op->tail == StretchTail::LoadCompare ||
-                                                                       op->tail == StretchTail::LoadCompareJump));
+                const bool jumps = op->step == StretchStep::CompareJump ||
+                                   op->step == StretchStep::ConstCompareJump ||
+                                   op->step == StretchStep::PushThenCompareJump ||
+                                   (op->step == StretchStep::Select && op->tail == StretchTail::LoadCompareJump);
+                const bool test = jumps || op->step == StretchStep::FloatCompare ||
+                                  (op->step == StretchStep::Select && op->tail == StretchTail::LoadCompare);
                 if (run.stack.empty())
                 {
                     endInstructions = run.instructions.size();
@@ -433,15 +470,14 @@ private:
                     last = op;
                     selected = run.selected;
                     stored = run.stored;
-                    end = !test ? OperandRunEnd::Plain
-                          : op->step == StretchStep::CompareJump ||
-                                  (op->step == StretchStep::Select && op->tail == StretchTail::LoadCompareJump)
-                              ? OperandRunEnd::CompareJump
-                              : OperandRunEnd::PushCompare;
+                    end = jumps ? OperandRunEnd::CompareJump
+                          : test ? OperandRunEnd::PushCompare
+                                 : OperandRunEnd::Plain;
                 }
                 if (test)
                     break;
-                op = op->nextOp;
+                // The sum of a local goes on at its target.
+                op = op->step == StretchStep::PushThenOperateStore ? op->targetOp : op->nextOp;
             }
             if (endSteps < 2)
                 continue;
@@ -453,7 +489,7 @@ private:
             first.runSelected = selected;
             first.runStoredRegisters = stored;
             first.fusedLastOp = last;
-            first.fusedNextOp = last->nextOp;
+            first.fusedNextOp = last->step == StretchStep::PushThenOperateStore ? last->targetOp : last->nextOp;
             first.registerDispatch = fusedRegisterDispatch(RegisterFusion::OperandRun);
         }
         for (const Run& run : runs)
