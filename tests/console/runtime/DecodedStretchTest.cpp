@@ -835,10 +835,17 @@ TEST_F(StretchDecoding, LoopTestsRunOnRegisters)
          "%c = %a + (%a = %a * 1.3) - %a; %b = %c = %b * 0.7 + %i / 3; %d = -(%a - %b) * 2 * 3;"
          "%e = (%a = %a * 0.9) * (1 / 3) + %a; } return %a @ \" \" @ %b @ \" \" @ %c @ \" \" @ %d @ \" \" @ %e; }",
          "0.658006 9.69473 9.69473 53.7817 0.950454"},
+        // A return from inside the loop finds the locals as the last turn
+        // left them.
+        {"dsTestReturn",
+         "function dsTestReturn(%n) { %s = 0.5; for (%i = 0; %i < %n; %i++) { %s = %s * 1.5 + %i;"
+         "if (%s > 1000 && %i > 3) return %s @ \" \" @ %i; } return \"none\"; }",
+         "1281.68 13"},
     };
     const char* calls[] = {"return dsTestEscape(-0.75, 0.1);", "return dsTestSideEffect(9);",
                            "return dsTestOr(5);",           "return dsTestBranch(40);",
-                           "return dsTestNested(7);",       "return dsTestStores(12);"};
+                           "return dsTestNested(7);",       "return dsTestStores(12);",
+                           "return dsTestReturn(100);"};
     std::size_t index = 0;
     for (const auto& c : cases)
     {
