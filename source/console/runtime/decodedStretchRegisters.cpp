@@ -4,10 +4,12 @@
 // What it speeds: every turn of a loop whose steps touch only its locals,
 // array elements by number and natives on numbers (counted loops, sums,
 // fills, float arithmetic in locals, tests computed or joined by `&&` and
-// `||`, branches and breaks inside the body). The step-by-step runner finds each
-// local's variable entry and reads or writes its cell at every step; here
-// the values are taken into registers once as the loop starts and written
-// back as it leaves. That is sound only for a loop the translation proves
+// `||`, branches and breaks inside the body). The step-by-step runner
+// finds each local's variable entry and reads or writes its cell at every
+// step; here the values are taken into registers once as the loop starts
+// and written back as it leaves, and a statement's float steps run as
+// three-address instructions on those registers (runOperandInstructions)
+// with no operand stack between them. That is sound only for a loop the translation proves
 // keeps to its locals (see registerSlots) and for locals whose stores reach
 // nothing outside (no listener, constant mark, console type or owned text),
 // which the step-by-step runner cannot assume of any stretch: so this stays
