@@ -132,7 +132,7 @@ enum class StretchStep : std::uint8_t
     CompareJump,
     /// The jumps on I's top (popped; the Keep jump of `&&` and `||` leaves
     /// it when it jumps) and on F's top, taken when the value is not zero
-    /// for jumpIfTrue, else when it is. Never on registers.
+    /// for jumpIfTrue, else when it is.
     IntJump,
     IntJumpKeep,
     FloatJump,
@@ -190,6 +190,15 @@ enum class RegisterFusion : std::uint8_t
     /// (`for (%i = 0; %i < N; %i++)`).
     CountThenLessJump,
     CountThenLessEqualJump,
+    /// A run of steps on locals and F's values, from a step that finds F
+    /// holding none of the run's values to one that leaves none there (the
+    /// end of a statement, or a test), taken as three-address instructions
+    /// (StretchOp::instructions): each operation reads its operands from
+    /// the locals' registers, the run's temporaries or a constant, and
+    /// writes a temporary or a local, rounding the local as its store word
+    /// rounds it; a test at the run's end compares and jumps, or pushes
+    /// the result on I.
+    OperandRun,
 };
 
 /// What a loop on registers holds besides steps on locals, which chooses
@@ -205,10 +214,13 @@ enum class RegisterSteps : std::uint8_t
 /// The StretchOp::registerDispatch of a fusion's first step.
 constexpr std::uint8_t fusedRegisterDispatch(RegisterFusion fusion)
 {
-    return static_cast<std::uint8_t>(1 + static_cast<std::uint32_t>(StretchStep::ArgIntConstant) + 1 +
+    return static_cast<std::uint8_t>(1 + static_cast<std::uint32_t>(StretchStep::FloatNot) + 1 +
                                      static_cast<std::uint32_t>(StretchTail::LoadTextArg) + 1 +
                                      static_cast<std::uint32_t>(fusion));
 }
+
+/// A set of a loop's registers, one bit each (DecodedStretch::kMaxRegisters).
+using RegisterMask = std::uint16_t;
 
 /// The locals a loop of steps keeps in registers (see
 /// DecodedStretch::registerSlots), and which of them must hold a number
@@ -218,11 +230,51 @@ constexpr std::uint8_t fusedRegisterDispatch(RegisterFusion fusion)
 struct RegisterLoop
 {
     std::vector<std::uint8_t> slots;
-    std::uint8_t numberRegisters = 0;
-    std::uint8_t floatRegisters = 0;
+    RegisterMask numberRegisters = 0;
+    RegisterMask floatRegisters = 0;
     /// Whether a step of the loop calls a native, or selects an array
     /// element or marks a copy's source.
     RegisterSteps steps = RegisterSteps::Locals;
+};
+
+/// One three-address instruction of an OperandRun: the value computed from
+/// operands a and b (a local's register below kTemporary, a temporary from
+/// kTemporary, or constant from kConstant), written to the temporary temp
+/// and stored into the local of register reg (each when not kNone).
+struct RegisterInstruction
+{
+    enum Code : std::uint8_t
+    {
+        /// The float operations of a and b, as OpFloatAdd, OpFloatSubtract,
+        /// OpFloatMultiply and OpFloatDivide make them.
+        Add,
+        Subtract,
+        Multiply,
+        Divide,
+        Negate,
+        Move,
+        /// The comparison arith of a and b, the run's last instruction.
+        Compare,
+    };
+    static constexpr std::uint8_t kTemporary = 0x40;
+    static constexpr std::uint8_t kConstant = 0x80;
+    static constexpr std::uint8_t kNone = 0xFF;
+    double constant = 0.0;
+    Code code = Move;
+    std::uint8_t arith = 0;
+    std::uint8_t a = kConstant;
+    std::uint8_t b = kConstant;
+    std::uint8_t temp = kNone;
+    std::uint8_t reg = kNone;
+};
+
+/// How an OperandRun ends: after its last step, with a comparison pushed on
+/// I, or with its last step's jump taken on the comparison.
+enum class OperandRunEnd : std::uint8_t
+{
+    Plain,
+    PushCompare,
+    CompareJump,
 };
 
 /// One call of a MethodCallShape: the call site's note and the method's
@@ -320,6 +372,18 @@ struct StretchOp
     const StretchOp* testNextOp = nullptr;
     const StretchOp* fusedLastOp = nullptr;
     const StretchOp* fusedNextOp = nullptr;
+    /// For an IntJumpKeep whose target is an IntJump: that jump, which on
+    /// registers the Keep jump takes at once on the value it keeps.
+    const StretchOp* keptJumpOp = nullptr;
+    /// For the first step of an OperandRun: its instructions (in the
+    /// stretch's DecodedStretch::instructions), how the run ends, the
+    /// registers its steps store, and the register of the local its last
+    /// selection selects (kNoRegister when none).
+    const RegisterInstruction* instructions = nullptr;
+    std::uint8_t instructionCount = 0;
+    OperandRunEnd runEnd = OperandRunEnd::Plain;
+    std::uint8_t runSelected = 0;
+    RegisterMask runStoredRegisters = 0;
     /// Set on the steps a stretch with registers runs from them (see
     /// DecodedStretch::registerSlots): every variable they select is a
     /// local held in register reg (secondReg for the second selection),
@@ -334,7 +398,7 @@ struct StretchOp
     /// number of steps) + (the number of tails) + fusion.
     std::uint8_t registerDispatch = 0;
     /// The registers the step stores, one bit each.
-    std::uint8_t storedRegisters = 0;
+    RegisterMask storedRegisters = 0;
     /// For a NativeCall or TextArgumentCall in registers: its place among
     /// the calls a run keeps ready, DecodedStretch::kReadyCalls past them;
     /// for an ArgFrame in registers, its call's.
@@ -343,7 +407,7 @@ struct StretchOp
     /// is passed as their texts (LoadTextArg), which no step of the frame
     /// stores; the frame opens only where each holds a number whose text
     /// is that number's.
-    std::uint8_t passedRegisters = 0;
+    RegisterMask passedRegisters = 0;
     /// Set on a PushThenOperateStore in registers that reads the local its
     /// successor, a count and test in registers, counts (`%s += %i` before
     /// `%i++; %i < N`), where neither stores the other's target nor the
@@ -410,10 +474,11 @@ struct DecodedStretch
     /// handlers run that as fast, so the stretch hands back at once.
     bool handBack = false;
     /// Steps one stretch may hold before the rest goes back to the
-    /// interpreter.
-    static constexpr std::uint32_t kMaxSteps = 64;
+    /// interpreter: room for a loop nest's numeric code whole, so that a
+    /// loop's turn does not leave its registers where the steps run out.
+    static constexpr std::uint32_t kMaxSteps = 256;
     /// Most locals a stretch keeps in registers.
-    static constexpr std::uint32_t kMaxRegisters = 8;
+    static constexpr std::uint32_t kMaxRegisters = 16;
     /// When the stretch starts with a loop of steps that only read and
     /// write locals (a counted loop whose body is numeric), the locals they
     /// use, by register: the loop may then run on copies of their values,
@@ -434,9 +499,11 @@ struct DecodedStretch
     std::uint8_t operandDepth = 0;
     std::uint8_t intOperandDepth = 0;
     /// As RegisterLoop's, for registerSlots.
-    std::uint8_t numberRegisters = 0;
-    std::uint8_t floatRegisters = 0;
+    RegisterMask numberRegisters = 0;
+    RegisterMask floatRegisters = 0;
     RegisterSteps steps = RegisterSteps::Locals;
+    /// The instructions of every OperandRun of the steps.
+    std::vector<RegisterInstruction> instructions;
 
     DecodedStretch() = default;
     /// Out of line: the interpreter drops a stretch its cache cannot keep,

@@ -27,6 +27,12 @@ public:
 
     void run()
     {
+        // A Keep jump of `&&` or `||` lands on the jump that tests the kept
+        // value again: on registers it goes where that jump goes, so that
+        // no loop is found through a way the kept value never takes.
+        for (StretchOp& op : mOut.ops)
+            if (op.step == StretchStep::IntJumpKeep && op.targetOp->step == StretchStep::IntJump)
+                op.keptJumpOp = op.targetOp;
         assignRegisters();
         // Outside registers a call is the words' from its frame on: such a
         // step is an Exit, which a loop's head count leaves to at once.
@@ -44,7 +50,7 @@ public:
         for (StretchOp& op : mOut.ops)
             if (op.inRegisters && op.step == StretchStep::ArgFrame && op.secondOp)
                 op.callSlot = op.secondOp->callSlot;
-        constexpr std::uint32_t stepCount = static_cast<std::uint32_t>(StretchStep::ArgIntConstant) + 1;
+        constexpr std::uint32_t stepCount = static_cast<std::uint32_t>(StretchStep::FloatNot) + 1;
         for (StretchOp& op : mOut.ops)
         {
             op.floatConstant = static_cast<float>(op.constant);
@@ -56,6 +62,7 @@ public:
                 : op.step == StretchStep::Select ? 1 + stepCount + static_cast<std::uint32_t>(op.tail)
                                                  : 1 + static_cast<std::uint32_t>(op.step));
         fuseRegisterSteps();
+        planOperandRuns();
     }
 
 private:
@@ -70,7 +77,7 @@ private:
             for (const StretchOp* op = frame.nextOp; op != frame.secondOp; op = op->nextOp)
                 if (op->step == StretchStep::Select && op->tail == StretchTail::LoadTextArg &&
                     op->reg < DecodedStretch::kMaxRegisters)
-                    frame.passedRegisters = static_cast<std::uint8_t>(frame.passedRegisters | (1u << op->reg));
+                    frame.passedRegisters = static_cast<RegisterMask>(frame.passedRegisters | (1u << op->reg));
         }
     }
 
@@ -131,6 +138,364 @@ private:
         }
     }
 
+    /// Whether a local's selection with tail loads, operates, stores or
+    /// compares with F's values.
+    static bool worksOnF(StretchTail tail)
+    {
+        switch (tail)
+        {
+        case StretchTail::LoadPush:
+        case StretchTail::LoadOperate:
+        case StretchTail::LoadOperateStore:
+        case StretchTail::LoadOperateStoreDrop:
+        case StretchTail::Store:
+        case StretchTail::StoreDrop:
+        case StretchTail::LoadCompare:
+        case StretchTail::LoadCompareJump:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    /// Whether op, on registers, may be a step of an OperandRun: a local's
+    /// load, operation, store or comparison on F's values, an operation or
+    /// comparison on F, or a constant pushed there.
+    static bool inOperandRun(const StretchOp& op)
+    {
+        if (!op.inRegisters || op.inArgumentFrame)
+            return false;
+        switch (op.step)
+        {
+        case StretchStep::Select:
+            return op.slot != 0 && op.reg < DecodedStretch::kMaxRegisters && worksOnF(op.tail);
+        case StretchStep::ConstOperateStoreDrop:
+        case StretchStep::ConstCompareJump:
+            return op.reg < DecodedStretch::kMaxRegisters;
+        case StretchStep::PushThenOperateStore:
+            // A sum whose turn runs as one with its count is left so.
+            if (op.turnsWithCount)
+                return false;
+            [[fallthrough]];
+        case StretchStep::PushThenCompareJump:
+            return op.reg < DecodedStretch::kMaxRegisters && op.secondReg < DecodedStretch::kMaxRegisters;
+        case StretchStep::FloatOperation:
+        case StretchStep::FloatNegate:
+        case StretchStep::PushFloat:
+        case StretchStep::FloatCompare:
+        case StretchStep::CompareJump:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    /// An OperandRun being translated: the operands F would hold (a
+    /// local's register read when the value is used, a temporary, or a
+    /// constant), and the instructions so far.
+    struct OperandRunTranslation
+    {
+        std::vector<std::uint8_t> stack;
+        std::vector<double> constants;
+        std::vector<RegisterInstruction> instructions;
+        RegisterMask stored = 0;
+        std::uint8_t selected = DecodedStretch::kNoRegister;
+
+        void push(std::uint8_t operand, double constant = 0.0)
+        {
+            stack.push_back(operand);
+            constants.push_back(constant);
+        }
+        /// The top operand, taken off; constant gets a constant's value.
+        std::uint8_t pop(double& constant)
+        {
+            const std::uint8_t operand = stack.back();
+            constant = constants.back();
+            stack.pop_back();
+            constants.pop_back();
+            return operand;
+        }
+        std::uint8_t pushedTemporary() const
+        {
+            return static_cast<std::uint8_t>(RegisterInstruction::kTemporary + stack.size());
+        }
+        /// A local read later than its load would find a store made since:
+        /// before reg is stored, each of its loads still held is read into
+        /// the temporary of its place.
+        void keepLoads(std::uint8_t reg)
+        {
+            for (std::size_t i = 0; i < stack.size(); ++i)
+                if (stack[i] == reg)
+                {
+                    RegisterInstruction move;
+                    move.a = reg;
+                    move.temp = static_cast<std::uint8_t>(RegisterInstruction::kTemporary + i);
+                    instructions.push_back(move);
+                    stack[i] = move.temp;
+                }
+        }
+        /// An instruction of code on a and b, which at most one constant
+        /// feeds: a constant b goes first into the temporary of place
+        /// bPlace.
+        RegisterInstruction& emit(RegisterInstruction::Code code, std::uint8_t arith, std::uint8_t a,
+                                  double aConstant, std::uint8_t b, double bConstant, std::size_t bPlace)
+        {
+            if (a == RegisterInstruction::kConstant && b == RegisterInstruction::kConstant)
+            {
+                RegisterInstruction move;
+                move.constant = bConstant;
+                move.temp = static_cast<std::uint8_t>(RegisterInstruction::kTemporary + bPlace);
+                instructions.push_back(move);
+                b = move.temp;
+            }
+            RegisterInstruction instruction;
+            instruction.code = code;
+            instruction.arith = arith;
+            instruction.a = a;
+            instruction.b = b;
+            instruction.constant = a == RegisterInstruction::kConstant ? aConstant : bConstant;
+            instructions.push_back(instruction);
+            return instructions.back();
+        }
+
+        /// The instruction of a float operation's opcode (any other
+        /// divides, as the operation's word does).
+        static RegisterInstruction::Code operation(std::uint8_t arith)
+        {
+            switch (arith)
+            {
+            case OpFloatAdd:
+                return RegisterInstruction::Add;
+            case OpFloatSubtract:
+                return RegisterInstruction::Subtract;
+            case OpFloatMultiply:
+                return RegisterInstruction::Multiply;
+            default:
+                return RegisterInstruction::Divide;
+            }
+        }
+
+        /// Adds op; false when it cannot join (F too deep).
+        bool add(const StretchOp& op)
+        {
+            constexpr std::uint8_t kConstant = RegisterInstruction::kConstant;
+            if (stack.size() + 2 > DecodedStretch::kMaxOperands)
+                return false;
+            double aConstant = 0.0;
+            double bConstant = 0.0;
+            const std::size_t depth = stack.size();
+            switch (op.step)
+            {
+            case StretchStep::PushFloat:
+                push(kConstant, op.constant);
+                return true;
+            case StretchStep::FloatNegate:
+            {
+                const std::uint8_t a = pop(aConstant);
+                RegisterInstruction& negate =
+                    emit(RegisterInstruction::Negate, 0, a, aConstant, RegisterInstruction::kTemporary, 0.0, 0);
+                negate.temp = pushedTemporary();
+                push(negate.temp);
+                return true;
+            }
+            case StretchStep::ConstOperateStoreDrop:
+            case StretchStep::PushThenOperateStore:
+            {
+                // `%i++`, `%s += %i`: the local operated on with the
+                // constant or the other local, and stored.
+                const bool constant = op.step == StretchStep::ConstOperateStoreDrop;
+                const std::uint8_t target = constant ? op.reg : op.secondReg;
+                const std::uint8_t arith = constant ? op.arith : op.secondArith;
+                keepLoads(target);
+                RegisterInstruction& made = emit(operation(arith), arith, target, 0.0,
+                                                 constant ? kConstant : op.reg, op.constant, depth);
+                made.reg = target;
+                stored = static_cast<RegisterMask>(stored | (1u << target));
+                selected = target;
+                return true;
+            }
+            case StretchStep::ConstCompareJump:
+                emit(RegisterInstruction::Compare, op.arith, op.reg, 0.0, kConstant, op.constant, depth);
+                selected = op.reg;
+                return true;
+            case StretchStep::PushThenCompareJump:
+                emit(RegisterInstruction::Compare, op.secondArith, op.secondReg, 0.0, op.reg, 0.0, depth);
+                selected = op.secondReg;
+                return true;
+            case StretchStep::FloatOperation:
+            case StretchStep::FloatCompare:
+            case StretchStep::CompareJump:
+            {
+                // The top is the operation's first operand.
+                const std::uint8_t a = pop(aConstant);
+                const std::uint8_t b = pop(bConstant);
+                const bool compares = op.step != StretchStep::FloatOperation;
+                RegisterInstruction& made =
+                    emit(compares ? RegisterInstruction::Compare : operation(op.arith), op.arith, a,
+                         aConstant, b, bConstant, depth - 2);
+                if (!compares)
+                {
+                    made.temp = pushedTemporary();
+                    push(made.temp);
+                }
+                return true;
+            }
+            default:
+                break;
+            }
+            // A local's selection and its tail.
+            const std::uint8_t reg = op.reg;
+            selected = reg;
+            switch (op.tail)
+            {
+            case StretchTail::LoadPush:
+                if (op.hasConstant)
+                    push(kConstant, op.constant);
+                push(reg);
+                return true;
+            case StretchTail::Store:
+            case StretchTail::StoreDrop:
+            {
+                // The value stored: the constant, or F's top (taken off by
+                // StoreDrop, kept by Store).
+                keepLoads(reg);
+                std::uint8_t value = kConstant;
+                if (op.hasConstant)
+                    aConstant = op.constant;
+                else if (op.tail == StretchTail::StoreDrop)
+                    value = pop(aConstant);
+                else
+                {
+                    value = stack.back();
+                    aConstant = constants.back();
+                }
+                // A value the instruction before made stores from there.
+                if (value >= RegisterInstruction::kTemporary && value < kConstant && !instructions.empty() &&
+                    instructions.back().temp == value && instructions.back().reg == RegisterInstruction::kNone)
+                {
+                    instructions.back().reg = reg;
+                    if (op.tail == StretchTail::StoreDrop)
+                        instructions.back().temp = RegisterInstruction::kNone;
+                }
+                else
+                {
+                    RegisterInstruction store;
+                    store.a = value;
+                    store.constant = aConstant;
+                    store.reg = reg;
+                    instructions.push_back(store);
+                }
+                stored = static_cast<RegisterMask>(stored | (1u << reg));
+                if (op.tail == StretchTail::Store && op.hasConstant)
+                    push(kConstant, op.constant);
+                return true;
+            }
+            default:
+                break;
+            }
+            // The local operated on, or compared with, F's top or the
+            // constant.
+            const std::uint8_t b = op.hasConstant ? kConstant : pop(bConstant);
+            if (op.hasConstant)
+                bConstant = op.constant;
+            const std::size_t place = stack.size();
+            if (op.tail == StretchTail::LoadCompare || op.tail == StretchTail::LoadCompareJump)
+            {
+                emit(RegisterInstruction::Compare, op.arith, reg, 0.0, b, bConstant, place);
+                return true;
+            }
+            const bool stores = op.tail != StretchTail::LoadOperate;
+            if (stores)
+                keepLoads(reg);
+            RegisterInstruction& made = emit(operation(op.arith), op.arith, reg, 0.0, b, bConstant, place);
+            if (stores)
+            {
+                made.reg = reg;
+                stored = static_cast<RegisterMask>(stored | (1u << reg));
+            }
+            if (op.tail != StretchTail::LoadOperateStoreDrop)
+            {
+                made.temp = pushedTemporary();
+                push(made.temp);
+            }
+            return true;
+        }
+    };
+
+    /// Makes OperandRuns of the steps in registers that a loop with
+    /// operands runs one after another: from each step F holds none of the
+    /// run's values at, taken on while F's values are only these steps',
+    /// to the last step after which F holds none again (or the test that
+    /// takes the last ones). Every step keeps its own entry for the ways
+    /// into it; only a run's first step enters the run.
+    void planOperandRuns()
+    {
+        if (!mWithOperands)
+            return;
+        constexpr std::uint32_t kMaxRunSteps = 32;
+        const std::uint8_t firstFusion = fusedRegisterDispatch(RegisterFusion::NegatedArgumentCall);
+        struct Run
+        {
+            StretchOp* first;
+            std::size_t begin;
+        };
+        std::vector<Run> runs;
+        for (StretchOp& first : mOut.ops)
+        {
+            if (!inOperandRun(first) || first.operandDepth != 0 || first.registerDispatch >= firstFusion)
+                continue;
+            OperandRunTranslation run;
+            // What the run holds at the last step that left F as it found it.
+            std::size_t endInstructions = 0;
+            std::uint32_t endSteps = 0;
+            const StretchOp* last = nullptr;
+            OperandRunEnd end = OperandRunEnd::Plain;
+            std::uint8_t selected = DecodedStretch::kNoRegister;
+            RegisterMask stored = 0;
+            const StretchOp* op = &first;
+            for (std::uint32_t steps = 1; steps <= kMaxRunSteps && op && inOperandRun(*op); ++steps)
+            {
+                if (!run.add(*op))
+                    break;
+                const bool jumps = op->step == StretchStep::CompareJump ||
+                                   op->step == StretchStep::ConstCompareJump ||
+                                   op->step == StretchStep::PushThenCompareJump ||
+                                   (op->step == StretchStep::Select && op->tail == StretchTail::LoadCompareJump);
+                const bool test = jumps || op->step == StretchStep::FloatCompare ||
+                                  (op->step == StretchStep::Select && op->tail == StretchTail::LoadCompare);
+                if (run.stack.empty())
+                {
+                    endInstructions = run.instructions.size();
+                    endSteps = steps;
+                    last = op;
+                    selected = run.selected;
+                    stored = run.stored;
+                    end = jumps ? OperandRunEnd::CompareJump
+                          : test ? OperandRunEnd::PushCompare
+                                 : OperandRunEnd::Plain;
+                }
+                if (test)
+                    break;
+                // The sum of a local goes on at its target.
+                op = op->step == StretchStep::PushThenOperateStore ? op->targetOp : op->nextOp;
+            }
+            if (endSteps < 2)
+                continue;
+            runs.push_back({&first, mOut.instructions.size()});
+            mOut.instructions.insert(mOut.instructions.end(), run.instructions.begin(),
+                                     run.instructions.begin() + static_cast<std::ptrdiff_t>(endInstructions));
+            first.instructionCount = static_cast<std::uint8_t>(endInstructions);
+            first.runEnd = end;
+            first.runSelected = selected;
+            first.runStoredRegisters = stored;
+            first.fusedLastOp = last;
+            first.fusedNextOp = last->step == StretchStep::PushThenOperateStore ? last->targetOp : last->nextOp;
+            first.registerDispatch = fusedRegisterDispatch(RegisterFusion::OperandRun);
+        }
+        for (const Run& run : runs)
+            run.first->instructions = mOut.instructions.data() + run.begin;
+    }
+
     /// Whether op may run on registers: a step on locals only (see
     /// onlyLocals) or, where the loop keeps operands (mWithOperands), one
     /// of the steps traceOperands found to keep F's and I's values in order.
@@ -172,20 +537,16 @@ private:
         switch (op.step)
         {
         case StretchStep::Select:
-            switch (op.tail)
-            {
-            case StretchTail::LoadPush:
-            case StretchTail::LoadOperate:
-            case StretchTail::LoadOperateStore:
-            case StretchTail::LoadOperateStoreDrop:
-            case StretchTail::LoadOperateArg:
-            case StretchTail::Store:
-            case StretchTail::StoreDrop:
-            case StretchTail::LoadTextArg:
-                return op.slot != 0;
-            default:
-                return false;
-            }
+            return op.slot != 0 && (worksOnF(op.tail) || op.tail == StretchTail::LoadOperateArg ||
+                                    op.tail == StretchTail::LoadTextArg);
+        case StretchStep::FloatCompare:
+        case StretchStep::CompareJump:
+        case StretchStep::IntJump:
+        case StretchStep::IntJumpKeep:
+        case StretchStep::FloatJump:
+        case StretchStep::IntNot:
+        case StretchStep::IntComplement:
+        case StretchStep::FloatNot:
         case StretchStep::FloatOperation:
         case StretchStep::FloatNegate:
         case StretchStep::DropFloat:
@@ -199,6 +560,36 @@ private:
         default:
             return false;
         }
+    }
+
+    /// Whether op, a step on F's and I's values, may go on at its target as
+    /// well as at the next step: a test's jump, or a Keep jump of `&&` and
+    /// `||`, which leaves the tested value on I when it jumps.
+    static bool jumpsOnOperands(const StretchOp& op)
+    {
+        switch (op.step)
+        {
+        case StretchStep::CompareJump:
+        case StretchStep::IntJump:
+        case StretchStep::IntJumpKeep:
+        case StretchStep::FloatJump:
+            return true;
+        case StretchStep::Select:
+            return op.tail == StretchTail::LoadCompareJump;
+        default:
+            return false;
+        }
+    }
+
+    /// Where a jump on operands goes when it jumps, on registers: a Keep
+    /// jump whose target tests the kept value again goes on where that
+    /// test sends it (the kept value is not zero exactly when the Keep
+    /// jump is taken on true).
+    static const StretchOp* jumpTarget(const StretchOp& op)
+    {
+        if (const StretchOp* const test = op.keptJumpOp)
+            return op.jumpIfTrue == test->jumpIfTrue ? test->targetOp : test->nextOp;
+        return op.targetOp;
     }
 
     /// Follows the steps on locals and F's and I's values from the start,
@@ -242,9 +633,11 @@ private:
         bool onInts = false;
         // Where a step leads with the depths on F and I, frame, arguments
         // and the local selected last (none after a call): false when the
-        // state there differs from one already found. The start keeps none
-        // selected, whatever a turn back selects: a run on registers starts
-        // there with the variable the words selected.
+        // depths, frame or arguments there differ from those already found.
+        // A step reached with different locals selected, like the start,
+        // keeps none: a run on registers that starts there keeps the
+        // variable the words selected, and a run that reaches it keeps
+        // whichever its way there selected.
         auto reach = [&](const StretchOp* next, std::uint32_t depth, std::uint32_t intDepth, bool frame,
                          std::uint16_t frameStep, std::uint32_t arguments, std::uint8_t selected) -> bool
         {
@@ -260,10 +653,13 @@ private:
                 arguments > DecodedStretch::kMaxNativeArguments)
                 return false;
             if (reached[index])
+            {
+                if (mSelectedBefore[index] != selected)
+                    mSelectedBefore[index] = 0;
                 return mOut.ops[index].operandDepth == depth && mOut.ops[index].intOperandDepth == intDepth &&
                        mOut.ops[index].inArgumentFrame == frame &&
-                       (selects(*next) || index == 0 || mSelectedBefore[index] == selected) &&
                        (!frame || (frameOf[index] == frameStep && argumentsOf[index] == arguments));
+            }
             reached[index] = true;
             mSelectedBefore[index] = selected;
             mOut.ops[index].operandDepth = static_cast<std::uint8_t>(depth);
@@ -360,6 +756,17 @@ private:
             deepestInt = std::max(deepestInt, intDepth);
             if (!reach(op.nextOp, depth, intDepth, frame, frameStep, arguments, selected))
                 return false;
+            // A jump's target finds what its next step finds, but for the
+            // value a Keep jump leaves on I. No test's jump is taken inside
+            // an argument frame: its call's arguments are passed in order.
+            if (jumpsOnOperands(op))
+            {
+                const std::uint32_t kept = op.step == StretchStep::IntJumpKeep && !op.keptJumpOp ? 1 : 0;
+                deepestInt = std::max(deepestInt, intDepth + kept);
+                if (frame ||
+                    !reach(jumpTarget(op), depth, intDepth + kept, frame, frameStep, arguments, selected))
+                    return false;
+            }
         }
         mOut.operandDepth = static_cast<std::uint8_t>(deepest);
         mOut.intOperandDepth = static_cast<std::uint8_t>(deepestInt);
@@ -421,7 +828,11 @@ private:
             case StretchTail::LoadTextArg:
                 passes = true;
                 break;
-            default: // LoadOperateArg, LoadOperateStoreDrop, StoreDrop
+            case StretchTail::LoadCompare:
+                takes = op.hasConstant ? 0 : 1;
+                intLeaves = 1;
+                break;
+            default: // LoadOperateArg, LoadOperateStoreDrop, StoreDrop, LoadCompareJump
                 takes = op.hasConstant ? 0 : 1;
                 passes = op.tail == StretchTail::LoadOperateArg;
                 break;
@@ -440,6 +851,28 @@ private:
         case StretchStep::ArgIntConstant:
             passes = true;
             break;
+        case StretchStep::FloatCompare:
+            takes = 2;
+            intLeaves = 1;
+            break;
+        case StretchStep::CompareJump:
+            takes = 2;
+            break;
+        case StretchStep::IntJump:
+        case StretchStep::IntJumpKeep: // as it goes on; its target keeps the value
+            intTakes = 1;
+            break;
+        case StretchStep::FloatJump:
+            takes = 1;
+            break;
+        case StretchStep::IntNot:
+        case StretchStep::IntComplement:
+            intTakes = intLeaves = 1;
+            break;
+        case StretchStep::FloatNot:
+            takes = 1;
+            intLeaves = 1;
+            break;
         case StretchStep::DropFloat:
             takes = 1;
             break;
@@ -456,13 +889,6 @@ private:
         return op.tail == StretchTail::LoadOperateStore || op.tail == StretchTail::LoadOperateStoreDrop ||
                op.tail == StretchTail::Store || op.tail == StretchTail::StoreDrop ||
                op.tail == StretchTail::StoreInt || op.tail == StretchTail::StoreIntDrop;
-    }
-
-    /// Whether op, on registers, selects a local itself (else the one
-    /// selected before it stays selected).
-    bool selects(const StretchOp& op) const
-    {
-        return !usesOperands(op) || op.step == StretchStep::Select || op.step == StretchStep::TextArgumentCall;
     }
 
     /// Whether the arguments after the frame op opens lead straight, taking
@@ -486,6 +912,8 @@ private:
             std::uint32_t intTakes = 0;
             std::uint32_t intLeaves = 0;
             bool passes = false;
+            if (jumpsOnOperands(*op))
+                return false;
             switch (op->step)
             {
             case StretchStep::ArgFrame:
@@ -553,10 +981,12 @@ private:
     void successors(const StretchOp& op, const StretchOp* (&out)[2]) const
     {
         out[0] = out[1] = nullptr;
-        // The steps on F's values that join a loop go on in order.
+        // The steps on F's values that join a loop go on in order, or at a
+        // test's target.
         if (usesOperands(op))
         {
             out[0] = op.nextOp;
+            out[1] = jumpsOnOperands(op) ? jumpTarget(op) : nullptr;
             return;
         }
         switch (op.step)
@@ -790,7 +1220,7 @@ private:
                 if (op.tail == StretchTail::LoadTextArg)
                     numberSlots.push_back(op.slot);
                 if (storesLocal(op) && op.reg < DecodedStretch::kMaxRegisters)
-                    op.storedRegisters = static_cast<std::uint8_t>(1u << op.reg);
+                    op.storedRegisters = static_cast<RegisterMask>(1u << op.reg);
                 continue;
             }
             if (op.step == StretchStep::SelectElement || op.step == StretchStep::ElementThenOperateStore)
@@ -804,7 +1234,7 @@ private:
                     op.secondReg = registerOf(op.slot);
                     op.lastReg = op.secondReg;
                     if (op.secondReg < DecodedStretch::kMaxRegisters)
-                        op.storedRegisters = static_cast<std::uint8_t>(1u << op.secondReg);
+                        op.storedRegisters = static_cast<RegisterMask>(1u << op.secondReg);
                 }
                 continue;
             }
@@ -828,7 +1258,7 @@ private:
                     ? DecodedStretch::kMaxRegisters
                     : op.reg;
             if (stored < DecodedStretch::kMaxRegisters)
-                op.storedRegisters = static_cast<std::uint8_t>(1u << stored);
+                op.storedRegisters = static_cast<RegisterMask>(1u << stored);
         }
         // The bound of a count's test against a local.
         for (const std::uint32_t member : members)
@@ -899,9 +1329,9 @@ private:
                 registers.steps = RegisterSteps::Elements;
         }
         for (const std::uint8_t slot : numberSlots)
-            registers.numberRegisters |= static_cast<std::uint8_t>(1u << registerOf(slot));
+            registers.numberRegisters |= static_cast<RegisterMask>(1u << registerOf(slot));
         for (const std::uint8_t slot : floatSlots)
-            registers.floatRegisters |= static_cast<std::uint8_t>(1u << registerOf(slot));
+            registers.floatRegisters |= static_cast<RegisterMask>(1u << registerOf(slot));
         return true;
     }
 

@@ -3,10 +3,13 @@
 //
 // What it speeds: every turn of a loop whose steps touch only its locals,
 // array elements by number and natives on numbers (counted loops, sums,
-// fills, float arithmetic in locals). The step-by-step runner finds each
-// local's variable entry and reads or writes its cell at every step; here
-// the values are taken into registers once as the loop starts and written
-// back as it leaves. That is sound only for a loop the translation proves
+// fills, float arithmetic in locals, tests computed or joined by `&&` and
+// `||`, branches and breaks inside the body). The step-by-step runner
+// finds each local's variable entry and reads or writes its cell at every
+// step; here the values are taken into registers once as the loop starts
+// and written back as it leaves, and a statement's float steps run as
+// three-address instructions on those registers (runOperandInstructions)
+// with no operand stack between them. That is sound only for a loop the translation proves
 // keeps to its locals (see registerSlots) and for locals whose stores reach
 // nothing outside (no listener, constant mark, console type or owned text),
 // which the step-by-step runner cannot assume of any stretch: so this stays
@@ -50,6 +53,55 @@ struct NoElement
     operator VariableEntry*() const { return nullptr; }
 };
 
+/// The value of an operand of a RegisterInstruction.
+[[gnu::always_inline]] inline double operandValue(std::uint8_t operand, const float* values,
+                                                  const double* temporaries, double constant)
+{
+    if (operand < RegisterInstruction::kTemporary)
+        return static_cast<double>(values[operand]);
+    if (operand < RegisterInstruction::kConstant)
+        return temporaries[operand - RegisterInstruction::kTemporary];
+    return constant;
+}
+
+/// Runs the count instructions of an OperandRun on the locals' registers
+/// and the temporaries: each computes its value as the step it stands for
+/// (F's values are doubles, a local's store rounds to single precision);
+/// returns the last one's comparison (1 when it holds), 0 when the last
+/// compares nothing.
+[[gnu::noinline]] int runOperandInstructions(const RegisterInstruction* instruction, std::uint32_t count,
+                                             float* values, double* temporaries)
+{
+    for (const RegisterInstruction* const end = instruction + count; instruction != end; ++instruction)
+    {
+        const double a = operandValue(instruction->a, values, temporaries, instruction->constant);
+        const RegisterInstruction::Code code = instruction->code;
+        double result = a;
+        if (code < RegisterInstruction::Negate)
+        {
+            // The same four operations as applyFloatOperation, chosen once
+            // when the run was made.
+            const double b = operandValue(instruction->b, values, temporaries, instruction->constant);
+            result = code == RegisterInstruction::Add        ? a + b
+                     : code == RegisterInstruction::Subtract ? a - b
+                     : code == RegisterInstruction::Multiply ? a * b
+                                                             : a / b;
+        }
+        else if (code == RegisterInstruction::Negate)
+            result = -a;
+        else if (code == RegisterInstruction::Compare)
+            return compareFloats(instruction->arith, a,
+                                 operandValue(instruction->b, values, temporaries, instruction->constant))
+                       ? 1
+                       : 0;
+        if (instruction->temp != RegisterInstruction::kNone)
+            temporaries[instruction->temp - RegisterInstruction::kTemporary] = result;
+        if (instruction->reg != RegisterInstruction::kNone)
+            values[instruction->reg] = ScriptStores::storedFloat(result);
+    }
+    return 0;
+}
+
 /// Runs the steps of a stretch with registers from op while they last, on
 /// copies of their locals' values; returns the first step it leaves to
 /// runDecodedStretch. The copies are taken only when every local is a
@@ -66,10 +118,13 @@ struct NoElement
 /// entries fall in the same places in every build.
 template <RegisterSteps kLoop>
 [[gnu::noinline, gnu::aligned(64)]] const StretchOp*
-runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, std::uint8_t numberRegisters,
-                 std::uint8_t floatRegisters, std::uint32_t operandDepth, std::uint32_t intOperandDepth,
-                 const StretchOp* op)
+runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, RegisterMask numberRegisters,
+                 RegisterMask floatRegisters, std::uint32_t operandDepth, std::uint32_t intOperandDepth,
+                 const StretchOp* start)
 {
+    // The step run now, a variable of its own: the seventh argument comes
+    // on the stack, where every step would read it again.
+    const StretchOp* op = start;
     constexpr bool kCalls = kLoop == RegisterSteps::Calls;
     constexpr bool kElements = kLoop == RegisterSteps::Elements;
     // A loop that keeps operands starts only where F holds nothing of its
@@ -142,13 +197,17 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             intStores &= ~bits;
         }
     };
-    std::uint8_t current = op->lastReg;
+    // The run starts with the variable the words selected, which stays
+    // selected until a step of the run selects one.
+    std::uint8_t current = DecodedStretch::kNoRegister;
     // Set once a native was called after a selection (current then
     // forgets it).
     bool selected = false;
     // The values a loop that calls natives keeps on F, above what F held,
     // and the arguments of the native call being prepared.
     TopHeldStack<double> operands;
+    // The temporaries of operand runs, in place of F's values.
+    double temporaries[DecodedStretch::kMaxOperands + 2];
     float arguments[DecodedStretch::kMaxNativeArguments];
     std::uint32_t argumentCount = 0;
     // The site of that call, checked as its frame opened; the call whose
@@ -288,9 +347,9 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     // Each step goes on to the next through a jump of its own, to the
     // entry of its registerDispatch (see StretchOp): the processor learns
     // which step follows which, and a selection goes straight to its tail.
-    static_assert(static_cast<int>(StretchStep::ArgIntConstant) == 23 &&
+    static_assert(static_cast<int>(StretchStep::FloatNot) == 33 &&
                   static_cast<int>(StretchTail::LoadTextArg) == 16 &&
-                  static_cast<int>(RegisterFusion::CountThenLessEqualJump) == 3);
+                  static_cast<int>(RegisterFusion::OperandRun) == 4);
     static const void* const kSteps[] = {&&leave,
                                          &&leave,
                                          &&leave,
@@ -317,14 +376,24 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                                          &&onTextArgumentCall,
                                          &&onArgIntConstant,
                                          &&leave,
+                                         &&leave,
+                                         &&onFloatCompare,
+                                         &&onCompareJump,
+                                         &&onIntJump,
+                                         &&onIntJumpKeep,
+                                         &&onFloatJump,
+                                         &&onIntNot,
+                                         &&onIntComplement,
+                                         &&onFloatNot,
+                                         &&leave,
                                          &&onLoadInt,
                                          &&onLoadPush,
                                          &&onLoadOperate,
                                          &&onLoadOperate,
                                          &&onLoadOperate,
                                          &&onLoadOperate,
-                                         &&leave,
-                                         &&leave,
+                                         &&onLoadCompare,
+                                         &&onLoadCompare,
                                          &&onStore,
                                          &&onStore,
                                          &&onStoreInt,
@@ -336,7 +405,8 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                                          &&onNegatedArgumentCall,
                                          &&onNegatedArgumentCallThenStore,
                                          &&onCountThenLessJump,
-                                         &&onCountThenLessEqualJump};
+                                         &&onCountThenLessEqualJump,
+                                         &&onOperandRun};
 #define QUENOR_REGISTER_NEXT() goto* kSteps[op->registerDispatch]
     QUENOR_REGISTER_NEXT();
     {
@@ -498,6 +568,38 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 goto leave;
             QUENOR_REGISTER_NEXT();
         }
+        onOperandRun:
+        {
+            // Its instructions, then its end as its last step ends.
+            const int compared = runOperandInstructions(op->instructions, op->instructionCount, values, temporaries);
+            if (op->runSelected != DecodedStretch::kNoRegister)
+            {
+                current = op->runSelected;
+                currentElement = nullptr;
+            }
+            storeFloats(op->runStoredRegisters);
+            const StretchOp* const last = op->fusedLastOp;
+            if (op->runEnd == OperandRunEnd::Plain)
+            {
+                op = op->fusedNextOp;
+                QUENOR_REGISTER_NEXT();
+            }
+            if (op->runEnd == OperandRunEnd::PushCompare)
+            {
+                intOperands.push(compared);
+                op = op->fusedNextOp;
+                QUENOR_REGISTER_NEXT();
+            }
+            if ((compared != 0) != last->jumpIfTrue)
+            {
+                op = last->nextOp;
+                QUENOR_REGISTER_NEXT();
+            }
+            op = last->targetOp;
+            if (last->step == StretchStep::CompareJump ? jumpRanOut(last) : turnRanOut(last, op))
+                goto leave;
+            QUENOR_REGISTER_NEXT();
+        }
         onCountThenCompareLocalJump:
         {
             current = op->lastReg;
@@ -615,6 +717,29 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                         operands.top = computed;
                     goto selectionDone;
                 }
+                onLoadCompare:
+                {
+                    // A local compared with the value on F (or the
+                    // constant), the result pushed on I or jumped on.
+                    current = op->lastReg;
+                    currentElement = nullptr;
+                    const bool holds = compareFloats(op->arith, static_cast<double>(values[op->reg]),
+                                                     op->hasConstant ? op->constant : operands.pop());
+                    if (op->tail == StretchTail::LoadCompare)
+                    {
+                        intOperands.push(holds ? 1 : 0);
+                        goto selectionDone;
+                    }
+                    if (holds != op->jumpIfTrue)
+                        goto selectionDone;
+                    if (turnRanOut(op, op->targetOp))
+                    {
+                        op = op->targetOp;
+                        goto leave;
+                    }
+                    op = op->targetOp;
+                    QUENOR_REGISTER_NEXT();
+                }
                 onLoadTextArg:
                     current = op->lastReg;
                     currentElement = nullptr;
@@ -680,6 +805,77 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             QUENOR_REGISTER_NEXT();
         onDropFloat:
             operands.pop();
+            op = op->nextOp;
+            QUENOR_REGISTER_NEXT();
+        onFloatCompare:
+        {
+            const double a = operands.pop();
+            const double b = operands.pop();
+            intOperands.push(compareFloats(op->arith, a, b) ? 1 : 0);
+            op = op->nextOp;
+            QUENOR_REGISTER_NEXT();
+        }
+        // A test's jump takes its value off F or I as its word does (a
+        // computed comparison goes straight to its jump; a Keep jump of
+        // `&&` and `||` leaves its value for the target).
+        {
+            bool taken;
+        onCompareJump:
+        {
+            const double a = operands.pop();
+            const double b = operands.pop();
+            taken = compareFloats(op->arith, a, b) == op->jumpIfTrue;
+            goto jumpTaken;
+        }
+        onIntJump:
+            taken = (intOperands.pop() != 0) == op->jumpIfTrue;
+            goto jumpTaken;
+        onIntJumpKeep:
+            taken = (intOperands.top != 0) == op->jumpIfTrue;
+            if (!taken)
+                intOperands.pop();
+            else if (op->keptJumpOp)
+            {
+                // Its jump lands on the test of the kept value, made at
+                // once: that value is not zero exactly when this jump is
+                // taken on true.
+                if (jumpRanOut(op))
+                {
+                    op = op->targetOp;
+                    goto leave;
+                }
+                intOperands.pop();
+                const bool kept = op->jumpIfTrue;
+                op = op->keptJumpOp;
+                taken = kept == op->jumpIfTrue;
+            }
+            goto jumpTaken;
+        onFloatJump:
+            taken = (operands.pop() != 0.0) == op->jumpIfTrue;
+        jumpTaken:
+            if (!taken)
+            {
+                op = op->nextOp;
+                QUENOR_REGISTER_NEXT();
+            }
+            if (jumpRanOut(op))
+            {
+                op = op->targetOp;
+                goto leave;
+            }
+            op = op->targetOp;
+            QUENOR_REGISTER_NEXT();
+        }
+        onIntNot:
+            intOperands.top = intNot(intOperands.top);
+            op = op->nextOp;
+            QUENOR_REGISTER_NEXT();
+        onIntComplement:
+            intOperands.top = ~intOperands.top;
+            op = op->nextOp;
+            QUENOR_REGISTER_NEXT();
+        onFloatNot:
+            intOperands.push(floatNot(operands.pop()));
             op = op->nextOp;
             QUENOR_REGISTER_NEXT();
         onPushFloat:
@@ -941,16 +1137,14 @@ leave:
     return op;
 }
 
-template const StretchOp* runRegisterSteps<RegisterSteps::Locals>(NumericStretch&,
-                                                                 const std::vector<std::uint8_t>&, std::uint8_t,
-                                                                 std::uint8_t, std::uint32_t, std::uint32_t,
-                                                                 const StretchOp*);
-template const StretchOp* runRegisterSteps<RegisterSteps::Calls>(NumericStretch&,
-                                                                const std::vector<std::uint8_t>&, std::uint8_t,
-                                                                std::uint8_t, std::uint32_t, std::uint32_t,
-                                                                const StretchOp*);
+template const StretchOp* runRegisterSteps<RegisterSteps::Locals>(NumericStretch&, const std::vector<std::uint8_t>&,
+                                                                 RegisterMask, RegisterMask, std::uint32_t,
+                                                                 std::uint32_t, const StretchOp*);
+template const StretchOp* runRegisterSteps<RegisterSteps::Calls>(NumericStretch&, const std::vector<std::uint8_t>&,
+                                                                RegisterMask, RegisterMask, std::uint32_t,
+                                                                std::uint32_t, const StretchOp*);
 template const StretchOp* runRegisterSteps<RegisterSteps::Elements>(NumericStretch&,
-                                                                   const std::vector<std::uint8_t>&,
-                                                                   std::uint8_t, std::uint8_t, std::uint32_t,
-                                                                   std::uint32_t, const StretchOp*);
+                                                                   const std::vector<std::uint8_t>&, RegisterMask,
+                                                                   RegisterMask, std::uint32_t, std::uint32_t,
+                                                                   const StretchOp*);
 } // namespace CompiledEval

@@ -167,7 +167,7 @@ namespace CompiledEval
 /// decodedStretchRegisters.cpp); made for each kind of loop.
 template <RegisterSteps kLoop>
 const StretchOp* runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots,
-                                  std::uint8_t numberRegisters, std::uint8_t floatRegisters,
+                                  RegisterMask numberRegisters, RegisterMask floatRegisters,
                                   std::uint32_t operandDepth, std::uint32_t intOperandDepth,
                                   const StretchOp* op);
 } // namespace CompiledEval

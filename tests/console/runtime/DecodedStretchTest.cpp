@@ -784,6 +784,93 @@ TEST_F(StretchDecoding, NumericLoopsRunOnRegisters)
     }
 }
 
+// Loops whose tests are computed, joined by `&&` and `||`, negated, or
+// made in the body (a `break`, an `if`) run on registers with their tests:
+// the same results decoded, cached and word by word, the side effect of a
+// test's second half only where the first lets it run, and the locals'
+// cells as the words leave them when the loop is left.
+TEST_F(StretchDecoding, LoopTestsRunOnRegisters)
+{
+    const struct
+    {
+        const char* function;
+        const char* definition;
+        const char* expected;
+    } cases[] = {
+        // Float stores rounded as their words round them, mixed with an int
+        // count, the test's second half a sum compared with a constant.
+        {"dsTestEscape",
+         "function dsTestEscape(%cr, %ci) { %zr = 0; %zi = 0; %zr2 = 0; %zi2 = 0; %i = 0;"
+         "while (%i < 50 && %zr2 + %zi2 <= 4.0) { %zi = 2.0 * %zr * %zi + %ci; %zr = %zr2 - %zi2 + %cr;"
+         "%zr2 = %zr * %zr; %zi2 = %zi * %zi; %i++; } return %i @ \" \" @ %zr @ \" \" @ %zi2; }",
+         "33 -0.747159 6.75583"},
+        // A store inside the second half runs only while the first holds.
+        {"dsTestSideEffect",
+         "function dsTestSideEffect(%n) { %k = 0; %m = 1; %t = 0;"
+         "while (%k < %n && (%m = %m * 2) < 1000) { %k += 1.5; %t += %m; } return %k @ \" \" @ %m @ \" \" @ %t; }",
+         "9 64 126"},
+        {"dsTestOr",
+         "function dsTestOr(%n) { %a = 0; %b = 0; while (!(%a >= %n) || %b < 3) { %a++; %b += 0.25; }"
+         "return %a @ \" \" @ %b; }",
+         "12 3"},
+        // An `if` and a `break` on computed tests, and ints compared.
+        {"dsTestBranch",
+         "function dsTestBranch(%n) { %c = 0; %d = 0; for (%i = 0; %i < %n; %i++) {"
+         "if (%i * %i > %n) %c++; else %d += 0.1; if ((%i % 7) == 6 && %c > 3) break; }"
+         "return %c @ \" \" @ %d @ \" \" @ %i; }",
+         "7 0.7 13"},
+        // Nested loops on more locals than fit in a byte's bits of registers.
+        {"dsTestNested",
+         "function dsTestNested(%n) { %s = 0; %t = 0; %u = 1; for (%y = 0; %y < %n; %y++) {"
+         "%a = %y * 0.5; for (%x = 0; %x < %n; %x++) { %b = %x - %a; %j = 0;"
+         "while (%j < 3 && %b * %b < 40) { %b += 1.25; %j++; } %s += %j; %t += %b; %u = -%u; } }"
+         "return %s @ \" \" @ %t @ \" \" @ %u @ \" \" @ %x @ %y; }",
+         "136 243.5 -1 77"},
+        // A local loaded before a store into it in the same statement
+        // reads what it held then; stores inside expressions round while
+        // the expression goes on with the unrounded value; constants
+        // operated with constants.
+        {"dsTestStores",
+         "function dsTestStores(%n) { %a = 0.1; %b = 1; %c = 0; for (%i = 0; %i < %n && %a < 100; %i++) {"
+         "%c = %a + (%a = %a * 1.3) - %a; %b = %c = %b * 0.7 + %i / 3; %d = -(%a - %b) * 2 * 3;"
+         "%e = (%a = %a * 0.9) * (1 / 3) + %a; } return %a @ \" \" @ %b @ \" \" @ %c @ \" \" @ %d @ \" \" @ %e; }",
+         "0.658006 9.69473 9.69473 53.7817 0.950454"},
+        // A return from inside the loop finds the locals as the last turn
+        // left them.
+        {"dsTestReturn",
+         "function dsTestReturn(%n) { %s = 0.5; for (%i = 0; %i < %n; %i++) { %s = %s * 1.5 + %i;"
+         "if (%s > 1000 && %i > 3) return %s @ \" \" @ %i; } return \"none\"; }",
+         "1281.68 13"},
+    };
+    const char* calls[] = {"return dsTestEscape(-0.75, 0.1);", "return dsTestSideEffect(9);",
+                           "return dsTestOr(5);",           "return dsTestBranch(40);",
+                           "return dsTestNested(7);",       "return dsTestStores(12);",
+                           "return dsTestReturn(100);"};
+    std::size_t index = 0;
+    for (const auto& c : cases)
+    {
+        Con::evaluateText(c.definition);
+        const char* const call = calls[index++];
+        expectEveryWay(call, c.expected, c.function);
+        CodeBlock* block = functionBlock(c.function);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(eval(call), c.expected) << c.function;
+        std::size_t tests = 0;
+        std::size_t runs = 0;
+        for (const DecodedStretch* stretch : cachedStretches(*block))
+            for (const StretchOp& op : stretch->ops)
+            {
+                runs += op.inRegisters && op.instructions != nullptr;
+                tests += op.inRegisters &&
+                         (op.step == StretchStep::IntJump || op.step == StretchStep::IntJumpKeep ||
+                          op.step == StretchStep::CompareJump || op.tail == StretchTail::LoadCompare ||
+                          op.tail == StretchTail::LoadCompareJump);
+            }
+        EXPECT_GE(tests, 1u) << c.function;
+        EXPECT_GE(runs, 1u) << c.function;
+    }
+}
+
 // A function's fill and sum of an array run as two loops on registers: the
 // index, the counted local and the sum held in registers, the elements
 // read and written in the global table.
