@@ -3,6 +3,7 @@
 #include "console/sim/simFieldDictionary.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -86,17 +87,15 @@ SimFieldDictionary::SimFieldDictionary() : mVersion(nextDictionaryVersion())
 
 SimFieldDictionary::~SimFieldDictionary()
 {
-    // Most objects carry a few fields: the walk ends with the last of them.
-    std::int32_t left = mNumFields;
-    for (Entry*& head : mHashTable)
+    // Most objects carry a few fields: only the buckets holding them are
+    // visited.
+    for (std::uint32_t used = mUsedBuckets; used; used &= used - 1)
     {
-        if (left <= 0)
-            break;
+        Entry*& head = mHashTable[std::countr_zero(used)];
         for (Entry* walk = head; walk;)
         {
             Entry* next = walk->next;
             freeEntry(walk);
-            --left;
             walk = next;
         }
         head = nullptr;
@@ -163,6 +162,7 @@ SimFieldDictionary::Entry* SimFieldDictionary::addEntry(std::uint32_t bucket, In
     entry->knownNumbers = 0;
     entry->next = mHashTable[bucket];
     mHashTable[bucket] = entry;
+    mUsedBuckets |= 1u << bucket;
     ++mNumFields;
     mVersion = nextDictionaryVersion();
     return entry;
@@ -204,6 +204,8 @@ void SimFieldDictionary::setFieldValue(InternedString slotName, const char* valu
         {
             *link = walk->next;
             freeEntry(walk);
+            if (!mHashTable[bucket])
+                mUsedBuckets &= ~(1u << bucket);
             --mNumFields;
             mVersion = nextDictionaryVersion();
         }

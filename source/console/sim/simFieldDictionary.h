@@ -207,6 +207,8 @@ private:
     void freeEntry(Entry* entry);
 
     Entry* mHashTable[HashTableSize];
+    /// Bit b is set while bucket b holds an entry.
+    std::uint32_t mUsedBuckets = 0;
     std::int32_t mNumFields = 0;
     std::uint32_t mVersion;
 };
