@@ -96,9 +96,12 @@ void writeFieldAtSite(const std::uint32_t* position, SimObject* object, Interned
     const bool plainObject = whole && (object->getFlags() & plain) == plain && !name.isNull();
     if (plainObject && memo.position == position && memo.name == name.c_str() &&
         memo.rep == object->getAddedClassRep())
-        if (SimFieldDictionary* dictionary = object->getFieldDictionary())
-            if (dictionary->replaceValueInPlace(dictionary->findDynamicField(name), value))
-                return;
+    {
+        SimFieldDictionary* dictionary = object->getFieldDictionary();
+        if (!dictionary || !dictionary->replaceValueInPlace(dictionary->findDynamicField(name), value))
+            object->setPlainDynamicField(name, value);
+        return;
+    }
     object->writeDataField(name, whole ? nullptr : gCurrentFieldIndex, value);
     // Learnt after the store, which may have run code (a static field's
     // setter): the object is asked again whether it still reads plainly.

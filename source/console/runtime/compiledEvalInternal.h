@@ -469,10 +469,11 @@ inline FieldSiteMemo gFieldSiteMemos[kFieldSiteMemoCount];
                                               InternedString name, const SimFieldDictionary::Entry*& entry);
 
 /// A field store of the object at position (the store instruction), as
-/// writeDataField with the current field index: a value that fits the
-/// buffer of a dynamic field the object has goes in place when the
-/// position has stored a name that is no static field of the object's
-/// class before (a loop storing into many objects of one class).
+/// writeDataField with the current field index: when the position has
+/// stored a name that is no static field of the object's class before (a
+/// loop storing into many objects of one class, a declaration's fields),
+/// the value goes to the object's dynamic fields at once, in place when it
+/// fits the buffer of the field the object has.
 void writeFieldAtSite(const std::uint32_t* position, SimObject* object, InternedString name, const char* value);
 
 /// A field's value read as textToInt reads its text: remembered in the
