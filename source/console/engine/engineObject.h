@@ -31,7 +31,8 @@ public:
     static IEngineObjectPool* getDefault();
 };
 
-/// The C runtime heap as an object pool.
+/// The C runtime heap as an object pool, which keeps the freed blocks of
+/// small objects for the next objects of their size made on the same thread.
 class EngineCRuntimeObjectPool : public IEngineObjectPool
 {
 public:

@@ -308,6 +308,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     char* componentBuffer = nullptr;
     // The text a field load read (OpLoadField*, or the one step of "%var.field").
     const char* loadedFieldText = nullptr;
+    // The dynamic field whose value that text is, when the read knew it.
+    const SimFieldDictionary::Entry* loadedFieldEntry = nullptr;
 
     SimObject* curObject = nullptr;
     SimObject* prevObject = nullptr;

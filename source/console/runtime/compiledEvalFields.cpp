@@ -40,11 +40,12 @@ namespace CompiledEval
 }
 
 [[gnu::noinline]] const char* readFieldAtSite(const std::uint32_t* position, SimObject* object,
-                                              InternedString name)
+                                              InternedString name, const SimFieldDictionary::Entry*& entry)
 {
     constexpr std::uint32_t plain = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
     FieldSiteMemo& memo =
         gFieldSiteMemos[(reinterpret_cast<std::uintptr_t>(position) >> 2) & (kFieldSiteMemoCount - 1)];
+    entry = nullptr;
     if (memo.position != position || memo.name != name.c_str() || gCurrentFieldIndex[0] ||
         (object->getFlags() & plain) != plain)
         return readFieldAtSiteSlow(position, object, name, memo);
@@ -52,19 +53,25 @@ namespace CompiledEval
     if (memo.object == object && dictionary == memo.dictionary && dictionary->getVersion() == memo.version)
     {
         gPreviousFieldIndex[0] = 0;
-        return memo.entry && memo.entry->value ? memo.entry->value : "";
+        if (!memo.entry || !memo.entry->value)
+            return "";
+        entry = memo.entry;
+        return entry->value;
     }
     // Another object of the class: the name is no static field of it
     // either, so its field is its dynamic one (or none).
     if (object->getAddedClassRep() != memo.rep || !dictionary)
         return readFieldAtSiteSlow(position, object, name, memo);
     gPreviousFieldIndex[0] = 0;
-    const SimFieldDictionary::Entry* entry = dictionary->findDynamicField(name);
+    const SimFieldDictionary::Entry* found = dictionary->findDynamicField(name);
     memo.object = object;
     memo.dictionary = dictionary;
-    memo.entry = entry;
+    memo.entry = found;
     memo.version = dictionary->getVersion();
-    return entry && entry->value ? entry->value : "";
+    if (!found || !found->value)
+        return "";
+    entry = found;
+    return found->value;
 }
 
 namespace
@@ -89,9 +96,12 @@ void writeFieldAtSite(const std::uint32_t* position, SimObject* object, Interned
     const bool plainObject = whole && (object->getFlags() & plain) == plain && !name.isNull();
     if (plainObject && memo.position == position && memo.name == name.c_str() &&
         memo.rep == object->getAddedClassRep())
-        if (SimFieldDictionary* dictionary = object->getFieldDictionary())
-            if (dictionary->replaceValueInPlace(dictionary->findDynamicField(name), value))
-                return;
+    {
+        SimFieldDictionary* dictionary = object->getFieldDictionary();
+        if (!dictionary || !dictionary->replaceValueInPlace(dictionary->findDynamicField(name), value))
+            object->setPlainDynamicField(name, value);
+        return;
+    }
     object->writeDataField(name, whole ? nullptr : gCurrentFieldIndex, value);
     // Learnt after the store, which may have run code (a static field's
     // setter): the object is asked again whether it still reads plainly.

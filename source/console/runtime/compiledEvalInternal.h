@@ -462,16 +462,42 @@ inline FieldSiteMemo gFieldSiteMemos[kFieldSiteMemoCount];
 [[gnu::noinline]] const char* readFieldAtSiteSlow(const std::uint32_t* position, SimObject* object,
                                                   InternedString name, FieldSiteMemo& memo);
 
-/// readFieldAtSiteSlow, answered from the position's memo when it holds.
+/// readFieldAtSiteSlow, answered from the position's memo when it holds;
+/// entry is set to the dynamic field the text is the value of, when the
+/// memo knows it (else null).
 [[gnu::noinline]] const char* readFieldAtSite(const std::uint32_t* position, SimObject* object,
-                                              InternedString name);
+                                              InternedString name, const SimFieldDictionary::Entry*& entry);
 
 /// A field store of the object at position (the store instruction), as
-/// writeDataField with the current field index: a value that fits the
-/// buffer of a dynamic field the object has goes in place when the
-/// position has stored a name that is no static field of the object's
-/// class before (a loop storing into many objects of one class).
+/// writeDataField with the current field index: when the position has
+/// stored a name that is no static field of the object's class before (a
+/// loop storing into many objects of one class, a declaration's fields),
+/// the value goes to the object's dynamic fields at once, in place when it
+/// fits the buffer of the field the object has.
 void writeFieldAtSite(const std::uint32_t* position, SimObject* object, InternedString name, const char* value);
+
+/// A field's value read as textToInt reads its text: remembered in the
+/// entry, which forgets it when the value changes.
+[[gnu::always_inline]] inline std::uint32_t intOfFieldEntry(const SimFieldDictionary::Entry& entry)
+{
+    if (!(entry.knownNumbers & SimFieldDictionary::KnownInt))
+    {
+        entry.knownInt = ScriptNumbers::textToInt(entry.value);
+        entry.knownNumbers |= SimFieldDictionary::KnownInt;
+    }
+    return entry.knownInt;
+}
+
+/// A field's value read as textToFloat reads its text, remembered the same way.
+[[gnu::always_inline]] inline float floatOfFieldEntry(const SimFieldDictionary::Entry& entry)
+{
+    if (!(entry.knownNumbers & SimFieldDictionary::KnownFloat))
+    {
+        entry.knownFloat = ScriptNumbers::textToFloat(entry.value);
+        entry.knownNumbers |= SimFieldDictionary::KnownFloat;
+    }
+    return entry.knownFloat;
+}
 
 /// The object a plain name (no path, no blank) of length characters names,
 /// as Sim::lookupObject finds it; hash picks the remembered slot.

@@ -3,6 +3,7 @@
 #include "console/sim/simFieldDictionary.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -86,17 +87,15 @@ SimFieldDictionary::SimFieldDictionary() : mVersion(nextDictionaryVersion())
 
 SimFieldDictionary::~SimFieldDictionary()
 {
-    // Most objects carry a few fields: the walk ends with the last of them.
-    std::int32_t left = mNumFields;
-    for (Entry*& head : mHashTable)
+    // Most objects carry a few fields: only the buckets holding them are
+    // visited.
+    for (std::uint32_t used = mUsedBuckets; used; used &= used - 1)
     {
-        if (left <= 0)
-            break;
+        Entry*& head = mHashTable[std::countr_zero(used)];
         for (Entry* walk = head; walk;)
         {
             Entry* next = walk->next;
             freeEntry(walk);
-            --left;
             walk = next;
         }
         head = nullptr;
@@ -160,8 +159,10 @@ SimFieldDictionary::Entry* SimFieldDictionary::addEntry(std::uint32_t bucket, In
     entry->type = type;
     entry->value = value;
     entry->capacity = value ? capacity : 0;
+    entry->knownNumbers = 0;
     entry->next = mHashTable[bucket];
     mHashTable[bucket] = entry;
+    mUsedBuckets |= 1u << bucket;
     ++mNumFields;
     mVersion = nextDictionaryVersion();
     return entry;
@@ -173,6 +174,7 @@ void SimFieldDictionary::freeEntry(Entry* entry)
         std::free(entry->value);
     entry->value = nullptr;
     entry->capacity = 0;
+    entry->knownNumbers = 0;
     entry->type = nullptr;
     entry->slotName = nullptr;
     EntryPool& pool = entryPool();
@@ -202,6 +204,8 @@ void SimFieldDictionary::setFieldValue(InternedString slotName, const char* valu
         {
             *link = walk->next;
             freeEntry(walk);
+            if (!mHashTable[bucket])
+                mUsedBuckets &= ~(1u << bucket);
             --mNumFields;
             mVersion = nextDictionaryVersion();
         }
@@ -214,6 +218,7 @@ void SimFieldDictionary::setFieldValue(InternedString slotName, const char* valu
     if (walk && walk->value && keepsBuffer(walk->capacity, length))
     {
         std::memmove(walk->value, value, length + 1);
+        walk->knownNumbers = 0;
         return;
     }
     const std::size_t capacity = valueCapacity(length);
@@ -226,6 +231,7 @@ void SimFieldDictionary::setFieldValue(InternedString slotName, const char* valu
             std::free(entry->value);
         entry->value = entry->shortText;
         entry->capacity = static_cast<std::uint32_t>(capacity);
+        entry->knownNumbers = 0;
         return;
     }
     char* copy = capacity <= 0xFFFFFFFFu ? static_cast<char*>(std::malloc(capacity)) : nullptr;
@@ -241,9 +247,32 @@ void SimFieldDictionary::setFieldValue(InternedString slotName, const char* valu
             std::free(walk->value);
         walk->value = copy;
         walk->capacity = static_cast<std::uint32_t>(capacity);
+        walk->knownNumbers = 0;
     }
     else
         addEntry(bucket, slotName, nullptr, copy, static_cast<std::uint32_t>(capacity));
+}
+
+void SimFieldDictionary::rememberDecimal(const Entry* entry, const char* text, std::size_t length)
+{
+    // An optional minus and up to nine digits, the texts of the counters,
+    // places and sums scripts store: strtol and atof read them as their
+    // digits say (a minus of zero is atof's negative zero).
+    const bool negative = text[0] == '-';
+    const std::size_t first = negative ? 1 : 0;
+    entry->knownNumbers = 0;
+    if (length == first || length - first > 9)
+        return;
+    std::uint32_t magnitude = 0;
+    for (std::size_t i = first; i < length; ++i)
+    {
+        const std::uint32_t digit = static_cast<std::uint32_t>(static_cast<unsigned char>(text[i])) - '0';
+        if (digit > 9)
+            return;
+        magnitude = magnitude * 10 + digit;
+    }
+    const float number = static_cast<float>(magnitude);
+    rememberNumbers(entry, negative ? 0u - magnitude : magnitude, negative ? -number : number);
 }
 
 bool SimFieldDictionary::replaceLongerValueInPlace(Entry* entry, const char* value)
@@ -266,12 +295,14 @@ bool SimFieldDictionary::replaceLongerValueInPlace(Entry* entry, const char* val
         for (std::size_t i = 0; i < shortLength; ++i)
             entry->value[i] = shortValue[i];
         entry->value[shortLength] = 0;
+        rememberDecimal(entry, shortValue, shortLength);
         return true;
     }
     const std::size_t length = std::strlen(value);
     if (!keepsBuffer(entry->capacity, length))
         return false;
     std::memmove(entry->value, value, length + 1);
+    entry->knownNumbers = 0;
     return true;
 }
 

@@ -41,7 +41,26 @@ public:
         /// The buffer of a value shorter than its size (flags, numbers, ids,
         /// most values): such a value costs no allocation of its own.
         char shortText[16];
+        /// What the value reads as a number, once read or stored as one
+        /// (KnownInt, KnownFloat): a field holding a counter or a place is
+        /// read as a number far more often than it changes. Every change of
+        /// the value forgets them; only the dictionary changes values.
+        mutable std::uint8_t knownNumbers;
+        /// The value read as strtol reads it, cut to 32 bits.
+        mutable std::uint32_t knownInt;
+        /// The value read as atof reads it, in single precision.
+        mutable float knownFloat;
     };
+    static constexpr std::uint8_t KnownInt = 1;
+    static constexpr std::uint8_t KnownFloat = 2;
+
+    /// The entry's value reads as integer and number.
+    static void rememberNumbers(const Entry* entry, std::uint32_t integer, float number)
+    {
+        entry->knownInt = integer;
+        entry->knownFloat = number;
+        entry->knownNumbers = KnownInt | KnownFloat;
+    }
 
     SimFieldDictionary();
     ~SimFieldDictionary();
@@ -114,6 +133,11 @@ public:
             return false;
         entry->value[0] = only;
         entry->value[1] = 0;
+        const std::uint32_t digit = static_cast<std::uint32_t>(static_cast<unsigned char>(only)) - '0';
+        if (digit <= 9)
+            rememberNumbers(entry, digit, static_cast<float>(digit));
+        else
+            entry->knownNumbers = 0;
         return true;
     }
 
@@ -174,12 +198,17 @@ private:
 
     /// replaceValueInPlace for every value but one character.
     bool replaceLongerValueInPlace(Entry* entry, const char* value);
+    /// The numbers of the entry's new value text of length characters, when
+    /// it is a plain decimal; else none known.
+    static void rememberDecimal(const Entry* entry, const char* text, std::size_t length);
 
     Entry* addEntry(std::uint32_t bucket, InternedString slotName, ConsoleBaseType* type, char* value,
                     std::uint32_t capacity);
     void freeEntry(Entry* entry);
 
     Entry* mHashTable[HashTableSize];
+    /// Bit b is set while bucket b holds an entry.
+    std::uint32_t mUsedBuckets = 0;
     std::int32_t mNumFields = 0;
     std::uint32_t mVersion;
 };

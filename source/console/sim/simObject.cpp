@@ -17,6 +17,7 @@
 #include "console/runtime/consoleNamespace.h"
 #include "console/runtime/consolePaths.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/runtime/scriptNumbers.h"
 #include "console/runtime/scriptEvalState.h"
 #include "console/sim/sim.h"
 #include "console/sim/simDictionary.h"
@@ -121,15 +122,9 @@ void SimObject::writeIdString()
     // "%u" of the id, written by hand: every object made writes one.
     static_assert(sizeof(mIdString) >= 11, "an id has up to 10 digits");
     char digits[10];
-    std::uint32_t count = 0;
-    std::uint32_t value = mId;
-    do
-    {
-        digits[count++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    for (std::uint32_t i = 0; i < count; ++i)
-        mIdString[i] = digits[count - 1 - i];
+    const char* const first = ScriptNumbers::writeDigitsBefore(digits + sizeof(digits), mId);
+    const auto count = static_cast<std::size_t>(digits + sizeof(digits) - first);
+    std::memcpy(mIdString, first, count);
     mIdString[count] = 0;
 }
 

@@ -237,6 +237,16 @@ public:
     /// object of a plain class stored in place here (SimObject's
     /// onDynamicModified, which does nothing, is not called).
     void writeDataField(InternedString slotName, const char* array, const char* value);
+    /// setDataField without an index of a name that is no static field of
+    /// the object's class, for an object of a plain class whose dynamic
+    /// fields may change (the caller knows all three): the value goes
+    /// straight to its dynamic fields.
+    void setPlainDynamicField(InternedString slotName, const char* value)
+    {
+        if (!mFieldDictionary)
+            mFieldDictionary = new SimFieldDictionary;
+        mFieldDictionary->setFieldValue(slotName, value);
+    }
     /// The static field's type id, else the dynamic entry's, else 0.
     std::int32_t getDataFieldType(InternedString slotName);
     void setDataFieldType(std::int32_t typeId, InternedString slotName, const char* array);

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <new>
+#include <thread>
+#include <vector>
 
 #include "console/engine/engineObject.h"
 #include "console/engine/engineTypeInfo.h"
@@ -231,4 +235,87 @@ TEST(EngineTypeInfo, ConcreteClassConstructsInStorage)
     EXPECT_EQ(object->mark, 42);
     EXPECT_EQ(object->getEngineObjectPool(), nullptr);
     type.destroyValue(storage);
+}
+
+TEST(EngineObject, DefaultPoolBlocksOfEverySizeStayApartWhenReused)
+{
+    // Blocks of sizes around each step and past the kept sizes, freed in
+    // part and taken again in turn, each filled with its own byte: no two
+    // live blocks share memory, each is aligned for any type, and a block
+    // taken again has room for its whole size.
+    IEngineObjectPool* pool = IEngineObjectPool::getDefault();
+    const std::size_t sizes[] = {1, 15, 16, 17, 200, 1008, 1023, 1024, 1025, 4096};
+    struct Block
+    {
+        unsigned char* memory;
+        std::size_t size;
+        unsigned char fill;
+    };
+    std::vector<Block> live;
+    unsigned char fill = 1;
+    auto take = [&](std::size_t size)
+    {
+        auto* memory = static_cast<unsigned char*>(pool->allocateMemory(size));
+        ASSERT_NE(memory, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(memory) % alignof(std::max_align_t), 0u) << size;
+        std::memset(memory, fill, size);
+        live.push_back({memory, size, fill});
+        fill = static_cast<unsigned char>(fill % 250 + 1);
+    };
+    for (int round = 0; round < 3; ++round)
+    {
+        for (int i = 0; i < 40; ++i)
+            for (std::size_t size : sizes)
+                take(size);
+        // Every second block goes back, then as many are taken again.
+        std::vector<Block> kept;
+        for (std::size_t i = 0; i < live.size(); ++i)
+            if (i % 2)
+                pool->freeMemory(live[i].memory);
+            else
+                kept.push_back(live[i]);
+        live = kept;
+        for (int i = 0; i < 20; ++i)
+            for (std::size_t size : sizes)
+                take(size);
+        for (const Block& block : live)
+            for (std::size_t i = 0; i < block.size; ++i)
+                if (block.memory[i] != block.fill)
+                {
+                    ADD_FAILURE() << "a block of " << block.size << " bytes was overwritten";
+                    break;
+                }
+    }
+    for (const Block& block : live)
+        pool->freeMemory(block.memory);
+    pool->freeMemory(nullptr);
+}
+
+TEST(EngineObject, DefaultPoolBlocksMayGoBackOnAnotherThread)
+{
+    // Objects made on one thread and deleted on another, and a thread that
+    // ends holding freed blocks: each block is whole when taken again.
+    IEngineObjectPool* pool = IEngineObjectPool::getDefault();
+    std::vector<void*> made;
+    for (int i = 0; i < 100; ++i)
+        made.push_back(pool->allocateMemory(64 + (i % 4) * 16));
+    std::thread worker(
+        [&]
+        {
+            for (void* memory : made)
+                pool->freeMemory(memory);
+            for (int i = 0; i < 100; ++i)
+                pool->freeMemory(pool->allocateMemory(64));
+        });
+    worker.join();
+    for (int i = 0; i < 100; ++i)
+    {
+        auto* memory = static_cast<unsigned char*>(pool->allocateMemory(64));
+        std::memset(memory, 0x5A, 64);
+        made[static_cast<std::size_t>(i)] = memory;
+    }
+    for (void* memory : made)
+        EXPECT_EQ(static_cast<unsigned char*>(memory)[63], 0x5A);
+    for (void* memory : made)
+        pool->freeMemory(memory);
 }

@@ -860,3 +860,84 @@ TEST(SimObjectFields, ScriptFieldStoresAtOneSiteReachEveryObjectAsItsClassSays)
                               static_cast<SimObject*>(guarded)})
         object->deleteObject();
 }
+
+TEST(SimObjectFields, ScriptFieldNumbersFollowEveryChangeOfTheirText)
+{
+    // A field read as a number at one script position twice after each
+    // change (the second read is answered by the entry's remembered
+    // numbers) gives what the same text read from a variable gives: every
+    // way a value changes, and texts that are and are not plain decimals.
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    Con::evaluateText("function fieldNumbers(%o) { return (%o.n | 0) SPC (%o.n + 0.5) SPC (1 / %o.n); }"
+                      "function textNumbers(%t) { return (%t | 0) SPC (%t + 0.5) SPC (1 / %t); }"
+                      "function fieldStore(%o, %v) { %o.n = %v; }"
+                      "function fieldStoreSum(%o, %v) { %o.n = %v + 1; }");
+    const InternedString n = fieldIntern("n");
+    SimObject* object = registered(new SimObject);
+    SimObject* source = registered(new SimObject);
+    const std::string id = std::to_string(object->getId());
+    auto scriptStore = [&](const char* text)
+    {
+        return [&, text] { Con::evaluateText(("fieldStore(" + id + ", \"" + text + "\");").c_str()); };
+    };
+    auto nativeStore = [&](const char* text)
+    {
+        return [&, text] { object->setDataField(n, nullptr, text); };
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"first digits", nativeStore("41")},
+        {"one digit in place", scriptStore("7")},
+        {"a letter in place", scriptStore("x")},
+        {"two digits in place", scriptStore("12")},
+        {"a negative", scriptStore("-7")},
+        {"a negative zero", scriptStore("-0")},
+        {"leading zeros", scriptStore("007")},
+        {"nine digits", scriptStore("999999999")},
+        {"ten digits", scriptStore("4294967301")},
+        {"the lowest int", scriptStore("-2147483648")},
+        {"a plus", scriptStore("+5")},
+        {"a blank first", scriptStore(" 5")},
+        {"a blank last", scriptStore("5 ")},
+        {"a lone minus", scriptStore("-")},
+        {"a power", scriptStore("1e3")},
+        {"hex", scriptStore("0x10")},
+        {"digits and letters", scriptStore("12abc")},
+        {"a fraction", scriptStore("2.5")},
+        {"a long number", scriptStore("123456789012345678901")},
+        {"short again", scriptStore("3")},
+        {"a sum stored", [&] { Con::evaluateText(("fieldStoreSum(" + id + ", 20);").c_str()); }},
+        {"native in place", nativeStore("8")},
+        {"native longer", nativeStore("1234567890123456789012345")},
+        {"native short", nativeStore("66")},
+        {"removed", nativeStore("")},
+        {"added again", nativeStore("9")},
+        {"copied from another object",
+         [&]
+         {
+             source->setDataField(n, nullptr, "-25");
+             object->assignFieldsFrom(source);
+         }},
+        {"native into the buffer", nativeStore("-26")},
+    };
+    for (const Case& c : cases)
+    {
+        c.change();
+        const std::string text = object->getDataField(n, nullptr);
+        Con::evaluateText(("$fieldNumbersExpected = textNumbers(\"" + text + "\");").c_str());
+        const std::string expected = Con::getVariableText("$fieldNumbersExpected");
+        for (int read = 0; read < 2; ++read)
+        {
+            Con::evaluateText(("$fieldNumbersGot = fieldNumbers(" + id + ");").c_str());
+            EXPECT_EQ(std::string(Con::getVariableText("$fieldNumbersGot")), expected)
+                << c.what << " (" << text << "), read " << read;
+        }
+    }
+    object->deleteObject();
+    source->deleteObject();
+}

@@ -60,6 +60,21 @@ TEST(SimObject, SetIdMovesARegisteredObject)
     object->deleteObject();
 }
 
+TEST(SimObject, IdTextsAreTheDecimalsOfEveryIdLength)
+{
+    // Every count of digits, both sides of each power of ten.
+    const SimObjectId ids[] = {1,         9,          10,          99,          100,
+                               999,       1000,       12345,       99999,       100000,
+                               999999,    1000000,    9999999,     10000000,    99999999,
+                               100000000, 999999999u, 1000000000u, 4294967294u, 4294967295u};
+    for (SimObjectId id : ids)
+    {
+        SimObject object;
+        object.setId(id);
+        EXPECT_EQ(String(object.getIdString()), String::format("%u", id)) << id;
+    }
+}
+
 TEST(SimObject, RenamingUpdatesEveryTable)
 {
     test::SimKernel kernel;
