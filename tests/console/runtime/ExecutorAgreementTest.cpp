@@ -1369,6 +1369,36 @@ TEST(ExecutorAgreement, ArraysReadInTurnGiveThePlainResult)
     expectEveryExecutorPrints(cases);
 }
 
+// Elements of bases ending in a digit, whose joined names split into
+// another base and number ("%q1" @ 5 is "%q15", the element 15 of "%q"):
+// read as numbers and copied, with computed indexes, made by a store and
+// read missing, in globals and a frame; bases whose joined names are not
+// split so (a digit prefix of 0, more than seven digits, a number past the
+// largest kept). Every name getVariable, isDefined, export and
+// deleteVariables see stays the element's own.
+TEST(ExecutorAgreement, ElementsOfBasesEndingInADigitGiveThePlainResult)
+{
+    const PrintCase cases[] = {
+        {"function eaDb(%n) { for (%i = 0; %i < %n; %i++) { $eaDb1[%i] = %i + 0.5; %q1[%i] = %i * 2; %q1[%"
+         "i + 1] += 1; $eaDz0[%i] = %i; $eaDl1234567[%i] = %i; $eaDm4[%i + 194300] = %i; } %s = 0; %t = \"\""
+         "; for (%i = 0; %i < %n; %i++) { %s += $eaDb1[%i] + %q1[%i] + %q1[%i + 1] + $eaDz0[%i] + $eaDm4[%"
+         "i + 194300]; %c = $eaDb1[%i]; %d = %q1[%i + 1]; %t = %t @ %c @ \",\" @ %d @ \",\" @ $eaDl1234567[%i]"
+         " @ \";\"; } %q1[%n + 5] = %u1[%n]; %w = %u1[%n] + %u1[%n + 1]; return %s SPC %t SPC %q15 SPC %q[15"
+         "] SPC %q1[%n + 5] @ \"|\" @ %w; } echo(eaDb(12)); echo($eaDb[15] SPC $eaDb111 SPC getVariable(\"$ea"
+         "Db17\") SPC isDefined(\"$eaDb1[12]\") SPC $eaDz05 SPC $eaDz0[5] SPC $eaDm4194304 SPC $eaDm4[194304]"
+         " SPC $eaDl12345671); $eaDb[110] = \"set\"; echo(eaDb(11)); echo($eaDb110); deleteVariables(\"$eaDb1"
+         "1*\"); echo($eaDb[110] @ \"|\" @ $eaDb1[10] @ \"|\" @ eaDb(2)); export(\"$eaDb1*\"); export(\"$eaDz*\");",
+         "469 0.5,2,0;1.5,4,1;2.5,6,2;3.5,8,3;4.5,10,4;5.5,12,5;6.5,14,6;7.5,16,7;8.5,18,8;9.5,20,9;10.5,2"
+         "2,10;11.5,1,11; 10 10 |0\n5.5 11.5 7.5 0 5 5 4 4 1\n391.5 0.5,2,0;1.5,4,1;2.5,6,2;3.5,8,3;4.5,10,4"
+         ";5.5,12,5;6.5,14,6;7.5,16,7;8.5,18,8;9.5,20,9;10.5,1,10; 10 10 |0\n10.5\n||9 0.5,2,0;1.5,1,1;   |0"
+         "\n$eaDb10 = 0.5;\n$eaDb11 = 1.5;\n$eaDb12 = 2.5;\n$eaDb13 = 3.5;\n$eaDb14 = 4.5;\n$eaDb15 = 5.5;\n$eaDb"
+         "16 = 6.5;\n$eaDb17 = 7.5;\n$eaDb18 = 8.5;\n$eaDb19 = 9.5;\n$eaDz00 = 0;\n$eaDz01 = 1;\n$eaDz010 = 10;\n"
+         "$eaDz011 = 11;\n$eaDz02 = 2;\n$eaDz03 = 3;\n$eaDz04 = 4;\n$eaDz05 = 5;\n$eaDz06 = 6;\n$eaDz07 = 7;\n$ea"
+         "Dz08 = 8;\n$eaDz09 = 9;\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
+
 TEST(ExecutorAgreement, ABoundedRunEndsAtTheSameTurnUnderEveryExecutor)
 {
     const char* const scripts[] = {
