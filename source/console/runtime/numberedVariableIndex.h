@@ -344,6 +344,11 @@ private:
         Series* series = nullptr;
     };
     RecentBase mRecent[RecentBaseCount];
+    /// seriesOf of a base that is not the recent one at its place (recent,
+    /// null for a base too long to be remembered), which it then becomes.
+    /// Out of line: the recent bases answer most lookups.
+    [[gnu::noinline]] Series* seriesByName(const char* name, std::size_t baseLength, bool create,
+                                           RecentBase* recent);
 
     /// Makes every float page a page of slots.
     void slotsOnly();
