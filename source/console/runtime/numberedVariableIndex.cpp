@@ -124,24 +124,26 @@ NumberedVariableIndex::Series* NumberedVariableIndex::seriesByName(const char* n
     return &found->second;
 }
 
-NumberedVariableIndex::Series* NumberedVariableIndex::rowOf(const char* base, std::uint32_t first)
+const NumberedVariableIndex::Row* NumberedVariableIndex::rowOf(const char* base, std::uint32_t first)
 {
     const auto found = mRowsByBase.find(base);
     if (found == mRowsByBase.end())
         return nullptr;
     mRows[internedPlace(base) & (RowBaseCount - 1)] = {base, &found->second};
-    return first < found->second.size() ? found->second[first] : nullptr;
+    return knownRow(base, first);
 }
 
-void NumberedVariableIndex::rememberRow(const char* base, std::uint32_t first, Series* series)
+const NumberedVariableIndex::Row* NumberedVariableIndex::rememberRow(const char* base, std::uint32_t first,
+                                                                     Series* series)
 {
     if (first >= MaxRows)
-        return;
-    std::vector<Series*>& rows = mRowsByBase[base];
+        return nullptr;
+    std::vector<Row>& rows = mRowsByBase[base];
     if (first >= rows.size())
-        rows.resize(first + 1, nullptr);
-    rows[first] = series;
+        rows.resize(first + 1);
+    rows[first] = Row{series, series->pages.empty() ? nullptr : series->pages[0].get()};
     mRows[internedPlace(base) & (RowBaseCount - 1)] = {base, &rows};
+    return &rows[first];
 }
 
 ElementSlot* NumberedVariableIndex::makeSlot(Series& series, std::uint32_t number, bool create)

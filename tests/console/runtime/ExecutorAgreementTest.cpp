@@ -1376,6 +1376,31 @@ TEST(ExecutorAgreement, ArraysReadInTurnGiveThePlainResult)
 // split so (a digit prefix of 0, more than seven digits, a number past the
 // largest kept). Every name getVariable, isDefined, export and
 // deleteVariables see stays the element's own.
+// Rows of two-index arrays read in turn (a column summed), their first
+// page of elements made by a store, by a name written out or only after a
+// later page; elements deleted and made again; a frame's rows made again on
+// its next call.
+TEST(ExecutorAgreement, RowsOfTwoIndexArraysGiveThePlainResult)
+{
+    const PrintCase cases[] = {
+        {"function eaRw(%n) { for (%i = 0; %i < %n; %i++) for (%j = 0; %j < %n; %j++) %g[%i, %j] = %i * 10"
+         " + %j; %s = 0; for (%k = 0; %k < 2; %k++) for (%j = 0; %j < %n; %j++) for (%i = 0; %i < %n; %i++"
+         ") %s += %g[%i, %j]; %g[1, 700] = 5; %f = 1; %h = 700; %t = %g[%f, %h] + %g1_700; return %s SPC %"
+         "t SPC %g[2, 3]; } echo(eaRw(4)); echo(eaRw(3)); %r = 3; %c = 600; $eaRw[%r, %c] = \"far\"; $eaRw3_"
+         "5 = \"byname\"; $EARW3_6 = \"caps\"; function eaRwRead(%r) { %s = \"\"; for (%c = 4; %c < 8; %c++) { %"
+         "v = $eaRw[%r, %c]; %s = %s @ %v @ \",\"; } %w = $eaRw[%r, 600]; return %s @ %w; } echo(eaRwRead(3)"
+         "); $eaRw[3, 4] = 4; echo(eaRwRead(3)); deleteVariables(\"$eaRw3_5\"); echo(eaRwRead(3) @ \"|\" @ isD"
+         "efined(\"$eaRw3_5\")); for (%i = 0; %i < 3; %i++) for (%j = 0; %j < 3; %j++) $eaRx[%i, %j] = %i - "
+         "%j; function eaRxSum() { %s = 0; for (%i = 0; %i < 3; %i++) for (%j = 0; %j < 3; %j++) { %v = $e"
+         "aRx[%j, %i]; %s = %s * 2 + %v; } return %s; } echo(eaRxSum()); deleteVariables(\"$eaRx*\"); echo(e"
+         "aRxSum() @ \"|\" @ $eaRx[1, 1] @ \"|\"); for (%i = 0; %i < 3; %i++) for (%j = 0; %j < 3; %j++) $eaRx"
+         "[%i, %j] = %i + %j; echo(eaRxSum()); export(\"$eaRw*\");",
+         "528 10 23\n198 10 \n,byname,caps,,far\n4,byname,caps,,far\n4,,caps,,far|0\n222\n0||\n362\n$eaRw3_4 = 4;\n"
+         "$EARW3_6 = \"caps\";\n$eaRw3_600 = \"far\";\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
+
 TEST(ExecutorAgreement, ElementsOfBasesEndingInADigitGiveThePlainResult)
 {
     const PrintCase cases[] = {
