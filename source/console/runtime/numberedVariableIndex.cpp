@@ -160,6 +160,8 @@ ElementSlot* NumberedVariableIndex::makeSlot(Series& series, std::uint32_t numbe
     if (!slots)
     {
         slots = std::make_unique<ElementSlot[]>(PageSize);
+        if (page == 0 && &series == mInternedSeries)
+            mInternedFirstPage = slots.get();
         if (floats)
             for (std::uint32_t place = 0; place < PageSize; ++place)
                 if (floats->has(place))
@@ -289,6 +291,7 @@ void NumberedVariableIndex::clear()
     mSeries.clear();
     mInternedBase = nullptr;
     mInternedSeries = nullptr;
+    mInternedFirstPage = nullptr;
     for (InternedSeries& known : mInterned)
         known = InternedSeries{};
     for (RowsOfBase& known : mRows)

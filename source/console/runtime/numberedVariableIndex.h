@@ -184,6 +184,9 @@ public:
         if (base != mInternedBase || !mInternedSeries)
             return nullptr;
         baseLength = mInternedBaseLength;
+        // Most arrays are shorter than a page: their first page is at hand.
+        if (number < PageSize && mInternedFirstPage)
+            return mInternedFirstPage[number].entry();
         const std::uint32_t page = number >> PageBits;
         const auto& pages = mInternedSeries->pages;
         if (page >= pages.size() || !pages[page])
@@ -298,6 +301,7 @@ private:
             mInternedBase = base;
             mInternedBaseLength = baseLength;
             mInternedSeries = series;
+            mInternedFirstPage = series->pages.empty() ? nullptr : series->pages[0].get();
         }
         return mInternedSeries;
     }
@@ -404,4 +408,7 @@ private:
     const char* mInternedBase = nullptr;
     std::size_t mInternedBaseLength = 0;
     Series* mInternedSeries = nullptr;
+    /// Its first page of slots, once that exists (it stays where it is
+    /// until clear).
+    ElementSlot* mInternedFirstPage = nullptr;
 };

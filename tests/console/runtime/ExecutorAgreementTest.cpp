@@ -1401,6 +1401,28 @@ TEST(ExecutorAgreement, RowsOfTwoIndexArraysGiveThePlainResult)
     expectEveryExecutorPrints(cases);
 }
 
+// Elements of one-index arrays whose first page is made after a later one,
+// by a store, by a name written out, while another array is read in turn
+// or has its own first page made by name;
+// deleted and made again; a frame's array made again on its next call.
+TEST(ExecutorAgreement, FirstPagesOfArraysGiveThePlainResult)
+{
+    const PrintCase cases[] = {
+        {"function eaPg(%n) { for (%i = 0; %i < %n; %i++) { %t[%i + 600] = %i; %u[%i] = %i * 2; } for (%i "
+         "= 0; %i < %n; %i++) %t[%i] = %t[%i + 600] + %u[%i]; %s = \"\"; for (%i = 0; %i < %n; %i++) { %v = "
+         "%t[%i]; %w = %t[%i + 600]; %s = %s @ %v @ \",\" @ %w @ \";\"; } return %s; } echo(eaPg(3)); echo(eaP"
+         "g(2)); $eaPg[700] = \"far\"; %k = 700; echo($eaPg[%k]); $eaPr5 = \"other\"; %j = 5; %v = $eaPg[%j]; "
+         "echo(%v @ \"|\"); $eaPg5 = \"named\"; for (%i = 4; %i < 7; %i++) { %v = $eaPg[%i]; echo(%i SPC %v); "
+         "} $eaPh[3] = \"h\"; for (%i = 2; %i < 5; %i++) { %v = $eaPg[%i]; %x = $eaPh[%i]; echo(%v @ \"|\" @ %"
+         "x); } deleteVariables(\"$eaPg*\"); for (%i = 4; %i < 7; %i++) { %v = $eaPg[%i]; echo(%i SPC %v @ \""
+         "|\"); } $eaPg[6] = \"again\"; for (%i = 4; %i < 7; %i++) { %v = $eaPg[%i]; echo(%i SPC %v @ \"|\"); }"
+         " export(\"$eaP*\");",
+         "0,0;3,1;6,2;\n0,0;3,1;\nfar\n|\n4 \n5 named\n6 \n|\n|h\n|\n4 |\n5 |\n6 |\n4 |\n5 |\n6 again|\n$eaPg6 = \"again\";\n"
+         "$eaPh3 = \"h\";\n$eaPr5 = \"other\";\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
+
 TEST(ExecutorAgreement, ElementsOfBasesEndingInADigitGiveThePlainResult)
 {
     const PrintCase cases[] = {
