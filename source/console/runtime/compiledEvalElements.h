@@ -96,11 +96,13 @@ namespace CompiledEval
 
 /// Whether after, the word after an element's selection, neither reads nor
 /// extends the current text: the element's name then need not be written.
+/// A load of the element's text writes that text where the name would
+/// stand, so the name is never read either.
 [[gnu::always_inline]] inline bool unreadName(std::uint32_t after)
 {
-    return after == OpLoadVariableFloat || after == OpLoadVariableInt || after == OpStoreVariableFloat ||
-           after == OpStoreVariableInt || after == OpStoreVariableCopy || after == OpMarkVariableCopy ||
-           after == OpTextRewindDrop;
+    return after == OpLoadVariableFloat || after == OpLoadVariableInt || after == OpLoadVariableText ||
+           after == OpStoreVariableFloat || after == OpStoreVariableInt || after == OpStoreVariableCopy ||
+           after == OpMarkVariableCopy || after == OpTextRewindDrop;
 }
 
 /// The element of a base ending in a digit ("%perm1", "$row2") and number
@@ -231,9 +233,7 @@ inline InternedString gLastLoadedName;
 /// would leave it. False, with nothing done, otherwise.
 [[gnu::noinline]] inline bool selectElementOfNumber(double value, bool create, std::uint32_t after)
 {
-    const bool nameUnread = after == OpLoadVariableFloat || after == OpLoadVariableInt ||
-                            after == OpStoreVariableFloat || after == OpStoreVariableInt ||
-                            after == OpStoreVariableCopy || after == OpMarkVariableCopy;
+    const bool nameUnread = unreadName(after);
     if (!(value >= 0.0) || !wholeNumberText(value))
         return false;
     ScriptStringStack& S = gScriptStringStack;

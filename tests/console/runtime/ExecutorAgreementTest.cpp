@@ -1423,6 +1423,33 @@ TEST(ExecutorAgreement, FirstPagesOfArraysGiveThePlainResult)
     expectEveryExecutorPrints(cases);
 }
 
+// Elements read as texts, their names never written: joined, compared by
+// $= and !$= and in a switch$, naming an object whose field is read or
+// whose method is called, passed and returned, stored and measured; of one
+// and two indexes, computed, of a base ending in a digit, of a row named by
+// a text, of a local array.
+TEST(ExecutorAgreement, ElementsReadAsTextsGiveThePlainResult)
+{
+    const PrintCase cases[] = {
+        {"function EaTxBox::tag(%this) { return \"box\" @ %this.level; } function eaTxArg(%a, %b) { return %"
+         "a @ \"+\" @ %b; } function eaTxRet(%i) { return $eaTx[%i]; } function eaTx(%n) { for (%i = 0; %i <"
+         " %n; %i++) { $eaTx[%i] = \"t\" @ %i; $eaTy[%i, %i + 1] = \"y\" @ %i; %l[%i] = %i * 1.5; $eaTz1[%i] ="
+         " \"z\" @ %i; $eaTk[\"Kind\", %i] = \"k\" @ %i; $eaTo[%i] = new ScriptObject() { class = \"EaTxBox\"; lev"
+         "el = %i; }; } %s = \"\"; for (%i = 0; %i < %n; %i++) { %j = %i + 1; %k = \"kind\"; %s = %s @ $eaTx[%"
+         "i] @ $eaTx[%i + 1] @ \",\" @ $eaTy[%i, %j] @ \",\" @ %l[%i] @ %l[%j - 1] @ \",\" @ $eaTz1[%i] @ $eaTz1"
+         "[%i + 0] @ \",\" @ $eaTk[%k, %i] @ \",\" @ ($eaTx[%i] $= \"T1\") @ ($eaTx[%i + 1] !$= \"t2\") @ \",\" @ $e"
+         "aTo[%i].level @ $eaTo[%i].tag() @ \",\" @ eaTxArg($eaTx[%i], %l[%i]) @ eaTxRet(%i) @ \";\"; switch$ "
+         "($eaTx[%i]) { case \"T0\": %s = %s @ \"zero\"; case \"t2\" or \"t3\": %s = %s @ \"two-three\"; default: %s"
+         " = %s @ \"-\"; } %v = $eaTx[%i]; %w = strlen($eaTx[%i]) + strlen(%l[%i]); %s = %s @ %v @ %w @ \"|\";"
+         " } for (%i = 0; %i < %n; %i++) $eaTo[%i].delete(); return %s; } echo(eaTx(4)); echo(eaTx(2)); ec"
+         "ho($eaTx[9] @ \"|\" @ $eaTy[0, 0] @ \"|\" @ getVariable(\"$eaTx3\") @ \"|\" @ $eaTk[\"KIND\", 1]);",
+         "t0t1,y0,00,z0z0,k0,01,0box0,t0+0t0;zerot03|t1t2,y1,1.51.5,z1z1,k1,10,1box1,t1+1.5t1;-t15|t2t3,y2"
+         ",33,z2z2,k2,01,2box2,t2+3t2;two-threet23|t3,y3,4.54.5,z3z3,k3,01,3box3,t3+4.5t3;two-threet35|\nt0"
+         "t1,y0,00,z0z0,k0,01,0box0,t0+0t0;zerot03|t1t2,y1,1.51.5,z1z1,k1,10,1box1,t1+1.5t1;-t15|\n||t3|k1\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
+
 TEST(ExecutorAgreement, ElementsOfBasesEndingInADigitGiveThePlainResult)
 {
     const PrintCase cases[] = {
