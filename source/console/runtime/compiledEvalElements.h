@@ -96,13 +96,15 @@ namespace CompiledEval
 
 /// Whether after, the word after an element's selection, neither reads nor
 /// extends the current text: the element's name then need not be written.
-/// A load of the element's text writes that text where the name would
+/// A load of the element's text, of a constant text or of a name (a
+/// store's value, `$t[%i] = "x"`) writes its text where the name would
 /// stand, so the name is never read either.
 [[gnu::always_inline]] inline bool unreadName(std::uint32_t after)
 {
     return after == OpLoadVariableFloat || after == OpLoadVariableInt || after == OpLoadVariableText ||
-           after == OpStoreVariableFloat || after == OpStoreVariableInt || after == OpStoreVariableCopy ||
-           after == OpMarkVariableCopy || after == OpTextRewindDrop;
+           after == OpLoadText || after == OpLoadName || after == OpStoreVariableFloat ||
+           after == OpStoreVariableInt || after == OpStoreVariableCopy || after == OpMarkVariableCopy ||
+           after == OpTextRewindDrop;
 }
 
 /// The element of a base ending in a digit ("%perm1", "$row2") and number

@@ -1427,7 +1427,7 @@ TEST(ExecutorAgreement, FirstPagesOfArraysGiveThePlainResult)
 // $= and !$= and in a switch$, naming an object whose field is read or
 // whose method is called, passed and returned, stored and measured; of one
 // and two indexes, computed, of a base ending in a digit, of a row named by
-// a text, of a local array.
+// a text, of a local array; elements given constant and joined texts.
 TEST(ExecutorAgreement, ElementsReadAsTextsGiveThePlainResult)
 {
     const PrintCase cases[] = {
@@ -1446,6 +1446,15 @@ TEST(ExecutorAgreement, ElementsReadAsTextsGiveThePlainResult)
          "t0t1,y0,00,z0z0,k0,01,0box0,t0+0t0;zerot03|t1t2,y1,1.51.5,z1z1,k1,10,1box1,t1+1.5t1;-t15|t2t3,y2"
          ",33,z2z2,k2,01,2box2,t2+3t2;two-threet23|t3,y3,4.54.5,z3z3,k3,01,3box3,t3+4.5t3;two-threet35|\nt0"
          "t1,y0,00,z0z0,k0,01,0box0,t0+0t0;zerot03|t1t2,y1,1.51.5,z1z1,k1,10,1box1,t1+1.5t1;-t15|\n||t3|k1\n"},
+        {"function eaSt(%n) { for (%i = 0; %i < %n; %i++) { $eaSt[%i] = \"c\" @ %i; $eaSt[%i + 10] = \"k\"; $e"
+         "aSu[%i, %i] = \"u\"; %l[%i] = \"l\"; %l[%i + 1] = $eaSt[%i] @ \"-\" @ %l[%i]; $eaSv1[%i] = $eaSu[%i, %"
+         "i] @ $eaSt[%i + 10]; $eaSw[\"r\", %i] = \"w\" @ $eaSt[%i]; } %s = \"\"; for (%i = 0; %i < %n; %i++) %s"
+         " = %s @ $eaSt[%i] @ $eaSt[%i + 10] @ $eaSu[%i, %i] @ %l[%i + 1] @ $eaSv1[%i] @ $eaSw[\"R\", %i] @ "
+         "\";\"; return %s; } echo(eaSt(3)); export(\"$eaSt*\"); export(\"$eaSu*\"); export(\"$eaSv*\"); export(\"$"
+         "eaSw*\");",
+         "c0kulukwc0;c1kulukwc1;c2kuc2-lukwc2;\n$eaSt0 = \"c0\";\n$eaSt1 = \"c1\";\n$eaSt10 = \"k\";\n$eaSt11 = \"k\";"
+         "\n$eaSt12 = \"k\";\n$eaSt2 = \"c2\";\n$eaSu0_0 = \"u\";\n$eaSu1_1 = \"u\";\n$eaSu2_2 = \"u\";\n$eaSv10 = \"uk\";\n$"
+         "eaSv11 = \"uk\";\n$eaSv12 = \"uk\";\n$eaSwr_0 = \"wc0\";\n$eaSwr_1 = \"wc1\";\n$eaSwr_2 = \"wc2\";\n"},
     };
     expectEveryExecutorPrints(cases);
 }
