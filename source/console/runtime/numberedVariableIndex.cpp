@@ -52,8 +52,7 @@ bool foldsTo(const char* name, const char* folded, std::size_t length)
     for (std::size_t at = 0; at + 8 <= length; at += 8)
         if (foldEightBytes(wordAt(name + at, 8)) != wordAt(folded + at, 8))
             return false;
-    return length % 8 == 0 ||
-           foldEightBytes(wordAt(name + length - 8, 8)) == wordAt(folded + length - 8, 8);
+    return length % 8 == 0 || foldEightBytes(wordAt(name + length - 8, 8)) == wordAt(folded + length - 8, 8);
 }
 } // namespace
 
