@@ -94,6 +94,46 @@ namespace CompiledEval
     return splits;
 }
 
+/// Whether after, the word after an element's selection, neither reads nor
+/// extends the current text: the element's name then need not be written.
+/// A load of the element's text, of a constant text or of a name (a
+/// store's value, `$t[%i] = "x"`) writes its text where the name would
+/// stand, so the name is never read either.
+[[gnu::always_inline]] inline bool unreadName(std::uint32_t after)
+{
+    return after == OpLoadVariableFloat || after == OpLoadVariableInt || after == OpLoadVariableText ||
+           after == OpLoadText || after == OpLoadName || after == OpStoreVariableFloat ||
+           after == OpStoreVariableInt || after == OpStoreVariableCopy || after == OpMarkVariableCopy ||
+           after == OpTextRewindDrop;
+}
+
+/// The element of a base ending in a digit ("%perm1", "$row2") and number
+/// (below MaxNumber), found through its table's numbered index by the base
+/// and number its joined name splits into ("%perm1" @ 5 is "%perm15", the
+/// element 15 of "%perm"), made with create where the table makes elements
+/// by number. Null where the index does not give it: the caller then
+/// selects the element by its written name, which reports or makes it.
+[[gnu::noinline]] inline VariableEntry* elementOfDigitBase(const char* base, std::size_t baseLength,
+                                                          std::uint32_t number, bool create)
+{
+    VariableTable* const table = elementTableOf(base);
+    char name[64];
+    if (!table || baseLength + 10 > sizeof(name))
+        return nullptr;
+    char digits[10];
+    const char* const first = ScriptNumbers::writeDigitsBefore(digits + sizeof(digits), number);
+    const auto digitCount = static_cast<std::size_t>(digits + sizeof(digits) - first);
+    std::memcpy(name, base, baseLength);
+    std::memcpy(name + baseLength, first, digitCount);
+    std::size_t splitLength = 0;
+    std::uint32_t splitNumber = 0;
+    VariableEntry* element = nullptr;
+    if (!NumberedVariableIndex::splitn(name, baseLength + digitCount, splitLength, splitNumber) ||
+        !table->findNumbered(name, splitLength, splitNumber, element, create && makesElementsByNumber(table)))
+        return nullptr;
+    return element;
+}
+
 /// The element of two indexes of base, first and second that exists and
 /// whose row its table's numbered index found before; null otherwise (the
 /// caller then goes the way of findElementOfTwo). Nothing is written or
@@ -195,9 +235,7 @@ inline InternedString gLastLoadedName;
 /// would leave it. False, with nothing done, otherwise.
 [[gnu::noinline]] inline bool selectElementOfNumber(double value, bool create, std::uint32_t after)
 {
-    const bool nameUnread = after == OpLoadVariableFloat || after == OpLoadVariableInt ||
-                            after == OpStoreVariableFloat || after == OpStoreVariableInt ||
-                            after == OpStoreVariableCopy || after == OpMarkVariableCopy;
+    const bool nameUnread = unreadName(after);
     if (!(value >= 0.0) || !wholeNumberText(value))
         return false;
     ScriptStringStack& S = gScriptStringStack;
@@ -215,9 +253,13 @@ inline InternedString gLastLoadedName;
         ++same;
     if (same == baseLength && loadedText[same] == 0 && baseLength != 0)
     {
-        // The name's own text, with no terminator inside.
+        // The name's own text, with no terminator inside. A base ending in
+        // a digit joins the number into another base's.
         std::size_t splitLength = 0;
-        if (!findElementByNumber(loaded, number, create, element, splitLength) || !element)
+        if (!findElementByNumber(loaded, number, create, element, splitLength) &&
+            number < NumberedVariableIndex::MaxNumber)
+            element = elementOfDigitBase(base, baseLength, number, create);
+        if (!element)
             return false;
     }
     else

@@ -12,6 +12,48 @@ char foldNameByte(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
 }
+/// Eight bytes of a name with every ASCII capital folded as foldNameByte
+/// folds it, all at once: a byte's bit 0x20 is set where its low seven bits
+/// lie from 'A' to 'Z' and its top bit is clear. No byte's sum carries
+/// into the next.
+std::uint64_t foldEightBytes(std::uint64_t bytes)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    const std::uint64_t low = bytes & (0x7F * ones);
+    const std::uint64_t fromA = low + (0x80 - 'A') * ones;
+    const std::uint64_t pastZ = low + (0x80 - 'Z' - 1) * ones;
+    const std::uint64_t capitals = fromA & ~pastZ & ~bytes & (0x80 * ones);
+    return bytes | (capitals >> 2);
+}
+
+/// The count bytes (at most eight) of text at, read as one word.
+std::uint64_t wordAt(const char* text, std::size_t count)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, text, count);
+    return word;
+}
+
+/// Whether name (length bytes) folds to folded, which is folded already:
+/// a word at a time, the last word overlapping the one before it.
+bool foldsTo(const char* name, const char* folded, std::size_t length)
+{
+    if (length < 8)
+    {
+        // Two words of four, or the bytes one by one, overlapping alike.
+        if (length >= 4)
+            return foldEightBytes(wordAt(name, 4)) == wordAt(folded, 4) &&
+                   foldEightBytes(wordAt(name + length - 4, 4)) == wordAt(folded + length - 4, 4);
+        for (std::size_t i = 0; i < length; ++i)
+            if (foldNameByte(name[i]) != folded[i])
+                return false;
+        return true;
+    }
+    for (std::size_t at = 0; at + 8 <= length; at += 8)
+        if (foldEightBytes(wordAt(name + at, 8)) != wordAt(folded + at, 8))
+            return false;
+    return length % 8 == 0 || foldEightBytes(wordAt(name + length - 8, 8)) == wordAt(folded + length - 8, 8);
+}
 } // namespace
 
 bool NumberedVariableIndex::split(const char* name, std::size_t& baseLength, std::uint32_t& number)
@@ -50,15 +92,15 @@ NumberedVariableIndex::Series* NumberedVariableIndex::seriesOf(const char* name,
         const std::uint32_t key = static_cast<std::uint32_t>(baseLength) * 131u + byte(0) * 31u +
                                   byte(baseLength > 1 ? 1 : 0) * 7u + byte(baseLength - 1) * 3u;
         recent = &mRecent[(key ^ (key >> 4)) & (RecentBaseCount - 1)];
-        if (recent->series && recent->length == baseLength)
-        {
-            std::size_t i = 0;
-            while (i < baseLength && foldNameByte(name[i]) == recent->folded[i])
-                ++i;
-            if (i == baseLength)
-                return recent->series;
-        }
+        if (recent->series && recent->length == baseLength && foldsTo(name, recent->folded, baseLength))
+            return recent->series;
     }
+    return seriesByName(name, baseLength, create, recent);
+}
+
+NumberedVariableIndex::Series* NumberedVariableIndex::seriesByName(const char* name, std::size_t baseLength,
+                                                                   bool create, RecentBase* recent)
+{
     // Globals of many bases come and go (a formula's inputs): looked up by
     // a view, a base costs no allocation until it is new.
     const std::string_view base(name, baseLength);
@@ -81,24 +123,26 @@ NumberedVariableIndex::Series* NumberedVariableIndex::seriesOf(const char* name,
     return &found->second;
 }
 
-NumberedVariableIndex::Series* NumberedVariableIndex::rowOf(const char* base, std::uint32_t first)
+const NumberedVariableIndex::Row* NumberedVariableIndex::rowOf(const char* base, std::uint32_t first)
 {
     const auto found = mRowsByBase.find(base);
     if (found == mRowsByBase.end())
         return nullptr;
     mRows[internedPlace(base) & (RowBaseCount - 1)] = {base, &found->second};
-    return first < found->second.size() ? found->second[first] : nullptr;
+    return knownRow(base, first);
 }
 
-void NumberedVariableIndex::rememberRow(const char* base, std::uint32_t first, Series* series)
+const NumberedVariableIndex::Row* NumberedVariableIndex::rememberRow(const char* base, std::uint32_t first,
+                                                                     Series* series)
 {
     if (first >= MaxRows)
-        return;
-    std::vector<Series*>& rows = mRowsByBase[base];
+        return nullptr;
+    std::vector<Row>& rows = mRowsByBase[base];
     if (first >= rows.size())
-        rows.resize(first + 1, nullptr);
-    rows[first] = series;
+        rows.resize(first + 1);
+    rows[first] = Row{series, series->pages.empty() ? nullptr : series->pages[0].get()};
     mRows[internedPlace(base) & (RowBaseCount - 1)] = {base, &rows};
+    return &rows[first];
 }
 
 ElementSlot* NumberedVariableIndex::makeSlot(Series& series, std::uint32_t number, bool create)
@@ -115,6 +159,8 @@ ElementSlot* NumberedVariableIndex::makeSlot(Series& series, std::uint32_t numbe
     if (!slots)
     {
         slots = std::make_unique<ElementSlot[]>(PageSize);
+        if (page == 0 && &series == mInternedSeries)
+            mInternedFirstPage = slots.get();
         if (floats)
             for (std::uint32_t place = 0; place < PageSize; ++place)
                 if (floats->has(place))
@@ -244,6 +290,7 @@ void NumberedVariableIndex::clear()
     mSeries.clear();
     mInternedBase = nullptr;
     mInternedSeries = nullptr;
+    mInternedFirstPage = nullptr;
     for (InternedSeries& known : mInterned)
         known = InternedSeries{};
     for (RowsOfBase& known : mRows)

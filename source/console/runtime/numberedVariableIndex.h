@@ -79,15 +79,20 @@ public:
     ElementSlot* slotForJoined(const char* base, std::uint32_t first, const char* joined,
                                std::size_t joinedLength, std::uint32_t number, bool create)
     {
-        Series* series = knownRow(base, first);
-        if (!series && !(series = rowOf(base, first)))
+        const Row* row = knownRow(base, first);
+        if (!row && !(row = rowOf(base, first)))
         {
-            series = seriesOf(joined, joinedLength, create);
+            Series* const series = seriesOf(joined, joinedLength, create);
             if (!series)
                 return nullptr;
-            rememberRow(base, first, series);
+            row = rememberRow(base, first, series);
+            if (!row)
+                return slotOf(*series, number, create);
         }
-        return slotOf(*series, number, create);
+        ElementSlot* const slot = slotOf(*row->series, number, create);
+        if (!row->firstPage && !row->series->pages.empty())
+            row->firstPage = row->series->pages[0].get();
+        return slot;
     }
     /// The entry of the element of two indexes of the interned base, first
     /// and number, when its row was found before (see slotForJoined) and
@@ -96,9 +101,13 @@ public:
     [[gnu::always_inline]] VariableEntry* knownElementOfTwo(const char* base, std::uint32_t first,
                                                             std::uint32_t number) const
     {
-        const Series* series = knownRow(base, first);
-        if (!series)
+        const Row* const row = knownRow(base, first);
+        if (!row)
             return nullptr;
+        // Most rows are shorter than a page: their first page is at hand.
+        if (number < PageSize && row->firstPage)
+            return row->firstPage[number].entry();
+        const Series* const series = row->series;
         const std::uint32_t page = number >> PageBits;
         if (page >= series->pages.size() || !series->pages[page])
             return nullptr;
@@ -175,6 +184,9 @@ public:
         if (base != mInternedBase || !mInternedSeries)
             return nullptr;
         baseLength = mInternedBaseLength;
+        // Most arrays are shorter than a page: their first page is at hand.
+        if (number < PageSize && mInternedFirstPage)
+            return mInternedFirstPage[number].entry();
         const std::uint32_t page = number >> PageBits;
         const auto& pages = mInternedSeries->pages;
         if (page >= pages.size() || !pages[page])
@@ -289,6 +301,7 @@ private:
             mInternedBase = base;
             mInternedBaseLength = baseLength;
             mInternedSeries = series;
+            mInternedFirstPage = series->pages.empty() ? nullptr : series->pages[0].get();
         }
         return mInternedSeries;
     }
@@ -316,21 +329,34 @@ private:
     /// name.
     static constexpr std::uint32_t MaxRows = 4096;
     static constexpr std::uint32_t RowBaseCount = 8;
+    /// A row's series, and its first page of slots once that exists (it
+    /// stays where it is until clear): an element of a row read in turn
+    /// with other rows is then a load or two away.
+    struct Row
+    {
+        Series* series = nullptr;
+        mutable ElementSlot* firstPage = nullptr;
+    };
     struct RowsOfBase
     {
         const char* base = nullptr;
-        std::vector<Series*>* rows = nullptr;
+        std::vector<Row>* rows = nullptr;
     };
-    [[gnu::always_inline]] Series* knownRow(const char* base, std::uint32_t first) const
+    [[gnu::always_inline]] const Row* knownRow(const char* base, std::uint32_t first) const
     {
         const RowsOfBase& known = mRows[internedPlace(base) & (RowBaseCount - 1)];
-        return known.base == base && known.rows && first < known.rows->size() ? (*known.rows)[first] : nullptr;
+        if (known.base != base || !known.rows || first >= known.rows->size())
+            return nullptr;
+        const Row& row = (*known.rows)[first];
+        return row.series ? &row : nullptr;
     }
     /// knownRow of a base whose rows are not at hand: they are put at hand.
-    Series* rowOf(const char* base, std::uint32_t first);
-    void rememberRow(const char* base, std::uint32_t first, Series* series);
+    const Row* rowOf(const char* base, std::uint32_t first);
+    /// The row remembered for base and first, null when first is too large
+    /// to be remembered.
+    const Row* rememberRow(const char* base, std::uint32_t first, Series* series);
     RowsOfBase mRows[RowBaseCount];
-    std::unordered_map<const char*, std::vector<Series*>> mRowsByBase;
+    std::unordered_map<const char*, std::vector<Row>> mRowsByBase;
 
     /// A few bases looked up by their text lately, folded, each with its
     /// series: array elements whose names are built at run time come from
@@ -344,6 +370,11 @@ private:
         Series* series = nullptr;
     };
     RecentBase mRecent[RecentBaseCount];
+    /// seriesOf of a base that is not the recent one at its place (recent,
+    /// null for a base too long to be remembered), which it then becomes.
+    /// Out of line: the recent bases answer most lookups.
+    [[gnu::noinline]] Series* seriesByName(const char* name, std::size_t baseLength, bool create,
+                                           RecentBase* recent);
 
     /// Makes every float page a page of slots.
     void slotsOnly();
@@ -377,4 +408,7 @@ private:
     const char* mInternedBase = nullptr;
     std::size_t mInternedBaseLength = 0;
     Series* mInternedSeries = nullptr;
+    /// Its first page of slots, once that exists (it stays where it is
+    /// until clear).
+    ElementSlot* mInternedFirstPage = nullptr;
 };

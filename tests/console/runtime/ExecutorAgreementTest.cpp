@@ -1369,6 +1369,119 @@ TEST(ExecutorAgreement, ArraysReadInTurnGiveThePlainResult)
     expectEveryExecutorPrints(cases);
 }
 
+// Elements of bases ending in a digit, whose joined names split into
+// another base and number ("%q1" @ 5 is "%q15", the element 15 of "%q"):
+// read as numbers and copied, with computed indexes, made by a store and
+// read missing, in globals and a frame; bases whose joined names are not
+// split so (a digit prefix of 0, more than seven digits, a number past the
+// largest kept). Every name getVariable, isDefined, export and
+// deleteVariables see stays the element's own.
+// Rows of two-index arrays read in turn (a column summed), their first
+// page of elements made by a store, by a name written out or only after a
+// later page; elements deleted and made again; a frame's rows made again on
+// its next call.
+TEST(ExecutorAgreement, RowsOfTwoIndexArraysGiveThePlainResult)
+{
+    const PrintCase cases[] = {
+        {"function eaRw(%n) { for (%i = 0; %i < %n; %i++) for (%j = 0; %j < %n; %j++) %g[%i, %j] = %i * 10"
+         " + %j; %s = 0; for (%k = 0; %k < 2; %k++) for (%j = 0; %j < %n; %j++) for (%i = 0; %i < %n; %i++"
+         ") %s += %g[%i, %j]; %g[1, 700] = 5; %f = 1; %h = 700; %t = %g[%f, %h] + %g1_700; return %s SPC %"
+         "t SPC %g[2, 3]; } echo(eaRw(4)); echo(eaRw(3)); %r = 3; %c = 600; $eaRw[%r, %c] = \"far\"; $eaRw3_"
+         "5 = \"byname\"; $EARW3_6 = \"caps\"; function eaRwRead(%r) { %s = \"\"; for (%c = 4; %c < 8; %c++) { %"
+         "v = $eaRw[%r, %c]; %s = %s @ %v @ \",\"; } %w = $eaRw[%r, 600]; return %s @ %w; } echo(eaRwRead(3)"
+         "); $eaRw[3, 4] = 4; echo(eaRwRead(3)); deleteVariables(\"$eaRw3_5\"); echo(eaRwRead(3) @ \"|\" @ isD"
+         "efined(\"$eaRw3_5\")); for (%i = 0; %i < 3; %i++) for (%j = 0; %j < 3; %j++) $eaRx[%i, %j] = %i - "
+         "%j; function eaRxSum() { %s = 0; for (%i = 0; %i < 3; %i++) for (%j = 0; %j < 3; %j++) { %v = $e"
+         "aRx[%j, %i]; %s = %s * 2 + %v; } return %s; } echo(eaRxSum()); deleteVariables(\"$eaRx*\"); echo(e"
+         "aRxSum() @ \"|\" @ $eaRx[1, 1] @ \"|\"); for (%i = 0; %i < 3; %i++) for (%j = 0; %j < 3; %j++) $eaRx"
+         "[%i, %j] = %i + %j; echo(eaRxSum()); export(\"$eaRw*\");",
+         "528 10 23\n198 10 \n,byname,caps,,far\n4,byname,caps,,far\n4,,caps,,far|0\n222\n0||\n362\n$eaRw3_4 = 4;\n"
+         "$EARW3_6 = \"caps\";\n$eaRw3_600 = \"far\";\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
+
+// Elements of one-index arrays whose first page is made after a later one,
+// by a store, by a name written out, while another array is read in turn
+// or has its own first page made by name;
+// deleted and made again; a frame's array made again on its next call.
+TEST(ExecutorAgreement, FirstPagesOfArraysGiveThePlainResult)
+{
+    const PrintCase cases[] = {
+        {"function eaPg(%n) { for (%i = 0; %i < %n; %i++) { %t[%i + 600] = %i; %u[%i] = %i * 2; } for (%i "
+         "= 0; %i < %n; %i++) %t[%i] = %t[%i + 600] + %u[%i]; %s = \"\"; for (%i = 0; %i < %n; %i++) { %v = "
+         "%t[%i]; %w = %t[%i + 600]; %s = %s @ %v @ \",\" @ %w @ \";\"; } return %s; } echo(eaPg(3)); echo(eaP"
+         "g(2)); $eaPg[700] = \"far\"; %k = 700; echo($eaPg[%k]); $eaPr5 = \"other\"; %j = 5; %v = $eaPg[%j]; "
+         "echo(%v @ \"|\"); $eaPg5 = \"named\"; for (%i = 4; %i < 7; %i++) { %v = $eaPg[%i]; echo(%i SPC %v); "
+         "} $eaPh[3] = \"h\"; for (%i = 2; %i < 5; %i++) { %v = $eaPg[%i]; %x = $eaPh[%i]; echo(%v @ \"|\" @ %"
+         "x); } deleteVariables(\"$eaPg*\"); for (%i = 4; %i < 7; %i++) { %v = $eaPg[%i]; echo(%i SPC %v @ \""
+         "|\"); } $eaPg[6] = \"again\"; for (%i = 4; %i < 7; %i++) { %v = $eaPg[%i]; echo(%i SPC %v @ \"|\"); }"
+         " export(\"$eaP*\");",
+         "0,0;3,1;6,2;\n0,0;3,1;\nfar\n|\n4 \n5 named\n6 \n|\n|h\n|\n4 |\n5 |\n6 |\n4 |\n5 |\n6 again|\n$eaPg6 = \"again\";\n"
+         "$eaPh3 = \"h\";\n$eaPr5 = \"other\";\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
+
+// Elements read as texts, their names never written: joined, compared by
+// $= and !$= and in a switch$, naming an object whose field is read or
+// whose method is called, passed and returned, stored and measured; of one
+// and two indexes, computed, of a base ending in a digit, of a row named by
+// a text, of a local array; elements given constant and joined texts.
+TEST(ExecutorAgreement, ElementsReadAsTextsGiveThePlainResult)
+{
+    const PrintCase cases[] = {
+        {"function EaTxBox::tag(%this) { return \"box\" @ %this.level; } function eaTxArg(%a, %b) { return %"
+         "a @ \"+\" @ %b; } function eaTxRet(%i) { return $eaTx[%i]; } function eaTx(%n) { for (%i = 0; %i <"
+         " %n; %i++) { $eaTx[%i] = \"t\" @ %i; $eaTy[%i, %i + 1] = \"y\" @ %i; %l[%i] = %i * 1.5; $eaTz1[%i] ="
+         " \"z\" @ %i; $eaTk[\"Kind\", %i] = \"k\" @ %i; $eaTo[%i] = new ScriptObject() { class = \"EaTxBox\"; lev"
+         "el = %i; }; } %s = \"\"; for (%i = 0; %i < %n; %i++) { %j = %i + 1; %k = \"kind\"; %s = %s @ $eaTx[%"
+         "i] @ $eaTx[%i + 1] @ \",\" @ $eaTy[%i, %j] @ \",\" @ %l[%i] @ %l[%j - 1] @ \",\" @ $eaTz1[%i] @ $eaTz1"
+         "[%i + 0] @ \",\" @ $eaTk[%k, %i] @ \",\" @ ($eaTx[%i] $= \"T1\") @ ($eaTx[%i + 1] !$= \"t2\") @ \",\" @ $e"
+         "aTo[%i].level @ $eaTo[%i].tag() @ \",\" @ eaTxArg($eaTx[%i], %l[%i]) @ eaTxRet(%i) @ \";\"; switch$ "
+         "($eaTx[%i]) { case \"T0\": %s = %s @ \"zero\"; case \"t2\" or \"t3\": %s = %s @ \"two-three\"; default: %s"
+         " = %s @ \"-\"; } %v = $eaTx[%i]; %w = strlen($eaTx[%i]) + strlen(%l[%i]); %s = %s @ %v @ %w @ \"|\";"
+         " } for (%i = 0; %i < %n; %i++) $eaTo[%i].delete(); return %s; } echo(eaTx(4)); echo(eaTx(2)); ec"
+         "ho($eaTx[9] @ \"|\" @ $eaTy[0, 0] @ \"|\" @ getVariable(\"$eaTx3\") @ \"|\" @ $eaTk[\"KIND\", 1]);",
+         "t0t1,y0,00,z0z0,k0,01,0box0,t0+0t0;zerot03|t1t2,y1,1.51.5,z1z1,k1,10,1box1,t1+1.5t1;-t15|t2t3,y2"
+         ",33,z2z2,k2,01,2box2,t2+3t2;two-threet23|t3,y3,4.54.5,z3z3,k3,01,3box3,t3+4.5t3;two-threet35|\nt0"
+         "t1,y0,00,z0z0,k0,01,0box0,t0+0t0;zerot03|t1t2,y1,1.51.5,z1z1,k1,10,1box1,t1+1.5t1;-t15|\n||t3|k1\n"},
+        {"function eaSt(%n) { for (%i = 0; %i < %n; %i++) { $eaSt[%i] = \"c\" @ %i; $eaSt[%i + 10] = \"k\"; $e"
+         "aSu[%i, %i] = \"u\"; %l[%i] = \"l\"; %l[%i + 1] = $eaSt[%i] @ \"-\" @ %l[%i]; $eaSv1[%i] = $eaSu[%i, %"
+         "i] @ $eaSt[%i + 10]; $eaSw[\"r\", %i] = \"w\" @ $eaSt[%i]; } %s = \"\"; for (%i = 0; %i < %n; %i++) %s"
+         " = %s @ $eaSt[%i] @ $eaSt[%i + 10] @ $eaSu[%i, %i] @ %l[%i + 1] @ $eaSv1[%i] @ $eaSw[\"R\", %i] @ "
+         "\";\"; return %s; } echo(eaSt(3)); export(\"$eaSt*\"); export(\"$eaSu*\"); export(\"$eaSv*\"); export(\"$"
+         "eaSw*\");",
+         "c0kulukwc0;c1kulukwc1;c2kuc2-lukwc2;\n$eaSt0 = \"c0\";\n$eaSt1 = \"c1\";\n$eaSt10 = \"k\";\n$eaSt11 = \"k\";"
+         "\n$eaSt12 = \"k\";\n$eaSt2 = \"c2\";\n$eaSu0_0 = \"u\";\n$eaSu1_1 = \"u\";\n$eaSu2_2 = \"u\";\n$eaSv10 = \"uk\";\n$"
+         "eaSv11 = \"uk\";\n$eaSv12 = \"uk\";\n$eaSwr_0 = \"wc0\";\n$eaSwr_1 = \"wc1\";\n$eaSwr_2 = \"wc2\";\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
+
+TEST(ExecutorAgreement, ElementsOfBasesEndingInADigitGiveThePlainResult)
+{
+    const PrintCase cases[] = {
+        {"function eaDb(%n) { for (%i = 0; %i < %n; %i++) { $eaDb1[%i] = %i + 0.5; %q1[%i] = %i * 2; %q1[%"
+         "i + 1] += 1; $eaDz0[%i] = %i; $eaDl1234567[%i] = %i; $eaDm4[%i + 194300] = %i; } %s = 0; %t = \"\""
+         "; for (%i = 0; %i < %n; %i++) { %s += $eaDb1[%i] + %q1[%i] + %q1[%i + 1] + $eaDz0[%i] + $eaDm4[%"
+         "i + 194300]; %c = $eaDb1[%i]; %d = %q1[%i + 1]; %t = %t @ %c @ \",\" @ %d @ \",\" @ $eaDl1234567[%i]"
+         " @ \";\"; } %q1[%n + 5] = %u1[%n]; %w = %u1[%n] + %u1[%n + 1]; return %s SPC %t SPC %q15 SPC %q[15"
+         "] SPC %q1[%n + 5] @ \"|\" @ %w; } echo(eaDb(12)); echo($eaDb[15] SPC $eaDb111 SPC getVariable(\"$ea"
+         "Db17\") SPC isDefined(\"$eaDb1[12]\") SPC $eaDz05 SPC $eaDz0[5] SPC $eaDm4194304 SPC $eaDm4[194304]"
+         " SPC $eaDl12345671); $eaDb[110] = \"set\"; echo(eaDb(11)); echo($eaDb110); deleteVariables(\"$eaDb1"
+         "1*\"); echo($eaDb[110] @ \"|\" @ $eaDb1[10] @ \"|\" @ eaDb(2)); export(\"$eaDb1*\"); export(\"$eaDz*\");",
+         "469 0.5,2,0;1.5,4,1;2.5,6,2;3.5,8,3;4.5,10,4;5.5,12,5;6.5,14,6;7.5,16,7;8.5,18,8;9.5,20,9;10.5,2"
+         "2,10;11.5,1,11; 10 10 |0\n5.5 11.5 7.5 0 5 5 4 4 1\n391.5 0.5,2,0;1.5,4,1;2.5,6,2;3.5,8,3;4.5,10,4"
+         ";5.5,12,5;6.5,14,6;7.5,16,7;8.5,18,8;9.5,20,9;10.5,1,10; 10 10 |0\n10.5\n||9 0.5,2,0;1.5,1,1;   |0"
+         "\n$eaDb10 = 0.5;\n$eaDb11 = 1.5;\n$eaDb12 = 2.5;\n$eaDb13 = 3.5;\n$eaDb14 = 4.5;\n$eaDb15 = 5.5;\n$eaDb"
+         "16 = 6.5;\n$eaDb17 = 7.5;\n$eaDb18 = 8.5;\n$eaDb19 = 9.5;\n$eaDz00 = 0;\n$eaDz01 = 1;\n$eaDz010 = 10;\n"
+         "$eaDz011 = 11;\n$eaDz02 = 2;\n$eaDz03 = 3;\n$eaDz04 = 4;\n$eaDz05 = 5;\n$eaDz06 = 6;\n$eaDz07 = 7;\n$ea"
+         "Dz08 = 8;\n$eaDz09 = 9;\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
+
 TEST(ExecutorAgreement, ABoundedRunEndsAtTheSameTurnUnderEveryExecutor)
 {
     const char* const scripts[] = {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -360,6 +361,39 @@ TEST(NumberedVariableIndex, RefusesNamesItCannotStandFor)
     index.remove(&first);
     EXPECT_TRUE(index.find("$numidxcase1", 11, 1).isEmpty());
     EXPECT_TRUE(index.add(&twin));
+}
+
+// A base is found again by any spelling that differs only in the case of
+// its letters, at every length (words of eight and four and single bytes
+// compared), and never by one that differs by the same bit in a byte that
+// is no letter ('@' and '`', '[' and '{', bytes past 0x7F).
+TEST(NumberedVariableIndex, BasesMatchWithoutCaseOfLettersOnly)
+{
+    const std::string letters = "aB@[c\xC1zZ`{\xE1Mq";
+    NumberedVariableIndex index;
+    std::vector<std::unique_ptr<VariableEntry>> entries;
+    for (std::size_t length = 2; length <= 30; ++length)
+    {
+        std::string base = "$";
+        for (std::size_t i = 1; i < length; ++i)
+            base += letters[(i * 7 + length) % letters.size()];
+        base[length - 1] = 'k'; // no digit ends a base
+        entries.push_back(std::make_unique<VariableEntry>(dictIntern((base + "7").c_str())));
+        ASSERT_TRUE(index.add(entries.back().get())) << base;
+        VariableEntry* const entry = entries.back().get();
+        EXPECT_EQ(index.find(base.c_str(), length, 7).entry(), entry) << base;
+        for (std::size_t at = 1; at < length; ++at)
+        {
+            std::string other = base;
+            const char c = other[at];
+            const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            other[at] = static_cast<char>(c ^ 0x20);
+            // Asked again after the base itself, the recent one answers.
+            EXPECT_EQ(index.find(base.c_str(), length, 7).entry(), entry) << base;
+            EXPECT_EQ(index.find(other.c_str(), length, 7).entry(), letter ? entry : nullptr)
+                << base << " as " << other;
+        }
+    }
 }
 
 TEST(ScriptValue, TextBuffersGrowInSixteensAndAreKept)
