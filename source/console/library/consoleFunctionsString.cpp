@@ -267,16 +267,24 @@ const char* strrepeatImpl(const char* str, std::int32_t numTimes, const char* de
 
 const char* getSubStrImpl(const char* str, std::int32_t start, std::int32_t numChars)
 {
-    const std::int64_t length = static_cast<std::int64_t>(std::strlen(str));
+    // A count given bounds the measure: a parser taking a few bytes at a time
+    // from a long text does not measure all of it at every cut.
+    std::int64_t length = 0;
     std::int64_t wanted = numChars;
     if (numChars == -1)
+    {
+        length = static_cast<std::int64_t>(std::strlen(str));
         wanted = length - start;
+    }
     if (start < 0 || wanted < 0)
     {
         Con::errorLine("getSubStr(...): error, starting position and desired length must be >= 0: (%d, %d)",
                        start, static_cast<std::int32_t>(wanted));
         return "";
     }
+    if (numChars != -1)
+        length = static_cast<std::int64_t>(
+            strnlen(str, static_cast<std::size_t>(start) + static_cast<std::size_t>(wanted)));
     if (start > length)
         return "";
     const std::int64_t take = wanted < length - start ? wanted : length - start;
@@ -376,7 +384,6 @@ bool indexInText(const char* str, std::int32_t index)
     return index >= 0 && static_cast<std::size_t>(index) < std::strlen(str);
 }
 
-
 /// The texts entry of Texts, the number a body of one or two texts gives.
 template <auto Texts>
 double oneTextEntry(const char* const* texts, std::uint32_t)
@@ -456,15 +463,19 @@ const ConsoleFunctionHeader kStrlen = oneTextHeader<textLength>("( const char* s
 const ConsoleFunctionHeader kTrailingNumber = oneTextHeader<trailingNumber>("( const char* str )");
 // Each of these makes its result anew: a call may pass it a variable's own text.
 const ConsoleFunctionHeader kTextResult = readingHeader("const char*", "( const char* str )");
-const ConsoleFunctionHeader kStrasc = readingHeader("int", "( const char* chr )", "", &oneTextEntry<firstCodePoint>);
+const ConsoleFunctionHeader kStrasc =
+    readingHeader("int", "( const char* chr )", "", &oneTextEntry<firstCodePoint>);
 const ConsoleFunctionHeader kStrformat{"const char*", "( const char* format, const char* value )", ""};
-const ConsoleFunctionHeader kStrcmp = twoTextsHeader<compareWithCase>("( const char* str1, const char* str2 )");
-const ConsoleFunctionHeader kStricmp = twoTextsHeader<compareWithoutCase>("( const char* str1, const char* str2 )");
+const ConsoleFunctionHeader kStrcmp =
+    twoTextsHeader<compareWithCase>("( const char* str1, const char* str2 )");
+const ConsoleFunctionHeader kStricmp =
+    twoTextsHeader<compareWithoutCase>("( const char* str1, const char* str2 )");
 const ConsoleFunctionHeader kStrnatcmp =
     twoTextsHeader<compareNaturalWithCase>("( const char* str1, const char* str2 )");
 const ConsoleFunctionHeader kStrinatcmp =
     twoTextsHeader<compareNaturalWithoutCase>("( const char* str1, const char* str2 )");
-const ConsoleFunctionHeader kStrstr = twoTextsHeader<firstPosition>("( const char* string, const char* substring )");
+const ConsoleFunctionHeader kStrstr =
+    twoTextsHeader<firstPosition>("( const char* string, const char* substring )");
 const ConsoleFunctionHeader kStrpos =
     readingHeader("S32", "( const char* haystack, const char* needle, S32 offset )", "( 0 )");
 const ConsoleFunctionHeader kStrchr{"const char*", "( const char* str, const char* chr )", ""};

@@ -188,6 +188,12 @@ TEST(ScriptStringFunctions, ReplacementRepetitionAndSubstrings)
         {"getSubStr", {"abc", "3", "1"}, ""},
         {"getSubStr", {"abc", "1", "1"}, "b"},
         {"getSubStr", {"abc", "1", "2147483647"}, "bc"},
+        {"getSubStr", {"abc", "2147483647", "2147483647"}, ""},
+        {"getSubStr", {"abc", "5", "1"}, ""},
+        {"getSubStr", {"abc", "3", "5"}, ""},
+        {"getSubStr", {"abc", "2", "1"}, "c"},
+        {"getSubStr", {"abc", "0", "0"}, ""},
+        {"getSubStr", {"abc", "0", "3"}, "abc"},
     });
 }
 
