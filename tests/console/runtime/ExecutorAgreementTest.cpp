@@ -1526,3 +1526,24 @@ TEST(ExecutorAgreement, CallsOfManyFunctionsAndMethodsInTurnFindEachOne)
     Sim::shutdown();
     Con::shutdownScriptEngine();
 }
+
+// One call site on objects of two classes in turn, one method with a body
+// that runs decoded and one without (it reads a global), each redefined
+// to the other kind part-way: every call runs the method its object has.
+TEST(ExecutorAgreement, ACallSiteOnMethodsWithAndWithoutDecodedBodiesRunsEach)
+{
+    const PrintCase cases[] = {
+        {"$eaNbStep = 100;"
+         "function EaNbA::m(%this, %k) { return %this.v + %k + $eaNbStep; }"
+         "function EaNbB::m(%this, %k) { return %this.v * %k; }"
+         "$eaNbObject0 = new ScriptObject() { class = \"EaNbA\"; v = 10; };"
+         "$eaNbObject1 = new ScriptObject() { class = \"EaNbB\"; v = 20; };"
+         "function eaNbRun() { %s = \"\"; for (%i = 0; %i < 8; %i++) {"
+         "if (%i == 4) eval(\"function EaNbA::m(%this, %k) { return %this.v - %k; }\");"
+         "if (%i == 5) eval(\"function EaNbB::m(%this, %k) { return %this.v + $eaNbStep; }\");"
+         "%o = $eaNbObject[%i % 2]; %r = %o.m(%i); %s = %s @ %r @ \";\"; } return %s; }"
+         "echo(eaNbRun()); $eaNbObject0.delete(); $eaNbObject1.delete();",
+         "110;20;112;60;6;120;4;120;\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
