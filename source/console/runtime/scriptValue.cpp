@@ -421,8 +421,3 @@ bool ScriptValue::getBool()
         return value != 0.0;
     return std::atof(text) != 0.0;
 }
-
-std::int32_t ScriptValue::getStackStringOffset() const
-{
-    return mKind == KindStringStack ? static_cast<std::int32_t>(mOffset) : -1;
-}

@@ -182,8 +182,12 @@ public:
         return mCache.floatReading;
     }
     bool getBool();
-    /// The string-stack offset of a kind -3 cell, else -1.
-    std::int32_t getStackStringOffset() const;
+    /// The string-stack offset of a kind -3 cell, else -1. Every argument
+    /// and object selection of a text on the string stack asks: inline.
+    std::int32_t getStackStringOffset() const
+    {
+        return mKind == KindStringStack ? static_cast<std::int32_t>(mOffset) : -1;
+    }
 
     /// Turns the cell into a view of native storage of a console type.
     void bindTyped(std::int32_t typeId, void* storage, const EnumTable* table);
