@@ -360,18 +360,6 @@ DirectCall runDirectMethodCall(CodeBlock& block, NumericStretch& run, const std:
     std::uint32_t at = callAt;
     if (at <= ip)
         return DirectCall::NotRun;
-    // The method this call found last, known to have no decoded body: the
-    // call goes the normal way before its arguments are read and its object
-    // and method looked up a first time for nothing. (A call whose object
-    // is of another class than the last one's goes the normal way as well,
-    // and runs its method decoded from there when it has a body.)
-    if (const std::uint32_t siteNote = run.slotWords[at] - 1; siteNote < callSiteCount)
-    {
-        const CodeBlock::CallSite& site = callSites[siteNote];
-        if (site.entry && site.sequence == Namespace::getCacheSequence() &&
-            DecodedFunctions::methodKnownWithoutBody(block, *site.entry))
-            return DirectCall::NotRun;
-    }
     DecodedFunctions::Argument arguments[kDirectArguments];
     const char* firstText = kNoText;
     std::uint32_t firstRoom = 0;
