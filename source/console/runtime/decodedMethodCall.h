@@ -76,8 +76,9 @@ extern MethodMemo gMethodMemos[kMethodMemoCount];
            !memo.function;
 }
 
-/// methodKnownWithoutBody of the method a call site found last, while no
-/// function has changed since. A method call there goes the normal way
+/// Whether the method a call site found last, while no function has
+/// changed since, is known not to run decoded: a native, or a script
+/// function methodKnownWithoutBody. A method call there goes the normal way
 /// before its arguments are read and its object and method looked up for a
 /// decoded run that cannot happen; a call whose object is of another class
 /// than the last one's goes so as well, and runs its method decoded from
@@ -85,7 +86,10 @@ extern MethodMemo gMethodMemos[kMethodMemoCount];
 [[gnu::always_inline]] inline bool siteMethodKnownWithoutBody(const CodeBlock& block,
                                                               const CodeBlock::CallSite& site)
 {
-    return site.entry && site.sequence == Namespace::getCacheSequence() && methodKnownWithoutBody(block, *site.entry);
+    const NamespaceEntry* const entry = site.entry;
+    return entry && site.sequence == Namespace::getCacheSequence() &&
+           (entry->mType != NamespaceEntry::ScriptFunctionKind || !entry->mFunctionOffset || !entry->mCode ||
+            methodKnownWithoutBody(block, *entry));
 }
 
 /// True when object is one a memo for objects of objectClass (any object

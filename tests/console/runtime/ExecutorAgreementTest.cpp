@@ -1529,7 +1529,8 @@ TEST(ExecutorAgreement, CallsOfManyFunctionsAndMethodsInTurnFindEachOne)
 
 // One call site on objects of two classes in turn, one method with a body
 // that runs decoded and one without (it reads a global), each redefined
-// to the other kind part-way: every call runs the method its object has.
+// to the other kind part-way, or a method and a native: every call runs
+// the method its object has.
 TEST(ExecutorAgreement, ACallSiteOnMethodsWithAndWithoutDecodedBodiesRunsEach)
 {
     const PrintCase cases[] = {
@@ -1544,6 +1545,15 @@ TEST(ExecutorAgreement, ACallSiteOnMethodsWithAndWithoutDecodedBodiesRunsEach)
          "%o = $eaNbObject[%i % 2]; %r = %o.m(%i); %s = %s @ %r @ \";\"; } return %s; }"
          "echo(eaNbRun()); $eaNbObject0.delete(); $eaNbObject1.delete();",
          "110;20;112;60;6;120;4;120;\n"},
+        // The same site on a method of a class, whose body runs decoded,
+        // and on the native of that name an object without the class has.
+        {"function EaNbC::getName(%this) { return %this.v * 3; }"
+         "$eaNbNamed0 = new ScriptObject(EaNbNamedA) { class = \"EaNbC\"; v = 1; };"
+         "$eaNbNamed1 = new ScriptObject(EaNbNamedB) { v = 2; };"
+         "function eaNbNames() { %s = \"\"; for (%i = 0; %i < 6; %i++) {"
+         "%o = $eaNbNamed[%i % 2]; %r = %o.getName(); %s = %s @ %r @ \";\"; } return %s; }"
+         "echo(eaNbNames()); $eaNbNamed0.delete(); $eaNbNamed1.delete();",
+         "3;EaNbNamedB;3;EaNbNamedB;3;EaNbNamedB;\n"},
     };
     expectEveryExecutorPrints(cases);
 }
