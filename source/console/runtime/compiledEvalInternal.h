@@ -697,8 +697,26 @@ enum class NativeRun
 /// wrong argument count is refused with a console line and the empty text.
 /// A number result goes where next, the instruction after the call, would
 /// take it: true when it went onto I or F (or was dropped) and next is done.
+/// When next selects a variable, a number result is left in held (its
+/// text not printed; see printNativeNumber) for the caller to store.
+struct HeldNativeNumber
+{
+    bool held = false;
+    bool isFloat = false;
+    double value = 0.0;
+};
 bool callNative(CodeBlock& block, std::uint32_t instructionIp, NamespaceEntry& native, InternedString name,
-                InternedString callerName, std::uint32_t argc, ScriptValueRef* argv, std::uint32_t next);
+                InternedString callerName, std::uint32_t argc, ScriptValueRef* argv, std::uint32_t next,
+                HeldNativeNumber& held);
+
+/// The current text a native of numbers leaves for its result.
+inline void printNativeNumber(double value, bool isFloat)
+{
+    if (isFloat)
+        setTextFloat(value);
+    else
+        setTextInt(static_cast<std::int32_t>(value));
+}
 
 /// As runNumberNative for a native with a text result (a string callback).
 [[gnu::noinline]] NativeRun runTextNative(const NamespaceEntry& native, InternedString name,

@@ -1557,3 +1557,23 @@ TEST(ExecutorAgreement, ACallSiteOnMethodsWithAndWithoutDecodedBodiesRunsEach)
     };
     expectEveryExecutorPrints(cases);
 }
+
+// Numbers natives of objects return, stored into locals and globals, in a
+// function and at file level: the texts they print, negative ones too.
+TEST(ExecutorAgreement, NumbersOfObjectNativesStoredReadAsTheirTexts)
+{
+    const PrintCase cases[] = {
+        {"$eaNhSet = new SimSet(); $eaNhSet.add(new ScriptObject()); $eaNhSet.add(new ScriptObject());"
+         "$eaNhOther = new ScriptObject();"
+         "function eaNhRun(%set, %other) { %n = %set.getCount(); %m = %set.isMethod(\"getCount\");"
+         "%k = %set.isMethod(\"eaNhMissing\"); $eaNhCount = %set.getCount(); %z = %set.getCount() - 2;"
+         "%x = %set.getObjectIndex(%other); %y = %set.getObjectIndex(%set.getObject(1));"
+         "echo(%n @ \",\" @ %m @ \",\" @ %k @ \",\" @ $eaNhCount @ \",\" @ %z @ \",\" @ %x @ \",\" @ %y);"
+         "%i = %set.getObject(1); %j = %set.getObject(1).getId(); echo(%i == %j); }"
+         "eaNhRun($eaNhSet, $eaNhOther);"
+         "%set = $eaNhSet; %n = %set.getCount(); %x = %set.getObjectIndex($eaNhOther); echo(%n @ \",\" @ %x);"
+         "$eaNhSet.getObject(0).delete(); $eaNhSet.getObject(0).delete(); $eaNhSet.delete(); $eaNhOther.delete();",
+         "2,1,0,2,0,-1,1\n1\n2,-1\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
