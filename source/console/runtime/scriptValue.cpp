@@ -338,13 +338,10 @@ const char* ScriptValue::formatNumberText(const char* text, std::size_t length)
     return mText;
 }
 
-const char* ScriptValue::getText()
+const char* ScriptValue::getTextOfOtherKind()
 {
     switch (mKind)
     {
-    case KindText:
-    case KindReferencedText:
-        return mText;
     case KindStringStack:
         return gScriptStringStack.textAt(mOffset);
     // A number cell printed before keeps its buffer (engine code reads one
