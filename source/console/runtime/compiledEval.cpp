@@ -229,9 +229,10 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         {
             const InternedString parameterName = Compiler::readNameSlot(code + ip + 9 + 2 * i);
             VariableEntry* parameter = parameterName.isNull() ? nullptr : frame->bindParameter(parameterName);
-            const std::uint32_t slotWord = slotWords[ip + 9 + 2 * i];
-            if (slotScope && (slotWord >> 8) == slotScope && (slotWord & 0xFF) <= slotCount)
-                localSlots[(slotWord & 0xFF) - 1] = parameter;
+            // As NumericStretch::slotIndexOf, for the stretch made below.
+            const std::uint32_t slot = slotWords[ip + 9 + 2 * i] - ((slotScope << 8) + 1);
+            if (slotScope && slot < slotCount && slot < 0xFF)
+                localSlots[slot] = parameter;
             // A parameter of a frame just opened is never a constant and has
             // no listeners yet: its value is stored as it is.
             ScriptValue* value = argv[i + 1].getValue();

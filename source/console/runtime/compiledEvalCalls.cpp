@@ -475,7 +475,8 @@ bool ScriptRunBudget::runOut()
 namespace CompiledEval
 {
 bool callNative(CodeBlock& block, std::uint32_t instructionIp, NamespaceEntry& entry, InternedString name,
-                InternedString callerName, std::uint32_t argc, ScriptValueRef* argv, std::uint32_t next)
+                InternedString callerName, std::uint32_t argc, ScriptValueRef* argv, std::uint32_t next,
+                HeldNativeNumber& held)
 {
     ScriptStringStack& S = gScriptStringStack;
     const std::int32_t count = static_cast<std::int32_t>(argc);
@@ -546,10 +547,12 @@ bool callNative(CodeBlock& block, std::uint32_t instructionIp, NamespaceEntry& e
     }
     if (next == OpDropText)
         return true;
-    if (isFloat)
-        setTextFloat(value);
-    else
-        setTextInt(static_cast<std::int32_t>(value));
+    if (next == OpSelectVariable || next == OpSelectVariableCreate)
+    {
+        held = {true, isFloat, value};
+        return false;
+    }
+    printNativeNumber(value, isFloat);
     return false;
 }
 } // namespace CompiledEval

@@ -723,8 +723,26 @@ enum class NativeRun
 /// wrong argument count is refused with a console line and the empty text.
 /// A number result goes where next, the instruction after the call, would
 /// take it: true when it went onto I or F (or was dropped) and next is done.
+/// When next selects a variable, a number result is left in held (its
+/// text not printed; see printNativeNumber) for the caller to store.
+struct HeldNativeNumber
+{
+    bool held = false;
+    bool isFloat = false;
+    double value = 0.0;
+};
 bool callNative(CodeBlock& block, std::uint32_t instructionIp, NamespaceEntry& native, InternedString name,
-                InternedString callerName, std::uint32_t argc, ScriptValueRef* argv, std::uint32_t next);
+                InternedString callerName, std::uint32_t argc, ScriptValueRef* argv, std::uint32_t next,
+                HeldNativeNumber& held);
+
+/// The current text a native of numbers leaves for its result.
+inline void printNativeNumber(double value, bool isFloat)
+{
+    if (isFloat)
+        setTextFloat(value);
+    else
+        setTextInt(static_cast<std::int32_t>(value));
+}
 
 /// As runNumberNative for a native with a text result (a string callback).
 [[gnu::noinline]] NativeRun runTextNative(const NamespaceEntry& native, InternedString name,
@@ -874,6 +892,14 @@ struct NumericStretch
     VariableEntry** localSlots;
     std::uint32_t slotScope;
     std::uint32_t slotCount;
+    /// The slot words of this run's local slots are slotFirst up to
+    /// slotFirst + slotsTaken - 1 (scope times 256 plus a slot from 1):
+    /// every local selection asks with one subtraction and one compare.
+    std::uint32_t slotFirst = slotScope ? (slotScope << 8) + 1 : 0;
+    std::uint32_t slotsTaken = slotScope ? (slotCount < 0xFF ? slotCount : 0xFF) : 0;
+    /// The 0-based local slot of a slot word, or slotsTaken and above when
+    /// the word has none of this run's.
+    [[gnu::always_inline]] std::uint32_t slotIndexOf(std::uint32_t slotWord) const { return slotWord - slotFirst; }
     /// Set when the stretch selected a variable: the run then forgets its
     /// current object, field and pending documentation, as a selection does.
     bool selected = false;
@@ -903,13 +929,12 @@ struct NumericStretch
 [[gnu::always_inline]] inline VariableEntry* selectAt(NumericStretch& run, const std::uint32_t* code,
                                                       std::uint32_t position, bool create)
 {
-    const std::uint32_t slotWord = run.slotWords[position];
-    const std::uint32_t slot = slotWord & 0xFF;
-    if (run.slotScope && (slotWord >> 8) == run.slotScope && slot <= run.slotCount && slot)
+    const std::uint32_t slot = run.slotIndexOf(run.slotWords[position]);
+    if (slot < run.slotsTaken)
     {
         // Only found entries are kept: a missing variable is reported (and
         // created) on every selection, as by name.
-        VariableEntry*& cached = run.localSlots[slot - 1];
+        VariableEntry*& cached = run.localSlots[slot];
         if (!cached)
         {
             const InternedString varName = Compiler::readNameSlot(code + position + 1);
@@ -1022,11 +1047,8 @@ bool storeReturnedText(NumericStretch& run, const std::uint32_t* code, std::uint
 /// anything up (a local slot found before); null otherwise.
 [[gnu::always_inline]] inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t position)
 {
-    const std::uint32_t slotWord = run.slotWords[position];
-    const std::uint32_t slot = slotWord & 0xFF;
-    if (run.slotScope && (slotWord >> 8) == run.slotScope && slot <= run.slotCount && slot)
-        return run.localSlots[slot - 1];
-    return nullptr;
+    const std::uint32_t slot = run.slotIndexOf(run.slotWords[position]);
+    return slot < run.slotsTaken ? run.localSlots[slot] : nullptr;
 }
 
 /// The words after a variable's text load that make "%s = %s @ a @ b;":

@@ -76,6 +76,22 @@ extern MethodMemo gMethodMemos[kMethodMemoCount];
            !memo.function;
 }
 
+/// Whether the method a call site found last, while no function has
+/// changed since, is known not to run decoded: a native, or a script
+/// function methodKnownWithoutBody. A method call there goes the normal way
+/// before its arguments are read and its object and method looked up for a
+/// decoded run that cannot happen; a call whose object is of another class
+/// than the last one's goes so as well, and runs its method decoded from
+/// there when it has a body.
+[[gnu::always_inline]] inline bool siteMethodKnownWithoutBody(const CodeBlock& block,
+                                                              const CodeBlock::CallSite& site)
+{
+    const NamespaceEntry* const entry = site.entry;
+    return entry && site.sequence == Namespace::getCacheSequence() &&
+           (entry->mType != NamespaceEntry::ScriptFunctionKind || !entry->mFunctionOffset || !entry->mCode ||
+            methodKnownWithoutBody(block, *entry));
+}
+
 /// True when object is one a memo for objects of objectClass (any object
 /// when null) answers for: of that class, its fields read and written as
 /// plain ones.

@@ -338,13 +338,10 @@ const char* ScriptValue::formatNumberText(const char* text, std::size_t length)
     return mText;
 }
 
-const char* ScriptValue::getText()
+const char* ScriptValue::getTextOfOtherKind()
 {
     switch (mKind)
     {
-    case KindText:
-    case KindReferencedText:
-        return mText;
     case KindStringStack:
         return gScriptStringStack.textAt(mOffset);
     // A number cell printed before keeps its buffer (engine code reads one
@@ -420,9 +417,4 @@ bool ScriptValue::getBool()
     if (ScriptNumbers::readSimple(text, value, integer))
         return value != 0.0;
     return std::atof(text) != 0.0;
-}
-
-std::int32_t ScriptValue::getStackStringOffset() const
-{
-    return mKind == KindStringStack ? static_cast<std::int32_t>(mOffset) : -1;
 }

@@ -151,7 +151,13 @@ public:
     }
 
     /// The value as text; for numbers a text kept in the cell's own buffer.
-    const char* getText();
+    /// A text cell's, the most read, is given without a call.
+    const char* getText()
+    {
+        if (mKind == KindText || mKind == KindReferencedText)
+            return mText;
+        return getTextOfOtherKind();
+    }
     std::uint32_t getInt()
     {
         if (isTyped())
@@ -182,8 +188,12 @@ public:
         return mCache.floatReading;
     }
     bool getBool();
-    /// The string-stack offset of a kind -3 cell, else -1.
-    std::int32_t getStackStringOffset() const;
+    /// The string-stack offset of a kind -3 cell, else -1. Every argument
+    /// and object selection of a text on the string stack asks: inline.
+    std::int32_t getStackStringOffset() const
+    {
+        return mKind == KindStringStack ? static_cast<std::int32_t>(mOffset) : -1;
+    }
 
     /// Turns the cell into a view of native storage of a console type.
     void bindTyped(std::int32_t typeId, void* storage, const EnumTable* table);
@@ -210,6 +220,8 @@ public:
     }
 
 private:
+    /// getText of a cell that is not a text cell.
+    const char* getTextOfOtherKind();
     /// Most bytes an owned text takes: its size is kept in 32 bits.
     static constexpr std::uint64_t kMaxOwnedText = 0xFFFFFFF0u;
     /// Most bytes formatNumberText takes for a number's text.

@@ -1639,3 +1639,54 @@ TEST(ExecutorAgreement, CallsOfManyFunctionsAndMethodsInTurnFindEachOne)
     Sim::shutdown();
     Con::shutdownScriptEngine();
 }
+
+// One call site on objects of two classes in turn, one method with a body
+// that runs decoded and one without (it reads a global), each redefined
+// to the other kind part-way, or a method and a native: every call runs
+// the method its object has.
+TEST(ExecutorAgreement, ACallSiteOnMethodsWithAndWithoutDecodedBodiesRunsEach)
+{
+    const PrintCase cases[] = {
+        {"$eaNbStep = 100;"
+         "function EaNbA::m(%this, %k) { return %this.v + %k + $eaNbStep; }"
+         "function EaNbB::m(%this, %k) { return %this.v * %k; }"
+         "$eaNbObject0 = new ScriptObject() { class = \"EaNbA\"; v = 10; };"
+         "$eaNbObject1 = new ScriptObject() { class = \"EaNbB\"; v = 20; };"
+         "function eaNbRun() { %s = \"\"; for (%i = 0; %i < 8; %i++) {"
+         "if (%i == 4) eval(\"function EaNbA::m(%this, %k) { return %this.v - %k; }\");"
+         "if (%i == 5) eval(\"function EaNbB::m(%this, %k) { return %this.v + $eaNbStep; }\");"
+         "%o = $eaNbObject[%i % 2]; %r = %o.m(%i); %s = %s @ %r @ \";\"; } return %s; }"
+         "echo(eaNbRun()); $eaNbObject0.delete(); $eaNbObject1.delete();",
+         "110;20;112;60;6;120;4;120;\n"},
+        // The same site on a method of a class, whose body runs decoded,
+        // and on the native of that name an object without the class has.
+        {"function EaNbC::getName(%this) { return %this.v * 3; }"
+         "$eaNbNamed0 = new ScriptObject(EaNbNamedA) { class = \"EaNbC\"; v = 1; };"
+         "$eaNbNamed1 = new ScriptObject(EaNbNamedB) { v = 2; };"
+         "function eaNbNames() { %s = \"\"; for (%i = 0; %i < 6; %i++) {"
+         "%o = $eaNbNamed[%i % 2]; %r = %o.getName(); %s = %s @ %r @ \";\"; } return %s; }"
+         "echo(eaNbNames()); $eaNbNamed0.delete(); $eaNbNamed1.delete();",
+         "3;EaNbNamedB;3;EaNbNamedB;3;EaNbNamedB;\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
+
+// Numbers natives of objects return, stored into locals and globals, in a
+// function and at file level: the texts they print, negative ones too.
+TEST(ExecutorAgreement, NumbersOfObjectNativesStoredReadAsTheirTexts)
+{
+    const PrintCase cases[] = {
+        {"$eaNhSet = new SimSet(); $eaNhSet.add(new ScriptObject()); $eaNhSet.add(new ScriptObject());"
+         "$eaNhOther = new ScriptObject();"
+         "function eaNhRun(%set, %other) { %n = %set.getCount(); %m = %set.isMethod(\"getCount\");"
+         "%k = %set.isMethod(\"eaNhMissing\"); $eaNhCount = %set.getCount(); %z = %set.getCount() - 2;"
+         "%x = %set.getObjectIndex(%other); %y = %set.getObjectIndex(%set.getObject(1));"
+         "echo(%n @ \",\" @ %m @ \",\" @ %k @ \",\" @ $eaNhCount @ \",\" @ %z @ \",\" @ %x @ \",\" @ %y);"
+         "%i = %set.getObject(1); %j = %set.getObject(1).getId(); echo(%i == %j); }"
+         "eaNhRun($eaNhSet, $eaNhOther);"
+         "%set = $eaNhSet; %n = %set.getCount(); %x = %set.getObjectIndex($eaNhOther); echo(%n @ \",\" @ %x);"
+         "$eaNhSet.getObject(0).delete(); $eaNhSet.getObject(0).delete(); $eaNhSet.delete(); $eaNhOther.delete();",
+         "2,1,0,2,0,-1,1\n1\n2,-1\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
