@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
 #include <unordered_map>
 
@@ -539,8 +540,10 @@ bool expandPath(char* destination, const char* source, const char* workingFolder
         const char* nameStart = source + 1;
         const char* slash = std::strchr(nameStart, '/');
         const std::size_t nameLength = slash ? std::size_t(slash - nameStart) : std::strlen(nameStart);
-        const InternedString name = StringTable::get().insertn(nameStart, nameLength);
-        const char* path = Con::getPathExpando(name);
+        // The name is looked up as written and told as written: a name no
+        // expando has is not kept, and its message spells it as the script did.
+        const std::string name(nameStart, nameLength);
+        const char* path = Con::getPathExpando(name.c_str());
         if (!path)
         {
             Con::errorLine("expandPath() : Could not find path expando '%s' for path '%s'.", name.c_str(),

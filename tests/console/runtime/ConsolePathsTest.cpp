@@ -12,6 +12,7 @@
 #include "console/runtime/consoleNamespace.h"
 #include "console/runtime/consolePaths.h"
 #include "console/runtime/scriptEvalState.h"
+#include "core/strings/stringTable.h"
 #include "platform/dialogs/platformMessageBox.h"
 #include "platform/platformPaths.h"
 #include "support/consoleFunctionCall.h"
@@ -186,6 +187,9 @@ TEST_F(ConsolePathsTest, ExpandPathResolvesExpandosAndTheRunningScript)
 TEST_F(ConsolePathsTest, ExpandPathFailures)
 {
     char out[Con::PathBufferSize];
+    // The name is told as the path spells it, whatever spelling of it the
+    // string table met first.
+    (void)StringTable::get().insert("nOPE");
     EXPECT_FALSE(expandPath(out, "^Nope/a.cs", nullptr, true, Con::RunningScript()));
     EXPECT_STREQ(out, "^Nope/a.cs/");
     EXPECT_TRUE(mLog.contains(ConsoleLogEntry::Error,
