@@ -61,17 +61,19 @@ struct FreeBlock
     FreeBlock* next;
 };
 
+/// True once the thread's lists are gone: what is freed after them (objects
+/// of other destructors at exit) goes to the heap. A plain flag of its own,
+/// so that it can still be read when the lists' destructor has run.
+thread_local bool tBlocksGone = false;
+
 struct ThreadBlocks
 {
     FreeBlock* lists[kSizeCount] = {};
     std::size_t keptBytes[kSizeCount] = {};
-    /// False once the thread's lists are gone: what is freed after them
-    /// (objects of other destructors at exit) goes to the heap.
-    bool open = true;
 
     ~ThreadBlocks()
     {
-        open = false;
+        tBlocksGone = true;
         for (FreeBlock*& list : lists)
             while (FreeBlock* block = list)
             {
@@ -92,8 +94,8 @@ void* EngineCRuntimeObjectPool::allocateMemory(std::size_t size)
     if (kKeepFreedBlocks && steps <= kSizeCount)
     {
         head = steps;
-        if (ThreadBlocks& blocks = tBlocks; blocks.open)
-            if (FreeBlock* block = blocks.lists[steps - 1])
+        if (!tBlocksGone)
+            if (ThreadBlocks& blocks = tBlocks; FreeBlock* block = blocks.lists[steps - 1])
             {
                 blocks.lists[steps - 1] = block->next;
                 blocks.keptBytes[steps - 1] -= steps * kBlockStep;
@@ -120,10 +122,10 @@ void EngineCRuntimeObjectPool::freeMemory(void* memory)
     std::byte* const block = static_cast<std::byte*>(memory) - kBlockStep;
     std::size_t steps = 0;
     std::memcpy(&steps, block, sizeof(steps));
-    if (steps != 0)
+    if (steps != 0 && !tBlocksGone)
     {
         ThreadBlocks& blocks = tBlocks;
-        if (blocks.open && blocks.keptBytes[steps - 1] + steps * kBlockStep <= kKeptBytesPerSize)
+        if (blocks.keptBytes[steps - 1] + steps * kBlockStep <= kKeptBytesPerSize)
         {
             auto* kept = reinterpret_cast<FreeBlock*>(block);
             kept->next = blocks.lists[steps - 1];
