@@ -275,8 +275,10 @@ struct RegisterInstruction
         IntToFloat,
         /// Forms of IntOperation and Compare whose b is a constant: a
         /// remainder by an int that fits 32 bits and is neither 0 nor -1,
-        /// and a comparison (only in runs on I's values).
+        /// any other int operation, and a comparison (only in runs on I's
+        /// values).
         ModuloConstant,
+        IntOperationConstant,
         CompareConstant,
     };
     static constexpr std::uint8_t kTemporary = 0x40;

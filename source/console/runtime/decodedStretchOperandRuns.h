@@ -379,18 +379,20 @@ struct OperandRunTranslation
 
 /// Gives an instruction of a run on I's values whose b is a constant
 /// the form that reads it so (RegisterInstruction::ModuloConstant,
-/// CompareConstant), where that form gives the same result.
+/// IntOperationConstant, CompareConstant).
 inline void takeConstantForm(RegisterInstruction& instruction)
 {
     if (instruction.b != RegisterInstruction::kConstant || instruction.a == RegisterInstruction::kConstant)
         return;
     if (instruction.code == RegisterInstruction::Compare)
         instruction.code = RegisterInstruction::CompareConstant;
-    else if (instruction.code == RegisterInstruction::IntOperation && instruction.arith == OpIntModulo)
+    else if (instruction.code == RegisterInstruction::IntOperation)
     {
         const std::int64_t divisor = std::bit_cast<std::int64_t>(instruction.constant);
-        if (divisor != 0 && divisor != -1 && divisor == static_cast<std::int32_t>(divisor))
-            instruction.code = RegisterInstruction::ModuloConstant;
+        instruction.code = instruction.arith == OpIntModulo && divisor != 0 && divisor != -1 &&
+                                   divisor == static_cast<std::int32_t>(divisor)
+                               ? RegisterInstruction::ModuloConstant
+                               : RegisterInstruction::IntOperationConstant;
     }
 }
 } // namespace StretchOperandRuns

@@ -135,12 +135,14 @@ struct IntReadings
     constexpr std::uint8_t kIntTemporary = RegisterInstruction::kIntTemporary;
     constexpr std::uint8_t kConstant = RegisterInstruction::kConstant;
     constexpr std::uint8_t kNone = RegisterInstruction::kNone;
-    static_assert(RegisterInstruction::CompareConstant == 12);
-    static const void* const kCodes[] = {&&onAdd,          &&onSubtract,        &&onMultiply,
-                                         &&onDivide,       &&onNegate,          &&onMove,
-                                         &&onCompare,      &&onIntOperation,    &&onIntMove,
-                                         &&onFloatToInt,   &&onIntToFloat,      &&onModuloConstant,
-                                         &&onCompareConstant};
+    static_assert(RegisterInstruction::CompareConstant == 13);
+    static const void* const kCodes[] = {&&onAdd,           &&onSubtract,
+                                         &&onMultiply,      &&onDivide,
+                                         &&onNegate,        &&onMove,
+                                         &&onCompare,       &&onIntOperation,
+                                         &&onIntMove,       &&onFloatToInt,
+                                         &&onIntToFloat,    &&onModuloConstant,
+                                         &&onIntOperationConstant, &&onCompareConstant};
     const RegisterInstruction* const end = instruction + count;
     double result;
     std::int64_t intResult;
@@ -222,6 +224,10 @@ onModuloConstant:
                     : a % divisor;
     QUENOR_INT_DONE();
 }
+onIntOperationConstant:
+    intResult =
+        loopIntOperate(instruction->arith, QUENOR_INT(a), std::bit_cast<std::int64_t>(instruction->constant));
+    QUENOR_INT_DONE();
 onIntMove:
     intResult = QUENOR_INT(a);
     QUENOR_INT_DONE();
