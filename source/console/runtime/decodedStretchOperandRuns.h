@@ -97,15 +97,21 @@ struct OperandRunTranslation
             for (std::size_t i = 0; i < held.size(); ++i)
                 if (held[i] == reg)
                 {
-                    RegisterInstruction move;
-                    move.code = onInts ? RegisterInstruction::IntMove : RegisterInstruction::Move;
+                    RegisterInstruction move = moveInto(onInts, i);
                     move.a = reg;
-                    move.temp = static_cast<std::uint8_t>(
-                        (onInts ? RegisterInstruction::kIntTemporary : RegisterInstruction::kTemporary) + i);
                     append(move);
                     held[i] = move.temp;
                 }
         }
+    }
+    /// A move into the temporary of place on F, or on I when onInts.
+    static RegisterInstruction moveInto(bool onInts, std::size_t place)
+    {
+        RegisterInstruction move;
+        move.code = onInts ? RegisterInstruction::IntMove : RegisterInstruction::Move;
+        move.temp = static_cast<std::uint8_t>(
+            (onInts ? RegisterInstruction::kIntTemporary : RegisterInstruction::kTemporary) + place);
+        return move;
     }
     /// An instruction of code on a and b, which at most one constant
     /// feeds: a constant b goes first into the temporary (an int's when
@@ -116,11 +122,8 @@ struct OperandRunTranslation
     {
         if (a == RegisterInstruction::kConstant && b == RegisterInstruction::kConstant)
         {
-            RegisterInstruction move;
-            move.code = onInts ? RegisterInstruction::IntMove : RegisterInstruction::Move;
+            RegisterInstruction move = moveInto(onInts, bPlace);
             move.constant = bConstant;
-            move.temp = static_cast<std::uint8_t>(
-                (onInts ? RegisterInstruction::kIntTemporary : RegisterInstruction::kTemporary) + bPlace);
             append(move);
             b = move.temp;
         }
