@@ -149,9 +149,10 @@ struct IntReadings
     // A float operand may read an int temporary as its float, as
     // OpIntToFloat converts it.
 #define QUENOR_FLOAT(operand)                                                                                  \
-    (instruction->operand < kIntTemporary || instruction->operand >= kConstant                                \
-         ? operandValue(instruction->operand, values, temporaries, instruction->constant)                      \
-         : intToFloat(intTemporaries[instruction->operand - kIntTemporary]))
+    (instruction->operand < kTemporary       ? static_cast<double>(values[instruction->operand])              \
+     : instruction->operand < kIntTemporary ? temporaries[instruction->operand - kTemporary]                  \
+     : instruction->operand < kConstant     ? intToFloat(intTemporaries[instruction->operand - kIntTemporary]) \
+                                            : instruction->constant)
 #define QUENOR_INT(operand)                                                                                    \
     (instruction->operand < kTemporary  ? readings.load(instruction->operand, values)                         \
      : instruction->operand < kConstant ? intTemporaries[instruction->operand - kIntTemporary]                \
