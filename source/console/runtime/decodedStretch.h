@@ -199,6 +199,11 @@ enum class RegisterFusion : std::uint8_t
     /// rounds it; a test at the run's end compares and jumps, or pushes
     /// the result on I.
     OperandRun,
+    /// An OperandRun that also takes I's values: a local's int reading,
+    /// int constants and operations, the conversions between F and I and
+    /// int stores (`%s = (%s * 31 + %i) % 1000;`, `(%k % 6) == 2`), each
+    /// register's int reading kept as the steps keep it.
+    IntOperandRun,
 };
 
 /// What a loop on registers holds besides steps on locals, which chooses
@@ -240,7 +245,12 @@ struct RegisterLoop
 /// One three-address instruction of an OperandRun: the value computed from
 /// operands a and b (a local's register below kTemporary, a temporary from
 /// kTemporary, or constant from kConstant), written to the temporary temp
-/// and stored into the local of register reg (each when not kNone).
+/// and stored into the local of register reg (each when not kNone). The
+/// codes from IntOperation on work on I's values: their int operands read
+/// a local's int reading, an int temporary (from kIntTemporary) or the int
+/// whose bits constant holds; an int result goes to an int temporary and
+/// is stored as OpSaveVariableInt stores it. A float operand may name an
+/// int temporary, read as OpIntToFloat converts it.
 struct RegisterInstruction
 {
     enum Code : std::uint8_t
@@ -255,8 +265,24 @@ struct RegisterInstruction
         Move,
         /// The comparison arith of a and b, the run's last instruction.
         Compare,
+        /// The int operation arith of a and b (applyIntOperation).
+        IntOperation,
+        /// a's int, unchanged.
+        IntMove,
+        /// Float a to int, and int a to float, as OpFloatToInt and
+        /// OpIntToFloat convert.
+        FloatToInt,
+        IntToFloat,
+        /// Forms of IntOperation and Compare whose b is a constant: a
+        /// remainder by an int that fits 32 bits and is neither 0 nor -1,
+        /// any other int operation, and a comparison (only in runs on I's
+        /// values).
+        ModuloConstant,
+        IntOperationConstant,
+        CompareConstant,
     };
     static constexpr std::uint8_t kTemporary = 0x40;
+    static constexpr std::uint8_t kIntTemporary = 0x60;
     static constexpr std::uint8_t kConstant = 0x80;
     static constexpr std::uint8_t kNone = 0xFF;
     double constant = 0.0;

@@ -11,9 +11,13 @@
 #include "console/compiler/codeInstructions.h"
 #include "console/compiler/compiler.h"
 #include "console/runtime/compiledEvalInternal.h"
+#include "console/runtime/decodedStretchOperandRuns.h"
 
 namespace
 {
+using StretchOperandRuns::OperandRunTranslation;
+using StretchOperandRuns::takeConstantForm;
+
 /// Most values on I a loop on registers may find at its start.
 constexpr std::uint32_t kMaxInheritedInts = 4;
 
@@ -159,8 +163,9 @@ private:
     }
 
     /// Whether op, on registers, may be a step of an OperandRun: a local's
-    /// load, operation, store or comparison on F's values, an operation or
-    /// comparison on F, or a constant pushed there.
+    /// load, operation, store or comparison on F's values, or its int load
+    /// or store on I's, an operation or comparison on F, an int operation,
+    /// a conversion between F and I, or a constant pushed on either.
     static bool inOperandRun(const StretchOp& op)
     {
         if (!op.inRegisters || op.inArgumentFrame)
@@ -168,7 +173,14 @@ private:
         switch (op.step)
         {
         case StretchStep::Select:
-            return op.slot != 0 && op.reg < DecodedStretch::kMaxRegisters && worksOnF(op.tail);
+            return op.slot != 0 && op.reg < DecodedStretch::kMaxRegisters &&
+                   (worksOnF(op.tail) || op.tail == StretchTail::LoadInt || op.tail == StretchTail::StoreInt ||
+                    op.tail == StretchTail::StoreIntDrop);
+        case StretchStep::PushInt:
+        case StretchStep::IntOperation:
+        case StretchStep::FloatToInt:
+        case StretchStep::IntToFloat:
+            return true;
         case StretchStep::ConstOperateStoreDrop:
         case StretchStep::ConstCompareJump:
             return op.reg < DecodedStretch::kMaxRegisters;
@@ -190,237 +202,6 @@ private:
         }
     }
 
-    /// An OperandRun being translated: the operands F would hold (a
-    /// local's register read when the value is used, a temporary, or a
-    /// constant), and the instructions so far.
-    struct OperandRunTranslation
-    {
-        std::vector<std::uint8_t> stack;
-        std::vector<double> constants;
-        std::vector<RegisterInstruction> instructions;
-        RegisterMask stored = 0;
-        std::uint8_t selected = DecodedStretch::kNoRegister;
-
-        void push(std::uint8_t operand, double constant = 0.0)
-        {
-            stack.push_back(operand);
-            constants.push_back(constant);
-        }
-        /// The top operand, taken off; constant gets a constant's value.
-        std::uint8_t pop(double& constant)
-        {
-            const std::uint8_t operand = stack.back();
-            constant = constants.back();
-            stack.pop_back();
-            constants.pop_back();
-            return operand;
-        }
-        std::uint8_t pushedTemporary() const
-        {
-            return static_cast<std::uint8_t>(RegisterInstruction::kTemporary + stack.size());
-        }
-        /// A local read later than its load would find a store made since:
-        /// before reg is stored, each of its loads still held is read into
-        /// the temporary of its place.
-        void keepLoads(std::uint8_t reg)
-        {
-            for (std::size_t i = 0; i < stack.size(); ++i)
-                if (stack[i] == reg)
-                {
-                    RegisterInstruction move;
-                    move.a = reg;
-                    move.temp = static_cast<std::uint8_t>(RegisterInstruction::kTemporary + i);
-                    instructions.push_back(move);
-                    stack[i] = move.temp;
-                }
-        }
-        /// An instruction of code on a and b, which at most one constant
-        /// feeds: a constant b goes first into the temporary of place
-        /// bPlace.
-        RegisterInstruction& emit(RegisterInstruction::Code code, std::uint8_t arith, std::uint8_t a,
-                                  double aConstant, std::uint8_t b, double bConstant, std::size_t bPlace)
-        {
-            if (a == RegisterInstruction::kConstant && b == RegisterInstruction::kConstant)
-            {
-                RegisterInstruction move;
-                move.constant = bConstant;
-                move.temp = static_cast<std::uint8_t>(RegisterInstruction::kTemporary + bPlace);
-                instructions.push_back(move);
-                b = move.temp;
-            }
-            RegisterInstruction instruction;
-            instruction.code = code;
-            instruction.arith = arith;
-            instruction.a = a;
-            instruction.b = b;
-            instruction.constant = a == RegisterInstruction::kConstant ? aConstant : bConstant;
-            instructions.push_back(instruction);
-            return instructions.back();
-        }
-
-        /// The instruction of a float operation's opcode (any other
-        /// divides, as the operation's word does).
-        static RegisterInstruction::Code operation(std::uint8_t arith)
-        {
-            switch (arith)
-            {
-            case OpFloatAdd:
-                return RegisterInstruction::Add;
-            case OpFloatSubtract:
-                return RegisterInstruction::Subtract;
-            case OpFloatMultiply:
-                return RegisterInstruction::Multiply;
-            default:
-                return RegisterInstruction::Divide;
-            }
-        }
-
-        /// Adds op; false when it cannot join (F too deep).
-        bool add(const StretchOp& op)
-        {
-            constexpr std::uint8_t kConstant = RegisterInstruction::kConstant;
-            if (stack.size() + 2 > DecodedStretch::kMaxOperands)
-                return false;
-            double aConstant = 0.0;
-            double bConstant = 0.0;
-            const std::size_t depth = stack.size();
-            switch (op.step)
-            {
-            case StretchStep::PushFloat:
-                push(kConstant, op.constant);
-                return true;
-            case StretchStep::FloatNegate:
-            {
-                const std::uint8_t a = pop(aConstant);
-                RegisterInstruction& negate =
-                    emit(RegisterInstruction::Negate, 0, a, aConstant, RegisterInstruction::kTemporary, 0.0, 0);
-                negate.temp = pushedTemporary();
-                push(negate.temp);
-                return true;
-            }
-            case StretchStep::ConstOperateStoreDrop:
-            case StretchStep::PushThenOperateStore:
-            {
-                // `%i++`, `%s += %i`: the local operated on with the
-                // constant or the other local, and stored.
-                const bool constant = op.step == StretchStep::ConstOperateStoreDrop;
-                const std::uint8_t target = constant ? op.reg : op.secondReg;
-                const std::uint8_t arith = constant ? op.arith : op.secondArith;
-                keepLoads(target);
-                RegisterInstruction& made = emit(operation(arith), arith, target, 0.0,
-                                                 constant ? kConstant : op.reg, op.constant, depth);
-                made.reg = target;
-                stored = static_cast<RegisterMask>(stored | (1u << target));
-                selected = target;
-                return true;
-            }
-            case StretchStep::ConstCompareJump:
-                emit(RegisterInstruction::Compare, op.arith, op.reg, 0.0, kConstant, op.constant, depth);
-                selected = op.reg;
-                return true;
-            case StretchStep::PushThenCompareJump:
-                emit(RegisterInstruction::Compare, op.secondArith, op.secondReg, 0.0, op.reg, 0.0, depth);
-                selected = op.secondReg;
-                return true;
-            case StretchStep::FloatOperation:
-            case StretchStep::FloatCompare:
-            case StretchStep::CompareJump:
-            {
-                // The top is the operation's first operand.
-                const std::uint8_t a = pop(aConstant);
-                const std::uint8_t b = pop(bConstant);
-                const bool compares = op.step != StretchStep::FloatOperation;
-                RegisterInstruction& made =
-                    emit(compares ? RegisterInstruction::Compare : operation(op.arith), op.arith, a,
-                         aConstant, b, bConstant, depth - 2);
-                if (!compares)
-                {
-                    made.temp = pushedTemporary();
-                    push(made.temp);
-                }
-                return true;
-            }
-            default:
-                break;
-            }
-            // A local's selection and its tail.
-            const std::uint8_t reg = op.reg;
-            selected = reg;
-            switch (op.tail)
-            {
-            case StretchTail::LoadPush:
-                if (op.hasConstant)
-                    push(kConstant, op.constant);
-                push(reg);
-                return true;
-            case StretchTail::Store:
-            case StretchTail::StoreDrop:
-            {
-                // The value stored: the constant, or F's top (taken off by
-                // StoreDrop, kept by Store).
-                keepLoads(reg);
-                std::uint8_t value = kConstant;
-                if (op.hasConstant)
-                    aConstant = op.constant;
-                else if (op.tail == StretchTail::StoreDrop)
-                    value = pop(aConstant);
-                else
-                {
-                    value = stack.back();
-                    aConstant = constants.back();
-                }
-                // A value the instruction before made stores from there.
-                if (value >= RegisterInstruction::kTemporary && value < kConstant && !instructions.empty() &&
-                    instructions.back().temp == value && instructions.back().reg == RegisterInstruction::kNone)
-                {
-                    instructions.back().reg = reg;
-                    if (op.tail == StretchTail::StoreDrop)
-                        instructions.back().temp = RegisterInstruction::kNone;
-                }
-                else
-                {
-                    RegisterInstruction store;
-                    store.a = value;
-                    store.constant = aConstant;
-                    store.reg = reg;
-                    instructions.push_back(store);
-                }
-                stored = static_cast<RegisterMask>(stored | (1u << reg));
-                if (op.tail == StretchTail::Store && op.hasConstant)
-                    push(kConstant, op.constant);
-                return true;
-            }
-            default:
-                break;
-            }
-            // The local operated on, or compared with, F's top or the
-            // constant.
-            const std::uint8_t b = op.hasConstant ? kConstant : pop(bConstant);
-            if (op.hasConstant)
-                bConstant = op.constant;
-            const std::size_t place = stack.size();
-            if (op.tail == StretchTail::LoadCompare || op.tail == StretchTail::LoadCompareJump)
-            {
-                emit(RegisterInstruction::Compare, op.arith, reg, 0.0, b, bConstant, place);
-                return true;
-            }
-            const bool stores = op.tail != StretchTail::LoadOperate;
-            if (stores)
-                keepLoads(reg);
-            RegisterInstruction& made = emit(operation(op.arith), op.arith, reg, 0.0, b, bConstant, place);
-            if (stores)
-            {
-                made.reg = reg;
-                stored = static_cast<RegisterMask>(stored | (1u << reg));
-            }
-            if (op.tail != StretchTail::LoadOperateStoreDrop)
-            {
-                made.temp = pushedTemporary();
-                push(made.temp);
-            }
-            return true;
-        }
-    };
 
     /// Makes OperandRuns of the steps in registers that a loop with
     /// operands runs one after another: from each step F holds none of the
@@ -463,7 +244,7 @@ private:
                                    (op->step == StretchStep::Select && op->tail == StretchTail::LoadCompareJump);
                 const bool test = jumps || op->step == StretchStep::FloatCompare ||
                                   (op->step == StretchStep::Select && op->tail == StretchTail::LoadCompare);
-                if (run.stack.empty())
+                if (run.stack.empty() && run.ints.stack.empty())
                 {
                     endInstructions = run.instructions.size();
                     endSteps = steps;
@@ -490,7 +271,17 @@ private:
             first.runStoredRegisters = stored;
             first.fusedLastOp = last;
             first.fusedNextOp = last->step == StretchStep::PushThenOperateStore ? last->targetOp : last->nextOp;
-            first.registerDispatch = fusedRegisterDispatch(RegisterFusion::OperandRun);
+            const bool onInts =
+                std::any_of(run.instructions.begin(),
+                            run.instructions.begin() + static_cast<std::ptrdiff_t>(endInstructions),
+                            [](const RegisterInstruction& instruction)
+                            { return instruction.code >= RegisterInstruction::IntOperation; });
+            first.registerDispatch =
+                fusedRegisterDispatch(onInts ? RegisterFusion::IntOperandRun : RegisterFusion::OperandRun);
+            if (onInts)
+                for (auto it = mOut.instructions.begin() + static_cast<std::ptrdiff_t>(runs.back().begin);
+                     it != mOut.instructions.end(); ++it)
+                    takeConstantForm(*it);
         }
         for (const Run& run : runs)
             run.first->instructions = mOut.instructions.data() + run.begin;

@@ -7,14 +7,17 @@
 // `||`, branches and breaks inside the body). The step-by-step runner
 // finds each local's variable entry and reads or writes its cell at every
 // step; here the values are taken into registers once as the loop starts
-// and written back as it leaves, and a statement's float steps run as
-// three-address instructions on those registers (runOperandInstructions)
-// with no operand stack between them. That is sound only for a loop the translation proves
+// and written back as it leaves, and a statement's float and int steps
+// run as three-address instructions on those registers
+// (runOperandInstructions, runIntOperandInstructions) with no operand
+// stack between them. That is sound only for a loop the translation proves
 // keeps to its locals (see registerSlots) and for locals whose stores reach
 // nothing outside (no listener, constant mark, console type or owned text),
 // which the step-by-step runner cannot assume of any stretch: so this stays
 // a tier of its own, entered where both hold.
 #include "console/runtime/decodedStretchLoops.h"
+
+#include <bit>
 
 namespace CompiledEval
 {
@@ -100,6 +103,143 @@ struct NoElement
             values[instruction->reg] = ScriptStores::storedFloat(result);
     }
     return 0;
+}
+
+/// The registers' int readings an IntOperandRun keeps as the steps keep
+/// them (see runRegisterSteps): ints[r] is register r's where intReadings
+/// has its bit, intStores marks the registers whose last store was an int's.
+struct IntReadings
+{
+    std::uint32_t* ints;
+    std::uint32_t& intReadings;
+    std::uint32_t& intStores;
+
+    /// What OpLoadVariableInt pushes for the local of register reg.
+    [[gnu::always_inline]] std::int64_t load(std::uint8_t reg, const float* values) const
+    {
+        return ScriptStores::loadedInt((intReadings >> reg) & 1 ? ints[reg]
+                                                                : ScriptStores::intReadingOfFloat(values[reg]));
+    }
+};
+
+/// runOperandInstructions for a run with instructions on I's values: the
+/// same float instructions, the int ones as their words run (an int store
+/// keeps its int reading, a float store forgets it). Each code has its own
+/// entry and goes on to the next instruction by a jump of its own, so that
+/// a statement's instructions cost little more than their operations.
+[[gnu::noinline]] int runIntOperandInstructions(const RegisterInstruction* instruction, std::uint32_t count,
+                                                float* values, double* temporaries,
+                                                std::int64_t* intTemporaries, const IntReadings& readings)
+{
+    constexpr std::uint8_t kTemporary = RegisterInstruction::kTemporary;
+    constexpr std::uint8_t kIntTemporary = RegisterInstruction::kIntTemporary;
+    constexpr std::uint8_t kConstant = RegisterInstruction::kConstant;
+    constexpr std::uint8_t kNone = RegisterInstruction::kNone;
+    static_assert(RegisterInstruction::CompareConstant == 13);
+    static const void* const kCodes[] = {&&onAdd,           &&onSubtract,
+                                         &&onMultiply,      &&onDivide,
+                                         &&onNegate,        &&onMove,
+                                         &&onCompare,       &&onIntOperation,
+                                         &&onIntMove,       &&onFloatToInt,
+                                         &&onIntToFloat,    &&onModuloConstant,
+                                         &&onIntOperationConstant, &&onCompareConstant};
+    const RegisterInstruction* const end = instruction + count;
+    double result;
+    std::int64_t intResult;
+    // A float operand may read an int temporary as its float, as
+    // OpIntToFloat converts it.
+#define QUENOR_FLOAT(operand)                                                                                  \
+    (instruction->operand < kTemporary       ? static_cast<double>(values[instruction->operand])              \
+     : instruction->operand < kIntTemporary ? temporaries[instruction->operand - kTemporary]                  \
+     : instruction->operand < kConstant     ? intToFloat(intTemporaries[instruction->operand - kIntTemporary]) \
+                                            : instruction->constant)
+#define QUENOR_INT(operand)                                                                                    \
+    (instruction->operand < kTemporary  ? readings.load(instruction->operand, values)                         \
+     : instruction->operand < kConstant ? intTemporaries[instruction->operand - kIntTemporary]                \
+                                        : std::bit_cast<std::int64_t>(instruction->constant))
+#define QUENOR_NEXT()                                                                                          \
+    if (++instruction == end)                                                                                  \
+        return 0;                                                                                              \
+    goto* kCodes[instruction->code]
+    // A float result kept and stored as a float, rounded as its store word
+    // rounds it; an int result as OpSaveVariableInt stores it.
+#define QUENOR_FLOAT_DONE()                                                                                    \
+    if (instruction->temp != kNone)                                                                            \
+        temporaries[instruction->temp - kTemporary] = result;                                                  \
+    if (const std::uint8_t reg = instruction->reg; reg != kNone)                                               \
+    {                                                                                                          \
+        values[reg] = ScriptStores::storedFloat(result);                                                       \
+        readings.intReadings &= ~(1u << reg);                                                                  \
+        readings.intStores &= ~(1u << reg);                                                                    \
+    }                                                                                                          \
+    QUENOR_NEXT()
+#define QUENOR_INT_DONE()                                                                                      \
+    if (instruction->temp != kNone)                                                                            \
+        intTemporaries[instruction->temp - kIntTemporary] = intResult;                                         \
+    if (const std::uint8_t reg = instruction->reg; reg != kNone)                                               \
+    {                                                                                                          \
+        const std::uint32_t stores = ScriptStores::storedInt(intResult);                                       \
+        readings.ints[reg] = stores;                                                                           \
+        values[reg] = ScriptStores::floatReadingOfInt(stores);                                                 \
+        readings.intReadings |= 1u << reg;                                                                     \
+        readings.intStores |= 1u << reg;                                                                       \
+    }                                                                                                          \
+    QUENOR_NEXT()
+    goto* kCodes[instruction->code];
+onAdd:
+    result = QUENOR_FLOAT(a) + QUENOR_FLOAT(b);
+    QUENOR_FLOAT_DONE();
+onSubtract:
+    result = QUENOR_FLOAT(a) - QUENOR_FLOAT(b);
+    QUENOR_FLOAT_DONE();
+onMultiply:
+    result = QUENOR_FLOAT(a) * QUENOR_FLOAT(b);
+    QUENOR_FLOAT_DONE();
+onDivide:
+    result = QUENOR_FLOAT(a) / QUENOR_FLOAT(b);
+    QUENOR_FLOAT_DONE();
+onNegate:
+    result = -QUENOR_FLOAT(a);
+    QUENOR_FLOAT_DONE();
+onMove:
+    result = QUENOR_FLOAT(a);
+    QUENOR_FLOAT_DONE();
+onIntToFloat:
+    result = intToFloat(QUENOR_INT(a));
+    QUENOR_FLOAT_DONE();
+onCompare:
+    return compareFloats(instruction->arith, QUENOR_FLOAT(a), QUENOR_FLOAT(b)) ? 1 : 0;
+onIntOperation:
+    intResult = loopIntOperate(instruction->arith, QUENOR_INT(a), QUENOR_INT(b));
+    QUENOR_INT_DONE();
+onCompareConstant:
+    return compareFloats(instruction->arith, QUENOR_FLOAT(a), instruction->constant) ? 1 : 0;
+onModuloConstant:
+{
+    // The divisor fits 32 bits and is neither 0 nor -1: applyIntOperation's
+    // remainder with nothing left to check of it.
+    const std::int64_t a = QUENOR_INT(a);
+    const std::int64_t divisor = std::bit_cast<std::int64_t>(instruction->constant);
+    intResult = a == static_cast<std::int32_t>(a)
+                    ? static_cast<std::int32_t>(a) % static_cast<std::int32_t>(divisor)
+                    : a % divisor;
+    QUENOR_INT_DONE();
+}
+onIntOperationConstant:
+    intResult =
+        loopIntOperate(instruction->arith, QUENOR_INT(a), std::bit_cast<std::int64_t>(instruction->constant));
+    QUENOR_INT_DONE();
+onIntMove:
+    intResult = QUENOR_INT(a);
+    QUENOR_INT_DONE();
+onFloatToInt:
+    intResult = floatToInt(QUENOR_FLOAT(a));
+    QUENOR_INT_DONE();
+#undef QUENOR_INT_DONE
+#undef QUENOR_FLOAT_DONE
+#undef QUENOR_NEXT
+#undef QUENOR_INT
+#undef QUENOR_FLOAT
 }
 
 /// Runs the steps of a stretch with registers from op while they last, on
@@ -206,8 +346,9 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, Re
     // The values a loop that calls natives keeps on F, above what F held,
     // and the arguments of the native call being prepared.
     TopHeldStack<double> operands;
-    // The temporaries of operand runs, in place of F's values.
+    // The temporaries of operand runs, in place of F's values and I's.
     double temporaries[DecodedStretch::kMaxOperands + 2];
+    std::int64_t intTemporaries[DecodedStretch::kMaxOperands + 2];
     float arguments[DecodedStretch::kMaxNativeArguments];
     std::uint32_t argumentCount = 0;
     // The site of that call, checked as its frame opened; the call whose
@@ -349,7 +490,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, Re
     // which step follows which, and a selection goes straight to its tail.
     static_assert(static_cast<int>(StretchStep::FloatNot) == 33 &&
                   static_cast<int>(StretchTail::LoadTextArg) == 16 &&
-                  static_cast<int>(RegisterFusion::OperandRun) == 4);
+                  static_cast<int>(RegisterFusion::IntOperandRun) == 5);
     static const void* const kSteps[] = {&&leave,
                                          &&leave,
                                          &&leave,
@@ -406,7 +547,8 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, Re
                                          &&onNegatedArgumentCallThenStore,
                                          &&onCountThenLessJump,
                                          &&onCountThenLessEqualJump,
-                                         &&onOperandRun};
+                                         &&onOperandRun,
+                                         &&onIntOperandRun};
 #define QUENOR_REGISTER_NEXT() goto* kSteps[op->registerDispatch]
     QUENOR_REGISTER_NEXT();
     {
@@ -568,16 +710,25 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, Re
                 goto leave;
             QUENOR_REGISTER_NEXT();
         }
-        onOperandRun:
         {
+            int compared;
+        onIntOperandRun:
+            // Only a loop that keeps values on I has int steps, and so
+            // reads its locals' ints.
+            compared = runIntOperandInstructions(op->instructions, op->instructionCount, values, temporaries,
+                                                 intTemporaries, IntReadings{ints, intReadings, intStores});
+            stored |= op->runStoredRegisters;
+            goto operandRunEnd;
+        onOperandRun:
             // Its instructions, then its end as its last step ends.
-            const int compared = runOperandInstructions(op->instructions, op->instructionCount, values, temporaries);
+            compared = runOperandInstructions(op->instructions, op->instructionCount, values, temporaries);
+            storeFloats(op->runStoredRegisters);
+        operandRunEnd:
             if (op->runSelected != DecodedStretch::kNoRegister)
             {
                 current = op->runSelected;
                 currentElement = nullptr;
             }
-            storeFloats(op->runStoredRegisters);
             const StretchOp* const last = op->fusedLastOp;
             if (op->runEnd == OperandRunEnd::Plain)
             {

@@ -841,11 +841,23 @@ TEST_F(StretchDecoding, LoopTestsRunOnRegisters)
          "function dsTestReturn(%n) { %s = 0.5; for (%i = 0; %i < %n; %i++) { %s = %s * 1.5 + %i;"
          "if (%s > 1000 && %i > 3) return %s @ \" \" @ %i; } return \"none\"; }",
          "1281.68 13"},
+        // Int steps on locals: remainders of negatives, by zero and by -1,
+        // shifts past 32 bits, an int kept in a temporary while another
+        // is made, ints stored and read as floats and floats read as ints,
+        // a float beyond the int range converted, and int compares.
+        {"dsTestInts",
+         "function dsTestInts(%n) { %s = 7; %t = 0; %u = 0; %v = 0; %w = 1; %z = 0;"
+         "for (%i = -%n; %i < %n; %i++) { %s = (%s * 1103 + 12345) % 65536;"
+         "%t = %t + (%i % 7) + (%s % 5) * 2; %u = (%u ^ (%i << 33)) >> 31;"
+         "%v = (%v + %i % 0 + %s % -1 + (%i & 6)) | 1; %w = %w * 3 + %i % 3;"
+         "%z = %z + %w % 1000 + (%i * 4294967296) % 7; if ((%s % 6) == 2 && (%i % 4) != 0) %t += 0.5; }"
+         "return %s @ \" \" @ %t @ \" \" @ %u @ \" \" @ %v @ \" \" @ %w @ \" \" @ %z; }",
+         "39719 248.5 116 181 3.09781e+28 6626"},
     };
     const char* calls[] = {"return dsTestEscape(-0.75, 0.1);", "return dsTestSideEffect(9);",
                            "return dsTestOr(5);",           "return dsTestBranch(40);",
                            "return dsTestNested(7);",       "return dsTestStores(12);",
-                           "return dsTestReturn(100);"};
+                           "return dsTestReturn(100);",     "return dsTestInts(30);"};
     std::size_t index = 0;
     for (const auto& c : cases)
     {
@@ -857,10 +869,15 @@ TEST_F(StretchDecoding, LoopTestsRunOnRegisters)
         EXPECT_EQ(eval(call), c.expected) << c.function;
         std::size_t tests = 0;
         std::size_t runs = 0;
+        std::size_t intRuns = 0;
         for (const DecodedStretch* stretch : cachedStretches(*block))
             for (const StretchOp& op : stretch->ops)
             {
                 runs += op.inRegisters && op.instructions != nullptr;
+                if (op.inRegisters && op.instructions)
+                    intRuns += std::any_of(op.instructions, op.instructions + op.instructionCount,
+                                           [](const RegisterInstruction& instruction)
+                                           { return instruction.code >= RegisterInstruction::IntOperation; });
                 tests += op.inRegisters &&
                          (op.step == StretchStep::IntJump || op.step == StretchStep::IntJumpKeep ||
                           op.step == StretchStep::CompareJump || op.tail == StretchTail::LoadCompare ||
@@ -868,6 +885,10 @@ TEST_F(StretchDecoding, LoopTestsRunOnRegisters)
             }
         EXPECT_GE(tests, 1u) << c.function;
         EXPECT_GE(runs, 1u) << c.function;
+        if (std::string(c.function) == "dsTestInts")
+        {
+            EXPECT_GE(intRuns, 4u);
+        }
     }
 }
 
