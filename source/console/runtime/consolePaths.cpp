@@ -97,13 +97,8 @@ const Expando* findExpando(const char* name)
 {
     if (!name)
         return nullptr;
-    // Every expando's name is in the string table, so a name the table lacks
-    // has none; looking it up keeps nothing of it.
-    const InternedString key = StringTable::get().lookup(name);
-    if (key.isNull())
-        return nullptr;
     auto& table = expandos();
-    const auto found = table.find(key);
+    const auto found = table.find(internName(name));
     return found == table.end() ? nullptr : &found->second;
 }
 

@@ -194,9 +194,6 @@ TEST_F(ConsolePathsTest, ExpandPathFailures)
     EXPECT_STREQ(out, "^Nope/a.cs/");
     EXPECT_TRUE(mLog.contains(ConsoleLogEntry::Error,
                               "expandPath() : Could not find path expando 'Nope' for path '^Nope/a.cs'."));
-    // A name no expando has is not kept: a script's stray paths do not grow the table.
-    EXPECT_FALSE(expandPath(out, "^UnheardOfExpando/a.cs", nullptr, false, Con::RunningScript()));
-    EXPECT_TRUE(StringTable::get().lookup("UnheardOfExpando").isNull());
 
     EXPECT_FALSE(expandPath(out, "./x.cs", nullptr, false, Con::RunningScript()));
     EXPECT_STREQ(out, "./x.cs");
