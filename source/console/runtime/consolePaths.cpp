@@ -639,9 +639,9 @@ bool expandScriptFilename(char* destination, const char* source, const Con::Runn
         const char* slash = std::strchr(source + 1, '/');
         if (slash)
         {
-            const InternedString name =
-                StringTable::get().insertn(source + 1, std::size_t(slash - source - 1));
-            const Expando* expando = findExpando(name);
+            // Told as the path spells it, as expandPath tells it.
+            const std::string name(source + 1, std::size_t(slash - source - 1));
+            const Expando* expando = findExpando(name.c_str());
             if (!expando || String::isEmpty(expando->path))
                 Con::errorLine("expandScriptFilename - Ignoring invalid path expando \"%s\"", name.c_str());
             else if (expando->toolsOnly)

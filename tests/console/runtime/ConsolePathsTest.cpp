@@ -291,6 +291,7 @@ TEST_F(ConsolePathsTest, ScriptFilenameExpansion)
 TEST_F(ConsolePathsTest, ScriptFilenameExpansionFailures)
 {
     char out[Con::PathBufferSize];
+    (void)StringTable::get().insert("UNKNOWN");
     EXPECT_TRUE(expandScriptFilename(out, "^Unknown/a.cs", Con::RunningScript()));
     EXPECT_EQ(std::string(out), onDrive(cwd() + "/^Unknown/a.cs"));
     EXPECT_TRUE(mLog.contains(ConsoleLogEntry::Error,
