@@ -1009,14 +1009,19 @@ void CodeBlock::buildLocalSlots()
             function.definition = position;
             inFunction = true;
             const std::uint32_t parameterCount = code[position + 9];
+            bool inOrder = true;
             for (std::uint32_t i = 0; i < parameterCount; ++i)
             {
                 const std::uint32_t at = position + 10 + 2 * i;
                 const InternedString parameter = Compiler::readNameSlot(code + at);
+                std::uint32_t slot = 0;
                 if (isLocalName(parameter))
-                    if (const std::uint32_t slot = function.slotOf(parameter.c_str()))
+                    if ((slot = function.slotOf(parameter.c_str())) != 0)
                         mLocalSlots[at] = (function.number << 8) | slot;
+                inOrder = inOrder && slot == i + 1;
             }
+            if (inOrder)
+                mLocalSlots[position + 9] = kParametersInOrder;
         }
         position += length;
     }

@@ -148,12 +148,16 @@ public:
     static constexpr std::uint32_t kMaxLocalSlots = 48;
     /// Scope number of the top-level code; 0 means "no scope".
     static constexpr std::uint32_t kTopLevelScope = 1;
+    /// See localSlotWords.
+    static constexpr std::uint32_t kParametersInOrder = 1;
 
     std::uint32_t getTopLevelSlotCount() const { return mTopLevelSlotCount; }
     /// One word per code word: scope number times 256 plus a value (1-based
     /// slot of a local-variable selection or of a parameter name; the slot
     /// count at a function definition; the 1-based call site of a call), 0 when there
-    /// is none. Null when the block has none.
+    /// is none. At a definition's parameter count, kParametersInOrder when
+    /// its parameters have distinct local names holding slots 1 up to the
+    /// count. Null when the block has none.
     const std::uint32_t* localSlotWords() const
     {
         return mLocalSlots.size() == codeSize && codeSize ? mLocalSlots.data() : nullptr;

@@ -283,6 +283,25 @@ public:
         table.entryCount += 1;
         return entry;
     }
+    /// The entries count calls of bindParameter would bind, in a frame just
+    /// opened, for parameters of distinct non-null names (nameAt(i) the
+    /// i-th): parameter i is the returned entry plus i. Null when the frame
+    /// cannot take them at once; the caller then binds them one by one.
+    template <typename NameAt>
+    [[gnu::always_inline]] VariableEntry* bindDistinctParameters(std::uint32_t count, NameAt nameAt)
+    {
+        BucketData& table = mOwnTable;
+        if (mTable != &table || count > BucketData::ParameterCapacity || table.parameterCount != 0 ||
+            table.entryCount != 0 || table.parametersLinked || !table.buckets)
+            return nullptr;
+        auto* first = reinterpret_cast<VariableEntry*>(table.parameterStore);
+        for (std::uint32_t i = 0; i < count; ++i)
+            new (static_cast<void*>(table.parameterStore + i * sizeof(VariableEntry))) VariableEntry(nameAt(i));
+        table.parameterCount = count;
+        table.parameterLive = (std::uint32_t(1) << count) - 1;
+        table.entryCount = static_cast<std::int32_t>(count);
+        return std::launder(first);
+    }
     /// findOrAdd of a local variable a running body makes: kept in the
     /// frame's parameter store as a parameter is, while the frame holds
     /// nothing but that store (no variable in the buckets, numbered index,

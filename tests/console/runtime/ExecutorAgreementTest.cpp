@@ -1690,3 +1690,36 @@ TEST(ExecutorAgreement, NumbersOfObjectNativesStoredReadAsTheirTexts)
     };
     expectEveryExecutorPrints(cases);
 }
+
+// A call's parameters as the frame binds them: a name given twice (in any
+// case) is one variable holding the last argument, missing arguments leave
+// their parameters empty, extra ones are dropped, more parameters than a
+// frame keeps apart go to its table, and eval and recursion see each
+// call's own values.
+TEST(ExecutorAgreement, ParametersOfEveryShapeHoldTheirArguments)
+{
+    const PrintCase cases[] = {
+        {"function eaPaDup(%a, %a) { return %a; } function eaPaCase(%x, %X, %y) { return %x @ %y; }"
+         "echo(eaPaDup(1, 2) @ \"|\" @ eaPaCase(\"p\", \"q\", \"r\") @ \"|\" @ eaPaDup(7));",
+         "2|qr|7\n"},
+        {"function eaPaFew(%a, %b, %c) { return %a @ \"|\" @ %b @ \"|\" @ %c; }"
+         "echo(eaPaFew(1)); echo(eaPaFew(1, 2, 3, 4)); echo(eaPaFew(\"x\", 2.5, \"\"));"
+         "function eaPaNone() { return \"none\"; } echo(eaPaNone(1, 2));",
+         "1||\n1|2|3\nx|2.5|\nnone\n"},
+        {"function eaPaMany(%p0, %p1, %p2, %p3, %p4, %p5, %p6, %p7, %p8, %p9, %p10, %p11, %p12, %p13,"
+         "%p14, %p15, %p16, %p17) { %p16 += 100; return %p0 @ %p9 @ %p15 @ \"|\" @ %p16 @ \"|\" @ %p17; }"
+         "echo(eaPaMany(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17));"
+         "echo(eaPaMany(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));",
+         "0915|116|17\n0915|100|\n"},
+        {"function eaPaRec(%n, %acc) { if (%n == 0) return %acc; %acc = %acc @ %n; "
+         "return eaPaRec(%n - 1, %acc) @ %n; }"
+         "function eaPaEval(%a, %b) { eval(\"%c = %a + %b; %a = 10;\"); return %c SPC %a SPC %b; }"
+         "echo(eaPaRec(3, \"\") SPC eaPaEval(1, 2) SPC eaPaRec(1, \"z\"));",
+         "321123 3 10 2 z11\n"},
+        {"function EaPaC::add(%this, %v, %w) { return %this.f + %v + %w; }"
+         "$eaPaObj = new ScriptObject() { class = \"EaPaC\"; f = 5; };"
+         "echo($eaPaObj.add(1, 2) SPC $eaPaObj.add(3) SPC EaPaC::add($eaPaObj, 4, 4)); $eaPaObj.delete();",
+         "8 8 13\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
