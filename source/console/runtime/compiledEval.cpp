@@ -224,50 +224,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         std::memset(localSlots, 0, 8 * sizeof(VariableEntry*));
         for (std::uint32_t i = 8; i < slotCount; ++i)
             localSlots[i] = nullptr;
-        VariableTable* frame = innermostFrame();
-        // A parameter of a frame just opened is never a constant and has
-        // no listeners yet: its value is stored as it is.
-        const auto storeArgument = [](VariableEntry* parameter, ScriptValue* value) __attribute__((always_inline))
-        {
-            if (!value)
-                parameter->mValue.setText("");
-            else if (value->getKind() == ScriptValue::KindInt || value->getKind() == ScriptValue::KindFloat)
-                parameter->mValue.setNumberFrom(*value);
-            else if (value->getKind() == ScriptValue::KindStringStack)
-                parameter->mValue.setStringStackText(static_cast<std::uint32_t>(value->getStackStringOffset()));
-            else
-                parameter->mValue.setText(value->getText());
-        };
-        // Most functions name each parameter once: the compiler's slots 1 up
-        // to the count are theirs, and the frame takes them all at once.
-        VariableEntry* const inOrder =
-            slotWords[ip + 8] == kParametersInOrder
-                ? frame->bindDistinctParameters(
-                      bound, [&](std::uint32_t i) { return Compiler::readNameSlot(code + ip + 9 + 2 * i); })
-                : nullptr;
-        if (inOrder)
-        {
-            for (std::uint32_t i = 0; i < bound; ++i)
-            {
-                localSlots[i] = inOrder + i;
-                storeArgument(inOrder + i, argv[i + 1].getValue());
-            }
-        }
-        else
-        {
-            for (std::uint32_t i = 0; i < bound; ++i)
-            {
-                const InternedString parameterName = Compiler::readNameSlot(code + ip + 9 + 2 * i);
-                VariableEntry* parameter =
-                    parameterName.isNull() ? nullptr : frame->bindParameter(parameterName);
-                // As NumericStretch::slotIndexOf, for the stretch made below.
-                const std::uint32_t slot = slotWords[ip + 9 + 2 * i] - ((slotScope << 8) + 1);
-                if (slotScope && slot < slotCount && slot < 0xFF)
-                    localSlots[slot] = parameter;
-                if (parameter)
-                    storeArgument(parameter, argv[i + 1].getValue());
-            }
-        }
+        bindParameters(code + ip, slotWords + ip, bound, argv, localSlots, slotScope, slotCount);
         ip = ip + 9 + 2 * parameterCount;
         curStrings = functionStrings;
         curFloats = functionFloats;

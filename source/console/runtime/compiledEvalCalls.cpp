@@ -5,6 +5,50 @@
 
 namespace CompiledEval
 {
+void bindParameters(const std::uint32_t* header, const std::uint32_t* slotWords, std::uint32_t count,
+                    ScriptValueRef* argv, VariableEntry** localSlots, std::uint32_t slotScope,
+                    std::uint32_t slotCount)
+{
+    VariableTable* frame = innermostFrame();
+    // A parameter of a frame just opened is never a constant and has no
+    // listeners yet: its value is stored as it is.
+    const auto storeArgument = [](VariableEntry* parameter, ScriptValue* value) __attribute__((always_inline))
+    {
+        if (!value)
+            parameter->mValue.setText("");
+        else if (value->getKind() == ScriptValue::KindInt || value->getKind() == ScriptValue::KindFloat)
+            parameter->mValue.setNumberFrom(*value);
+        else if (value->getKind() == ScriptValue::KindStringStack)
+            parameter->mValue.setStringStackText(static_cast<std::uint32_t>(value->getStackStringOffset()));
+        else
+            parameter->mValue.setText(value->getText());
+    };
+    // Most functions name each parameter once: the compiler's slots 1 up to
+    // the count are theirs, and the frame takes them all at once.
+    if (slotWords[8] == CodeBlock::kParametersInOrder)
+        if (VariableEntry* const inOrder = frame->bindDistinctParameters(
+                count, [&](std::uint32_t i) { return Compiler::readNameSlot(header + 9 + 2 * i); }))
+        {
+            for (std::uint32_t i = 0; i < count; ++i)
+            {
+                localSlots[i] = inOrder + i;
+                storeArgument(inOrder + i, argv[i + 1].getValue());
+            }
+            return;
+        }
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        const InternedString parameterName = Compiler::readNameSlot(header + 9 + 2 * i);
+        VariableEntry* parameter = parameterName.isNull() ? nullptr : frame->bindParameter(parameterName);
+        // As NumericStretch::slotIndexOf, for the run's stretch.
+        const std::uint32_t slot = slotWords[9 + 2 * i] - ((slotScope << 8) + 1);
+        if (slotScope && slot < slotCount && slot < 0xFF)
+            localSlots[slot] = parameter;
+        if (parameter)
+            storeArgument(parameter, argv[i + 1].getValue());
+    }
+}
+
 void traceEntry(InternedString package, Namespace* ns, InternedString function, std::uint32_t count,
                 ScriptValueRef* argv)
 {

@@ -594,6 +594,19 @@ void getFieldComponent(SimObject* object, InternedString field, const char* inde
 void setFieldComponent(SimObject* object, InternedString field, const char* index, InternedString component);
 
 // ---------------------------------------------------------------------------
+// Calls
+
+/// Binds the first count parameters of a function entered with argv into
+/// the frame just opened, as findOrAdd would make them, with their
+/// arguments' values, and keeps each in localSlots where the function's
+/// slot words (slotScope, slotCount) give it one. header and slotWords are
+/// at the function's name operand. Out of the run's body, whose registers
+/// serve the handlers.
+void bindParameters(const std::uint32_t* header, const std::uint32_t* slotWords, std::uint32_t count,
+                    ScriptValueRef* argv, VariableEntry** localSlots, std::uint32_t slotScope,
+                    std::uint32_t slotCount);
+
+// ---------------------------------------------------------------------------
 // Tracing
 
 void traceEntry(InternedString package, Namespace* ns, InternedString function, std::uint32_t count,
