@@ -353,6 +353,17 @@ const DecodedFunction* DecodedFunctionCache::findSlow(CodeBlock& block, std::uin
 
 namespace DecodedFunctions
 {
+namespace
+{
+/// True while a decoded run gave up at a level above this call's: every
+/// call below it runs word by word (see runEntryReading), so a call asks
+/// that before it reads its arguments.
+[[gnu::always_inline]] inline bool gaveUpAbove()
+{
+    return gGaveUpWithDepthLeft != 0 && callDepthLeft() < gGaveUpWithDepthLeft;
+}
+} // namespace
+
 void noteCallWatchers()
 {
     gCallsWatched = !callsUnwatched(0);
@@ -365,7 +376,7 @@ void noteCallWatchers()
 bool runCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv,
              Reading& reading)
 {
-    if (!entry.mCode || !namesUnchangedByCall(&block, *entry.mCode))
+    if (!entry.mCode || gaveUpAbove() || !namesUnchangedByCall(&block, *entry.mCode))
         return false;
     Local returned = kNoVariable;
     if (runEntry(*entry.mCode, entry, argc, argv, returned) != Outcome::Done)
@@ -385,7 +396,7 @@ bool runCallByName(NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* ar
     const DecodedFunction* function = block->decodedFunctions().find(*block, entry.mFunctionOffset);
     if (!function && noBody && DecodedFunctionCache::isEnabled())
         *noBody = true;
-    if (!function || function->returnedText)
+    if (!function || function->returnedText || gaveUpAbove())
         return false;
     Local returned = kNoVariable;
     if (runEntry(*block, entry, argc, argv, returned) != Outcome::Done)
