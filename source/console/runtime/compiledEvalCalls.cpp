@@ -5,37 +5,29 @@
 
 namespace CompiledEval
 {
-void bindParameters(const std::uint32_t* header, const std::uint32_t* slotWords, std::uint32_t count,
-                    ScriptValueRef* argv, VariableEntry** localSlots, std::uint32_t slotScope,
-                    std::uint32_t slotCount)
+namespace
 {
-    VariableTable* frame = innermostFrame();
-    // A parameter of a frame just opened is never a constant and has no
-    // listeners yet: its value is stored as it is.
-    const auto storeArgument = [](VariableEntry* parameter, ScriptValue* value) __attribute__((always_inline))
-    {
-        if (!value)
-            parameter->mValue.setText("");
-        else if (value->getKind() == ScriptValue::KindInt || value->getKind() == ScriptValue::KindFloat)
-            parameter->mValue.setNumberFrom(*value);
-        else if (value->getKind() == ScriptValue::KindStringStack)
-            parameter->mValue.setStringStackText(static_cast<std::uint32_t>(value->getStackStringOffset()));
-        else
-            parameter->mValue.setText(value->getText());
-    };
-    // Most functions name each parameter once: the compiler's slots 1 up to
-    // the count are theirs, and the frame takes them all at once.
-    if (slotWords[8] == CodeBlock::kParametersInOrder)
-        if (VariableEntry* const inOrder = frame->bindDistinctParameters(
-                count, [&](std::uint32_t i) { return Compiler::readNameSlot(header + 9 + 2 * i); }))
-        {
-            for (std::uint32_t i = 0; i < count; ++i)
-            {
-                localSlots[i] = inOrder + i;
-                storeArgument(inOrder + i, argv[i + 1].getValue());
-            }
-            return;
-        }
+// A parameter of a frame just opened is never a constant and has no
+// listeners yet: its value is stored as it is.
+[[gnu::always_inline]] inline void storeArgument(VariableEntry* parameter, ScriptValue* value)
+{
+    if (!value)
+        parameter->mValue.setText("");
+    else if (value->getKind() == ScriptValue::KindInt || value->getKind() == ScriptValue::KindFloat)
+        parameter->mValue.setNumberFrom(*value);
+    else if (value->getKind() == ScriptValue::KindStringStack)
+        parameter->mValue.setStringStackText(static_cast<std::uint32_t>(value->getStackStringOffset()));
+    else
+        parameter->mValue.setText(value->getText());
+}
+
+/// bindParameters of parameters that may share a name, or a frame that
+/// cannot place them at once: each bound by name.
+[[gnu::noinline]] void bindParametersByName(VariableTable* frame, const std::uint32_t* header,
+                                            const std::uint32_t* slotWords, std::uint32_t count,
+                                            ScriptValueRef* argv, VariableEntry** localSlots,
+                                            std::uint32_t slotScope, std::uint32_t slotCount)
+{
     for (std::uint32_t i = 0; i < count; ++i)
     {
         const InternedString parameterName = Compiler::readNameSlot(header + 9 + 2 * i);
@@ -46,6 +38,28 @@ void bindParameters(const std::uint32_t* header, const std::uint32_t* slotWords,
             localSlots[slot] = parameter;
         if (parameter)
             storeArgument(parameter, argv[i + 1].getValue());
+    }
+}
+} // namespace
+
+void bindParameters(const std::uint32_t* header, const std::uint32_t* slotWords, std::uint32_t count,
+                    ScriptValueRef* argv, VariableEntry** localSlots, std::uint32_t slotScope,
+                    std::uint32_t slotCount)
+{
+    // The frame the run opened just before.
+    VariableTable* frame = gEvalState.getFrame(gEvalState.getStackDepth() - 1);
+    // Most functions name each parameter once: the compiler's slots 1 up to
+    // the count are theirs, and the frame takes them all at once.
+    if (slotWords[8] != CodeBlock::kParametersInOrder || !frame->takesDistinctParameters(count))
+    {
+        bindParametersByName(frame, header, slotWords, count, argv, localSlots, slotScope, slotCount);
+        return;
+    }
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        VariableEntry* const parameter = frame->placeParameter(i, Compiler::readNameSlot(header + 9 + 2 * i));
+        localSlots[i] = parameter;
+        storeArgument(parameter, argv[i + 1].getValue());
     }
 }
 

@@ -283,24 +283,26 @@ public:
         table.entryCount += 1;
         return entry;
     }
-    /// The entries count calls of bindParameter would bind, in a frame just
-    /// opened, for parameters of distinct non-null names (nameAt(i) the
-    /// i-th): parameter i is the returned entry plus i. Null when the frame
-    /// cannot take them at once; the caller then binds them one by one.
-    template <typename NameAt>
-    [[gnu::always_inline]] VariableEntry* bindDistinctParameters(std::uint32_t count, NameAt nameAt)
+    /// Whether the frame, just opened, takes count parameters of distinct
+    /// non-null names by placeParameter, as count calls of bindParameter
+    /// would bind them; otherwise the caller binds them one by one.
+    [[gnu::always_inline]] bool takesDistinctParameters(std::uint32_t count) const
+    {
+        const BucketData& table = mOwnTable;
+        return mTable == &table && count <= BucketData::ParameterCapacity && table.parameterCount == 0 &&
+               table.entryCount == 0 && !table.parametersLinked && table.buckets;
+    }
+    /// Parameter number place, after 0 up to place - 1, of a name none of
+    /// them has, in a frame that takes them (takesDistinctParameters).
+    [[gnu::always_inline]] VariableEntry* placeParameter(std::uint32_t place, InternedString name)
     {
         BucketData& table = mOwnTable;
-        if (mTable != &table || count > BucketData::ParameterCapacity || table.parameterCount != 0 ||
-            table.entryCount != 0 || table.parametersLinked || !table.buckets)
-            return nullptr;
-        auto* first = reinterpret_cast<VariableEntry*>(table.parameterStore);
-        for (std::uint32_t i = 0; i < count; ++i)
-            new (static_cast<void*>(table.parameterStore + i * sizeof(VariableEntry))) VariableEntry(nameAt(i));
-        table.parameterCount = count;
-        table.parameterLive = (std::uint32_t(1) << count) - 1;
-        table.entryCount = static_cast<std::int32_t>(count);
-        return std::launder(first);
+        auto* entry = new (static_cast<void*>(table.parameterStore + place * sizeof(VariableEntry)))
+            VariableEntry(name);
+        table.parameterCount = place + 1;
+        table.parameterLive |= 1u << place;
+        table.entryCount = static_cast<std::int32_t>(place + 1);
+        return entry;
     }
     /// findOrAdd of a local variable a running body makes: kept in the
     /// frame's parameter store as a parameter is, while the frame holds
