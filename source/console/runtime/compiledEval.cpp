@@ -224,7 +224,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         std::memset(localSlots, 0, 8 * sizeof(VariableEntry*));
         for (std::uint32_t i = 8; i < slotCount; ++i)
             localSlots[i] = nullptr;
-        bindParameters(code + ip, slotWords + ip, bound, argv, localSlots, slotScope, slotCount);
+        if (bound)
+            bindParameters(code + ip, slotWords + ip, bound, argv, localSlots, slotScope, slotCount);
         ip = ip + 9 + 2 * parameterCount;
         curStrings = functionStrings;
         curFloats = functionFloats;
