@@ -187,11 +187,8 @@ onModuloConstant:
     {
         // The divisor fits 32 bits and is neither 0 nor -1: applyIntOperation's
         // remainder with nothing left to check of it.
-        const std::int64_t a = QUENOR_INT(a);
-        const std::int64_t divisor = std::bit_cast<std::int64_t>(instruction->constant);
-        intResult = a == static_cast<std::int32_t>(a)
-                        ? static_cast<std::int32_t>(a) % static_cast<std::int32_t>(divisor)
-                        : a % divisor;
+        intResult =
+            ScriptArithmetic::remainderByInt32(QUENOR_INT(a), std::bit_cast<std::int64_t>(instruction->constant));
         QUENOR_INT_DONE();
     }
 onIntOperationConstant:
