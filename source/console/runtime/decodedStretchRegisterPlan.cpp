@@ -7,6 +7,7 @@
 #include "console/runtime/decodedStretch.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "console/compiler/codeInstructions.h"
 #include "console/compiler/compiler.h"
@@ -202,6 +203,36 @@ private:
         }
     }
 
+    /// How a run whose last step is op ends when op is a test: its
+    /// comparison pushed on I, or its jump taken on it; none for any other
+    /// step, after which a run may go on.
+    static std::optional<OperandRunEnd> testOf(const StretchOp& op)
+    {
+        switch (op.step)
+        {
+        case StretchStep::CompareJump:
+        case StretchStep::ConstCompareJump:
+        case StretchStep::PushThenCompareJump:
+            return OperandRunEnd::CompareJump;
+        case StretchStep::FloatCompare:
+            return OperandRunEnd::PushCompare;
+        case StretchStep::Select:
+            if (op.tail == StretchTail::LoadCompareJump)
+                return OperandRunEnd::CompareJump;
+            if (op.tail == StretchTail::LoadCompare)
+                return OperandRunEnd::PushCompare;
+            return std::nullopt;
+        default:
+            return std::nullopt;
+        }
+    }
+
+    /// The step a run goes on to after op, which is not a test: the sum of
+    /// a local goes on at its target.
+    static const StretchOp* runSuccessor(const StretchOp& op)
+    {
+        return op.step == StretchStep::PushThenOperateStore ? op.targetOp : op.nextOp;
+    }
 
     /// Makes OperandRuns of the steps in registers that a loop with
     /// operands runs one after another: from each step F holds none of the
@@ -238,27 +269,19 @@ private:
             {
                 if (!run.add(*op))
                     break;
-                const bool jumps = op->step == StretchStep::CompareJump ||
-                                   op->step == StretchStep::ConstCompareJump ||
-                                   op->step == StretchStep::PushThenCompareJump ||
-                                   (op->step == StretchStep::Select && op->tail == StretchTail::LoadCompareJump);
-                const bool test = jumps || op->step == StretchStep::FloatCompare ||
-                                  (op->step == StretchStep::Select && op->tail == StretchTail::LoadCompare);
-                if (run.stack.empty() && run.ints.stack.empty())
+                const std::optional<OperandRunEnd> test = testOf(*op);
+                if (run.floats.stack.empty() && run.ints.stack.empty())
                 {
                     endInstructions = run.instructions.size();
                     endSteps = steps;
                     last = op;
                     selected = run.selected;
                     stored = run.stored;
-                    end = jumps ? OperandRunEnd::CompareJump
-                          : test ? OperandRunEnd::PushCompare
-                                 : OperandRunEnd::Plain;
+                    end = test.value_or(OperandRunEnd::Plain);
                 }
                 if (test)
                     break;
-                // The sum of a local goes on at its target.
-                op = op->step == StretchStep::PushThenOperateStore ? op->targetOp : op->nextOp;
+                op = runSuccessor(*op);
             }
             if (endSteps < 2)
                 continue;
@@ -270,7 +293,7 @@ private:
             first.runSelected = selected;
             first.runStoredRegisters = stored;
             first.fusedLastOp = last;
-            first.fusedNextOp = last->step == StretchStep::PushThenOperateStore ? last->targetOp : last->nextOp;
+            first.fusedNextOp = runSuccessor(*last);
             const bool onInts =
                 std::any_of(run.instructions.begin(),
                             run.instructions.begin() + static_cast<std::ptrdiff_t>(endInstructions),
