@@ -310,6 +310,24 @@ private:
             run.first->instructions = mOut.instructions.data() + run.begin;
     }
 
+    /// Whether the turns of body, a PushThenOperateStore before counting
+    /// whose test turns back to it on one way only, are each the same two
+    /// float additions and a comparison chosen once (see sumCounted): the
+    /// counter added to the sum, a constant exact in a float added to or
+    /// taken from the counter, compared with `<`, `<=`, `>` or `>=`.
+    static bool sumsInTurns(const StretchOp& body, const StretchOp& counting)
+    {
+        const StretchOp& test = *counting.secondOp;
+        const std::uint32_t comparison =
+            counting.step == StretchStep::CountThenCompareLocalJump ? test.secondArith : test.arith;
+        return body.secondArith == OpFloatAdd &&
+               (counting.arith == OpFloatAdd || counting.arith == OpFloatSubtract) &&
+               static_cast<double>(static_cast<float>(counting.constant)) == counting.constant &&
+               (comparison == OpFloatLess || comparison == OpFloatLessEqual || comparison == OpFloatGreater ||
+                comparison == OpFloatGreaterEqual) &&
+               (test.targetOp == &body) != (test.nextOp == &body);
+    }
+
     /// Whether op may run on registers: a step on locals only (see
     /// onlyLocals) or, where the loop keeps operands (mWithOperands), one
     /// of the steps traceOperands found to keep F's and I's values in order.
@@ -1090,10 +1108,8 @@ private:
             const bool local = counting.step == StretchStep::CountThenCompareLocalJump;
             if (!counting.inRegisters || (counting.step != StretchStep::CountThenCompareJump && !local))
                 continue;
-            const StretchOp& test = *counting.secondOp;
             op.turnsWithCount =
-                op.reg == counting.reg && op.secondReg != counting.reg &&
-                (test.targetOp == &op || test.nextOp == &op) &&
+                op.reg == counting.reg && op.secondReg != counting.reg && sumsInTurns(op, counting) &&
                 (!local || (counting.secondReg != op.secondReg && counting.secondReg != counting.reg));
         }
         // An array's fill (`$t[%i] = %i` marks, then stores the copy) or

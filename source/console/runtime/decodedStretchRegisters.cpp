@@ -611,19 +611,10 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, Re
                 const std::uint32_t comparison = local ? test->secondArith : test->arith;
                 float target = values[body->secondReg];
                 float counter = values[counting->reg];
-                if (!sumCounted(body, counting, comparison, bound, target, counter))
-                    do
-                    {
-                        target = operatedFloats(body->secondArith, target, counter);
-                        counter = countedFloat(*counting, counter);
-                        const bool taken =
-                            loopCompare(comparison, static_cast<double>(counter), bound) == test->jumpIfTrue;
-                        op = taken ? test->targetOp : test->nextOp;
-                    } while (op == body);
-                else
-                    op = loopCompare(comparison, static_cast<double>(counter), bound) == test->jumpIfTrue
-                             ? test->targetOp
-                             : test->nextOp;
+                sumCounted(body, counting, comparison, bound, target, counter);
+                op = loopCompare(comparison, static_cast<double>(counter), bound) == test->jumpIfTrue
+                         ? test->targetOp
+                         : test->nextOp;
                 values[body->secondReg] = target;
                 values[counting->reg] = counter;
                 storeFloats(body->storedRegisters | counting->storedRegisters);
