@@ -446,8 +446,17 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, Re
         values[store->reg] = operatedFloats(store->arith, values[store->reg], result);
         storeFloats(store->storedRegisters);
     };
-    // A count of CountThenLessJump's form, its value given back as its
-    // test reads it.
+    // A count (`%i++`, `%i -= 2`), its value given back as its test reads
+    // it; CountThenLessJump's form adds a float constant.
+    auto countBy = [&](const StretchOp* counting) __attribute__((always_inline))
+    {
+        current = counting->lastReg;
+        currentElement = nullptr;
+        float& target = values[counting->reg];
+        target = countedFloat(*counting, target);
+        storeFloats(counting->storedRegisters);
+        return static_cast<double>(target);
+    };
     auto countUp = [&](const StretchOp* counting) __attribute__((always_inline))
     {
         current = counting->lastReg;
@@ -526,6 +535,16 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, Re
                                          &&onOperandRun,
                                          &&onIntOperandRun};
 #define QUENOR_REGISTER_NEXT() goto* kSteps[op->registerDispatch]
+    // A step's jump, from its own entry: to target when taken (leaving when
+    // that spends the last turn of a bounded run), else to next.
+#define QUENOR_REGISTER_JUMP(taken, target, next)                                                            \
+    if ((taken) && turnRanOut(op, target))                                                                   \
+    {                                                                                                        \
+        op = target;                                                                                         \
+        goto leave;                                                                                          \
+    }                                                                                                        \
+    op = (taken) ? target : next;                                                                            \
+    QUENOR_REGISTER_NEXT()
     QUENOR_REGISTER_NEXT();
     {
         {
@@ -629,32 +648,14 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, Re
             QUENOR_REGISTER_NEXT();
         }
         onConstOperateStoreDrop:
-        {
-            current = op->lastReg;
-            currentElement = nullptr;
-            float& target = values[op->reg];
-            target = countedFloat(*op, target);
-            storeFloats(op->storedRegisters);
+            countBy(op);
             op = op->nextOp;
             QUENOR_REGISTER_NEXT();
-        }
         onCountThenCompareJump:
         {
-            current = op->lastReg;
-            currentElement = nullptr;
-            float& target = values[op->reg];
-            target = countedFloat(*op, target);
-            storeFloats(op->storedRegisters);
             const StretchOp* const test = op->secondOp;
-            const bool taken =
-                loopCompare(test->arith, static_cast<double>(target), test->constant) == test->jumpIfTrue;
-            if (taken && turnRanOut(op, op->testTargetOp))
-            {
-                op = op->testTargetOp;
-                goto leave;
-            }
-            op = taken ? op->testTargetOp : op->testNextOp;
-            QUENOR_REGISTER_NEXT();
+            const bool taken = loopCompare(test->arith, countBy(op), test->constant) == test->jumpIfTrue;
+            QUENOR_REGISTER_JUMP(taken, op->testTargetOp, op->testNextOp);
         }
         // CountThenCompareJump's usual form (RegisterFusion): a float
         // constant's single-precision addition, the test `<` or `<=` and
@@ -723,21 +724,13 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, Re
         }
         onCountThenCompareLocalJump:
         {
-            current = op->lastReg;
-            currentElement = nullptr;
-            float& target = values[op->reg];
-            target = countedFloat(*op, target);
-            storeFloats(op->storedRegisters);
             const StretchOp* const test = op->secondOp;
-            const bool taken = loopCompare(test->secondArith, static_cast<double>(target),
-                                           static_cast<double>(values[op->secondReg])) == test->jumpIfTrue;
-            if (taken && turnRanOut(op, op->testTargetOp))
-            {
-                op = op->testTargetOp;
-                goto leave;
-            }
-            op = taken ? op->testTargetOp : op->testNextOp;
-            QUENOR_REGISTER_NEXT();
+            // The count first: the bound is read after it, as the words read it.
+            const double counted = countBy(op);
+            const bool taken =
+                loopCompare(test->secondArith, counted, static_cast<double>(values[op->secondReg])) ==
+                test->jumpIfTrue;
+            QUENOR_REGISTER_JUMP(taken, op->testTargetOp, op->testNextOp);
         }
         onPushThenCompareJump:
         {
@@ -745,13 +738,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, Re
             currentElement = nullptr;
             const bool taken = loopCompare(op->secondArith, static_cast<double>(values[op->secondReg]),
                                            static_cast<double>(values[op->reg])) == op->jumpIfTrue;
-            if (taken && turnRanOut(op, op->targetOp))
-            {
-                op = op->targetOp;
-                goto leave;
-            }
-            op = taken ? op->targetOp : op->nextOp;
-            QUENOR_REGISTER_NEXT();
+            QUENOR_REGISTER_JUMP(taken, op->targetOp, op->nextOp);
         }
         onConstCompareJump:
         {
@@ -759,13 +746,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, Re
             currentElement = nullptr;
             const bool taken =
                 loopCompare(op->arith, static_cast<double>(values[op->reg]), op->constant) == op->jumpIfTrue;
-            if (taken && turnRanOut(op, op->targetOp))
-            {
-                op = op->targetOp;
-                goto leave;
-            }
-            op = taken ? op->targetOp : op->nextOp;
-            QUENOR_REGISTER_NEXT();
+            QUENOR_REGISTER_JUMP(taken, op->targetOp, op->nextOp);
         }
             // A local's selection with its tail, as runDecodedStretch runs it,
             // F's values kept in operands; one entry for each kind of tail.
@@ -1230,6 +1211,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, Re
             }
         }
     }
+#undef QUENOR_REGISTER_JUMP
 #undef QUENOR_REGISTER_NEXT
 leave:
     for (std::size_t r = 0; r < count; ++r)
