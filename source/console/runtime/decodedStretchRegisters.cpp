@@ -1177,17 +1177,16 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, Re
                 // A native run through its cells may change what any site
                 // holds.
                 forgetReady();
-                const InternedString name = op->name.isNull() ? StringTable::get().getEmptyName() : op->name;
                 if (numbersOnly)
                 {
-                    const double value = numbersOnlyCells.call(*callSite->entry, name, arguments,
+                    const double value = numbersOnlyCells.call(*callSite->entry, op->name, arguments,
                                                                argumentCount, stringFrameOpened);
                     if (op->arith == OpTextToFloat)
                         operands.push(value);
                     op = op->nextOp;
                     QUENOR_REGISTER_NEXT();
                 }
-                const double value = runNumberNativeOn(*callSite->entry, name, arguments, argumentCount);
+                const double value = runNumberNativeOn(*callSite->entry, op->name, arguments, argumentCount);
                 selected = selected || current != DecodedStretch::kNoRegister;
                 current = DecodedStretch::kNoRegister;
                 // The result where the word after the call reads it.
