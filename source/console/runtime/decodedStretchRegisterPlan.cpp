@@ -175,13 +175,7 @@ private:
         {
         case StretchStep::Select:
             return op.slot != 0 && op.reg < DecodedStretch::kMaxRegisters &&
-                   (worksOnF(op.tail) || op.tail == StretchTail::LoadInt || op.tail == StretchTail::StoreInt ||
-                    op.tail == StretchTail::StoreIntDrop);
-        case StretchStep::PushInt:
-        case StretchStep::IntOperation:
-        case StretchStep::FloatToInt:
-        case StretchStep::IntToFloat:
-            return true;
+                   (worksOnF(op.tail) || worksOnInts(op));
         case StretchStep::ConstOperateStoreDrop:
         case StretchStep::ConstCompareJump:
             return op.reg < DecodedStretch::kMaxRegisters;
@@ -199,7 +193,7 @@ private:
         case StretchStep::CompareJump:
             return true;
         default:
-            return false;
+            return worksOnInts(op);
         }
     }
 
