@@ -202,23 +202,14 @@ private:
     /// step, after which a run may go on.
     static std::optional<OperandRunEnd> testOf(const StretchOp& op)
     {
-        switch (op.step)
-        {
-        case StretchStep::CompareJump:
-        case StretchStep::ConstCompareJump:
-        case StretchStep::PushThenCompareJump:
+        const bool select = op.step == StretchStep::Select;
+        if (op.step == StretchStep::CompareJump || op.step == StretchStep::ConstCompareJump ||
+            op.step == StretchStep::PushThenCompareJump ||
+            (select && op.tail == StretchTail::LoadCompareJump))
             return OperandRunEnd::CompareJump;
-        case StretchStep::FloatCompare:
+        if (op.step == StretchStep::FloatCompare || (select && op.tail == StretchTail::LoadCompare))
             return OperandRunEnd::PushCompare;
-        case StretchStep::Select:
-            if (op.tail == StretchTail::LoadCompareJump)
-                return OperandRunEnd::CompareJump;
-            if (op.tail == StretchTail::LoadCompare)
-                return OperandRunEnd::PushCompare;
-            return std::nullopt;
-        default:
-            return std::nullopt;
-        }
+        return std::nullopt;
     }
 
     /// The step a run goes on to after op, which is not a test: the sum of
