@@ -447,22 +447,15 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, Re
         storeFloats(store->storedRegisters);
     };
     // A count (`%i++`, `%i -= 2`), its value given back as its test reads
-    // it; CountThenLessJump's form adds a float constant.
-    auto countBy = [&](const StretchOp* counting) __attribute__((always_inline))
+    // it; one known to add a float constant (CountThenLessJump's form)
+    // adds it with nothing to choose.
+    auto countBy = [&](const StretchOp* counting, bool addsFloat = false) __attribute__((always_inline))
     {
         current = counting->lastReg;
         currentElement = nullptr;
         float& target = values[counting->reg];
-        target = countedFloat(*counting, target);
-        storeFloats(counting->storedRegisters);
-        return static_cast<double>(target);
-    };
-    auto countUp = [&](const StretchOp* counting) __attribute__((always_inline))
-    {
-        current = counting->lastReg;
-        currentElement = nullptr;
-        float& target = values[counting->reg];
-        target = operatedFloats(OpFloatAdd, target, counting->floatConstant);
+        target = addsFloat ? operatedFloats(OpFloatAdd, target, counting->floatConstant)
+                           : countedFloat(*counting, target);
         storeFloats(counting->storedRegisters);
         return static_cast<double>(target);
     };
@@ -663,10 +656,10 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, Re
         {
             bool holds;
         onCountThenLessJump:
-            holds = countUp(op) < op->secondOp->constant;
+            holds = countBy(op, true) < op->secondOp->constant;
             goto countedTest;
         onCountThenLessEqualJump:
-            holds = countUp(op) <= op->secondOp->constant;
+            holds = countBy(op, true) <= op->secondOp->constant;
         countedTest:
             if (!holds)
             {
