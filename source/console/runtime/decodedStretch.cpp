@@ -109,10 +109,7 @@ private:
             return false;
         const std::uint32_t callAt = CompiledEval::localArgumentsEnd(mCode, at + 1, mSize);
         const std::uint32_t count = (callAt - at - 1) / 5;
-        if (count == 0 || count > MethodCallShape::kMaxArguments || callAt + 6 >= mSize ||
-            (mCode[callAt] != OpCallLookup && mCode[callAt] != OpCall) || !mSlotWords[callAt] ||
-            mCode[callAt + 5] != static_cast<std::uint32_t>(CallKind::Plain) ||
-            (mCode[callAt + 6] != OpTextToFloat && mCode[callAt + 6] != OpDropText))
+        if (count == 0 || count > MethodCallShape::kMaxArguments || !numberCallAt(callAt))
             return false;
         MethodCallShape shape;
         for (std::uint32_t i = 0; i < count; ++i)
@@ -120,16 +117,34 @@ private:
                 return false;
         shape.count = static_cast<std::uint8_t>(count);
         op.shape = shape;
-        op.step = StretchStep::TextArgumentCall;
+        takeCall(op, StretchStep::TextArgumentCall, callAt);
+        op.secondPosition = callAt;
+        op.nextPosition = callAt + 7;
+        return true;
+    }
+
+    /// Whether the word at callAt is a plain call with a site whose result
+    /// is read as a number or dropped.
+    bool numberCallAt(std::uint32_t callAt) const
+    {
+        return mSlotWords && callAt + 6 < mSize &&
+               (mCode[callAt] == OpCallLookup || mCode[callAt] == OpCall) && mSlotWords[callAt] &&
+               mCode[callAt + 5] == static_cast<std::uint32_t>(CallKind::Plain) &&
+               (mCode[callAt + 6] == OpTextToFloat || mCode[callAt + 6] == OpDropText);
+    }
+
+    /// Makes op a step (step) of that call: create tells OpCallLookup,
+    /// arith how the result is taken, operand the site, name the function's
+    /// (the empty name for none).
+    void takeCall(StretchOp& op, StretchStep step, std::uint32_t callAt) const
+    {
+        op.step = step;
         op.create = mCode[callAt] == OpCallLookup;
         op.arith = static_cast<std::uint8_t>(mCode[callAt + 6]);
         op.operand = mSlotWords[callAt] - 1;
         op.name = Compiler::readNameSlot(mCode + callAt + 1);
         if (op.name.isNull())
             op.name = StringTable::get().getEmptyName();
-        op.secondPosition = callAt;
-        op.nextPosition = callAt + 7;
-        return true;
     }
 
     /// Makes op, the constant text at at, a TextJoinStore when the words
@@ -400,21 +415,11 @@ private:
                 return;
             case OpCallLookup:
             case OpCall:
-            {
-                // A plain call with a site, its result read as a number or
-                // dropped; create tells OpCallLookup.
-                if (!mSlotWords || !mSlotWords[at] || at + 6 >= mSize ||
-                    mCode[at + 5] != static_cast<std::uint32_t>(CallKind::Plain) ||
-                    (mCode[at + 6] != OpTextToFloat && mCode[at + 6] != OpDropText))
+                if (!numberCallAt(at))
                     return;
-                op.step = StretchStep::NativeCall;
-                op.create = code == OpCallLookup;
-                op.arith = static_cast<std::uint8_t>(mCode[at + 6]);
-                op.operand = mSlotWords[at] - 1;
-                op.name = Compiler::readNameSlot(mCode + at + 1);
+                takeCall(op, StretchStep::NativeCall, at);
                 finish(index, op, at + 7);
                 return;
-            }
             default:
                 return;
             }

@@ -242,16 +242,12 @@ template <class Compare>
     } while (compare(static_cast<double>(counter), bound) == holds);
 }
 
-[[gnu::noinline]] bool sumCounted(const StretchOp* body, const StretchOp* counting, std::uint32_t comparison,
+[[gnu::noinline]] void sumCounted(const StretchOp* body, const StretchOp* counting, std::uint32_t comparison,
                                   double bound, float& target, float& counter)
 {
     const StretchOp* const test = counting->secondOp;
     const float narrowed = static_cast<float>(counting->constant);
-    const bool counted = counting->arith == OpFloatAdd || counting->arith == OpFloatSubtract;
     const bool turnsOnTaken = test->targetOp == body;
-    if (body->secondArith != OpFloatAdd || !counted || static_cast<double>(narrowed) != counting->constant ||
-        turnsOnTaken == (test->nextOp == body))
-        return false;
     const float step = counting->arith == OpFloatAdd ? narrowed : -narrowed;
     // The comparison's value that turns back.
     const bool holds = test->jumpIfTrue == turnsOnTaken;
@@ -270,15 +266,12 @@ template <class Compare>
     case OpFloatGreater:
         sumWhile(sum, count, step, bound, holds, [](double a, double b) { return a > b; });
         break;
-    case OpFloatGreaterEqual:
+    default: // OpFloatGreaterEqual
         sumWhile(sum, count, step, bound, holds, [](double a, double b) { return a >= b; });
         break;
-    default:
-        return false;
     }
     target = sum;
     counter = count;
-    return true;
 }
 
 /// Whether a fill's stretch of turns may start at the slot: an element

@@ -111,14 +111,11 @@ struct ElementPage
     return true;
 }
 
-
 /// Runs the turns of the loop of body (a PushThenOperateStore that turns
-/// with its count, counting) as sumWhile does and returns true where the
-/// loop is of that kind; false, with nothing run, where the turns must
-/// choose their operations each time.
-[[gnu::noinline]] bool sumCounted(const StretchOp* body, const StretchOp* counting, std::uint32_t comparison,
+/// with its count, counting) as sumWhile does: the register plan lets a sum
+/// turn with its count only where each turn is that (see sumsInTurns).
+[[gnu::noinline]] void sumCounted(const StretchOp* body, const StretchOp* counting, std::uint32_t comparison,
                                   double bound, float& target, float& counter);
-
 
 /// The turns of an array's fill on registers (`$t[%i] = %i` before the
 /// count and test that turn back to the mark): a float copy of the marked

@@ -27,15 +27,9 @@ struct OperandRunTranslation
     };
     Operands floats;
     Operands ints;
-    std::vector<std::uint8_t>& stack = floats.stack;
-    std::vector<double>& constants = floats.constants;
     std::vector<RegisterInstruction> instructions;
     RegisterMask stored = 0;
     std::uint8_t selected = DecodedStretch::kNoRegister;
-
-    OperandRunTranslation() = default;
-    OperandRunTranslation(const OperandRunTranslation&) = delete;
-    OperandRunTranslation& operator=(const OperandRunTranslation&) = delete;
 
     void push(std::uint8_t operand, double constant = 0.0, bool onInts = false)
     {
@@ -56,15 +50,15 @@ struct OperandRunTranslation
     {
         if (temp < RegisterInstruction::kIntTemporary || temp >= RegisterInstruction::kConstant)
             return;
-        for (std::size_t i = 0; i < stack.size(); ++i)
-            if (stack[i] == temp)
+        for (std::size_t i = 0; i < floats.stack.size(); ++i)
+            if (floats.stack[i] == temp)
             {
                 RegisterInstruction convert;
                 convert.code = RegisterInstruction::IntToFloat;
                 convert.a = temp;
                 convert.temp = static_cast<std::uint8_t>(RegisterInstruction::kTemporary + i);
                 instructions.push_back(convert);
-                stack[i] = convert.temp;
+                floats.stack[i] = convert.temp;
             }
     }
     void pushInt(std::uint8_t operand, std::int64_t constant = 0)
@@ -84,7 +78,7 @@ struct OperandRunTranslation
     std::uint8_t pushedTemporary(bool onInts = false) const
     {
         return static_cast<std::uint8_t>(onInts ? RegisterInstruction::kIntTemporary + ints.stack.size()
-                                                : RegisterInstruction::kTemporary + stack.size());
+                                                : RegisterInstruction::kTemporary + floats.stack.size());
     }
     /// A local read later than its load would find a store made since:
     /// before reg is stored, each of its loads still held, on F or I,
@@ -93,7 +87,7 @@ struct OperandRunTranslation
     {
         for (const bool onInts : {false, true})
         {
-            std::vector<std::uint8_t>& held = onInts ? ints.stack : stack;
+            std::vector<std::uint8_t>& held = onInts ? ints.stack : floats.stack;
             for (std::size_t i = 0; i < held.size(); ++i)
                 if (held[i] == reg)
                 {
@@ -186,12 +180,12 @@ struct OperandRunTranslation
     {
         constexpr std::uint8_t kConstant = RegisterInstruction::kConstant;
         constexpr std::uint8_t kTemporary = RegisterInstruction::kTemporary;
-        if (stack.size() + 2 > DecodedStretch::kMaxOperands ||
+        if (floats.stack.size() + 2 > DecodedStretch::kMaxOperands ||
             ints.stack.size() + 2 > DecodedStretch::kMaxOperands)
             return false;
         double aConstant = 0.0;
         double bConstant = 0.0;
-        const std::size_t depth = stack.size();
+        const std::size_t depth = floats.stack.size();
         const std::size_t intDepth = ints.stack.size();
         switch (op.step)
         {
@@ -340,8 +334,8 @@ struct OperandRunTranslation
                 value = pop(aConstant);
             else
             {
-                value = stack.back();
-                aConstant = constants.back();
+                value = floats.stack.back();
+                aConstant = floats.constants.back();
             }
             storeFrom(value, aConstant, reg, op.tail == StretchTail::StoreDrop, false);
             if (op.tail == StretchTail::Store && op.hasConstant)
@@ -356,7 +350,7 @@ struct OperandRunTranslation
         const std::uint8_t b = op.hasConstant ? kConstant : pop(bConstant);
         if (op.hasConstant)
             bConstant = op.constant;
-        const std::size_t place = stack.size();
+        const std::size_t place = floats.stack.size();
         if (op.tail == StretchTail::LoadCompare || op.tail == StretchTail::LoadCompareJump)
         {
             emit(RegisterInstruction::Compare, op.arith, reg, 0.0, b, bConstant, place);

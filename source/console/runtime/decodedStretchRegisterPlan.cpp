@@ -7,6 +7,7 @@
 #include "console/runtime/decodedStretch.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "console/compiler/codeInstructions.h"
 #include "console/compiler/compiler.h"
@@ -174,13 +175,7 @@ private:
         {
         case StretchStep::Select:
             return op.slot != 0 && op.reg < DecodedStretch::kMaxRegisters &&
-                   (worksOnF(op.tail) || op.tail == StretchTail::LoadInt || op.tail == StretchTail::StoreInt ||
-                    op.tail == StretchTail::StoreIntDrop);
-        case StretchStep::PushInt:
-        case StretchStep::IntOperation:
-        case StretchStep::FloatToInt:
-        case StretchStep::IntToFloat:
-            return true;
+                   (worksOnF(op.tail) || worksOnInts(op));
         case StretchStep::ConstOperateStoreDrop:
         case StretchStep::ConstCompareJump:
             return op.reg < DecodedStretch::kMaxRegisters;
@@ -198,10 +193,31 @@ private:
         case StretchStep::CompareJump:
             return true;
         default:
-            return false;
+            return worksOnInts(op);
         }
     }
 
+    /// How a run whose last step is op ends when op is a test: its
+    /// comparison pushed on I, or its jump taken on it; none for any other
+    /// step, after which a run may go on.
+    static std::optional<OperandRunEnd> testOf(const StretchOp& op)
+    {
+        const bool select = op.step == StretchStep::Select;
+        if (op.step == StretchStep::CompareJump || op.step == StretchStep::ConstCompareJump ||
+            op.step == StretchStep::PushThenCompareJump ||
+            (select && op.tail == StretchTail::LoadCompareJump))
+            return OperandRunEnd::CompareJump;
+        if (op.step == StretchStep::FloatCompare || (select && op.tail == StretchTail::LoadCompare))
+            return OperandRunEnd::PushCompare;
+        return std::nullopt;
+    }
+
+    /// The step a run goes on to after op, which is not a test: the sum of
+    /// a local goes on at its target.
+    static const StretchOp* runSuccessor(const StretchOp& op)
+    {
+        return op.step == StretchStep::PushThenOperateStore ? op.targetOp : op.nextOp;
+    }
 
     /// Makes OperandRuns of the steps in registers that a loop with
     /// operands runs one after another: from each step F holds none of the
@@ -238,27 +254,19 @@ private:
             {
                 if (!run.add(*op))
                     break;
-                const bool jumps = op->step == StretchStep::CompareJump ||
-                                   op->step == StretchStep::ConstCompareJump ||
-                                   op->step == StretchStep::PushThenCompareJump ||
-                                   (op->step == StretchStep::Select && op->tail == StretchTail::LoadCompareJump);
-                const bool test = jumps || op->step == StretchStep::FloatCompare ||
-                                  (op->step == StretchStep::Select && op->tail == StretchTail::LoadCompare);
-                if (run.stack.empty() && run.ints.stack.empty())
+                const std::optional<OperandRunEnd> test = testOf(*op);
+                if (run.floats.stack.empty() && run.ints.stack.empty())
                 {
                     endInstructions = run.instructions.size();
                     endSteps = steps;
                     last = op;
                     selected = run.selected;
                     stored = run.stored;
-                    end = jumps ? OperandRunEnd::CompareJump
-                          : test ? OperandRunEnd::PushCompare
-                                 : OperandRunEnd::Plain;
+                    end = test.value_or(OperandRunEnd::Plain);
                 }
                 if (test)
                     break;
-                // The sum of a local goes on at its target.
-                op = op->step == StretchStep::PushThenOperateStore ? op->targetOp : op->nextOp;
+                op = runSuccessor(*op);
             }
             if (endSteps < 2)
                 continue;
@@ -270,7 +278,7 @@ private:
             first.runSelected = selected;
             first.runStoredRegisters = stored;
             first.fusedLastOp = last;
-            first.fusedNextOp = last->step == StretchStep::PushThenOperateStore ? last->targetOp : last->nextOp;
+            first.fusedNextOp = runSuccessor(*last);
             const bool onInts =
                 std::any_of(run.instructions.begin(),
                             run.instructions.begin() + static_cast<std::ptrdiff_t>(endInstructions),
@@ -285,6 +293,24 @@ private:
         }
         for (const Run& run : runs)
             run.first->instructions = mOut.instructions.data() + run.begin;
+    }
+
+    /// Whether the turns of body, a PushThenOperateStore before counting
+    /// whose test turns back to it on one way only, are each the same two
+    /// float additions and a comparison chosen once (see sumCounted): the
+    /// counter added to the sum, a constant exact in a float added to or
+    /// taken from the counter, compared with `<`, `<=`, `>` or `>=`.
+    static bool sumsInTurns(const StretchOp& body, const StretchOp& counting)
+    {
+        const StretchOp& test = *counting.secondOp;
+        const std::uint32_t comparison =
+            counting.step == StretchStep::CountThenCompareLocalJump ? test.secondArith : test.arith;
+        return body.secondArith == OpFloatAdd &&
+               (counting.arith == OpFloatAdd || counting.arith == OpFloatSubtract) &&
+               static_cast<double>(static_cast<float>(counting.constant)) == counting.constant &&
+               (comparison == OpFloatLess || comparison == OpFloatLessEqual || comparison == OpFloatGreater ||
+                comparison == OpFloatGreaterEqual) &&
+               (test.targetOp == &body) != (test.nextOp == &body);
     }
 
     /// Whether op may run on registers: a step on locals only (see
@@ -1067,10 +1093,8 @@ private:
             const bool local = counting.step == StretchStep::CountThenCompareLocalJump;
             if (!counting.inRegisters || (counting.step != StretchStep::CountThenCompareJump && !local))
                 continue;
-            const StretchOp& test = *counting.secondOp;
             op.turnsWithCount =
-                op.reg == counting.reg && op.secondReg != counting.reg &&
-                (test.targetOp == &op || test.nextOp == &op) &&
+                op.reg == counting.reg && op.secondReg != counting.reg && sumsInTurns(op, counting) &&
                 (!local || (counting.secondReg != op.secondReg && counting.secondReg != counting.reg));
         }
         // An array's fill (`$t[%i] = %i` marks, then stores the copy) or

@@ -9,12 +9,12 @@
 // step; here the values are taken into registers once as the loop starts
 // and written back as it leaves, and a statement's float and int steps
 // run as three-address instructions on those registers
-// (runOperandInstructions, runIntOperandInstructions) with no operand
-// stack between them. That is sound only for a loop the translation proves
-// keeps to its locals (see registerSlots) and for locals whose stores reach
-// nothing outside (no listener, constant mark, console type or owned text),
-// which the step-by-step runner cannot assume of any stretch: so this stays
-// a tier of its own, entered where both hold.
+// (runOperandInstructions) with no operand stack between them. That is
+// sound only for a loop the translation proves keeps to its locals (see
+// registerSlots) and for locals whose stores reach nothing outside (no
+// listener, constant mark, console type or owned text), which the
+// step-by-step runner cannot assume of any stretch: so this stays a tier of
+// its own, entered where both hold.
 #include "console/runtime/decodedStretchLoops.h"
 
 #include <bit>
@@ -56,56 +56,7 @@ struct NoElement
     operator VariableEntry*() const { return nullptr; }
 };
 
-/// The value of an operand of a RegisterInstruction.
-[[gnu::always_inline]] inline double operandValue(std::uint8_t operand, const float* values,
-                                                  const double* temporaries, double constant)
-{
-    if (operand < RegisterInstruction::kTemporary)
-        return static_cast<double>(values[operand]);
-    if (operand < RegisterInstruction::kConstant)
-        return temporaries[operand - RegisterInstruction::kTemporary];
-    return constant;
-}
-
-/// Runs the count instructions of an OperandRun on the locals' registers
-/// and the temporaries: each computes its value as the step it stands for
-/// (F's values are doubles, a local's store rounds to single precision);
-/// returns the last one's comparison (1 when it holds), 0 when the last
-/// compares nothing.
-[[gnu::noinline]] int runOperandInstructions(const RegisterInstruction* instruction, std::uint32_t count,
-                                             float* values, double* temporaries)
-{
-    for (const RegisterInstruction* const end = instruction + count; instruction != end; ++instruction)
-    {
-        const double a = operandValue(instruction->a, values, temporaries, instruction->constant);
-        const RegisterInstruction::Code code = instruction->code;
-        double result = a;
-        if (code < RegisterInstruction::Negate)
-        {
-            // The same four operations as applyFloatOperation, chosen once
-            // when the run was made.
-            const double b = operandValue(instruction->b, values, temporaries, instruction->constant);
-            result = code == RegisterInstruction::Add        ? a + b
-                     : code == RegisterInstruction::Subtract ? a - b
-                     : code == RegisterInstruction::Multiply ? a * b
-                                                             : a / b;
-        }
-        else if (code == RegisterInstruction::Negate)
-            result = -a;
-        else if (code == RegisterInstruction::Compare)
-            return compareFloats(instruction->arith, a,
-                                 operandValue(instruction->b, values, temporaries, instruction->constant))
-                       ? 1
-                       : 0;
-        if (instruction->temp != RegisterInstruction::kNone)
-            temporaries[instruction->temp - RegisterInstruction::kTemporary] = result;
-        if (instruction->reg != RegisterInstruction::kNone)
-            values[instruction->reg] = ScriptStores::storedFloat(result);
-    }
-    return 0;
-}
-
-/// The registers' int readings an IntOperandRun keeps as the steps keep
+/// The registers' int readings a run on I's values keeps as the steps keep
 /// them (see runRegisterSteps): ints[r] is register r's where intReadings
 /// has its bit, intStores marks the registers whose last store was an int's.
 struct IntReadings
@@ -122,14 +73,20 @@ struct IntReadings
     }
 };
 
-/// runOperandInstructions for a run with instructions on I's values: the
-/// same float instructions, the int ones as their words run (an int store
-/// keeps its int reading, a float store forgets it). Each code has its own
-/// entry and goes on to the next instruction by a jump of its own, so that
-/// a statement's instructions cost little more than their operations.
-[[gnu::noinline]] int runIntOperandInstructions(const RegisterInstruction* instruction, std::uint32_t count,
-                                                float* values, double* temporaries,
-                                                std::int64_t* intTemporaries, const IntReadings& readings)
+/// Runs the count instructions of an OperandRun (an IntOperandRun when
+/// kInts) on the locals' registers and the temporaries: each computes its
+/// value as the step it stands for (F's values are doubles, a local's
+/// float store rounds to single precision, an int store keeps its int
+/// reading and a float store forgets it); returns the last one's
+/// comparison (1 when it holds), 0 when the last compares nothing. A run
+/// on F's values alone has no int instruction and leaves the readings to
+/// its caller. Each code has its own entry and goes on to the next
+/// instruction by a jump of its own, so that a statement's instructions
+/// cost little more than their operations.
+template <bool kInts>
+[[gnu::noinline]] int runOperandInstructions(const RegisterInstruction* instruction, std::uint32_t count,
+                                             float* values, double* temporaries, std::int64_t* intTemporaries,
+                                             const IntReadings& readings)
 {
     constexpr std::uint8_t kTemporary = RegisterInstruction::kTemporary;
     constexpr std::uint8_t kIntTemporary = RegisterInstruction::kIntTemporary;
@@ -147,12 +104,13 @@ struct IntReadings
     double result;
     std::int64_t intResult;
     // A float operand may read an int temporary as its float, as
-    // OpIntToFloat converts it.
+    // OpIntToFloat converts it (only in a run on I's values).
 #define QUENOR_FLOAT(operand)                                                                                  \
-    (instruction->operand < kTemporary       ? static_cast<double>(values[instruction->operand])              \
-     : instruction->operand < kIntTemporary ? temporaries[instruction->operand - kTemporary]                  \
-     : instruction->operand < kConstant     ? intToFloat(intTemporaries[instruction->operand - kIntTemporary]) \
-                                            : instruction->constant)
+    (instruction->operand < kTemporary ? static_cast<double>(values[instruction->operand])                    \
+     : instruction->operand < (kInts ? kIntTemporary : kConstant)                                             \
+         ? temporaries[instruction->operand - kTemporary]                                                     \
+     : instruction->operand < kConstant ? intToFloat(intTemporaries[instruction->operand - kIntTemporary])    \
+                                        : instruction->constant)
 #define QUENOR_INT(operand)                                                                                    \
     (instruction->operand < kTemporary  ? readings.load(instruction->operand, values)                         \
      : instruction->operand < kConstant ? intTemporaries[instruction->operand - kIntTemporary]                \
@@ -169,8 +127,11 @@ struct IntReadings
     if (const std::uint8_t reg = instruction->reg; reg != kNone)                                               \
     {                                                                                                          \
         values[reg] = ScriptStores::storedFloat(result);                                                       \
-        readings.intReadings &= ~(1u << reg);                                                                  \
-        readings.intStores &= ~(1u << reg);                                                                    \
+        if constexpr (kInts)                                                                                   \
+        {                                                                                                      \
+            readings.intReadings &= ~(1u << reg);                                                              \
+            readings.intStores &= ~(1u << reg);                                                                \
+        }                                                                                                      \
     }                                                                                                          \
     QUENOR_NEXT()
 #define QUENOR_INT_DONE()                                                                                      \
@@ -204,37 +165,52 @@ onNegate:
 onMove:
     result = QUENOR_FLOAT(a);
     QUENOR_FLOAT_DONE();
-onIntToFloat:
-    result = intToFloat(QUENOR_INT(a));
-    QUENOR_FLOAT_DONE();
 onCompare:
     return compareFloats(instruction->arith, QUENOR_FLOAT(a), QUENOR_FLOAT(b)) ? 1 : 0;
-onIntOperation:
-    intResult = loopIntOperate(instruction->arith, QUENOR_INT(a), QUENOR_INT(b));
-    QUENOR_INT_DONE();
 onCompareConstant:
     return compareFloats(instruction->arith, QUENOR_FLOAT(a), instruction->constant) ? 1 : 0;
+    // The int codes are never in a run on F's values alone.
+onIntToFloat:
+    if constexpr (kInts)
+    {
+        result = intToFloat(QUENOR_INT(a));
+        QUENOR_FLOAT_DONE();
+    }
+onIntOperation:
+    if constexpr (kInts)
+    {
+        intResult = loopIntOperate(instruction->arith, QUENOR_INT(a), QUENOR_INT(b));
+        QUENOR_INT_DONE();
+    }
 onModuloConstant:
-{
-    // The divisor fits 32 bits and is neither 0 nor -1: applyIntOperation's
-    // remainder with nothing left to check of it.
-    const std::int64_t a = QUENOR_INT(a);
-    const std::int64_t divisor = std::bit_cast<std::int64_t>(instruction->constant);
-    intResult = a == static_cast<std::int32_t>(a)
-                    ? static_cast<std::int32_t>(a) % static_cast<std::int32_t>(divisor)
-                    : a % divisor;
-    QUENOR_INT_DONE();
-}
+    if constexpr (kInts)
+    {
+        // The divisor fits 32 bits and is neither 0 nor -1: applyIntOperation's
+        // remainder with nothing left to check of it.
+        intResult =
+            ScriptArithmetic::remainderByInt32(QUENOR_INT(a), std::bit_cast<std::int64_t>(instruction->constant));
+        QUENOR_INT_DONE();
+    }
 onIntOperationConstant:
-    intResult =
-        loopIntOperate(instruction->arith, QUENOR_INT(a), std::bit_cast<std::int64_t>(instruction->constant));
-    QUENOR_INT_DONE();
+    if constexpr (kInts)
+    {
+        intResult = loopIntOperate(instruction->arith, QUENOR_INT(a),
+                                   std::bit_cast<std::int64_t>(instruction->constant));
+        QUENOR_INT_DONE();
+    }
 onIntMove:
-    intResult = QUENOR_INT(a);
-    QUENOR_INT_DONE();
+    if constexpr (kInts)
+    {
+        intResult = QUENOR_INT(a);
+        QUENOR_INT_DONE();
+    }
 onFloatToInt:
-    intResult = floatToInt(QUENOR_FLOAT(a));
-    QUENOR_INT_DONE();
+    if constexpr (kInts)
+    {
+        intResult = floatToInt(QUENOR_FLOAT(a));
+        QUENOR_INT_DONE();
+    }
+    return 0;
 #undef QUENOR_INT_DONE
 #undef QUENOR_FLOAT_DONE
 #undef QUENOR_NEXT
@@ -470,14 +446,16 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, Re
         values[store->reg] = operatedFloats(store->arith, values[store->reg], result);
         storeFloats(store->storedRegisters);
     };
-    // A count of CountThenLessJump's form, its value given back as its
-    // test reads it.
-    auto countUp = [&](const StretchOp* counting) __attribute__((always_inline))
+    // A count (`%i++`, `%i -= 2`), its value given back as its test reads
+    // it; one known to add a float constant (CountThenLessJump's form)
+    // adds it with nothing to choose.
+    auto countBy = [&](const StretchOp* counting, bool addsFloat = false) __attribute__((always_inline))
     {
         current = counting->lastReg;
         currentElement = nullptr;
         float& target = values[counting->reg];
-        target = operatedFloats(OpFloatAdd, target, counting->floatConstant);
+        target = addsFloat ? operatedFloats(OpFloatAdd, target, counting->floatConstant)
+                           : countedFloat(*counting, target);
         storeFloats(counting->storedRegisters);
         return static_cast<double>(target);
     };
@@ -550,6 +528,16 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, Re
                                          &&onOperandRun,
                                          &&onIntOperandRun};
 #define QUENOR_REGISTER_NEXT() goto* kSteps[op->registerDispatch]
+    // A step's jump, from its own entry: to target when taken (leaving when
+    // that spends the last turn of a bounded run), else to next.
+#define QUENOR_REGISTER_JUMP(taken, target, next)                                                            \
+    if ((taken) && turnRanOut(op, target))                                                                   \
+    {                                                                                                        \
+        op = target;                                                                                         \
+        goto leave;                                                                                          \
+    }                                                                                                        \
+    op = (taken) ? target : next;                                                                            \
+    QUENOR_REGISTER_NEXT()
     QUENOR_REGISTER_NEXT();
     {
         {
@@ -635,19 +623,10 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, Re
                 const std::uint32_t comparison = local ? test->secondArith : test->arith;
                 float target = values[body->secondReg];
                 float counter = values[counting->reg];
-                if (!sumCounted(body, counting, comparison, bound, target, counter))
-                    do
-                    {
-                        target = operatedFloats(body->secondArith, target, counter);
-                        counter = countedFloat(*counting, counter);
-                        const bool taken =
-                            loopCompare(comparison, static_cast<double>(counter), bound) == test->jumpIfTrue;
-                        op = taken ? test->targetOp : test->nextOp;
-                    } while (op == body);
-                else
-                    op = loopCompare(comparison, static_cast<double>(counter), bound) == test->jumpIfTrue
-                             ? test->targetOp
-                             : test->nextOp;
+                sumCounted(body, counting, comparison, bound, target, counter);
+                op = loopCompare(comparison, static_cast<double>(counter), bound) == test->jumpIfTrue
+                         ? test->targetOp
+                         : test->nextOp;
                 values[body->secondReg] = target;
                 values[counting->reg] = counter;
                 storeFloats(body->storedRegisters | counting->storedRegisters);
@@ -662,32 +641,14 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, Re
             QUENOR_REGISTER_NEXT();
         }
         onConstOperateStoreDrop:
-        {
-            current = op->lastReg;
-            currentElement = nullptr;
-            float& target = values[op->reg];
-            target = countedFloat(*op, target);
-            storeFloats(op->storedRegisters);
+            countBy(op);
             op = op->nextOp;
             QUENOR_REGISTER_NEXT();
-        }
         onCountThenCompareJump:
         {
-            current = op->lastReg;
-            currentElement = nullptr;
-            float& target = values[op->reg];
-            target = countedFloat(*op, target);
-            storeFloats(op->storedRegisters);
             const StretchOp* const test = op->secondOp;
-            const bool taken =
-                loopCompare(test->arith, static_cast<double>(target), test->constant) == test->jumpIfTrue;
-            if (taken && turnRanOut(op, op->testTargetOp))
-            {
-                op = op->testTargetOp;
-                goto leave;
-            }
-            op = taken ? op->testTargetOp : op->testNextOp;
-            QUENOR_REGISTER_NEXT();
+            const bool taken = loopCompare(test->arith, countBy(op), test->constant) == test->jumpIfTrue;
+            QUENOR_REGISTER_JUMP(taken, op->testTargetOp, op->testNextOp);
         }
         // CountThenCompareJump's usual form (RegisterFusion): a float
         // constant's single-precision addition, the test `<` or `<=` and
@@ -695,10 +656,10 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, Re
         {
             bool holds;
         onCountThenLessJump:
-            holds = countUp(op) < op->secondOp->constant;
+            holds = countBy(op, true) < op->secondOp->constant;
             goto countedTest;
         onCountThenLessEqualJump:
-            holds = countUp(op) <= op->secondOp->constant;
+            holds = countBy(op, true) <= op->secondOp->constant;
         countedTest:
             if (!holds)
             {
@@ -715,13 +676,16 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, Re
         onIntOperandRun:
             // Only a loop that keeps values on I has int steps, and so
             // reads its locals' ints.
-            compared = runIntOperandInstructions(op->instructions, op->instructionCount, values, temporaries,
-                                                 intTemporaries, IntReadings{ints, intReadings, intStores});
+            compared =
+                runOperandInstructions<true>(op->instructions, op->instructionCount, values, temporaries,
+                                             intTemporaries, IntReadings{ints, intReadings, intStores});
             stored |= op->runStoredRegisters;
             goto operandRunEnd;
         onOperandRun:
             // Its instructions, then its end as its last step ends.
-            compared = runOperandInstructions(op->instructions, op->instructionCount, values, temporaries);
+            compared =
+                runOperandInstructions<false>(op->instructions, op->instructionCount, values, temporaries,
+                                              intTemporaries, IntReadings{ints, intReadings, intStores});
             storeFloats(op->runStoredRegisters);
         operandRunEnd:
             if (op->runSelected != DecodedStretch::kNoRegister)
@@ -753,21 +717,13 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, Re
         }
         onCountThenCompareLocalJump:
         {
-            current = op->lastReg;
-            currentElement = nullptr;
-            float& target = values[op->reg];
-            target = countedFloat(*op, target);
-            storeFloats(op->storedRegisters);
             const StretchOp* const test = op->secondOp;
-            const bool taken = loopCompare(test->secondArith, static_cast<double>(target),
-                                           static_cast<double>(values[op->secondReg])) == test->jumpIfTrue;
-            if (taken && turnRanOut(op, op->testTargetOp))
-            {
-                op = op->testTargetOp;
-                goto leave;
-            }
-            op = taken ? op->testTargetOp : op->testNextOp;
-            QUENOR_REGISTER_NEXT();
+            // The count first: the bound is read after it, as the words read it.
+            const double counted = countBy(op);
+            const bool taken =
+                loopCompare(test->secondArith, counted, static_cast<double>(values[op->secondReg])) ==
+                test->jumpIfTrue;
+            QUENOR_REGISTER_JUMP(taken, op->testTargetOp, op->testNextOp);
         }
         onPushThenCompareJump:
         {
@@ -775,13 +731,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, Re
             currentElement = nullptr;
             const bool taken = loopCompare(op->secondArith, static_cast<double>(values[op->secondReg]),
                                            static_cast<double>(values[op->reg])) == op->jumpIfTrue;
-            if (taken && turnRanOut(op, op->targetOp))
-            {
-                op = op->targetOp;
-                goto leave;
-            }
-            op = taken ? op->targetOp : op->nextOp;
-            QUENOR_REGISTER_NEXT();
+            QUENOR_REGISTER_JUMP(taken, op->targetOp, op->nextOp);
         }
         onConstCompareJump:
         {
@@ -789,13 +739,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, Re
             currentElement = nullptr;
             const bool taken =
                 loopCompare(op->arith, static_cast<double>(values[op->reg]), op->constant) == op->jumpIfTrue;
-            if (taken && turnRanOut(op, op->targetOp))
-            {
-                op = op->targetOp;
-                goto leave;
-            }
-            op = taken ? op->targetOp : op->nextOp;
-            QUENOR_REGISTER_NEXT();
+            QUENOR_REGISTER_JUMP(taken, op->targetOp, op->nextOp);
         }
             // A local's selection with its tail, as runDecodedStretch runs it,
             // F's values kept in operands; one entry for each kind of tail.
@@ -1226,17 +1170,16 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, Re
                 // A native run through its cells may change what any site
                 // holds.
                 forgetReady();
-                const InternedString name = op->name.isNull() ? StringTable::get().getEmptyName() : op->name;
                 if (numbersOnly)
                 {
-                    const double value = numbersOnlyCells.call(*callSite->entry, name, arguments,
+                    const double value = numbersOnlyCells.call(*callSite->entry, op->name, arguments,
                                                                argumentCount, stringFrameOpened);
                     if (op->arith == OpTextToFloat)
                         operands.push(value);
                     op = op->nextOp;
                     QUENOR_REGISTER_NEXT();
                 }
-                const double value = runNumberNativeOn(*callSite->entry, name, arguments, argumentCount);
+                const double value = runNumberNativeOn(*callSite->entry, op->name, arguments, argumentCount);
                 selected = selected || current != DecodedStretch::kNoRegister;
                 current = DecodedStretch::kNoRegister;
                 // The result where the word after the call reads it.
@@ -1260,6 +1203,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, Re
             }
         }
     }
+#undef QUENOR_REGISTER_JUMP
 #undef QUENOR_REGISTER_NEXT
 leave:
     for (std::size_t r = 0; r < count; ++r)

@@ -51,6 +51,15 @@ inline double applyFloatOperation(std::uint32_t op, double a, double b)
     }
 }
 
+/// a mod b for a divisor b that fits 32 bits and is neither 0 nor -1 (a
+/// remainder by a constant checks that once): a dividend that fits 32 bits
+/// too takes the processor's shorter division (the same remainder).
+[[gnu::always_inline]] inline std::int64_t remainderByInt32(std::int64_t a, std::int64_t b)
+{
+    return a == static_cast<std::int32_t>(a) ? static_cast<std::int32_t>(a) % static_cast<std::int32_t>(b)
+                                             : a % b;
+}
+
 /// b OP a for OpIntXor … OpIntLogicalOr, a the popped top and b the value
 /// below, which the result replaces.
 [[gnu::always_inline]] inline std::int64_t applyIntOperation(std::uint32_t op, std::int64_t a, std::int64_t b)
@@ -63,11 +72,7 @@ inline double applyFloatOperation(std::uint32_t op, double a, double b)
         // x mod -1 is 0; computing it could overflow for the smallest x.
         if (b == 0 || b == -1)
             return 0;
-        // Operands that fit 32 bits take the processor's shorter division
-        // (the same remainder).
-        if (a == static_cast<std::int32_t>(a) && b == static_cast<std::int32_t>(b))
-            return static_cast<std::int32_t>(a) % static_cast<std::int32_t>(b);
-        return a % b;
+        return b == static_cast<std::int32_t>(b) ? remainderByInt32(a, b) : a % b;
     case OpIntAnd:
         return b & a;
     case OpIntOr:
