@@ -1,6 +1,7 @@
 // Id and name tables of the simulation kernel and of groups.
 #include "console/sim/simDictionary.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -198,6 +199,37 @@ SimIdDictionary::~SimIdDictionary()
 {
     smChangeCount.fetch_add(1, std::memory_order_acq_rel);
     smRemovalCount.fetch_add(1, std::memory_order_acq_rel);
+    for (Page* page : mPages)
+        std::free(page);
+    std::free(mSparePage);
+}
+
+SimObject** SimIdDictionary::makePagedSlot(std::uint32_t id)
+{
+    const std::uint32_t page = id >> PageBits;
+    if (page >= mPages.size())
+    {
+        try
+        {
+            // Doubling, so rising ids grow the directory a few times only.
+            mPages.resize(std::max<std::size_t>(page + 1, mPages.size() * 2), nullptr);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return nullptr;
+        }
+    }
+    if (!mPages[page])
+    {
+        // The page emptied last is all nulls again: objects made and deleted
+        // one by one at a page's edge reuse it rather than clear a new one.
+        mPages[page] = mSparePage ? mSparePage : static_cast<Page*>(std::calloc(1, sizeof(Page)));
+        mSparePage = nullptr;
+        if (!mPages[page])
+            return nullptr;
+        ++mPageCount;
+    }
+    return &mPages[page]->slots[id & (PageSize - 1)];
 }
 
 void SimIdDictionary::grow()
@@ -225,35 +257,31 @@ void SimIdDictionary::insert(SimObject* object)
         return;
     const std::lock_guard<SimTableLock> lock(mLock);
     const std::uint32_t id = object->getId();
-    SimObject*& first = head(id);
-    // A second object of an id held already becomes its answer. Objects
-    // take rising ids, so a new one is almost always above every id seen
-    // but the root group's and cannot be held: the chain (objects
-    // scattered in memory) is walked only for an id that may be.
-    if (id > mHighestIds[1] && id != mHighestIds[0])
+    // A second object of an id held already becomes its answer.
+    SimObject** slot = id < PagedIdLimit ? makePagedSlot(id) : nullptr;
+    if (slot)
     {
-        if (id > mHighestIds[0])
-        {
-            mHighestIds[1] = mHighestIds[0];
-            mHighestIds[0] = id;
-        }
-        else
-            mHighestIds[1] = id;
+        if (*slot)
+            smRemovalCount.fetch_add(1, std::memory_order_acq_rel);
+        ++mPages[id >> PageBits]->count;
     }
     else
     {
-        for (SimObject* walk = first; walk; walk = walk->mNextIdObject)
+        // Above the paged ids (or without memory for a page).
+        slot = &head(id);
+        for (SimObject* walk = *slot; walk; walk = walk->mNextIdObject)
             if (walk->getId() == id)
             {
                 smRemovalCount.fetch_add(1, std::memory_order_acq_rel);
                 break;
             }
+        ++mChainedCount;
     }
-    object->mNextIdObject = first;
-    first = object;
+    object->mNextIdObject = *slot;
+    *slot = object;
     ++mCount;
     smChangeCount.fetch_add(1, std::memory_order_acq_rel);
-    if (mCount > mTable.size())
+    if (mChainedCount > mTable.size())
         grow();
 }
 
@@ -262,25 +290,45 @@ void SimIdDictionary::remove(SimObject* object)
     if (!object)
         return;
     const std::lock_guard<SimTableLock> lock(mLock);
-    SimObject** link = &head(object->getId());
-    while (*link)
+    const auto unlink = [object](SimObject** link)
     {
-        if (*link == object)
+        for (; *link; link = &(*link)->mNextIdObject)
+            if (*link == object)
+            {
+                *link = object->mNextIdObject;
+                object->mNextIdObject = nullptr;
+                return true;
+            }
+        return false;
+    };
+    const std::uint32_t id = object->getId();
+    SimObject** const slot = id < PagedIdLimit ? pagedSlot(id) : nullptr;
+    if (slot && unlink(slot))
+    {
+        Page*& page = mPages[id >> PageBits];
+        if (--page->count == 0)
         {
-            *link = object->mNextIdObject;
-            object->mNextIdObject = nullptr;
-            --mCount;
-            smChangeCount.fetch_add(1, std::memory_order_acq_rel);
-            smRemovalCount.fetch_add(1, std::memory_order_acq_rel);
-            return;
+            std::free(mSparePage);
+            mSparePage = page;
+            page = nullptr;
+            --mPageCount;
         }
-        link = &(*link)->mNextIdObject;
     }
+    else if (unlink(&head(id)))
+        --mChainedCount;
+    else
+        return;
+    --mCount;
+    smChangeCount.fetch_add(1, std::memory_order_acq_rel);
+    smRemovalCount.fetch_add(1, std::memory_order_acq_rel);
 }
 
 SimObject* SimIdDictionary::find(std::uint32_t id)
 {
     const std::lock_guard<SimTableLock> lock(mLock);
+    if (id < PagedIdLimit)
+        if (SimObject** slot = pagedSlot(id); slot && *slot)
+            return *slot;
     for (SimObject* walk = head(id); walk; walk = walk->mNextIdObject)
         if (walk->getId() == id)
             return walk;

@@ -88,13 +88,23 @@ private:
     Mutex mMutex;
 };
 
-/// Objects by id: chains indexed by the id's low bits, 4,096 of them to start
-/// with. The table doubles when it holds more objects than chains, so a
-/// lookup stays a short walk however large the level.
+/// Objects by id. Ids are handed out in rising order, so the ids below
+/// PagedIdLimit are found in pages of PageSize slots, a page by the id's high
+/// bits and the slot by its low bits: finding, inserting and removing an id
+/// is a step, whatever the table holds, and touches no object. A page goes
+/// when its last object does. Each slot chains the objects of its one id
+/// (newest first, so a second object of an id held becomes its answer).
+/// Ids above the limit (the root group's, ids set by hand) are chained in
+/// buckets of the id's low bits; the buckets double when they hold more
+/// objects than there are buckets.
 class SimIdDictionary
 {
 public:
-    static constexpr std::uint32_t InitialTableSize = 4096;
+    static constexpr std::uint32_t InitialTableSize = 64;
+    static constexpr std::uint32_t PageBits = 10;
+    static constexpr std::uint32_t PageSize = 1u << PageBits;
+    /// 64 million ids: a directory of 65,536 page links at most.
+    static constexpr std::uint32_t PagedIdLimit = 1u << 26;
 
     SimIdDictionary();
     ~SimIdDictionary();
@@ -105,8 +115,11 @@ public:
     void remove(SimObject* object);
     SimObject* find(std::uint32_t id);
 
+    /// The buckets of the ids above PagedIdLimit.
     std::uint32_t getTableSize() const { return static_cast<std::uint32_t>(mTable.size()); }
     std::uint32_t getCount() const { return mCount; }
+    /// Pages held for the ids below PagedIdLimit.
+    std::uint32_t getPageCount() const { return mPageCount; }
 
     /// Moves on with every insertion and removal in any id table and with
     /// every table made or destroyed: a lookup remembered at one count is
@@ -123,17 +136,30 @@ private:
     static std::atomic<std::uint32_t> smChangeCount;
     static std::atomic<std::uint32_t> smRemovalCount;
 
+    struct Page
+    {
+        SimObject* slots[PageSize];
+        std::uint32_t count;
+    };
+
+    /// The slot chaining the objects of a paged id, or null when its page
+    /// is not held.
+    SimObject** pagedSlot(std::uint32_t id) const
+    {
+        const std::uint32_t page = id >> PageBits;
+        return page < mPages.size() && mPages[page] ? &mPages[page]->slots[id & (PageSize - 1)] : nullptr;
+    }
+    /// The slot of a paged id, its page made when missing; null when out of
+    /// memory.
+    SimObject** makePagedSlot(std::uint32_t id);
     SimObject*& head(std::uint32_t id) { return mTable[id & (mTable.size() - 1)]; }
     void grow();
 
+    std::vector<Page*> mPages;
+    Page* mSparePage = nullptr;
+    std::uint32_t mPageCount = 0;
     std::vector<SimObject*> mTable;
     std::uint32_t mCount = 0;
-    /// The two highest ids ever inserted (removals leave them), the highest
-    /// first: every id the table holds is the highest or at most the
-    /// second, so an id above the second that is not the highest is held by
-    /// no object and its insertion needs no walk of its chain. Two, so that
-    /// one id far above the rest (the root group's) does not hide the
-    /// rising ids of the objects made.
-    std::uint32_t mHighestIds[2] = {0, 0};
+    std::uint32_t mChainedCount = 0;
     SimTableLock mLock;
 };
