@@ -258,7 +258,13 @@ void SimIdDictionary::insert(SimObject* object)
     const std::lock_guard<SimTableLock> lock(mLock);
     const std::uint32_t id = object->getId();
     // A second object of an id held already becomes its answer.
-    SimObject** slot = id < PagedIdLimit ? makePagedSlot(id) : nullptr;
+    SimObject** slot = nullptr;
+    if (id < PagedIdLimit)
+    {
+        slot = pagedSlot(id);
+        if (!slot)
+            slot = makePagedSlot(id);
+    }
     if (slot)
     {
         if (*slot)
@@ -323,12 +329,8 @@ void SimIdDictionary::remove(SimObject* object)
     smRemovalCount.fetch_add(1, std::memory_order_acq_rel);
 }
 
-SimObject* SimIdDictionary::find(std::uint32_t id)
+SimObject* SimIdDictionary::findChained(std::uint32_t id)
 {
-    const std::lock_guard<SimTableLock> lock(mLock);
-    if (id < PagedIdLimit)
-        if (SimObject** slot = pagedSlot(id); slot && *slot)
-            return *slot;
     for (SimObject* walk = head(id); walk; walk = walk->mNextIdObject)
         if (walk->getId() == id)
             return walk;

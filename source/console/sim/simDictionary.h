@@ -113,7 +113,20 @@ public:
 
     void insert(SimObject* object);
     void remove(SimObject* object);
-    SimObject* find(std::uint32_t id);
+    /// The object of the id inserted last; null when none is held.
+    SimObject* find(std::uint32_t id)
+    {
+        mLock.lock();
+        if (SimObject** slot = id < PagedIdLimit ? pagedSlot(id) : nullptr; slot && *slot)
+        {
+            SimObject* const found = *slot;
+            mLock.unlock();
+            return found;
+        }
+        SimObject* const found = findChained(id);
+        mLock.unlock();
+        return found;
+    }
 
     /// The buckets of the ids above PagedIdLimit.
     std::uint32_t getTableSize() const { return static_cast<std::uint32_t>(mTable.size()); }
@@ -153,6 +166,8 @@ private:
     /// memory.
     SimObject** makePagedSlot(std::uint32_t id);
     SimObject*& head(std::uint32_t id) { return mTable[id & (mTable.size() - 1)]; }
+    /// An id among the chained ones (under the lock).
+    SimObject* findChained(std::uint32_t id);
     void grow();
 
     std::vector<Page*> mPages;
