@@ -30,6 +30,7 @@
 class Namespace;
 class SimFieldDictionary;
 class SimGroup;
+class SimMemberList;
 class SimIdDictionary;
 class SimNameDictionary;
 class SimPersistID;
@@ -369,6 +370,7 @@ protected:
 private:
     friend class SimGroup;
     friend class SimIdDictionary;
+    friend class SimMemberList;
     friend class SimNameDictionary;
 
     /// Destructor and memory back to the object's pool.
@@ -403,6 +405,10 @@ private:
     SimObject* mNextNameObject;
     SimObject* mNextIdObject = nullptr;
     SimGroup* mGroup = nullptr;
+    /// The one member list that keeps this object's position here rather
+    /// than in a table of its own (see SimMemberList), and that position.
+    const SimMemberList* mKeyingList = nullptr;
+    std::int64_t mListKey = 0;
     std::uint32_t mFlags = StaticFieldsModifiable | DynamicFieldsModifiable;
     SimObject* mCopySource = nullptr;
     SimFieldDictionary* mFieldDictionary = nullptr;
