@@ -186,19 +186,16 @@ SimObject* SimNameDictionary::find(InternedString name)
 // ---------------------------------------------------------------------------
 // Ids
 
-std::atomic<std::uint32_t> SimIdDictionary::smChangeCount{0};
-std::atomic<std::uint32_t> SimIdDictionary::smRemovalCount{0};
+std::atomic<std::uint64_t> SimIdDictionary::smCounts{0};
 
 SimIdDictionary::SimIdDictionary() : mTable(InitialTableSize, nullptr)
 {
-    smChangeCount.fetch_add(1, std::memory_order_acq_rel);
-    smRemovalCount.fetch_add(1, std::memory_order_acq_rel);
+    smCounts.fetch_add(kChangeAndRemoval, std::memory_order_acq_rel);
 }
 
 SimIdDictionary::~SimIdDictionary()
 {
-    smChangeCount.fetch_add(1, std::memory_order_acq_rel);
-    smRemovalCount.fetch_add(1, std::memory_order_acq_rel);
+    smCounts.fetch_add(kChangeAndRemoval, std::memory_order_acq_rel);
     for (Page* page : mPages)
         std::free(page);
     std::free(mSparePage);
@@ -258,6 +255,7 @@ void SimIdDictionary::insert(SimObject* object)
     const std::lock_guard<SimTableLock> lock(mLock);
     const std::uint32_t id = object->getId();
     // A second object of an id held already becomes its answer.
+    bool replaces = false;
     SimObject** slot = nullptr;
     if (id < PagedIdLimit)
     {
@@ -267,8 +265,7 @@ void SimIdDictionary::insert(SimObject* object)
     }
     if (slot)
     {
-        if (*slot)
-            smRemovalCount.fetch_add(1, std::memory_order_acq_rel);
+        replaces = *slot != nullptr;
         ++mPages[id >> PageBits]->count;
     }
     else
@@ -278,7 +275,7 @@ void SimIdDictionary::insert(SimObject* object)
         for (SimObject* walk = *slot; walk; walk = walk->mNextIdObject)
             if (walk->getId() == id)
             {
-                smRemovalCount.fetch_add(1, std::memory_order_acq_rel);
+                replaces = true;
                 break;
             }
         ++mChainedCount;
@@ -286,7 +283,7 @@ void SimIdDictionary::insert(SimObject* object)
     object->mNextIdObject = *slot;
     *slot = object;
     ++mCount;
-    smChangeCount.fetch_add(1, std::memory_order_acq_rel);
+    smCounts.fetch_add(replaces ? kChangeAndRemoval : kChange, std::memory_order_acq_rel);
     if (mChainedCount > mTable.size())
         grow();
 }
@@ -325,8 +322,7 @@ void SimIdDictionary::remove(SimObject* object)
     else
         return;
     --mCount;
-    smChangeCount.fetch_add(1, std::memory_order_acq_rel);
-    smRemovalCount.fetch_add(1, std::memory_order_acq_rel);
+    smCounts.fetch_add(kChangeAndRemoval, std::memory_order_acq_rel);
 }
 
 SimObject* SimIdDictionary::findChained(std::uint32_t id)

@@ -137,17 +137,27 @@ public:
     /// Moves on with every insertion and removal in any id table and with
     /// every table made or destroyed: a lookup remembered at one count is
     /// still the answer while the count stays.
-    static std::uint32_t getChangeCount() { return smChangeCount.load(std::memory_order_acquire); }
+    static std::uint32_t getChangeCount()
+    {
+        return static_cast<std::uint32_t>(smCounts.load(std::memory_order_acquire));
+    }
     /// Moves on with every removal, every insertion of an id the table
     /// already holds and every table made or destroyed, but not with the
     /// insertion of a new id: an object found by its id is still the answer
     /// (and still alive) while the count stays, however many objects are
     /// made meanwhile.
-    static std::uint32_t getRemovalCount() { return smRemovalCount.load(std::memory_order_acquire); }
+    static std::uint32_t getRemovalCount()
+    {
+        return static_cast<std::uint32_t>(smCounts.load(std::memory_order_acquire) >> 32);
+    }
 
 private:
-    static std::atomic<std::uint32_t> smChangeCount;
-    static std::atomic<std::uint32_t> smRemovalCount;
+    /// The change count in the low half, the removal count in the high: a
+    /// removal moves both with one atomic step. A change count running over
+    /// carries into the removal count, which then moves on once more.
+    static std::atomic<std::uint64_t> smCounts;
+    static constexpr std::uint64_t kChange = 1;
+    static constexpr std::uint64_t kChangeAndRemoval = kChange | (std::uint64_t(1) << 32);
 
     struct Page
     {
