@@ -188,45 +188,100 @@ SimObject* SimNameDictionary::find(InternedString name)
 
 std::atomic<std::uint64_t> SimIdDictionary::smCounts{0};
 
+namespace
+{
+/// Stores into an id slot or chain link: paged slots are read without the lock.
+void storeLink(SimObject*& link, SimObject* value)
+{
+    std::atomic_ref<SimObject*>(link).store(value, std::memory_order_release);
+}
+} // namespace
+
+SimIdDictionary::Directory* SimIdDictionary::makeDirectory(std::uint64_t size)
+{
+    void* block = ::operator new(sizeof(Directory) + size * sizeof(std::atomic<Page*>), std::nothrow);
+    if (!block)
+        return nullptr;
+    auto* directory = new (block) Directory{size};
+    for (std::uint64_t i = 0; i < size; ++i)
+        new (&directory->links()[i]) std::atomic<Page*>(nullptr);
+    return directory;
+}
+
+void SimIdDictionary::freeDirectory(Directory* directory)
+{
+    // The links and the directory are trivially destructible.
+    ::operator delete(directory);
+}
+
 SimIdDictionary::SimIdDictionary() : mTable(InitialTableSize, nullptr)
 {
     smCounts.fetch_add(kChangeAndRemoval, std::memory_order_acq_rel);
+    // An empty directory to start with, so a reader never meets none.
+    Directory* directory = makeDirectory(0);
+    if (!directory)
+        throw std::bad_alloc();
+    mDirectory.store(directory, std::memory_order_release);
 }
 
 SimIdDictionary::~SimIdDictionary()
 {
     smCounts.fetch_add(kChangeAndRemoval, std::memory_order_acq_rel);
-    for (Page* page : mPages)
-        std::free(page);
-    std::free(mSparePage);
+    Directory* directory = mDirectory.load(std::memory_order_acquire);
+    for (std::uint64_t i = 0; i < directory->size; ++i)
+        delete directory->links()[i].load(std::memory_order_relaxed);
+    freeDirectory(directory);
+    for (Directory* outgrown : mOutgrown)
+        freeDirectory(outgrown);
+    for (Page* page : mFreePages)
+        delete page;
 }
 
-SimObject** SimIdDictionary::makePagedSlot(std::uint32_t id)
+SimIdDictionary::Page* SimIdDictionary::takePage(std::uint32_t number)
 {
-    const std::uint32_t page = id >> PageBits;
-    if (page >= mPages.size())
+    Directory* directory = mDirectory.load(std::memory_order_relaxed);
+    if (number >= directory->size)
     {
+        // Doubling, so rising ids grow the directory a few times only.
+        Directory* larger = makeDirectory(std::max<std::uint64_t>(number + 1, directory->size * 2));
+        if (!larger)
+            return nullptr;
         try
         {
-            // Doubling, so rising ids grow the directory a few times only.
-            mPages.resize(std::max<std::size_t>(page + 1, mPages.size() * 2), nullptr);
+            mOutgrown.push_back(directory);
         }
         catch (const std::bad_alloc&)
         {
+            freeDirectory(larger);
             return nullptr;
         }
+        for (std::uint64_t i = 0; i < directory->size; ++i)
+            larger->links()[i].store(directory->links()[i].load(std::memory_order_relaxed),
+                                     std::memory_order_relaxed);
+        mDirectory.store(larger, std::memory_order_release);
+        directory = larger;
     }
-    if (!mPages[page])
+    if (Page* page = directory->links()[number].load(std::memory_order_relaxed))
+        return page;
+    // A page given up is all nulls again: objects made and deleted one by
+    // one at a page's edge take it back rather than clear a new one.
+    Page* page = nullptr;
+    if (!mFreePages.empty())
     {
-        // The page emptied last is all nulls again: objects made and deleted
-        // one by one at a page's edge reuse it rather than clear a new one.
-        mPages[page] = mSparePage ? mSparePage : static_cast<Page*>(std::calloc(1, sizeof(Page)));
-        mSparePage = nullptr;
-        if (!mPages[page])
-            return nullptr;
-        ++mPageCount;
+        page = mFreePages.back();
+        mFreePages.pop_back();
     }
-    return &mPages[page]->slots[id & (PageSize - 1)];
+    else
+    {
+        page = new (std::nothrow) Page();
+        if (!page)
+            return nullptr;
+    }
+    const std::uint64_t taken = (page->tag.load(std::memory_order_relaxed) >> 32) + 1;
+    page->tag.store(taken << 32 | number, std::memory_order_release);
+    directory->links()[number].store(page, std::memory_order_release);
+    ++mPageCount;
+    return page;
 }
 
 void SimIdDictionary::grow()
@@ -258,17 +313,13 @@ void SimIdDictionary::insert(SimObject* object)
     bool replaces = false;
     SimObject** slot = nullptr;
     if (id < PagedIdLimit)
-    {
-        slot = pagedSlot(id);
-        if (!slot)
-            slot = makePagedSlot(id);
-    }
-    if (slot)
-    {
-        replaces = *slot != nullptr;
-        ++mPages[id >> PageBits]->count;
-    }
-    else
+        if (Page* page = takePage(id >> PageBits))
+        {
+            slot = &page->slots[id & (PageSize - 1)];
+            replaces = *slot != nullptr;
+            ++page->count;
+        }
+    if (!slot)
     {
         // Above the paged ids (or without memory for a page).
         slot = &head(id);
@@ -279,9 +330,11 @@ void SimIdDictionary::insert(SimObject* object)
                 break;
             }
         ++mChainedCount;
+        if (id < PagedIdLimit)
+            mPagedIdsChained.fetch_add(1, std::memory_order_acq_rel);
     }
     object->mNextIdObject = *slot;
-    *slot = object;
+    storeLink(*slot, object);
     ++mCount;
     smCounts.fetch_add(replaces ? kChangeAndRemoval : kChange, std::memory_order_acq_rel);
     if (mChainedCount > mTable.size())
@@ -298,35 +351,53 @@ void SimIdDictionary::remove(SimObject* object)
         for (; *link; link = &(*link)->mNextIdObject)
             if (*link == object)
             {
-                *link = object->mNextIdObject;
+                storeLink(*link, object->mNextIdObject);
                 object->mNextIdObject = nullptr;
                 return true;
             }
         return false;
     };
     const std::uint32_t id = object->getId();
-    SimObject** const slot = id < PagedIdLimit ? pagedSlot(id) : nullptr;
-    if (slot && unlink(slot))
+    const std::uint32_t number = id >> PageBits;
+    Page* const page = id < PagedIdLimit ? pageOf(number) : nullptr;
+    if (page && unlink(&page->slots[id & (PageSize - 1)]))
     {
-        Page*& page = mPages[id >> PageBits];
+        // Kept for the next page needed: a reader may still be looking at it.
         if (--page->count == 0)
         {
-            std::free(mSparePage);
-            mSparePage = page;
-            page = nullptr;
-            --mPageCount;
+            try
+            {
+                mFreePages.push_back(page);
+                mDirectory.load(std::memory_order_relaxed)->links()[number].store(nullptr, std::memory_order_release);
+                const std::uint64_t taken = page->tag.load(std::memory_order_relaxed) >> 32;
+                page->tag.store(taken << 32 | FreePage, std::memory_order_release);
+                --mPageCount;
+            }
+            catch (const std::bad_alloc&)
+            {
+                // The page stays, empty, serving its number.
+            }
         }
     }
     else if (unlink(&head(id)))
+    {
         --mChainedCount;
+        if (id < PagedIdLimit)
+            mPagedIdsChained.fetch_sub(1, std::memory_order_acq_rel);
+    }
     else
         return;
     --mCount;
     smCounts.fetch_add(kChangeAndRemoval, std::memory_order_acq_rel);
 }
 
-SimObject* SimIdDictionary::findChained(std::uint32_t id)
+SimObject* SimIdDictionary::findLocked(std::uint32_t id)
 {
+    const std::lock_guard<SimTableLock> lock(mLock);
+    if (id < PagedIdLimit)
+        if (Page* page = pageOf(id >> PageBits))
+            if (SimObject* found = page->slots[id & (PageSize - 1)])
+                return found;
     for (SimObject* walk = head(id); walk; walk = walk->mNextIdObject)
         if (walk->getId() == id)
             return walk;

@@ -91,12 +91,19 @@ private:
 /// Objects by id. Ids are handed out in rising order, so the ids below
 /// PagedIdLimit are found in pages of PageSize slots, a page by the id's high
 /// bits and the slot by its low bits: finding, inserting and removing an id
-/// is a step, whatever the table holds, and touches no object. A page goes
-/// when its last object does. Each slot chains the objects of its one id
-/// (newest first, so a second object of an id held becomes its answer).
-/// Ids above the limit (the root group's, ids set by hand) are chained in
-/// buckets of the id's low bits; the buckets double when they hold more
-/// objects than there are buckets.
+/// is a step, whatever the table holds, and touches no object. Each slot
+/// chains the objects of its one id (newest first, so a second object of an
+/// id held becomes its answer). Ids above the limit (the root group's, ids
+/// set by hand) are chained in buckets of the id's low bits; the buckets
+/// double when they hold more objects than there are buckets.
+///
+/// Changes take the lock; a paged id is found without it. For that, no page
+/// and no page directory is freed while the table lives: a page whose last
+/// object goes serves the next page needed (so the pages held are at most
+/// the most ever in use at once), a directory outgrown stays until the
+/// table goes, and a page's tag (its page number and a count of the times
+/// it was taken) tells a reader whether the slot it read belongs to the
+/// page it looked for.
 class SimIdDictionary
 {
 public:
@@ -116,22 +123,15 @@ public:
     /// The object of the id inserted last; null when none is held.
     SimObject* find(std::uint32_t id)
     {
-        mLock.lock();
-        if (SimObject** slot = id < PagedIdLimit ? pagedSlot(id) : nullptr; slot && *slot)
-        {
-            SimObject* const found = *slot;
-            mLock.unlock();
-            return found;
-        }
-        SimObject* const found = findChained(id);
-        mLock.unlock();
-        return found;
+        SimObject* found;
+        return findPaged(id, found) ? found : findLocked(id);
     }
 
     /// The buckets of the ids above PagedIdLimit.
     std::uint32_t getTableSize() const { return static_cast<std::uint32_t>(mTable.size()); }
     std::uint32_t getCount() const { return mCount; }
-    /// Pages held for the ids below PagedIdLimit.
+    /// Pages serving ids below PagedIdLimit (not counting those kept for
+    /// reuse).
     std::uint32_t getPageCount() const { return mPageCount; }
 
     /// Moves on with every insertion and removal in any id table and with
@@ -162,29 +162,67 @@ private:
     struct Page
     {
         SimObject* slots[PageSize];
+        /// The page number served in the low half (FreePage when none), the
+        /// times the page was taken in the high.
+        std::atomic<std::uint64_t> tag;
         std::uint32_t count;
     };
+    static constexpr std::uint32_t FreePage = 0xFFFFFFFFu;
 
-    /// The slot chaining the objects of a paged id, or null when its page
-    /// is not held.
-    SimObject** pagedSlot(std::uint32_t id) const
+    /// The page links, which follow it in its block; replaced by a larger
+    /// copy as ids rise.
+    struct Directory
     {
-        const std::uint32_t page = id >> PageBits;
-        return page < mPages.size() && mPages[page] ? &mPages[page]->slots[id & (PageSize - 1)] : nullptr;
+        std::uint64_t size;
+        std::atomic<Page*>* links() { return reinterpret_cast<std::atomic<Page*>*>(this + 1); }
+        const std::atomic<Page*>* links() const
+        {
+            return reinterpret_cast<const std::atomic<Page*>*>(this + 1);
+        }
+    };
+    static Directory* makeDirectory(std::uint64_t size);
+    static void freeDirectory(Directory* directory);
+
+    /// Without the lock: true, with the answer, when the id is paged and
+    /// the read was not overtaken by its page being given to another.
+    bool findPaged(std::uint32_t id, SimObject*& found) const
+    {
+        if (id >= PagedIdLimit)
+            return false;
+        const std::uint32_t number = id >> PageBits;
+        const Directory* directory = mDirectory.load(std::memory_order_acquire);
+        Page* page = number < directory->size ? directory->links()[number].load(std::memory_order_acquire) : nullptr;
+        if (!page)
+        {
+            found = nullptr;
+            // A paged id is chained only when its page could not be made.
+            return mPagedIdsChained.load(std::memory_order_acquire) == 0;
+        }
+        const std::uint64_t tag = page->tag.load(std::memory_order_acquire);
+        found = std::atomic_ref<SimObject*>(page->slots[id & (PageSize - 1)]).load(std::memory_order_acquire);
+        return static_cast<std::uint32_t>(tag) == number && page->tag.load(std::memory_order_acquire) == tag &&
+               (found || mPagedIdsChained.load(std::memory_order_acquire) == 0);
     }
-    /// The slot of a paged id, its page made when missing; null when out of
+    SimObject* findLocked(std::uint32_t id);
+    /// The page serving a page number (under the lock), or null.
+    Page* pageOf(std::uint32_t number) const
+    {
+        const Directory* directory = mDirectory.load(std::memory_order_relaxed);
+        return number < directory->size ? directory->links()[number].load(std::memory_order_relaxed) : nullptr;
+    }
+    /// The page for a page number, taken when missing; null when out of
     /// memory.
-    SimObject** makePagedSlot(std::uint32_t id);
+    Page* takePage(std::uint32_t number);
     SimObject*& head(std::uint32_t id) { return mTable[id & (mTable.size() - 1)]; }
-    /// An id among the chained ones (under the lock).
-    SimObject* findChained(std::uint32_t id);
     void grow();
 
-    std::vector<Page*> mPages;
-    Page* mSparePage = nullptr;
+    std::atomic<Directory*> mDirectory;
+    std::vector<Directory*> mOutgrown;
+    std::vector<Page*> mFreePages;
     std::uint32_t mPageCount = 0;
     std::vector<SimObject*> mTable;
     std::uint32_t mCount = 0;
     std::uint32_t mChainedCount = 0;
+    std::atomic<std::uint32_t> mPagedIdsChained{0};
     SimTableLock mLock;
 };

@@ -98,6 +98,52 @@ TEST(SimDictionary, IdTableAnswersAnotherThreadWhileItChangesAndGrows)
         ASSERT_EQ(ids->find(object->getId()), object);
 }
 
+// Pages emptied by the main thread are given to the next ids at once: a
+// reader on another thread, which takes no lock, never finds an object for
+// an id whose objects are gone, however often their page serves others.
+TEST(SimDictionary, IdTableReaderNeverFindsAGoneIdInAReusedPage)
+{
+    test::SimKernel kernel;
+    SimIdDictionary* ids = Sim::getIdDictionary();
+    SimObject* stays = newObject();
+    const SimObjectId staysId = stays->getId();
+    // Every id from staysId + 1 up to it is gone.
+    std::atomic<SimObjectId> goneBelow{staysId + 1};
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::atomic<int> reads{0};
+    std::thread reader([&] {
+        std::uint32_t step = 0;
+        while (!done.load(std::memory_order_acquire))
+        {
+            const SimObjectId below = goneBelow.load(std::memory_order_acquire);
+            // Just below the mark, where the pages were emptied last.
+            const SimObjectId id = below - 1 - (step++ * 61) % SimIdDictionary::PageSize;
+            if (ids->find(staysId) != stays || (id > staysId && ids->find(id) != nullptr))
+                wrong.fetch_add(1);
+            reads.fetch_add(1);
+        }
+    });
+    std::vector<SimObject*> made;
+    for (int round = 0; round < 60; ++round)
+    {
+        made.clear();
+        for (std::uint32_t i = 0; i < SimIdDictionary::PageSize + 100; ++i)
+            made.push_back(newObject());
+        const SimObjectId next = made.back()->getId() + 1;
+        for (SimObject* object : made)
+            object->deleteObject();
+        goneBelow.store(next, std::memory_order_release);
+    }
+    while (reads.load() == 0)
+        std::this_thread::yield();
+    done.store(true, std::memory_order_release);
+    reader.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(ids->find(staysId), stays);
+    EXPECT_EQ(ids->find(goneBelow.load() - 1), nullptr);
+}
+
 // Inserting an id the table holds makes the new object its answer and
 // moves the removal count (remembered lookups depend on it); inserting one
 // no object holds moves it not, whether the id is above every id seen,
