@@ -313,7 +313,7 @@ void SimIdDictionary::insert(SimObject* object)
     bool replaces = false;
     SimObject** slot = nullptr;
     if (id < PagedIdLimit)
-        if (Page* page = takePage(id >> PageBits))
+        if (Page* page = pageOf(id >> PageBits); page || (page = takePage(id >> PageBits)))
         {
             slot = &page->slots[id & (PageSize - 1)];
             replaces = *slot != nullptr;

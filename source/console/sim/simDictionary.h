@@ -108,10 +108,13 @@ class SimIdDictionary
 {
 public:
     static constexpr std::uint32_t InitialTableSize = 64;
-    static constexpr std::uint32_t PageBits = 10;
+    /// Small pages: an object that outlives the others of its page keeps
+    /// the whole page, so a session that makes millions of passing objects
+    /// and keeps a few holds a kilobyte for each of those at worst.
+    static constexpr std::uint32_t PageBits = 7;
     static constexpr std::uint32_t PageSize = 1u << PageBits;
-    /// 64 million ids: a directory of 65,536 page links at most.
-    static constexpr std::uint32_t PagedIdLimit = 1u << 26;
+    /// 32 million ids: a directory of 262,144 page links at most.
+    static constexpr std::uint32_t PagedIdLimit = 1u << 25;
 
     SimIdDictionary();
     ~SimIdDictionary();

@@ -274,7 +274,7 @@ TEST(SimDictionary, IdTablePagesComeAndGoWithTheirObjects)
         object->setId(id);
         table.insert(object);
         ASSERT_EQ(table.find(id), object);
-        if (id % 1000 == 0)
+        if (id % 300 == 0)
             kept.push_back(object);
         else
         {
