@@ -405,10 +405,6 @@ private:
     SimObject* mNextNameObject;
     SimObject* mNextIdObject = nullptr;
     SimGroup* mGroup = nullptr;
-    /// The one member list that keeps this object's position here rather
-    /// than in a table of its own (see SimMemberList), and that position.
-    const SimMemberList* mKeyingList = nullptr;
-    std::int64_t mListKey = 0;
     std::uint32_t mFlags = StaticFieldsModifiable | DynamicFieldsModifiable;
     SimObject* mCopySource = nullptr;
     SimFieldDictionary* mFieldDictionary = nullptr;
@@ -429,6 +425,12 @@ private:
     InternedString mSuperClassName;
     SimPersistID* mPersistentId = nullptr;
     InternedString mProgenitorFile;
+    /// The one member list that keeps this object's position here rather
+    /// than in a table of its own (see SimMemberList), and that position.
+    /// Last: read only when the object joins or leaves a group, so the
+    /// fields every field read and call touches keep their places.
+    const SimMemberList* mKeyingList = nullptr;
+    std::int64_t mListKey = 0;
 };
 
 /// Holds an object for a script call on it (see SimObject::holdForCall); null
