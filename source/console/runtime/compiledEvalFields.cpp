@@ -9,7 +9,8 @@ namespace CompiledEval
 {
 [[gnu::noinline]] SimObject* lookupAndRememberId(SimObjectId id, std::uint32_t removalCount)
 {
-    SimObject* object = Sim::lookupObjectById(id);
+    // As Sim::lookupObjectById, with the table's lookup inline.
+    SimObject* object = Sim::getIdDictionary()->find(id);
     gRememberedIds[id & (kRememberedIdCount - 1)] = {removalCount, id, object};
     return object;
 }

@@ -302,7 +302,17 @@ constexpr SimObjectId kLastMessageId = 16449;
 bool isMessage(const SimObject* object)
 {
     static const InternedString messageClass = StringTable::get().insert("Message");
-    return object->getClassRep() && object->getClassRep()->isDerivedFrom(messageClass);
+    // A class's line of descent is fixed once the class records are made:
+    // the answer for the class declared last holds for its next objects.
+    static const AbstractClassRep* lastRep = nullptr;
+    static bool lastAnswer = false;
+    const AbstractClassRep* rep = object->getClassRep();
+    if (rep != lastRep || !rep)
+    {
+        lastAnswer = rep && rep->isDerivedFrom(messageClass);
+        lastRep = rep;
+    }
+    return lastAnswer;
 }
 
 /// Registers a declared Message under the first free id of its range.
@@ -364,8 +374,15 @@ bool registerObject(CodeBlock& block, std::uint32_t ip, SimObject* object, bool 
             // Every top-level declaration reads it: its name is interned once.
             static const InternedString instantGroupName = StringTable::get().insert("$instantGroup");
             VariableEntry* instantEntry = Con::findGlobalVariable(instantGroupName);
-            const char* instantGroup = instantEntry ? instantEntry->mValue.getText() : "";
-            if (instantGroup[0])
+            if (!instantEntry)
+                ;
+            else if (instantEntry->mValue.getKind() == ScriptValue::KindInt &&
+                     static_cast<std::int32_t>(instantEntry->mValue.getIntOfIntCell()) >= 0)
+            {
+                // The digits of a number that is not negative name an object by its id.
+                group = dynamic_cast<SimGroup*>(Sim::lookupObjectById(instantEntry->mValue.getIntOfIntCell()));
+            }
+            else if (const char* instantGroup = instantEntry->mValue.getText(); instantGroup[0])
                 group = dynamic_cast<SimGroup*>(Sim::lookupObject(instantGroup));
         }
         if (!group)

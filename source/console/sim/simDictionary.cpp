@@ -1,6 +1,7 @@
 // Id and name tables of the simulation kernel and of groups.
 #include "console/sim/simDictionary.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -185,19 +186,102 @@ SimObject* SimNameDictionary::find(InternedString name)
 // ---------------------------------------------------------------------------
 // Ids
 
-std::atomic<std::uint32_t> SimIdDictionary::smChangeCount{0};
-std::atomic<std::uint32_t> SimIdDictionary::smRemovalCount{0};
+std::atomic<std::uint64_t> SimIdDictionary::smCounts{0};
+
+namespace
+{
+/// Stores into an id slot or chain link: paged slots are read without the lock.
+void storeLink(SimObject*& link, SimObject* value)
+{
+    std::atomic_ref<SimObject*>(link).store(value, std::memory_order_release);
+}
+} // namespace
+
+SimIdDictionary::Directory* SimIdDictionary::makeDirectory(std::uint64_t size)
+{
+    void* block = ::operator new(sizeof(Directory) + size * sizeof(std::atomic<Page*>), std::nothrow);
+    if (!block)
+        return nullptr;
+    auto* directory = new (block) Directory{size};
+    for (std::uint64_t i = 0; i < size; ++i)
+        new (&directory->links()[i]) std::atomic<Page*>(nullptr);
+    return directory;
+}
+
+void SimIdDictionary::freeDirectory(Directory* directory)
+{
+    // The links and the directory are trivially destructible.
+    ::operator delete(directory);
+}
 
 SimIdDictionary::SimIdDictionary() : mTable(InitialTableSize, nullptr)
 {
-    smChangeCount.fetch_add(1, std::memory_order_acq_rel);
-    smRemovalCount.fetch_add(1, std::memory_order_acq_rel);
+    smCounts.fetch_add(kChangeAndRemoval, std::memory_order_acq_rel);
+    // An empty directory to start with, so a reader never meets none.
+    Directory* directory = makeDirectory(0);
+    if (!directory)
+        throw std::bad_alloc();
+    mDirectory.store(directory, std::memory_order_release);
 }
 
 SimIdDictionary::~SimIdDictionary()
 {
-    smChangeCount.fetch_add(1, std::memory_order_acq_rel);
-    smRemovalCount.fetch_add(1, std::memory_order_acq_rel);
+    smCounts.fetch_add(kChangeAndRemoval, std::memory_order_acq_rel);
+    Directory* directory = mDirectory.load(std::memory_order_acquire);
+    for (std::uint64_t i = 0; i < directory->size; ++i)
+        delete directory->links()[i].load(std::memory_order_relaxed);
+    freeDirectory(directory);
+    for (Directory* outgrown : mOutgrown)
+        freeDirectory(outgrown);
+    for (Page* page : mFreePages)
+        delete page;
+}
+
+SimIdDictionary::Page* SimIdDictionary::takePage(std::uint32_t number)
+{
+    Directory* directory = mDirectory.load(std::memory_order_relaxed);
+    if (number >= directory->size)
+    {
+        // Doubling, so rising ids grow the directory a few times only.
+        Directory* larger = makeDirectory(std::max<std::uint64_t>(number + 1, directory->size * 2));
+        if (!larger)
+            return nullptr;
+        try
+        {
+            mOutgrown.push_back(directory);
+        }
+        catch (const std::bad_alloc&)
+        {
+            freeDirectory(larger);
+            return nullptr;
+        }
+        for (std::uint64_t i = 0; i < directory->size; ++i)
+            larger->links()[i].store(directory->links()[i].load(std::memory_order_relaxed),
+                                     std::memory_order_relaxed);
+        mDirectory.store(larger, std::memory_order_release);
+        directory = larger;
+    }
+    if (Page* page = directory->links()[number].load(std::memory_order_relaxed))
+        return page;
+    // A page given up is all nulls again: objects made and deleted one by
+    // one at a page's edge take it back rather than clear a new one.
+    Page* page = nullptr;
+    if (!mFreePages.empty())
+    {
+        page = mFreePages.back();
+        mFreePages.pop_back();
+    }
+    else
+    {
+        page = new (std::nothrow) Page();
+        if (!page)
+            return nullptr;
+    }
+    const std::uint64_t taken = (page->tag.load(std::memory_order_relaxed) >> 32) + 1;
+    page->tag.store(taken << 32 | number, std::memory_order_release);
+    directory->links()[number].store(page, std::memory_order_release);
+    ++mPageCount;
+    return page;
 }
 
 void SimIdDictionary::grow()
@@ -225,35 +309,35 @@ void SimIdDictionary::insert(SimObject* object)
         return;
     const std::lock_guard<SimTableLock> lock(mLock);
     const std::uint32_t id = object->getId();
-    SimObject*& first = head(id);
-    // A second object of an id held already becomes its answer. Objects
-    // take rising ids, so a new one is almost always above every id seen
-    // but the root group's and cannot be held: the chain (objects
-    // scattered in memory) is walked only for an id that may be.
-    if (id > mHighestIds[1] && id != mHighestIds[0])
-    {
-        if (id > mHighestIds[0])
+    // A second object of an id held already becomes its answer.
+    bool replaces = false;
+    SimObject** slot = nullptr;
+    if (id < PagedIdLimit)
+        if (Page* page = pageOf(id >> PageBits); page || (page = takePage(id >> PageBits)))
         {
-            mHighestIds[1] = mHighestIds[0];
-            mHighestIds[0] = id;
+            slot = &page->slots[id & (PageSize - 1)];
+            replaces = *slot != nullptr;
+            ++page->count;
         }
-        else
-            mHighestIds[1] = id;
-    }
-    else
+    if (!slot)
     {
-        for (SimObject* walk = first; walk; walk = walk->mNextIdObject)
+        // Above the paged ids (or without memory for a page).
+        slot = &head(id);
+        for (SimObject* walk = *slot; walk; walk = walk->mNextIdObject)
             if (walk->getId() == id)
             {
-                smRemovalCount.fetch_add(1, std::memory_order_acq_rel);
+                replaces = true;
                 break;
             }
+        ++mChainedCount;
+        if (id < PagedIdLimit)
+            mPagedIdsChained.fetch_add(1, std::memory_order_acq_rel);
     }
-    object->mNextIdObject = first;
-    first = object;
+    object->mNextIdObject = *slot;
+    storeLink(*slot, object);
     ++mCount;
-    smChangeCount.fetch_add(1, std::memory_order_acq_rel);
-    if (mCount > mTable.size())
+    smCounts.fetch_add(replaces ? kChangeAndRemoval : kChange, std::memory_order_acq_rel);
+    if (mChainedCount > mTable.size())
         grow();
 }
 
@@ -262,25 +346,58 @@ void SimIdDictionary::remove(SimObject* object)
     if (!object)
         return;
     const std::lock_guard<SimTableLock> lock(mLock);
-    SimObject** link = &head(object->getId());
-    while (*link)
+    const auto unlink = [object](SimObject** link)
     {
-        if (*link == object)
+        for (; *link; link = &(*link)->mNextIdObject)
+            if (*link == object)
+            {
+                storeLink(*link, object->mNextIdObject);
+                object->mNextIdObject = nullptr;
+                return true;
+            }
+        return false;
+    };
+    const std::uint32_t id = object->getId();
+    const std::uint32_t number = id >> PageBits;
+    Page* const page = id < PagedIdLimit ? pageOf(number) : nullptr;
+    if (page && unlink(&page->slots[id & (PageSize - 1)]))
+    {
+        // Kept for the next page needed: a reader may still be looking at it.
+        if (--page->count == 0)
         {
-            *link = object->mNextIdObject;
-            object->mNextIdObject = nullptr;
-            --mCount;
-            smChangeCount.fetch_add(1, std::memory_order_acq_rel);
-            smRemovalCount.fetch_add(1, std::memory_order_acq_rel);
-            return;
+            try
+            {
+                mFreePages.push_back(page);
+                mDirectory.load(std::memory_order_relaxed)->links()[number].store(nullptr, std::memory_order_release);
+                const std::uint64_t taken = page->tag.load(std::memory_order_relaxed) >> 32;
+                page->tag.store(taken << 32 | FreePage, std::memory_order_release);
+                --mPageCount;
+            }
+            catch (const std::bad_alloc&)
+            {
+                // The page stays, empty, serving its number.
+            }
         }
-        link = &(*link)->mNextIdObject;
     }
+    else if (unlink(&head(id)))
+    {
+        --mChainedCount;
+        if (id < PagedIdLimit)
+            mPagedIdsChained.fetch_sub(1, std::memory_order_acq_rel);
+    }
+    else
+        return;
+    --mCount;
+    smCounts.fetch_add(kChangeAndRemoval, std::memory_order_acq_rel);
 }
 
-SimObject* SimIdDictionary::find(std::uint32_t id)
+SimObject* SimIdDictionary::findLocked(std::uint32_t id)
 {
     const std::lock_guard<SimTableLock> lock(mLock);
+    if (id < PagedIdLimit)
+        if (Page* page = pageOf(id >> PageBits))
+            if (SimObject* found = page->slots[id & (PageSize - 1)])
+                return found;
     for (SimObject* walk = head(id); walk; walk = walk->mNextIdObject)
         if (walk->getId() == id)
             return walk;

@@ -33,13 +33,17 @@ std::vector<SimObjectPtr<SimObject>>* gHandedOverMembers = nullptr;
 
 ConcreteClassRep<SimGroup> SimGroup::sClassRep("SimGroup", "TypeSimGroup", &SimSet::sClassRep);
 
-SimGroup::SimGroup() = default;
+SimGroup::SimGroup()
+{
+    mObjectList.keepKeysInMembers();
+}
 
 SimGroup::~SimGroup()
 {
     // Members are left only when the group dies without leaving the
     // simulation (it was never registered): let them go rather than leave
     // them pointing at a dead group.
+    mObjectList.releaseMemberKeys();
     for (SimObject* member : mObjectList)
     {
         mNameDictionary.remove(member);

@@ -30,6 +30,7 @@
 class Namespace;
 class SimFieldDictionary;
 class SimGroup;
+class SimMemberList;
 class SimIdDictionary;
 class SimNameDictionary;
 class SimPersistID;
@@ -369,6 +370,7 @@ protected:
 private:
     friend class SimGroup;
     friend class SimIdDictionary;
+    friend class SimMemberList;
     friend class SimNameDictionary;
 
     /// Destructor and memory back to the object's pool.
@@ -423,6 +425,12 @@ private:
     InternedString mSuperClassName;
     SimPersistID* mPersistentId = nullptr;
     InternedString mProgenitorFile;
+    /// The one member list that keeps this object's position here rather
+    /// than in a table of its own (see SimMemberList), and that position.
+    /// Last: read only when the object joins or leaves a group, so the
+    /// fields every field read and call touches keep their places.
+    const SimMemberList* mKeyingList = nullptr;
+    std::int64_t mListKey = 0;
 };
 
 /// Holds an object for a script call on it (see SimObject::holdForCall); null

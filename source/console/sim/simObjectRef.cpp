@@ -152,9 +152,49 @@ void SimMemberList::KeyTable::grow()
             insert(entry.object, entry.key);
 }
 
+std::int64_t* SimMemberList::keyOf(SimObject* object) const
+{
+    if (object->mKeyingList == this)
+        return &object->mListKey;
+    return mKeys.find(object);
+}
+
+bool SimMemberList::insertKey(SimObject* object, std::int64_t key)
+{
+    if (object->mKeyingList == this)
+        return false;
+    // Listed in the table when its place was taken at the time.
+    if (mKeysInMembers && !object->mKeyingList && !mKeys.find(object))
+    {
+        object->mKeyingList = this;
+        object->mListKey = key;
+        return true;
+    }
+    return mKeys.insert(object, key);
+}
+
+void SimMemberList::eraseKey(SimObject* object)
+{
+    if (object->mKeyingList == this)
+        object->mKeyingList = nullptr;
+    else
+        mKeys.erase(object);
+}
+
+void SimMemberList::releaseMemberKeys()
+{
+    for (std::size_t slot = mHead; slot < mSlots.size(); ++slot)
+        if (SimObject* member = mSlots[slot]; member && member->mKeyingList == this)
+        {
+            mKeys.insert(member, member->mListKey);
+            member->mKeyingList = nullptr;
+        }
+    mKeysInMembers = false;
+}
+
 bool SimMemberList::append(SimObject* object)
 {
-    if (!mKeys.insert(object, mBase + static_cast<std::int64_t>(mSlots.size())))
+    if (!insertKey(object, mBase + static_cast<std::int64_t>(mSlots.size())))
         return false;
     mSlots.push_back(object);
     ++mCount;
@@ -175,11 +215,11 @@ bool SimMemberList::appendOrMoveToEnd(SimObject* object)
 
 bool SimMemberList::removeKeepingOrder(SimObject* object)
 {
-    const std::int64_t* key = mKeys.find(object);
+    const std::int64_t* key = keyOf(object);
     if (!key)
         return false;
     const auto slot = static_cast<std::size_t>(*key - mBase);
-    mKeys.erase(object);
+    eraseKey(object);
     if (--mCount == 0)
     {
         mSlots.clear();
@@ -233,7 +273,7 @@ void SimMemberList::closeHoles() const
 void SimMemberList::renumberFrom(std::size_t slot) const
 {
     for (; slot < mSlots.size(); ++slot)
-        *mKeys.find(mSlots[slot]) = mBase + static_cast<std::int64_t>(slot);
+        *keyOf(mSlots[slot]) = mBase + static_cast<std::int64_t>(slot);
 }
 
 std::int32_t SimMemberList::indexOf(SimObject* object) const
@@ -242,14 +282,14 @@ std::int32_t SimMemberList::indexOf(SimObject* object) const
         return -1;
     closeHoles();
     // Closing holes renumbers, so the key is read after it.
-    return static_cast<std::int32_t>(*mKeys.find(object) - mBase - static_cast<std::int64_t>(mHead));
+    return static_cast<std::int32_t>(*keyOf(object) - mBase - static_cast<std::int64_t>(mHead));
 }
 
 void SimMemberList::moveBefore(SimObject* object, SimObject* target)
 {
     closeHoles();
-    const auto from = static_cast<std::size_t>(*mKeys.find(object) - mBase);
-    const auto to = static_cast<std::size_t>(*mKeys.find(target) - mBase);
+    const auto from = static_cast<std::size_t>(*keyOf(object) - mBase);
+    const auto to = static_cast<std::size_t>(*keyOf(target) - mBase);
     const auto at = [this](std::size_t slot) { return mSlots.begin() + static_cast<std::ptrdiff_t>(slot); };
     if (from < to)
         std::rotate(at(from), at(from + 1), at(to));

@@ -122,6 +122,15 @@ public:
     SimMemberList(const SimMemberList&) = delete;
     SimMemberList& operator=(const SimMemberList&) = delete;
 
+    /// A group's list: each object is a member of one group at most, so its
+    /// position is kept in the object, which the list reads anyway, and
+    /// adding or removing a member touches no table. An object whose place
+    /// is taken by another list is keyed in the table, as in any list.
+    void keepKeysInMembers() { mKeysInMembers = true; }
+    /// Before the members may go while the list stays (a group's teardown):
+    /// every member's place is left free.
+    void releaseMemberKeys();
+
     std::uint32_t size() const { return mCount; }
     bool empty() const { return mCount == 0; }
     /// The member at that position; the position must be below size().
@@ -144,7 +153,7 @@ public:
     bool removeKeepingOrder(SimObject* object);
     /// Removes the last member; the list must not be empty.
     void pop_back() { removeKeepingOrder(last()); }
-    bool contains(SimObject* object) const { return mKeys.find(object) != nullptr; }
+    bool contains(SimObject* object) const { return keyOf(object) != nullptr; }
     /// Position of the object, or -1.
     std::int32_t indexOf(SimObject* object) const;
     /// Moves a listed object to right before another listed one.
@@ -163,6 +172,12 @@ public:
     }
 
 private:
+    /// The member's key, or null when it is not listed.
+    std::int64_t* keyOf(SimObject* object) const;
+    /// False (and nothing changes) when the member is already listed.
+    bool insertKey(SimObject* object, std::int64_t key);
+    void eraseKey(SimObject* object);
+
     /// Packs the members after the first hole down over the holes.
     void closeHoles() const;
     /// Gives every member from that slot on the key of its slot.
@@ -205,4 +220,5 @@ private:
     std::int64_t mBase = 0;
     std::uint32_t mCount = 0;
     mutable KeyTable mKeys;
+    bool mKeysInMembers = false;
 };

@@ -80,14 +80,18 @@ void SimSet::onObjectRemoved(SimObject* object)
 
 void SimSet::raiseAdded(SimObject* object)
 {
-    mSetModificationSignal.notify(SetObjectAdded, this, object);
+    // Most sets (the root group above all) have no listener: a notify would
+    // still set up its walk for every member added and removed.
+    if (!mSetModificationSignal.isEmpty())
+        mSetModificationSignal.notify(SetObjectAdded, this, object);
     if (object->isProperlyAdded())
         onObjectAdded(object);
 }
 
 void SimSet::raiseRemoved(SimObject* object)
 {
-    mSetModificationSignal.notify(SetObjectRemoved, this, object);
+    if (!mSetModificationSignal.isEmpty())
+        mSetModificationSignal.notify(SetObjectRemoved, this, object);
     if (object->isProperlyAdded())
         onObjectRemoved(object);
 }

@@ -30,9 +30,10 @@ TEST(SimDictionary, IdTableGrowsAndFindsEveryObject)
     EXPECT_EQ(ids->getTableSize(), SimIdDictionary::InitialTableSize);
 
     std::vector<SimObject*> objects;
+    const std::uint32_t pagesBefore = ids->getPageCount();
     for (int i = 0; i < 10000; ++i)
         objects.push_back(newObject());
-    EXPECT_GE(ids->getTableSize(), 8192u);
+    EXPECT_GE(ids->getPageCount(), pagesBefore + 10000 / SimIdDictionary::PageSize);
     EXPECT_GE(ids->getCount(), 10000u);
     for (SimObject* object : objects)
         ASSERT_EQ(Sim::lookupObjectById(object->getId()), object);
@@ -92,9 +93,55 @@ TEST(SimDictionary, IdTableAnswersAnotherThreadWhileItChangesAndGrows)
     done.store(true, std::memory_order_release);
     reader.join();
     EXPECT_EQ(wrong.load(), 0);
-    EXPECT_GT(ids->getTableSize(), SimIdDictionary::InitialTableSize);
+    EXPECT_GT(ids->getPageCount(), 1u);
     for (SimObject* object : made)
         ASSERT_EQ(ids->find(object->getId()), object);
+}
+
+// Pages emptied by the main thread are given to the next ids at once: a
+// reader on another thread, which takes no lock, never finds an object for
+// an id whose objects are gone, however often their page serves others.
+TEST(SimDictionary, IdTableReaderNeverFindsAGoneIdInAReusedPage)
+{
+    test::SimKernel kernel;
+    SimIdDictionary* ids = Sim::getIdDictionary();
+    SimObject* stays = newObject();
+    const SimObjectId staysId = stays->getId();
+    // Every id from staysId + 1 up to it is gone.
+    std::atomic<SimObjectId> goneBelow{staysId + 1};
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::atomic<int> reads{0};
+    std::thread reader([&] {
+        std::uint32_t step = 0;
+        while (!done.load(std::memory_order_acquire))
+        {
+            const SimObjectId below = goneBelow.load(std::memory_order_acquire);
+            // Just below the mark, where the pages were emptied last.
+            const SimObjectId id = below - 1 - (step++ * 61) % SimIdDictionary::PageSize;
+            if (ids->find(staysId) != stays || (id > staysId && ids->find(id) != nullptr))
+                wrong.fetch_add(1);
+            reads.fetch_add(1);
+        }
+    });
+    std::vector<SimObject*> made;
+    for (int round = 0; round < 60; ++round)
+    {
+        made.clear();
+        for (std::uint32_t i = 0; i < SimIdDictionary::PageSize + 100; ++i)
+            made.push_back(newObject());
+        const SimObjectId next = made.back()->getId() + 1;
+        for (SimObject* object : made)
+            object->deleteObject();
+        goneBelow.store(next, std::memory_order_release);
+    }
+    while (reads.load() == 0)
+        std::this_thread::yield();
+    done.store(true, std::memory_order_release);
+    reader.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(ids->find(staysId), stays);
+    EXPECT_EQ(ids->find(goneBelow.load() - 1), nullptr);
 }
 
 // Inserting an id the table holds makes the new object its answer and
@@ -145,6 +192,105 @@ TEST(SimDictionary, IdTableCountsOnlyTheReplacementOfAHeldId)
     }
     EXPECT_EQ(table.getCount(), 0u);
     EXPECT_EQ(table.find(100), nullptr);
+}
+
+// Ids on either side of a page's edge and of the highest paged id, and ids
+// far above it: each is found, its neighbours are not, a twin answers
+// until it goes and the first then answers again, and a page goes with its
+// last object whichever of its twins is removed first.
+TEST(SimDictionary, IdTableFindsIdsOnEveryEdgeAndTheirTwins)
+{
+    test::SimKernel kernel;
+    constexpr std::uint32_t page = SimIdDictionary::PageSize;
+    constexpr std::uint32_t limit = SimIdDictionary::PagedIdLimit;
+    const std::uint32_t ids[] = {1,         page - 1,  page,       page + 1,   7 * page + 3, limit - 1,
+                                 limit,     limit + 1, limit + 64, 0xFFFFFFFEu, 0xFFFFFFFFu};
+    for (const bool newestFirst : {true, false})
+    {
+        SimIdDictionary table;
+        std::vector<SimObject*> firsts;
+        std::vector<SimObject*> twins;
+        for (const std::uint32_t id : ids)
+        {
+            auto* object = new SimObject;
+            object->setId(id);
+            table.insert(object);
+            firsts.push_back(object);
+        }
+        for (std::size_t i = 0; i < std::size(ids); ++i)
+        {
+            EXPECT_EQ(table.find(ids[i]), firsts[i]) << "id " << ids[i];
+            for (const std::uint32_t near : {ids[i] - 1, ids[i] + 1})
+            {
+                bool held = false;
+                for (const std::uint32_t id : ids)
+                    held = held || id == near;
+                if (!held)
+                {
+                    EXPECT_EQ(table.find(near), nullptr) << "id " << near;
+                }
+            }
+        }
+        EXPECT_EQ(table.getPageCount(), 4u); // pages 0, 1, 7 and the last
+        for (std::size_t i = 0; i < std::size(ids); ++i)
+        {
+            auto* twin = new SimObject;
+            twin->setId(ids[i]);
+            const std::uint32_t removals = SimIdDictionary::getRemovalCount();
+            table.insert(twin);
+            EXPECT_NE(SimIdDictionary::getRemovalCount(), removals) << "id " << ids[i];
+            EXPECT_EQ(table.find(ids[i]), twin) << "id " << ids[i];
+            twins.push_back(twin);
+        }
+        EXPECT_EQ(table.getCount(), 2 * std::size(ids));
+        for (std::size_t i = 0; i < std::size(ids); ++i)
+        {
+            SimObject* first = newestFirst ? twins[i] : firsts[i];
+            SimObject* second = newestFirst ? firsts[i] : twins[i];
+            table.remove(first);
+            EXPECT_EQ(table.find(ids[i]), second) << "id " << ids[i];
+            table.remove(second);
+            EXPECT_EQ(table.find(ids[i]), nullptr) << "id " << ids[i];
+            // Removing what is no longer there changes nothing.
+            table.remove(second);
+            delete first;
+            delete second;
+        }
+        EXPECT_EQ(table.getCount(), 0u);
+        EXPECT_EQ(table.getPageCount(), 0u);
+    }
+}
+
+// Objects made and deleted one by one keep their ids findable across many
+// pages, each page going with its last object.
+TEST(SimDictionary, IdTablePagesComeAndGoWithTheirObjects)
+{
+    test::SimKernel kernel;
+    SimIdDictionary table;
+    std::vector<SimObject*> kept;
+    for (std::uint32_t id = 16451; id < 16451 + 5 * SimIdDictionary::PageSize; ++id)
+    {
+        auto* object = new SimObject;
+        object->setId(id);
+        table.insert(object);
+        ASSERT_EQ(table.find(id), object);
+        if (id % 300 == 0)
+            kept.push_back(object);
+        else
+        {
+            table.remove(object);
+            ASSERT_EQ(table.find(id), nullptr);
+            delete object;
+        }
+        ASSERT_LE(table.getPageCount(), kept.size() + 1);
+    }
+    for (SimObject* object : kept)
+    {
+        EXPECT_EQ(table.find(object->getId()), object);
+        table.remove(object);
+        delete object;
+    }
+    EXPECT_EQ(table.getPageCount(), 0u);
 }
 
 TEST(SimDictionary, NameTableKeepsTheNewestOfOneNameWhileItGrows)

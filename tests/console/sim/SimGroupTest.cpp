@@ -172,7 +172,14 @@ TEST(SimGroup, AnUnregisteredGroupReleasesItsMembers)
     EXPECT_EQ(member->getGroup(), nullptr);
     EXPECT_EQ(member->getRefCount(), count - 1);
     EXPECT_EQ(Sim::lookupObject("Released"), member);
+    // It joins and leaves a group made where the old one was, as any object.
+    RecordingGroup* next = newGroup();
+    next->addObject(member);
+    EXPECT_EQ(members(next), std::vector<SimObject*>{member});
+    EXPECT_EQ(next->getObjectIndex(member), 0);
     member->deleteObject();
+    EXPECT_TRUE(next->empty());
+    EXPECT_EQ(next->added, std::vector<SimObject*>{member});
 }
 
 namespace

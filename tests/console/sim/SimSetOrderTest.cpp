@@ -73,6 +73,10 @@ std::vector<std::size_t> removalOrder(const char* pattern, std::size_t count)
 
 // Every operation of the list against a plain vector, with positional reads
 // mixed in at random so that removals meet both closed and open holes.
+// Three lists over one pool of objects, two of them keeping their keys in
+// the members (as groups' lists do), so an object is often listed where its
+// own place is taken by another list; one keyed list lets its members'
+// places go halfway. Each list stays what a plain vector would be.
 TEST(SimMemberList, MatchesAPlainVectorUnderMixedOperations)
 {
     test::SimKernel kernel;
@@ -81,10 +85,17 @@ TEST(SimMemberList, MatchesAPlainVectorUnderMixedOperations)
     {
         std::mt19937 random(seed);
         const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
-        SimMemberList list;
-        std::vector<SimObject*> model;
-        for (int step = 0; step < 4000; ++step)
+        SimMemberList lists[3];
+        lists[0].keepKeysInMembers();
+        lists[1].keepKeysInMembers();
+        std::vector<SimObject*> models[3];
+        for (int step = 0; step < 6000; ++step)
         {
+            if (step == 3000)
+                lists[1].releaseMemberKeys();
+            const std::size_t which = pick(3);
+            SimMemberList& list = lists[which];
+            std::vector<SimObject*>& model = models[which];
             SimObject* object = pool[pick(pool.size())];
             const auto listed = std::find(model.begin(), model.end(), object);
             const bool isListed = listed != model.end();
@@ -135,7 +146,10 @@ TEST(SimMemberList, MatchesAPlainVectorUnderMixedOperations)
                 break;
             }
             ASSERT_EQ(list.size(), model.size());
-            EXPECT_EQ(list.contains(object), std::find(model.begin(), model.end(), object) != model.end());
+            for (std::size_t other = 0; other < 3; ++other)
+                EXPECT_EQ(lists[other].contains(object),
+                          std::find(models[other].begin(), models[other].end(), object) != models[other].end())
+                    << "list " << other << " seed " << seed << " step " << step;
             if (!model.empty())
             {
                 EXPECT_EQ(list.last(), model.back());
@@ -147,7 +161,14 @@ TEST(SimMemberList, MatchesAPlainVectorUnderMixedOperations)
                     ASSERT_EQ(list.indexOf(model[i]), static_cast<std::int32_t>(i));
             }
         }
-        EXPECT_EQ(listedOf(list), model);
+        for (std::size_t which = 0; which < 3; ++which)
+        {
+            EXPECT_EQ(listedOf(lists[which]), models[which]);
+            // Emptied, so that no object keeps a place in a list that goes.
+            for (SimObject* member : models[which])
+                EXPECT_TRUE(lists[which].removeKeepingOrder(member));
+            EXPECT_TRUE(lists[which].empty());
+        }
     }
     deleteOrderObjects(pool);
 }
