@@ -10,6 +10,11 @@
 // written through such a pointer after a growth lands in the old block only.
 // Return texts stay valid until script code runs again. Main thread only, like
 // the interpreter.
+//
+// The current text's length is kept, and joins add lengths rather than
+// measure: code that writes into the current text through getText must
+// leave it as long as getLength says, or empty it first (a frame closed,
+// emptyCurrentText), when the text found there is measured.
 #pragma once
 
 #include <cstddef>
@@ -93,7 +98,31 @@ public:
     void init();
     void release();
 
-    void setText(const char* text);
+    /// The current text becomes a copy of text (null: the empty text). The
+    /// texts scripts load and join are mostly short: measured and copied
+    /// inline, without a second call.
+    void setText(const char* text)
+    {
+        if (text)
+        {
+            const std::size_t length = std::strlen(text);
+            if (length < 16 && std::uint64_t(mStart) + 16 <= mBufferSize)
+            {
+                // text may lie in the buffer, even overlap the current
+                // text: every byte is read before any is written.
+                moveShortText(mBuffer + mStart, text, length + 1);
+                mLength = static_cast<std::uint32_t>(length);
+                return;
+            }
+            setText(text, length);
+            return;
+        }
+        mLength = 0;
+        mBuffer[mStart] = 0;
+    }
+    /// As setText for a text whose length (no terminator among its first
+    /// length bytes) the caller knows.
+    void setText(const char* text, std::size_t length);
     void setInt(std::uint32_t value);
     void setFloat(double value);
     /// The current text becomes base followed by the decimal digits of

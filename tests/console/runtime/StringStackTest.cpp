@@ -98,6 +98,115 @@ TEST(ScriptStringStack, RewindTerminateDropsTheLastText)
     EXPECT_EQ(stack.getLength(), 4u);
 }
 
+// A join adds the lengths it knows; a text written in place where the
+// current one stood (a native's result, after its frame closed or into
+// its return text) and a terminator between the two are found by what
+// lies in the buffer. Each case ends where a rewind's measure would.
+TEST(ScriptStringStack, RewindAfterTextsWrittenInPlaceGivesWhatTheBufferHolds)
+{
+    struct Case
+    {
+        const char* name;
+        void (*build)(ScriptStringStack&);
+        bool terminate;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"joined",
+         [](ScriptStringStack& s)
+         {
+             s.advance();
+             s.setText("de");
+         },
+         false, "abcde"},
+        {"separated",
+         [](ScriptStringStack& s)
+         {
+             s.advanceChar(' ');
+             s.setText("de");
+         },
+         false, "abc de"},
+        {"terminated between",
+         [](ScriptStringStack& s)
+         {
+             s.push();
+             s.setText("de");
+         },
+         false, "abc"},
+        {"empty lower",
+         [](ScriptStringStack& s)
+         {
+             s.setText("");
+             s.advance();
+             s.setText("de");
+         },
+         false, "de"},
+        {"written after a frame closed",
+         [](ScriptStringStack& s)
+         {
+             s.advance();
+             s.pushFrame();
+             s.popFrame();
+             std::strcpy(s.getText(), "xyz");
+         },
+         false, "abcxyz"},
+        {"emptied and cut in place",
+         [](ScriptStringStack& s)
+         {
+             s.advance();
+             s.setText("zz");
+             s.emptyCurrentText();
+             s.getText()[0] = 0;
+         },
+         false, "abc"},
+        {"shorter return text over the current one",
+         [](ScriptStringStack& s)
+         {
+             s.advance();
+             s.setText("a longer text");
+             s.clearReturnText();
+             std::strcpy(s.reserveReturnText(8), "hi");
+         },
+         false, "abchi"},
+        {"longer text in place, dropped",
+         [](ScriptStringStack& s)
+         {
+             s.advance();
+             s.pushFrame();
+             s.popFrame();
+             std::strcpy(s.getText(), "xyz");
+         },
+         true, "abc"},
+        {"separated, dropped",
+         [](ScriptStringStack& s)
+         {
+             s.advanceChar('_');
+             s.setText("de");
+         },
+         true, "abc_"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FreshStack fresh;
+        ScriptStringStack& stack = gScriptStringStack;
+        stack.setText("abc");
+        c.build(stack);
+        if (c.terminate)
+            stack.rewindTerminate();
+        else
+            stack.rewind();
+        EXPECT_STREQ(stack.getText(), c.expected);
+        EXPECT_EQ(stack.getLength(), std::strlen(c.expected));
+        // The length carried on into the next join.
+        stack.advance();
+        stack.setText("!");
+        stack.rewind();
+        EXPECT_EQ(std::string(stack.getText()), std::string(c.expected) + "!");
+        EXPECT_EQ(stack.getLength(), std::strlen(c.expected) + 1);
+    }
+}
+
 TEST(ScriptStringStack, CompareIgnoresCaseAndLeavesAnEmptyText)
 {
     FreshStack fresh;
