@@ -237,7 +237,13 @@ void ScriptStringStack::rewind()
         return;
     }
     mStart = below;
+    measureCurrentText();
+}
+
+std::uint32_t ScriptStringStack::measureCurrentText()
+{
     mLength = static_cast<std::uint32_t>(strnlen(mBuffer + mStart, mBufferSize - mStart));
+    return mLength;
 }
 
 void ScriptStringStack::rewindTerminate()

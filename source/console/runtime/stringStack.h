@@ -200,6 +200,15 @@ public:
 
     std::uint32_t getStart() const { return mStart; }
     std::uint32_t getLength() const { return mLength; }
+    /// getLength of a current text about to be stored, which may have been
+    /// written in place after it was emptied (a native's result): measured
+    /// when the text there does not end at the length kept.
+    std::uint32_t getStoredLength()
+    {
+        if (std::uint64_t(mStart) + mLength < mBufferSize && mBuffer[mStart + mLength] == 0)
+            return mLength;
+        return measureCurrentText();
+    }
     /// Offset of the string below the current one; the current start when none is saved.
     std::uint32_t getPreviousStart() const { return mStartStackSize ? mStartOffsets[mStartStackSize - 1] : mStart; }
     const char* getPreviousText() { return mBuffer + getPreviousStart(); }
@@ -327,6 +336,8 @@ private:
     bool growBuffer(std::uint64_t newSize);
     void freeRetiredBlocks();
     bool saveStart();
+    /// Takes the current text's length from what lies in the buffer.
+    std::uint32_t measureCurrentText();
     bool pushFrameSlow();
     static void reportNoFrame();
     /// Room for one more entry in a growable offset stack; false at MaxStackDepth.

@@ -98,10 +98,10 @@ TEST(ScriptStringStack, RewindTerminateDropsTheLastText)
     EXPECT_EQ(stack.getLength(), 4u);
 }
 
-// A join adds the lengths it knows; a text written in place where the
-// current one stood (a native's result, after its frame closed or into
-// its return text) and a terminator between the two are found by what
-// lies in the buffer. Each case ends where a rewind's measure would.
+// A join and a store take the lengths kept; a text written in place where
+// the current one stood (a native's result, after its frame closed or
+// into its return text) and a terminator between two texts are found by
+// what lies in the buffer. Each case ends where a measure would.
 TEST(ScriptStringStack, RewindAfterTextsWrittenInPlaceGivesWhatTheBufferHolds)
 {
     struct Case
@@ -192,6 +192,9 @@ TEST(ScriptStringStack, RewindAfterTextsWrittenInPlaceGivesWhatTheBufferHolds)
         ScriptStringStack& stack = gScriptStringStack;
         stack.setText("abc");
         c.build(stack);
+        // What a store of the current text takes as its length.
+        const std::size_t current = std::strlen(stack.getText());
+        EXPECT_EQ(stack.getStoredLength(), current);
         if (c.terminate)
             stack.rewindTerminate();
         else
