@@ -122,6 +122,15 @@ constexpr std::uint32_t hundredthOf(std::uint32_t number)
 static_assert(hundredthOf(99) == 0 && hundredthOf(100) == 1 && hundredthOf(999999999) == 9999999 &&
               hundredthOf(0xFFFFFFFFu) == 42949672);
 
+/// How many decimal digits number prints as (1 for 0).
+inline std::uint32_t digitCountOf(std::uint32_t number)
+{
+    std::uint32_t count = 1;
+    for (std::uint32_t bound = 10; count < 10 && number >= bound; bound *= 10)
+        ++count;
+    return count;
+}
+
 /// Writes the decimal digits of number into the bytes just before end;
 /// returns where they start (1 to 10 bytes before end). Two digits a step,
 /// from a table of the hundred pairs: each step waits on the division

@@ -132,21 +132,37 @@ public:
     {
         if (std::uint64_t(mStart) + baseLength + 12 > mBufferSize)
             return false;
-        // The digits are copied as ten bytes whatever their count, a copy
-        // of fixed size that needs no call; the room checked above covers
-        // them, and the terminator goes after the digits.
-        char digits[20];
-        const char* const first = ScriptNumbers::writeDigitsBefore(digits + 10, number);
-        const auto digitCount = static_cast<std::size_t>(digits + 10 - first);
         char* out = mBuffer + mStart;
         if (baseLength <= 16)
             moveShortText(out, base, baseLength);
         else
             std::memcpy(out, base, baseLength);
-        std::memcpy(out + baseLength, first, 10);
+        // The digits go straight to their place: printed elsewhere and
+        // copied, the wide read of the bytes just written would wait on them.
+        const std::uint32_t digitCount = ScriptNumbers::digitCountOf(number);
+        ScriptNumbers::writeDigitsBefore(out + baseLength + digitCount, number);
         out[baseLength + digitCount] = 0;
         mLength = static_cast<std::uint32_t>(baseLength + digitCount);
         return true;
+    }
+
+    /// The current text becomes "%d" of value, printed in its place.
+    void setDecimal(std::int32_t value)
+    {
+        if (std::uint64_t(mStart) + 12 > mBufferSize)
+        {
+            setInt(static_cast<std::uint32_t>(value));
+            return;
+        }
+        char* out = mBuffer + mStart;
+        const std::uint32_t magnitude =
+            value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+        const std::uint32_t sign = value < 0 ? 1 : 0;
+        *out = '-';
+        const std::uint32_t length = sign + ScriptNumbers::digitCountOf(magnitude);
+        ScriptNumbers::writeDigitsBefore(out + length, magnitude);
+        out[length] = 0;
+        mLength = length;
     }
 
     /// Appends the decimal digits of number to the current text, as joining
@@ -156,10 +172,8 @@ public:
     {
         if (std::uint64_t(mStart) + mLength + 12 > mBufferSize)
             return false;
-        char digits[10];
-        const char* const first = ScriptNumbers::writeDigitsBefore(digits + sizeof(digits), number);
-        const auto digitCount = static_cast<std::uint32_t>(digits + sizeof(digits) - first);
-        std::memcpy(mBuffer + mStart + mLength, first, digitCount);
+        const std::uint32_t digitCount = ScriptNumbers::digitCountOf(number);
+        ScriptNumbers::writeDigitsBefore(mBuffer + mStart + mLength + digitCount, number);
         mLength += digitCount;
         mBuffer[mStart + mLength] = 0;
         return true;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -241,6 +242,58 @@ TEST(ScriptStringStack, NumbersAreWrittenAsSignedAndGeneral)
     EXPECT_EQ(stack.getInt(), 12);
     stack.setText("2.5e1");
     EXPECT_DOUBLE_EQ(stack.getFloat(), 25.0);
+}
+
+// Numbers printed in place, at every count of digits and both signs, read
+// as printf prints them, alone, joined to a text and appended to one.
+TEST(ScriptStringStack, NumbersPrintedInPlaceAreTheirDecimalTexts)
+{
+    FreshStack fresh;
+    ScriptStringStack& stack = gScriptStringStack;
+    const std::int64_t numbers[] = {0,
+                                    1,
+                                    9,
+                                    10,
+                                    99,
+                                    100,
+                                    12345,
+                                    999999,
+                                    1000000,
+                                    99999999,
+                                    100000000,
+                                    999999999,
+                                    1000000000,
+                                    2147483647,
+                                    -1,
+                                    -10,
+                                    -999999999,
+                                    -1000000000,
+                                    -2147483647 - 1};
+    for (const std::int64_t number : numbers)
+    {
+        SCOPED_TRACE(number);
+        char expected[32];
+        std::snprintf(expected, sizeof(expected), "%d", static_cast<std::int32_t>(number));
+        stack.setText("0123456789012345678901234567890123456789");
+        stack.setDecimal(static_cast<std::int32_t>(number));
+        EXPECT_STREQ(stack.getText(), expected);
+        EXPECT_EQ(stack.getLength(), std::strlen(expected));
+        if (number < 0)
+            continue;
+        const std::string joined = std::string("base") + expected;
+        stack.setText("0123456789012345678901234567890123456789");
+        ASSERT_TRUE(stack.setJoinedNumber("base", 4, static_cast<std::uint32_t>(number)));
+        EXPECT_EQ(std::string(stack.getText()), joined);
+        EXPECT_EQ(stack.getLength(), joined.size());
+        stack.setText("0123456789012345678901234567890123456789");
+        stack.setText("base");
+        ASSERT_TRUE(stack.appendDigits(static_cast<std::uint32_t>(number)));
+        EXPECT_EQ(std::string(stack.getText()), joined);
+        EXPECT_EQ(stack.getLength(), joined.size());
+    }
+    stack.setText("x");
+    ASSERT_TRUE(stack.appendDigits(4294967295u));
+    EXPECT_STREQ(stack.getText(), "x4294967295");
 }
 
 TEST(ScriptStringStack, JoinedNumbersAreTheTextsOfTheJoin)
