@@ -344,6 +344,11 @@ public:
     /// The shared conversion scratch buffer, at least n bytes; null when n cannot be had.
     char* reserveScratch(std::uint32_t n);
     std::uint32_t getScratchSize() const { return mScratchSize; }
+    /// Whether text lies in the scratch buffer, which the next reserveScratch may overwrite or move.
+    bool isScratchText(const char* text) const
+    {
+        return mScratch && text >= mScratch && text < mScratch + mScratchSize;
+    }
 
 private:
     /// Grows the buffer to at least newSize bytes; false when that is impossible.
