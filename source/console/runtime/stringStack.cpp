@@ -191,11 +191,19 @@ bool ScriptStringStack::saveStart()
 
 bool ScriptStringStack::advance()
 {
-    if (!saveStart())
+    // Every join advances: with room in the offset stack, nothing to save.
+    if (mStartStackSize < mStartOffsets.size())
+        mStartOffsets[mStartStackSize++] = mStart;
+    else if (!saveStartGrowing())
         return false;
     mStart += mLength;
     mLength = 0;
     return true;
+}
+
+bool ScriptStringStack::saveStartGrowing()
+{
+    return saveStart();
 }
 
 bool ScriptStringStack::advanceChar(char c)
@@ -204,7 +212,9 @@ bool ScriptStringStack::advanceChar(char c)
     if (mBufferSize < std::uint64_t(mStart) + mLength + 2 &&
         !growBuffer(std::uint64_t(mStart) + mLength + 2050))
         return false;
-    if (!saveStart())
+    if (mStartStackSize < mStartOffsets.size())
+        mStartOffsets[mStartStackSize++] = mStart;
+    else if (!saveStartGrowing())
         return false;
     mStart += mLength;
     mBuffer[mStart] = c;
@@ -250,6 +260,19 @@ void ScriptStringStack::rewindTerminate()
 {
     mBuffer[mStart] = 0;
     mLength = 0;
+    // As rewind: the string below ends where the current text started,
+    // unless a terminator lies between.
+    if (mStartStackSize != 0)
+    {
+        const std::uint32_t below = mStartOffsets[mStartStackSize - 1];
+        if (mStart == below || mBuffer[mStart - 1] != 0)
+        {
+            --mStartStackSize;
+            mLength = mStart - below;
+            mStart = below;
+            return;
+        }
+    }
     rewind();
 }
 

@@ -355,6 +355,9 @@ private:
     bool growBuffer(std::uint64_t newSize);
     void freeRetiredBlocks();
     bool saveStart();
+    /// saveStart out of line, where the offset stack grows: the paths that
+    /// find room save no registers for it.
+    [[gnu::noinline]] bool saveStartGrowing();
     /// Takes the current text's length from what lies in the buffer.
     std::uint32_t measureCurrentText();
     bool pushFrameSlow();

@@ -87,6 +87,35 @@ TEST(ScriptStringStack, AdvanceCharSeparatesAndRewindJoins)
     EXPECT_EQ(stack.getLength(), 3u);
 }
 
+// Joins nested deeper than the offset stack first holds grow it, by an
+// advance and by a separator alike, and every rewind finds its text.
+TEST(ScriptStringStack, JoinsNestedBeyondTheFirstOffsetsGrowThem)
+{
+    FreshStack fresh;
+    ScriptStringStack& stack = gScriptStringStack;
+    std::string expected;
+    for (int i = 0; i < 3000; ++i)
+    {
+        const char piece[2] = {static_cast<char>('a' + i % 26), 0};
+        stack.setText(piece);
+        expected += piece;
+        if (i % 2 == 0)
+            ASSERT_TRUE(stack.advance());
+        else
+        {
+            ASSERT_TRUE(stack.advanceChar(' '));
+            expected += ' ';
+        }
+    }
+    stack.setText("end");
+    expected += "end";
+    for (int i = 0; i < 3000; ++i)
+        stack.rewind();
+    EXPECT_EQ(stack.getStartStackSize(), 0u);
+    EXPECT_EQ(std::string(stack.getText()), expected);
+    EXPECT_EQ(stack.getLength(), expected.size());
+}
+
 TEST(ScriptStringStack, RewindTerminateDropsTheLastText)
 {
     FreshStack fresh;
