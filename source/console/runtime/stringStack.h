@@ -358,8 +358,9 @@ private:
     /// saveStart out of line, where the offset stack grows: the paths that
     /// find room save no registers for it.
     [[gnu::noinline]] bool saveStartGrowing();
-    /// Takes the current text's length from what lies in the buffer.
-    std::uint32_t measureCurrentText();
+    /// Takes the current text's length from what lies in the buffer; out of
+    /// line, so that the joins that need no measure save no registers for it.
+    [[gnu::noinline]] std::uint32_t measureCurrentText();
     bool pushFrameSlow();
     static void reportNoFrame();
     /// Room for one more entry in a growable offset stack; false at MaxStackDepth.
