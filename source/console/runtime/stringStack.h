@@ -132,15 +132,20 @@ public:
     {
         if (std::uint64_t(mStart) + baseLength + 12 > mBufferSize)
             return false;
+        // The digits are copied as ten bytes whatever their count, a copy
+        // of fixed size that needs no call; the room checked above covers
+        // them, and the terminator goes after the digits. (Written in place
+        // two at a time, they would make the joined text's next wide read,
+        // its store, wait on more pieces.)
+        char digits[20];
+        const char* const first = ScriptNumbers::writeDigitsBefore(digits + 10, number);
+        const auto digitCount = static_cast<std::size_t>(digits + 10 - first);
         char* out = mBuffer + mStart;
         if (baseLength <= 16)
             moveShortText(out, base, baseLength);
         else
             std::memcpy(out, base, baseLength);
-        // The digits go straight to their place: printed elsewhere and
-        // copied, the wide read of the bytes just written would wait on them.
-        const std::uint32_t digitCount = ScriptNumbers::digitCountOf(number);
-        ScriptNumbers::writeDigitsBefore(out + baseLength + digitCount, number);
+        std::memcpy(out + baseLength, first, 10);
         out[baseLength + digitCount] = 0;
         mLength = static_cast<std::uint32_t>(baseLength + digitCount);
         return true;
