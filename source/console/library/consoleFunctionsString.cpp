@@ -218,26 +218,37 @@ const char* strreplaceImpl(const char* source, const char* from, const char* to)
         return "";
     }
 
-    // The arguments may live in the scratch buffer that is about to be reused.
-    const std::string sourceCopy(source, sourceLength);
-    const std::string fromCopy(from, fromLength);
-    const std::string toCopy(to, toLength);
+    // An argument in the scratch buffer, about to be reused, is read from a
+    // copy; the others (variables, the string stack) are read where they are.
+    std::string sourceCopy, fromCopy, toCopy;
+    if (gScriptStringStack.isScratchText(source) || gScriptStringStack.isScratchText(from) ||
+        gScriptStringStack.isScratchText(to))
+    {
+        sourceCopy.assign(source, sourceLength);
+        fromCopy.assign(from, fromLength);
+        toCopy.assign(to, toLength);
+        source = sourceCopy.c_str();
+        from = fromCopy.c_str();
+        to = toCopy.c_str();
+    }
+    const std::string_view text(source, sourceLength);
+    const std::string_view pattern(from, fromLength);
     char* out = gScriptStringStack.reserveScratch(static_cast<std::uint32_t>(resultLength + 1));
     if (!out)
         return "";
     char* end = out;
     std::size_t done = 0;
-    for (std::size_t match = sourceCopy.find(fromCopy); match != std::string::npos;
-         match = sourceCopy.find(fromCopy, done))
+    for (std::size_t match = text.find(pattern); match != std::string_view::npos;
+         match = text.find(pattern, done))
     {
-        std::memcpy(end, sourceCopy.data() + done, match - done);
+        std::memcpy(end, source + done, match - done);
         end += match - done;
-        std::memcpy(end, toCopy.data(), toLength);
+        std::memcpy(end, to, toLength);
         end += toLength;
         done = match + fromLength;
     }
     const std::size_t rest = sourceLength - done;
-    std::memcpy(end, sourceCopy.data() + done, rest);
+    std::memcpy(end, source + done, rest);
     end[rest] = '\0';
     return out;
 }

@@ -626,9 +626,7 @@ constexpr char kNoText[1] = "";
 /// The current text becomes "%d" of value, without going through printf.
 inline void setTextInt(std::int32_t value)
 {
-    char text[12];
-    const std::uint32_t length = ScriptNumbers::formatDecimal(value, text);
-    gScriptStringStack.setShortText(text, length);
+    gScriptStringStack.setDecimal(value);
 }
 
 /// The current text becomes "%g" of value. Whole numbers below a million

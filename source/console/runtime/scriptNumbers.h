@@ -3,6 +3,7 @@
 // strtol, whose results these readings reproduce exactly.
 #pragma once
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -121,6 +122,18 @@ constexpr std::uint32_t hundredthOf(std::uint32_t number)
 }
 static_assert(hundredthOf(99) == 0 && hundredthOf(100) == 1 && hundredthOf(999999999) == 9999999 &&
               hundredthOf(0xFFFFFFFFu) == 42949672);
+
+/// How many decimal digits number prints as (1 for 0), without a loop: the
+/// count of its bits times log10(2) (1233 / 4096) gives the count of digits
+/// or one more, which one compare settles.
+inline std::uint32_t digitCountOf(std::uint32_t number)
+{
+    static constexpr std::uint32_t kPowers[] = {0,         10,         100,       1000,
+                                                10000,     100000,     1000000,   10000000,
+                                                100000000, 1000000000};
+    const std::uint32_t guess = (static_cast<std::uint32_t>(std::bit_width(number)) * 1233) >> 12;
+    return guess + 1 - (number < kPowers[guess] ? 1 : 0);
+}
 
 /// Writes the decimal digits of number into the bytes just before end;
 /// returns where they start (1 to 10 bytes before end). Two digits a step,

@@ -115,15 +115,9 @@ void ScriptStringStack::freeRetiredBlocks()
     mRetired.clear();
 }
 
-void ScriptStringStack::setText(const char* text)
+void ScriptStringStack::setText(const char* text, std::size_t textLength)
 {
-    if (!text)
-    {
-        mLength = 0;
-        mBuffer[mStart] = 0;
-        return;
-    }
-    const std::uint64_t length = std::strlen(text);
+    const std::uint64_t length = textLength;
     // The text may lie inside the buffer itself (a caller's earlier string):
     // keep its offset, since growing moves the buffer.
     const bool inside = text >= mBuffer && text < mBuffer + mBufferSize;
@@ -152,9 +146,10 @@ void ScriptStringStack::setFloat(double value)
 {
     if (mBufferSize < std::uint64_t(mStart) + 32 && !growBuffer(std::uint64_t(mStart) + 2080))
         return;
-    char text[ScriptNumbers::kFloatTextSize];
-    mLength = ScriptNumbers::formatFloat(value, text);
-    std::memcpy(mBuffer + mStart, text, mLength + 1);
+    // Printed straight into its place: the room checked holds the longest.
+    static_assert(ScriptNumbers::kFloatTextSize <= 32);
+    mLength = ScriptNumbers::formatFloat(
+        value, *reinterpret_cast<char(*)[ScriptNumbers::kFloatTextSize]>(mBuffer + mStart));
 }
 
 InternedString ScriptStringStack::getInterned()
@@ -196,11 +191,19 @@ bool ScriptStringStack::saveStart()
 
 bool ScriptStringStack::advance()
 {
-    if (!saveStart())
+    // Every join advances: with room in the offset stack, nothing to save.
+    if (mStartStackSize < mStartOffsets.size())
+        mStartOffsets[mStartStackSize++] = mStart;
+    else if (!saveStartGrowing())
         return false;
     mStart += mLength;
     mLength = 0;
     return true;
+}
+
+bool ScriptStringStack::saveStartGrowing()
+{
+    return saveStart();
 }
 
 bool ScriptStringStack::advanceChar(char c)
@@ -209,7 +212,9 @@ bool ScriptStringStack::advanceChar(char c)
     if (mBufferSize < std::uint64_t(mStart) + mLength + 2 &&
         !growBuffer(std::uint64_t(mStart) + mLength + 2050))
         return false;
-    if (!saveStart())
+    if (mStartStackSize < mStartOffsets.size())
+        mStartOffsets[mStartStackSize++] = mStart;
+    else if (!saveStartGrowing())
         return false;
     mStart += mLength;
     mBuffer[mStart] = c;
@@ -226,13 +231,48 @@ void ScriptStringStack::rewind()
         Con::errorLine("ScriptStringStack::rewind - no string to return to");
         return;
     }
-    mStart = mStartOffsets[--mStartStackSize];
+    const std::uint32_t below = mStartOffsets[--mStartStackSize];
+    // The string below runs on into the current text when nothing ended it
+    // (an advance, or a separator other than a terminator): its length is
+    // then the current text's plus the bytes between, known without a
+    // measure, as long as the current text still ends at its length. Code
+    // may write a text in place at the current start without saying its
+    // length (a native's result left where the caller reads it), and a
+    // terminator may lie between: those are measured.
+    const std::uint32_t end = mStart + mLength;
+    if (end < mBufferSize && mBuffer[end] == 0 && (mStart == below || mBuffer[mStart - 1] != 0))
+    {
+        mLength = end - below;
+        mStart = below;
+        return;
+    }
+    mStart = below;
+    measureCurrentText();
+}
+
+std::uint32_t ScriptStringStack::measureCurrentText()
+{
     mLength = static_cast<std::uint32_t>(strnlen(mBuffer + mStart, mBufferSize - mStart));
+    return mLength;
 }
 
 void ScriptStringStack::rewindTerminate()
 {
     mBuffer[mStart] = 0;
+    mLength = 0;
+    // As rewind: the string below ends where the current text started,
+    // unless a terminator lies between.
+    if (mStartStackSize != 0)
+    {
+        const std::uint32_t below = mStartOffsets[mStartStackSize - 1];
+        if (mStart == below || mBuffer[mStart - 1] != 0)
+        {
+            --mStartStackSize;
+            mLength = mStart - below;
+            mStart = below;
+            return;
+        }
+    }
     rewind();
 }
 
@@ -290,6 +330,10 @@ char* ScriptStringStack::reserveReturnText(std::uint32_t n)
     if (mBufferSize < end && !growBuffer(end + 2048))
         return nullptr;
     char* text = mBuffer + mStart + mReturnTextOffset;
+    // A return text at the current start is written over the current text,
+    // in place: from then on that text is as long as what lies there.
+    if (mReturnTextOffset == 0)
+        mLength = 0;
     mReturnTextOffset += n;
     return text;
 }

@@ -10,6 +10,11 @@
 // written through such a pointer after a growth lands in the old block only.
 // Return texts stay valid until script code runs again. Main thread only, like
 // the interpreter.
+//
+// The current text's length is kept, and joins add lengths rather than
+// measure: code that writes into the current text through getText must
+// leave it as long as getLength says, or empty it first (a frame closed,
+// emptyCurrentText), when the text found there is measured.
 #pragma once
 
 #include <cstddef>
@@ -93,7 +98,31 @@ public:
     void init();
     void release();
 
-    void setText(const char* text);
+    /// The current text becomes a copy of text (null: the empty text). The
+    /// texts scripts load and join are mostly short: measured and copied
+    /// inline, without a second call.
+    void setText(const char* text)
+    {
+        if (text)
+        {
+            const std::size_t length = std::strlen(text);
+            if (length < 16 && std::uint64_t(mStart) + 16 <= mBufferSize)
+            {
+                // text may lie in the buffer, even overlap the current
+                // text: every byte is read before any is written.
+                moveShortText(mBuffer + mStart, text, length + 1);
+                mLength = static_cast<std::uint32_t>(length);
+                return;
+            }
+            setText(text, length);
+            return;
+        }
+        mLength = 0;
+        mBuffer[mStart] = 0;
+    }
+    /// As setText for a text whose length (no terminator among its first
+    /// length bytes) the caller knows.
+    void setText(const char* text, std::size_t length);
     void setInt(std::uint32_t value);
     void setFloat(double value);
     /// The current text becomes base followed by the decimal digits of
@@ -105,7 +134,9 @@ public:
             return false;
         // The digits are copied as ten bytes whatever their count, a copy
         // of fixed size that needs no call; the room checked above covers
-        // them, and the terminator goes after the digits.
+        // them, and the terminator goes after the digits. (Written in place
+        // two at a time, they would make the joined text's next wide read,
+        // its store, wait on more pieces.)
         char digits[20];
         const char* const first = ScriptNumbers::writeDigitsBefore(digits + 10, number);
         const auto digitCount = static_cast<std::size_t>(digits + 10 - first);
@@ -120,6 +151,25 @@ public:
         return true;
     }
 
+    /// The current text becomes "%d" of value, printed in its place.
+    void setDecimal(std::int32_t value)
+    {
+        if (std::uint64_t(mStart) + 12 > mBufferSize)
+        {
+            setInt(static_cast<std::uint32_t>(value));
+            return;
+        }
+        char* out = mBuffer + mStart;
+        const std::uint32_t magnitude =
+            value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+        const std::uint32_t sign = value < 0 ? 1 : 0;
+        *out = '-';
+        const std::uint32_t length = sign + ScriptNumbers::digitCountOf(magnitude);
+        ScriptNumbers::writeDigitsBefore(out + length, magnitude);
+        out[length] = 0;
+        mLength = length;
+    }
+
     /// Appends the decimal digits of number to the current text, as joining
     /// the number's text to it would; false (nothing written) when the
     /// buffer has no room for them without growing.
@@ -127,10 +177,8 @@ public:
     {
         if (std::uint64_t(mStart) + mLength + 12 > mBufferSize)
             return false;
-        char digits[10];
-        const char* const first = ScriptNumbers::writeDigitsBefore(digits + sizeof(digits), number);
-        const auto digitCount = static_cast<std::uint32_t>(digits + sizeof(digits) - first);
-        std::memcpy(mBuffer + mStart + mLength, first, digitCount);
+        const std::uint32_t digitCount = ScriptNumbers::digitCountOf(number);
+        ScriptNumbers::writeDigitsBefore(mBuffer + mStart + mLength + digitCount, number);
         mLength += digitCount;
         mBuffer[mStart + mLength] = 0;
         return true;
@@ -171,6 +219,15 @@ public:
 
     std::uint32_t getStart() const { return mStart; }
     std::uint32_t getLength() const { return mLength; }
+    /// getLength of a current text about to be stored, which may have been
+    /// written in place after it was emptied (a native's result): measured
+    /// when the text there does not end at the length kept.
+    std::uint32_t getStoredLength()
+    {
+        if (std::uint64_t(mStart) + mLength < mBufferSize && mBuffer[mStart + mLength] == 0)
+            return mLength;
+        return measureCurrentText();
+    }
     /// Offset of the string below the current one; the current start when none is saved.
     std::uint32_t getPreviousStart() const { return mStartStackSize ? mStartOffsets[mStartStackSize - 1] : mStart; }
     const char* getPreviousText() { return mBuffer + getPreviousStart(); }
@@ -292,12 +349,23 @@ public:
     /// The shared conversion scratch buffer, at least n bytes; null when n cannot be had.
     char* reserveScratch(std::uint32_t n);
     std::uint32_t getScratchSize() const { return mScratchSize; }
+    /// Whether text lies in the scratch buffer, which the next reserveScratch may overwrite or move.
+    bool isScratchText(const char* text) const
+    {
+        return mScratch && text >= mScratch && text < mScratch + mScratchSize;
+    }
 
 private:
     /// Grows the buffer to at least newSize bytes; false when that is impossible.
     bool growBuffer(std::uint64_t newSize);
     void freeRetiredBlocks();
     bool saveStart();
+    /// saveStart out of line, where the offset stack grows: the paths that
+    /// find room save no registers for it.
+    [[gnu::noinline]] bool saveStartGrowing();
+    /// Takes the current text's length from what lies in the buffer; out of
+    /// line, so that the joins that need no measure save no registers for it.
+    [[gnu::noinline]] std::uint32_t measureCurrentText();
     bool pushFrameSlow();
     static void reportNoFrame();
     /// Room for one more entry in a growable offset stack; false at MaxStackDepth.

@@ -11,25 +11,22 @@ namespace
 // Shared result buffer of the unit functions (main thread only).
 char gUnitBuffer[UnitBufferSize];
 
+// The program runs in the "C" locale, where case is ASCII's: changed here
+// without a call per character.
 char upper(char c)
 {
-    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
 }
 
 char lower(char c)
 {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
 }
 
 // A null delimiter set is taken as the empty set.
 const char* orEmpty(const char* text)
 {
     return text != nullptr ? text : "";
-}
-
-bool isDelimiter(char c, const char* delimiters)
-{
-    return c != '\0' && std::strchr(delimiters, c) != nullptr;
 }
 
 // Length of the unit starting at text (up to the next delimiter or the end).
@@ -604,14 +601,16 @@ std::uint32_t countUnits(const char* text, const char* delimiters)
     delimiters = orEmpty(delimiters);
     if (text == nullptr || *text == '\0')
         return 0;
+    // The delimiters as a set of bytes: a word count reads every character
+    // of its text.
+    bool isSeparator[256] = {};
+    for (const char* d = delimiters; *d != '\0'; ++d)
+        isSeparator[static_cast<unsigned char>(*d)] = true;
     std::uint32_t count = 0;
     const char* p = text;
     for (; *p != '\0'; ++p)
-    {
-        if (isDelimiter(*p, delimiters))
-            ++count;
-    }
-    if (!isDelimiter(p[-1], delimiters))
+        count += isSeparator[static_cast<unsigned char>(*p)] ? 1 : 0;
+    if (!isSeparator[static_cast<unsigned char>(p[-1])])
         ++count;
     return count;
 }

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "console/engine/consoleConstructor.h"
+#include "console/runtime/scriptValue.h"
+#include "console/runtime/stringStack.h"
 #include "support/consoleFunctionCall.h"
 #include "support/logCapture.h"
 
@@ -195,6 +197,35 @@ TEST(ScriptStringFunctions, ReplacementRepetitionAndSubstrings)
         {"getSubStr", {"abc", "0", "0"}, ""},
         {"getSubStr", {"abc", "0", "3"}, "abc"},
     });
+}
+
+// A text a native returned (in the scratch buffer) passed on as it stands:
+// the replacement, longer than the buffer holds, grows and moves the buffer
+// while it still reads the argument.
+TEST(ScriptStringFunctions, ReplacementReadsArgumentsLeftInTheScratchBuffer)
+{
+    const ConsoleConstructor* record = test::findConsoleFunction("strreplace");
+    ASSERT_NE(record, nullptr);
+    std::string source;
+    for (int i = 0; i < 3000; ++i)
+        source += "a.";
+    std::string expected;
+    for (int i = 0; i < 3000; ++i)
+        expected += "a-=-";
+    for (const int inScratch : {1, 2})
+    {
+        SCOPED_TRACE(inScratch);
+        ScriptValue cells[4];
+        cells[0].setText("strreplace");
+        cells[1].setText(source.c_str());
+        cells[2].setText(".");
+        cells[3].setText("-=-");
+        cells[inScratch].setInternedText(Con::copyToScratchText(inScratch == 1 ? source.c_str() : "."));
+        ScriptValueRef refs[4] = {&cells[0], &cells[1], &cells[2], &cells[3]};
+        const char* result = record->mStringCallback(nullptr, 4, refs);
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(std::string(result), expected);
+    }
 }
 
 TEST(ScriptStringFunctions, SubstringOutsideTheTextLogsAnError)

@@ -92,11 +92,14 @@ TEST(ScriptNumbers, DecimalTextsAreThePrintfTexts)
         char unsignedText[16];
         std::snprintf(unsignedText, sizeof(unsignedText), "%u", bits);
         return std::string(text) == expected && length == std::strlen(expected) &&
-               std::string(first, static_cast<std::size_t>(end - first)) == unsignedText;
+               std::string(first, static_cast<std::size_t>(end - first)) == unsignedText &&
+               ScriptNumbers::digitCountOf(bits) == std::strlen(unsignedText);
     };
     const std::uint32_t cases[] = {0u,         1u,          9u,          10u,         99u,        100u,
-                                   999999u,    1000000u,    4194303u,    4194304u,    99999999u,  100000000u,
-                                   999999999u, 1000000000u, 2147483647u, 2147483648u, 4294967295u};
+                                   999u,       1000u,       9999u,       10000u,      99999u,     100000u,
+                                   999999u,    1000000u,    4194303u,    4194304u,    9999999u,   10000000u,
+                                   99999999u,  100000000u,  999999999u,  1000000000u, 2147483647u, 2147483648u,
+                                   4294967295u};
     for (const std::uint32_t bits : cases)
     {
         EXPECT_TRUE(check(bits)) << "value " << bits;

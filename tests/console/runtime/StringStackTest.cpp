@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -86,6 +87,35 @@ TEST(ScriptStringStack, AdvanceCharSeparatesAndRewindJoins)
     EXPECT_EQ(stack.getLength(), 3u);
 }
 
+// Joins nested deeper than the offset stack first holds grow it, by an
+// advance and by a separator alike, and every rewind finds its text.
+TEST(ScriptStringStack, JoinsNestedBeyondTheFirstOffsetsGrowThem)
+{
+    FreshStack fresh;
+    ScriptStringStack& stack = gScriptStringStack;
+    std::string expected;
+    for (int i = 0; i < 3000; ++i)
+    {
+        const char piece[2] = {static_cast<char>('a' + i % 26), 0};
+        stack.setText(piece);
+        expected += piece;
+        if (i % 2 == 0)
+            ASSERT_TRUE(stack.advance());
+        else
+        {
+            ASSERT_TRUE(stack.advanceChar(' '));
+            expected += ' ';
+        }
+    }
+    stack.setText("end");
+    expected += "end";
+    for (int i = 0; i < 3000; ++i)
+        stack.rewind();
+    EXPECT_EQ(stack.getStartStackSize(), 0u);
+    EXPECT_EQ(std::string(stack.getText()), expected);
+    EXPECT_EQ(stack.getLength(), expected.size());
+}
+
 TEST(ScriptStringStack, RewindTerminateDropsTheLastText)
 {
     FreshStack fresh;
@@ -96,6 +126,118 @@ TEST(ScriptStringStack, RewindTerminateDropsTheLastText)
     stack.rewindTerminate();
     EXPECT_STREQ(stack.getText(), "keep");
     EXPECT_EQ(stack.getLength(), 4u);
+}
+
+// A join and a store take the lengths kept; a text written in place where
+// the current one stood (a native's result, after its frame closed or
+// into its return text) and a terminator between two texts are found by
+// what lies in the buffer. Each case ends where a measure would.
+TEST(ScriptStringStack, RewindAfterTextsWrittenInPlaceGivesWhatTheBufferHolds)
+{
+    struct Case
+    {
+        const char* name;
+        void (*build)(ScriptStringStack&);
+        bool terminate;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"joined",
+         [](ScriptStringStack& s)
+         {
+             s.advance();
+             s.setText("de");
+         },
+         false, "abcde"},
+        {"separated",
+         [](ScriptStringStack& s)
+         {
+             s.advanceChar(' ');
+             s.setText("de");
+         },
+         false, "abc de"},
+        {"terminated between",
+         [](ScriptStringStack& s)
+         {
+             s.push();
+             s.setText("de");
+         },
+         false, "abc"},
+        {"empty lower",
+         [](ScriptStringStack& s)
+         {
+             s.setText("");
+             s.advance();
+             s.setText("de");
+         },
+         false, "de"},
+        {"written after a frame closed",
+         [](ScriptStringStack& s)
+         {
+             s.advance();
+             s.pushFrame();
+             s.popFrame();
+             std::strcpy(s.getText(), "xyz");
+         },
+         false, "abcxyz"},
+        {"emptied and cut in place",
+         [](ScriptStringStack& s)
+         {
+             s.advance();
+             s.setText("zz");
+             s.emptyCurrentText();
+             s.getText()[0] = 0;
+         },
+         false, "abc"},
+        {"shorter return text over the current one",
+         [](ScriptStringStack& s)
+         {
+             s.advance();
+             s.setText("a longer text");
+             s.clearReturnText();
+             std::strcpy(s.reserveReturnText(8), "hi");
+         },
+         false, "abchi"},
+        {"longer text in place, dropped",
+         [](ScriptStringStack& s)
+         {
+             s.advance();
+             s.pushFrame();
+             s.popFrame();
+             std::strcpy(s.getText(), "xyz");
+         },
+         true, "abc"},
+        {"separated, dropped",
+         [](ScriptStringStack& s)
+         {
+             s.advanceChar('_');
+             s.setText("de");
+         },
+         true, "abc_"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FreshStack fresh;
+        ScriptStringStack& stack = gScriptStringStack;
+        stack.setText("abc");
+        c.build(stack);
+        // What a store of the current text takes as its length.
+        const std::size_t current = std::strlen(stack.getText());
+        EXPECT_EQ(stack.getStoredLength(), current);
+        if (c.terminate)
+            stack.rewindTerminate();
+        else
+            stack.rewind();
+        EXPECT_STREQ(stack.getText(), c.expected);
+        EXPECT_EQ(stack.getLength(), std::strlen(c.expected));
+        // The length carried on into the next join.
+        stack.advance();
+        stack.setText("!");
+        stack.rewind();
+        EXPECT_EQ(std::string(stack.getText()), std::string(c.expected) + "!");
+        EXPECT_EQ(stack.getLength(), std::strlen(c.expected) + 1);
+    }
 }
 
 TEST(ScriptStringStack, CompareIgnoresCaseAndLeavesAnEmptyText)
@@ -129,6 +271,58 @@ TEST(ScriptStringStack, NumbersAreWrittenAsSignedAndGeneral)
     EXPECT_EQ(stack.getInt(), 12);
     stack.setText("2.5e1");
     EXPECT_DOUBLE_EQ(stack.getFloat(), 25.0);
+}
+
+// Numbers printed in place, at every count of digits and both signs, read
+// as printf prints them, alone, joined to a text and appended to one.
+TEST(ScriptStringStack, NumbersPrintedInPlaceAreTheirDecimalTexts)
+{
+    FreshStack fresh;
+    ScriptStringStack& stack = gScriptStringStack;
+    const std::int64_t numbers[] = {0,
+                                    1,
+                                    9,
+                                    10,
+                                    99,
+                                    100,
+                                    12345,
+                                    999999,
+                                    1000000,
+                                    99999999,
+                                    100000000,
+                                    999999999,
+                                    1000000000,
+                                    2147483647,
+                                    -1,
+                                    -10,
+                                    -999999999,
+                                    -1000000000,
+                                    -2147483647 - 1};
+    for (const std::int64_t number : numbers)
+    {
+        SCOPED_TRACE(number);
+        char expected[32];
+        std::snprintf(expected, sizeof(expected), "%d", static_cast<std::int32_t>(number));
+        stack.setText("0123456789012345678901234567890123456789");
+        stack.setDecimal(static_cast<std::int32_t>(number));
+        EXPECT_STREQ(stack.getText(), expected);
+        EXPECT_EQ(stack.getLength(), std::strlen(expected));
+        if (number < 0)
+            continue;
+        const std::string joined = std::string("base") + expected;
+        stack.setText("0123456789012345678901234567890123456789");
+        ASSERT_TRUE(stack.setJoinedNumber("base", 4, static_cast<std::uint32_t>(number)));
+        EXPECT_EQ(std::string(stack.getText()), joined);
+        EXPECT_EQ(stack.getLength(), joined.size());
+        stack.setText("0123456789012345678901234567890123456789");
+        stack.setText("base");
+        ASSERT_TRUE(stack.appendDigits(static_cast<std::uint32_t>(number)));
+        EXPECT_EQ(std::string(stack.getText()), joined);
+        EXPECT_EQ(stack.getLength(), joined.size());
+    }
+    stack.setText("x");
+    ASSERT_TRUE(stack.appendDigits(4294967295u));
+    EXPECT_STREQ(stack.getText(), "x4294967295");
 }
 
 TEST(ScriptStringStack, JoinedNumbersAreTheTextsOfTheJoin)

@@ -165,6 +165,13 @@ TEST(StringFunctions, CharacterClasses)
     EXPECT_STREQ(text, "MIXED 1");
     toLowerInPlace(text);
     EXPECT_STREQ(text, "mixed 1");
+    // Only ASCII letters change case: the neighbours of the letter ranges
+    // and bytes beyond ASCII stay as they are.
+    char edges[] = "@AZ[`az{\xC3\xA9\xFF";
+    toUpperInPlace(edges);
+    EXPECT_STREQ(edges, "@AZ[`AZ{\xC3\xA9\xFF");
+    toLowerInPlace(edges);
+    EXPECT_STREQ(edges, "@az[`az{\xC3\xA9\xFF");
 }
 
 TEST(StringFunctions, FormatToBufferReportsTextThatDoesNotFit)
@@ -225,6 +232,7 @@ TEST(StringFunctions, CountUnits)
     const Case cases[] = {
         {"a b c", " ", 3}, {"a b ", " ", 2},     {"", " ", 0},    {" a", " ", 2},
         {"a,,b", ",", 3},  {"a\tb c", " \t", 3}, {"abc", " ", 1}, {" ", " ", 1},
+        {"a\xE9" "b\xE9", "\xE9", 2}, {"a b", "", 1}, {"a b", nullptr, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(countUnits(c.text, c.delimiters), c.expected) << '"' << c.text << '"';
