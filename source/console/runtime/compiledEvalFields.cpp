@@ -4,6 +4,7 @@
 #include "console/runtime/compiledEvalInternal.h"
 
 #include <string>
+#include <type_traits>
 
 namespace CompiledEval
 {
@@ -53,10 +54,10 @@ namespace CompiledEval
     if (memo.object == object && dictionary == memo.dictionary && dictionary->getVersion() == memo.version)
     {
         gPreviousFieldIndex[0] = 0;
-        if (!memo.entry || !memo.entry->value)
+        if (!memo.entry || !memo.entry->buffer)
             return "";
         entry = memo.entry;
-        return entry->value;
+        return nullptr;
     }
     // Another object of the class: the name is no static field of it
     // either, so its field is its dynamic one (or none).
@@ -68,10 +69,10 @@ namespace CompiledEval
     memo.dictionary = dictionary;
     memo.entry = found;
     memo.version = dictionary->getVersion();
-    if (!found || !found->value)
+    if (!found || !found->buffer)
         return "";
     entry = found;
-    return found->value;
+    return nullptr;
 }
 
 namespace
@@ -85,17 +86,51 @@ struct FieldStoreMemo
     const AbstractClassRep* rep;
 };
 FieldStoreMemo gFieldStoreMemos[kFieldSiteMemoCount];
+
+constexpr std::uint32_t kPlainFields = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
+
+FieldStoreMemo& storeMemoOf(const std::uint32_t* position)
+{
+    return gFieldStoreMemos[(reinterpret_cast<std::uintptr_t>(position) >> 2) & (kFieldSiteMemoCount - 1)];
+}
+
+/// The store at position of a whole field of the object goes straight to
+/// its dynamic fields: the position stored the name into an object of the
+/// class before, and the object still reads plainly.
+bool storesPlainly(const FieldStoreMemo& memo, const std::uint32_t* position, SimObject* object,
+                   InternedString name)
+{
+    return gCurrentFieldIndex[0] == 0 && (object->getFlags() & kPlainFields) == kPlainFields &&
+           !name.isNull() && memo.position == position && memo.name == name.c_str() &&
+           memo.rep == object->getAddedClassRep();
+}
 } // namespace
+
+template <typename Number>
+bool writeFieldNumberAtSite(const std::uint32_t* position, SimObject* object, InternedString name,
+                            Number number)
+{
+    if (!storesPlainly(storeMemoOf(position), position, object, name))
+        return false;
+    SimFieldDictionary* dictionary = object->getFieldDictionary();
+    if (!dictionary)
+        return false;
+    SimFieldDictionary::Entry* entry = dictionary->findDynamicField(name);
+    if constexpr (std::is_same_v<Number, double>)
+        return SimFieldDictionary::storeFloatInPlace(entry, number);
+    else
+        return SimFieldDictionary::storeIntInPlace(entry, number);
+}
+template bool writeFieldNumberAtSite(const std::uint32_t*, SimObject*, InternedString, std::int32_t);
+template bool writeFieldNumberAtSite(const std::uint32_t*, SimObject*, InternedString, double);
 
 void writeFieldAtSite(const std::uint32_t* position, SimObject* object, InternedString name, const char* value)
 {
-    constexpr std::uint32_t plain = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
-    FieldStoreMemo& memo =
-        gFieldStoreMemos[(reinterpret_cast<std::uintptr_t>(position) >> 2) & (kFieldSiteMemoCount - 1)];
+    constexpr std::uint32_t plain = kPlainFields;
+    FieldStoreMemo& memo = storeMemoOf(position);
     const bool whole = gCurrentFieldIndex[0] == 0;
     const bool plainObject = whole && (object->getFlags() & plain) == plain && !name.isNull();
-    if (plainObject && memo.position == position && memo.name == name.c_str() &&
-        memo.rep == object->getAddedClassRep())
+    if (storesPlainly(memo, position, object, name))
     {
         SimFieldDictionary* dictionary = object->getFieldDictionary();
         if (!dictionary || !dictionary->replaceValueInPlace(dictionary->findDynamicField(name), value))

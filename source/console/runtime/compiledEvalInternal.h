@@ -260,9 +260,7 @@ inline bool readCanonicalInt(ScriptValue& value, std::uint32_t& number)
 /// million (not -0): its text reads back as exactly it.
 [[gnu::always_inline]] inline bool wholeNumberText(double number)
 {
-    return number > -1e6 && number < 1e6 &&
-           number == static_cast<double>(static_cast<std::int32_t>(number)) &&
-           !(number == 0.0 && std::signbit(number));
+    return ScriptNumbers::printsAsWhole(number);
 }
 
 /// True for a number cell whose text ("%d" or "%g") reads back as exactly
@@ -463,8 +461,9 @@ inline FieldSiteMemo gFieldSiteMemos[kFieldSiteMemoCount];
                                                   InternedString name, FieldSiteMemo& memo);
 
 /// readFieldAtSiteSlow, answered from the position's memo when it holds;
-/// entry is set to the dynamic field the text is the value of, when the
-/// memo knows it (else null).
+/// entry is set to the dynamic field read, when the memo knows it (else
+/// null), and the text is then null: the entry's value() is the text, made
+/// only when it is read as one.
 [[gnu::noinline]] const char* readFieldAtSite(const std::uint32_t* position, SimObject* object,
                                               InternedString name, const SimFieldDictionary::Entry*& entry);
 
@@ -476,28 +475,27 @@ inline FieldSiteMemo gFieldSiteMemos[kFieldSiteMemoCount];
 /// fits the buffer of the field the object has.
 void writeFieldAtSite(const std::uint32_t* position, SimObject* object, InternedString name, const char* value);
 
-/// A field's value read as textToInt reads its text: remembered in the
-/// entry, which forgets it when the value changes.
-[[gnu::always_inline]] inline std::uint32_t intOfFieldEntry(const SimFieldDictionary::Entry& entry)
+/// A number a field store is to keep, with the kind of its text.
+struct HeldFieldNumber
 {
-    if (!(entry.knownNumbers & SimFieldDictionary::KnownInt))
+    enum Kind : std::uint8_t
     {
-        entry.knownInt = ScriptNumbers::textToInt(entry.value);
-        entry.knownNumbers |= SimFieldDictionary::KnownInt;
-    }
-    return entry.knownInt;
-}
+        None,
+        Int,
+        Float
+    };
+    Kind kind = None;
+    std::int32_t integer = 0;
+    double number = 0.0;
+};
 
-/// A field's value read as textToFloat reads its text, remembered the same way.
-[[gnu::always_inline]] inline float floatOfFieldEntry(const SimFieldDictionary::Entry& entry)
-{
-    if (!(entry.knownNumbers & SimFieldDictionary::KnownFloat))
-    {
-        entry.knownFloat = ScriptNumbers::textToFloat(entry.value);
-        entry.knownNumbers |= SimFieldDictionary::KnownFloat;
-    }
-    return entry.knownFloat;
-}
+/// writeFieldAtSite of "%d" of an int32, or "%g" of a double, when the store
+/// goes straight to a field the object has: the field keeps the number and
+/// makes its text when the text is read. False, with nothing stored, for
+/// every other store, which then takes the number's text.
+template <typename Number>
+bool writeFieldNumberAtSite(const std::uint32_t* position, SimObject* object, InternedString name,
+                            Number number);
 
 /// The object a plain name (no path, no blank) of length characters names,
 /// as Sim::lookupObject finds it; hash picks the remembered slot.
@@ -622,8 +620,7 @@ inline void setTextInt(std::int32_t value)
 /// print the same digits either way, and are by far the most common.
 inline void setTextFloat(double value)
 {
-    if (value > -1e6 && value < 1e6 && value == static_cast<double>(static_cast<std::int32_t>(value)) &&
-        !(value == 0.0 && std::signbit(value)))
+    if (ScriptNumbers::printsAsWhole(value))
         setTextInt(static_cast<std::int32_t>(value));
     else
         gScriptStringStack.setFloat(value);

@@ -161,7 +161,7 @@ TEST(SimFieldDictionary, UpdatesReadBackWhateverTheLengths)
     const SimFieldDictionary::Entry* entry = dictionary.findDynamicField(field);
     ASSERT_NE(entry, nullptr);
     EXPECT_LT(entry->capacity, 64u);
-    EXPECT_STREQ(entry->value, "1");
+    EXPECT_STREQ(entry->value(), "1");
 }
 
 // Dictionaries made and freed in numbers, as objects are, each keep their
@@ -224,17 +224,17 @@ TEST(SimFieldDictionary, InPlaceReplacementReadsBackOrRefuses)
                           {"42", true}, {"123456789012345", true}, {longText.c_str(), false}};
     for (const Case& c : cases)
     {
-        const std::string before = entry->value;
+        const std::string before = entry->value();
         EXPECT_EQ(dictionary.replaceValueInPlace(entry, c.value), c.inPlace) << c.value;
-        EXPECT_EQ(std::string(entry->value), c.inPlace ? std::string(c.value) : before) << c.value;
+        EXPECT_EQ(std::string(entry->value()), c.inPlace ? std::string(c.value) : before) << c.value;
     }
     // The entry's own text, or its last character, stored over it.
     ASSERT_TRUE(dictionary.replaceValueInPlace(entry, "ab"));
-    EXPECT_TRUE(dictionary.replaceValueInPlace(entry, entry->value + 1));
-    EXPECT_STREQ(entry->value, "b");
-    EXPECT_TRUE(dictionary.replaceValueInPlace(entry, entry->value));
-    EXPECT_STREQ(entry->value, "b");
+    EXPECT_TRUE(dictionary.replaceValueInPlace(entry, entry->value() + 1));
+    EXPECT_STREQ(entry->value(), "b");
+    EXPECT_TRUE(dictionary.replaceValueInPlace(entry, entry->value()));
+    EXPECT_STREQ(entry->value(), "b");
     EXPECT_FALSE(dictionary.replaceValueInPlace(nullptr, "1"));
     EXPECT_FALSE(dictionary.replaceValueInPlace(entry, nullptr));
-    EXPECT_STREQ(entry->value, "b");
+    EXPECT_STREQ(entry->value(), "b");
 }
