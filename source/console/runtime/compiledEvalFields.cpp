@@ -78,12 +78,17 @@ namespace CompiledEval
 namespace
 {
 // Per store position (direct-mapped by its address): the name it stored
-// and a class that has no static field of that name.
+// and a class that has no static field of that name; and the dynamic field
+// (or none) the name found in a dictionary at its version, which holds
+// while the dictionary keeps that version (see getVersion).
 struct FieldStoreMemo
 {
     const std::uint32_t* position;
     const char* name;
     const AbstractClassRep* rep;
+    const SimFieldDictionary* dictionary = nullptr;
+    std::uint32_t version = 0;
+    SimFieldDictionary::Entry* entry = nullptr;
 };
 FieldStoreMemo gFieldStoreMemos[kFieldSiteMemoCount];
 
@@ -104,18 +109,34 @@ bool storesPlainly(const FieldStoreMemo& memo, const std::uint32_t* position, Si
            !name.isNull() && memo.position == position && memo.name == name.c_str() &&
            memo.rep == object->getAddedClassRep();
 }
+
+/// The object's dynamic field of the name (null when it has none), for a
+/// store at the memo's position that goes straight to its dynamic fields.
+SimFieldDictionary::Entry* storedEntry(FieldStoreMemo& memo, const SimFieldDictionary* dictionary,
+                                       InternedString name)
+{
+    if (memo.dictionary != dictionary || memo.version != dictionary->getVersion())
+        memo = {memo.position,
+                memo.name,
+                memo.rep,
+                dictionary,
+                dictionary->getVersion(),
+                dictionary->findDynamicField(name)};
+    return memo.entry;
+}
 } // namespace
 
 template <typename Number>
 bool writeFieldNumberAtSite(const std::uint32_t* position, SimObject* object, InternedString name,
                             Number number)
 {
-    if (!storesPlainly(storeMemoOf(position), position, object, name))
+    FieldStoreMemo& memo = storeMemoOf(position);
+    if (!storesPlainly(memo, position, object, name))
         return false;
     SimFieldDictionary* dictionary = object->getFieldDictionary();
     if (!dictionary)
         return false;
-    SimFieldDictionary::Entry* entry = dictionary->findDynamicField(name);
+    SimFieldDictionary::Entry* entry = storedEntry(memo, dictionary, name);
     if constexpr (std::is_same_v<Number, double>)
         return SimFieldDictionary::storeFloatInPlace(entry, number);
     else
@@ -133,7 +154,7 @@ void writeFieldAtSite(const std::uint32_t* position, SimObject* object, Interned
     if (storesPlainly(memo, position, object, name))
     {
         SimFieldDictionary* dictionary = object->getFieldDictionary();
-        if (!dictionary || !dictionary->replaceValueInPlace(dictionary->findDynamicField(name), value))
+        if (!dictionary || !dictionary->replaceValueInPlace(storedEntry(memo, dictionary, name), value))
             object->setPlainDynamicField(name, value);
         return;
     }
@@ -145,7 +166,7 @@ void writeFieldAtSite(const std::uint32_t* position, SimObject* object, Interned
     {
         const AbstractClassRep* rep = object->getAddedClassRep();
         if (rep && (object->getFlags() & plain) == plain && !rep->lookupField(name))
-            memo = {position, name.c_str(), rep};
+            memo = {position, name.c_str(), rep, nullptr, 0, nullptr};
     }
 }
 
