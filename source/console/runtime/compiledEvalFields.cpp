@@ -35,21 +35,22 @@ namespace CompiledEval
         return text;
     if (const SimFieldDictionary* dictionary = object->getFieldDictionary())
         if (const SimFieldDictionary::FieldMemo* held = dictionary->heldFieldMemo(name))
-            memo = {position, name.c_str(), object->getAddedClassRep(), object, dictionary, held->entry,
-                    held->version};
+            memo = {position,
+                    name.c_str(),
+                    object->getAddedClassRep(),
+                    object,
+                    dictionary,
+                    held->entry,
+                    held->version,
+                    SimFieldDictionary::getHashValue(name)};
     return text;
 }
 
-[[gnu::noinline]] const char* readFieldAtSite(const std::uint32_t* position, SimObject* object,
-                                              InternedString name, const SimFieldDictionary::Entry*& entry)
+[[gnu::noinline]] const char* readFieldOfAnotherObject(FieldSiteMemo& memo, SimObject* object,
+                                                       InternedString name,
+                                                       const SimFieldDictionary::Entry*& entry)
 {
-    constexpr std::uint32_t plain = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
-    FieldSiteMemo& memo =
-        gFieldSiteMemos[(reinterpret_cast<std::uintptr_t>(position) >> 2) & (kFieldSiteMemoCount - 1)];
     entry = nullptr;
-    if (memo.position != position || memo.name != name.c_str() || gCurrentFieldIndex[0] ||
-        (object->getFlags() & plain) != plain)
-        return readFieldAtSiteSlow(position, object, name, memo);
     const SimFieldDictionary* dictionary = object->getFieldDictionary();
     if (memo.object == object && dictionary == memo.dictionary && dictionary->getVersion() == memo.version)
     {
@@ -62,9 +63,9 @@ namespace CompiledEval
     // Another object of the class: the name is no static field of it
     // either, so its field is its dynamic one (or none).
     if (object->getAddedClassRep() != memo.rep || !dictionary)
-        return readFieldAtSiteSlow(position, object, name, memo);
+        return readFieldAtSiteSlow(memo.position, object, name, memo);
     gPreviousFieldIndex[0] = 0;
-    const SimFieldDictionary::Entry* found = dictionary->findDynamicField(name);
+    const SimFieldDictionary::Entry* found = dictionary->findDynamicFieldInBucket(memo.bucket, name);
     memo.object = object;
     memo.dictionary = dictionary;
     memo.entry = found;
@@ -73,6 +74,18 @@ namespace CompiledEval
         return "";
     entry = found;
     return nullptr;
+}
+
+[[gnu::noinline]] const char* readFieldAtSite(const std::uint32_t* position, SimObject* object,
+                                              InternedString name, const SimFieldDictionary::Entry*& entry)
+{
+    FieldSiteMemo& memo = fieldSiteMemoOf(position);
+    if (!fieldSiteMemoFits(memo, position, object, name))
+    {
+        entry = nullptr;
+        return readFieldAtSiteSlow(position, object, name, memo);
+    }
+    return readFieldOfAnotherObject(memo, object, name, entry);
 }
 
 namespace
@@ -89,6 +102,8 @@ struct FieldStoreMemo
     const SimFieldDictionary* dictionary = nullptr;
     std::uint32_t version = 0;
     SimFieldDictionary::Entry* entry = nullptr;
+    /// The dictionary bucket of the name, the same in every object.
+    std::uint32_t bucket = 0;
 };
 FieldStoreMemo gFieldStoreMemos[kFieldSiteMemoCount];
 
@@ -116,12 +131,11 @@ SimFieldDictionary::Entry* storedEntry(FieldStoreMemo& memo, const SimFieldDicti
                                        InternedString name)
 {
     if (memo.dictionary != dictionary || memo.version != dictionary->getVersion())
-        memo = {memo.position,
-                memo.name,
-                memo.rep,
-                dictionary,
-                dictionary->getVersion(),
-                dictionary->findDynamicField(name)};
+    {
+        memo.dictionary = dictionary;
+        memo.version = dictionary->getVersion();
+        memo.entry = dictionary->findDynamicFieldInBucket(memo.bucket, name);
+    }
     return memo.entry;
 }
 } // namespace
@@ -166,7 +180,7 @@ void writeFieldAtSite(const std::uint32_t* position, SimObject* object, Interned
     {
         const AbstractClassRep* rep = object->getAddedClassRep();
         if (rep && (object->getFlags() & plain) == plain && !rep->lookupField(name))
-            memo = {position, name.c_str(), rep, nullptr, 0, nullptr};
+            memo = {position, name.c_str(), rep, nullptr, 0, nullptr, SimFieldDictionary::getHashValue(name)};
     }
 }
 

@@ -448,11 +448,19 @@ struct FieldSiteMemo
     const SimFieldDictionary* dictionary;
     const SimFieldDictionary::Entry* entry;
     std::uint32_t version;
+    /// The dictionary bucket of the name, the same in every object.
+    std::uint32_t bucket;
 };
 /// Enough places that the field reads of a program's hot loops (a few
 /// hundred positions) seldom share one.
 inline constexpr std::size_t kFieldSiteMemoCount = 512;
 inline FieldSiteMemo gFieldSiteMemos[kFieldSiteMemoCount];
+
+/// The memo slot of a field read at position.
+[[gnu::always_inline]] inline FieldSiteMemo& fieldSiteMemoOf(const std::uint32_t* position)
+{
+    return gFieldSiteMemos[(reinterpret_cast<std::uintptr_t>(position) >> 2) & (kFieldSiteMemoCount - 1)];
+}
 
 /// OpSelectField and a field load of the object, position being the
 /// OpSelectField and name its non-null name: leaves the field index texts
@@ -466,6 +474,34 @@ inline FieldSiteMemo gFieldSiteMemos[kFieldSiteMemoCount];
 /// only when it is read as one.
 [[gnu::noinline]] const char* readFieldAtSite(const std::uint32_t* position, SimObject* object,
                                               InternedString name, const SimFieldDictionary::Entry*& entry);
+
+/// True when the memo is position's, of the name, and the object reads the
+/// whole field plainly: the memo then answers for it, or for another
+/// object of its class (see readFieldOfAnotherObject).
+[[gnu::always_inline]] inline bool fieldSiteMemoFits(const FieldSiteMemo& memo, const std::uint32_t* position,
+                                                     const SimObject* object, InternedString name)
+{
+    constexpr std::uint32_t plain = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
+    return memo.position == position && memo.name == name.c_str() && gCurrentFieldIndex[0] == 0 &&
+           (object->getFlags() & plain) == plain;
+}
+
+/// The entry the fitting memo holds for the object, when the object's
+/// fields are as they were; else null.
+[[gnu::always_inline]] inline const SimFieldDictionary::Entry* fieldOfMemo(const FieldSiteMemo& memo,
+                                                                           const SimObject* object)
+{
+    const SimFieldDictionary* dictionary = object->getFieldDictionary();
+    return memo.object == object && memo.dictionary == dictionary && memo.entry && memo.entry->buffer &&
+                   dictionary->getVersion() == memo.version
+               ? memo.entry
+               : nullptr;
+}
+
+/// readFieldAtSite with a memo that fits but does not hold the object.
+[[gnu::noinline]] const char* readFieldOfAnotherObject(FieldSiteMemo& memo, SimObject* object,
+                                                       InternedString name,
+                                                       const SimFieldDictionary::Entry*& entry);
 
 /// A field store of the object at position (the store instruction), as
 /// writeDataField with the current field index: when the position has

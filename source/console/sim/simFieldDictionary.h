@@ -153,7 +153,12 @@ public:
     /// Inline: every field read and store of a script asks it.
     Entry* findDynamicField(InternedString slotName) const
     {
-        for (Entry* walk = mHashTable[getHashValue(slotName)]; walk; walk = walk->next)
+        return findDynamicFieldInBucket(getHashValue(slotName), slotName);
+    }
+    /// findDynamicField of a name whose bucket (getHashValue) is known.
+    Entry* findDynamicFieldInBucket(std::uint32_t bucket, InternedString slotName) const
+    {
+        for (Entry* walk = mHashTable[bucket]; walk; walk = walk->next)
             if (walk->slotName == slotName)
                 return walk;
         return nullptr;
