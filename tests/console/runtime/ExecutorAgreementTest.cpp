@@ -1695,8 +1695,8 @@ TEST(ExecutorAgreement, FieldsGivenNumbersGiveThePlainResult)
 {
     // Fields keep the numbers scripts store into them and make their texts
     // when read: the values of the assignments themselves, stores from one
-    // place into many objects, removals between stores, and texts "%g"
-    // prints otherwise than as digits.
+    // place into many objects, removals between stores, numbers of locals,
+    // and texts "%g" prints otherwise than as digits.
     const PrintCase cases[] = {
         {"function eaFv(%o, %v) { %a = (%o.n = %v | 0) @ \"|\"; %b = (%o.m = %v * 0.5) @ \"|\";"
          " %c = (%o.n += 1.25); %d = (%o.k = %v << 2); %e = (%o.k |= 1) SPC (%o.m -= 0.125);"
@@ -1718,6 +1718,13 @@ TEST(ExecutorAgreement, FieldsGivenNumbersGiveThePlainResult)
          "function eaFrunAgain() { %o = new ScriptObject() { c = 1; }; echo(eaFagain(%o)); %o.delete(); }"
          "eaFrunAgain();",
          "0 -0.1 1e+06 0.9 2e+06 1.9 3e+06 2.9 1\n"},
+        {"function eaFvar(%o) { %i = 5; %f = 0.1 * 3; %g = 1e6 * 1.0; %h = 2147483647 + 1; %z = -0.0 * 1.0;"
+         " for (%k = 0; %k < 2; %k++) { %o.a = %i; %o.b = %f; %o.c = %g; %o.d = %h; %o.e = %z;"
+         " %t = %t @ %o.a SPC %o.b SPC %o.c SPC %o.d SPC %o.e SPC (%o.a = %f) @ \";\"; %i++; %f = %f / 7; }"
+         " return %t @ (%o.a + %o.b); }"
+         "function eaFvarRun() { %o = new ScriptObject() { a = 1; }; echo(eaFvar(%o)); %o.delete(); } "
+         "eaFvarRun();",
+         "5 0.3 1e+06 2.14748e+09 -0 0.3;6 0.0428571 1e+06 2.14748e+09 -0 0.0428571;0.0857142\n"},
     };
     expectEveryExecutorPrints(cases);
 }
