@@ -451,9 +451,9 @@ struct FieldSiteMemo
     /// The dictionary bucket of the name, the same in every object.
     std::uint32_t bucket;
 };
-/// Enough places that the field reads of a program's hot loops (a few
-/// hundred positions) seldom share one.
-inline constexpr std::size_t kFieldSiteMemoCount = 512;
+/// Enough places that the field reads of a program's hot code (a few
+/// hundred positions, over the code blocks of many methods) seldom share one.
+inline constexpr std::size_t kFieldSiteMemoCount = 1024;
 inline FieldSiteMemo gFieldSiteMemos[kFieldSiteMemoCount];
 
 /// The memo slot of a field read at position.
