@@ -95,7 +95,7 @@ void writeJson(rapidjson::StringBuffer& buffer)
         for (SimFieldDictionaryIterator it(member->getFieldDictionary()); *it; ++it)
         {
             writer.Key((*it)->slotName.c_str());
-            writer.String((*it)->value);
+            writer.String((*it)->value());
         }
         writer.EndObject();
         writer.EndObject();

@@ -132,7 +132,7 @@ bool CustomMaterial::onAdd()
             slot = static_cast<std::int32_t>(declarations);
         }
         mSamplerNames[slot] = samplerName;
-        mTexFilename[slot] = entry->value ? entry->value : "";
+        mTexFilename[slot] = entry->value() ? entry->value() : "";
         ++declarations;
     }
     return true;

@@ -315,9 +315,9 @@ void ProcessedCustomMaterial::setFromDynamicField(MaterialParameters* params, co
         return;
     const SimFieldDictionary::Entry* entry =
         mCustomMaterial->getFieldDictionary()->findDynamicField(String(name + 1));
-    if (!entry || !entry->value)
+    if (!entry || !entry->value())
         return;
-    const char* text = entry->value;
+    const char* text = entry->value();
     MaterialParameterHandle* handle = getMaterialParameterHandle(desc.name);
     double v[16] = {};
     const bool hasDot = std::strchr(text, '.') != nullptr;

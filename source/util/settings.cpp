@@ -314,7 +314,7 @@ bool Settings::write()
     SaveGroup root;
     for (SimFieldDictionaryIterator it(fields); *it; ++it)
         if (!isCompanion((*it)->slotName.c_str()))
-            fileUnder(root, (*it)->slotName.c_str(), (*it)->value ? (*it)->value : "");
+            fileUnder(root, (*it)->slotName.c_str(), (*it)->value() ? (*it)->value() : "");
 
     TemporaryDocument document;
     if (!document)

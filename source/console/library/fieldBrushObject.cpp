@@ -278,7 +278,7 @@ void FieldBrushObject::pasteFields(SimObject* object)
     {
         const char* slot = (*it)->slotName.c_str();
         if (std::strncmp(slot, kFieldBrushPrefix, kFieldBrushPrefixLength) == 0)
-            values.emplace_back(slot + kFieldBrushPrefixLength, (*it)->value ? (*it)->value : "");
+            values.emplace_back(slot + kFieldBrushPrefixLength, (*it)->value() ? (*it)->value() : "");
     }
     for (const auto& [name, value] : values)
         for (const AbstractClassRep::Field& field : object->getClassRep()->getFieldList())

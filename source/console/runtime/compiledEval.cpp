@@ -289,6 +289,9 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     const char* loadedFieldText = nullptr;
     // The dynamic field whose value that text is, when the read knew it.
     const SimFieldDictionary::Entry* loadedFieldEntry = nullptr;
+    // The number the current text was just printed from, for the field
+    // store of it that follows.
+    HeldFieldNumber heldFieldNumber;
 
     SimObject* curObject = nullptr;
     SimObject* prevObject = nullptr;

@@ -4,6 +4,7 @@
 #include "console/runtime/compiledEvalInternal.h"
 
 #include <string>
+#include <type_traits>
 
 namespace CompiledEval
 {
@@ -35,71 +36,140 @@ namespace CompiledEval
         return text;
     if (const SimFieldDictionary* dictionary = object->getFieldDictionary())
         if (const SimFieldDictionary::FieldMemo* held = dictionary->heldFieldMemo(name))
-            memo = {position, name.c_str(), object->getAddedClassRep(), object, dictionary, held->entry,
-                    held->version};
+            memo = {position,
+                    name.c_str(),
+                    object->getAddedClassRep(),
+                    object,
+                    dictionary,
+                    held->entry,
+                    held->version,
+                    SimFieldDictionary::getHashValue(name)};
     return text;
+}
+
+[[gnu::noinline]] const char* readFieldOfAnotherObject(FieldSiteMemo& memo, SimObject* object,
+                                                       InternedString name,
+                                                       const SimFieldDictionary::Entry*& entry)
+{
+    entry = nullptr;
+    const SimFieldDictionary* dictionary = object->getFieldDictionary();
+    if (memo.object == object && dictionary == memo.dictionary && dictionary->getVersion() == memo.version)
+    {
+        gPreviousFieldIndex[0] = 0;
+        if (!memo.entry || !memo.entry->buffer)
+            return "";
+        entry = memo.entry;
+        return nullptr;
+    }
+    // Another object of the class: the name is no static field of it
+    // either, so its field is its dynamic one (or none).
+    if (object->getAddedClassRep() != memo.rep || !dictionary)
+        return readFieldAtSiteSlow(memo.position, object, name, memo);
+    gPreviousFieldIndex[0] = 0;
+    const SimFieldDictionary::Entry* found = dictionary->findDynamicFieldInBucket(memo.bucket, name);
+    memo.object = object;
+    memo.dictionary = dictionary;
+    memo.entry = found;
+    memo.version = dictionary->getVersion();
+    if (!found || !found->buffer)
+        return "";
+    entry = found;
+    return nullptr;
 }
 
 [[gnu::noinline]] const char* readFieldAtSite(const std::uint32_t* position, SimObject* object,
                                               InternedString name, const SimFieldDictionary::Entry*& entry)
 {
-    constexpr std::uint32_t plain = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
-    FieldSiteMemo& memo =
-        gFieldSiteMemos[(reinterpret_cast<std::uintptr_t>(position) >> 2) & (kFieldSiteMemoCount - 1)];
-    entry = nullptr;
-    if (memo.position != position || memo.name != name.c_str() || gCurrentFieldIndex[0] ||
-        (object->getFlags() & plain) != plain)
-        return readFieldAtSiteSlow(position, object, name, memo);
-    const SimFieldDictionary* dictionary = object->getFieldDictionary();
-    if (memo.object == object && dictionary == memo.dictionary && dictionary->getVersion() == memo.version)
+    FieldSiteMemo& memo = fieldSiteMemoOf(position);
+    if (!fieldSiteMemoFits(memo, position, object, name))
     {
-        gPreviousFieldIndex[0] = 0;
-        if (!memo.entry || !memo.entry->value)
-            return "";
-        entry = memo.entry;
-        return entry->value;
-    }
-    // Another object of the class: the name is no static field of it
-    // either, so its field is its dynamic one (or none).
-    if (object->getAddedClassRep() != memo.rep || !dictionary)
+        entry = nullptr;
         return readFieldAtSiteSlow(position, object, name, memo);
-    gPreviousFieldIndex[0] = 0;
-    const SimFieldDictionary::Entry* found = dictionary->findDynamicField(name);
-    memo.object = object;
-    memo.dictionary = dictionary;
-    memo.entry = found;
-    memo.version = dictionary->getVersion();
-    if (!found || !found->value)
-        return "";
-    entry = found;
-    return found->value;
+    }
+    return readFieldOfAnotherObject(memo, object, name, entry);
 }
 
 namespace
 {
 // Per store position (direct-mapped by its address): the name it stored
-// and a class that has no static field of that name.
+// and a class that has no static field of that name; and the dynamic field
+// (or none) the name found in a dictionary at its version, which holds
+// while the dictionary keeps that version (see getVersion).
 struct FieldStoreMemo
 {
     const std::uint32_t* position;
     const char* name;
     const AbstractClassRep* rep;
+    const SimFieldDictionary* dictionary = nullptr;
+    std::uint32_t version = 0;
+    SimFieldDictionary::Entry* entry = nullptr;
+    /// The dictionary bucket of the name, the same in every object.
+    std::uint32_t bucket = 0;
 };
 FieldStoreMemo gFieldStoreMemos[kFieldSiteMemoCount];
+
+constexpr std::uint32_t kPlainFields = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
+
+FieldStoreMemo& storeMemoOf(const std::uint32_t* position)
+{
+    return gFieldStoreMemos[(reinterpret_cast<std::uintptr_t>(position) >> 2) & (kFieldSiteMemoCount - 1)];
+}
+
+/// The store at position of a whole field of the object goes straight to
+/// its dynamic fields: the position stored the name into an object of the
+/// class before, and the object still reads plainly.
+bool storesPlainly(const FieldStoreMemo& memo, const std::uint32_t* position, SimObject* object,
+                   InternedString name)
+{
+    return gCurrentFieldIndex[0] == 0 && (object->getFlags() & kPlainFields) == kPlainFields &&
+           !name.isNull() && memo.position == position && memo.name == name.c_str() &&
+           memo.rep == object->getAddedClassRep();
+}
+
+/// The object's dynamic field of the name (null when it has none), for a
+/// store at the memo's position that goes straight to its dynamic fields.
+SimFieldDictionary::Entry* storedEntry(FieldStoreMemo& memo, const SimFieldDictionary* dictionary,
+                                       InternedString name)
+{
+    if (memo.dictionary != dictionary || memo.version != dictionary->getVersion())
+    {
+        memo.dictionary = dictionary;
+        memo.version = dictionary->getVersion();
+        memo.entry = dictionary->findDynamicFieldInBucket(memo.bucket, name);
+    }
+    return memo.entry;
+}
 } // namespace
+
+template <typename Number>
+bool writeFieldNumberAtSite(const std::uint32_t* position, SimObject* object, InternedString name,
+                            Number number)
+{
+    FieldStoreMemo& memo = storeMemoOf(position);
+    if (!storesPlainly(memo, position, object, name))
+        return false;
+    SimFieldDictionary* dictionary = object->getFieldDictionary();
+    if (!dictionary)
+        return false;
+    SimFieldDictionary::Entry* entry = storedEntry(memo, dictionary, name);
+    if constexpr (std::is_same_v<Number, double>)
+        return SimFieldDictionary::storeFloatInPlace(entry, number);
+    else
+        return SimFieldDictionary::storeIntInPlace(entry, number);
+}
+template bool writeFieldNumberAtSite(const std::uint32_t*, SimObject*, InternedString, std::int32_t);
+template bool writeFieldNumberAtSite(const std::uint32_t*, SimObject*, InternedString, double);
 
 void writeFieldAtSite(const std::uint32_t* position, SimObject* object, InternedString name, const char* value)
 {
-    constexpr std::uint32_t plain = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
-    FieldStoreMemo& memo =
-        gFieldStoreMemos[(reinterpret_cast<std::uintptr_t>(position) >> 2) & (kFieldSiteMemoCount - 1)];
+    constexpr std::uint32_t plain = kPlainFields;
+    FieldStoreMemo& memo = storeMemoOf(position);
     const bool whole = gCurrentFieldIndex[0] == 0;
     const bool plainObject = whole && (object->getFlags() & plain) == plain && !name.isNull();
-    if (plainObject && memo.position == position && memo.name == name.c_str() &&
-        memo.rep == object->getAddedClassRep())
+    if (storesPlainly(memo, position, object, name))
     {
         SimFieldDictionary* dictionary = object->getFieldDictionary();
-        if (!dictionary || !dictionary->replaceValueInPlace(dictionary->findDynamicField(name), value))
+        if (!dictionary || !dictionary->replaceValueInPlace(storedEntry(memo, dictionary, name), value))
             object->setPlainDynamicField(name, value);
         return;
     }
@@ -111,7 +181,7 @@ void writeFieldAtSite(const std::uint32_t* position, SimObject* object, Interned
     {
         const AbstractClassRep* rep = object->getAddedClassRep();
         if (rep && (object->getFlags() & plain) == plain && !rep->lookupField(name))
-            memo = {position, name.c_str(), rep};
+            memo = {position, name.c_str(), rep, nullptr, 0, nullptr, SimFieldDictionary::getHashValue(name)};
     }
 }
 

@@ -260,9 +260,7 @@ inline bool readCanonicalInt(ScriptValue& value, std::uint32_t& number)
 /// million (not -0): its text reads back as exactly it.
 [[gnu::always_inline]] inline bool wholeNumberText(double number)
 {
-    return number > -1e6 && number < 1e6 &&
-           number == static_cast<double>(static_cast<std::int32_t>(number)) &&
-           !(number == 0.0 && std::signbit(number));
+    return ScriptNumbers::printsAsWhole(number);
 }
 
 /// True for a number cell whose text ("%d" or "%g") reads back as exactly
@@ -450,11 +448,19 @@ struct FieldSiteMemo
     const SimFieldDictionary* dictionary;
     const SimFieldDictionary::Entry* entry;
     std::uint32_t version;
+    /// The dictionary bucket of the name, the same in every object.
+    std::uint32_t bucket;
 };
-/// Enough places that the field reads of a program's hot loops (a few
-/// hundred positions) seldom share one.
-inline constexpr std::size_t kFieldSiteMemoCount = 512;
+/// Enough places that the field reads of a program's hot code (a few
+/// hundred positions, over the code blocks of many methods) seldom share one.
+inline constexpr std::size_t kFieldSiteMemoCount = 1024;
 inline FieldSiteMemo gFieldSiteMemos[kFieldSiteMemoCount];
+
+/// The memo slot of a field read at position.
+[[gnu::always_inline]] inline FieldSiteMemo& fieldSiteMemoOf(const std::uint32_t* position)
+{
+    return gFieldSiteMemos[(reinterpret_cast<std::uintptr_t>(position) >> 2) & (kFieldSiteMemoCount - 1)];
+}
 
 /// OpSelectField and a field load of the object, position being the
 /// OpSelectField and name its non-null name: leaves the field index texts
@@ -463,10 +469,39 @@ inline FieldSiteMemo gFieldSiteMemos[kFieldSiteMemoCount];
                                                   InternedString name, FieldSiteMemo& memo);
 
 /// readFieldAtSiteSlow, answered from the position's memo when it holds;
-/// entry is set to the dynamic field the text is the value of, when the
-/// memo knows it (else null).
+/// entry is set to the dynamic field read, when the memo knows it (else
+/// null), and the text is then null: the entry's value() is the text, made
+/// only when it is read as one.
 [[gnu::noinline]] const char* readFieldAtSite(const std::uint32_t* position, SimObject* object,
                                               InternedString name, const SimFieldDictionary::Entry*& entry);
+
+/// True when the memo is position's, of the name, and the object reads the
+/// whole field plainly: the memo then answers for it, or for another
+/// object of its class (see readFieldOfAnotherObject).
+[[gnu::always_inline]] inline bool fieldSiteMemoFits(const FieldSiteMemo& memo, const std::uint32_t* position,
+                                                     const SimObject* object, InternedString name)
+{
+    constexpr std::uint32_t plain = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
+    return memo.position == position && memo.name == name.c_str() && gCurrentFieldIndex[0] == 0 &&
+           (object->getFlags() & plain) == plain;
+}
+
+/// The entry the fitting memo holds for the object, when the object's
+/// fields are as they were; else null.
+[[gnu::always_inline]] inline const SimFieldDictionary::Entry* fieldOfMemo(const FieldSiteMemo& memo,
+                                                                           const SimObject* object)
+{
+    const SimFieldDictionary* dictionary = object->getFieldDictionary();
+    return memo.object == object && memo.dictionary == dictionary && memo.entry && memo.entry->buffer &&
+                   dictionary->getVersion() == memo.version
+               ? memo.entry
+               : nullptr;
+}
+
+/// readFieldAtSite with a memo that fits but does not hold the object.
+[[gnu::noinline]] const char* readFieldOfAnotherObject(FieldSiteMemo& memo, SimObject* object,
+                                                       InternedString name,
+                                                       const SimFieldDictionary::Entry*& entry);
 
 /// A field store of the object at position (the store instruction), as
 /// writeDataField with the current field index: when the position has
@@ -476,28 +511,27 @@ inline FieldSiteMemo gFieldSiteMemos[kFieldSiteMemoCount];
 /// fits the buffer of the field the object has.
 void writeFieldAtSite(const std::uint32_t* position, SimObject* object, InternedString name, const char* value);
 
-/// A field's value read as textToInt reads its text: remembered in the
-/// entry, which forgets it when the value changes.
-[[gnu::always_inline]] inline std::uint32_t intOfFieldEntry(const SimFieldDictionary::Entry& entry)
+/// A number a field store is to keep, with the kind of its text.
+struct HeldFieldNumber
 {
-    if (!(entry.knownNumbers & SimFieldDictionary::KnownInt))
+    enum Kind : std::uint8_t
     {
-        entry.knownInt = ScriptNumbers::textToInt(entry.value);
-        entry.knownNumbers |= SimFieldDictionary::KnownInt;
-    }
-    return entry.knownInt;
-}
+        None,
+        Int,
+        Float
+    };
+    Kind kind = None;
+    std::int32_t integer = 0;
+    double number = 0.0;
+};
 
-/// A field's value read as textToFloat reads its text, remembered the same way.
-[[gnu::always_inline]] inline float floatOfFieldEntry(const SimFieldDictionary::Entry& entry)
-{
-    if (!(entry.knownNumbers & SimFieldDictionary::KnownFloat))
-    {
-        entry.knownFloat = ScriptNumbers::textToFloat(entry.value);
-        entry.knownNumbers |= SimFieldDictionary::KnownFloat;
-    }
-    return entry.knownFloat;
-}
+/// writeFieldAtSite of "%d" of an int32, or "%g" of a double, when the store
+/// goes straight to a field the object has: the field keeps the number and
+/// makes its text when the text is read. False, with nothing stored, for
+/// every other store, which then takes the number's text.
+template <typename Number>
+bool writeFieldNumberAtSite(const std::uint32_t* position, SimObject* object, InternedString name,
+                            Number number);
 
 /// The object a plain name (no path, no blank) of length characters names,
 /// as Sim::lookupObject finds it; hash picks the remembered slot.
@@ -633,8 +667,7 @@ inline void setTextInt(std::int32_t value)
 /// print the same digits either way, and are by far the most common.
 inline void setTextFloat(double value)
 {
-    if (value > -1e6 && value < 1e6 && value == static_cast<double>(static_cast<std::int32_t>(value)) &&
-        !(value == 0.0 && std::signbit(value)))
+    if (ScriptNumbers::printsAsWhole(value))
         setTextInt(static_cast<std::int32_t>(value));
     else
         gScriptStringStack.setFloat(value);

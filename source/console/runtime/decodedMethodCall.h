@@ -145,7 +145,7 @@ const char* readFieldSlow(const DecodedFunction& function, std::uint32_t operand
                                                               SimObject* object)
 {
     if (fieldMemoHolds(memo, object))
-        return memo.entry && memo.entry->value ? memo.entry->value : "";
+        return memo.entry && memo.entry->value() ? memo.entry->value() : "";
     return readFieldSlow(function, operand, object);
 }
 

@@ -241,18 +241,23 @@ inline bool formatFixed(double value, char (&out)[kFloatTextSize], std::uint32_t
     return true;
 }
 
+/// True for a number "%g" prints as the "%d" digits of its int32: a whole
+/// number below a million, not -0 (which keeps its sign).
+inline bool printsAsWhole(double value)
+{
+    return value > -1e6 && value < 1e6 && value == static_cast<double>(static_cast<std::int32_t>(value)) &&
+           !(value == 0.0 && std::signbit(value));
+}
+
 /// Writes "%g" of value, the text printf gives, and its terminating zero;
 /// returns the length. std::to_chars in general form with six digits is
 /// specified as that same text, and costs a fraction of a printf call.
 inline std::uint32_t formatFloat(double value, char (&out)[kFloatTextSize])
 {
     // Whole numbers below a million, most numbers scripts make, print as
-    // their digits (negative zero keeps its sign through the general path).
-    if (value > -1e6 && value < 1e6 && value == static_cast<double>(static_cast<std::int32_t>(value)) &&
-        !(value == 0.0 && std::signbit(value)))
-    {
+    // their digits.
+    if (printsAsWhole(value))
         return formatDecimal(static_cast<std::int32_t>(value), out);
-    }
     // A NaN's sign depends on how each executor ordered the operands that
     // made it; every NaN prints as one text.
     if (value != value)

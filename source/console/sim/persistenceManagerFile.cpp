@@ -448,9 +448,9 @@ bool PersistenceManager::writeObjectFields(SimObject* object, ParsedObject* pare
         for (SimFieldDictionaryIterator it(dictionary); *it; ++it)
         {
             const SimFieldDictionary::Entry* entry = *it;
-            if (!entry->value || !*entry->value)
+            if (!entry->value() || !*entry->value())
                 continue;
-            const String value(entry->value);
+            const String value(entry->value());
             const bool removed = findRemoveField(object, entry->slotName, 0);
             const bool refused = !object->fieldWriteFilter(entry->slotName, value.c_str());
             const char* copyValue = copyDictionary ? copyDictionary->getFieldValue(entry->slotName) : nullptr;

@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "console/engine/consoleTypes.h"
 #include "console/engine/dynamicTypes.h"
+#include "console/runtime/scriptNumbers.h"
 #include "console/sim/simObject.h"
 #include "core/stream/stream.h"
 #include "core/strings/stringFunctions.h"
@@ -157,7 +158,7 @@ SimFieldDictionary::Entry* SimFieldDictionary::addEntry(std::uint32_t bucket, In
         entry = static_cast<Entry*>(pool.allocator.alloc(sizeof(Entry)));
     entry->slotName = slotName;
     entry->type = type;
-    entry->value = value;
+    entry->buffer = value;
     entry->capacity = value ? capacity : 0;
     entry->knownNumbers = 0;
     entry->next = mHashTable[bucket];
@@ -170,9 +171,9 @@ SimFieldDictionary::Entry* SimFieldDictionary::addEntry(std::uint32_t bucket, In
 
 void SimFieldDictionary::freeEntry(Entry* entry)
 {
-    if (entry->value != entry->shortText)
-        std::free(entry->value);
-    entry->value = nullptr;
+    if (entry->buffer != entry->shortText)
+        std::free(entry->buffer);
+    entry->buffer = nullptr;
     entry->capacity = 0;
     entry->knownNumbers = 0;
     entry->type = nullptr;
@@ -215,9 +216,9 @@ void SimFieldDictionary::setFieldValue(InternedString slotName, const char* valu
     // Scripts update the same fields over and over; the value may be (a
     // part of) the entry's own text, hence the move.
     const std::size_t length = std::strlen(value);
-    if (walk && walk->value && keepsBuffer(walk->capacity, length))
+    if (walk && walk->buffer && keepsBuffer(walk->capacity, length))
     {
-        std::memmove(walk->value, value, length + 1);
+        std::memmove(walk->buffer, value, length + 1);
         walk->knownNumbers = 0;
         return;
     }
@@ -227,9 +228,9 @@ void SimFieldDictionary::setFieldValue(InternedString slotName, const char* valu
         // Copied before an old buffer goes: the value may lie in it.
         Entry* entry = walk ? walk : addEntry(bucket, slotName, nullptr, nullptr, 0);
         std::memcpy(entry->shortText, value, length + 1);
-        if (entry->value != entry->shortText)
-            std::free(entry->value);
-        entry->value = entry->shortText;
+        if (entry->buffer != entry->shortText)
+            std::free(entry->buffer);
+        entry->buffer = entry->shortText;
         entry->capacity = static_cast<std::uint32_t>(capacity);
         entry->knownNumbers = 0;
         return;
@@ -243,9 +244,9 @@ void SimFieldDictionary::setFieldValue(InternedString slotName, const char* valu
     std::memcpy(copy, value, length + 1);
     if (walk)
     {
-        if (walk->value != walk->shortText)
-            std::free(walk->value);
-        walk->value = copy;
+        if (walk->buffer != walk->shortText)
+            std::free(walk->buffer);
+        walk->buffer = copy;
         walk->capacity = static_cast<std::uint32_t>(capacity);
         walk->knownNumbers = 0;
     }
@@ -253,31 +254,49 @@ void SimFieldDictionary::setFieldValue(InternedString slotName, const char* valu
         addEntry(bucket, slotName, nullptr, copy, static_cast<std::uint32_t>(capacity));
 }
 
-void SimFieldDictionary::rememberDecimal(const Entry* entry, const char* text, std::size_t length)
+void SimFieldDictionary::Entry::writeOwedText() const
 {
-    // An optional minus and up to nine digits, the texts of the counters,
-    // places and sums scripts store: strtol and atof read them as their
-    // digits say (a minus of zero is atof's negative zero).
-    const bool negative = text[0] == '-';
-    const std::size_t first = negative ? 1 : 0;
-    entry->knownNumbers = 0;
-    if (length == first || length - first > 9)
-        return;
-    std::uint32_t magnitude = 0;
-    for (std::size_t i = first; i < length; ++i)
+    char text[ScriptNumbers::kFloatTextSize];
+    std::uint32_t length;
+    if (knownNumbers & HeldFloat)
     {
-        const std::uint32_t digit = static_cast<std::uint32_t>(static_cast<unsigned char>(text[i])) - '0';
-        if (digit > 9)
-            return;
-        magnitude = magnitude * 10 + digit;
+        length = ScriptNumbers::formatFloat(heldFloat, text);
+        knownNumbers = 0;
     }
-    const float number = static_cast<float>(magnitude);
-    rememberNumbers(entry, negative ? 0u - magnitude : magnitude, negative ? -number : number);
+    else
+    {
+        length = ScriptNumbers::formatDecimal(static_cast<std::int32_t>(known.integer), text);
+        knownNumbers &= static_cast<std::uint8_t>(~TextOwed);
+    }
+    std::memcpy(buffer, text, length + 1);
+}
+
+void SimFieldDictionary::useShortBuffer(Entry* entry)
+{
+    std::free(entry->buffer);
+    entry->buffer = entry->shortText;
+    entry->buffer[0] = 0;
+    entry->capacity = sizeof(entry->shortText);
+}
+
+void SimFieldDictionary::learnNumbers(const Entry& entry)
+{
+    // One reading gives both for the texts scripts make; the rest are read
+    // each way as the C library reads them.
+    const char* text = entry.value();
+    double number;
+    std::uint32_t integer;
+    if (ScriptNumbers::readSimple(text, number, integer))
+    {
+        rememberNumbers(&entry, integer, static_cast<float>(number));
+        return;
+    }
+    rememberNumbers(&entry, ScriptNumbers::textToInt(text), ScriptNumbers::textToFloat(text));
 }
 
 bool SimFieldDictionary::replaceLongerValueInPlace(Entry* entry, const char* value)
 {
-    if (!entry || !entry->value || !value || !*value)
+    if (!entry || !entry->buffer || !value || !*value)
         return false;
     // Flags and counters, most values stored this way, are copied without
     // the library calls; through a copy, as the value may be the entry's own.
@@ -293,15 +312,15 @@ bool SimFieldDictionary::replaceLongerValueInPlace(Entry* entry, const char* val
         if (!keepsBuffer(entry->capacity, shortLength))
             return false;
         for (std::size_t i = 0; i < shortLength; ++i)
-            entry->value[i] = shortValue[i];
-        entry->value[shortLength] = 0;
-        rememberDecimal(entry, shortValue, shortLength);
+            entry->buffer[i] = shortValue[i];
+        entry->buffer[shortLength] = 0;
+        entry->knownNumbers = 0;
         return true;
     }
     const std::size_t length = std::strlen(value);
     if (!keepsBuffer(entry->capacity, length))
         return false;
-    std::memmove(entry->value, value, length + 1);
+    std::memmove(entry->buffer, value, length + 1);
     entry->knownNumbers = 0;
     return true;
 }
@@ -309,7 +328,7 @@ bool SimFieldDictionary::replaceLongerValueInPlace(Entry* entry, const char* val
 const char* SimFieldDictionary::getFieldValue(InternedString slotName) const
 {
     const Entry* entry = findDynamicField(slotName);
-    return entry ? entry->value : nullptr;
+    return entry ? entry->value() : nullptr;
 }
 
 void SimFieldDictionary::setFieldType(InternedString slotName, ConsoleBaseType* type)
@@ -349,7 +368,7 @@ void SimFieldDictionary::assignFrom(const SimFieldDictionary* other)
     for (SimFieldDictionaryIterator it(other); *it; ++it)
     {
         const Entry* source = *it;
-        setFieldValue(source->slotName, source->value);
+        setFieldValue(source->slotName, source->value());
         // Types travel with the copy, on a valueless entry when need be.
         setFieldType(source->slotName, source->type);
     }
@@ -363,7 +382,7 @@ void SimFieldDictionary::writeFields(SimObject* object, Stream& stream, std::int
         Entry* entry = *it;
         if (object && object->isField(entry->slotName, true, false))
             continue;
-        if (object && !object->fieldWriteFilter(entry->slotName, entry->value))
+        if (object && !object->fieldWriteFilter(entry->slotName, entry->value()))
             continue;
         entries.push_back(entry);
     }
@@ -381,7 +400,7 @@ void SimFieldDictionary::writeFields(SimObject* object, Stream& stream, std::int
         String head = String::format("%s%s%s = \"", typed ? entry->type->getTypeName().c_str() : "",
                                      typed ? " " : "", entry->slotName.c_str());
         stream.writeText(head.c_str());
-        char* escaped = escapedCopy(entry->value);
+        char* escaped = escapedCopy(entry->value());
         if (escaped)
             stream.writeText(escaped);
         std::free(escaped);
@@ -402,7 +421,7 @@ void SimFieldDictionary::printFields(SimObject* object)
         if (used < 0)
             used = 0;
         std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(used), sizeof(line) - 1);
-        char* escaped = escapedCopy(entry->value);
+        char* escaped = escapedCopy(entry->value());
         if (escaped)
         {
             const std::size_t room = sizeof(line) - 1 - length;

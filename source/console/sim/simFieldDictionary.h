@@ -1,6 +1,8 @@
 // The dynamic fields of one simulation object: fields its class does not
 // declare, kept as private text copies in a small fixed hash table, each with
-// an optional console type for display and persistence.
+// an optional console type for display and persistence. A number a script
+// stores stays a number until something reads the field as a text; every
+// text reader goes through Entry::value(), which makes the text then.
 //
 // Contract: names are interned and compared by pointer (interning ignores
 // case, so Foo and foo are one field). Setting a field to null or the empty
@@ -11,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "console/runtime/scriptNumbers.h"
 #include "core/strings/stringTable.h"
 
 class ConsoleBaseType;
@@ -31,8 +34,18 @@ public:
     struct Entry
     {
         InternedString slotName;
-        /// Owned copy of the text; null for an entry that only carries a type.
-        char* value;
+        /// The value as text, made first when it is owed; null for an entry
+        /// that only carries a type. Main thread only, as the entries are.
+        const char* value() const
+        {
+            if (knownNumbers & TextOwed)
+                writeOwedText();
+            return buffer;
+        }
+        /// Owned buffer of the text; null for an entry that only carries a
+        /// type. Its bytes are no text while the text is owed: read the
+        /// value through value().
+        char* buffer;
         Entry* next;
         /// Null for plain text.
         ConsoleBaseType* type;
@@ -45,21 +58,82 @@ public:
         /// (KnownInt, KnownFloat): a field holding a counter or a place is
         /// read as a number far more often than it changes. Every change of
         /// the value forgets them; only the dictionary changes values.
+        /// TextOwed and HeldFloat say how the value was stored.
         mutable std::uint8_t knownNumbers;
-        /// The value read as strtol reads it, cut to 32 bits.
-        mutable std::uint32_t knownInt;
-        /// The value read as atof reads it, in single precision.
-        mutable float knownFloat;
+        struct Readings
+        {
+            /// The value read as strtol reads it, cut to 32 bits.
+            std::uint32_t integer;
+            /// The value read as atof reads it, in single precision.
+            float number;
+        };
+        union
+        {
+            mutable Readings known;
+            /// With HeldFloat: the number stored, whose readings are those
+            /// of its text.
+            mutable double heldFloat;
+        };
+
+    private:
+        friend class SimFieldDictionary;
+        /// Prints the number held into the buffer, as the store would have.
+        void writeOwedText() const;
     };
     static constexpr std::uint8_t KnownInt = 1;
     static constexpr std::uint8_t KnownFloat = 2;
+    /// The value was stored as a number (the int32 its integer reading is,
+    /// or with HeldFloat a double) and its text is made when first read:
+    /// scripts store numbers into fields far more often than anything
+    /// reads them as texts. Until then the buffer holds an earlier text.
+    static constexpr std::uint8_t TextOwed = 4;
+    static constexpr std::uint8_t HeldFloat = 8;
 
     /// The entry's value reads as integer and number.
     static void rememberNumbers(const Entry* entry, std::uint32_t integer, float number)
     {
-        entry->knownInt = integer;
-        entry->knownFloat = number;
+        entry->known = {integer, number};
         entry->knownNumbers = KnownInt | KnownFloat;
+    }
+
+    /// The value read as textToInt and textToFloat read its text, learnt
+    /// on the first reading and kept until the value changes.
+    static std::uint32_t intOf(const Entry& entry)
+    {
+        if (!(entry.knownNumbers & KnownInt))
+            learnNumbers(entry);
+        return entry.known.integer;
+    }
+    static float floatOf(const Entry& entry)
+    {
+        if (!(entry.knownNumbers & KnownFloat))
+            learnNumbers(entry);
+        return entry.known.number;
+    }
+
+    /// Stores the number into the entry as a store of "%d" of it would,
+    /// without its text: the text is made when it is first read. False
+    /// (nothing changed) when the entry has no value buffer to keep it.
+    static bool storeIntInPlace(Entry* entry, std::int32_t number)
+    {
+        if (!holdsNumber(entry))
+            return false;
+        rememberNumbers(entry, static_cast<std::uint32_t>(number), static_cast<float>(number));
+        entry->knownNumbers |= TextOwed;
+        return true;
+    }
+    /// storeIntInPlace of "%g" of the number. A whole number below a
+    /// million prints as its digits, and is held as one.
+    static bool storeFloatInPlace(Entry* entry, double number)
+    {
+        if (ScriptNumbers::printsAsWhole(number))
+            return storeIntInPlace(entry, static_cast<std::int32_t>(number));
+        if (!holdsNumber(entry))
+            return false;
+        // Its readings are those of its six-digit text, learnt when read.
+        entry->heldFloat = number;
+        entry->knownNumbers = TextOwed | HeldFloat;
+        return true;
     }
 
     SimFieldDictionary();
@@ -79,7 +153,12 @@ public:
     /// Inline: every field read and store of a script asks it.
     Entry* findDynamicField(InternedString slotName) const
     {
-        for (Entry* walk = mHashTable[getHashValue(slotName)]; walk; walk = walk->next)
+        return findDynamicFieldInBucket(getHashValue(slotName), slotName);
+    }
+    /// findDynamicField of a name whose bucket (getHashValue) is known.
+    Entry* findDynamicFieldInBucket(std::uint32_t bucket, InternedString slotName) const
+    {
+        for (Entry* walk = mHashTable[bucket]; walk; walk = walk->next)
             if (walk->slotName == slotName)
                 return walk;
         return nullptr;
@@ -120,7 +199,7 @@ public:
         // One character (a flag, a state, a small counter), the most common
         // value, is answered here; read before anything is written, as the
         // value may be the entry's own.
-        if (entry && entry->value && value && value[0] && !value[1])
+        if (entry && entry->buffer && value && value[0] && !value[1])
             return replaceWithCharInPlace(entry, value[0]);
         return replaceLongerValueInPlace(entry, value);
     }
@@ -129,10 +208,10 @@ public:
     /// end), for a writer that has the character rather than a text.
     static bool replaceWithCharInPlace(Entry* entry, char only)
     {
-        if (!entry || !entry->value || !keepsBuffer(entry->capacity, 1))
+        if (!entry || !entry->buffer || !keepsBuffer(entry->capacity, 1))
             return false;
-        entry->value[0] = only;
-        entry->value[1] = 0;
+        entry->buffer[0] = only;
+        entry->buffer[1] = 0;
         const std::uint32_t digit = static_cast<std::uint32_t>(static_cast<unsigned char>(only)) - '0';
         if (digit <= 9)
             rememberNumbers(entry, digit, static_cast<float>(digit));
@@ -198,9 +277,23 @@ private:
 
     /// replaceValueInPlace for every value but one character.
     bool replaceLongerValueInPlace(Entry* entry, const char* value);
-    /// The numbers of the entry's new value text of length characters, when
-    /// it is a plain decimal; else none known.
-    static void rememberDecimal(const Entry* entry, const char* text, std::size_t length);
+    /// Reads the entry's text as a number both ways.
+    static void learnNumbers(const Entry& entry);
+    /// The entry can hold a number in place of its text: it has a value
+    /// buffer, which keeps the number's text when it is made (a long one
+    /// gives way to the short buffer).
+    static bool holdsNumber(Entry* entry)
+    {
+        if (!entry || !entry->buffer)
+            return false;
+        if (entry->buffer != entry->shortText && !keepsBuffer(entry->capacity, kLongestNumberText))
+            useShortBuffer(entry);
+        return true;
+    }
+    static void useShortBuffer(Entry* entry);
+    /// Characters of the longest text a number stored prints as ("%g" of
+    /// -1.17549e-308, "%d" of -2147483648).
+    static constexpr std::size_t kLongestNumberText = 13;
 
     Entry* addEntry(std::uint32_t bucket, InternedString slotName, ConsoleBaseType* type, char* value,
                     std::uint32_t capacity);

@@ -690,7 +690,7 @@ namespace
             if (!slotName.isNull() && (staticLooked || !findStaticField(object, slotName)))
                 dictionary->fieldMemo(slotName) = {dictionary, dictionary->getVersion(), slotName.c_str(),
                                                    entry};
-            return entry && entry->value ? entry->value : "";
+            return entry && entry->value() ? entry->value() : "";
         }
         if (const char* value = dictionary->getFieldValue(joinedFieldName(slotName, array)))
             return value;
@@ -703,7 +703,7 @@ const char* SimObject::getDataField(InternedString slotName, const char* array)
 {
     if (!array && mFieldDictionary && (mFlags & DynamicFieldsModifiable))
         if (const SimFieldDictionary::FieldMemo* memo = mFieldDictionary->heldFieldMemo(slotName))
-            return memo->entry && memo->entry->value ? memo->entry->value : "";
+            return memo->entry && memo->entry->value() ? memo->entry->value() : "";
     return findDataField(this, slotName, array);
 }
 
@@ -765,7 +765,7 @@ void SimObject::setDataField(InternedString slotName, const char* array, const c
 const char* SimObject::readDataField(InternedString slotName, const char* array)
 {
     if (const SimFieldDictionary::FieldMemo* memo = plainFieldMemo(slotName, array))
-        return memo->entry && memo->entry->value ? memo->entry->value : "";
+        return memo->entry && memo->entry->value() ? memo->entry->value() : "";
     return getDataField(slotName, array);
 }
 

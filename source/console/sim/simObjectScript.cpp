@@ -456,7 +456,7 @@ const char* getDynamicField(SimObject* object, std::int32_t index)
             {
                 const SimFieldDictionary::Entry* entry = *it;
                 return EngineAPI::storeScriptResult(
-                    String::format("%s\t%s", entry->slotName.c_str(), entry->value ? entry->value : ""));
+                    String::format("%s\t%s", entry->slotName.c_str(), entry->value() ? entry->value() : ""));
             }
     }
     Con::warnLine("Invalid dynamic field index passed to SimObject::getDynamicField!");

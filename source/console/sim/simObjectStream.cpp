@@ -147,7 +147,7 @@ bool SimObject::writeToStream(Stream& stream)
         {
             const SimFieldDictionary::Entry* entry = *it;
             writeRecordText(stream, this, entry->slotName.c_str(), entry->slotName.c_str());
-            writeRecordText(stream, this, entry->slotName.c_str(), entry->value);
+            writeRecordText(stream, this, entry->slotName.c_str(), entry->value());
             ++count;
         }
     }

@@ -90,7 +90,7 @@ void writeDynamicFieldLines(SimObject* object, Stream& stream, std::uint32_t tab
         SimFieldDictionary::Entry* entry = *it;
         if (entry->slotName.isNull() || object->isField(entry->slotName, true, false))
             continue;
-        if (!object->fieldWriteFilter(entry->slotName, entry->value))
+        if (!object->fieldWriteFilter(entry->slotName, entry->value()))
             continue;
         entries.push_back(entry);
     }
@@ -119,7 +119,7 @@ void writeDynamicFieldLines(SimObject* object, Stream& stream, std::uint32_t tab
         }
         line += entry->slotName.c_str();
         line += " = ";
-        line += Con::quoteScriptString(entry->value);
+        line += Con::quoteScriptString(entry->value());
         line += ";\r\n";
         writeIndent(stream, tabStop + 1);
         writeText(stream, line);

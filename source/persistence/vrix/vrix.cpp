@@ -439,14 +439,14 @@ void Vrix::compileDynamicFields(VrixWriteNode* node)
                     isStatic = true;
                     break;
                 }
-        if (!isStatic && object->fieldWriteFilter(entry->slotName, entry->value))
+        if (!isStatic && object->fieldWriteFilter(entry->slotName, entry->value()))
             entries.push_back(entry);
     }
     std::sort(entries.begin(), entries.end(),
               [](const SimFieldDictionary::Entry* a, const SimFieldDictionary::Entry* b)
               { return strcasecmp(a->slotName.c_str(), b->slotName.c_str()) < 0; });
     for (const SimFieldDictionary::Entry* entry : entries)
-        node->mFields.push_back({entry->slotName, entry->value});
+        node->mFields.push_back({entry->slotName, entry->value()});
 }
 
 void Vrix::compileCustomNodeObjects(VrixCustomNode* node)

@@ -98,7 +98,7 @@ void GameConnection::writeDemoState(BitStream* stream)
                 continue;
             stream->writeFlag(true);
             stream->writeString(entry->slotName.c_str() + 4);
-            stream->writeString(entry->value ? entry->value : "");
+            stream->writeString(entry->value() ? entry->value() : "");
         }
     }
     stream->writeFlag(false);

@@ -111,7 +111,7 @@ bool CCharacter::writeDynamicFields(Stream& stream) const
     {
         const SimFieldDictionary::Entry* entry = *it;
         ok = ok && stream.writeString(entry->slotName.c_str(), 255) &&
-             stream.writeString(entry->value ? entry->value : "", 255);
+             stream.writeString(entry->value() ? entry->value() : "", 255);
     }
     return ok;
 }

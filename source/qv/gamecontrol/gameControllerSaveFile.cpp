@@ -90,7 +90,7 @@ void writeVariables(Stream& stream, const ScriptVarsContainer& vars, std::int32_
     SavedVariableList table;
     if (fields)
         for (SimFieldDictionaryIterator it(fields); *it; ++it)
-            table.emplace_back(String((*it)->slotName.c_str()), String((*it)->value ? (*it)->value : ""));
+            table.emplace_back(String((*it)->slotName.c_str()), String((*it)->value() ? (*it)->value() : ""));
     stream.write(std::uint32_t(table.size()));
     for (const auto& [name, value] : table)
     {

@@ -1723,3 +1723,41 @@ TEST(ExecutorAgreement, ParametersOfEveryShapeHoldTheirArguments)
     };
     expectEveryExecutorPrints(cases);
 }
+
+TEST(ExecutorAgreement, FieldsGivenNumbersGiveThePlainResult)
+{
+    // Fields keep the numbers scripts store into them and make their texts
+    // when read: the values of the assignments themselves, stores from one
+    // place into many objects, removals between stores, numbers of locals,
+    // and texts "%g" prints otherwise than as digits.
+    const PrintCase cases[] = {
+        {"function eaFv(%o, %v) { %a = (%o.n = %v | 0) @ \"|\"; %b = (%o.m = %v * 0.5) @ \"|\";"
+         " %c = (%o.n += 1.25); %d = (%o.k = %v << 2); %e = (%o.k |= 1) SPC (%o.m -= 0.125);"
+         " echo(%a @ %b @ %c SPC %d SPC %e SPC %o.n SPC %o.m SPC %o.k); }"
+         "function eaFrun() { %o = new ScriptObject() { n = 1; m = 1; k = 1; };"
+         " for (%i = 0; %i < 3; %i++) eaFv(%o, %i + 7); %o.delete(); } eaFrun();",
+         "7|3.5|8.25 28 29 3.375 8.25 3.375 29\n8|4|9.25 32 33 3.875 9.25 3.875 33\n"
+         "9|4.5|10.25 36 37 4.375 10.25 4.375 37\n"},
+        {"function eaFmany(%n) { for (%i = 0; %i < %n; %i++) $eaFo[%i] = new ScriptObject() { v = 0; w = "
+         "\"x\"; };"
+         " for (%k = 0; %k < 3; %k++) for (%i = 0; %i < %n; %i++) { %o = $eaFo[%i]; %o.v = (%o.v + %i * 3) % "
+         "7;"
+         " %o.w = %o.v / 3; %o.v += 0.5; if (%i == 2) %o.w = \"\"; } %s = \"\"; for (%i = 0; %i < %n; %i++)"
+         " { %o = $eaFo[%i]; %s = %s @ %o.v @ \",\" @ %o.w @ \",\" @ %o.getFieldValue(\"w\") @ \",\" @"
+         " %o.getDynamicFieldCount() @ \";\"; %o.delete(); } return %s; } echo(eaFmany(5));",
+         "0.5,0,0,2;2.5,0.666667,0.666667,2;4.5,,,1;6.5,2,2,2;1.5,0.333333,0.333333,2;\n"},
+        {"function eaFagain(%o) { for (%i = 0; %i < 4; %i++) { %o.c = %i * 1000000; %t = %t @ %o.c @ \" \";"
+         " %o.c = \"\"; %o.d = %i - 0.1; %t = %t @ %o.d @ \" \"; } return %t @ %o.getDynamicFieldCount(); }"
+         "function eaFrunAgain() { %o = new ScriptObject() { c = 1; }; echo(eaFagain(%o)); %o.delete(); }"
+         "eaFrunAgain();",
+         "0 -0.1 1e+06 0.9 2e+06 1.9 3e+06 2.9 1\n"},
+        {"function eaFvar(%o) { %i = 5; %f = 0.1 * 3; %g = 1e6 * 1.0; %h = 2147483647 + 1; %z = -0.0 * 1.0;"
+         " for (%k = 0; %k < 2; %k++) { %o.a = %i; %o.b = %f; %o.c = %g; %o.d = %h; %o.e = %z;"
+         " %t = %t @ %o.a SPC %o.b SPC %o.c SPC %o.d SPC %o.e SPC (%o.a = %f) @ \";\"; %i++; %f = %f / 7; }"
+         " return %t @ (%o.a + %o.b); }"
+         "function eaFvarRun() { %o = new ScriptObject() { a = 1; }; echo(eaFvar(%o)); %o.delete(); } "
+         "eaFvarRun();",
+         "5 0.3 1e+06 2.14748e+09 -0 0.3;6 0.0428571 1e+06 2.14748e+09 -0 0.0428571;0.0857142\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "console/engine/consoleTypes.h"
 #include "console/engine/dynamicTypes.h"
+#include "console/runtime/scriptNumbers.h"
 #include "console/sim/simFieldDictionary.h"
 #include "console/simTestSupport.h"
 #include "core/stream/memStream.h"
@@ -161,7 +163,7 @@ TEST(SimFieldDictionary, UpdatesReadBackWhateverTheLengths)
     const SimFieldDictionary::Entry* entry = dictionary.findDynamicField(field);
     ASSERT_NE(entry, nullptr);
     EXPECT_LT(entry->capacity, 64u);
-    EXPECT_STREQ(entry->value, "1");
+    EXPECT_STREQ(entry->value(), "1");
 }
 
 // Dictionaries made and freed in numbers, as objects are, each keep their
@@ -224,17 +226,90 @@ TEST(SimFieldDictionary, InPlaceReplacementReadsBackOrRefuses)
                           {"42", true}, {"123456789012345", true}, {longText.c_str(), false}};
     for (const Case& c : cases)
     {
-        const std::string before = entry->value;
+        const std::string before = entry->value();
         EXPECT_EQ(dictionary.replaceValueInPlace(entry, c.value), c.inPlace) << c.value;
-        EXPECT_EQ(std::string(entry->value), c.inPlace ? std::string(c.value) : before) << c.value;
+        EXPECT_EQ(std::string(entry->value()), c.inPlace ? std::string(c.value) : before) << c.value;
     }
     // The entry's own text, or its last character, stored over it.
     ASSERT_TRUE(dictionary.replaceValueInPlace(entry, "ab"));
-    EXPECT_TRUE(dictionary.replaceValueInPlace(entry, entry->value + 1));
-    EXPECT_STREQ(entry->value, "b");
-    EXPECT_TRUE(dictionary.replaceValueInPlace(entry, entry->value));
-    EXPECT_STREQ(entry->value, "b");
+    EXPECT_TRUE(dictionary.replaceValueInPlace(entry, entry->value() + 1));
+    EXPECT_STREQ(entry->value(), "b");
+    EXPECT_TRUE(dictionary.replaceValueInPlace(entry, entry->value()));
+    EXPECT_STREQ(entry->value(), "b");
     EXPECT_FALSE(dictionary.replaceValueInPlace(nullptr, "1"));
     EXPECT_FALSE(dictionary.replaceValueInPlace(entry, nullptr));
-    EXPECT_STREQ(entry->value, "b");
+    EXPECT_STREQ(entry->value(), "b");
+}
+
+TEST(SimFieldDictionary, NumbersHeldInPlaceOfTextsReadAsTheirTexts)
+{
+    // Each step changes one entry; its text, both number readings, the
+    // copy of the dictionary and the written form then agree with the
+    // step's text, read as the script readers read texts.
+    SimFieldDictionary dictionary;
+    const InternedString field = name("sfdHeldNumber");
+    dictionary.setFieldValue(field, "start");
+    SimFieldDictionary::Entry* entry = dictionary.findDynamicField(field);
+    ASSERT_NE(entry, nullptr);
+    const std::string longText(40, 'z');
+    struct Step
+    {
+        const char* what;
+        std::function<bool()> change;
+        const char* text;
+    };
+    auto storeInt = [&](std::int32_t number)
+    { return [&, number] { return SimFieldDictionary::storeIntInPlace(entry, number); }; };
+    auto storeFloat = [&](double number)
+    { return [&, number] { return SimFieldDictionary::storeFloatInPlace(entry, number); }; };
+    auto replace = [&](const char* text)
+    { return [&, text] { return dictionary.replaceValueInPlace(entry, text); }; };
+    const Step steps[] = {
+        {"an int", storeInt(41), "41"},
+        {"the lowest int", storeInt(-2147483647 - 1), "-2147483648"},
+        {"a text over an int", replace("007"), "007"},
+        {"a whole float", storeFloat(12.0), "12"},
+        {"a fraction", storeFloat(2.5), "2.5"},
+        {"six digits", storeFloat(1.0 / 3.0), "0.333333"},
+        {"negative zero", storeFloat(-0.0), "-0"},
+        {"a million", storeFloat(1e6), "1e+06"},
+        {"a char over a float", replace("7"), "7"},
+        {"a word", replace("word"), "word"},
+        {"a long text",
+         [&]
+         {
+             dictionary.setFieldValue(field, longText.c_str());
+             return true;
+         },
+         longText.c_str()},
+        {"an int over a long text", storeInt(-5), "-5"},
+        {"an engine text",
+         [&]
+         {
+             dictionary.setFieldValue(field, "2.75");
+             return true;
+         },
+         "2.75"},
+        {"a float after it", storeFloat(1e-5), "1e-05"},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(step.change());
+        entry = dictionary.findDynamicField(field);
+        ASSERT_NE(entry, nullptr);
+        const std::string text = step.text;
+        SimFieldDictionary copy;
+        copy.assignFrom(&dictionary);
+        EXPECT_EQ(SimFieldDictionary::intOf(*entry), ScriptNumbers::textToInt(text.c_str()));
+        EXPECT_EQ(SimFieldDictionary::floatOf(*entry), ScriptNumbers::textToFloat(text.c_str()));
+        EXPECT_EQ(std::string(entry->value()), text);
+        EXPECT_EQ(std::string(copy.getFieldValue(field)), text);
+        EXPECT_EQ(written(dictionary, -1), "sfdHeldNumber = \"" + text + "\";\r\n");
+    }
+    // Nothing to hold a number in: no entry, or one that only has a type.
+    EXPECT_FALSE(SimFieldDictionary::storeIntInPlace(nullptr, 1));
+    dictionary.setFieldType(name("sfdTypeOnly"), TypeS32);
+    EXPECT_FALSE(
+        SimFieldDictionary::storeFloatInPlace(dictionary.findDynamicField(name("sfdTypeOnly")), 0.5));
 }

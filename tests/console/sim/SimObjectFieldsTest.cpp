@@ -13,6 +13,7 @@
 #include "console/sim/simGroup.h"
 #include "console/sim/simObject.h"
 #include "console/simTestSupport.h"
+#include "core/stream/memStream.h"
 #include "support/logCapture.h"
 
 namespace
@@ -940,4 +941,149 @@ TEST(SimObjectFields, ScriptFieldNumbersFollowEveryChangeOfTheirText)
     }
     object->deleteObject();
     source->deleteObject();
+}
+
+TEST(SimObjectFields, NumbersStoredIntoFieldsReadAsTheTextsTheStorePrints)
+{
+    // A field given a number by a script keeps the number and makes its
+    // text when something reads the text. In order, each step changes the
+    // field (script stores of every kind, engine writes, removal, copies)
+    // and every reader then sees the step's text: the engine, scripts
+    // reading it as a text and as numbers, the field listings, the dump,
+    // the text form, a copy and a declaration copying the object.
+    // (The field's name is one no other test spells otherwise: names are
+    // interned without case, and listings print the first spelling.)
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    Con::evaluateText("function storeInt(%o, %v) { %o.numberKept = %v | 0; }"
+                      "function storeFloat(%o, %v) { %o.numberKept = %v * 1.0; }"
+                      "function storeSum(%o, %v) { %o.numberKept += %v; }"
+                      "function storeCount(%o) { %o.numberKept++; }"
+                      "function storeOr(%o, %v) { %o.numberKept |= %v; }"
+                      "function storeShift(%o, %v) { %o.numberKept = %v << 1; }"
+                      "function readText(%o) { return %o.numberKept @ \"\"; }"
+                      "function readNumbers(%o) { return (%o.numberKept | 0) SPC (%o.numberKept + 0.5) SPC "
+                      "(1 / %o.numberKept); }"
+                      "function textNumbers(%t) { return (%t | 0) SPC (%t + 0.5) SPC (1 / %t); }"
+                      "function copyOf() { return new ScriptObject(FieldCopy : FieldHolder) {}; }");
+    const InternedString n = fieldIntern("numberKept");
+    auto eval = [](const std::string& text) -> std::string
+    {
+        const ScriptValueRef result = Con::evaluateText(text.c_str());
+        return result.isNull() ? "" : result.getText();
+    };
+    auto makeObject = [&](const char* name)
+    {
+        return Sim::lookupObject(
+            eval(std::string("return new ScriptObject(") + name + ") { numberKept = 1; };").c_str());
+    };
+    SimObject* object = makeObject("FieldHolder");
+    SimObject* other = makeObject("");
+    ASSERT_TRUE(object && other);
+    const std::string id = std::to_string(object->getId());
+    auto script = [&](const std::string& call) { return [&, call] { eval(call + "(" + id + ");"); }; };
+    // Every store position has stored into an object of the class once, so
+    // that the stores below go straight to the field.
+    for (const char* warm : {"storeInt(%1, 1);", "storeFloat(%1, 1);", "storeSum(%1, 1);", "storeCount(%1);",
+                             "storeOr(%1, 1);", "storeShift(%1, 1);"})
+    {
+        std::string call = warm;
+        call.replace(call.find("%1"), 2, std::to_string(other->getId()));
+        eval(call);
+    }
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        const char* text;
+    };
+    auto store = [&](const char* function, const char* argument) {
+        return [&, function, argument]
+        { eval(std::string(function) + "(" + id + ", \"" + argument + "\");"); };
+    };
+    auto engineStore = [&](const char* text)
+    { return [&, text] { object->setDataField(n, nullptr, text); }; };
+    const Step steps[] = {
+        {"an int", store("storeInt", "41"), "41"},
+        {"a negative int", store("storeInt", "-7"), "-7"},
+        {"an int past 32 bits", store("storeInt", "4294967301"), "5"},
+        {"the lowest int", store("storeInt", "-2147483648"), "-2147483648"},
+        {"an engine text after an int", engineStore("abc"), "abc"},
+        {"a shift", store("storeShift", "1073741824"), "-2147483648"},
+        {"an engine number after an int", engineStore("12"), "12"},
+        {"a fraction", store("storeFloat", "2.5"), "2.5"},
+        {"six digits of a third", store("storeFloat", "0.333333333"), "0.333333"},
+        {"a million", store("storeFloat", "1000000"), "1e+06"},
+        {"below a million", store("storeFloat", "999999"), "999999"},
+        {"negative zero", store("storeFloat", "-0"), "-0"},
+        {"a large float", store("storeFloat", "123456789"), "1.23457e+08"},
+        {"a small float", store("storeFloat", "0.0001234567"), "0.000123457"},
+        {"past single precision", store("storeFloat", "1e300"), "inf"},
+        {"not a number", store("storeFloat", "nan"), "nan"},
+        {"an engine text after a float", engineStore("2"), "2"},
+        {"a sum", store("storeSum", "0.25"), "2.25"},
+        {"a count", script("storeCount"), "3.25"},
+        {"an or",
+         [&]
+         {
+             engineStore("6")();
+             store("storeOr", "9")();
+         },
+         "15"},
+        {"removed", engineStore(""), ""},
+        {"an int into no field", store("storeInt", "5"), "5"},
+        {"a long engine text", engineStore("a text longer than the short buffer of a field"),
+         "a text longer than the short buffer of a field"},
+        {"an int over a long text", store("storeInt", "77"), "77"},
+        {"a float over an int", store("storeFloat", "0.5"), "0.5"},
+        {"copied from another object",
+         [&]
+         {
+             store("storeFloat", "0.125")();
+             other->setDataField(n, nullptr, "-25");
+             object->assignFieldsFrom(other);
+         },
+         "-25"},
+        {"a count after a copy", script("storeCount"), "-24"},
+    };
+    for (const Step& step : steps)
+    {
+        step.change();
+        const std::string text = step.text;
+        SCOPED_TRACE(std::string(step.what) + " (" + text + ")");
+        EXPECT_EQ(std::string(object->getDataField(n, nullptr)), text);
+        EXPECT_EQ(eval("return readText(" + id + ");"), text);
+        EXPECT_EQ(eval("return readNumbers(" + id + ");"), eval("return textNumbers(\"" + text + "\");"));
+        EXPECT_EQ(eval("return readText(" + id + ");"), text) << "read again";
+        EXPECT_EQ(eval("return " + id + ".getFieldValue(\"numberKept\");"), text);
+        const std::int32_t count =
+            object->getFieldDictionary() ? object->getFieldDictionary()->getNumFields() : 0;
+        bool listed = false;
+        for (std::int32_t i = 0; i < count; ++i)
+            listed = listed || eval("return " + id + ".getDynamicField(" + std::to_string(i) + ");") ==
+                                   "numberKept\t" + text;
+        EXPECT_EQ(listed, !text.empty());
+        {
+            test::LogCapture log;
+            eval(id + ".dump();");
+            EXPECT_EQ(log.contains("  string numberKept = \"" + text + "\""), !text.empty());
+        }
+        MemStream stream(512);
+        object->getFieldDictionary()->writeFields(object, stream, -1);
+        const std::string written(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize());
+        EXPECT_EQ(written.find("numberKept = \"" + text + "\";") != std::string::npos, !text.empty())
+            << written;
+
+        SimObject* copy = Sim::lookupObject(eval("return new ScriptObject();").c_str());
+        ASSERT_TRUE(copy);
+        copy->assignFieldsFrom(object);
+        EXPECT_EQ(std::string(copy->getDataField(n, nullptr)), text);
+        copy->deleteObject();
+        SimObject* declared = Sim::lookupObject(eval("return copyOf();").c_str());
+        ASSERT_TRUE(declared);
+        EXPECT_EQ(std::string(declared->getDataField(n, nullptr)), text);
+        declared->deleteObject();
+    }
+    object->deleteObject();
+    other->deleteObject();
 }
