@@ -2,10 +2,11 @@
 // keeps a name table of the same kind for its members.
 //
 // Contract: objects are chained through their own links (no allocation per
-// entry). Every operation takes the table's lock for its whole duration, so
-// any thread may look up. A name table's lock is recursive (an insertion
-// looks the name up and may warn); the id table's never calls out while
-// held, so a light lock serves it.
+// entry). Any thread may look up. Every change, and every lookup but one of
+// a paged id (see SimIdDictionary), takes the table's lock for its whole
+// duration. A name table's lock is recursive (an insertion looks the name up
+// and may warn); the id table's never calls out while held, so a light lock
+// serves it.
 #pragma once
 
 #include <atomic>
@@ -91,7 +92,7 @@ private:
 /// Objects by id. Ids are handed out in rising order, so the ids below
 /// PagedIdLimit are found in pages of PageSize slots, a page by the id's high
 /// bits and the slot by its low bits: finding, inserting and removing an id
-/// is a step, whatever the table holds, and touches no object. Each slot
+/// is a step, whatever the table holds; finding one touches no object. Each slot
 /// chains the objects of its one id (newest first, so a second object of an
 /// id held becomes its answer). Ids above the limit (the root group's, ids
 /// set by hand) are chained in buckets of the id's low bits; the buckets
