@@ -38,6 +38,22 @@ namespace CompiledEval
     return number;
 }
 
+/// The number an array element's constant index names when its text is
+/// the one spelling of a number that element names are split by (plain
+/// digits, no leading zero, below MaxNumber); MaxNumber otherwise ("01",
+/// "-1", "1.5" and "x" name their elements by the name alone).
+inline std::uint32_t elementNumberOfText(const char* text)
+{
+    std::uint32_t value = 0;
+    std::size_t length = 0;
+    while (length < 8 && text[length] >= '0' && text[length] <= '9')
+        value = value * 10 + static_cast<std::uint32_t>(text[length++] - '0');
+    if (length == 0 || length > 7 || text[length] != 0 || (length > 1 && text[0] == '0') ||
+        value >= NumberedVariableIndex::MaxNumber)
+        return NumberedVariableIndex::MaxNumber;
+    return value;
+}
+
 /// The table holding the array elements of a base: the globals for "$t",
 /// the innermost frame's locals for "%t"; null for a local at the top
 /// level (its name then goes the way of any name, which reports it) and
@@ -111,25 +127,40 @@ namespace CompiledEval
 /// (below MaxNumber), found through its table's numbered index by the base
 /// and number its joined name splits into ("%perm1" @ 5 is "%perm15", the
 /// element 15 of "%perm"), made with create where the table makes elements
-/// by number. Null where the index does not give it: the caller then
-/// selects the element by its written name, which reports or makes it.
-[[gnu::noinline]] inline VariableEntry* elementOfDigitBase(const char* base, std::size_t baseLength,
+/// by number. The joined number is worked out from the base's digits, the
+/// name never written. Null where the index does not give it (a joined
+/// number of a leading zero, too many digits or too large is never
+/// indexed): the caller then selects the element by its written name,
+/// which reports or makes it.
+[[gnu::noinline]] inline VariableEntry* elementOfDigitBase(InternedString base, std::size_t baseLength,
                                                           std::uint32_t number, bool create)
 {
-    VariableTable* const table = elementTableOf(base);
-    char name[64];
-    if (!table || baseLength + 10 > sizeof(name))
+    const char* const text = base.c_str();
+    VariableTable* const table = elementTableOf(text);
+    if (!table)
         return nullptr;
-    char digits[10];
-    const char* const first = ScriptNumbers::writeDigitsBefore(digits + sizeof(digits), number);
-    const auto digitCount = static_cast<std::size_t>(digits + sizeof(digits) - first);
-    std::memcpy(name, base, baseLength);
-    std::memcpy(name + baseLength, first, digitCount);
-    std::size_t splitLength = 0;
-    std::uint32_t splitNumber = 0;
+    std::size_t prefix = baseLength;
+    while (prefix > 0 && text[prefix - 1] >= '0' && text[prefix - 1] <= '9')
+        --prefix;
+    const std::size_t leading = baseLength - prefix;
+    // number is below MaxNumber, of at most seven digits.
+    std::size_t digitCount = 1;
+    std::uint64_t scale = 10;
+    while (scale <= number)
+    {
+        scale *= 10;
+        ++digitCount;
+    }
+    if (prefix == 0 || leading == 0 || leading + digitCount > 7 || text[prefix] == '0')
+        return nullptr;
+    std::uint64_t joined = 0;
+    for (std::size_t i = prefix; i < baseLength; ++i)
+        joined = joined * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    joined = joined * scale + number;
     VariableEntry* element = nullptr;
-    if (!NumberedVariableIndex::splitn(name, baseLength + digitCount, splitLength, splitNumber) ||
-        !table->findNumbered(name, splitLength, splitNumber, element, create && makesElementsByNumber(table)))
+    if (joined >= NumberedVariableIndex::MaxNumber ||
+        !table->findElementOfPrefix(base, prefix, static_cast<std::uint32_t>(joined), element,
+                                    create && makesElementsByNumber(table)))
         return nullptr;
     return element;
 }
@@ -258,7 +289,7 @@ inline InternedString gLastLoadedName;
         std::size_t splitLength = 0;
         if (!findElementByNumber(loaded, number, create, element, splitLength) &&
             number < NumberedVariableIndex::MaxNumber)
-            element = elementOfDigitBase(base, baseLength, number, create);
+            element = elementOfDigitBase(loaded, baseLength, number, create);
         if (!element)
             return false;
     }

@@ -293,6 +293,8 @@ void NumberedVariableIndex::clear()
     mInternedFirstPage = nullptr;
     for (InternedSeries& known : mInterned)
         known = InternedSeries{};
+    for (PrefixSeries& known : mPrefixes)
+        known = PrefixSeries{};
     for (RowsOfBase& known : mRows)
         known = RowsOfBase{};
     mRowsByBase.clear();

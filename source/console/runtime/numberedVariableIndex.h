@@ -70,6 +70,26 @@ public:
         return series ? slotOf(*series, number, create) : nullptr;
     }
 
+    /// slotFor of a base that is the first baseLength bytes of a whole
+    /// interned name going on in digits ("%perm" of "%perm1", whose
+    /// element 5 is "%perm15"): the series is remembered by the name's
+    /// address, apart from the bases slotForInterned remembers, whose
+    /// numbers are the elements' own.
+    ElementSlot* slotForPrefixOfInterned(const char* name, std::size_t baseLength, std::uint32_t number,
+                                         bool create)
+    {
+        PrefixSeries& known = mPrefixes[internedPlace(name) & (PrefixSeriesCount - 1)];
+        Series* series = known.name == name && known.baseLength == baseLength ? known.series : nullptr;
+        if (!series)
+        {
+            series = seriesOf(name, baseLength, create);
+            if (!series)
+                return nullptr;
+            known = {name, baseLength, series};
+        }
+        return slotOf(*series, number, create);
+    }
+
     /// slotFor of the base an element of two indexes splits into: the
     /// interned base's text, the digits of first and "_" (joined, as
     /// written by the caller), with number the second index. The series of
@@ -322,6 +342,16 @@ private:
         Series* series = nullptr;
     };
     InternedSeries mInterned[InternedSeriesCount];
+    /// The series of bases ending where an interned name's digits begin
+    /// (see slotForPrefixOfInterned).
+    static constexpr std::uint32_t PrefixSeriesCount = 8;
+    struct PrefixSeries
+    {
+        const char* name = nullptr;
+        std::size_t baseLength = 0;
+        Series* series = nullptr;
+    };
+    PrefixSeries mPrefixes[PrefixSeriesCount];
 
     /// The rows of two-index bases: by interned base, the series of each
     /// first index below MaxRows (see slotForJoined), the rows of a few

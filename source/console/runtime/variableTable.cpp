@@ -471,6 +471,19 @@ bool VariableTable::findElement(InternedString base, std::size_t baseLength, std
                           baseLength, entry, create, true);
 }
 
+bool VariableTable::findElementOfPrefix(InternedString name, std::size_t baseLength, std::uint32_t number,
+                                        VariableEntry*& entry, bool create)
+{
+    entry = nullptr;
+    if (!mTable || !mTable->buckets || mTable->numberedUntrusted || name.isNull())
+        return false;
+    NumberedVariableIndex* index = elementIndex();
+    if (!index)
+        return false;
+    return answerNumbered(index->slotForPrefixOfInterned(name.c_str(), baseLength, number, create), name.c_str(),
+                          baseLength, entry, create, false);
+}
+
 VariableEntry* VariableTable::addNamedElement(const char* base, std::size_t baseLength, std::uint32_t number)
 {
     char name[256];

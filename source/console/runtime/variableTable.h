@@ -318,6 +318,13 @@ public:
     /// (base does not end in a digit, number below NumberedVariableIndex::MaxNumber).
     bool findElement(InternedString base, std::size_t baseLength, std::uint32_t number, VariableEntry*& entry,
                      bool create);
+    /// findNumbered of the variable of number whose base is the first
+    /// baseLength bytes of the interned name (which goes on in digits:
+    /// "%perm1" with baseLength 5 and number 15 is "%perm15"), without
+    /// writing its name: the caller makes sure splitting the name would
+    /// give this base and number.
+    bool findElementOfPrefix(InternedString name, std::size_t baseLength, std::uint32_t number,
+                             VariableEntry*& entry, bool create);
     /// findOrAdd of the variable named by the first baseLength bytes of
     /// base (not ending in a digit) joined with the digits of number, its
     /// name written and interned: a missing array element of a table that

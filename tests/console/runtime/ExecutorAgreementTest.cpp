@@ -1482,6 +1482,43 @@ TEST(ExecutorAgreement, ElementsOfBasesEndingInADigitGiveThePlainResult)
     expectEveryExecutorPrints(cases);
 }
 
+TEST(ExecutorAgreement, ElementsOfConstantIndexesAndDigitBasesMeetTheirNames)
+{
+    // Elements with constant indexes and of bases ending in digits, local
+    // and global, written and read beside their names (as written, in
+    // other cases of letters, by getVariable, eval and export), with
+    // indexes that name other variables ("01", "07", 1.0, "-1") and joined
+    // numbers that are never split (a leading zero, eight digits, 2^22),
+    // deleted by pattern and made again.
+    const PrintCase cases[] = {
+        {"function eaKLoc(%n) { %a[0] = 4; %a[\"2\"] = \"two\"; %a[01] = 7; %a[\"01\"] = \"z\"; %A[3] = %a[0] "
+         "+ %a[1]; %s = %a0 @ \",\" @ %a[2] @ \",\" @ %a1 @ \",\" @ %a[1] @ \",\" @ %a01 @ \",\" @ %a[\"01\"] "
+         "@ \",\" @ %a3 @ \",\" @ %a[1.0] @ \",\" @ %a[\"-1\"] @ \"|\"; %a[0]++; %a[0] += 10; %a[3] = %a[0]; %"
+         "a[4] = %a[3]; %s = %s @ %a[4] @ \",\" @ %a4 @ \",\" @ %a[5] @ \"|\"; %p1[0] = 1; %p1[5] = 2; %p[15] "
+         "= %p[15] + 3; %p0[5] = 9; %s = %s @ %p[10] @ %p10 @ %p1[0] @ \",\" @ %p15 @ %p1[5] @ \",\" @ %p[5] @"
+         " \",\" @ %p05 @ %p0[5] @ \"|\"; return %s; } echo(eaKLoc(1)); echo(eaKLoc(2)); $eaKa[0] = 1; $eaKa[7"
+         "] = \"seven\"; $eaKa[\"07\"] = \"oh\"; $EaKa[12] = 12; $eaKa[4194303] = \"top\"; $eaKa[4194304] = \""
+         "over\"; echo($eaKa0 @ \",\" @ $eaKa[07] @ \",\" @ $eaKa07 @ \",\" @ $eaka[12] @ \",\" @ getVariable("
+         "\"$eaKa12\") @ \",\" @ $eaKa4194303 @ \",\" @ $eaKa[4194304] @ \",\" @ $eaKa[\"4194303\"]); $eaKa[7]"
+         "++; $eaKa[0] = $eaKa[7]; eval(\"$eaKa[3] = $eaKa0 * 2;\"); echo($eaKa3 @ \",\" @ $eaKa[3] @ \",\" @ "
+         "$eaKa[0]); $eaKb1[0] = \"b10\"; $eaKb1[23] = \"b123\"; $eaKb[10] = $eaKb[10] @ \"!\"; $eaKb123456[7]"
+         " = \"long\"; $eaKb123456[78] = \"longer\"; $eaKm4[194304] = \"m\"; $eaKz0[3] = \"z\"; echo($eaKb10 @"
+         " \",\" @ $eaKb1[0] @ \",\" @ $eaKb[123] @ \",\" @ $eaKb1234567 @ \",\" @ $eaKb[1234567] @ \",\" @ $e"
+         "aKb12345678 @ \",\" @ $eaKb123456[78] @ \",\" @ $eaKm4194304 @ \",\" @ $eaKm[4194304] @ \",\" @ $eaK"
+         "z03 @ \",\" @ $eaKz[3] @ \",\" @ $eaKz0[3]); function eaKDigits(%n) { for (%i = 0; %i < %n; %i++) { "
+         "$eaKc1[%i] = %i; $eaKc1[%i + 1] = $eaKc1[%i] + 1; } %s = \"\"; for (%i = 0; %i < %n + 1; %i++) %s = "
+         "%s @ $eaKc1[%i] @ \",\"; return %s @ $eaKc[10] @ $eaKc1[0] @ $eaKc10; } echo(eaKDigits(12)); deleteV"
+         "ariables(\"$eaKc1*\"); echo(eaKDigits(0) @ \"|\" @ $eaKc[11] @ \"|\" @ $eaKc1[1] @ \"|\" @ $eaKc[2])"
+         "; deleteVariables(\"$eaKa*\"); echo($eaKa[0] @ \"|\" @ $eaKa[7] @ \"|\" @ $eaKa07 @ \"|\"); $eaKa[0]"
+         " = \"again\"; echo($eaKa0); export(\"$eaKb*\");",
+         "4,two,7,7,z,z,11,7,|15,15,|111,55,,99|\n4,two,7,7,z,z,11,7,|15,15,|111,55,,99|\n1,seven,oh,12,12,top"
+         ",over,top\n2,2,1\nb10!,b10!,b123,long,long,longer,longer,m,m,z,,z\n0,1,2,3,4,5,6,7,8,9,10,11,12,000"
+         "\n,|||\n|||\nagain\n$eaKb10 = \"b10!\";\n$eaKb123 = \"b123\";\n$eaKb1234567 = \"long\";\n$eaKb123456"
+         "78 = \"longer\";\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
+
 TEST(ExecutorAgreement, ABoundedRunEndsAtTheSameTurnUnderEveryExecutor)
 {
     const char* const scripts[] = {
