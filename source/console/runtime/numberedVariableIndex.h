@@ -202,7 +202,15 @@ public:
                                                        std::size_t& baseLength) const
     {
         if (base != mInternedBase || !mInternedSeries)
-            return nullptr;
+        {
+            // Code reading several arrays in turn finds each one's first
+            // page where its series is remembered.
+            const InternedSeries& other = mInterned[internedPlace(base)];
+            if (other.base != base || !other.firstPage || number >= PageSize)
+                return nullptr;
+            baseLength = other.baseLength;
+            return other.firstPage[number].entry();
+        }
         baseLength = mInternedBaseLength;
         // Most arrays are shorter than a page: their first page is at hand.
         if (number < PageSize && mInternedFirstPage)
@@ -316,8 +324,10 @@ private:
                 series = seriesOf(base, baseLength, create);
                 if (!series)
                     return nullptr;
-                known = {base, series};
+                known = {base, baseLength, series, nullptr};
             }
+            if (!known.firstPage && !series->pages.empty())
+                known.firstPage = series->pages[0].get();
             mInternedBase = base;
             mInternedBaseLength = baseLength;
             mInternedSeries = series;
@@ -339,7 +349,11 @@ private:
     struct InternedSeries
     {
         const char* base = nullptr;
+        std::size_t baseLength = 0;
         Series* series = nullptr;
+        /// The series' first page of slots, once that exists and the base
+        /// was named after (it stays where it is until clear).
+        ElementSlot* firstPage = nullptr;
     };
     InternedSeries mInterned[InternedSeriesCount];
     /// The series of bases ending where an interned name's digits begin

@@ -1482,7 +1482,7 @@ TEST(ExecutorAgreement, ElementsOfBasesEndingInADigitGiveThePlainResult)
     expectEveryExecutorPrints(cases);
 }
 
-TEST(ExecutorAgreement, ElementsOfConstantIndexesAndDigitBasesMeetTheirNames)
+TEST(ExecutorAgreement, ElementsFoundByBaseAndNumberMeetTheirNames)
 {
     // Elements with constant indexes and of bases ending in digits, local
     // and global, written and read beside their names (as written, in
@@ -1515,6 +1515,43 @@ TEST(ExecutorAgreement, ElementsOfConstantIndexesAndDigitBasesMeetTheirNames)
          ",over,top\n2,2,1\nb10!,b10!,b123,long,long,longer,longer,m,m,z,,z\n0,1,2,3,4,5,6,7,8,9,10,11,12,000"
          "\n,|||\n|||\nagain\n$eaKb10 = \"b10!\";\n$eaKb123 = \"b123\";\n$eaKb1234567 = \"long\";\n$eaKb123456"
          "78 = \"longer\";\n"},
+        // Arrays read in turn, many at once, their pages made while
+        // another is read and deleted by pattern between; local arrays of
+        // calls in turn; two-index elements whose first index is a text
+        // passed to the function (digits, a leading zero, empty, a "_", a
+        // text too long to join at once).
+        {"function eaNFill(%n) { for (%i = 0; %i < %n; %i++) { $eaNa[%i] = %i; $eaNb[%i] = %i * 2; $eaNc[%i] ="
+         " \"c\" @ %i; } } function eaNRead(%n) { %s = \"\"; for (%i = 0; %i < %n; %i++) { %s = %s @ $eaNa[%i]"
+         " @ $eaNb[%i] @ $eaNc[%i] @ $eaNd[%i] @ \",\"; } return %s; } function eaNMany(%n) { for (%i = 0; %i "
+         "< %n; %i++) { $eaNm0x[%i] = 0; $eaNm1x[%i] = 1; $eaNm2x[%i] = 2; $eaNm3x[%i] = 3; $eaNm4x[%i] = 4; $"
+         "eaNm5x[%i] = 5; $eaNm6x[%i] = 6; $eaNm7x[%i] = 7; $eaNm8x[%i] = 8; $eaNm9x[%i] = 9; $eaNmax[%i] = \""
+         "a\"; $eaNmbx[%i] = \"b\"; $eaNmcx[%i] = \"c\"; $eaNmdx[%i] = \"d\"; $eaNmex[%i] = \"e\"; $eaNmfx[%i]"
+         " = \"f\"; $eaNmgx[%i] = \"g\"; $eaNmhx[%i] = \"h\"; } %s = \"\"; for (%i = 0; %i < %n; %i++) %s = %s"
+         " @ $eaNm0x[%i] @ $eaNm1x[%i] @ $eaNm2x[%i] @ $eaNm3x[%i] @ $eaNm4x[%i] @ $eaNm5x[%i] @ $eaNm6x[%i] @"
+         " $eaNm7x[%i] @ $eaNm8x[%i] @ $eaNm9x[%i] @ $eaNmax[%i] @ $eaNmbx[%i] @ $eaNmcx[%i] @ $eaNmdx[%i] @ $"
+         "eaNmex[%i] @ $eaNmfx[%i] @ $eaNmgx[%i] @ $eaNmhx[%i] @ \",\"; return %s; } function eaNLocal(%n, %d)"
+         " { for (%i = 0; %i < %n; %i++) { %p[%i] = %i + %d; %q[%i] = %i - %d; } %s = \"\"; for (%i = 0; %i < "
+         "%n + 1; %i++) %s = %s @ %p[%i] @ \"/\" @ %q[%i] @ \"/\" @ %r[%i] @ \",\"; return %s; } eaNFill(4); e"
+         "cho(eaNRead(5)); $eaNd[2] = \"d\"; deleteVariables(\"$eaNb*\"); echo(eaNRead(4) @ $eaNb1 @ \"|\" @ g"
+         "etVariable(\"$eaNa3\")); $eaNb3 = \"named\"; $EANC[1] = \"C\"; echo(eaNRead(4)); deleteVariables(\"$"
+         "eaN*\"); echo(eaNRead(3) @ \"|\"); eaNFill(2); echo(eaNRead(3)); echo(eaNMany(3)); deleteVariables("
+         "\"$eaNm5*\"); echo(eaNMany(2) @ $eaNm5x2); echo(eaNLocal(3, 10)); echo(eaNLocal(2, 1)); echo(eaNLoca"
+         "l(0, 1)); function eaRFill(%k, %n) { for (%i = 0; %i < %n; %i++) $eaR[%k, %i] = %k @ %i; } function "
+         "eaRRead(%k, %n) { %s = \"\"; for (%i = 0; %i < %n; %i++) %s = %s @ $eaR[%k, %i] @ \",\"; return %s; "
+         "} eaRFill(\"r\", 3); eaRFill(\"05\", 2); eaRFill(\"\", 2); eaRFill(\"5\", 2); eaRFill(\"R\", 1); eaR"
+         "Fill(\"a_b\", 2); eaRFill(\"long-text-of-a-row-name-made-to-pass-what-a-joined-name-can-hold\", 2); "
+         "echo(eaRRead(\"r\", 4) @ eaRRead(\"05\", 3) @ eaRRead(\"\", 2) @ eaRRead(\"5\", 2) @ eaRRead(5, 2) @"
+         " eaRRead(\"a_b\", 2) @ eaRRead(\"long-text-of-a-row-name-made-to-pass-what-a-joined-name-can-hold\","
+         " 2)); echo($eaRr_0 @ $eaRr_1 @ \",\" @ $eaR05_1 @ \",\" @ $eaR_1 @ \",\" @ $eaR5_0 @ \",\" @ $eaR[\""
+         "5\", 1] @ \",\" @ getVariable(\"$eaRa_b_1\") @ \",\" @ $eaR[r, 2] @ \",\" @ $eaR[\"long-text-of-a-ro"
+         "w-name-made-to-pass-what-a-joined-name-can-hold\", 1]); deleteVariables(\"$eaR0*\"); deleteVariables"
+         "(\"$eaRr_1\"); echo(eaRRead(\"05\", 2) @ eaRRead(\"r\", 3)); export(\"$eaR5*\");",
+         "00c0,12c1,24c2,36c3,,\n0c0,1c1,2c2d,3c3,|3\n0c0,1C,2c2d,3namedc3,\n,,,|\n00c0,12c1,,\n0123456789abcd"
+         "efgh,0123456789abcdefgh,0123456789abcdefgh,\n0123456789abcdefgh,0123456789abcdefgh,\n10/-10/,11/-9/,"
+         "12/-8/,//,\n1/-1/,2/0/,//,\n//,\nR0,r1,r2,,050,051,,0,1,50,51,50,51,a_b0,a_b1,long-text-of-a-row-nam"
+         "e-made-to-pass-what-a-joined-name-can-hold0,long-text-of-a-row-name-made-to-pass-what-a-joined-name-"
+         "can-hold1,\nR0r1,051,1,50,51,a_b1,r2,long-text-of-a-row-name-made-to-pass-what-a-joined-name-can-hol"
+         "d1\n,,R0,,r2,\n$eaR5_0 = 50;\n$eaR5_1 = 51;\n"},
     };
     expectEveryExecutorPrints(cases);
 }
