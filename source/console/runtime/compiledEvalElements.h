@@ -93,6 +93,13 @@ inline std::uint32_t elementNumberOfText(const char* text)
     const NumberedVariableIndex* known = table ? table->madeNumberedIndex() : nullptr;
     element = known ? known->knownElement(base.c_str(), number, baseLength) : nullptr;
     bool splits = baseLength != 0;
+    if (!splits && known)
+    {
+        // A base ending in a digit found before.
+        baseLength = known->knownDigitNameLength(base.c_str());
+        if (baseLength != 0)
+            return false;
+    }
     if (!splits)
     {
         baseLength = std::strlen(base.c_str());
@@ -139,6 +146,9 @@ inline std::uint32_t elementNumberOfText(const char* text)
     VariableTable* const table = elementTableOf(text);
     if (!table)
         return nullptr;
+    if (const NumberedVariableIndex* const known = table->madeNumberedIndex())
+        if (VariableEntry* const element = known->knownElementOfDigits(text, number))
+            return element;
     std::size_t prefix = baseLength;
     while (prefix > 0 && text[prefix - 1] >= '0' && text[prefix - 1] <= '9')
         --prefix;

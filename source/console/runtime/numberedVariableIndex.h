@@ -74,7 +74,7 @@ public:
     /// interned name going on in digits ("%perm" of "%perm1", whose
     /// element 5 is "%perm15"): the series is remembered by the name's
     /// address, apart from the bases slotForInterned remembers, whose
-    /// numbers are the elements' own.
+    /// numbers are the elements' own, with the number its digits spell.
     ElementSlot* slotForPrefixOfInterned(const char* name, std::size_t baseLength, std::uint32_t number,
                                          bool create)
     {
@@ -85,9 +85,52 @@ public:
             series = seriesOf(name, baseLength, create);
             if (!series)
                 return nullptr;
-            known = {name, baseLength, series};
+            std::uint32_t leading = 0;
+            std::uint32_t digits = 0;
+            for (const char* at = name + baseLength; *at >= '0' && *at <= '9' && digits < 8; ++at, ++digits)
+                leading = leading * 10 + static_cast<std::uint32_t>(*at - '0');
+            // Only a name whose digits the element's own follow, as
+            // knownElementOfDigits takes it.
+            known = name[baseLength + digits] == 0 && digits != 0 && digits < 7 && name[baseLength] != '0'
+                        ? PrefixSeries{name, baseLength, leading, digits, series}
+                        : PrefixSeries{};
         }
         return slotOf(*series, number, create);
+    }
+    /// The length of a whole interned name ending in digits whose base
+    /// slotForPrefixOfInterned found before; 0 for any other name.
+    [[gnu::always_inline]] std::size_t knownDigitNameLength(const char* name) const
+    {
+        const PrefixSeries& known = mPrefixes[internedPlace(name) & (PrefixSeriesCount - 1)];
+        return known.name == name ? known.baseLength + known.digits : 0;
+    }
+    /// The entry of the element number of a whole interned name ending in
+    /// digits ("%perm1" @ 5, the element 15 of "%perm"), when
+    /// slotForPrefixOfInterned found its base before and its slot holds an
+    /// entry; null otherwise (the caller then goes that way). Nothing is
+    /// written or made.
+    [[gnu::always_inline]] VariableEntry* knownElementOfDigits(const char* name, std::uint32_t number) const
+    {
+        const PrefixSeries& known = mPrefixes[internedPlace(name) & (PrefixSeriesCount - 1)];
+        if (known.name != name)
+            return nullptr;
+        std::uint32_t digits = 1;
+        std::uint32_t scale = 10;
+        while (scale <= number && digits < 8)
+        {
+            scale *= 10;
+            ++digits;
+        }
+        if (known.digits + digits > 7)
+            return nullptr;
+        const std::uint64_t joined = std::uint64_t(known.leading) * scale + number;
+        if (joined >= MaxNumber)
+            return nullptr;
+        const std::uint32_t page = static_cast<std::uint32_t>(joined >> PageBits);
+        const auto& pages = known.series->pages;
+        if (page >= pages.size() || !pages[page])
+            return nullptr;
+        return pages[page][joined & (PageSize - 1)].entry();
     }
 
     /// slotFor of the base an element of two indexes splits into: the
@@ -363,6 +406,9 @@ private:
     {
         const char* name = nullptr;
         std::size_t baseLength = 0;
+        /// The number the name's digits spell, and how many they are.
+        std::uint32_t leading = 0;
+        std::uint32_t digits = 0;
         Series* series = nullptr;
     };
     PrefixSeries mPrefixes[PrefixSeriesCount];
