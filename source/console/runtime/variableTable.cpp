@@ -451,9 +451,7 @@ bool VariableTable::findElementOfTwo(InternedString base, std::uint32_t first, c
                                      bool create)
 {
     entry = nullptr;
-    if (!mTable || !mTable->buckets || mTable->numberedUntrusted || base.isNull())
-        return false;
-    NumberedVariableIndex* index = elementIndex();
+    NumberedVariableIndex* const index = elementIndexFor(base);
     if (!index)
         return false;
     return answerNumbered(index->slotForJoined(base.c_str(), first, joined, joinedLength, number, create),
@@ -475,9 +473,7 @@ bool VariableTable::findElementOfPrefix(InternedString name, std::size_t baseLen
                                         VariableEntry*& entry, bool create)
 {
     entry = nullptr;
-    if (!mTable || !mTable->buckets || mTable->numberedUntrusted || name.isNull())
-        return false;
-    NumberedVariableIndex* index = elementIndex();
+    NumberedVariableIndex* const index = elementIndexFor(name);
     if (!index)
         return false;
     return answerNumbered(index->slotForPrefixOfInterned(name.c_str(), baseLength, number, create), name.c_str(),

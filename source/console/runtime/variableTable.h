@@ -481,6 +481,14 @@ private:
         NumberedVariableIndex* index = mTable ? mTable->numbered : nullptr;
         return index ? index : numberedIndex();
     }
+    /// elementIndex for a lookup by the interned name given, in a table
+    /// with buckets whose index is trusted; null otherwise.
+    NumberedVariableIndex* elementIndexFor(InternedString name)
+    {
+        if (!mTable || !mTable->buckets || mTable->numberedUntrusted || name.isNull())
+            return nullptr;
+        return elementIndex();
+    }
     /// findNumbered of a name already split into its base and number.
     bool findSplitNumbered(const char* name, std::size_t baseLength, std::uint32_t number,
                            VariableEntry*& entry, bool create);
