@@ -234,11 +234,12 @@ public:
     FloatPage* floatPageForInterned(const char* base, std::size_t baseLength, std::uint32_t number, bool create,
                                     bool& takesFloats);
     /// The entry of an element of the interned base slotForInterned named
-    /// last, when its slot holds one; null otherwise (the caller then goes
-    /// the way of slotForInterned, which also finds an element kept as a
-    /// float, and the series of a few bases named before). baseLength is
-    /// set to the base's length when the base is that one, and left as it
-    /// is for any other. Reading an array through one base asks this for
+    /// last, or of one whose series it remembers (as it remembers a few),
+    /// when its slot holds one; null otherwise (the caller then goes the
+    /// way of slotForInterned, which also finds an element kept as a
+    /// float, and the series of other bases named before). baseLength is
+    /// set to the base's length when the base is one of those, and left as
+    /// it is for any other. Reading an array through one base asks this for
     /// every element: it stays a few loads with no call, which the loops
     /// that read arrays keep in their registers.
     [[gnu::always_inline]] VariableEntry* knownElement(const char* base, std::uint32_t number,
@@ -246,13 +247,19 @@ public:
     {
         if (base != mInternedBase || !mInternedSeries)
         {
-            // Code reading several arrays in turn finds each one's first
-            // page where its series is remembered.
+            // Code reading several arrays in turn finds each one's pages
+            // where its series is remembered.
             const InternedSeries& other = mInterned[internedPlace(base)];
-            if (other.base != base || !other.firstPage || number >= PageSize)
+            if (other.base != base)
                 return nullptr;
             baseLength = other.baseLength;
-            return other.firstPage[number].entry();
+            if (number < PageSize && other.firstPage)
+                return other.firstPage[number].entry();
+            const std::uint32_t page = number >> PageBits;
+            const auto& pages = other.series->pages;
+            if (page >= pages.size() || !pages[page])
+                return nullptr;
+            return pages[page][number & (PageSize - 1)].entry();
         }
         baseLength = mInternedBaseLength;
         // Most arrays are shorter than a page: their first page is at hand.
@@ -381,13 +388,13 @@ private:
     /// The series of an interned base are remembered by its address, a
     /// few at once: code that reads several arrays in turn finds each one's
     /// series without looking its name up.
-    static constexpr std::uint32_t InternedSeriesCount = 16;
-    // The place is the top four bits of the spread address.
-    static_assert(InternedSeriesCount == 16);
+    static constexpr std::uint32_t InternedSeriesCount = 64;
+    // The place is the top six bits of the spread address.
+    static_assert(InternedSeriesCount == 64);
     static std::uint32_t internedPlace(const char* base)
     {
         const auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(base));
-        return static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 60);
+        return static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 58);
     }
     struct InternedSeries
     {

@@ -1552,6 +1552,43 @@ TEST(ExecutorAgreement, ElementsFoundByBaseAndNumberMeetTheirNames)
          "e-made-to-pass-what-a-joined-name-can-hold0,long-text-of-a-row-name-made-to-pass-what-a-joined-name-"
          "can-hold1,\nR0r1,051,1,50,51,a_b1,r2,long-text-of-a-row-name-made-to-pass-what-a-joined-name-can-hol"
          "d1\n,,R0,,r2,\n$eaR5_0 = 50;\n$eaR5_1 = 51;\n"},
+        // Elements indexed by other elements and by globals holding
+        // numbers of every kind (whole, fractional, negative, a leading
+        // zero's text, a million, 2^22, an exponent), of a base ending in a
+        // digit, deleted by pattern and read by their names.
+        {"function eaVFill(%n) { for (%i = 0; %i < %n; %i++) { $eaVa[%i] = %n - 1 - %i; $eaVb[%i] = \"b\" @ %i"
+         "; } } function eaVRead(%n) { %s = \"\"; for (%i = 0; %i < %n; %i++) { %s = %s @ $eaVb[$eaVa[%i]] @ "
+         "\",\"; $eaVc[$eaVa[%i]] = %i; } return %s @ $eaVc[0] @ $eaVc[%n - 1]; } eaVFill(5); echo(eaVRead(5))"
+         "; $eaVn = 3; echo($eaVb[$eaVn] @ \"|\" @ $eaVa[$eaVn]); $eaVn = 2.5; $eaVb[\"2.5\"] = \"half\"; echo"
+         "($eaVb[$eaVn]); $eaVn = -1; $eaVb[-1] = \"neg\"; echo($eaVb[$eaVn] @ $eaVb[\"-1\"]); $eaVn = \"03\";"
+         " $eaVb03 = \"lead\"; echo($eaVb[$eaVn]); $eaVn = 1000000; $eaVb[1000000] = \"m\"; echo($eaVb[$eaVn] "
+         "@ $eaVb1000000); $eaVn = 4194304; $eaVb[$eaVn] = \"big\"; echo($eaVb4194304 @ $eaVb[4194304]); $eaVn"
+         " = 1e3; echo($eaVb[$eaVn] @ \"|\" @ $eaVn); $eaVd1[$eaVa[4]] = \"d\"; $eaVn = 4; $eaVd1[$eaVn] = \"d"
+         "4\"; echo($eaVd10 @ $eaVd1[0] @ \",\" @ $eaVd14 @ $eaVd[14]); deleteVariables(\"$eaVb*\"); echo(eaVR"
+         "ead(5)); $eaVa3 = \"x\"; echo($eaVb[$eaVa3] @ \"|\" @ getVariable(\"$eaVc\" @ $eaVa[0])); function e"
+         "aVLoc(%n) { for (%i = 0; %i < %n; %i++) { %p[%i] = %n - 1 - %i; %q[%p[%i]] = %i * 10; } %s = \"\"; f"
+         "or (%i = 0; %i < %n; %i++) %s = %s @ %q[%p[%i]] @ %q[$eaVa[%i]] @ \",\"; return %s; } echo(eaVLoc(3)"
+         "); echo(eaVLoc(5));",
+         "b4,b3,b2,b1,b0,40\nb3|1\nhalf\nnegneg\nlead\nmm\nbigbig\n|1000\ndd,d4d4\n,,,,,40\n|0\n0,10,200,\n00,"
+         "1010,2020,30,4040,\n"},
+        // Eighteen arrays and the rows of a two-index one read in turn,
+        // past their first pages, some deleted by pattern and made again
+        // by name.
+        {"function eaWFill(%from, %to) { for (%i = %from; %i < %to; %i++) for (%b = 0; %b < 20; %b++) $eaW[%b,"
+         " %i] = %b * 1000 + %i; for (%i = %from; %i < %to; %i++) { $eaWa[%i] = %i; $eaWb[%i] = -%i; $eaWc[%i]"
+         " = %i * 2; $eaWd[%i] = %i * 3; $eaWe[%i] = %i * 4; $eaWf[%i] = %i * 5; $eaWg[%i] = %i * 6; $eaWh[%i]"
+         " = %i * 7; $eaWi[%i] = %i * 8; $eaWj[%i] = %i * 9; $eaWk[%i] = %i * 10; $eaWl[%i] = %i * 11; $eaWm[%"
+         "i] = %i * 12; $eaWn[%i] = %i * 13; $eaWo[%i] = %i * 14; $eaWp[%i] = %i * 15; $eaWq[%i] = %i * 16; $e"
+         "aWr[%i] = %i * 17; } } function eaWSum(%from, %to) { %s = 0; for (%i = %from; %i < %to; %i++) %s += "
+         "$eaWa[%i] + $eaWb[%i] + $eaWc[%i] + $eaWd[%i] + $eaWe[%i] + $eaWf[%i] + $eaWg[%i] + $eaWh[%i] + $eaW"
+         "i[%i] + $eaWj[%i] + $eaWk[%i] + $eaWl[%i] + $eaWm[%i] + $eaWn[%i] + $eaWo[%i] + $eaWp[%i] + $eaWq[%i"
+         "] + $eaWr[%i] + $eaW[%i % 20, %i]; return %s; } eaWFill(0, 3); eaWFill(600, 603); eaWFill(1500, 1502"
+         "); echo(eaWSum(0, 3) SPC eaWSum(600, 603) SPC eaWSum(1500, 1502) SPC eaWSum(3, 5)); deleteVariables("
+         "\"$eaWk6*\"); deleteVariables(\"$eaWb*\"); echo(eaWSum(600, 603) SPC $eaWk601 @ \"|\" @ $eaWc[601] @"
+         " \"|\" @ $eaW[7, 1501] @ \"|\" @ $eaW7_1501); $eaWk[601] = 1; $eaWb1500 = 5; echo(eaWSum(600, 603) S"
+         "PC eaWSum(1500, 1502)); export(\"$eaWk*\");",
+         "3459 278859 460153 0\n262632 |1202|8501|8501\n262633 463159\n$eaWk0 = 0;\n$eaWk1 = 10;\n$eaWk1500 = "
+         "15000;\n$eaWk1501 = 15010;\n$eaWk2 = 20;\n$eaWk601 = 1;\n"},
     };
     expectEveryExecutorPrints(cases);
 }
