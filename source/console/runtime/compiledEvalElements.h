@@ -188,6 +188,18 @@ inline std::uint32_t elementNumberOfText(const char* text)
     return known ? known->knownElementOfTwo(base.c_str(), first, second) : nullptr;
 }
 
+/// The element of two indexes of base, a first index that is a text and
+/// second that exists and whose row its table's numbered index remembers
+/// by that text; null otherwise (the caller then goes the way of
+/// findElementOfTwo). Nothing is written or made.
+[[gnu::noinline]] inline VariableEntry* knownElementOfTextRow(InternedString base, const char* firstText,
+                                                             std::uint32_t second)
+{
+    const VariableTable* const table = elementTableOf(base.c_str());
+    const NumberedVariableIndex* const known = table ? table->madeNumberedIndex() : nullptr;
+    return known ? known->knownElementOfTextRow(base.c_str(), firstText, std::strlen(firstText), second) : nullptr;
+}
+
 /// The element of two indexes named by base, first, "_" and second (both
 /// below MaxNumber), or by base, firstText, "_" and second where firstText
 /// is given (a first index that is a text: `$t[%kind, %i]`): the name up to
@@ -225,10 +237,12 @@ inline std::uint32_t elementNumberOfText(const char* text)
     joinedLength = baseLength + firstLength + 1;
     const bool makes = makesElementsByNumber(table);
     // A row named by a number is remembered by it; one named by a text is
-    // found by the joined name.
+    // found by the joined name, and remembered by the text's bytes.
     if (firstText ? !table->findNumbered(joined, joinedLength, second, element, create && makes)
                   : !table->findElementOfTwo(base, first, joined, joinedLength, second, element, create && makes))
         return false;
+    if (firstText && element)
+        table->rememberTextRow(base, firstText, firstLength, joined, joinedLength);
     if (!element && create && !makes)
         element = table->addNamedElement(joined, joinedLength, second);
     return element != nullptr;

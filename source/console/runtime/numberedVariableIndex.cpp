@@ -295,6 +295,8 @@ void NumberedVariableIndex::clear()
         known = InternedSeries{};
     for (PrefixSeries& known : mPrefixes)
         known = PrefixSeries{};
+    for (TextRow& row : mTextRows)
+        row = TextRow{};
     for (RowsOfBase& known : mRows)
         known = RowsOfBase{};
     mRowsByBase.clear();

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -175,6 +176,44 @@ public:
         if (page >= series->pages.size() || !series->pages[page])
             return nullptr;
         return series->pages[page][number & (PageSize - 1)].entry();
+    }
+
+    /// The entry of the element number of the row of a two-index base
+    /// named by a text first index (`$t[%kind, %i]`: the interned base's
+    /// text, the text's length bytes and "_"), when rememberTextRow
+    /// remembered that row with the same bytes and its slot holds an entry;
+    /// null otherwise. Nothing is written or made.
+    [[gnu::always_inline]] VariableEntry* knownElementOfTextRow(const char* base, const char* text,
+                                                                std::size_t length, std::uint32_t number) const
+    {
+        if (length > TextRowLength)
+            return nullptr;
+        const TextRow& row = mTextRows[textRowPlace(base, text, length)];
+        if (row.base != base || row.length != length || std::memcmp(row.text, text, length) != 0)
+            return nullptr;
+        const std::uint32_t page = number >> PageBits;
+        const auto& pages = row.series->pages;
+        if (page >= pages.size() || !pages[page])
+            return nullptr;
+        return pages[page][number & (PageSize - 1)].entry();
+    }
+    /// Remembers the series of joined (joinedLength bytes: base's text,
+    /// text's length bytes and "_") as the row of the interned base and
+    /// text, for knownElementOfTextRow; nothing for a text too long to be
+    /// remembered or a series that does not exist.
+    void rememberTextRow(const char* base, const char* text, std::size_t length, const char* joined,
+                         std::size_t joinedLength)
+    {
+        if (length > TextRowLength)
+            return;
+        Series* const series = seriesOf(joined, joinedLength, false);
+        if (!series)
+            return;
+        TextRow& row = mTextRows[textRowPlace(base, text, length)];
+        row.base = base;
+        row.length = static_cast<std::uint8_t>(length);
+        std::memcpy(row.text, text, length);
+        row.series = series;
     }
 
     /// A page of elements that have no entry, each kept as its float alone
@@ -454,6 +493,26 @@ private:
     const Row* rememberRow(const char* base, std::uint32_t first, Series* series);
     RowsOfBase mRows[RowBaseCount];
     std::unordered_map<const char*, std::vector<Row>> mRowsByBase;
+
+    /// The rows of two-index bases named by text first indexes lately (see
+    /// knownElementOfTextRow), by base and the text's bytes as written.
+    static constexpr std::uint32_t TextRowCount = 16;
+    static constexpr std::size_t TextRowLength = 23;
+    struct TextRow
+    {
+        const char* base = nullptr;
+        std::uint8_t length = 0;
+        char text[TextRowLength];
+        Series* series = nullptr;
+    };
+    TextRow mTextRows[TextRowCount];
+    static std::uint32_t textRowPlace(const char* base, const char* text, std::size_t length)
+    {
+        const std::uint32_t last = length ? static_cast<unsigned char>(text[length - 1]) : 0;
+        const std::uint32_t first = length ? static_cast<unsigned char>(text[0]) : 0;
+        return (internedPlace(base) + static_cast<std::uint32_t>(length) * 7 + first * 3 + last) &
+               (TextRowCount - 1);
+    }
 
     /// A few bases looked up by their text lately, folded, each with its
     /// series: array elements whose names are built at run time come from

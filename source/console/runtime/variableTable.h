@@ -373,6 +373,13 @@ public:
         if (before == 0)
             table.awaitNames();
     }
+    /// NumberedVariableIndex::rememberTextRow of the made index, if any.
+    void rememberTextRow(InternedString base, const char* text, std::size_t length, const char* joined,
+                         std::size_t joinedLength)
+    {
+        if (mTable && mTable->numbered && !base.isNull())
+            mTable->numbered->rememberTextRow(base.c_str(), text, length, joined, joinedLength);
+    }
     /// The numbered index when made (and so trusted), for lookups that the
     /// index answers on its own without a call; null otherwise.
     const NumberedVariableIndex* madeNumberedIndex() const { return mTable ? mTable->numbered : nullptr; }

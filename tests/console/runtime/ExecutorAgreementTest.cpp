@@ -1589,6 +1589,22 @@ TEST(ExecutorAgreement, ElementsFoundByBaseAndNumberMeetTheirNames)
          "PC eaWSum(1500, 1502)); export(\"$eaWk*\");",
          "3459 278859 460153 0\n262632 |1202|8501|8501\n262633 463159\n$eaWk0 = 0;\n$eaWk1 = 10;\n$eaWk1500 = "
          "15000;\n$eaWk1501 = 15010;\n$eaWk2 = 20;\n$eaWk601 = 1;\n"},
+        // Rows named by texts read in turn: texts alike but for a letter,
+        // in other cases of letters, empty, of 23 and 24 characters; an
+        // element deleted by name and made again, a row deleted by pattern.
+        {"function eaXFill(%k, %n) { for (%i = 0; %i < %n; %i++) $eaX[%k, %i] = %k @ %i; } function eaXRead(%k"
+         ", %n) { %s = \"\"; for (%i = 0; %i < %n; %i++) %s = %s @ $eaX[%k, %i] @ \",\"; return %s; } function"
+         " eaXTurns(%a, %b, %n) { %s = \"\"; for (%i = 0; %i < %n; %i++) %s = %s @ $eaX[%a, %i] @ $eaX[%b, %i]"
+         " @ \",\"; return %s; } eaXFill(\"abc\", 3); eaXFill(\"axc\", 3); eaXFill(\"ABC\", 2); eaXFill(\"twen"
+         "ty-three-characters\", 2); eaXFill(\"twenty-four-characters!!\", 2); eaXFill(\"\", 2); echo(eaXTurns"
+         "(\"abc\", \"axc\", 4) @ \"|\" @ eaXTurns(\"aBc\", \"twenty-three-characters\", 3) @ \"|\" @ eaXTurns"
+         "(\"twenty-four-characters!!\", \"\", 3)); deleteVariables(\"$eaXabc_1\"); echo(eaXTurns(\"abc\", \"a"
+         "xc\", 3) @ \"|\" @ $eaXabc_1 @ \"|\" @ $eaXaxc_1); eaXFill(\"abc\", 2); $eaXaxc_2 = \"named\"; echo("
+         "eaXTurns(\"abc\", \"axc\", 3)); deleteVariables(\"$eaX*\"); echo(eaXTurns(\"abc\", \"axc\", 2) @ \"|"
+         "\"); eaXFill(\"axc\", 1); echo(eaXRead(\"axc\", 2) @ eaXRead(\"AXC\", 1));",
+         "ABC0axc0,ABC1axc1,abc2axc2,,|ABC0twenty-three-characters0,ABC1twenty-three-characters1,abc2,|twenty-"
+         "four-characters!!00,twenty-four-characters!!11,,\nABC0axc0,axc1,abc2axc2,||axc1\nabc0axc0,abc1axc1,a"
+         "bc2named,\n,,|\naxc0,,axc0,\n"},
     };
     expectEveryExecutorPrints(cases);
 }
