@@ -38,6 +38,22 @@ namespace CompiledEval
     return number;
 }
 
+/// The number an array element's constant index names when its text is
+/// the one spelling of a number that element names are split by (plain
+/// digits, no leading zero, below MaxNumber); MaxNumber otherwise ("01",
+/// "-1", "1.5" and "x" name their elements by the name alone).
+inline std::uint32_t elementNumberOfText(const char* text)
+{
+    std::uint32_t value = 0;
+    std::size_t length = 0;
+    while (length < 8 && text[length] >= '0' && text[length] <= '9')
+        value = value * 10 + static_cast<std::uint32_t>(text[length++] - '0');
+    if (length == 0 || length > 7 || text[length] != 0 || (length > 1 && text[0] == '0') ||
+        value >= NumberedVariableIndex::MaxNumber)
+        return NumberedVariableIndex::MaxNumber;
+    return value;
+}
+
 /// The table holding the array elements of a base: the globals for "$t",
 /// the innermost frame's locals for "%t"; null for a local at the top
 /// level (its name then goes the way of any name, which reports it) and
@@ -77,6 +93,13 @@ namespace CompiledEval
     const NumberedVariableIndex* known = table ? table->madeNumberedIndex() : nullptr;
     element = known ? known->knownElement(base.c_str(), number, baseLength) : nullptr;
     bool splits = baseLength != 0;
+    if (!splits && known)
+    {
+        // A base ending in a digit found before.
+        baseLength = known->knownDigitNameLength(base.c_str());
+        if (baseLength != 0)
+            return false;
+    }
     if (!splits)
     {
         baseLength = std::strlen(base.c_str());
@@ -111,25 +134,43 @@ namespace CompiledEval
 /// (below MaxNumber), found through its table's numbered index by the base
 /// and number its joined name splits into ("%perm1" @ 5 is "%perm15", the
 /// element 15 of "%perm"), made with create where the table makes elements
-/// by number. Null where the index does not give it: the caller then
-/// selects the element by its written name, which reports or makes it.
-[[gnu::noinline]] inline VariableEntry* elementOfDigitBase(const char* base, std::size_t baseLength,
+/// by number. The joined number is worked out from the base's digits, the
+/// name never written. Null where the index does not give it (a joined
+/// number of a leading zero, too many digits or too large is never
+/// indexed): the caller then selects the element by its written name,
+/// which reports or makes it.
+[[gnu::noinline]] inline VariableEntry* elementOfDigitBase(InternedString base, std::size_t baseLength,
                                                           std::uint32_t number, bool create)
 {
-    VariableTable* const table = elementTableOf(base);
-    char name[64];
-    if (!table || baseLength + 10 > sizeof(name))
+    const char* const text = base.c_str();
+    VariableTable* const table = elementTableOf(text);
+    if (!table)
         return nullptr;
-    char digits[10];
-    const char* const first = ScriptNumbers::writeDigitsBefore(digits + sizeof(digits), number);
-    const auto digitCount = static_cast<std::size_t>(digits + sizeof(digits) - first);
-    std::memcpy(name, base, baseLength);
-    std::memcpy(name + baseLength, first, digitCount);
-    std::size_t splitLength = 0;
-    std::uint32_t splitNumber = 0;
+    if (const NumberedVariableIndex* const known = table->madeNumberedIndex())
+        if (VariableEntry* const element = known->knownElementOfDigits(text, number))
+            return element;
+    std::size_t prefix = baseLength;
+    while (prefix > 0 && text[prefix - 1] >= '0' && text[prefix - 1] <= '9')
+        --prefix;
+    const std::size_t leading = baseLength - prefix;
+    // number is below MaxNumber, of at most seven digits.
+    std::size_t digitCount = 1;
+    std::uint64_t scale = 10;
+    while (scale <= number)
+    {
+        scale *= 10;
+        ++digitCount;
+    }
+    if (prefix == 0 || leading == 0 || leading + digitCount > 7 || text[prefix] == '0')
+        return nullptr;
+    std::uint64_t joined = 0;
+    for (std::size_t i = prefix; i < baseLength; ++i)
+        joined = joined * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    joined = joined * scale + number;
     VariableEntry* element = nullptr;
-    if (!NumberedVariableIndex::splitn(name, baseLength + digitCount, splitLength, splitNumber) ||
-        !table->findNumbered(name, splitLength, splitNumber, element, create && makesElementsByNumber(table)))
+    if (joined >= NumberedVariableIndex::MaxNumber ||
+        !table->findElementOfPrefix(base, prefix, static_cast<std::uint32_t>(joined), element,
+                                    create && makesElementsByNumber(table)))
         return nullptr;
     return element;
 }
@@ -145,6 +186,18 @@ namespace CompiledEval
     const VariableTable* const table = elementTableOf(base.c_str());
     const NumberedVariableIndex* const known = table ? table->madeNumberedIndex() : nullptr;
     return known ? known->knownElementOfTwo(base.c_str(), first, second) : nullptr;
+}
+
+/// The element of two indexes of base, a first index that is a text and
+/// second that exists and whose row its table's numbered index remembers
+/// by that text; null otherwise (the caller then goes the way of
+/// findElementOfTwo). Nothing is written or made.
+[[gnu::noinline]] inline VariableEntry* knownElementOfTextRow(InternedString base, const char* firstText,
+                                                             std::uint32_t second)
+{
+    const VariableTable* const table = elementTableOf(base.c_str());
+    const NumberedVariableIndex* const known = table ? table->madeNumberedIndex() : nullptr;
+    return known ? known->knownElementOfTextRow(base.c_str(), firstText, std::strlen(firstText), second) : nullptr;
 }
 
 /// The element of two indexes named by base, first, "_" and second (both
@@ -184,10 +237,12 @@ namespace CompiledEval
     joinedLength = baseLength + firstLength + 1;
     const bool makes = makesElementsByNumber(table);
     // A row named by a number is remembered by it; one named by a text is
-    // found by the joined name.
+    // found by the joined name, and remembered by the text's bytes.
     if (firstText ? !table->findNumbered(joined, joinedLength, second, element, create && makes)
                   : !table->findElementOfTwo(base, first, joined, joinedLength, second, element, create && makes))
         return false;
+    if (firstText && element)
+        table->rememberTextRow(base, firstText, firstLength, joined, joinedLength);
     if (!element && create && !makes)
         element = table->addNamedElement(joined, joinedLength, second);
     return element != nullptr;
@@ -258,7 +313,7 @@ inline InternedString gLastLoadedName;
         std::size_t splitLength = 0;
         if (!findElementByNumber(loaded, number, create, element, splitLength) &&
             number < NumberedVariableIndex::MaxNumber)
-            element = elementOfDigitBase(base, baseLength, number, create);
+            element = elementOfDigitBase(loaded, baseLength, number, create);
         if (!element)
             return false;
     }

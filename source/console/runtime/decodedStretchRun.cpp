@@ -795,8 +795,12 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
             // number (the joined name stays unwritten before the tail's
             // word); any other way is the words'.
             std::size_t baseLength = 0;
-            findElementByNumber(op->name, elementNumberOf(run.localSlots[op->secondSlot - 1]), op->create,
-                                variable, baseLength);
+            const std::uint32_t number = elementNumberOf(run.localSlots[op->secondSlot - 1]);
+            // A base ending in a digit (%perm1[%i]) names the element its
+            // joined name splits into.
+            if (!findElementByNumber(op->name, number, op->create, variable, baseLength) &&
+                number < NumberedVariableIndex::MaxNumber)
+                variable = elementOfDigitBase(op->name, baseLength, number, op->create);
             if (!variable)
                 return op->position;
         }

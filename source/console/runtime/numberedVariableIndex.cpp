@@ -293,6 +293,10 @@ void NumberedVariableIndex::clear()
     mInternedFirstPage = nullptr;
     for (InternedSeries& known : mInterned)
         known = InternedSeries{};
+    for (PrefixSeries& known : mPrefixes)
+        known = PrefixSeries{};
+    for (TextRow& row : mTextRows)
+        row = TextRow{};
     for (RowsOfBase& known : mRows)
         known = RowsOfBase{};
     mRowsByBase.clear();

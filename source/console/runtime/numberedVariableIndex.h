@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -70,6 +71,69 @@ public:
         return series ? slotOf(*series, number, create) : nullptr;
     }
 
+    /// slotFor of a base that is the first baseLength bytes of a whole
+    /// interned name going on in digits ("%perm" of "%perm1", whose
+    /// element 5 is "%perm15"): the series is remembered by the name's
+    /// address, apart from the bases slotForInterned remembers, whose
+    /// numbers are the elements' own, with the number its digits spell.
+    ElementSlot* slotForPrefixOfInterned(const char* name, std::size_t baseLength, std::uint32_t number,
+                                         bool create)
+    {
+        PrefixSeries& known = mPrefixes[internedPlace(name) & (PrefixSeriesCount - 1)];
+        Series* series = known.name == name && known.baseLength == baseLength ? known.series : nullptr;
+        if (!series)
+        {
+            series = seriesOf(name, baseLength, create);
+            if (!series)
+                return nullptr;
+            std::uint32_t leading = 0;
+            std::uint32_t digits = 0;
+            for (const char* at = name + baseLength; *at >= '0' && *at <= '9' && digits < 8; ++at, ++digits)
+                leading = leading * 10 + static_cast<std::uint32_t>(*at - '0');
+            // Only a name whose digits the element's own follow, as
+            // knownElementOfDigits takes it.
+            known = name[baseLength + digits] == 0 && digits != 0 && digits < 7 && name[baseLength] != '0'
+                        ? PrefixSeries{name, baseLength, leading, digits, series}
+                        : PrefixSeries{};
+        }
+        return slotOf(*series, number, create);
+    }
+    /// The length of a whole interned name ending in digits whose base
+    /// slotForPrefixOfInterned found before; 0 for any other name.
+    [[gnu::always_inline]] std::size_t knownDigitNameLength(const char* name) const
+    {
+        const PrefixSeries& known = mPrefixes[internedPlace(name) & (PrefixSeriesCount - 1)];
+        return known.name == name ? known.baseLength + known.digits : 0;
+    }
+    /// The entry of the element number of a whole interned name ending in
+    /// digits ("%perm1" @ 5, the element 15 of "%perm"), when
+    /// slotForPrefixOfInterned found its base before and its slot holds an
+    /// entry; null otherwise (the caller then goes that way). Nothing is
+    /// written or made.
+    [[gnu::always_inline]] VariableEntry* knownElementOfDigits(const char* name, std::uint32_t number) const
+    {
+        const PrefixSeries& known = mPrefixes[internedPlace(name) & (PrefixSeriesCount - 1)];
+        if (known.name != name)
+            return nullptr;
+        std::uint32_t digits = 1;
+        std::uint32_t scale = 10;
+        while (scale <= number && digits < 8)
+        {
+            scale *= 10;
+            ++digits;
+        }
+        if (known.digits + digits > 7)
+            return nullptr;
+        const std::uint64_t joined = std::uint64_t(known.leading) * scale + number;
+        if (joined >= MaxNumber)
+            return nullptr;
+        const std::uint32_t page = static_cast<std::uint32_t>(joined >> PageBits);
+        const auto& pages = known.series->pages;
+        if (page >= pages.size() || !pages[page])
+            return nullptr;
+        return pages[page][joined & (PageSize - 1)].entry();
+    }
+
     /// slotFor of the base an element of two indexes splits into: the
     /// interned base's text, the digits of first and "_" (joined, as
     /// written by the caller), with number the second index. The series of
@@ -112,6 +176,44 @@ public:
         if (page >= series->pages.size() || !series->pages[page])
             return nullptr;
         return series->pages[page][number & (PageSize - 1)].entry();
+    }
+
+    /// The entry of the element number of the row of a two-index base
+    /// named by a text first index (`$t[%kind, %i]`: the interned base's
+    /// text, the text's length bytes and "_"), when rememberTextRow
+    /// remembered that row with the same bytes and its slot holds an entry;
+    /// null otherwise. Nothing is written or made.
+    [[gnu::always_inline]] VariableEntry* knownElementOfTextRow(const char* base, const char* text,
+                                                                std::size_t length, std::uint32_t number) const
+    {
+        if (length > TextRowLength)
+            return nullptr;
+        const TextRow& row = mTextRows[textRowPlace(base, text, length)];
+        if (row.base != base || row.length != length || std::memcmp(row.text, text, length) != 0)
+            return nullptr;
+        const std::uint32_t page = number >> PageBits;
+        const auto& pages = row.series->pages;
+        if (page >= pages.size() || !pages[page])
+            return nullptr;
+        return pages[page][number & (PageSize - 1)].entry();
+    }
+    /// Remembers the series of joined (joinedLength bytes: base's text,
+    /// text's length bytes and "_") as the row of the interned base and
+    /// text, for knownElementOfTextRow; nothing for a text too long to be
+    /// remembered or a series that does not exist.
+    void rememberTextRow(const char* base, const char* text, std::size_t length, const char* joined,
+                         std::size_t joinedLength)
+    {
+        if (length > TextRowLength)
+            return;
+        Series* const series = seriesOf(joined, joinedLength, false);
+        if (!series)
+            return;
+        TextRow& row = mTextRows[textRowPlace(base, text, length)];
+        row.base = base;
+        row.length = static_cast<std::uint8_t>(length);
+        std::memcpy(row.text, text, length);
+        row.series = series;
     }
 
     /// A page of elements that have no entry, each kept as its float alone
@@ -171,18 +273,33 @@ public:
     FloatPage* floatPageForInterned(const char* base, std::size_t baseLength, std::uint32_t number, bool create,
                                     bool& takesFloats);
     /// The entry of an element of the interned base slotForInterned named
-    /// last, when its slot holds one; null otherwise (the caller then goes
-    /// the way of slotForInterned, which also finds an element kept as a
-    /// float, and the series of a few bases named before). baseLength is
-    /// set to the base's length when the base is that one, and left as it
-    /// is for any other. Reading an array through one base asks this for
+    /// last, or of one whose series it remembers (as it remembers a few),
+    /// when its slot holds one; null otherwise (the caller then goes the
+    /// way of slotForInterned, which also finds an element kept as a
+    /// float, and the series of other bases named before). baseLength is
+    /// set to the base's length when the base is one of those, and left as
+    /// it is for any other. Reading an array through one base asks this for
     /// every element: it stays a few loads with no call, which the loops
     /// that read arrays keep in their registers.
     [[gnu::always_inline]] VariableEntry* knownElement(const char* base, std::uint32_t number,
                                                        std::size_t& baseLength) const
     {
         if (base != mInternedBase || !mInternedSeries)
-            return nullptr;
+        {
+            // Code reading several arrays in turn finds each one's pages
+            // where its series is remembered.
+            const InternedSeries& other = mInterned[internedPlace(base)];
+            if (other.base != base)
+                return nullptr;
+            baseLength = other.baseLength;
+            if (number < PageSize && other.firstPage)
+                return other.firstPage[number].entry();
+            const std::uint32_t page = number >> PageBits;
+            const auto& pages = other.series->pages;
+            if (page >= pages.size() || !pages[page])
+                return nullptr;
+            return pages[page][number & (PageSize - 1)].entry();
+        }
         baseLength = mInternedBaseLength;
         // Most arrays are shorter than a page: their first page is at hand.
         if (number < PageSize && mInternedFirstPage)
@@ -296,8 +413,10 @@ private:
                 series = seriesOf(base, baseLength, create);
                 if (!series)
                     return nullptr;
-                known = {base, series};
+                known = {base, baseLength, series, nullptr};
             }
+            if (!known.firstPage && !series->pages.empty())
+                known.firstPage = series->pages[0].get();
             mInternedBase = base;
             mInternedBaseLength = baseLength;
             mInternedSeries = series;
@@ -308,20 +427,37 @@ private:
     /// The series of an interned base are remembered by its address, a
     /// few at once: code that reads several arrays in turn finds each one's
     /// series without looking its name up.
-    static constexpr std::uint32_t InternedSeriesCount = 16;
-    // The place is the top four bits of the spread address.
-    static_assert(InternedSeriesCount == 16);
+    static constexpr std::uint32_t InternedSeriesCount = 64;
+    // The place is the top six bits of the spread address.
+    static_assert(InternedSeriesCount == 64);
     static std::uint32_t internedPlace(const char* base)
     {
         const auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(base));
-        return static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 60);
+        return static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 58);
     }
     struct InternedSeries
     {
         const char* base = nullptr;
+        std::size_t baseLength = 0;
         Series* series = nullptr;
+        /// The series' first page of slots, once that exists and the base
+        /// was named after (it stays where it is until clear).
+        ElementSlot* firstPage = nullptr;
     };
     InternedSeries mInterned[InternedSeriesCount];
+    /// The series of bases ending where an interned name's digits begin
+    /// (see slotForPrefixOfInterned).
+    static constexpr std::uint32_t PrefixSeriesCount = 8;
+    struct PrefixSeries
+    {
+        const char* name = nullptr;
+        std::size_t baseLength = 0;
+        /// The number the name's digits spell, and how many they are.
+        std::uint32_t leading = 0;
+        std::uint32_t digits = 0;
+        Series* series = nullptr;
+    };
+    PrefixSeries mPrefixes[PrefixSeriesCount];
 
     /// The rows of two-index bases: by interned base, the series of each
     /// first index below MaxRows (see slotForJoined), the rows of a few
@@ -357,6 +493,26 @@ private:
     const Row* rememberRow(const char* base, std::uint32_t first, Series* series);
     RowsOfBase mRows[RowBaseCount];
     std::unordered_map<const char*, std::vector<Row>> mRowsByBase;
+
+    /// The rows of two-index bases named by text first indexes lately (see
+    /// knownElementOfTextRow), by base and the text's bytes as written.
+    static constexpr std::uint32_t TextRowCount = 16;
+    static constexpr std::size_t TextRowLength = 23;
+    struct TextRow
+    {
+        const char* base = nullptr;
+        std::uint8_t length = 0;
+        char text[TextRowLength];
+        Series* series = nullptr;
+    };
+    TextRow mTextRows[TextRowCount];
+    static std::uint32_t textRowPlace(const char* base, const char* text, std::size_t length)
+    {
+        const std::uint32_t last = length ? static_cast<unsigned char>(text[length - 1]) : 0;
+        const std::uint32_t first = length ? static_cast<unsigned char>(text[0]) : 0;
+        return (internedPlace(base) + static_cast<std::uint32_t>(length) * 7 + first * 3 + last) &
+               (TextRowCount - 1);
+    }
 
     /// A few bases looked up by their text lately, folded, each with its
     /// series: array elements whose names are built at run time come from

@@ -451,9 +451,7 @@ bool VariableTable::findElementOfTwo(InternedString base, std::uint32_t first, c
                                      bool create)
 {
     entry = nullptr;
-    if (!mTable || !mTable->buckets || mTable->numberedUntrusted || base.isNull())
-        return false;
-    NumberedVariableIndex* index = elementIndex();
+    NumberedVariableIndex* const index = elementIndexFor(base);
     if (!index)
         return false;
     return answerNumbered(index->slotForJoined(base.c_str(), first, joined, joinedLength, number, create),
@@ -469,6 +467,17 @@ bool VariableTable::findElement(InternedString base, std::size_t baseLength, std
         return false;
     return answerNumbered(index->slotForInterned(base.c_str(), baseLength, number, create), base.c_str(),
                           baseLength, entry, create, true);
+}
+
+bool VariableTable::findElementOfPrefix(InternedString name, std::size_t baseLength, std::uint32_t number,
+                                        VariableEntry*& entry, bool create)
+{
+    entry = nullptr;
+    NumberedVariableIndex* const index = elementIndexFor(name);
+    if (!index)
+        return false;
+    return answerNumbered(index->slotForPrefixOfInterned(name.c_str(), baseLength, number, create), name.c_str(),
+                          baseLength, entry, create, false);
 }
 
 VariableEntry* VariableTable::addNamedElement(const char* base, std::size_t baseLength, std::uint32_t number)

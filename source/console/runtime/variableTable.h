@@ -339,6 +339,13 @@ public:
     /// (base does not end in a digit, number below NumberedVariableIndex::MaxNumber).
     bool findElement(InternedString base, std::size_t baseLength, std::uint32_t number, VariableEntry*& entry,
                      bool create);
+    /// findNumbered of the variable of number whose base is the first
+    /// baseLength bytes of the interned name (which goes on in digits:
+    /// "%perm1" with baseLength 5 and number 15 is "%perm15"), without
+    /// writing its name: the caller makes sure splitting the name would
+    /// give this base and number.
+    bool findElementOfPrefix(InternedString name, std::size_t baseLength, std::uint32_t number,
+                             VariableEntry*& entry, bool create);
     /// findOrAdd of the variable named by the first baseLength bytes of
     /// base (not ending in a digit) joined with the digits of number, its
     /// name written and interned: a missing array element of a table that
@@ -386,6 +393,13 @@ public:
         table.pendingCount = before + made;
         if (before == 0)
             table.awaitNames();
+    }
+    /// NumberedVariableIndex::rememberTextRow of the made index, if any.
+    void rememberTextRow(InternedString base, const char* text, std::size_t length, const char* joined,
+                         std::size_t joinedLength)
+    {
+        if (mTable && mTable->numbered && !base.isNull())
+            mTable->numbered->rememberTextRow(base.c_str(), text, length, joined, joinedLength);
     }
     /// The numbered index when made (and so trusted), for lookups that the
     /// index answers on its own without a call; null otherwise.
@@ -494,6 +508,14 @@ private:
     {
         NumberedVariableIndex* index = mTable ? mTable->numbered : nullptr;
         return index ? index : numberedIndex();
+    }
+    /// elementIndex for a lookup by the interned name given, in a table
+    /// with buckets whose index is trusted; null otherwise.
+    NumberedVariableIndex* elementIndexFor(InternedString name)
+    {
+        if (!mTable || !mTable->buckets || mTable->numberedUntrusted || name.isNull())
+            return nullptr;
+        return elementIndex();
     }
     /// findNumbered of a name already split into its base and number.
     bool findSplitNumbered(const char* name, std::size_t baseLength, std::uint32_t number,

@@ -1482,6 +1482,133 @@ TEST(ExecutorAgreement, ElementsOfBasesEndingInADigitGiveThePlainResult)
     expectEveryExecutorPrints(cases);
 }
 
+TEST(ExecutorAgreement, ElementsFoundByBaseAndNumberMeetTheirNames)
+{
+    // Elements with constant indexes and of bases ending in digits, local
+    // and global, written and read beside their names (as written, in
+    // other cases of letters, by getVariable, eval and export), with
+    // indexes that name other variables ("01", "07", 1.0, "-1") and joined
+    // numbers that are never split (a leading zero, eight digits, 2^22),
+    // deleted by pattern and made again.
+    const PrintCase cases[] = {
+        {"function eaKLoc(%n) { %a[0] = 4; %a[\"2\"] = \"two\"; %a[01] = 7; %a[\"01\"] = \"z\"; %A[3] = %a[0] "
+         "+ %a[1]; %s = %a0 @ \",\" @ %a[2] @ \",\" @ %a1 @ \",\" @ %a[1] @ \",\" @ %a01 @ \",\" @ %a[\"01\"] "
+         "@ \",\" @ %a3 @ \",\" @ %a[1.0] @ \",\" @ %a[\"-1\"] @ \"|\"; %a[0]++; %a[0] += 10; %a[3] = %a[0]; %"
+         "a[4] = %a[3]; %s = %s @ %a[4] @ \",\" @ %a4 @ \",\" @ %a[5] @ \"|\"; %p1[0] = 1; %p1[5] = 2; %p[15] "
+         "= %p[15] + 3; %p0[5] = 9; %s = %s @ %p[10] @ %p10 @ %p1[0] @ \",\" @ %p15 @ %p1[5] @ \",\" @ %p[5] @"
+         " \",\" @ %p05 @ %p0[5] @ \"|\"; return %s; } echo(eaKLoc(1)); echo(eaKLoc(2)); $eaKa[0] = 1; $eaKa[7"
+         "] = \"seven\"; $eaKa[\"07\"] = \"oh\"; $EaKa[12] = 12; $eaKa[4194303] = \"top\"; $eaKa[4194304] = \""
+         "over\"; echo($eaKa0 @ \",\" @ $eaKa[07] @ \",\" @ $eaKa07 @ \",\" @ $eaka[12] @ \",\" @ getVariable("
+         "\"$eaKa12\") @ \",\" @ $eaKa4194303 @ \",\" @ $eaKa[4194304] @ \",\" @ $eaKa[\"4194303\"]); $eaKa[7]"
+         "++; $eaKa[0] = $eaKa[7]; eval(\"$eaKa[3] = $eaKa0 * 2;\"); echo($eaKa3 @ \",\" @ $eaKa[3] @ \",\" @ "
+         "$eaKa[0]); $eaKb1[0] = \"b10\"; $eaKb1[23] = \"b123\"; $eaKb[10] = $eaKb[10] @ \"!\"; $eaKb123456[7]"
+         " = \"long\"; $eaKb123456[78] = \"longer\"; $eaKm4[194304] = \"m\"; $eaKz0[3] = \"z\"; echo($eaKb10 @"
+         " \",\" @ $eaKb1[0] @ \",\" @ $eaKb[123] @ \",\" @ $eaKb1234567 @ \",\" @ $eaKb[1234567] @ \",\" @ $e"
+         "aKb12345678 @ \",\" @ $eaKb123456[78] @ \",\" @ $eaKm4194304 @ \",\" @ $eaKm[4194304] @ \",\" @ $eaK"
+         "z03 @ \",\" @ $eaKz[3] @ \",\" @ $eaKz0[3]); function eaKDigits(%n) { for (%i = 0; %i < %n; %i++) { "
+         "$eaKc1[%i] = %i; $eaKc1[%i + 1] = $eaKc1[%i] + 1; } %s = \"\"; for (%i = 0; %i < %n + 1; %i++) %s = "
+         "%s @ $eaKc1[%i] @ \",\"; return %s @ $eaKc[10] @ $eaKc1[0] @ $eaKc10; } echo(eaKDigits(12)); deleteV"
+         "ariables(\"$eaKc1*\"); echo(eaKDigits(0) @ \"|\" @ $eaKc[11] @ \"|\" @ $eaKc1[1] @ \"|\" @ $eaKc[2])"
+         "; deleteVariables(\"$eaKa*\"); echo($eaKa[0] @ \"|\" @ $eaKa[7] @ \"|\" @ $eaKa07 @ \"|\"); $eaKa[0]"
+         " = \"again\"; echo($eaKa0); export(\"$eaKb*\");",
+         "4,two,7,7,z,z,11,7,|15,15,|111,55,,99|\n4,two,7,7,z,z,11,7,|15,15,|111,55,,99|\n1,seven,oh,12,12,top"
+         ",over,top\n2,2,1\nb10!,b10!,b123,long,long,longer,longer,m,m,z,,z\n0,1,2,3,4,5,6,7,8,9,10,11,12,000"
+         "\n,|||\n|||\nagain\n$eaKb10 = \"b10!\";\n$eaKb123 = \"b123\";\n$eaKb1234567 = \"long\";\n$eaKb123456"
+         "78 = \"longer\";\n"},
+        // Arrays read in turn, many at once, their pages made while
+        // another is read and deleted by pattern between; local arrays of
+        // calls in turn; two-index elements whose first index is a text
+        // passed to the function (digits, a leading zero, empty, a "_", a
+        // text too long to join at once).
+        {"function eaNFill(%n) { for (%i = 0; %i < %n; %i++) { $eaNa[%i] = %i; $eaNb[%i] = %i * 2; $eaNc[%i] ="
+         " \"c\" @ %i; } } function eaNRead(%n) { %s = \"\"; for (%i = 0; %i < %n; %i++) { %s = %s @ $eaNa[%i]"
+         " @ $eaNb[%i] @ $eaNc[%i] @ $eaNd[%i] @ \",\"; } return %s; } function eaNMany(%n) { for (%i = 0; %i "
+         "< %n; %i++) { $eaNm0x[%i] = 0; $eaNm1x[%i] = 1; $eaNm2x[%i] = 2; $eaNm3x[%i] = 3; $eaNm4x[%i] = 4; $"
+         "eaNm5x[%i] = 5; $eaNm6x[%i] = 6; $eaNm7x[%i] = 7; $eaNm8x[%i] = 8; $eaNm9x[%i] = 9; $eaNmax[%i] = \""
+         "a\"; $eaNmbx[%i] = \"b\"; $eaNmcx[%i] = \"c\"; $eaNmdx[%i] = \"d\"; $eaNmex[%i] = \"e\"; $eaNmfx[%i]"
+         " = \"f\"; $eaNmgx[%i] = \"g\"; $eaNmhx[%i] = \"h\"; } %s = \"\"; for (%i = 0; %i < %n; %i++) %s = %s"
+         " @ $eaNm0x[%i] @ $eaNm1x[%i] @ $eaNm2x[%i] @ $eaNm3x[%i] @ $eaNm4x[%i] @ $eaNm5x[%i] @ $eaNm6x[%i] @"
+         " $eaNm7x[%i] @ $eaNm8x[%i] @ $eaNm9x[%i] @ $eaNmax[%i] @ $eaNmbx[%i] @ $eaNmcx[%i] @ $eaNmdx[%i] @ $"
+         "eaNmex[%i] @ $eaNmfx[%i] @ $eaNmgx[%i] @ $eaNmhx[%i] @ \",\"; return %s; } function eaNLocal(%n, %d)"
+         " { for (%i = 0; %i < %n; %i++) { %p[%i] = %i + %d; %q[%i] = %i - %d; } %s = \"\"; for (%i = 0; %i < "
+         "%n + 1; %i++) %s = %s @ %p[%i] @ \"/\" @ %q[%i] @ \"/\" @ %r[%i] @ \",\"; return %s; } eaNFill(4); e"
+         "cho(eaNRead(5)); $eaNd[2] = \"d\"; deleteVariables(\"$eaNb*\"); echo(eaNRead(4) @ $eaNb1 @ \"|\" @ g"
+         "etVariable(\"$eaNa3\")); $eaNb3 = \"named\"; $EANC[1] = \"C\"; echo(eaNRead(4)); deleteVariables(\"$"
+         "eaN*\"); echo(eaNRead(3) @ \"|\"); eaNFill(2); echo(eaNRead(3)); echo(eaNMany(3)); deleteVariables("
+         "\"$eaNm5*\"); echo(eaNMany(2) @ $eaNm5x2); echo(eaNLocal(3, 10)); echo(eaNLocal(2, 1)); echo(eaNLoca"
+         "l(0, 1)); function eaRFill(%k, %n) { for (%i = 0; %i < %n; %i++) $eaR[%k, %i] = %k @ %i; } function "
+         "eaRRead(%k, %n) { %s = \"\"; for (%i = 0; %i < %n; %i++) %s = %s @ $eaR[%k, %i] @ \",\"; return %s; "
+         "} eaRFill(\"r\", 3); eaRFill(\"05\", 2); eaRFill(\"\", 2); eaRFill(\"5\", 2); eaRFill(\"R\", 1); eaR"
+         "Fill(\"a_b\", 2); eaRFill(\"long-text-of-a-row-name-made-to-pass-what-a-joined-name-can-hold\", 2); "
+         "echo(eaRRead(\"r\", 4) @ eaRRead(\"05\", 3) @ eaRRead(\"\", 2) @ eaRRead(\"5\", 2) @ eaRRead(5, 2) @"
+         " eaRRead(\"a_b\", 2) @ eaRRead(\"long-text-of-a-row-name-made-to-pass-what-a-joined-name-can-hold\","
+         " 2)); echo($eaRr_0 @ $eaRr_1 @ \",\" @ $eaR05_1 @ \",\" @ $eaR_1 @ \",\" @ $eaR5_0 @ \",\" @ $eaR[\""
+         "5\", 1] @ \",\" @ getVariable(\"$eaRa_b_1\") @ \",\" @ $eaR[r, 2] @ \",\" @ $eaR[\"long-text-of-a-ro"
+         "w-name-made-to-pass-what-a-joined-name-can-hold\", 1]); deleteVariables(\"$eaR0*\"); deleteVariables"
+         "(\"$eaRr_1\"); echo(eaRRead(\"05\", 2) @ eaRRead(\"r\", 3)); export(\"$eaR5*\");",
+         "00c0,12c1,24c2,36c3,,\n0c0,1c1,2c2d,3c3,|3\n0c0,1C,2c2d,3namedc3,\n,,,|\n00c0,12c1,,\n0123456789abcd"
+         "efgh,0123456789abcdefgh,0123456789abcdefgh,\n0123456789abcdefgh,0123456789abcdefgh,\n10/-10/,11/-9/,"
+         "12/-8/,//,\n1/-1/,2/0/,//,\n//,\nR0,r1,r2,,050,051,,0,1,50,51,50,51,a_b0,a_b1,long-text-of-a-row-nam"
+         "e-made-to-pass-what-a-joined-name-can-hold0,long-text-of-a-row-name-made-to-pass-what-a-joined-name-"
+         "can-hold1,\nR0r1,051,1,50,51,a_b1,r2,long-text-of-a-row-name-made-to-pass-what-a-joined-name-can-hol"
+         "d1\n,,R0,,r2,\n$eaR5_0 = 50;\n$eaR5_1 = 51;\n"},
+        // Elements indexed by other elements and by globals holding
+        // numbers of every kind (whole, fractional, negative, a leading
+        // zero's text, a million, 2^22, an exponent), of a base ending in a
+        // digit, deleted by pattern and read by their names.
+        {"function eaVFill(%n) { for (%i = 0; %i < %n; %i++) { $eaVa[%i] = %n - 1 - %i; $eaVb[%i] = \"b\" @ %i"
+         "; } } function eaVRead(%n) { %s = \"\"; for (%i = 0; %i < %n; %i++) { %s = %s @ $eaVb[$eaVa[%i]] @ "
+         "\",\"; $eaVc[$eaVa[%i]] = %i; } return %s @ $eaVc[0] @ $eaVc[%n - 1]; } eaVFill(5); echo(eaVRead(5))"
+         "; $eaVn = 3; echo($eaVb[$eaVn] @ \"|\" @ $eaVa[$eaVn]); $eaVn = 2.5; $eaVb[\"2.5\"] = \"half\"; echo"
+         "($eaVb[$eaVn]); $eaVn = -1; $eaVb[-1] = \"neg\"; echo($eaVb[$eaVn] @ $eaVb[\"-1\"]); $eaVn = \"03\";"
+         " $eaVb03 = \"lead\"; echo($eaVb[$eaVn]); $eaVn = 1000000; $eaVb[1000000] = \"m\"; echo($eaVb[$eaVn] "
+         "@ $eaVb1000000); $eaVn = 4194304; $eaVb[$eaVn] = \"big\"; echo($eaVb4194304 @ $eaVb[4194304]); $eaVn"
+         " = 1e3; echo($eaVb[$eaVn] @ \"|\" @ $eaVn); $eaVd1[$eaVa[4]] = \"d\"; $eaVn = 4; $eaVd1[$eaVn] = \"d"
+         "4\"; echo($eaVd10 @ $eaVd1[0] @ \",\" @ $eaVd14 @ $eaVd[14]); deleteVariables(\"$eaVb*\"); echo(eaVR"
+         "ead(5)); $eaVa3 = \"x\"; echo($eaVb[$eaVa3] @ \"|\" @ getVariable(\"$eaVc\" @ $eaVa[0])); function e"
+         "aVLoc(%n) { for (%i = 0; %i < %n; %i++) { %p[%i] = %n - 1 - %i; %q[%p[%i]] = %i * 10; } %s = \"\"; f"
+         "or (%i = 0; %i < %n; %i++) %s = %s @ %q[%p[%i]] @ %q[$eaVa[%i]] @ \",\"; return %s; } echo(eaVLoc(3)"
+         "); echo(eaVLoc(5));",
+         "b4,b3,b2,b1,b0,40\nb3|1\nhalf\nnegneg\nlead\nmm\nbigbig\n|1000\ndd,d4d4\n,,,,,40\n|0\n0,10,200,\n00,"
+         "1010,2020,30,4040,\n"},
+        // Eighteen arrays and the rows of a two-index one read in turn,
+        // past their first pages, some deleted by pattern and made again
+        // by name.
+        {"function eaWFill(%from, %to) { for (%i = %from; %i < %to; %i++) for (%b = 0; %b < 20; %b++) $eaW[%b,"
+         " %i] = %b * 1000 + %i; for (%i = %from; %i < %to; %i++) { $eaWa[%i] = %i; $eaWb[%i] = -%i; $eaWc[%i]"
+         " = %i * 2; $eaWd[%i] = %i * 3; $eaWe[%i] = %i * 4; $eaWf[%i] = %i * 5; $eaWg[%i] = %i * 6; $eaWh[%i]"
+         " = %i * 7; $eaWi[%i] = %i * 8; $eaWj[%i] = %i * 9; $eaWk[%i] = %i * 10; $eaWl[%i] = %i * 11; $eaWm[%"
+         "i] = %i * 12; $eaWn[%i] = %i * 13; $eaWo[%i] = %i * 14; $eaWp[%i] = %i * 15; $eaWq[%i] = %i * 16; $e"
+         "aWr[%i] = %i * 17; } } function eaWSum(%from, %to) { %s = 0; for (%i = %from; %i < %to; %i++) %s += "
+         "$eaWa[%i] + $eaWb[%i] + $eaWc[%i] + $eaWd[%i] + $eaWe[%i] + $eaWf[%i] + $eaWg[%i] + $eaWh[%i] + $eaW"
+         "i[%i] + $eaWj[%i] + $eaWk[%i] + $eaWl[%i] + $eaWm[%i] + $eaWn[%i] + $eaWo[%i] + $eaWp[%i] + $eaWq[%i"
+         "] + $eaWr[%i] + $eaW[%i % 20, %i]; return %s; } eaWFill(0, 3); eaWFill(600, 603); eaWFill(1500, 1502"
+         "); echo(eaWSum(0, 3) SPC eaWSum(600, 603) SPC eaWSum(1500, 1502) SPC eaWSum(3, 5)); deleteVariables("
+         "\"$eaWk6*\"); deleteVariables(\"$eaWb*\"); echo(eaWSum(600, 603) SPC $eaWk601 @ \"|\" @ $eaWc[601] @"
+         " \"|\" @ $eaW[7, 1501] @ \"|\" @ $eaW7_1501); $eaWk[601] = 1; $eaWb1500 = 5; echo(eaWSum(600, 603) S"
+         "PC eaWSum(1500, 1502)); export(\"$eaWk*\");",
+         "3459 278859 460153 0\n262632 |1202|8501|8501\n262633 463159\n$eaWk0 = 0;\n$eaWk1 = 10;\n$eaWk1500 = "
+         "15000;\n$eaWk1501 = 15010;\n$eaWk2 = 20;\n$eaWk601 = 1;\n"},
+        // Rows named by texts read in turn: texts alike but for a letter,
+        // in other cases of letters, empty, of 23 and 24 characters; an
+        // element deleted by name and made again, a row deleted by pattern.
+        {"function eaXFill(%k, %n) { for (%i = 0; %i < %n; %i++) $eaX[%k, %i] = %k @ %i; } function eaXRead(%k"
+         ", %n) { %s = \"\"; for (%i = 0; %i < %n; %i++) %s = %s @ $eaX[%k, %i] @ \",\"; return %s; } function"
+         " eaXTurns(%a, %b, %n) { %s = \"\"; for (%i = 0; %i < %n; %i++) %s = %s @ $eaX[%a, %i] @ $eaX[%b, %i]"
+         " @ \",\"; return %s; } eaXFill(\"abc\", 3); eaXFill(\"axc\", 3); eaXFill(\"ABC\", 2); eaXFill(\"twen"
+         "ty-three-characters\", 2); eaXFill(\"twenty-four-characters!!\", 2); eaXFill(\"\", 2); echo(eaXTurns"
+         "(\"abc\", \"axc\", 4) @ \"|\" @ eaXTurns(\"aBc\", \"twenty-three-characters\", 3) @ \"|\" @ eaXTurns"
+         "(\"twenty-four-characters!!\", \"\", 3)); deleteVariables(\"$eaXabc_1\"); echo(eaXTurns(\"abc\", \"a"
+         "xc\", 3) @ \"|\" @ $eaXabc_1 @ \"|\" @ $eaXaxc_1); eaXFill(\"abc\", 2); $eaXaxc_2 = \"named\"; echo("
+         "eaXTurns(\"abc\", \"axc\", 3)); deleteVariables(\"$eaX*\"); echo(eaXTurns(\"abc\", \"axc\", 2) @ \"|"
+         "\"); eaXFill(\"axc\", 1); echo(eaXRead(\"axc\", 2) @ eaXRead(\"AXC\", 1));",
+         "ABC0axc0,ABC1axc1,abc2axc2,,|ABC0twenty-three-characters0,ABC1twenty-three-characters1,abc2,|twenty-"
+         "four-characters!!00,twenty-four-characters!!11,,\nABC0axc0,axc1,abc2axc2,||axc1\nabc0axc0,abc1axc1,a"
+         "bc2named,\n,,|\naxc0,,axc0,\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
+
 TEST(ExecutorAgreement, ABoundedRunEndsAtTheSameTurnUnderEveryExecutor)
 {
     const char* const scripts[] = {

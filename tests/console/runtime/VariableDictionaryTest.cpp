@@ -783,13 +783,17 @@ TEST(VariableTable, KnownElementsAreTheIndexedOnes)
         EXPECT_EQ(length, c.length) << c.base.c_str() << c.number;
     }
 
-    // Another base given to findElement takes the place of the first.
+    // Another base given to findElement takes the place of the first,
+    // which is still found where its series is remembered.
     VariableEntry* otherFive = nullptr;
     ASSERT_TRUE(table.findElement(other, 11, 5, otherFive, true));
     std::size_t length = 0;
     EXPECT_EQ(index->knownElement(other.c_str(), 5, length), otherFive);
     EXPECT_EQ(length, 11u);
-    EXPECT_EQ(index->knownElement(base.c_str(), 5, length), nullptr);
+    EXPECT_EQ(index->knownElement(base.c_str(), 5, length), five);
+    EXPECT_EQ(length, 9u);
+    EXPECT_EQ(index->knownElement(base.c_str(), NumberedVariableIndex::MaxNumber - 1, length), far);
+    EXPECT_EQ(index->knownElement(base.c_str(), 6, length), nullptr);
 
     ASSERT_TRUE(table.removeVariable(dictIntern("$knownOther5")));
     EXPECT_EQ(index->knownElement(other.c_str(), 5, length), nullptr);
