@@ -216,6 +216,42 @@ std::uint32_t gGaveUpWithDepthLeft = 0;
 
 
 
+/// True when every call site of the function, and of every function its
+/// calls reach, resolves to a decoded function of numbers that may be
+/// called from it, as a run of numbers needs at each call (see the Call
+/// step). A run that would meet one that does not gives up there, and its
+/// call runs again word by word from the start: when that call comes late
+/// (after a loop, at the end of the body), the run was all wasted. Calls
+/// the walk cannot see the end of (more functions than it looks at) are
+/// left to the run, which gives up as before if it must.
+bool reachesOnlyDecoded(const DecodedFunction& function, std::int32_t sequence)
+{
+    constexpr std::uint32_t kMostFunctions = 32;
+    const DecodedFunction* seen[kMostFunctions];
+    std::uint32_t seenCount = 0;
+    seen[seenCount++] = &function;
+    for (std::uint32_t at = 0; at < seenCount; ++at)
+    {
+        const DecodedFunction& caller = *seen[at];
+        for (FunctionCallSite& site : caller.sites)
+        {
+            const DecodedFunction* const callee = calleeOf(caller, site, sequence);
+            if (!callee || callee->usesObject ||
+                (callee->block != caller.block && !namesUnchangedByCall(caller.block, *callee->block)))
+                return false;
+            bool known = false;
+            for (std::uint32_t i = 0; i < seenCount && !known; ++i)
+                known = seen[i] == callee;
+            if (known)
+                continue;
+            if (seenCount == kMostFunctions)
+                return true;
+            seen[seenCount++] = callee;
+        }
+    }
+    return true;
+}
+
 /// The argument texts (argv[0] the name, null an empty text) as locals,
 /// with the readings cells holding them would give.
 [[gnu::always_inline]] inline bool readArgumentTexts(std::uint32_t argc, const char* const* argv,
@@ -256,6 +292,19 @@ template <class ReadArguments>
         return Outcome::Unresolved;
     const std::uint32_t count = argc > 0 ? argc - 1 : 0;
     noteSpace(*function, entry.mNamespace);
+    if (!function->reachesDecoded || function->reachesDecodedSequence != sequence) [[unlikely]]
+    {
+        if (!reachesOnlyDecoded(*function, sequence))
+        {
+            // Not tried while functions stay the same: the calls below the
+            // word-by-word run go on decoded each on its own.
+            function->unresolved = true;
+            function->unresolvedSequence = sequence;
+            return Outcome::Unresolved;
+        }
+        function->reachesDecoded = true;
+        function->reachesDecodedSequence = sequence;
+    }
     // A run that gives up spent nothing: the word-by-word run spends again.
     const std::uint64_t turnsLeft = ScriptRunBudget::gTurnsLeft;
     // A call from a run spends a turn, as the interpreter's call does.

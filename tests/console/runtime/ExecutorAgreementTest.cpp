@@ -1723,3 +1723,56 @@ TEST(ExecutorAgreement, ParametersOfEveryShapeHoldTheirArguments)
     };
     expectEveryExecutorPrints(cases);
 }
+
+// Functions of numbers whose bodies reach a call that is no such function
+// (one that prints, one that is missing, a method) at different points:
+// after a loop, on a late turn of one, after calls that ran decoded, two
+// calls down, or never. Each runs its words once, with the calls below it
+// as they would run alone: every line is printed once, every field stored
+// once, and a callee that qualifies again once redefined is found again.
+TEST(ExecutorAgreement, FunctionsThatReachAnotherKindOfCallPrintOnce)
+{
+    const PrintCase cases[] = {
+        // After a loop of calls of a function of numbers.
+        {"function eaGuShow(%s) { echo(\"sum \" @ %s); return 1; }"
+         "function eaGuAdd(%a, %b) { return %a + %b * 2; }"
+         "function eaGuLoop(%n) { %s = 0; for (%i = 0; %i < %n; %i++) %s = eaGuAdd(%s, %i) % 1000;"
+         " eaGuShow(%s); return %s; }"
+         "echo(eaGuLoop(50)); echo(eaGuLoop(3));",
+         "sum 450\n450\nsum 6\n6\n"},
+        // On a late turn of a loop, the result of the print used.
+        {"function eaGuShow(%s) { echo(\"at \" @ %s); return %s * 2; }"
+         "function eaGuLate(%n) { %s = 0; for (%i = 0; %i < %n; %i++) { %s += %i;"
+         " if (%i == %n - 2) %s += eaGuShow(%i); } return %s; }"
+         "echo(eaGuLate(40)); echo(eaGuLate(1));",
+         "at 38\n856\n0\n"},
+        // After calls that ran decoded, two calls down.
+        {"function eaGuShow(%s) { echo(\"down \" @ %s); return 0.5; }"
+         "function eaGuSq(%x) { return %x * %x; }"
+         "function eaGuMid(%x) { return eaGuSq(%x) + eaGuShow(%x); }"
+         "function eaGuTop(%x) { %a = eaGuSq(%x) + eaGuSq(%x + 1); return %a + eaGuMid(%a); }"
+         "echo(eaGuTop(2)); echo(eaGuTop(-1));",
+         "down 13\n182.5\ndown 1\n2.5\n"},
+        // A missing callee warns at each call that reaches it, and only there.
+        {"function eaGuMiss(%x) { for (%i = 0; %i < 20; %i++) %x += %i;"
+         " if (%x > 200) return eaGuGone(%x) + 1; return %x; }"
+         "echo(eaGuMiss(1)); echo(eaGuMiss(30)); echo(eaGuMiss(2));",
+         "191\nexec3.cs (1): Unable to find function eaGuGone\n1\n192\n"},
+        // A method's field stores, then a call of a function that reaches a print.
+        {"function eaGuShow(%s) { echo(\"seen \" @ %s); return 3; }"
+         "function eaGuSum(%n) { %s = 0; for (%i = 0; %i < %n; %i++) %s += %i; return %s + eaGuShow(%s); }"
+         "function EaGuBox::bump(%this, %n) { %this.hits = %this.hits + 1;"
+         " %this.total = %this.total + eaGuSum(%n); return %this; }"
+         "new ScriptObject(eaGuCrate) { class = \"EaGuBox\"; hits = 0; total = 0; };"
+         "eaGuCrate.bump(10).bump(4); echo(eaGuCrate.hits SPC eaGuCrate.total); eaGuCrate.delete();",
+         "seen 45\nseen 6\n2 57\n"},
+        // The callee redefined as a function of numbers, then as a print again.
+        {"function eaGuStep(%x) { echo(\"step\"); return %x; }"
+         "function eaGuRun(%n) { %s = 0; for (%i = 0; %i < %n; %i++) %s += %i; return eaGuStep(%s); }"
+         "echo(eaGuRun(10));"
+         "function eaGuStep(%x) { return %x + 1; } echo(eaGuRun(10));"
+         "function eaGuStep(%x) { echo(\"again\"); return %x - 1; } echo(eaGuRun(10));",
+         "step\n45\n46\nagain\n44\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
