@@ -12,7 +12,9 @@
 #include <cassert>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -468,8 +470,15 @@ private:
         // The frame before the first waits on no call: a return to it ends
         // the run. Zeroed, as a call's test may read an argument cell not
         // yet written (a callee without a test reads one, and compares it
-        // with no float).
-        PlainFrame* const frames = new PlainFrame[kPlainFrameCount + 1]();
+        // with no float). Zeroed by the allocator, whose fresh pages are
+        // zero until touched: a run touches only the frames it nests, and
+        // clearing all of them cost the first run of every program some
+        // 200 page faults (a tenth of a millisecond).
+        static_assert(std::is_trivially_default_constructible_v<PlainFrame> &&
+                      std::is_trivially_destructible_v<PlainFrame>);
+        auto* const frames = static_cast<PlainFrame*>(std::calloc(kPlainFrameCount + 1, sizeof(PlainFrame)));
+        if (!frames)
+            throw std::bad_alloc();
         frames[0].function = nullptr;
         gPlainFrames = frames + 1;
         return gPlainFrames;
