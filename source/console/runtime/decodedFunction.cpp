@@ -403,10 +403,16 @@ constexpr std::uint32_t kTurnsBeforeWords = 8;
 /// True when a run whose loop has turned kTurnsBeforeWords times gives up,
 /// to run again word by word from the start (it changed nothing outside
 /// its locals; its entry takes back the turns it spent and marks the
-/// function, so that its next calls go to the words at once).
+/// function, so that its next calls go to the words at once). The body is
+/// marked too: a run that reaches it from another is not tried again (see
+/// reachesOnlyDecoded), since it could give up there after any amount of
+/// work.
 [[gnu::always_inline]] inline bool handsLoopOver(const DecodedFunction& function)
 {
-    return gWholeRuns == 0 && keepsLoopInWords(function);
+    if (gWholeRuns != 0 || !keepsLoopInWords(function))
+        return false;
+    function.handedLoopOver = true;
+    return true;
 }
 
 template <bool onObject>

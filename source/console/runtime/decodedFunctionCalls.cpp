@@ -223,7 +223,8 @@ std::uint32_t gGaveUpWithDepthLeft = 0;
 /// call runs again word by word from the start: when that call comes late
 /// (after a loop, at the end of the body), the run was all wasted. Calls
 /// the walk cannot see the end of (more functions than it looks at) are
-/// left to the run, which gives up as before if it must.
+/// left to the run, which gives up as before if it must. A callee whose
+/// loop a run once handed over to the words counts as such a call too.
 bool reachesOnlyDecoded(const DecodedFunction& function, std::int32_t sequence)
 {
     constexpr std::uint32_t kMostFunctions = 32;
@@ -233,6 +234,9 @@ bool reachesOnlyDecoded(const DecodedFunction& function, std::int32_t sequence)
     for (std::uint32_t at = 0; at < seenCount; ++at)
     {
         const DecodedFunction& caller = *seen[at];
+        // (A run of the body itself gives up in its first loop, at little cost.)
+        if (at != 0 && caller.handedLoopOver && keepsLoopInWords(caller))
+            return false;
         for (FunctionCallSite& site : caller.sites)
         {
             const DecodedFunction* const callee = calleeOf(caller, site, sequence);

@@ -350,6 +350,9 @@ struct DecodedFunction
     /// where it meets it, having spent the loop before for nothing.
     mutable std::int32_t reachesDecodedSequence = 0;
     mutable bool reachesDecoded = false;
+    /// Set once a run handed the body's loop over to the words: a run of
+    /// this body or of one that calls it may do so again.
+    mutable bool handedLoopOver = false;
     /// Set when a run for a caller that takes the returned cell returned a
     /// text (a local holding one, or a number that does not print as
     /// itself): such a caller then runs the words, which have the text,

@@ -1766,6 +1766,13 @@ TEST(ExecutorAgreement, FunctionsThatReachAnotherKindOfCallPrintOnce)
          "new ScriptObject(eaGuCrate) { class = \"EaGuBox\"; hits = 0; total = 0; };"
          "eaGuCrate.bump(10).bump(4); echo(eaGuCrate.hits SPC eaGuCrate.total); eaGuCrate.delete();",
          "seen 45\nseen 6\n2 57\n"},
+        // A callee's loop long enough for the words only on the last turn
+        // of its caller's, then on every call.
+        {"function eaGuInner(%n) { %s = 0; for (%j = 0; %j < %n; %j++) %s += %j; return %s; }"
+         "function eaGuOuter(%n, %k) { %t = 0; for (%i = 0; %i < %n; %i++) { %m = 2;"
+         " if (%i >= %n - %k) %m = 30; %t += eaGuInner(%m); } return %t; }"
+         "echo(eaGuOuter(20, 1)); echo(eaGuOuter(20, 1)); echo(eaGuOuter(5, 5) + eaGuInner(3));",
+         "454\n454\n2178\n"},
         // The callee redefined as a function of numbers, then as a print again.
         {"function eaGuStep(%x) { echo(\"step\"); return %x; }"
          "function eaGuRun(%n) { %s = 0; for (%i = 0; %i < %n; %i++) %s += %i; return eaGuStep(%s); }"
