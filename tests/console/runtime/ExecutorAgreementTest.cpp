@@ -1783,3 +1783,35 @@ TEST(ExecutorAgreement, FunctionsThatReachAnotherKindOfCallPrintOnce)
     };
     expectEveryExecutorPrints(cases);
 }
+
+// A method's run that stores a field and then runs out of turns in a loop
+// ends the script run there: the store is made once, under every executor.
+TEST(ExecutorAgreement, AMethodThatRunsOutOfTurnsAfterAStoreStoresOnce)
+{
+    const char* const methods[] = {
+        // Out of turns at a jump back of the method's own loop.
+        "function EaOtBox::tick(%this) { %this.hits = %this.hits + 1;"
+        " for (%i = 0; %i < 1e30; %i++) %s += eaOtAdd(%i); return %s + 0; }",
+        // Out of turns at a call the method makes.
+        "function EaOtBox::tick(%this) { %this.hits = %this.hits + 1; return eaOtDeep(%this.hits * 0 + 200); }",
+    };
+    for (const char* method : methods)
+        for (const test::Executors& executors : test::allExecutors())
+        {
+            const std::string setUp = std::string("function eaOtAdd(%x) { return %x + 1; }"
+                                                  "function eaOtDeep(%n) { if (%n <= 0) return 0;"
+                                                  " return eaOtDeep(%n - 1) + eaOtAdd(%n); }") +
+                                      method + "new SimObject(eaOtCrate) { class = \"EaOtBox\"; hits = 0; };";
+            test::runUnder(executors, setUp);
+            ScriptRunBudget::setTurns(300);
+            const std::string ended =
+                test::runInEngine(executors, "eaOtCrate.tick(); echo(\"after\");", "ot.cs");
+            ScriptRunBudget::setTurns(0);
+            EXPECT_EQ(ended.find("after"), std::string::npos) << method << " (" << executors.describe() << ")";
+            EXPECT_EQ(test::runInEngine(executors, "echo(eaOtCrate.hits);", "ot2.cs"), "1\n")
+                << method << " (" << executors.describe() << ")\n"
+                << ended;
+        }
+    Sim::shutdown();
+    Con::shutdownScriptEngine();
+}
