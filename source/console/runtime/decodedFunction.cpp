@@ -12,7 +12,9 @@
 #include <cassert>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -401,10 +403,16 @@ constexpr std::uint32_t kTurnsBeforeWords = 8;
 /// True when a run whose loop has turned kTurnsBeforeWords times gives up,
 /// to run again word by word from the start (it changed nothing outside
 /// its locals; its entry takes back the turns it spent and marks the
-/// function, so that its next calls go to the words at once).
+/// function, so that its next calls go to the words at once). The body is
+/// marked too: a run that reaches it from another is not tried again (see
+/// reachesOnlyDecoded), since it could give up there after any amount of
+/// work.
 [[gnu::always_inline]] inline bool handsLoopOver(const DecodedFunction& function)
 {
-    return gWholeRuns == 0 && keepsLoopInWords(function);
+    if (gWholeRuns != 0 || !keepsLoopInWords(function))
+        return false;
+    function.handedLoopOver = true;
+    return true;
 }
 
 template <bool onObject>
@@ -468,8 +476,15 @@ private:
         // The frame before the first waits on no call: a return to it ends
         // the run. Zeroed, as a call's test may read an argument cell not
         // yet written (a callee without a test reads one, and compares it
-        // with no float).
-        PlainFrame* const frames = new PlainFrame[kPlainFrameCount + 1]();
+        // with no float). Zeroed by the allocator, whose fresh pages are
+        // zero until touched: a run touches only the frames it nests, and
+        // clearing all of them cost the first run of every program some
+        // 200 page faults (a tenth of a millisecond).
+        static_assert(std::is_trivially_default_constructible_v<PlainFrame> &&
+                      std::is_trivially_destructible_v<PlainFrame>);
+        auto* const frames = static_cast<PlainFrame*>(std::calloc(kPlainFrameCount + 1, sizeof(PlainFrame)));
+        if (!frames)
+            throw std::bad_alloc();
         frames[0].function = nullptr;
         gPlainFrames = frames + 1;
         return gPlainFrames;

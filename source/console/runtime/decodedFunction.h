@@ -19,11 +19,16 @@
 // meets anything unusual (a callee that no longer resolves to a function of
 // the same kind, calls nested as deep as the interpreter allows, a loop that
 // keeps turning, which the words run faster) gives up and the call runs
-// word by word as if the decoded run never happened. The
-// results are those the word-by-word run gives, bit for bit: each store
-// rounds as its store instruction does, and a returned local's text is read
-// back as the caller would read it. A decoded form describes the code words
-// as they stood when it was made; a rewritten word (breakpoints) moves the
+// word by word as if the decoded run never happened. Since such a run
+// may give up after any amount of work (a loop, then a call of a function
+// that prints), a run is not tried at all while a call its body may reach
+// after a loop or a call back resolves to no decoded function, or while it
+// may reach one whose loop a run handed over before: the words run it from
+// the start, its calls decoded each on its own. The results are those the
+// word-by-word run gives, bit for bit: each store rounds as its store
+// instruction does, and a returned local's text is read back as the caller
+// would read it. A decoded form describes the code words as they stood
+// when it was made; a rewritten word (breakpoints) moves the
 // block's stretch cache version on, which drops every decoded function of
 // the block. Main thread only.
 //

@@ -216,6 +216,58 @@ std::uint32_t gGaveUpWithDepthLeft = 0;
 
 
 
+/// False when a run of the function could give up after much work: a call
+/// site of it, or of a function its calls reach, resolves to no decoded
+/// function of numbers that may be called from it (as a run of numbers
+/// needs at each call, see the Call step), and a loop or a call back may
+/// come before it. Such a run gives up at that call, and the call runs
+/// again word by word from the start: after a loop, the run was all
+/// wasted. Bodies without loops that reach each function once give up at
+/// little cost, so their runs are tried as before (a call they cannot make
+/// may sit in a branch rarely taken). A callee whose loop a run once handed over to the words
+/// counts as such a call too. Calls the walk cannot see the end of (more
+/// functions than it looks at) are left to the run, which gives up as
+/// before if it must.
+bool reachesOnlyDecoded(const DecodedFunction& function, std::int32_t sequence)
+{
+    constexpr std::uint32_t kMostFunctions = 32;
+    const DecodedFunction* seen[kMostFunctions];
+    std::uint32_t seenCount = 0;
+    seen[seenCount++] = &function;
+    bool repeats = false;
+    bool givesUp = false;
+    for (std::uint32_t at = 0; at < seenCount; ++at)
+    {
+        const DecodedFunction& caller = *seen[at];
+        repeats = repeats || caller.loops;
+        // (A run of the body itself gives up in its first loop, at little cost.)
+        if (at != 0 && caller.handedLoopOver && keepsLoopInWords(caller))
+            return false;
+        for (FunctionCallSite& site : caller.sites)
+        {
+            const DecodedFunction* const callee = calleeOf(caller, site, sequence);
+            if (!callee || callee->usesObject ||
+                (callee->block != caller.block && !namesUnchangedByCall(caller.block, *callee->block)))
+            {
+                givesUp = true;
+                continue;
+            }
+            bool known = false;
+            for (std::uint32_t i = 0; i < seenCount && !known; ++i)
+                known = seen[i] == callee;
+            repeats = repeats || known;
+            if (known)
+                continue;
+            if (seenCount == kMostFunctions)
+                return true;
+            seen[seenCount++] = callee;
+        }
+        if (givesUp && repeats)
+            return false;
+    }
+    return !(givesUp && repeats);
+}
+
 /// The argument texts (argv[0] the name, null an empty text) as locals,
 /// with the readings cells holding them would give.
 [[gnu::always_inline]] inline bool readArgumentTexts(std::uint32_t argc, const char* const* argv,
@@ -256,6 +308,19 @@ template <class ReadArguments>
         return Outcome::Unresolved;
     const std::uint32_t count = argc > 0 ? argc - 1 : 0;
     noteSpace(*function, entry.mNamespace);
+    if (!function->reachesDecoded || function->reachesDecodedSequence != sequence) [[unlikely]]
+    {
+        if (!reachesOnlyDecoded(*function, sequence))
+        {
+            // Not tried while functions stay the same: the calls below the
+            // word-by-word run go on decoded each on its own.
+            function->unresolved = true;
+            function->unresolvedSequence = sequence;
+            return Outcome::Unresolved;
+        }
+        function->reachesDecoded = true;
+        function->reachesDecodedSequence = sequence;
+    }
     // A run that gives up spent nothing: the word-by-word run spends again.
     const std::uint64_t turnsLeft = ScriptRunBudget::gTurnsLeft;
     // A call from a run spends a turn, as the interpreter's call does.

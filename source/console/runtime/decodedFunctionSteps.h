@@ -344,6 +344,15 @@ struct DecodedFunction
     /// word by word until functions change.
     mutable std::int32_t unresolvedSequence = 0;
     mutable bool unresolved = false;
+    /// The function sequence at which every call the body may reach was
+    /// found to resolve to a decoded function (see reachesOnlyDecoded):
+    /// a run is not tried when one does not, since it could only give up
+    /// where it meets it, having spent the loop before for nothing.
+    mutable std::int32_t reachesDecodedSequence = 0;
+    mutable bool reachesDecoded = false;
+    /// Set once a run handed the body's loop over to the words: a run of
+    /// this body or of one that calls it may do so again.
+    mutable bool handedLoopOver = false;
     /// Set when a run for a caller that takes the returned cell returned a
     /// text (a local holding one, or a number that does not print as
     /// itself): such a caller then runs the words, which have the text,

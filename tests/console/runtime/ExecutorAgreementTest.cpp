@@ -1888,3 +1888,95 @@ TEST(ExecutorAgreement, FieldsGivenNumbersGiveThePlainResult)
     };
     expectEveryExecutorPrints(cases);
 }
+
+// Functions of numbers whose bodies reach a call that is no such function
+// (one that prints, one that is missing, a method) at different points:
+// after a loop, on a late turn of one, after calls that ran decoded, two
+// calls down, or never. Each runs its words once, with the calls below it
+// as they would run alone: every line is printed once, every field stored
+// once, and a callee that qualifies again once redefined is found again.
+TEST(ExecutorAgreement, FunctionsThatReachAnotherKindOfCallPrintOnce)
+{
+    const PrintCase cases[] = {
+        // After a loop of calls of a function of numbers.
+        {"function eaGuShow(%s) { echo(\"sum \" @ %s); return 1; }"
+         "function eaGuAdd(%a, %b) { return %a + %b * 2; }"
+         "function eaGuLoop(%n) { %s = 0; for (%i = 0; %i < %n; %i++) %s = eaGuAdd(%s, %i) % 1000;"
+         " eaGuShow(%s); return %s; }"
+         "echo(eaGuLoop(50)); echo(eaGuLoop(3));",
+         "sum 450\n450\nsum 6\n6\n"},
+        // On a late turn of a loop, the result of the print used.
+        {"function eaGuShow(%s) { echo(\"at \" @ %s); return %s * 2; }"
+         "function eaGuLate(%n) { %s = 0; for (%i = 0; %i < %n; %i++) { %s += %i;"
+         " if (%i == %n - 2) %s += eaGuShow(%i); } return %s; }"
+         "echo(eaGuLate(40)); echo(eaGuLate(1));",
+         "at 38\n856\n0\n"},
+        // After calls that ran decoded, two calls down.
+        {"function eaGuShow(%s) { echo(\"down \" @ %s); return 0.5; }"
+         "function eaGuSq(%x) { return %x * %x; }"
+         "function eaGuMid(%x) { return eaGuSq(%x) + eaGuShow(%x); }"
+         "function eaGuTop(%x) { %a = eaGuSq(%x) + eaGuSq(%x + 1); return %a + eaGuMid(%a); }"
+         "echo(eaGuTop(2)); echo(eaGuTop(-1));",
+         "down 13\n182.5\ndown 1\n2.5\n"},
+        // A missing callee warns at each call that reaches it, and only there.
+        {"function eaGuMiss(%x) { for (%i = 0; %i < 20; %i++) %x += %i;"
+         " if (%x > 200) return eaGuGone(%x) + 1; return %x; }"
+         "echo(eaGuMiss(1)); echo(eaGuMiss(30)); echo(eaGuMiss(2));",
+         "191\nexec3.cs (1): Unable to find function eaGuGone\n1\n192\n"},
+        // A method's field stores, then a call of a function that reaches a print.
+        {"function eaGuShow(%s) { echo(\"seen \" @ %s); return 3; }"
+         "function eaGuSum(%n) { %s = 0; for (%i = 0; %i < %n; %i++) %s += %i; return %s + eaGuShow(%s); }"
+         "function EaGuBox::bump(%this, %n) { %this.hits = %this.hits + 1;"
+         " %this.total = %this.total + eaGuSum(%n); return %this; }"
+         "new ScriptObject(eaGuCrate) { class = \"EaGuBox\"; hits = 0; total = 0; };"
+         "eaGuCrate.bump(10).bump(4); echo(eaGuCrate.hits SPC eaGuCrate.total); eaGuCrate.delete();",
+         "seen 45\nseen 6\n2 57\n"},
+        // A callee's loop long enough for the words only on the last turn
+        // of its caller's, then on every call.
+        {"function eaGuInner(%n) { %s = 0; for (%j = 0; %j < %n; %j++) %s += %j; return %s; }"
+         "function eaGuOuter(%n, %k) { %t = 0; for (%i = 0; %i < %n; %i++) { %m = 2;"
+         " if (%i >= %n - %k) %m = 30; %t += eaGuInner(%m); } return %t; }"
+         "echo(eaGuOuter(20, 1)); echo(eaGuOuter(20, 1)); echo(eaGuOuter(5, 5) + eaGuInner(3));",
+         "454\n454\n2178\n"},
+        // The callee redefined as a function of numbers, then as a print again.
+        {"function eaGuStep(%x) { echo(\"step\"); return %x; }"
+         "function eaGuRun(%n) { %s = 0; for (%i = 0; %i < %n; %i++) %s += %i; return eaGuStep(%s); }"
+         "echo(eaGuRun(10));"
+         "function eaGuStep(%x) { return %x + 1; } echo(eaGuRun(10));"
+         "function eaGuStep(%x) { echo(\"again\"); return %x - 1; } echo(eaGuRun(10));",
+         "step\n45\n46\nagain\n44\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
+
+// A method's run that stores a field and then runs out of turns in a loop
+// ends the script run there: the store is made once, under every executor.
+TEST(ExecutorAgreement, AMethodThatRunsOutOfTurnsAfterAStoreStoresOnce)
+{
+    const char* const methods[] = {
+        // Out of turns at a jump back of the method's own loop.
+        "function EaOtBox::tick(%this) { %this.hits = %this.hits + 1;"
+        " for (%i = 0; %i < 1e30; %i++) %s += eaOtAdd(%i); return %s + 0; }",
+        // Out of turns at a call the method makes.
+        "function EaOtBox::tick(%this) { %this.hits = %this.hits + 1; return eaOtDeep(%this.hits * 0 + 200); }",
+    };
+    for (const char* method : methods)
+        for (const test::Executors& executors : test::allExecutors())
+        {
+            const std::string setUp = std::string("function eaOtAdd(%x) { return %x + 1; }"
+                                                  "function eaOtDeep(%n) { if (%n <= 0) return 0;"
+                                                  " return eaOtDeep(%n - 1) + eaOtAdd(%n); }") +
+                                      method + "new SimObject(eaOtCrate) { class = \"EaOtBox\"; hits = 0; };";
+            test::runUnder(executors, setUp);
+            ScriptRunBudget::setTurns(300);
+            const std::string ended =
+                test::runInEngine(executors, "eaOtCrate.tick(); echo(\"after\");", "ot.cs");
+            ScriptRunBudget::setTurns(0);
+            EXPECT_EQ(ended.find("after"), std::string::npos) << method << " (" << executors.describe() << ")";
+            EXPECT_EQ(test::runInEngine(executors, "echo(eaOtCrate.hits);", "ot2.cs"), "1\n")
+                << method << " (" << executors.describe() << ")\n"
+                << ended;
+        }
+    Sim::shutdown();
+    Con::shutdownScriptEngine();
+}
