@@ -933,8 +933,6 @@ struct NumericStretch
     std::uint32_t callSiteCount = 0;
     /// The run's text table, which the texts its steps join are read from.
     const char* strings = nullptr;
-    /// The block's global selection sites (see CodeBlock::GlobalSite).
-    CodeBlock::GlobalSite* globalSites = block.globalSites();
 };
 
 /// The global the selection at position selects, looked up by name, kept
@@ -981,7 +979,7 @@ struct NumericStretch
     if ((word & 0xFF) == 0 && word != 0)
     {
         // A global: the entry its site found, while no global went away since.
-        CodeBlock::GlobalSite& site = run.globalSites[(word >> 8) - 1];
+        CodeBlock::GlobalSite& site = run.block.globalSites()[(word >> 8) - 1];
         return site.stamp == VariableTable::globalsStamp() ? site.entry : findGlobalAt(site, code, position, create);
     }
     const InternedString varName = Compiler::readNameSlot(code + position + 1);
