@@ -980,7 +980,8 @@ struct NumericStretch
     {
         // A global: the entry its site found, while no global went away since.
         CodeBlock::GlobalSite& site = run.block.globalSites()[(word >> 8) - 1];
-        return site.stamp == VariableTable::globalsStamp() ? site.entry : findGlobalAt(site, code, position, create);
+        return site.stamp == VariableTable::globalsStamp() ? site.entry
+                                                           : findGlobalAt(site, code, position, create);
     }
     const InternedString varName = Compiler::readNameSlot(code + position + 1);
     return create ? selectVariableCreate(varName) : selectVariable(varName);

@@ -61,7 +61,8 @@ TEST(GlobalSelection, SitesSeeEveryRemovalAndRecreation)
         {"$Con::warnUndefinedVariables = true;"
          "function gsLate() { %r = \"\"; for (%i = 0; %i < 2; %i++) { %r = %r @ \"[\" @ $gsLate @ \"]\";"
          " $gsLate = %i; } return %r; }"
-         "echo(gsLate()); deleteVariables(\"$gsLate\"); echo(gsLate()); $Con::warnUndefinedVariables = false;",
+         "echo(gsLate()); deleteVariables(\"$gsLate\"); echo(gsLate()); $Con::warnUndefinedVariables = "
+         "false;",
          "Variable referenced before assignment: $gsLate\n[][0]\n"
          "Variable referenced before assignment: $gsLate\n[][0]\n"},
         // Many globals made between runs grow the table; the sites keep theirs.
