@@ -198,6 +198,7 @@ void CodeBlock::freeContents()
     mLocalSlots.shrink_to_fit();
     mStretches.clear();
     mCallSites.clear();
+    mGlobalSites.clear();
     mCallSites.shrink_to_fit();
     mTopLevelSlotCount = 0;
 }
@@ -965,6 +966,7 @@ void CodeBlock::buildLocalSlots()
     using namespace CodeInstructions;
     mLocalSlots.assign(codeSize, 0);
     mCallSites.clear();
+    mGlobalSites.clear();
     mTopLevelSlotCount = 0;
     SlotScope topLevel;
     topLevel.number = kTopLevelScope;
@@ -992,8 +994,15 @@ void CodeBlock::buildLocalSlots()
         {
             const InternedString varName = Compiler::readNameSlot(code + position + 1);
             if (isLocalName(varName))
+            {
                 if (const std::uint32_t slot = scope.slotOf(varName.c_str()))
                     mLocalSlots[position] = (scope.number << 8) | slot;
+            }
+            else if (!varName.isNull() && mGlobalSites.size() < (1u << 24) - 1)
+            {
+                mGlobalSites.emplace_back();
+                mLocalSlots[position] = static_cast<std::uint32_t>(mGlobalSites.size()) << 8;
+            }
         }
         else if (op == OpCall || op == OpCallLookup)
         {

@@ -26,6 +26,7 @@ class Namespace;
 class NamespaceEntry;
 class SimObject;
 struct CompiledCode;
+struct VariableEntry;
 
 class CodeBlock
 {
@@ -194,6 +195,17 @@ public:
         NamespaceEntry* noBodyEntry = nullptr;
         std::int32_t noBodySequence = 0;
     };
+    /// A selection of a global variable ("$name") keeps the entry it found
+    /// while the globals' stamp (VariableTable::globalsStamp) stays the one
+    /// it saw. Its slot word is the 1-based site number times 256: the low
+    /// byte 0 tells every reader of slot words that it holds no local.
+    struct GlobalSite
+    {
+        VariableEntry* entry = nullptr;
+        std::uint64_t stamp = 0;
+    };
+    GlobalSite* globalSites() { return mGlobalSites.data(); }
+
     /// The call site of note (a call word's local slot word less one), null
     /// past the block's sites.
     CallSite* callSite(std::uint32_t note) { return note < mCallSites.size() ? &mCallSites[note] : nullptr; }
@@ -218,6 +230,7 @@ private:
 
     std::vector<std::uint32_t> mLocalSlots;
     std::vector<CallSite> mCallSites;
+    std::vector<GlobalSite> mGlobalSites;
     std::uint32_t mTopLevelSlotCount = 0;
     StretchCache mStretches;
     DecodedFunctionCache mFunctions;

@@ -71,7 +71,12 @@ VariableEntry* selectVariableCreate(InternedString name)
     if (name.isNull())
         return nullptr;
     if (name.c_str()[0] == '$')
-        return gEvalState.getGlobals().findOrAdd(name);
+    {
+        // Most stores are into globals that exist: found without the call.
+        VariableTable& globals = gEvalState.getGlobals();
+        VariableEntry* const entry = globals.find(name);
+        return entry ? entry : globals.findOrAdd(name);
+    }
     VariableTable* frame = innermostFrame();
     if (!frame)
     {

@@ -966,6 +966,26 @@ struct NumericStretch
     const char* strings = nullptr;
 };
 
+/// The global the selection at position selects, looked up by name, kept
+/// by its site when found (see CodeBlock::GlobalSite). Only found entries
+/// are kept, as for locals: a missing global is reported (and created) on
+/// every selection.
+[[gnu::noinline]] inline VariableEntry* findGlobalAt(CodeBlock::GlobalSite& site, const std::uint32_t* code,
+                                                     std::uint32_t position, bool create)
+{
+    // The stamp as it was before the lookup: whatever the lookup set off
+    // that could remove a global leaves the site to look again.
+    const std::uint64_t stamp = VariableTable::globalsStamp();
+    const InternedString varName = Compiler::readNameSlot(code + position + 1);
+    VariableEntry* const found = create ? selectVariableCreate(varName) : selectVariable(varName);
+    if (found)
+    {
+        site.entry = found;
+        site.stamp = stamp;
+    }
+    return found;
+}
+
 /// The variable the selection at position selects (OpSelectVariableCreate
 /// when create is set): through the run's local slot when the word has one,
 /// else by name. The caller says which selection it runs, since a
@@ -985,6 +1005,14 @@ struct NumericStretch
             cached = create ? selectVariableCreate(varName) : selectVariable(varName);
         }
         return cached;
+    }
+    const std::uint32_t word = run.slotWords[position];
+    if ((word & 0xFF) == 0 && word != 0)
+    {
+        // A global: the entry its site found, while no global went away since.
+        CodeBlock::GlobalSite& site = run.block.globalSites()[(word >> 8) - 1];
+        return site.stamp == VariableTable::globalsStamp() ? site.entry
+                                                           : findGlobalAt(site, code, position, create);
     }
     const InternedString varName = Compiler::readNameSlot(code + position + 1);
     return create ? selectVariableCreate(varName) : selectVariable(varName);

@@ -201,9 +201,16 @@ void VariableTable::BucketData::removeFromGroup(VariableEntry* entry)
     extras->mGroupLink = nullptr;
 }
 
+void VariableTable::noteGlobalsChange() const
+{
+    if (mEvalState && this == &mEvalState->getGlobals())
+        smGlobalsStamp += 1;
+}
+
 void VariableTable::attach(ScriptEvalState* state, VariableTable* shared)
 {
     mEvalState = state;
+    noteGlobalsChange();
     if (shared && shared != this)
         mTable = shared->mTable ? shared->mTable : &shared->mOwnTable;
     else
@@ -662,6 +669,7 @@ void VariableTable::removeEntry(VariableEntry* entry)
     if (!*link)
         return;
     *link = entry->mNext;
+    noteGlobalsChange();
     if (mEvalState)
         mEvalState->forgetVariable(entry);
     if (mTable->numbered)
@@ -828,6 +836,7 @@ VariableEntry* VariableTable::bindVariable(const char* name, std::int32_t typeId
     if (!entry)
         return nullptr;
     const EngineTypeInfo* info = type->getEngineTypeInfo();
+    noteGlobalsChange();
     if (usage || entry->mExtras)
         mTable->extrasOf(entry)->mUsage = usage;
     entry->mValue.bindTyped(typeId, storage, info ? info->getEnumTable() : nullptr);
@@ -839,6 +848,7 @@ void VariableTable::addNotify(const char* name, const VariableNotify& notify)
     VariableEntry* entry = find(lookupName(name));
     if (!entry || !notify)
         return;
+    noteGlobalsChange();
     VariableExtras* extras = mTable->extrasOf(entry);
     if (!extras->mNotify)
         extras->mNotify = new VariableChangeSignal;
@@ -849,13 +859,17 @@ void VariableTable::removeNotify(const char* name, const VariableNotify& notify)
 {
     VariableEntry* entry = find(lookupName(name));
     if (VariableChangeSignal* signal = entry ? entry->getNotify() : nullptr)
+    {
+        noteGlobalsChange();
         signal->removeDelegate(notify);
+    }
 }
 
 void VariableTable::setConstant(VariableEntry* entry, bool constant)
 {
     if (!entry || !mTable || (!constant && !entry->mExtras))
         return;
+    noteGlobalsChange();
     mTable->extrasOf(entry)->mIsConstant = constant;
 }
 
@@ -1166,6 +1180,7 @@ void VariableTable::reset()
     // Most calls close holding their parameters only.
     if (closeParametersOnly())
         return;
+    noteGlobalsChange();
     // Destroying the own table's entries empties the slots of an index kept as the spare.
     bool slotsEmpty = false;
     if (mTable && mTable != &mOwnTable)

@@ -433,6 +433,12 @@ public:
     const char* tabComplete(const char* typed, std::uint32_t baseLength, bool forward);
 
     void reset();
+    /// Moves on whenever an entry of the global variables could go away or
+    /// change how it is stored into (a removal, a reset, a table attached,
+    /// a constant mark, a listener, a native binding): a selection site
+    /// keeps the global entry it found while the stamp it saw is current.
+    /// Never 0, so a site that found nothing yet never matches.
+    [[gnu::always_inline]] static std::uint64_t globalsStamp() { return smGlobalsStamp; }
     /// reset for the common closing frame, which holds its parameters only,
     /// none of them owning memory or listeners; false (nothing done) for
     /// any other frame.
@@ -527,6 +533,10 @@ private:
     VariableEntry* findPending(InternedString name) const;
     void collectMatching(const char* pattern, Vector<VariableEntry*>& out) const;
 
+    /// Moves the globals' stamp on when this is the globals' table.
+    void noteGlobalsChange() const;
+
+    static inline std::uint64_t smGlobalsStamp = 1;
     BucketData* mTable = nullptr;
     BucketData mOwnTable;
     ScriptEvalState* mEvalState = nullptr;
