@@ -265,35 +265,47 @@ ScriptValueRef executeLocal(SimObject* object, std::int32_t argc, ScriptValueRef
     return result;
 }
 
+namespace
+{
+// Every object made and deleted asks findsNoMethod of its callbacks (onAdd,
+// onRemove, its group's onObjectAdded and onObjectRemoved), mostly of a few
+// namespaces and types: an answer holds for the namespace, name and type
+// while no namespace changes (the namespace's own lookup table rests on the
+// same sequence). Main thread only.
+struct KnownCallback
+{
+    const Namespace* ns;
+    const char* name;
+    const std::type_info* type;
+    std::int32_t sequence;
+    bool none;
+};
+KnownCallback gKnownCallbacks[16];
+
+// The lookup itself, out of the way of the answers already known: those then
+// cost a few compares and no saved registers.
+[[gnu::noinline]] bool learnWhetherNoMethod(KnownCallback& slot, SimObject* object, Namespace* ns,
+                                            InternedString name, const std::type_info* type,
+                                            std::int32_t sequence)
+{
+    slot = {ns, name.c_str(), type, sequence, !ns->findEntry(name) && !routesMethodCalls(object)};
+    return slot.none;
+}
+} // namespace
+
 bool findsNoMethod(SimObject* object, InternedString name)
 {
-    if (!object || name.isNull() || !isMainThread() || !object->isProperlyAdded())
+    if (!object || name.isNull() || !object->isProperlyAdded() || !object->getNamespace() || !isMainThread())
         return false;
     Namespace* ns = object->getNamespace();
-    if (!ns)
-        return false;
-    // Every object made and deleted asks this of its callbacks (onAdd,
-    // onRemove, its group's onObjectAdded and onObjectRemoved), mostly of a
-    // few namespaces and types: an answer holds for the namespace, name and
-    // type while no namespace changes (the namespace's own lookup table
-    // rests on the same sequence).
-    struct Known
-    {
-        const Namespace* ns;
-        const char* name;
-        const std::type_info* type;
-        std::int32_t sequence;
-        bool none;
-    };
-    static Known known[16];
     const std::type_info* type = &typeid(*object);
     const std::int32_t sequence = Namespace::getCacheSequence();
-    Known& slot = known[((reinterpret_cast<std::uintptr_t>(ns) >> 4) ^
-                         (reinterpret_cast<std::uintptr_t>(name.c_str()) >> 3)) &
-                        15];
-    if (slot.ns != ns || slot.name != name.c_str() || slot.type != type || slot.sequence != sequence)
-        slot = {ns, name.c_str(), type, sequence, !ns->findEntry(name) && !routesMethodCalls(object)};
-    if (!slot.none)
+    KnownCallback& slot = gKnownCallbacks[((reinterpret_cast<std::uintptr_t>(ns) >> 4) ^
+                                           (reinterpret_cast<std::uintptr_t>(name.c_str()) >> 3)) &
+                                          15];
+    const bool known =
+        slot.ns == ns && slot.name == name.c_str() && slot.type == type && slot.sequence == sequence;
+    if (known ? !slot.none : !learnWhetherNoMethod(slot, object, ns, name, type, sequence))
         return false;
     gScriptStringStack.clearReturnText();
     return true;

@@ -97,6 +97,57 @@ TEST_F(ScriptObjects, CallbacksFollowEachObjectsOwnNamespace)
     EXPECT_EQ(var("$adds"), "c0r12c3r45");
 }
 
+TEST_F(ScriptObjects, CallbacksAnsweredBeforeAChangeAreAskedAgainAfterIt)
+{
+    // Each case makes and deletes objects whose callbacks no method answers
+    // (so "none" is known for them), changes what the namespaces hold, and
+    // makes one more: its callbacks must run what is there now. Each case
+    // has a class of its own, so that none sees another's methods.
+    struct Case
+    {
+        const char* name;
+        const char* setUp; // before any object is made
+        const char* make;  // makes and deletes one object
+        const char* change;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a method defined after objects were made", "",
+         "%o = new ScriptObject() { class = LateDefined; }; %o.delete();",
+         "eval(\"function LateDefined::onAdd(%this, %id) { $log = $log @ \\\"d\\\"; }\");", "d"},
+        {"a method redefined", "function LateRedefined::onRemove(%this, %id) { $log = $log @ \"1\"; }",
+         "%o = new ScriptObject() { class = LateRedefined; }; %o.delete();",
+         "eval(\"function LateRedefined::onRemove(%this, %id) { $log = $log @ \\\"2\\\"; }\");", "1112"},
+        {"a package activated",
+         "package LateAdds { function LatePackaged::onAdd(%this, %id) { $log = $log @ \"p\"; } };",
+         "%o = new ScriptObject() { class = LatePackaged; }; %o.delete();", "activatePackage(LateAdds);",
+         "p"},
+        {"a package deactivated",
+         "package GoneAdds { function LateUnpackaged::onAdd(%this, %id) { $log = $log @ \"g\"; } };"
+         "activatePackage(GoneAdds);",
+         "%o = new ScriptObject() { class = LateUnpackaged; }; %o.delete();", "deactivatePackage(GoneAdds);",
+         "ggg"},
+        {"a group's method defined", "new SimGroup(LateGroup) { class = LateGroupClass; };",
+         "%o = new ScriptObject(); LateGroup.add(%o); %o.delete();",
+         "eval(\"function LateGroupClass::onObjectAdded(%this, %obj) { $log = $log @ \\\"o\\\"; }\");", "o"},
+        {"a class linked to a parent that answers",
+         "function LateParent::onAdd(%this, %id) { $log = $log @ \"l\"; }"
+         "function makeLinked(%super) { %o = new ScriptObject() { class = LateChild; superClass = %super; };"
+         " %o.delete(); }"
+         "$super = \"\";",
+         "makeLinked($super);", "$super = LateParent;", "l"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Con::evaluateText(c.setUp);
+        const std::string make = c.make;
+        Con::evaluateText(
+            ("$log = \"\"; for (%i = 0; %i < 3; %i++) { " + make + " } " + c.change + make).c_str());
+        EXPECT_EQ(var("$log"), c.expected);
+    }
+}
+
 TEST_F(ScriptObjects, GroupOnRemoveSeesItsMembers)
 {
     Con::evaluateText(
