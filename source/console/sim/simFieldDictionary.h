@@ -36,9 +36,11 @@ public:
         InternedString slotName;
         /// The value as text, made first when it is owed; null for an entry
         /// that only carries a type. Main thread only, as the entries are.
-        const char* value() const
+        /// Forced inline: every field read takes it, and a call would cost
+        /// more than its test.
+        __attribute__((always_inline)) const char* value() const
         {
-            if (knownNumbers & TextOwed)
+            if (knownNumbers & TextOwed) [[unlikely]]
                 writeOwedText();
             return buffer;
         }
