@@ -41,6 +41,15 @@ void assignText(VariableEntry* entry, const char* text, std::size_t length)
     notifyChange(entry);
 }
 
+void assignNumberText(VariableEntry* entry, const char* text, std::size_t length, float floatReading,
+                      std::uint32_t intReading)
+{
+    if (!entry || refuseConstant(entry))
+        return;
+    entry->mValue.setTextWithReadings(text, length, floatReading, intReading);
+    notifyChange(entry);
+}
+
 VariableTable* innermostFrame()
 {
     const std::uint32_t depth = gEvalState.getStackDepth();

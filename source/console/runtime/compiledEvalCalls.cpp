@@ -168,6 +168,23 @@ bool storeReturnedText(NumericStretch& run, const std::uint32_t* code, std::uint
     return true;
 }
 
+bool storeReturnedFloat(NumericStretch& run, const std::uint32_t* code, std::uint32_t position,
+                        std::uint32_t codeSize, ScriptValue* value, SimObject* savedThis)
+{
+    float floatReading;
+    std::uint32_t intReading;
+    if (!storesCallResult(code, position, codeSize) || !fixedReadingsOfText(value, floatReading, intReading))
+        return false;
+    setTextFloat(static_cast<double>(value->getFloat()));
+    gScriptValueStack.popFrame();
+    gEvalState.mThisObject = savedThis;
+    VariableEntry* const variable = selectAt(run, code, position, code[position] == OpSelectVariableCreate);
+    gEvalState.mCurrentVariable = variable;
+    assignNumberText(variable, gScriptStringStack.getText(), gScriptStringStack.getStoredLength(), floatReading,
+                     intReading);
+    return true;
+}
+
 /// A call whose next word (next) reads its result as a number, run from
 /// the callee's decoded body when it has one: the call's frames closed and
 /// the number pushed as the conversion would push it. False, with nothing

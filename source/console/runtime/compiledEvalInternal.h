@@ -194,6 +194,9 @@ inline void notifyChange(VariableEntry* entry)
 }
 
 void assignText(VariableEntry* entry, const char* text);
+/// As assignText for a text whose readings the caller knows.
+void assignNumberText(VariableEntry* entry, const char* text, std::size_t length, float floatReading,
+                      std::uint32_t intReading);
 /// As assignText for a text of length characters.
 void assignText(VariableEntry* entry, const char* text, std::size_t length);
 
@@ -275,6 +278,18 @@ inline bool isPlainNumberCell(ScriptValue* value)
     if (value->getKind() != ScriptValue::KindFloat)
         return false;
     return wholeNumberText(static_cast<double>(value->getFloat()));
+}
+
+/// The readings of a float cell's "%g" text when that text is in fixed
+/// notation with a fraction ("0.5", "-12.3457"), without reading the text:
+/// a text printed from a returned float goes on with them. False for any
+/// other cell or text (whole numbers, which a store keeps as numbers, and
+/// exponents).
+inline bool fixedReadingsOfText(ScriptValue* value, float& floatReading, std::uint32_t& intReading)
+{
+    return value && value->getKind() == ScriptValue::KindFloat &&
+           ScriptNumbers::fixedTextReadings(static_cast<double>(value->getFloat()), floatReading, intReading) &&
+           floatReading != static_cast<float>(static_cast<std::int64_t>(floatReading));
 }
 
 /// True when the words at ip are "%var = <result>;": a variable selection,
@@ -1063,6 +1078,14 @@ struct NumericStretch
     storeNumberAt(run, code, position, number);
     return true;
 }
+
+/// The rest of "%var = f();" (the words storesCallResult looks for at
+/// position) after a script call returned a float of fixedReadingsOfText:
+/// the variable takes the float's text as OpStoreVariableText stores it,
+/// with its readings, so that reading it as a number reads no text. False,
+/// with nothing done, for other words or values.
+bool storeReturnedFloat(NumericStretch& run, const std::uint32_t* code, std::uint32_t position,
+                        std::uint32_t codeSize, ScriptValue* value, SimObject* savedThis);
 
 /// The rest of "%var = f();" in a function body (the words storesCallResult
 /// looks for at position) after a script call returned value, a text on the

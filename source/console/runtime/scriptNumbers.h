@@ -183,33 +183,68 @@ inline std::uint32_t formatDecimal(std::int32_t value, char* out)
 /// Room formatFloat needs: the longest "%g" text ("-1.17549e-308") and its end.
 inline constexpr std::uint32_t kFloatTextSize = 16;
 
-/// "%g" of a value printed in fixed notation with a fraction (its six
-/// digits rounded give a number from 1e-4 up to a million): the value
-/// scaled to six digits and rounded, the point set in. False where that
-/// reading is not certain (a sixth digit's rounding too close to a half
-/// for the double product to tell, or a value at the ends of the range),
-/// for the general way.
-inline bool formatFixed(double value, char (&out)[kFloatTextSize], std::uint32_t& length)
+/// The six digits "%g" prints for a value in fixed notation with a fraction
+/// (its six digits rounded give a number from 1e-4 up to a million): the
+/// value scaled to six digits and rounded, and how many of them follow the
+/// point. False where that reading is not certain (a sixth digit's rounding
+/// too close to a half for the double product to tell, or a value at the
+/// ends of the range), for the general way.
+inline bool fixedDigits(double value, std::uint32_t& digits, std::uint32_t& decimals)
 {
     static constexpr double powersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    // The powers of ten from 1e-4 up, where each count of decimals starts.
+    static constexpr double firstOfDecimals[] = {1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
     const double magnitude = value < 0 ? -value : value;
     if (!(magnitude >= 1e-4 && magnitude < 1e6))
         return false;
-    // X, the power of ten of the first digit, gives 5 - X digits after the point.
-    std::int32_t exponent = -4;
-    while (exponent < 5 && magnitude >= (exponent >= 0 ? powersOfTen[exponent + 1]
-                                                       : 1.0 / powersOfTen[-exponent - 1]))
+    // X, the power of ten of the first digit, gives 5 - X digits after the
+    // point. The binary exponent gives X or one less (log10(2) is about
+    // 1233 / 4096, rounded down), which one compare settles.
+    std::uint64_t bits;
+    std::memcpy(&bits, &magnitude, sizeof(bits));
+    const std::int32_t binaryExponent = static_cast<std::int32_t>(bits >> 52) - 1023;
+    std::int32_t exponent = (binaryExponent * 1233) >> 12;
+    exponent = exponent < -4 ? -4 : exponent > 5 ? 5 : exponent;
+    if (exponent < 5 && magnitude >= firstOfDecimals[exponent + 5])
         ++exponent;
-    const std::uint32_t decimals = static_cast<std::uint32_t>(5 - exponent);
+    decimals = static_cast<std::uint32_t>(5 - exponent);
     // Below 2^20, the product is within 2^-33 of the exact one.
     const double scaled = magnitude * powersOfTen[decimals];
-    const double floor = std::floor(scaled);
+    const double floor = static_cast<double>(static_cast<std::int64_t>(scaled));
     const double part = scaled - floor;
     if (part > 0.5 - 1e-9 && part < 0.5 + 1e-9)
         return false;
-    const auto digits = static_cast<std::uint32_t>(floor) + (part > 0.5 ? 1u : 0u);
+    digits = static_cast<std::uint32_t>(floor) + (part > 0.5 ? 1u : 0u);
     // Six digits exactly, or the first digit is not where X says.
-    if (digits < 100000u || digits >= 1000000u)
+    return digits >= 100000u && digits < 1000000u;
+}
+
+/// The readings of the "%g" text of value (what readSimple gives for it,
+/// the float narrowed), worked out from fixedDigits without printing or
+/// reading the text; false where fixedDigits is. The digits over a power of
+/// ten a double holds exactly round once, as reading the text rounds them;
+/// the int reading is the text's whole part, its sign applied.
+inline bool fixedTextReadings(double value, float& floatReading, std::uint32_t& intReading)
+{
+    static constexpr double powersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    static constexpr std::uint32_t wholePowersOfTen[] = {1,      10,      100,      1000,      10000,
+                                                         100000, 1000000, 10000000, 100000000, 1000000000};
+    std::uint32_t digits, decimals;
+    if (!fixedDigits(value, digits, decimals))
+        return false;
+    const double magnitude = static_cast<double>(digits) / powersOfTen[decimals];
+    const std::uint32_t whole = digits / wholePowersOfTen[decimals];
+    floatReading = static_cast<float>(value < 0 ? -magnitude : magnitude);
+    intReading = value < 0 ? 0u - whole : whole;
+    return true;
+}
+
+/// "%g" of a value printed in fixed notation with a fraction, from its
+/// fixedDigits, the point set in; false where fixedDigits is.
+inline bool formatFixed(double value, char (&out)[kFloatTextSize], std::uint32_t& length)
+{
+    std::uint32_t digits, decimals;
+    if (!fixedDigits(value, digits, decimals))
         return false;
     char text[8];
     writeDigitsBefore(text + 6, digits);

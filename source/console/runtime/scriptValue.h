@@ -47,6 +47,14 @@ public:
     void setText(const char* text);
     /// As setText for a text whose length the caller knows.
     void setText(const char* text, std::size_t length);
+    /// As setText for a text whose readings the caller passes, equal to
+    /// what reading the text would give (a typed cell parses the text).
+    void setTextWithReadings(const char* text, std::size_t length, float floatReading, std::uint32_t intReading)
+    {
+        setText(text, length);
+        if (!isTyped() && length < MaxCachedTextLength)
+            mCache = Readings{intReading, floatReading};
+    }
     /// Appends the separator (none when 0) and text (length bytes, not the
     /// cell's own) to a text cell's text, as setText of the joined text
     /// would leave it, in the cell's own buffer: the buffer grows by half

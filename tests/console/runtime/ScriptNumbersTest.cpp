@@ -179,3 +179,43 @@ TEST(ScriptNumbers, FractionsNearTheRoundingPointsPrintAsPrintfDoes)
             }
     EXPECT_EQ(mismatches, 0u);
 }
+
+TEST(ScriptNumbers, FixedTextReadingsAreTheReadingsOfThePrintedText)
+{
+    // The readings worked out for a fraction's text without printing it
+    // must be those reading the printed text gives: every exponent of
+    // fixed notation and both signs, by a stride through the bit patterns,
+    // and values around the sixth digit's halves.
+    std::uint32_t mismatches = 0, checked = 0;
+    auto check = [&](double value)
+    {
+        float floatReading;
+        std::uint32_t intReading;
+        if (!ScriptNumbers::fixedTextReadings(value, floatReading, intReading))
+            return;
+        ++checked;
+        const std::string text = printfText(value);
+        const float expected = ScriptNumbers::textToFloat(text.c_str());
+        if ((std::memcmp(&floatReading, &expected, sizeof(float)) != 0 ||
+             intReading != ScriptNumbers::textToInt(text.c_str())) &&
+            ++mismatches < 5)
+            ADD_FAILURE() << "value " << value << " text " << text;
+    };
+    for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 4093)
+    {
+        const auto pattern = static_cast<std::uint32_t>(bits);
+        float value;
+        std::memcpy(&value, &pattern, sizeof(value));
+        check(static_cast<double>(value));
+    }
+    for (double power = 1e-4; power < 1e6; power *= 10)
+        for (double digits = 100000.5; digits < 1000000; digits += 12345.0)
+            for (const double nudge : {-1e-7, 0.0, 1e-7})
+            {
+                const auto value = static_cast<float>(power * (digits + nudge) / 100000);
+                check(static_cast<double>(value));
+                check(-static_cast<double>(value));
+            }
+    EXPECT_GT(checked, 100000u);
+    EXPECT_EQ(mismatches, 0u);
+}
