@@ -145,7 +145,10 @@ const char* readFieldSlow(const DecodedFunction& function, std::uint32_t operand
                                                               SimObject* object)
 {
     if (fieldMemoHolds(memo, object))
-        return memo.entry && memo.entry->value() ? memo.entry->value() : "";
+    {
+        const char* text = memo.entry ? memo.entry->value() : nullptr;
+        return text ? text : "";
+    }
     return readFieldSlow(function, operand, object);
 }
 
