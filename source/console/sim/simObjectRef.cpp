@@ -154,6 +154,11 @@ void SimMemberList::KeyTable::grow()
 
 std::int64_t* SimMemberList::keyOf(SimObject* object) const
 {
+    // Only a list that keys its members in themselves reads the object: a
+    // set may be asked about a pointer whose object has gone (a menu item's
+    // submenu deleted on its own), which only its key table can answer.
+    if (!mKeysInMembers)
+        return mKeys.find(object);
     if (object->mKeyingList == this)
         return &object->mListKey;
     return mKeys.find(object);
