@@ -507,8 +507,10 @@ inline FieldSiteMemo gFieldSiteMemos[kFieldSiteMemoCount];
                                                                            const SimObject* object)
 {
     const SimFieldDictionary* dictionary = object->getFieldDictionary();
-    return memo.object == object && memo.dictionary == dictionary && memo.entry && memo.entry->buffer &&
-                   dictionary->getVersion() == memo.version
+    // The version first: only then is the entry still the object's, and
+    // not one back in the pool.
+    return memo.object == object && memo.dictionary == dictionary && dictionary->getVersion() == memo.version &&
+                   memo.entry && memo.entry->buffer
                ? memo.entry
                : nullptr;
 }
