@@ -76,6 +76,35 @@ inline std::uint32_t elementNumberOfText(const char* text)
     return table == &gEvalState.getGlobals();
 }
 
+/// Makes the missing element of base and number (below MaxNumber) hold
+/// value as its float alone, where its table makes elements so (see
+/// NumberedVariableIndex::FloatPage): a store making an element then
+/// allocates no entry. Returns the element's slot; null, with nothing
+/// made, where the element has an entry or cannot be made so (the caller
+/// then stores through its entry).
+[[gnu::noinline]] inline ElementSlot* makeElementFloat(InternedString base, std::uint32_t number, float value)
+{
+    VariableTable* const table = elementTableOf(base.c_str());
+    if (!table || !makesElementsByNumber(table) || number >= NumberedVariableIndex::MaxNumber)
+        return nullptr;
+    const std::size_t baseLength = std::strlen(base.c_str());
+    const char last = base.c_str()[baseLength - 1];
+    if (last >= '0' && last <= '9')
+        return nullptr;
+    bool takesFloats = false;
+    ElementSlot* const slots = table->elementPage(base, baseLength, number, true, takesFloats);
+    if (!slots || !takesFloats)
+        return nullptr;
+    ElementSlot& slot = slots[number & (NumberedVariableIndex::PageSize - 1)];
+    if (slot.holdsFloat())
+        slot.setFloat(value);
+    else if (slot.isEmpty())
+        table->addElementFloat(slot, value);
+    else
+        return nullptr;
+    return &slot;
+}
+
 /// Finds the element of base and number (below MaxNumber) through its
 /// table's numbered index, made with create where the table makes elements
 /// by number; element is null when the index does not give it. Returns
@@ -83,15 +112,31 @@ inline std::uint32_t elementNumberOfText(const char* text)
 /// digit would split elsewhere), with baseLength set then. An element of
 /// the base selected last is found inline; the base selected last passed
 /// the digit test and has its length known.
+///
+/// With floats given, an element kept as its float in its slot, with no
+/// entry (see NumberedVariableIndex::FloatPage), is given in *floats
+/// (element null) for the caller to reach in place where it only reads or
+/// stores the element's number (an element costs its slot alone while
+/// only its number is read and stored), or else to have its entry made
+/// (entryOfElementFloat); with create and makesFloat (the caller stores a
+/// number) a missing element is made so, its float 0 for the caller's
+/// store, where its table makes elements so.
 [[gnu::always_inline]] inline bool findElementByNumber(InternedString base, std::uint32_t number, bool create,
-                                                       VariableEntry*& element, std::size_t& baseLength)
+                                                       VariableEntry*& element, std::size_t& baseLength,
+                                                       ElementSlot** floats = nullptr, bool makesFloat = false)
 {
     element = nullptr;
     if (number >= NumberedVariableIndex::MaxNumber)
         return false;
     VariableTable* const table = elementTableOf(base.c_str());
     const NumberedVariableIndex* known = table ? table->madeNumberedIndex() : nullptr;
-    element = known ? known->knownElement(base.c_str(), number, baseLength) : nullptr;
+    ElementSlot* const slot = known ? known->knownSlot(base.c_str(), number, baseLength) : nullptr;
+    element = slot ? slot->entry() : nullptr;
+    if (!element && floats && slot && slot->holdsFloat())
+    {
+        *floats = slot;
+        return true;
+    }
     bool splits = baseLength != 0;
     if (!splits && known)
     {
@@ -108,6 +153,9 @@ inline std::uint32_t elementNumberOfText(const char* text)
     }
     if (!element && splits && table)
     {
+        if (floats && makesFloat && create && (!slot || slot->isEmpty()) &&
+            (*floats = makeElementFloat(base, number, 0.0f)) != nullptr)
+            return true;
         const bool makes = makesElementsByNumber(table);
         if (!table->findElement(base, baseLength, number, element, create && makes))
             element = nullptr;
@@ -115,6 +163,59 @@ inline std::uint32_t elementNumberOfText(const char* text)
             element = table->addNamedElement(base.c_str(), baseLength, number);
     }
     return splits;
+}
+
+/// The entry of an element findElementByNumber gave kept as its float, made
+/// now with that float: for a store the float would not keep as it is.
+[[gnu::noinline]] inline VariableEntry* entryOfElementFloat(InternedString base, std::uint32_t number)
+{
+    VariableEntry* element = nullptr;
+    std::size_t baseLength = 0;
+    findElementByNumber(base, number, true, element, baseLength);
+    return element;
+}
+
+/// Whether the word after an element's selection (after) only reads its
+/// number or stores one: an element kept as its float is then reached in
+/// place. A load after a selection that makes the element (create) is an
+/// operation's (`$t[%i] += 2`), whose store after it goes to the selected
+/// variable: that element goes through its entry.
+[[gnu::always_inline]] inline bool numberOnlyAfter(std::uint32_t after, bool create)
+{
+    static_assert(OpLoadVariableFloat == OpLoadVariableInt + 1 && OpStoreVariableInt == OpLoadVariableInt + 4 &&
+                  OpStoreVariableFloat == OpLoadVariableInt + 5);
+    const std::uint32_t place = after - OpLoadVariableInt;
+    return place < 6 && ((create ? 0x30u : 0x33u) >> place & 1u) != 0;
+}
+
+/// Whether a store of the int value keeps what a store of its float would:
+/// the same readings and the same text (whole numbers of plain digits), so
+/// that an element kept as its float may take it.
+[[gnu::always_inline]] inline bool intStoresAsFloat(std::uint32_t value)
+{
+    return value < 1000000u;
+}
+
+/// Does after (as numberOnlyAfter takes it) on the element kept as its
+/// float in slot: a load pushes its number, a store keeps the number on
+/// top of the stack. False, with nothing done, for an int store that the
+/// float would not keep as it is (its entry then takes the store).
+[[gnu::always_inline]] inline bool doNumberOnlyAfter(std::uint32_t after, ElementSlot* slot)
+{
+    if (after == OpStoreVariableFloat)
+        slot->setFloat(ScriptStores::storedFloat(topFloat()));
+    else if (after == OpStoreVariableInt)
+    {
+        const std::uint32_t value = ScriptStores::storedInt(topInt());
+        if (!intStoresAsFloat(value))
+            return false;
+        slot->setFloat(static_cast<float>(value));
+    }
+    else if (after == OpLoadVariableFloat)
+        pushFloat(ScriptStores::loadedFloat(slot->getFloat()));
+    else
+        pushInt(ScriptStores::loadedInt(ScriptStores::intReadingOfFloat(slot->getFloat())));
+    return true;
 }
 
 /// Whether after, the word after an element's selection, neither reads nor
@@ -287,16 +388,20 @@ inline InternedString gLastLoadedName;
 /// OpLoadName set last is that name's, found by its interned text. Unless
 /// after, the word after the selection, neither reads nor extends the
 /// current text, the stack is left holding the joined name, as the words
-/// would leave it. False, with nothing done, otherwise.
-[[gnu::noinline]] inline bool selectElementOfNumber(double value, bool create, std::uint32_t after)
+/// would leave it. An element kept as its float (see findElementByNumber)
+/// is read or stored in place where after loads its number (a selection
+/// that does not make it) or stores one, after then done too. Returns how
+/// many words were done: 1 (the selection), 2 (the selection and after),
+/// or 0, with nothing done.
+[[gnu::noinline]] inline std::uint32_t selectElementOfNumber(double value, bool create, std::uint32_t after)
 {
     const bool nameUnread = unreadName(after);
     if (!(value >= 0.0) || !wholeNumberText(value))
-        return false;
+        return 0;
     ScriptStringStack& S = gScriptStringStack;
     const std::uint32_t baseStart = S.getPreviousStart();
     if (baseStart >= S.getStart())
-        return false;
+        return 0;
     const char* const base = S.textAt(baseStart);
     const std::size_t baseLength = S.getStart() - baseStart;
     const auto number = static_cast<std::uint32_t>(value);
@@ -311,11 +416,23 @@ inline InternedString gLastLoadedName;
         // The name's own text, with no terminator inside. A base ending in
         // a digit joins the number into another base's.
         std::size_t splitLength = 0;
-        if (!findElementByNumber(loaded, number, create, element, splitLength) &&
+        ElementSlot* floats = nullptr;
+        const bool makesFloat = create && (after == OpStoreVariableFloat || after == OpStoreVariableInt);
+        if (!findElementByNumber(loaded, number, create, element, splitLength, &floats, makesFloat) &&
             number < NumberedVariableIndex::MaxNumber)
             element = elementOfDigitBase(loaded, baseLength, number, create);
+        if (floats)
+        {
+            if (numberOnlyAfter(after, create) && doNumberOnlyAfter(after, floats))
+            {
+                S.rewindTerminateMeasured(static_cast<std::uint32_t>(baseLength));
+                gEvalState.mCurrentVariable = nullptr;
+                return 2;
+            }
+            element = entryOfElementFloat(loaded, number);
+        }
         if (!element)
-            return false;
+            return 0;
     }
     else
     {
@@ -323,23 +440,23 @@ inline InternedString gLastLoadedName;
         VariableTable* const table = elementTableOf(base);
         if (!table || (base[baseLength - 1] >= '0' && base[baseLength - 1] <= '9') ||
             std::memchr(base, 0, baseLength))
-            return false;
+            return 0;
         const bool makes = makesElementsByNumber(table);
         if (!table->findNumbered(base, baseLength, number, element, create && makes))
-            return false;
+            return 0;
         if (!element && create && !makes)
             element = table->addNamedElement(base, baseLength, number);
         if (!element)
-            return false;
+            return 0;
     }
     // Room for the number's digits after the base is checked before
     // anything changes.
     if (!nameUnread && std::uint64_t(baseStart) + baseLength + 12 > S.getBufferSize())
-        return false;
+        return 0;
     S.rewindTerminateMeasured(static_cast<std::uint32_t>(baseLength));
     if (!nameUnread)
         S.appendDigits(number);
     gEvalState.mCurrentVariable = element;
-    return true;
+    return 1;
 }
 } // namespace CompiledEval

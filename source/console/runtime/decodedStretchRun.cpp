@@ -438,6 +438,34 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
 /// outside looks at both afterwards and hands back where the words lead
 /// (the interpreter then ends the run, or goes on with the words as they
 /// now are); the other steps need not look.
+/// Whether an element step's tail only reads its element's number or
+/// stores one (stores: only stores it): an element kept as its float is
+/// then reached in place (see findElementByNumber). A load after a
+/// selection that makes the element is an operation's, whose store may
+/// come from the words after: that element goes through its entry, as it
+/// does for an int store that a float would not keep as it is.
+[[gnu::always_inline]] inline bool tailOfNumberOnly(const StretchOp* op, bool stores)
+{
+    constexpr auto bit = [](StretchTail tail) { return 1u << static_cast<unsigned>(tail); };
+    constexpr std::uint32_t storing =
+        bit(StretchTail::Store) | bit(StretchTail::StoreDrop) | bit(StretchTail::StoreInt) | bit(StretchTail::StoreIntDrop);
+    constexpr std::uint32_t loading = bit(StretchTail::LoadInt) | bit(StretchTail::LoadPush) |
+                                      bit(StretchTail::LoadCompare) | bit(StretchTail::LoadCompareJump);
+    static_assert(static_cast<unsigned>(StretchTail::LoadTextArg) < 32);
+    const std::uint32_t tail = bit(op->tail);
+    if ((tail & (stores || op->create ? storing : storing | loading)) == 0)
+        return false;
+    return (op->tail != StretchTail::StoreInt && op->tail != StretchTail::StoreIntDrop) ||
+           intStoresAsFloat(ScriptStores::storedInt(topInt()));
+}
+
+/// What a load of a selected variable reads: the float of an element kept
+/// so (floats), else the variable's.
+[[gnu::always_inline]] inline double loadSelectedFloat(VariableEntry* variable, const ElementSlot* floats)
+{
+    return floats ? ScriptStores::loadedFloat(floats->getFloat()) : loadFloat(variable);
+}
+
 [[gnu::noinline]] std::uint32_t runDecodedStretch(NumericStretch& run, const DecodedStretch& stretch,
                                                   const StretchOp* op)
 {
@@ -786,7 +814,9 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
         const bool haveConstant = op->hasConstant;
         if (haveConstant && gFloatTop >= constantRoom)
             return op->position;
-        VariableEntry* variable;
+        VariableEntry* variable = nullptr;
+        // An element kept as its float, for a tail that reads or stores it.
+        ElementSlot* floats = nullptr;
         // An ElementThenOperateStore runs as its element's load, then its
         // local's shape as the next step.
         if (op->step == StretchStep::SelectElement || op->step == StretchStep::ElementThenOperateStore)
@@ -796,12 +826,19 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
             // word); any other way is the words'.
             std::size_t baseLength = 0;
             const std::uint32_t number = elementNumberOf(run.localSlots[op->secondSlot - 1]);
+            ElementSlot** const inPlace = op->step == StretchStep::SelectElement ? &floats : nullptr;
             // A base ending in a digit (%perm1[%i]) names the element its
             // joined name splits into.
-            if (!findElementByNumber(op->name, number, op->create, variable, baseLength) &&
+            if (!findElementByNumber(op->name, number, op->create, variable, baseLength, inPlace,
+                                     inPlace && op->create && tailOfNumberOnly(op, true)) &&
                 number < NumberedVariableIndex::MaxNumber)
                 variable = elementOfDigitBase(op->name, baseLength, number, op->create);
-            if (!variable)
+            if (floats && !tailOfNumberOnly(op, false))
+            {
+                floats = nullptr;
+                variable = entryOfElementFloat(op->name, number);
+            }
+            if (!variable && !floats)
                 return op->position;
         }
         else
@@ -818,11 +855,12 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
         case StretchTail::LoadInt:
             if (haveConstant)
                 pushFloat(constant);
-            pushInt(ScriptStores::loadInt(variable));
+            pushInt(floats ? ScriptStores::loadedInt(ScriptStores::intReadingOfFloat(floats->getFloat()))
+                           : ScriptStores::loadInt(variable));
             break;
         case StretchTail::LoadPush:
         {
-            const double loaded = loadFloat(variable);
+            const double loaded = loadSelectedFloat(variable, floats);
             if (haveConstant)
                 pushFloat(constant);
             pushFloat(loaded);
@@ -860,7 +898,7 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
         case StretchTail::LoadCompare:
         case StretchTail::LoadCompareJump:
         {
-            const double loaded = loadFloat(variable);
+            const double loaded = loadSelectedFloat(variable, floats);
             const bool value = compareFloats(op->arith, loaded, haveConstant ? constant : popFloat());
             if (op->tail == StretchTail::LoadCompare)
             {
@@ -879,8 +917,11 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
         }
         case StretchTail::Store:
         case StretchTail::StoreDrop:
-            assignFloat(gEvalState.mCurrentVariable,
-                        ScriptStores::storedFloat(haveConstant ? constant : topFloat()));
+            if (floats)
+                floats->setFloat(ScriptStores::storedFloat(haveConstant ? constant : topFloat()));
+            else
+                assignFloat(gEvalState.mCurrentVariable,
+                            ScriptStores::storedFloat(haveConstant ? constant : topFloat()));
             if (op->tail == StretchTail::StoreDrop)
             {
                 if (!haveConstant)
@@ -893,7 +934,10 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
         case StretchTail::StoreIntDrop:
             if (haveConstant)
                 pushFloat(constant);
-            assignInt(gEvalState.mCurrentVariable, ScriptStores::storedInt(topInt()));
+            if (floats)
+                floats->setFloat(static_cast<float>(ScriptStores::storedInt(topInt())));
+            else
+                assignInt(gEvalState.mCurrentVariable, ScriptStores::storedInt(topInt()));
             if (op->tail == StretchTail::StoreIntDrop)
                 popInt();
             break;

@@ -284,6 +284,15 @@ public:
     [[gnu::always_inline]] VariableEntry* knownElement(const char* base, std::uint32_t number,
                                                        std::size_t& baseLength) const
     {
+        const ElementSlot* const slot = knownSlot(base, number, baseLength);
+        return slot ? slot->entry() : nullptr;
+    }
+    /// The slot knownElement reads the entry from, whatever it holds (an
+    /// entry, an element's float or nothing); null where knownElement gives
+    /// null for want of the base's series or the number's page.
+    [[gnu::always_inline]] ElementSlot* knownSlot(const char* base, std::uint32_t number,
+                                                  std::size_t& baseLength) const
+    {
         if (base != mInternedBase || !mInternedSeries)
         {
             // Code reading several arrays in turn finds each one's pages
@@ -293,22 +302,22 @@ public:
                 return nullptr;
             baseLength = other.baseLength;
             if (number < PageSize && other.firstPage)
-                return other.firstPage[number].entry();
+                return &other.firstPage[number];
             const std::uint32_t page = number >> PageBits;
             const auto& pages = other.series->pages;
             if (page >= pages.size() || !pages[page])
                 return nullptr;
-            return pages[page][number & (PageSize - 1)].entry();
+            return &pages[page][number & (PageSize - 1)];
         }
         baseLength = mInternedBaseLength;
         // Most arrays are shorter than a page: their first page is at hand.
         if (number < PageSize && mInternedFirstPage)
-            return mInternedFirstPage[number].entry();
+            return &mInternedFirstPage[number];
         const std::uint32_t page = number >> PageBits;
         const auto& pages = mInternedSeries->pages;
         if (page >= pages.size() || !pages[page])
             return nullptr;
-        return pages[page][number & (PageSize - 1)].entry();
+        return &pages[page][number & (PageSize - 1)];
     }
     /// The slots of the page that holds number, of the interned base
     /// slotForInterned named last, when that page exists; null otherwise.

@@ -1670,6 +1670,49 @@ TEST(ExecutorAgreement, ElementsFoundByBaseAndNumberMeetTheirNames)
     expectEveryExecutorPrints(cases);
 }
 
+TEST(ExecutorAgreement, ElementsKeptAsTheirFloatsMeetEveryOtherUse)
+{
+    // Arrays filled with numbers and flags (kept as floats in their slots
+    // until something needs an entry), then changed by operations on the
+    // element ("+=", "*=", "++"), stored with ints a float would not keep
+    // (a million, 2^24 + 1, -1), read past their end, by name, by
+    // getVariable, eval and export, through another case of the base,
+    // copied and swapped by computed indexes, deleted by pattern and filled
+    // again; sparse, far, negative and leading-zero indexes; an element
+    // holding a text stored a number and the other way round; an element
+    // made by name, then by number.
+    const PrintCase cases[] = {
+        {"function eflFill(%n) { for (%i = 0; %i < %n; %i++) $eflA[%i] = %i * 2; for (%i = 0; %i < %n; %i++) $eflB"
+         "[%i] = %i + 0.5; for (%i = 0; %i < %n; %i++) $eflF[%i] = true; } function eflSum(%n) { %s = 0; for (%i ="
+         " 0; %i < %n; %i++) { %s = %s + $eflA[%i] + $eflB[%i]; if ($eflF[%i]) %s++; } return %s; } function eflOp"
+         "s(%n) { for (%i = 0; %i < %n; %i++) { $eflA[%i] += 3; $eflB[%i] *= 2; $eflA[%i]++; $eflF[%i] = %i % 2 =="
+         " 0; } } function eflBig(%n) { for (%i = 0; %i < %n; %i++) $eflC[%i] = %i; $eflC[1] = 999999; $eflC[2] = "
+         "1000000; $eflC[3] = 16777217; $eflC[0] = -1; $eflC[4] = 1234567 * 10; $eflC[6] = 7 / 2; } function eflPa"
+         "st(%n) { %s = \"\"; for (%i = %n - 2; %i < %n + 2; %i++) %s = %s @ $eflA[%i] @ \",\" @ ($eflB[%i] + 1) @"
+         " \",\"; return %s; } eflFill(5); echo(eflSum(5)); eflOps(5); echo(eflSum(5) SPC $eflA[4] SPC $eflB[4] SP"
+         "C $eflA4 SPC getVariable(\"$eflB3\") SPC $eflF1 @ $eflF[2]); eflBig(6); echo($eflC[0] SPC $eflC[1] SPC $"
+         "eflC[2] SPC $eflC[3] SPC $eflC[4] SPC $eflC[5] SPC $eflC5 SPC $eflC6); echo(eflPast(5)); echo($eflA5 @ "
+         "\"|\" @ $eflB6 @ \"|\"); $eflS[4000000] = 1.5; $eflS[3] = 2; $eflS[5000000] = 3; $eflS[-2] = 4; $eflS[\""
+         "03\"] = 5; echo($eflS4000000 SPC $eflS[4000000] SPC $eflS3 SPC $eflS[5000000] SPC $eflS5000000 SPC getVa"
+         "riable(\"$eflS-2\") SPC $eflS[\"-2\"] SPC $eflS03 SPC $eflS[3]); function eflD(%n) { for (%i = 0; %i < %"
+         "n; %i++) $eflD[%i] = %i + 10; } eflD(3); $eflD[\"01\"] = 8; echo($eflD1 SPC $eflD01 SPC $eflD[01] SPC $e"
+         "flD[\"1\"] SPC $eflD[\"01\"]); function eflT(%n) { for (%i = 0; %i < %n; %i++) $eflT[%i] = %i / 4; } $ef"
+         "lT[2] = \"two\"; eflT(4); echo($eflT[2] SPC $eflT2 SPC $eflT[3]); $eflT[3] = \"x\"; $eflT[1] = $eflT[1] "
+         "@ \"y\"; echo($eflT3 SPC $eflT[1] SPC $eflT[0]); function eflG(%n) { %s = 0; for (%i = 0; %i < %n; %i++)"
+         " %s += $EFLt[%i] * 4; return %s; } echo(eflG(3)); eflFill(3); deleteVariables(\"$eflA*\"); echo(eflSum(3"
+         ") SPC $eflA[1] @ \"|\"); eflFill(2); echo(eflSum(3)); export(\"$eflB*\"); $eflE1 = 5; function eflE(%n) "
+         "{ for (%i = 0; %i < %n; %i++) $eflE[%i] = $eflE[%i] + 1; } eflE(3); echo($eflE0 SPC $eflE1 SPC $eflE[2])"
+         "; eval(\"$eflE[1] = $eflE1 * 3;\"); echo($eflE[1] SPC getVariable(\"$eflE\" @ 1)); function eflSwap(%n) "
+         "{ %s = \"\"; for (%i = 0; %i + 1 < %n; %i++) { %t = $eflB[%i]; $eflB[%i] = $eflB[%i + 1]; $eflB[%i + 1] "
+         "= %t; if ($eflB[%i + 1] > $eflB[%i]) $eflW[%i] = %i; %s = %s @ $eflB[%i] @ $eflW[%i] @ \",\"; } return %"
+         "s; } echo(eflSwap(5)); echo(eflSwap(5));",
+         "37.5\n68 12 9 12 7 01\n-1 999999 1000000 16777217 1.23457e+07 5 5 3.5\n10,8,12,10,,1,,1,\n||\n1.5 1.5 2 "
+         "3 3 4 4 5 2\n11 8 11 11 8\n0.5 0.5 0.75\nx 0.25y 0\n3\n7.5 |\n9.5\n$eflB0 = 0.5;\n$eflB1 = 1.5;\n$eflB2 "
+         "= 2.5;\n$eflB3 = 7;\n$eflB4 = 9;\n1 6 1\n18 18\n1.5,2.5,7,9,\n2.5,7,9,0.53,\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
+
 TEST(ExecutorAgreement, ABoundedRunEndsAtTheSameTurnUnderEveryExecutor)
 {
     const char* const scripts[] = {
