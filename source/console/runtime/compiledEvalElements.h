@@ -118,12 +118,15 @@ inline std::uint32_t elementNumberOfText(const char* text)
 /// (element null) for the caller to reach in place where it only reads or
 /// stores the element's number (an element costs its slot alone while
 /// only its number is read and stored), or else to have its entry made
-/// (entryOfElementFloat); with create and makesFloat (the caller stores a
-/// number) a missing element is made so, its float 0 for the caller's
-/// store, where its table makes elements so.
+/// (entryOfElementFloat); with create, a missing element is made so, its
+/// float 0 for the caller's store, where makesFloat() (the caller stores a
+/// number) and its table makes elements so. An element that has an entry
+/// is found as fast as without floats: they are looked at only where the
+/// entry is missing.
+template <class MakesFloat>
 [[gnu::always_inline]] inline bool findElementByNumber(InternedString base, std::uint32_t number, bool create,
                                                        VariableEntry*& element, std::size_t& baseLength,
-                                                       ElementSlot** floats = nullptr, bool makesFloat = false)
+                                                       ElementSlot** floats, MakesFloat makesFloat)
 {
     element = nullptr;
     if (number >= NumberedVariableIndex::MaxNumber)
@@ -132,11 +135,6 @@ inline std::uint32_t elementNumberOfText(const char* text)
     const NumberedVariableIndex* known = table ? table->madeNumberedIndex() : nullptr;
     ElementSlot* const slot = known ? known->knownSlot(base.c_str(), number, baseLength) : nullptr;
     element = slot ? slot->entry() : nullptr;
-    if (!element && floats && slot && slot->holdsFloat())
-    {
-        *floats = slot;
-        return true;
-    }
     bool splits = baseLength != 0;
     if (!splits && known)
     {
@@ -153,7 +151,12 @@ inline std::uint32_t elementNumberOfText(const char* text)
     }
     if (!element && splits && table)
     {
-        if (floats && makesFloat && create && (!slot || slot->isEmpty()) &&
+        if (floats && slot && slot->holdsFloat())
+        {
+            *floats = slot;
+            return true;
+        }
+        if (floats && create && (!slot || slot->isEmpty()) && makesFloat() &&
             (*floats = makeElementFloat(base, number, 0.0f)) != nullptr)
             return true;
         const bool makes = makesElementsByNumber(table);
@@ -163,6 +166,11 @@ inline std::uint32_t elementNumberOfText(const char* text)
             element = table->addNamedElement(base.c_str(), baseLength, number);
     }
     return splits;
+}
+[[gnu::always_inline]] inline bool findElementByNumber(InternedString base, std::uint32_t number, bool create,
+                                                       VariableEntry*& element, std::size_t& baseLength)
+{
+    return findElementByNumber(base, number, create, element, baseLength, nullptr, [] { return false; });
 }
 
 /// The entry of an element findElementByNumber gave kept as its float, made
@@ -199,8 +207,9 @@ inline std::uint32_t elementNumberOfText(const char* text)
 /// Does after (as numberOnlyAfter takes it) on the element kept as its
 /// float in slot: a load pushes its number, a store keeps the number on
 /// top of the stack. False, with nothing done, for an int store that the
-/// float would not keep as it is (its entry then takes the store).
-[[gnu::always_inline]] inline bool doNumberOnlyAfter(std::uint32_t after, ElementSlot* slot)
+/// float would not keep as it is (its entry then takes the store). Out of
+/// line, away from the path of elements that have entries.
+[[gnu::noinline]] inline bool doNumberOnlyAfter(std::uint32_t after, ElementSlot* slot)
 {
     if (after == OpStoreVariableFloat)
         slot->setFloat(ScriptStores::storedFloat(topFloat()));
@@ -417,8 +426,8 @@ inline InternedString gLastLoadedName;
         // a digit joins the number into another base's.
         std::size_t splitLength = 0;
         ElementSlot* floats = nullptr;
-        const bool makesFloat = create && (after == OpStoreVariableFloat || after == OpStoreVariableInt);
-        if (!findElementByNumber(loaded, number, create, element, splitLength, &floats, makesFloat) &&
+        if (!findElementByNumber(loaded, number, create, element, splitLength, &floats,
+                                 [after] { return after == OpStoreVariableFloat || after == OpStoreVariableInt; }) &&
             number < NumberedVariableIndex::MaxNumber)
             element = elementOfDigitBase(loaded, baseLength, number, create);
         if (floats)

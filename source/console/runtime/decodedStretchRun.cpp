@@ -459,11 +459,58 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
            intStoresAsFloat(ScriptStores::storedInt(topInt()));
 }
 
-/// What a load of a selected variable reads: the float of an element kept
-/// so (floats), else the variable's.
-[[gnu::always_inline]] inline double loadSelectedFloat(VariableEntry* variable, const ElementSlot* floats)
+/// The tail of an element step whose element is kept as its float in
+/// slot, the tail only reading or storing its number (tailOfNumberOnly):
+/// as the tail does with an entry. Returns whether a compare's jump is
+/// taken.
+[[gnu::always_inline]] inline bool runFloatElementTail(const StretchOp* op, ElementSlot& slot, bool haveConstant)
 {
-    return floats ? ScriptStores::loadedFloat(floats->getFloat()) : loadFloat(variable);
+    const double constant = op->constant;
+    switch (op->tail)
+    {
+    case StretchTail::LoadCompareJump:
+        return compareFloats(op->arith, ScriptStores::loadedFloat(slot.getFloat()),
+                             haveConstant ? constant : popFloat()) == op->jumpIfTrue;
+    case StretchTail::LoadInt:
+        if (haveConstant)
+            pushFloat(constant);
+        pushInt(ScriptStores::loadedInt(ScriptStores::intReadingOfFloat(slot.getFloat())));
+        break;
+    case StretchTail::LoadPush:
+        if (haveConstant)
+            pushFloat(constant);
+        pushFloat(ScriptStores::loadedFloat(slot.getFloat()));
+        break;
+    case StretchTail::LoadCompare:
+        pushInt(compareFloats(op->arith, ScriptStores::loadedFloat(slot.getFloat()),
+                              haveConstant ? constant : popFloat())
+                    ? 1
+                    : 0);
+        break;
+    case StretchTail::Store:
+    case StretchTail::StoreDrop:
+        slot.setFloat(ScriptStores::storedFloat(haveConstant ? constant : topFloat()));
+        if (op->tail == StretchTail::StoreDrop)
+        {
+            if (!haveConstant)
+                popFloat();
+        }
+        else if (haveConstant)
+            pushFloat(constant);
+        break;
+    case StretchTail::StoreInt:
+    case StretchTail::StoreIntDrop:
+        if (haveConstant)
+            pushFloat(constant);
+        slot.setFloat(static_cast<float>(ScriptStores::storedInt(topInt())));
+        if (op->tail == StretchTail::StoreIntDrop)
+            popInt();
+        break;
+    default:
+        // tailOfNumberOnly takes no other tail.
+        __builtin_unreachable();
+    }
+    return false;
 }
 
 [[gnu::noinline]] std::uint32_t runDecodedStretch(NumericStretch& run, const DecodedStretch& stretch,
@@ -814,9 +861,7 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
         const bool haveConstant = op->hasConstant;
         if (haveConstant && gFloatTop >= constantRoom)
             return op->position;
-        VariableEntry* variable = nullptr;
-        // An element kept as its float, for a tail that reads or stores it.
-        ElementSlot* floats = nullptr;
+        VariableEntry* variable;
         // An ElementThenOperateStore runs as its element's load, then its
         // local's shape as the next step.
         if (op->step == StretchStep::SelectElement || op->step == StretchStep::ElementThenOperateStore)
@@ -826,20 +871,43 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
             // word); any other way is the words'.
             std::size_t baseLength = 0;
             const std::uint32_t number = elementNumberOf(run.localSlots[op->secondSlot - 1]);
-            ElementSlot** const inPlace = op->step == StretchStep::SelectElement ? &floats : nullptr;
+            // An element kept as its float, for a tail that reads or stores it.
+            ElementSlot* floats = nullptr;
             // A base ending in a digit (%perm1[%i]) names the element its
             // joined name splits into.
-            if (!findElementByNumber(op->name, number, op->create, variable, baseLength, inPlace,
-                                     inPlace && op->create && tailOfNumberOnly(op, true)) &&
+            if (!findElementByNumber(op->name, number, op->create, variable, baseLength,
+                                     op->step == StretchStep::SelectElement ? &floats : nullptr,
+                                     [op] { return tailOfNumberOnly(op, true); }) &&
                 number < NumberedVariableIndex::MaxNumber)
                 variable = elementOfDigitBase(op->name, baseLength, number, op->create);
-            if (floats && !tailOfNumberOnly(op, false))
+            if (!variable)
             {
-                floats = nullptr;
-                variable = entryOfElementFloat(op->name, number);
+                if (!floats)
+                    return op->position;
+                if (!tailOfNumberOnly(op, false))
+                {
+                    floats = nullptr;
+                    variable = entryOfElementFloat(op->name, number);
+                    if (!variable)
+                        return op->position;
+                }
+                else
+                {
+                    run.selected = true;
+                    gEvalState.mCurrentVariable = nullptr;
+                    if (runFloatElementTail(op, *floats, haveConstant))
+                    {
+                        QUENOR_STRETCH_CHECK(op->targetPosition);
+                        if (turnRanOut(op, op->targetOp))
+                            return op->targetOp->position;
+                        op = op->targetOp;
+                        continue;
+                    }
+                    QUENOR_STRETCH_CHECK(op->nextPosition);
+                    op = op->nextOp;
+                    continue;
+                }
             }
-            if (!variable && !floats)
-                return op->position;
         }
         else
             variable = selectDecoded(run, op->slot, op->create, op->name);
@@ -855,12 +923,11 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
         case StretchTail::LoadInt:
             if (haveConstant)
                 pushFloat(constant);
-            pushInt(floats ? ScriptStores::loadedInt(ScriptStores::intReadingOfFloat(floats->getFloat()))
-                           : ScriptStores::loadInt(variable));
+            pushInt(ScriptStores::loadInt(variable));
             break;
         case StretchTail::LoadPush:
         {
-            const double loaded = loadSelectedFloat(variable, floats);
+            const double loaded = loadFloat(variable);
             if (haveConstant)
                 pushFloat(constant);
             pushFloat(loaded);
@@ -898,7 +965,7 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
         case StretchTail::LoadCompare:
         case StretchTail::LoadCompareJump:
         {
-            const double loaded = loadSelectedFloat(variable, floats);
+            const double loaded = loadFloat(variable);
             const bool value = compareFloats(op->arith, loaded, haveConstant ? constant : popFloat());
             if (op->tail == StretchTail::LoadCompare)
             {
@@ -917,11 +984,8 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
         }
         case StretchTail::Store:
         case StretchTail::StoreDrop:
-            if (floats)
-                floats->setFloat(ScriptStores::storedFloat(haveConstant ? constant : topFloat()));
-            else
-                assignFloat(gEvalState.mCurrentVariable,
-                            ScriptStores::storedFloat(haveConstant ? constant : topFloat()));
+            assignFloat(gEvalState.mCurrentVariable,
+                        ScriptStores::storedFloat(haveConstant ? constant : topFloat()));
             if (op->tail == StretchTail::StoreDrop)
             {
                 if (!haveConstant)
@@ -934,10 +998,7 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
         case StretchTail::StoreIntDrop:
             if (haveConstant)
                 pushFloat(constant);
-            if (floats)
-                floats->setFloat(static_cast<float>(ScriptStores::storedInt(topInt())));
-            else
-                assignInt(gEvalState.mCurrentVariable, ScriptStores::storedInt(topInt()));
+            assignInt(gEvalState.mCurrentVariable, ScriptStores::storedInt(topInt()));
             if (op->tail == StretchTail::StoreIntDrop)
                 popInt();
             break;
