@@ -183,19 +183,6 @@ template <class MakesFloat>
     return element;
 }
 
-/// Whether the word after an element's selection (after) only reads its
-/// number or stores one: an element kept as its float is then reached in
-/// place. A load after a selection that makes the element (create) is an
-/// operation's (`$t[%i] += 2`), whose store after it goes to the selected
-/// variable: that element goes through its entry.
-[[gnu::always_inline]] inline bool numberOnlyAfter(std::uint32_t after, bool create)
-{
-    static_assert(OpLoadVariableFloat == OpLoadVariableInt + 1 && OpStoreVariableInt == OpLoadVariableInt + 4 &&
-                  OpStoreVariableFloat == OpLoadVariableInt + 5);
-    const std::uint32_t place = after - OpLoadVariableInt;
-    return place < 6 && ((create ? 0x30u : 0x33u) >> place & 1u) != 0;
-}
-
 /// Whether a store of the int value keeps what a store of its float would:
 /// the same readings and the same text (whole numbers of plain digits), so
 /// that an element kept as its float may take it.
@@ -204,14 +191,88 @@ template <class MakesFloat>
     return value < 1000000u;
 }
 
+/// Whether the word after an element's selection (after) only reads its
+/// number, stores one, marks it as a copy's source or stores a copy into
+/// it: an element kept as its float is then reached in place. A load after
+/// a selection that makes the element (create) is an operation's
+/// (`$t[%i] += 2`), whose store after it goes to the selected variable:
+/// that element goes through its entry.
+[[gnu::always_inline]] inline bool numberOnlyAfter(std::uint32_t after, bool create)
+{
+    static_assert(OpLoadVariableFloat == OpLoadVariableInt + 1 && OpMarkVariableCopy == OpLoadVariableInt + 3 &&
+                  OpStoreVariableInt == OpLoadVariableInt + 4 && OpStoreVariableFloat == OpLoadVariableInt + 5 &&
+                  OpStoreVariableCopy == OpLoadVariableInt + 7);
+    const std::uint32_t place = after - OpLoadVariableInt;
+    return place < 8 && ((create ? 0xB0u : 0xBBu) >> place & 1u) != 0;
+}
+
+/// Whether the words from at store the copy marked before them into a
+/// variable selected with nothing run between (`%t = $a[%i]`,
+/// `$a[%j] = $a[%i]`, `$a[1] = $a[%i]`): the marked element's value is then
+/// the one stored, and may be copied at once.
+inline bool copyStoredAtOnce(const std::uint32_t* code, std::uint32_t at, std::uint32_t codeSize)
+{
+    if (at + 4 < codeSize && code[at] == OpSelectVariableCreate && code[at + 3] == OpStoreVariableCopy)
+        return true;
+    if (at + 10 < codeSize && code[at] == OpLoadName && code[at + 3] == OpTextAdvance &&
+        code[at + 4] == OpSelectVariable && code[at + 7] == OpLoadVariableText && code[at + 8] == OpTextRewind &&
+        code[at + 9] == OpSelectVariableByTextCreate && code[at + 10] == OpStoreVariableCopy)
+        return true;
+    return at + 8 < codeSize && code[at] == OpLoadName && code[at + 3] == OpTextAdvance &&
+           code[at + 4] == OpLoadText && code[at + 6] == OpTextRewind &&
+           code[at + 7] == OpSelectVariableByTextCreate && code[at + 8] == OpStoreVariableCopy;
+}
+
+/// The value a copy of an element kept as its float reads: the copy's
+/// store follows at once (copyStoredAtOnce), so the float is all it needs.
+inline VariableEntry gElementCopyCell{InternedString()};
+
+/// Marks the element kept as its float in slot as the copy's source, as
+/// OpMarkVariableCopy marks a variable.
+[[gnu::always_inline]] inline void markElementFloatCopy(const ElementSlot& slot)
+{
+    gElementCopyCell.mValue.setFloat(slot.getFloat());
+    gEvalState.mCopyVariable = &gElementCopyCell;
+}
+
+/// Stores the copy marked into the element kept as its float in slot, as
+/// storeCopyVariable stores it, where the copy is a number the float keeps
+/// as it is; false, with nothing done, otherwise.
+[[gnu::always_inline]] inline bool storeCopyIntoElementFloat(ElementSlot& slot)
+{
+    VariableEntry* const source = gEvalState.mCopyVariable;
+    if (!source)
+        return false;
+    if (source->mValue.getKind() == ScriptValue::KindFloat)
+        slot.setFloat(source->mValue.getUntypedFloat());
+    else if (source->mValue.getKind() == ScriptValue::KindInt && intStoresAsFloat(source->mValue.getIntOfIntCell()))
+        slot.setFloat(static_cast<float>(source->mValue.getIntOfIntCell()));
+    else
+        return false;
+    return true;
+}
+
 /// Does after (as numberOnlyAfter takes it) on the element kept as its
 /// float in slot: a load pushes its number, a store keeps the number on
-/// top of the stack. False, with nothing done, for an int store that the
-/// float would not keep as it is (its entry then takes the store). Out of
-/// line, away from the path of elements that have entries.
-[[gnu::noinline]] inline bool doNumberOnlyAfter(std::uint32_t after, ElementSlot* slot)
+/// top of the stack, a mark of a copy whose store follows at once (the
+/// words from next, of code's codeSize; none given: not known) makes the
+/// float the copy. False, with nothing done, for an int store or a copy
+/// that the float would not keep as it is, or a mark whose store may come
+/// later (the entry then takes it). Out of line, away from the path of
+/// elements that have entries.
+[[gnu::noinline]] inline bool doNumberOnlyAfter(std::uint32_t after, ElementSlot* slot,
+                                                const std::uint32_t* code = nullptr, std::uint32_t next = 0,
+                                                std::uint32_t codeSize = 0)
 {
-    if (after == OpStoreVariableFloat)
+    if (after == OpMarkVariableCopy)
+    {
+        if (!code || !copyStoredAtOnce(code, next, codeSize))
+            return false;
+        markElementFloatCopy(*slot);
+    }
+    else if (after == OpStoreVariableCopy)
+        return storeCopyIntoElementFloat(*slot);
+    else if (after == OpStoreVariableFloat)
         slot->setFloat(ScriptStores::storedFloat(topFloat()));
     else if (after == OpStoreVariableInt)
     {

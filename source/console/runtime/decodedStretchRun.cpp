@@ -439,11 +439,13 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
 /// (the interpreter then ends the run, or goes on with the words as they
 /// now are); the other steps need not look.
 /// Whether an element step's tail only reads its element's number or
-/// stores one (stores: only stores it): an element kept as its float is
-/// then reached in place (see findElementByNumber). A load after a
-/// selection that makes the element is an operation's, whose store may
-/// come from the words after: that element goes through its entry, as it
-/// does for an int store that a float would not keep as it is.
+/// stores one (stores: only stores one), or marks it as a copy whose store
+/// is the next step's, or stores a copy of a number into it: an element
+/// kept as its float is then reached in place (see findElementByNumber). A
+/// load after a selection that makes the element is an operation's, whose
+/// store may come from the words after: that element goes through its
+/// entry, as it does for an int store or a copy that a float would not
+/// keep as it is.
 [[gnu::always_inline]] inline bool tailOfNumberOnly(const StretchOp* op, bool stores)
 {
     constexpr auto bit = [](StretchTail tail) { return 1u << static_cast<unsigned>(tail); };
@@ -451,12 +453,30 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
         bit(StretchTail::Store) | bit(StretchTail::StoreDrop) | bit(StretchTail::StoreInt) | bit(StretchTail::StoreIntDrop);
     constexpr std::uint32_t loading = bit(StretchTail::LoadInt) | bit(StretchTail::LoadPush) |
                                       bit(StretchTail::LoadCompare) | bit(StretchTail::LoadCompareJump);
+    constexpr std::uint32_t copying = bit(StretchTail::StoreCopy) | bit(StretchTail::StoreCopyClear);
     static_assert(static_cast<unsigned>(StretchTail::LoadTextArg) < 32);
     const std::uint32_t tail = bit(op->tail);
-    if ((tail & (stores || op->create ? storing : storing | loading)) == 0)
+    if ((tail & (stores || op->create ? storing : storing | loading)) != 0)
+        return (op->tail != StretchTail::StoreInt && op->tail != StretchTail::StoreIntDrop) ||
+               intStoresAsFloat(ScriptStores::storedInt(topInt()));
+    if (stores)
         return false;
-    return (op->tail != StretchTail::StoreInt && op->tail != StretchTail::StoreIntDrop) ||
-           intStoresAsFloat(ScriptStores::storedInt(topInt()));
+    if (op->tail == StretchTail::MarkCopy)
+    {
+        // The next step selects the copy's target, which runs nothing, and
+        // stores the copy.
+        const StretchOp* const next = op->nextOp;
+        return !op->create && next && (next->step == StretchStep::Select || next->step == StretchStep::SelectElement) &&
+               (bit(next->tail) & copying) != 0;
+    }
+    if ((tail & copying) != 0)
+    {
+        VariableEntry* const source = gEvalState.mCopyVariable;
+        return source && (source->mValue.getKind() == ScriptValue::KindFloat ||
+                          (source->mValue.getKind() == ScriptValue::KindInt &&
+                           intStoresAsFloat(source->mValue.getIntOfIntCell())));
+    }
+    return false;
 }
 
 /// The tail of an element step whose element is kept as its float in
@@ -505,6 +525,19 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
         slot.setFloat(static_cast<float>(ScriptStores::storedInt(topInt())));
         if (op->tail == StretchTail::StoreIntDrop)
             popInt();
+        break;
+    case StretchTail::MarkCopy:
+        if (haveConstant)
+            pushFloat(constant);
+        markElementFloatCopy(slot);
+        break;
+    case StretchTail::StoreCopy:
+    case StretchTail::StoreCopyClear:
+        if (haveConstant)
+            pushFloat(constant);
+        storeCopyIntoElementFloat(slot);
+        if (op->tail == StretchTail::StoreCopyClear)
+            gEvalState.mCopyVariable = nullptr;
         break;
     default:
         // tailOfNumberOnly takes no other tail.

@@ -1680,7 +1680,10 @@ TEST(ExecutorAgreement, ElementsKeptAsTheirFloatsMeetEveryOtherUse)
     // copied and swapped by computed indexes, deleted by pattern and filled
     // again; sparse, far, negative and leading-zero indexes; an element
     // holding a text stored a number and the other way round; an element
-    // made by name, then by number.
+    // made by name, then by number; copies of elements into variables and
+    // elements, one whose target's index calls a function changing the
+    // copied element before the copy is stored, copies of a text and of
+    // ints a float would not keep.
     const PrintCase cases[] = {
         {"function eflFill(%n) { for (%i = 0; %i < %n; %i++) $eflA[%i] = %i * 2; for (%i = 0; %i < %n; %i++) $eflB"
          "[%i] = %i + 0.5; for (%i = 0; %i < %n; %i++) $eflF[%i] = true; } function eflSum(%n) { %s = 0; for (%i ="
@@ -1705,10 +1708,16 @@ TEST(ExecutorAgreement, ElementsKeptAsTheirFloatsMeetEveryOtherUse)
          "; eval(\"$eflE[1] = $eflE1 * 3;\"); echo($eflE[1] SPC getVariable(\"$eflE\" @ 1)); function eflSwap(%n) "
          "{ %s = \"\"; for (%i = 0; %i + 1 < %n; %i++) { %t = $eflB[%i]; $eflB[%i] = $eflB[%i + 1]; $eflB[%i + 1] "
          "= %t; if ($eflB[%i + 1] > $eflB[%i]) $eflW[%i] = %i; %s = %s @ $eflB[%i] @ $eflW[%i] @ \",\"; } return %"
-         "s; } echo(eflSwap(5)); echo(eflSwap(5));",
+         "s; } echo(eflSwap(5)); echo(eflSwap(5)); function eflSet(%i) { $eflK[%i] = 99; return %i + 1; } function"
+         " eflCopy(%n) { for (%i = 0; %i < %n; %i++) $eflK[%i] = %i; %t = $eflK[1]; $eflK[0] = $eflK[2]; $eflK[efl"
+         "Set(2)] = $eflK[2]; $eflK[4] = %t; %u = $eflK[3]; $eflK[%n] = \"t\"; $eflK[1] = $eflK[%n]; $eflK[%n + 1]"
+         " = $eflK[0]; %s = \"\"; for (%i = 0; %i <= %n + 1; %i++) %s = %s @ $eflK[%i] @ \",\"; return %s @ %t @ %"
+         "u; } echo(eflCopy(5)); $eflK[0] = 1000000; $eflK[2] = $eflK[0]; $eflK[3] = -1; $eflK[4] = $eflK[3]; echo"
+         "($eflK2 SPC $eflK4);",
          "37.5\n68 12 9 12 7 01\n-1 999999 1000000 16777217 1.23457e+07 5 5 3.5\n10,8,12,10,,1,,1,\n||\n1.5 1.5 2 "
          "3 3 4 4 5 2\n11 8 11 11 8\n0.5 0.5 0.75\nx 0.25y 0\n3\n7.5 |\n9.5\n$eflB0 = 0.5;\n$eflB1 = 1.5;\n$eflB2 "
-         "= 2.5;\n$eflB3 = 7;\n$eflB4 = 9;\n1 6 1\n18 18\n1.5,2.5,7,9,\n2.5,7,9,0.53,\n"},
+         "= 2.5;\n$eflB3 = 7;\n$eflB4 = 9;\n1 6 1\n18 18\n1.5,2.5,7,9,\n2.5,7,9,0.53,\n2,t,99,99,1,t,2,199\n100000"
+         "0 -1\n"},
     };
     expectEveryExecutorPrints(cases);
 }
