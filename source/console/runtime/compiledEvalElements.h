@@ -120,9 +120,8 @@ inline std::uint32_t elementNumberOfText(const char* text)
 /// only its number is read and stored), or else to have its entry made
 /// (entryOfElementFloat); with create, a missing element is made so, its
 /// float 0 for the caller's store, where makesFloat() (the caller stores a
-/// number) and its table makes elements so. An element that has an entry
-/// is found as fast as without floats: they are looked at only where the
-/// entry is missing.
+/// number) and its table makes elements so. Floats are looked at only
+/// where the entry is missing.
 template <class MakesFloat>
 [[gnu::always_inline]] inline bool findElementByNumber(InternedString base, std::uint32_t number, bool create,
                                                        VariableEntry*& element, std::size_t& baseLength,
@@ -135,6 +134,12 @@ template <class MakesFloat>
     const NumberedVariableIndex* known = table ? table->madeNumberedIndex() : nullptr;
     ElementSlot* const slot = known ? known->knownSlot(base.c_str(), number, baseLength) : nullptr;
     element = slot ? slot->entry() : nullptr;
+    // A known slot is of a base that splits.
+    if (!element && floats && slot && slot->holdsFloat())
+    {
+        *floats = slot;
+        return true;
+    }
     bool splits = baseLength != 0;
     if (!splits && known)
     {
@@ -151,11 +156,6 @@ template <class MakesFloat>
     }
     if (!element && splits && table)
     {
-        if (floats && slot && slot->holdsFloat())
-        {
-            *floats = slot;
-            return true;
-        }
         if (floats && create && (!slot || slot->isEmpty()) && makesFloat() &&
             (*floats = makeElementFloat(base, number, 0.0f)) != nullptr)
             return true;
@@ -462,8 +462,11 @@ inline InternedString gLastLoadedName;
 /// is read or stored in place where after loads its number (a selection
 /// that does not make it) or stores one, after then done too. Returns how
 /// many words were done: 1 (the selection), 2 (the selection and after),
-/// or 0, with nothing done.
-[[gnu::noinline]] inline std::uint32_t selectElementOfNumber(double value, bool create, std::uint32_t after)
+/// or 0, with nothing done. The words after after begin at next, of
+/// code's codeSize.
+[[gnu::noinline]] inline std::uint32_t selectElementOfNumber(double value, bool create, std::uint32_t after,
+                                                           const std::uint32_t* code, std::uint32_t next,
+                                                           std::uint32_t codeSize)
 {
     const bool nameUnread = unreadName(after);
     if (!(value >= 0.0) || !wholeNumberText(value))
@@ -493,7 +496,7 @@ inline InternedString gLastLoadedName;
             element = elementOfDigitBase(loaded, baseLength, number, create);
         if (floats)
         {
-            if (numberOnlyAfter(after, create) && doNumberOnlyAfter(after, floats))
+            if (numberOnlyAfter(after, create) && doNumberOnlyAfter(after, floats, code, next, codeSize))
             {
                 S.rewindTerminateMeasured(static_cast<std::uint32_t>(baseLength));
                 gEvalState.mCurrentVariable = nullptr;
