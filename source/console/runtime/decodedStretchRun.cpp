@@ -479,6 +479,25 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
     return false;
 }
 
+/// What a Store or StoreDrop tail leaves on F once the value is stored.
+[[gnu::always_inline]] inline void finishFloatStore(const StretchOp* op, bool haveConstant)
+{
+    if (op->tail == StretchTail::StoreDrop)
+    {
+        if (!haveConstant)
+            popFloat();
+    }
+    else if (haveConstant)
+        pushFloat(op->constant);
+}
+
+/// What a StoreIntDrop tail takes off I once the value is stored.
+[[gnu::always_inline]] inline void finishIntStore(const StretchOp* op)
+{
+    if (op->tail == StretchTail::StoreIntDrop)
+        popInt();
+}
+
 /// The tail of an element step whose element is kept as its float in
 /// slot, the tail only reading or storing its number (tailOfNumberOnly):
 /// as the tail does with an entry. Returns whether a compare's jump is
@@ -510,21 +529,14 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
     case StretchTail::Store:
     case StretchTail::StoreDrop:
         slot.setFloat(ScriptStores::storedFloat(haveConstant ? constant : topFloat()));
-        if (op->tail == StretchTail::StoreDrop)
-        {
-            if (!haveConstant)
-                popFloat();
-        }
-        else if (haveConstant)
-            pushFloat(constant);
+        finishFloatStore(op, haveConstant);
         break;
     case StretchTail::StoreInt:
     case StretchTail::StoreIntDrop:
         if (haveConstant)
             pushFloat(constant);
         slot.setFloat(static_cast<float>(ScriptStores::storedInt(topInt())));
-        if (op->tail == StretchTail::StoreIntDrop)
-            popInt();
+        finishIntStore(op);
         break;
     case StretchTail::MarkCopy:
         if (haveConstant)
@@ -1019,21 +1031,14 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
         case StretchTail::StoreDrop:
             assignFloat(gEvalState.mCurrentVariable,
                         ScriptStores::storedFloat(haveConstant ? constant : topFloat()));
-            if (op->tail == StretchTail::StoreDrop)
-            {
-                if (!haveConstant)
-                    popFloat();
-            }
-            else if (haveConstant)
-                pushFloat(constant);
+            finishFloatStore(op, haveConstant);
             break;
         case StretchTail::StoreInt:
         case StretchTail::StoreIntDrop:
             if (haveConstant)
                 pushFloat(constant);
             assignInt(gEvalState.mCurrentVariable, ScriptStores::storedInt(topInt()));
-            if (op->tail == StretchTail::StoreIntDrop)
-                popInt();
+            finishIntStore(op);
             break;
         case StretchTail::MarkCopy:
             if (haveConstant)
