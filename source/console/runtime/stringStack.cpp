@@ -206,7 +206,7 @@ bool ScriptStringStack::saveStartGrowing()
     return saveStart();
 }
 
-bool ScriptStringStack::advanceChar(char c)
+bool ScriptStringStack::advanceCharGrowing(char c)
 {
     // The separator and its terminator need two bytes beyond the current text.
     if (mBufferSize < std::uint64_t(mStart) + mLength + 2 &&
@@ -224,29 +224,17 @@ bool ScriptStringStack::advanceChar(char c)
     return true;
 }
 
-void ScriptStringStack::rewind()
+void ScriptStringStack::rewindMeasuring()
 {
     if (mStartStackSize == 0)
     {
         Con::errorLine("ScriptStringStack::rewind - no string to return to");
         return;
     }
-    const std::uint32_t below = mStartOffsets[--mStartStackSize];
-    // The string below runs on into the current text when nothing ended it
-    // (an advance, or a separator other than a terminator): its length is
-    // then the current text's plus the bytes between, known without a
-    // measure, as long as the current text still ends at its length. Code
-    // may write a text in place at the current start without saying its
+    // Code may write a text in place at the current start without saying its
     // length (a native's result left where the caller reads it), and a
-    // terminator may lie between: those are measured.
-    const std::uint32_t end = mStart + mLength;
-    if (end < mBufferSize && mBuffer[end] == 0 && (mStart == below || mBuffer[mStart - 1] != 0))
-    {
-        mLength = end - below;
-        mStart = below;
-        return;
-    }
-    mStart = below;
+    // terminator may lie between: the string below is measured then.
+    mStart = mStartOffsets[--mStartStackSize];
     measureCurrentText();
 }
 

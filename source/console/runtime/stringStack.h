@@ -236,8 +236,23 @@ public:
 
     /// The next string starts right after the current text, with no terminator between.
     bool advance();
-    /// As advance, with one separator character (and a terminator) written between.
-    bool advanceChar(char c);
+    /// As advance, with one separator character (and a terminator) written
+    /// between. Every " SPC ", TAB and NL join comes here: the case with room
+    /// in the offset stack and the buffer stays inline.
+    bool advanceChar(char c)
+    {
+        if (mStartStackSize < mStartOffsets.size() && std::uint64_t(mStart) + mLength + 2 <= mBufferSize)
+        {
+            mStartOffsets[mStartStackSize++] = mStart;
+            mStart += mLength;
+            mBuffer[mStart] = c;
+            mBuffer[mStart + 1] = 0;
+            mStart += 1;
+            mLength = 0;
+            return true;
+        }
+        return advanceCharGrowing(c);
+    }
     /// Terminates the current text and starts a new string after it.
     bool push()
     {
@@ -255,8 +270,28 @@ public:
         }
         return advanceChar(0);
     }
-    /// Returns to the string below, which now also holds everything appended after it.
-    void rewind();
+    /// Returns to the string below, which now also holds everything appended
+    /// after it. The string below runs on into the current text when nothing
+    /// ended it (an advance, or a separator other than a terminator): its
+    /// length is then the current text's plus the bytes between, known
+    /// without a measure, as long as the current text still ends at its
+    /// length. Every join ends here: that case stays inline.
+    void rewind()
+    {
+        const std::uint32_t end = mStart + mLength;
+        if (mStartStackSize != 0 && end < mBufferSize && mBuffer[end] == 0)
+        {
+            const std::uint32_t below = mStartOffsets[mStartStackSize - 1];
+            if (mStart == below || mBuffer[mStart - 1] != 0)
+            {
+                --mStartStackSize;
+                mLength = end - below;
+                mStart = below;
+                return;
+            }
+        }
+        rewindMeasuring();
+    }
     /// Throws away the current text and returns to the string below, cut at its own end.
     void rewindTerminate();
     /// rewindTerminate when the string below is known to hold length bytes
@@ -363,6 +398,12 @@ private:
     /// saveStart out of line, where the offset stack grows: the paths that
     /// find room save no registers for it.
     [[gnu::noinline]] bool saveStartGrowing();
+    /// advanceChar where the buffer or the offset stack must grow first.
+    [[gnu::noinline]] bool advanceCharGrowing(char c);
+    /// rewind where the string below must be measured (code wrote a text in
+    /// place without saying its length, or a terminator lies between), or
+    /// no string is left to return to.
+    [[gnu::noinline]] void rewindMeasuring();
     /// Takes the current text's length from what lies in the buffer; out of
     /// line, so that the joins that need no measure save no registers for it.
     [[gnu::noinline]] std::uint32_t measureCurrentText();
