@@ -142,6 +142,38 @@ void traceExit(InternedString package, Namespace* ns, InternedString function, S
     return closeNativeCall(object);
 }
 
+bool storeNativeText(NumericStretch& run, const std::uint32_t* code, std::uint32_t position,
+                     std::uint32_t codeSize, const char* text)
+{
+    if (!run.isCall || gWarnUndefinedScriptVariables || gRunEnding || !storesCallResult(code, position, codeSize))
+        return false;
+    ScriptStringStack& S = gScriptStringStack;
+    if (!text)
+        text = kNoText;
+    VariableEntry* const variable = selectAt(run, code, position, code[position] == OpSelectVariableCreate);
+    gEvalState.mCurrentVariable = variable;
+    std::uint32_t number;
+    if (variable && !variable->mValue.isTyped() && !variable->getNotify())
+    {
+        // Nothing reads the current text after the store's drop: it is left empty.
+        if (readCanonicalText(text, number))
+            assignInt(variable, number);
+        else
+            assignText(variable, text);
+        S.setShortText(kNoText, 0);
+        return true;
+    }
+    // A typed variable's conversion may use the scratch space the text lies
+    // in, and a listener may read the current text: both as the handlers do.
+    if (text != S.getText())
+        S.setText(text);
+    if (variable && readCanonicalText(S.getText(), number) && !variable->mValue.isTyped())
+        assignInt(variable, number);
+    else
+        assignText(variable, S.getText(), S.getStoredLength());
+    return true;
+}
+
 bool storeReturnedText(NumericStretch& run, const std::uint32_t* code, std::uint32_t position,
                        std::uint32_t codeSize, ScriptValue* value, SimObject* savedThis)
 {

@@ -1100,6 +1100,12 @@ bool storeReturnedFloat(NumericStretch& run, const std::uint32_t* code, std::uin
 /// script over the text. False, with nothing done, for other words or values.
 bool storeReturnedText(NumericStretch& run, const std::uint32_t* code, std::uint32_t position,
                        std::uint32_t codeSize, ScriptValue* value, SimObject* savedThis);
+/// "%var = f();" in a function body (the words storesCallResult looks for at
+/// position) after a native of texts returned text: stored as the selection
+/// and OpStoreVariableText store it, from where the native left it, without
+/// first copying it as the current text. False, with nothing done, otherwise.
+bool storeNativeText(NumericStretch& run, const std::uint32_t* code, std::uint32_t position,
+                     std::uint32_t codeSize, const char* text);
 
 /// The number OpStoreVariableText reads back from the text a native of
 /// numbers leaves for its result value (setTextFloat of a float native's,

@@ -500,6 +500,24 @@ TEST(ExecutorAgreement, NativesThatReadTextsGetTheLocalsTexts)
          "if (%i == 2) activatePackage(EaSubPack); %r = %r @ getSubStr($eaSub, 1, 2) @ \",\"; }"
          "deactivatePackage(EaSubPack); return %r; } echo(eaSubSwap()); echo(getSubStr($eaSub, 2, 4));",
          "ou,ou,four12,a much longer text12,\nmuch\n"},
+        // Texts of natives stored straight into variables, each store run
+        // more than once: locals known and new, the local passed, globals,
+        // digits kept as numbers only where they read back as themselves,
+        // the empty text, a long text, a typed global; and as a function's
+        // and a file's last statement.
+        {"function eaNatInto(%n) { %t = \"a01b23c\"; %r = \"\"; for (%i = 0; %i < %n; %i++) {"
+         "%w = getSubStr(%t, %i, 2); %d = getSubStr(\"0123456\", %i, 2); %e = getSubStr(%t, 9, 1);"
+         "$eaNat[%i] = strupr(%w); %t = strlwr(%t @ %i); %r = %r @ %w @ \"|\" @ %d @ \"|\" @ (%d + 1) @ \"|\""
+         "@ %e @ strlen(%e) @ \"|\" @ %t @ \",\"; $Con::warnUndefinedVariables = getSubStr(\"x0y\", 1, 1);"
+         "$eaNatW = $Con::warnUndefinedVariables; $eaNatD = getSubStr(\"12x\", 3 - %i, 2);"
+         "$eaNatL = strrepeat(\"ab\", 20); if (%i > 1) %q = strupr(\"new\" @ %i); %r = %r @ %q; } return %r; }"
+         "echo(eaNatInto(4)); export(\"$eaNat*\");"
+         "function eaNatLast(%n) { for (%i = 0; %i < %n; %i++) %x = getSubStr(\"xyz\", %i, 1); }"
+         "echo(\"[\" @ eaNatLast(3) @ \"]\");"
+         "echo(eval(\"for (%i = 0; %i < 3; %i++) %y = getSubStr(\\\"uvw\\\", %i, 2);\"));",
+         "a0|01|2|0|a01b23c0,01|12|13|0|a01b23c01,1b|23|24|0|a01b23c012,NEW2b2|34|35|21|a01b23c0123,NEW3\n"
+         "$eaNat0 = \"A0\";\n$eaNat1 = \"01\";\n$eaNat2 = \"1B\";\n$eaNat3 = \"B2\";\n$eaNatD = 12;\n"
+         "$eaNatL = \"abababababababababababababababababababab\";\n$eaNatW = \"0\";\n[]\nw\n"},
         // A missing local reported beside a text local, and then not.
         {"$Con::warnUndefinedVariables = true; function eaReadWarn() { %t = \"abc\"; %r = \"\";"
          "for (%i = 0; %i < 2; %i++) %r = %r @ strcmp(%t, %eaMissing) @ strlen(%t) @ \",\"; return %r; }"
