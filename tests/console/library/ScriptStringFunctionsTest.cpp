@@ -173,6 +173,31 @@ TEST(ScriptStringFunctions, TrimmingAndCase)
     });
 }
 
+TEST(ScriptStringFunctions, CaseChangesOnlyTheAsciiLettersOfEveryByte)
+{
+    // Every byte from 1 to 255, twice over (long texts change case in wide
+    // steps, their last bytes one by one), and at every shorter length.
+    std::string all;
+    for (int round = 0; round < 2; ++round)
+        for (int c = 1; c < 256; ++c)
+            all += static_cast<char>(c);
+    for (std::size_t length = 0; length <= all.size(); length += length < 40 ? 1 : 37)
+    {
+        const std::string text = all.substr(all.size() - length);
+        std::string upper = text;
+        std::string lower = text;
+        for (std::size_t i = 0; i < text.size(); ++i)
+        {
+            if (text[i] >= 'a' && text[i] <= 'z')
+                upper[i] = static_cast<char>(text[i] - 32);
+            if (text[i] >= 'A' && text[i] <= 'Z')
+                lower[i] = static_cast<char>(text[i] + 32);
+        }
+        EXPECT_EQ(test::callScriptFunction("strupr", {text.c_str()}), upper) << length;
+        EXPECT_EQ(test::callScriptFunction("strlwr", {text.c_str()}), lower) << length;
+    }
+}
+
 TEST(ScriptStringFunctions, ReplacementRepetitionAndSubstrings)
 {
     runStringTable({
