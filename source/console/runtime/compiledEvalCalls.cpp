@@ -160,7 +160,7 @@ bool storeNativeText(NumericStretch& run, const std::uint32_t* code, std::uint32
             assignInt(variable, number);
         else
             assignText(variable, text);
-        S.setShortText(kNoText, 0);
+        S.clearCurrentText();
         return true;
     }
     // A typed variable's conversion may use the scratch space the text lies

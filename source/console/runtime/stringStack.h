@@ -78,6 +78,16 @@ inline bool equalWithoutCase(const char* a, const char* b)
     return strcasecmp(a + 16, b + 16) == 0;
 }
 
+/// strlen of text, its first bytes looked at inline: most texts a script
+/// compares or joins are a few characters long.
+[[gnu::always_inline]] inline std::size_t shortTextLength(const char* text)
+{
+    for (std::size_t i = 0; i < 8; ++i)
+        if (text[i] == '\0')
+            return i;
+    return 8 + std::strlen(text + 8);
+}
+
 class ScriptStringStack
 {
 public:
@@ -309,6 +319,20 @@ public:
     }
     /// Compares the string below with the current one without case and drops both.
     bool compare();
+    /// Whether left and right are the same without case, with the stack left
+    /// as setting left as the current text, advancing with a terminator,
+    /// setting right and compare would leave it (the current text emptied),
+    /// without copying either: false, with nothing done, when those steps
+    /// would grow the buffer (a store that could fail).
+    [[gnu::always_inline]] bool compareInPlace(const char* left, const char* right, bool& equal)
+    {
+        if (std::uint64_t(mStart) + shortTextLength(left) + shortTextLength(right) + 3 > mBufferSize ||
+            mStartStackSize + 1 >= MaxStackDepth)
+            return false;
+        equal = equalWithoutCase(left, right);
+        clearCurrentText();
+        return true;
+    }
 
     /// Every script call opens and closes a frame: the common case, with room
     /// in both offset stacks and the buffer, stays inline.
@@ -339,6 +363,13 @@ public:
                std::uint64_t(mStart) + 2 * FrameGap + 2 <= mBufferSize;
     }
     void emptyCurrentText() { mLength = 0; }
+    /// The current text becomes the empty text, its terminator written: the
+    /// start always lies inside the buffer.
+    [[gnu::always_inline]] void clearCurrentText()
+    {
+        mBuffer[mStart] = 0;
+        mLength = 0;
+    }
     void popFrame()
     {
         if (mFrameCount == 0)

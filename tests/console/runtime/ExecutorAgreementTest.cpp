@@ -1309,6 +1309,14 @@ TEST(ExecutorAgreement, TextsComparedWithConstantsGiveThePlainResult)
          " %c = getSubStr(%text, %i, 1); if (%c $= \" \" || %c $= \"\\t\") %n++; } return %n; }"
          "echo(eaCount(\"a b\\tc  d\") SPC eaCount(\"\"));",
          "013\n4 0\n"},
+        // Texts about as long as the bytes a compare looks at before it
+        // measures the rest: equal but for case, one shorter, one longer.
+        {"function eaCmpLen() { %r = \"\"; for (%i = 0; %i < 4; %i++) {"
+         "%w = getSubStr(\"abcdefghijklmnopqrs\", 0, 6 + %i * 3); %r = %r @ (%w $= \"abcdef\") @"
+         "(%w $= \"ABCDEFGHI\") @ (%w $= \"abcdefghiJKL\") @ (%w $= \"abcdefghijklmno\") @"
+         "(%w $= \"abcdefghijklmnop\") @ (%w $= \"abcdefgh\") @ (%w !$= \"ABCDEFGHIJKLMNO\") @ \",\"; }"
+         "return %r; } echo(eaCmpLen());",
+         "1000001,0100001,0010001,0001000,\n"},
     };
     expectEveryExecutorPrints(cases);
 }
