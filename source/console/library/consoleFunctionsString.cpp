@@ -58,7 +58,11 @@ const char* scratchCopy(const char* text, std::size_t length)
     char* scratch = gScriptStringStack.reserveScratch(static_cast<std::uint32_t>(length + 1));
     if (!scratch)
         return "";
-    std::memmove(scratch, text, length);
+    // Most cuts are a few characters: copied without a call.
+    if (length <= 16)
+        moveShortText(scratch, text, length);
+    else
+        std::memmove(scratch, text, length);
     scratch[length] = '\0';
     return scratch;
 }

@@ -326,9 +326,9 @@ char* ScriptStringStack::reserveReturnText(std::uint32_t n)
     return text;
 }
 
-char* ScriptStringStack::reserveScratch(std::uint32_t n)
+char* ScriptStringStack::growScratch(std::uint32_t n)
 {
-    if (mScratchSize < n && !growTo(mScratch, mScratchSize, std::uint64_t(n) + 2048))
+    if (!growTo(mScratch, mScratchSize, std::uint64_t(n) + 2048))
     {
         Con::errorLine("ScriptStringStack::reserveScratch - cannot grow the scratch buffer to %u bytes", n);
         return nullptr;
@@ -384,7 +384,10 @@ char* copyToScratch(const char* text, std::size_t length)
     char* scratch = gScriptStringStack.reserveScratch(static_cast<std::uint32_t>(length + 1));
     if (!scratch)
         return nullptr;
-    std::memmove(scratch, text, length);
+    if (length <= 16)
+        moveShortText(scratch, text, length);
+    else
+        std::memmove(scratch, text, length);
     scratch[length] = 0;
     return scratch;
 }

@@ -412,8 +412,15 @@ public:
 
     /// n bytes of return text above the current start; null when n cannot be had.
     char* reserveReturnText(std::uint32_t n);
-    /// The shared conversion scratch buffer, at least n bytes; null when n cannot be had.
-    char* reserveScratch(std::uint32_t n);
+    /// The shared conversion scratch buffer, at least n bytes; null when n
+    /// cannot be had. Most natives of texts put their result there: inline
+    /// once the buffer is big enough.
+    char* reserveScratch(std::uint32_t n)
+    {
+        if (n <= mScratchSize)
+            return mScratch;
+        return growScratch(n);
+    }
     std::uint32_t getScratchSize() const { return mScratchSize; }
     /// Whether text lies in the scratch buffer, which the next reserveScratch may overwrite or move.
     bool isScratchText(const char* text) const
@@ -439,6 +446,7 @@ private:
     /// line, so that the joins that need no measure save no registers for it.
     [[gnu::noinline]] std::uint32_t measureCurrentText();
     bool pushFrameSlow();
+    [[gnu::noinline]] char* growScratch(std::uint32_t n);
     static void reportNoFrame();
     /// Room for one more entry in a growable offset stack; false at MaxStackDepth.
     static bool makeRoom(std::vector<std::uint32_t>& stack, std::uint32_t used);

@@ -173,6 +173,24 @@ TEST(ScriptStringFunctions, TrimmingAndCase)
     });
 }
 
+TEST(ScriptStringFunctions, CutsOfEveryShortLengthAndOfMoreThanTheScratchHeld)
+{
+    // Cuts are copied without a call up to 16 bytes, and the scratch buffer
+    // they lie in grows for a long one.
+    std::string text;
+    for (int i = 0; i < 12000; ++i)
+        text += static_cast<char>('a' + i % 26);
+    for (int start : {0, 3, 11})
+        for (int count = 0; count <= 20; ++count)
+            EXPECT_EQ(test::callScriptFunction(
+                          "getSubStr", {text.c_str(), std::to_string(start).c_str(), std::to_string(count).c_str()}),
+                      text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(count)))
+                << start << " " << count;
+    EXPECT_EQ(test::callScriptFunction("getSubStr", {text.c_str(), "5", "11000"}), text.substr(5, 11000));
+    EXPECT_EQ(test::callScriptFunction("getSubStr", {text.c_str(), "11990", "30"}), text.substr(11990));
+    EXPECT_EQ(test::callScriptFunction("getSubStr", {"abc", "1", "5"}), "bc");
+}
+
 TEST(ScriptStringFunctions, CaseChangesOnlyTheAsciiLettersOfEveryByte)
 {
     // Every byte from 1 to 255, twice over (long texts change case in wide
