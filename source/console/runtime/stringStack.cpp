@@ -152,11 +152,6 @@ void ScriptStringStack::setFloat(double value)
         value, *reinterpret_cast<char(*)[ScriptNumbers::kFloatTextSize]>(mBuffer + mStart));
 }
 
-InternedString ScriptStringStack::getInterned()
-{
-    return StringTable::get().insert(getText());
-}
-
 std::int32_t ScriptStringStack::getInt()
 {
     return static_cast<std::int32_t>(std::strtol(getText(), nullptr, 10));
@@ -189,18 +184,6 @@ bool ScriptStringStack::saveStart()
     return true;
 }
 
-bool ScriptStringStack::advance()
-{
-    // Every join advances: with room in the offset stack, nothing to save.
-    if (mStartStackSize < mStartOffsets.size())
-        mStartOffsets[mStartStackSize++] = mStart;
-    else if (!saveStartGrowing())
-        return false;
-    mStart += mLength;
-    mLength = 0;
-    return true;
-}
-
 bool ScriptStringStack::saveStartGrowing()
 {
     return saveStart();
@@ -209,12 +192,9 @@ bool ScriptStringStack::saveStartGrowing()
 bool ScriptStringStack::advanceCharGrowing(char c)
 {
     // The separator and its terminator need two bytes beyond the current text.
-    if (mBufferSize < std::uint64_t(mStart) + mLength + 2 &&
-        !growBuffer(std::uint64_t(mStart) + mLength + 2050))
-        return false;
-    if (mStartStackSize < mStartOffsets.size())
-        mStartOffsets[mStartStackSize++] = mStart;
-    else if (!saveStartGrowing())
+    if ((mBufferSize < std::uint64_t(mStart) + mLength + 2 &&
+         !growBuffer(std::uint64_t(mStart) + mLength + 2050)) ||
+        !saveStart())
         return false;
     mStart += mLength;
     mBuffer[mStart] = c;
@@ -246,21 +226,7 @@ std::uint32_t ScriptStringStack::measureCurrentText()
 
 void ScriptStringStack::rewindTerminate()
 {
-    mBuffer[mStart] = 0;
-    mLength = 0;
-    // As rewind: the string below ends where the current text started,
-    // unless a terminator lies between.
-    if (mStartStackSize != 0)
-    {
-        const std::uint32_t below = mStartOffsets[mStartStackSize - 1];
-        if (mStart == below || mBuffer[mStart - 1] != 0)
-        {
-            --mStartStackSize;
-            mLength = mStart - below;
-            mStart = below;
-            return;
-        }
-    }
+    clearCurrentText();
     rewind();
 }
 

@@ -78,8 +78,7 @@ inline bool equalWithoutCase(const char* a, const char* b)
     return strcasecmp(a + 16, b + 16) == 0;
 }
 
-/// strlen of text, its first bytes looked at inline: most texts a script
-/// compares or joins are a few characters long.
+/// strlen of text, its first bytes looked at inline: most are that short.
 [[gnu::always_inline]] inline std::size_t shortTextLength(const char* text)
 {
     for (std::size_t i = 0; i < 8; ++i)
@@ -223,7 +222,6 @@ public:
     }
 
     char* getText() { return mBuffer + mStart; }
-    InternedString getInterned();
     std::int32_t getInt();
     double getFloat();
 
@@ -240,15 +238,23 @@ public:
     }
     /// Offset of the string below the current one; the current start when none is saved.
     std::uint32_t getPreviousStart() const { return mStartStackSize ? mStartOffsets[mStartStackSize - 1] : mStart; }
-    const char* getPreviousText() { return mBuffer + getPreviousStart(); }
     /// The text at an offset; the empty text for an offset beyond the buffer.
     const char* textAt(std::uint32_t offset) const { return offset < mBufferSize ? mBuffer + offset : ""; }
 
-    /// The next string starts right after the current text, with no terminator between.
-    bool advance();
+    /// The next string starts right after the current text, with no
+    /// terminator between. Every "@" join comes here: inline.
+    bool advance()
+    {
+        if (mStartStackSize < mStartOffsets.size())
+            mStartOffsets[mStartStackSize++] = mStart;
+        else if (!saveStartGrowing())
+            return false;
+        mStart += mLength;
+        mLength = 0;
+        return true;
+    }
     /// As advance, with one separator character (and a terminator) written
-    /// between. Every " SPC ", TAB and NL join comes here: the case with room
-    /// in the offset stack and the buffer stays inline.
+    /// between. Every argument and join comes here: inline while nothing grows.
     bool advanceChar(char c)
     {
         if (mStartStackSize < mStartOffsets.size() && std::uint64_t(mStart) + mLength + 2 <= mBufferSize)
@@ -264,28 +270,11 @@ public:
         return advanceCharGrowing(c);
     }
     /// Terminates the current text and starts a new string after it.
-    bool push()
-    {
-        // Every argument and every joined text pushes: the common case, with
-        // room in the offset stack and the buffer, stays inline.
-        if (mStartStackSize < mStartOffsets.size() && std::uint64_t(mStart) + mLength + 2 <= mBufferSize)
-        {
-            mStartOffsets[mStartStackSize++] = mStart;
-            mStart += mLength;
-            mBuffer[mStart] = 0;
-            mBuffer[mStart + 1] = 0;
-            mStart += 1;
-            mLength = 0;
-            return true;
-        }
-        return advanceChar(0);
-    }
+    bool push() { return advanceChar(0); }
     /// Returns to the string below, which now also holds everything appended
-    /// after it. The string below runs on into the current text when nothing
-    /// ended it (an advance, or a separator other than a terminator): its
-    /// length is then the current text's plus the bytes between, known
-    /// without a measure, as long as the current text still ends at its
-    /// length. Every join ends here: that case stays inline.
+    /// after it. When nothing ended the string below (an advance, or a
+    /// separator other than a terminator) and the current text still ends
+    /// at its length, the joined length is known without a measure: inline.
     void rewind()
     {
         const std::uint32_t end = mStart + mLength;
@@ -319,11 +308,9 @@ public:
     }
     /// Compares the string below with the current one without case and drops both.
     bool compare();
-    /// Whether left and right are the same without case, with the stack left
-    /// as setting left as the current text, advancing with a terminator,
-    /// setting right and compare would leave it (the current text emptied),
-    /// without copying either: false, with nothing done, when those steps
-    /// would grow the buffer (a store that could fail).
+    /// compare of left and right set as the two texts, without copying them
+    /// (the current text emptied); false, with nothing done, where those
+    /// copies would grow the buffer, a store that could fail.
     [[gnu::always_inline]] bool compareInPlace(const char* left, const char* right, bool& equal)
     {
         if (std::uint64_t(mStart) + shortTextLength(left) + shortTextLength(right) + 3 > mBufferSize ||
@@ -363,8 +350,7 @@ public:
                std::uint64_t(mStart) + 2 * FrameGap + 2 <= mBufferSize;
     }
     void emptyCurrentText() { mLength = 0; }
-    /// The current text becomes the empty text, its terminator written: the
-    /// start always lies inside the buffer.
+    /// The current text becomes the empty text (the start lies in the buffer).
     [[gnu::always_inline]] void clearCurrentText()
     {
         mBuffer[mStart] = 0;
@@ -413,8 +399,7 @@ public:
     /// n bytes of return text above the current start; null when n cannot be had.
     char* reserveReturnText(std::uint32_t n);
     /// The shared conversion scratch buffer, at least n bytes; null when n
-    /// cannot be had. Most natives of texts put their result there: inline
-    /// once the buffer is big enough.
+    /// cannot be had. Inline: most natives of texts put their result there.
     char* reserveScratch(std::uint32_t n)
     {
         if (n <= mScratchSize)
@@ -438,9 +423,7 @@ private:
     [[gnu::noinline]] bool saveStartGrowing();
     /// advanceChar where the buffer or the offset stack must grow first.
     [[gnu::noinline]] bool advanceCharGrowing(char c);
-    /// rewind where the string below must be measured (code wrote a text in
-    /// place without saying its length, or a terminator lies between), or
-    /// no string is left to return to.
+    /// rewind where the string below must be measured, or there is none.
     [[gnu::noinline]] void rewindMeasuring();
     /// Takes the current text's length from what lies in the buffer; out of
     /// line, so that the joins that need no measure save no registers for it.
