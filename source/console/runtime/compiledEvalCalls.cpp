@@ -121,6 +121,18 @@ void traceExit(InternedString package, Namespace* ns, InternedString function, S
 
 [[gnu::noinline]] NativeRun runNumberNative(const NamespaceEntry& native, InternedString name, double& result)
 {
+    // A native of numbers passed numbers only (as arithmetic passes them)
+    // gets their floats through its typed entry: no vector, no name cell.
+    float numbers[DecodedStretch::kMaxNativeArguments];
+    std::uint32_t passed = 0;
+    if (const ConsoleFunctionHeader* const header = native.mHeader;
+        header && header->mNumbersOnly && header->mNumberEntry &&
+        gScriptValueStack.frameFloats(numbers, DecodedStretch::kMaxNativeArguments, passed) &&
+        nativeTakes(native, passed))
+    {
+        result = header->mNumberEntry(numbers, passed);
+        return closeNativeCall(gEvalState.mThisObject);
+    }
     std::int32_t count = 0;
     ScriptValueRef* argv = nullptr;
     if (const NativeRun taken = nativeArguments(native, name, count, argv); taken != NativeRun::Done)

@@ -746,6 +746,14 @@ enum class NativeRun
     Exhausted, ///< the value stack had no cell left for the name
 };
 
+/// Whether a native takes a call of passed arguments, which the run allows.
+[[gnu::always_inline]] inline bool nativeTakes(const NamespaceEntry& native, std::uint32_t passed)
+{
+    const auto count = static_cast<std::int32_t>(passed) + 1;
+    return passed <= ScriptValueStack::MaxArgs - 1 && (!native.mMinArgs || count >= native.mMinArgs) &&
+           (!native.mMaxArgs || count <= native.mMaxArgs) && ScriptRunBudget::allowsNative(native.mFunctionName);
+}
+
 /// The argument count and vector of a native call on the current frame:
 /// NotTaken when the native refuses the count (the general path reports
 /// it), Exhausted when the value stack had no cell for the name.
@@ -754,8 +762,7 @@ enum class NativeRun
 {
     const std::uint32_t passed = gScriptValueStack.getFrameSize();
     count = static_cast<std::int32_t>(passed) + 1;
-    if (passed > ScriptValueStack::MaxArgs - 1 || (native.mMinArgs && count < native.mMinArgs) ||
-        (native.mMaxArgs && count > native.mMaxArgs) || !ScriptRunBudget::allowsNative(native.mFunctionName))
+    if (!nativeTakes(native, passed))
         return NativeRun::NotTaken;
     std::uint32_t argc = 0;
     gScriptValueStack.getArgcArgv(name, &argc, &argv);

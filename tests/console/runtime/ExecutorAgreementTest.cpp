@@ -1321,6 +1321,26 @@ TEST(ExecutorAgreement, TextsComparedWithConstantsGiveThePlainResult)
     expectEveryExecutorPrints(cases);
 }
 
+TEST(ExecutorAgreement, NativesOfNumbersPassedNumbersGiveTheirBodiesNumbers)
+{
+    // Natives of numbers called from a loop, passed floats, ints, ints past a
+    // float's exact whole numbers and a text: the typed entry a call passed
+    // only numbers takes gives what the body gives.
+    const PrintCase cases[] = {
+        {
+         "function eaMathCalls(%n) { %r = \"\"; for (%i = 0; %i < %n; %i++) { %x = %i * 1.75 - 2; %b = "
+         "getSubStr(\"1677721\" @ (7 + %i) @ \"x\", 0, 8); %r = %r @ mFloor(%x) SPC mCeil(%x) SPC mAbs(%x) "
+         "SPC mClamp(%x, -1, 2.5) SPC getMax(%x, %i) SPC getMin(%i, 1) SPC mFloor(16777217 + %i) SPC "
+         "mAbs(-16777219) SPC mFloor(\"3.9\") SPC mSqrt(%i) SPC mPow(2, %i) SPC mFloor(%i / 3) SPC "
+         "mFloor(%b) SPC getMax(%b, 1) SPC mAbs(%b) @ \",\"; } return %r; } echo(eaMathCalls(4));",
+         "-2 -2 2 -1 0 0 16777216 1.67772e+07 3 0 1 0 16777216 1.67772e+07 1.67772e+07,"
+         "-1 0 0.25 -0.25 1 1 16777218 1.67772e+07 3 1 2 0 16777218 1.67772e+07 1.67772e+07,"
+         "1 2 1.5 1.5 2 1 16777220 1.67772e+07 3 1.41421 4 0 16777220 1.67772e+07 1.67772e+07,"
+         "3 4 3.25 2.5 3.25 1 16777220 1.67772e+07 3 1.73205 8 1 16777211 1.67772e+07 1.67772e+07,\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
+
 TEST(ExecutorAgreement, ElementsOfTwoIndexesGiveThePlainResult)
 {
     // Elements of two indexes (globals and locals) made and read by loops,
