@@ -1107,10 +1107,8 @@ bool storeReturnedFloat(NumericStretch& run, const std::uint32_t* code, std::uin
 /// script over the text. False, with nothing done, for other words or values.
 bool storeReturnedText(NumericStretch& run, const std::uint32_t* code, std::uint32_t position,
                        std::uint32_t codeSize, ScriptValue* value, SimObject* savedThis);
-/// "%var = f();" in a function body (the words storesCallResult looks for at
-/// position) after a native of texts returned text: stored as the selection
-/// and OpStoreVariableText store it, from where the native left it, without
-/// first copying it as the current text. False, with nothing done, otherwise.
+/// As storeReturnedText for the text a native of texts returned, stored from
+/// where the native left it (any variable: as the words would store it).
 bool storeNativeText(NumericStretch& run, const std::uint32_t* code, std::uint32_t position,
                      std::uint32_t codeSize, const char* text);
 
