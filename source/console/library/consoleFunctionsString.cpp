@@ -58,7 +58,11 @@ const char* scratchCopy(const char* text, std::size_t length)
     char* scratch = gScriptStringStack.reserveScratch(static_cast<std::uint32_t>(length + 1));
     if (!scratch)
         return "";
-    std::memmove(scratch, text, length);
+    // Most cuts are a few characters: copied without a call.
+    if (length <= 16)
+        moveShortText(scratch, text, length);
+    else
+        std::memmove(scratch, text, length);
     scratch[length] = '\0';
     return scratch;
 }
@@ -355,10 +359,16 @@ const char* changeCaseImpl(const char* str, bool upper)
     char* copy = Con::copyToScratchText(str);
     if (!copy)
         return "";
-    if (upper)
-        toUpperInPlace(copy);
-    else
-        toLowerInPlace(copy);
+    // The letters of one case flip their 0x20 bit, every other byte stays:
+    // over the measured length, without a test of each byte for the end,
+    // the compiler makes it a few wide steps.
+    const std::size_t length = std::strlen(copy);
+    const unsigned first = upper ? 'a' : 'A';
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        const unsigned c = static_cast<unsigned char>(copy[i]);
+        copy[i] = static_cast<char>(c ^ (c - first < 26u ? 0x20u : 0u));
+    }
     return copy;
 }
 

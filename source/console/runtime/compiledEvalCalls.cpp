@@ -121,6 +121,18 @@ void traceExit(InternedString package, Namespace* ns, InternedString function, S
 
 [[gnu::noinline]] NativeRun runNumberNative(const NamespaceEntry& native, InternedString name, double& result)
 {
+    // A native of numbers passed numbers only (as arithmetic passes them)
+    // gets their floats through its typed entry: no vector, no name cell.
+    float numbers[DecodedStretch::kMaxNativeArguments];
+    std::uint32_t passed = 0;
+    if (const ConsoleFunctionHeader* const header = native.mHeader;
+        header && header->mNumbersOnly && header->mNumberEntry &&
+        gScriptValueStack.frameFloats(numbers, DecodedStretch::kMaxNativeArguments, passed) &&
+        nativeTakes(native, passed))
+    {
+        result = header->mNumberEntry(numbers, passed);
+        return closeNativeCall(gEvalState.mThisObject);
+    }
     std::int32_t count = 0;
     ScriptValueRef* argv = nullptr;
     if (const NativeRun taken = nativeArguments(native, name, count, argv); taken != NativeRun::Done)
@@ -140,6 +152,38 @@ void traceExit(InternedString package, Namespace* ns, InternedString function, S
     SimObject* const object = gEvalState.mThisObject;
     text = native.cb.mStringCallback(object, count, argv);
     return closeNativeCall(object);
+}
+
+bool storeNativeText(NumericStretch& run, const std::uint32_t* code, std::uint32_t position,
+                     std::uint32_t codeSize, const char* text)
+{
+    if (!run.isCall || gWarnUndefinedScriptVariables || gRunEnding || !storesCallResult(code, position, codeSize))
+        return false;
+    ScriptStringStack& S = gScriptStringStack;
+    if (!text)
+        text = kNoText;
+    VariableEntry* const variable = selectAt(run, code, position, code[position] == OpSelectVariableCreate);
+    gEvalState.mCurrentVariable = variable;
+    std::uint32_t number;
+    if (variable && !variable->mValue.isTyped() && !variable->getNotify())
+    {
+        // Nothing reads the current text after the store's drop: it is left empty.
+        if (readCanonicalText(text, number))
+            assignInt(variable, number);
+        else
+            assignText(variable, text);
+        S.clearCurrentText();
+        return true;
+    }
+    // A typed variable's conversion may use the scratch space the text lies
+    // in, and a listener may read the current text: both as the handlers do.
+    if (text != S.getText())
+        S.setText(text);
+    if (variable && readCanonicalText(S.getText(), number) && !variable->mValue.isTyped())
+        assignInt(variable, number);
+    else
+        assignText(variable, S.getText(), S.getStoredLength());
+    return true;
 }
 
 bool storeReturnedText(NumericStretch& run, const std::uint32_t* code, std::uint32_t position,

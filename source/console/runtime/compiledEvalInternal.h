@@ -746,6 +746,14 @@ enum class NativeRun
     Exhausted, ///< the value stack had no cell left for the name
 };
 
+/// Whether a native takes a call of passed arguments, which the run allows.
+[[gnu::always_inline]] inline bool nativeTakes(const NamespaceEntry& native, std::uint32_t passed)
+{
+    const auto count = static_cast<std::int32_t>(passed) + 1;
+    return passed <= ScriptValueStack::MaxArgs - 1 && (!native.mMinArgs || count >= native.mMinArgs) &&
+           (!native.mMaxArgs || count <= native.mMaxArgs) && ScriptRunBudget::allowsNative(native.mFunctionName);
+}
+
 /// The argument count and vector of a native call on the current frame:
 /// NotTaken when the native refuses the count (the general path reports
 /// it), Exhausted when the value stack had no cell for the name.
@@ -754,8 +762,7 @@ enum class NativeRun
 {
     const std::uint32_t passed = gScriptValueStack.getFrameSize();
     count = static_cast<std::int32_t>(passed) + 1;
-    if (passed > ScriptValueStack::MaxArgs - 1 || (native.mMinArgs && count < native.mMinArgs) ||
-        (native.mMaxArgs && count > native.mMaxArgs) || !ScriptRunBudget::allowsNative(native.mFunctionName))
+    if (!nativeTakes(native, passed))
         return NativeRun::NotTaken;
     std::uint32_t argc = 0;
     gScriptValueStack.getArgcArgv(name, &argc, &argv);
@@ -1100,6 +1107,10 @@ bool storeReturnedFloat(NumericStretch& run, const std::uint32_t* code, std::uin
 /// script over the text. False, with nothing done, for other words or values.
 bool storeReturnedText(NumericStretch& run, const std::uint32_t* code, std::uint32_t position,
                        std::uint32_t codeSize, ScriptValue* value, SimObject* savedThis);
+/// As storeReturnedText for the text a native of texts returned, stored from
+/// where the native left it (any variable: as the words would store it).
+bool storeNativeText(NumericStretch& run, const std::uint32_t* code, std::uint32_t position,
+                     std::uint32_t codeSize, const char* text);
 
 /// The number OpStoreVariableText reads back from the text a native of
 /// numbers leaves for its result value (setTextFloat of a float native's,

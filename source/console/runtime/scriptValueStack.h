@@ -150,6 +150,24 @@ public:
         *argv = vector;
     }
 
+    /// The floats of the current frame's cells, at most max of them, when
+    /// each is a float cell or an int cell of a float's exact whole numbers
+    /// (what arithmetic passes): read as a float cell holding them reads.
+    /// False (out partly written) for a frame of any other cells.
+    bool frameFloats(float* out, std::uint32_t max, std::uint32_t& count)
+    {
+        const std::uint32_t start = mFrameCount ? mFrames[mFrameCount - 1] : 0;
+        count = mTop > start ? mTop - start : 0;
+        for (std::uint32_t i = 0; i < count && count <= max; ++i)
+        {
+            ScriptValue& value = cell(start + i);
+            if (value.getKind() != ScriptValue::KindFloat &&
+                !(value.getKind() == ScriptValue::KindInt && value.getIntOfIntCell() <= (1u << 24)))
+                return false;
+            out[i] = value.getUntypedFloat();
+        }
+        return count <= max;
+    }
     /// Cells pushed since the current frame opened (since the bottom without one).
     std::uint32_t getFrameSize() const { return mTop - (mFrameCount ? mFrames[mFrameCount - 1] : 0); }
     std::uint32_t getTop() const { return mTop; }

@@ -152,11 +152,6 @@ void ScriptStringStack::setFloat(double value)
         value, *reinterpret_cast<char(*)[ScriptNumbers::kFloatTextSize]>(mBuffer + mStart));
 }
 
-InternedString ScriptStringStack::getInterned()
-{
-    return StringTable::get().insert(getText());
-}
-
 std::int32_t ScriptStringStack::getInt()
 {
     return static_cast<std::int32_t>(std::strtol(getText(), nullptr, 10));
@@ -189,32 +184,17 @@ bool ScriptStringStack::saveStart()
     return true;
 }
 
-bool ScriptStringStack::advance()
-{
-    // Every join advances: with room in the offset stack, nothing to save.
-    if (mStartStackSize < mStartOffsets.size())
-        mStartOffsets[mStartStackSize++] = mStart;
-    else if (!saveStartGrowing())
-        return false;
-    mStart += mLength;
-    mLength = 0;
-    return true;
-}
-
 bool ScriptStringStack::saveStartGrowing()
 {
     return saveStart();
 }
 
-bool ScriptStringStack::advanceChar(char c)
+bool ScriptStringStack::advanceCharGrowing(char c)
 {
     // The separator and its terminator need two bytes beyond the current text.
-    if (mBufferSize < std::uint64_t(mStart) + mLength + 2 &&
-        !growBuffer(std::uint64_t(mStart) + mLength + 2050))
-        return false;
-    if (mStartStackSize < mStartOffsets.size())
-        mStartOffsets[mStartStackSize++] = mStart;
-    else if (!saveStartGrowing())
+    if ((mBufferSize < std::uint64_t(mStart) + mLength + 2 &&
+         !growBuffer(std::uint64_t(mStart) + mLength + 2050)) ||
+        !saveStart())
         return false;
     mStart += mLength;
     mBuffer[mStart] = c;
@@ -224,29 +204,17 @@ bool ScriptStringStack::advanceChar(char c)
     return true;
 }
 
-void ScriptStringStack::rewind()
+void ScriptStringStack::rewindMeasuring()
 {
     if (mStartStackSize == 0)
     {
         Con::errorLine("ScriptStringStack::rewind - no string to return to");
         return;
     }
-    const std::uint32_t below = mStartOffsets[--mStartStackSize];
-    // The string below runs on into the current text when nothing ended it
-    // (an advance, or a separator other than a terminator): its length is
-    // then the current text's plus the bytes between, known without a
-    // measure, as long as the current text still ends at its length. Code
-    // may write a text in place at the current start without saying its
+    // Code may write a text in place at the current start without saying its
     // length (a native's result left where the caller reads it), and a
-    // terminator may lie between: those are measured.
-    const std::uint32_t end = mStart + mLength;
-    if (end < mBufferSize && mBuffer[end] == 0 && (mStart == below || mBuffer[mStart - 1] != 0))
-    {
-        mLength = end - below;
-        mStart = below;
-        return;
-    }
-    mStart = below;
+    // terminator may lie between: the string below is measured then.
+    mStart = mStartOffsets[--mStartStackSize];
     measureCurrentText();
 }
 
@@ -258,21 +226,7 @@ std::uint32_t ScriptStringStack::measureCurrentText()
 
 void ScriptStringStack::rewindTerminate()
 {
-    mBuffer[mStart] = 0;
-    mLength = 0;
-    // As rewind: the string below ends where the current text started,
-    // unless a terminator lies between.
-    if (mStartStackSize != 0)
-    {
-        const std::uint32_t below = mStartOffsets[mStartStackSize - 1];
-        if (mStart == below || mBuffer[mStart - 1] != 0)
-        {
-            --mStartStackSize;
-            mLength = mStart - below;
-            mStart = below;
-            return;
-        }
-    }
+    clearCurrentText();
     rewind();
 }
 
@@ -338,9 +292,9 @@ char* ScriptStringStack::reserveReturnText(std::uint32_t n)
     return text;
 }
 
-char* ScriptStringStack::reserveScratch(std::uint32_t n)
+char* ScriptStringStack::growScratch(std::uint32_t n)
 {
-    if (mScratchSize < n && !growTo(mScratch, mScratchSize, std::uint64_t(n) + 2048))
+    if (!growTo(mScratch, mScratchSize, std::uint64_t(n) + 2048))
     {
         Con::errorLine("ScriptStringStack::reserveScratch - cannot grow the scratch buffer to %u bytes", n);
         return nullptr;
@@ -396,7 +350,10 @@ char* copyToScratch(const char* text, std::size_t length)
     char* scratch = gScriptStringStack.reserveScratch(static_cast<std::uint32_t>(length + 1));
     if (!scratch)
         return nullptr;
-    std::memmove(scratch, text, length);
+    if (length <= 16)
+        moveShortText(scratch, text, length);
+    else
+        std::memmove(scratch, text, length);
     scratch[length] = 0;
     return scratch;
 }

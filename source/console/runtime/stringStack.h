@@ -78,6 +78,15 @@ inline bool equalWithoutCase(const char* a, const char* b)
     return strcasecmp(a + 16, b + 16) == 0;
 }
 
+/// strlen of text, its first bytes looked at inline: most are that short.
+[[gnu::always_inline]] inline std::size_t shortTextLength(const char* text)
+{
+    for (std::size_t i = 0; i < 8; ++i)
+        if (text[i] == '\0')
+            return i;
+    return 8 + std::strlen(text + 8);
+}
+
 class ScriptStringStack
 {
 public:
@@ -213,7 +222,6 @@ public:
     }
 
     char* getText() { return mBuffer + mStart; }
-    InternedString getInterned();
     std::int32_t getInt();
     double getFloat();
 
@@ -230,33 +238,59 @@ public:
     }
     /// Offset of the string below the current one; the current start when none is saved.
     std::uint32_t getPreviousStart() const { return mStartStackSize ? mStartOffsets[mStartStackSize - 1] : mStart; }
-    const char* getPreviousText() { return mBuffer + getPreviousStart(); }
     /// The text at an offset; the empty text for an offset beyond the buffer.
     const char* textAt(std::uint32_t offset) const { return offset < mBufferSize ? mBuffer + offset : ""; }
 
-    /// The next string starts right after the current text, with no terminator between.
-    bool advance();
-    /// As advance, with one separator character (and a terminator) written between.
-    bool advanceChar(char c);
-    /// Terminates the current text and starts a new string after it.
-    bool push()
+    /// The next string starts right after the current text, with no
+    /// terminator between. Every "@" join comes here: inline.
+    bool advance()
     {
-        // Every argument and every joined text pushes: the common case, with
-        // room in the offset stack and the buffer, stays inline.
+        if (mStartStackSize < mStartOffsets.size())
+            mStartOffsets[mStartStackSize++] = mStart;
+        else if (!saveStartGrowing())
+            return false;
+        mStart += mLength;
+        mLength = 0;
+        return true;
+    }
+    /// As advance, with one separator character (and a terminator) written
+    /// between. Every argument and join comes here: inline while nothing grows.
+    bool advanceChar(char c)
+    {
         if (mStartStackSize < mStartOffsets.size() && std::uint64_t(mStart) + mLength + 2 <= mBufferSize)
         {
             mStartOffsets[mStartStackSize++] = mStart;
             mStart += mLength;
-            mBuffer[mStart] = 0;
+            mBuffer[mStart] = c;
             mBuffer[mStart + 1] = 0;
             mStart += 1;
             mLength = 0;
             return true;
         }
-        return advanceChar(0);
+        return advanceCharGrowing(c);
     }
-    /// Returns to the string below, which now also holds everything appended after it.
-    void rewind();
+    /// Terminates the current text and starts a new string after it.
+    bool push() { return advanceChar(0); }
+    /// Returns to the string below, which now also holds everything appended
+    /// after it. When nothing ended the string below (an advance, or a
+    /// separator other than a terminator) and the current text still ends
+    /// at its length, the joined length is known without a measure: inline.
+    void rewind()
+    {
+        const std::uint32_t end = mStart + mLength;
+        if (mStartStackSize != 0 && end < mBufferSize && mBuffer[end] == 0)
+        {
+            const std::uint32_t below = mStartOffsets[mStartStackSize - 1];
+            if (mStart == below || mBuffer[mStart - 1] != 0)
+            {
+                --mStartStackSize;
+                mLength = end - below;
+                mStart = below;
+                return;
+            }
+        }
+        rewindMeasuring();
+    }
     /// Throws away the current text and returns to the string below, cut at its own end.
     void rewindTerminate();
     /// rewindTerminate when the string below is known to hold length bytes
@@ -274,6 +308,18 @@ public:
     }
     /// Compares the string below with the current one without case and drops both.
     bool compare();
+    /// compare of left and right set as the two texts, without copying them
+    /// (the current text emptied); false, with nothing done, where those
+    /// copies would grow the buffer, a store that could fail.
+    [[gnu::always_inline]] bool compareInPlace(const char* left, const char* right, bool& equal)
+    {
+        if (std::uint64_t(mStart) + shortTextLength(left) + shortTextLength(right) + 3 > mBufferSize ||
+            mStartStackSize + 1 >= MaxStackDepth)
+            return false;
+        equal = equalWithoutCase(left, right);
+        clearCurrentText();
+        return true;
+    }
 
     /// Every script call opens and closes a frame: the common case, with room
     /// in both offset stacks and the buffer, stays inline.
@@ -304,6 +350,12 @@ public:
                std::uint64_t(mStart) + 2 * FrameGap + 2 <= mBufferSize;
     }
     void emptyCurrentText() { mLength = 0; }
+    /// The current text becomes the empty text (the start lies in the buffer).
+    [[gnu::always_inline]] void clearCurrentText()
+    {
+        mBuffer[mStart] = 0;
+        mLength = 0;
+    }
     void popFrame()
     {
         if (mFrameCount == 0)
@@ -346,8 +398,14 @@ public:
 
     /// n bytes of return text above the current start; null when n cannot be had.
     char* reserveReturnText(std::uint32_t n);
-    /// The shared conversion scratch buffer, at least n bytes; null when n cannot be had.
-    char* reserveScratch(std::uint32_t n);
+    /// The shared conversion scratch buffer, at least n bytes; null when n
+    /// cannot be had. Inline: most natives of texts put their result there.
+    char* reserveScratch(std::uint32_t n)
+    {
+        if (n <= mScratchSize)
+            return mScratch;
+        return growScratch(n);
+    }
     std::uint32_t getScratchSize() const { return mScratchSize; }
     /// Whether text lies in the scratch buffer, which the next reserveScratch may overwrite or move.
     bool isScratchText(const char* text) const
@@ -363,10 +421,15 @@ private:
     /// saveStart out of line, where the offset stack grows: the paths that
     /// find room save no registers for it.
     [[gnu::noinline]] bool saveStartGrowing();
+    /// advanceChar where the buffer or the offset stack must grow first.
+    [[gnu::noinline]] bool advanceCharGrowing(char c);
+    /// rewind where the string below must be measured, or there is none.
+    [[gnu::noinline]] void rewindMeasuring();
     /// Takes the current text's length from what lies in the buffer; out of
     /// line, so that the joins that need no measure save no registers for it.
     [[gnu::noinline]] std::uint32_t measureCurrentText();
     bool pushFrameSlow();
+    [[gnu::noinline]] char* growScratch(std::uint32_t n);
     static void reportNoFrame();
     /// Room for one more entry in a growable offset stack; false at MaxStackDepth.
     static bool makeRoom(std::vector<std::uint32_t>& stack, std::uint32_t used);

@@ -173,6 +173,49 @@ TEST(ScriptStringFunctions, TrimmingAndCase)
     });
 }
 
+TEST(ScriptStringFunctions, CutsOfEveryShortLengthAndOfMoreThanTheScratchHeld)
+{
+    // Cuts are copied without a call up to 16 bytes, and the scratch buffer
+    // they lie in grows for a long one.
+    std::string text;
+    for (int i = 0; i < 12000; ++i)
+        text += static_cast<char>('a' + i % 26);
+    for (int start : {0, 3, 11})
+        for (int count = 0; count <= 20; ++count)
+            EXPECT_EQ(test::callScriptFunction(
+                          "getSubStr", {text.c_str(), std::to_string(start).c_str(), std::to_string(count).c_str()}),
+                      text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(count)))
+                << start << " " << count;
+    EXPECT_EQ(test::callScriptFunction("getSubStr", {text.c_str(), "5", "11000"}), text.substr(5, 11000));
+    EXPECT_EQ(test::callScriptFunction("getSubStr", {text.c_str(), "11990", "30"}), text.substr(11990));
+    EXPECT_EQ(test::callScriptFunction("getSubStr", {"abc", "1", "5"}), "bc");
+}
+
+TEST(ScriptStringFunctions, CaseChangesOnlyTheAsciiLettersOfEveryByte)
+{
+    // Every byte from 1 to 255, twice over (long texts change case in wide
+    // steps, their last bytes one by one), and at every shorter length.
+    std::string all;
+    for (int round = 0; round < 2; ++round)
+        for (int c = 1; c < 256; ++c)
+            all += static_cast<char>(c);
+    for (std::size_t length = 0; length <= all.size(); length += length < 40 ? 1 : 37)
+    {
+        const std::string text = all.substr(all.size() - length);
+        std::string upper = text;
+        std::string lower = text;
+        for (std::size_t i = 0; i < text.size(); ++i)
+        {
+            if (text[i] >= 'a' && text[i] <= 'z')
+                upper[i] = static_cast<char>(text[i] - 32);
+            if (text[i] >= 'A' && text[i] <= 'Z')
+                lower[i] = static_cast<char>(text[i] + 32);
+        }
+        EXPECT_EQ(test::callScriptFunction("strupr", {text.c_str()}), upper) << length;
+        EXPECT_EQ(test::callScriptFunction("strlwr", {text.c_str()}), lower) << length;
+    }
+}
+
 TEST(ScriptStringFunctions, ReplacementRepetitionAndSubstrings)
 {
     runStringTable({

@@ -500,6 +500,24 @@ TEST(ExecutorAgreement, NativesThatReadTextsGetTheLocalsTexts)
          "if (%i == 2) activatePackage(EaSubPack); %r = %r @ getSubStr($eaSub, 1, 2) @ \",\"; }"
          "deactivatePackage(EaSubPack); return %r; } echo(eaSubSwap()); echo(getSubStr($eaSub, 2, 4));",
          "ou,ou,four12,a much longer text12,\nmuch\n"},
+        // Texts of natives stored straight into variables, each store run
+        // more than once: locals known and new, the local passed, globals,
+        // digits kept as numbers only where they read back as themselves,
+        // the empty text, a long text, a typed global; and as a function's
+        // and a file's last statement.
+        {"function eaNatInto(%n) { %t = \"a01b23c\"; %r = \"\"; for (%i = 0; %i < %n; %i++) {"
+         "%w = getSubStr(%t, %i, 2); %d = getSubStr(\"0123456\", %i, 2); %e = getSubStr(%t, 9, 1);"
+         "$eaNat[%i] = strupr(%w); %t = strlwr(%t @ %i); %r = %r @ %w @ \"|\" @ %d @ \"|\" @ (%d + 1) @ \"|\""
+         "@ %e @ strlen(%e) @ \"|\" @ %t @ \",\"; $Con::warnUndefinedVariables = getSubStr(\"x0y\", 1, 1);"
+         "$eaNatW = $Con::warnUndefinedVariables; $eaNatD = getSubStr(\"12x\", 3 - %i, 2);"
+         "$eaNatL = strrepeat(\"ab\", 20); if (%i > 1) %q = strupr(\"new\" @ %i); %r = %r @ %q; } return %r; }"
+         "echo(eaNatInto(4)); export(\"$eaNat*\");"
+         "function eaNatLast(%n) { for (%i = 0; %i < %n; %i++) %x = getSubStr(\"xyz\", %i, 1); }"
+         "echo(\"[\" @ eaNatLast(3) @ \"]\");"
+         "echo(eval(\"for (%i = 0; %i < 3; %i++) %y = getSubStr(\\\"uvw\\\", %i, 2);\"));",
+         "a0|01|2|0|a01b23c0,01|12|13|0|a01b23c01,1b|23|24|0|a01b23c012,NEW2b2|34|35|21|a01b23c0123,NEW3\n"
+         "$eaNat0 = \"A0\";\n$eaNat1 = \"01\";\n$eaNat2 = \"1B\";\n$eaNat3 = \"B2\";\n$eaNatD = 12;\n"
+         "$eaNatL = \"abababababababababababababababababababab\";\n$eaNatW = \"0\";\n[]\nw\n"},
         // A missing local reported beside a text local, and then not.
         {"$Con::warnUndefinedVariables = true; function eaReadWarn() { %t = \"abc\"; %r = \"\";"
          "for (%i = 0; %i < 2; %i++) %r = %r @ strcmp(%t, %eaMissing) @ strlen(%t) @ \",\"; return %r; }"
@@ -1291,6 +1309,34 @@ TEST(ExecutorAgreement, TextsComparedWithConstantsGiveThePlainResult)
          " %c = getSubStr(%text, %i, 1); if (%c $= \" \" || %c $= \"\\t\") %n++; } return %n; }"
          "echo(eaCount(\"a b\\tc  d\") SPC eaCount(\"\"));",
          "013\n4 0\n"},
+        // Texts about as long as the bytes a compare looks at before it
+        // measures the rest: equal but for case, one shorter, one longer.
+        {"function eaCmpLen() { %r = \"\"; for (%i = 0; %i < 4; %i++) {"
+         "%w = getSubStr(\"abcdefghijklmnopqrs\", 0, 6 + %i * 3); %r = %r @ (%w $= \"abcdef\") @"
+         "(%w $= \"ABCDEFGHI\") @ (%w $= \"abcdefghiJKL\") @ (%w $= \"abcdefghijklmno\") @"
+         "(%w $= \"abcdefghijklmnop\") @ (%w $= \"abcdefgh\") @ (%w !$= \"ABCDEFGHIJKLMNO\") @ \",\"; }"
+         "return %r; } echo(eaCmpLen());",
+         "1000001,0100001,0010001,0001000,\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
+
+TEST(ExecutorAgreement, NativesOfNumbersPassedNumbersGiveTheirBodiesNumbers)
+{
+    // Natives of numbers called from a loop, passed floats, ints, ints past a
+    // float's exact whole numbers and a text: the typed entry a call passed
+    // only numbers takes gives what the body gives.
+    const PrintCase cases[] = {
+        {
+         "function eaMathCalls(%n) { %r = \"\"; for (%i = 0; %i < %n; %i++) { %x = %i * 1.75 - 2; %b = "
+         "getSubStr(\"1677721\" @ (7 + %i) @ \"x\", 0, 8); %r = %r @ mFloor(%x) SPC mCeil(%x) SPC mAbs(%x) "
+         "SPC mClamp(%x, -1, 2.5) SPC getMax(%x, %i) SPC getMin(%i, 1) SPC mFloor(16777217 + %i) SPC "
+         "mAbs(-16777219) SPC mFloor(\"3.9\") SPC mSqrt(%i) SPC mPow(2, %i) SPC mFloor(%i / 3) SPC "
+         "mFloor(%b) SPC getMax(%b, 1) SPC mAbs(%b) @ \",\"; } return %r; } echo(eaMathCalls(4));",
+         "-2 -2 2 -1 0 0 16777216 1.67772e+07 3 0 1 0 16777216 1.67772e+07 1.67772e+07,"
+         "-1 0 0.25 -0.25 1 1 16777218 1.67772e+07 3 1 2 0 16777218 1.67772e+07 1.67772e+07,"
+         "1 2 1.5 1.5 2 1 16777220 1.67772e+07 3 1.41421 4 0 16777220 1.67772e+07 1.67772e+07,"
+         "3 4 3.25 2.5 3.25 1 16777220 1.67772e+07 3 1.73205 8 1 16777211 1.67772e+07 1.67772e+07,\n"},
     };
     expectEveryExecutorPrints(cases);
 }
