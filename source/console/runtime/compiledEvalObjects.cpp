@@ -239,6 +239,7 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
         deleteInstance(instance);
         return false;
     }
+    object->learnClass();
     object->setDeclarationLine(static_cast<std::int32_t>(line));
     object->setFilename(fileNameOf(block));
 

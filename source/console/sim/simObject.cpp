@@ -128,6 +128,14 @@ void SimObject::writeIdString()
     mIdString[count] = 0;
 }
 
+void SimObject::learnClass()
+{
+    const AbstractClassRep* rep = getClassRep();
+    mAddedClassRep = rep;
+    setFlag(PlainFieldAccess, rep && rep->hasPlainFieldAccess(typeid(*this)));
+    setFlag(PlainMethodRouting, rep && rep->hasPlainMethodRouting(typeid(*this)));
+}
+
 bool SimObject::addToSim()
 {
     mFlags &= ~(Deleted | Removed);
@@ -146,10 +154,10 @@ bool SimObject::addToSim()
     if (SimNameDictionary* names = Sim::getNameDictionary())
         names->insert(this);
 
-    const AbstractClassRep* rep = getClassRep();
-    mAddedClassRep = rep;
-    setFlag(PlainFieldAccess, rep && rep->hasPlainFieldAccess(typeid(*this)));
-    setFlag(PlainMethodRouting, rep && rep->hasPlainMethodRouting(typeid(*this)));
+    // An object's class is that of its dynamic type, fixed for its life:
+    // learnt once, by its declaration or at its first registration.
+    if (!mAddedClassRep)
+        learnClass();
 
     // A script callback of onAdd may delete the object: it stays held
     // until onAdd has returned.
