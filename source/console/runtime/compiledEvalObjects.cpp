@@ -102,7 +102,11 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
     // The position is written only for a message: most declarations print none.
     const auto position = [&block, ip] { return block.describePosition(ip); };
     const char* className = count > 1 ? args[1].getText() : "";
-    String objectName(count > 2 ? args[2].getText() : "");
+    // Most objects are made without a name: no copy is made of none.
+    const char* const nameText = count > 2 ? args[2].getText() : "";
+    String objectName;
+    if (nameText[0])
+        objectName = nameText;
     newObject = nullptr;
 
     if (isDatablock)
