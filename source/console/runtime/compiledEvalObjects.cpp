@@ -281,10 +281,19 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
     for (std::uint32_t i = 0; i < extra; ++i)
         texts[i] = args[3 + i].getText();
     texts[extra] = nullptr;
-    gScriptStringStack.pushFrame();
-    gScriptValueStack.pushFrame();
-    const bool accepted = object->processArguments(static_cast<std::int32_t>(extra), texts);
-    popObjectFrames();
+    // The texts passed lie in the frames popped above: frames of their own
+    // keep them while the class reads them. Without texts there is nothing
+    // to keep.
+    bool accepted = false;
+    if (extra == 0)
+        accepted = object->processArguments(0, texts);
+    else
+    {
+        gScriptStringStack.pushFrame();
+        gScriptValueStack.pushFrame();
+        accepted = object->processArguments(static_cast<std::int32_t>(extra), texts);
+        popObjectFrames();
+    }
     if (!accepted)
     {
         object->deleteObject();
