@@ -9,7 +9,6 @@
 #include "console/runtime/codeBlock.h"
 #include "console/runtime/compiledEvalInternal.h"
 #include "console/runtime/compiledEvalObjects.h"
-#include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleInit.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/runtime/scriptValueStack.h"
@@ -274,11 +273,14 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
     // The texts passed lie in the frames popped above: frames of their own
     // keep them while the class reads them. Without texts none are opened,
     // and the current text is emptied as closing them would.
-    ScriptStackFrameSaver argumentFrames;
     if (extra)
-        argumentFrames.save();
+    {
+        gScriptStringStack.pushFrame();
+        gScriptValueStack.pushFrame();
+    }
     const bool accepted = object->processArguments(static_cast<std::int32_t>(extra), texts);
-    argumentFrames.restore();
+    if (extra)
+        popObjectFrames();
     gScriptStringStack.emptyCurrentText();
     if (!accepted)
     {
