@@ -1,11 +1,13 @@
 // Object declarations at run time: what the interpreter does for a script
 // "new" (creating or reusing the object, redefinition policies, copy
 // sources) and for registering the declared object into its group.
+#include <algorithm>
 #include <strings.h>
 
 #include "console/console.h"
 #include "console/engine/consoleObject.h"
 #include "console/runtime/codeBlock.h"
+#include "console/runtime/compiledEvalInternal.h"
 #include "console/runtime/compiledEvalObjects.h"
 #include "console/runtime/consoleInit.h"
 #include "console/runtime/consoleVariables.h"
@@ -20,11 +22,6 @@
 
 namespace
 {
-inline const char* objectNameText(InternedString name)
-{
-    return name.isNull() ? "" : name.c_str();
-}
-
 /// Both frames a declaration opened.
 inline void popObjectFrames()
 {
@@ -77,12 +74,6 @@ private:
     char mShort[64];
     String mLong;
 };
-
-bool namesAClass(const char* name)
-{
-    return AbstractClassRep::lookupClass(name) != nullptr;
-}
-
 } // namespace
 
 namespace ScriptObjects
@@ -102,7 +93,10 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
     // The position is written only for a message: most declarations print none.
     const auto position = [&block, ip] { return block.describePosition(ip); };
     const char* className = count > 1 ? args[1].getText() : "";
-    String objectName(count > 2 ? args[2].getText() : "");
+    // Most objects are made without a name: none is copied.
+    String objectName;
+    if (const char* const text = count > 2 ? args[2].getText() : ""; text[0])
+        objectName = text;
     newObject = nullptr;
 
     if (isDatablock)
@@ -122,7 +116,7 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
     }
     else if (!isInternal && objectName.length())
     {
-        if (namesAClass(objectName.c_str()))
+        if (AbstractClassRep::lookupClass(objectName.c_str()))
         {
             Con::errorLine("%s: Cannot name object [%s] the same name as a script class.", position(),
                            objectName.c_str());
@@ -157,14 +151,13 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
                     // The class name and constructor arguments stay readable:
                     // deleting may run script on top of them.
                     ScriptValueRef saved[ScriptValueStack::MaxArgs];
-                    for (std::uint32_t i = 0; i < count && i < ScriptValueStack::MaxArgs; ++i)
-                        saved[i] = args[i];
+                    const std::uint32_t kept = std::min<std::uint32_t>(count, ScriptValueStack::MaxArgs);
+                    std::copy_n(args, kept, saved);
                     gScriptStringStack.pushFrame();
                     gScriptValueStack.pushFrame();
                     existing->deleteObject();
                     popObjectFrames();
-                    for (std::uint32_t i = 0; i < count && i < ScriptValueStack::MaxArgs; ++i)
-                        args[i] = saved[i];
+                    std::copy_n(saved, kept, args);
                 }
                 else if (strcasecmp(behavior, "renameNew") == 0)
                 {
@@ -239,6 +232,7 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
         deleteInstance(instance);
         return false;
     }
+    object->learnClass();
     object->setDeclarationLine(static_cast<std::int32_t>(line));
     object->setFilename(fileNameOf(block));
 
@@ -276,10 +270,18 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
     for (std::uint32_t i = 0; i < extra; ++i)
         texts[i] = args[3 + i].getText();
     texts[extra] = nullptr;
-    gScriptStringStack.pushFrame();
-    gScriptValueStack.pushFrame();
+    // The texts passed lie in the frames popped above: frames of their own
+    // keep them while the class reads them. Without texts none are opened,
+    // and the current text is emptied as closing them would.
+    if (extra)
+    {
+        gScriptStringStack.pushFrame();
+        gScriptValueStack.pushFrame();
+    }
     const bool accepted = object->processArguments(static_cast<std::int32_t>(extra), texts);
-    popObjectFrames();
+    if (extra)
+        popObjectFrames();
+    gScriptStringStack.emptyCurrentText();
     if (!accepted)
     {
         object->deleteObject();
@@ -338,7 +340,7 @@ bool registerObject(CodeBlock& block, std::uint32_t ip, SimObject* object, bool 
     if (!object->isProperlyAdded() && !(message ? addMessageToSim(block, ip, object) : object->addToSim()))
     {
         Con::warnLine("%s: Register object failed for object %s of class %s.", block.describePosition(ip),
-                      objectNameText(object->getName()), classNameOf(object));
+                      CompiledEval::nameText(object->getName()), classNameOf(object));
         object->deleteObject();
         popObjectFrames();
         return false;
@@ -350,7 +352,7 @@ bool registerObject(CodeBlock& block, std::uint32_t ip, SimObject* object, bool 
         if (!dataBlock->preload(true, errorText))
         {
             Con::errorLine("%s: preload failed for %s: %s.", block.describePosition(ip),
-                           objectNameText(object->getName()), errorText.c_str());
+                           CompiledEval::nameText(object->getName()), errorText.c_str());
             object->deleteObject();
             popObjectFrames();
             return false;
@@ -374,16 +376,14 @@ bool registerObject(CodeBlock& block, std::uint32_t ip, SimObject* object, bool 
             // Every top-level declaration reads it: its name is interned once.
             static const InternedString instantGroupName = StringTable::get().insert("$instantGroup");
             VariableEntry* instantEntry = Con::findGlobalVariable(instantGroupName);
-            if (!instantEntry)
-                ;
-            else if (instantEntry->mValue.getKind() == ScriptValue::KindInt &&
-                     static_cast<std::int32_t>(instantEntry->mValue.getIntOfIntCell()) >= 0)
+            if (instantEntry && instantEntry->mValue.getKind() == ScriptValue::KindInt &&
+                static_cast<std::int32_t>(instantEntry->mValue.getIntOfIntCell()) >= 0)
             {
                 // The digits of a number that is not negative name an object by its id.
                 group = dynamic_cast<SimGroup*>(Sim::lookupObjectById(instantEntry->mValue.getIntOfIntCell()));
             }
-            else if (const char* instantGroup = instantEntry->mValue.getText(); instantGroup[0])
-                group = dynamic_cast<SimGroup*>(Sim::lookupObject(instantGroup));
+            else if (const char* text = instantEntry ? instantEntry->mValue.getText() : ""; text[0])
+                group = dynamic_cast<SimGroup*>(Sim::lookupObject(text));
         }
         if (!group)
             group = Sim::getRootGroup();

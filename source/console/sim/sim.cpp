@@ -25,7 +25,6 @@ namespace
 {
 struct KernelState
 {
-    SimIdDictionary* idDictionary = nullptr;
     SimNameDictionary* nameDictionary = nullptr;
     SimPersistIdDictionary* persistIdDictionary = nullptr;
     SimGroup* rootGroup = nullptr;
@@ -172,8 +171,8 @@ void shutdown()
 
     delete gKernel.nameDictionary;
     gKernel.nameDictionary = nullptr;
-    delete gKernel.idDictionary;
-    gKernel.idDictionary = nullptr;
+    delete Detail::gIdDictionary;
+    Detail::gIdDictionary = nullptr;
 
     shutdownEventQueue();
 
@@ -206,11 +205,13 @@ SimPersistIdDictionary* getPersistIdDictionary()
     return gKernel.persistIdDictionary;
 }
 
-SimIdDictionary* getIdDictionary()
+SimIdDictionary* Detail::gIdDictionary = nullptr;
+
+SimIdDictionary* Detail::makeIdDictionary()
 {
-    if (!gKernel.idDictionary)
-        gKernel.idDictionary = new SimIdDictionary;
-    return gKernel.idDictionary;
+    if (!gIdDictionary)
+        gIdDictionary = new SimIdDictionary;
+    return gIdDictionary;
 }
 
 SimNameDictionary* getNameDictionary()

@@ -80,7 +80,18 @@ SimObject* restoreObjectStream(Stream& stream);
 
 // ---- Kernel tables, for SimObject ----------------------------------------
 
-SimIdDictionary* getIdDictionary();
+namespace Detail
+{
+/// The id table once made (see getIdDictionary), else null.
+extern SimIdDictionary* gIdDictionary;
+SimIdDictionary* makeIdDictionary();
+} // namespace Detail
+/// Inline: every object made and deleted, and every lookup by id, asks it.
+inline SimIdDictionary* getIdDictionary()
+{
+    SimIdDictionary* const ids = Detail::gIdDictionary;
+    return ids ? ids : Detail::makeIdDictionary();
+}
 SimNameDictionary* getNameDictionary();
 /// The persistent-id table from Sim::init to Sim::shutdown, else null.
 SimPersistIdDictionary* getPersistIdDictionary();

@@ -228,7 +228,8 @@ void SimFieldDictionary::setFieldValue(InternedString slotName, const char* valu
         // Copied before an old buffer goes: the value may lie in it.
         Entry* entry = walk ? walk : addEntry(bucket, slotName, nullptr, nullptr, 0);
         std::memcpy(entry->shortText, value, length + 1);
-        if (entry->buffer != entry->shortText)
+        // A new entry has no buffer to free.
+        if (entry->buffer && entry->buffer != entry->shortText)
             std::free(entry->buffer);
         entry->buffer = entry->shortText;
         entry->capacity = static_cast<std::uint32_t>(capacity);

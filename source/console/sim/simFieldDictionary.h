@@ -200,8 +200,11 @@ public:
     {
         // One character (a flag, a state, a small counter), the most common
         // value, is answered here; read before anything is written, as the
-        // value may be the entry's own.
-        if (entry && entry->buffer && value && value[0] && !value[1])
+        // value may be the entry's own. A field not there yet (every field
+        // a declaration makes) is answered here too.
+        if (!entry || !entry->buffer)
+            return false;
+        if (value && value[0] && !value[1])
             return replaceWithCharInPlace(entry, value[0]);
         return replaceLongerValueInPlace(entry, value);
     }

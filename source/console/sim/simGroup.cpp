@@ -77,7 +77,9 @@ void SimGroup::addObject(SimObject* object)
     // Every member has this group as its group, so an object that had
     // another one (or none) is not in the list.
     mObjectList.append(object);
-    mNameDictionary.insert(object);
+    // Most members have no name: the group's name table holds none of them.
+    if (!object->getName().isNull())
+        mNameDictionary.insert(object);
     object->mGroup = this;
     object->onGroupAdd();
     raiseAdded(object);
@@ -91,7 +93,8 @@ void SimGroup::removeObject(SimObject* object)
     if (object->getGroup() != this)
         return;
     object->onGroupRemove();
-    mNameDictionary.remove(object);
+    if (!object->getName().isNull())
+        mNameDictionary.remove(object);
     mObjectList.removeKeepingOrder(object);
     object->mGroup = nullptr;
     raiseRemoved(object);

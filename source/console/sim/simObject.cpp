@@ -99,7 +99,8 @@ SimObject::~SimObject()
     // given new links) must not leave others pointing at it.
     if (mNotifyList || mGroup)
         detachFromOthers();
-    Sim::cancelPendingEvents(this);
+    if (hadQueuedEvents())
+        Sim::cancelPendingEvents(this);
     delete mFieldDictionary;
     mFieldDictionary = nullptr;
     // Releasing the copy source may delete it when it waits for its last reference.
@@ -128,6 +129,14 @@ void SimObject::writeIdString()
     mIdString[count] = 0;
 }
 
+void SimObject::learnClass()
+{
+    const AbstractClassRep* rep = getClassRep();
+    mAddedClassRep = rep;
+    setFlag(PlainFieldAccess, rep && rep->hasPlainFieldAccess(typeid(*this)));
+    setFlag(PlainMethodRouting, rep && rep->hasPlainMethodRouting(typeid(*this)));
+}
+
 bool SimObject::addToSim()
 {
     mFlags &= ~(Deleted | Removed);
@@ -143,13 +152,15 @@ bool SimObject::addToSim()
 
     if (SimIdDictionary* ids = Sim::getIdDictionary())
         ids->insert(this);
-    if (SimNameDictionary* names = Sim::getNameDictionary())
-        names->insert(this);
+    // Most objects have no name: the name tables hold none of them.
+    if (!mObjectName.isNull())
+        if (SimNameDictionary* names = Sim::getNameDictionary())
+            names->insert(this);
 
-    const AbstractClassRep* rep = getClassRep();
-    mAddedClassRep = rep;
-    setFlag(PlainFieldAccess, rep && rep->hasPlainFieldAccess(typeid(*this)));
-    setFlag(PlainMethodRouting, rep && rep->hasPlainMethodRouting(typeid(*this)));
+    // An object's class is that of its dynamic type, fixed for its life:
+    // learnt once, by its declaration or at its first registration.
+    if (!mAddedClassRep)
+        learnClass();
 
     // A script callback of onAdd may delete the object: it stays held
     // until onAdd has returned.
@@ -187,11 +198,14 @@ void SimObject::removeFromSim()
     mFlags |= Removed;
     onRemove();
     detachFromOthers();
-    if (SimNameDictionary* names = Sim::getNameDictionary())
-        names->remove(this);
+    if (!mObjectName.isNull())
+        if (SimNameDictionary* names = Sim::getNameDictionary())
+            names->remove(this);
     if (SimIdDictionary* ids = Sim::getIdDictionary())
         ids->remove(this);
-    Sim::cancelPendingEvents(this);
+    // Most objects never had an event queued: the queue holds none of theirs.
+    if (hadQueuedEvents())
+        Sim::cancelPendingEvents(this);
 }
 
 void SimObject::detachFromOthers()

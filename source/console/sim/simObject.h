@@ -165,11 +165,16 @@ public:
     bool hadQueuedEvents() const { return mEventsQueued.load(std::memory_order_acquire); }
 
     bool isProperlyAdded() const { return (mFlags & Added) != 0; }
-    /// getClassRep as addToSim found it (null before), without the virtual
+    /// getClassRep as learnClass found it (null before), without the virtual
     /// call: for the class checks a script call makes on every call. Read
     /// of the object an id names now, so an object made at a freed one's
     /// address or id answers with its own class.
     const AbstractClassRep* getAddedClassRep() const { return mAddedClassRep; }
+    /// Notes the class and whether its fields and methods take the plain
+    /// paths (PlainFieldAccess, PlainMethodRouting): at registration, and
+    /// by a declaration as it makes the object, so that the fields its
+    /// block stores before registration take them too.
+    void learnClass();
     bool isDeleted() const { return (mFlags & Deleted) != 0; }
     bool isRemoved() const { return (mFlags & (Deleted | Removed)) != 0; }
     std::uint32_t getFlags() const { return mFlags; }

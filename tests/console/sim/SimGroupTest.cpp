@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "console/sim/sim.h"
@@ -130,6 +131,77 @@ TEST(SimGroup, PathsUseTheNewestMemberOfAName)
     second->assignName("renamed");
     EXPECT_EQ(group->findChildByPath("renamed"), second);
     EXPECT_EQ(group->findChildByPath("pathA/pathB"), b);
+}
+
+TEST(SimGroup, MemberNamesFollowEveryStageTheyAreGivenOrTakenAt)
+{
+    // Objects named before registration, between registration and joining
+    // a group, while members, or never; then renamed or unnamed, moved to
+    // another group, removed and deleted: the name tables, which unnamed
+    // objects skip, find each by the name it has now and by no other.
+    test::SimKernel kernel;
+    RecordingGroup* first = newGroup("stageFirst");
+    RecordingGroup* second = newGroup("stageSecond");
+    enum class Naming
+    {
+        BeforeRegistration,
+        BeforeJoining,
+        AsMember,
+        Never
+    };
+    struct Case
+    {
+        Naming naming;
+        const char* renamed; ///< the name given while a member: "" unnames, null keeps
+    };
+    const Case cases[] = {
+        {Naming::BeforeRegistration, nullptr}, {Naming::BeforeJoining, nullptr},
+        {Naming::AsMember, nullptr},           {Naming::BeforeRegistration, "stageRenamed"},
+        {Naming::AsMember, ""},                {Naming::Never, "stageLate"},
+        {Naming::Never, nullptr},
+    };
+    for (const Case& entry : cases)
+    {
+        const std::string what = "naming " + std::to_string(static_cast<int>(entry.naming)) + " renamed '" +
+                                 (entry.renamed ? entry.renamed : "(kept)") + "'";
+        auto* object = new SimObject;
+        if (entry.naming == Naming::BeforeRegistration)
+            object->assignName("stageName");
+        ASSERT_TRUE(object->addToSim()) << what;
+        if (entry.naming == Naming::BeforeJoining)
+            object->assignName("stageName");
+        first->addObject(object);
+        if (entry.naming == Naming::AsMember)
+            object->assignName("stageName");
+        if (entry.renamed)
+            object->assignName(entry.renamed);
+        const std::string name = entry.renamed ? entry.renamed : entry.naming == Naming::Never ? "" : "stageName";
+        for (const char* stale : {"stageName", "stageRenamed", "stageLate"})
+            if (name != stale)
+            {
+                EXPECT_EQ(Sim::lookupObject(stale), nullptr) << what << " " << stale;
+                EXPECT_EQ(first->findChildByPath(stale), nullptr) << what << " " << stale;
+            }
+        if (!name.empty())
+        {
+            EXPECT_EQ(Sim::lookupObject(name.c_str()), object) << what;
+            EXPECT_EQ(first->findChildByPath(name.c_str()), object) << what;
+        }
+        second->addObject(object);
+        if (!name.empty())
+        {
+            EXPECT_EQ(first->findChildByPath(name.c_str()), nullptr) << what;
+            EXPECT_EQ(second->findChildByPath(name.c_str()), object) << what;
+        }
+        const SimObjectId id = object->getId();
+        object->deleteObject();
+        EXPECT_EQ(Sim::lookupObjectById(id), nullptr) << what;
+        if (!name.empty())
+        {
+            EXPECT_EQ(Sim::lookupObject(name.c_str()), nullptr) << what;
+            EXPECT_EQ(second->findChildByPath(name.c_str()), nullptr) << what;
+        }
+    }
 }
 
 TEST(SimGroup, RemoveLastObjectSignalsRemoval)

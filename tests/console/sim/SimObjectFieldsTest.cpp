@@ -862,6 +862,64 @@ TEST(SimObjectFields, ScriptFieldStoresAtOneSiteReachEveryObjectAsItsClassSays)
         object->deleteObject();
 }
 
+TEST(SimObjectFields, DeclarationFieldsAtOneSiteReachEveryObjectAsItsClassSays)
+{
+    // One declaration stores its block's fields into objects of classes in
+    // turn, before each is registered: plain ones, one whose class has
+    // "count" as a static field, one that counts its writes, and a
+    // ScriptObject given its class by a field, whose methods it then
+    // answers.
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    Con::evaluateText("function declareThing(%c, %v, %k) {"
+                      "  return new (%c)() { count = %v; note = \"n\" @ %v; class = %k; }; }"
+                      "function DeclaredKind::kind(%this) { return \"declared\" SPC %this.note; }");
+    const InternedString count = fieldIntern("count");
+    const InternedString note = fieldIntern("note");
+    struct Step
+    {
+        const char* className;
+        const char* value;
+        const char* kind;      ///< the class field's value, "" for none
+        int dynamicFields;     ///< the object's dynamic fields after the declaration
+    };
+    const Step steps[] = {
+        {"SimObject", "1", "", 2},          {"SimObject", "2", "", 2},
+        {"FieldThing", "3", "", 1},         {"SimObject", "a value longer than its buffer", "", 2},
+        {"GuardedThing", "4", "", 2},       {"SimObject", "", "", 1},
+        {"ScriptObject", "5", "DeclaredKind", 2}, {"SimObject", "6", "", 2},
+    };
+    for (const Step& step : steps)
+    {
+        const std::string what = std::string(step.className) + " value '" + step.value + "'";
+        const std::string call = std::string("declareThing(\"") + step.className + "\", \"" + step.value +
+                                 "\", \"" + step.kind + "\")";
+        Con::evaluateText(("$declared = " + call + ";").c_str());
+        const std::string id = Con::getVariableText("$declared");
+        SimObject* object = Sim::lookupObject(id.c_str());
+        ASSERT_NE(object, nullptr) << what;
+        EXPECT_STREQ(object->getDataField(count, nullptr), step.value) << what;
+        EXPECT_EQ(std::string(object->getDataField(note, nullptr)), std::string("n") + step.value) << what;
+        ASSERT_NE(object->getFieldDictionary(), nullptr) << what;
+        EXPECT_EQ(object->getFieldDictionary()->getNumFields(), step.dynamicFields) << what;
+        if (auto* thing = dynamic_cast<FieldThing*>(object))
+        {
+            EXPECT_EQ(thing->mCount, 3);
+            EXPECT_EQ(thing->getFieldDictionary()->getFieldValue(count), nullptr);
+        }
+        if (auto* guarded = dynamic_cast<GuardedThing*>(object))
+        {
+            EXPECT_EQ(guarded->writes, 3);
+        }
+        if (step.kind[0])
+        {
+            Con::evaluateText(("$declaredKind = " + id + ".kind();").c_str());
+            EXPECT_STREQ(Con::getVariableText("$declaredKind"), "declared n5");
+        }
+        object->deleteObject();
+    }
+}
+
 TEST(SimObjectFields, ScriptFieldNumbersFollowEveryChangeOfTheirText)
 {
     // A field read as a number at one script position twice after each
