@@ -89,6 +89,22 @@ namespace CompiledEval
     return readFieldOfAnotherObject(memo, object, name, entry);
 }
 
+std::int64_t numberOfFieldText(const SimFieldDictionary::Entry* entry, const char* text)
+{
+    std::uint32_t number;
+    if (entry)
+    {
+        const std::uint8_t held = entry->knownNumbers & (SimFieldDictionary::TextOwed | SimFieldDictionary::HeldFloat);
+        // An int32 held prints as "%d" of it; a float held is no whole number.
+        if (held == SimFieldDictionary::TextOwed)
+            return entry->known.integer < 0x80000000u ? std::int64_t(entry->known.integer) : -1;
+        if (held)
+            return -1;
+        text = entry->buffer;
+    }
+    return text && readCanonicalText(text, number) ? std::int64_t(number) : -1;
+}
+
 namespace
 {
 // Per store position (direct-mapped by its address): the name it stored

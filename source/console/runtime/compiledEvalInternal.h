@@ -520,6 +520,11 @@ inline FieldSiteMemo gFieldSiteMemos[kFieldSiteMemoCount];
                                                        InternedString name,
                                                        const SimFieldDictionary::Entry*& entry);
 
+/// The number a field's text is "%d" of, when below 2^31 (an id, a flag, a
+/// count), read without making a text the entry owes; -1 for other texts.
+/// entry, when given, is the field read, else text is.
+std::int64_t numberOfFieldText(const SimFieldDictionary::Entry* entry, const char* text);
+
 /// A field store of the object at position (the store instruction), as
 /// writeDataField with the current field index: when the position has
 /// stored a name that is no static field of the object's class before (a

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
 #include "console/sim/simObject.h"
 #include "console/simTestSupport.h"
+#include "executorRuns.h"
 
 namespace
 {
@@ -67,4 +69,95 @@ TEST_F(ObjectById, ASecondObjectOfAnIdIsItsAnswerAtOnce)
     EXPECT_EQ(eval("return $obiFirst.tag;"), "first");
     eval("$obiFirst.delete();");
     EXPECT_EQ(eval("return isObject($obiFirst) @ $obiFirst.tag;"), "0");
+}
+
+namespace
+{
+/// A value a field is given and what reading it back prints, "@" standing
+/// for the id of the object it may name: the field passed to a function
+/// and stored into a local, each read as the text, by isObject and as the
+/// object whose tag is read.
+struct FieldValueCase
+{
+    const char* stored;
+    const char* expected;
+};
+
+std::string replaceIds(std::string text, const std::string& id)
+{
+    for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + id.size()))
+        text.replace(at, 1, id);
+    return text;
+}
+} // namespace
+
+TEST(ObjectOfFieldValue, OnlyAFieldOfAnIdsDigitsNamesThatObjectAndEveryTextStaysAsStored)
+{
+    // Each value is read at the same places twice, so that anything those
+    // places remember from the first read would show in the second.
+    const FieldValueCase cases[] = {
+        {"$ovTarget", "@|1|target#@|1|target"},
+        {"$ovTarget + 0", "@|1|target#@|1|target"},
+        {"$ovTarget * 1.0", "@|1|target#@|1|target"},
+        {"\"0\" @ $ovTarget", "0@|1|target#0@|1|target"},
+        {"\"ovNamed\"", "ovNamed|1|named#ovNamed|1|named"},
+        {"\"\"", "|0|#|0|"},
+        {"0", "0|0|#0|0|"},
+        {"\"0\"", "0|0|#0|0|"},
+        {"\"-1\"", "-1|0|#-1|0|"},
+        {"0 - 3", "-3|0|#-3|0|"},
+        {"$ovTarget @ \" \"", "@ |0|#@ |0|"},
+        {"$ovTarget @ \"x\"", "@x|0|#@x|0|"},
+        {"\"+\" @ $ovTarget", "+@|0|#+@|0|"},
+        {"1.5", "1.5|0|#1.5|0|"},
+        {"\"2147483648\"", "2147483648|0|#2147483648|0|"},
+    };
+    std::string script =
+        "function ovShow(%v) { return %v @ \"|\" @ isObject(%v) @ \"|\" @ %v.tag; }"
+        "function ovRun(%holder) {"
+        "  %a = %holder.ref;"
+        "  return ovShow(%holder.ref) @ \"#\" @ %a @ \"|\" @ isObject(%a) @ \"|\" @ %a.tag; }"
+        "$ovTarget = new ScriptObject() { tag = \"target\"; };"
+        "new ScriptObject(ovNamed) { tag = \"named\"; };"
+        "$ovHolder = new ScriptObject();"
+        "echo($ovTarget);";
+    for (const FieldValueCase& c : cases)
+        script += std::string("$ovHolder.ref = ") + c.stored + "; echo(ovRun($ovHolder)); echo(ovRun($ovHolder));";
+    // A deleted object is no object, though the field still holds its id.
+    script += "$ovHolder.ref = $ovTarget; echo(ovRun($ovHolder)); $ovTarget.delete(); echo(ovRun($ovHolder));";
+    for (const test::Executors& executors : test::allExecutors())
+    {
+        const std::string out = test::runUnder(executors, script);
+        const std::string id = out.substr(0, out.find('\n'));
+        std::string expected = id + "\n";
+        for (const FieldValueCase& c : cases)
+            expected += replaceIds(std::string(c.expected) + "\n" + c.expected + "\n", id);
+        expected += replaceIds("@|1|target#@|1|target\n@|0|#@|0|\n", id);
+        EXPECT_EQ(out, expected) << executors.describe();
+    }
+    Sim::shutdown();
+    Con::shutdownScriptEngine();
+}
+
+TEST_F(ObjectById, AFieldHoldingAnIdNamesWhatHoldsTheIdNow)
+{
+    // The id read from a field, stored into a local and passed on, finds
+    // the object that holds the id at each read: none once it is deleted,
+    // and another object given the id from then on.
+    eval("function obiTagOf(%holder) { %o = %holder.ref; return %o.tag @ \"/\" @ obiTagOfValue(%holder.ref); }"
+         "function obiTagOfValue(%o) { return %o.tag; }");
+    const std::string id = eval("$obiOld = new ScriptObject() { tag = \"old\"; };"
+                                "$obiHolder = new ScriptObject() { ref = $obiOld; }; return $obiOld;");
+    EXPECT_EQ(eval("return obiTagOf($obiHolder);"), "old/old");
+    EXPECT_EQ(eval("return obiTagOf($obiHolder);"), "old/old");
+    eval("$obiOld.delete();");
+    EXPECT_EQ(eval("return obiTagOf($obiHolder);"), "/");
+
+    auto* second = new SimObject;
+    second->setDataField(StringTable::get().insert("tag"), nullptr, "new");
+    ASSERT_TRUE(second->addToSim(static_cast<SimObjectId>(std::stoul(id))));
+    EXPECT_EQ(eval("return obiTagOf($obiHolder);"), "new/new");
+    second->deleteObject();
+    EXPECT_EQ(eval("return obiTagOf($obiHolder);"), "/");
+    eval("$obiHolder.delete();");
 }
