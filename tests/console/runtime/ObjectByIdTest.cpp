@@ -4,6 +4,7 @@
 // answer at once, as the id table says.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -76,7 +77,8 @@ namespace
 /// A value a field is given and what reading it back prints, "@" standing
 /// for the id of the object it may name: the field passed to a function
 /// and stored into a local, each read as the text, by isObject and as the
-/// object whose tag is read.
+/// object whose tag is read. A store of the field at top level leaves its
+/// text, the first part, as the code's result.
 struct FieldValueCase
 {
     const char* stored;
@@ -122,7 +124,8 @@ TEST(ObjectOfFieldValue, OnlyAFieldOfAnIdsDigitsNamesThatObjectAndEveryTextStays
         "$ovHolder = new ScriptObject();"
         "echo($ovTarget);";
     for (const FieldValueCase& c : cases)
-        script += std::string("$ovHolder.ref = ") + c.stored + "; echo(ovRun($ovHolder)); echo(ovRun($ovHolder));";
+        script += std::string("$ovHolder.ref = ") + c.stored +
+                  "; echo(ovRun($ovHolder)); echo(ovRun($ovHolder)); echo(eval(\"$ovLast = $ovHolder.ref;\"));";
     // A deleted object is no object, though the field still holds its id.
     script += "$ovHolder.ref = $ovTarget; echo(ovRun($ovHolder)); $ovTarget.delete(); echo(ovRun($ovHolder));";
     for (const test::Executors& executors : test::allExecutors())
@@ -131,7 +134,11 @@ TEST(ObjectOfFieldValue, OnlyAFieldOfAnIdsDigitsNamesThatObjectAndEveryTextStays
         const std::string id = out.substr(0, out.find('\n'));
         std::string expected = id + "\n";
         for (const FieldValueCase& c : cases)
-            expected += replaceIds(std::string(c.expected) + "\n" + c.expected + "\n", id);
+        {
+            // Top-level code returns the text its last statement left.
+            const std::string text(c.expected, std::strchr(c.expected, '|'));
+            expected += replaceIds(std::string(c.expected) + "\n" + c.expected + "\n" + text + "\n", id);
+        }
         expected += replaceIds("@|1|target#@|1|target\n@|0|#@|0|\n", id);
         EXPECT_EQ(out, expected) << executors.describe();
     }
