@@ -92,17 +92,22 @@ namespace CompiledEval
 std::int64_t numberOfFieldText(const SimFieldDictionary::Entry* entry, const char* text)
 {
     std::uint32_t number;
-    if (entry)
-    {
-        const std::uint8_t held = entry->knownNumbers & (SimFieldDictionary::TextOwed | SimFieldDictionary::HeldFloat);
-        // An int32 held prints as "%d" of it; a float held is no whole number.
-        if (held == SimFieldDictionary::TextOwed)
-            return entry->known.integer < 0x80000000u ? std::int64_t(entry->known.integer) : -1;
-        if (held)
-            return -1;
-        text = entry->buffer;
-    }
-    return text && readCanonicalText(text, number) ? std::int64_t(number) : -1;
+    if (!entry)
+        return text && readCanonicalText(text, number) ? std::int64_t(number) : -1;
+    const std::uint8_t known = entry->knownNumbers;
+    if (known & SimFieldDictionary::KnownDigits)
+        return entry->known.integer;
+    // An int32 held prints as "%d" of it; a float held is no whole number.
+    const std::uint8_t held = known & (SimFieldDictionary::TextOwed | SimFieldDictionary::HeldFloat);
+    if (held == SimFieldDictionary::TextOwed)
+        return entry->known.integer < 0x80000000u ? std::int64_t(entry->known.integer) : -1;
+    if (held || !entry->buffer || !readCanonicalText(entry->buffer, number))
+        return -1;
+    // The readings the digits give, kept with the field until its value
+    // changes: an id read from a field is most often read again.
+    SimFieldDictionary::rememberNumbers(entry, number, static_cast<float>(number));
+    entry->knownNumbers |= SimFieldDictionary::KnownDigits;
+    return number;
 }
 
 namespace

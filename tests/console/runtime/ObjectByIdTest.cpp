@@ -74,8 +74,8 @@ TEST_F(ObjectById, ASecondObjectOfAnIdIsItsAnswerAtOnce)
 
 namespace
 {
-/// A value a field is given and what reading it back prints, "@" standing
-/// for the id of the object it may name: the field passed to a function
+/// A value a field is given and what reading it back prints, "@" and "&"
+/// standing for the ids of two objects it may name: the field passed to a function
 /// and stored into a local, each read as the text, by isObject and as the
 /// object whose tag is read. A store of the field at top level leaves its
 /// text, the first part, as the code's result.
@@ -85,9 +85,9 @@ struct FieldValueCase
     const char* expected;
 };
 
-std::string replaceIds(std::string text, const std::string& id)
+std::string replaceIds(std::string text, char mark, const std::string& id)
 {
-    for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + id.size()))
+    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + id.size()))
         text.replace(at, 1, id);
     return text;
 }
@@ -98,6 +98,8 @@ TEST(ObjectOfFieldValue, OnlyAFieldOfAnIdsDigitsNamesThatObjectAndEveryTextStays
     // Each value is read at the same places twice, so that anything those
     // places remember from the first read would show in the second.
     const FieldValueCase cases[] = {
+        {"$ovTarget", "@|1|target#@|1|target"},
+        {"$ovOther", "&|1|other#&|1|other"},
         {"$ovTarget", "@|1|target#@|1|target"},
         {"$ovTarget + 0", "@|1|target#@|1|target"},
         {"$ovTarget * 1.0", "@|1|target#@|1|target"},
@@ -122,7 +124,8 @@ TEST(ObjectOfFieldValue, OnlyAFieldOfAnIdsDigitsNamesThatObjectAndEveryTextStays
         "$ovTarget = new ScriptObject() { tag = \"target\"; };"
         "new ScriptObject(ovNamed) { tag = \"named\"; };"
         "$ovHolder = new ScriptObject();"
-        "echo($ovTarget);";
+        "$ovOther = new ScriptObject() { tag = \"other\"; };"
+        "echo($ovTarget); echo($ovOther);";
     for (const FieldValueCase& c : cases)
         script += std::string("$ovHolder.ref = ") + c.stored +
                   "; echo(ovRun($ovHolder)); echo(ovRun($ovHolder)); echo(eval(\"$ovLast = $ovHolder.ref;\"));";
@@ -131,15 +134,18 @@ TEST(ObjectOfFieldValue, OnlyAFieldOfAnIdsDigitsNamesThatObjectAndEveryTextStays
     for (const test::Executors& executors : test::allExecutors())
     {
         const std::string out = test::runUnder(executors, script);
-        const std::string id = out.substr(0, out.find('\n'));
-        std::string expected = id + "\n";
+        const std::size_t firstEnd = out.find('\n');
+        const std::string id = out.substr(0, firstEnd);
+        const std::string other = out.substr(firstEnd + 1, out.find('\n', firstEnd + 1) - firstEnd - 1);
+        const auto withIds = [&](const std::string& text) { return replaceIds(replaceIds(text, '@', id), '&', other); };
+        std::string expected = id + "\n" + other + "\n";
         for (const FieldValueCase& c : cases)
         {
             // Top-level code returns the text its last statement left.
             const std::string text(c.expected, std::strchr(c.expected, '|'));
-            expected += replaceIds(std::string(c.expected) + "\n" + c.expected + "\n" + text + "\n", id);
+            expected += withIds(std::string(c.expected) + "\n" + c.expected + "\n" + text + "\n");
         }
-        expected += replaceIds("@|1|target#@|1|target\n@|0|#@|0|\n", id);
+        expected += withIds("@|1|target#@|1|target\n@|0|#@|0|\n");
         EXPECT_EQ(out, expected) << executors.describe();
     }
     Sim::shutdown();
