@@ -83,6 +83,9 @@ struct FieldValueCase
 {
     const char* stored;
     const char* expected;
+    /// Returned from a function, the tag and the word "y" of the object
+    /// named by "%holder.ref.", and the field copied into another.
+    const char* passedOn;
 };
 
 std::string replaceIds(std::string text, char mark, const std::string& id)
@@ -98,29 +101,33 @@ TEST(ObjectOfFieldValue, OnlyAFieldOfAnIdsDigitsNamesThatObjectAndEveryTextStays
     // Each value is read at the same places twice, so that anything those
     // places remember from the first read would show in the second.
     const FieldValueCase cases[] = {
-        {"$ovTarget", "@|1|target#@|1|target"},
-        {"$ovOther", "&|1|other#&|1|other"},
-        {"$ovTarget", "@|1|target#@|1|target"},
-        {"$ovTarget + 0", "@|1|target#@|1|target"},
-        {"$ovTarget * 1.0", "@|1|target#@|1|target"},
-        {"\"0\" @ $ovTarget", "0@|1|target#0@|1|target"},
-        {"\"ovNamed\"", "ovNamed|1|named#ovNamed|1|named"},
-        {"\"\"", "|0|#|0|"},
-        {"0", "0|0|#0|0|"},
-        {"\"0\"", "0|0|#0|0|"},
-        {"\"-1\"", "-1|0|#-1|0|"},
-        {"0 - 3", "-3|0|#-3|0|"},
-        {"$ovTarget @ \" \"", "@ |0|#@ |0|"},
-        {"$ovTarget @ \"x\"", "@x|0|#@x|0|"},
-        {"\"+\" @ $ovTarget", "+@|0|#+@|0|"},
-        {"1.5", "1.5|0|#1.5|0|"},
-        {"\"2147483648\"", "2147483648|0|#2147483648|0|"},
+        {"$ovTarget", "@|1|target#@|1|target", "@|target||@"},
+        {"$ovOther", "&|1|other#&|1|other", "&|other||&"},
+        {"$ovTarget", "@|1|target#@|1|target", "@|target||@"},
+        {"$ovTarget + 0", "@|1|target#@|1|target", "@|target||@"},
+        {"$ovTarget * 1.0", "@|1|target#@|1|target", "@|target||@"},
+        {"\"0\" @ $ovTarget", "0@|1|target#0@|1|target", "0@|target||0@"},
+        {"\"ovNamed\"", "ovNamed|1|named#ovNamed|1|named", "ovNamed|named||ovNamed"},
+        {"\"\"", "|0|#|0|", "|||"},
+        {"0", "0|0|#0|0|", "0|||0"},
+        {"\"0\"", "0|0|#0|0|", "0|||0"},
+        {"\"-1\"", "-1|0|#-1|0|", "-1|||-1"},
+        {"0 - 3", "-3|0|#-3|0|", "-3|||-3"},
+        {"$ovTarget @ \" \"", "@ |0|#@ |0|", "@ |||@ "},
+        {"$ovTarget @ \"x\"", "@x|0|#@x|0|", "@x|||@x"},
+        {"\"+\" @ $ovTarget", "+@|0|#+@|0|", "+@|||+@"},
+        {"1.5", "1.5|0|#1.5|0|", "1.5|||1.5"},
+        {"\"2147483648\"", "2147483648|0|#2147483648|0|", "2147483648|||2147483648"},
+        {"\"1 2 3\"", "1 2 3|0|#1 2 3|0|", "1 2 3||2|1 2 3"},
     };
     std::string script =
         "function ovShow(%v) { return %v @ \"|\" @ isObject(%v) @ \"|\" @ %v.tag; }"
+        "function ovReturn(%holder) { return %holder.ref; }"
         "function ovRun(%holder) {"
         "  %a = %holder.ref;"
-        "  return ovShow(%holder.ref) @ \"#\" @ %a @ \"|\" @ isObject(%a) @ \"|\" @ %a.tag; }"
+        "  %holder.copy = %holder.ref;"
+        "  return ovShow(%holder.ref) @ \"#\" @ %a @ \"|\" @ isObject(%a) @ \"|\" @ %a.tag @ \"#\" @"
+        "    ovReturn(%holder) @ \"|\" @ %holder.ref.tag @ \"|\" @ %holder.ref.y @ \"|\" @ %holder.copy; }"
         "$ovTarget = new ScriptObject() { tag = \"target\"; };"
         "new ScriptObject(ovNamed) { tag = \"named\"; };"
         "$ovHolder = new ScriptObject();"
@@ -143,9 +150,10 @@ TEST(ObjectOfFieldValue, OnlyAFieldOfAnIdsDigitsNamesThatObjectAndEveryTextStays
         {
             // Top-level code returns the text its last statement left.
             const std::string text(c.expected, std::strchr(c.expected, '|'));
-            expected += withIds(std::string(c.expected) + "\n" + c.expected + "\n" + text + "\n");
+            const std::string line = std::string(c.expected) + "#" + c.passedOn + "\n";
+            expected += withIds(line + line + text + "\n");
         }
-        expected += withIds("@|1|target#@|1|target\n@|0|#@|0|\n");
+        expected += withIds("@|1|target#@|1|target#@|target||@\n@|0|#@|0|#@|||@\n");
         EXPECT_EQ(out, expected) << executors.describe();
     }
     Sim::shutdown();
