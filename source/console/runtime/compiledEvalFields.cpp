@@ -77,18 +77,6 @@ namespace CompiledEval
     return nullptr;
 }
 
-[[gnu::noinline]] const char* readFieldAtSite(const std::uint32_t* position, SimObject* object,
-                                              InternedString name, const SimFieldDictionary::Entry*& entry)
-{
-    FieldSiteMemo& memo = fieldSiteMemoOf(position);
-    if (!fieldSiteMemoFits(memo, position, object, name))
-    {
-        entry = nullptr;
-        return readFieldAtSiteSlow(position, object, name, memo);
-    }
-    return readFieldOfAnotherObject(memo, object, name, entry);
-}
-
 std::int64_t numberOfFieldText(const SimFieldDictionary::Entry* entry, const char* text)
 {
     std::uint32_t number;
@@ -298,12 +286,6 @@ SimObject* objectOfValueSlow(ScriptValue& value)
     SimObjectId id;
     switch (value.getKind())
     {
-    case ScriptValue::KindInt:
-    {
-        // "%d" of the signed value: digits only when it is not negative.
-        const auto number = static_cast<std::int32_t>(value.getIntOfIntCell());
-        return number >= 0 ? objectOfId(static_cast<SimObjectId>(number)) : nullptr;
-    }
     case ScriptValue::KindFloat:
     {
         // "%g" prints whole numbers below a million as their digits.
