@@ -84,7 +84,7 @@ struct FieldValueCase
     const char* stored;
     const char* expected;
     /// Returned from a function, the tag and the word "y" of the object
-    /// named by "%holder.ref.", and the field copied into another.
+    /// named by "%holder.ovRef.", and the field copied into another.
     const char* passedOn;
 };
 
@@ -122,22 +122,22 @@ TEST(ObjectOfFieldValue, OnlyAFieldOfAnIdsDigitsNamesThatObjectAndEveryTextStays
     };
     std::string script =
         "function ovShow(%v) { return %v @ \"|\" @ isObject(%v) @ \"|\" @ %v.tag; }"
-        "function ovReturn(%holder) { return %holder.ref; }"
+        "function ovReturn(%holder) { return %holder.ovRef; }"
         "function ovRun(%holder) {"
-        "  %a = %holder.ref;"
-        "  %holder.copy = %holder.ref;"
-        "  return ovShow(%holder.ref) @ \"#\" @ %a @ \"|\" @ isObject(%a) @ \"|\" @ %a.tag @ \"#\" @"
-        "    ovReturn(%holder) @ \"|\" @ %holder.ref.tag @ \"|\" @ %holder.ref.y @ \"|\" @ %holder.copy; }"
+        "  %a = %holder.ovRef;"
+        "  %holder.ovCopy = %holder.ovRef;"
+        "  return ovShow(%holder.ovRef) @ \"#\" @ %a @ \"|\" @ isObject(%a) @ \"|\" @ %a.tag @ \"#\" @"
+        "    ovReturn(%holder) @ \"|\" @ %holder.ovRef.tag @ \"|\" @ %holder.ovRef.y @ \"|\" @ %holder.ovCopy; }"
         "$ovTarget = new ScriptObject() { tag = \"target\"; };"
         "new ScriptObject(ovNamed) { tag = \"named\"; };"
         "$ovHolder = new ScriptObject();"
         "$ovOther = new ScriptObject() { tag = \"other\"; };"
         "echo($ovTarget); echo($ovOther);";
     for (const FieldValueCase& c : cases)
-        script += std::string("$ovHolder.ref = ") + c.stored +
-                  "; echo(ovRun($ovHolder)); echo(ovRun($ovHolder)); echo(eval(\"$ovLast = $ovHolder.ref;\"));";
+        script += std::string("$ovHolder.ovRef = ") + c.stored +
+                  "; echo(ovRun($ovHolder)); echo(ovRun($ovHolder)); echo(eval(\"$ovLast = $ovHolder.ovRef;\"));";
     // A deleted object is no object, though the field still holds its id.
-    script += "$ovHolder.ref = $ovTarget; echo(ovRun($ovHolder)); $ovTarget.delete(); echo(ovRun($ovHolder));";
+    script += "$ovHolder.ovRef = $ovTarget; echo(ovRun($ovHolder)); $ovTarget.delete(); echo(ovRun($ovHolder));";
     for (const test::Executors& executors : test::allExecutors())
     {
         const std::string out = test::runUnder(executors, script);
@@ -165,10 +165,10 @@ TEST_F(ObjectById, AFieldHoldingAnIdNamesWhatHoldsTheIdNow)
     // The id read from a field, stored into a local and passed on, finds
     // the object that holds the id at each read: none once it is deleted,
     // and another object given the id from then on.
-    eval("function obiTagOf(%holder) { %o = %holder.ref; return %o.tag @ \"/\" @ obiTagOfValue(%holder.ref); }"
+    eval("function obiTagOf(%holder) { %o = %holder.ovRef; return %o.tag @ \"/\" @ obiTagOfValue(%holder.ovRef); }"
          "function obiTagOfValue(%o) { return %o.tag; }");
     const std::string id = eval("$obiOld = new ScriptObject() { tag = \"old\"; };"
-                                "$obiHolder = new ScriptObject() { ref = $obiOld; }; return $obiOld;");
+                                "$obiHolder = new ScriptObject() { ovRef = $obiOld; }; return $obiOld;");
     EXPECT_EQ(eval("return obiTagOf($obiHolder);"), "old/old");
     EXPECT_EQ(eval("return obiTagOf($obiHolder);"), "old/old");
     eval("$obiOld.delete();");
