@@ -77,16 +77,25 @@ namespace CompiledEval
     return nullptr;
 }
 
-[[gnu::noinline]] const char* readFieldAtSite(const std::uint32_t* position, SimObject* object,
-                                              InternedString name, const SimFieldDictionary::Entry*& entry)
+std::int64_t numberOfFieldText(const SimFieldDictionary::Entry* entry, const char* text)
 {
-    FieldSiteMemo& memo = fieldSiteMemoOf(position);
-    if (!fieldSiteMemoFits(memo, position, object, name))
-    {
-        entry = nullptr;
-        return readFieldAtSiteSlow(position, object, name, memo);
-    }
-    return readFieldOfAnotherObject(memo, object, name, entry);
+    std::uint32_t number;
+    if (!entry)
+        return text && readCanonicalText(text, number) ? std::int64_t(number) : -1;
+    const std::uint8_t known = entry->knownNumbers;
+    if (known & SimFieldDictionary::KnownDigits)
+        return entry->known.integer;
+    // An int32 held prints as "%d" of it; a float held is no whole number.
+    const std::uint8_t held = known & (SimFieldDictionary::TextOwed | SimFieldDictionary::HeldFloat);
+    if (held == SimFieldDictionary::TextOwed)
+        return entry->known.integer < 0x80000000u ? std::int64_t(entry->known.integer) : -1;
+    if (held || !entry->buffer || !readCanonicalText(entry->buffer, number))
+        return -1;
+    // The readings the digits give, kept with the field until its value
+    // changes: an id read from a field is most often read again.
+    SimFieldDictionary::rememberNumbers(entry, number, static_cast<float>(number));
+    entry->knownNumbers |= SimFieldDictionary::KnownDigits;
+    return number;
 }
 
 namespace
@@ -277,12 +286,6 @@ SimObject* objectOfValueSlow(ScriptValue& value)
     SimObjectId id;
     switch (value.getKind())
     {
-    case ScriptValue::KindInt:
-    {
-        // "%d" of the signed value: digits only when it is not negative.
-        const auto number = static_cast<std::int32_t>(value.getIntOfIntCell());
-        return number >= 0 ? objectOfId(static_cast<SimObjectId>(number)) : nullptr;
-    }
     case ScriptValue::KindFloat:
     {
         // "%g" prints whole numbers below a million as their digits.

@@ -479,16 +479,10 @@ inline FieldSiteMemo gFieldSiteMemos[kFieldSiteMemoCount];
 
 /// OpSelectField and a field load of the object, position being the
 /// OpSelectField and name its non-null name: leaves the field index texts
-/// as OpSelectField does and returns the text read.
+/// as OpSelectField does and returns the text read, learning the memo
+/// (position's) where the field allows.
 [[gnu::noinline]] const char* readFieldAtSiteSlow(const std::uint32_t* position, SimObject* object,
                                                   InternedString name, FieldSiteMemo& memo);
-
-/// readFieldAtSiteSlow, answered from the position's memo when it holds;
-/// entry is set to the dynamic field read, when the memo knows it (else
-/// null), and the text is then null: the entry's value() is the text, made
-/// only when it is read as one.
-[[gnu::noinline]] const char* readFieldAtSite(const std::uint32_t* position, SimObject* object,
-                                              InternedString name, const SimFieldDictionary::Entry*& entry);
 
 /// True when the memo is position's, of the name, and the object reads the
 /// whole field plainly: the memo then answers for it, or for another
@@ -515,10 +509,18 @@ inline FieldSiteMemo gFieldSiteMemos[kFieldSiteMemoCount];
                : nullptr;
 }
 
-/// readFieldAtSite with a memo that fits but does not hold the object.
+/// readFieldAtSiteSlow with a memo that fits but does not hold the object.
+/// entry is set to the dynamic field read, when the memo knows it (else
+/// null), and the text is then null: the entry's value() is the text, made
+/// only when it is read as one.
 [[gnu::noinline]] const char* readFieldOfAnotherObject(FieldSiteMemo& memo, SimObject* object,
                                                        InternedString name,
                                                        const SimFieldDictionary::Entry*& entry);
+
+/// The number a field's text is "%d" of, when below 2^31 (an id, a flag, a
+/// count), read without making a text the entry owes; -1 for other texts.
+/// entry, when given, is the field read, else text is.
+std::int64_t numberOfFieldText(const SimFieldDictionary::Entry* entry, const char* text);
 
 /// A field store of the object at position (the store instruction), as
 /// writeDataField with the current field index: when the position has
@@ -600,9 +602,9 @@ SimObject* lookupObjectTextAtSite(const char* text, CodeBlock::CallSite& site, b
                : nullptr;
 }
 
-/// The object a value's text names when that text is a plain id, found
-/// without making the text of a number; null for any other value (the
-/// general lookup of its text then decides).
+/// The object the text of a value other than an int cell names when that
+/// text is a plain id, found without making the text of a number; null for
+/// any other value (the general lookup of its text then decides).
 SimObject* objectOfValueSlow(ScriptValue& value);
 
 /// As objectOfValueSlow; ids passed on as numbers (see readCanonicalInt)

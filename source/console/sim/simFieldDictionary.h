@@ -90,6 +90,10 @@ public:
     /// reads them as texts. Until then the buffer holds an earlier text.
     static constexpr std::uint8_t TextOwed = 4;
     static constexpr std::uint8_t HeldFloat = 8;
+    /// With KnownInt: the text is exactly "%d" of the integer reading, a
+    /// number below 2^31 (an id, a flag, a count), as the interpreter
+    /// learns when it first passes the field on as a number.
+    static constexpr std::uint8_t KnownDigits = 16;
 
     /// The entry's value reads as integer and number.
     static void rememberNumbers(const Entry* entry, std::uint32_t integer, float number)
