@@ -189,7 +189,8 @@ public:
         std::uint32_t shapeAt = 0;
         InternedString methodName;
         bool takesResult = false;
-        /// The entry a plain call found without a decoded body, while the
+        /// The entry a plain call found unable to run decoded (no decoded
+        /// body, or one that reads objects or gave up), while the
         /// namespaces' cache sequence stayed noBodySequence (a definition
         /// moves it on): its calls from here skip asking again.
         NamespaceEntry* noBodyEntry = nullptr;

@@ -190,10 +190,10 @@ bool storeReturnedFloat(NumericStretch& run, const std::uint32_t* code, std::uin
 /// the number pushed as the conversion would push it. False, with nothing
 /// changed, when the call must run the normal way.
 [[gnu::noinline]] bool runDecodedCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc,
-                                      ScriptValueRef* argv, std::uint32_t next)
+                                      ScriptValueRef* argv, std::uint32_t next, bool* noBody)
 {
     DecodedFunctions::Reading reading;
-    if (!DecodedFunctions::runCall(block, entry, argc, argv, reading))
+    if (!DecodedFunctions::runCall(block, entry, argc, argv, reading, noBody))
         return false;
     popFrames();
     if (next == OpTextToFloat)

@@ -134,14 +134,17 @@ struct Reading
 /// argument is a number or text cell, nothing watches calls (trace,
 /// debugger) and a
 /// run would leave the globals naming the running file as they are. False
-/// when the call must run the normal way; nothing changed then.
+/// when the call must run the normal way; nothing changed then. noBody,
+/// when given, is set on such a refusal when no call of the function can
+/// run decoded until a definition changes (no decoded body, or one that
+/// reads objects or gave up since): a call site may stop asking.
 bool runCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv,
-             Reading& reading);
+             Reading& reading, bool* noBody = nullptr);
 
 /// As runCall for a call by name from engine code (Con::executeFunction):
 /// on success result is the cell the word-by-word run would have returned
-/// (pushed on the value stack as a return is).
-/// noBody, when given, is set when the function has no decoded body at all.
+/// (pushed on the value stack as a return is). noBody as for runCall; a
+/// body that once returned a text counts as none here.
 bool runCallByName(NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv, ScriptValueRef& result,
                    bool* noBody = nullptr);
 /// As runCallByName with the arguments as plain texts (argv[0] the name,

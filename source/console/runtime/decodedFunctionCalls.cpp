@@ -438,14 +438,34 @@ void noteCallWatchers()
     gGaveUpWithDepthLeft = 0;
 }
 
+namespace
+{
+/// True when no call of function (null: the entry has no decoded body) can
+/// run decoded while functions stay as they are now, whatever its
+/// arguments: there is no body, or the body reads an object or gave up
+/// since the last definition. What a call site remembers of a callee (see
+/// CodeBlock::CallSite::noBodyEntry), asked once a call did not run.
+bool neverRunsDecoded(const DecodedFunction* function)
+{
+    if (!function)
+        return DecodedFunctionCache::isEnabled();
+    return function->usesObject ||
+           (function->unresolved && function->unresolvedSequence == Namespace::getCacheSequence());
+}
+} // namespace
+
 bool runCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv,
-             Reading& reading)
+             Reading& reading, bool* noBody)
 {
     if (!entry.mCode || gaveUpAbove() || !namesUnchangedByCall(&block, *entry.mCode))
         return false;
     Local returned = kNoVariable;
     if (runEntry(*entry.mCode, entry, argc, argv, returned) != Outcome::Done)
+    {
+        if (noBody)
+            *noBody = neverRunsDecoded(entry.mCode->decodedFunctions().find(*entry.mCode, entry.mFunctionOffset));
         return false;
+    }
     reading.asFloat = static_cast<double>(returned.floatReading);
     reading.asInt = static_cast<std::int64_t>(intOf(returned));
     return true;
@@ -459,13 +479,15 @@ bool runCallByName(NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* ar
     if (!block || !namesUnchangedByCall(CodeBlock::getCurrentBlock(), *block))
         return false;
     const DecodedFunction* function = block->decodedFunctions().find(*block, entry.mFunctionOffset);
-    if (!function && noBody && DecodedFunctionCache::isEnabled())
-        *noBody = true;
-    if (!function || function->returnedText || gaveUpAbove())
-        return false;
     Local returned = kNoVariable;
-    if (runEntry(*block, entry, argc, argv, returned) != Outcome::Done)
+    if (!function || function->returnedText || gaveUpAbove() ||
+        runEntry(*block, entry, argc, argv, returned) != Outcome::Done)
+    {
+        // A body that returned a text returns texts from then on.
+        if (noBody)
+            *noBody = (function && function->returnedText) || neverRunsDecoded(function);
         return false;
+    }
     // The cell the return would push: a number returned, or a local whose
     // number reads back as its text.
     ScriptValue* cell = nullptr;
