@@ -498,6 +498,7 @@ TEST_F(FunctionDecoding, SitesThatFoundNoDecodedRunAskAgainAfterADefinition)
         }
         DecodedFunctionCache::setEnabled(true);
     }
+    Con::evaluateText("DfHolder.delete();");
 }
 
 // Recursion past the depth limit gives the same error, result and state as
