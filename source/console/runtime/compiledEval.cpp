@@ -227,7 +227,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         const std::uint32_t bound = argc - 1 < parameterCount ? argc - 1 : parameterCount;
         if (gEvalState.mTraceOn)
             traceEntry(thisPackage, thisNamespace, functionName, bound, argv);
-        gEvalState.pushFrame(functionName, thisNamespace, thisPackage);
+        VariableTable* const frame = gEvalState.pushFrame(functionName, thisNamespace, thisPackage);
         const std::uint32_t scopeWord = slotWords[ip - 1];
         slotScope = scopeWord >> 8;
         slotCount = scopeWord & 0xFF;
@@ -238,8 +238,12 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         std::memset(localSlots, 0, 8 * sizeof(VariableEntry*));
         for (std::uint32_t i = 8; i < slotCount; ++i)
             localSlots[i] = nullptr;
-        if (bound)
-            bindParameters(code + ip, slotWords + ip, bound, argv, localSlots, slotScope, slotCount);
+        // Most functions name each parameter once: the compiler's slots 1
+        // up to the count are theirs, and the frame takes them all at once.
+        if (bound && slotWords[ip + 8] == kParametersInOrder && frame->takesDistinctParameters(bound))
+            placeParameters(*frame, code + ip + 9, bound, argv, localSlots);
+        else if (bound)
+            bindParameters(*frame, code + ip, slotWords + ip, bound, argv, localSlots, slotScope, slotCount);
         ip = ip + 9 + 2 * parameterCount;
         curStrings = functionStrings;
         curFloats = functionFloats;

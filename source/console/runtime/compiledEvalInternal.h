@@ -648,14 +648,19 @@ void setFieldComponent(SimObject* object, InternedString field, const char* inde
 // Calls
 
 /// Binds the first count parameters of a function entered with argv into
-/// the frame just opened, as findOrAdd would make them, with their
-/// arguments' values, and keeps each in localSlots where the function's
-/// slot words (slotScope, slotCount) give it one. header and slotWords are
-/// at the function's name operand. Out of the run's body, whose registers
-/// serve the handlers.
-void bindParameters(const std::uint32_t* header, const std::uint32_t* slotWords, std::uint32_t count,
-                    ScriptValueRef* argv, VariableEntry** localSlots, std::uint32_t slotScope,
-                    std::uint32_t slotCount);
+/// frame, just opened, as findOrAdd would make them, with their arguments'
+/// values, and keeps each in localSlots where the function's slot words
+/// (slotScope, slotCount) give it one. header and slotWords are at the
+/// function's name operand. Out of the run's body, whose registers serve
+/// the handlers.
+void bindParameters(VariableTable& frame, const std::uint32_t* header, const std::uint32_t* slotWords,
+                    std::uint32_t count, ScriptValueRef* argv, VariableEntry** localSlots,
+                    std::uint32_t slotScope, std::uint32_t slotCount);
+/// bindParameters of count parameters the frame takes at once (see
+/// VariableTable::takesDistinctParameters), named by the words from names
+/// on, which the compiler's slots 1 up to count keep.
+void placeParameters(VariableTable& frame, const std::uint32_t* names, std::uint32_t count, ScriptValueRef* argv,
+                     VariableEntry** localSlots);
 
 // ---------------------------------------------------------------------------
 // Tracing
