@@ -51,6 +51,7 @@ void placeParameters(VariableTable& frame, const std::uint32_t* names, std::uint
         localSlots[i] = parameter;
         storeArgument(parameter, argv[i + 1].getValue());
     }
+    frame.placedParameters(count);
 }
 
 void traceEntry(InternedString package, Namespace* ns, InternedString function, std::uint32_t count,
@@ -362,6 +363,7 @@ planDirectCall(NumericStretch& run, const std::uint32_t* code, std::uint32_t at,
         site.sequence = sequence;
         site.lookedIn = space;
         site.entry = entry;
+        site.noDecodedRun = false;
     }
     if (!entry || entry->mType != NamespaceEntry::ScriptFunctionKind || !entry->mFunctionOffset ||
         !entry->mCode)
