@@ -134,10 +134,11 @@ struct Reading
 /// argument is a number or text cell, nothing watches calls (trace,
 /// debugger) and a
 /// run would leave the globals naming the running file as they are. False
-/// when the call must run the normal way; nothing changed then. noBody,
-/// when given, is set on such a refusal when no call of the function can
-/// run decoded until a definition changes (no decoded body, or one that
-/// reads objects or gave up since): a call site may stop asking.
+/// when the call must run the normal way; nothing changed then but
+/// noBody: when given, a refusal may set it to whether no call of the
+/// function can run decoded until a definition changes (no decoded body,
+/// or one that reads objects or gave up since), so that a call site may
+/// stop asking.
 bool runCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv,
              Reading& reading, bool* noBody = nullptr);
 
