@@ -189,11 +189,9 @@ public:
         std::uint32_t shapeAt = 0;
         InternedString methodName;
         bool takesResult = false;
-        /// Set when a plain call found entry unable to run decoded (no
-        /// decoded body, or one that reads objects or gave up): its calls
-        /// from here skip asking again. Cleared whenever the site looks its
-        /// callee up again, as it does once a definition moves the
-        /// sequence on.
+        /// Set when a plain call found entry unable to run decoded: its calls
+        /// from here skip asking again until the site looks its callee up
+        /// again, as it does once a definition moves the sequence on.
         bool noDecodedRun = false;
     };
     /// A selection of a global variable ("$name") keeps the entry it found

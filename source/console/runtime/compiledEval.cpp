@@ -392,6 +392,20 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         }                                                                                                    \
     } while (0)
 
+    // "%var = f();" ran whole, ip at the selection: the selection's and the
+    // store's state as their handlers leave it, and on after the store.
+#define QUENOR_AFTER_STORED_RESULT()                                                                         \
+    do                                                                                                       \
+    {                                                                                                        \
+        curObject = prevObject = nullptr;                                                                    \
+        prevField = InternedString();                                                                        \
+        docs.clear();                                                                                        \
+        instructionIp = ip + 3;                                                                              \
+        op = OpStoreVariableText;                                                                            \
+        ip += 5;                                                                                             \
+        QUENOR_NEXT_INSTRUCTION();                                                                           \
+    } while (0)
+
     // A jump back is a loop's turn, spent from the run's budget
     // (scriptRunBudget.h).
 #define QUENOR_TURN()                                                                                        \
@@ -477,6 +491,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 
 #undef QUENOR_NEXT_INSTRUCTION
 #undef QUENOR_CHAIN_SELECT
+#undef QUENOR_AFTER_STORED_RESULT
 #undef QUENOR_CHAIN_CONSTANT
 #undef QUENOR_LOOP_STRETCH
 #undef QUENOR_TURN

@@ -42,8 +42,8 @@ void bindParameters(VariableTable& frame, const std::uint32_t* header, const std
     }
 }
 
-void placeParameters(VariableTable& frame, const std::uint32_t* names, std::uint32_t count, ScriptValueRef* argv,
-                     VariableEntry** localSlots)
+void placeParameters(VariableTable& frame, const std::uint32_t* names, std::uint32_t count,
+                     ScriptValueRef* argv, VariableEntry** localSlots)
 {
     for (std::uint32_t i = 0; i < count; ++i)
     {

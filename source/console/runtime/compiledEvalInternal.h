@@ -657,10 +657,9 @@ void bindParameters(VariableTable& frame, const std::uint32_t* header, const std
                     std::uint32_t count, ScriptValueRef* argv, VariableEntry** localSlots,
                     std::uint32_t slotScope, std::uint32_t slotCount);
 /// bindParameters of count parameters the frame takes at once (see
-/// VariableTable::takesDistinctParameters), named by the words from names
-/// on, which the compiler's slots 1 up to count keep.
-void placeParameters(VariableTable& frame, const std::uint32_t* names, std::uint32_t count, ScriptValueRef* argv,
-                     VariableEntry** localSlots);
+/// VariableTable::takesDistinctParameters), named by the words from names on.
+void placeParameters(VariableTable& frame, const std::uint32_t* names, std::uint32_t count,
+                     ScriptValueRef* argv, VariableEntry** localSlots);
 
 // ---------------------------------------------------------------------------
 // Tracing

@@ -212,10 +212,6 @@ namespace
 /// at every level below it.
 std::uint32_t gGaveUpWithDepthLeft = 0;
 
-
-
-
-
 /// False when a run of the function could give up after much work: a call
 /// site of it, or of a function its calls reach, resolves to no decoded
 /// function of numbers that may be called from it (as a run of numbers
@@ -427,6 +423,17 @@ namespace
 {
     return gGaveUpWithDepthLeft != 0 && callDepthLeft() < gGaveUpWithDepthLeft;
 }
+
+/// True when no call of function (null: no decoded body) can run decoded
+/// until a definition changes: there is no body, or it reads an object or
+/// gave up since (what CodeBlock::CallSite::noDecodedRun keeps).
+bool neverRunsDecoded(const DecodedFunction* function)
+{
+    if (!function)
+        return DecodedFunctionCache::isEnabled();
+    return function->usesObject ||
+           (function->unresolved && function->unresolvedSequence == Namespace::getCacheSequence());
+}
 } // namespace
 
 void noteCallWatchers()
@@ -438,22 +445,6 @@ void noteCallWatchers()
     gGaveUpWithDepthLeft = 0;
 }
 
-namespace
-{
-/// True when no call of function (null: the entry has no decoded body) can
-/// run decoded while functions stay as they are now, whatever its
-/// arguments: there is no body, or the body reads an object or gave up
-/// since the last definition. What a call site remembers of a callee (see
-/// CodeBlock::CallSite::noBodyEntry), asked once a call did not run.
-bool neverRunsDecoded(const DecodedFunction* function)
-{
-    if (!function)
-        return DecodedFunctionCache::isEnabled();
-    return function->usesObject ||
-           (function->unresolved && function->unresolvedSequence == Namespace::getCacheSequence());
-}
-} // namespace
-
 bool runCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv,
              Reading& reading, bool* noBody)
 {
@@ -463,14 +454,14 @@ bool runCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, Script
     if (runEntry(*entry.mCode, entry, argc, argv, returned) != Outcome::Done)
     {
         if (noBody)
-            *noBody = neverRunsDecoded(entry.mCode->decodedFunctions().find(*entry.mCode, entry.mFunctionOffset));
+            *noBody =
+                neverRunsDecoded(entry.mCode->decodedFunctions().find(*entry.mCode, entry.mFunctionOffset));
         return false;
     }
     reading.asFloat = static_cast<double>(returned.floatReading);
     reading.asInt = static_cast<std::int64_t>(intOf(returned));
     return true;
 }
-
 
 bool runCallByName(NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv, ScriptValueRef& result,
                    bool* noBody)

@@ -67,7 +67,8 @@ VariableTable* ScriptEvalState::takeFrameTable()
     return mStack[mStackDepth];
 }
 
-VariableTable* ScriptEvalState::pushNewFrame(InternedString functionName, Namespace* ns, InternedString package)
+VariableTable* ScriptEvalState::pushNewFrame(InternedString functionName, Namespace* ns,
+                                             InternedString package)
 {
     VariableTable* table = takeFrameTable();
     table->attach(this);

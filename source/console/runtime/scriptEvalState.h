@@ -32,7 +32,8 @@ public:
     /// that has its buckets already stays inline.
     /// package is the one whose definition of the function runs (none for
     /// a definition outside packages). Returns the frame opened.
-    VariableTable* pushFrame(InternedString functionName, Namespace* ns, InternedString package = InternedString())
+    VariableTable* pushFrame(InternedString functionName, Namespace* ns,
+                             InternedString package = InternedString())
     {
         if (mStackDepth < mStack.size() && mStack[mStackDepth]->reopen(this))
         {
@@ -60,6 +61,16 @@ public:
         if (!table->closeParametersOnly())
             table->reset();
         mCurrentVariable = nullptr;
+    }
+
+    /// The innermost frame (if any) is at ip of code: a call made from
+    /// there is seen from its callee (a debugger's view, a native's caller).
+    void noteCallAt(CodeBlock* code, std::uint32_t ip)
+    {
+        if (mStackDepth == 0)
+            return;
+        mStack[mStackDepth - 1]->mCode = code;
+        mStack[mStackDepth - 1]->mIp = ip;
     }
 
     VariableTable& getGlobals() { return mGlobalVars; }

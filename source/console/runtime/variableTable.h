@@ -292,9 +292,8 @@ public:
         return mTable == &table && count <= BucketData::ParameterCapacity && table.parameterCount == 0 &&
                table.entryCount == 0 && !table.parametersLinked && table.buckets;
     }
-    /// Parameter number place, after 0 up to place - 1, of a name none of
-    /// them has, in a frame that takes them (takesDistinctParameters); the
-    /// frame holds it once placedParameters says how many were placed.
+    /// Parameter number place, after 0 up to place - 1, of a name none of them
+    /// has, in a frame that takes them (takesDistinctParameters), until placedParameters.
     [[gnu::always_inline]] VariableEntry* placeParameter(std::uint32_t place, InternedString name)
     {
         return new (static_cast<void*>(mOwnTable.parameterStore + place * sizeof(VariableEntry)))

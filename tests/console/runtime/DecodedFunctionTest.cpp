@@ -468,7 +468,8 @@ TEST_F(FunctionDecoding, SitesThatFoundNoDecodedRunAskAgainAfterADefinition)
                       "function dfSites(%n) {"
                       "  %sum = 0; %all = \"\";"
                       "  for (%i = 0; %i < %n; %i++) {"
-                      "    %s = dfC(%i); %sum += dfC(%i) + $dfBias; %all = %all @ dfUse(dfC(%i)) @ %s @ \",\"; }"
+                      "    %s = dfC(%i); %sum += dfC(%i) + $dfBias;"
+                      "    %all = %all @ dfUse(dfC(%i)) @ %s @ \",\"; }"
                       "  return %sum SPC %all SPC dfLast(); }"
                       "function dfLast() { return dfC(1); }"
                       "new ScriptObject(DfHolder) { v = 4; };");
