@@ -510,17 +510,6 @@ DirectCall runDirectMethodCall(CodeBlock& block, NumericStretch& run, const std:
 
 } // namespace CompiledEval
 
-bool DecodedFunctions::calledFromARun()
-{
-    return CompiledEval::gCallDepth > 0;
-}
-
-std::uint32_t DecodedFunctions::callDepthLeft()
-{
-    using namespace CompiledEval;
-    return gRunEnding || gCallDepth >= kMaxCallDepth ? 0 : kMaxCallDepth - gCallDepth;
-}
-
 void ScriptRunBudget::setTurns(std::uint64_t turns)
 {
     gBounded = turns != 0;

@@ -225,12 +225,4 @@ struct SiteMethodMemo
     std::uint32_t fieldOperand = 0;
 };
 
-/// How many more script calls may nest now before the interpreter refuses
-/// them (0 while a run is ending). Defined by the interpreter.
-std::uint32_t callDepthLeft();
-
-/// True while a script run is going on (a call now is a call from a run,
-/// which spends a turn of the run's budget). Defined by the interpreter.
-bool calledFromARun();
-
 } // namespace DecodedFunctions
