@@ -176,24 +176,6 @@ bool storeReturnedFloat(NumericStretch& run, const std::uint32_t* code, std::uin
     return true;
 }
 
-/// A call whose next word (next) reads its result as a number, run from
-/// the callee's decoded body when it has one: the call's frames closed and
-/// the number pushed as the conversion would push it. False, with nothing
-/// changed, when the call must run the normal way.
-[[gnu::noinline]] bool runDecodedCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc,
-                                      ScriptValueRef* argv, std::uint32_t next, bool* noBody)
-{
-    DecodedFunctions::Reading reading;
-    if (!DecodedFunctions::runCall(block, entry, argc, argv, reading, noBody))
-        return false;
-    popFrames();
-    if (next == OpTextToFloat)
-        pushFloat(reading.asFloat);
-    else
-        pushInt(reading.asInt);
-    return true;
-}
-
 /// A method call (on an object, or Parent::) of entry with argv, run from
 /// the callee's decoded body when it has one; result is then the cell the
 /// callee's return would have pushed, and the call's frames are as a return

@@ -1270,13 +1270,6 @@ VariableEntry* findVariable(InternedString name);
 /// returns the position of the first word left to the handlers.
 std::uint32_t runNumericStretch(NumericStretch& run, std::uint32_t ip, bool noCalls);
 
-/// A call whose next word (next) reads its result as a number, run from the
-/// callee's decoded body (compiledEvalCalls.cpp); false, with nothing
-/// changed, when the call must run the normal way (noBody as
-/// DecodedFunctions::runCall sets it).
-bool runDecodedCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv,
-                    std::uint32_t next, bool* noBody);
-
 /// What runDirectMethodCall did with a call's result.
 enum class DirectCall : std::uint8_t
 {

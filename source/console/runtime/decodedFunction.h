@@ -119,28 +119,20 @@ private:
 
 namespace DecodedFunctions
 {
-/// What a caller reading a call's result as a number would get: the float
-/// (as OpTextToFloat leaves it on F) and the int (as OpTextToInt leaves it
-/// on I) readings of the returned value.
-struct Reading
-{
-    double asFloat = 0.0;
-    std::int64_t asInt = 0;
-};
-
 /// The call of script function entry with argv (argv[0] the name), from
 /// code of block (the one running), whose caller reads the result as a
-/// number: runs the decoded body when entry's function qualifies, every
-/// argument is a number or text cell, nothing watches calls (trace,
-/// debugger) and a
-/// run would leave the globals naming the running file as they are. False
+/// number (a float with asFloat, else an int): runs the decoded body when
+/// entry's function qualifies, every argument is a number or text cell,
+/// nothing watches calls (trace, debugger) and a run would leave the
+/// globals naming the running file as they are; the call's frames are then
+/// closed and the number pushed as the conversion would push it. False
 /// when the call must run the normal way; nothing changed then but
 /// noBody: when given, a refusal may set it to whether no call of the
 /// function can run decoded until a definition changes (no decoded body,
 /// or one that reads objects or gave up since), so that a call site may
 /// stop asking.
-bool runCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv,
-             Reading& reading, bool* noBody = nullptr);
+bool runCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv, bool asFloat,
+             bool* noBody = nullptr);
 
 /// As runCall for a call by name from engine code (Con::executeFunction):
 /// on success result is the cell the word-by-word run would have returned

@@ -445,8 +445,8 @@ void noteCallWatchers()
     gGaveUpWithDepthLeft = 0;
 }
 
-bool runCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv,
-             Reading& reading, bool* noBody)
+bool runCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv, bool asFloat,
+             bool* noBody)
 {
     if (!entry.mCode || gaveUpAbove() || !namesUnchangedByCall(&block, *entry.mCode))
         return false;
@@ -458,8 +458,11 @@ bool runCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, Script
                 neverRunsDecoded(entry.mCode->decodedFunctions().find(*entry.mCode, entry.mFunctionOffset));
         return false;
     }
-    reading.asFloat = static_cast<double>(returned.floatReading);
-    reading.asInt = static_cast<std::int64_t>(intOf(returned));
+    CompiledEval::popFrames();
+    if (asFloat)
+        CompiledEval::pushFloat(static_cast<double>(returned.floatReading));
+    else
+        CompiledEval::pushInt(static_cast<std::int64_t>(intOf(returned)));
     return true;
 }
 
