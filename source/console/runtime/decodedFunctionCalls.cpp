@@ -287,7 +287,8 @@ template <class ReadArguments>
 [[gnu::always_inline]] inline Outcome runEntryReading(CodeBlock& block, NamespaceEntry& entry,
                                                       std::uint32_t argc, ReadArguments read, Local& returned)
 {
-    if (!callsUnwatched(argc))
+    // As every change of what watches calls notes it.
+    if (!callsUnwatchedAsNoted(argc))
         return Outcome::Unresolved;
     const std::uint32_t depthLeft = DecodedFunctions::callDepthLeft();
     if (depthLeft < gGaveUpWithDepthLeft)
