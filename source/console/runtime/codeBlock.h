@@ -189,11 +189,10 @@ public:
         std::uint32_t shapeAt = 0;
         InternedString methodName;
         bool takesResult = false;
-        /// The entry a plain call found without a decoded body, while the
-        /// namespaces' cache sequence stayed noBodySequence (a definition
-        /// moves it on): its calls from here skip asking again.
-        NamespaceEntry* noBodyEntry = nullptr;
-        std::int32_t noBodySequence = 0;
+        /// Set when a plain call found entry unable to run decoded: its calls
+        /// from here skip asking again until the site looks its callee up
+        /// again, as it does once a definition moves the sequence on.
+        bool noDecodedRun = false;
     };
     /// A selection of a global variable ("$name") keeps the entry it found
     /// while the globals' stamp (VariableTable::globalsStamp) stays the one

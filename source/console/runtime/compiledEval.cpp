@@ -227,7 +227,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         const std::uint32_t bound = argc - 1 < parameterCount ? argc - 1 : parameterCount;
         if (gEvalState.mTraceOn)
             traceEntry(thisPackage, thisNamespace, functionName, bound, argv);
-        gEvalState.pushFrame(functionName, thisNamespace, thisPackage);
+        VariableTable* const frame = gEvalState.pushFrame(functionName, thisNamespace, thisPackage);
         const std::uint32_t scopeWord = slotWords[ip - 1];
         slotScope = scopeWord >> 8;
         slotCount = scopeWord & 0xFF;
@@ -238,8 +238,12 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         std::memset(localSlots, 0, 8 * sizeof(VariableEntry*));
         for (std::uint32_t i = 8; i < slotCount; ++i)
             localSlots[i] = nullptr;
-        if (bound)
-            bindParameters(code + ip, slotWords + ip, bound, argv, localSlots, slotScope, slotCount);
+        // Most functions name each parameter once: the compiler's slots 1
+        // up to the count are theirs, and the frame takes them all at once.
+        if (bound && slotWords[ip + 8] == kParametersInOrder && frame->takesDistinctParameters(bound))
+            placeParameters(*frame, code + ip + 9, bound, argv, localSlots);
+        else if (bound)
+            bindParameters(*frame, code + ip, slotWords + ip, bound, argv, localSlots, slotScope, slotCount);
         ip = ip + 9 + 2 * parameterCount;
         curStrings = functionStrings;
         curFloats = functionFloats;
@@ -388,6 +392,20 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         }                                                                                                    \
     } while (0)
 
+    // "%var = f();" ran whole, ip at the selection: the selection's and the
+    // store's state as their handlers leave it, and on after the store.
+#define QUENOR_AFTER_STORED_RESULT()                                                                         \
+    do                                                                                                       \
+    {                                                                                                        \
+        curObject = prevObject = nullptr;                                                                    \
+        prevField = InternedString();                                                                        \
+        docs.clear();                                                                                        \
+        instructionIp = ip + 3;                                                                              \
+        op = OpStoreVariableText;                                                                            \
+        ip += 5;                                                                                             \
+        QUENOR_NEXT_INSTRUCTION();                                                                           \
+    } while (0)
+
     // A jump back is a loop's turn, spent from the run's budget
     // (scriptRunBudget.h).
 #define QUENOR_TURN()                                                                                        \
@@ -473,6 +491,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 
 #undef QUENOR_NEXT_INSTRUCTION
 #undef QUENOR_CHAIN_SELECT
+#undef QUENOR_AFTER_STORED_RESULT
 #undef QUENOR_CHAIN_CONSTANT
 #undef QUENOR_LOOP_STRETCH
 #undef QUENOR_TURN

@@ -21,17 +21,18 @@ namespace
         parameter->mValue.setText(value->getText());
 }
 
-/// bindParameters of parameters that may share a name, or a frame that
-/// cannot place them at once: each bound by name.
-[[gnu::noinline]] void bindParametersByName(VariableTable* frame, const std::uint32_t* header,
-                                            const std::uint32_t* slotWords, std::uint32_t count,
-                                            ScriptValueRef* argv, VariableEntry** localSlots,
-                                            std::uint32_t slotScope, std::uint32_t slotCount)
+} // namespace
+
+void bindParameters(VariableTable& frame, const std::uint32_t* header, const std::uint32_t* slotWords,
+                    std::uint32_t count, ScriptValueRef* argv, VariableEntry** localSlots,
+                    std::uint32_t slotScope, std::uint32_t slotCount)
 {
+    // Parameters that may share a name, or a frame that cannot place them
+    // at once: each bound by name.
     for (std::uint32_t i = 0; i < count; ++i)
     {
         const InternedString parameterName = Compiler::readNameSlot(header + 9 + 2 * i);
-        VariableEntry* parameter = parameterName.isNull() ? nullptr : frame->bindParameter(parameterName);
+        VariableEntry* parameter = parameterName.isNull() ? nullptr : frame.bindParameter(parameterName);
         // As NumericStretch::slotIndexOf, for the run's stretch.
         const std::uint32_t slot = slotWords[9 + 2 * i] - ((slotScope << 8) + 1);
         if (slotScope && slot < slotCount && slot < 0xFF)
@@ -40,27 +41,17 @@ namespace
             storeArgument(parameter, argv[i + 1].getValue());
     }
 }
-} // namespace
 
-void bindParameters(const std::uint32_t* header, const std::uint32_t* slotWords, std::uint32_t count,
-                    ScriptValueRef* argv, VariableEntry** localSlots, std::uint32_t slotScope,
-                    std::uint32_t slotCount)
+void placeParameters(VariableTable& frame, const std::uint32_t* names, std::uint32_t count,
+                     ScriptValueRef* argv, VariableEntry** localSlots)
 {
-    // The frame the run opened just before.
-    VariableTable* frame = gEvalState.getFrame(gEvalState.getStackDepth() - 1);
-    // Most functions name each parameter once: the compiler's slots 1 up to
-    // the count are theirs, and the frame takes them all at once.
-    if (slotWords[8] != CodeBlock::kParametersInOrder || !frame->takesDistinctParameters(count))
-    {
-        bindParametersByName(frame, header, slotWords, count, argv, localSlots, slotScope, slotCount);
-        return;
-    }
     for (std::uint32_t i = 0; i < count; ++i)
     {
-        VariableEntry* const parameter = frame->placeParameter(i, Compiler::readNameSlot(header + 9 + 2 * i));
+        VariableEntry* const parameter = frame.placeParameter(i, Compiler::readNameSlot(names + 2 * i));
         localSlots[i] = parameter;
         storeArgument(parameter, argv[i + 1].getValue());
     }
+    frame.placedParameters(count);
 }
 
 void traceEntry(InternedString package, Namespace* ns, InternedString function, std::uint32_t count,
@@ -226,24 +217,6 @@ bool storeReturnedFloat(NumericStretch& run, const std::uint32_t* code, std::uin
     gEvalState.mCurrentVariable = variable;
     assignNumberText(variable, gScriptStringStack.getText(), gScriptStringStack.getStoredLength(), floatReading,
                      intReading);
-    return true;
-}
-
-/// A call whose next word (next) reads its result as a number, run from
-/// the callee's decoded body when it has one: the call's frames closed and
-/// the number pushed as the conversion would push it. False, with nothing
-/// changed, when the call must run the normal way.
-[[gnu::noinline]] bool runDecodedCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc,
-                                      ScriptValueRef* argv, std::uint32_t next)
-{
-    DecodedFunctions::Reading reading;
-    if (!DecodedFunctions::runCall(block, entry, argc, argv, reading))
-        return false;
-    popFrames();
-    if (next == OpTextToFloat)
-        pushFloat(reading.asFloat);
-    else
-        pushInt(reading.asInt);
     return true;
 }
 
@@ -416,6 +389,7 @@ planDirectCall(NumericStretch& run, const std::uint32_t* code, std::uint32_t at,
         site.sequence = sequence;
         site.lookedIn = space;
         site.entry = entry;
+        site.noDecodedRun = false;
     }
     if (!entry || entry->mType != NamespaceEntry::ScriptFunctionKind || !entry->mFunctionOffset ||
         !entry->mCode)
@@ -561,17 +535,6 @@ DirectCall runDirectMethodCall(CodeBlock& block, NumericStretch& run, const std:
 }
 
 } // namespace CompiledEval
-
-bool DecodedFunctions::calledFromARun()
-{
-    return CompiledEval::gCallDepth > 0;
-}
-
-std::uint32_t DecodedFunctions::callDepthLeft()
-{
-    using namespace CompiledEval;
-    return gRunEnding || gCallDepth >= kMaxCallDepth ? 0 : kMaxCallDepth - gCallDepth;
-}
 
 void ScriptRunBudget::setTurns(std::uint64_t turns)
 {

@@ -404,7 +404,6 @@ DirectCall handOverResult(NumericStretch& run, const std::uint32_t* code, std::u
     return how;
 }
 
-
 /// readStoredResult of the result directResultOf makes of returned, from a
 /// call on first (firstText): a field's text read as its number at once.
 [[gnu::always_inline]] inline bool readStoredReturn(const DecodedFunctions::MethodResult& returned,

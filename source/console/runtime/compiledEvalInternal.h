@@ -650,14 +650,18 @@ void setFieldComponent(SimObject* object, InternedString field, const char* inde
 // Calls
 
 /// Binds the first count parameters of a function entered with argv into
-/// the frame just opened, as findOrAdd would make them, with their
-/// arguments' values, and keeps each in localSlots where the function's
-/// slot words (slotScope, slotCount) give it one. header and slotWords are
-/// at the function's name operand. Out of the run's body, whose registers
-/// serve the handlers.
-void bindParameters(const std::uint32_t* header, const std::uint32_t* slotWords, std::uint32_t count,
-                    ScriptValueRef* argv, VariableEntry** localSlots, std::uint32_t slotScope,
-                    std::uint32_t slotCount);
+/// frame, just opened, as findOrAdd would make them, with their arguments'
+/// values, and keeps each in localSlots where the function's slot words
+/// (slotScope, slotCount) give it one. header and slotWords are at the
+/// function's name operand. Out of the run's body, whose registers serve
+/// the handlers.
+void bindParameters(VariableTable& frame, const std::uint32_t* header, const std::uint32_t* slotWords,
+                    std::uint32_t count, ScriptValueRef* argv, VariableEntry** localSlots,
+                    std::uint32_t slotScope, std::uint32_t slotCount);
+/// bindParameters of count parameters the frame takes at once (see
+/// VariableTable::takesDistinctParameters), named by the words from names on.
+void placeParameters(VariableTable& frame, const std::uint32_t* names, std::uint32_t count,
+                     ScriptValueRef* argv, VariableEntry** localSlots);
 
 // ---------------------------------------------------------------------------
 // Tracing
@@ -1278,12 +1282,6 @@ VariableEntry* findVariable(InternedString name);
 /// the first visit), or word by word when that form does not fit this run;
 /// returns the position of the first word left to the handlers.
 std::uint32_t runNumericStretch(NumericStretch& run, std::uint32_t ip, bool noCalls);
-
-/// A call whose next word (next) reads its result as a number, run from the
-/// callee's decoded body (compiledEvalCalls.cpp); false, with nothing
-/// changed, when the call must run the normal way.
-bool runDecodedCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv,
-                    std::uint32_t next);
 
 /// What runDirectMethodCall did with a call's result.
 enum class DirectCall : std::uint8_t

@@ -119,29 +119,25 @@ private:
 
 namespace DecodedFunctions
 {
-/// What a caller reading a call's result as a number would get: the float
-/// (as OpTextToFloat leaves it on F) and the int (as OpTextToInt leaves it
-/// on I) readings of the returned value.
-struct Reading
-{
-    double asFloat = 0.0;
-    std::int64_t asInt = 0;
-};
-
 /// The call of script function entry with argv (argv[0] the name), from
 /// code of block (the one running), whose caller reads the result as a
-/// number: runs the decoded body when entry's function qualifies, every
-/// argument is a number or text cell, nothing watches calls (trace,
-/// debugger) and a
-/// run would leave the globals naming the running file as they are. False
-/// when the call must run the normal way; nothing changed then.
-bool runCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv,
-             Reading& reading);
+/// number (a float with asFloat, else an int): runs the decoded body when
+/// entry's function qualifies, every argument is a number or text cell,
+/// nothing watches calls (trace, debugger) and a run would leave the
+/// globals naming the running file as they are; the call's frames are then
+/// closed and the number pushed as the conversion would push it. False
+/// when the call must run the normal way; nothing changed then but
+/// noBody: when given, a refusal may set it to whether no call of the
+/// function can run decoded until a definition changes (no decoded body,
+/// or one that reads objects or gave up since), so that a call site may
+/// stop asking.
+bool runCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv, bool asFloat,
+             bool* noBody = nullptr);
 
 /// As runCall for a call by name from engine code (Con::executeFunction):
 /// on success result is the cell the word-by-word run would have returned
-/// (pushed on the value stack as a return is).
-/// noBody, when given, is set when the function has no decoded body at all.
+/// (pushed on the value stack as a return is). noBody as for runCall; a
+/// body that once returned a text counts as none here.
 bool runCallByName(NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv, ScriptValueRef& result,
                    bool* noBody = nullptr);
 /// As runCallByName with the arguments as plain texts (argv[0] the name,
@@ -220,13 +216,5 @@ struct SiteMethodMemo
     const DecodedFieldMemo* field = nullptr;
     std::uint32_t fieldOperand = 0;
 };
-
-/// How many more script calls may nest now before the interpreter refuses
-/// them (0 while a run is ending). Defined by the interpreter.
-std::uint32_t callDepthLeft();
-
-/// True while a script run is going on (a call now is a call from a run,
-/// which spends a turn of the run's budget). Defined by the interpreter.
-bool calledFromARun();
 
 } // namespace DecodedFunctions

@@ -212,10 +212,6 @@ namespace
 /// at every level below it.
 std::uint32_t gGaveUpWithDepthLeft = 0;
 
-
-
-
-
 /// False when a run of the function could give up after much work: a call
 /// site of it, or of a function its calls reach, resolves to no decoded
 /// function of numbers that may be called from it (as a run of numbers
@@ -291,7 +287,8 @@ template <class ReadArguments>
 [[gnu::always_inline]] inline Outcome runEntryReading(CodeBlock& block, NamespaceEntry& entry,
                                                       std::uint32_t argc, ReadArguments read, Local& returned)
 {
-    if (!callsUnwatched(argc))
+    // As every change of what watches calls notes it.
+    if (!callsUnwatchedAsNoted(argc))
         return Outcome::Unresolved;
     const std::uint32_t depthLeft = DecodedFunctions::callDepthLeft();
     if (depthLeft < gGaveUpWithDepthLeft)
@@ -427,6 +424,17 @@ namespace
 {
     return gGaveUpWithDepthLeft != 0 && callDepthLeft() < gGaveUpWithDepthLeft;
 }
+
+/// True when no call of function (null: no decoded body) can run decoded
+/// until a definition changes: there is no body, or it reads an object or
+/// gave up since (what CodeBlock::CallSite::noDecodedRun keeps).
+bool neverRunsDecoded(const DecodedFunction* function)
+{
+    if (!function)
+        return DecodedFunctionCache::isEnabled();
+    return function->usesObject ||
+           (function->unresolved && function->unresolvedSequence == Namespace::getCacheSequence());
+}
 } // namespace
 
 void noteCallWatchers()
@@ -438,19 +446,26 @@ void noteCallWatchers()
     gGaveUpWithDepthLeft = 0;
 }
 
-bool runCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv,
-             Reading& reading)
+bool runCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv, bool asFloat,
+             bool* noBody)
 {
     if (!entry.mCode || gaveUpAbove() || !namesUnchangedByCall(&block, *entry.mCode))
         return false;
     Local returned = kNoVariable;
     if (runEntry(*entry.mCode, entry, argc, argv, returned) != Outcome::Done)
+    {
+        if (noBody)
+            *noBody =
+                neverRunsDecoded(entry.mCode->decodedFunctions().find(*entry.mCode, entry.mFunctionOffset));
         return false;
-    reading.asFloat = static_cast<double>(returned.floatReading);
-    reading.asInt = static_cast<std::int64_t>(intOf(returned));
+    }
+    CompiledEval::popFrames();
+    if (asFloat)
+        CompiledEval::pushFloat(static_cast<double>(returned.floatReading));
+    else
+        CompiledEval::pushInt(static_cast<std::int64_t>(intOf(returned)));
     return true;
 }
-
 
 bool runCallByName(NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv, ScriptValueRef& result,
                    bool* noBody)
@@ -459,13 +474,15 @@ bool runCallByName(NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* ar
     if (!block || !namesUnchangedByCall(CodeBlock::getCurrentBlock(), *block))
         return false;
     const DecodedFunction* function = block->decodedFunctions().find(*block, entry.mFunctionOffset);
-    if (!function && noBody && DecodedFunctionCache::isEnabled())
-        *noBody = true;
-    if (!function || function->returnedText || gaveUpAbove())
-        return false;
     Local returned = kNoVariable;
-    if (runEntry(*block, entry, argc, argv, returned) != Outcome::Done)
+    if (!function || function->returnedText || gaveUpAbove() ||
+        runEntry(*block, entry, argc, argv, returned) != Outcome::Done)
+    {
+        // A body that returned a text returns texts from then on.
+        if (noBody)
+            *noBody = (function && function->returnedText) || neverRunsDecoded(function);
         return false;
+    }
     // The cell the return would push: a number returned, or a local whose
     // number reads back as its text.
     ScriptValue* cell = nullptr;

@@ -19,6 +19,24 @@
 
 class SimObject;
 
+namespace DecodedFunctions
+{
+/// How many more script calls may nest now before the interpreter refuses
+/// them (0 while a run is ending). Every decoded call asks: inline.
+[[gnu::always_inline]] inline std::uint32_t callDepthLeft()
+{
+    using namespace CompiledEval;
+    return gRunEnding || gCallDepth >= kMaxCallDepth ? 0 : kMaxCallDepth - gCallDepth;
+}
+
+/// True while a script run is going on (a call now is a call from a run,
+/// which spends a turn of the run's budget).
+[[gnu::always_inline]] inline bool calledFromARun()
+{
+    return CompiledEval::gCallDepth > 0;
+}
+} // namespace DecodedFunctions
+
 namespace DecodedSteps
 {
 using DecodedFunctions::namesHeldBy;

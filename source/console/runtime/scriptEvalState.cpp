@@ -67,7 +67,8 @@ VariableTable* ScriptEvalState::takeFrameTable()
     return mStack[mStackDepth];
 }
 
-void ScriptEvalState::pushNewFrame(InternedString functionName, Namespace* ns, InternedString package)
+VariableTable* ScriptEvalState::pushNewFrame(InternedString functionName, Namespace* ns,
+                                             InternedString package)
 {
     VariableTable* table = takeFrameTable();
     table->attach(this);
@@ -76,6 +77,7 @@ void ScriptEvalState::pushNewFrame(InternedString functionName, Namespace* ns, I
     table->mPackage = package;
     ++mStackDepth;
     mCurrentVariable = nullptr;
+    return table;
 }
 
 bool ScriptEvalState::pushFrameRef(std::uint32_t index)

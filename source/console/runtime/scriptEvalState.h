@@ -31,8 +31,9 @@ public:
     /// Every script call opens and closes a frame: reopening a frame table
     /// that has its buckets already stays inline.
     /// package is the one whose definition of the function runs (none for
-    /// a definition outside packages).
-    void pushFrame(InternedString functionName, Namespace* ns, InternedString package = InternedString())
+    /// a definition outside packages). Returns the frame opened.
+    VariableTable* pushFrame(InternedString functionName, Namespace* ns,
+                             InternedString package = InternedString())
     {
         if (mStackDepth < mStack.size() && mStack[mStackDepth]->reopen(this))
         {
@@ -42,9 +43,9 @@ public:
             table->mPackage = package;
             ++mStackDepth;
             mCurrentVariable = nullptr;
-            return;
+            return table;
         }
-        pushNewFrame(functionName, ns, package);
+        return pushNewFrame(functionName, ns, package);
     }
     /// Enters a frame sharing the variables of the frame at index; false for a bad index.
     bool pushFrameRef(std::uint32_t index);
@@ -60,6 +61,16 @@ public:
         if (!table->closeParametersOnly())
             table->reset();
         mCurrentVariable = nullptr;
+    }
+
+    /// The innermost frame (if any) is at ip of code: a call made from
+    /// there is seen from its callee (a debugger's view, a native's caller).
+    void noteCallAt(CodeBlock* code, std::uint32_t ip)
+    {
+        if (mStackDepth == 0)
+            return;
+        mStack[mStackDepth - 1]->mCode = code;
+        mStack[mStackDepth - 1]->mIp = ip;
     }
 
     VariableTable& getGlobals() { return mGlobalVars; }
@@ -90,7 +101,7 @@ public:
 
 private:
     VariableTable* takeFrameTable();
-    void pushNewFrame(InternedString functionName, Namespace* ns, InternedString package);
+    VariableTable* pushNewFrame(InternedString functionName, Namespace* ns, InternedString package);
     static void reportNoFrame();
 
     std::uint32_t mStackDepth = 0;

@@ -292,17 +292,20 @@ public:
         return mTable == &table && count <= BucketData::ParameterCapacity && table.parameterCount == 0 &&
                table.entryCount == 0 && !table.parametersLinked && table.buckets;
     }
-    /// Parameter number place, after 0 up to place - 1, of a name none of
-    /// them has, in a frame that takes them (takesDistinctParameters).
+    /// Parameter number place, after 0 up to place - 1, of a name none of them
+    /// has, in a frame that takes them (takesDistinctParameters), until placedParameters.
     [[gnu::always_inline]] VariableEntry* placeParameter(std::uint32_t place, InternedString name)
     {
-        BucketData& table = mOwnTable;
-        auto* entry = new (static_cast<void*>(table.parameterStore + place * sizeof(VariableEntry)))
+        return new (static_cast<void*>(mOwnTable.parameterStore + place * sizeof(VariableEntry)))
             VariableEntry(name);
-        table.parameterCount = place + 1;
-        table.parameterLive |= 1u << place;
-        table.entryCount = static_cast<std::int32_t>(place + 1);
-        return entry;
+    }
+    /// The frame holds the count parameters placed from place 0 on.
+    [[gnu::always_inline]] void placedParameters(std::uint32_t count)
+    {
+        BucketData& table = mOwnTable;
+        table.parameterCount = count;
+        table.parameterLive |= (1u << count) - 1;
+        table.entryCount = static_cast<std::int32_t>(count);
     }
     /// findOrAdd of a local variable a running body makes: kept in the
     /// frame's parameter store as a parameter is, while the frame holds

@@ -457,6 +457,51 @@ TEST_F(FunctionDecoding, RedefinedCalleesAreFoundAgain)
     EXPECT_NE(decoded("dfCallsS"), nullptr);
 }
 
+// A call site of the words that found its callee unable to run decoded
+// (no body, fields read, a text returned, a run that gave up) stops
+// asking until a definition changes; every result stays the callee's now.
+TEST_F(FunctionDecoding, SitesThatFoundNoDecodedRunAskAgainAfterADefinition)
+{
+    // Each use of the result at its own site: a store, a number read, an
+    // argument, a return. The caller reads a global, so it runs word by word.
+    Con::evaluateText("function dfUse(%x) { return %x; }"
+                      "function dfSites(%n) {"
+                      "  %sum = 0; %all = \"\";"
+                      "  for (%i = 0; %i < %n; %i++) {"
+                      "    %s = dfC(%i); %sum += dfC(%i) + $dfBias;"
+                      "    %all = %all @ dfUse(dfC(%i)) @ %s @ \",\"; }"
+                      "  return %sum SPC %all SPC dfLast(); }"
+                      "function dfLast() { return dfC(1); }"
+                      "new ScriptObject(DfHolder) { v = 4; };");
+    Con::evaluateText("$dfBias = 0;");
+    struct Definition
+    {
+        const char* definition;
+        const char* result;
+    };
+    const Definition definitions[] = {
+        {"function dfC(%x) { return %x * 2; }", "6 00,22,44, 2"},
+        {"function dfC(%x) { return %x + DfHolder.v; }", "15 44,55,66, 5"},
+        {"function dfC(%x) { return %x @ \"t\"; }", "3 0t0t,1t1t,2t2t, 1t"},
+        {"function dfC(%x) { return %x - 1; }", "0 -1-1,00,11, 0"},
+        {"function dfC(%x) { if (%x > 1) return %x @ \"u\"; return %x; }", "3 00,11,2u2u, 1"},
+        {"function dfC(%x) { return %x * 3; }", "9 00,33,66, 3"},
+    };
+    for (const Definition& step : definitions)
+    {
+        Con::evaluateText(step.definition);
+        for (int decoding = 1; decoding >= 0; --decoding)
+        {
+            DecodedFunctionCache::setEnabled(decoding == 1);
+            // Twice: the second run meets what the sites learnt in the first.
+            EXPECT_EQ(eval("return dfSites(3);"), step.result) << step.definition << " decoding " << decoding;
+            EXPECT_EQ(eval("return dfSites(3);"), step.result) << step.definition << " decoding " << decoding;
+        }
+        DecodedFunctionCache::setEnabled(true);
+    }
+    Con::evaluateText("DfHolder.delete();");
+}
+
 // Recursion past the depth limit gives the same error, result and state as
 // the word-by-word run, and the next run goes on as usual.
 TEST_F(FunctionDecoding, DepthLimitAsBefore)
