@@ -961,6 +961,10 @@ struct NumericStretch
     /// The 0-based local slot of a slot word, or slotsTaken and above when
     /// the word has none of this run's.
     [[gnu::always_inline]] std::uint32_t slotIndexOf(std::uint32_t slotWord) const { return slotWord - slotFirst; }
+    /// How many variables of the frame the run opened came through the
+    /// run's slots (see VariableTable::addSlotLocal); ~0u in a frame the
+    /// run shares, which its slots never make variables in unchecked.
+    std::uint32_t placedBySlots = ~0u;
     /// Set when the stretch selected a variable: the run then forgets its
     /// current object, field and pending documentation, as a selection does.
     bool selected = false;
@@ -1003,6 +1007,19 @@ struct NumericStretch
     return found;
 }
 
+/// The variable of a local slot the run has not met yet: by name, or made
+/// by its slot (create) in the frame the run opened, the innermost. Out of
+/// line, as the first selection of each slot is, so that the handlers stay
+/// as compiled.
+[[gnu::noinline]] inline VariableEntry* selectIntoSlot(NumericStretch& run, bool create, InternedString name)
+{
+    if (!create)
+        return selectVariable(name);
+    if (run.placedBySlots == ~0u)
+        return selectVariableCreate(name);
+    return gEvalState.getFrame(gEvalState.getStackDepth() - 1)->addSlotLocal(name, run.placedBySlots);
+}
+
 /// The variable the selection at position selects (OpSelectVariableCreate
 /// when create is set): through the run's local slot when the word has one,
 /// else by name. The caller says which selection it runs, since a
@@ -1018,8 +1035,7 @@ struct NumericStretch
         VariableEntry*& cached = run.localSlots[slot];
         if (!cached)
         {
-            const InternedString varName = Compiler::readNameSlot(code + position + 1);
-            cached = create ? selectVariableCreate(varName) : selectVariable(varName);
+            cached = selectIntoSlot(run, create, Compiler::readNameSlot(code + position + 1));
         }
         return cached;
     }

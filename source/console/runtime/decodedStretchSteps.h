@@ -37,7 +37,7 @@ namespace CompiledEval
         // created) on every selection, as by name.
         VariableEntry*& cached = run.localSlots[slot - 1];
         if (!cached)
-            cached = create ? selectVariableCreate(name) : selectVariable(name);
+            cached = selectIntoSlot(run, create, name);
         return cached;
     }
     return create ? selectVariableCreate(name) : selectVariable(name);

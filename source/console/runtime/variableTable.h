@@ -311,6 +311,27 @@ public:
     /// few locals: they then cost no hashing, and the frame closes as one
     /// holding parameters only.
     VariableEntry* addLocal(InternedString name);
+    /// addLocal of the local a compiled body gives a slot of its own, the
+    /// slot holding no variable yet, in the frame the body's run opened
+    /// (never one it shares): placedBySlots counts
+    /// the frame's variables that came through the run's slots (each slot
+    /// names one variable, and a name has one slot). While the frame holds
+    /// those and nothing else, the name cannot be among them: the local
+    /// takes the store's next place without its name compared with theirs,
+    /// where addLocal would have put it, and is counted. Any other frame
+    /// (a variable made by name, by eval's text or the debugger, one removed,
+    /// a local array) goes to addLocal, and the count no longer matches.
+    [[gnu::always_inline]] VariableEntry* addSlotLocal(InternedString name, std::uint32_t& placedBySlots)
+    {
+        BucketData& table = mOwnTable;
+        const std::uint32_t place = table.parameterCount;
+        if (place != placedBySlots || place >= BucketData::ParameterCapacity ||
+            table.entryCount != static_cast<std::int32_t>(place) || table.parametersLinked || !table.buckets ||
+            table.numbered || table.numberedUntrusted || table.groups)
+            return addLocal(name);
+        placedBySlots = place + 1;
+        return placeParameter(place, name);
+    }
     /// The interned name a variable of this table would have, without
     /// interning anything: null when no variable can be named by the text.
     InternedString lookupName(const char* text) const;
