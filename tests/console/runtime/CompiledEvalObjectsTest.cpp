@@ -183,6 +183,55 @@ TEST_F(CompiledEvalObjects, CallResultsStoredIntoEveryKindOfVariable)
     EXPECT_TRUE(Con::removeVariable("$cobTypedFloat"));
 }
 
+TEST_F(CompiledEvalObjects, NumbersCopiedIntoEveryKindOfVariable)
+{
+    // "%t = %s;" of a variable holding a number copies the number with its
+    // readings: typed, listened-to, constant, local and element targets must
+    // end as with the text copied ("%t = %s @ "";"), listeners told once a
+    // copy and constants refusing both.
+    static std::int32_t typedInt = 0;
+    static float typedFloat = 0.0f;
+    ASSERT_NE(Con::addVariable("$cobCopyInt", TypeS32, &typedInt), nullptr);
+    ASSERT_NE(Con::addVariable("$cobCopyFloat", TypeF32, &typedFloat), nullptr);
+    Con::evaluateText("$cobCopyWatched = 0; $cobCopyFixed = \"fixed\";");
+    Con::addVariableNotify("$cobCopyWatched", VariableNotify(countCobChange));
+    VariableEntry* fixed = gEvalState.getGlobals().find(StringTable::get().insert("$cobCopyFixed"));
+    ASSERT_NE(fixed, nullptr);
+    gEvalState.getGlobals().setConstant(fixed, true);
+
+    const char* sources[] = {"7", "-4", "2.5", "1 / 3", "16777217", "-0", "4000000000", "cobReturn($cobObject)"};
+    for (const char* source : sources)
+        for (const char* target : {"$cobCopyPlain", "$cobCopyInt", "$cobCopyFloat", "$cobCopyWatched", "$cobCopyFixed",
+                                   "%t", "$cobCopyArr[2]", "%u[%s]"})
+        {
+            std::string results[2];
+            std::int32_t changes[2];
+            for (int plain = 0; plain < 2; ++plain)
+            {
+                const std::string t = target;
+                const std::string store = "%s = " + std::string(source) + "; " + t + " = %s" +
+                                          (plain ? " @ \"\"" : "") + "; return " + t + " @ \"|\" @ (" + t +
+                                          " + 1) @ \"|\" @ (" + t + " | 0);";
+                gCobChanges = 0;
+                test::LogCapture log;
+                results[plain] = eval(store) + "/";
+                results[plain] += eval("function cobCopy() { " + store + " } return cobCopy();");
+                results[plain] += "/" + std::to_string(typedInt) + "/" + std::to_string(typedFloat);
+                results[plain] += log.contains("Cannot assign value to constant '$cobCopyFixed'.") ? "/refused" : "";
+                changes[plain] = gCobChanges;
+            }
+            EXPECT_EQ(results[0], results[1]) << source << " into " << target;
+            EXPECT_EQ(changes[0], changes[1]) << source << " into " << target;
+        }
+    EXPECT_EQ(eval("%s = 2.5; $cobCopyInt = %s; $cobCopyFloat = %s; return $cobCopyInt SPC $cobCopyFloat;"),
+              "2 2.5");
+
+    gEvalState.getGlobals().setConstant(fixed, false);
+    Con::removeVariableNotify("$cobCopyWatched", VariableNotify(countCobChange));
+    EXPECT_TRUE(Con::removeVariable("$cobCopyInt"));
+    EXPECT_TRUE(Con::removeVariable("$cobCopyFloat"));
+}
+
 TEST_F(CompiledEvalObjects, AppendsToAVariableEndAsTheJoinedTextStored)
 {
     // "%v = %v @ x @ y;" appends in the variable's own text;
