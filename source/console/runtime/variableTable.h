@@ -485,7 +485,6 @@ public:
 
     std::uint32_t getBucketCount() const { return mTable ? mTable->bucketCount : 0; }
     std::int32_t getEntryCount() const { return mTable ? mTable->entryCount : 0; }
-    bool sharesVariables() const { return mTable && mTable != &mOwnTable; }
 
     /// Visits every entry bucket by bucket, each chain in order.
     template <class Visit>
