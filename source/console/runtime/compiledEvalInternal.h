@@ -1007,17 +1007,15 @@ struct NumericStretch
     return found;
 }
 
-/// The variable of a local slot the run has not met yet: by name, or made
-/// by its slot (create) in the frame the run opened, the innermost. Out of
-/// line, as the first selection of each slot is, so that the handlers stay
-/// as compiled.
-[[gnu::noinline]] inline VariableEntry* selectIntoSlot(NumericStretch& run, bool create, InternedString name)
+/// The variable a run's first store into a local slot makes: by its slot
+/// in the frame the run opened, the innermost (see NumericStretch::placedBySlots),
+/// else by name. Out of line, as the first store of each slot is, so that
+/// the handlers stay as compiled.
+[[gnu::noinline]] inline VariableEntry* createInSlot(std::uint32_t& placedBySlots, InternedString name)
 {
-    if (!create)
-        return selectVariable(name);
-    if (run.placedBySlots == ~0u)
+    if (placedBySlots == ~0u)
         return selectVariableCreate(name);
-    return gEvalState.getFrame(gEvalState.getStackDepth() - 1)->addSlotLocal(name, run.placedBySlots);
+    return gEvalState.getFrame(gEvalState.getStackDepth() - 1)->addSlotLocal(name, placedBySlots);
 }
 
 /// The variable the selection at position selects (OpSelectVariableCreate
@@ -1035,7 +1033,8 @@ struct NumericStretch
         VariableEntry*& cached = run.localSlots[slot];
         if (!cached)
         {
-            cached = selectIntoSlot(run, create, Compiler::readNameSlot(code + position + 1));
+            const InternedString varName = Compiler::readNameSlot(code + position + 1);
+            cached = create ? createInSlot(run.placedBySlots, varName) : selectVariable(varName);
         }
         return cached;
     }
