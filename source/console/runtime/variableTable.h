@@ -260,29 +260,9 @@ public:
     VariableEntry* findOrAdd(InternedString name);
     /// The variable of a call's parameter in a frame that has just opened
     /// (after the earlier parameters): findOrAdd, without the hash table
-    /// while the frame's parameter store has room. Every script call binds
-    /// its parameters here: the common case stays inline.
-    [[gnu::always_inline]] VariableEntry* bindParameter(InternedString name)
-    {
-        BucketData& table = mOwnTable;
-        const std::uint32_t place = table.parameterCount;
-        // Only a frame holding nothing but the parameters bound so far, none
-        // removed (a removal links them first).
-        if (mTable != &table || place >= BucketData::ParameterCapacity ||
-            table.entryCount != static_cast<std::int32_t>(place) || table.parametersLinked ||
-            !table.buckets || name.isNull())
-            return bindParameterSlow(name);
-        // A name given twice is one variable, as findOrAdd would make it.
-        for (std::uint32_t i = 0; i < place; ++i)
-            if (table.parameterAt(i)->mName == name)
-                return table.parameterAt(i);
-        auto* entry = new (static_cast<void*>(table.parameterStore + place * sizeof(VariableEntry)))
-            VariableEntry(name);
-        table.parameterCount = place + 1;
-        table.parameterLive |= 1u << place;
-        table.entryCount += 1;
-        return entry;
-    }
+    /// while the frame's parameter store has room. Parameters in their
+    /// slots' order are placed at once (placeParameter); the rest come here.
+    VariableEntry* bindParameter(InternedString name);
     /// Whether the frame, just opened, takes count parameters of distinct
     /// non-null names by placeParameter, as count calls of bindParameter
     /// would bind them; otherwise the caller binds them one by one.
@@ -516,7 +496,6 @@ private:
         return static_cast<std::uint32_t>((std::uint64_t(hash) * bucketCount) >> 32);
     }
     void grow();
-    VariableEntry* bindParameterSlow(InternedString name);
     /// Links an entry at the head of its bucket.
     static void link(BucketData& table, VariableEntry* entry, std::uint32_t bucket)
     {
