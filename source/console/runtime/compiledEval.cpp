@@ -220,6 +220,9 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     VariableEntry* localSlots[kMaxLocalSlots];
     std::uint32_t slotScope = 0;
     std::uint32_t slotCount = 0;
+    // How many variables of the frame this run opens came through its slots
+    // (see NumericStretch::placedBySlots); none match in a frame it shares.
+    std::uint32_t placedBySlots = ~0u;
     if (isCall)
     {
         functionName = Compiler::readNameSlot(code + ip);
@@ -244,6 +247,9 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             placeParameters(*frame, code + ip + 9, bound, argv, localSlots);
         else if (bound)
             bindParameters(*frame, code + ip, slotWords + ip, bound, argv, localSlots, slotScope, slotCount);
+        // Every parameter bound took the slot of its name, if it has one: a
+        // frame holding fewer (a name given twice, or none) never matches.
+        placedBySlots = bound;
         ip = ip + 9 + 2 * parameterCount;
         curStrings = functionStrings;
         curFloats = functionFloats;
@@ -263,7 +269,11 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         if (setFrame >= 0 && static_cast<std::uint32_t>(setFrame) < depth)
             gEvalState.pushFrameRef(depth - 1 - static_cast<std::uint32_t>(setFrame));
         else
+        {
             gEvalState.pushFrame(InternedString(), nullptr);
+            if (ip == 0)
+                placedBySlots = 0;
+        }
     }
 
     // A debugger that no client is connected to does nothing with frames.
@@ -337,6 +347,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 
     auto textAt = [&](std::uint32_t offset) { return curStrings + offset; };
     NumericStretch stretch{*this, slotWords, curFloats, localSlots, slotScope, slotCount};
+    stretch.placedBySlots = placedBySlots;
     stretch.isCall = isCall;
     stretch.callSites = callSites;
     stretch.callSiteCount = callSiteCount;

@@ -974,6 +974,10 @@ struct NumericStretch
     /// The 0-based local slot of a slot word, or slotsTaken and above when
     /// the word has none of this run's.
     [[gnu::always_inline]] std::uint32_t slotIndexOf(std::uint32_t slotWord) const { return slotWord - slotFirst; }
+    /// How many variables of the frame the run opened came through the
+    /// run's slots (see VariableTable::addSlotLocal); ~0u in a frame the
+    /// run shares, which its slots never make variables in unchecked.
+    std::uint32_t placedBySlots = ~0u;
     /// Set when the stretch selected a variable: the run then forgets its
     /// current object, field and pending documentation, as a selection does.
     bool selected = false;
@@ -1016,6 +1020,17 @@ struct NumericStretch
     return found;
 }
 
+/// The variable a run's first store into a local slot makes: by its slot
+/// in the frame the run opened, the innermost (see NumericStretch::placedBySlots),
+/// else by name. Out of line, as the first store of each slot is, so that
+/// the handlers stay as compiled.
+[[gnu::noinline]] inline VariableEntry* createInSlot(std::uint32_t& placedBySlots, InternedString name)
+{
+    if (placedBySlots == ~0u)
+        return selectVariableCreate(name);
+    return gEvalState.getFrame(gEvalState.getStackDepth() - 1)->addSlotLocal(name, placedBySlots);
+}
+
 /// The variable the selection at position selects (OpSelectVariableCreate
 /// when create is set): through the run's local slot when the word has one,
 /// else by name. The caller says which selection it runs, since a
@@ -1032,7 +1047,7 @@ struct NumericStretch
         if (!cached)
         {
             const InternedString varName = Compiler::readNameSlot(code + position + 1);
-            cached = create ? selectVariableCreate(varName) : selectVariable(varName);
+            cached = create ? createInSlot(run.placedBySlots, varName) : selectVariable(varName);
         }
         return cached;
     }

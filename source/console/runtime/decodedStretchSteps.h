@@ -37,7 +37,7 @@ namespace CompiledEval
         // created) on every selection, as by name.
         VariableEntry*& cached = run.localSlots[slot - 1];
         if (!cached)
-            cached = create ? selectVariableCreate(name) : selectVariable(name);
+            cached = create ? createInSlot(run.placedBySlots, name) : selectVariable(name);
         return cached;
     }
     return create ? selectVariableCreate(name) : selectVariable(name);

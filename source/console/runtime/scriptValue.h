@@ -214,7 +214,6 @@ public:
     bool isTyped() const { return mKind >= 0; }
     /// Bytes of the owned text buffer, 0 when the text is not owned.
     std::uint32_t getBufferSize() const { return mBufferSize; }
-    void* getTypedStorage() const { return isTyped() ? mData : nullptr; }
 
     /// The integer reading of a float: truncated toward zero, 0 beyond the
     /// int range, where the truncation is undefined. Every float stored

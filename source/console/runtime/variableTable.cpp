@@ -700,7 +700,7 @@ VariableEntry* VariableTable::addLocal(InternedString name)
     return bindParameter(name);
 }
 
-VariableEntry* VariableTable::bindParameterSlow(InternedString name)
+VariableEntry* VariableTable::bindParameter(InternedString name)
 {
     if (name.isNull())
         return nullptr;

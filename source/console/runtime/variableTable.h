@@ -260,29 +260,9 @@ public:
     VariableEntry* findOrAdd(InternedString name);
     /// The variable of a call's parameter in a frame that has just opened
     /// (after the earlier parameters): findOrAdd, without the hash table
-    /// while the frame's parameter store has room. Every script call binds
-    /// its parameters here: the common case stays inline.
-    [[gnu::always_inline]] VariableEntry* bindParameter(InternedString name)
-    {
-        BucketData& table = mOwnTable;
-        const std::uint32_t place = table.parameterCount;
-        // Only a frame holding nothing but the parameters bound so far, none
-        // removed (a removal links them first).
-        if (mTable != &table || place >= BucketData::ParameterCapacity ||
-            table.entryCount != static_cast<std::int32_t>(place) || table.parametersLinked ||
-            !table.buckets || name.isNull())
-            return bindParameterSlow(name);
-        // A name given twice is one variable, as findOrAdd would make it.
-        for (std::uint32_t i = 0; i < place; ++i)
-            if (table.parameterAt(i)->mName == name)
-                return table.parameterAt(i);
-        auto* entry = new (static_cast<void*>(table.parameterStore + place * sizeof(VariableEntry)))
-            VariableEntry(name);
-        table.parameterCount = place + 1;
-        table.parameterLive |= 1u << place;
-        table.entryCount += 1;
-        return entry;
-    }
+    /// while the frame's parameter store has room. Parameters in their
+    /// slots' order are placed at once (placeParameter); the rest come here.
+    VariableEntry* bindParameter(InternedString name);
     /// Whether the frame, just opened, takes count parameters of distinct
     /// non-null names by placeParameter, as count calls of bindParameter
     /// would bind them; otherwise the caller binds them one by one.
@@ -314,6 +294,29 @@ public:
     /// few locals: they then cost no hashing, and the frame closes as one
     /// holding parameters only.
     VariableEntry* addLocal(InternedString name);
+    /// addLocal of the local a compiled body gives a slot of its own, the
+    /// slot holding no variable yet, in the frame the body's run opened
+    /// (never one it shares): placedBySlots counts
+    /// the frame's variables that came through the run's slots (each slot
+    /// names one variable, and a name has one slot). While the frame holds
+    /// those and nothing else, the name cannot be among them: the local
+    /// takes the store's next place without its name compared with theirs,
+    /// where addLocal would have put it, and is counted. Any other frame
+    /// (a variable made by name, by eval's text or the debugger, one removed,
+    /// a local array) goes to addLocal, and the count no longer matches.
+    [[gnu::always_inline]] VariableEntry* addSlotLocal(InternedString name, std::uint32_t& placedBySlots)
+    {
+        BucketData& table = mOwnTable;
+        const std::uint32_t place = table.parameterCount;
+        if (place != placedBySlots || place >= BucketData::ParameterCapacity ||
+            table.entryCount != static_cast<std::int32_t>(place) || table.parametersLinked || !table.buckets ||
+            table.numbered || table.numberedUntrusted || table.groups)
+            return addLocal(name);
+        placedBySlots = place + 1;
+        VariableEntry* const local = placeParameter(place, name);
+        placedParameters(place + 1);
+        return local;
+    }
     /// The interned name a variable of this table would have, without
     /// interning anything: null when no variable can be named by the text.
     InternedString lookupName(const char* text) const;
@@ -467,7 +470,6 @@ public:
 
     std::uint32_t getBucketCount() const { return mTable ? mTable->bucketCount : 0; }
     std::int32_t getEntryCount() const { return mTable ? mTable->entryCount : 0; }
-    bool sharesVariables() const { return mTable && mTable != &mOwnTable; }
 
     /// Visits every entry bucket by bucket, each chain in order.
     template <class Visit>
@@ -499,7 +501,6 @@ private:
         return static_cast<std::uint32_t>((std::uint64_t(hash) * bucketCount) >> 32);
     }
     void grow();
-    VariableEntry* bindParameterSlow(InternedString name);
     /// Links an entry at the head of its bucket.
     static void link(BucketData& table, VariableEntry* entry, std::uint32_t bucket)
     {

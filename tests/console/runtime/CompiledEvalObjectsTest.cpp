@@ -124,6 +124,30 @@ void countCobChange()
 {
     ++gCobChanges;
 }
+
+/// The kinds of variable a store may meet, while it lives: $cobTypedInt and
+/// $cobTypedFloat over typedInt and typedFloat, and $cobWatched, whose
+/// changes gCobChanges counts.
+struct TypedAndWatched
+{
+    std::int32_t typedInt = 0;
+    float typedFloat = 0.0f;
+    TypedAndWatched()
+    {
+        EXPECT_NE(Con::addVariable("$cobTypedInt", TypeS32, &typedInt), nullptr);
+        EXPECT_NE(Con::addVariable("$cobTypedFloat", TypeF32, &typedFloat), nullptr);
+        Con::evaluateText("$cobWatched = 0;");
+        Con::addVariableNotify("$cobWatched", VariableNotify(countCobChange));
+    }
+    ~TypedAndWatched()
+    {
+        Con::removeVariableNotify("$cobWatched", VariableNotify(countCobChange));
+        EXPECT_TRUE(Con::removeVariable("$cobTypedInt"));
+        EXPECT_TRUE(Con::removeVariable("$cobTypedFloat"));
+    }
+    TypedAndWatched(const TypedAndWatched&) = delete;
+    TypedAndWatched& operator=(const TypedAndWatched&) = delete;
+};
 } // namespace
 
 TEST_F(CompiledEvalObjects, CallResultsStoredIntoEveryKindOfVariable)
@@ -131,12 +155,9 @@ TEST_F(CompiledEvalObjects, CallResultsStoredIntoEveryKindOfVariable)
     // "%v = f();" stores a returned number without printing it; typed
     // variables, listened-to variables, locals and chained stores must end
     // exactly as with the text ("f() @ """), listeners told once a store.
-    static std::int32_t typedInt = 0;
-    static float typedFloat = 0.0f;
-    ASSERT_NE(Con::addVariable("$cobTypedInt", TypeS32, &typedInt), nullptr);
-    ASSERT_NE(Con::addVariable("$cobTypedFloat", TypeF32, &typedFloat), nullptr);
-    Con::evaluateText("$cobWatched = 0;");
-    Con::addVariableNotify("$cobWatched", VariableNotify(countCobChange));
+    TypedAndWatched kinds;
+    const std::int32_t& typedInt = kinds.typedInt;
+    const float& typedFloat = kinds.typedFloat;
 
     const char* calls[] = {"cobReturn($cobObject)", "cobInt(\"12\")",     "cobInt(\"-4\")",
                            "cobFloat(\"3\")",       "cobFloat(\"1.5\")",  "cobFloat(\"-0\")",
@@ -177,10 +198,47 @@ TEST_F(CompiledEvalObjects, CallResultsStoredIntoEveryKindOfVariable)
     }
     EXPECT_EQ(eval("$cobWatched = cobInt(\"12\"); return $cobWatched;"), "12");
     EXPECT_EQ(eval("$cobTypedFloat = cobFloat(\"1.5\"); return $cobTypedFloat;"), "1.5");
+}
 
-    Con::removeVariableNotify("$cobWatched", VariableNotify(countCobChange));
-    EXPECT_TRUE(Con::removeVariable("$cobTypedInt"));
-    EXPECT_TRUE(Con::removeVariable("$cobTypedFloat"));
+TEST_F(CompiledEvalObjects, NumbersCopiedIntoEveryKindOfVariable)
+{
+    // "%t = %s;" of a variable holding a number copies the number with its
+    // readings: typed, listened-to, constant, local and element targets must
+    // end as with the text copied ("%t = %s @ "";"), listeners told once a
+    // copy and constants refusing both.
+    TypedAndWatched kinds;
+    Con::evaluateText("$cobCopyFixed = \"fixed\";");
+    VariableEntry* fixed = gEvalState.getGlobals().find(StringTable::get().insert("$cobCopyFixed"));
+    ASSERT_NE(fixed, nullptr);
+    gEvalState.getGlobals().setConstant(fixed, true);
+
+    const char* sources[] = {"7", "-4", "2.5", "1 / 3", "16777217", "-0", "4000000000", "cobReturn($cobObject)"};
+    for (const char* source : sources)
+        for (const char* target : {"$cobCopyPlain", "$cobTypedInt", "$cobTypedFloat", "$cobWatched", "$cobCopyFixed",
+                                   "%t", "$cobCopyArr[2]", "%u[%s]"})
+        {
+            std::string results[2];
+            std::int32_t changes[2];
+            for (int plain = 0; plain < 2; ++plain)
+            {
+                const std::string t = target;
+                const std::string store = "%s = " + std::string(source) + "; " + t + " = %s" +
+                                          (plain ? " @ \"\"" : "") + "; return " + t + " @ \"|\" @ (" + t +
+                                          " + 1) @ \"|\" @ (" + t + " | 0);";
+                gCobChanges = 0;
+                test::LogCapture log;
+                results[plain] = eval(store) + "/";
+                results[plain] += eval("function cobCopy() { " + store + " } return cobCopy();");
+                results[plain] += "/" + std::to_string(kinds.typedInt) + "/" + std::to_string(kinds.typedFloat);
+                results[plain] += log.contains("Cannot assign value to constant '$cobCopyFixed'.") ? "/refused" : "";
+                changes[plain] = gCobChanges;
+            }
+            EXPECT_EQ(results[0], results[1]) << source << " into " << target;
+            EXPECT_EQ(changes[0], changes[1]) << source << " into " << target;
+        }
+    EXPECT_EQ(eval("%s = 2.5; $cobTypedInt = %s; $cobTypedFloat = %s; return $cobTypedInt SPC $cobTypedFloat;"),
+              "2 2.5");
+    gEvalState.getGlobals().setConstant(fixed, false);
 }
 
 TEST_F(CompiledEvalObjects, AppendsToAVariableEndAsTheJoinedTextStored)

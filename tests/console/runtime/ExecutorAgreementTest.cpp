@@ -2010,6 +2010,48 @@ TEST(ExecutorAgreement, ParametersOfEveryShapeHoldTheirArguments)
     expectEveryExecutorPrints(cases);
 }
 
+TEST(ExecutorAgreement, LocalsMadeByTheirFirstStoreAreOneVariableEach)
+{
+    // A local's first store makes it without comparing its name with the
+    // frame's other variables only while each of those came through the
+    // body's own names; one made by name (eval's text), a parameter given
+    // twice or missing, a local array or a frame out of room must still
+    // give one variable per name, which eval's text then reads by name.
+    const PrintCase cases[] = {
+        {"function eaLoEval() { eval(\"%x = 1;\"); %x = 7; %y = %x + 1; eval(\"echo(%x SPC %y);\"); }"
+         "eaLoEval(); eaLoEval();",
+         "7 8\n7 8\n"},
+        {"function eaLoText(%i) { %x[\"\"] = 1; %x = 7; %w[%i] = 2; %w3 = %w3 + 5; eval(\"echo(%x SPC %w3);\"); }"
+         "eaLoText(3);",
+         "7 7\n"},
+        {"function eaLoWords() { foreach$ (%w in \"a b\") %n++; %w = \"z\"; %v = 1;"
+         "eval(\"echo(%n SPC %w SPC %v);\"); } eaLoWords();",
+         "2 z 1\n"},
+        {"function eaLoMissing(%a, %b) { %b = %a + 1; %c = %b * 2; eval(\"echo(%a SPC %b SPC %c);\"); }"
+         "eaLoMissing(1); eaLoMissing(2, 9);",
+         "1 2 4\n2 3 6\n"},
+        {"function eaLoDup(%a, %a) { %t = %a; %a = %t + 1; eval(\"echo(%a SPC %t);\"); } eaLoDup(1, 2);",
+         "3 2\n"},
+        {"function eaLoArray() { %arr[1] = 5; %z = 3; %arr[2] = %z; eval(\"echo(%arr1 SPC %z SPC %arr2);\"); }"
+         "eaLoArray();",
+         "5 3 3\n"},
+        {"function eaLoCase() { %Val = 1; %val = %val + 1; %VAL = %vAl * 10; eval(\"echo(%val);\"); }"
+         "eaLoCase();",
+         "20\n"},
+        {"function eaLoMany(%p) { %l0 = 0; %l1 = 1; %l2 = 2; %l3 = 3; %l4 = 4; %l5 = 5; %l6 = 6; %l7 = 7;"
+         "%l8 = 8; %l9 = 9; %l10 = 10; %l11 = 11; %l12 = 12; %l13 = 13; %l14 = 14; %l15 = 15; %l16 = 16;"
+         "%l17 = 17; %l2 = %l16 + %l17 + %p; eval(\"echo(%l0 SPC %l2 SPC %l15 SPC %l16 SPC %l17 SPC %p);\"); }"
+         "eaLoMany(100);",
+         "0 133 15 16 17 100\n"},
+        {"function eaLoNest(%n) { %k = %n * 10; if (%n > 0) eaLoNest(%n - 1); %m = %k + %n; echo(%k SPC %m); }"
+         "eaLoNest(2);",
+         "0 0\n10 11\n20 22\n"},
+        {"%eaTop = 4; eval(\"%eaTop2 = 5;\"); %eaTop2 = %eaTop2 + %eaTop; %eaTop3 = 1; eval(\"echo(%eaTop2 SPC %eaTop3);\");",
+         "9 1\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
+
 TEST(ExecutorAgreement, FieldsGivenNumbersGiveThePlainResult)
 {
     // Fields keep the numbers scripts store into them and make their texts
