@@ -266,11 +266,6 @@ CodeBlock* CodeBlock::getCurrentBlock()
     return smCurrentBlock;
 }
 
-void CodeBlock::setCurrentBlock(CodeBlock* block)
-{
-    smCurrentBlock = block;
-}
-
 InternedString CodeBlock::getCurrentName()
 {
     return smCurrentBlock ? smCurrentBlock->name : InternedString();

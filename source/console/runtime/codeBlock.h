@@ -111,7 +111,6 @@ public:
     static CodeBlock* find(InternedString name);
     static CodeBlock* getCodeBlockList();
     static CodeBlock* getCurrentBlock();
-    static void setCurrentBlock(CodeBlock* block);
     static InternedString getCurrentName();
     static InternedString getCurrentFullPath();
     static InternedString getCurrentModPath();
@@ -152,7 +151,6 @@ public:
     /// See localSlotWords.
     static constexpr std::uint32_t kParametersInOrder = 1;
 
-    std::uint32_t getTopLevelSlotCount() const { return mTopLevelSlotCount; }
     /// One word per code word: scope number times 256 plus a value (1-based
     /// slot of a local-variable selection or of a parameter name; the slot
     /// count at a function definition; the 1-based call site of a call), 0 when there
@@ -219,7 +217,6 @@ public:
 private:
     /// Numbers the local names of every scope; after the code is validated.
     void buildLocalSlots();
-    void calcBreakList();
     void setNames(InternedString fileName);
     /// Takes the finished compiler output and tables into this block.
     bool takeCompiledCode(CompiledCode& compiled);

@@ -153,35 +153,6 @@ bool linkNamespaces(const char* parent, const char* child)
     Namespace* childNs = findNamespace(child);
     return parentNs && childNs && childNs->linkToParent(parentNs);
 }
-
-bool classLinkNamespaces(Namespace* parent, Namespace* child)
-{
-    return parent && child && child->linkToParent(parent);
-}
-
-char** copyArgvTexts(std::int32_t argc, ScriptValueRef* argv)
-{
-    if (argc <= 0)
-        return nullptr;
-    char** texts = new char*[static_cast<std::size_t>(argc)];
-    for (std::int32_t i = 0; i < argc; ++i)
-    {
-        const char* text = argv[i].isNull() ? "" : argv[i].getText();
-        const std::size_t length = std::strlen(text);
-        texts[i] = new char[length + 1];
-        std::memcpy(texts[i], text, length + 1);
-    }
-    return texts;
-}
-
-void freeArgvTexts(std::int32_t argc, char** texts)
-{
-    if (!texts)
-        return;
-    for (std::int32_t i = 0; i < argc; ++i)
-        delete[] texts[i];
-    delete[] texts;
-}
 } // namespace Con
 
 // ---------------------------------------------------------------------------

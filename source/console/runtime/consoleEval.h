@@ -47,13 +47,9 @@ ScriptValueRef executeFunctionTexts(std::int32_t argc, const char** argv);
 ScriptValueRef executeTexts(SimObject* object, std::int32_t argc, const char** argv);
 bool functionExists(const char* name);
 bool linkNamespaces(const char* parent, const char* child);
-bool classLinkNamespaces(Namespace* parent, Namespace* child);
 /// Handler of the console input signal: posts an "eval" of the line to the
 /// main thread's event queue (nothing before the simulation runs).
 void postConsoleInput(const RawData& data);
-/// Separately allocated copies of the argument texts; free with freeArgvTexts.
-char** copyArgvTexts(std::int32_t argc, ScriptValueRef* argv);
-void freeArgvTexts(std::int32_t argc, char** texts);
 } // namespace Con
 
 /// Lines typed into the platform console, delivered as raw text. Journaled,

@@ -94,11 +94,6 @@ void noteScriptCallback(const char* className, const char* callbackName, const c
     namespaceOf(className)->addScriptCallback(callbackName, usage, header);
 }
 
-void markCommandGroup(const char* className, const char* groupName, const char* usage)
-{
-    namespaceOf(className)->markGroup(groupName, usage);
-}
-
 namespace
 {
 // A record's namespace and interned name, found once per process: every

@@ -45,7 +45,6 @@ void addCommand(const char* className, const char* name, BoolCallback callback, 
                 const ConsoleFunctionHeader* header = nullptr);
 void noteScriptCallback(const char* className, const char* callbackName, const char* usage,
                         const ConsoleFunctionHeader* header);
-void markCommandGroup(const char* className, const char* groupName, const char* usage);
 
 /// Storage of $Con::objectCopyFailures (-1: report missing copy sources).
 extern std::int32_t gObjectCopyFailures;
