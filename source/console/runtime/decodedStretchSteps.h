@@ -1,6 +1,7 @@
 // What the runners of decoded stretches share: the selections, loads,
-// stores, loop operations and tests their steps are made of, and the
-// register runner the step-by-step runner enters for loops on locals only
+// stores, loop operations and tests their steps are made of, the cells of
+// the natives their loops on registers call, and the register runner the
+// step-by-step runner enters for loops on locals only
 // (decodedStretchRegisters.cpp).
 #pragma once
 
@@ -11,6 +12,99 @@
 
 namespace CompiledEval
 {
+/// Closes the frame on S a native call from a loop on registers opened
+/// (else empties the current text, as closing a frame opened for it would).
+[[gnu::always_inline]] inline void closeRegisterCallFrame(bool frameOpened)
+{
+    if (frameOpened)
+        gScriptStringStack.popFrame();
+    else
+        gScriptStringStack.emptyCurrentText();
+}
+
+/// The cells of the native calls a loop on registers makes, as the value
+/// stack would hold them (the name an interned text, each argument a float
+/// cell): made at the first call that passes that many. A native that
+/// computes only numbers (ConsoleFunctionHeader::mNumbersOnly) keeps no
+/// reference to them past its call: the cells of one loop serve all its
+/// calls of such natives, each filled in place.
+class RegisterCallCells
+{
+public:
+    RegisterCallCells() {}
+    ~RegisterCallCells()
+    {
+        for (std::uint32_t i = 0; i < mMade; ++i)
+            mCells.cell[i].~ScriptValue();
+    }
+    RegisterCallCells(const RegisterCallCells&) = delete;
+    RegisterCallCells& operator=(const RegisterCallCells&) = delete;
+
+    /// Calls native (a float, int or bool callback) on the arguments, and
+    /// closes the frame on S the call opened (else empties the current text,
+    /// as closing a frame opened for it would).
+    [[gnu::always_inline]] double call(const NamespaceEntry& native, InternedString name,
+                                       const float* arguments, std::uint32_t count, bool frameOpened = true)
+    {
+        make(count);
+        for (std::uint32_t i = 0; i < count; ++i)
+            mCells.cell[i + 1].setFloat(arguments[i]);
+        return callFilled(native, name, count, frameOpened);
+    }
+
+    /// The cells of count arguments, made if they are not yet, for a caller
+    /// that fills them in place itself (a native that only reads its
+    /// arguments, passed texts) before callFilled.
+    [[gnu::always_inline]] ScriptValue* argumentCells(std::uint32_t count)
+    {
+        make(count);
+        return mCells.cell + 1;
+    }
+
+    /// As call, on the count arguments already filled in their cells.
+    [[gnu::always_inline]] double callFilled(const NamespaceEntry& native, InternedString name,
+                                             std::uint32_t count, bool frameOpened)
+    {
+        mCells.cell[0].setInternedText(name.c_str());
+        SimObject* const object = gEvalState.mThisObject;
+        const double result = callNumberNative(native, object, static_cast<std::int32_t>(count + 1), mArgv);
+        gEvalState.mThisObject = object;
+        closeRegisterCallFrame(frameOpened);
+        return result;
+    }
+
+private:
+    /// Makes the cells up to last (the name's is cell 0).
+    [[gnu::always_inline]] void make(std::uint32_t last)
+    {
+        while (mMade <= last)
+        {
+            mArgv[mMade] = new (&mCells.cell[mMade]) ScriptValue();
+            ++mMade;
+        }
+    }
+
+    union Cells
+    {
+        Cells() {}
+        ~Cells() {}
+        ScriptValue cell[DecodedStretch::kMaxNativeArguments + 1];
+    } mCells;
+    ScriptValueRef mArgv[DecodedStretch::kMaxNativeArguments + 1];
+    std::uint32_t mMade = 0;
+};
+
+/// As runNumberNative for a call made from a loop on registers, whose
+/// arguments are numbers held there: the name and the arguments go into
+/// cells of the call's own, and the frame on S the call opened closes after
+/// it.
+[[gnu::always_inline]] inline double runNumberNativeOn(const NamespaceEntry& native, InternedString name,
+                                                       const float* arguments, std::uint32_t count)
+{
+    RegisterCallCells cells;
+    return cells.call(native, name, arguments, count);
+}
+
 /// A jump of a step to target is a loop's turn when it leads back; spends
 /// it (scriptRunBudget.h). True when the turn ran out the budget: the
 /// script run ends.
