@@ -87,6 +87,8 @@ inline std::uint32_t gCallDepth = 0;
 /// exhausted): every nested run returns at once, and the outermost one puts
 /// the stacks back to where they stood when it began.
 inline bool gRunEnding = false;
+/// Sets gRunEnding, and makes every word the running levels reach end them.
+void endRun();
 /// Set by a call whose next instruction reads the result as a float, for the
 /// run it starts only (that run takes and clears it first thing): a number
 /// returned then goes straight onto F, rounded to single precision as a
@@ -935,26 +937,6 @@ private:
            (!native->mMaxArgs || count <= static_cast<std::uint32_t>(native->mMaxArgs)) &&
            ScriptRunBudget::allowsNative(native->mFunctionName);
 }
-
-/// The pending documentation of a run.
-struct PendingDocs
-{
-    const char* functionDoc = nullptr;
-    const char* namespaceDoc = nullptr;
-    // Only ever read up to its terminator; every run makes one of these.
-    char className[128];
-
-    PendingDocs() { className[0] = 0; }
-
-    void clear()
-    {
-        functionDoc = nullptr;
-        namespaceDoc = nullptr;
-        className[0] = 0;
-    }
-};
-
-void recordDocText(PendingDocs& docs, const char* text);
 
 /// What a numeric stretch needs of the run it belongs to.
 struct NumericStretch
