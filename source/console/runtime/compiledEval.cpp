@@ -21,21 +21,6 @@
 
 namespace CompiledEval
 {
-namespace
-{
-// What the dispatch of CodeBlock::execute jumps through: its handlers while
-// the run goes on; once the run must end, a table whose every entry ends the
-// level, so that no word tests gRunEnding. Set as each level starts.
-void* const* gDispatchTable = nullptr;
-void* const* gEndingDispatchTable = nullptr;
-} // namespace
-
-void endRun()
-{
-    gRunEnding = true;
-    gDispatchTable = gEndingDispatchTable;
-}
-
 void endRunStacksExhausted()
 {
     if (!gRunEnding)
@@ -65,11 +50,20 @@ void assignNumberText(VariableEntry* entry, const char* text, std::size_t length
     notifyChange(entry);
 }
 
+namespace
+{
 VariableTable* innermostFrame()
 {
     const std::uint32_t depth = gEvalState.getStackDepth();
     return depth ? gEvalState.getFrame(depth - 1) : nullptr;
 }
+
+// The blanks a text's words are split at (see the word handlers).
+bool isSpaceChar(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+} // namespace
 
 VariableEntry* findVariable(InternedString name)
 {

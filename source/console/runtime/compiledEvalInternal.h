@@ -87,8 +87,16 @@ inline std::uint32_t gCallDepth = 0;
 /// exhausted): every nested run returns at once, and the outermost one puts
 /// the stacks back to where they stood when it began.
 inline bool gRunEnding = false;
-/// Sets gRunEnding, and makes every word the running levels reach end them.
-void endRun();
+/// What CodeBlock::execute's dispatch jumps through: its handlers while the
+/// run goes on; once it must end, a table whose every entry ends the level,
+/// so no word tests gRunEnding. Set as each level starts; endRun switches it.
+inline void* const* gDispatchTable = nullptr;
+inline void* const* gEndingDispatchTable = nullptr;
+inline void endRun()
+{
+    gRunEnding = true;
+    gDispatchTable = gEndingDispatchTable;
+}
 /// Set by a call whose next instruction reads the result as a float, for the
 /// run it starts only (that run takes and clears it first thing): a number
 /// returned then goes straight onto F, rounded to single precision as a
@@ -151,11 +159,6 @@ inline void checkPush(bool pushed)
 {
     if (!pushed)
         endRunStacksExhausted();
-}
-
-inline bool isSpaceChar(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
 inline const char* nameText(InternedString name)
@@ -620,8 +623,6 @@ SimObject* objectOfValueSlow(ScriptValue& value);
     }
     return objectOfValueSlow(value);
 }
-
-VariableTable* innermostFrame();
 
 VariableEntry* selectVariable(InternedString name);
 
