@@ -25,7 +25,7 @@ void endRunStacksExhausted()
 {
     if (!gRunEnding)
         Con::errorLine("CodeBlock::execute - script stacks exhausted; the script run ends");
-    gRunEnding = true;
+    endRun();
 }
 
 void assignText(VariableEntry* entry, const char* text)
@@ -50,11 +50,20 @@ void assignNumberText(VariableEntry* entry, const char* text, std::size_t length
     notifyChange(entry);
 }
 
+namespace
+{
 VariableTable* innermostFrame()
 {
     const std::uint32_t depth = gEvalState.getStackDepth();
     return depth ? gEvalState.getFrame(depth - 1) : nullptr;
 }
+
+// The blanks a text's words are split at (see the word handlers).
+bool isSpaceChar(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+} // namespace
 
 VariableEntry* findVariable(InternedString name)
 {
@@ -127,6 +136,24 @@ bool warnVoidAssignment()
     return !entry || entry->mValue.getBool();
 }
 
+/// The pending documentation of a run.
+struct PendingDocs
+{
+    const char* functionDoc = nullptr;
+    const char* namespaceDoc = nullptr;
+    // Only ever read up to its terminator; every run makes one of these.
+    char className[128];
+
+    PendingDocs() { className[0] = 0; }
+
+    // The class name is read only beside the namespace's text, set with it.
+    void clear()
+    {
+        functionDoc = nullptr;
+        namespaceDoc = nullptr;
+    }
+};
+
 void recordDocText(PendingDocs& docs, const char* text)
 {
     const char* marker = std::strstr(text, "@class");
@@ -157,6 +184,23 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                                   InternedString thisPackage, std::int32_t setFrame)
 {
     using namespace CompiledEval;
+    // Every handler is also a label: the loop head and the end of most
+    // handlers jump straight to the next one, so each handler has its own
+    // indirect jump for the branch predictor. Any word from OpInvalid up ends
+    // the block without a value, as every word does once the run must end.
+    static void* const kHandlers[] = {
+#define QUENOR_HANDLER_ADDRESS(code, name, operands, effect) &&handler_##name,
+        QUENOR_SCRIPT_INSTRUCTIONS(QUENOR_HANDLER_ADDRESS)
+#undef QUENOR_HANDLER_ADDRESS
+    };
+    static void* const kEndingHandlers[] = {
+#define QUENOR_HANDLER_ENDING(code, name, operands, effect) &&done,
+        QUENOR_SCRIPT_INSTRUCTIONS(QUENOR_HANDLER_ENDING)
+#undef QUENOR_HANDLER_ENDING
+    };
+    static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == OpInvalid, "one handler per opcode");
+    static_assert(sizeof(kEndingHandlers) == sizeof(kHandlers));
+    gEndingDispatchTable = kEndingHandlers;
     const bool numberReturn = gCallerTakesNumber;
     gCallerTakesNumber = false;
     // A call from a run spends a turn of the run's budget (scriptRunBudget.h).
@@ -168,7 +212,10 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         if (!gRunEnding)
             Con::errorLine("CodeBlock::execute - %s: script calls nested deeper than %u; the script run ends",
                            functionName.isNull() ? "<input>" : functionName.c_str(), kMaxCallDepth);
-        gRunEnding = gCallDepth > 0;
+        if (gCallDepth > 0)
+            endRun();
+        else
+            gRunEnding = false;
         gScriptStringStack.clearReturnText();
         // A block made to be run once (an eval's text, a file's) is freed by
         // its run's end; refused, it is freed here.
@@ -201,6 +248,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     // when it returns.
     VariableEntry* const callerCopyVariable = gEvalState.mCopyVariable;
     ++gCallDepth;
+    gDispatchTable = kHandlers;
     addReference();
     gScriptStringStack.clearReturnText();
     // The slot words and call sites are made with the code and never change
@@ -353,26 +401,14 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     stretch.callSiteCount = callSiteCount;
     stretch.strings = curStrings;
 
-    // Every handler is also a label: the loop head and the end of most
-    // handlers jump straight to the next one, so each handler has its own
-    // indirect jump for the branch predictor. Any word from OpInvalid up ends
-    // the block without a value.
-    static void* const kHandlers[] = {
-#define QUENOR_HANDLER_ADDRESS(code, name, operands, effect) &&handler_##name,
-        QUENOR_SCRIPT_INSTRUCTIONS(QUENOR_HANDLER_ADDRESS)
-#undef QUENOR_HANDLER_ADDRESS
-    };
-    static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == OpInvalid, "one handler per opcode");
 #define QUENOR_NEXT_INSTRUCTION()                                                                            \
     do                                                                                                       \
     {                                                                                                        \
-        if (gRunEnding)                                                                                      \
-            goto done;                                                                                       \
         instructionIp = ip;                                                                                  \
         op = code[ip++];                                                                                     \
         if (op >= OpInvalid)                                                                                 \
             goto done;                                                                                       \
-        goto* kHandlers[op];                                                                                 \
+        goto* gDispatchTable[op];                                                                            \
     } while (0)
 
     // A variable selection, the most common next instruction, is reached
@@ -534,6 +570,7 @@ done:
             gIntTop = runStart.intTop;
             gFloatTop = runStart.floatTop;
             gRunEnding = false;
+            gDispatchTable = kHandlers;
         }
     }
     gEvalState.mCopyVariable = callerCopyVariable;

@@ -548,7 +548,7 @@ bool ScriptRunBudget::runOut()
     if (!gRunEnding)
         Con::errorLine("CodeBlock::execute - the script run took more loop turns and calls than allowed; the "
                        "script run ends");
-    gRunEnding = true;
+    endRun();
     // Spent stays spent: every later turn ends its run too, until a new bound.
     gTurnsLeft = gBounded ? 1 : ~std::uint64_t(0);
     return true;

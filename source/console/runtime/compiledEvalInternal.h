@@ -87,6 +87,16 @@ inline std::uint32_t gCallDepth = 0;
 /// exhausted): every nested run returns at once, and the outermost one puts
 /// the stacks back to where they stood when it began.
 inline bool gRunEnding = false;
+/// What CodeBlock::execute's dispatch jumps through: its handlers while the
+/// run goes on; once it must end, a table whose every entry ends the level,
+/// so no word tests gRunEnding. Set as each level starts; endRun switches it.
+inline void* const* gDispatchTable = nullptr;
+inline void* const* gEndingDispatchTable = nullptr;
+inline void endRun()
+{
+    gRunEnding = true;
+    gDispatchTable = gEndingDispatchTable;
+}
 /// Set by a call whose next instruction reads the result as a float, for the
 /// run it starts only (that run takes and clears it first thing): a number
 /// returned then goes straight onto F, rounded to single precision as a
@@ -149,11 +159,6 @@ inline void checkPush(bool pushed)
 {
     if (!pushed)
         endRunStacksExhausted();
-}
-
-inline bool isSpaceChar(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
 inline const char* nameText(InternedString name)
@@ -619,8 +624,6 @@ SimObject* objectOfValueSlow(ScriptValue& value);
     return objectOfValueSlow(value);
 }
 
-VariableTable* innermostFrame();
-
 VariableEntry* selectVariable(InternedString name);
 
 VariableEntry* selectVariableCreate(InternedString name);
@@ -842,26 +845,6 @@ inline void printNativeNumber(double value, bool isFloat)
            (!native->mMaxArgs || count <= static_cast<std::uint32_t>(native->mMaxArgs)) &&
            ScriptRunBudget::allowsNative(native->mFunctionName);
 }
-
-/// The pending documentation of a run.
-struct PendingDocs
-{
-    const char* functionDoc = nullptr;
-    const char* namespaceDoc = nullptr;
-    // Only ever read up to its terminator; every run makes one of these.
-    char className[128];
-
-    PendingDocs() { className[0] = 0; }
-
-    void clear()
-    {
-        functionDoc = nullptr;
-        namespaceDoc = nullptr;
-        className[0] = 0;
-    }
-};
-
-void recordDocText(PendingDocs& docs, const char* text);
 
 /// What a numeric stretch needs of the run it belongs to.
 struct NumericStretch
