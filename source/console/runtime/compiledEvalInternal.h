@@ -1081,10 +1081,13 @@ struct NumericStretch
 }
 
 /// A call's result stored as storeReturnedNumber stores it, with the call's
-/// frames closed and its object restored already.
+/// frames closed and its object restored already. Top-level code returns the
+/// text its last statement left: there the number's text is left too.
 [[gnu::always_inline]] inline void storeNumberAt(NumericStretch& run, const std::uint32_t* code,
                                                  std::uint32_t position, std::uint32_t number)
 {
+    if (!run.isCall)
+        setTextInt(static_cast<std::int32_t>(number));
     storeNumberInto(selectAt(run, code, position, code[position] == OpSelectVariableCreate), number);
 }
 

@@ -2181,3 +2181,60 @@ TEST(ExecutorAgreement, AMethodThatRunsOutOfTurnsAfterAStoreStoresOnce)
     Sim::shutdown();
     Con::shutdownScriptEngine();
 }
+
+// Top-level code returns the text its last statement left, as eval and a
+// file's run give it: a call's result stored into a variable there is that
+// text, whether a script function or a native of numbers or texts gave it.
+TEST(ExecutorAgreement, ACallsResultStoredAtTopLevelIsTheCodesResult)
+{
+    const char* const setUp = "function eaTrNum() { return 77; } function eaTrFrac() { return 0.25; }"
+                              "function eaTrText() { return \"abc\"; } function eaTrBig() { return 4000000000; }"
+                              "function eaTrDigits() { return \"3000000000\"; }"
+                              "function eaTrNeg() { return -5; }"
+                              "function EaTrBox::count(%this) { return 12; }"
+                              "$eaTrSet = new SimSet(); $eaTrSet.add(new ScriptObject());"
+                              "$eaTrBox = new ScriptObject() { class = \"EaTrBox\"; };";
+    struct StoreCase
+    {
+        const char* store;
+        const char* expected;
+    };
+    const StoreCase cases[] = {
+        {"$eaTrA = eaTrNum();", "77"},
+        {"%eaTrA = eaTrNum();", "77"},
+        {"$eaTrA = eaTrFrac();", "0.25"},
+        {"$eaTrA = eaTrText();", "abc"},
+        {"$eaTrA = eaTrBig();", "2147483647"},
+        {"$eaTrA = eaTrDigits();", "3000000000"},
+        {"$eaTrA = eaTrNeg();", "-5"},
+        {"$eaTrA = mFloor(7.5);", "7"},
+        {"$eaTrA = mSqrt(2.25);", "1.5"},
+        {"$eaTrA = strlen(\"abcd\");", "4"},
+        {"$eaTrA = strupr(\"a\");", "A"},
+        {"$eaTrA = $eaTrSet.getCount();", "1"},
+        {"$eaTrA = $eaTrBox.count();", "12"},
+        {"$eaTrA = 1; $eaTrB = eaTrNum();", "77"},
+    };
+    for (const test::Executors& executors : test::allExecutors())
+    {
+        test::runUnder(executors, setUp);
+        for (const StoreCase& c : cases)
+        {
+            std::string quoted;
+            for (const char* at = c.store; *at; ++at)
+                quoted += *at == '"' ? std::string("\\\"") : std::string(1, *at);
+            const std::string evaluated =
+                test::runInEngine(executors, "echo(eval(\"" + quoted + "\"));", "tr.cs");
+            EXPECT_EQ(evaluated, std::string(c.expected) + "\n") << c.store << " (" << executors.describe() << ")";
+            // The same store as the last statement of a file.
+            const test::ExecutorSwitches switches(executors);
+            const std::string file = std::string("$eaTrPre = 0;") + c.store;
+            const ScriptValueRef result = executors.throughDso ? test::runThroughDsoBytes("trFile.cs", file)
+                                                               : Con::evaluateText(file.c_str(), false, "trFile.cs");
+            EXPECT_STREQ(result.isNull() ? "<none>" : result.getText(), c.expected)
+                << c.store << " (" << executors.describe() << ")";
+        }
+    }
+    Sim::shutdown();
+    Con::shutdownScriptEngine();
+}
