@@ -2238,3 +2238,28 @@ TEST(ExecutorAgreement, ACallsResultStoredAtTopLevelIsTheCodesResult)
     Sim::shutdown();
     Con::shutdownScriptEngine();
 }
+
+// Elements indexed by what a native of numbers returned name the element
+// its printed result names: a float native's whole results below a million,
+// an int native's beyond it ("1000000", not "1e+06"), negative and
+// fractional results, read, stored and operated on, kept as floats or not.
+TEST(ExecutorAgreement, ElementsIndexedByANativesResultAreTheNamedOnes)
+{
+    const PrintCase cases[] = {
+        {"function eaNiFill() { for (%i = 0; %i < 8; %i++) $eaNi[%i] = %i * 3; } eaNiFill();"
+         "$eaNi[1000000] = \"big\"; $eaNi[\"1e+06\"] = \"float\"; $eaNi[2000000] = \"big2\";"
+         "$eaNi[\"2e+06\"] = \"float2\"; $eaNi[\"-1\"] = \"neg\"; $eaNi[\"1.5\"] = \"half\";"
+         "function eaNiRead() { %p = $eaNi[mFloor(5.5)]; %q = $eaNi[mFloor(1000000.5)];"
+         " %r = $eaNi[strlen(\"abc\")]; %s = $eaNi[mFloor(-0.5)]; %t = $eaNi[mSqrt(2.25)];"
+         " %u = $eaNi[getMax(2000000, 1)]; $eaNi[mFloor(2.5)] = 40; $eaNi[mFloor(4.5)] += 1;"
+         " %v = $eaNi[mCeil(1.5)] + 1; %w = $eaNi[mFloor(6)] @ \"x\";"
+         " return %p SPC %q SPC %r SPC %s SPC %t SPC %u SPC %v SPC %w; }"
+         "echo(eaNiRead()); echo(eaNiRead());"
+         "echo(eaNiRead() SPC $eaNi2 SPC $eaNi4 SPC $eaNi[mFloor(7.2)] SPC $eaNi[mAbs(-1.5)]);"
+         "function eaNiSum(%n) { %s = 0; for (%i = 0; %i < %n; %i++) { %s += $eaNi[mFloor(%i / 2)];"
+         " $eaNi[mFloor(%i / 4) + 8] = %i; } return %s SPC $eaNi[mFloor(9.9)]; } echo(eaNiSum(16));",
+         "15 big 9 neg half float2 41 18x\n15 big 9 neg half float2 41 18x\n"
+         "15 big 9 neg half float2 41 18x 40 15 21 half\n242 7\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
