@@ -2242,8 +2242,9 @@ TEST(ExecutorAgreement, ACallsResultStoredAtTopLevelIsTheCodesResult)
 // Elements indexed by what a native of numbers returned name the element
 // its printed result names: a float native's whole results below a million,
 // an int native's beyond it ("1000000", not "1e+06"), negative and
-// fractional results, read, stored and operated on, kept as floats or not.
-TEST(ExecutorAgreement, ElementsIndexedByANativesResultAreTheNamedOnes)
+// fractional results, read, stored and operated on, kept as floats or not;
+// and so do elements indexed by ints computed.
+TEST(ExecutorAgreement, ElementsIndexedByANativesResultOrAnIntAreTheNamedOnes)
 {
     const PrintCase cases[] = {
         {"function eaNiFill() { for (%i = 0; %i < 8; %i++) $eaNi[%i] = %i * 3; } eaNiFill();"
@@ -2260,6 +2261,11 @@ TEST(ExecutorAgreement, ElementsIndexedByANativesResultAreTheNamedOnes)
          " $eaNi[mFloor(%i / 4) + 8] = %i; } return %s SPC $eaNi[mFloor(9.9)]; } echo(eaNiSum(16));",
          "15 big 9 neg half float2 41 18x\n15 big 9 neg half float2 41 18x\n"
          "15 big 9 neg half float2 41 18x 40 15 21 half\n242 7\n"},
+        // Indexes computed as ints, at and past a million and negative.
+        {"$eaNi[1000000] = \"big\"; $eaNi[\"1e+06\"] = \"float\"; $eaNi[\"-1\"] = \"neg\"; $eaNi[3] = 9;"
+         "function eaNiInts(%m) { return $eaNi[%m % 1000001] SPC $eaNi[(%m - 1000001) % 5] SPC $eaNi[%m % 997]"
+         " SPC $eaNi[(%m + 3) & 3]; } echo(eaNiInts(1000000) SPC eaNiInts(1000000));",
+         "big neg  9 big neg  9\n"},
     };
     expectEveryExecutorPrints(cases);
 }
