@@ -1081,14 +1081,18 @@ struct NumericStretch
 }
 
 /// A call's result stored as storeReturnedNumber stores it, with the call's
-/// frames closed and its object restored already. Top-level code returns the
-/// text its last statement left: there the number's text is left too.
+/// frames closed and its object restored already.
 [[gnu::always_inline]] inline void storeNumberAt(NumericStretch& run, const std::uint32_t* code,
                                                  std::uint32_t position, std::uint32_t number)
 {
+    storeNumberInto(selectAt(run, code, position, code[position] == OpSelectVariableCreate), number);
+}
+
+/// Top-level code returns the text its last statement left: a number stored there leaves its text.
+[[gnu::always_inline]] inline void leaveNumberTextAtTopLevel(const NumericStretch& run, std::uint32_t number)
+{
     if (!run.isCall)
         setTextInt(static_cast<std::int32_t>(number));
-    storeNumberInto(selectAt(run, code, position, code[position] == OpSelectVariableCreate), number);
 }
 
 /// The rest of "%var = f();" (the words storesCallResult looks for at
@@ -1108,6 +1112,7 @@ struct NumericStretch
         return false;
     gScriptValueStack.popFrame();
     gEvalState.mThisObject = savedThis;
+    leaveNumberTextAtTopLevel(run, number);
     storeNumberAt(run, code, position, number);
     return true;
 }
@@ -1171,6 +1176,7 @@ bool storeNativeText(NumericStretch& run, const std::uint32_t* code, std::uint32
     std::uint32_t number;
     if (!storesCallResult(code, position, codeSize) || !storedNumberOfNative(value, isFloat, number))
         return false;
+    leaveNumberTextAtTopLevel(run, number);
     storeNumberAt(run, code, position, number);
     return true;
 }
