@@ -1088,13 +1088,6 @@ struct NumericStretch
     storeNumberInto(selectAt(run, code, position, code[position] == OpSelectVariableCreate), number);
 }
 
-/// Top-level code returns the text its last statement left: a number stored there leaves its text.
-[[gnu::always_inline]] inline void leaveNumberTextAtTopLevel(const NumericStretch& run, std::uint32_t number)
-{
-    if (!run.isCall)
-        setTextInt(static_cast<std::int32_t>(number));
-}
-
 /// The rest of "%var = f();" (the words storesCallResult looks for at
 /// position) after a script call returned value, when value prints as "%d"
 /// of a number below 2^31: closes the call's argument cells and restores the
@@ -1112,7 +1105,8 @@ struct NumericStretch
         return false;
     gScriptValueStack.popFrame();
     gEvalState.mThisObject = savedThis;
-    leaveNumberTextAtTopLevel(run, number);
+    if (!run.isCall) // top-level code returns the text its last statement left
+        setTextInt(static_cast<std::int32_t>(number));
     storeNumberAt(run, code, position, number);
     return true;
 }
@@ -1176,7 +1170,8 @@ bool storeNativeText(NumericStretch& run, const std::uint32_t* code, std::uint32
     std::uint32_t number;
     if (!storesCallResult(code, position, codeSize) || !storedNumberOfNative(value, isFloat, number))
         return false;
-    leaveNumberTextAtTopLevel(run, number);
+    if (!run.isCall) // top-level code returns the text its last statement left
+        setTextInt(static_cast<std::int32_t>(number));
     storeNumberAt(run, code, position, number);
     return true;
 }
