@@ -995,6 +995,8 @@ struct NumericStretch
         return false;
     gScriptValueStack.popFrame();
     gEvalState.mThisObject = savedThis;
+    if (!run.isCall) // top-level code returns the text its last statement left
+        setTextInt(static_cast<std::int32_t>(number));
     storeNumberAt(run, code, position, number);
     return true;
 }
@@ -1058,6 +1060,8 @@ bool storeNativeText(NumericStretch& run, const std::uint32_t* code, std::uint32
     std::uint32_t number;
     if (!storesCallResult(code, position, codeSize) || !storedNumberOfNative(value, isFloat, number))
         return false;
+    if (!run.isCall) // top-level code returns the text its last statement left
+        setTextInt(static_cast<std::int32_t>(number));
     storeNumberAt(run, code, position, number);
     return true;
 }

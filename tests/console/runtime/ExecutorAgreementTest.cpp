@@ -2181,3 +2181,91 @@ TEST(ExecutorAgreement, AMethodThatRunsOutOfTurnsAfterAStoreStoresOnce)
     Sim::shutdown();
     Con::shutdownScriptEngine();
 }
+
+// Top-level code returns the text its last statement left, as eval and a
+// file's run give it: a call's result stored into a variable there is that
+// text, whether a script function or a native of numbers or texts gave it.
+TEST(ExecutorAgreement, ACallsResultStoredAtTopLevelIsTheCodesResult)
+{
+    const char* const setUp = "function eaTrNum() { return 77; } function eaTrFrac() { return 0.25; }"
+                              "function eaTrText() { return \"abc\"; } function eaTrBig() { return 4000000000; }"
+                              "function eaTrDigits() { return \"3000000000\"; }"
+                              "function eaTrNeg() { return -5; }"
+                              "function EaTrBox::count(%this) { return 12; }"
+                              "$eaTrSet = new SimSet(); $eaTrSet.add(new ScriptObject());"
+                              "$eaTrBox = new ScriptObject() { class = \"EaTrBox\"; };";
+    struct StoreCase
+    {
+        const char* store;
+        const char* expected;
+    };
+    const StoreCase cases[] = {
+        {"$eaTrA = eaTrNum();", "77"},
+        {"%eaTrA = eaTrNum();", "77"},
+        {"$eaTrA = eaTrFrac();", "0.25"},
+        {"$eaTrA = eaTrText();", "abc"},
+        {"$eaTrA = eaTrBig();", "2147483647"},
+        {"$eaTrA = eaTrDigits();", "3000000000"},
+        {"$eaTrA = eaTrNeg();", "-5"},
+        {"$eaTrA = mFloor(7.5);", "7"},
+        {"$eaTrA = mSqrt(2.25);", "1.5"},
+        {"$eaTrA = strlen(\"abcd\");", "4"},
+        {"$eaTrA = strupr(\"a\");", "A"},
+        {"$eaTrA = $eaTrSet.getCount();", "1"},
+        {"$eaTrA = $eaTrBox.count();", "12"},
+        {"$eaTrA = 1; $eaTrB = eaTrNum();", "77"},
+    };
+    for (const test::Executors& executors : test::allExecutors())
+    {
+        test::runUnder(executors, setUp);
+        for (const StoreCase& c : cases)
+        {
+            std::string quoted;
+            for (const char* at = c.store; *at; ++at)
+                quoted += *at == '"' ? std::string("\\\"") : std::string(1, *at);
+            const std::string evaluated =
+                test::runInEngine(executors, "echo(eval(\"" + quoted + "\"));", "tr.cs");
+            EXPECT_EQ(evaluated, std::string(c.expected) + "\n") << c.store << " (" << executors.describe() << ")";
+            // The same store as the last statement of a file.
+            const test::ExecutorSwitches switches(executors);
+            const std::string file = std::string("$eaTrPre = 0;") + c.store;
+            const ScriptValueRef result = executors.throughDso ? test::runThroughDsoBytes("trFile.cs", file)
+                                                               : Con::evaluateText(file.c_str(), false, "trFile.cs");
+            EXPECT_STREQ(result.isNull() ? "<none>" : result.getText(), c.expected)
+                << c.store << " (" << executors.describe() << ")";
+        }
+    }
+    Sim::shutdown();
+    Con::shutdownScriptEngine();
+}
+
+// Elements indexed by what a native of numbers returned name the element
+// its printed result names: a float native's whole results below a million,
+// an int native's beyond it ("1000000", not "1e+06"), negative and
+// fractional results, read, stored and operated on, kept as floats or not;
+// and so do elements indexed by ints computed.
+TEST(ExecutorAgreement, ElementsIndexedByANativesResultOrAnIntAreTheNamedOnes)
+{
+    const PrintCase cases[] = {
+        {"function eaNiFill() { for (%i = 0; %i < 8; %i++) $eaNi[%i] = %i * 3; } eaNiFill();"
+         "$eaNi[1000000] = \"big\"; $eaNi[\"1e+06\"] = \"float\"; $eaNi[2000000] = \"big2\";"
+         "$eaNi[\"2e+06\"] = \"float2\"; $eaNi[\"-1\"] = \"neg\"; $eaNi[\"1.5\"] = \"half\";"
+         "function eaNiRead() { %p = $eaNi[mFloor(5.5)]; %q = $eaNi[mFloor(1000000.5)];"
+         " %r = $eaNi[strlen(\"abc\")]; %s = $eaNi[mFloor(-0.5)]; %t = $eaNi[mSqrt(2.25)];"
+         " %u = $eaNi[getMax(2000000, 1)]; $eaNi[mFloor(2.5)] = 40; $eaNi[mFloor(4.5)] += 1;"
+         " %v = $eaNi[mCeil(1.5)] + 1; %w = $eaNi[mFloor(6)] @ \"x\";"
+         " return %p SPC %q SPC %r SPC %s SPC %t SPC %u SPC %v SPC %w; }"
+         "echo(eaNiRead()); echo(eaNiRead());"
+         "echo(eaNiRead() SPC $eaNi2 SPC $eaNi4 SPC $eaNi[mFloor(7.2)] SPC $eaNi[mAbs(-1.5)]);"
+         "function eaNiSum(%n) { %s = 0; for (%i = 0; %i < %n; %i++) { %s += $eaNi[mFloor(%i / 2)];"
+         " $eaNi[mFloor(%i / 4) + 8] = %i; } return %s SPC $eaNi[mFloor(9.9)]; } echo(eaNiSum(16));",
+         "15 big 9 neg half float2 41 18x\n15 big 9 neg half float2 41 18x\n"
+         "15 big 9 neg half float2 41 18x 40 15 21 half\n242 7\n"},
+        // Indexes computed as ints, at and past a million and negative.
+        {"$eaNi[1000000] = \"big\"; $eaNi[\"1e+06\"] = \"float\"; $eaNi[\"-1\"] = \"neg\"; $eaNi[3] = 9;"
+         "function eaNiInts(%m) { return $eaNi[%m % 1000001] SPC $eaNi[(%m - 1000001) % 5] SPC $eaNi[%m % 997]"
+         " SPC $eaNi[(%m + 3) & 3]; } echo(eaNiInts(1000000) SPC eaNiInts(1000000));",
+         "big neg  9 big neg  9\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
