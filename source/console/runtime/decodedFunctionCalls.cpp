@@ -282,10 +282,11 @@ bool reachesOnlyDecoded(const DecodedFunction& function, std::int32_t sequence)
 
 /// The decoded function entry calls with argc - 1 arguments, when it may
 /// run now; read(arguments) fills their locals, false for an argument a
-/// decoded body cannot take.
-template <class ReadArguments>
-[[gnu::always_inline]] inline Outcome runEntryReading(CodeBlock& block, NamespaceEntry& entry,
-                                                      std::uint32_t argc, ReadArguments read, Local& returned)
+/// decoded body cannot take. find() gives the decoded body (null: none):
+/// a caller that looked it up already passes what it found.
+template <class FindFunction, class ReadArguments>
+[[gnu::always_inline]] inline Outcome runEntryReading(NamespaceEntry& entry, std::uint32_t argc,
+                                                      FindFunction find, ReadArguments read, Local& returned)
 {
     // As every change of what watches calls notes it.
     if (!callsUnwatchedAsNoted(argc))
@@ -294,7 +295,7 @@ template <class ReadArguments>
     if (depthLeft < gGaveUpWithDepthLeft)
         return Outcome::Unresolved;
     gGaveUpWithDepthLeft = 0;
-    const DecodedFunction* function = block.decodedFunctions().find(block, entry.mFunctionOffset);
+    const DecodedFunction* function = find();
     const std::int32_t sequence = Namespace::getCacheSequence();
     // A method's body needs the object a method call names.
     if (!function || function->usesObject ||
@@ -342,13 +343,13 @@ template <class ReadArguments>
     return outcome;
 }
 
-/// runEntryReading of argv's cells.
-Outcome runEntry(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv,
+/// runEntryReading of argv's cells, for the decoded body of entry found already.
+Outcome runEntry(const DecodedFunction* function, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv,
                  Local& returned)
 {
     return runEntryReading(
-        block, entry, argc, [argc, argv](Local* arguments) { return readArguments(argc, argv, arguments); },
-        returned);
+        entry, argc, [function] { return function; },
+        [argc, argv](Local* arguments) { return readArguments(argc, argv, arguments); }, returned);
 }
 } // namespace
 
@@ -452,11 +453,11 @@ bool runCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, Script
     if (!entry.mCode || gaveUpAbove() || !namesUnchangedByCall(&block, *entry.mCode))
         return false;
     Local returned = kNoVariable;
-    if (runEntry(*entry.mCode, entry, argc, argv, returned) != Outcome::Done)
+    const DecodedFunction* const function = entry.mCode->decodedFunctions().find(*entry.mCode, entry.mFunctionOffset);
+    if (runEntry(function, entry, argc, argv, returned) != Outcome::Done)
     {
         if (noBody)
-            *noBody =
-                neverRunsDecoded(entry.mCode->decodedFunctions().find(*entry.mCode, entry.mFunctionOffset));
+            *noBody = neverRunsDecoded(function);
         return false;
     }
     CompiledEval::popFrames();
@@ -476,7 +477,7 @@ bool runCallByName(NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* ar
     const DecodedFunction* function = block->decodedFunctions().find(*block, entry.mFunctionOffset);
     Local returned = kNoVariable;
     if (!function || function->returnedText || gaveUpAbove() ||
-        runEntry(*block, entry, argc, argv, returned) != Outcome::Done)
+        runEntry(function, entry, argc, argv, returned) != Outcome::Done)
     {
         // A body that returned a text returns texts from then on.
         if (noBody)
@@ -506,7 +507,7 @@ bool runCallByNameTexts(NamespaceEntry& entry, std::uint32_t argc, const char* c
         return false;
     Local returned = kNoVariable;
     if (runEntryReading(
-            *block, entry, argc,
+            entry, argc, [block, &entry] { return block->decodedFunctions().find(*block, entry.mFunctionOffset); },
             [argc, argv](Local* arguments) { return readArgumentTexts(argc, argv, arguments); },
             returned) != Outcome::Done)
         return false;
