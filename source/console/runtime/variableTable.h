@@ -65,7 +65,7 @@ struct VariableEntry
     /// Null for most entries; see VariableTable::extrasOf.
     VariableExtras* mExtras = nullptr;
 
-    explicit VariableEntry(InternedString name) : mName(name) {}
+    [[gnu::always_inline]] explicit VariableEntry(InternedString name) : mName(name) {}
     ~VariableEntry()
     {
         if (mExtras)
