@@ -282,8 +282,7 @@ bool reachesOnlyDecoded(const DecodedFunction& function, std::int32_t sequence)
 
 /// The decoded function entry calls with argc - 1 arguments, when it may
 /// run now; read(arguments) fills their locals, false for an argument a
-/// decoded body cannot take. find() gives the decoded body (null: none):
-/// a caller that looked it up already passes what it found.
+/// decoded body cannot take; find() gives the body (null: none).
 template <class FindFunction, class ReadArguments>
 [[gnu::always_inline]] inline Outcome runEntryReading(NamespaceEntry& entry, std::uint32_t argc,
                                                       FindFunction find, ReadArguments read, Local& returned)
@@ -344,8 +343,8 @@ template <class FindFunction, class ReadArguments>
 }
 
 /// runEntryReading of argv's cells, for the decoded body of entry found already.
-Outcome runEntry(const DecodedFunction* function, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv,
-                 Local& returned)
+Outcome runEntry(const DecodedFunction* function, NamespaceEntry& entry, std::uint32_t argc,
+                 ScriptValueRef* argv, Local& returned)
 {
     return runEntryReading(
         entry, argc, [function] { return function; },
@@ -453,7 +452,7 @@ bool runCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, Script
     if (!entry.mCode || gaveUpAbove() || !namesUnchangedByCall(&block, *entry.mCode))
         return false;
     Local returned = kNoVariable;
-    const DecodedFunction* const function = entry.mCode->decodedFunctions().find(*entry.mCode, entry.mFunctionOffset);
+    const auto* const function = entry.mCode->decodedFunctions().find(*entry.mCode, entry.mFunctionOffset);
     if (runEntry(function, entry, argc, argv, returned) != Outcome::Done)
     {
         if (noBody)
@@ -506,10 +505,9 @@ bool runCallByNameTexts(NamespaceEntry& entry, std::uint32_t argc, const char* c
     if (!block || !namesUnchangedByCall(CodeBlock::getCurrentBlock(), *block))
         return false;
     Local returned = kNoVariable;
-    if (runEntryReading(
-            entry, argc, [block, &entry] { return block->decodedFunctions().find(*block, entry.mFunctionOffset); },
-            [argc, argv](Local* arguments) { return readArgumentTexts(argc, argv, arguments); },
-            returned) != Outcome::Done)
+    const auto find = [&] { return block->decodedFunctions().find(*block, entry.mFunctionOffset); };
+    const auto read = [&](Local* arguments) { return readArgumentTexts(argc, argv, arguments); };
+    if (runEntryReading(entry, argc, find, read, returned) != Outcome::Done)
         return false;
     if (returned.held == Held::Float)
         result.setFloatKeepingNumberBuffer(returned.floatReading);
