@@ -252,17 +252,11 @@ inline VariableEntry gElementCopyCell{InternedString()};
     return true;
 }
 
-/// Does after (as numberOnlyAfter takes it) on the element kept as its
-/// float in slot: a load pushes its number, a store keeps the number on
-/// top of the stack, a mark of a copy whose store follows at once (the
-/// words from next, of code's codeSize; none given: not known) makes the
-/// float the copy. False, with nothing done, for an int store or a copy
-/// that the float would not keep as it is, or a mark whose store may come
-/// later (the entry then takes it). Out of line, away from the path of
-/// elements that have entries.
-[[gnu::noinline]] inline bool doNumberOnlyAfter(std::uint32_t after, ElementSlot* slot,
-                                                const std::uint32_t* code = nullptr, std::uint32_t next = 0,
-                                                std::uint32_t codeSize = 0)
+/// doNumberOnlyAfter of every word but a float load or store: out of line,
+/// as those the words that read a code's next words or an int's range.
+[[gnu::noinline]] inline bool doOtherNumberOnlyAfter(std::uint32_t after, ElementSlot* slot,
+                                                     const std::uint32_t* code, std::uint32_t next,
+                                                     std::uint32_t codeSize)
 {
     if (after == OpMarkVariableCopy)
     {
@@ -272,8 +266,6 @@ inline VariableEntry gElementCopyCell{InternedString()};
     }
     else if (after == OpStoreVariableCopy)
         return storeCopyIntoElementFloat(*slot);
-    else if (after == OpStoreVariableFloat)
-        slot->setFloat(ScriptStores::storedFloat(topFloat()));
     else if (after == OpStoreVariableInt)
     {
         const std::uint32_t value = ScriptStores::storedInt(topInt());
@@ -281,11 +273,35 @@ inline VariableEntry gElementCopyCell{InternedString()};
             return false;
         slot->setFloat(static_cast<float>(value));
     }
-    else if (after == OpLoadVariableFloat)
-        pushFloat(ScriptStores::loadedFloat(slot->getFloat()));
     else
         pushInt(ScriptStores::loadedInt(ScriptStores::intReadingOfFloat(slot->getFloat())));
     return true;
+}
+
+/// Does after (as numberOnlyAfter takes it) on the element kept as its
+/// float in slot: a load pushes its number, a store keeps the number on
+/// top of the stack, a mark of a copy whose store follows at once (the
+/// words from next, of code's codeSize; none given: not known) makes the
+/// float the copy. False, with nothing done, for an int store or a copy
+/// that the float would not keep as it is, or a mark whose store may come
+/// later (the entry then takes it). A float's load and store, which most
+/// reads and writes of such an element are, take a few instructions in
+/// place; the rest go out of line.
+[[gnu::always_inline]] inline bool doNumberOnlyAfter(std::uint32_t after, ElementSlot* slot,
+                                                     const std::uint32_t* code = nullptr, std::uint32_t next = 0,
+                                                     std::uint32_t codeSize = 0)
+{
+    if (after == OpLoadVariableFloat)
+    {
+        pushFloat(ScriptStores::loadedFloat(slot->getFloat()));
+        return true;
+    }
+    if (after == OpStoreVariableFloat)
+    {
+        slot->setFloat(ScriptStores::storedFloat(topFloat()));
+        return true;
+    }
+    return doOtherNumberOnlyAfter(after, slot, code, next, codeSize);
 }
 
 /// Whether after, the word after an element's selection, neither reads nor
