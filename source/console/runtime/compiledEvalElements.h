@@ -5,7 +5,7 @@
 // compiledEvalInternal.h describes, which includes this at its end.
 #pragma once
 
-#include <cmath>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -27,11 +27,21 @@ namespace CompiledEval
     std::uint32_t number = NumberedVariableIndex::MaxNumber;
     if (index && index->mValue.getKind() == ScriptValue::KindFloat)
     {
-        // A float cell is never typed.
-        const double value = static_cast<double>(index->mValue.getUntypedFloat());
-        if (value >= 0.0 && value < 1e6 && value == static_cast<double>(static_cast<std::int32_t>(value)) &&
-            !std::signbit(value))
-            number = static_cast<std::uint32_t>(value);
+        // A float cell is never typed. The bits of a float from +0 up to
+        // a million compare as the floats do, and every other float's
+        // (-0, negatives, NaNs, infinities) are above them: one compare
+        // of the bits takes the range.
+        const float value = index->mValue.getUntypedFloat();
+        std::uint32_t bits;
+        std::memcpy(&bits, &value, sizeof(bits));
+        constexpr std::uint32_t MillionBits = 0x49742400u;
+        static_assert(std::bit_cast<std::uint32_t>(1e6f) == MillionBits);
+        if (bits < MillionBits)
+        {
+            const auto whole = static_cast<std::int32_t>(value);
+            if (static_cast<float>(whole) == value)
+                number = static_cast<std::uint32_t>(whole);
+        }
     }
     else if (index && index->mValue.getKind() == ScriptValue::KindInt)
         number = index->mValue.getInt();
