@@ -27,21 +27,13 @@ namespace CompiledEval
     std::uint32_t number = NumberedVariableIndex::MaxNumber;
     if (index && index->mValue.getKind() == ScriptValue::KindFloat)
     {
-        // A float cell is never typed. The bits of a float from +0 up to
-        // a million compare as the floats do, and every other float's
-        // (-0, negatives, NaNs, infinities) are above them: one compare
-        // of the bits takes the range.
+        // A float cell is never typed. The bits of floats from +0 below a
+        // million order as they do, and every other float's (-0 too) are
+        // above them: one compare takes the range.
         const float value = index->mValue.getUntypedFloat();
-        std::uint32_t bits;
-        std::memcpy(&bits, &value, sizeof(bits));
-        constexpr std::uint32_t MillionBits = 0x49742400u;
-        static_assert(std::bit_cast<std::uint32_t>(1e6f) == MillionBits);
-        if (bits < MillionBits)
-        {
-            const auto whole = static_cast<std::int32_t>(value);
-            if (static_cast<float>(whole) == value)
-                number = static_cast<std::uint32_t>(whole);
-        }
+        if (std::bit_cast<std::uint32_t>(value) < std::bit_cast<std::uint32_t>(1e6f) &&
+            static_cast<float>(static_cast<std::int32_t>(value)) == value)
+            number = static_cast<std::uint32_t>(value);
     }
     else if (index && index->mValue.getKind() == ScriptValue::KindInt)
         number = index->mValue.getInt();
@@ -262,8 +254,7 @@ inline VariableEntry gElementCopyCell{InternedString()};
     return true;
 }
 
-/// doNumberOnlyAfter of every word but a float load or store: out of line,
-/// as those the words that read a code's next words or an int's range.
+/// doNumberOnlyAfter of the words other than a float's load and store.
 [[gnu::noinline]] inline bool doOtherNumberOnlyAfter(std::uint32_t after, ElementSlot* slot,
                                                      const std::uint32_t* code, std::uint32_t next,
                                                      std::uint32_t codeSize)
@@ -291,15 +282,14 @@ inline VariableEntry gElementCopyCell{InternedString()};
 /// Does after (as numberOnlyAfter takes it) on the element kept as its
 /// float in slot: a load pushes its number, a store keeps the number on
 /// top of the stack, a mark of a copy whose store follows at once (the
-/// words from next, of code's codeSize; none given: not known) makes the
+/// words from next, of code's codeSize; null code: not known) makes the
 /// float the copy. False, with nothing done, for an int store or a copy
 /// that the float would not keep as it is, or a mark whose store may come
-/// later (the entry then takes it). A float's load and store, which most
-/// reads and writes of such an element are, take a few instructions in
-/// place; the rest go out of line.
+/// later (the entry then takes it). A float's load and store, most uses
+/// of such an element, run in place; the rest out of line.
 [[gnu::always_inline]] inline bool doNumberOnlyAfter(std::uint32_t after, ElementSlot* slot,
-                                                     const std::uint32_t* code = nullptr, std::uint32_t next = 0,
-                                                     std::uint32_t codeSize = 0)
+                                                     const std::uint32_t* code, std::uint32_t next,
+                                                     std::uint32_t codeSize)
 {
     if (after == OpLoadVariableFloat)
     {
