@@ -125,6 +125,10 @@ inline std::uint32_t elementNumberOfText(const char* text)
 /// number) and its table makes elements so. Floats are looked at only
 /// where the entry is missing.
 template <class MakesFloat>
+[[gnu::noinline]] bool findElementBySplit(InternedString base, std::uint32_t number, bool create,
+                                          VariableEntry*& element, std::size_t& baseLength, ElementSlot** floats,
+                                          MakesFloat makesFloat, VariableTable* table, const ElementSlot* slot);
+template <class MakesFloat>
 [[gnu::always_inline]] inline bool findElementByNumber(InternedString base, std::uint32_t number, bool create,
                                                        VariableEntry*& element, std::size_t& baseLength,
                                                        ElementSlot** floats, MakesFloat makesFloat)
@@ -135,13 +139,24 @@ template <class MakesFloat>
     VariableTable* const table = elementTableOf(base.c_str());
     const NumberedVariableIndex* known = table ? table->madeNumberedIndex() : nullptr;
     ElementSlot* const slot = known ? known->knownSlot(base.c_str(), number, baseLength) : nullptr;
-    element = slot ? slot->entry() : nullptr;
     // A known slot is of a base that splits.
-    if (!element && floats && slot && slot->holdsFloat())
+    if (slot && (element = slot->entry()) != nullptr)
+        return true;
+    if (floats && slot && slot->holdsFloat())
     {
         *floats = slot;
         return true;
     }
+    return findElementBySplit(base, number, create, element, baseLength, floats, makesFloat, table, slot);
+}
+/// findElementByNumber of an element its base's known slots do not give:
+/// out of line, away from the loops that read and store known elements.
+template <class MakesFloat>
+[[gnu::noinline]] bool findElementBySplit(InternedString base, std::uint32_t number, bool create,
+                                          VariableEntry*& element, std::size_t& baseLength, ElementSlot** floats,
+                                          MakesFloat makesFloat, VariableTable* table, const ElementSlot* slot)
+{
+    const NumberedVariableIndex* known = table ? table->madeNumberedIndex() : nullptr;
     bool splits = baseLength != 0;
     if (!splits && known)
     {
@@ -156,7 +171,7 @@ template <class MakesFloat>
         const char last = base.c_str()[baseLength - 1];
         splits = !(last >= '0' && last <= '9');
     }
-    if (!element && splits && table)
+    if (splits && table)
     {
         if (floats && create && (!slot || slot->isEmpty()) && makesFloat() &&
             (*floats = makeElementFloat(base, number, 0.0f)) != nullptr)
