@@ -107,50 +107,7 @@ inline std::uint32_t elementNumberOfText(const char* text)
     return &slot;
 }
 
-/// Finds the element of base and number (below MaxNumber) through its
-/// table's numbered index, made with create where the table makes elements
-/// by number; element is null when the index does not give it. Returns
-/// whether base and number name the element at all (a base ending in a
-/// digit would split elsewhere), with baseLength set then. An element of
-/// the base selected last is found inline; the base selected last passed
-/// the digit test and has its length known.
-///
-/// With floats given, an element kept as its float in its slot, with no
-/// entry (see NumberedVariableIndex::FloatPage), is given in *floats
-/// (element null) for the caller to reach in place where it only reads or
-/// stores the element's number (an element costs its slot alone while
-/// only its number is read and stored), or else to have its entry made
-/// (entryOfElementFloat); with create, a missing element is made so, its
-/// float 0 for the caller's store, where makesFloat() (the caller stores a
-/// number) and its table makes elements so. Floats are looked at only
-/// where the entry is missing.
-template <class MakesFloat>
-[[gnu::noinline]] bool findElementBySplit(InternedString base, std::uint32_t number, bool create,
-                                          VariableEntry*& element, std::size_t& baseLength, ElementSlot** floats,
-                                          MakesFloat makesFloat, VariableTable* table, const ElementSlot* slot);
-template <class MakesFloat>
-[[gnu::always_inline]] inline bool findElementByNumber(InternedString base, std::uint32_t number, bool create,
-                                                       VariableEntry*& element, std::size_t& baseLength,
-                                                       ElementSlot** floats, MakesFloat makesFloat)
-{
-    element = nullptr;
-    if (number >= NumberedVariableIndex::MaxNumber)
-        return false;
-    VariableTable* const table = elementTableOf(base.c_str());
-    const NumberedVariableIndex* known = table ? table->madeNumberedIndex() : nullptr;
-    ElementSlot* const slot = known ? known->knownSlot(base.c_str(), number, baseLength) : nullptr;
-    // A known slot is of a base that splits.
-    if (slot && (element = slot->entry()) != nullptr)
-        return true;
-    if (floats && slot && slot->holdsFloat())
-    {
-        *floats = slot;
-        return true;
-    }
-    return findElementBySplit(base, number, create, element, baseLength, floats, makesFloat, table, slot);
-}
-/// findElementByNumber of an element its base's known slots do not give:
-/// out of line, away from the loops that read and store known elements.
+/// findElementByNumber of an element its base's known slots do not give.
 template <class MakesFloat>
 [[gnu::noinline]] bool findElementBySplit(InternedString base, std::uint32_t number, bool create,
                                           VariableEntry*& element, std::size_t& baseLength, ElementSlot** floats,
@@ -183,6 +140,44 @@ template <class MakesFloat>
             element = table->addNamedElement(base.c_str(), baseLength, number);
     }
     return splits;
+}
+
+/// Finds the element of base and number (below MaxNumber) through its
+/// table's numbered index, made with create where the table makes elements
+/// by number; element is null when the index does not give it. Returns
+/// whether base and number name the element at all (a base ending in a
+/// digit would split elsewhere), with baseLength set then. An element in
+/// its base's known slots is found inline, the rest out of line.
+///
+/// With floats given, an element kept as its float in its slot, with no
+/// entry (see NumberedVariableIndex::FloatPage), is given in *floats
+/// (element null) for the caller to reach in place where it only reads or
+/// stores the element's number (an element costs its slot alone while
+/// only its number is read and stored), or else to have its entry made
+/// (entryOfElementFloat); with create, a missing element is made so, its
+/// float 0 for the caller's store, where makesFloat() (the caller stores a
+/// number) and its table makes elements so. Floats are looked at only
+/// where the entry is missing.
+template <class MakesFloat>
+[[gnu::always_inline]] inline bool findElementByNumber(InternedString base, std::uint32_t number, bool create,
+                                                       VariableEntry*& element, std::size_t& baseLength,
+                                                       ElementSlot** floats, MakesFloat makesFloat)
+{
+    element = nullptr;
+    if (number >= NumberedVariableIndex::MaxNumber)
+        return false;
+    VariableTable* const table = elementTableOf(base.c_str());
+    const NumberedVariableIndex* known = table ? table->madeNumberedIndex() : nullptr;
+    ElementSlot* const slot = known ? known->knownSlot(base.c_str(), number, baseLength) : nullptr;
+    // A known slot is of a base that splits.
+    if (slot && (element = slot->entry()) != nullptr)
+        return true;
+    if (floats && slot && slot->holdsFloat())
+    {
+        *floats = slot;
+        return true;
+    }
+    return findElementBySplit(base, number, create, element, baseLength, floats, makesFloat, table, slot);
 }
 [[gnu::always_inline]] inline bool findElementByNumber(InternedString base, std::uint32_t number, bool create,
                                                        VariableEntry*& element, std::size_t& baseLength)
