@@ -543,6 +543,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 #undef QUENOR_LOOP_STRETCH
 #undef QUENOR_TURN
 #undef QUENOR_RUN_STRETCH
+#undef QUENOR_ELEMENT_SELECTED
 done:
     if (ScriptDebugHook* debugger = setFrame < 0 ? ScriptDebug::attached() : nullptr)
         debugger->frameClosed();

@@ -5,7 +5,7 @@
 // compiledEvalInternal.h describes, which includes this at its end.
 #pragma once
 
-#include <cmath>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -27,10 +27,12 @@ namespace CompiledEval
     std::uint32_t number = NumberedVariableIndex::MaxNumber;
     if (index && index->mValue.getKind() == ScriptValue::KindFloat)
     {
-        // A float cell is never typed.
-        const double value = static_cast<double>(index->mValue.getUntypedFloat());
-        if (value >= 0.0 && value < 1e6 && value == static_cast<double>(static_cast<std::int32_t>(value)) &&
-            !std::signbit(value))
+        // A float cell is never typed. The bits of floats from +0 below a
+        // million order as they do, and every other float's (-0 too) are
+        // above them: one compare takes the range.
+        const float value = index->mValue.getUntypedFloat();
+        if (std::bit_cast<std::uint32_t>(value) < std::bit_cast<std::uint32_t>(1e6f) &&
+            static_cast<float>(static_cast<std::int32_t>(value)) == value)
             number = static_cast<std::uint32_t>(value);
     }
     else if (index && index->mValue.getKind() == ScriptValue::KindInt)
@@ -105,13 +107,47 @@ inline std::uint32_t elementNumberOfText(const char* text)
     return &slot;
 }
 
+/// findElementByNumber of an element its base's known slots do not give.
+template <class MakesFloat>
+[[gnu::noinline]] bool findElementBySplit(InternedString base, std::uint32_t number, bool create,
+                                          VariableEntry*& element, std::size_t& baseLength, ElementSlot** floats,
+                                          MakesFloat makesFloat, VariableTable* table, const ElementSlot* slot)
+{
+    const NumberedVariableIndex* known = table ? table->madeNumberedIndex() : nullptr;
+    bool splits = baseLength != 0;
+    if (!splits && known)
+    {
+        // A base ending in a digit found before.
+        baseLength = known->knownDigitNameLength(base.c_str());
+        if (baseLength != 0)
+            return false;
+    }
+    if (!splits)
+    {
+        baseLength = std::strlen(base.c_str());
+        const char last = base.c_str()[baseLength - 1];
+        splits = !(last >= '0' && last <= '9');
+    }
+    if (splits && table)
+    {
+        if (floats && create && (!slot || slot->isEmpty()) && makesFloat() &&
+            (*floats = makeElementFloat(base, number, 0.0f)) != nullptr)
+            return true;
+        const bool makes = makesElementsByNumber(table);
+        if (!table->findElement(base, baseLength, number, element, create && makes))
+            element = nullptr;
+        else if (!element && create && !makes)
+            element = table->addNamedElement(base.c_str(), baseLength, number);
+    }
+    return splits;
+}
+
 /// Finds the element of base and number (below MaxNumber) through its
 /// table's numbered index, made with create where the table makes elements
 /// by number; element is null when the index does not give it. Returns
 /// whether base and number name the element at all (a base ending in a
-/// digit would split elsewhere), with baseLength set then. An element of
-/// the base selected last is found inline; the base selected last passed
-/// the digit test and has its length known.
+/// digit would split elsewhere), with baseLength set then. An element in
+/// its base's known slots is found inline, the rest out of line.
 ///
 /// With floats given, an element kept as its float in its slot, with no
 /// entry (see NumberedVariableIndex::FloatPage), is given in *floats
@@ -133,39 +169,15 @@ template <class MakesFloat>
     VariableTable* const table = elementTableOf(base.c_str());
     const NumberedVariableIndex* known = table ? table->madeNumberedIndex() : nullptr;
     ElementSlot* const slot = known ? known->knownSlot(base.c_str(), number, baseLength) : nullptr;
-    element = slot ? slot->entry() : nullptr;
     // A known slot is of a base that splits.
-    if (!element && floats && slot && slot->holdsFloat())
+    if (slot && (element = slot->entry()) != nullptr)
+        return true;
+    if (floats && slot && slot->holdsFloat())
     {
         *floats = slot;
         return true;
     }
-    bool splits = baseLength != 0;
-    if (!splits && known)
-    {
-        // A base ending in a digit found before.
-        baseLength = known->knownDigitNameLength(base.c_str());
-        if (baseLength != 0)
-            return false;
-    }
-    if (!splits)
-    {
-        baseLength = std::strlen(base.c_str());
-        const char last = base.c_str()[baseLength - 1];
-        splits = !(last >= '0' && last <= '9');
-    }
-    if (!element && splits && table)
-    {
-        if (floats && create && (!slot || slot->isEmpty()) && makesFloat() &&
-            (*floats = makeElementFloat(base, number, 0.0f)) != nullptr)
-            return true;
-        const bool makes = makesElementsByNumber(table);
-        if (!table->findElement(base, baseLength, number, element, create && makes))
-            element = nullptr;
-        else if (!element && create && !makes)
-            element = table->addNamedElement(base.c_str(), baseLength, number);
-    }
-    return splits;
+    return findElementBySplit(base, number, create, element, baseLength, floats, makesFloat, table, slot);
 }
 [[gnu::always_inline]] inline bool findElementByNumber(InternedString base, std::uint32_t number, bool create,
                                                        VariableEntry*& element, std::size_t& baseLength)
@@ -252,17 +264,10 @@ inline VariableEntry gElementCopyCell{InternedString()};
     return true;
 }
 
-/// Does after (as numberOnlyAfter takes it) on the element kept as its
-/// float in slot: a load pushes its number, a store keeps the number on
-/// top of the stack, a mark of a copy whose store follows at once (the
-/// words from next, of code's codeSize; none given: not known) makes the
-/// float the copy. False, with nothing done, for an int store or a copy
-/// that the float would not keep as it is, or a mark whose store may come
-/// later (the entry then takes it). Out of line, away from the path of
-/// elements that have entries.
-[[gnu::noinline]] inline bool doNumberOnlyAfter(std::uint32_t after, ElementSlot* slot,
-                                                const std::uint32_t* code = nullptr, std::uint32_t next = 0,
-                                                std::uint32_t codeSize = 0)
+/// doNumberOnlyAfter of the words other than a float's load and store.
+[[gnu::noinline]] inline bool doOtherNumberOnlyAfter(std::uint32_t after, ElementSlot* slot,
+                                                     const std::uint32_t* code, std::uint32_t next,
+                                                     std::uint32_t codeSize)
 {
     if (after == OpMarkVariableCopy)
     {
@@ -272,8 +277,6 @@ inline VariableEntry gElementCopyCell{InternedString()};
     }
     else if (after == OpStoreVariableCopy)
         return storeCopyIntoElementFloat(*slot);
-    else if (after == OpStoreVariableFloat)
-        slot->setFloat(ScriptStores::storedFloat(topFloat()));
     else if (after == OpStoreVariableInt)
     {
         const std::uint32_t value = ScriptStores::storedInt(topInt());
@@ -281,11 +284,34 @@ inline VariableEntry gElementCopyCell{InternedString()};
             return false;
         slot->setFloat(static_cast<float>(value));
     }
-    else if (after == OpLoadVariableFloat)
-        pushFloat(ScriptStores::loadedFloat(slot->getFloat()));
     else
         pushInt(ScriptStores::loadedInt(ScriptStores::intReadingOfFloat(slot->getFloat())));
     return true;
+}
+
+/// Does after (as numberOnlyAfter takes it) on the element kept as its
+/// float in slot: a load pushes its number, a store keeps the number on
+/// top of the stack, a mark of a copy whose store follows at once (the
+/// words from next, of code's codeSize; null code: not known) makes the
+/// float the copy. False, with nothing done, for an int store or a copy
+/// that the float would not keep as it is, or a mark whose store may come
+/// later (the entry then takes it). A float's load and store, most uses
+/// of such an element, run in place; the rest out of line.
+[[gnu::always_inline]] inline bool doNumberOnlyAfter(std::uint32_t after, ElementSlot* slot,
+                                                     const std::uint32_t* code, std::uint32_t next,
+                                                     std::uint32_t codeSize)
+{
+    if (after == OpLoadVariableFloat)
+    {
+        pushFloat(ScriptStores::loadedFloat(slot->getFloat()));
+        return true;
+    }
+    if (after == OpStoreVariableFloat)
+    {
+        slot->setFloat(ScriptStores::storedFloat(topFloat()));
+        return true;
+    }
+    return doOtherNumberOnlyAfter(after, slot, code, next, codeSize);
 }
 
 /// Whether after, the word after an element's selection, neither reads nor

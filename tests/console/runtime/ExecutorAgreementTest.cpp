@@ -2269,3 +2269,31 @@ TEST(ExecutorAgreement, ElementsIndexedByANativesResultOrAnIntAreTheNamedOnes)
     };
     expectEveryExecutorPrints(cases);
 }
+
+// An index held as a float names the element its text names: whole numbers
+// from 0 below a million as plain digits, and -0, halves, negatives and a
+// million by their own spellings.
+TEST(ExecutorAgreement, ElementsIndexedByAFloatAreTheOnesItsTextNames)
+{
+    const PrintCase cases[] = {
+        {"$eaNf[3] = \"three\"; $eaNf[\"-0\"] = \"negzero\"; $eaNf[0] = \"zero\"; $eaNf[999999] = \"most\";"
+         "$eaNf[\"1e+06\"] = \"million\"; $eaNf[\"-1\"] = \"neg\"; $eaNf[\"0.5\"] = \"half\";"
+         "$eaNf[\"-0.5\"] = \"neghalf\";"
+         "function eaNfAll() { %s = \"\"; for (%k = 0; %k < 8; %k++) {"
+         " %i = getWord(\"6 -0 0 1999998 2000000 -2 1 -1\", %k) * 0.5;"
+         " %s = %s @ $eaNf[%i] @ \",\"; } return %s; } echo(eaNfAll()); echo(eaNfAll());",
+         "three,negzero,zero,most,million,neg,half,neghalf,\n"
+         "three,negzero,zero,most,million,neg,half,neghalf,\n"},
+        {"function eaNfStore() { for (%k = 0; %k < 8; %k++) {"
+         " %i = getWord(\"6 -0 0 1999998 2000000 -2 1 -1\", %k) * 0.5; $eaNg[%i] = %k; } }"
+         "eaNfStore(); eaNfStore(); echo($eaNg3 SPC $eaNg[\"-0\"] SPC $eaNg0 SPC $eaNg999999 SPC $eaNg[\"1e+06\"]"
+         " SPC $eaNg[\"-1\"] SPC $eaNg[\"0.5\"] SPC $eaNg[\"-0.5\"]);",
+         "0 1 2 3 4 5 6 7\n"},
+        // Read and stored in one loop, the halves between the whole ones.
+        {"function eaNfLoop(%n) { %s = 0; for (%k = 0; %k < %n; %k++) { %i = %k * 0.5;"
+         " %s = %s + $eaNh[%i]; $eaNh[%i] = %k; } return %s; }"
+         "echo(eaNfLoop(6) SPC eaNfLoop(6) SPC $eaNh1 SPC $eaNh[\"1.5\"] SPC $eaNh2);",
+         "0 15 2 3 4\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
