@@ -55,7 +55,10 @@ constexpr std::uint32_t kMaxCallDepth = 1000;
 // Slot 0 is the bottom: it is never pushed to, and a pop leaves the top there.
 // The helpers below are forced inline: the interpreter's body is too large
 // for the compiler's own inlining budget, and a call per push costs more
-// than the push.
+// than the push. Only the runtime reaches these, all in one binary: hidden,
+// each is reached at its address rather than through the symbol table, and
+// the dispatch needs no register or spill for their addresses.
+#pragma GCC visibility push(hidden)
 inline std::vector<std::int64_t> gIntStack(kInitialStackCells);
 inline std::uint32_t gIntTop = 0;
 inline std::vector<double> gFloatStack(kInitialStackCells);
@@ -103,6 +106,7 @@ inline void endRun()
 /// value cell would hold it, and gNumberOnFloatStack says so.
 inline bool gCallerTakesNumber = false;
 inline bool gNumberOnFloatStack = false;
+#pragma GCC visibility pop
 
 void endRunStacksExhausted();
 
