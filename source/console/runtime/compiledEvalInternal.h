@@ -933,12 +933,12 @@ struct NumericStretch
                                                       std::uint32_t position, bool create)
 {
     const std::uint32_t slot = run.slotIndexOf(run.slotWords[position]);
-    if (slot < run.slotsTaken)
+    if (slot < run.slotsTaken) [[likely]]
     {
         // Only found entries are kept: a missing variable is reported (and
         // created) on every selection, as by name.
         VariableEntry*& cached = run.localSlots[slot];
-        if (!cached)
+        if (!cached) [[unlikely]]
         {
             const InternedString varName = Compiler::readNameSlot(code + position + 1);
             cached = create ? createInSlot(run.placedBySlots, varName) : selectVariable(varName);
