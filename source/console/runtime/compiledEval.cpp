@@ -491,6 +491,15 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         }                                                                                                    \
     } while (0)
 
+    // Runs the handler of the word at ip, which the caller found to be word.
+#define QUENOR_GO_TO(word)                                                                                   \
+    do                                                                                                       \
+    {                                                                                                        \
+        instructionIp = ip++;                                                                                \
+        op = word;                                                                                           \
+        goto handler_##word;                                                                                 \
+    } while (0)
+
     // A float constant, the usual start of the next statement's arithmetic
     // (%i++, f(%n - 1)), is reached without a dispatch; it chains on to a
     // selection after it.
@@ -498,11 +507,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     do                                                                                                       \
     {                                                                                                        \
         if (!gRunEnding && ip < codeSize && code[ip] == OpPushFloat)                                         \
-        {                                                                                                    \
-            instructionIp = ip;                                                                              \
-            op = code[ip++];                                                                                 \
-            goto handler_OpPushFloat;                                                                        \
-        }                                                                                                    \
+            QUENOR_GO_TO(OpPushFloat);                                                                       \
     } while (0)
 
     std::uint32_t instructionIp = ip;
@@ -553,6 +558,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 #undef QUENOR_CHAIN_SELECT
 #undef QUENOR_AFTER_STORED_RESULT
 #undef QUENOR_CHAIN_CONSTANT
+#undef QUENOR_GO_TO
 #undef QUENOR_LOOP_STRETCH
 #undef QUENOR_TURN
 #undef QUENOR_RUN_STRETCH
