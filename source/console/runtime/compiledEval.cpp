@@ -371,6 +371,12 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 
     SimObject* curObject = nullptr;
     SimObject* prevObject = nullptr;
+    // A variable selection forgets the current and previous object, the
+    // previous field and the pending documentation. Most selections are
+    // followed by no word that reads them, so a selection only marks them
+    // forgotten, one store, and the words that read or set them forget them
+    // first (QUENOR_OBJECTS_AS_SELECTED).
+    bool objectsForgotten = false;
     // The object a parameter last selected in this run named. A parameter
     // refers to its caller's argument text, which stays as it is while
     // this run lasts: the same cell at the same offset names the same
@@ -431,8 +437,17 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     {                                                                                                        \
         stretch.selected = false;                                                                            \
         ip = runNumericStretch(stretch, (position), noCalls);                                                \
-        if (stretch.selected)                                                                                \
+        objectsForgotten |= stretch.selected;                                                                \
+    } while (0)
+
+    // The objects, field and documentation a word reads or sets, as the last
+    // selection left them (see objectsForgotten).
+#define QUENOR_OBJECTS_AS_SELECTED()                                                                         \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (objectsForgotten)                                                                                \
         {                                                                                                    \
+            objectsForgotten = false;                                                                        \
             curObject = prevObject = nullptr;                                                                \
             prevField = InternedString();                                                                    \
             docs.clear();                                                                                    \
@@ -444,9 +459,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 #define QUENOR_AFTER_STORED_RESULT()                                                                         \
     do                                                                                                       \
     {                                                                                                        \
-        curObject = prevObject = nullptr;                                                                    \
-        prevField = InternedString();                                                                        \
-        docs.clear();                                                                                        \
+        objectsForgotten = true;                                                                             \
         instructionIp = ip + 3;                                                                              \
         op = OpStoreVariableText;                                                                            \
         ip += 5;                                                                                             \
@@ -478,6 +491,15 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         }                                                                                                    \
     } while (0)
 
+    // Runs the handler of the word at ip, which the caller found to be word.
+#define QUENOR_GO_TO(word)                                                                                   \
+    do                                                                                                       \
+    {                                                                                                        \
+        instructionIp = ip++;                                                                                \
+        op = word;                                                                                           \
+        goto handler_##word;                                                                                 \
+    } while (0)
+
     // A float constant, the usual start of the next statement's arithmetic
     // (%i++, f(%n - 1)), is reached without a dispatch; it chains on to a
     // selection after it.
@@ -485,11 +507,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     do                                                                                                       \
     {                                                                                                        \
         if (!gRunEnding && ip < codeSize && code[ip] == OpPushFloat)                                         \
-        {                                                                                                    \
-            instructionIp = ip;                                                                              \
-            op = code[ip++];                                                                                 \
-            goto handler_OpPushFloat;                                                                        \
-        }                                                                                                    \
+            QUENOR_GO_TO(OpPushFloat);                                                                       \
     } while (0)
 
     std::uint32_t instructionIp = ip;
@@ -540,9 +558,11 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 #undef QUENOR_CHAIN_SELECT
 #undef QUENOR_AFTER_STORED_RESULT
 #undef QUENOR_CHAIN_CONSTANT
+#undef QUENOR_GO_TO
 #undef QUENOR_LOOP_STRETCH
 #undef QUENOR_TURN
 #undef QUENOR_RUN_STRETCH
+#undef QUENOR_OBJECTS_AS_SELECTED
 #undef QUENOR_ELEMENT_SELECTED
 done:
     if (ScriptDebugHook* debugger = setFrame < 0 ? ScriptDebug::attached() : nullptr)

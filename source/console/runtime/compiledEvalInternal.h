@@ -55,7 +55,10 @@ constexpr std::uint32_t kMaxCallDepth = 1000;
 // Slot 0 is the bottom: it is never pushed to, and a pop leaves the top there.
 // The helpers below are forced inline: the interpreter's body is too large
 // for the compiler's own inlining budget, and a call per push costs more
-// than the push.
+// than the push. Only the runtime reaches these, all in one binary: hidden,
+// each is reached at its address rather than through the symbol table, and
+// the dispatch needs no register or spill for their addresses.
+#pragma GCC visibility push(hidden)
 inline std::vector<std::int64_t> gIntStack(kInitialStackCells);
 inline std::uint32_t gIntTop = 0;
 inline std::vector<double> gFloatStack(kInitialStackCells);
@@ -103,6 +106,7 @@ inline void endRun()
 /// value cell would hold it, and gNumberOnFloatStack says so.
 inline bool gCallerTakesNumber = false;
 inline bool gNumberOnFloatStack = false;
+#pragma GCC visibility pop
 
 void endRunStacksExhausted();
 
@@ -929,12 +933,12 @@ struct NumericStretch
                                                       std::uint32_t position, bool create)
 {
     const std::uint32_t slot = run.slotIndexOf(run.slotWords[position]);
-    if (slot < run.slotsTaken)
+    if (slot < run.slotsTaken) [[likely]]
     {
         // Only found entries are kept: a missing variable is reported (and
         // created) on every selection, as by name.
         VariableEntry*& cached = run.localSlots[slot];
-        if (!cached)
+        if (!cached) [[unlikely]]
         {
             const InternedString varName = Compiler::readNameSlot(code + position + 1);
             cached = create ? createInSlot(run.placedBySlots, varName) : selectVariable(varName);

@@ -1321,6 +1321,38 @@ TEST(ExecutorAgreement, TextsComparedWithConstantsGiveThePlainResult)
     expectEveryExecutorPrints(cases);
 }
 
+TEST(ExecutorAgreement, SelectionsForgetTheObjectsAndFieldsBeforeThem)
+{
+    // Variables selected between the words of objects and fields: a vector
+    // variable's components read and set after an object's field was
+    // (which must not reach that object's field), fields indexed by locals,
+    // components of fields, fields of fields, and a declaration's fields
+    // set from locals.
+    const PrintCase cases[] = {
+        {"function eaVec(%n) { %o = new ScriptObject(); %o.pos = \"7 8 9\"; %r = \"\";"
+         " for (%i = 0; %i < %n; %i++) { %p = %o.pos; %v = %i SPC %i + 1 SPC %i + 2;"
+         " %r = %r @ %v.x @ %v.y @ %v.z @ %p.y; %v.y = 5; %o.pos.x = %v.y;"
+         " %r = %r @ %v @ \":\" @ %o.pos @ \",\"; } %o.delete(); return %r; }"
+         "echo(eaVec(2));",
+         "01280 5 2:5 8 9,12381 5 3:5 8 9,\n"},
+        {"function eaObjSel(%n) { %o = new ScriptObject(); %o.pos = \"1 2 3\"; %r = \"\";"
+         " for (%i = 0; %i < %n; %i++) { %o.pos.y = %i; %k = %i + 1; %o.f[%i] = %k;"
+         " %o.g[%i, %k] = %i @ \"-\" @ %k;"
+         " %r = %r @ %o.pos.y @ %o.pos.x @ %o.f[%i] @ %o.g[%i, %k] @ %o.pos @ \",\"; }"
+         " %o.delete(); return %r; }"
+         "echo(eaObjSel(3));"
+         "function eaChain(%n) { %a = new ScriptObject(); %b = new ScriptObject(); %a.b = %b; %b.c = 7;"
+         " %b.v = \"4 5 6\"; %s = 0; for (%i = 0; %i < %n; %i++) { %x = %i; %s = %s + %a.b.c + %x;"
+         " %a.b.v.z = %x; %w = %a.b.v.z @ %a.b.v; } %a.delete(); %b.delete(); return %s SPC %w; }"
+         "echo(eaChain(4));"
+         "function eaDecl(%a, %b) { %i = 2; %o = new ScriptObject() { x = %a; y[%i] = %b; z = %a @ %b; };"
+         " %r = %o.x SPC %o.y[%i] SPC %o.y2 SPC %o.z; %o.delete(); return %r; }"
+         "echo(eaDecl(5, \"q\"));",
+         "0110-11 0 3,1121-21 1 3,2132-31 2 3,\n34 34 5 3\n5 q q 5q\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
+
 TEST(ExecutorAgreement, NativesOfNumbersPassedNumbersGiveTheirBodiesNumbers)
 {
     // Natives of numbers called from a loop, passed floats, ints, ints past a
