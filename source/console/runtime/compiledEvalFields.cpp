@@ -148,19 +148,108 @@ SimFieldDictionary::Entry* storedEntry(FieldStoreMemo& memo, const SimFieldDicti
     }
     return memo.entry;
 }
+// Per indexed read or store position (%o.items[%i]): the name it named
+// last in an object of a class that has no static field of the name, so
+// that the element is the object's dynamic field of the joined name; and
+// the joined names of the small indexes met there, found by the index's
+// number: a loop over an object's elements, or over many objects of one
+// class, then reaches each element's field without joining and interning
+// its name again. The joined names hold while the string table keeps each
+// text in one spelling (see SimObject::joinedFieldName).
+struct IndexedFieldMemo
+{
+    const std::uint32_t* position;
+    const char* name;
+    const AbstractClassRep* rep;
+    /// By the index's number, for the canonical digits "0" to "15"; null
+    /// until met.
+    InternedString joined[16];
+};
+IndexedFieldMemo gIndexedFieldMemos[256];
+
+IndexedFieldMemo& indexedMemoOf(const std::uint32_t* position)
+{
+    return gIndexedFieldMemos[(reinterpret_cast<std::uintptr_t>(position) >> 2) & 255];
+}
+
+/// The number of the current index when it is the canonical digits of 0 to
+/// 15, else -1.
+std::int32_t smallIndexNumber()
+{
+    const std::uint32_t first = static_cast<unsigned char>(gCurrentFieldIndex[0]) - std::uint32_t('0');
+    if (first > 9)
+        return -1;
+    if (gCurrentFieldIndex[1] == 0)
+        return static_cast<std::int32_t>(first);
+    const std::uint32_t second = static_cast<unsigned char>(gCurrentFieldIndex[1]) - std::uint32_t('0');
+    if (first != 1 || second > 5 || gCurrentFieldIndex[2] != 0)
+        return -1;
+    return static_cast<std::int32_t>(10 + second);
+}
+
+/// The dynamic field name of the current index's element of the name in the
+/// object, for an access at position whose memo says the element is a
+/// dynamic field; null when it does not. The memo is learnt here when the
+/// object's class has no static field of the name.
+InternedString indexedNameAtSite(const std::uint32_t* position, const SimObject* object, InternedString name)
+{
+    IndexedFieldMemo& memo = indexedMemoOf(position);
+    const AbstractClassRep* rep = object->getAddedClassRep();
+    if ((object->getFlags() & kPlainFields) != kPlainFields || name.isNull() || !rep)
+        return InternedString();
+    if (memo.position != position || memo.name != name.c_str() || memo.rep != rep)
+    {
+        if (rep->lookupField(name))
+            return InternedString();
+        memo.position = position;
+        memo.name = name.c_str();
+        memo.rep = rep;
+        for (InternedString& joined : memo.joined)
+            joined = InternedString();
+    }
+    const std::int32_t number = smallIndexNumber();
+    if (number < 0 || StringTable::get().hasCaseVariants())
+        return SimObject::joinedFieldName(name, gCurrentFieldIndex);
+    InternedString& joined = memo.joined[number];
+    if (joined.isNull())
+        joined = SimObject::joinedFieldName(name, gCurrentFieldIndex);
+    return joined;
+}
 } // namespace
+
+const char* readIndexedFieldAtSite(const std::uint32_t* position, SimObject* object, InternedString name,
+                                   const SimFieldDictionary::Entry*& entry)
+{
+    entry = nullptr;
+    // Asked before the read: the static fields' getters may run code.
+    const InternedString joined = indexedNameAtSite(position, object, name);
+    if (joined.isNull())
+        return object->readDataField(name, gCurrentFieldIndex);
+    const SimFieldDictionary* dictionary = object->getFieldDictionary();
+    const SimFieldDictionary::Entry* found = dictionary ? dictionary->findDynamicField(joined) : nullptr;
+    if (!found || !found->buffer)
+        return "";
+    entry = found;
+    return nullptr;
+}
 
 template <typename Number>
 bool writeFieldNumberAtSite(const std::uint32_t* position, SimObject* object, InternedString name,
                             Number number)
 {
     FieldStoreMemo& memo = storeMemoOf(position);
-    if (!storesPlainly(memo, position, object, name))
-        return false;
     SimFieldDictionary* dictionary = object->getFieldDictionary();
     if (!dictionary)
         return false;
-    SimFieldDictionary::Entry* entry = storedEntry(memo, dictionary, name);
+    SimFieldDictionary::Entry* entry;
+    if (storesPlainly(memo, position, object, name))
+        entry = storedEntry(memo, dictionary, name);
+    else if (const InternedString joined =
+                 gCurrentFieldIndex[0] ? indexedNameAtSite(position, object, name) : InternedString();
+             !joined.isNull())
+        entry = dictionary->findDynamicField(joined);
+    else
+        return false;
     if constexpr (std::is_same_v<Number, double>)
         return SimFieldDictionary::storeFloatInPlace(entry, number);
     else
@@ -181,6 +270,17 @@ void writeFieldAtSite(const std::uint32_t* position, SimObject* object, Interned
         if (!dictionary || !dictionary->replaceValueInPlace(storedEntry(memo, dictionary, name), value))
             object->setPlainDynamicField(name, value);
         return;
+    }
+    if (!whole)
+    {
+        // An element of a dynamic field: its name joined once per index.
+        if (const InternedString joined = indexedNameAtSite(position, object, name); !joined.isNull())
+        {
+            SimFieldDictionary* dictionary = object->getFieldDictionary();
+            if (!dictionary || !dictionary->replaceValueInPlace(dictionary->findDynamicField(joined), value))
+                object->setPlainDynamicField(joined, value);
+            return;
+        }
     }
     object->writeDataField(name, whole ? nullptr : gCurrentFieldIndex, value);
     // Learnt after the store, which may have run code (a static field's

@@ -522,6 +522,13 @@ inline FieldSiteMemo gFieldSiteMemos[kFieldSiteMemoCount];
                                                        InternedString name,
                                                        const SimFieldDictionary::Entry*& entry);
 
+/// The field load at position of the element of the object's field name at
+/// the current index, as readDataField reads it; entry and the text are as
+/// readFieldOfAnotherObject leaves them, where the element is a dynamic
+/// field of the object's.
+const char* readIndexedFieldAtSite(const std::uint32_t* position, SimObject* object, InternedString name,
+                                   const SimFieldDictionary::Entry*& entry);
+
 /// The number a field's text is "%d" of, when below 2^31 (an id, a flag, a
 /// count), read without making a text the entry owes; -1 for other texts.
 /// entry, when given, is the field read, else text is.
