@@ -20,10 +20,7 @@ namespace CompiledEval
                                                   InternedString name, FieldSiteMemo& memo)
 {
     constexpr std::uint32_t plain = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
-    if (gCurrentFieldIndex[0])
-        std::memcpy(gPreviousFieldIndex, gCurrentFieldIndex, std::strlen(gCurrentFieldIndex) + 1);
-    else
-        gPreviousFieldIndex[0] = 0;
+    copyFieldIndex(gPreviousFieldIndex, gCurrentFieldIndex);
     gCurrentFieldIndex[0] = 0;
     // Checked before the read: the field functions of other classes, and
     // the getters of static fields, may run code (even delete the object,

@@ -81,6 +81,19 @@ inline std::uint32_t gIteratorTop = 0;
 
 inline char gCurrentFieldIndex[kFieldIndexSize];
 inline char gPreviousFieldIndex[kFieldIndexSize];
+/// Copies a field index text into one of the index buffers, cut to fit: an
+/// index is most often a digit or two, which a byte loop copies for less
+/// than the library's measure and copy.
+[[gnu::always_inline]] inline void copyFieldIndex(char (&to)[kFieldIndexSize], const char* from)
+{
+    std::uint32_t length = 0;
+    while (length < kFieldIndexSize - 1 && from[length])
+    {
+        to[length] = from[length];
+        ++length;
+    }
+    to[length] = 0;
+}
 inline char gTraceBuffer[1024];
 inline std::uint32_t gCallDepth = 0;
 /// Set when the script run must end (calls nested too deep or a stack
