@@ -212,6 +212,27 @@ InternedString indexedNameAtSite(const std::uint32_t* position, const SimObject*
         joined = SimObject::joinedFieldName(name, gCurrentFieldIndex);
     return joined;
 }
+/// The entry keeps the number as a store of its text would leave it.
+template <typename Number>
+bool keepNumber(SimFieldDictionary::Entry* entry, Number number)
+{
+    if constexpr (std::is_same_v<Number, double>)
+        return SimFieldDictionary::storeFloatInPlace(entry, number);
+    else
+        return SimFieldDictionary::storeIntInPlace(entry, number);
+}
+
+/// writeFieldNumberAtSite of an element of a dynamic field.
+template <typename Number>
+[[gnu::noinline]] bool writeElementNumberAtSite(const std::uint32_t* position, SimObject* object,
+                                                InternedString name, Number number)
+{
+    const InternedString joined = indexedNameAtSite(position, object, name);
+    SimFieldDictionary* dictionary = object->getFieldDictionary();
+    if (joined.isNull() || !dictionary)
+        return false;
+    return keepNumber(dictionary->findDynamicField(joined), number);
+}
 } // namespace
 
 const char* readIndexedFieldAtSite(const std::uint32_t* position, SimObject* object, InternedString name,
@@ -235,22 +256,12 @@ bool writeFieldNumberAtSite(const std::uint32_t* position, SimObject* object, In
                             Number number)
 {
     FieldStoreMemo& memo = storeMemoOf(position);
+    if (!storesPlainly(memo, position, object, name))
+        return gCurrentFieldIndex[0] && writeElementNumberAtSite(position, object, name, number);
     SimFieldDictionary* dictionary = object->getFieldDictionary();
     if (!dictionary)
         return false;
-    SimFieldDictionary::Entry* entry;
-    if (storesPlainly(memo, position, object, name))
-        entry = storedEntry(memo, dictionary, name);
-    else if (const InternedString joined =
-                 gCurrentFieldIndex[0] ? indexedNameAtSite(position, object, name) : InternedString();
-             !joined.isNull())
-        entry = dictionary->findDynamicField(joined);
-    else
-        return false;
-    if constexpr (std::is_same_v<Number, double>)
-        return SimFieldDictionary::storeFloatInPlace(entry, number);
-    else
-        return SimFieldDictionary::storeIntInPlace(entry, number);
+    return keepNumber(storedEntry(memo, dictionary, name), number);
 }
 template bool writeFieldNumberAtSite(const std::uint32_t*, SimObject*, InternedString, std::int32_t);
 template bool writeFieldNumberAtSite(const std::uint32_t*, SimObject*, InternedString, double);

@@ -86,6 +86,12 @@ inline char gPreviousFieldIndex[kFieldIndexSize];
 /// than the library's measure and copy.
 [[gnu::always_inline]] inline void copyFieldIndex(char (&to)[kFieldIndexSize], const char* from)
 {
+    // Most fields carry no index.
+    if (!from[0])
+    {
+        to[0] = 0;
+        return;
+    }
     std::uint32_t length = 0;
     while (length < kFieldIndexSize - 1 && from[length])
     {
