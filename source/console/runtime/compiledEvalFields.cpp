@@ -145,19 +145,23 @@ SimFieldDictionary::Entry* storedEntry(FieldStoreMemo& memo, const SimFieldDicti
     }
     return memo.entry;
 }
+
 // Per indexed read or store position (%o.items[%i]): the name it named
-// last in an object of a class that has no static field of the name, so
-// that the element is the object's dynamic field of the joined name; and
-// the joined names of the small indexes met there, found by the index's
-// number: a loop over an object's elements, or over many objects of one
-// class, then reaches each element's field without joining and interning
-// its name again. The joined names hold while the string table keeps each
-// text in one spelling (see SimObject::joinedFieldName).
+// last, the class of the object it met it in and whether that class has a
+// static field of the name (where it has none, the element is the object's
+// dynamic field of the joined name); and the joined names of the small
+// indexes met there, found by the index's number: a loop over an object's
+// elements, or over many objects of one class, then reaches each element's
+// field without joining and interning its name again. The joined names
+// hold while the string table keeps each text in one spelling (see
+// SimObject::joinedFieldName).
 struct IndexedFieldMemo
 {
     const std::uint32_t* position;
     const char* name;
     const AbstractClassRep* rep;
+    /// False when the class has a static field of the name.
+    bool dynamic;
     /// By the index's number, for the canonical digits "0" to "15"; null
     /// until met.
     InternedString joined[16];
@@ -186,8 +190,7 @@ std::int32_t smallIndexNumber()
 
 /// The dynamic field name of the current index's element of the name in the
 /// object, for an access at position whose memo says the element is a
-/// dynamic field; null when it does not. The memo is learnt here when the
-/// object's class has no static field of the name.
+/// dynamic field; null when it is not. The memo is learnt here.
 InternedString indexedNameAtSite(const std::uint32_t* position, const SimObject* object, InternedString name)
 {
     IndexedFieldMemo& memo = indexedMemoOf(position);
@@ -196,14 +199,15 @@ InternedString indexedNameAtSite(const std::uint32_t* position, const SimObject*
         return InternedString();
     if (memo.position != position || memo.name != name.c_str() || memo.rep != rep)
     {
-        if (rep->lookupField(name))
-            return InternedString();
         memo.position = position;
         memo.name = name.c_str();
         memo.rep = rep;
+        memo.dynamic = rep->lookupField(name) == nullptr;
         for (InternedString& joined : memo.joined)
             joined = InternedString();
     }
+    if (!memo.dynamic)
+        return InternedString();
     const std::int32_t number = smallIndexNumber();
     if (number < 0 || StringTable::get().hasCaseVariants())
         return SimObject::joinedFieldName(name, gCurrentFieldIndex);

@@ -953,6 +953,7 @@ TEST(SimObjectFields, ElementsStoredAndReadAtOneSiteAreEachObjectsOwnAsItsClassS
         {thing, "1", "7", false, "7", "14"},
         {first, "1", "8", true, "9", "18"},
         {thing, "2", "2.5", true, "3", "6"},
+        {thing, "0", "4", false, "4", "8"},
         {second, "15", "1.5", true, "2.5", "5"},
         {second, "16", "9", false, "9", "18"},
         {second, "01", "10", false, "10", "20"},
@@ -986,6 +987,7 @@ TEST(SimObjectFields, ElementsStoredAndReadAtOneSiteAreEachObjectsOwnAsItsClassS
     EXPECT_STREQ(second->getDataField(fieldIntern("slots15"), nullptr), "2.5");
     EXPECT_EQ(first->getFieldDictionary()->getNumFields(), 3);
     EXPECT_EQ(second->getFieldDictionary()->getNumFields(), 4);
+    EXPECT_EQ(thing->mSlots[0], 4);
     EXPECT_EQ(thing->mSlots[1], 7);
     EXPECT_EQ(thing->mSlots[2], 3);
     EXPECT_TRUE(thing->getFieldDictionary() == nullptr || thing->getFieldDictionary()->getNumFields() == 0);
