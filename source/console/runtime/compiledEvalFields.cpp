@@ -237,6 +237,19 @@ template <typename Number>
         return false;
     return keepNumber(dictionary->findDynamicField(joined), number);
 }
+/// writeFieldAtSite of an element of a dynamic field, its name joined once
+/// per index; false (nothing stored) for any other element.
+[[gnu::noinline]] bool writeElementAtSite(const std::uint32_t* position, SimObject* object, InternedString name,
+                                          const char* value)
+{
+    const InternedString joined = indexedNameAtSite(position, object, name);
+    if (joined.isNull())
+        return false;
+    SimFieldDictionary* dictionary = object->getFieldDictionary();
+    if (!dictionary || !dictionary->replaceValueInPlace(dictionary->findDynamicField(joined), value))
+        object->setPlainDynamicField(joined, value);
+    return true;
+}
 } // namespace
 
 const char* readIndexedFieldAtSite(const std::uint32_t* position, SimObject* object, InternedString name,
@@ -283,17 +296,8 @@ void writeFieldAtSite(const std::uint32_t* position, SimObject* object, Interned
             object->setPlainDynamicField(name, value);
         return;
     }
-    if (!whole)
-    {
-        // An element of a dynamic field: its name joined once per index.
-        if (const InternedString joined = indexedNameAtSite(position, object, name); !joined.isNull())
-        {
-            SimFieldDictionary* dictionary = object->getFieldDictionary();
-            if (!dictionary || !dictionary->replaceValueInPlace(dictionary->findDynamicField(joined), value))
-                object->setPlainDynamicField(joined, value);
-            return;
-        }
-    }
+    if (!whole && writeElementAtSite(position, object, name, value))
+        return;
     object->writeDataField(name, whole ? nullptr : gCurrentFieldIndex, value);
     // Learnt after the store, which may have run code (a static field's
     // setter): the object is asked again whether it still reads plainly.
