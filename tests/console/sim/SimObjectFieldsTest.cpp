@@ -958,6 +958,7 @@ TEST(SimObjectFields, ElementsStoredAndReadAtOneSiteAreEachObjectsOwnAsItsClassS
         {second, "16", "9", false, "9", "18"},
         {second, "01", "10", false, "10", "20"},
         {second, "1", "11", false, "11", "22"},
+        {second, "11", "16", false, "16", "32"},
         {first, "-1", "12", false, "12", "24"},
         {first, "x", "13", false, "13", "26"},
         {first, "1", "", false, "", "0"},
@@ -984,9 +985,10 @@ TEST(SimObjectFields, ElementsStoredAndReadAtOneSiteAreEachObjectsOwnAsItsClassS
     EXPECT_STREQ(first->getDataField(fieldIntern("slots-1"), nullptr), "12");
     EXPECT_STREQ(second->getDataField(fieldIntern("slots01"), nullptr), "10");
     EXPECT_STREQ(second->getDataField(fieldIntern("slots1"), nullptr), "11");
+    EXPECT_STREQ(second->getDataField(fieldIntern("slots11"), nullptr), "16");
     EXPECT_STREQ(second->getDataField(fieldIntern("slots15"), nullptr), "2.5");
     EXPECT_EQ(first->getFieldDictionary()->getNumFields(), 3);
-    EXPECT_EQ(second->getFieldDictionary()->getNumFields(), 4);
+    EXPECT_EQ(second->getFieldDictionary()->getNumFields(), 5);
     EXPECT_EQ(thing->mSlots[0], 4);
     EXPECT_EQ(thing->mSlots[1], 7);
     EXPECT_EQ(thing->mSlots[2], 3);
