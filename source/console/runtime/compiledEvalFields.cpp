@@ -20,10 +20,7 @@ namespace CompiledEval
                                                   InternedString name, FieldSiteMemo& memo)
 {
     constexpr std::uint32_t plain = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
-    if (gCurrentFieldIndex[0])
-        std::memcpy(gPreviousFieldIndex, gCurrentFieldIndex, std::strlen(gCurrentFieldIndex) + 1);
-    else
-        gPreviousFieldIndex[0] = 0;
+    copyFieldIndex(gPreviousFieldIndex, gCurrentFieldIndex);
     gCurrentFieldIndex[0] = 0;
     // Checked before the read: the field functions of other classes, and
     // the getters of static fields, may run code (even delete the object,
@@ -148,7 +145,128 @@ SimFieldDictionary::Entry* storedEntry(FieldStoreMemo& memo, const SimFieldDicti
     }
     return memo.entry;
 }
+
+// Per indexed read or store position (%o.items[%i]): the name it named
+// last, the class of the object it met it in and whether that class has a
+// static field of the name (where it has none, the element is the object's
+// dynamic field of the joined name); and the joined names of the small
+// indexes met there, found by the index's number: a loop over an object's
+// elements, or over many objects of one class, then reaches each element's
+// field without joining and interning its name again. The joined names
+// hold while the string table keeps each text in one spelling (see
+// SimObject::joinedFieldName).
+struct IndexedFieldMemo
+{
+    const std::uint32_t* position;
+    const char* name;
+    const AbstractClassRep* rep;
+    /// False when the class has a static field of the name.
+    bool dynamic;
+    /// By the index's number, for the canonical digits "0" to "15"; null
+    /// until met.
+    InternedString joined[16];
+};
+IndexedFieldMemo gIndexedFieldMemos[256];
+
+IndexedFieldMemo& indexedMemoOf(const std::uint32_t* position)
+{
+    return gIndexedFieldMemos[(reinterpret_cast<std::uintptr_t>(position) >> 2) & 255];
+}
+
+/// The number of the current index when it is the canonical digits of 0 to
+/// 15, else -1.
+std::int32_t smallIndexNumber()
+{
+    const std::uint32_t first = static_cast<unsigned char>(gCurrentFieldIndex[0]) - std::uint32_t('0');
+    if (first > 9)
+        return -1;
+    if (gCurrentFieldIndex[1] == 0)
+        return static_cast<std::int32_t>(first);
+    const std::uint32_t second = static_cast<unsigned char>(gCurrentFieldIndex[1]) - std::uint32_t('0');
+    if (first != 1 || second > 5 || gCurrentFieldIndex[2] != 0)
+        return -1;
+    return static_cast<std::int32_t>(10 + second);
+}
+
+/// The dynamic field name of the current index's element of the name in the
+/// object, for an access at position whose memo says the element is a
+/// dynamic field; null when it is not. The memo is learnt here.
+InternedString indexedNameAtSite(const std::uint32_t* position, const SimObject* object, InternedString name)
+{
+    IndexedFieldMemo& memo = indexedMemoOf(position);
+    const AbstractClassRep* rep = object->getAddedClassRep();
+    if ((object->getFlags() & kPlainFields) != kPlainFields || name.isNull() || !rep)
+        return InternedString();
+    if (memo.position != position || memo.name != name.c_str() || memo.rep != rep)
+    {
+        memo.position = position;
+        memo.name = name.c_str();
+        memo.rep = rep;
+        memo.dynamic = rep->lookupField(name) == nullptr;
+        for (InternedString& joined : memo.joined)
+            joined = InternedString();
+    }
+    if (!memo.dynamic)
+        return InternedString();
+    const std::int32_t number = smallIndexNumber();
+    if (number < 0 || StringTable::get().hasCaseVariants())
+        return SimObject::joinedFieldName(name, gCurrentFieldIndex);
+    InternedString& joined = memo.joined[number];
+    if (joined.isNull())
+        joined = SimObject::joinedFieldName(name, gCurrentFieldIndex);
+    return joined;
+}
+/// The entry keeps the number as a store of its text would leave it.
+template <typename Number>
+bool keepNumber(SimFieldDictionary::Entry* entry, Number number)
+{
+    if constexpr (std::is_same_v<Number, double>)
+        return SimFieldDictionary::storeFloatInPlace(entry, number);
+    else
+        return SimFieldDictionary::storeIntInPlace(entry, number);
+}
+
+/// writeFieldNumberAtSite of an element of a dynamic field.
+template <typename Number>
+[[gnu::noinline]] bool writeElementNumberAtSite(const std::uint32_t* position, SimObject* object,
+                                                InternedString name, Number number)
+{
+    const InternedString joined = indexedNameAtSite(position, object, name);
+    SimFieldDictionary* dictionary = object->getFieldDictionary();
+    if (joined.isNull() || !dictionary)
+        return false;
+    return keepNumber(dictionary->findDynamicField(joined), number);
+}
+/// writeFieldAtSite of an element of a dynamic field, its name joined once
+/// per index; false (nothing stored) for any other element.
+[[gnu::noinline]] bool writeElementAtSite(const std::uint32_t* position, SimObject* object, InternedString name,
+                                          const char* value)
+{
+    const InternedString joined = indexedNameAtSite(position, object, name);
+    if (joined.isNull())
+        return false;
+    SimFieldDictionary* dictionary = object->getFieldDictionary();
+    if (!dictionary || !dictionary->replaceValueInPlace(dictionary->findDynamicField(joined), value))
+        object->setPlainDynamicField(joined, value);
+    return true;
+}
 } // namespace
+
+const char* readIndexedFieldAtSite(const std::uint32_t* position, SimObject* object, InternedString name,
+                                   const SimFieldDictionary::Entry*& entry)
+{
+    entry = nullptr;
+    // Asked before the read: the static fields' getters may run code.
+    const InternedString joined = indexedNameAtSite(position, object, name);
+    if (joined.isNull())
+        return object->readDataField(name, gCurrentFieldIndex);
+    const SimFieldDictionary* dictionary = object->getFieldDictionary();
+    const SimFieldDictionary::Entry* found = dictionary ? dictionary->findDynamicField(joined) : nullptr;
+    if (!found || !found->buffer)
+        return "";
+    entry = found;
+    return nullptr;
+}
 
 template <typename Number>
 bool writeFieldNumberAtSite(const std::uint32_t* position, SimObject* object, InternedString name,
@@ -156,15 +274,11 @@ bool writeFieldNumberAtSite(const std::uint32_t* position, SimObject* object, In
 {
     FieldStoreMemo& memo = storeMemoOf(position);
     if (!storesPlainly(memo, position, object, name))
-        return false;
+        return gCurrentFieldIndex[0] && writeElementNumberAtSite(position, object, name, number);
     SimFieldDictionary* dictionary = object->getFieldDictionary();
     if (!dictionary)
         return false;
-    SimFieldDictionary::Entry* entry = storedEntry(memo, dictionary, name);
-    if constexpr (std::is_same_v<Number, double>)
-        return SimFieldDictionary::storeFloatInPlace(entry, number);
-    else
-        return SimFieldDictionary::storeIntInPlace(entry, number);
+    return keepNumber(storedEntry(memo, dictionary, name), number);
 }
 template bool writeFieldNumberAtSite(const std::uint32_t*, SimObject*, InternedString, std::int32_t);
 template bool writeFieldNumberAtSite(const std::uint32_t*, SimObject*, InternedString, double);
@@ -182,6 +296,8 @@ void writeFieldAtSite(const std::uint32_t* position, SimObject* object, Interned
             object->setPlainDynamicField(name, value);
         return;
     }
+    if (!whole && writeElementAtSite(position, object, name, value))
+        return;
     object->writeDataField(name, whole ? nullptr : gCurrentFieldIndex, value);
     // Learnt after the store, which may have run code (a static field's
     // setter): the object is asked again whether it still reads plainly.

@@ -84,6 +84,25 @@ inline std::uint32_t gIteratorTop = 0;
 
 inline char gCurrentFieldIndex[kFieldIndexSize];
 inline char gPreviousFieldIndex[kFieldIndexSize];
+/// Copies a field index text into one of the index buffers, cut to fit: an
+/// index is most often a digit or two, which a byte loop copies for less
+/// than the library's measure and copy.
+[[gnu::always_inline]] inline void copyFieldIndex(char (&to)[kFieldIndexSize], const char* from)
+{
+    // Most fields carry no index.
+    if (!from[0])
+    {
+        to[0] = 0;
+        return;
+    }
+    std::uint32_t length = 0;
+    while (length < kFieldIndexSize - 1 && from[length])
+    {
+        to[length] = from[length];
+        ++length;
+    }
+    to[length] = 0;
+}
 inline char gTraceBuffer[1024];
 inline std::uint32_t gCallDepth = 0;
 /// Set when the script run must end (calls nested too deep or a stack
@@ -525,6 +544,13 @@ inline FieldSiteMemo gFieldSiteMemos[kFieldSiteMemoCount];
 [[gnu::noinline]] const char* readFieldOfAnotherObject(FieldSiteMemo& memo, SimObject* object,
                                                        InternedString name,
                                                        const SimFieldDictionary::Entry*& entry);
+
+/// The field load at position of the element of the object's field name at
+/// the current index, as readDataField reads it; entry and the text are as
+/// readFieldOfAnotherObject leaves them, where the element is a dynamic
+/// field of the object's.
+const char* readIndexedFieldAtSite(const std::uint32_t* position, SimObject* object, InternedString name,
+                                   const SimFieldDictionary::Entry*& entry);
 
 /// The number a field's text is "%d" of, when below 2^31 (an id, a flag, a
 /// count), read without making a text the entry owes; -1 for other texts.

@@ -257,18 +257,16 @@ void SimFieldDictionary::setFieldValue(InternedString slotName, const char* valu
 
 void SimFieldDictionary::Entry::writeOwedText() const
 {
-    char text[ScriptNumbers::kFloatTextSize];
-    std::uint32_t length;
-    if (knownNumbers & HeldFloat)
+    if (!(knownNumbers & HeldFloat))
     {
-        length = ScriptNumbers::formatFloat(heldFloat, text);
-        knownNumbers = 0;
-    }
-    else
-    {
-        length = ScriptNumbers::formatDecimal(static_cast<std::int32_t>(known.integer), text);
+        // The buffer keeps the longest "%d" text (see holdsNumber).
+        ScriptNumbers::formatDecimal(static_cast<std::int32_t>(known.integer), buffer);
         knownNumbers &= static_cast<std::uint8_t>(~TextOwed);
+        return;
     }
+    char text[ScriptNumbers::kFloatTextSize];
+    const std::uint32_t length = ScriptNumbers::formatFloat(heldFloat, text);
+    knownNumbers = 0;
     std::memcpy(buffer, text, length + 1);
 }
 

@@ -561,10 +561,7 @@ void SimObject::setCopySource(SimObject* object)
 // ---------------------------------------------------------------------------
 // Dynamic fields
 
-namespace
-{
-/// The interned name followed directly by the index text.
-InternedString joinedFieldName(InternedString slotName, const char* array)
+InternedString SimObject::joinedFieldName(InternedString slotName, const char* array)
 {
     // Every indexed field read and write (%node.child[%i]) names one, and
     // a script names the same few again and again: the joined names of
@@ -631,6 +628,8 @@ InternedString joinedFieldName(InternedString slotName, const char* array)
     return name;
 }
 
+namespace
+{
 const AbstractClassRep::Field* findStaticField(const SimObject* object, InternedString name)
 {
     const AbstractClassRep* rep = object->getClassRep();
@@ -706,7 +705,7 @@ namespace
                                                    entry};
             return entry && entry->value() ? entry->value() : "";
         }
-        if (const char* value = dictionary->getFieldValue(joinedFieldName(slotName, array)))
+        if (const char* value = dictionary->getFieldValue(SimObject::joinedFieldName(slotName, array)))
             return value;
     }
     return "";

@@ -253,6 +253,11 @@ public:
             mFieldDictionary = new SimFieldDictionary;
         mFieldDictionary->setFieldValue(slotName, value);
     }
+    /// The name of a dynamic field's element: the interned name followed
+    /// directly by the index text ("child" and "3" name "child3"). Where the
+    /// string table holds no text in two spellings, the same name and index
+    /// give the same answer for good.
+    static InternedString joinedFieldName(InternedString slotName, const char* array);
     /// The static field's type id, else the dynamic entry's, else 0.
     std::int32_t getDataFieldType(InternedString slotName);
     void setDataFieldType(std::int32_t typeId, InternedString slotName, const char* array);

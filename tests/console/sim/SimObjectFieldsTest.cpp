@@ -920,6 +920,83 @@ TEST(SimObjectFields, DeclarationFieldsAtOneSiteReachEveryObjectAsItsClassSays)
     }
 }
 
+TEST(SimObjectFields, ElementsStoredAndReadAtOneSiteAreEachObjectsOwnAsItsClassSays)
+{
+    // One store site and one read site of "%o.slots[%i]" meet objects of
+    // classes in turn, and indexes that are and are not small numbers: the
+    // element of a plain object is its dynamic field of the joined name,
+    // that of a class with "slots" as a static field its static element.
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    Con::evaluateText("function elementStore(%o, %i, %v) { %o.slots[%i] = %v; }"
+                      "function elementStoreSum(%o, %i, %v) { %o.slots[%i] = %v + 1; }"
+                      "function elementRead(%o, %i) { return %o.slots[%i]; }"
+                      "function elementTwice(%o, %i) { return %o.slots[%i] * 2; }");
+    SimObject* first = registered(new SimObject);
+    SimObject* second = registered(new SimObject);
+    auto* thing = registered(new FieldThing);
+    Con::evaluateText("$elementObject = new ScriptObject();");
+    SimObject* scripted = Sim::lookupObject(Con::getVariableText("$elementObject"));
+    ASSERT_NE(scripted, nullptr);
+    struct Step
+    {
+        SimObject* object;
+        const char* index;
+        const char* value;
+        bool sum;          ///< stored as the value plus one, a number
+        const char* read;  ///< what the element reads as afterwards
+        const char* twice; ///< the element read as a number, doubled
+    };
+    const Step steps[] = {
+        {first, "0", "5", false, "5", "10"},
+        {first, "1", "6", false, "6", "12"},
+        {thing, "1", "7", false, "7", "14"},
+        {first, "1", "8", true, "9", "18"},
+        {thing, "2", "2.5", true, "3", "6"},
+        {thing, "0", "4", false, "4", "8"},
+        {second, "15", "1.5", true, "2.5", "5"},
+        {second, "16", "9", false, "9", "18"},
+        {second, "01", "10", false, "10", "20"},
+        {second, "1", "11", false, "11", "22"},
+        {second, "11", "16", false, "16", "32"},
+        {first, "-1", "12", false, "12", "24"},
+        {first, "x", "13", false, "13", "26"},
+        {first, "1", "", false, "", "0"},
+        {scripted, "2", "14", true, "15", "30"},
+        {first, "0", "a value longer than its buffer", false, "a value longer than its buffer", "0"},
+    };
+    const InternedString slots = fieldIntern("slots");
+    for (const Step& step : steps)
+    {
+        const std::string id = std::to_string(step.object->getId());
+        const std::string what = id + "[" + step.index + "] = '" + step.value + "'";
+        const std::string arguments = id + ", \"" + step.index + "\", \"" + step.value + "\"";
+        Con::evaluateText(((step.sum ? "elementStoreSum(" : "elementStore(") + arguments + ");").c_str());
+        Con::evaluateText(("$elementRead = elementRead(" + id + ", \"" + step.index + "\");").c_str());
+        EXPECT_STREQ(Con::getVariableText("$elementRead"), step.read) << what;
+        Con::evaluateText(("$elementTwice = elementTwice(" + id + ", \"" + step.index + "\");").c_str());
+        EXPECT_STREQ(Con::getVariableText("$elementTwice"), step.twice) << what;
+        EXPECT_STREQ(step.object->getDataField(slots, step.index), step.read) << what;
+    }
+    // Each element its own field: "01" is not "1", and what the static
+    // element took went to no dynamic field.
+    EXPECT_STREQ(first->getDataField(fieldIntern("slots0"), nullptr), "a value longer than its buffer");
+    EXPECT_STREQ(first->getDataField(fieldIntern("slots1"), nullptr), "");
+    EXPECT_STREQ(first->getDataField(fieldIntern("slots-1"), nullptr), "12");
+    EXPECT_STREQ(second->getDataField(fieldIntern("slots01"), nullptr), "10");
+    EXPECT_STREQ(second->getDataField(fieldIntern("slots1"), nullptr), "11");
+    EXPECT_STREQ(second->getDataField(fieldIntern("slots11"), nullptr), "16");
+    EXPECT_STREQ(second->getDataField(fieldIntern("slots15"), nullptr), "2.5");
+    EXPECT_EQ(first->getFieldDictionary()->getNumFields(), 3);
+    EXPECT_EQ(second->getFieldDictionary()->getNumFields(), 5);
+    EXPECT_EQ(thing->mSlots[0], 4);
+    EXPECT_EQ(thing->mSlots[1], 7);
+    EXPECT_EQ(thing->mSlots[2], 3);
+    EXPECT_TRUE(thing->getFieldDictionary() == nullptr || thing->getFieldDictionary()->getNumFields() == 0);
+    for (SimObject* object : {first, second, static_cast<SimObject*>(thing), scripted})
+        object->deleteObject();
+}
+
 TEST(SimObjectFields, ScriptFieldNumbersFollowEveryChangeOfTheirText)
 {
     // A field read as a number at one script position twice after each
