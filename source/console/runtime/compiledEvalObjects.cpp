@@ -190,15 +190,19 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
         }
     }
 
-    // The class name may live in the frame's texts: its class is found
-    // before they go, and the messages below print a copy.
-    AbstractClassRep* const rep = newObject ? nullptr : AbstractClassRep::lookupClass(className);
-    const ClassNameCopy classText(className);
-    popObjectFrames();
     if (newObject)
+    {
+        popObjectFrames();
         return true;
-
+    }
+    // The class name may live in the frame's texts: the object is made
+    // before they go, and a declaration that fails below prints a copy.
+    AbstractClassRep* const rep = AbstractClassRep::lookupClass(className);
     ConsoleObject* instance = rep ? rep->create() : nullptr;
+    auto* object = lastTypeCast<SimObject>(instance);
+    const bool fails = !object || (isDatablock && !lastTypeCast<SimDataBlock>(instance));
+    const ClassNameCopy classText(fails ? className : "");
+    popObjectFrames();
     if (!instance)
     {
         // A declaration nested in another's block reports its own line, not
@@ -225,7 +229,6 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
             return false;
         }
     }
-    auto* object = lastTypeCast<SimObject>(instance);
     if (!object)
     {
         Con::errorLine("%s: Unable to instantiate non-SimObject class %s.", position(), classText.c_str());
