@@ -57,10 +57,12 @@ InternedString fileNameOf(const CodeBlock& block)
 
 /// A copy of a declaration's class name as the script spelled it, for its
 /// messages: in place for the names classes have, made only when longer.
+/// Empty until assigned: a declaration that succeeds prints nothing.
 class ClassNameCopy
 {
 public:
-    explicit ClassNameCopy(const char* text)
+    ClassNameCopy() { mShort[0] = 0; }
+    void assign(const char* text)
     {
         const std::size_t length = std::strlen(text);
         if (length < sizeof(mShort))
@@ -200,8 +202,9 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
     AbstractClassRep* const rep = AbstractClassRep::lookupClass(className);
     ConsoleObject* instance = rep ? rep->create() : nullptr;
     auto* object = lastTypeCast<SimObject>(instance);
-    const bool fails = !object || (isDatablock && !lastTypeCast<SimDataBlock>(instance));
-    const ClassNameCopy classText(fails ? className : "");
+    ClassNameCopy classText;
+    if (!object || (isDatablock && !lastTypeCast<SimDataBlock>(instance)))
+        classText.assign(className);
     popObjectFrames();
     if (!instance)
     {
