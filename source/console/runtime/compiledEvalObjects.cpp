@@ -57,7 +57,6 @@ InternedString fileNameOf(const CodeBlock& block)
 
 /// A copy of a declaration's class name as the script spelled it, for its
 /// messages: in place for the names classes have, made only when longer.
-/// Empty until assigned: a declaration that succeeds prints nothing.
 class ClassNameCopy
 {
 public:
