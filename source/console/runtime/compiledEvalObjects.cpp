@@ -60,7 +60,8 @@ InternedString fileNameOf(const CodeBlock& block)
 class ClassNameCopy
 {
 public:
-    explicit ClassNameCopy(const char* text)
+    ClassNameCopy() { mShort[0] = 0; }
+    void assign(const char* text)
     {
         const std::size_t length = std::strlen(text);
         if (length < sizeof(mShort))
@@ -190,15 +191,20 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
         }
     }
 
-    // The class name may live in the frame's texts: its class is found
-    // before they go, and the messages below print a copy.
-    AbstractClassRep* const rep = newObject ? nullptr : AbstractClassRep::lookupClass(className);
-    const ClassNameCopy classText(className);
-    popObjectFrames();
     if (newObject)
+    {
+        popObjectFrames();
         return true;
-
+    }
+    // The class name may live in the frame's texts: the object is made
+    // before they go, and a declaration that fails below prints a copy.
+    AbstractClassRep* const rep = AbstractClassRep::lookupClass(className);
     ConsoleObject* instance = rep ? rep->create() : nullptr;
+    auto* object = lastTypeCast<SimObject>(instance);
+    ClassNameCopy classText;
+    if (!object || (isDatablock && !lastTypeCast<SimDataBlock>(instance)))
+        classText.assign(className);
+    popObjectFrames();
     if (!instance)
     {
         // A declaration nested in another's block reports its own line, not
@@ -225,7 +231,6 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
             return false;
         }
     }
-    auto* object = lastTypeCast<SimObject>(instance);
     if (!object)
     {
         Con::errorLine("%s: Unable to instantiate non-SimObject class %s.", position(), classText.c_str());

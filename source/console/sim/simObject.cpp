@@ -118,9 +118,9 @@ SimObject::~SimObject()
 // ---------------------------------------------------------------------------
 // Registration and deletion
 
-void SimObject::writeIdString()
+void SimObject::writeIdString() const
 {
-    // "%u" of the id, written by hand: every object made writes one.
+    // "%u" of the id, written by hand.
     static_assert(sizeof(mIdString) >= 11, "an id has up to 10 digits");
     char digits[10];
     const char* const first = ScriptNumbers::writeDigitsBefore(digits + sizeof(digits), mId);
@@ -147,7 +147,7 @@ bool SimObject::addToSim()
     if (mId == 0)
     {
         mId = Sim::takeNextObjectId();
-        writeIdString();
+        mIdString[0] = 0;
     }
 
     if (SimIdDictionary* ids = Sim::getIdDictionary())
@@ -313,7 +313,7 @@ void SimObject::setId(SimObjectId id)
     }
     else
         mId = id;
-    writeIdString();
+    mIdString[0] = 0;
 }
 
 bool SimObject::assignName(const char* name)

@@ -125,7 +125,14 @@ public:
 
     void setId(SimObjectId id);
     SimObjectId getId() const { return mId; }
-    const char* getIdString() const { return mIdString; }
+    /// The id's digits, written when first asked for: most objects never
+    /// have their id read as text.
+    const char* getIdString() const
+    {
+        if (mIdString[0] == 0 && mId != 0)
+            writeIdString();
+        return mIdString;
+    }
 
     /// Renames the object (the empty text removes the name); false when the
     /// object's name is locked.
@@ -398,7 +405,7 @@ private:
     void unlinkNotify(Notify* node);
     /// Unlinks and frees both nodes of a watch found from either side.
     static void dropWatch(Notify* node, SimObject* owner);
-    void writeIdString();
+    void writeIdString() const;
     /// The memo of a plain name of an object of a plain class whose dynamic
     /// fields can change, when one holds; else null.
     const SimFieldDictionary::FieldMemo* plainFieldMemo(InternedString slotName, const char* array) const
@@ -418,7 +425,8 @@ private:
     std::uint32_t mFlags = StaticFieldsModifiable | DynamicFieldsModifiable;
     SimObject* mCopySource = nullptr;
     SimFieldDictionary* mFieldDictionary = nullptr;
-    char mIdString[11] = {};
+    /// Empty until getIdString() writes it; emptied whenever the id changes.
+    mutable char mIdString[11] = {};
     InternedString mFilename;
     std::int32_t mDeclarationLine = -1;
     Notify* mNotifyList = nullptr;

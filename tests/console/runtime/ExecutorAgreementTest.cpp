@@ -2329,3 +2329,39 @@ TEST(ExecutorAgreement, ElementsIndexedByAFloatAreTheOnesItsTextNames)
     };
     expectEveryExecutorPrints(cases);
 }
+
+// The fields a declaration's block sets hold their values, whatever made
+// them (texts, numbers, joins, calls, empty texts that remove a field,
+// names of static fields, indexed names, nested declarations), and the texts
+// the words around the declaration build are the plain ones: a declaration
+// inside a join, at top level, with a name.
+TEST(ExecutorAgreement, DeclarationBlockFieldsHoldTheirValuesAndLeaveTheTextsAround)
+{
+    const PrintCase cases[] = {
+        {"function eaDeclJoin(%x) { return \"r\" @ %x; }"
+         "function eaDeclA(%n) { %o = new ScriptObject() { a = \"x\"; b = \"\"; c = 1 + 2; d = \"p\" @ \"q\";"
+         " e = strupr(\"z\"); f[1] = \"i\"; g = %undefined; h = eaDeclJoin(%n); internalName = \"in\" @ %n;"
+         " big = \"a value much longer than any short text a field keeps in place\"; };"
+         " echo(%o.a @ \"|\" @ %o.b @ \"|\" @ %o.c @ \"|\" @ %o.d @ \"|\" @ %o.e @ \"|\" @ %o.f1 @ \"|\" @ %o.g"
+         " @ \"|\" @ %o.h @ \"|\" @ %o.getInternalName() @ \"|\" @ %o.big @ \"|\" @ %o.getDynamicFieldCount());"
+         " %o.delete(); } eaDeclA(7);",
+         "x||3|pq|Z|i||r7|in7|a value much longer than any short text a field keeps in place|7\n"},
+        {"function eaDeclB() { %t = \"pre\" @ new ScriptObject() { a = \"v\" @ \"w\"; b = \"u\"; } @ \"post\";"
+         " %o = getSubStr(%t, 3, strlen(%t) - 7); echo(strreplace(%t, %o, \"ID\") @ \"|\" @ %o.a @ \"|\" @ %o.b);"
+         " %o.delete();"
+         " %o = new ScriptObject() { a = \"1\"; kid = new ScriptObject() { b = \"2\"; c = \"\" @ \"\"; }; c = \"3\"; };"
+         " echo(%o.a @ %o.kid.b @ %o.c @ \"|\" @ %o.kid.getDynamicFieldCount() @ %o.getDynamicFieldCount());"
+         " %o.kid.delete(); %o.delete();"
+         " %o = new ScriptObject() { x = \"a\"; x = \"\"; y = \"b\"; y = \"c\"; };"
+         " echo(%o.x @ \"|\" @ %o.y @ \"|\" @ %o.getDynamicFieldCount()); %o.delete();"
+         " %o = new ScriptObject() { a = 5; b = 2.5; c = -1; }; echo(%o.a + %o.b + %o.c); %o.delete(); }"
+         "eaDeclB();",
+         "preIDpost|vw|u\n123|13\n|c|1\n6.5\n"},
+        {"$eaDeclTop = new ScriptObject() { a = \"top\" @ 1; b = \"t\"; }; echo($eaDeclTop.a @ $eaDeclTop.b);"
+         "$eaDeclTop.delete();"
+         "echo(\"after\" @ new ScriptObject(eaDeclNamed) { q = \"named\"; }.getName() @ eaDeclNamed.q);"
+         "eaDeclNamed.delete();",
+         "top1t\naftereaDeclNamednamed\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
