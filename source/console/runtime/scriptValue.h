@@ -94,10 +94,19 @@ public:
     /// Refers to the text at an offset of the script string stack.
     [[gnu::always_inline]] void setStringStackText(std::uint32_t offset)
     {
+        setStringStackTextOfLength(offset, kUnmeasured);
+    }
+    /// As setStringStackText for a text the string stack kept as length
+    /// bytes long (its current text's getLength, as a return makes the
+    /// cell), which the cell keeps: what stores the text need not measure
+    /// it. A text written in place after the stack emptied it does not end
+    /// at that length, and getStackTextLength then gives none.
+    [[gnu::always_inline]] void setStringStackTextOfLength(std::uint32_t offset, std::uint32_t length)
+    {
         if (mKind < 0 && mBufferSize == 0)
         {
             mKind = KindStringStack;
-            mOffset = offset;
+            mStackText = StackText{offset, length};
             markUnread();
         }
         else
@@ -113,7 +122,7 @@ public:
             mCache.floatReading = floatReading;
             mCache.intReading = intReading;
             mKind = KindStringStack;
-            mOffset = offset;
+            mStackText = StackText{offset, kUnmeasured};
         }
         else
             setStringStackNumberTextSlow(offset, floatReading, intReading);
@@ -200,7 +209,16 @@ public:
     /// and object selection of a text on the string stack asks: inline.
     std::int32_t getStackStringOffset() const
     {
-        return mKind == KindStringStack ? static_cast<std::int32_t>(mOffset) : -1;
+        return mKind == KindStringStack ? static_cast<std::int32_t>(mStackText.offset) : -1;
+    }
+    /// The length a kind -3 cell was made with (setStringStackTextOfLength),
+    /// for textLengthOf; kUnmeasured when it was made without one.
+    std::uint32_t getStackTextLength() const { return mStackText.length; }
+    /// strlen of text, a kind -3 cell's text whose getStackTextLength was
+    /// kept: that length when the text still ends there.
+    [[gnu::always_inline]] static std::size_t textLengthOf(const char* text, std::uint32_t kept)
+    {
+        return kept != kUnmeasured && text[kept] == '\0' ? kept : std::strlen(text);
     }
 
     /// Turns the cell into a view of native storage of a console type.
@@ -307,10 +325,17 @@ private:
     // million, each a variable holding one cell.
     std::int32_t mKind = KindText;
     std::uint32_t mBufferSize = 0;
+    /// A string-stack text: its offset, and its length when it was given.
+    struct StackText
+    {
+        std::uint32_t offset;
+        std::uint32_t length;
+    };
+    static constexpr std::uint32_t kUnmeasured = 0xFFFFFFFFu;
     union
     {
         char* mText;
-        std::uint32_t mOffset;
+        StackText mStackText;
         void* mData;
     };
     // A typed cell reads its storage, never the readings: it keeps the

@@ -59,6 +59,15 @@ public:
             cell->setStringStackText(offset);
         return cell;
     }
+    /// As pushStringStackOffset for the current text of the string stack,
+    /// starting at offset, whose kept length (getLength) the cell keeps.
+    [[gnu::always_inline]] ScriptValue* pushStringStackText(std::uint32_t offset, std::uint32_t length)
+    {
+        ScriptValue* cell = next();
+        if (cell)
+            cell->setStringStackTextOfLength(offset, length);
+        return cell;
+    }
     /// A string-stack text printed from a number, with its readings (see
     /// ScriptValue::setStringStackNumberText).
     [[gnu::always_inline]] ScriptValue* pushStringStackNumber(std::uint32_t offset, float floatReading,

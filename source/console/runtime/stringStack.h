@@ -114,24 +114,31 @@ public:
     {
         if (text)
         {
-            const std::size_t length = std::strlen(text);
-            if (length < 16 && std::uint64_t(mStart) + 16 <= mBufferSize)
-            {
-                // text may lie in the buffer, even overlap the current
-                // text: every byte is read before any is written.
-                moveShortText(mBuffer + mStart, text, length + 1);
-                mLength = static_cast<std::uint32_t>(length);
-                return;
-            }
-            setText(text, length);
+            setShortOrLongText(text, std::strlen(text));
             return;
         }
         mLength = 0;
         mBuffer[mStart] = 0;
     }
+    /// setText of a native's result text (not null), measured as
+    /// resultTextLength measures it.
+    void setResultText(const char* text) { setShortOrLongText(text, resultTextLength(text)); }
     /// As setText for a text whose length (no terminator among its first
     /// length bytes) the caller knows.
     void setText(const char* text, std::size_t length);
+    /// setText of a text of length bytes ending there: a short one copied inline.
+    [[gnu::always_inline]] void setShortOrLongText(const char* text, std::size_t length)
+    {
+        if (length < 16 && std::uint64_t(mStart) + 16 <= mBufferSize)
+        {
+            // text may lie in the buffer, even overlap the current
+            // text: every byte is read before any is written.
+            moveShortText(mBuffer + mStart, text, length + 1);
+            mLength = static_cast<std::uint32_t>(length);
+            return;
+        }
+        setText(text, length);
+    }
     void setInt(std::uint32_t value);
     void setFloat(double value);
     /// The current text becomes base followed by the decimal digits of
@@ -402,9 +409,27 @@ public:
     /// cannot be had. Inline: most natives of texts put their result there.
     char* reserveScratch(std::uint32_t n)
     {
+        mMeasuredScratchText = nullptr;
         if (n <= mScratchSize)
             return mScratch;
         return growScratch(n);
+    }
+    /// Says that text, just written into the scratch buffer and returned as
+    /// a native's result, holds length bytes and no terminator among them,
+    /// so that what stores or loads it need not measure it again. The next
+    /// reserveScratch forgets it.
+    void noteScratchTextLength(const char* text, std::uint32_t length)
+    {
+        mMeasuredScratchText = text;
+        mMeasuredScratchLength = length;
+    }
+    /// strlen of a native's result text: the length noted for it, when the
+    /// text is the one noted and still ends there, else measured.
+    [[gnu::always_inline]] std::size_t resultTextLength(const char* text) const
+    {
+        if (text == mMeasuredScratchText && text[mMeasuredScratchLength] == '\0')
+            return mMeasuredScratchLength;
+        return std::strlen(text);
     }
     std::uint32_t getScratchSize() const { return mScratchSize; }
     /// Whether text lies in the scratch buffer, which the next reserveScratch may overwrite or move.
@@ -447,6 +472,8 @@ private:
     std::uint32_t mReturnTextOffset = 0;
     std::uint32_t mScratchSize = 0;
     char* mScratch = nullptr;
+    const char* mMeasuredScratchText = nullptr;
+    std::uint32_t mMeasuredScratchLength = 0;
 };
 
 /// The one string stack of the script engine.
