@@ -31,6 +31,8 @@ public:
 
     /// Texts of at least this many characters carry no numeric readings.
     static constexpr std::uint32_t MaxCachedTextLength = 256;
+    /// The length of a string-stack text made without one.
+    static constexpr std::uint32_t kUnmeasured = 0xFFFFFFFFu;
 
     /// Every call's parameters are made anew: inline.
     ScriptValue() : mText(const_cast<char*>(StringTable::get().getEmptyName().c_str())) {}
@@ -91,17 +93,12 @@ public:
         else
             setInternedTextSlow(text);
     }
-    /// Refers to the text at an offset of the script string stack.
-    [[gnu::always_inline]] void setStringStackText(std::uint32_t offset)
-    {
-        setStringStackTextOfLength(offset, kUnmeasured);
-    }
-    /// As setStringStackText for a text the string stack kept as length
-    /// bytes long (its current text's getLength, as a return makes the
-    /// cell), which the cell keeps: what stores the text need not measure
-    /// it. A text written in place after the stack emptied it does not end
-    /// at that length, and getStackTextLength then gives none.
-    [[gnu::always_inline]] void setStringStackTextOfLength(std::uint32_t offset, std::uint32_t length)
+    /// Refers to the text at an offset of the script string stack, with the
+    /// length the stack kept for it when the caller gives one (a return
+    /// gives its current text's getLength): what stores the text need not
+    /// measure it. A text written in place after the stack emptied it does
+    /// not end at that length, and is measured.
+    [[gnu::always_inline]] void setStringStackText(std::uint32_t offset, std::uint32_t length = kUnmeasured)
     {
         if (mKind < 0 && mBufferSize == 0)
         {
@@ -211,11 +208,9 @@ public:
     {
         return mKind == KindStringStack ? static_cast<std::int32_t>(mStackText.offset) : -1;
     }
-    /// The length a kind -3 cell was made with (setStringStackTextOfLength),
-    /// for textLengthOf; kUnmeasured when it was made without one.
+    /// The length a kind -3 cell was made with (setStringStackText), else kUnmeasured.
     std::uint32_t getStackTextLength() const { return mStackText.length; }
-    /// strlen of text, a kind -3 cell's text whose getStackTextLength was
-    /// kept: that length when the text still ends there.
+    /// strlen of a kind -3 cell's text, given its getStackTextLength.
     [[gnu::always_inline]] static std::size_t textLengthOf(const char* text, std::uint32_t kept)
     {
         return kept != kUnmeasured && text[kept] == '\0' ? kept : std::strlen(text);
@@ -331,7 +326,6 @@ private:
         std::uint32_t offset;
         std::uint32_t length;
     };
-    static constexpr std::uint32_t kUnmeasured = 0xFFFFFFFFu;
     union
     {
         char* mText;

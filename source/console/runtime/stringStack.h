@@ -120,8 +120,7 @@ public:
         mLength = 0;
         mBuffer[mStart] = 0;
     }
-    /// setText of a native's result text (not null), measured as
-    /// resultTextLength measures it.
+    /// setText of a native's result (not null), measured by resultTextLength.
     void setResultText(const char* text) { setShortOrLongText(text, resultTextLength(text)); }
     /// As setText for a text whose length (no terminator among its first
     /// length bytes) the caller knows.
@@ -414,17 +413,15 @@ public:
             return mScratch;
         return growScratch(n);
     }
-    /// Says that text, just written into the scratch buffer and returned as
-    /// a native's result, holds length bytes and no terminator among them,
-    /// so that what stores or loads it need not measure it again. The next
-    /// reserveScratch forgets it.
+    /// Notes the length of a native's result just written into the scratch
+    /// buffer (no terminator among its bytes), until the next reserveScratch.
     void noteScratchTextLength(const char* text, std::uint32_t length)
     {
         mMeasuredScratchText = text;
         mMeasuredScratchLength = length;
     }
-    /// strlen of a native's result text: the length noted for it, when the
-    /// text is the one noted and still ends there, else measured.
+    /// strlen of a native's result: the length noted, for the text noted
+    /// when it still ends there.
     [[gnu::always_inline]] std::size_t resultTextLength(const char* text) const
     {
         if (text == mMeasuredScratchText && text[mMeasuredScratchLength] == '\0')
