@@ -64,6 +64,7 @@ const char* scratchCopy(const char* text, std::size_t length)
     else
         std::memmove(scratch, text, length);
     scratch[length] = '\0';
+    gScriptStringStack.noteScratchTextLength(scratch, static_cast<std::uint32_t>(length));
     return scratch;
 }
 

@@ -162,14 +162,14 @@ bool storeNativeText(NumericStretch& run, const std::uint32_t* code, std::uint32
         if (readCanonicalText(text, number))
             assignInt(variable, number);
         else
-            assignText(variable, text);
+            assignText(variable, text, S.resultTextLength(text));
         S.clearCurrentText();
         return true;
     }
     // A typed variable's conversion may use the scratch space the text lies
     // in, and a listener may read the current text: both as the handlers do.
     if (text != S.getText())
-        S.setText(text);
+        S.setResultText(text);
     if (variable && readCanonicalText(S.getText(), number) && !variable->mValue.isTyped())
         assignInt(variable, number);
     else
@@ -184,6 +184,7 @@ bool storeReturnedText(NumericStretch& run, const std::uint32_t* code, std::uint
         !storesCallResult(code, position, codeSize))
         return false;
     const char* const text = value->getText();
+    const std::uint32_t kept = value->getStackTextLength();
     gScriptValueStack.popFrame();
     gEvalState.mThisObject = savedThis;
     VariableEntry* const variable = selectAt(run, code, position, code[position] == OpSelectVariableCreate);
@@ -199,7 +200,7 @@ bool storeReturnedText(NumericStretch& run, const std::uint32_t* code, std::uint
     else if (variable && readCanonicalText(text, number))
         assignInt(variable, number);
     else
-        assignText(variable, text);
+        assignText(variable, text, ScriptValue::textLengthOf(text, kept));
     return true;
 }
 

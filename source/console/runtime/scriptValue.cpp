@@ -262,7 +262,7 @@ void ScriptValue::setStringStackTextSlow(std::uint32_t offset)
     }
     freeOwnedText();
     mKind = KindStringStack;
-    mOffset = offset;
+    mStackText = StackText{offset, kUnmeasured};
     markUnread();
 }
 
@@ -278,7 +278,7 @@ void ScriptValue::setStringStackNumberTextSlow(std::uint32_t offset, float float
     mCache.floatReading = floatReading;
     mCache.intReading = intReading;
     mKind = KindStringStack;
-    mOffset = offset;
+    mStackText = StackText{offset, kUnmeasured};
 }
 
 void ScriptValue::setIntSlow(std::uint32_t value)
@@ -343,7 +343,7 @@ const char* ScriptValue::getTextOfOtherKind()
     switch (mKind)
     {
     case KindStringStack:
-        return gScriptStringStack.textAt(mOffset);
+        return gScriptStringStack.textAt(mStackText.offset);
     // A number cell printed before keeps its buffer (engine code reads one
     // result after another from the same cells): printed into it directly.
     case KindFloat:

@@ -31,6 +31,8 @@ public:
 
     /// Texts of at least this many characters carry no numeric readings.
     static constexpr std::uint32_t MaxCachedTextLength = 256;
+    /// The length of a string-stack text made without one.
+    static constexpr std::uint32_t kUnmeasured = 0xFFFFFFFFu;
 
     /// Every call's parameters are made anew: inline.
     ScriptValue() : mText(const_cast<char*>(StringTable::get().getEmptyName().c_str())) {}
@@ -91,13 +93,17 @@ public:
         else
             setInternedTextSlow(text);
     }
-    /// Refers to the text at an offset of the script string stack.
-    [[gnu::always_inline]] void setStringStackText(std::uint32_t offset)
+    /// Refers to the text at an offset of the script string stack, with the
+    /// length the stack kept for it when the caller gives one (a return
+    /// gives its current text's getLength): what stores the text need not
+    /// measure it. A text written in place after the stack emptied it does
+    /// not end at that length, and is measured.
+    [[gnu::always_inline]] void setStringStackText(std::uint32_t offset, std::uint32_t length = kUnmeasured)
     {
         if (mKind < 0 && mBufferSize == 0)
         {
             mKind = KindStringStack;
-            mOffset = offset;
+            mStackText = StackText{offset, length};
             markUnread();
         }
         else
@@ -113,7 +119,7 @@ public:
             mCache.floatReading = floatReading;
             mCache.intReading = intReading;
             mKind = KindStringStack;
-            mOffset = offset;
+            mStackText = StackText{offset, kUnmeasured};
         }
         else
             setStringStackNumberTextSlow(offset, floatReading, intReading);
@@ -200,7 +206,14 @@ public:
     /// and object selection of a text on the string stack asks: inline.
     std::int32_t getStackStringOffset() const
     {
-        return mKind == KindStringStack ? static_cast<std::int32_t>(mOffset) : -1;
+        return mKind == KindStringStack ? static_cast<std::int32_t>(mStackText.offset) : -1;
+    }
+    /// The length a kind -3 cell was made with (setStringStackText), else kUnmeasured.
+    std::uint32_t getStackTextLength() const { return mStackText.length; }
+    /// strlen of a kind -3 cell's text, given its getStackTextLength.
+    [[gnu::always_inline]] static std::size_t textLengthOf(const char* text, std::uint32_t kept)
+    {
+        return kept != kUnmeasured && text[kept] == '\0' ? kept : std::strlen(text);
     }
 
     /// Turns the cell into a view of native storage of a console type.
@@ -307,10 +320,16 @@ private:
     // million, each a variable holding one cell.
     std::int32_t mKind = KindText;
     std::uint32_t mBufferSize = 0;
+    /// A string-stack text: its offset, and its length when it was given.
+    struct StackText
+    {
+        std::uint32_t offset;
+        std::uint32_t length;
+    };
     union
     {
         char* mText;
-        std::uint32_t mOffset;
+        StackText mStackText;
         void* mData;
     };
     // A typed cell reads its storage, never the readings: it keeps the

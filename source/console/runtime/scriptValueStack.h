@@ -52,11 +52,14 @@ public:
             cell->setInternedNumberText(text, floatReading, intReading);
         return cell;
     }
-    [[gnu::always_inline]] ScriptValue* pushStringStackOffset(std::uint32_t offset)
+    /// A string-stack text, with the length the stack kept for it when
+    /// one is given (see ScriptValue::setStringStackText).
+    [[gnu::always_inline]] ScriptValue* pushStringStackOffset(std::uint32_t offset,
+                                                              std::uint32_t length = ScriptValue::kUnmeasured)
     {
         ScriptValue* cell = next();
         if (cell)
-            cell->setStringStackText(offset);
+            cell->setStringStackText(offset, length);
         return cell;
     }
     /// A string-stack text printed from a number, with its readings (see

@@ -64,6 +64,7 @@ void ScriptStringStack::init()
     mLength = 0;
     mStartStackSize = 0;
     mReturnTextOffset = 0;
+    mMeasuredScratchText = nullptr;
 }
 
 void ScriptStringStack::release()
@@ -73,6 +74,7 @@ void ScriptStringStack::release()
     std::free(mScratch);
     mBuffer = nullptr;
     mScratch = nullptr;
+    mMeasuredScratchText = nullptr;
     mBufferSize = 0;
     mScratchSize = 0;
     mFrameCount = 0;

@@ -114,24 +114,30 @@ public:
     {
         if (text)
         {
-            const std::size_t length = std::strlen(text);
-            if (length < 16 && std::uint64_t(mStart) + 16 <= mBufferSize)
-            {
-                // text may lie in the buffer, even overlap the current
-                // text: every byte is read before any is written.
-                moveShortText(mBuffer + mStart, text, length + 1);
-                mLength = static_cast<std::uint32_t>(length);
-                return;
-            }
-            setText(text, length);
+            setShortOrLongText(text, std::strlen(text));
             return;
         }
         mLength = 0;
         mBuffer[mStart] = 0;
     }
+    /// setText of a native's result (not null), measured by resultTextLength.
+    void setResultText(const char* text) { setShortOrLongText(text, resultTextLength(text)); }
     /// As setText for a text whose length (no terminator among its first
     /// length bytes) the caller knows.
     void setText(const char* text, std::size_t length);
+    /// setText of a text of length bytes ending there: a short one copied inline.
+    [[gnu::always_inline]] void setShortOrLongText(const char* text, std::size_t length)
+    {
+        if (length < 16 && std::uint64_t(mStart) + 16 <= mBufferSize)
+        {
+            // text may lie in the buffer, even overlap the current
+            // text: every byte is read before any is written.
+            moveShortText(mBuffer + mStart, text, length + 1);
+            mLength = static_cast<std::uint32_t>(length);
+            return;
+        }
+        setText(text, length);
+    }
     void setInt(std::uint32_t value);
     void setFloat(double value);
     /// The current text becomes base followed by the decimal digits of
@@ -402,9 +408,25 @@ public:
     /// cannot be had. Inline: most natives of texts put their result there.
     char* reserveScratch(std::uint32_t n)
     {
+        mMeasuredScratchText = nullptr;
         if (n <= mScratchSize)
             return mScratch;
         return growScratch(n);
+    }
+    /// Notes the length of a native's result just written into the scratch
+    /// buffer (no terminator among its bytes), until the next reserveScratch.
+    void noteScratchTextLength(const char* text, std::uint32_t length)
+    {
+        mMeasuredScratchText = text;
+        mMeasuredScratchLength = length;
+    }
+    /// strlen of a native's result: the length noted, for the text noted
+    /// when it still ends there.
+    [[gnu::always_inline]] std::size_t resultTextLength(const char* text) const
+    {
+        if (text == mMeasuredScratchText && text[mMeasuredScratchLength] == '\0')
+            return mMeasuredScratchLength;
+        return std::strlen(text);
     }
     std::uint32_t getScratchSize() const { return mScratchSize; }
     /// Whether text lies in the scratch buffer, which the next reserveScratch may overwrite or move.
@@ -447,6 +469,8 @@ private:
     std::uint32_t mReturnTextOffset = 0;
     std::uint32_t mScratchSize = 0;
     char* mScratch = nullptr;
+    const char* mMeasuredScratchText = nullptr;
+    std::uint32_t mMeasuredScratchLength = 0;
 };
 
 /// The one string stack of the script engine.

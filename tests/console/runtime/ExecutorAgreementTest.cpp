@@ -2365,3 +2365,32 @@ TEST(ExecutorAgreement, DeclarationBlockFieldsHoldTheirValuesAndLeaveTheTextsAro
     };
     expectEveryExecutorPrints(cases);
 }
+
+// Texts stored from a native's result or a function's return are whole:
+// each native's scratch text after a longer one, a function's text after a
+// longer one, empty, joined, long and passed on through returns, stored
+// into locals and globals and measured after.
+TEST(ExecutorAgreement, TextsOfNativesAndReturnsAreStoredWhole)
+{
+    const PrintCase cases[] = {
+        {"function eaTwNat() { %a = getSubStr(\"abcdefgh\", 0, 6); %b = strupr(\"xy\");"
+         " %c = getSubStr(\"abcdefgh\", 2, 5); %d = strlwr(\"Q\"); %e = getSubStr(\"abc\", 3, 2);"
+         " $eaTwG = getSubStr(\"0123456789\", 1, 8); %f = trim(\" r \"); $eaTwH = strupr(\"s\");"
+         " %g = getSubStr(\"abcdefgh\", 0, 7); %h = strupr(\"xy\") @ \"!\"; %h = %h @ strlen(%h);"
+         " return %h SPC %a @ strlen(%a) SPC %b @ strlen(%b) SPC %c @ strlen(%c) SPC %d @ strlen(%d) SPC"
+         " %e @ strlen(%e) SPC $eaTwG @ strlen($eaTwG) SPC %f @ strlen(%f) SPC $eaTwH @ strlen($eaTwH); }"
+         "echo(eaTwNat()); echo(eaTwNat());",
+         "XY!3 abcdef6 XY2 cdefg5 q1 0 123456788 r1 S1\nXY!3 abcdef6 XY2 cdefg5 q1 0 123456788 r1 S1\n"},
+        {"function eaTwLong() { return \"a long text of more than sixteen characters\"; }"
+         "function eaTwShort() { return getSubStr(\"pq\", 1, 1); } function eaTwNone() { return \"\"; }"
+         "function eaTwJoin(%x) { return %x @ \"-\" @ %x; } function eaTwPass() { return eaTwShort(); }"
+         "function eaTwWord(%t) { return getWord(%t, 1); }"
+         "function eaTwRun() { %a = eaTwLong(); %b = eaTwShort(); %c = eaTwNone(); %d = eaTwJoin(\"ab\");"
+         " %e = eaTwPass(); %f = eaTwWord(\"one two three\"); $eaTwG = eaTwShort(); %g = eaTwJoin(%a);"
+         " return strlen(%a) SPC %b @ strlen(%b) SPC strlen(%c) SPC %d @ strlen(%d) SPC %e @ strlen(%e) SPC"
+         " %f @ strlen(%f) SPC $eaTwG @ strlen($eaTwG) SPC strlen(%g); }"
+         "echo(eaTwRun()); echo(eaTwRun());",
+         "43 q1 0 ab-ab5 q1 two3 q1 87\n43 q1 0 ab-ab5 q1 two3 q1 87\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
