@@ -22,6 +22,21 @@
 
 namespace CompiledEval
 {
+std::vector<std::int64_t> gIntStack(kInitialStackCells);
+std::uint32_t gIntTop = 0;
+std::vector<double> gFloatStack(kInitialStackCells);
+std::uint32_t gFloatTop = 0;
+std::uint32_t gIntPushLimit = kInitialStackCells - 1;
+std::uint32_t gFloatPushLimit = kInitialStackCells - 1;
+IteratorRecord gIterators[kMaxIterators];
+std::uint32_t gIteratorTop = 0;
+std::uint32_t gCallDepth = 0;
+bool gRunEnding = false;
+void* const* gDispatchTable = nullptr;
+void* const* gEndingDispatchTable = nullptr;
+bool gCallerTakesNumber = false;
+bool gNumberOnFloatStack = false;
+
 void endRunStacksExhausted()
 {
     if (!gRunEnding)
