@@ -154,11 +154,10 @@ bool warnVoidAssignment()
 
 namespace
 {
-/// The result of a method call routed through an object's components. Only
-/// the call that routed reads it, right after setting it, with no script run
-/// in between: one serves every run. A run that held one of its own, an
-/// object with a destructor, took more instructions in every call and
-/// handler: about a twentieth of a program made of calls.
+/// The result of a method call routed through an object's components, read
+/// right after it is set, with no script run in between: one serves every
+/// run. A run holding one of its own (a destructor to run on every way out)
+/// took a twentieth more instructions in a program of calls.
 constinit String gRoutedResult;
 } // namespace
 
@@ -522,9 +521,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     } while (0)
 
     std::uint32_t instructionIp = ip;
-    // The result of a method call routed through an object's components. It
-    // lives outside the instruction bodies: the computed dispatch at the end
-    // of a body must not leave the scope of an object with a destructor.
+    // Outside the instruction bodies: the computed dispatch at the end of a
+    // body must not leave the scope of an object with a destructor.
     String& routedResult = gRoutedResult;
     std::uint32_t op = OpInvalid;
     // The handlers read and change the run's locals above: ip and

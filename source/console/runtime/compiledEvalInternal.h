@@ -57,10 +57,9 @@ constexpr std::uint32_t kMaxCallDepth = 1000;
 // for the compiler's own inlining budget, and a call per push costs more
 // than the push.
 // The run's state below is defined once (compiledEval.cpp) and hidden in the
-// library or program that links it: a handler then reads each piece straight
-// from its place, where an exported one is first looked up through the
-// table of addresses (an instruction more per use, and a register or a spill
-// to keep the address). Code outside that library does not reach it.
+// library that links it: a handler reads each piece straight from its place,
+// not first its address from the table of addresses (one more instruction per
+// use, and a register or a spill to keep it).
 extern std::vector<std::int64_t> gIntStack [[gnu::visibility("hidden")]];
 extern std::uint32_t gIntTop [[gnu::visibility("hidden")]];
 extern std::vector<double> gFloatStack [[gnu::visibility("hidden")]];
