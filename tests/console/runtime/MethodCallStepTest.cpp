@@ -652,7 +652,7 @@ TEST_F(MethodCallStep, AClientComingAndGoingInARunHearsTheFramesThatCloseMeanwhi
                       "function mcsiOuter() { %n = mcsiInner(1); %n = %n + mcsiInner(0); return %n; }\n"
                       "$mcsiSum = mcsiOuter();");
     EXPECT_EQ(gDebugger.mFrames, 1u) << "the second mcsiInner opens while the client is there";
-    EXPECT_EQ(gDebugger.mClosed, 1u) << "the first mcsiInner's frame; the second closes after the client went";
+    EXPECT_EQ(gDebugger.mClosed, 1u) << "the first mcsiInner's frame; the second closes after it went";
 }
 
 // A breakpoint set between runs of a loop whose one statement is a call
