@@ -15,12 +15,28 @@
 // so code that does not balance its stacks (a hand-made ".dso") stays inside them.
 #include "console/runtime/compiledEvalInternal.h"
 #include "console/runtime/consoleInit.h"
+#include "console/runtime/decodedFunctionCalls.h"
 #include "console/runtime/decodedMethodCall.h"
 
 #include <strings.h>
 
 namespace CompiledEval
 {
+std::vector<std::int64_t> gIntStack(kInitialStackCells);
+std::uint32_t gIntTop = 0;
+std::vector<double> gFloatStack(kInitialStackCells);
+std::uint32_t gFloatTop = 0;
+std::uint32_t gIntPushLimit = kInitialStackCells - 1;
+std::uint32_t gFloatPushLimit = kInitialStackCells - 1;
+IteratorRecord gIterators[kMaxIterators];
+std::uint32_t gIteratorTop = 0;
+std::uint32_t gCallDepth = 0;
+bool gRunEnding = false;
+void* const* gDispatchTable = nullptr;
+void* const* gEndingDispatchTable = nullptr;
+bool gCallerTakesNumber = false;
+bool gNumberOnFloatStack = false;
+
 void endRunStacksExhausted()
 {
     if (!gRunEnding)
@@ -136,17 +152,24 @@ bool warnVoidAssignment()
     return !entry || entry->mValue.getBool();
 }
 
+namespace
+{
+/// The result of a method call routed through an object's components, read
+/// right after it is set, with no script run in between: one serves every
+/// run. A run holding one of its own (a destructor to run on every way out)
+/// took a twentieth more instructions in a program of calls.
+constinit String gRoutedResult;
+} // namespace
+
 /// The pending documentation of a run.
 struct PendingDocs
 {
     const char* functionDoc = nullptr;
     const char* namespaceDoc = nullptr;
-    // Only ever read up to its terminator; every run makes one of these.
+    // Read only beside the namespace's text, set with it: every run makes
+    // one of these, and leaves it unwritten.
     char className[128];
 
-    PendingDocs() { className[0] = 0; }
-
-    // The class name is read only beside the namespace's text, set with it.
     void clear()
     {
         functionDoc = nullptr;
@@ -225,7 +248,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     }
     // Where the stacks stand, for the outermost level to return to when the
     // run ends early; a nested level never goes back to them, so it does not
-    // keep them.
+    // keep them (nor clear the place they would be kept in).
     const bool outermost = gCallDepth == 0;
     struct
     {
@@ -234,7 +257,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         std::uint32_t valueFrames;
         std::uint32_t intTop;
         std::uint32_t floatTop;
-    } runStart{};
+    } runStart;
     if (outermost)
     {
         // No native of an earlier run is running: the blocks the string
@@ -276,7 +299,9 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         functionName = Compiler::readNameSlot(code + ip);
         const std::uint32_t parameterCount = code[ip + 8];
         const std::uint32_t bound = argc - 1 < parameterCount ? argc - 1 : parameterCount;
-        if (gEvalState.mTraceOn)
+        // Trace and a debugger's client are both call watchers: a run
+        // nobody watches asks one flag at its start and one at its end.
+        if (DecodedSteps::gCallsWatched && gEvalState.mTraceOn) [[unlikely]]
             traceEntry(thisPackage, thisNamespace, functionName, bound, argv);
         VariableTable* const frame = gEvalState.pushFrame(functionName, thisNamespace, thisPackage);
         const std::uint32_t scopeWord = slotWords[ip - 1];
@@ -325,8 +350,11 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     }
 
     // A debugger that no client is connected to does nothing with frames.
-    if (ScriptDebugHook* debugger = setFrame < 0 ? ScriptDebug::attached() : nullptr)
-        debugger->frameOpened();
+    if (DecodedSteps::gCallsWatched) [[unlikely]]
+    {
+        if (ScriptDebugHook* debugger = setFrame < 0 ? ScriptDebug::attached() : nullptr)
+            debugger->frameOpened();
+    }
     CodeBlock* previousBlock = smCurrentBlock;
     smCurrentBlock = this;
     // Stored on every run, also a call within the same block: a script may
@@ -511,11 +539,9 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     } while (0)
 
     std::uint32_t instructionIp = ip;
-    // The result of a method call routed through an object's components. It
-    // lives outside the instruction bodies: the computed dispatch at the end
-    // of a body must not leave the scope of an object with a destructor.
-    // Only the call that routed reads it, right after setting it.
-    String routedResult;
+    // Outside the instruction bodies: the computed dispatch at the end of a
+    // body must not leave the scope of an object with a destructor.
+    String& routedResult = gRoutedResult;
     std::uint32_t op = OpInvalid;
     // The handlers read and change the run's locals above: ip and
     // instructionIp, op, code and the slot words, localSlots and stretch, the
@@ -565,11 +591,16 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 #undef QUENOR_OBJECTS_AS_SELECTED
 #undef QUENOR_ELEMENT_SELECTED
 done:
-    if (ScriptDebugHook* debugger = setFrame < 0 ? ScriptDebug::attached() : nullptr)
-        debugger->frameClosed();
-    gEvalState.popFrame();
-    if (isCall && gEvalState.mTraceOn)
-        traceExit(thisPackage, thisNamespace, functionName, result);
+    if (DecodedSteps::gCallsWatched) [[unlikely]]
+    {
+        if (ScriptDebugHook* debugger = setFrame < 0 ? ScriptDebug::attached() : nullptr)
+            debugger->frameClosed();
+        gEvalState.popFrame();
+        if (isCall && gEvalState.mTraceOn)
+            traceExit(thisPackage, thisNamespace, functionName, result);
+    }
+    else
+        gEvalState.popFrame();
     smCurrentBlock = previousBlock;
     if (previousBlock && !previousBlock->name.isNull())
     {

@@ -537,6 +537,8 @@ DirectCall runDirectMethodCall(CodeBlock& block, NumericStretch& run, const std:
 
 } // namespace CompiledEval
 
+std::uint64_t ScriptRunBudget::gTurnsLeft = ~std::uint64_t(0);
+
 void ScriptRunBudget::setTurns(std::uint64_t turns)
 {
     gBounded = turns != 0;

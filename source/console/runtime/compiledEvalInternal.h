@@ -55,20 +55,21 @@ constexpr std::uint32_t kMaxCallDepth = 1000;
 // Slot 0 is the bottom: it is never pushed to, and a pop leaves the top there.
 // The helpers below are forced inline: the interpreter's body is too large
 // for the compiler's own inlining budget, and a call per push costs more
-// than the push. Only the runtime reaches these, all in one binary: hidden,
-// each is reached at its address rather than through the symbol table, and
-// the dispatch needs no register or spill for their addresses.
-#pragma GCC visibility push(hidden)
-inline std::vector<std::int64_t> gIntStack(kInitialStackCells);
-inline std::uint32_t gIntTop = 0;
-inline std::vector<double> gFloatStack(kInitialStackCells);
-inline std::uint32_t gFloatTop = 0;
+// than the push.
+// The run's state below is defined once (compiledEval.cpp) and hidden in the
+// library that links it: a handler reads each piece straight from its place,
+// not first its address from the table of addresses (one more instruction per
+// use, and a register or a spill to keep it).
+extern std::vector<std::int64_t> gIntStack [[gnu::visibility("hidden")]];
+extern std::uint32_t gIntTop [[gnu::visibility("hidden")]];
+extern std::vector<double> gFloatStack [[gnu::visibility("hidden")]];
+extern std::uint32_t gFloatTop [[gnu::visibility("hidden")]];
 // The highest top a push may start from (the size less one), kept beside
 // each stack so that a push's room check is one load and one comparison
 // rather than a size worked out of the vector's two ends. Only a growth
 // changes a stack's size.
-inline std::uint32_t gIntPushLimit = kInitialStackCells - 1;
-inline std::uint32_t gFloatPushLimit = kInitialStackCells - 1;
+extern std::uint32_t gIntPushLimit [[gnu::visibility("hidden")]];
+extern std::uint32_t gFloatPushLimit [[gnu::visibility("hidden")]];
 
 struct IteratorRecord
 {
@@ -79,8 +80,8 @@ struct IteratorRecord
     std::uint32_t charIndex = 0;
     std::uint32_t memberIndex = 0;
 };
-inline IteratorRecord gIterators[kMaxIterators];
-inline std::uint32_t gIteratorTop = 0;
+extern IteratorRecord gIterators [[gnu::visibility("hidden")]][kMaxIterators];
+extern std::uint32_t gIteratorTop [[gnu::visibility("hidden")]];
 
 inline char gCurrentFieldIndex[kFieldIndexSize];
 inline char gPreviousFieldIndex[kFieldIndexSize];
@@ -104,16 +105,16 @@ inline char gPreviousFieldIndex[kFieldIndexSize];
     to[length] = 0;
 }
 inline char gTraceBuffer[1024];
-inline std::uint32_t gCallDepth = 0;
+extern std::uint32_t gCallDepth [[gnu::visibility("hidden")]];
 /// Set when the script run must end (calls nested too deep or a stack
 /// exhausted): every nested run returns at once, and the outermost one puts
 /// the stacks back to where they stood when it began.
-inline bool gRunEnding = false;
+extern bool gRunEnding [[gnu::visibility("hidden")]];
 /// What CodeBlock::execute's dispatch jumps through: its handlers while the
 /// run goes on; once it must end, a table whose every entry ends the level,
 /// so no word tests gRunEnding. Set as each level starts; endRun switches it.
-inline void* const* gDispatchTable = nullptr;
-inline void* const* gEndingDispatchTable = nullptr;
+extern void* const* gDispatchTable [[gnu::visibility("hidden")]];
+extern void* const* gEndingDispatchTable [[gnu::visibility("hidden")]];
 inline void endRun()
 {
     gRunEnding = true;
@@ -123,9 +124,8 @@ inline void endRun()
 /// run it starts only (that run takes and clears it first thing): a number
 /// returned then goes straight onto F, rounded to single precision as a
 /// value cell would hold it, and gNumberOnFloatStack says so.
-inline bool gCallerTakesNumber = false;
-inline bool gNumberOnFloatStack = false;
-#pragma GCC visibility pop
+extern bool gCallerTakesNumber [[gnu::visibility("hidden")]];
+extern bool gNumberOnFloatStack [[gnu::visibility("hidden")]];
 
 void endRunStacksExhausted();
 

@@ -74,7 +74,7 @@ using DecodedFunctions::namesHeldBy;
 /// the engine's start and shutdown, a change of $Con::warnUndefinedVariables
 /// (heard through the variable), ScriptDebug::setHook and
 /// ScriptDebugHook::setAttached.
-extern bool gCallsWatched;
+extern bool gCallsWatched [[gnu::visibility("hidden")]];
 
 /// True when nothing watches calls as the last note found, checked against
 /// the settings themselves where assertions are on.

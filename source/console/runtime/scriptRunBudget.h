@@ -21,7 +21,8 @@ namespace ScriptRunBudget
 {
 /// Turns left before the run ends; so many when unbounded that they never
 /// run out.
-inline std::uint64_t gTurnsLeft = ~std::uint64_t(0);
+/// (Hidden in the program, as the interpreter's run state is.)
+extern std::uint64_t gTurnsLeft [[gnu::visibility("hidden")]];
 /// Set while a bound holds: the executors' fused loops, which turn without
 /// passing a jump, then run step by step.
 inline bool gBounded = false;

@@ -377,9 +377,9 @@ public:
     /// Where the stack stands, to return to it after a script run that ended early.
     struct Mark
     {
-        std::uint32_t frameCount = 0;
-        std::uint32_t startStackSize = 0;
-        std::uint32_t start = 0;
+        std::uint32_t frameCount;
+        std::uint32_t startStackSize;
+        std::uint32_t start;
     };
     Mark mark() const { return {mFrameCount, mStartStackSize, mStart}; }
     /// Closes every frame and string opened since the mark; the current text is empty.

@@ -40,7 +40,7 @@ public:
     void codeBlockAdded(CodeBlock*) override {}
     void codeBlockFreed(CodeBlock*) override {}
     void frameOpened() override { ++mFrames; }
-    void frameClosed() override {}
+    void frameClosed() override { ++mClosed; }
     void executionStopped(CodeBlock* code, std::uint32_t line) override
     {
         Con::printLine("stopped at line %u after %u frames", line, mFrames);
@@ -49,6 +49,7 @@ public:
     }
 
     std::uint32_t mFrames = 0;
+    std::uint32_t mClosed = 0;
     std::uint32_t mStops = 0;
 };
 
@@ -637,6 +638,21 @@ TEST_F(MethodCallStep, DebuggerAttachedAndBreakpointsSetInTheLoop)
     EXPECT_EQ(stops,
               "stopped at line 12 after 8 frames\nstopped at line 12 after 12 frames\n8 0\n=> 8 0\n=> "
               "stopped at line 14 after 9 frames\nstopped at line 14 after 13 frames\n8 0\n=> 8 0\n=> ");
+}
+
+// A client that comes in the middle of a run hears of every frame that
+// closes while it is there, also of the frames opened before it came, and of
+// none once it has gone.
+TEST_F(MethodCallStep, AClientComingAndGoingInARunHearsTheFramesThatCloseMeanwhile)
+{
+    registerNatives();
+    ScriptDebug::setHook(&gDebugger);
+    gDebugger.mFrames = gDebugger.mClosed = 0;
+    Con::evaluateText("function mcsiInner(%on) { mcsiAttach(%on); return 1; }\n"
+                      "function mcsiOuter() { %n = mcsiInner(1); %n = %n + mcsiInner(0); return %n; }\n"
+                      "$mcsiSum = mcsiOuter();");
+    EXPECT_EQ(gDebugger.mFrames, 1u) << "the second mcsiInner opens while the client is there";
+    EXPECT_EQ(gDebugger.mClosed, 1u) << "the first mcsiInner's frame; the second closes after it went";
 }
 
 // A breakpoint set between runs of a loop whose one statement is a call
