@@ -411,11 +411,20 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     do                                                                                                       \
     {                                                                                                        \
         instructionIp = ip;                                                                                  \
-        op = code[ip++];                                                                                     \
-        if (op >= OpInvalid)                                                                                 \
+        const std::uint32_t word_ = code[ip++];                                                              \
+        if (word_ >= OpInvalid)                                                                              \
             goto done;                                                                                       \
-        goto* gDispatchTable[op];                                                                            \
+        goto* gDispatchTable[word_];                                                                         \
     } while (0)
+
+    // The entry of a word whose handler others share: the body reads which
+    // word it runs as from op. Only these entries and the jumps into such a
+    // body set op, so the dispatch of every other word leaves it alone.
+#define QUENOR_SHARED_ENTRY(word, body)                                                                      \
+    case word:                                                                                               \
+    handler_##word:                                                                                          \
+        op = word;                                                                                           \
+        goto body
 
     // A variable selection, the most common next instruction, is reached
     // without the indirect jump of a dispatch.
@@ -427,7 +436,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         {                                                                                                    \
             instructionIp = ip;                                                                              \
             op = code[ip++];                                                                                 \
-            goto handler_OpSelectVariable;                                                                   \
+            goto selection;                                                                                  \
         }                                                                                                    \
     } while (0)
 
@@ -496,7 +505,6 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     do                                                                                                       \
     {                                                                                                        \
         instructionIp = ip++;                                                                                \
-        op = word;                                                                                           \
         goto handler_##word;                                                                                 \
     } while (0)
 
@@ -555,6 +563,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     }
 
 #undef QUENOR_NEXT_INSTRUCTION
+#undef QUENOR_SHARED_ENTRY
 #undef QUENOR_CHAIN_SELECT
 #undef QUENOR_AFTER_STORED_RESULT
 #undef QUENOR_CHAIN_CONSTANT
