@@ -421,10 +421,15 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     // word it runs as from op. Only these entries and the jumps into such a
     // body set op, so the dispatch of every other word leaves it alone.
 #define QUENOR_SHARED_ENTRY(word, body)                                                                      \
+    QUENOR_HANDLER(word):                                                                                    \
+    op = word;                                                                                               \
+    goto body
+
+    // A word's handler: the case of the switch the handlers stand in and the
+    // label the dispatch jumps to.
+#define QUENOR_HANDLER(word)                                                                                 \
     case word:                                                                                               \
-    handler_##word:                                                                                          \
-        op = word;                                                                                           \
-        goto body
+    handler_##word
 
     // A variable selection, the most common next instruction, is reached
     // without the indirect jump of a dispatch.
@@ -564,6 +569,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 
 #undef QUENOR_NEXT_INSTRUCTION
 #undef QUENOR_SHARED_ENTRY
+#undef QUENOR_HANDLER
 #undef QUENOR_CHAIN_SELECT
 #undef QUENOR_AFTER_STORED_RESULT
 #undef QUENOR_CHAIN_CONSTANT
