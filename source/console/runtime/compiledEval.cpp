@@ -431,12 +431,17 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     case word:                                                                                               \
     handler_##word
 
+    // A word that does not end the flow always has a word after it: the
+    // compiler ends each function body and the top level in a return, and
+    // a block read back is refused otherwise (CodeBlock::validateCode). So
+    // the chains read the next word with no test of the code's end.
+
     // A variable selection, the most common next instruction, is reached
     // without the indirect jump of a dispatch.
 #define QUENOR_CHAIN_SELECT()                                                                                \
     do                                                                                                       \
     {                                                                                                        \
-        if (!gRunEnding && ip < codeSize &&                                                                  \
+        if (!gRunEnding &&                                                                                  \
             (code[ip] == OpSelectVariable || code[ip] == OpSelectVariableCreate))                            \
         {                                                                                                    \
             instructionIp = ip;                                                                              \
@@ -519,7 +524,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 #define QUENOR_CHAIN_CONSTANT()                                                                              \
     do                                                                                                       \
     {                                                                                                        \
-        if (!gRunEnding && ip < codeSize && code[ip] == OpPushFloat)                                         \
+        if (!gRunEnding && code[ip] == OpPushFloat)                                                          \
             QUENOR_GO_TO(OpPushFloat);                                                                       \
     } while (0)
 

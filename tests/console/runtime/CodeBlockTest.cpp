@@ -145,6 +145,38 @@ TEST_F(CodeBlockFile, EmptyNameListEndingTheCodeIsCheckedInBounds)
     }
 }
 
+TEST_F(CodeBlockFile, CodeThatCouldRunPastItsEndIsRefused)
+{
+    // The interpreter reads the word after any word that goes on without
+    // testing for the code's end: a file whose code could run on past its
+    // last word never runs.
+    struct Case
+    {
+        std::vector<std::uint8_t> code;
+        bool runs;
+    };
+    const std::uint8_t push = OpPushInt, drop = OpDropInt;
+    const Case cases[] = {
+        {{push, 1}, false},
+        {{push, 1, drop}, false},
+        {{push, 1, static_cast<std::uint8_t>(OpJump)}, false},
+        {{push, 1, drop, static_cast<std::uint8_t>(OpReturnNothing)}, true},
+        {{push, 1, static_cast<std::uint8_t>(OpReturnInt)}, true},
+    };
+    for (const Case& c : cases)
+    {
+        // Version 48, empty tables, the code, no line breaks, no names.
+        std::vector<std::uint8_t> bytes = {48, 0, 0, 0};
+        for (int field = 0; field < 4; ++field)
+            bytes.insert(bytes.end(), {0, 0, 0, 0});
+        bytes.insert(bytes.end(), {static_cast<std::uint8_t>(c.code.size()), 0, 0, 0, 0, 0, 0, 0});
+        bytes.insert(bytes.end(), c.code.begin(), c.code.end());
+        bytes.insert(bytes.end(), {0, 0, 0, 0});
+        test::LogCapture log;
+        EXPECT_EQ(run(bytes), c.runs) << c.code.size() << " words";
+    }
+}
+
 TEST_F(CodeBlockFile, RegistrationOutsideADeclarationEndsTheRun)
 {
     // OpRegisterObject with no declaration open, then a return: without a
