@@ -187,18 +187,22 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     // Every handler is also a label: the loop head and the end of most
     // handlers jump straight to the next one, so each handler has its own
     // indirect jump for the branch predictor. Any word from OpInvalid up ends
-    // the block without a value, as every word does once the run must end.
+    // the block without a value, as every word does once the run must end:
+    // a block read back holds every such word as OpInvalid, and the compiler
+    // makes none, so the dispatch jumps to done through OpInvalid's entry.
     static void* const kHandlers[] = {
 #define QUENOR_HANDLER_ADDRESS(code, name, operands, effect) &&handler_##name,
         QUENOR_SCRIPT_INSTRUCTIONS(QUENOR_HANDLER_ADDRESS)
 #undef QUENOR_HANDLER_ADDRESS
+        &&done,
     };
     static void* const kEndingHandlers[] = {
 #define QUENOR_HANDLER_ENDING(code, name, operands, effect) &&done,
         QUENOR_SCRIPT_INSTRUCTIONS(QUENOR_HANDLER_ENDING)
 #undef QUENOR_HANDLER_ENDING
+        &&done,
     };
-    static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == OpInvalid, "one handler per opcode");
+    static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == OpInvalid + 1, "one handler per opcode");
     static_assert(sizeof(kEndingHandlers) == sizeof(kHandlers));
     gEndingDispatchTable = kEndingHandlers;
     const bool numberReturn = gCallerTakesNumber;
@@ -411,10 +415,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     do                                                                                                       \
     {                                                                                                        \
         instructionIp = ip;                                                                                  \
-        const std::uint32_t word_ = code[ip++];                                                              \
-        if (word_ >= OpInvalid)                                                                              \
-            goto done;                                                                                       \
-        goto* gDispatchTable[word_];                                                                         \
+        goto* gDispatchTable[code[ip++]];                                                                    \
     } while (0)
 
     // The entry of a word whose handler others share: the body reads which
