@@ -954,19 +954,16 @@ struct NumericStretch
 /// The variable the selection at position selects (OpSelectVariableCreate
 /// when create is set): through the run's local slot when the word has one,
 /// else by name. The caller says which selection it runs, since a
-/// breakpoint may have patched the word at position. The run that owns the
-/// slots passes them (run.localSlots) as its own array, which it reaches
-/// without a load.
-[[gnu::always_inline]] inline VariableEntry* selectAt(NumericStretch& run, VariableEntry** localSlots,
-                                                      const std::uint32_t* code, std::uint32_t position,
-                                                      bool create)
+/// breakpoint may have patched the word at position.
+[[gnu::always_inline]] inline VariableEntry* selectAt(NumericStretch& run, const std::uint32_t* code,
+                                                      std::uint32_t position, bool create)
 {
     const std::uint32_t slot = run.slotIndexOf(run.slotWords[position]);
     if (slot < run.slotsTaken) [[likely]]
     {
         // Only found entries are kept: a missing variable is reported (and
         // created) on every selection, as by name.
-        VariableEntry*& cached = localSlots[slot];
+        VariableEntry*& cached = run.localSlots[slot];
         if (!cached) [[unlikely]]
         {
             const InternedString varName = Compiler::readNameSlot(code + position + 1);
@@ -984,12 +981,6 @@ struct NumericStretch
     }
     const InternedString varName = Compiler::readNameSlot(code + position + 1);
     return create ? selectVariableCreate(varName) : selectVariable(varName);
-}
-
-[[gnu::always_inline]] inline VariableEntry* selectAt(NumericStretch& run, const std::uint32_t* code,
-                                                      std::uint32_t position, bool create)
-{
-    return selectAt(run, run.localSlots, code, position, create);
 }
 
 /// A call's result stored into the variable its store's selection selected,
