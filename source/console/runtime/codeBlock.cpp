@@ -607,6 +607,11 @@ bool CodeBlock::readCompiledBytes(InternedString fileName, const std::uint8_t* d
         const CodeInstructions::Instruction* row = CodeInstructions::find(code[ip]);
         if (!row || length == 0)
         {
+            // A word that is no instruction ends the run: it is kept as
+            // the one such word the interpreter's dispatch knows, so that
+            // the dispatch need not test every word for it.
+            if (!row)
+                code[ip] = OpInvalid;
             ++ip;
             continue;
         }

@@ -210,18 +210,22 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     // Every handler is also a label: the loop head and the end of most
     // handlers jump straight to the next one, so each handler has its own
     // indirect jump for the branch predictor. Any word from OpInvalid up ends
-    // the block without a value, as every word does once the run must end.
+    // the block without a value, as every word does once the run must end:
+    // a block read back holds every such word as OpInvalid, and the compiler
+    // makes none, so the dispatch jumps to done through OpInvalid's entry.
     static void* const kHandlers[] = {
 #define QUENOR_HANDLER_ADDRESS(code, name, operands, effect) &&handler_##name,
         QUENOR_SCRIPT_INSTRUCTIONS(QUENOR_HANDLER_ADDRESS)
 #undef QUENOR_HANDLER_ADDRESS
+        &&done,
     };
     static void* const kEndingHandlers[] = {
 #define QUENOR_HANDLER_ENDING(code, name, operands, effect) &&done,
         QUENOR_SCRIPT_INSTRUCTIONS(QUENOR_HANDLER_ENDING)
 #undef QUENOR_HANDLER_ENDING
+        &&done,
     };
-    static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == OpInvalid, "one handler per opcode");
+    static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == OpInvalid + 1, "one handler per opcode");
     static_assert(sizeof(kEndingHandlers) == sizeof(kHandlers));
     gEndingDispatchTable = kEndingHandlers;
     const bool numberReturn = gCallerTakesNumber;
@@ -439,23 +443,39 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     do                                                                                                       \
     {                                                                                                        \
         instructionIp = ip;                                                                                  \
-        op = code[ip++];                                                                                     \
-        if (op >= OpInvalid)                                                                                 \
-            goto done;                                                                                       \
-        goto* gDispatchTable[op];                                                                            \
+        goto* gDispatchTable[code[ip++]];                                                                    \
     } while (0)
+
+    // The entry of a word whose handler others share: the body reads which
+    // word it runs as from op. Only these entries and the jumps into such a
+    // body set op, so the dispatch of every other word leaves it alone.
+#define QUENOR_SHARED_ENTRY(word, body)                                                                      \
+    QUENOR_HANDLER(word):                                                                                    \
+    op = word;                                                                                               \
+    goto body
+
+    // A word's handler: the case of the switch the handlers stand in and the
+    // label the dispatch jumps to.
+#define QUENOR_HANDLER(word)                                                                                 \
+    case word:                                                                                               \
+    handler_##word
+
+    // A word that does not end the flow always has a word after it: the
+    // compiler ends each function body and the top level in a return, and
+    // a block read back is refused otherwise (CodeBlock::validateCode). So
+    // the chains read the next word with no test of the code's end.
 
     // A variable selection, the most common next instruction, is reached
     // without the indirect jump of a dispatch.
 #define QUENOR_CHAIN_SELECT()                                                                                \
     do                                                                                                       \
     {                                                                                                        \
-        if (!gRunEnding && ip < codeSize &&                                                                  \
+        if (!gRunEnding &&                                                                                  \
             (code[ip] == OpSelectVariable || code[ip] == OpSelectVariableCreate))                            \
         {                                                                                                    \
             instructionIp = ip;                                                                              \
             op = code[ip++];                                                                                 \
-            goto handler_OpSelectVariable;                                                                   \
+            goto selection;                                                                                  \
         }                                                                                                    \
     } while (0)
 
@@ -524,7 +544,6 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     do                                                                                                       \
     {                                                                                                        \
         instructionIp = ip++;                                                                                \
-        op = word;                                                                                           \
         goto handler_##word;                                                                                 \
     } while (0)
 
@@ -534,7 +553,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 #define QUENOR_CHAIN_CONSTANT()                                                                              \
     do                                                                                                       \
     {                                                                                                        \
-        if (!gRunEnding && ip < codeSize && code[ip] == OpPushFloat)                                         \
+        if (!gRunEnding && code[ip] == OpPushFloat)                                                          \
             QUENOR_GO_TO(OpPushFloat);                                                                       \
     } while (0)
 
@@ -581,6 +600,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     }
 
 #undef QUENOR_NEXT_INSTRUCTION
+#undef QUENOR_SHARED_ENTRY
+#undef QUENOR_HANDLER
 #undef QUENOR_CHAIN_SELECT
 #undef QUENOR_AFTER_STORED_RESULT
 #undef QUENOR_CHAIN_CONSTANT

@@ -145,6 +145,74 @@ TEST_F(CodeBlockFile, EmptyNameListEndingTheCodeIsCheckedInBounds)
     }
 }
 
+TEST_F(CodeBlockFile, CodeThatCouldRunPastItsEndIsRefused)
+{
+    // The interpreter reads the word after any word that goes on without
+    // testing for the code's end: a file whose code could run on past its
+    // last word never runs.
+    struct Case
+    {
+        std::vector<std::uint8_t> code;
+        bool runs;
+    };
+    const std::uint8_t push = OpPushInt, drop = OpDropInt;
+    const Case cases[] = {
+        {{push, 1}, false},
+        {{push, 1, drop}, false},
+        {{push, 1, static_cast<std::uint8_t>(OpJump)}, false},
+        {{push, 1, drop, static_cast<std::uint8_t>(OpReturnNothing)}, true},
+        {{push, 1, static_cast<std::uint8_t>(OpReturnInt)}, true},
+    };
+    for (const Case& c : cases)
+    {
+        // Version 48, empty tables, the code, no line breaks, no names.
+        std::vector<std::uint8_t> bytes = {48, 0, 0, 0};
+        for (int field = 0; field < 4; ++field)
+            bytes.insert(bytes.end(), {0, 0, 0, 0});
+        bytes.insert(bytes.end(), {static_cast<std::uint8_t>(c.code.size()), 0, 0, 0, 0, 0, 0, 0});
+        bytes.insert(bytes.end(), c.code.begin(), c.code.end());
+        bytes.insert(bytes.end(), {0, 0, 0, 0});
+        test::LogCapture log;
+        EXPECT_EQ(run(bytes), c.runs) << c.code.size() << " words";
+    }
+}
+
+TEST_F(CodeBlockFile, AWordThatIsNoInstructionEndsTheRunWithoutAValue)
+{
+    // Code words of one byte, or 255 and four more; each case's code returns
+    // 7 unless the word before the return ends the run.
+    const std::uint8_t push = OpPushInt, returnInt = OpReturnInt;
+    struct Case
+    {
+        std::vector<std::uint8_t> code;
+        std::uint8_t words;
+        const char* result;
+    };
+    const Case cases[] = {
+        {{push, 7, returnInt}, 3, "7"},
+        {{push, 7, static_cast<std::uint8_t>(OpInvalid), returnInt}, 4, ""},
+        {{push, 7, 254, returnInt}, 4, ""},
+        // 0x105: its low byte is an instruction's.
+        {{push, 7, 255, 0x05, 0x01, 0, 0, returnInt}, 4, ""},
+        {{push, 7, 255, 0xFF, 0xFF, 0xFF, 0xFF, returnInt}, 4, ""},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::uint8_t> bytes = {48, 0, 0, 0};
+        for (int field = 0; field < 4; ++field)
+            bytes.insert(bytes.end(), {0, 0, 0, 0});
+        bytes.insert(bytes.end(), {c.words, 0, 0, 0, 0, 0, 0, 0});
+        bytes.insert(bytes.end(), c.code.begin(), c.code.end());
+        bytes.insert(bytes.end(), {0, 0, 0, 0});
+        CodeBlock* block = new CodeBlock();
+        ASSERT_TRUE(block->readCompiledFile(StringTable::get().insert("test.cs", true), bytes.data(),
+                                            static_cast<std::uint32_t>(bytes.size())));
+        const ScriptValueRef result =
+            block->execute(0, InternedString(), nullptr, 0, nullptr, false, InternedString(), -1);
+        EXPECT_STREQ(result.getText(), c.result) << static_cast<int>(c.words) << " words";
+    }
+}
+
 TEST_F(CodeBlockFile, RegistrationOutsideADeclarationEndsTheRun)
 {
     // OpRegisterObject with no declaration open, then a return: without a
