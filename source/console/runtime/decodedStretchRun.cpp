@@ -918,8 +918,9 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
 
     onSelection:
         // A selection and its tail, as the word-by-word runner takes them.
-        const bool haveConstant = op->hasConstant;
-        if (haveConstant && gFloatTop >= constantRoom)
+        // Every step's jump may reach the tails below, so no local
+        // initialised here is in their scope: they read the step's own fields.
+        if (op->hasConstant && gFloatTop >= constantRoom)
             return op->position;
         VariableEntry* variable;
         // An ElementThenOperateStore runs as its element's load, then its
@@ -955,7 +956,7 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
                 {
                     run.selected = true;
                     gEvalState.mCurrentVariable = nullptr;
-                    if (runFloatElementTail(op, *floats, haveConstant))
+                    if (runFloatElementTail(op, *floats, op->hasConstant))
                     {
                         QUENOR_STRETCH_CHECK(op->targetPosition);
                         if (turnRanOut(op, op->targetOp))
@@ -973,64 +974,71 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
             variable = selectDecoded(run, op->slot, op->create, op->name);
         run.selected = true;
         gEvalState.mCurrentVariable = variable;
-        const double constant = op->constant;
-        switch (op->tail)
+        // The tail as its own jump through a table in the order of StretchTail.
+        static const void* const kTails[] = {
+            &&tailNone, &&tailLoadInt, &&tailLoadPush, &&tailLoadOperate,
+            &&tailLoadOperateStore, &&tailLoadOperateStoreDrop, &&tailLoadOperateArg, &&tailLoadCompare,
+            &&tailLoadCompareJump, &&tailStore, &&tailStoreDrop, &&tailStoreInt,
+            &&tailStoreIntDrop, &&tailMarkCopy, &&tailStoreCopy, &&tailStoreCopyClear,
+            &&tailLoadTextArg};
+        static_assert(std::size(kTails) == static_cast<std::size_t>(StretchTail::LoadTextArg) + 1);
+        goto* kTails[static_cast<std::uint8_t>(op->tail)];
         {
-        case StretchTail::None:
-            if (haveConstant)
-                pushFloat(constant);
-            break;
-        case StretchTail::LoadInt:
-            if (haveConstant)
-                pushFloat(constant);
+        tailNone:
+            if (op->hasConstant)
+                pushFloat(op->constant);
+            goto tailDone;
+        tailLoadInt:
+            if (op->hasConstant)
+                pushFloat(op->constant);
             pushInt(ScriptStores::loadInt(variable));
-            break;
-        case StretchTail::LoadPush:
+            goto tailDone;
+        tailLoadPush:
         {
             const double loaded = loadFloat(variable);
-            if (haveConstant)
-                pushFloat(constant);
+            if (op->hasConstant)
+                pushFloat(op->constant);
             pushFloat(loaded);
-            break;
+            goto tailDone;
         }
-        case StretchTail::LoadOperate:
-        case StretchTail::LoadOperateStore:
-        case StretchTail::LoadOperateStoreDrop:
-        case StretchTail::LoadOperateArg:
+        tailLoadOperate:
+        tailLoadOperateStore:
+        tailLoadOperateStoreDrop:
+        tailLoadOperateArg:
         {
             // The loaded value is the top operand; the one below it is the constant.
             const double computed =
-                loopOperate(op->arith, loadFloat(variable), haveConstant ? constant : topFloat());
+                loopOperate(op->arith, loadFloat(variable), op->hasConstant ? op->constant : topFloat());
             if (op->tail == StretchTail::LoadOperateArg)
             {
-                if (!haveConstant)
+                if (!op->hasConstant)
                     popFloat();
                 checkPush(gScriptValueStack.pushFloat(ScriptStores::storedFloat(computed)) != nullptr);
-                break;
+                goto tailDone;
             }
             if (op->tail != StretchTail::LoadOperate)
                 assignFloat(gEvalState.mCurrentVariable, ScriptStores::storedFloat(computed));
             if (op->tail == StretchTail::LoadOperateStoreDrop)
             {
-                if (!haveConstant)
+                if (!op->hasConstant)
                     popFloat();
-                break;
+                goto tailDone;
             }
-            if (haveConstant)
+            if (op->hasConstant)
                 pushFloat(computed);
             else
                 topFloat() = computed;
-            break;
+            goto tailDone;
         }
-        case StretchTail::LoadCompare:
-        case StretchTail::LoadCompareJump:
+        tailLoadCompare:
+        tailLoadCompareJump:
         {
             const double loaded = loadFloat(variable);
-            const bool value = compareFloats(op->arith, loaded, haveConstant ? constant : popFloat());
+            const bool value = compareFloats(op->arith, loaded, op->hasConstant ? op->constant : popFloat());
             if (op->tail == StretchTail::LoadCompare)
             {
                 pushInt(value ? 1 : 0);
-                break;
+                goto tailDone;
             }
             if (value == op->jumpIfTrue)
             {
@@ -1040,39 +1048,40 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
                 op = op->targetOp;
                 QUENOR_STRETCH_NEXT();
             }
-            break;
+            goto tailDone;
         }
-        case StretchTail::Store:
-        case StretchTail::StoreDrop:
+        tailStore:
+        tailStoreDrop:
             assignFloat(gEvalState.mCurrentVariable,
-                        ScriptStores::storedFloat(haveConstant ? constant : topFloat()));
-            finishFloatStore(op, haveConstant);
-            break;
-        case StretchTail::StoreInt:
-        case StretchTail::StoreIntDrop:
-            if (haveConstant)
-                pushFloat(constant);
+                        ScriptStores::storedFloat(op->hasConstant ? op->constant : topFloat()));
+            finishFloatStore(op, op->hasConstant);
+            goto tailDone;
+        tailStoreInt:
+        tailStoreIntDrop:
+            if (op->hasConstant)
+                pushFloat(op->constant);
             assignInt(gEvalState.mCurrentVariable, ScriptStores::storedInt(topInt()));
             finishIntStore(op);
-            break;
-        case StretchTail::MarkCopy:
-            if (haveConstant)
-                pushFloat(constant);
+            goto tailDone;
+        tailMarkCopy:
+            if (op->hasConstant)
+                pushFloat(op->constant);
             gEvalState.mCopyVariable = variable;
-            break;
-        case StretchTail::StoreCopy:
-        case StretchTail::StoreCopyClear:
-            if (haveConstant)
-                pushFloat(constant);
+            goto tailDone;
+        tailStoreCopy:
+        tailStoreCopyClear:
+            if (op->hasConstant)
+                pushFloat(op->constant);
             storeCopyVariable();
             if (op->tail == StretchTail::StoreCopyClear)
                 gEvalState.mCopyVariable = nullptr;
-            break;
-        case StretchTail::LoadTextArg:
+            goto tailDone;
+        tailLoadTextArg:
             // Only a loop on registers passes it (outside one the step is an
             // Exit): the words pass the text.
             return op->position;
         }
+    tailDone:
         QUENOR_STRETCH_CHECK(op->nextPosition);
         op = op->nextOp;
         QUENOR_STRETCH_NEXT();
