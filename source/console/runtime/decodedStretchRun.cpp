@@ -596,15 +596,13 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
     // Each step ends in a jump of its own through this table, in the order
     // of StretchStep, so that the processor learns which step follows which.
     static const void* const kSteps[] = {
-        &&onExit, &&onJump, &&onFloatOperation, &&onFloatNegate,
-        &&onDropFloat, &&onArgFloat, &&onSelect, &&onPushThenOperateStore,
-        &&onConstOperateStoreDrop, &&onConstCompareJump, &&onCountThenCompareJump, &&onPushThenCompareJump,
-        &&onPushInt, &&onIntOperation, &&onFloatToInt, &&onIntToFloat,
+        &&onExit, &&onJump, &&onFloatOperation, &&onFloatNegate, &&onDropFloat, &&onArgFloat, &&onSelect,
+        &&onPushThenOperateStore, &&onConstOperateStoreDrop, &&onConstCompareJump, &&onCountThenCompareJump,
+        &&onPushThenCompareJump, &&onPushInt, &&onIntOperation, &&onFloatToInt, &&onIntToFloat,
         &&onCountThenCompareLocalJump, &&onSelectElement, &&onArgFrame, &&onNativeCall,
-        &&onElementThenOperateStore, &&onPushFloat, &&onTextArgumentCall, &&onArgIntConstant,
-        &&onMethodCall, &&onTextJoinStore, &&onFloatCompare, &&onCompareJump,
-        &&onIntJump, &&onIntJumpKeep, &&onFloatJump, &&onIntNot,
-        &&onIntComplement, &&onFloatNot};
+        &&onElementThenOperateStore, &&onPushFloat, &&onTextArgumentCall, &&onArgIntConstant, &&onMethodCall,
+        &&onTextJoinStore, &&onFloatCompare, &&onCompareJump, &&onIntJump, &&onIntJumpKeep, &&onFloatJump,
+        &&onIntNot, &&onIntComplement, &&onFloatNot};
     static_assert(std::size(kSteps) == static_cast<std::size_t>(StretchStep::FloatNot) + 1);
 #define QUENOR_STRETCH_NEXT() goto* kSteps[static_cast<std::uint8_t>(op->step)]
     QUENOR_STRETCH_NEXT();
@@ -976,11 +974,10 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
         gEvalState.mCurrentVariable = variable;
         // The tail as its own jump through a table in the order of StretchTail.
         static const void* const kTails[] = {
-            &&tailNone, &&tailLoadInt, &&tailLoadPush, &&tailLoadOperate,
-            &&tailLoadOperateStore, &&tailLoadOperateStoreDrop, &&tailLoadOperateArg, &&tailLoadCompare,
-            &&tailLoadCompareJump, &&tailStore, &&tailStoreDrop, &&tailStoreInt,
-            &&tailStoreIntDrop, &&tailMarkCopy, &&tailStoreCopy, &&tailStoreCopyClear,
-            &&tailLoadTextArg};
+            &&tailNone, &&tailLoadInt, &&tailLoadPush, &&tailLoadOperate, &&tailLoadOperateStore,
+            &&tailLoadOperateStoreDrop, &&tailLoadOperateArg, &&tailLoadCompare, &&tailLoadCompareJump,
+            &&tailStore, &&tailStoreDrop, &&tailStoreInt, &&tailStoreIntDrop, &&tailMarkCopy,
+            &&tailStoreCopy, &&tailStoreCopyClear, &&tailLoadTextArg};
         static_assert(std::size(kTails) == static_cast<std::size_t>(StretchTail::LoadTextArg) + 1);
         goto* kTails[static_cast<std::uint8_t>(op->tail)];
         {
