@@ -280,6 +280,8 @@ struct RegisterInstruction
         ModuloConstant,
         IntOperationConstant,
         CompareConstant,
+        /// After a run's last instruction: the run ends.
+        End,
     };
     static constexpr std::uint8_t kTemporary = 0x40;
     static constexpr std::uint8_t kIntTemporary = 0x60;

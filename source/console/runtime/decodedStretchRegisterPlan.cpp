@@ -290,6 +290,7 @@ private:
                 for (auto it = mOut.instructions.begin() + static_cast<std::ptrdiff_t>(runs.back().begin);
                      it != mOut.instructions.end(); ++it)
                     takeConstantForm(*it);
+            mOut.instructions.push_back({.code = RegisterInstruction::End});
         }
         for (const Run& run : runs)
             run.first->instructions = mOut.instructions.data() + run.begin;

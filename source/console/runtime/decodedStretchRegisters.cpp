@@ -73,8 +73,8 @@ struct IntReadings
     }
 };
 
-/// Runs the count instructions of an OperandRun (an IntOperandRun when
-/// kInts) on the locals' registers and the temporaries: each computes its
+/// Runs the instructions of an OperandRun (an IntOperandRun when kInts), up
+/// to the End after them, on the locals' registers and the temporaries: each computes its
 /// value as the step it stands for (F's values are doubles, a local's
 /// float store rounds to single precision, an int store keeps its int
 /// reading and a float store forgets it); returns the last one's
@@ -84,23 +84,23 @@ struct IntReadings
 /// instruction by a jump of its own, so that a statement's instructions
 /// cost little more than their operations.
 template <bool kInts>
-[[gnu::noinline]] int runOperandInstructions(const RegisterInstruction* instruction, std::uint32_t count,
-                                             float* values, double* temporaries, std::int64_t* intTemporaries,
+[[gnu::noinline]] int runOperandInstructions(const RegisterInstruction* instruction, float* values,
+                                             double* temporaries, std::int64_t* intTemporaries,
                                              const IntReadings& readings)
 {
     constexpr std::uint8_t kTemporary = RegisterInstruction::kTemporary;
     constexpr std::uint8_t kIntTemporary = RegisterInstruction::kIntTemporary;
     constexpr std::uint8_t kConstant = RegisterInstruction::kConstant;
     constexpr std::uint8_t kNone = RegisterInstruction::kNone;
-    static_assert(RegisterInstruction::CompareConstant == 13);
+    static_assert(RegisterInstruction::End == 14);
     static const void* const kCodes[] = {&&onAdd,           &&onSubtract,
                                          &&onMultiply,      &&onDivide,
                                          &&onNegate,        &&onMove,
                                          &&onCompare,       &&onIntOperation,
                                          &&onIntMove,       &&onFloatToInt,
                                          &&onIntToFloat,    &&onModuloConstant,
-                                         &&onIntOperationConstant, &&onCompareConstant};
-    const RegisterInstruction* const end = instruction + count;
+                                         &&onIntOperationConstant, &&onCompareConstant,
+                                         &&onEnd};
     double result;
     std::int64_t intResult;
     // A float operand may read an int temporary as its float, as
@@ -116,8 +116,7 @@ template <bool kInts>
      : instruction->operand < kConstant ? intTemporaries[instruction->operand - kIntTemporary]                \
                                         : std::bit_cast<std::int64_t>(instruction->constant))
 #define QUENOR_NEXT()                                                                                          \
-    if (++instruction == end)                                                                                  \
-        return 0;                                                                                              \
+    ++instruction;                                                                                             \
     goto* kCodes[instruction->code]
     // A float result kept and stored as a float, rounded as its store word
     // rounds it; an int result as OpSaveVariableInt stores it.
@@ -210,6 +209,7 @@ onFloatToInt:
         intResult = floatToInt(QUENOR_FLOAT(a));
         QUENOR_INT_DONE();
     }
+onEnd:
     return 0;
 #undef QUENOR_INT_DONE
 #undef QUENOR_FLOAT_DONE
@@ -325,6 +325,8 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, Re
     // The temporaries of operand runs, in place of F's values and I's.
     double temporaries[DecodedStretch::kMaxOperands + 2];
     std::int64_t intTemporaries[DecodedStretch::kMaxOperands + 2];
+    // Made once: an operand run is handed it without building it anew.
+    const IntReadings readings{ints, intReadings, intStores};
     float arguments[DecodedStretch::kMaxNativeArguments];
     std::uint32_t argumentCount = 0;
     // The site of that call, checked as its frame opened; the call whose
@@ -677,15 +679,13 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, Re
             // Only a loop that keeps values on I has int steps, and so
             // reads its locals' ints.
             compared =
-                runOperandInstructions<true>(op->instructions, op->instructionCount, values, temporaries,
-                                             intTemporaries, IntReadings{ints, intReadings, intStores});
+                runOperandInstructions<true>(op->instructions, values, temporaries, intTemporaries, readings);
             stored |= op->runStoredRegisters;
             goto operandRunEnd;
         onOperandRun:
             // Its instructions, then its end as its last step ends.
             compared =
-                runOperandInstructions<false>(op->instructions, op->instructionCount, values, temporaries,
-                                              intTemporaries, IntReadings{ints, intReadings, intStores});
+                runOperandInstructions<false>(op->instructions, values, temporaries, intTemporaries, readings);
             storeFloats(op->runStoredRegisters);
         operandRunEnd:
             if (op->runSelected != DecodedStretch::kNoRegister)

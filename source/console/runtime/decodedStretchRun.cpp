@@ -593,81 +593,92 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
         QUENOR_STRETCH_CHECK(op->position);
     }
 
-    for (;;)
+    // Each step ends in a jump of its own through this table, in the order
+    // of StretchStep, so that the processor learns which step follows which.
+    static const void* const kSteps[] = {
+        &&onExit, &&onJump, &&onFloatOperation, &&onFloatNegate, &&onDropFloat, &&onArgFloat, &&onSelect,
+        &&onPushThenOperateStore, &&onConstOperateStoreDrop, &&onConstCompareJump, &&onCountThenCompareJump,
+        &&onPushThenCompareJump, &&onPushInt, &&onIntOperation, &&onFloatToInt, &&onIntToFloat,
+        &&onCountThenCompareLocalJump, &&onSelectElement, &&onArgFrame, &&onNativeCall,
+        &&onElementThenOperateStore, &&onPushFloat, &&onTextArgumentCall, &&onArgIntConstant, &&onMethodCall,
+        &&onTextJoinStore, &&onFloatCompare, &&onCompareJump, &&onIntJump, &&onIntJumpKeep, &&onFloatJump,
+        &&onIntNot, &&onIntComplement, &&onFloatNot};
+    static_assert(std::size(kSteps) == static_cast<std::size_t>(StretchStep::FloatNot) + 1);
+#define QUENOR_STRETCH_NEXT() goto* kSteps[static_cast<std::uint8_t>(op->step)]
+    QUENOR_STRETCH_NEXT();
     {
-        switch (op->step)
         {
-        case StretchStep::Exit:
+        onExit:
             return op->position;
-        case StretchStep::Jump:
+        onJump:
             if (turnRanOut(op, op->targetOp))
                 return op->targetOp->position;
             op = op->targetOp;
-            continue;
-        case StretchStep::FloatOperation:
+            QUENOR_STRETCH_NEXT();
+        onFloatOperation:
         {
             const double a = popFloat();
             topFloat() = applyFloatOperation(op->arith, a, topFloat());
             op = op->nextOp;
-            continue;
+            QUENOR_STRETCH_NEXT();
         }
-        case StretchStep::FloatNegate:
+        onFloatNegate:
             topFloat() = -topFloat();
             op = op->nextOp;
-            continue;
-        case StretchStep::DropFloat:
+            QUENOR_STRETCH_NEXT();
+        onDropFloat:
             popFloat();
             op = op->nextOp;
-            continue;
-        case StretchStep::PushFloat:
+            QUENOR_STRETCH_NEXT();
+        onPushFloat:
             // Where the push would grow F, the words push it.
             if (gFloatTop >= gFloatPushLimit)
                 return op->position;
             gFloatStack[++gFloatTop] = op->constant;
             op = op->nextOp;
-            continue;
-        case StretchStep::ArgFloat:
+            QUENOR_STRETCH_NEXT();
+        onArgFloat:
             checkPush(gScriptValueStack.pushFloat(ScriptStores::storedFloat(popFloat())) != nullptr);
             QUENOR_STRETCH_CHECK(op->nextPosition);
             op = op->nextOp;
-            continue;
-        case StretchStep::ArgIntConstant:
+            QUENOR_STRETCH_NEXT();
+        onArgIntConstant:
             checkPush(gScriptValueStack.pushInt(op->operand) != nullptr);
             QUENOR_STRETCH_CHECK(op->nextPosition);
             op = op->nextOp;
-            continue;
+            QUENOR_STRETCH_NEXT();
         // The int stack's words as their handlers run them; where a push
         // would grow a stack, the handler runs the word.
-        case StretchStep::PushInt:
+        onPushInt:
             if (gIntTop >= gIntPushLimit)
                 return op->position;
             gIntStack[++gIntTop] = op->operand;
             op = op->nextOp;
-            continue;
-        case StretchStep::IntOperation:
+            QUENOR_STRETCH_NEXT();
+        onIntOperation:
         {
             const std::int64_t a = popInt();
             topInt() = applyIntOperation(op->arith, a, topInt());
             op = op->nextOp;
-            continue;
+            QUENOR_STRETCH_NEXT();
         }
-        case StretchStep::FloatToInt:
+        onFloatToInt:
         {
             if (gIntTop >= gIntPushLimit)
                 return op->position;
             gIntStack[++gIntTop] = floatToInt(popFloat());
             op = op->nextOp;
-            continue;
+            QUENOR_STRETCH_NEXT();
         }
-        case StretchStep::IntToFloat:
+        onIntToFloat:
         {
             if (gFloatTop >= gFloatPushLimit)
                 return op->position;
             gFloatStack[++gFloatTop] = intToFloat(popInt());
             op = op->nextOp;
-            continue;
+            QUENOR_STRETCH_NEXT();
         }
-        case StretchStep::ConstOperateStoreDrop:
+        onConstOperateStoreDrop:
         {
             if (gFloatTop >= constantRoom)
                 return op->position;
@@ -676,10 +687,10 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
             if (outside)
                 QUENOR_STRETCH_CHECK(op->nextPosition);
             op = op->nextOp;
-            continue;
+            QUENOR_STRETCH_NEXT();
         }
-        case StretchStep::CountThenCompareJump:
-        case StretchStep::CountThenCompareLocalJump:
+        onCountThenCompareJump:
+        onCountThenCompareLocalJump:
         {
             if (gFloatTop >= constantRoom)
                 return op->position;
@@ -689,7 +700,7 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
                 if (!next)
                     return op->secondOp->targetOp->position;
                 op = next;
-                continue;
+                QUENOR_STRETCH_NEXT();
             }
             // The count reaches outside (every way runLeanCount declines
             // does); the comparison then runs as a step of its own.
@@ -697,9 +708,9 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
             runCount(run, op, outside);
             QUENOR_STRETCH_CHECK(op->nextPosition);
             op = op->nextOp;
-            continue;
+            QUENOR_STRETCH_NEXT();
         }
-        case StretchStep::PushThenCompareJump:
+        onPushThenCompareJump:
         {
             // As PushThenOperateStore: the pushed value stays in a register.
             if (gFloatTop >= loadRoom)
@@ -718,9 +729,9 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
             if (taken && turnRanOut(op, op->targetOp))
                 return op->targetOp->position;
             op = taken ? op->targetOp : op->nextOp;
-            continue;
+            QUENOR_STRETCH_NEXT();
         }
-        case StretchStep::ConstCompareJump:
+        onConstCompareJump:
         {
             if (gFloatTop >= constantRoom)
                 return op->position;
@@ -735,9 +746,9 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
             if (taken && turnRanOut(op, op->targetOp))
                 return op->targetOp->position;
             op = taken ? op->targetOp : op->nextOp;
-            continue;
+            QUENOR_STRETCH_NEXT();
         }
-        case StretchStep::PushThenOperateStore:
+        onPushThenOperateStore:
         {
             // The pushed value would sit just above F's top; where pushing it
             // would grow F, the words run.
@@ -757,24 +768,28 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
             if (outside)
                 QUENOR_STRETCH_CHECK(op->targetPosition);
             op = op->targetOp;
-            continue;
+            QUENOR_STRETCH_NEXT();
         }
-        case StretchStep::Select:
-        case StretchStep::SelectElement:
-        case StretchStep::ElementThenOperateStore:
-            break;
-        case StretchStep::ArgFrame:
-        case StretchStep::NativeCall:
+        onSelect:
+        onSelectElement:
+        onElementThenOperateStore:
+            goto onSelection;
+        onArgFrame:
+        onNativeCall:
             // Outside registers calls are the words'.
             return op->position;
-        case StretchStep::MethodCall:
+        onMethodCall:
         {
-            const std::uint32_t handBackAt = runCallSteps(run, op, cache, version, constantRoom);
+            // The step it goes on at comes back through a local of its own,
+            // so that op itself stays in a register across every step.
+            const StretchOp* goOnAt = op;
+            const std::uint32_t handBackAt = runCallSteps(run, goOnAt, cache, version, constantRoom);
             if (handBackAt != kCallStepsGoOn)
                 return handBackAt;
-            continue;
+            op = goOnAt;
+            QUENOR_STRETCH_NEXT();
         }
-        case StretchStep::FloatCompare:
+        onFloatCompare:
         {
             // As the comparison's handler: both popped, the result pushed.
             if (gIntTop >= gIntPushLimit)
@@ -783,12 +798,12 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
             const double b = popFloat();
             gIntStack[++gIntTop] = compareFloats(op->arith, a, b) ? 1 : 0;
             op = op->nextOp;
-            continue;
+            QUENOR_STRETCH_NEXT();
         }
-        case StretchStep::CompareJump:
-        case StretchStep::IntJump:
-        case StretchStep::IntJumpKeep:
-        case StretchStep::FloatJump:
+        onCompareJump:
+        onIntJump:
+        onIntJumpKeep:
+        onFloatJump:
         {
             // The value tested, taken off its stack as the jump's word
             // takes it (a comparison's result goes straight to its jump; a
@@ -813,26 +828,26 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
             if (taken && jumpRanOut(op))
                 return op->targetOp->position;
             op = taken ? op->targetOp : op->nextOp;
-            continue;
+            QUENOR_STRETCH_NEXT();
         }
-        case StretchStep::IntNot:
+        onIntNot:
             topInt() = intNot(topInt());
             op = op->nextOp;
-            continue;
-        case StretchStep::IntComplement:
+            QUENOR_STRETCH_NEXT();
+        onIntComplement:
             topInt() = ~topInt();
             op = op->nextOp;
-            continue;
-        case StretchStep::FloatNot:
+            QUENOR_STRETCH_NEXT();
+        onFloatNot:
         {
             if (gIntTop >= gIntPushLimit)
                 return op->position;
             const std::int64_t value = floatNot(popFloat());
             gIntStack[++gIntTop] = value;
             op = op->nextOp;
-            continue;
+            QUENOR_STRETCH_NEXT();
         }
-        case StretchStep::TextJoinStore:
+        onTextJoinStore:
         {
             // As OpLoadText's handler joins and stores: only a whole number
             // printed as plain digits, written at once.
@@ -860,9 +875,9 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
                 QUENOR_STRETCH_CHECK(op->nextPosition);
             }
             op = op->nextOp;
-            continue;
+            QUENOR_STRETCH_NEXT();
         }
-        case StretchStep::TextArgumentCall:
+        onTextArgumentCall:
         {
             if (op->arith == OpTextToFloat && gFloatTop >= loadRoom)
                 return op->position;
@@ -871,7 +886,7 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
                 if (op->arith != OpTextToFloat)
                 {
                     op = op->nextOp;
-                    continue;
+                    QUENOR_STRETCH_NEXT();
                 }
                 // A result operated into a plain local right away is
                 // operated there as the selection's step would take it off
@@ -883,11 +898,11 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
                     assignFloat(target,
                                 ScriptStores::storedFloat(loopOperate(next->arith, loadFloat(target), value)));
                     op = next->nextOp;
-                    continue;
+                    QUENOR_STRETCH_NEXT();
                 }
                 pushFloat(value);
                 op = next;
-                continue;
+                QUENOR_STRETCH_NEXT();
             }
             const std::uint32_t handBackAt = runTextArgumentCall(run, op);
             if (handBackAt != kCallStepsGoOn)
@@ -895,16 +910,15 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
             // The native ran no script and changed nothing a script sees:
             // the run goes on, on the same code.
             op = op->nextOp;
-            continue;
+            QUENOR_STRETCH_NEXT();
         }
-        default:
-            // Steps come only from the decoder, which makes no other kind.
-            __builtin_unreachable();
         }
 
+    onSelection:
         // A selection and its tail, as the word-by-word runner takes them.
-        const bool haveConstant = op->hasConstant;
-        if (haveConstant && gFloatTop >= constantRoom)
+        // Every step's jump may reach the tails below, so no local
+        // initialised here is in their scope: they read the step's own fields.
+        if (op->hasConstant && gFloatTop >= constantRoom)
             return op->position;
         VariableEntry* variable;
         // An ElementThenOperateStore runs as its element's load, then its
@@ -940,17 +954,17 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
                 {
                     run.selected = true;
                     gEvalState.mCurrentVariable = nullptr;
-                    if (runFloatElementTail(op, *floats, haveConstant))
+                    if (runFloatElementTail(op, *floats, op->hasConstant))
                     {
                         QUENOR_STRETCH_CHECK(op->targetPosition);
                         if (turnRanOut(op, op->targetOp))
                             return op->targetOp->position;
                         op = op->targetOp;
-                        continue;
+                        QUENOR_STRETCH_NEXT();
                     }
                     QUENOR_STRETCH_CHECK(op->nextPosition);
                     op = op->nextOp;
-                    continue;
+                    QUENOR_STRETCH_NEXT();
                 }
             }
         }
@@ -958,64 +972,70 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
             variable = selectDecoded(run, op->slot, op->create, op->name);
         run.selected = true;
         gEvalState.mCurrentVariable = variable;
-        const double constant = op->constant;
-        switch (op->tail)
+        // The tail as its own jump through a table in the order of StretchTail.
+        static const void* const kTails[] = {
+            &&tailNone, &&tailLoadInt, &&tailLoadPush, &&tailLoadOperate, &&tailLoadOperateStore,
+            &&tailLoadOperateStoreDrop, &&tailLoadOperateArg, &&tailLoadCompare, &&tailLoadCompareJump,
+            &&tailStore, &&tailStoreDrop, &&tailStoreInt, &&tailStoreIntDrop, &&tailMarkCopy,
+            &&tailStoreCopy, &&tailStoreCopyClear, &&tailLoadTextArg};
+        static_assert(std::size(kTails) == static_cast<std::size_t>(StretchTail::LoadTextArg) + 1);
+        goto* kTails[static_cast<std::uint8_t>(op->tail)];
         {
-        case StretchTail::None:
-            if (haveConstant)
-                pushFloat(constant);
-            break;
-        case StretchTail::LoadInt:
-            if (haveConstant)
-                pushFloat(constant);
+        tailNone:
+            if (op->hasConstant)
+                pushFloat(op->constant);
+            goto tailDone;
+        tailLoadInt:
+            if (op->hasConstant)
+                pushFloat(op->constant);
             pushInt(ScriptStores::loadInt(variable));
-            break;
-        case StretchTail::LoadPush:
+            goto tailDone;
+        tailLoadPush:
         {
             const double loaded = loadFloat(variable);
-            if (haveConstant)
-                pushFloat(constant);
+            if (op->hasConstant)
+                pushFloat(op->constant);
             pushFloat(loaded);
-            break;
+            goto tailDone;
         }
-        case StretchTail::LoadOperate:
-        case StretchTail::LoadOperateStore:
-        case StretchTail::LoadOperateStoreDrop:
-        case StretchTail::LoadOperateArg:
+        tailLoadOperate:
+        tailLoadOperateStore:
+        tailLoadOperateStoreDrop:
+        tailLoadOperateArg:
         {
             // The loaded value is the top operand; the one below it is the constant.
             const double computed =
-                loopOperate(op->arith, loadFloat(variable), haveConstant ? constant : topFloat());
+                loopOperate(op->arith, loadFloat(variable), op->hasConstant ? op->constant : topFloat());
             if (op->tail == StretchTail::LoadOperateArg)
             {
-                if (!haveConstant)
+                if (!op->hasConstant)
                     popFloat();
                 checkPush(gScriptValueStack.pushFloat(ScriptStores::storedFloat(computed)) != nullptr);
-                break;
+                goto tailDone;
             }
             if (op->tail != StretchTail::LoadOperate)
                 assignFloat(gEvalState.mCurrentVariable, ScriptStores::storedFloat(computed));
             if (op->tail == StretchTail::LoadOperateStoreDrop)
             {
-                if (!haveConstant)
+                if (!op->hasConstant)
                     popFloat();
-                break;
+                goto tailDone;
             }
-            if (haveConstant)
+            if (op->hasConstant)
                 pushFloat(computed);
             else
                 topFloat() = computed;
-            break;
+            goto tailDone;
         }
-        case StretchTail::LoadCompare:
-        case StretchTail::LoadCompareJump:
+        tailLoadCompare:
+        tailLoadCompareJump:
         {
             const double loaded = loadFloat(variable);
-            const bool value = compareFloats(op->arith, loaded, haveConstant ? constant : popFloat());
+            const bool value = compareFloats(op->arith, loaded, op->hasConstant ? op->constant : popFloat());
             if (op->tail == StretchTail::LoadCompare)
             {
                 pushInt(value ? 1 : 0);
-                break;
+                goto tailDone;
             }
             if (value == op->jumpIfTrue)
             {
@@ -1023,44 +1043,47 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
                 if (turnRanOut(op, op->targetOp))
                     return op->targetOp->position;
                 op = op->targetOp;
-                continue;
+                QUENOR_STRETCH_NEXT();
             }
-            break;
+            goto tailDone;
         }
-        case StretchTail::Store:
-        case StretchTail::StoreDrop:
+        tailStore:
+        tailStoreDrop:
             assignFloat(gEvalState.mCurrentVariable,
-                        ScriptStores::storedFloat(haveConstant ? constant : topFloat()));
-            finishFloatStore(op, haveConstant);
-            break;
-        case StretchTail::StoreInt:
-        case StretchTail::StoreIntDrop:
-            if (haveConstant)
-                pushFloat(constant);
+                        ScriptStores::storedFloat(op->hasConstant ? op->constant : topFloat()));
+            finishFloatStore(op, op->hasConstant);
+            goto tailDone;
+        tailStoreInt:
+        tailStoreIntDrop:
+            if (op->hasConstant)
+                pushFloat(op->constant);
             assignInt(gEvalState.mCurrentVariable, ScriptStores::storedInt(topInt()));
             finishIntStore(op);
-            break;
-        case StretchTail::MarkCopy:
-            if (haveConstant)
-                pushFloat(constant);
+            goto tailDone;
+        tailMarkCopy:
+            if (op->hasConstant)
+                pushFloat(op->constant);
             gEvalState.mCopyVariable = variable;
-            break;
-        case StretchTail::StoreCopy:
-        case StretchTail::StoreCopyClear:
-            if (haveConstant)
-                pushFloat(constant);
+            goto tailDone;
+        tailStoreCopy:
+        tailStoreCopyClear:
+            if (op->hasConstant)
+                pushFloat(op->constant);
             storeCopyVariable();
             if (op->tail == StretchTail::StoreCopyClear)
                 gEvalState.mCopyVariable = nullptr;
-            break;
-        case StretchTail::LoadTextArg:
+            goto tailDone;
+        tailLoadTextArg:
             // Only a loop on registers passes it (outside one the step is an
             // Exit): the words pass the text.
             return op->position;
         }
+    tailDone:
         QUENOR_STRETCH_CHECK(op->nextPosition);
         op = op->nextOp;
+        QUENOR_STRETCH_NEXT();
     }
+#undef QUENOR_STRETCH_NEXT
 #undef QUENOR_STRETCH_CHECK
 }
 
