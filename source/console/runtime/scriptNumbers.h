@@ -192,7 +192,8 @@ inline constexpr std::uint32_t kFloatTextSize = 16;
 /// point. False where that reading is not certain (a sixth digit's rounding
 /// too close to a half for the double product to tell, or a value at the
 /// ends of the range), for the general way.
-[[gnu::visibility("hidden")]] inline bool fixedDigits(double value, std::uint32_t& digits, std::uint32_t& decimals)
+[[gnu::visibility("hidden")]] inline bool fixedDigits(double value, std::uint32_t& digits,
+                                                      std::uint32_t& decimals)
 {
     static constexpr double powersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
     // The powers of ten from 1e-4 up, where each count of decimals starts.
