@@ -66,14 +66,14 @@ void BM_StringStackConcat(benchmark::State& state)
 {
     for (auto _ : state)
     {
-        gScriptStringStack.setText("");
+        scriptStringStack().setText("");
         for (int i = 0; i < 64; ++i)
         {
-            gScriptStringStack.advance();
-            gScriptStringStack.setText("word ");
-            gScriptStringStack.rewind();
+            scriptStringStack().advance();
+            scriptStringStack().setText("word ");
+            scriptStringStack().rewind();
         }
-        benchmark::DoNotOptimize(gScriptStringStack.getText());
+        benchmark::DoNotOptimize(scriptStringStack().getText());
     }
     state.SetItemsProcessed(state.iterations() * 64);
 }

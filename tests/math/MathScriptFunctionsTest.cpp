@@ -459,7 +459,7 @@ TEST(MathScriptFunctions, CalledFromScript)
     const auto eval = [](const char* script)
     {
         Con::evaluateText(script);
-        return std::string(gEvalState.getGlobals().getVariableText(StringTable::get().insert("$r")));
+        return std::string(scriptEvalState().getGlobals().getVariableText(StringTable::get().insert("$r")));
     };
     EXPECT_EQ(eval("$r = VectorAdd(\"1 0 0\", \"0 1 0\");"), "1 1 0");
     EXPECT_EQ(eval("$r = VectorDot(\"1 1 0\", \"2 0 1\") + 1;"), "3");

@@ -239,10 +239,10 @@ TEST(PlatformPaths, TemporaryFileNamesAreFreshPrivateFiles)
 TEST(PlatformPaths, TildeNamesTheDefaultGame)
 {
     const InternedString name = StringTable::get().insert("$defaultGame");
-    gEvalState.getGlobals().setVariable(name, "demo");
+    scriptEvalState().getGlobals().setVariable(name, "demo");
     char buffer[1024];
     EXPECT_STREQ(Platform::makeFullPath("~/main.cs", buffer, sizeof(buffer), "c:/game"),
                  "c:/game/demo/main.cs");
-    gEvalState.getGlobals().removeVariable(name);
+    scriptEvalState().getGlobals().removeVariable(name);
     EXPECT_STREQ(Platform::makeFullPath("~/main.cs", buffer, sizeof(buffer), "c:/game"), "c:/game/main.cs");
 }

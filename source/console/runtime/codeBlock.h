@@ -232,5 +232,5 @@ private:
     DecodedFunctionCache mFunctions;
 
     static CodeBlock* smCodeBlockList;
-    static CodeBlock* smCurrentBlock;
+    [[gnu::visibility("hidden")]] static CodeBlock* smCurrentBlock;
 };

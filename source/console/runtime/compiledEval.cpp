@@ -30,6 +30,8 @@ std::uint32_t gIntPushLimit = kInitialStackCells - 1;
 std::uint32_t gFloatPushLimit = kInitialStackCells - 1;
 IteratorRecord gIterators[kMaxIterators];
 std::uint32_t gIteratorTop = 0;
+char gCurrentFieldIndex[kFieldIndexSize];
+char gPreviousFieldIndex[kFieldIndexSize];
 std::uint32_t gCallDepth = 0;
 bool gRunEnding = false;
 void* const* gDispatchTable = nullptr;

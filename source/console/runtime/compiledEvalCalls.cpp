@@ -538,6 +538,13 @@ DirectCall runDirectMethodCall(CodeBlock& block, NumericStretch& run, const std:
 } // namespace CompiledEval
 
 std::uint64_t ScriptRunBudget::gTurnsLeft = ~std::uint64_t(0);
+bool ScriptRunBudget::gBounded = false;
+ScriptRunBudget::NativeFilter ScriptRunBudget::gNativeFilter = nullptr;
+
+void ScriptRunBudget::setNativeFilter(NativeFilter filter)
+{
+    gNativeFilter = filter;
+}
 
 void ScriptRunBudget::setTurns(std::uint64_t turns)
 {

@@ -83,8 +83,8 @@ struct IteratorRecord
 extern IteratorRecord gIterators [[gnu::visibility("hidden")]][kMaxIterators];
 extern std::uint32_t gIteratorTop [[gnu::visibility("hidden")]];
 
-inline char gCurrentFieldIndex[kFieldIndexSize];
-inline char gPreviousFieldIndex[kFieldIndexSize];
+extern char gCurrentFieldIndex [[gnu::visibility("hidden")]][kFieldIndexSize];
+extern char gPreviousFieldIndex [[gnu::visibility("hidden")]][kFieldIndexSize];
 /// Copies a field index text into one of the index buffers, cut to fit: an
 /// index is most often a digit or two, which a byte loop copies for less
 /// than the library's measure and copy.

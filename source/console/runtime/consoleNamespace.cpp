@@ -21,6 +21,8 @@
 #include "console/runtime/stringStack.h"
 #include "core/strings/stringFunctions.h"
 
+std::int32_t Namespace::smCacheSequence = 0;
+
 namespace
 {
 // A key of two interned or long-lived pointers, compared by address.

@@ -224,7 +224,7 @@ private:
     void buildHashTable();
     NamespaceEntry* newEntry(InternedString name);
 
-    static inline std::int32_t smCacheSequence = 0;
+    [[gnu::visibility("hidden")]] static std::int32_t smCacheSequence;
     static inline std::uint32_t smCallGeneration = 1;
 };
 

@@ -58,7 +58,7 @@ static_assert(sizeof(MethodMemo) == 64);
 // entries' addresses, which lie at regular strides, are spread by a product.
 constexpr std::uint32_t kMethodMemoBits = 8;
 constexpr std::uint32_t kMethodMemoCount = 1u << kMethodMemoBits;
-extern MethodMemo gMethodMemos[kMethodMemoCount];
+extern MethodMemo gMethodMemos [[gnu::visibility("hidden")]][kMethodMemoCount];
 
 [[gnu::always_inline]] inline MethodMemo& methodMemoOf(const NamespaceEntry& entry)
 {

@@ -258,10 +258,11 @@ private:
 
 /// Runs the steps of a stretch with registers from op while they last and
 /// returns the first step it leaves to runDecodedStretch (see
-/// decodedStretchRegisters.cpp); made for each kind of loop.
+/// decodedStretchRegisters.cpp); made for each kind of loop. Hidden, so
+/// that each step's jump reads the table of steps at its place.
 template <RegisterSteps kLoop>
-const StretchOp* runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots,
-                                  RegisterMask numberRegisters, RegisterMask floatRegisters,
-                                  std::uint32_t operandDepth, std::uint32_t intOperandDepth,
-                                  const StretchOp* op);
+[[gnu::visibility("hidden")]] const StretchOp*
+runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, RegisterMask numberRegisters,
+                 RegisterMask floatRegisters, std::uint32_t operandDepth, std::uint32_t intOperandDepth,
+                 const StretchOp* op);
 } // namespace CompiledEval

@@ -13,6 +13,11 @@
 
 ScriptEvalState gEvalState;
 
+ScriptEvalState& scriptEvalState()
+{
+    return gEvalState;
+}
+
 namespace
 {
 // Script error reports keep their record in two globals.

@@ -109,8 +109,11 @@ private:
     VariableTable mGlobalVars;
 };
 
-/// The script engine's evaluation state.
-extern ScriptEvalState gEvalState;
+/// The script engine's evaluation state. Hidden in the library, so that the
+/// interpreter reaches it at its place, not through the table of addresses;
+/// programs and tests that link the library reach it by scriptEvalState().
+extern ScriptEvalState gEvalState [[gnu::visibility("hidden")]];
+ScriptEvalState& scriptEvalState();
 
 /// Prints "BackTrace: ->frame->[package]Namespace::function" for the active frames.
 void printScriptBacktrace();

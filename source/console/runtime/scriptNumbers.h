@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
+// The conversions that keep a table are hidden: each binary keeps its own copy
+// of a function and its constant table, which it then reads at its place, not
+// through the table of addresses.
 namespace ScriptNumbers
 {
 inline bool isDigit(unsigned char c)
@@ -26,7 +29,7 @@ inline bool isCSpace(unsigned char c)
 /// Texts that cannot start a number read as 0. False, with nothing read, for
 /// hex, "inf"/"nan", more than 18 digits, a power of ten beyond 22 or a
 /// value strtod rounds (where the C library has to read it).
-inline bool readSimple(const char* text, double& value, std::uint32_t& integer)
+[[gnu::visibility("hidden")]] inline bool readSimple(const char* text, double& value, std::uint32_t& integer)
 {
     // Powers of ten a double holds exactly: with a mantissa below 2^53, one
     // division by them is the correctly rounded value strtod gives.
@@ -126,7 +129,7 @@ static_assert(hundredthOf(99) == 0 && hundredthOf(100) == 1 && hundredthOf(99999
 /// How many decimal digits number prints as (1 for 0), without a loop: the
 /// count of its bits times log10(2) (1233 / 4096) gives the count of digits
 /// or one more, which one compare settles.
-inline std::uint32_t digitCountOf(std::uint32_t number)
+[[gnu::visibility("hidden")]] inline std::uint32_t digitCountOf(std::uint32_t number)
 {
     static constexpr std::uint32_t kPowers[] = {0,         10,         100,       1000,
                                                 10000,     100000,     1000000,   10000000,
@@ -139,7 +142,7 @@ inline std::uint32_t digitCountOf(std::uint32_t number)
 /// returns where they start (1 to 10 bytes before end). Two digits a step,
 /// from a table of the hundred pairs: each step waits on the division
 /// before, so half as many steps take half as long.
-inline char* writeDigitsBefore(char* end, std::uint32_t number)
+[[gnu::visibility("hidden")]] inline char* writeDigitsBefore(char* end, std::uint32_t number)
 {
     static constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324"
                                           "25262728293031323334353637383940414243444546474849"
@@ -189,7 +192,8 @@ inline constexpr std::uint32_t kFloatTextSize = 16;
 /// point. False where that reading is not certain (a sixth digit's rounding
 /// too close to a half for the double product to tell, or a value at the
 /// ends of the range), for the general way.
-inline bool fixedDigits(double value, std::uint32_t& digits, std::uint32_t& decimals)
+[[gnu::visibility("hidden")]] inline bool fixedDigits(double value, std::uint32_t& digits,
+                                                      std::uint32_t& decimals)
 {
     static constexpr double powersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
     // The powers of ten from 1e-4 up, where each count of decimals starts.

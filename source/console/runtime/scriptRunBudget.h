@@ -25,7 +25,7 @@ namespace ScriptRunBudget
 extern std::uint64_t gTurnsLeft [[gnu::visibility("hidden")]];
 /// Set while a bound holds: the executors' fused loops, which turn without
 /// passing a jump, then run step by step.
-inline bool gBounded = false;
+extern bool gBounded [[gnu::visibility("hidden")]];
 
 /// Bounds the runs from now on to turns turns in all (0: no bound).
 void setTurns(std::uint64_t turns);
@@ -35,13 +35,10 @@ bool runOut();
 
 /// Which natives runs may call, by name; null (the default): all of them.
 using NativeFilter = bool (*)(InternedString name);
-inline NativeFilter gNativeFilter = nullptr;
+extern NativeFilter gNativeFilter [[gnu::visibility("hidden")]];
 
 /// Sets the filter of natives for the runs from now on (null: none).
-inline void setNativeFilter(NativeFilter filter)
-{
-    gNativeFilter = filter;
-}
+void setNativeFilter(NativeFilter filter);
 
 /// True when runs may call the native of that name.
 [[gnu::always_inline]] inline bool allowsNative(InternedString name)

@@ -7,6 +7,11 @@
 
 ScriptValueStack gScriptValueStack;
 
+ScriptValueStack& scriptValueStack()
+{
+    return gScriptValueStack;
+}
+
 ScriptValue* ScriptValueStack::nextInNewBlock()
 {
     if (mTop >= mCellCapacity)

@@ -212,5 +212,7 @@ private:
     ScriptValueRef mRefusedArgv[MaxArgs];
 };
 
-/// The script engine's value stack.
-extern ScriptValueStack gScriptValueStack;
+/// The script engine's value stack, hidden in the library as gEvalState is;
+/// programs and tests reach it by scriptValueStack().
+extern ScriptValueStack gScriptValueStack [[gnu::visibility("hidden")]];
+ScriptValueStack& scriptValueStack();

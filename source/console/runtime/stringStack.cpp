@@ -15,6 +15,11 @@
 
 ScriptStringStack gScriptStringStack;
 
+ScriptStringStack& scriptStringStack()
+{
+    return gScriptStringStack;
+}
+
 namespace
 {
 // Buffers never reach 4 GiB: offsets are 32-bit and a text that large can only

@@ -473,8 +473,10 @@ private:
     std::uint32_t mMeasuredScratchLength = 0;
 };
 
-/// The one string stack of the script engine.
-extern ScriptStringStack gScriptStringStack;
+/// The one string stack of the script engine, hidden in the library as
+/// gEvalState is; programs and tests reach it by scriptStringStack().
+extern ScriptStringStack gScriptStringStack [[gnu::visibility("hidden")]];
+ScriptStringStack& scriptStringStack();
 
 namespace Con
 {

@@ -23,6 +23,7 @@
 #include "platform/platformPaths.h"
 
 bool gWarnUndefinedScriptVariables = false;
+std::uint64_t VariableTable::smGlobalsStamp = 1;
 
 namespace
 {

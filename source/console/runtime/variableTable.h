@@ -540,7 +540,7 @@ private:
     /// Moves the globals' stamp on when this is the globals' table.
     void noteGlobalsChange() const;
 
-    static inline std::uint64_t smGlobalsStamp = 1;
+    [[gnu::visibility("hidden")]] static std::uint64_t smGlobalsStamp;
     BucketData* mTable = nullptr;
     BucketData mOwnTable;
     ScriptEvalState* mEvalState = nullptr;

@@ -683,7 +683,7 @@ TEST(ScriptParser, ScannerErrorsFailTheParse)
 TEST(ScriptParser, ErrorsAccumulateInScriptErrorVariables)
 {
     test::LogCapture log;
-    VariableTable& globals = gEvalState.getGlobals();
+    VariableTable& globals = scriptEvalState().getGlobals();
     const InternedString errorName = StringTable::get().insert("$ScriptError");
     const InternedString hashName = StringTable::get().insert("$ScriptErrorHash");
     globals.setVariable(errorName, "");

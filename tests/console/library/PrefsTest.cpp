@@ -63,19 +63,19 @@ protected:
         mFolder = test::freshFolder(
             "quenor-prefs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         Con::setUserDataPathForTesting(mFolder.c_str());
-        gEvalState.getGlobals().deleteMatching("$pref::*");
+        scriptEvalState().getGlobals().deleteMatching("$pref::*");
         gEvaluated.clear();
     }
     void TearDown() override
     {
-        gEvalState.getGlobals().deleteMatching("$pref::*");
+        scriptEvalState().getGlobals().deleteMatching("$pref::*");
         Con::setUserDataPathForTesting(nullptr);
         fs::remove_all(mFolder);
     }
 
     void setGlobal(const char* name, const char* value)
     {
-        gEvalState.getGlobals().setVariable(StringTable::get().insert(name), value);
+        scriptEvalState().getGlobals().setVariable(StringTable::get().insert(name), value);
     }
 
     fs::path mFolder;
@@ -197,18 +197,18 @@ protected:
     {
         PrefsTest::SetUp();
         test::startScriptEngine();
-        gEvalState.getGlobals().deleteMatching("$pwned");
+        scriptEvalState().getGlobals().deleteMatching("$pwned");
     }
     void TearDown() override
     {
         test::stopScriptEngine();
-        gEvalState.getGlobals().deleteMatching("$pwned");
+        scriptEvalState().getGlobals().deleteMatching("$pwned");
         PrefsTest::TearDown();
     }
 
     std::string global(const char* name)
     {
-        return gEvalState.getGlobals().getVariableText(StringTable::get().insert(name));
+        return scriptEvalState().getGlobals().getVariableText(StringTable::get().insert(name));
     }
 };
 } // namespace
@@ -219,7 +219,7 @@ TEST_F(PrefsEvaluationTest, SavedValuesComeBackExactlyAndRunNothing)
     setGlobal("$pref::Player::name", hostile);
     setGlobal("$pref::Audio::volume", "0.5");
     ASSERT_TRUE(Con::saveClientPrefs());
-    gEvalState.getGlobals().deleteMatching("$pref::*");
+    scriptEvalState().getGlobals().deleteMatching("$pref::*");
 
     test::callVoid("loadClientPrefs", {});
     EXPECT_EQ(global("$pref::Player::name"), hostile);

@@ -111,9 +111,9 @@ TEST_F(ScriptVariableFunctions, TraceAndLogMode)
 {
     test::LogCapture log;
     call("trace", {});
-    EXPECT_TRUE(gEvalState.mTraceOn);
+    EXPECT_TRUE(scriptEvalState().mTraceOn);
     call("trace", {"0"});
-    EXPECT_FALSE(gEvalState.mTraceOn);
+    EXPECT_FALSE(scriptEvalState().mTraceOn);
     EXPECT_TRUE(log.contains("Console trace enabled."));
     EXPECT_TRUE(log.contains("Console trace disabled."));
     // Only the low two bits choose the mode.

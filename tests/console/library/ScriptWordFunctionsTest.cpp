@@ -216,10 +216,10 @@ TEST(ScriptWordFunctions, NextTokenSetsTheGlobalOutsideFunctions)
 
 TEST(ScriptWordFunctions, NextTokenSetsTheLocalInsideAFunction)
 {
-    gEvalState.pushFrame(StringTable::get().insert("tokenUser"), nullptr);
+    scriptEvalState().pushFrame(StringTable::get().insert("tokenUser"), nullptr);
     EXPECT_EQ(test::callScriptFunction("nextToken", {"one two", "item", " "}), "two");
     EXPECT_STREQ(Con::getLocalVariable("item"), "one");
-    gEvalState.popFrame();
+    scriptEvalState().popFrame();
 }
 
 TEST(ScriptWordFunctions, NextTokenCutsLongInput)

@@ -55,7 +55,7 @@ protected:
 
     static std::string global(const char* name)
     {
-        return gEvalState.getGlobals().getVariableText(StringTable::get().insert(name));
+        return scriptEvalState().getGlobals().getVariableText(StringTable::get().insert(name));
     }
 };
 

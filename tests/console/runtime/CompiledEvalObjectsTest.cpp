@@ -88,19 +88,19 @@ TEST_F(CompiledEvalObjects, StoredIdsStayNumbersAndStoresStillRefuseConstants)
 {
     // The returned id is kept as the number it spells.
     Con::evaluateText("$cobKept = cobReturn($cobObject);");
-    VariableEntry* kept = gEvalState.getGlobals().find(StringTable::get().insert("$cobKept"));
+    VariableEntry* kept = scriptEvalState().getGlobals().find(StringTable::get().insert("$cobKept"));
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->mValue.getKind(), ScriptValue::KindInt);
     EXPECT_EQ(std::string(kept->mValue.getText()), mId);
     EXPECT_EQ(eval("return $cobKept.tag();"), "tag7");
 
     // A constant refuses the number as it refuses the text.
-    gEvalState.getGlobals().setConstant(kept, true);
+    scriptEvalState().getGlobals().setConstant(kept, true);
     test::LogCapture log;
     Con::evaluateText("$cobKept = cobReturn(12);");
     EXPECT_TRUE(log.contains("Cannot assign value to constant '$cobKept'."));
     EXPECT_EQ(std::string(Con::getVariableText("$cobKept")), mId);
-    gEvalState.getGlobals().setConstant(kept, false);
+    scriptEvalState().getGlobals().setConstant(kept, false);
 }
 
 TEST_F(CompiledEvalObjects, IdsHeldAsNumbersOfDeletedObjectsFindNothing)
@@ -208,9 +208,9 @@ TEST_F(CompiledEvalObjects, NumbersCopiedIntoEveryKindOfVariable)
     // copy and constants refusing both.
     TypedAndWatched kinds;
     Con::evaluateText("$cobCopyFixed = \"fixed\";");
-    VariableEntry* fixed = gEvalState.getGlobals().find(StringTable::get().insert("$cobCopyFixed"));
+    VariableEntry* fixed = scriptEvalState().getGlobals().find(StringTable::get().insert("$cobCopyFixed"));
     ASSERT_NE(fixed, nullptr);
-    gEvalState.getGlobals().setConstant(fixed, true);
+    scriptEvalState().getGlobals().setConstant(fixed, true);
 
     const char* sources[] = {"7", "-4", "2.5", "1 / 3", "16777217", "-0", "4000000000", "cobReturn($cobObject)"};
     for (const char* source : sources)
@@ -238,7 +238,7 @@ TEST_F(CompiledEvalObjects, NumbersCopiedIntoEveryKindOfVariable)
         }
     EXPECT_EQ(eval("%s = 2.5; $cobTypedInt = %s; $cobTypedFloat = %s; return $cobTypedInt SPC $cobTypedFloat;"),
               "2 2.5");
-    gEvalState.getGlobals().setConstant(fixed, false);
+    scriptEvalState().getGlobals().setConstant(fixed, false);
 }
 
 TEST_F(CompiledEvalObjects, AppendsToAVariableEndAsTheJoinedTextStored)
@@ -254,9 +254,9 @@ TEST_F(CompiledEvalObjects, AppendsToAVariableEndAsTheJoinedTextStored)
     Con::evaluateText("$cobAppendWatched = 0;");
     Con::addVariableNotify("$cobAppendWatched", VariableNotify(countCobChange));
     Con::evaluateText("$cobAppendFixed = \"fixed\";");
-    VariableEntry* fixed = gEvalState.getGlobals().find(StringTable::get().insert("$cobAppendFixed"));
+    VariableEntry* fixed = scriptEvalState().getGlobals().find(StringTable::get().insert("$cobAppendFixed"));
     ASSERT_NE(fixed, nullptr);
-    gEvalState.getGlobals().setConstant(fixed, true);
+    scriptEvalState().getGlobals().setConstant(fixed, true);
 
     const char* starts[] = {
         "\"\"", "\"ab\"", "7", "1.5", "$cobObject", "cobReturn(\"4\")", "strrepeat(\"x\", 300)"};
@@ -318,7 +318,7 @@ TEST_F(CompiledEvalObjects, AppendsToAVariableEndAsTheJoinedTextStored)
     EXPECT_EQ(eval("return $cobAppendFixed;"), "fixed");
     EXPECT_TRUE(log.contains("Cannot assign value to constant '$cobAppendFixed'."));
 
-    gEvalState.getGlobals().setConstant(fixed, false);
+    scriptEvalState().getGlobals().setConstant(fixed, false);
     Con::removeVariableNotify("$cobAppendWatched", VariableNotify(countCobChange));
     EXPECT_TRUE(Con::removeVariable("$cobAppendInt"));
     EXPECT_TRUE(Con::removeVariable("$cobAppendText"));

@@ -30,7 +30,7 @@ protected:
 
     static std::string global(const char* name)
     {
-        return gEvalState.getGlobals().getVariableText(StringTable::get().insert(name));
+        return scriptEvalState().getGlobals().getVariableText(StringTable::get().insert(name));
     }
     static std::string eval(const char* text)
     {
@@ -229,16 +229,16 @@ TEST_F(CompiledEval, ChainedVariableOperationsKeepTheirResults)
 TEST_F(CompiledEval, ChainedStoresRefuseConstantsAndNotify)
 {
     Con::evaluateText("$cevConst = 5;");
-    VariableEntry* entry = gEvalState.getGlobals().find(StringTable::get().insert("$cevConst"));
+    VariableEntry* entry = scriptEvalState().getGlobals().find(StringTable::get().insert("$cevConst"));
     ASSERT_NE(entry, nullptr);
-    gEvalState.getGlobals().setConstant(entry, true);
+    scriptEvalState().getGlobals().setConstant(entry, true);
     {
         test::LogCapture log;
         EXPECT_EQ(eval("$cevConst += 1; return $cevConst;"), "5");
         ASSERT_FALSE(log.lines().empty());
         EXPECT_EQ(log.lines()[0].text, "Cannot assign value to constant '$cevConst'.");
     }
-    gEvalState.getGlobals().setConstant(entry, false);
+    scriptEvalState().getGlobals().setConstant(entry, false);
     Con::evaluateText("$cevConst = \"\";");
 }
 
@@ -366,9 +366,9 @@ void expectListenedAndRefused(const char* name, const char* watched, const char*
     Con::removeVariableNotify(name, VariableNotify(countLoopStore));
 
     Con::evaluateText((std::string(name) + " = 5;").c_str());
-    VariableEntry* entry = gEvalState.getGlobals().find(StringTable::get().insert(name));
+    VariableEntry* entry = scriptEvalState().getGlobals().find(StringTable::get().insert(name));
     ASSERT_NE(entry, nullptr);
-    gEvalState.getGlobals().setConstant(entry, true);
+    scriptEvalState().getGlobals().setConstant(entry, true);
     {
         test::LogCapture log;
         result = Con::evaluateText(refused);
@@ -380,7 +380,7 @@ void expectListenedAndRefused(const char* name, const char* watched, const char*
             count += line.text == message ? 1u : 0u;
         EXPECT_EQ(count, refusals) << refused;
     }
-    gEvalState.getGlobals().setConstant(entry, false);
+    scriptEvalState().getGlobals().setConstant(entry, false);
     Con::evaluateText((std::string(name) + " = \"\";").c_str());
 }
 } // namespace
@@ -674,7 +674,7 @@ TEST_F(CompiledEval, EngineCallsRunScriptThatCallsScript)
     result = Con::executeFunctionTexts(3, byCall);
     ASSERT_FALSE(result.isNull());
     EXPECT_STREQ(result.getText(), "11/10");
-    EXPECT_EQ(gEvalState.getStackDepth(), 0u);
+    EXPECT_EQ(scriptEvalState().getStackDepth(), 0u);
 }
 
 TEST_F(CompiledEval, RunEndingInsideNestedCallsPutsTheStacksBack)
@@ -685,10 +685,10 @@ TEST_F(CompiledEval, RunEndingInsideNestedCallsPutsTheStacksBack)
     Con::evaluateText("function cevSink(%n) { return cevSink(%n + 1) + 1; }"
                       "function cevVia(%n) { %t = \"held\"; return %t @ call(\"cevSink\", %n) @ \"tail\"; }"
                       "function cevSum(%a, %b) { return %a + %b; }");
-    const std::uint32_t frames = gEvalState.getStackDepth();
-    const std::uint32_t valueTop = gScriptValueStack.getTop();
-    const std::uint32_t valueFrames = gScriptValueStack.getFrameCount();
-    const ScriptStringStack::Mark stringMark = gScriptStringStack.mark();
+    const std::uint32_t frames = scriptEvalState().getStackDepth();
+    const std::uint32_t valueTop = scriptValueStack().getTop();
+    const std::uint32_t valueFrames = scriptValueStack().getFrameCount();
+    const ScriptStringStack::Mark stringMark = scriptStringStack().mark();
     for (int round = 0; round < 2; ++round)
     {
         test::LogCapture log;
@@ -701,10 +701,10 @@ TEST_F(CompiledEval, RunEndingInsideNestedCallsPutsTheStacksBack)
                                 [](const test::LoggedLine& line)
                                 { return line.text.find("nested deeper") != std::string::npos; }),
                   1);
-        EXPECT_EQ(gEvalState.getStackDepth(), frames);
-        EXPECT_EQ(gScriptValueStack.getTop(), valueTop);
-        EXPECT_EQ(gScriptValueStack.getFrameCount(), valueFrames);
-        const ScriptStringStack::Mark after = gScriptStringStack.mark();
+        EXPECT_EQ(scriptEvalState().getStackDepth(), frames);
+        EXPECT_EQ(scriptValueStack().getTop(), valueTop);
+        EXPECT_EQ(scriptValueStack().getFrameCount(), valueFrames);
+        const ScriptStringStack::Mark after = scriptStringStack().mark();
         EXPECT_EQ(after.frameCount, stringMark.frameCount);
         EXPECT_EQ(after.startStackSize, stringMark.startStackSize);
         EXPECT_EQ(after.start, stringMark.start);

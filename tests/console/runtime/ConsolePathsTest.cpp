@@ -521,7 +521,7 @@ protected:
 
     static std::string global(const char* name)
     {
-        return gEvalState.getGlobals().getVariableText(StringTable::get().insert(name));
+        return scriptEvalState().getGlobals().getVariableText(StringTable::get().insert(name));
     }
 };
 } // namespace

@@ -238,7 +238,7 @@ TEST(ConsoleVariables, LocalsOfTheRunningFunction)
     Con::setLocalVariable("lonely", "1");
     EXPECT_STREQ(Con::getLocalVariable("lonely"), "");
 
-    gEvalState.pushFrame(varIntern("someFunction"), nullptr);
+    scriptEvalState().pushFrame(varIntern("someFunction"), nullptr);
     Con::setLocalVariable("a", "10");
     EXPECT_STREQ(Con::getLocalVariable("%A"), "10");
     EXPECT_STREQ(Con::getVariableText("a"), "");
@@ -248,7 +248,7 @@ TEST(ConsoleVariables, LocalsOfTheRunningFunction)
     EXPECT_STREQ(Con::getLocalVariable("undefinedLocal"), "");
     gWarnUndefinedScriptVariables = warn;
     DecodedFunctions::noteCallWatchers();
-    gEvalState.popFrame();
+    scriptEvalState().popFrame();
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, " *** Accessed undefined variable '%undefinedLocal'"));
 }
 

@@ -651,7 +651,8 @@ TEST_F(FunctionDecoding, CallsByNameReturnTheSameCells)
                 results[decoding] += std::to_string(result->getKind()) + " " + result.getText() + " " +
                                      std::to_string(result.getInt()) + ";";
             }
-            VariableEntry* file = gEvalState.getGlobals().find(StringTable::get().insert("$Con::File"));
+            VariableEntry* file =
+                scriptEvalState().getGlobals().find(StringTable::get().insert("$Con::File"));
             results[decoding] += file ? file->mValue.getText() : "<none>";
         }
         EXPECT_EQ(results[1], results[0]) << c.name;

@@ -585,9 +585,9 @@ TEST_F(StretchDecoding, ListenersAndConstantsOnLoopVariables)
     auto count = []() { ++stores; };
     Con::evaluateText("$dsHeard = 0; $dsFixed = 5;");
     Con::addVariableNotify("$dsHeard", VariableNotify(+count));
-    VariableEntry* fixed = gEvalState.getGlobals().find(StringTable::get().insert("$dsFixed"));
+    VariableEntry* fixed = scriptEvalState().getGlobals().find(StringTable::get().insert("$dsFixed"));
     ASSERT_NE(fixed, nullptr);
-    gEvalState.getGlobals().setConstant(fixed, true);
+    scriptEvalState().getGlobals().setConstant(fixed, true);
     Con::evaluateText("function dsHear() { %s = 0; for (%i = 0; %i < 4; %i++) { $dsHeard += %i; %s += 1; }"
                       "return $dsHeard; }"
                       "function dsFix() { for (%i = 0; %i < 3; %i++) $dsFixed += %i; return $dsFixed; }");
@@ -605,7 +605,7 @@ TEST_F(StretchDecoding, ListenersAndConstantsOnLoopVariables)
             refused += line.text == "Cannot assign value to constant '$dsFixed'.";
         EXPECT_EQ(refused, 3u) << decoded;
     }
-    gEvalState.getGlobals().setConstant(fixed, false);
+    scriptEvalState().getGlobals().setConstant(fixed, false);
     Con::removeVariableNotify("$dsHeard", VariableNotify(+count));
     Con::evaluateText("$dsHeard = $dsFixed = \"\";");
 }
@@ -712,9 +712,9 @@ TEST_F(StretchDecoding, ElementsWithListenersAndConstants)
     auto record = []() { heard += Con::getVariableText("$dsM2") + std::string(","); };
     Con::evaluateText("$dsM2 = 0; $dsN1 = 5;");
     Con::addVariableNotify("$dsM2", VariableNotify(+record));
-    VariableEntry* fixed = gEvalState.getGlobals().find(StringTable::get().insert("$dsN1"));
+    VariableEntry* fixed = scriptEvalState().getGlobals().find(StringTable::get().insert("$dsN1"));
     ASSERT_NE(fixed, nullptr);
-    gEvalState.getGlobals().setConstant(fixed, true);
+    scriptEvalState().getGlobals().setConstant(fixed, true);
     Con::evaluateText(
         "function dsElements() { for (%k = 0; %k < 3; %k++) for (%i = 0; %i < 4; %i++)"
         "{ $dsM[%i] = %i * %k + 1; $dsN[%i] = %k; } return $dsM2 @ \" \" @ $dsN1 @ \" \" @ $dsN3; }");
@@ -730,7 +730,7 @@ TEST_F(StretchDecoding, ElementsWithListenersAndConstants)
             refused += line.text == "Cannot assign value to constant '$dsN1'.";
         EXPECT_EQ(refused, 3u) << decoded;
     }
-    gEvalState.getGlobals().setConstant(fixed, false);
+    scriptEvalState().getGlobals().setConstant(fixed, false);
     Con::removeVariableNotify("$dsM2", VariableNotify(+record));
     Con::evaluateText("deleteVariables(\"$dsM*\"); deleteVariables(\"$dsN*\");");
 }
@@ -948,9 +948,9 @@ TEST_F(StretchDecoding, ElementLoopsOnRegistersHandBack)
     auto record = []() { heard += Con::getVariableText("$dsHB2") + std::string(","); };
     Con::evaluateText("$dsHB2 = 0; $dsHC1 = 5;");
     Con::addVariableNotify("$dsHB2", VariableNotify(+record));
-    VariableEntry* fixed = gEvalState.getGlobals().find(StringTable::get().insert("$dsHC1"));
+    VariableEntry* fixed = scriptEvalState().getGlobals().find(StringTable::get().insert("$dsHC1"));
     ASSERT_NE(fixed, nullptr);
-    gEvalState.getGlobals().setConstant(fixed, true);
+    scriptEvalState().getGlobals().setConstant(fixed, true);
     Con::evaluateText("function dsHandBack() { for (%k = 0; %k < 2; %k++) {"
                       "for (%i = 0; %i < 4; %i++) $dsHB[%i] = %i;"
                       "for (%i = 0; %i < 3; %i++) $dsHC[%i] = %i; }"
@@ -968,7 +968,7 @@ TEST_F(StretchDecoding, ElementLoopsOnRegistersHandBack)
             refused += line.text == "Cannot assign value to constant '$dsHC1'.";
         EXPECT_EQ(refused, 2u) << decoded;
     }
-    gEvalState.getGlobals().setConstant(fixed, false);
+    scriptEvalState().getGlobals().setConstant(fixed, false);
     Con::removeVariableNotify("$dsHB2", VariableNotify(+record));
     Con::evaluateText("deleteVariables(\"$dsHB*\"); deleteVariables(\"$dsHC*\");");
 }

@@ -39,7 +39,7 @@ protected:
 
     static std::string global(const char* name)
     {
-        return gEvalState.getGlobals().getVariableText(StringTable::get().insert(name));
+        return scriptEvalState().getGlobals().getVariableText(StringTable::get().insert(name));
     }
 };
 
@@ -162,12 +162,12 @@ TEST_F(Eval, MethodsSeeThis)
 
 TEST_F(Eval, FrameGuardLeavesStacksBalanced)
 {
-    const std::uint32_t top = gScriptValueStack.getTop();
-    const std::uint32_t frames = gScriptStringStack.getFrameCount();
+    const std::uint32_t top = scriptValueStack().getTop();
+    const std::uint32_t frames = scriptStringStack().getFrameCount();
     Con::evaluateText("function f(%a) { return %a @ %a; } $b = f(f(\"x\"));");
     EXPECT_EQ(global("$b"), "xxxx");
-    EXPECT_EQ(gScriptValueStack.getTop(), top);
-    EXPECT_EQ(gScriptStringStack.getFrameCount(), frames);
+    EXPECT_EQ(scriptValueStack().getTop(), top);
+    EXPECT_EQ(scriptStringStack().getFrameCount(), frames);
 }
 
 TEST_F(Eval, CallsByNameWithTextsFollowTheCurrentDefinition)
@@ -175,15 +175,15 @@ TEST_F(Eval, CallsByNameWithTextsFollowTheCurrentDefinition)
     // The same call made again and again finds the function it names now:
     // redefined, overridden by a package and back, or never defined. Every
     // call leaves the stacks where they stood, whatever its argument count.
-    const std::uint32_t top = gScriptValueStack.getTop();
-    const std::uint32_t valueFrames = gScriptValueStack.getFrameCount();
-    const std::uint32_t stringFrames = gScriptStringStack.getFrameCount();
+    const std::uint32_t top = scriptValueStack().getTop();
+    const std::uint32_t valueFrames = scriptValueStack().getFrameCount();
+    const std::uint32_t stringFrames = scriptStringStack().getFrameCount();
     auto call = [&](std::int32_t argc, const char** argv)
     {
         const ScriptValueRef result = Con::executeFunctionTexts(argc, argv);
-        EXPECT_EQ(gScriptValueStack.getTop(), top);
-        EXPECT_EQ(gScriptValueStack.getFrameCount(), valueFrames);
-        EXPECT_EQ(gScriptStringStack.getFrameCount(), stringFrames);
+        EXPECT_EQ(scriptValueStack().getTop(), top);
+        EXPECT_EQ(scriptValueStack().getFrameCount(), valueFrames);
+        EXPECT_EQ(scriptStringStack().getFrameCount(), stringFrames);
         return result.isNull() ? std::string("<null>") : std::string(result.getText());
     };
     const char* add[] = {"evByNameAdd", "2", "3"};

@@ -25,7 +25,7 @@ protected:
 
     static std::string global(const char* name)
     {
-        return gEvalState.getGlobals().getVariableText(StringTable::get().insert(name));
+        return scriptEvalState().getGlobals().getVariableText(StringTable::get().insert(name));
     }
     static std::string eval(const char* text)
     {
@@ -214,10 +214,10 @@ TEST_F(Interpreter, TraceShowsEntryAndExit)
 {
     Con::evaluateText("function Tr::add(%a, %b) { return %a + %b; }");
     test::LogCapture log;
-    gEvalState.mTraceOn = true;
+    scriptEvalState().mTraceOn = true;
     DecodedFunctions::noteCallWatchers();
     Con::evaluateText("$t = Tr::add(1, 2, 99);");
-    gEvalState.mTraceOn = false;
+    scriptEvalState().mTraceOn = false;
     DecodedFunctions::noteCallWatchers();
     EXPECT_EQ(global("$t"), "3");
     // Set in by three spaces per active frame: the caller's frame for the
@@ -265,7 +265,7 @@ TEST_F(Interpreter, RunningFileVariablesAreBoundStrings)
     };
     for (const Row& row : rows)
     {
-        const VariableEntry* entry = gEvalState.getGlobals().find(StringTable::get().insert(row.name));
+        const VariableEntry* entry = scriptEvalState().getGlobals().find(StringTable::get().insert(row.name));
         ASSERT_NE(entry, nullptr) << row.name;
         EXPECT_EQ(entry->mValue.getKind(), TypeString) << row.name;
         EXPECT_STREQ(entry->getUsage(), row.usage) << row.name;

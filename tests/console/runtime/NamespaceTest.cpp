@@ -260,7 +260,7 @@ TEST(Namespace, ArgumentCountsAreChecked)
     for (const Case& c : cases)
     {
         test::LogCapture log;
-        gScriptValueStack.pushFrame();
+        scriptValueStack().pushFrame();
         Call call("ranged");
         ScriptValueRef result = entry->execute(c.argc, call.argv, nullptr);
         EXPECT_EQ(result.isNull(), !c.accepted) << c.argc;
@@ -272,7 +272,7 @@ TEST(Namespace, ArgumentCountsAreChecked)
                 log.contains(ConsoleLogEntry::Warning, "NsArgs::ranged - wrong number of arguments."));
             EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "usage: (a, [b])"));
         }
-        gScriptValueStack.popFrame();
+        scriptValueStack().popFrame();
     }
 }
 
@@ -282,12 +282,12 @@ TEST(Namespace, ResultsKeepTheirFullValue)
     ns->addCommand(nsIntern("i"), bigInt, "", 0, 0);
     ns->addCommand(nsIntern("f"), preciseFloat, "", 0, 0);
     ns->addCommand(nsIntern("b"), yes, "", 0, 0);
-    gScriptValueStack.pushFrame();
+    scriptValueStack().pushFrame();
     Call call("x");
     EXPECT_EQ(ns->findEntry(nsIntern("i"))->execute(1, call.argv, nullptr).getInt(), 123456789u);
     EXPECT_FLOAT_EQ(ns->findEntry(nsIntern("f"))->execute(1, call.argv, nullptr).getFloat(), 1234.5678f);
     EXPECT_EQ(ns->findEntry(nsIntern("b"))->execute(1, call.argv, nullptr).getInt(), 1u);
-    gScriptValueStack.popFrame();
+    scriptValueStack().popFrame();
 }
 
 TEST(Namespace, ToolsOnlyCommandsAreRefused)

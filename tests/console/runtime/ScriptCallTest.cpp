@@ -73,7 +73,7 @@ TEST_F(ScriptCall, NativesReadAndWriteTheCallersLocals)
         // Twice: the second run reuses frames the first one looked up by name.
         EXPECT_EQ(eval(c.expression), c.expected) << c.expression;
     }
-    EXPECT_EQ(gEvalState.getStackDepth(), 0u);
+    EXPECT_EQ(scriptEvalState().getStackDepth(), 0u);
 }
 
 TEST_F(ScriptCall, FramesCloseToNothingAfterEveryShapeOfCall)
@@ -82,7 +82,7 @@ TEST_F(ScriptCall, FramesCloseToNothingAfterEveryShapeOfCall)
                       "                       return 0; }"
                       "function sctFlat(%p, %q) { return %p + %q; }");
     EXPECT_EQ(eval("return sctDeep(6) SPC sctFlat(1, 2) SPC sctDeep(2) SPC sctFlat(3);"), "21 3 3 3");
-    EXPECT_EQ(gEvalState.getStackDepth(), 0u);
+    EXPECT_EQ(scriptEvalState().getStackDepth(), 0u);
     // A frame the deep call looked up by name, reused by a call that does not,
     // holds only the new call's parameters.
     Con::evaluateText("function sctSees(%p) { return sctLocal(\"k\") @ \"|\" @ sctLocal(\"n\") @ \"|\" @ %p; }"

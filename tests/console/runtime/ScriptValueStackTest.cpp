@@ -62,8 +62,8 @@ TEST(ScriptValueStack, CellsKeepTheirPlaceWhileTheStackGrows)
 TEST(ScriptValueStack, EachPushKeepsItsKind)
 {
     ScriptValueStack& stack = freshStack();
-    gScriptStringStack.init();
-    gScriptStringStack.setText("stacked");
+    scriptStringStack().init();
+    scriptStringStack().setText("stacked");
 
     EXPECT_EQ(stack.pushInt(5)->getKind(), ScriptValue::KindInt);
     EXPECT_EQ(stack.pushFloat(1.5f)->getKind(), ScriptValue::KindFloat);
@@ -424,20 +424,20 @@ TEST_F(NativeCall, TextsANativeTookStayReadableWhileTheScriptItRunsGrowsTheStack
     // The script the native runs nests deep with long texts, so the string
     // stack grows (and moves) several times under the native's pointers:
     // from its first size, whatever runs before grew it to.
-    gScriptStringStack.init();
+    scriptStringStack().init();
     Con::addCommand(nullptr, "ntvHold", holdingNative, "(function, ...)", 2, 0);
     Con::evaluateText("function ntvGrow(%n, %t) { if (%n <= 0) return strlen(%t);"
                       " return ntvGrow(%n - 1, %t @ \"0123456789abcdef\"); }"
                       "function ntvDeep() { $ntvGrown = ntvGrow(400, \"\"); }"
                       "function ntvHolds(%x) { return ntvHold(\"ntvDeep\", %x @ \"!\", \"lit\", %x * 2); }");
-    const std::uint32_t sizeBefore = gScriptStringStack.getBufferSize();
+    const std::uint32_t sizeBefore = scriptStringStack().getBufferSize();
     EXPECT_EQ(test::call({"ntvHolds", "21"}), "ntvDeep,21!,lit,42,");
     EXPECT_EQ(Con::getVariableText("$ntvGrown"), std::string("6400"));
-    EXPECT_GT(gScriptStringStack.getBufferSize(), sizeBefore);
+    EXPECT_GT(scriptStringStack().getBufferSize(), sizeBefore);
     // The blocks the stack grew out of go when the next run starts.
-    EXPECT_GT(gScriptStringStack.getRetiredBlockCount(), 0u);
+    EXPECT_GT(scriptStringStack().getRetiredBlockCount(), 0u);
     Con::evaluateText("$ntvAfter = 1;");
-    EXPECT_EQ(gScriptStringStack.getRetiredBlockCount(), 0u);
+    EXPECT_EQ(scriptStringStack().getRetiredBlockCount(), 0u);
 }
 
 TEST_F(NativeCall, ArgumentsStayTheNativesOwnWhileItRunsScript)
@@ -494,7 +494,7 @@ TEST_F(NativeCall, NativeAtTheDeepestStringNestingRunsOrEndsTheRunCleanly)
     std::uint32_t opened = 0;
     {
         test::LogCapture quiet;
-        while (gScriptStringStack.pushFrame())
+        while (scriptStringStack().pushFrame())
             ++opened;
     }
     ASSERT_GT(opened, 16u);
@@ -504,7 +504,7 @@ TEST_F(NativeCall, NativeAtTheDeepestStringNestingRunsOrEndsTheRunCleanly)
     {
         if (given)
         {
-            gScriptStringStack.popFrame();
+            scriptStringStack().popFrame();
             --opened;
         }
         Con::setVariable("$ntvDeep", "unset");
@@ -533,7 +533,7 @@ TEST_F(NativeCall, NativeAtTheDeepestStringNestingRunsOrEndsTheRunCleanly)
     EXPECT_TRUE(ran);
     EXPECT_TRUE(refused);
     while (opened--)
-        gScriptStringStack.popFrame();
+        scriptStringStack().popFrame();
     EXPECT_EQ(test::call({"ntvText", "after"}), "s:after");
 }
 

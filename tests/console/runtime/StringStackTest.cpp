@@ -15,17 +15,17 @@ struct FreshStack
 {
     FreshStack()
     {
-        gScriptStringStack.release();
-        gScriptStringStack.init();
+        scriptStringStack().release();
+        scriptStringStack().init();
     }
-    ~FreshStack() { gScriptStringStack.init(); }
+    ~FreshStack() { scriptStringStack().init(); }
 };
 } // namespace
 
 TEST(ScriptStringStack, InitStartsEmptyWithItsSizes)
 {
     FreshStack fresh;
-    ScriptStringStack& stack = gScriptStringStack;
+    ScriptStringStack& stack = scriptStringStack();
     EXPECT_EQ(stack.getBufferSize(), 10240u);
     EXPECT_GE(stack.getScratchSize(), 4096u);
     EXPECT_EQ(stack.getStart(), 0u);
@@ -36,7 +36,7 @@ TEST(ScriptStringStack, InitStartsEmptyWithItsSizes)
 TEST(ScriptStringStack, ConcatenationGrowsBufferAndKeepsEarlierStrings)
 {
     FreshStack fresh;
-    ScriptStringStack& stack = gScriptStringStack;
+    ScriptStringStack& stack = scriptStringStack();
     stack.setText("first");
     stack.push();
     const std::uint32_t secondStart = stack.getStart();
@@ -56,7 +56,7 @@ TEST(ScriptStringStack, ConcatenationGrowsBufferAndKeepsEarlierStrings)
 TEST(ScriptStringStack, SetTextFromInsideTheBufferSurvivesGrowth)
 {
     FreshStack fresh;
-    ScriptStringStack& stack = gScriptStringStack;
+    ScriptStringStack& stack = scriptStringStack();
     const std::string long1(9000, 'a');
     stack.setText(long1.c_str());
     stack.push();
@@ -69,7 +69,7 @@ TEST(ScriptStringStack, SetTextFromInsideTheBufferSurvivesGrowth)
 TEST(ScriptStringStack, OffsetsBeyondTheBufferReadEmpty)
 {
     FreshStack fresh;
-    EXPECT_STREQ(gScriptStringStack.textAt(0xFFFFFFF0u), "");
+    EXPECT_STREQ(scriptStringStack().textAt(0xFFFFFFF0u), "");
     ScriptValue value;
     value.setStringStackText(0xFFFFFFF0u);
     EXPECT_STREQ(value.getText(), "");
@@ -78,7 +78,7 @@ TEST(ScriptStringStack, OffsetsBeyondTheBufferReadEmpty)
 TEST(ScriptStringStack, AdvanceCharSeparatesAndRewindJoins)
 {
     FreshStack fresh;
-    ScriptStringStack& stack = gScriptStringStack;
+    ScriptStringStack& stack = scriptStringStack();
     stack.setText("a");
     stack.advanceChar(' ');
     stack.setText("b");
@@ -92,7 +92,7 @@ TEST(ScriptStringStack, AdvanceCharSeparatesAndRewindJoins)
 TEST(ScriptStringStack, JoinsNestedBeyondTheFirstOffsetsGrowThem)
 {
     FreshStack fresh;
-    ScriptStringStack& stack = gScriptStringStack;
+    ScriptStringStack& stack = scriptStringStack();
     std::string expected;
     for (int i = 0; i < 3000; ++i)
     {
@@ -119,7 +119,7 @@ TEST(ScriptStringStack, JoinsNestedBeyondTheFirstOffsetsGrowThem)
 TEST(ScriptStringStack, RewindTerminateDropsTheLastText)
 {
     FreshStack fresh;
-    ScriptStringStack& stack = gScriptStringStack;
+    ScriptStringStack& stack = scriptStringStack();
     stack.setText("keep");
     stack.advance();
     stack.setText("drop");
@@ -219,7 +219,7 @@ TEST(ScriptStringStack, RewindAfterTextsWrittenInPlaceGivesWhatTheBufferHolds)
     {
         SCOPED_TRACE(c.name);
         FreshStack fresh;
-        ScriptStringStack& stack = gScriptStringStack;
+        ScriptStringStack& stack = scriptStringStack();
         stack.setText("abc");
         c.build(stack);
         // What a store of the current text takes as its length.
@@ -243,7 +243,7 @@ TEST(ScriptStringStack, RewindAfterTextsWrittenInPlaceGivesWhatTheBufferHolds)
 TEST(ScriptStringStack, CompareIgnoresCaseAndLeavesAnEmptyText)
 {
     FreshStack fresh;
-    ScriptStringStack& stack = gScriptStringStack;
+    ScriptStringStack& stack = scriptStringStack();
     stack.setText("ABC");
     stack.push();
     stack.setText("abc");
@@ -261,7 +261,7 @@ TEST(ScriptStringStack, CompareIgnoresCaseAndLeavesAnEmptyText)
 TEST(ScriptStringStack, NumbersAreWrittenAsSignedAndGeneral)
 {
     FreshStack fresh;
-    ScriptStringStack& stack = gScriptStringStack;
+    ScriptStringStack& stack = scriptStringStack();
     stack.setInt(4294967295u);
     EXPECT_STREQ(stack.getText(), "-1");
     EXPECT_EQ(stack.getLength(), 2u);
@@ -278,7 +278,7 @@ TEST(ScriptStringStack, NumbersAreWrittenAsSignedAndGeneral)
 TEST(ScriptStringStack, NumbersPrintedInPlaceAreTheirDecimalTexts)
 {
     FreshStack fresh;
-    ScriptStringStack& stack = gScriptStringStack;
+    ScriptStringStack& stack = scriptStringStack();
     const std::int64_t numbers[] = {0,
                                     1,
                                     9,
@@ -328,7 +328,7 @@ TEST(ScriptStringStack, NumbersPrintedInPlaceAreTheirDecimalTexts)
 TEST(ScriptStringStack, JoinedNumbersAreTheTextsOfTheJoin)
 {
     FreshStack fresh;
-    ScriptStringStack& stack = gScriptStringStack;
+    ScriptStringStack& stack = scriptStringStack();
     struct Case
     {
         const char* base;
@@ -365,7 +365,7 @@ TEST(ScriptStringStack, JoinedNumbersAreTheTextsOfTheJoin)
 TEST(ScriptStringStack, FramesRestoreStartAndDepth)
 {
     FreshStack fresh;
-    ScriptStringStack& stack = gScriptStringStack;
+    ScriptStringStack& stack = scriptStringStack();
     stack.setText("caller");
     stack.push();
     const std::uint32_t start = stack.getStart();
@@ -384,7 +384,7 @@ TEST(ScriptStringStack, FrameOverflowIsRefusedWithAnError)
 {
     FreshStack fresh;
     test::LogCapture log;
-    ScriptStringStack& stack = gScriptStringStack;
+    ScriptStringStack& stack = scriptStringStack();
     for (std::uint32_t i = 0; i < ScriptStringStack::MaxStackDepth; ++i)
         ASSERT_TRUE(stack.pushFrame());
     const std::uint32_t start = stack.getStart();
@@ -407,17 +407,17 @@ TEST(ScriptStringStack, RewindWithoutSavedStringIsRefused)
 {
     FreshStack fresh;
     test::LogCapture log;
-    gScriptStringStack.setText("alone");
-    gScriptStringStack.rewind();
-    EXPECT_FALSE(gScriptStringStack.compare());
-    EXPECT_STREQ(gScriptStringStack.getText(), "alone");
+    scriptStringStack().setText("alone");
+    scriptStringStack().rewind();
+    EXPECT_FALSE(scriptStringStack().compare());
+    EXPECT_STREQ(scriptStringStack().getText(), "alone");
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "ScriptStringStack::rewind - no string to return to"));
 }
 
 TEST(ScriptStringStack, ReturnTextSurvivesTheFrameAndIsCopiedDown)
 {
     FreshStack fresh;
-    ScriptStringStack& stack = gScriptStringStack;
+    ScriptStringStack& stack = scriptStringStack();
     stack.setText("caller");
     stack.push();
     const std::uint32_t callerStart = stack.getStart();
@@ -442,9 +442,9 @@ TEST(ScriptStringStack, ReturnFormatters)
     EXPECT_STREQ(Con::formatBoolReturn(true), "1");
     EXPECT_STREQ(Con::formatFloatReturn(0.25), "0.25");
     EXPECT_STREQ(Con::copyStringToReturnText(String("hello")), "hello");
-    EXPECT_EQ(gScriptStringStack.getReturnTextOffset(), 32u * 3 + 6);
-    gScriptStringStack.clearReturnText();
-    EXPECT_EQ(gScriptStringStack.getReturnTextOffset(), 0u);
+    EXPECT_EQ(scriptStringStack().getReturnTextOffset(), 32u * 3 + 6);
+    scriptStringStack().clearReturnText();
+    EXPECT_EQ(scriptStringStack().getReturnTextOffset(), 0u);
 }
 
 TEST(ScriptStringStack, ScratchGrowsToFitCopies)
@@ -453,7 +453,7 @@ TEST(ScriptStringStack, ScratchGrowsToFitCopies)
     const std::string big(10000, 's');
     const char* copy = Con::copyToScratchText(big.c_str());
     EXPECT_EQ(std::string(copy), big);
-    EXPECT_EQ(gScriptStringStack.getScratchSize(), 10000u + 2049u);
+    EXPECT_EQ(scriptStringStack().getScratchSize(), 10000u + 2049u);
     EXPECT_STREQ(Con::copyStringToScratchText(String("short")), "short");
     EXPECT_STREQ(Con::copyToScratchText(nullptr), "");
 }

@@ -553,9 +553,9 @@ TEST(ScriptValue, KindsAndReadings)
     value.setText("abc");
     EXPECT_FALSE(value.getBool());
 
-    gScriptStringStack.init();
-    gScriptStringStack.setText("99");
-    value.setStringStackText(gScriptStringStack.getStart());
+    scriptStringStack().init();
+    scriptStringStack().setText("99");
+    value.setStringStackText(scriptStringStack().getStart());
     EXPECT_EQ(value.getKind(), ScriptValue::KindStringStack);
     EXPECT_EQ(value.getStackStringOffset(), 0);
     EXPECT_STREQ(value.getText(), "99");
@@ -1225,11 +1225,11 @@ TEST(ScriptEvalState, BacktraceNamesPackagesAndNamespaces)
     Namespace foo;
     foo.mName = dictIntern("TraceFoo");
 
-    gEvalState.pushFrame(dictIntern("start"), nullptr);
-    gEvalState.pushFrame(dictIntern("tracedBar"), &foo, dictIntern("TraceP"));
+    scriptEvalState().pushFrame(dictIntern("start"), nullptr);
+    scriptEvalState().pushFrame(dictIntern("tracedBar"), &foo, dictIntern("TraceP"));
     printScriptBacktrace();
-    gEvalState.popFrame();
-    gEvalState.popFrame();
+    scriptEvalState().popFrame();
+    scriptEvalState().popFrame();
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Normal, "BackTrace: ->start->[TraceP]TraceFoo::tracedBar"));
 }
 
@@ -1247,9 +1247,9 @@ TEST(ScriptEvalState, BacktraceIsAScriptFunction)
     EXPECT_STREQ(record->mHeader->mArguments, "( )");
 
     test::LogCapture log;
-    gEvalState.pushFrame(dictIntern("only"), nullptr);
+    scriptEvalState().pushFrame(dictIntern("only"), nullptr);
     record->mVoidCallback(nullptr, 1, nullptr);
-    gEvalState.popFrame();
+    scriptEvalState().popFrame();
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Normal, "BackTrace: ->only"));
 }
 
@@ -1257,9 +1257,9 @@ TEST(ScriptEvalState, BacktraceIsAScriptFunction)
 // cell held before, the stored number reads and prints the same.
 TEST(ScriptValue, NumberStoresOverEveryEarlierKind)
 {
-    gScriptStringStack.init();
-    gScriptStringStack.setText("17");
-    const std::uint32_t stackOffset = gScriptStringStack.getStart();
+    scriptStringStack().init();
+    scriptStringStack().setText("17");
+    const std::uint32_t stackOffset = scriptStringStack().getStart();
     static const char referenced[] = "55";
     const std::function<void(ScriptValue&)> earlier[] = {
         [](ScriptValue&) {},
@@ -1298,16 +1298,16 @@ TEST(ScriptValue, NumberStoresOverEveryEarlierKind)
         asInt.setText("x");
         EXPECT_STREQ(asInt.getText(), "x");
     }
-    gScriptStringStack.init();
+    scriptStringStack().init();
 }
 
 // Texts are read as numbers when first asked, whichever way they were stored,
 // and a later store replaces the pending reading.
 TEST(ScriptValue, TextsOfEveryKindReadOnFirstUse)
 {
-    gScriptStringStack.init();
-    gScriptStringStack.setText("-12.5");
-    const std::uint32_t stackOffset = gScriptStringStack.getStart();
+    scriptStringStack().init();
+    scriptStringStack().setText("-12.5");
+    const std::uint32_t stackOffset = scriptStringStack().getStart();
     static const char referenced[] = " 42abc";
 
     ScriptValue owned;
@@ -1333,5 +1333,5 @@ TEST(ScriptValue, TextsOfEveryKindReadOnFirstUse)
     EXPECT_EQ(replaced.getInt(), 6u);
     replaced.setText("");
     EXPECT_EQ(replaced.getFloat(), 0.0f);
-    gScriptStringStack.init();
+    scriptStringStack().init();
 }

@@ -547,7 +547,7 @@ TEST_F(ZipArchiveTest, ReadsTheLargestDirectory)
 
 TEST_F(ZipArchiveTest, VerboseFollowsTheConsoleVariable)
 {
-    VariableTable& globals = gEvalState.getGlobals();
+    VariableTable& globals = scriptEvalState().getGlobals();
     const InternedString name = StringTable::get().insert("$pref::Zip::Verbose");
     struct Case
     {
