@@ -2362,6 +2362,16 @@ TEST(ExecutorAgreement, DeclarationBlockFieldsHoldTheirValuesAndLeaveTheTextsAro
          "echo(\"after\" @ new ScriptObject(eaDeclNamed) { q = \"named\"; }.getName() @ eaDeclNamed.q);"
          "eaDeclNamed.delete();",
          "top1t\naftereaDeclNamednamed\n"},
+        // Children with and without children of their own, and the ids the
+        // declarations leave behind them.
+        {"function eaDeclKids() { %g = new SimGroup() { a = \"g\"; new ScriptObject() { b = \"1\"; };"
+         " new SimGroup() { new ScriptObject() { c = \"2\"; }; }; new ScriptObject(); };"
+         " %s = %g.getCount() @ \"|\" @ %g.getObject(0).b @ \"|\" @ %g.getObject(1).getCount() @"
+         " %g.getObject(1).getObject(0).c @ \"|\" @ %g.a @ \"|\" @ (%g.getObject(2).getGroup() == %g) @"
+         " (%g.getObject(0).getId() < %g.getObject(2).getId()) @ (%g.getObject(1).getObject(0).getGroup() =="
+         " %g.getObject(1)); %g.delete(); return %s @ \"|\" @ isObject(%g); }"
+         "echo(eaDeclKids()); %o = new ScriptObject(); echo(isObject(%o.getGroup())); %o.delete();",
+         "3|1|12|g|111|0\n1\n"},
     };
     expectEveryExecutorPrints(cases);
 }
