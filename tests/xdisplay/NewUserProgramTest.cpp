@@ -277,10 +277,10 @@ TEST(NewUserProgram, FromTheTitleIntoTheCryptAndBackByPointerAndKeysAlone)
                         test::xdisplayDragFunctions() + "if [ -n \"$w\" ]; then\n" + inputLoop() + "fi\n" +
                         test::xdisplayDriveEnd());
     std::string skip;
-    // However the fight's dice fall, the run ends well within ten minutes:
+    // However the fight's dice fall, the run ends within eleven minutes:
     // the watching script fights again from the quick save only while it
     // has the time; a run past its limit is cut off and fails.
-    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 550, skip);
+    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 650, skip);
     ASSERT_TRUE(run.status != 124 && run.status != 137) << "the run went past its limit\n" << run.output;
     if (!skip.empty())
         GTEST_SKIP() << skip;

@@ -18,12 +18,13 @@ $np::steps = "title creation typed crypt tiltView doorHover doorOpen inventory d
 // fight now and then. A try is begun only while the run has the time for
 // it and for the steps after the fight (on two busy cores the steps up to
 // the guard room take a minute and a half, a try three to four minutes and
-// the steps after it half a minute), and a run still going at its last
-// moment gives up, so that however the dice fall it ends within the test's
-// limit and tells where it stood.
+// the steps after it half a minute). The last moment leaves room for a try
+// begun just before the retry deadline and for the steps after it; a run
+// still going then gives up, so that however the dice fall it ends within
+// the test's limit and tells where it stood.
 $np::fightTriesAllowed = 3;
 $np::retryBefore = 300000;
-$np::giveUpAfter = 520000;
+$np::giveUpAfter = 620000;
 $np::runStart = getRealTime();
 $np::index = 0;
 $np::seq = 0;
