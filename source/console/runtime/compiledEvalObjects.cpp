@@ -376,9 +376,13 @@ bool registerObject(CodeBlock& block, std::uint32_t ip, SimObject* object, bool 
             if (!group)
                 alsoSet = lastTypeCast<SimSet>(parent);
         }
+        else if (const char* bound = Con::boundInstantGroupText())
+        {
+            if (bound[0])
+                group = dynamic_cast<SimGroup*>(Sim::lookupObject(bound));
+        }
         else
         {
-            // Every top-level declaration reads it: its name is interned once.
             static const InternedString instantGroupName = StringTable::get().insert("$instantGroup");
             VariableEntry* instantEntry = Con::findGlobalVariable(instantGroupName);
             if (instantEntry && instantEntry->mValue.getKind() == ScriptValue::KindInt &&

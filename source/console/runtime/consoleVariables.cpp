@@ -30,6 +30,7 @@ char gCompletionObjectName[ScratchSize];
 SimObjectId gCompletionObjectId = 0;
 
 String gInstantGroup;
+VariableEntry* gInstantGroupEntry = nullptr;
 Vector<String>& instantGroupStack()
 {
     static Vector<String> stack;
@@ -479,8 +480,26 @@ void stripColorChars(char* line)
 
 void initInstantGroup()
 {
-    addVariable("$instantGroup", TypeRealString, &gInstantGroup,
-                "The group that objects will be added to when they are created.\n@ingroup Console\n");
+    gInstantGroupEntry =
+        addVariable("$instantGroup", TypeRealString, &gInstantGroup,
+                    "The group that objects will be added to when they are created.\n@ingroup Console\n");
+}
+
+const char* boundInstantGroupText()
+{
+    // Every top-level declaration asks. The entry can only go away, or be
+    // made anew at the same place, when the globals' stamp moves on: it is
+    // looked for again only then.
+    static std::uint64_t checkedStamp = 0;
+    static bool bound = false;
+    if (const std::uint64_t stamp = VariableTable::globalsStamp(); stamp != checkedStamp)
+    {
+        static const InternedString name = StringTable::get().insert("$instantGroup");
+        VariableEntry* entry = findGlobalVariable(name);
+        bound = entry && entry == gInstantGroupEntry && entry->mValue.isTyped();
+        checkedStamp = stamp;
+    }
+    return bound ? gInstantGroup.c_str() : nullptr;
 }
 
 void pushInstantGroup(const String& name)

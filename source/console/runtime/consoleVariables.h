@@ -123,4 +123,9 @@ void pushInstantGroup(const String& name = String());
 void popInstantGroup();
 /// Binds $instantGroup; once, at console start-up.
 void initInstantGroup();
+/// $instantGroup's text while the variable is the one bound at start-up (a
+/// script's store converts into it), read without a lookup; null once a
+/// script has deleted it (and perhaps made it again unbound): then the
+/// variable is read as any other.
+const char* boundInstantGroupText();
 } // namespace Con
