@@ -267,32 +267,31 @@ ScriptValueRef executeLocal(SimObject* object, std::int32_t argc, ScriptValueRef
 
 namespace
 {
-// Every object made and deleted asks findsNoMethod of its callbacks (onAdd,
-// onRemove, its group's onObjectAdded and onObjectRemoved), mostly of a few
-// namespaces and types: an answer holds for the namespace, name and type
-// while no namespace changes (the namespace's own lookup table rests on the
-// same sequence). Main thread only.
-struct KnownCallback
+// Learns, and remembers in the namespace, whether no method answers: out of
+// the way of the answers already known, which then cost a few compares and
+// no saved registers.
+[[gnu::noinline]] bool learnWhetherNoMethod(SimObject* object, Namespace* ns, InternedString name,
+                                            const std::type_info* type, std::int32_t sequence)
 {
-    const Namespace* ns;
-    const char* name;
-    const std::type_info* type;
-    std::int32_t sequence;
-    bool none;
-};
-KnownCallback gKnownCallbacks[16];
-
-// The lookup itself, out of the way of the answers already known: those then
-// cost a few compares and no saved registers.
-[[gnu::noinline]] bool learnWhetherNoMethod(KnownCallback& slot, SimObject* object, Namespace* ns,
-                                            InternedString name, const std::type_info* type,
-                                            std::int32_t sequence)
-{
-    slot = {ns, name.c_str(), type, sequence, !ns->findEntry(name) && !routesMethodCalls(object)};
-    return slot.none;
+    if (ns->mNoMethodSequence != sequence || ns->mNoMethodType != type)
+    {
+        for (const char*& known : ns->mNoMethodNames)
+            known = nullptr;
+        ns->mNoMethodSequence = sequence;
+        ns->mNoMethodType = type;
+    }
+    if (ns->findEntry(name) || routesMethodCalls(object))
+        return false;
+    ns->mNoMethodNames[(reinterpret_cast<std::uintptr_t>(name.c_str()) >> 3) % Namespace::NoMethodSlots] =
+        name.c_str();
+    return true;
 }
 } // namespace
 
+// Every object made and deleted asks of its callbacks (onAdd, onRemove, its
+// group's onObjectAdded and onObjectRemoved): the answer "none" is kept in
+// the object's namespace for its type, and holds while no namespace changes
+// (the namespace's own lookup table rests on the same sequence).
 bool findsNoMethod(SimObject* object, InternedString name)
 {
     if (!object || name.isNull() || !object->isProperlyAdded() || !object->getNamespace() || !isMainThread())
@@ -300,12 +299,11 @@ bool findsNoMethod(SimObject* object, InternedString name)
     Namespace* ns = object->getNamespace();
     const std::type_info* type = &typeid(*object);
     const std::int32_t sequence = Namespace::getCacheSequence();
-    KnownCallback& slot = gKnownCallbacks[((reinterpret_cast<std::uintptr_t>(ns) >> 4) ^
-                                           (reinterpret_cast<std::uintptr_t>(name.c_str()) >> 3)) &
-                                          15];
     const bool known =
-        slot.ns == ns && slot.name == name.c_str() && slot.type == type && slot.sequence == sequence;
-    if (known ? !slot.none : !learnWhetherNoMethod(slot, object, ns, name, type, sequence))
+        ns->mNoMethodSequence == sequence && ns->mNoMethodType == type &&
+        ns->mNoMethodNames[(reinterpret_cast<std::uintptr_t>(name.c_str()) >> 3) % Namespace::NoMethodSlots] ==
+            name.c_str();
+    if (!known && !learnWhetherNoMethod(object, ns, name, type, sequence))
         return false;
     gScriptStringStack.clearReturnText();
     return true;
