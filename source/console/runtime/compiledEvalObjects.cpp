@@ -376,24 +376,8 @@ bool registerObject(CodeBlock& block, std::uint32_t ip, SimObject* object, bool 
             if (!group)
                 alsoSet = lastTypeCast<SimSet>(parent);
         }
-        else if (const char* bound = Con::boundInstantGroupText())
-        {
-            if (bound[0])
-                group = dynamic_cast<SimGroup*>(Sim::lookupObject(bound));
-        }
-        else
-        {
-            static const InternedString instantGroupName = StringTable::get().insert("$instantGroup");
-            VariableEntry* instantEntry = Con::findGlobalVariable(instantGroupName);
-            if (instantEntry && instantEntry->mValue.getKind() == ScriptValue::KindInt &&
-                static_cast<std::int32_t>(instantEntry->mValue.getIntOfIntCell()) >= 0)
-            {
-                // The digits of a number that is not negative name an object by its id.
-                group = dynamic_cast<SimGroup*>(Sim::lookupObjectById(instantEntry->mValue.getIntOfIntCell()));
-            }
-            else if (const char* text = instantEntry ? instantEntry->mValue.getText() : ""; text[0])
-                group = dynamic_cast<SimGroup*>(Sim::lookupObject(text));
-        }
+        else if (const char* text = Con::getInstantGroupText(); text[0])
+            group = dynamic_cast<SimGroup*>(Sim::lookupObject(text));
         if (!group)
             group = Sim::getRootGroup();
         if (group)

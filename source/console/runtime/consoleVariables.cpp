@@ -31,6 +31,7 @@ SimObjectId gCompletionObjectId = 0;
 
 String gInstantGroup;
 VariableEntry* gInstantGroupEntry = nullptr;
+InternedString gInstantGroupName;
 Vector<String>& instantGroupStack()
 {
     static Vector<String> stack;
@@ -480,26 +481,29 @@ void stripColorChars(char* line)
 
 void initInstantGroup()
 {
+    gInstantGroupName = StringTable::get().insert("$instantGroup");
     gInstantGroupEntry =
         addVariable("$instantGroup", TypeRealString, &gInstantGroup,
                     "The group that objects will be added to when they are created.\n@ingroup Console\n");
 }
 
-const char* boundInstantGroupText()
+const char* getInstantGroupText()
 {
-    // Every top-level declaration asks. The entry can only go away, or be
-    // made anew at the same place, when the globals' stamp moves on: it is
-    // looked for again only then.
+    // The bound entry can only go away, or another be made at its place,
+    // when the globals' stamp moves on: it is looked for again only then.
     static std::uint64_t checkedStamp = 0;
     static bool bound = false;
     if (const std::uint64_t stamp = VariableTable::globalsStamp(); stamp != checkedStamp)
     {
-        static const InternedString name = StringTable::get().insert("$instantGroup");
-        VariableEntry* entry = findGlobalVariable(name);
+        VariableEntry* entry = findGlobalVariable(gInstantGroupName);
         bound = entry && entry == gInstantGroupEntry && entry->mValue.isTyped();
         checkedStamp = stamp;
     }
-    return bound ? gInstantGroup.c_str() : nullptr;
+    if (bound)
+        return gInstantGroup.c_str();
+    // Deleted by a script, and perhaps made again as a plain variable.
+    VariableEntry* entry = findGlobalVariable(gInstantGroupName);
+    return entry ? entry->mValue.getText() : "";
 }
 
 void pushInstantGroup(const String& name)
