@@ -55,6 +55,14 @@ InternedString fileNameOf(const CodeBlock& block)
     return lastFileName;
 }
 
+/// A declaration's class and object names, which its words leave as texts
+/// of the string stack: read there without the general conversion.
+const char* nameArgumentText(const ScriptValueRef& argument)
+{
+    const std::int32_t offset = argument.isNull() ? -1 : argument->getStackStringOffset();
+    return offset >= 0 ? gScriptStringStack.textAt(static_cast<std::uint32_t>(offset)) : argument.getText();
+}
+
 /// A copy of a declaration's class name as the script spelled it, for its
 /// messages: in place for the names classes have, made only when longer.
 class ClassNameCopy
@@ -93,10 +101,10 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
 {
     // The position is written only for a message: most declarations print none.
     const auto position = [&block, ip] { return block.describePosition(ip); };
-    const char* className = count > 1 ? args[1].getText() : "";
+    const char* className = count > 1 ? nameArgumentText(args[1]) : "";
     // Most objects are made without a name: none is copied.
     String objectName;
-    if (const char* const text = count > 2 ? args[2].getText() : ""; text[0])
+    if (const char* const text = count > 2 ? nameArgumentText(args[2]) : ""; text[0])
         objectName = text;
     newObject = nullptr;
 
