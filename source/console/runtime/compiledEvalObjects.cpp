@@ -62,27 +62,6 @@ const char* nameArgumentText(const ScriptValueRef& argument)
     const std::int32_t offset = argument.isNull() ? -1 : argument->getStackStringOffset();
     return offset >= 0 ? gScriptStringStack.textAt(static_cast<std::uint32_t>(offset)) : argument.getText();
 }
-
-/// A copy of a declaration's class name as the script spelled it, for its
-/// messages: in place for the names classes have, made only when longer.
-class ClassNameCopy
-{
-public:
-    ClassNameCopy() { mShort[0] = 0; }
-    void assign(const char* text)
-    {
-        const std::size_t length = std::strlen(text);
-        if (length < sizeof(mShort))
-            std::memcpy(mShort, text, length + 1);
-        else
-            mLong = text;
-    }
-    const char* c_str() const { return mLong.isEmpty() ? mShort : mLong.c_str(); }
-
-private:
-    char mShort[64];
-    String mLong;
-};
 } // namespace
 
 namespace ScriptObjects
@@ -209,9 +188,10 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
     AbstractClassRep* const rep = AbstractClassRep::lookupClass(className);
     ConsoleObject* instance = rep ? rep->create() : nullptr;
     auto* object = lastTypeCast<SimObject>(instance);
-    ClassNameCopy classText;
+    // A copy of the class name as the script spelled it, for the messages.
+    String classText;
     if (!object || (isDatablock && !lastTypeCast<SimDataBlock>(instance)))
-        classText.assign(className);
+        classText = className;
     popObjectFrames();
     if (!instance)
     {
