@@ -267,9 +267,8 @@ ScriptValueRef executeLocal(SimObject* object, std::int32_t argc, ScriptValueRef
 
 namespace
 {
-// Learns, and remembers in the namespace, whether no method answers: out of
-// the way of the answers already known, which then cost a few compares and
-// no saved registers.
+// Learns, and keeps in the namespace, whether no method answers: out of the
+// way of the answers known, which then cost a few compares and no registers.
 [[gnu::noinline]] bool learnWhetherNoMethod(SimObject* object, Namespace* ns, InternedString name,
                                             const std::type_info* type, std::int32_t sequence)
 {
@@ -289,9 +288,8 @@ namespace
 } // namespace
 
 // Every object made and deleted asks of its callbacks (onAdd, onRemove, its
-// group's onObjectAdded and onObjectRemoved): the answer "none" is kept in
-// the object's namespace for its type, and holds while no namespace changes
-// (the namespace's own lookup table rests on the same sequence).
+// group's onObjectAdded and onObjectRemoved): an answer "none" holds for the
+// namespace and type while no namespace changes, as the lookup table does.
 bool findsNoMethod(SimObject* object, InternedString name)
 {
     if (!object || name.isNull() || !object->isProperlyAdded() || !object->getNamespace() || !isMainThread())

@@ -124,11 +124,9 @@ public:
     std::uint32_t mHashSize = 0;
     std::int32_t mHashSequence = 0;
     const char* mLastUsage = nullptr;
-    /// Callback names (interned texts, a slot by the text's address) the
-    /// chain was found to hold no method of, for objects of the type
-    /// mNoMethodType, while mNoMethodSequence is the cache sequence: every
-    /// object made and deleted asks for its callbacks, and most find none.
-    /// Main thread only.
+    /// Callback names (a slot by the interned text's address) the chain has no
+    /// method of, for objects of type mNoMethodType, while mNoMethodSequence is
+    /// the cache sequence: most objects made and deleted have none. Main thread.
     static constexpr std::uint32_t NoMethodSlots = 4;
     const char* mNoMethodNames[NoMethodSlots] = {};
     const void* mNoMethodType = nullptr;
