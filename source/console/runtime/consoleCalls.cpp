@@ -267,6 +267,12 @@ ScriptValueRef executeLocal(SimObject* object, std::int32_t argc, ScriptValueRef
 
 namespace
 {
+const char*& noMethodSlot(Namespace* ns, InternedString name)
+{
+    const auto address = reinterpret_cast<std::uintptr_t>(name.c_str());
+    return ns->mNoMethodNames[(address >> 3) % Namespace::NoMethodSlots];
+}
+
 // Learns, and keeps in the namespace, whether no method answers: out of the
 // way of the answers known, which then cost a few compares and no registers.
 [[gnu::noinline]] bool learnWhetherNoMethod(SimObject* object, Namespace* ns, InternedString name,
@@ -281,8 +287,7 @@ namespace
     }
     if (ns->findEntry(name) || routesMethodCalls(object))
         return false;
-    ns->mNoMethodNames[(reinterpret_cast<std::uintptr_t>(name.c_str()) >> 3) % Namespace::NoMethodSlots] =
-        name.c_str();
+    noMethodSlot(ns, name) = name.c_str();
     return true;
 }
 } // namespace
@@ -297,10 +302,8 @@ bool findsNoMethod(SimObject* object, InternedString name)
     Namespace* ns = object->getNamespace();
     const std::type_info* type = &typeid(*object);
     const std::int32_t sequence = Namespace::getCacheSequence();
-    const bool known =
-        ns->mNoMethodSequence == sequence && ns->mNoMethodType == type &&
-        ns->mNoMethodNames[(reinterpret_cast<std::uintptr_t>(name.c_str()) >> 3) % Namespace::NoMethodSlots] ==
-            name.c_str();
+    const bool known = ns->mNoMethodSequence == sequence && ns->mNoMethodType == type &&
+                       noMethodSlot(ns, name) == name.c_str();
     if (!known && !learnWhetherNoMethod(object, ns, name, type, sequence))
         return false;
     gScriptStringStack.clearReturnText();

@@ -2396,20 +2396,24 @@ TEST(ExecutorAgreement, ObjectCallbacksAndInstantGroupFollowEveryChange)
          "deactivatePackage(EaCbPkg); eaCbMake(EaCbPk); echo(\"end\");",
          "package onRemove\npackage onRemove\nend\n"},
         {"function eaCbMake(%c) { %o = new ScriptObject() { class = %c; }; %o.delete(); }"
-         "function eaCbUnder(%s) { %o = new ScriptObject() { class = EaCbKid; superClass = %s; }; %o.delete(); }"
+         "function eaCbUnder(%s) { %o = new ScriptObject() { class = EaCbKid; superClass = %s; }; "
+         "%o.delete(); }"
          "function EaCbUp::onAdd(%this) { echo(\"parent onAdd \" @ %this.class); }"
          "eaCbMake(EaCbKid); eaCbUnder(EaCbUp); eaCbMake(EaCbKid); eaCbUnder(EaCbUp); echo(\"end\");",
          "parent onAdd EaCbKid\nparent onAdd EaCbKid\nend\n"},
         {"new SimGroup(EaIgGroup); new ScriptObject(EaIgPlain);"
          "function eaIgWhere() { %o = new ScriptObject(); %g = %o.getGroup(); %o.delete();"
-         " return %g == EaIgGroup.getId() ? \"group\" : (isObject(%g) && !isObject(%g.getGroup()) ? \"root\" : \"other\"); }"
+         " return %g == EaIgGroup.getId() ? \"group\" : (isObject(%g) && !isObject(%g.getGroup()) ? \"root\" "
+         ": \"other\"); }"
          "function eaIgAll() { %r = eaIgWhere(); $instantGroup = EaIgGroup; %r = %r SPC eaIgWhere();"
          " $instantGroup = EaIgGroup.getId(); %r = %r SPC eaIgWhere(); $instantGroup = EaIgNone;"
          " %r = %r SPC eaIgWhere(); $instantGroup = EaIgPlain; %r = %r SPC eaIgWhere();"
-         " $instantGroup = \"\"; %r = %r SPC eaIgWhere(); pushInstantGroup(EaIgGroup); %r = %r SPC eaIgWhere();"
+         " $instantGroup = \"\"; %r = %r SPC eaIgWhere(); pushInstantGroup(EaIgGroup); %r = %r SPC "
+         "eaIgWhere();"
          " popInstantGroup(); %r = %r SPC eaIgWhere(); return %r; }"
          "echo(eaIgAll()); deleteVariables(\"$instantGroup\"); echo(eaIgWhere());"
-         "$instantGroup = EaIgGroup.getId(); echo(eaIgWhere()); $instantGroup = \"EaIgGroup\"; echo(eaIgWhere());"
+         "$instantGroup = EaIgGroup.getId(); echo(eaIgWhere()); $instantGroup = \"EaIgGroup\"; "
+         "echo(eaIgWhere());"
          "$instantGroup = 0; echo(eaIgWhere()); deleteVariables(\"$instantGroup\"); echo(eaIgWhere());"
          "echo(eaIgAll()); EaIgGroup.delete(); EaIgPlain.delete();",
          "root group group root root root group root\nroot\ngroup\ngroup\nroot\nroot\n"
