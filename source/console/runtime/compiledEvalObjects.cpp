@@ -55,26 +55,13 @@ InternedString fileNameOf(const CodeBlock& block)
     return lastFileName;
 }
 
-/// A copy of a declaration's class name as the script spelled it, for its
-/// messages: in place for the names classes have, made only when longer.
-class ClassNameCopy
+/// A declaration's class and object names, which its words leave as texts
+/// of the string stack: read there without the general conversion.
+const char* nameArgumentText(const ScriptValueRef& argument)
 {
-public:
-    ClassNameCopy() { mShort[0] = 0; }
-    void assign(const char* text)
-    {
-        const std::size_t length = std::strlen(text);
-        if (length < sizeof(mShort))
-            std::memcpy(mShort, text, length + 1);
-        else
-            mLong = text;
-    }
-    const char* c_str() const { return mLong.isEmpty() ? mShort : mLong.c_str(); }
-
-private:
-    char mShort[64];
-    String mLong;
-};
+    const std::int32_t offset = argument.isNull() ? -1 : argument->getStackStringOffset();
+    return offset >= 0 ? gScriptStringStack.textAt(static_cast<std::uint32_t>(offset)) : argument.getText();
+}
 } // namespace
 
 namespace ScriptObjects
@@ -93,10 +80,10 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
 {
     // The position is written only for a message: most declarations print none.
     const auto position = [&block, ip] { return block.describePosition(ip); };
-    const char* className = count > 1 ? args[1].getText() : "";
+    const char* className = count > 1 ? nameArgumentText(args[1]) : "";
     // Most objects are made without a name: none is copied.
     String objectName;
-    if (const char* const text = count > 2 ? args[2].getText() : ""; text[0])
+    if (const char* const text = count > 2 ? nameArgumentText(args[2]) : ""; text[0])
         objectName = text;
     newObject = nullptr;
 
@@ -201,9 +188,10 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
     AbstractClassRep* const rep = AbstractClassRep::lookupClass(className);
     ConsoleObject* instance = rep ? rep->create() : nullptr;
     auto* object = lastTypeCast<SimObject>(instance);
-    ClassNameCopy classText;
+    // A copy of the class name as the script spelled it, for the messages.
+    String classText;
     if (!object || (isDatablock && !lastTypeCast<SimDataBlock>(instance)))
-        classText.assign(className);
+        classText = className;
     popObjectFrames();
     if (!instance)
     {
@@ -376,20 +364,8 @@ bool registerObject(CodeBlock& block, std::uint32_t ip, SimObject* object, bool 
             if (!group)
                 alsoSet = lastTypeCast<SimSet>(parent);
         }
-        else
-        {
-            // Every top-level declaration reads it: its name is interned once.
-            static const InternedString instantGroupName = StringTable::get().insert("$instantGroup");
-            VariableEntry* instantEntry = Con::findGlobalVariable(instantGroupName);
-            if (instantEntry && instantEntry->mValue.getKind() == ScriptValue::KindInt &&
-                static_cast<std::int32_t>(instantEntry->mValue.getIntOfIntCell()) >= 0)
-            {
-                // The digits of a number that is not negative name an object by its id.
-                group = dynamic_cast<SimGroup*>(Sim::lookupObjectById(instantEntry->mValue.getIntOfIntCell()));
-            }
-            else if (const char* text = instantEntry ? instantEntry->mValue.getText() : ""; text[0])
-                group = dynamic_cast<SimGroup*>(Sim::lookupObject(text));
-        }
+        else if (const char* text = Con::getInstantGroupText(); text[0])
+            group = dynamic_cast<SimGroup*>(Sim::lookupObject(text));
         if (!group)
             group = Sim::getRootGroup();
         if (group)

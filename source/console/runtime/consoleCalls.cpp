@@ -267,32 +267,34 @@ ScriptValueRef executeLocal(SimObject* object, std::int32_t argc, ScriptValueRef
 
 namespace
 {
-// Every object made and deleted asks findsNoMethod of its callbacks (onAdd,
-// onRemove, its group's onObjectAdded and onObjectRemoved), mostly of a few
-// namespaces and types: an answer holds for the namespace, name and type
-// while no namespace changes (the namespace's own lookup table rests on the
-// same sequence). Main thread only.
-struct KnownCallback
+const char*& noMethodSlot(Namespace* ns, InternedString name)
 {
-    const Namespace* ns;
-    const char* name;
-    const std::type_info* type;
-    std::int32_t sequence;
-    bool none;
-};
-KnownCallback gKnownCallbacks[16];
+    const auto address = reinterpret_cast<std::uintptr_t>(name.c_str());
+    return ns->mNoMethodNames[(address >> 3) % Namespace::NoMethodSlots];
+}
 
-// The lookup itself, out of the way of the answers already known: those then
-// cost a few compares and no saved registers.
-[[gnu::noinline]] bool learnWhetherNoMethod(KnownCallback& slot, SimObject* object, Namespace* ns,
-                                            InternedString name, const std::type_info* type,
-                                            std::int32_t sequence)
+// Learns, and keeps in the namespace, whether no method answers: out of the
+// way of the answers known, which then cost a few compares and no registers.
+[[gnu::noinline]] bool learnWhetherNoMethod(SimObject* object, Namespace* ns, InternedString name,
+                                            const std::type_info* type, std::int32_t sequence)
 {
-    slot = {ns, name.c_str(), type, sequence, !ns->findEntry(name) && !routesMethodCalls(object)};
-    return slot.none;
+    if (ns->mNoMethodSequence != sequence || ns->mNoMethodType != type)
+    {
+        for (const char*& known : ns->mNoMethodNames)
+            known = nullptr;
+        ns->mNoMethodSequence = sequence;
+        ns->mNoMethodType = type;
+    }
+    if (ns->findEntry(name) || routesMethodCalls(object))
+        return false;
+    noMethodSlot(ns, name) = name.c_str();
+    return true;
 }
 } // namespace
 
+// Every object made and deleted asks of its callbacks (onAdd, onRemove, its
+// group's onObjectAdded and onObjectRemoved): an answer "none" holds for the
+// namespace and type while no namespace changes, as the lookup table does.
 bool findsNoMethod(SimObject* object, InternedString name)
 {
     if (!object || name.isNull() || !object->isProperlyAdded() || !object->getNamespace() || !isMainThread())
@@ -300,12 +302,9 @@ bool findsNoMethod(SimObject* object, InternedString name)
     Namespace* ns = object->getNamespace();
     const std::type_info* type = &typeid(*object);
     const std::int32_t sequence = Namespace::getCacheSequence();
-    KnownCallback& slot = gKnownCallbacks[((reinterpret_cast<std::uintptr_t>(ns) >> 4) ^
-                                           (reinterpret_cast<std::uintptr_t>(name.c_str()) >> 3)) &
-                                          15];
-    const bool known =
-        slot.ns == ns && slot.name == name.c_str() && slot.type == type && slot.sequence == sequence;
-    if (known ? !slot.none : !learnWhetherNoMethod(slot, object, ns, name, type, sequence))
+    const bool known = ns->mNoMethodSequence == sequence && ns->mNoMethodType == type &&
+                       noMethodSlot(ns, name) == name.c_str();
+    if (!known && !learnWhetherNoMethod(object, ns, name, type, sequence))
         return false;
     gScriptStringStack.clearReturnText();
     return true;

@@ -124,6 +124,13 @@ public:
     std::uint32_t mHashSize = 0;
     std::int32_t mHashSequence = 0;
     const char* mLastUsage = nullptr;
+    /// Callback names (a slot by the interned text's address) the chain has no
+    /// method of, for objects of type mNoMethodType, while mNoMethodSequence is
+    /// the cache sequence: most objects made and deleted have none. Main thread.
+    static constexpr std::uint32_t NoMethodSlots = 4;
+    const char* mNoMethodNames[NoMethodSlots] = {};
+    const void* mNoMethodType = nullptr;
+    std::int32_t mNoMethodSequence = 0;
 
     // ---- The set of namespaces ------------------------------------------
 

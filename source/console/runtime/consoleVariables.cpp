@@ -30,6 +30,8 @@ char gCompletionObjectName[ScratchSize];
 SimObjectId gCompletionObjectId = 0;
 
 String gInstantGroup;
+VariableEntry* gInstantGroupEntry = nullptr;
+InternedString gInstantGroupName;
 Vector<String>& instantGroupStack()
 {
     static Vector<String> stack;
@@ -479,8 +481,29 @@ void stripColorChars(char* line)
 
 void initInstantGroup()
 {
-    addVariable("$instantGroup", TypeRealString, &gInstantGroup,
-                "The group that objects will be added to when they are created.\n@ingroup Console\n");
+    gInstantGroupName = StringTable::get().insert("$instantGroup");
+    gInstantGroupEntry =
+        addVariable("$instantGroup", TypeRealString, &gInstantGroup,
+                    "The group that objects will be added to when they are created.\n@ingroup Console\n");
+}
+
+const char* getInstantGroupText()
+{
+    // The bound entry can only go away, or another be made at its place,
+    // when the globals' stamp moves on: it is looked for again only then.
+    static std::uint64_t checkedStamp = 0;
+    static bool bound = false;
+    if (const std::uint64_t stamp = VariableTable::globalsStamp(); stamp != checkedStamp)
+    {
+        VariableEntry* entry = findGlobalVariable(gInstantGroupName);
+        bound = entry && entry == gInstantGroupEntry && entry->mValue.isTyped();
+        checkedStamp = stamp;
+    }
+    if (bound)
+        return gInstantGroup.c_str();
+    // Deleted by a script, and perhaps made again as a plain variable.
+    VariableEntry* entry = findGlobalVariable(gInstantGroupName);
+    return entry ? entry->mValue.getText() : "";
 }
 
 void pushInstantGroup(const String& name)

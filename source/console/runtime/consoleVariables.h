@@ -123,4 +123,8 @@ void pushInstantGroup(const String& name = String());
 void popInstantGroup();
 /// Binds $instantGroup; once, at console start-up.
 void initInstantGroup();
+/// $instantGroup's text, "" when there is none. While the variable is the
+/// one bound at start-up (a script's store converts into it) the bound text
+/// is read without a lookup: every top-level declaration asks.
+const char* getInstantGroupText();
 } // namespace Con

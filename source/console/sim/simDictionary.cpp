@@ -263,6 +263,18 @@ SimIdDictionary::Page* SimIdDictionary::takePage(std::uint32_t number)
     }
     if (Page* page = directory->links()[number].load(std::memory_order_relaxed))
         return page;
+    if (number > mNewestPage)
+    {
+        if (mKeptEmpty)
+        {
+            // Counted again, as releasePage counts it off (or it stays,
+            // serving its number, as any page does that could not go).
+            ++mPageCount;
+            (void)releasePage(mNewestPage, mKeptEmpty);
+            mKeptEmpty = nullptr;
+        }
+        mNewestPage = number;
+    }
     // A page given up is all nulls again: objects made and deleted one by
     // one at a page's edge take it back rather than clear a new one.
     Page* page = nullptr;
@@ -282,6 +294,24 @@ SimIdDictionary::Page* SimIdDictionary::takePage(std::uint32_t number)
     directory->links()[number].store(page, std::memory_order_release);
     ++mPageCount;
     return page;
+}
+
+bool SimIdDictionary::releasePage(std::uint32_t number, Page* page)
+{
+    // Kept for the next page needed: a reader may still be looking at it.
+    try
+    {
+        mFreePages.push_back(page);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    mDirectory.load(std::memory_order_relaxed)->links()[number].store(nullptr, std::memory_order_release);
+    const std::uint64_t taken = page->tag.load(std::memory_order_relaxed) >> 32;
+    page->tag.store(taken << 32 | FreePage, std::memory_order_release);
+    --mPageCount;
+    return true;
 }
 
 void SimIdDictionary::grow()
@@ -315,6 +345,11 @@ void SimIdDictionary::insert(SimObject* object)
     if (id < PagedIdLimit)
         if (Page* page = pageOf(id >> PageBits); page || (page = takePage(id >> PageBits)))
         {
+            if (page == mKeptEmpty)
+            {
+                mKeptEmpty = nullptr;
+                ++mPageCount;
+            }
             slot = &page->slots[id & (PageSize - 1)];
             replaces = *slot != nullptr;
             ++page->count;
@@ -362,21 +397,15 @@ void SimIdDictionary::remove(SimObject* object)
     Page* const page = id < PagedIdLimit ? pageOf(number) : nullptr;
     if (page && unlink(&page->slots[id & (PageSize - 1)]))
     {
-        // Kept for the next page needed: a reader may still be looking at it.
         if (--page->count == 0)
         {
-            try
+            if (number == mNewestPage)
             {
-                mFreePages.push_back(page);
-                mDirectory.load(std::memory_order_relaxed)->links()[number].store(nullptr, std::memory_order_release);
-                const std::uint64_t taken = page->tag.load(std::memory_order_relaxed) >> 32;
-                page->tag.store(taken << 32 | FreePage, std::memory_order_release);
+                mKeptEmpty = page;
                 --mPageCount;
             }
-            catch (const std::bad_alloc&)
-            {
-                // The page stays, empty, serving its number.
-            }
+            else
+                (void)releasePage(number, page);
         }
     }
     else if (unlink(&head(id)))

@@ -100,8 +100,9 @@ private:
 ///
 /// Changes take the lock; a paged id is found without it. For that, no page
 /// and no page directory is freed while the table lives: a page whose last
-/// object goes serves the next page needed (so the pages held are at most
-/// the most ever in use at once), a directory outgrown stays until the
+/// object goes serves the next page needed, but for the newest page, which
+/// stays for the ids that follow (so the pages held are at most one more
+/// than the most ever in use at once), a directory outgrown stays until the
 /// table goes, and a page's tag (its page number and a count of the times
 /// it was taken) tells a reader whether the slot it read belongs to the
 /// page it looked for.
@@ -217,6 +218,9 @@ private:
     /// The page for a page number, taken when missing; null when out of
     /// memory.
     Page* takePage(std::uint32_t number);
+    /// Unlinks an empty page and keeps it for the next page needed; on no
+    /// memory it stays, empty, serving its number. False then.
+    bool releasePage(std::uint32_t number, Page* page);
     SimObject*& head(std::uint32_t id) { return mTable[id & (mTable.size() - 1)]; }
     void grow();
 
@@ -224,6 +228,12 @@ private:
     std::vector<Directory*> mOutgrown;
     std::vector<Page*> mFreePages;
     std::uint32_t mPageCount = 0;
+    /// The page of the highest number taken stays in place, uncounted, when
+    /// its last object goes: the next ids are handed out from it, and an
+    /// object made and deleted at a time would give it up and take it back
+    /// every time. It goes once a higher page is taken.
+    Page* mKeptEmpty = nullptr;
+    std::uint32_t mNewestPage = 0;
     std::vector<SimObject*> mTable;
     std::uint32_t mCount = 0;
     std::uint32_t mChainedCount = 0;

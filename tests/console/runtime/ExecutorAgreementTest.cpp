@@ -2376,6 +2376,52 @@ TEST(ExecutorAgreement, DeclarationBlockFieldsHoldTheirValuesAndLeaveTheTextsAro
     expectEveryExecutorPrints(cases);
 }
 
+// The callbacks an object made or deleted raises follow every change of
+// what its namespace finds, after objects of the class were made without
+// them: a method defined late, a package giving and taking one, a namespace
+// linked to a parent that has one. And the group a declaration goes into
+// follows $instantGroup: a group by name and by id, names of no group, the
+// push and pop, and the variable deleted and made again as a plain one.
+TEST(ExecutorAgreement, ObjectCallbacksAndInstantGroupFollowEveryChange)
+{
+    const PrintCase cases[] = {
+        {"function eaCbMake(%c) { %o = new ScriptObject() { class = %c; }; %o.delete(); }"
+         "eaCbMake(EaCbLate); eaCbMake(EaCbLate); echo(\"a\");"
+         "function EaCbLate::onAdd(%this) { echo(\"late onAdd\"); } eaCbMake(EaCbLate);"
+         "function EaCbLate::onRemove(%this) { echo(\"late onRemove\"); } eaCbMake(EaCbLate);",
+         "a\nlate onAdd\nlate onAdd\nlate onRemove\n"},
+        {"function eaCbMake(%c) { %o = new ScriptObject() { class = %c; }; %o.delete(); }"
+         "package EaCbPkg { function EaCbPk::onRemove(%this) { echo(\"package onRemove\"); } };"
+         "eaCbMake(EaCbPk); activatePackage(EaCbPkg); eaCbMake(EaCbPk); eaCbMake(EaCbPk);"
+         "deactivatePackage(EaCbPkg); eaCbMake(EaCbPk); echo(\"end\");",
+         "package onRemove\npackage onRemove\nend\n"},
+        {"function eaCbMake(%c) { %o = new ScriptObject() { class = %c; }; %o.delete(); }"
+         "function eaCbUnder(%s) { %o = new ScriptObject() { class = EaCbKid; superClass = %s; }; "
+         "%o.delete(); }"
+         "function EaCbUp::onAdd(%this) { echo(\"parent onAdd \" @ %this.class); }"
+         "eaCbMake(EaCbKid); eaCbUnder(EaCbUp); eaCbMake(EaCbKid); eaCbUnder(EaCbUp); echo(\"end\");",
+         "parent onAdd EaCbKid\nparent onAdd EaCbKid\nend\n"},
+        {"new SimGroup(EaIgGroup); new ScriptObject(EaIgPlain);"
+         "function eaIgWhere() { %o = new ScriptObject(); %g = %o.getGroup(); %o.delete();"
+         " return %g == EaIgGroup.getId() ? \"group\" : (isObject(%g) && !isObject(%g.getGroup()) ? \"root\" "
+         ": \"other\"); }"
+         "function eaIgAll() { %r = eaIgWhere(); $instantGroup = EaIgGroup; %r = %r SPC eaIgWhere();"
+         " $instantGroup = EaIgGroup.getId(); %r = %r SPC eaIgWhere(); $instantGroup = EaIgNone;"
+         " %r = %r SPC eaIgWhere(); $instantGroup = EaIgPlain; %r = %r SPC eaIgWhere();"
+         " $instantGroup = \"\"; %r = %r SPC eaIgWhere(); pushInstantGroup(EaIgGroup); %r = %r SPC "
+         "eaIgWhere();"
+         " popInstantGroup(); %r = %r SPC eaIgWhere(); return %r; }"
+         "echo(eaIgAll()); deleteVariables(\"$instantGroup\"); echo(eaIgWhere());"
+         "$instantGroup = EaIgGroup.getId(); echo(eaIgWhere()); $instantGroup = \"EaIgGroup\"; "
+         "echo(eaIgWhere());"
+         "$instantGroup = 0; echo(eaIgWhere()); deleteVariables(\"$instantGroup\"); echo(eaIgWhere());"
+         "echo(eaIgAll()); EaIgGroup.delete(); EaIgPlain.delete();",
+         "root group group root root root group root\nroot\ngroup\ngroup\nroot\nroot\n"
+         "root group group root root root group root\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
+
 // Texts stored from a native's result or a function's return are whole:
 // each native's scratch text after a longer one, a function's text after a
 // longer one, empty, joined, long and passed on through returns, stored

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -291,6 +292,50 @@ TEST(SimDictionary, IdTablePagesComeAndGoWithTheirObjects)
         delete object;
     }
     EXPECT_EQ(table.getPageCount(), 0u);
+}
+
+// The newest page stays in place when its last object goes, for the next
+// ids, and goes once a higher page is taken: steps of inserts (+) and
+// removals (-) of ids by page and slot, each followed by the pages counted.
+TEST(SimDictionary, IdTableKeepsTheNewestPageOnlyUntilAHigherOneIsTaken)
+{
+    test::SimKernel kernel;
+    struct Step
+    {
+        char action;
+        std::uint32_t page;
+        std::uint32_t slot;
+        std::uint32_t pagesAfter;
+    };
+    const Step steps[] = {
+        {'+', 200, 1, 1}, {'-', 200, 1, 0}, {'+', 200, 2, 1}, {'+', 200, 3, 1}, {'-', 200, 2, 1},
+        {'-', 200, 3, 0}, {'+', 201, 0, 1}, {'+', 200, 4, 2}, {'-', 201, 0, 1}, {'+', 201, 5, 2},
+        {'-', 200, 4, 1}, {'+', 199, 0, 2}, {'-', 199, 0, 1}, {'-', 201, 5, 0}, {'+', 203, 0, 1},
+        {'+', 201, 6, 2}, {'-', 203, 0, 1}, {'-', 201, 6, 0}, {'+', 203, 9, 1}, {'-', 203, 9, 0},
+    };
+    SimIdDictionary table;
+    std::map<std::uint32_t, SimObject*> held;
+    for (const Step& step : steps)
+    {
+        const std::uint32_t id = step.page * SimIdDictionary::PageSize + step.slot;
+        if (step.action == '+')
+        {
+            auto* object = new SimObject;
+            object->setId(id);
+            table.insert(object);
+            held[id] = object;
+        }
+        else
+        {
+            table.remove(held[id]);
+            delete held[id];
+            held.erase(id);
+        }
+        EXPECT_EQ(table.getPageCount(), step.pagesAfter) << step.action << id;
+        for (const std::uint32_t near : {id - 1, id, id + 1})
+            EXPECT_EQ(table.find(near), held.count(near) ? held[near] : nullptr) << step.action << id;
+    }
+    EXPECT_TRUE(held.empty());
 }
 
 TEST(SimDictionary, NameTableKeepsTheNewestOfOneNameWhileItGrows)
