@@ -370,7 +370,6 @@ private:
         case StretchStep::DropFloat:
         case StretchStep::ArgFloat:
         case StretchStep::PushFloat:
-        case StretchStep::ArgIntConstant:
         case StretchStep::ArgFrame:
         case StretchStep::NativeCall:
         case StretchStep::TextArgumentCall:
@@ -665,9 +664,6 @@ private:
             break;
         case StretchStep::PushFloat:
             leaves = 1;
-            break;
-        case StretchStep::ArgIntConstant:
-            passes = true;
             break;
         case StretchStep::FloatCompare:
             takes = 2;
