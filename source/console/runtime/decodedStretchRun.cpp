@@ -249,12 +249,7 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
     }
     if (gRunEnding)
         return op->secondPosition;
-    if (const std::uint32_t depth = gEvalState.getStackDepth())
-    {
-        VariableTable* frame = gEvalState.getFrame(depth - 1);
-        frame->mCode = &run.block;
-        frame->mIp = op->secondPosition;
-    }
+    noteCallPosition(run, op->secondPosition);
     double value = 0.0;
     const NativeRun ran = runNumberNative(native, op->name, value);
     if (ran == NativeRun::Exhausted)
@@ -346,12 +341,7 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
     }
     run.selected = true;
     gEvalState.mCurrentVariable = arguments[shape.count - 1];
-    if (const std::uint32_t depth = gEvalState.getStackDepth())
-    {
-        VariableTable* frame = gEvalState.getFrame(depth - 1);
-        frame->mCode = &run.block;
-        frame->mIp = op->secondPosition;
-    }
+    noteCallPosition(run, op->secondPosition);
     double value;
     if (byTexts)
     {
@@ -406,12 +396,7 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
         return false;
     run.selected = true;
     gEvalState.mCurrentVariable = last;
-    if (const std::uint32_t depth = gEvalState.getStackDepth())
-    {
-        VariableTable* frame = gEvalState.getFrame(depth - 1);
-        frame->mCode = &run.block;
-        frame->mIp = op->secondPosition;
-    }
+    noteCallPosition(run, op->secondPosition);
     value = op->readyTexts(texts, shape.count);
     closeRegisterCallFrame(false);
     return true;
