@@ -329,6 +329,13 @@ private:
             case OpPushInt:
                 if (at + 1 >= mSize)
                     return;
+                if (word(at + 2) == OpArgInt && mCode[at + 1] < 1000000)
+                {
+                    op.step = StretchStep::ArgIntConstant;
+                    op.operand = mCode[at + 1];
+                    finish(index, op, at + 3);
+                    return;
+                }
                 op.step = StretchStep::PushInt;
                 op.operand = mCode[at + 1];
                 finish(index, op, at + 2);

@@ -104,6 +104,9 @@ enum class StretchStep : std::uint8_t
     /// there while every local passed holds a number whose text is that
     /// number's, else left to the step-by-step run before the frame opens.
     TextArgumentCall,
+    /// An int constant below a million (operand) passed as an argument
+    /// (OpPushInt, OpArgInt: `mPow(%x, 2)`).
+    ArgIntConstant,
     /// A method call on locals from its OpArgFrame at position, run from
     /// the callee's decoded body as that word's handler runs it (see
     /// CompiledEval::runDirectMethodCall): its words start at operand (past

@@ -370,6 +370,7 @@ private:
         case StretchStep::DropFloat:
         case StretchStep::ArgFloat:
         case StretchStep::PushFloat:
+        case StretchStep::ArgIntConstant:
         case StretchStep::ArgFrame:
         case StretchStep::NativeCall:
         case StretchStep::TextArgumentCall:
@@ -664,6 +665,9 @@ private:
             break;
         case StretchStep::PushFloat:
             leaves = 1;
+            break;
+        case StretchStep::ArgIntConstant:
+            passes = true;
             break;
         case StretchStep::FloatCompare:
             takes = 2;

@@ -468,7 +468,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, Re
     // Each step goes on to the next through a jump of its own, to the
     // entry of its registerDispatch (see StretchOp): the processor learns
     // which step follows which, and a selection goes straight to its tail.
-    static_assert(static_cast<int>(StretchStep::FloatNot) == 32 &&
+    static_assert(static_cast<int>(StretchStep::FloatNot) == 33 &&
                   static_cast<int>(StretchTail::LoadTextArg) == 16 &&
                   static_cast<int>(RegisterFusion::IntOperandRun) == 5);
     static const void* const kSteps[] = {&&leave,
@@ -495,6 +495,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, Re
                                          &&onElementThenOperateStore,
                                          &&onPushFloat,
                                          &&onTextArgumentCall,
+                                         &&onArgIntConstant,
                                          &&leave,
                                          &&leave,
                                          &&onFloatCompare,
@@ -974,6 +975,11 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, Re
             QUENOR_REGISTER_NEXT();
         onPushFloat:
             operands.push(op->constant);
+            op = op->nextOp;
+            QUENOR_REGISTER_NEXT();
+        onArgIntConstant:
+            // Below a million: its float cell reads and prints as the int's.
+            arguments[argumentCount++] = static_cast<float>(op->operand);
             op = op->nextOp;
             QUENOR_REGISTER_NEXT();
         onArgFloat:

@@ -567,7 +567,7 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
         &&onPushThenOperateStore, &&onConstOperateStoreDrop, &&onConstCompareJump, &&onCountThenCompareJump,
         &&onPushThenCompareJump, &&onPushInt, &&onIntOperation, &&onFloatToInt, &&onIntToFloat,
         &&onCountThenCompareLocalJump, &&onSelectElement, &&onArgFrame, &&onNativeCall,
-        &&onElementThenOperateStore, &&onPushFloat, &&onTextArgumentCall, &&onMethodCall,
+        &&onElementThenOperateStore, &&onPushFloat, &&onTextArgumentCall, &&onArgIntConstant, &&onMethodCall,
         &&onTextJoinStore, &&onFloatCompare, &&onCompareJump, &&onIntJump, &&onIntJumpKeep, &&onFloatJump,
         &&onIntNot, &&onIntComplement, &&onFloatNot};
     static_assert(std::size(kSteps) == static_cast<std::size_t>(StretchStep::FloatNot) + 1);
@@ -606,6 +606,11 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
             QUENOR_STRETCH_NEXT();
         onArgFloat:
             checkPush(gScriptValueStack.pushFloat(ScriptStores::storedFloat(popFloat())) != nullptr);
+            QUENOR_STRETCH_CHECK(op->nextPosition);
+            op = op->nextOp;
+            QUENOR_STRETCH_NEXT();
+        onArgIntConstant:
+            checkPush(gScriptValueStack.pushInt(op->operand) != nullptr);
             QUENOR_STRETCH_CHECK(op->nextPosition);
             op = op->nextOp;
             QUENOR_STRETCH_NEXT();
