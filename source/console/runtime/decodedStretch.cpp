@@ -436,6 +436,16 @@ private:
         }
         const std::uint32_t next = word(at + 3);
         std::uint32_t after = at + 3;
+        // The tail whose words end before position, or, where the word at
+        // position is follower, withFollower, which takes that word too (a
+        // store's drop).
+        const auto tailOf = [&](StretchTail alone, std::uint32_t position,
+                                StretchTail withFollower = StretchTail::None, std::uint32_t follower = 0)
+        {
+            const bool follows = withFollower != StretchTail::None && word(position) == follower;
+            op.tail = follows ? withFollower : alone;
+            after = follows ? position + 1 : position;
+        };
         if (next == OpLoadVariableFloat)
         {
             const std::uint32_t use = word(at + 4);
@@ -444,21 +454,11 @@ private:
                 op.arith = static_cast<std::uint8_t>(use);
                 const std::uint32_t then = word(at + 5);
                 if (then == OpStoreVariableFloat)
-                {
-                    const bool drop = word(at + 6) == OpDropFloat;
-                    op.tail = drop ? StretchTail::LoadOperateStoreDrop : StretchTail::LoadOperateStore;
-                    after = drop ? at + 7 : at + 6;
-                }
+                    tailOf(StretchTail::LoadOperateStore, at + 6, StretchTail::LoadOperateStoreDrop, OpDropFloat);
                 else if (then == OpArgFloat)
-                {
-                    op.tail = StretchTail::LoadOperateArg;
-                    after = at + 6;
-                }
+                    tailOf(StretchTail::LoadOperateArg, at + 6);
                 else
-                {
-                    op.tail = StretchTail::LoadOperate;
-                    after = at + 5;
-                }
+                    tailOf(StretchTail::LoadOperate, at + 5);
             }
             else if (use >= OpFloatEqual && use <= OpFloatNotEqual)
             {
@@ -472,50 +472,23 @@ private:
                     after = at + 7;
                 }
                 else
-                {
-                    op.tail = StretchTail::LoadCompare;
-                    after = at + 5;
-                }
+                    tailOf(StretchTail::LoadCompare, at + 5);
             }
             else
-            {
-                op.tail = StretchTail::LoadPush;
-                after = at + 4;
-            }
+                tailOf(StretchTail::LoadPush, at + 4);
         }
         else if (next == OpStoreVariableFloat)
-        {
-            const bool drop = word(at + 4) == OpDropFloat;
-            op.tail = drop ? StretchTail::StoreDrop : StretchTail::Store;
-            after = drop ? at + 5 : at + 4;
-        }
+            tailOf(StretchTail::Store, at + 4, StretchTail::StoreDrop, OpDropFloat);
         else if (next == OpMarkVariableCopy)
-        {
-            op.tail = StretchTail::MarkCopy;
-            after = at + 4;
-        }
+            tailOf(StretchTail::MarkCopy, at + 4);
         else if (next == OpStoreVariableCopy)
-        {
-            const bool clear = word(at + 4) == OpClearVariableCopy;
-            op.tail = clear ? StretchTail::StoreCopyClear : StretchTail::StoreCopy;
-            after = clear ? at + 5 : at + 4;
-        }
+            tailOf(StretchTail::StoreCopy, at + 4, StretchTail::StoreCopyClear, OpClearVariableCopy);
         else if (next == OpLoadVariableInt)
-        {
-            op.tail = StretchTail::LoadInt;
-            after = at + 4;
-        }
+            tailOf(StretchTail::LoadInt, at + 4);
         else if (next == OpLoadVariableText && word(at + 4) == OpArgText && op.slot && !op.hasConstant)
-        {
-            op.tail = StretchTail::LoadTextArg;
-            after = at + 5;
-        }
+            tailOf(StretchTail::LoadTextArg, at + 5);
         else if (next == OpStoreVariableInt)
-        {
-            const bool drop = word(at + 4) == OpDropInt;
-            op.tail = drop ? StretchTail::StoreIntDrop : StretchTail::StoreInt;
-            after = drop ? at + 5 : at + 4;
-        }
+            tailOf(StretchTail::StoreInt, at + 4, StretchTail::StoreIntDrop, OpDropInt);
         finish(index, op, after);
     }
 

@@ -1147,12 +1147,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, Re
                     if (current != DecodedStretch::kNoRegister)
                         gEvalState.mCurrentVariable = cells[current];
                 }
-                if (const std::uint32_t frames = gEvalState.getStackDepth())
-                {
-                    VariableTable* frame = gEvalState.getFrame(frames - 1);
-                    frame->mCode = &run.block;
-                    frame->mIp = op->step == StretchStep::TextArgumentCall ? op->secondPosition : op->position;
-                }
+                noteCallPosition(run, op->step == StretchStep::TextArgumentCall ? op->secondPosition : op->position);
                 if (numberEntry)
                 {
                     const double value = numberEntry(arguments, argumentCount);

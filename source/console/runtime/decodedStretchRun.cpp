@@ -249,12 +249,7 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
     }
     if (gRunEnding)
         return op->secondPosition;
-    if (const std::uint32_t depth = gEvalState.getStackDepth())
-    {
-        VariableTable* frame = gEvalState.getFrame(depth - 1);
-        frame->mCode = &run.block;
-        frame->mIp = op->secondPosition;
-    }
+    noteCallPosition(run, op->secondPosition);
     double value = 0.0;
     const NativeRun ran = runNumberNative(native, op->name, value);
     if (ran == NativeRun::Exhausted)
@@ -315,24 +310,13 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
     static_assert(MethodCallShape::kMaxArguments <= DecodedStretch::kMaxNativeArguments);
     bool inCells = gScriptValueStack.getFrameCount() < ScriptValueStack::MaxFrames &&
                    gScriptValueStack.getTop() + shape.count + 1u <= ScriptValueStack::MaxCells;
-    // A native with a texts entry, passed locals that all hold texts of
-    // their own or referenced ones, is given those texts: what its body
-    // reads of the cells they would fill (a text that reads as a canonical
-    // number goes as that number, whose text is the same).
-    const TextsEntry textsEntry = site->entry->mHeader->mTextsEntry;
+    // A native with a texts entry is called on the locals' texts from the
+    // step's next run on (see runReadyTextsCall).
     op->readyNative = site->entry;
-    op->readyTexts = textsEntry;
+    op->readyTexts = site->entry->mHeader->mTextsEntry;
     op->readySequence = site->sequence;
-    const char* texts[MethodCallShape::kMaxArguments];
-    bool byTexts = textsEntry != nullptr;
-    for (std::uint32_t i = 0; byTexts && i < shape.count; ++i)
-    {
-        const ScriptValue& value = arguments[i]->mValue;
-        byTexts = value.getKind() == ScriptValue::KindText || value.getKind() == ScriptValue::KindReferencedText;
-        texts[i] = value.getTextOfTextCell();
-    }
-    ScriptValue* const cell = byTexts ? nullptr : cells.argumentCells(shape.count);
-    for (std::uint32_t i = 0; !byTexts && inCells && i < shape.count; ++i)
+    ScriptValue* const cell = cells.argumentCells(shape.count);
+    for (std::uint32_t i = 0; inCells && i < shape.count; ++i)
         inCells = fillTextArgument(arguments[i]->mValue, cell[i]);
     if (!inCells)
         return runTextArgumentCallOnStacks(run, op, native, arguments);
@@ -346,20 +330,8 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
     }
     run.selected = true;
     gEvalState.mCurrentVariable = arguments[shape.count - 1];
-    if (const std::uint32_t depth = gEvalState.getStackDepth())
-    {
-        VariableTable* frame = gEvalState.getFrame(depth - 1);
-        frame->mCode = &run.block;
-        frame->mIp = op->secondPosition;
-    }
-    double value;
-    if (byTexts)
-    {
-        value = textsEntry(texts, shape.count);
-        closeRegisterCallFrame(frameOpened);
-    }
-    else
-        value = cells.callFilled(native, op->name, shape.count, frameOpened);
+    noteCallPosition(run, op->secondPosition);
+    const double value = cells.callFilled(native, op->name, shape.count, frameOpened);
     if (op->arith == OpTextToFloat)
         pushFloat(value);
     return kCallStepsGoOn;
@@ -406,12 +378,7 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
         return false;
     run.selected = true;
     gEvalState.mCurrentVariable = last;
-    if (const std::uint32_t depth = gEvalState.getStackDepth())
-    {
-        VariableTable* frame = gEvalState.getFrame(depth - 1);
-        frame->mCode = &run.block;
-        frame->mIp = op->secondPosition;
-    }
+    noteCallPosition(run, op->secondPosition);
     value = op->readyTexts(texts, shape.count);
     closeRegisterCallFrame(false);
     return true;

@@ -22,6 +22,18 @@ namespace CompiledEval
         gScriptStringStack.emptyCurrentText();
 }
 
+/// Notes in the frame of the function running the words (when one runs)
+/// that they stand at position of the run's block, as a call word's handler
+/// notes it before the native runs: what the native reports says where.
+[[gnu::always_inline]] inline void noteCallPosition(NumericStretch& run, std::uint32_t position)
+{
+    if (VariableTable* const frame = callingFrame())
+    {
+        frame->mCode = &run.block;
+        frame->mIp = position;
+    }
+}
+
 /// The cells of the native calls a loop on registers makes, as the value
 /// stack would hold them (the name an interned text, each argument a float
 /// cell): made at the first call that passes that many. A native that
