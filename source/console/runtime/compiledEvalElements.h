@@ -89,7 +89,7 @@ inline std::uint32_t elementNumberOfText(const char* text)
     VariableTable* const table = elementTableOf(base.c_str());
     if (!table || !makesElementsByNumber(table) || number >= NumberedVariableIndex::MaxNumber)
         return nullptr;
-    const std::size_t baseLength = std::strlen(base.c_str());
+    const std::size_t baseLength = StringTable::lengthOf(base);
     const char last = base.c_str()[baseLength - 1];
     if (last >= '0' && last <= '9')
         return nullptr;
@@ -124,7 +124,7 @@ template <class MakesFloat>
     }
     if (!splits)
     {
-        baseLength = std::strlen(base.c_str());
+        baseLength = StringTable::lengthOf(base);
         const char last = base.c_str()[baseLength - 1];
         splits = !(last >= '0' && last <= '9');
     }
@@ -411,7 +411,7 @@ inline VariableEntry gElementCopyCell{InternedString()};
 {
     element = nullptr;
     VariableTable* const table = elementTableOf(base.c_str());
-    const std::size_t baseLength = std::strlen(base.c_str());
+    const std::size_t baseLength = StringTable::lengthOf(base);
     if (!table || baseLength + 12 > sizeof(joined))
         return false;
     char digits[10];
@@ -506,11 +506,9 @@ inline InternedString gLastLoadedName;
     const auto number = static_cast<std::uint32_t>(value);
     VariableEntry* element = nullptr;
     const InternedString loaded = gLastLoadedName;
-    const char* const loadedText = loaded.isNull() ? "" : loaded.c_str();
-    std::size_t same = 0;
-    while (same < baseLength && loadedText[same] != 0 && loadedText[same] == base[same])
-        ++same;
-    if (same == baseLength && loadedText[same] == 0 && baseLength != 0)
+    // An interned text holds no terminator and knows its length.
+    if (baseLength != 0 && StringTable::lengthOf(loaded) == baseLength &&
+        std::memcmp(loaded.c_str(), base, baseLength) == 0)
     {
         // The name's own text, with no terminator inside. A base ending in
         // a digit joins the number into another base's.

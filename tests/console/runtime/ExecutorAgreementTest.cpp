@@ -2330,6 +2330,39 @@ TEST(ExecutorAgreement, ElementsIndexedByAFloatAreTheOnesItsTextNames)
     expectEveryExecutorPrints(cases);
 }
 
+// An element whose index is worked out is the one of its own base, where
+// the name loaded last (an index's own element) is a longer or shorter
+// spelling of it: nested indexes of bases that begin alike, read and
+// stored, globals and locals, and the same elements named at run time,
+// deleted and read again.
+TEST(ExecutorAgreement, ElementsOfComputedIndexesAreOfTheirOwnBase)
+{
+    const PrintCase cases[] = {
+        {"$eaPq[0] = 1; $eaPq[1] = 0; $eaP[1] = \"p1\"; $eaP[2] = \"p2\"; $eaPq2 = \"q2\";"
+         " $eaPqr[1] = \"r1\"; $eaPqr[2] = \"r2\";"
+         "function eaPRead() { %s = \"\"; for (%i = 0; %i < 2; %i++)"
+         " %s = %s @ $eaP[$eaPq[1 - %i] + 1] @ $eaPqr[$eaPq[1 - %i] + 1] @ $eaPq[$eaPq[1 - %i] + 1] @ \",\"; return %s; }"
+         "echo(eaPRead()); echo(eaPRead());",
+         "p1r10,p2r2q2,\np1r10,p2r2q2,\n"},
+        {"$eaSq[0] = 1; $eaSq[1] = 0;"
+         "function eaPStore(%v) { for (%i = 0; %i < 2; %i++) { $eaS[$eaSq[1 - %i] + 1] = %v @ %i;"
+         " $eaSqr[$eaSq[1 - %i] + 1] = %v @ %i + 1; } }"
+         "eaPStore(\"a\"); eaPStore(\"b\");"
+         "echo($eaS1 SPC $eaS2 SPC $eaSqr1 SPC $eaSqr2 SPC $eaSq0 SPC $eaSq1 SPC $eaSq2 @ \"|\");"
+         "echo(getVariable(\"$eaS\" @ 2) SPC getVariable(\"$eaSqr\" @ (1 + 0)));"
+         "deleteVariables(\"$eaS2\"); deleteVariables(\"$eaSqr*\");"
+         "function eaPAfter() { %i = 1; return $eaS[$eaSq[1 - %i] + 1] @ \"|\" @ $eaSqr[$eaSq[1 - %i] + 1] @ \"|\"; }"
+         "echo(eaPAfter()); $eaSqr[2] = \"back\"; echo(eaPAfter());",
+         "b0 b1 b1 b2 1 0 |\nb1 b1\n||\n|back|\n"},
+        {"function eaPLocal() { %q[0] = 1; %q[1] = 0; %p[1] = \"p1\"; %p[2] = \"p2\"; %qr[1] = \"r1\";"
+         " %qr[2] = \"r2\"; %s = \"\"; for (%i = 0; %i < 2; %i++) { %s = %s @ %p[%q[1 - %i] + 1] @ %qr[%q[1 - %i] + 1];"
+         " %qr[%q[1 - %i] + 1] = %i; %p[%q[1 - %i] + 1] = %i + 5; } return %s @ %p1 @ %p2 @ %qr1 @ %qr2; }"
+         "echo(eaPLocal());",
+         "p1r1p2r25601\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
+
 // The fields a declaration's block sets hold their values, whatever made
 // them (texts, numbers, joins, calls, empty texts that remove a field,
 // names of static fields, indexed names, nested declarations), and the texts
