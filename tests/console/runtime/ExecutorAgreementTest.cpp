@@ -2331,10 +2331,9 @@ TEST(ExecutorAgreement, ElementsIndexedByAFloatAreTheOnesItsTextNames)
 }
 
 // An element whose index is worked out is the one of its own base, where
-// the name loaded last (an index's own element) is a longer or shorter
-// spelling of it: nested indexes of bases that begin alike, read and
-// stored, globals and locals, and the same elements named at run time,
-// deleted and read again.
+// the name loaded last (an index's own element) begins as it does or is as
+// long: nested indexes of such bases, read and stored, globals and locals,
+// and the same elements named at run time, deleted and read again.
 TEST(ExecutorAgreement, ElementsOfComputedIndexesAreOfTheirOwnBase)
 {
     const PrintCase cases[] = {
@@ -2359,6 +2358,19 @@ TEST(ExecutorAgreement, ElementsOfComputedIndexesAreOfTheirOwnBase)
          " %qr[%q[1 - %i] + 1] = %i; %p[%q[1 - %i] + 1] = %i + 5; } return %s @ %p1 @ %p2 @ %qr1 @ %qr2; }"
          "echo(eaPLocal());",
          "p1r1p2r25601\n"},
+        // Bases as long as the index's, told apart by their last or a
+        // middle byte, and bases of every length up to past 16 bytes.
+        {"$eaWordIdx[0] = 1; $eaWordIdx[1] = 0; $eaWordIdy[1] = \"y1\"; $eaWordIdy[2] = \"y2\";"
+         " $eaWorxIdx[1] = \"x1\"; $eaWorxIdx[2] = \"x2\"; $eaWordId[1] = \"s1\"; $eaWordId[2] = \"s2\";"
+         " $eaLongestArrayNameB[0] = 1; $eaLongestArrayNameB[1] = 0; $eaLongestArrayNameA[1] = \"A1\";"
+         " $eaLongestArrayNameA[2] = \"A2\"; $eaKa[0] = 1; $eaKa[1] = 0; $eaKb[1] = \"b1\"; $eaKb[2] = \"b2\";"
+         "function eaPWords() { %ka[0] = 1; %ka[1] = 0; %kb[1] = \"c1\"; %kb[2] = \"c2\"; %s = \"\";"
+         " for (%i = 0; %i < 2; %i++) %s = %s @ $eaWordIdy[$eaWordIdx[1 - %i] + 1] @"
+         " $eaWorxIdx[$eaWordIdx[1 - %i] + 1] @ $eaWordId[$eaWordIdx[1 - %i] + 1] @"
+         " $eaLongestArrayNameA[$eaLongestArrayNameB[1 - %i] + 1] @ $eaKb[$eaKa[1 - %i] + 1] @"
+         " %kb[%ka[1 - %i] + 1] @ \",\"; return %s; }"
+         "echo(eaPWords()); echo(eaPWords());",
+         "y1x1s1A1b1c1,y2x2s2A2b2c2,\ny1x1s1A1b1c1,y2x2s2A2b2c2,\n"},
     };
     expectEveryExecutorPrints(cases);
 }
