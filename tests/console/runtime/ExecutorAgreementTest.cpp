@@ -2371,6 +2371,14 @@ TEST(ExecutorAgreement, ElementsOfComputedIndexesAreOfTheirOwnBase)
          " %kb[%ka[1 - %i] + 1] @ \",\"; return %s; }"
          "echo(eaPWords()); echo(eaPWords());",
          "y1x1s1A1b1c1,y2x2s2A2b2c2,\ny1x1s1A1b1c1,y2x2s2A2b2c2,\n"},
+        // Ints stored and read through worked-out indexes: flags, and
+        // numbers from a million up, which an element's float would not keep.
+        {"function eaPInts() { for (%i = 0; %i < 3; %i++) { $eaIf[%i + 1] = (%i * 1000000 + 7) | 0;"
+         " $eaIb[%i + 1] = %i > 0; } %s = \"\"; for (%i = 0; %i < 3; %i++) {"
+         " %s = %s @ ($eaIf[%i + 1] | 0) @ \",\" @ $eaIf[%i + 1] @ \",\";"
+         " if ($eaIb[%i + 1]) %s = %s @ \"y;\"; else %s = %s @ \"n;\"; } return %s; }"
+         "echo(eaPInts()); $eaIf2 = 5; echo(eaPInts() SPC $eaIf1 SPC $eaIf3 SPC $eaIb1);",
+         "7,7,n;1000007,1000007,y;2000007,2000007,y;\n7,7,n;1000007,1000007,y;2000007,2000007,y; 7 2000007 0\n"},
     };
     expectEveryExecutorPrints(cases);
 }
