@@ -419,7 +419,7 @@ template <bool intsInPlace = false>
 {
     const VariableTable* const table = elementTableOf(base.c_str());
     const NumberedVariableIndex* const known = table ? table->madeNumberedIndex() : nullptr;
-    return known ? known->knownElementOfTextRow(base.c_str(), firstText, std::strlen(firstText), second) : nullptr;
+    return known ? known->knownElementOfTextRow(base.c_str(), firstText, second) : nullptr;
 }
 
 /// The element of two indexes named by base, first, "_" and second (both
@@ -491,37 +491,6 @@ template <bool intsInPlace = false>
     return create ? selectVariableCreate(name) : selectVariable(name);
 }
 
-/// Whether the first length bytes of a and b, both that long at least, are
-/// the same: an array's base is compared in two words that overlap where it
-/// is shorter than twice their size, with no call.
-[[gnu::always_inline]] inline bool sameBytes(const char* a, const char* b, std::size_t length)
-{
-    if (length > 16)
-        return std::memcmp(a, b, length) == 0;
-    if (length >= 8)
-    {
-        std::uint64_t aHead, bHead, aTail, bTail;
-        std::memcpy(&aHead, a, 8);
-        std::memcpy(&bHead, b, 8);
-        std::memcpy(&aTail, a + length - 8, 8);
-        std::memcpy(&bTail, b + length - 8, 8);
-        return ((aHead ^ bHead) | (aTail ^ bTail)) == 0;
-    }
-    if (length >= 4)
-    {
-        std::uint32_t aHead, bHead, aTail, bTail;
-        std::memcpy(&aHead, a, 4);
-        std::memcpy(&bHead, b, 4);
-        std::memcpy(&aTail, a + length - 4, 4);
-        std::memcpy(&bTail, b + length - 4, 4);
-        return ((aHead ^ bHead) | (aTail ^ bTail)) == 0;
-    }
-    for (std::size_t i = 0; i < length; ++i)
-        if (a[i] != b[i])
-            return false;
-    return true;
-}
-
 /// The name OpLoadName last set as the current text: the base of an array
 /// element whose index is computed after it (`$t[%i + 1]`), which
 /// selectElementOfNumber finds by its interned name when the text below is
@@ -564,7 +533,7 @@ inline InternedString gLastLoadedName;
     const InternedString loaded = gLastLoadedName;
     // An interned text holds no terminator and knows its length.
     if (baseLength != 0 && StringTable::lengthOf(loaded) == baseLength &&
-        sameBytes(loaded.c_str(), base, baseLength))
+        NumberedVariableIndex::sameBytes(loaded.c_str(), base, baseLength))
     {
         // The name's own text, with no terminator inside. A base ending in
         // a digit joins the number into another base's.

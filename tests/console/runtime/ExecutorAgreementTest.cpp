@@ -2379,6 +2379,19 @@ TEST(ExecutorAgreement, ElementsOfComputedIndexesAreOfTheirOwnBase)
          " if ($eaIb[%i + 1]) %s = %s @ \"y;\"; else %s = %s @ \"n;\"; } return %s; }"
          "echo(eaPInts()); $eaIf2 = 5; echo(eaPInts() SPC $eaIf1 SPC $eaIf3 SPC $eaIb1);",
          "7,7,n;1000007,1000007,y;2000007,2000007,y;\n7,7,n;1000007,1000007,y;2000007,2000007,y; 7 2000007 0\n"},
+        // Rows of two-index arrays named by texts as long, beginning and
+        // ending alike and told apart by a middle byte, of every length up
+        // to past the longest a row is remembered by, and the empty text.
+        {"function eaTrFill(%k) { for (%i = 0; %i < 3; %i++) $eaTr[%k, %i] = %k @ %i; }"
+         "function eaTrAll() { %keys = strreplace(\"|u|aXb|aYb|abXcd|abYcd|wordsXwordsA|wordsYwordsA|"
+         "abcdefghijXlmnopqrst|abcdefghijYlmnopqrst|abcdefghijkXmnopqrstuvw|abcdefghijkYmnopqrstuvw|"
+         "abcdefghijklXnopqrstuvwx|abcdefghijklYnopqrstuvwx\", \"|\", \"\\t\"); %n = getFieldCount(%keys);"
+         " for (%j = 0; %j < %n; %j++) eaTrFill(getField(%keys, %j)); %bad = \"\"; %good = 0;"
+         " for (%r = 0; %r < 2; %r++) for (%j = 0; %j < %n; %j++) { %k = getField(%keys, %j);"
+         " for (%i = 0; %i < 3; %i++) if ($eaTr[%k, %i] $= (%k @ %i)) %good++; else %bad = %bad @ %k @ %i @ \",\"; }"
+         " return %n SPC %good SPC %bad @ \"|\"; }"
+         "echo(eaTrAll()); echo(eaTrAll());",
+         "14 84 |\n14 84 |\n"},
     };
     expectEveryExecutorPrints(cases);
 }
