@@ -545,7 +545,8 @@ inline InternedString gLastLoadedName;
             element = elementOfDigitBase(loaded, baseLength, number, create);
         if (floats)
         {
-            if (numberOnlyAfter(after, create) && doNumberOnlyAfter<true>(after, floats, code, next, codeSize))
+            if (numberOnlyAfter(after, create) &&
+                doNumberOnlyAfter<true>(after, floats, code, next, codeSize))
             {
                 S.rewindTerminateMeasured(static_cast<std::uint32_t>(baseLength));
                 gEvalState.mCurrentVariable = nullptr;

@@ -137,8 +137,8 @@ TEST(StringTable, LengthOfIsTheTextsLength)
 {
     StringTable table;
     const std::string longName(300, 'q');
-    const InternedString entries[] = {table.insert("$freeRow"), table.insertn("abcdef", 2),
-                                      table.insertn("ab\0cd", 5),  table.insert(longName.c_str()),
+    const InternedString entries[] = {table.insert("$freeRow"),   table.insertn("abcdef", 2),
+                                      table.insertn("ab\0cd", 5), table.insert(longName.c_str()),
                                       table.insert(""),           table.insert("$FREEROW", true)};
     for (int i = 0; i < 200; ++i)
         table.insert(("grow" + std::to_string(i)).c_str());
