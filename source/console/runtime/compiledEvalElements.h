@@ -89,7 +89,7 @@ inline std::uint32_t elementNumberOfText(const char* text)
     VariableTable* const table = elementTableOf(base.c_str());
     if (!table || !makesElementsByNumber(table) || number >= NumberedVariableIndex::MaxNumber)
         return nullptr;
-    const std::size_t baseLength = std::strlen(base.c_str());
+    const std::size_t baseLength = StringTable::lengthOf(base);
     const char last = base.c_str()[baseLength - 1];
     if (last >= '0' && last <= '9')
         return nullptr;
@@ -124,7 +124,7 @@ template <class MakesFloat>
     }
     if (!splits)
     {
-        baseLength = std::strlen(base.c_str());
+        baseLength = StringTable::lengthOf(base);
         const char last = base.c_str()[baseLength - 1];
         splits = !(last >= '0' && last <= '9');
     }
@@ -264,6 +264,24 @@ inline VariableEntry gElementCopyCell{InternedString()};
     return true;
 }
 
+/// Stores the int on top of the stack into the element kept as its float in
+/// slot where the float keeps it as it is; false, with nothing done,
+/// otherwise.
+[[gnu::always_inline]] inline bool storeIntIntoElementFloat(ElementSlot& slot)
+{
+    const std::uint32_t value = ScriptStores::storedInt(topInt());
+    if (!intStoresAsFloat(value))
+        return false;
+    slot.setFloat(static_cast<float>(value));
+    return true;
+}
+
+/// Pushes the int reading of the element kept as its float in slot.
+[[gnu::always_inline]] inline void loadElementFloatAsInt(const ElementSlot& slot)
+{
+    pushInt(ScriptStores::loadedInt(ScriptStores::intReadingOfFloat(slot.getFloat())));
+}
+
 /// doNumberOnlyAfter of the words other than a float's load and store.
 [[gnu::noinline]] inline bool doOtherNumberOnlyAfter(std::uint32_t after, ElementSlot* slot,
                                                      const std::uint32_t* code, std::uint32_t next,
@@ -278,14 +296,9 @@ inline VariableEntry gElementCopyCell{InternedString()};
     else if (after == OpStoreVariableCopy)
         return storeCopyIntoElementFloat(*slot);
     else if (after == OpStoreVariableInt)
-    {
-        const std::uint32_t value = ScriptStores::storedInt(topInt());
-        if (!intStoresAsFloat(value))
-            return false;
-        slot->setFloat(static_cast<float>(value));
-    }
+        return storeIntIntoElementFloat(*slot);
     else
-        pushInt(ScriptStores::loadedInt(ScriptStores::intReadingOfFloat(slot->getFloat())));
+        loadElementFloatAsInt(*slot);
     return true;
 }
 
@@ -296,7 +309,9 @@ inline VariableEntry gElementCopyCell{InternedString()};
 /// float the copy. False, with nothing done, for an int store or a copy
 /// that the float would not keep as it is, or a mark whose store may come
 /// later (the entry then takes it). A float's load and store, most uses
-/// of such an element, run in place; the rest out of line.
+/// of such an element, run in place; the rest out of line, but for an int's
+/// load and store with intsInPlace (a caller that is itself out of line).
+template <bool intsInPlace = false>
 [[gnu::always_inline]] inline bool doNumberOnlyAfter(std::uint32_t after, ElementSlot* slot,
                                                      const std::uint32_t* code, std::uint32_t next,
                                                      std::uint32_t codeSize)
@@ -310,6 +325,16 @@ inline VariableEntry gElementCopyCell{InternedString()};
     {
         slot->setFloat(ScriptStores::storedFloat(topFloat()));
         return true;
+    }
+    if constexpr (intsInPlace)
+    {
+        if (after == OpLoadVariableInt)
+        {
+            loadElementFloatAsInt(*slot);
+            return true;
+        }
+        if (after == OpStoreVariableInt)
+            return storeIntIntoElementFloat(*slot);
     }
     return doOtherNumberOnlyAfter(after, slot, code, next, codeSize);
 }
@@ -394,7 +419,7 @@ inline VariableEntry gElementCopyCell{InternedString()};
 {
     const VariableTable* const table = elementTableOf(base.c_str());
     const NumberedVariableIndex* const known = table ? table->madeNumberedIndex() : nullptr;
-    return known ? known->knownElementOfTextRow(base.c_str(), firstText, std::strlen(firstText), second) : nullptr;
+    return known ? known->knownElementOfTextRow(base.c_str(), firstText, second) : nullptr;
 }
 
 /// The element of two indexes named by base, first, "_" and second (both
@@ -411,7 +436,7 @@ inline VariableEntry gElementCopyCell{InternedString()};
 {
     element = nullptr;
     VariableTable* const table = elementTableOf(base.c_str());
-    const std::size_t baseLength = std::strlen(base.c_str());
+    const std::size_t baseLength = StringTable::lengthOf(base);
     if (!table || baseLength + 12 > sizeof(joined))
         return false;
     char digits[10];
@@ -506,11 +531,9 @@ inline InternedString gLastLoadedName;
     const auto number = static_cast<std::uint32_t>(value);
     VariableEntry* element = nullptr;
     const InternedString loaded = gLastLoadedName;
-    const char* const loadedText = loaded.isNull() ? "" : loaded.c_str();
-    std::size_t same = 0;
-    while (same < baseLength && loadedText[same] != 0 && loadedText[same] == base[same])
-        ++same;
-    if (same == baseLength && loadedText[same] == 0 && baseLength != 0)
+    // An interned text holds no terminator and knows its length.
+    if (baseLength != 0 && StringTable::lengthOf(loaded) == baseLength &&
+        NumberedVariableIndex::sameBytes(loaded.c_str(), base, baseLength))
     {
         // The name's own text, with no terminator inside. A base ending in
         // a digit joins the number into another base's.
@@ -522,7 +545,8 @@ inline InternedString gLastLoadedName;
             element = elementOfDigitBase(loaded, baseLength, number, create);
         if (floats)
         {
-            if (numberOnlyAfter(after, create) && doNumberOnlyAfter(after, floats, code, next, codeSize))
+            if (numberOnlyAfter(after, create) &&
+                doNumberOnlyAfter<true>(after, floats, code, next, codeSize))
             {
                 S.rewindTerminateMeasured(static_cast<std::uint32_t>(baseLength));
                 gEvalState.mCurrentVariable = nullptr;

@@ -613,15 +613,7 @@ SimObject* lookupObjectTextAtSite(const char* text, CodeBlock::CallSite& site, b
         return true;
     if (room < size || size == 0)
         return std::strcmp(name, text) == 0;
-    if (size < 8 || size > 16)
-        return std::memcmp(name, text, size) == 0;
-    // Two words that overlap when the name is shorter than 16 bytes.
-    std::uint64_t textHead, nameHead, textTail, nameTail;
-    std::memcpy(&textHead, text, 8);
-    std::memcpy(&nameHead, name, 8);
-    std::memcpy(&textTail, text + size - 8, 8);
-    std::memcpy(&nameTail, name + size - 8, 8);
-    return ((textHead ^ nameHead) | (textTail ^ nameTail)) == 0;
+    return NumberedVariableIndex::sameBytes(name, text, size);
 }
 
 /// The object site remembers for text (see lookupObjectTextAtSite), readable

@@ -32,6 +32,23 @@ public:
     static constexpr std::uint32_t PageBits = 9;
     static constexpr std::uint32_t PageSize = 1u << PageBits;
 
+    /// Whether the first length bytes of a and b, both that long at least,
+    /// are the same: names' texts are compared in two words that overlap
+    /// where they are shorter than twice their size, with no call.
+    [[gnu::always_inline]] static bool sameBytes(const char* a, const char* b, std::size_t length)
+    {
+        if (length > 16)
+            return std::memcmp(a, b, length) == 0;
+        if (length >= 8)
+            return sameWords<std::uint64_t>(a, b, length);
+        if (length >= 4)
+            return sameWords<std::uint32_t>(a, b, length);
+        for (std::size_t i = 0; i < length; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+
     /// Splits a name into the length of its base and its number; false when
     /// the name is not indexed.
     static bool split(const char* name, std::size_t& baseLength, std::uint32_t& number);
@@ -180,16 +197,19 @@ public:
 
     /// The entry of the element number of the row of a two-index base
     /// named by a text first index (`$t[%kind, %i]`: the interned base's
-    /// text, the text's length bytes and "_"), when rememberTextRow
-    /// remembered that row with the same bytes and its slot holds an entry;
-    /// null otherwise. Nothing is written or made.
+    /// text, the text's bytes and "_"), when rememberTextRow remembered that
+    /// row with the same bytes and its slot holds an entry; null otherwise.
+    /// Nothing is written or made. The text, most often a short word, is
+    /// measured here only as far as a row's text may be long.
     [[gnu::always_inline]] VariableEntry* knownElementOfTextRow(const char* base, const char* text,
-                                                                std::size_t length, std::uint32_t number) const
+                                                                std::uint32_t number) const
     {
-        if (length > TextRowLength)
-            return nullptr;
+        std::size_t length = 0;
+        while (text[length] != 0)
+            if (++length > TextRowLength)
+                return nullptr;
         const TextRow& row = mTextRows[textRowPlace(base, text, length)];
-        if (row.base != base || row.length != length || std::memcmp(row.text, text, length) != 0)
+        if (row.base != base || row.length != length || !sameBytes(row.text, text, length))
             return nullptr;
         const std::uint32_t page = number >> PageBits;
         const auto& pages = row.series->pages;
@@ -389,6 +409,18 @@ public:
     }
 
 private:
+    /// sameBytes of a length from one to two words of Word.
+    template <class Word>
+    [[gnu::always_inline]] static bool sameWords(const char* a, const char* b, std::size_t length)
+    {
+        Word aHead, bHead, aTail, bTail;
+        std::memcpy(&aHead, a, sizeof(Word));
+        std::memcpy(&bHead, b, sizeof(Word));
+        std::memcpy(&aTail, a + length - sizeof(Word), sizeof(Word));
+        std::memcpy(&bTail, b + length - sizeof(Word), sizeof(Word));
+        return ((aHead ^ bHead) | (aTail ^ bTail)) == 0;
+    }
+
     struct Series
     {
         std::vector<std::unique_ptr<ElementSlot[]>> pages;

@@ -92,6 +92,13 @@ public:
     /// the only spelling of its text and a lookup of it finds itself.
     bool hasCaseVariants() const { return mHasCaseVariants; }
 
+    /// The length of an entry's text, kept beside it: no walk of the text.
+    /// Null has none.
+    static std::uint32_t lengthOf(InternedString name)
+    {
+        return name.isNull() ? 0 : reinterpret_cast<const Node*>(name.c_str())[-1].length;
+    }
+
     /// The interned empty text.
     InternedString getEmptyName() const { return mEmpty; }
     std::uint32_t getEntryCount() const { return mEntryCount; }

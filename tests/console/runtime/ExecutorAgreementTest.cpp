@@ -2330,6 +2330,78 @@ TEST(ExecutorAgreement, ElementsIndexedByAFloatAreTheOnesItsTextNames)
     expectEveryExecutorPrints(cases);
 }
 
+// An element whose index is worked out is the one of its own base, where
+// the name loaded last (an index's own element) begins as it does or is as
+// long: nested indexes of such bases, read and stored, globals and locals,
+// and the same elements named at run time, deleted and read again.
+TEST(ExecutorAgreement, ElementsOfComputedIndexesAreOfTheirOwnBase)
+{
+    const PrintCase cases[] = {
+        {"$eaPq[0] = 1; $eaPq[1] = 0; $eaP[1] = \"p1\"; $eaP[2] = \"p2\"; $eaPq2 = \"q2\";"
+         " $eaPqr[1] = \"r1\"; $eaPqr[2] = \"r2\";"
+         "function eaPRead() { %s = \"\"; for (%i = 0; %i < 2; %i++)"
+         " %s = %s @ $eaP[$eaPq[1 - %i] + 1] @ $eaPqr[$eaPq[1 - %i] + 1] @ $eaPq[$eaPq[1 - %i] + 1]"
+         " @ \",\"; return %s; }"
+         "echo(eaPRead()); echo(eaPRead());",
+         "p1r10,p2r2q2,\np1r10,p2r2q2,\n"},
+        {"$eaSq[0] = 1; $eaSq[1] = 0;"
+         "function eaPStore(%v) { for (%i = 0; %i < 2; %i++) { $eaS[$eaSq[1 - %i] + 1] = %v @ %i;"
+         " $eaSqr[$eaSq[1 - %i] + 1] = %v @ %i + 1; } }"
+         "eaPStore(\"a\"); eaPStore(\"b\");"
+         "echo($eaS1 SPC $eaS2 SPC $eaSqr1 SPC $eaSqr2 SPC $eaSq0 SPC $eaSq1 SPC $eaSq2 @ \"|\");"
+         "echo(getVariable(\"$eaS\" @ 2) SPC getVariable(\"$eaSqr\" @ (1 + 0)));"
+         "deleteVariables(\"$eaS2\"); deleteVariables(\"$eaSqr*\");"
+         "function eaPAfter() { %i = 1;"
+         " return $eaS[$eaSq[1 - %i] + 1] @ \"|\" @ $eaSqr[$eaSq[1 - %i] + 1] @ \"|\"; }"
+         "echo(eaPAfter()); $eaSqr[2] = \"back\"; echo(eaPAfter());",
+         "b0 b1 b1 b2 1 0 |\nb1 b1\n||\n|back|\n"},
+        {"function eaPLocal() { %q[0] = 1; %q[1] = 0; %p[1] = \"p1\"; %p[2] = \"p2\"; %qr[1] = \"r1\";"
+         " %qr[2] = \"r2\"; %s = \"\"; for (%i = 0; %i < 2; %i++) {"
+         " %s = %s @ %p[%q[1 - %i] + 1] @ %qr[%q[1 - %i] + 1];"
+         " %qr[%q[1 - %i] + 1] = %i; %p[%q[1 - %i] + 1] = %i + 5; } return %s @ %p1 @ %p2 @ %qr1 @ %qr2; }"
+         "echo(eaPLocal());",
+         "p1r1p2r25601\n"},
+        // Bases as long as the index's, told apart by their last or a
+        // middle byte, and bases of every length up to past 16 bytes.
+        {"$eaWordIdx[0] = 1; $eaWordIdx[1] = 0; $eaWordIdy[1] = \"y1\"; $eaWordIdy[2] = \"y2\";"
+         " $eaWorxIdx[1] = \"x1\"; $eaWorxIdx[2] = \"x2\"; $eaWordId[1] = \"s1\"; $eaWordId[2] = \"s2\";"
+         " $eaLongestArrayNameB[0] = 1; $eaLongestArrayNameB[1] = 0; $eaLongestArrayNameA[1] = \"A1\";"
+         " $eaLongestArrayNameA[2] = \"A2\"; $eaKa[0] = 1; $eaKa[1] = 0;"
+         " $eaKb[1] = \"b1\"; $eaKb[2] = \"b2\";"
+         "function eaPWords() { %ka[0] = 1; %ka[1] = 0; %kb[1] = \"c1\"; %kb[2] = \"c2\"; %s = \"\";"
+         " for (%i = 0; %i < 2; %i++) %s = %s @ $eaWordIdy[$eaWordIdx[1 - %i] + 1] @"
+         " $eaWorxIdx[$eaWordIdx[1 - %i] + 1] @ $eaWordId[$eaWordIdx[1 - %i] + 1] @"
+         " $eaLongestArrayNameA[$eaLongestArrayNameB[1 - %i] + 1] @ $eaKb[$eaKa[1 - %i] + 1] @"
+         " %kb[%ka[1 - %i] + 1] @ \",\"; return %s; }"
+         "echo(eaPWords()); echo(eaPWords());",
+         "y1x1s1A1b1c1,y2x2s2A2b2c2,\ny1x1s1A1b1c1,y2x2s2A2b2c2,\n"},
+        // Ints stored and read through worked-out indexes: flags, and
+        // numbers from a million up, which an element's float would not keep.
+        {"function eaPInts() { for (%i = 0; %i < 3; %i++) { $eaIf[%i + 1] = (%i * 1000000 + 7) | 0;"
+         " $eaIb[%i + 1] = %i > 0; } %s = \"\"; for (%i = 0; %i < 3; %i++) {"
+         " %s = %s @ ($eaIf[%i + 1] | 0) @ \",\" @ $eaIf[%i + 1] @ \",\";"
+         " if ($eaIb[%i + 1]) %s = %s @ \"y;\"; else %s = %s @ \"n;\"; } return %s; }"
+         "echo(eaPInts()); $eaIf2 = 5; echo(eaPInts() SPC $eaIf1 SPC $eaIf3 SPC $eaIb1);",
+         "7,7,n;1000007,1000007,y;2000007,2000007,y;\n"
+         "7,7,n;1000007,1000007,y;2000007,2000007,y; 7 2000007 0\n"},
+        // Rows of two-index arrays named by texts as long, beginning and
+        // ending alike and told apart by a middle byte, of every length up
+        // to past the longest a row is remembered by, and the empty text.
+        {"function eaTrFill(%k) { for (%i = 0; %i < 3; %i++) $eaTr[%k, %i] = %k @ %i; }"
+         "function eaTrAll() { %keys = strreplace(\"|u|aXb|aYb|abXcd|abYcd|wordsXwordsA|wordsYwordsA|"
+         "abcdefghijXlmnopqrst|abcdefghijYlmnopqrst|abcdefghijkXmnopqrstuvw|abcdefghijkYmnopqrstuvw|"
+         "abcdefghijklXnopqrstuvwx|abcdefghijklYnopqrstuvwx\", \"|\", \"\\t\"); %n = getFieldCount(%keys);"
+         " for (%j = 0; %j < %n; %j++) eaTrFill(getField(%keys, %j)); %bad = \"\"; %good = 0;"
+         " for (%r = 0; %r < 2; %r++) for (%j = 0; %j < %n; %j++) { %k = getField(%keys, %j);"
+         " for (%i = 0; %i < 3; %i++) if ($eaTr[%k, %i] $= (%k @ %i)) %good++;"
+         " else %bad = %bad @ %k @ %i @ \",\"; }"
+         " return %n SPC %good SPC %bad @ \"|\"; }"
+         "echo(eaTrAll()); echo(eaTrAll());",
+         "14 84 |\n14 84 |\n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
+
 // The fields a declaration's block sets hold their values, whatever made
 // them (texts, numbers, joins, calls, empty texts that remove a field,
 // names of static fields, indexed names, nested declarations), and the texts

@@ -130,6 +130,23 @@ TEST(StringTable, InsertnAcceptsLongNames)
     EXPECT_NE(table.insertn(other.c_str(), other.size()), entry);
 }
 
+// An entry's length is its text's, however it was inserted: whole, cut
+// short by a length or a terminator, long, empty, a second spelling, and
+// after the table grew.
+TEST(StringTable, LengthOfIsTheTextsLength)
+{
+    StringTable table;
+    const std::string longName(300, 'q');
+    const InternedString entries[] = {table.insert("$freeRow"),   table.insertn("abcdef", 2),
+                                      table.insertn("ab\0cd", 5), table.insert(longName.c_str()),
+                                      table.insert(""),           table.insert("$FREEROW", true)};
+    for (int i = 0; i < 200; ++i)
+        table.insert(("grow" + std::to_string(i)).c_str());
+    for (const InternedString entry : entries)
+        EXPECT_EQ(StringTable::lengthOf(entry), std::strlen(entry.c_str())) << entry.c_str();
+    EXPECT_EQ(StringTable::lengthOf(InternedString()), 0u);
+}
+
 TEST(StringTable, HashIgnoresCase)
 {
     struct Case
