@@ -47,9 +47,11 @@ void placeParameters(VariableTable& frame, const std::uint32_t* names, std::uint
 {
     for (std::uint32_t i = 0; i < count; ++i)
     {
+        ScriptValue* const value = argv[i + 1].getValue();
         VariableEntry* const parameter = frame.placeParameter(i, Compiler::readNameSlot(names + 2 * i));
         localSlots[i] = parameter;
-        storeArgument(parameter, argv[i + 1].getValue());
+        if (!value || !parameter->mValue.takeArgument(*value))
+            storeArgument(parameter, value);
     }
     frame.placedParameters(count);
 }
