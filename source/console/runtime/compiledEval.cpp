@@ -324,8 +324,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         // up to the count are theirs, and the frame takes them all at once.
         if (bound && slotWords[ip + 8] == kParametersInOrder && frame->takesDistinctParameters(bound))
         {
-            // Most arguments are numbers or texts on the string stack: their
-            // parameters take them where they lie, without a call.
+            // Most arguments are numbers or string-stack texts: taken where they lie, without a call.
             for (std::uint32_t i = 0; i < bound; ++i)
             {
                 ScriptValue* const value = argv[i + 1].getValue();

@@ -149,11 +149,9 @@ public:
         else
             setFloatSlow(number.mCache.floatReading);
     }
-    /// A cell just made (an empty text owning nothing) takes an argument's
-    /// value where it lies, with no test of its own state: a number with its
-    /// readings, a string-stack text by its place with what is known of its
-    /// length and readings (the argument's text stays put while a call's
-    /// parameter lasts). False, with nothing done, for a text of another kind.
+    /// A cell just made (an empty text owning nothing) takes an argument's number, or its string-stack text
+    /// by its place (which stays put while a parameter lasts), with what is known of its length and
+    /// readings, without testing its own state. False, with nothing done, for a text of another kind.
     [[gnu::always_inline]] bool takeArgument(const ScriptValue& argument)
     {
         if (argument.mKind == KindInt || argument.mKind == KindFloat)

@@ -455,8 +455,7 @@ public:
             table.parametersLinked || table.numbered || table.numberedUntrusted || table.groups ||
             table.pendingCount != 0)
             return false;
-        // Walked to an end found once: an entry's end could change the
-        // count, as far as the compiler knows.
+        // Walked to an end found once: an entry's end could change the count, as far as the compiler knows.
         VariableEntry* const end = table.parameterAt(0) + table.parameterCount;
         for (VariableEntry* entry = table.parameterAt(0); entry != end; ++entry)
             entry->~VariableEntry();
