@@ -323,7 +323,19 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         // Most functions name each parameter once: the compiler's slots 1
         // up to the count are theirs, and the frame takes them all at once.
         if (bound && slotWords[ip + 8] == kParametersInOrder && frame->takesDistinctParameters(bound))
-            placeParameters(*frame, code + ip + 9, bound, argv, localSlots);
+        {
+            // Most arguments are numbers or string-stack texts: taken where they lie, without a call.
+            for (std::uint32_t i = 0; i < bound; ++i)
+            {
+                ScriptValue* const value = argv[i + 1].getValue();
+                VariableEntry* const parameter =
+                    frame->placeParameter(i, Compiler::readNameSlot(code + ip + 9 + 2 * i));
+                localSlots[i] = parameter;
+                if (!value || !parameter->mValue.takeArgument(*value)) [[unlikely]]
+                    storeParameter(parameter, value);
+            }
+            frame->placedParameters(bound);
+        }
         else if (bound)
             bindParameters(*frame, code + ip, slotWords + ip, bound, argv, localSlots, slotScope, slotCount);
         // Every parameter bound took the slot of its name, if it has one: a

@@ -5,11 +5,7 @@
 
 namespace CompiledEval
 {
-namespace
-{
-// A parameter of a frame just opened is never a constant and has no
-// listeners yet: its value is stored as it is.
-[[gnu::always_inline]] inline void storeArgument(VariableEntry* parameter, ScriptValue* value)
+void storeParameter(VariableEntry* parameter, ScriptValue* value)
 {
     if (!value)
         parameter->mValue.setText("");
@@ -20,8 +16,6 @@ namespace
     else
         parameter->mValue.setText(value->getText());
 }
-
-} // namespace
 
 void bindParameters(VariableTable& frame, const std::uint32_t* header, const std::uint32_t* slotWords,
                     std::uint32_t count, ScriptValueRef* argv, VariableEntry** localSlots,
@@ -38,20 +32,8 @@ void bindParameters(VariableTable& frame, const std::uint32_t* header, const std
         if (slotScope && slot < slotCount && slot < 0xFF)
             localSlots[slot] = parameter;
         if (parameter)
-            storeArgument(parameter, argv[i + 1].getValue());
+            storeParameter(parameter, argv[i + 1].getValue());
     }
-}
-
-void placeParameters(VariableTable& frame, const std::uint32_t* names, std::uint32_t count,
-                     ScriptValueRef* argv, VariableEntry** localSlots)
-{
-    for (std::uint32_t i = 0; i < count; ++i)
-    {
-        VariableEntry* const parameter = frame.placeParameter(i, Compiler::readNameSlot(names + 2 * i));
-        localSlots[i] = parameter;
-        storeArgument(parameter, argv[i + 1].getValue());
-    }
-    frame.placedParameters(count);
 }
 
 void traceEntry(InternedString package, Namespace* ns, InternedString function, std::uint32_t count,

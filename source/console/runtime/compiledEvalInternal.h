@@ -683,10 +683,9 @@ void setFieldComponent(SimObject* object, InternedString field, const char* inde
 void bindParameters(VariableTable& frame, const std::uint32_t* header, const std::uint32_t* slotWords,
                     std::uint32_t count, ScriptValueRef* argv, VariableEntry** localSlots,
                     std::uint32_t slotScope, std::uint32_t slotCount);
-/// bindParameters of count parameters the frame takes at once (see
-/// VariableTable::takesDistinctParameters), named by the words from names on.
-void placeParameters(VariableTable& frame, const std::uint32_t* names, std::uint32_t count,
-                     ScriptValueRef* argv, VariableEntry** localSlots);
+/// The argument value (null: none) stored into a parameter of a frame just
+/// opened, which is never a constant and has no listeners yet.
+[[gnu::noinline]] void storeParameter(VariableEntry* parameter, ScriptValue* value);
 
 // ---------------------------------------------------------------------------
 // Tracing

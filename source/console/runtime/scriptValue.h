@@ -149,6 +149,24 @@ public:
         else
             setFloatSlow(number.mCache.floatReading);
     }
+    /// A cell just made (an empty text owning nothing) takes an argument's number, or its string-stack text
+    /// by its place (which stays put while a parameter lasts), with what is known of its length and
+    /// readings, without testing its own state. False, with nothing done, for a text of another kind.
+    [[gnu::always_inline]] bool takeArgument(const ScriptValue& argument)
+    {
+        if (argument.mKind == KindInt || argument.mKind == KindFloat)
+        {
+            mKind = argument.mKind;
+            mCache = argument.mCache;
+            return true;
+        }
+        if (argument.mKind != KindStringStack)
+            return false;
+        mKind = KindStringStack;
+        mStackText = argument.mStackText;
+        mCache = argument.mCache;
+        return true;
+    }
     /// Stored as a float of the same number, as scripts expect of signed values.
     void setSignedInt(std::int32_t value) { setFloat(static_cast<float>(value)); }
     /// As setInt and setFloat, keeping the small buffer a number's text was

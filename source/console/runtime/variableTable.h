@@ -455,8 +455,10 @@ public:
             table.parametersLinked || table.numbered || table.numberedUntrusted || table.groups ||
             table.pendingCount != 0)
             return false;
-        for (std::uint32_t i = 0; i < table.parameterCount; ++i)
-            table.parameterAt(i)->~VariableEntry();
+        // Walked to an end found once: an entry's end could change the count, as far as the compiler knows.
+        VariableEntry* const end = table.parameterAt(0) + table.parameterCount;
+        for (VariableEntry* entry = table.parameterAt(0); entry != end; ++entry)
+            entry->~VariableEntry();
         table.parameterCount = 0;
         table.parameterLive = 0;
         table.entryCount = 0;

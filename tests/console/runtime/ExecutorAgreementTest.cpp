@@ -2038,6 +2038,24 @@ TEST(ExecutorAgreement, ParametersOfEveryShapeHoldTheirArguments)
          "$eaPaObj = new ScriptObject() { class = \"EaPaC\"; f = 5; };"
          "echo($eaPaObj.add(1, 2) SPC $eaPaObj.add(3) SPC EaPaC::add($eaPaObj, 4, 4)); $eaPaObj.delete();",
          "8 8 13\n"},
+        // Arguments that are texts with their readings known (a returned
+        // fraction, a method's result passed on), texts read as numbers and
+        // numbers, each read by the callee as text and as number, then changed.
+        {"function eaPaQuarter(%x) { return %x / 4; }"
+         "function eaPaBoth(%a, %b) { %r = %a @ \"|\" @ (%a * 2) @ \"|\" @ %b @ \"|\" @ (%b + 1);"
+         "%a = %a @ \"x\"; return %r @ \"|\" @ %a @ \"|\" @ (%a + 0); }"
+         "function EaPaR::pass(%this, %v) { return %v; } function EaPaR::self(%this) { return %this; }"
+         "function EaPaR::twice(%this, %v) { return %v * 2; }"
+         "$eaPaR = new ScriptObject() { class = \"EaPaR\"; };"
+         "echo(eaPaBoth(eaPaQuarter(1), eaPaQuarter(6)));"
+         "echo(eaPaBoth($eaPaR.pass(\" 7\"), $eaPaR.pass(\"1e3\")));"
+         "echo(eaPaBoth(1.5 * 3, 7 @ \"\"));"
+         "echo(eaPaBoth($eaPaR.self().twice(0.1), $eaPaR.self().self().getId() - $eaPaR.getId()));"
+         "function eaPaLoop(%n) { %s = \"\"; for (%i = 0; %i < %n; %i++)"
+         "%s = %s @ eaPaBoth(eaPaQuarter(%i), %i) @ \";\"; return %s; }"
+         "echo(eaPaLoop(3)); $eaPaR.delete();",
+         "0.25|0.5|1.5|2.5|0.25x|0.25\n 7|14|1e3|1001| 7x|7\n4.5|9|7|8|4.5x|4.5\n0.2|0.4|0|1|0.2x|0.2\n"
+         "0|0|0|1|0x|0;0.25|0.5|1|2|0.25x|0.25;0.5|1|2|3|0.5x|0.5;\n"},
     };
     expectEveryExecutorPrints(cases);
 }
