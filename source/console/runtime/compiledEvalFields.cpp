@@ -22,18 +22,28 @@ constexpr std::uint32_t kPlainFields = SimObject::PlainFieldAccess | SimObject::
 
 /// Makes the memo position's, for the name in objects of the class, which
 /// has a static field of the name unless dynamic: what the memo held for
-/// another position, name or class is dropped.
+/// another position or name is dropped, and the classes met are kept.
 void learnFieldSite(FieldSiteMemo& memo, const std::uint32_t* position, InternedString name,
                     const AbstractClassRep* rep, bool dynamic)
 {
-    if (memo.position == position && memo.name == name.c_str() && memo.rep == rep && memo.dynamic == dynamic)
-        return;
-    memo = FieldSiteMemo{};
-    memo.position = position;
-    memo.name = name.c_str();
-    memo.rep = rep;
-    memo.dynamic = dynamic;
-    memo.bucket = SimFieldDictionary::getHashValue(name);
+    if (memo.position != position || memo.name != name.c_str())
+    {
+        memo = FieldSiteMemo{};
+        memo.position = position;
+        memo.name = name.c_str();
+        memo.bucket = SimFieldDictionary::getHashValue(name);
+    }
+    if (dynamic && memo.rep != rep)
+    {
+        // The entry and the joined names were found in objects of another class.
+        memo.rep = rep;
+        memo.dictionary = nullptr;
+        memo.object = nullptr;
+        for (InternedString& joined : memo.joined)
+            joined = InternedString();
+    }
+    else if (!dynamic)
+        memo.staticRep = rep;
 }
 } // namespace
 
@@ -81,7 +91,7 @@ void learnFieldSite(FieldSiteMemo& memo, const std::uint32_t* position, Interned
     }
     // Another object of the class: the name is no static field of it
     // either, so its field is its dynamic one (or none).
-    if (object->getAddedClassRep() != memo.rep || !memo.dynamic || !dictionary)
+    if (object->getAddedClassRep() != memo.rep || !dictionary)
         return readFieldAtSiteSlow(memo.position, object, name, memo);
     gPreviousFieldIndex[0] = 0;
     SimFieldDictionary::Entry* const found = dictionary->findDynamicFieldInBucket(memo.bucket, name);
@@ -126,7 +136,7 @@ bool storesPlainly(const FieldSiteMemo& memo, const std::uint32_t* position, Sim
 {
     return gCurrentFieldIndex[0] == 0 && (object->getFlags() & kPlainFields) == kPlainFields &&
            !name.isNull() && memo.position == position && memo.name == name.c_str() &&
-           memo.rep == object->getAddedClassRep() && memo.dynamic;
+           memo.rep == object->getAddedClassRep();
 }
 
 /// The object's dynamic field of the name (null when it has none), for a
@@ -167,9 +177,9 @@ InternedString indexedNameAtSite(const std::uint32_t* position, const SimObject*
     const AbstractClassRep* rep = object->getAddedClassRep();
     if ((object->getFlags() & kPlainFields) != kPlainFields || name.isNull() || !rep)
         return InternedString();
-    if (memo.position != position || memo.name != name.c_str() || memo.rep != rep)
+    if (memo.position != position || memo.name != name.c_str() || (memo.rep != rep && memo.staticRep != rep))
         learnFieldSite(memo, position, name, rep, rep->lookupField(name) == nullptr);
-    if (!memo.dynamic)
+    if (memo.rep != rep)
         return InternedString();
     const std::int32_t number = smallIndexNumber();
     if (number < 0 || StringTable::get().hasCaseVariants())
@@ -264,7 +274,7 @@ void writeFieldAtSite(const std::uint32_t* position, SimObject* object, Interned
     // Learnt after the store, which may have run code (a static field's
     // setter): the object is asked again whether it still reads plainly.
     if (plainObject && (memo.position != position || memo.name != name.c_str() ||
-                        memo.rep != object->getAddedClassRep()))
+                        (memo.rep != object->getAddedClassRep() && memo.staticRep != object->getAddedClassRep())))
     {
         const AbstractClassRep* rep = object->getAddedClassRep();
         if (rep && (object->getFlags() & kPlainFields) == kPlainFields)

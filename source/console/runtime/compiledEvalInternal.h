@@ -497,8 +497,8 @@ struct FieldSiteMemo
     std::uint32_t version;
     /// The dictionary bucket of the name, the same in every object.
     std::uint32_t bucket;
-    /// False when the class has a static field of the name.
-    bool dynamic;
+    /// A class met that has a static field of the name (rep has none).
+    const AbstractClassRep* staticRep;
     /// By the index's number, for the canonical digits "0" to "15"; null
     /// until met.
     InternedString joined[16];
