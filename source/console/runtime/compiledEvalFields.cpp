@@ -90,10 +90,14 @@ void learnFieldSite(FieldSiteMemo& memo, const std::uint32_t* position, Interned
         return nullptr;
     }
     // Another object of the class: the name is no static field of it
-    // either, so its field is its dynamic one (or none).
-    if (object->getAddedClassRep() != memo.rep || !dictionary)
+    // either, so its field is its dynamic one (or none, as in an object
+    // that has no dynamic fields at all: a leaf of a tree read for its
+    // children).
+    if (object->getAddedClassRep() != memo.rep)
         return readFieldAtSiteSlow(memo.position, object, name, memo);
     gPreviousFieldIndex[0] = 0;
+    if (!dictionary)
+        return "";
     SimFieldDictionary::Entry* const found = dictionary->findDynamicFieldInBucket(memo.bucket, name);
     memo.object = object;
     memo.dictionary = dictionary;
