@@ -165,8 +165,8 @@ bool storeReturnedText(NumericStretch& run, const std::uint32_t* code, std::uint
     if (!value || value->getKind() != ScriptValue::KindStringStack || gWarnUndefinedScriptVariables ||
         !storesCallResult(code, position, codeSize))
         return false;
-    const char* const text = value->getText();
     const std::uint32_t kept = value->getStackTextLength();
+    const char* const text = value->getText();
     gScriptValueStack.popFrame();
     gEvalState.mThisObject = savedThis;
     VariableEntry* const variable = selectAt(run, code, position, code[position] == OpSelectVariableCreate);

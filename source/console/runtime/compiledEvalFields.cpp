@@ -16,31 +16,62 @@ namespace CompiledEval
     return object;
 }
 
+namespace
+{
+constexpr std::uint32_t kPlainFields = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
+
+/// Makes the memo position's, for the name in objects of the class, which
+/// has a static field of the name unless dynamic: what the memo held for
+/// another position or name is dropped, and the classes met are kept.
+void learnFieldSite(FieldSiteMemo& memo, const std::uint32_t* position, InternedString name,
+                    const AbstractClassRep* rep, bool dynamic)
+{
+    if (memo.position != position || memo.name != name.c_str())
+    {
+        memo = FieldSiteMemo{};
+        memo.position = position;
+        memo.name = name.c_str();
+        memo.bucket = SimFieldDictionary::getHashValue(name);
+    }
+    if (dynamic && memo.rep != rep)
+    {
+        // The entry and the joined names were found in objects of another class.
+        memo.rep = rep;
+        memo.dictionary = nullptr;
+        memo.object = nullptr;
+        for (InternedString& joined : memo.joined)
+            joined = InternedString();
+    }
+    else if (!dynamic)
+        memo.staticRep = rep;
+}
+} // namespace
+
 [[gnu::noinline]] const char* readFieldAtSiteSlow(const std::uint32_t* position, SimObject* object,
                                                   InternedString name, FieldSiteMemo& memo)
 {
-    constexpr std::uint32_t plain = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
     copyFieldIndex(gPreviousFieldIndex, gCurrentFieldIndex);
     gCurrentFieldIndex[0] = 0;
     // Checked before the read: the field functions of other classes, and
     // the getters of static fields, may run code (even delete the object,
     // which changes the id tables).
-    if ((object->getFlags() & plain) != plain)
+    if ((object->getFlags() & kPlainFields) != kPlainFields)
         return object->readDataField(name, nullptr);
     const std::uint32_t idChange = SimIdDictionary::getChangeCount();
     const char* text = object->readDataField(name, nullptr);
     if (SimIdDictionary::getChangeCount() != idChange)
         return text;
+    // A field the dictionary remembers was read as the object's dynamic
+    // one: the class has no static field of the name.
     if (const SimFieldDictionary* dictionary = object->getFieldDictionary())
         if (const SimFieldDictionary::FieldMemo* held = dictionary->heldFieldMemo(name))
-            memo = {position,
-                    name.c_str(),
-                    object->getAddedClassRep(),
-                    object,
-                    dictionary,
-                    held->entry,
-                    held->version,
-                    SimFieldDictionary::getHashValue(name)};
+        {
+            learnFieldSite(memo, position, name, object->getAddedClassRep(), true);
+            memo.object = object;
+            memo.dictionary = dictionary;
+            memo.entry = held->entry;
+            memo.version = held->version;
+        }
     return text;
 }
 
@@ -59,11 +90,15 @@ namespace CompiledEval
         return nullptr;
     }
     // Another object of the class: the name is no static field of it
-    // either, so its field is its dynamic one (or none).
-    if (object->getAddedClassRep() != memo.rep || !dictionary)
+    // either, so its field is its dynamic one (or none, as in an object
+    // that has no dynamic fields at all: a leaf of a tree read for its
+    // children).
+    if (object->getAddedClassRep() != memo.rep)
         return readFieldAtSiteSlow(memo.position, object, name, memo);
     gPreviousFieldIndex[0] = 0;
-    const SimFieldDictionary::Entry* found = dictionary->findDynamicFieldInBucket(memo.bucket, name);
+    if (!dictionary)
+        return "";
+    SimFieldDictionary::Entry* const found = dictionary->findDynamicFieldInBucket(memo.bucket, name);
     memo.object = object;
     memo.dictionary = dictionary;
     memo.entry = found;
@@ -97,34 +132,10 @@ std::int64_t numberOfFieldText(const SimFieldDictionary::Entry* entry, const cha
 
 namespace
 {
-// Per store position (direct-mapped by its address): the name it stored
-// and a class that has no static field of that name; and the dynamic field
-// (or none) the name found in a dictionary at its version, which holds
-// while the dictionary keeps that version (see getVersion).
-struct FieldStoreMemo
-{
-    const std::uint32_t* position;
-    const char* name;
-    const AbstractClassRep* rep;
-    const SimFieldDictionary* dictionary = nullptr;
-    std::uint32_t version = 0;
-    SimFieldDictionary::Entry* entry = nullptr;
-    /// The dictionary bucket of the name, the same in every object.
-    std::uint32_t bucket = 0;
-};
-FieldStoreMemo gFieldStoreMemos[kFieldSiteMemoCount];
-
-constexpr std::uint32_t kPlainFields = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
-
-FieldStoreMemo& storeMemoOf(const std::uint32_t* position)
-{
-    return gFieldStoreMemos[(reinterpret_cast<std::uintptr_t>(position) >> 2) & (kFieldSiteMemoCount - 1)];
-}
-
 /// The store at position of a whole field of the object goes straight to
 /// its dynamic fields: the position stored the name into an object of the
 /// class before, and the object still reads plainly.
-bool storesPlainly(const FieldStoreMemo& memo, const std::uint32_t* position, SimObject* object,
+bool storesPlainly(const FieldSiteMemo& memo, const std::uint32_t* position, SimObject* object,
                    InternedString name)
 {
     return gCurrentFieldIndex[0] == 0 && (object->getFlags() & kPlainFields) == kPlainFields &&
@@ -134,7 +145,7 @@ bool storesPlainly(const FieldStoreMemo& memo, const std::uint32_t* position, Si
 
 /// The object's dynamic field of the name (null when it has none), for a
 /// store at the memo's position that goes straight to its dynamic fields.
-SimFieldDictionary::Entry* storedEntry(FieldStoreMemo& memo, const SimFieldDictionary* dictionary,
+SimFieldDictionary::Entry* storedEntry(FieldSiteMemo& memo, const SimFieldDictionary* dictionary,
                                        InternedString name)
 {
     if (memo.dictionary != dictionary || memo.version != dictionary->getVersion())
@@ -144,33 +155,6 @@ SimFieldDictionary::Entry* storedEntry(FieldStoreMemo& memo, const SimFieldDicti
         memo.entry = dictionary->findDynamicFieldInBucket(memo.bucket, name);
     }
     return memo.entry;
-}
-
-// Per indexed read or store position (%o.items[%i]): the name it named
-// last, the class of the object it met it in and whether that class has a
-// static field of the name (where it has none, the element is the object's
-// dynamic field of the joined name); and the joined names of the small
-// indexes met there, found by the index's number: a loop over an object's
-// elements, or over many objects of one class, then reaches each element's
-// field without joining and interning its name again. The joined names
-// hold while the string table keeps each text in one spelling (see
-// SimObject::joinedFieldName).
-struct IndexedFieldMemo
-{
-    const std::uint32_t* position;
-    const char* name;
-    const AbstractClassRep* rep;
-    /// False when the class has a static field of the name.
-    bool dynamic;
-    /// By the index's number, for the canonical digits "0" to "15"; null
-    /// until met.
-    InternedString joined[16];
-};
-IndexedFieldMemo gIndexedFieldMemos[256];
-
-IndexedFieldMemo& indexedMemoOf(const std::uint32_t* position)
-{
-    return gIndexedFieldMemos[(reinterpret_cast<std::uintptr_t>(position) >> 2) & 255];
 }
 
 /// The number of the current index when it is the canonical digits of 0 to
@@ -193,20 +177,13 @@ std::int32_t smallIndexNumber()
 /// dynamic field; null when it is not. The memo is learnt here.
 InternedString indexedNameAtSite(const std::uint32_t* position, const SimObject* object, InternedString name)
 {
-    IndexedFieldMemo& memo = indexedMemoOf(position);
+    FieldSiteMemo& memo = fieldSiteMemoOf(position);
     const AbstractClassRep* rep = object->getAddedClassRep();
     if ((object->getFlags() & kPlainFields) != kPlainFields || name.isNull() || !rep)
         return InternedString();
-    if (memo.position != position || memo.name != name.c_str() || memo.rep != rep)
-    {
-        memo.position = position;
-        memo.name = name.c_str();
-        memo.rep = rep;
-        memo.dynamic = rep->lookupField(name) == nullptr;
-        for (InternedString& joined : memo.joined)
-            joined = InternedString();
-    }
-    if (!memo.dynamic)
+    if (memo.position != position || memo.name != name.c_str() || (memo.rep != rep && memo.staticRep != rep))
+        learnFieldSite(memo, position, name, rep, rep->lookupField(name) == nullptr);
+    if (memo.rep != rep)
         return InternedString();
     const std::int32_t number = smallIndexNumber();
     if (number < 0 || StringTable::get().hasCaseVariants())
@@ -272,7 +249,7 @@ template <typename Number>
 bool writeFieldNumberAtSite(const std::uint32_t* position, SimObject* object, InternedString name,
                             Number number)
 {
-    FieldStoreMemo& memo = storeMemoOf(position);
+    FieldSiteMemo& memo = fieldSiteMemoOf(position);
     if (!storesPlainly(memo, position, object, name))
         return gCurrentFieldIndex[0] && writeElementNumberAtSite(position, object, name, number);
     SimFieldDictionary* dictionary = object->getFieldDictionary();
@@ -285,10 +262,9 @@ template bool writeFieldNumberAtSite(const std::uint32_t*, SimObject*, InternedS
 
 void writeFieldAtSite(const std::uint32_t* position, SimObject* object, InternedString name, const char* value)
 {
-    constexpr std::uint32_t plain = kPlainFields;
-    FieldStoreMemo& memo = storeMemoOf(position);
+    FieldSiteMemo& memo = fieldSiteMemoOf(position);
     const bool whole = gCurrentFieldIndex[0] == 0;
-    const bool plainObject = whole && (object->getFlags() & plain) == plain && !name.isNull();
+    const bool plainObject = whole && (object->getFlags() & kPlainFields) == kPlainFields && !name.isNull();
     if (storesPlainly(memo, position, object, name))
     {
         SimFieldDictionary* dictionary = object->getFieldDictionary();
@@ -302,11 +278,11 @@ void writeFieldAtSite(const std::uint32_t* position, SimObject* object, Interned
     // Learnt after the store, which may have run code (a static field's
     // setter): the object is asked again whether it still reads plainly.
     if (plainObject && (memo.position != position || memo.name != name.c_str() ||
-                        memo.rep != object->getAddedClassRep()))
+                        (memo.rep != object->getAddedClassRep() && memo.staticRep != object->getAddedClassRep())))
     {
         const AbstractClassRep* rep = object->getAddedClassRep();
-        if (rep && (object->getFlags() & plain) == plain && !rep->lookupField(name))
-            memo = {position, name.c_str(), rep, nullptr, 0, nullptr, SimFieldDictionary::getHashValue(name)};
+        if (rep && (object->getFlags() & kPlainFields) == kPlainFields)
+            learnFieldSite(memo, position, name, rep, rep->lookupField(name) == nullptr);
     }
 }
 

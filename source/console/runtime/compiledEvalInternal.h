@@ -470,18 +470,22 @@ inline bool isFieldStoreOfVariable(const std::uint32_t* code, std::uint32_t ip, 
     return lookupAndRememberId(id, removalCount);
 }
 
-// A field read at one code position meets the same object and field again
-// and again: a memo per position (direct-mapped by its address) keeps the
-// field's dynamic entry for the object while the object is the same, the
-// name at that position is (a block loaded where another was freed), and
-// the object's field access flags and dynamic fields stay as they were (a
-// dictionary's version is never shared, even by one made where another
-// was freed). Only objects that read fields as SimObject does (see
-// SimObject::PlainFieldAccess) and fields that are no static field of
-// their class (the field memo's condition) are remembered. The class is
-// kept too: a loop over many objects of one class meets another object at
-// every read, and the name is still no static field of it, so that
-// object's own dynamic fields answer without the general lookup.
+// A field read or store at one code position meets the same object and
+// field again and again: a memo per position (direct-mapped by its address)
+// keeps the name at that position (a block loaded where another was freed
+// names others), the class of the object it met and whether that class has
+// a static field of the name. Where it has none, the field is the object's
+// dynamic one: the memo keeps that field's entry for the dictionary at its
+// version (a dictionary's version is never shared, even by one made where
+// another was freed), and the joined names of the small indexes met there
+// (%o.items[%i]), found by the index's number. A loop over many objects of
+// one class meets another object at every access, and the name is still no
+// static field of it, so that object's own dynamic fields answer without
+// the general lookup; a loop over an object's elements reaches each one
+// without joining and interning its name again. Only objects that read and
+// store fields as SimObject does (see SimObject::PlainFieldAccess) are
+// remembered. The joined names hold while the string table keeps each text
+// in one spelling (see SimObject::joinedFieldName).
 struct FieldSiteMemo
 {
     const std::uint32_t* position;
@@ -489,17 +493,23 @@ struct FieldSiteMemo
     const AbstractClassRep* rep;
     const SimObject* object;
     const SimFieldDictionary* dictionary;
-    const SimFieldDictionary::Entry* entry;
+    SimFieldDictionary::Entry* entry;
     std::uint32_t version;
     /// The dictionary bucket of the name, the same in every object.
     std::uint32_t bucket;
+    /// A class met that has a static field of the name (rep has none).
+    const AbstractClassRep* staticRep;
+    /// By the index's number, for the canonical digits "0" to "15"; null
+    /// until met.
+    InternedString joined[16];
 };
-/// Enough places that the field reads of a program's hot code (a few
-/// hundred positions, over the code blocks of many methods) seldom share one.
-inline constexpr std::size_t kFieldSiteMemoCount = 1024;
+/// Enough places that the field reads and stores of a program's hot code (a
+/// few hundred positions, over the code blocks of many methods) seldom
+/// share one.
+inline constexpr std::size_t kFieldSiteMemoCount = 2048;
 inline FieldSiteMemo gFieldSiteMemos[kFieldSiteMemoCount];
 
-/// The memo slot of a field read at position.
+/// The memo slot of a field read or store at position.
 [[gnu::always_inline]] inline FieldSiteMemo& fieldSiteMemoOf(const std::uint32_t* position)
 {
     return gFieldSiteMemos[(reinterpret_cast<std::uintptr_t>(position) >> 2) & (kFieldSiteMemoCount - 1)];

@@ -227,7 +227,10 @@ public:
         return mKind == KindStringStack ? static_cast<std::int32_t>(mStackText.offset) : -1;
     }
     /// The length a kind -3 cell was made with (setStringStackText), else kUnmeasured.
-    std::uint32_t getStackTextLength() const { return mStackText.length; }
+    std::uint32_t getStackTextLength() const
+    {
+        return mKind == KindStringStack ? mStackText.length : kUnmeasured;
+    }
     /// strlen of a kind -3 cell's text, given its getStackTextLength.
     [[gnu::always_inline]] static std::size_t textLengthOf(const char* text, std::uint32_t kept)
     {

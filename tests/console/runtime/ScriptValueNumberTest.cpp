@@ -232,3 +232,42 @@ TEST(ScriptValue, AppendingGivesTheJoinedTextAndRefusesOtherKinds)
     EXPECT_FALSE(floating.appendText(0, "1", 1));
     EXPECT_EQ(std::string(floating.getText()), "1.5");
 }
+
+TEST(ScriptValue, OnlyAStringStackCellGivesTheLengthItWasMadeWith)
+{
+    // A cell that held a measured string-stack text and then took another
+    // kind keeps the old length in its storage: asking for it must answer
+    // unmeasured, or a store would trust a length of a text it no longer holds.
+    struct Case
+    {
+        const char* name;
+        void (*make)(ScriptValue&);
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {"measured stack text", [](ScriptValue& cell) { cell.setStringStackText(0, 3); }, 3u},
+        {"unmeasured stack text", [](ScriptValue& cell) { cell.setStringStackText(0); },
+         ScriptValue::kUnmeasured},
+        {"stack number text", [](ScriptValue& cell) { cell.setStringStackNumberText(0, 5.0f, 5u); },
+         ScriptValue::kUnmeasured},
+        {"int", [](ScriptValue& cell) { cell.setInt(7u); }, ScriptValue::kUnmeasured},
+        {"float", [](ScriptValue& cell) { cell.setFloat(2.5f); }, ScriptValue::kUnmeasured},
+        {"short text", [](ScriptValue& cell) { cell.setText("ab"); }, ScriptValue::kUnmeasured},
+        {"owned text", [](ScriptValue& cell) { cell.setText("an owned text longer than sixteen"); },
+         ScriptValue::kUnmeasured},
+        {"interned text",
+         [](ScriptValue& cell) { cell.setInternedText(StringTable::get().insert("stackLengthCase").c_str()); },
+         ScriptValue::kUnmeasured},
+        {"cleared", [](ScriptValue& cell) { cell.clear(); }, ScriptValue::kUnmeasured},
+    };
+    for (const Case& entry : cases)
+    {
+        ScriptValue fresh;
+        entry.make(fresh);
+        EXPECT_EQ(fresh.getStackTextLength(), entry.expected) << entry.name;
+        ScriptValue reused;
+        reused.setStringStackText(0, 2);
+        entry.make(reused);
+        EXPECT_EQ(reused.getStackTextLength(), entry.expected) << "after a stack text: " << entry.name;
+    }
+}

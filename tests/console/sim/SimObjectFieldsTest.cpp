@@ -997,6 +997,82 @@ TEST(SimObjectFields, ElementsStoredAndReadAtOneSiteAreEachObjectsOwnAsItsClassS
         object->deleteObject();
 }
 
+TEST(SimObjectFields, OneSiteStoringWholeFieldsAndElementsReachesEachAsItsClassSays)
+{
+    // "%o.slots[%i]" with an empty index is the whole field: one store site
+    // and one read site meet whole fields and elements in turn, of a plain
+    // object, of one whose class has "slots" as a static field, of a
+    // ScriptObject, and of an object made where a deleted one was.
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    Con::evaluateText("function siteStore(%o, %i, %v) { %o.slots[%i] = %v; return %o.slots[%i]; }"
+                      "function siteStoreNumber(%o, %i, %v) { %o.slots[%i] = %v * 2; return %o.slots[%i]; }");
+    SimObject* plain = registered(new SimObject);
+    auto* thing = registered(new FieldThing);
+    Con::evaluateText("$siteObject = new ScriptObject();");
+    SimObject* scripted = Sim::lookupObject(Con::getVariableText("$siteObject"));
+    ASSERT_NE(scripted, nullptr);
+    SimObject* doomed = registered(new SimObject);
+    SimObject* const thingObject = thing;
+    struct Step
+    {
+        SimObject* const* object; ///< null: the doomed object is deleted and another made
+        const char* index;
+        const char* value;
+        bool number;        ///< stored as twice the value, a number
+        const char* read;   ///< what the element reads as afterwards
+    };
+    const Step steps[] = {
+        {&plain, "", "1", false, "1"},
+        {&plain, "2", "2", false, "2"},
+        {&plain, "", "3", true, "6"},
+        {&thingObject, "1", "4", false, "4"},
+        {&thingObject, "", "5", false, ""},
+        {&thingObject, "1", "6", true, "12"},
+        {&plain, "1", "7", true, "14"},
+        {&plain, "", "", false, ""},
+        {&doomed, "", "8", false, "8"},
+        {&doomed, "3", "9", true, "18"},
+        {nullptr, "", "", false, ""},
+        {&doomed, "", "10", true, "20"},
+        {&doomed, "3", "11", false, "11"},
+        {&scripted, "", "12", false, "12"},
+        {&scripted, "3", "13", true, "26"},
+        {&thingObject, "", "14", true, ""},
+        {&plain, "2", "15", false, "15"},
+    };
+    const InternedString slots = fieldIntern("slots");
+    for (const Step& step : steps)
+    {
+        if (!step.object)
+        {
+            doomed->deleteObject();
+            doomed = registered(new SimObject);
+            continue;
+        }
+        SimObject* const object = *step.object;
+        const std::string id = std::to_string(object->getId());
+        const std::string what = id + "[" + step.index + "] = '" + step.value + "'";
+        Con::evaluateText(((step.number ? "$siteRead = siteStoreNumber(" : "$siteRead = siteStore(") + id +
+                           ", \"" + step.index + "\", \"" + step.value + "\");")
+                              .c_str());
+        EXPECT_STREQ(Con::getVariableText("$siteRead"), step.read) << what;
+        EXPECT_STREQ(object->getDataField(slots, step.index[0] ? step.index : nullptr), step.read) << what;
+    }
+    // The static field took every store of the class: no dynamic field.
+    EXPECT_EQ(thing->mSlots[1], 12);
+    EXPECT_TRUE(thing->getFieldDictionary() == nullptr || thing->getFieldDictionary()->getNumFields() == 0);
+    EXPECT_STREQ(plain->getDataField(fieldIntern("slots"), nullptr), "");
+    EXPECT_STREQ(plain->getDataField(fieldIntern("slots1"), nullptr), "14");
+    EXPECT_STREQ(plain->getDataField(fieldIntern("slots2"), nullptr), "15");
+    EXPECT_EQ(plain->getFieldDictionary()->getNumFields(), 2);
+    EXPECT_EQ(doomed->getFieldDictionary()->getNumFields(), 2);
+    EXPECT_STREQ(doomed->getDataField(fieldIntern("slots"), nullptr), "20");
+    EXPECT_STREQ(doomed->getDataField(fieldIntern("slots3"), nullptr), "11");
+    for (SimObject* object : {plain, static_cast<SimObject*>(thing), scripted, doomed})
+        object->deleteObject();
+}
+
 TEST(SimObjectFields, ScriptFieldNumbersFollowEveryChangeOfTheirText)
 {
     // A field read as a number at one script position twice after each
