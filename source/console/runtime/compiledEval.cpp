@@ -482,12 +482,18 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     } while (0)
 
     // Runs the numeric stretch from position; ip is where it hands back.
+    // A start whose stretch was found to hand back at once costs one look.
 #define QUENOR_RUN_STRETCH(position)                                                                         \
     do                                                                                                       \
     {                                                                                                        \
-        stretch.selected = false;                                                                            \
-        ip = runNumericStretch(stretch, (position), noCalls);                                                \
-        objectsForgotten |= stretch.selected;                                                                \
+        if (mStretches.handsBack(position))                                                                  \
+            ip = (position);                                                                                 \
+        else                                                                                                 \
+        {                                                                                                    \
+            stretch.selected = false;                                                                        \
+            ip = runNumericStretch(stretch, (position), noCalls);                                            \
+            objectsForgotten |= stretch.selected;                                                            \
+        }                                                                                                    \
     } while (0)
 
     // The objects, field and documentation a word reads or sets, as the last

@@ -19,6 +19,9 @@ namespace
 /// Jumps followed when a step's successor is itself a jump.
 constexpr std::uint32_t kMaxJumpHops = 16;
 
+/// Shapes a stretch without a loop of its own needs to be worth entering.
+constexpr std::uint32_t kFewestStraightShapes = 8;
+
 bool isSelection(std::uint32_t word)
 {
     return word == OpSelectVariable || word == OpSelectVariableCreate;
@@ -41,6 +44,7 @@ public:
         for (std::uint32_t i = 0; i < mOut.ops.size(); ++i)
             if (i < mDecodeLimit)
                 decode(i);
+        const bool turns = comesBack();
         skipJumps();
         fuse();
         specialise();
@@ -64,10 +68,75 @@ public:
         std::uint32_t shapes = 0;
         for (const StretchOp& op : mOut.ops)
             shapes += op.step != StretchStep::Exit && op.step != StretchStep::Jump;
-        mOut.handBack = shapes < 2;
+        // A few steps that never come back to themselves run a turn's
+        // first shapes and hand back: the handlers run those as fast, and
+        // the way in and out costs more than the steps save. A loop's count
+        // and test after a body run word by word is the exception: it
+        // hands back from a step of its own before any set-up.
+        const StretchStep first = mOut.ops[0].step;
+        const bool headCount =
+            first == StretchStep::CountThenCompareJump || first == StretchStep::CountThenCompareLocalJump;
+        mOut.handBack = shapes < 2 || (!turns && !headCount && shapes < kFewestStraightShapes);
     }
 
 private:
+    /// Whether a path from the start reaches a step it already passed: the
+    /// steps then take a loop's turns themselves. Read before jumps are
+    /// skipped and steps fused, while every edge is a step's next or, for
+    /// the steps that jump, its target.
+    bool comesBack() const
+    {
+        enum : std::uint8_t { Unseen, OnPath, Done };
+        std::vector<std::uint8_t> state(mOut.ops.size(), Unseen);
+        // Each step on the path with the number of its edges tried.
+        std::vector<std::pair<std::uint16_t, std::uint8_t>> path{{0, 0}};
+        state[0] = OnPath;
+        while (!path.empty())
+        {
+            const std::uint16_t index = path.back().first;
+            const StretchOp& op = mOut.ops[index];
+            const bool jumps = index < mJumps.size() && mJumps[index];
+            std::uint16_t to = 0;
+            bool found = false;
+            while (!found && path.back().second < 2)
+            {
+                const std::uint8_t edge = path.back().second++;
+                if (edge == 0 && op.step != StretchStep::Exit && op.step != StretchStep::Jump)
+                {
+                    to = op.next;
+                    found = true;
+                }
+                else if (edge == 1 && jumps)
+                {
+                    to = op.target;
+                    found = true;
+                }
+            }
+            if (!found)
+            {
+                state[index] = Done;
+                path.pop_back();
+                continue;
+            }
+            if (state[to] == OnPath)
+                return true;
+            if (state[to] == Unseen)
+            {
+                state[to] = OnPath;
+                path.emplace_back(to, 0);
+            }
+        }
+        return false;
+    }
+
+    /// Notes that the step at index jumps to its target.
+    void markJump(std::uint32_t index)
+    {
+        if (mJumps.size() <= index)
+            mJumps.resize(index + 1, false);
+        mJumps[index] = true;
+    }
+
     /// Makes op, the frame at at, a MethodCall when the words after it are
     /// a method call on locals as the frame's handler takes it to run
     /// directly (see CompiledEval::directMethodCallAt), with a chain of
@@ -309,6 +378,7 @@ private:
                 op.targetPosition = mCode[at + 1];
                 mOut.ops[index] = op;
                 mOut.ops[index].target = stepAt(op.targetPosition);
+                markJump(index);
                 return;
             case OpFloatAdd:
             case OpFloatSubtract:
@@ -526,6 +596,7 @@ private:
         finish(index, op, after);
         const std::uint16_t targetIndex = stepAt(target);
         mOut.ops[index].target = targetIndex;
+        markJump(index);
     }
 
     void finish(std::uint32_t index, StretchOp op, std::uint32_t after)
@@ -539,6 +610,7 @@ private:
         {
             const std::uint16_t target = stepAt(op.targetPosition);
             mOut.ops[index].target = target;
+            markJump(index);
         }
     }
 
@@ -670,6 +742,7 @@ private:
     DecodedStretch& mOut;
     const NativeSitePredicate& mNativeSite;
     std::unordered_map<std::uint32_t, std::uint16_t> mSteps;
+    std::vector<bool> mJumps;
     std::uint32_t mDecodeLimit = ~0u;
 };
 } // namespace
@@ -689,10 +762,17 @@ std::unique_ptr<DecodedStretch> decodeStretch(const std::uint32_t* code, std::ui
 const DecodedStretch* StretchCache::add(std::uint32_t position, std::uint32_t codeSize,
                                         std::unique_ptr<DecodedStretch> stretch)
 {
-    if (position >= codeSize || mStretches.size() >= kMaxStretches)
+    if (position >= codeSize)
         return nullptr;
     if (mIndex.size() != codeSize)
         mIndex.assign(codeSize, 0);
+    if (stretch->handBack)
+    {
+        mIndex[position] = kHandsBack;
+        return nullptr;
+    }
+    if (mStretches.size() >= kMaxStretches)
+        return nullptr;
     mStretches.push_back(std::move(stretch));
     mIndex[position] = static_cast<std::uint16_t>(mStretches.size());
     return mStretches.back().get();

@@ -571,8 +571,17 @@ public:
 
     const DecodedStretch* find(std::uint32_t position) const
     {
-        return position < mIndex.size() && mIndex[position] ? mStretches[mIndex[position] - 1].get()
-                                                            : nullptr;
+        return position < mIndex.size() && mIndex[position] && mIndex[position] != kHandsBack
+                   ? mStretches[mIndex[position] - 1].get()
+                   : nullptr;
+    }
+    /// Whether the stretch from position was translated and found to hand
+    /// back at once (DecodedStretch::handBack): the handlers run its words
+    /// as they stand, and the loop's turns need not come here again until
+    /// the cache is cleared. Read inline at every loop start.
+    bool handsBack(std::uint32_t position) const
+    {
+        return position < mIndex.size() && mIndex[position] == kHandsBack;
     }
     /// find(position) when position is the one setLast was last given
     /// (and nothing was cleared since), else null: a loop enters at the
@@ -586,7 +595,8 @@ public:
         mLastPosition = position;
         mLast = stretch;
     }
-    /// Keeps the stretch for position (within codeSize); null when full.
+    /// Keeps the stretch for position (within codeSize); null when full,
+    /// and for a stretch that hands back, which only its mark outlives.
     const DecodedStretch* add(std::uint32_t position, std::uint32_t codeSize,
                               std::unique_ptr<DecodedStretch> stretch);
     /// Forgets every stretch; one running now stays alive until it ends.
@@ -617,6 +627,10 @@ public:
     static bool isEnabled() { return smEnabled; }
 
 private:
+    /// mIndex's mark of a position whose stretch hands back.
+    static constexpr std::uint16_t kHandsBack = 0xFFFF;
+    static_assert(kMaxStretches < kHandsBack);
+
     std::vector<std::uint16_t> mIndex;
     std::vector<std::unique_ptr<DecodedStretch>> mStretches;
     std::vector<std::unique_ptr<DecodedStretch>> mRetired;
