@@ -44,7 +44,7 @@ public:
         for (std::uint32_t i = 0; i < mOut.ops.size(); ++i)
             if (i < mDecodeLimit)
                 decode(i);
-        const bool turns = comesBack();
+        const bool loops = turns();
         skipJumps();
         fuse();
         specialise();
@@ -68,69 +68,53 @@ public:
         std::uint32_t shapes = 0;
         for (const StretchOp& op : mOut.ops)
             shapes += op.step != StretchStep::Exit && op.step != StretchStep::Jump;
-        // A few steps that never come back to themselves run a turn's
-        // first shapes and hand back: the handlers run those as fast, and
-        // the way in and out costs more than the steps save. A loop's count
-        // and test after a body run word by word is the exception: it
-        // hands back from a step of its own before any set-up.
+        // A few steps that do not loop run a turn's first shapes and hand
+        // back: the handlers run those as fast, and the way in and out
+        // costs more than the steps save. A loop's count and test after a
+        // body run word by word is the exception: it hands back from a
+        // step of its own before any set-up.
         const StretchStep first = mOut.ops[0].step;
         const bool headCount =
             first == StretchStep::CountThenCompareJump || first == StretchStep::CountThenCompareLocalJump;
-        mOut.handBack = shapes < 2 || (!turns && !headCount && shapes < kFewestStraightShapes);
+        mOut.handBack = shapes < 2 || (!loops && !headCount && shapes < kFewestStraightShapes);
     }
 
 private:
-    /// Whether a path from the start reaches a step it already passed: the
+    /// Whether a path from the start comes back to a step it passed: the
     /// steps then take a loop's turns themselves. Read before jumps are
-    /// skipped and steps fused, while every edge is a step's next or, for
-    /// the steps that jump, its target.
-    bool comesBack() const
+    /// skipped and steps fused, while a step's ways on are its next (but
+    /// for a jump or an exit) and a jump's target.
+    bool turns() const
     {
         enum : std::uint8_t { Unseen, OnPath, Done };
         std::vector<std::uint8_t> state(mOut.ops.size(), Unseen);
-        // Each step on the path with the number of its edges tried.
+        // Each step of the path with how many of its ways on were tried.
         std::vector<std::pair<std::uint16_t, std::uint8_t>> path{{0, 0}};
-        state[0] = OnPath;
         while (!path.empty())
         {
-            const std::uint16_t index = path.back().first;
+            const auto [index, tried] = path.back();
             const StretchOp& op = mOut.ops[index];
-            const bool jumps = index < mJumps.size() && mJumps[index];
-            std::uint16_t to = 0;
-            bool found = false;
-            while (!found && path.back().second < 2)
-            {
-                const std::uint8_t edge = path.back().second++;
-                if (edge == 0 && op.step != StretchStep::Exit && op.step != StretchStep::Jump)
-                {
-                    to = op.next;
-                    found = true;
-                }
-                else if (edge == 1 && jumps)
-                {
-                    to = op.target;
-                    found = true;
-                }
-            }
-            if (!found)
+            state[index] = OnPath;
+            if (tried == 2)
             {
                 state[index] = Done;
                 path.pop_back();
                 continue;
             }
-            if (state[to] == OnPath)
+            ++path.back().second;
+            const bool goesOn = tried == 0 ? op.step != StretchStep::Exit && op.step != StretchStep::Jump
+                                           : index < mJumps.size() && mJumps[index];
+            const std::uint16_t to = tried == 0 ? op.next : op.target;
+            if (goesOn && state[to] == OnPath)
                 return true;
-            if (state[to] == Unseen)
-            {
-                state[to] = OnPath;
+            if (goesOn && state[to] == Unseen)
                 path.emplace_back(to, 0);
-            }
         }
         return false;
     }
 
     /// Notes that the step at index jumps to its target.
-    void markJump(std::uint32_t index)
+    void noteJump(std::uint32_t index)
     {
         if (mJumps.size() <= index)
             mJumps.resize(index + 1, false);
@@ -378,7 +362,7 @@ private:
                 op.targetPosition = mCode[at + 1];
                 mOut.ops[index] = op;
                 mOut.ops[index].target = stepAt(op.targetPosition);
-                markJump(index);
+                noteJump(index);
                 return;
             case OpFloatAdd:
             case OpFloatSubtract:
@@ -596,7 +580,7 @@ private:
         finish(index, op, after);
         const std::uint16_t targetIndex = stepAt(target);
         mOut.ops[index].target = targetIndex;
-        markJump(index);
+        noteJump(index);
     }
 
     void finish(std::uint32_t index, StretchOp op, std::uint32_t after)
@@ -610,7 +594,7 @@ private:
         {
             const std::uint16_t target = stepAt(op.targetPosition);
             mOut.ops[index].target = target;
-            markJump(index);
+            noteJump(index);
         }
     }
 
@@ -766,13 +750,12 @@ const DecodedStretch* StretchCache::add(std::uint32_t position, std::uint32_t co
         return nullptr;
     if (mIndex.size() != codeSize)
         mIndex.assign(codeSize, 0);
-    if (stretch->handBack)
+    // A start the cache has no room for is not translated again either.
+    if (stretch->handBack || mStretches.size() >= kMaxStretches)
     {
         mIndex[position] = kHandsBack;
         return nullptr;
     }
-    if (mStretches.size() >= kMaxStretches)
-        return nullptr;
     mStretches.push_back(std::move(stretch));
     mIndex[position] = static_cast<std::uint16_t>(mStretches.size());
     return mStretches.back().get();

@@ -498,8 +498,9 @@ struct DecodedStretch
     /// by word.
     std::uint32_t scope = 0;
     std::uint32_t highestSlot = 0;
-    /// Set when the stretch holds one shape at most: the interpreter's own
-    /// handlers run that as fast, so the stretch hands back at once.
+    /// Set when the stretch holds one shape at most, or a few and no loop:
+    /// the interpreter's own handlers run those as fast, so the cache keeps
+    /// only a mark that the start hands back at once.
     bool handBack = false;
     /// Steps one stretch may hold before the rest goes back to the
     /// interpreter: room for a loop nest's numeric code whole, so that a
@@ -576,9 +577,9 @@ public:
                    : nullptr;
     }
     /// Whether the stretch from position was translated and found to hand
-    /// back at once (DecodedStretch::handBack): the handlers run its words
-    /// as they stand, and the loop's turns need not come here again until
-    /// the cache is cleared. Read inline at every loop start.
+    /// back at once (DecodedStretch::handBack) or had no room: the handlers
+    /// run its words as they stand, and the loop's turns need not come here
+    /// again until the cache is cleared. Read inline at every loop start.
     bool handsBack(std::uint32_t position) const
     {
         return position < mIndex.size() && mIndex[position] == kHandsBack;
@@ -595,8 +596,8 @@ public:
         mLastPosition = position;
         mLast = stretch;
     }
-    /// Keeps the stretch for position (within codeSize); null when full,
-    /// and for a stretch that hands back, which only its mark outlives.
+    /// Keeps the stretch for position (within codeSize); null for a
+    /// stretch that hands back or when full, which only a mark outlives.
     const DecodedStretch* add(std::uint32_t position, std::uint32_t codeSize,
                               std::unique_ptr<DecodedStretch> stretch);
     /// Forgets every stretch; one running now stays alive until it ends.

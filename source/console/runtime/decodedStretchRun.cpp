@@ -1136,8 +1136,6 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
             if (!stretch)
                 return ip;
         }
-        if (stretch->handBack)
-            return ip;
         cache.setLast(ip, stretch);
     }
     if (stretch->floats != run.floats ||
