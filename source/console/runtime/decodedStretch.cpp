@@ -770,5 +770,4 @@ void StretchCache::clear()
             mRetired.push_back(std::move(stretch));
     mStretches.clear();
     mIndex.clear();
-    mLast = nullptr;
 }

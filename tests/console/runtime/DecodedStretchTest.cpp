@@ -98,21 +98,13 @@ protected:
         return found;
     }
 
-    /// The positions the block keeps a stretch for, and those it marks as
-    /// handing back at once.
-    static std::vector<std::uint32_t> stretchStarts(CodeBlock& block)
+    /// The positions the block keeps a stretch for (marks false), or marks
+    /// as handing back at once (marks true).
+    static std::vector<std::uint32_t> cachedPositions(CodeBlock& block, bool marks)
     {
         std::vector<std::uint32_t> found;
         for (std::uint32_t ip = 0; ip < block.codeSize; ++ip)
-            if (block.stretchCache().find(ip))
-                found.push_back(ip);
-        return found;
-    }
-    static std::vector<std::uint32_t> handBackMarks(CodeBlock& block)
-    {
-        std::vector<std::uint32_t> found;
-        for (std::uint32_t ip = 0; ip < block.codeSize; ++ip)
-            if (block.stretchCache().handsBack(ip))
+            if (marks ? block.stretchCache().handsBack(ip) : block.stretchCache().find(ip) != nullptr)
                 found.push_back(ip);
         return found;
     }
@@ -575,20 +567,20 @@ TEST_F(StretchDecoding, HandBackMarksGoWithTheStretches)
     for (const Case& c : cases)
     {
         expectEveryWay("return dsMarked();", "45", c.what);
-        const std::vector<std::uint32_t> starts = stretchStarts(*block);
+        const std::vector<std::uint32_t> starts = cachedPositions(*block, false);
         ASSERT_FALSE(starts.empty()) << c.what;
         const std::uint32_t loop = starts.front();
         EXPECT_FALSE(block->stretchCache().handsBack(loop)) << c.what;
 
         c.set(*block);
-        EXPECT_TRUE(stretchStarts(*block).empty()) << c.what;
-        EXPECT_TRUE(handBackMarks(*block).empty()) << c.what;
+        EXPECT_TRUE(cachedPositions(*block, false).empty()) << c.what;
+        EXPECT_TRUE(cachedPositions(*block, true).empty()) << c.what;
         expectEveryWay("return dsMarked();", "45", c.what);
         EXPECT_EQ(block->stretchCache().handsBack(loop), c.startSelects) << c.what;
         EXPECT_EQ(block->stretchCache().find(loop), nullptr) << c.what;
 
         c.clear(*block);
-        EXPECT_TRUE(handBackMarks(*block).empty()) << c.what;
+        EXPECT_TRUE(cachedPositions(*block, true).empty()) << c.what;
         expectEveryWay("return dsMarked();", "45", c.what);
         EXPECT_FALSE(block->stretchCache().handsBack(loop)) << c.what;
         EXPECT_NE(block->stretchCache().find(loop), nullptr) << c.what;
