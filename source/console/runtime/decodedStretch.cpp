@@ -770,4 +770,5 @@ void StretchCache::clear()
             mRetired.push_back(std::move(stretch));
     mStretches.clear();
     mIndex.clear();
+    mLast = nullptr;
 }

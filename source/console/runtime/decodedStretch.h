@@ -584,6 +584,18 @@ public:
     {
         return position < mIndex.size() && mIndex[position] == kHandsBack;
     }
+    /// find(position) when position is the one setLast was last given
+    /// (and nothing was cleared since), else null: a loop enters at the
+    /// same position every turn.
+    const DecodedStretch* findLast(std::uint32_t position) const
+    {
+        return position == mLastPosition ? mLast : nullptr;
+    }
+    void setLast(std::uint32_t position, const DecodedStretch* stretch)
+    {
+        mLastPosition = position;
+        mLast = stretch;
+    }
     /// Keeps the stretch for position (within codeSize); null for a
     /// stretch that hands back or when full, which only a mark outlives.
     const DecodedStretch* add(std::uint32_t position, std::uint32_t codeSize,
@@ -625,6 +637,8 @@ private:
     std::vector<std::unique_ptr<DecodedStretch>> mRetired;
     std::uint32_t mRunning = 0;
     std::uint32_t mVersion = 0;
+    const DecodedStretch* mLast = nullptr;
+    std::uint32_t mLastPosition = 0;
 
     static inline bool smEnabled = true;
 };

@@ -1125,12 +1125,18 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
     if (!StretchCache::isEnabled())
         return ip;
     StretchCache& cache = run.block.stretchCache();
-    const DecodedStretch* stretch = cache.find(ip);
+    // A loop enters at the same position every turn.
+    const DecodedStretch* stretch = cache.findLast(ip);
     if (!stretch)
     {
-        stretch = cache.add(ip, run.block.codeSize, decodeRunStretch(run, ip));
+        stretch = cache.find(ip);
         if (!stretch)
-            return ip;
+        {
+            stretch = cache.add(ip, run.block.codeSize, decodeRunStretch(run, ip));
+            if (!stretch)
+                return ip;
+        }
+        cache.setLast(ip, stretch);
     }
     if (stretch->floats != run.floats ||
         (stretch->scope && (stretch->scope != run.slotScope || stretch->highestSlot > run.slotCount)))
