@@ -482,18 +482,12 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     } while (0)
 
     // Runs the numeric stretch from position; ip is where it hands back.
-    // A start whose stretch was found to hand back at once costs one look.
 #define QUENOR_RUN_STRETCH(position)                                                                         \
     do                                                                                                       \
     {                                                                                                        \
-        if (mStretches.handsBack(position))                                                                  \
-            ip = (position);                                                                                 \
-        else                                                                                                 \
-        {                                                                                                    \
-            stretch.selected = false;                                                                        \
-            ip = runNumericStretch(stretch, (position), noCalls);                                            \
-            objectsForgotten |= stretch.selected;                                                            \
-        }                                                                                                    \
+        stretch.selected = false;                                                                            \
+        ip = runNumericStretch(stretch, (position), noCalls);                                                \
+        objectsForgotten |= stretch.selected;                                                                \
     } while (0)
 
     // The objects, field and documentation a word reads or sets, as the last
@@ -532,7 +526,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     } while (0)
 
     // A jump back is a loop's next turn: its numeric shapes run in
-    // runNumericStretch, which goes on while they last.
+    // runNumericStretch, which goes on while they last. A start whose
+    // stretch was found to hand back at once costs one look.
 #define QUENOR_LOOP_STRETCH()                                                                                \
     do                                                                                                       \
     {                                                                                                        \
@@ -541,8 +536,9 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         {                                                                                                    \
             stretch.loopStart = ip;                                                                          \
             stretch.loopEnd = instructionIp;                                                                 \
-            if (code[ip] == OpSelectVariable || code[ip] == OpSelectVariableCreate ||                        \
-                code[ip] == OpPushFloat)                                                                     \
+            if ((code[ip] == OpSelectVariable || code[ip] == OpSelectVariableCreate ||                       \
+                 code[ip] == OpPushFloat) &&                                                                 \
+                !mStretches.handsBack(ip))                                                                   \
                 QUENOR_RUN_STRETCH(ip);                                                                      \
         }                                                                                                    \
     } while (0)

@@ -1129,6 +1129,8 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
     const DecodedStretch* stretch = cache.findLast(ip);
     if (!stretch)
     {
+        if (cache.handsBack(ip))
+            return ip;
         stretch = cache.find(ip);
         if (!stretch)
         {
