@@ -579,7 +579,7 @@ public:
     /// Whether the stretch from position was translated and found to hand
     /// back at once (DecodedStretch::handBack) or had no room: the handlers
     /// run its words as they stand, and the loop's turns need not come here
-    /// again until the cache is cleared. Read inline at every loop start.
+    /// again until the cache is cleared. Read inline at every jump back.
     bool handsBack(std::uint32_t position) const
     {
         return position < mIndex.size() && mIndex[position] == kHandsBack;
