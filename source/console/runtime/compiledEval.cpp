@@ -538,7 +538,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     } while (0)
 
     // A jump back is a loop's next turn: its numeric shapes run in
-    // runNumericStretch, which goes on while they last.
+    // runNumericStretch, which goes on while they last. A start whose
+    // stretch was found to hand back at once costs one look.
 #define QUENOR_LOOP_STRETCH()                                                                                \
     do                                                                                                       \
     {                                                                                                        \
@@ -547,8 +548,9 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         {                                                                                                    \
             stretch.loopStart = ip;                                                                          \
             stretch.loopEnd = instructionIp;                                                                 \
-            if (code[ip] == OpSelectVariable || code[ip] == OpSelectVariableCreate ||                        \
-                code[ip] == OpPushFloat)                                                                     \
+            if ((code[ip] == OpSelectVariable || code[ip] == OpSelectVariableCreate ||                       \
+                 code[ip] == OpPushFloat) &&                                                                 \
+                !mStretches.handsBack(ip))                                                                   \
                 QUENOR_RUN_STRETCH(ip);                                                                      \
         }                                                                                                    \
     } while (0)

@@ -19,6 +19,9 @@ namespace
 /// Jumps followed when a step's successor is itself a jump.
 constexpr std::uint32_t kMaxJumpHops = 16;
 
+/// Shapes a stretch without a loop of its own needs to be worth entering.
+constexpr std::uint32_t kFewestStraightShapes = 8;
+
 bool isSelection(std::uint32_t word)
 {
     return word == OpSelectVariable || word == OpSelectVariableCreate;
@@ -41,6 +44,7 @@ public:
         for (std::uint32_t i = 0; i < mOut.ops.size(); ++i)
             if (i < mDecodeLimit)
                 decode(i);
+        const bool loops = turns();
         skipJumps();
         fuse();
         specialise();
@@ -64,10 +68,59 @@ public:
         std::uint32_t shapes = 0;
         for (const StretchOp& op : mOut.ops)
             shapes += op.step != StretchStep::Exit && op.step != StretchStep::Jump;
-        mOut.handBack = shapes < 2;
+        // A few steps that do not loop run a turn's first shapes and hand
+        // back: the handlers run those as fast, and the way in and out
+        // costs more than the steps save. A loop's count and test after a
+        // body run word by word is the exception: it hands back from a
+        // step of its own before any set-up.
+        const StretchStep first = mOut.ops[0].step;
+        const bool headCount =
+            first == StretchStep::CountThenCompareJump || first == StretchStep::CountThenCompareLocalJump;
+        mOut.handBack = shapes < 2 || (!loops && !headCount && shapes < kFewestStraightShapes);
     }
 
 private:
+    /// Whether a path from the start comes back to a step it passed: the
+    /// steps then take a loop's turns themselves. Read before jumps are
+    /// skipped and steps fused, while a step's ways on are its next (but
+    /// for a jump or an exit) and a jump's target.
+    bool turns() const
+    {
+        enum : std::uint8_t { Unseen, OnPath, Done };
+        std::vector<std::uint8_t> state(mOut.ops.size(), Unseen);
+        // Each step of the path with how many of its ways on were tried.
+        std::vector<std::pair<std::uint16_t, std::uint8_t>> path{{0, 0}};
+        while (!path.empty())
+        {
+            const auto [index, tried] = path.back();
+            const StretchOp& op = mOut.ops[index];
+            state[index] = OnPath;
+            if (tried == 2)
+            {
+                state[index] = Done;
+                path.pop_back();
+                continue;
+            }
+            ++path.back().second;
+            const bool goesOn = tried == 0 ? op.step != StretchStep::Exit && op.step != StretchStep::Jump
+                                           : index < mJumps.size() && mJumps[index];
+            const std::uint16_t to = tried == 0 ? op.next : op.target;
+            if (goesOn && state[to] == OnPath)
+                return true;
+            if (goesOn && state[to] == Unseen)
+                path.emplace_back(to, 0);
+        }
+        return false;
+    }
+
+    /// Notes that the step at index jumps to its target.
+    void noteJump(std::uint32_t index)
+    {
+        if (mJumps.size() <= index)
+            mJumps.resize(index + 1, false);
+        mJumps[index] = true;
+    }
+
     /// Makes op, the frame at at, a MethodCall when the words after it are
     /// a method call on locals as the frame's handler takes it to run
     /// directly (see CompiledEval::directMethodCallAt), with a chain of
@@ -309,6 +362,7 @@ private:
                 op.targetPosition = mCode[at + 1];
                 mOut.ops[index] = op;
                 mOut.ops[index].target = stepAt(op.targetPosition);
+                noteJump(index);
                 return;
             case OpFloatAdd:
             case OpFloatSubtract:
@@ -499,6 +553,7 @@ private:
         finish(index, op, after);
         const std::uint16_t targetIndex = stepAt(target);
         mOut.ops[index].target = targetIndex;
+        noteJump(index);
     }
 
     void finish(std::uint32_t index, StretchOp op, std::uint32_t after)
@@ -512,6 +567,7 @@ private:
         {
             const std::uint16_t target = stepAt(op.targetPosition);
             mOut.ops[index].target = target;
+            noteJump(index);
         }
     }
 
@@ -643,6 +699,7 @@ private:
     DecodedStretch& mOut;
     const NativeSitePredicate& mNativeSite;
     std::unordered_map<std::uint32_t, std::uint16_t> mSteps;
+    std::vector<bool> mJumps;
     std::uint32_t mDecodeLimit = ~0u;
 };
 } // namespace
@@ -662,10 +719,16 @@ std::unique_ptr<DecodedStretch> decodeStretch(const std::uint32_t* code, std::ui
 const DecodedStretch* StretchCache::add(std::uint32_t position, std::uint32_t codeSize,
                                         std::unique_ptr<DecodedStretch> stretch)
 {
-    if (position >= codeSize || mStretches.size() >= kMaxStretches)
+    if (position >= codeSize)
         return nullptr;
     if (mIndex.size() != codeSize)
         mIndex.assign(codeSize, 0);
+    // A start the cache has no room for is not translated again either.
+    if (stretch->handBack || mStretches.size() >= kMaxStretches)
+    {
+        mIndex[position] = kHandsBack;
+        return nullptr;
+    }
     mStretches.push_back(std::move(stretch));
     mIndex[position] = static_cast<std::uint16_t>(mStretches.size());
     return mStretches.back().get();

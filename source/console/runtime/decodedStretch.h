@@ -498,8 +498,9 @@ struct DecodedStretch
     /// by word.
     std::uint32_t scope = 0;
     std::uint32_t highestSlot = 0;
-    /// Set when the stretch holds one shape at most: the interpreter's own
-    /// handlers run that as fast, so the stretch hands back at once.
+    /// Set when the stretch holds one shape at most, or a few and no loop:
+    /// the interpreter's own handlers run those as fast, so the cache keeps
+    /// only a mark that the start hands back at once.
     bool handBack = false;
     /// Steps one stretch may hold before the rest goes back to the
     /// interpreter: room for a loop nest's numeric code whole, so that a
@@ -571,8 +572,17 @@ public:
 
     const DecodedStretch* find(std::uint32_t position) const
     {
-        return position < mIndex.size() && mIndex[position] ? mStretches[mIndex[position] - 1].get()
-                                                            : nullptr;
+        return position < mIndex.size() && mIndex[position] && mIndex[position] != kHandsBack
+                   ? mStretches[mIndex[position] - 1].get()
+                   : nullptr;
+    }
+    /// Whether the stretch from position was translated and found to hand
+    /// back at once (DecodedStretch::handBack) or had no room: the handlers
+    /// run its words as they stand, and the loop's turns need not come here
+    /// again until the cache is cleared. Read inline at every jump back.
+    bool handsBack(std::uint32_t position) const
+    {
+        return position < mIndex.size() && mIndex[position] == kHandsBack;
     }
     /// find(position) when position is the one setLast was last given
     /// (and nothing was cleared since), else null: a loop enters at the
@@ -586,7 +596,8 @@ public:
         mLastPosition = position;
         mLast = stretch;
     }
-    /// Keeps the stretch for position (within codeSize); null when full.
+    /// Keeps the stretch for position (within codeSize); null for a
+    /// stretch that hands back or when full, which only a mark outlives.
     const DecodedStretch* add(std::uint32_t position, std::uint32_t codeSize,
                               std::unique_ptr<DecodedStretch> stretch);
     /// Forgets every stretch; one running now stays alive until it ends.
@@ -617,6 +628,10 @@ public:
     static bool isEnabled() { return smEnabled; }
 
 private:
+    /// mIndex's mark of a position whose stretch hands back.
+    static constexpr std::uint16_t kHandsBack = 0xFFFF;
+    static_assert(kMaxStretches < kHandsBack);
+
     std::vector<std::uint16_t> mIndex;
     std::vector<std::unique_ptr<DecodedStretch>> mStretches;
     std::vector<std::unique_ptr<DecodedStretch>> mRetired;

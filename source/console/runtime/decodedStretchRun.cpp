@@ -1096,6 +1096,8 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
     const DecodedStretch* stretch = cache.findLast(ip);
     if (!stretch)
     {
+        if (cache.handsBack(ip))
+            return ip;
         stretch = cache.find(ip);
         if (!stretch)
         {
@@ -1103,8 +1105,6 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
             if (!stretch)
                 return ip;
         }
-        if (stretch->handBack)
-            return ip;
         cache.setLast(ip, stretch);
     }
     if (stretch->floats != run.floats ||

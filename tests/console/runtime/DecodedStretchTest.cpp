@@ -97,6 +97,17 @@ protected:
                 found.push_back(stretch);
         return found;
     }
+
+    /// The positions the block keeps a stretch for (marks false), or marks
+    /// as handing back at once (marks true).
+    static std::vector<std::uint32_t> cachedPositions(CodeBlock& block, bool marks)
+    {
+        std::vector<std::uint32_t> found;
+        for (std::uint32_t ip = 0; ip < block.codeSize; ++ip)
+            if (marks ? block.stretchCache().handsBack(ip) : block.stretchCache().find(ip) != nullptr)
+                found.push_back(ip);
+        return found;
+    }
 };
 
 int gPatchAfterStores = 0;
@@ -526,6 +537,54 @@ TEST_F(StretchDecoding, RewrittenWordsReachTheNextRun)
     block->clearBreakpoint(5);
     EXPECT_TRUE(cachedStretches(*block).empty());
     EXPECT_EQ(eval("return dsPatched();"), "45");
+}
+
+// A breakpoint on a loop's count leaves its start a stretch of one shape: the
+// start is marked, the handlers run the loop and nothing is kept for it.
+// Whatever rewrites a word drops the marks with the stretches, so the loop
+// runs decoded again once the word is back.
+TEST_F(StretchDecoding, HandBackMarksGoWithTheStretches)
+{
+    Con::evaluateText("function dsMarked()\n{\n   %s = 0;\n   %i = 0;\n   while (%i < 10)\n   {\n"
+                      "      %s += %i;\n      %i++;\n   }\n   return %s;\n}");
+    CodeBlock* block = functionBlock("dsMarked");
+    ASSERT_NE(block, nullptr);
+    struct Case
+    {
+        const char* what;
+        void (*set)(CodeBlock&);
+        void (*clear)(CodeBlock&);
+        /// Whether the loop's start still selects (with every line broken,
+        /// its own first word is the breakpoint, which never enters a stretch).
+        bool startSelects;
+    };
+    const Case cases[] = {
+        {"a breakpoint on the count's line", [](CodeBlock& code) { EXPECT_TRUE(code.setBreakpoint(8)); },
+         [](CodeBlock& code) { code.clearBreakpoint(8); }, true},
+        {"breakpoints on every line", [](CodeBlock& code) { code.setAllBreaks(); },
+         [](CodeBlock& code) { code.clearAllBreaks(); }, false},
+    };
+    for (const Case& c : cases)
+    {
+        expectEveryWay("return dsMarked();", "45", c.what);
+        const std::vector<std::uint32_t> starts = cachedPositions(*block, false);
+        ASSERT_FALSE(starts.empty()) << c.what;
+        const std::uint32_t loop = starts.front();
+        EXPECT_FALSE(block->stretchCache().handsBack(loop)) << c.what;
+
+        c.set(*block);
+        EXPECT_TRUE(cachedPositions(*block, false).empty()) << c.what;
+        EXPECT_TRUE(cachedPositions(*block, true).empty()) << c.what;
+        expectEveryWay("return dsMarked();", "45", c.what);
+        EXPECT_EQ(block->stretchCache().handsBack(loop), c.startSelects) << c.what;
+        EXPECT_EQ(block->stretchCache().find(loop), nullptr) << c.what;
+
+        c.clear(*block);
+        EXPECT_TRUE(cachedPositions(*block, true).empty()) << c.what;
+        expectEveryWay("return dsMarked();", "45", c.what);
+        EXPECT_FALSE(block->stretchCache().handsBack(loop)) << c.what;
+        EXPECT_NE(block->stretchCache().find(loop), nullptr) << c.what;
+    }
 }
 
 // A listener that rewrites a word of the running loop: the turns after the
