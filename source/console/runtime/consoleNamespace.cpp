@@ -625,35 +625,39 @@ Namespace* Namespace::getFirst()
 
 void Namespace::trashCache()
 {
-    smCacheSequence = ++gSequenceIssued;
-    moveCallGeneration();
+    moveCacheSequence();
     cacheAllocator().freeBlocks();
     gCacheBytes = 0;
     gTakenLinks.count = 0;
 }
 
+void Namespace::moveCacheSequence()
+{
+    smCacheSequence = ++gSequenceIssued;
+    moveCallGeneration();
+}
+
+bool Namespace::takenLinksHold()
+{
+    const TakenLinks& taken = gTakenLinks;
+    return taken.count > 0 && taken.sequence == smCacheSequence && taken.generation == smCallGeneration;
+}
+
 void Namespace::noteLinkTaken(Namespace* root, Namespace* parent)
 {
     TakenLinks& taken = gTakenLinks;
-    const bool current =
-        taken.count > 0 && taken.sequence == smCacheSequence && taken.generation == smCallGeneration;
-    if (!current)
+    if (!takenLinksHold())
     {
         taken.count = 0;
         taken.baseSequence = smCacheSequence;
         taken.baseGeneration = smCallGeneration;
     }
     if (taken.count == TakenLinks::Capacity || gCacheBytes > KeptCacheBytes)
-    {
-        trashCache();
-        return;
-    }
+        return trashCache();
     taken.roots[taken.count] = root;
-    taken.parents[taken.count] = parent;
-    ++taken.count;
+    taken.parents[taken.count++] = parent;
     // Nothing is freed: the tables of the base stay for the link's return.
-    smCacheSequence = ++gSequenceIssued;
-    moveCallGeneration();
+    moveCacheSequence();
     taken.sequence = smCacheSequence;
     taken.generation = smCallGeneration;
 }
@@ -662,17 +666,11 @@ void Namespace::noteLinkGiven(Namespace* root, Namespace* parent)
 {
     TakenLinks& taken = gTakenLinks;
     std::uint32_t index = 0;
-    if (taken.count > 0 && taken.sequence == smCacheSequence && taken.generation == smCallGeneration)
-        while (index < taken.count && (taken.roots[index] != root || taken.parents[index] != parent))
-            ++index;
-    if (taken.count == 0 || index == taken.count || taken.sequence != smCacheSequence ||
-        taken.generation != smCallGeneration)
-    {
-        trashCache();
-        return;
-    }
-    --taken.count;
-    taken.roots[index] = taken.roots[taken.count];
+    while (index < taken.count && (taken.roots[index] != root || taken.parents[index] != parent))
+        ++index;
+    if (!takenLinksHold() || index == taken.count)
+        return trashCache();
+    taken.roots[index] = taken.roots[--taken.count];
     taken.parents[index] = taken.parents[taken.count];
     if (taken.count == 0)
     {
@@ -680,10 +678,7 @@ void Namespace::noteLinkGiven(Namespace* root, Namespace* parent)
         smCallGeneration = taken.baseGeneration;
     }
     else
-    {
-        smCacheSequence = ++gSequenceIssued;
-        moveCallGeneration();
-    }
+        moveCacheSequence();
     taken.sequence = smCacheSequence;
     taken.generation = smCallGeneration;
 }

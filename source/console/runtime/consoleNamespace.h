@@ -244,6 +244,8 @@ private:
     [[gnu::visibility("hidden")]] static std::int32_t smCacheSequence;
     static inline std::uint32_t smCallGeneration = 1;
     static inline std::uint32_t smCallGenerationIssued = 1;
+    static void moveCacheSequence();
+    static bool takenLinksHold();
     static void noteLinkTaken(Namespace* root, Namespace* parent);
     static void noteLinkGiven(Namespace* root, Namespace* parent);
     bool tableHoldsWithoutTakenLinks() const;
