@@ -137,6 +137,34 @@ std::uint32_t gShutdownCount = 0;
 // Entries taken out of their lists, kept for reuse: they live in the record allocator.
 NamespaceEntry* gFreeEntries = nullptr;
 
+// Each invalidation takes a sequence value never given before: a value
+// brought back by a restored link can only meet caches made under it.
+std::int32_t gSequenceIssued = 0;
+// What the lookup tables took from the cache store since it was last freed.
+std::size_t gCacheBytes = 0;
+// Past this the store is freed at the next taken link instead of kept for
+// its restore: tables made while a link is away are not freed before.
+constexpr std::size_t KeptCacheBytes = std::size_t{1} << 20;
+
+// The class links taken away since the caches were last whole (an object of
+// a script class or with a name deleted while no other object holds the
+// link), while nothing else changed: giving every one back to the parent it
+// was taken from restores the sequence and call generation of that time,
+// with every cache made under them. The next object of the class is made so.
+struct TakenLinks
+{
+    static constexpr std::uint32_t Capacity = 8;
+    Namespace* roots[Capacity] = {};
+    Namespace* parents[Capacity] = {};
+    std::uint32_t count = 0;
+    std::int32_t baseSequence = -1;
+    std::uint32_t baseGeneration = 0;
+    // What the last link taken or given set: the record holds while current.
+    std::int32_t sequence = -1;
+    std::uint32_t generation = 0;
+};
+TakenLinks gTakenLinks;
+
 const char* nsNameText(InternedString name)
 {
     return name.isNull() ? "" : name.c_str();
@@ -582,7 +610,6 @@ Namespace* Namespace::find(InternedString name, InternedString package)
     Namespace* made = new (recordAllocator().alloc(sizeof(Namespace))) Namespace();
     made->mName = name;
     made->mPackage = package;
-    made->mHashSequence = smCacheSequence - 1;
     made->mNext = gNamespaceList;
     gNamespaceList = made;
     index.emplace(key, made);
@@ -598,9 +625,77 @@ Namespace* Namespace::getFirst()
 
 void Namespace::trashCache()
 {
-    ++smCacheSequence;
-    ++smCallGeneration;
+    moveCacheSequence();
     cacheAllocator().freeBlocks();
+    gCacheBytes = 0;
+    gTakenLinks.count = 0;
+}
+
+void Namespace::moveCacheSequence()
+{
+    smCacheSequence = ++gSequenceIssued;
+    moveCallGeneration();
+}
+
+bool Namespace::takenLinksHold()
+{
+    const TakenLinks& taken = gTakenLinks;
+    return taken.count > 0 && taken.sequence == smCacheSequence && taken.generation == smCallGeneration;
+}
+
+void Namespace::noteLinkTaken(Namespace* root, Namespace* parent)
+{
+    TakenLinks& taken = gTakenLinks;
+    if (!takenLinksHold())
+    {
+        taken.count = 0;
+        taken.baseSequence = smCacheSequence;
+        taken.baseGeneration = smCallGeneration;
+    }
+    if (taken.count == TakenLinks::Capacity || gCacheBytes > KeptCacheBytes)
+        return trashCache();
+    taken.roots[taken.count] = root;
+    taken.parents[taken.count++] = parent;
+    // Nothing is freed: the tables of the base stay for the link's return.
+    moveCacheSequence();
+    taken.sequence = smCacheSequence;
+    taken.generation = smCallGeneration;
+}
+
+void Namespace::noteLinkGiven(Namespace* root, Namespace* parent)
+{
+    TakenLinks& taken = gTakenLinks;
+    std::uint32_t index = 0;
+    while (index < taken.count && (taken.roots[index] != root || taken.parents[index] != parent))
+        ++index;
+    if (!takenLinksHold() || index == taken.count)
+        return trashCache();
+    taken.roots[index] = taken.roots[--taken.count];
+    taken.parents[index] = taken.parents[taken.count];
+    if (taken.count == 0)
+    {
+        smCacheSequence = taken.baseSequence;
+        smCallGeneration = taken.baseGeneration;
+    }
+    else
+        moveCacheSequence();
+    taken.sequence = smCacheSequence;
+    taken.generation = smCallGeneration;
+}
+
+bool Namespace::tableHoldsWithoutTakenLinks() const
+{
+    // A table made before links were taken holds while no namespace of its
+    // chain lost its parent: the global namespace's, and every class's
+    // that the deleted objects did not reach.
+    const TakenLinks& taken = gTakenLinks;
+    if (taken.count == 0 || taken.sequence != smCacheSequence || mHashSequence != taken.baseSequence)
+        return false;
+    for (const Namespace* ns = this; ns; ns = ns->mParent)
+        for (std::uint32_t i = 0; i < taken.count; ++i)
+            if (taken.roots[i] == ns)
+                return false;
+    return true;
 }
 
 void Namespace::setScriptFunctionCalls(const ScriptFunctionCalls* calls)
@@ -641,8 +736,10 @@ bool Namespace::linkToParent(Namespace* parent)
     // Every object of a script class links its class again: only a new
     // parent changes what lookups find.
     if (root->mParent != parent)
-        trashCache();
-    root->mParent = parent;
+    {
+        root->mParent = parent;
+        noteLinkGiven(root, parent);
+    }
     ++mRefCountToParent;
     return true;
 }
@@ -662,8 +759,9 @@ bool Namespace::unlinkClass(Namespace* parent)
         --mRefCountToParent;
     if (mRefCountToParent == 0 && root->mParent)
     {
+        Namespace* previous = root->mParent;
         root->mParent = nullptr;
-        trashCache();
+        noteLinkTaken(root, previous);
     }
     return true;
 }
@@ -681,8 +779,18 @@ void Namespace::setUsage(const char* usage, bool owned)
 
 void Namespace::buildHashTable()
 {
-    if (mHashSequence == smCacheSequence)
+    if (mHashSequence == smCacheSequence || tableHoldsWithoutTakenLinks())
         return;
+    if (mSpareSequence == smCacheSequence)
+    {
+        std::swap(mHashTable, mSpareTable);
+        std::swap(mHashSize, mSpareSize);
+        std::swap(mHashSequence, mSpareSequence);
+        return;
+    }
+    mSpareTable = mHashTable;
+    mSpareSize = mHashSize;
+    mSpareSequence = mHashSequence;
 
     if (!mEntryList && mParent)
     {
@@ -705,6 +813,7 @@ void Namespace::buildHashTable()
     std::uint32_t size = count + count / 2 + 1;
     if (size % 2 == 0)
         ++size;
+    gCacheBytes += sizeof(NamespaceEntry*) * size;
     auto** table = static_cast<NamespaceEntry**>(cacheAllocator().alloc(sizeof(NamespaceEntry*) * size));
     std::memset(table, 0, sizeof(NamespaceEntry*) * size);
 

@@ -2,7 +2,9 @@
 //
 // Contract: every script-callable function is a NamespaceEntry of one
 // Namespace; lookups walk a namespace's parent chain through a cache that is
-// rebuilt lazily after any definition, linkage or package change. Packages
+// rebuilt lazily after any definition, linkage or package change (a class
+// link given back to the parent it was taken from restores the caches made
+// before it was taken). Packages
 // splice their namespaces in front of the base ones by exchanging entry lists,
 // so a pointer to a namespace always sees the active definitions. Namespaces
 // and entries are never freed individually. Failures are console lines and
@@ -122,7 +124,13 @@ public:
     NamespaceEntry* mEntryList = nullptr;
     NamespaceEntry** mHashTable = nullptr;
     std::uint32_t mHashSize = 0;
-    std::int32_t mHashSequence = 0;
+    std::int32_t mHashSequence = -1;
+    /// The table before the current one: an object of a class made after the
+    /// last one went links the class again and brings back the sequence the
+    /// spare was built under.
+    NamespaceEntry** mSpareTable = nullptr;
+    std::uint32_t mSpareSize = 0;
+    std::int32_t mSpareSequence = -1;
     const char* mLastUsage = nullptr;
     /// Callback names (a slot by the interned text's address) the chain has no
     /// method of, for objects of type mNoMethodType, while mNoMethodSequence is
@@ -150,7 +158,7 @@ public:
     static Namespace* find(InternedString name, InternedString package = nullptr);
     /// The newest namespace; the list runs through mNext.
     static Namespace* getFirst();
-    /// Invalidates every lookup cache.
+    /// Invalidates every lookup cache (and frees the tables).
     static void trashCache();
     /// Changes with every invalidation: a lookup remembered together with this
     /// value holds while the value is unchanged.
@@ -162,7 +170,9 @@ public:
     /// A method remembered together with it holds, as to all of those, while
     /// it is unchanged: one comparison where each would be asked.
     static std::uint32_t getCallGeneration() { return smCallGeneration; }
-    static void moveCallGeneration() { ++smCallGeneration; }
+    /// Never gives a value again, so that one brought back with a restored
+    /// link meets no remembered call it does not hold for.
+    static void moveCallGeneration() { smCallGeneration = ++smCallGenerationIssued; }
     static void setScriptFunctionCalls(const ScriptFunctionCalls* calls);
 
     // ---- Linkage --------------------------------------------------------
@@ -233,6 +243,12 @@ private:
 
     [[gnu::visibility("hidden")]] static std::int32_t smCacheSequence;
     static inline std::uint32_t smCallGeneration = 1;
+    static inline std::uint32_t smCallGenerationIssued = 1;
+    static void moveCacheSequence();
+    static bool takenLinksHold();
+    static void noteLinkTaken(Namespace* root, Namespace* parent);
+    static void noteLinkGiven(Namespace* root, Namespace* parent);
+    bool tableHoldsWithoutTakenLinks() const;
 };
 
 namespace Con

@@ -661,10 +661,20 @@ bool askSetter(SimObject* object, const AbstractClassRep::Field& field, const ch
     const std::size_t size = std::max<std::size_t>(2048, length + 1 + Con::PathBufferSize);
     if (size > 0xFFFFFFFFu)
         return false;
-    std::vector<char> prepared(size, '\0');
+    // Every object given a class or a name comes here: a value of common
+    // length is prepared on the stack, and the preparation terminates what
+    // it writes, so nothing is cleared first.
+    char local[2048 + Con::PathBufferSize];
+    std::vector<char> large;
+    char* prepared = local;
+    if (size > sizeof(local))
+    {
+        large.resize(size);
+        prepared = large.data();
+    }
+    prepared[0] = '\0';
     ConsoleBaseType* type = ConsoleBaseType::getType(field.type);
-    const char* prep =
-        type ? type->prepData(value, prepared.data(), static_cast<std::uint32_t>(size)) : value;
+    const char* prep = type ? type->prepData(value, prepared, static_cast<std::uint32_t>(size)) : value;
     std::string copy(prep ? prep : "");
     return field.setter(object, array, copy.data());
 }

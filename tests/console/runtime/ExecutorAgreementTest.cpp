@@ -2512,6 +2512,60 @@ TEST(ExecutorAgreement, ObjectCallbacksAndInstantGroupFollowEveryChange)
     expectEveryExecutorPrints(cases);
 }
 
+// An object of a script class or with a name links its namespaces as it is
+// made and unlinks them as it goes, and the lookups made while it lived are
+// kept for the next one: whatever changes in between (a method defined, a
+// package, another parent, a parent's method redefined) is what the next
+// object finds, and what a class's namespace finds while no object lives.
+TEST(ExecutorAgreement, ClassLinksOfObjectsMadeAndDeletedFollowEveryChange)
+{
+    const PrintCase cases[] = {
+        {"function eaLkRun(%c) { %o = new ScriptObject() { class = %c; }; "
+         "%r = %o.eaLkWho() SPC isMethod(%c, \"eaLkWho\") SPC isMethod(%c, \"getId\"); %o.delete(); "
+         "return %r SPC isMethod(%c, \"eaLkWho\") SPC isMethod(%c, \"getId\"); }"
+         "function ScriptObject::eaLkWho(%this) { return \"base\"; }"
+         "echo(eaLkRun(EaLkA));"
+         "function EaLkA::eaLkWho(%this) { return \"class\"; }"
+         "echo(eaLkRun(EaLkA)); echo(eaLkRun(EaLkA));"
+         "function ScriptObject::eaLkWho(%this) { return \"base2\"; }"
+         "function EaLkA::eaLkWho(%this) { return \"class2\" SPC Parent::eaLkWho(%this); }"
+         "echo(eaLkRun(EaLkA));",
+         "base 1 1 0 0\nclass 1 1 1 0\nclass 1 1 1 0\nclass2 base2 1 1 1 0\n"},
+        {"function eaLkRun2(%c) { %o = new ScriptObject() { class = %c; }; "
+         "%r = %o.eaLkSay() SPC isMethod(%c, \"eaLkMore\"); %o.delete(); return %r; }"
+         "function EaLkB::eaLkSay(%this) { return \"base\"; }"
+         "package EaLkPkg { function EaLkB::eaLkSay(%this) { return \"pkg\" SPC Parent::eaLkSay(%this); "
+         "} function ScriptObject::eaLkMore(%this) { return \"more\"; } };"
+         "echo(eaLkRun2(EaLkB)); activatePackage(EaLkPkg); echo(eaLkRun2(EaLkB)); echo(eaLkRun2(EaLkB)); "
+         "deactivatePackage(EaLkPkg); echo(eaLkRun2(EaLkB));",
+         "base 0\npkg base 1\npkg base 1\nbase 0\n"},
+        {"function EaLkUp::eaLkTag(%this) { return \"up\"; }"
+         "function ScriptObject::eaLkTag(%this) { return \"so\"; }"
+         "function eaLkRun3(%s) { if (%s $= \"\") %o = new ScriptObject() { class = EaLkC; }; "
+         "else %o = new ScriptObject() { class = EaLkC; superClass = %s; }; %r = %o.eaLkTag(); %o.delete(); "
+         "return %r; }"
+         "echo(eaLkRun3(\"\") SPC eaLkRun3(EaLkUp) SPC eaLkRun3(\"\") SPC eaLkRun3(EaLkUp) SPC "
+         "eaLkRun3(\"\"));",
+         "so up so up so\n"},
+        {"function EaLkMid::eaLkVal(%this) { return 1; }"
+         "function eaLkRun4() { %o = new ScriptObject(EaLkNamed) { class = EaLkKid; superClass = EaLkMid; }; "
+         "%r = %o.eaLkVal() SPC EaLkNamed.eaLkVal() SPC isMethod(EaLkNamed, \"eaLkVal\"); %o.delete(); "
+         "return %r SPC isMethod(EaLkNamed, \"eaLkVal\") SPC isMethod(EaLkKid, \"eaLkVal\"); }"
+         "echo(eaLkRun4()); function EaLkMid::eaLkVal(%this) { return 2; } echo(eaLkRun4()); "
+         "function EaLkKid::eaLkVal(%this) { return 3 SPC Parent::eaLkVal(%this); } echo(eaLkRun4());",
+         "1 1 1 0 0\n2 2 1 0 0\n3 2 3 2 1 0 1\n"},
+        {"function EaLkE::eaLkOwn(%this) { return \"own\"; }"
+         "function ScriptObject::eaLkUpper(%this) { return \"upper\"; }"
+         "function eaLkProbe() { return isMethod(EaLkE, \"eaLkUpper\"); }"
+         "function eaLkRun5() { for (%i = 0; %i < 3; %i++) { %a = new ScriptObject() { class = EaLkE; }; "
+         "%r = %r @ eaLkProbe() @ %a.eaLkUpper(); %b = new ScriptObject() { class = EaLkE; }; %a.delete(); "
+         "%r = %r @ eaLkProbe() @ %b.eaLkOwn(); %b.delete(); %r = %r @ eaLkProbe() @ \" \"; } return %r; }"
+         "echo(eaLkRun5());",
+         "1upper1own0 1upper1own0 1upper1own0 \n"},
+    };
+    expectEveryExecutorPrints(cases);
+}
+
 // Texts stored from a native's result or a function's return are whole:
 // each native's scratch text after a longer one, a function's text after a
 // longer one, empty, joined, long and passed on through returns, stored

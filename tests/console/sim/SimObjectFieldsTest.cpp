@@ -257,6 +257,23 @@ TEST(SimObjectFields, FieldWithoutStorageGoesThroughGetterAndSetterOnly)
     thing->deleteObject();
 }
 
+// A setter is handed the whole value on either side of the length whose
+// preparation fits on the stack.
+TEST(SimObjectFields, SettersAreHandedWholeValuesOfEveryLength)
+{
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    auto* thing = new KeptThing;
+    ASSERT_TRUE(thing->addToSim());
+    for (const std::size_t length : {0u, 1u, 2047u, 2048u, 3071u, 3072u, 3073u, 9000u})
+    {
+        const std::string value(length, 'k');
+        thing->setDataField(fieldIntern("kept"), nullptr, value.c_str());
+        EXPECT_EQ(thing->kept, value) << length;
+    }
+    thing->deleteObject();
+}
+
 TEST(SimObjectFields, ModificationFlagsRouteWrites)
 {
     test::SimKernel kernel;
