@@ -325,7 +325,8 @@ TEST(SimFieldDictionary, EntriesOfAFreedDictionaryComeBackClean)
     };
     const std::string longText(60, 'q');
     const Kind kinds[] = {
-        {"a long text", [&](SimFieldDictionary& d, InternedString f) { d.setFieldValue(f, longText.c_str()); }},
+        {"a long text",
+         [&](SimFieldDictionary& d, InternedString f) { d.setFieldValue(f, longText.c_str()); }},
         {"an int held in place",
          [](SimFieldDictionary& d, InternedString f)
          {
