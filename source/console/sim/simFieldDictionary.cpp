@@ -89,17 +89,26 @@ SimFieldDictionary::SimFieldDictionary() : mVersion(nextDictionaryVersion())
 SimFieldDictionary::~SimFieldDictionary()
 {
     // Most objects carry a few fields: only the buckets holding them are
-    // visited.
+    // visited, and each chain goes back to the pool whole, in front of its
+    // free entries. Only value buffers of their own are freed: addEntry
+    // sets every member a reused entry is read by.
+    EntryPool& pool = entryPool();
     for (std::uint32_t used = mUsedBuckets; used; used &= used - 1)
     {
-        Entry*& head = mHashTable[std::countr_zero(used)];
-        for (Entry* walk = head; walk;)
+        Entry* const head = mHashTable[std::countr_zero(used)];
+        if (!head)
+            continue;
+        Entry* last = head;
+        for (;;)
         {
-            Entry* next = walk->next;
-            freeEntry(walk);
-            walk = next;
+            if (last->buffer != last->shortText)
+                std::free(last->buffer);
+            if (!last->next)
+                break;
+            last = last->next;
         }
-        head = nullptr;
+        last->next = pool.freeList;
+        pool.freeList = head;
     }
 }
 

@@ -313,3 +313,69 @@ TEST(SimFieldDictionary, NumbersHeldInPlaceOfTextsReadAsTheirTexts)
     EXPECT_FALSE(
         SimFieldDictionary::storeFloatInPlace(dictionary.findDynamicField(name("sfdTypeOnly")), 0.5));
 }
+
+TEST(SimFieldDictionary, EntriesOfAFreedDictionaryComeBackClean)
+{
+    // A dictionary holding every kind of entry goes, and the next one takes
+    // its entries again: each reads only what it was given.
+    struct Kind
+    {
+        const char* what;
+        std::function<void(SimFieldDictionary&, InternedString)> make;
+    };
+    const std::string longText(60, 'q');
+    const Kind kinds[] = {
+        {"a long text",
+         [&](SimFieldDictionary& d, InternedString f) { d.setFieldValue(f, longText.c_str()); }},
+        {"an int held in place",
+         [](SimFieldDictionary& d, InternedString f)
+         {
+             d.setFieldValue(f, "x");
+             ASSERT_TRUE(SimFieldDictionary::storeIntInPlace(d.findDynamicField(f), 77));
+         }},
+        {"a float held in place",
+         [](SimFieldDictionary& d, InternedString f)
+         {
+             d.setFieldValue(f, "x");
+             ASSERT_TRUE(SimFieldDictionary::storeFloatInPlace(d.findDynamicField(f), 2.5));
+         }},
+        {"a number read",
+         [](SimFieldDictionary& d, InternedString f)
+         {
+             d.setFieldValue(f, "12");
+             EXPECT_EQ(SimFieldDictionary::intOf(*d.findDynamicField(f)), 12u);
+         }},
+        {"a type only", [](SimFieldDictionary& d, InternedString f) { d.setFieldType(f, TypeS32); }},
+        {"a typed text",
+         [](SimFieldDictionary& d, InternedString f)
+         {
+             d.setFieldValue(f, "t");
+             d.setFieldType(f, TypeF32);
+         }},
+    };
+    // More fields than buckets: the chains hold several entries each.
+    std::vector<InternedString> fields;
+    for (int i = 0; i < 48; ++i)
+        fields.push_back(name(("sfdReused" + std::to_string(i)).c_str()));
+    auto* first = new SimFieldDictionary;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        kinds[i % std::size(kinds)].make(*first, fields[i]);
+    ASSERT_EQ(first->getNumFields(), 48);
+    delete first;
+
+    SimFieldDictionary second;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        second.setFieldValue(fields[i], ("v" + std::to_string(i)).c_str());
+    EXPECT_EQ(second.getNumFields(), 48);
+    for (std::size_t i = 0; i < fields.size(); ++i)
+    {
+        SCOPED_TRACE(kinds[i % std::size(kinds)].what);
+        SimFieldDictionary::Entry* entry = second.findDynamicField(fields[i]);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(std::string(entry->value()), "v" + std::to_string(i));
+        EXPECT_EQ(second.getFieldType(fields[i]), TypeString);
+        EXPECT_EQ(SimFieldDictionary::intOf(*entry), 0u);
+        ASSERT_TRUE(SimFieldDictionary::storeIntInPlace(entry, static_cast<std::int32_t>(i)));
+        EXPECT_EQ(std::string(entry->value()), std::to_string(i));
+    }
+}
