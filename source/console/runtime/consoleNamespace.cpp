@@ -683,6 +683,20 @@ void Namespace::noteLinkGiven(Namespace* root, Namespace* parent)
     taken.generation = smCallGeneration;
 }
 
+namespace
+{
+// Whether no namespace of the chain from ns lost its parent to a link now
+// taken: the chain, and so its table, is then as it was at the base.
+bool chainKeepsItsLinks(const TakenLinks& taken, const Namespace* ns)
+{
+    for (; ns; ns = ns->getParent())
+        for (std::uint32_t i = 0; i < taken.count; ++i)
+            if (taken.roots[i] == ns)
+                return false;
+    return true;
+}
+} // namespace
+
 bool Namespace::tableHoldsWithoutTakenLinks() const
 {
     // A table made before links were taken holds while no namespace of its
@@ -691,11 +705,19 @@ bool Namespace::tableHoldsWithoutTakenLinks() const
     const TakenLinks& taken = gTakenLinks;
     if (taken.count == 0 || taken.sequence != smCacheSequence || mHashSequence != taken.baseSequence)
         return false;
-    for (const Namespace* ns = this; ns; ns = ns->mParent)
-        for (std::uint32_t i = 0; i < taken.count; ++i)
-            if (taken.roots[i] == ns)
-                return false;
-    return true;
+    return chainKeepsItsLinks(taken, this);
+}
+
+std::int32_t Namespace::sequenceOfNewTable() const
+{
+    // A table built while links are away, on a chain that lost none, is the
+    // base's table too: stamped with the base, it serves while the links
+    // stay away and after they are given back, rather than being built
+    // again at every turn of a class's objects made and deleted.
+    const TakenLinks& taken = gTakenLinks;
+    if (taken.count == 0 || taken.sequence != smCacheSequence || !chainKeepsItsLinks(taken, this))
+        return smCacheSequence;
+    return taken.baseSequence;
 }
 
 void Namespace::setScriptFunctionCalls(const ScriptFunctionCalls* calls)
@@ -797,7 +819,7 @@ void Namespace::buildHashTable()
         mParent->buildHashTable();
         mHashTable = mParent->mHashTable;
         mHashSize = mParent->mHashSize;
-        mHashSequence = smCacheSequence;
+        mHashSequence = sequenceOfNewTable();
         return;
     }
 
@@ -830,7 +852,7 @@ void Namespace::buildHashTable()
     }
     mHashTable = table;
     mHashSize = size;
-    mHashSequence = smCacheSequence;
+    mHashSequence = sequenceOfNewTable();
 }
 
 NamespaceEntry* Namespace::findEntry(InternedString name)

@@ -249,6 +249,8 @@ private:
     static void noteLinkTaken(Namespace* root, Namespace* parent);
     static void noteLinkGiven(Namespace* root, Namespace* parent);
     bool tableHoldsWithoutTakenLinks() const;
+    /// The sequence a table built now is stamped with.
+    std::int32_t sequenceOfNewTable() const;
 };
 
 namespace Con

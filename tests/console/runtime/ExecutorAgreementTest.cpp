@@ -2562,6 +2562,16 @@ TEST(ExecutorAgreement, ClassLinksOfObjectsMadeAndDeletedFollowEveryChange)
          "%r = %r @ eaLkProbe() @ %b.eaLkOwn(); %b.delete(); %r = %r @ eaLkProbe() @ \" \"; } return %r; }"
          "echo(eaLkRun5());",
          "1upper1own0 1upper1own0 1upper1own0 \n"},
+        // Global calls and probes of the class made only while its link is
+        // away, then functions defined while it is away.
+        {"function eaLkG() { return \"g1\"; }"
+         "function ScriptObject::eaLkUp6(%this) { return \"u\"; }"
+         "function eaLkRun6(%n) { %r = \"\"; for (%i = 0; %i < %n; %i++) { "
+         "%a = new ScriptObject() { class = EaLkF; }; %r = %r @ %a.eaLkUp6() @ isMethod(EaLkF, \"eaLkUp6\"); "
+         "%a.delete(); %r = %r @ eaLkG() @ isMethod(EaLkF, \"eaLkUp6\") @ \" \"; } return %r; }"
+         "echo(eaLkRun6(2)); function eaLkG() { return \"g2\"; } echo(eaLkRun6(2));"
+         "function EaLkF::eaLkUp6(%this) { return \"f\"; } echo(eaLkRun6(2));",
+         "u1g10 u1g10 \nu1g20 u1g20 \nf1g21 f1g21 \n"},
     };
     expectEveryExecutorPrints(cases);
 }
