@@ -96,18 +96,18 @@ void keepMethodMemo(const MethodMemo& memo);
 
 /// Whether the method a call site found last, while no function has
 /// changed since, is known not to run decoded: a native, or a script
-/// function methodKnownWithoutBody. A method call there goes the normal way
-/// before its arguments are read and its object and method looked up for a
+/// function the site's last call found methodKnownWithoutBody (noted until
+/// the site looks its method up again). A method call there goes the normal
+/// way before its arguments are read and its object and method looked up for a
 /// decoded run that cannot happen; a call whose object is of another class
 /// than the last one's goes so as well, and runs its method decoded from
 /// there when it has a body.
-[[gnu::always_inline]] inline bool siteMethodKnownWithoutBody(const CodeBlock& block,
-                                                              const CodeBlock::CallSite& site)
+[[gnu::always_inline]] inline bool siteMethodKnownWithoutBody(const CodeBlock::CallSite& site)
 {
     const NamespaceEntry* const entry = site.entry;
     return entry && site.sequence == Namespace::getCacheSequence() &&
            (entry->mType != NamespaceEntry::ScriptFunctionKind || !entry->mFunctionOffset || !entry->mCode ||
-            methodKnownWithoutBody(block, *entry));
+            site.noDecodedRun);
 }
 
 /// True when object is one a memo for objects of objectClass (any object

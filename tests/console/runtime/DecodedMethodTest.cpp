@@ -570,6 +570,15 @@ TEST_F(MethodDecoding, MethodsSharingAMemoSetKeepTheirOwnFindings)
     const std::string objects = "%a = new ScriptObject() { class = \"" + a + "\"; }; %b = new ScriptObject(DmKeyB) "
                                 "{ class = \"" + b + "\"; }; $dmIds = %a SPC %b;";
     const std::string end = " %a.delete(); %b.delete(); return %r;";
+    // After calls of both in turn, both findings are held.
+    eval(objects + "%r = dmKeyRun(%a, %b, 3);" + end);
+    for (NamespaceEntry* entry : {entryOf(first), entryOf(second)})
+    {
+        const DecodedFunctions::MethodMemo* set = DecodedFunctions::methodMemoSetFor(*entry);
+        const DecodedFunctions::MethodMemo& memo = set[set[0].entry != entry];
+        EXPECT_EQ(memo.entry, entry);
+        EXPECT_NE(memo.function, nullptr);
+    }
     const std::vector<std::string> bodies = {
         "%r = dmKeyRun(%a, %b, 4);",
         "%r = dmKeyRun(%a, %b, 2) @ dmKeyRun(%b, %a, 2) @ dmKeyRun(%a, %a, 2);",
@@ -580,6 +589,11 @@ TEST_F(MethodDecoding, MethodsSharingAMemoSetKeepTheirOwnFindings)
         "%r = %a.dmKeyTo(%b).dmKey(1) @ %a.dmKeyTo(\"DmKeyB\").dmKey(2) @ %a.dmKeyTo(%b.getId() + 0).dmKey(3)"
         " @ %a.dmKeyTo(%b.getId() @ \"\").dmKey(4) @ %a.dmKeyTo(\"\").dmKey(5) @ dmKeyRun(%a.dmKeyTo(%a),"
         " %a.dmKeyTo(%b), 2);",
+        // A method redefined into one with no decoded body and back, between
+        // calls from sites that found it with one and without.
+        "%r = dmKeyRun(%a, %b, 2); eval(\"function " + a + "::dmKey(%this, %x) { %t = %x @ \\\"t\\\"; return %t; "
+        "}\"); %r = %r @ dmKeyRun(%a, %b, 2); eval(\"function " + a + "::dmKey(%this, %x) { return %x + " +
+            std::to_string(first) + "; }\"); %r = %r @ dmKeyRun(%a, %b, 2);",
     };
     std::vector<std::string> scripts;
     for (const std::string& body : bodies)
@@ -589,13 +603,9 @@ TEST_F(MethodDecoding, MethodsSharingAMemoSetKeepTheirOwnFindings)
     for (int i = 0; i < 4; ++i)
         expected += std::to_string(i + first) + "," + std::to_string(i + second) + ";";
     EXPECT_EQ(runLogged(scripts[0], true), expected);
-    // After calls of both in turn, both findings are held.
-    eval(objects + "%r = dmKeyRun(%a, %b, 3);" + end);
-    for (NamespaceEntry* entry : {entryOf(first), entryOf(second)})
-    {
-        const DecodedFunctions::MethodMemo* set = DecodedFunctions::methodMemoSetFor(*entry);
-        const DecodedFunctions::MethodMemo& memo = set[set[0].entry != entry];
-        EXPECT_EQ(memo.entry, entry);
-        EXPECT_NE(memo.function, nullptr);
-    }
+    const std::string pair0 = std::to_string(first) + "," + std::to_string(second) + ";";
+    const std::string pair1 = std::to_string(first + 1) + "," + std::to_string(second + 1) + ";";
+    EXPECT_EQ(runLogged(scripts.back(), true),
+              pair0 + pair1 + "0t," + std::to_string(second) + ";1t," + std::to_string(second + 1) + ";" + pair0 +
+                  pair1);
 }
