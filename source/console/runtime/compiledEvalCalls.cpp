@@ -212,7 +212,7 @@ bool storeReturnedFloat(NumericStretch& run, const std::uint32_t* code, std::uin
 /// changed, when the call must run the normal way.
 [[gnu::noinline]] bool runDecodedMethod(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc,
                                         ScriptValueRef* argv, SimObject* object, std::int32_t sequence,
-                                        ScriptValueRef& result)
+                                        ScriptValueRef& result, bool* noBody)
 {
     ScriptValue* first = argc > 1 ? argv[1].getValue() : nullptr;
     // The body selects the object by its parameter's text, which is the
@@ -228,7 +228,11 @@ bool storeReturnedFloat(NumericStretch& run, const std::uint32_t* code, std::uin
     const std::uint32_t depthLeft =
         gRunEnding || gCallDepth >= kMaxCallDepth ? 0 : kMaxCallDepth - gCallDepth;
     if (!DecodedFunctions::runMethod(block, entry, argc, argv, object, depthLeft, sequence, returned))
+    {
+        if (noBody)
+            *noBody = DecodedFunctions::methodKnownWithoutBody(block, entry);
         return false;
+    }
     noteFieldSelections(returned.fieldSelects);
     ScriptStringStack& S = gScriptStringStack;
     ScriptValue* cell = nullptr;

@@ -1428,9 +1428,10 @@ DirectCall runDirectMethodCall(CodeBlock& block, NumericStretch& run, const std:
                                std::uint32_t& callAt, DirectCallReadings& readings);
 
 /// A method call run from the callee's decoded body (compiledEvalCalls.cpp);
-/// false, with nothing changed, when the call must run the normal way.
+/// false, with nothing changed, when the call must run the normal way, and
+/// then noBody (when given) set to whether the method has no decoded body.
 bool runDecodedMethod(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv,
-                      SimObject* object, std::int32_t sequence, ScriptValueRef& result);
+                      SimObject* object, std::int32_t sequence, ScriptValueRef& result, bool* noBody);
 } // namespace CompiledEval
 
 // Array elements found by base and number.

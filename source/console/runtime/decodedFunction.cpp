@@ -1120,6 +1120,25 @@ namespace DecodedFunctions
 {
 MethodMemo gMethodMemos[kMethodMemoCount];
 
+const MethodMemo* methodMemoSetFor(const NamespaceEntry& entry)
+{
+    return methodMemoSetOf(entry);
+}
+
+void keepMethodMemo(const MethodMemo& memo)
+{
+    MethodMemo* set = methodMemoSetOf(*memo.entry);
+    if (set[0].entry == memo.entry)
+        set[0] = memo;
+    else if (set[1].entry == memo.entry)
+        set[1] = memo;
+    else
+    {
+        set[1] = set[0];
+        set[0] = memo;
+    }
+}
+
 bool methodMemoConsistent(const MethodMemo& memo, const NamespaceEntry& entry)
 {
     return entry.mCode == memo.code && callsUnwatchedAsNoted(0);
@@ -1145,7 +1164,7 @@ void DecodedSteps::forgetMethodMemosOf(const DecodedFunction& function)
 
 namespace
 {
-using DecodedFunctions::gMethodMemos;
+using DecodedFunctions::keepMethodMemo;
 using DecodedFunctions::methodMemoHolds;
 using DecodedFunctions::methodMemoOf;
 using DecodedFunctions::MethodMemo;
@@ -1166,7 +1185,7 @@ using DecodedFunctions::MethodMemo;
         // while its code and the block's words stay: its later calls go
         // the normal way at once.
         if (code == &block)
-            methodMemoOf(entry) = {&entry, code, Namespace::getCallGeneration(), 0, nullptr, nullptr, nullptr, 0};
+            keepMethodMemo({&entry, code, Namespace::getCallGeneration(), 0, nullptr, nullptr, nullptr, 0});
         return nullptr;
     }
     noteSpace(*function, entry.mNamespace);
@@ -1181,14 +1200,14 @@ using DecodedFunctions::MethodMemo;
     {
         const bool field = function->returnsAtOnce == DecodedFunction::AtOnce::Field;
         const std::uint32_t operand = field ? function->steps.front().operand : 0;
-        methodMemoOf(entry) = {&entry,
-                               code,
-                               Namespace::getCallGeneration(),
-                               whole.depth,
-                               whole.objectClass,
-                               function,
-                               field ? &function->fieldMemos[operand] : nullptr,
-                               operand};
+        keepMethodMemo({&entry,
+                        code,
+                        Namespace::getCallGeneration(),
+                        whole.depth,
+                        whole.objectClass,
+                        function,
+                        field ? &function->fieldMemos[operand] : nullptr,
+                        operand});
     }
     return function;
 }

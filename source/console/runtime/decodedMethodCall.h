@@ -38,7 +38,9 @@ namespace DecodedFunctions
 /// the function's own note, whose change drops the memos of the function).
 /// While all of them stay, the finding stays, and a repeated call is
 /// answered by one comparison of each.
-// A cache line each, found by a product and a shift.
+// A cache line each, two to a set found by a product and a shift: two
+// entries whose addresses share a set keep a memo each, where one place
+// for both had each call of one throw out the other's finding.
 struct alignas(64) MethodMemo
 {
     const NamespaceEntry* entry = nullptr;
@@ -60,11 +62,27 @@ constexpr std::uint32_t kMethodMemoBits = 8;
 constexpr std::uint32_t kMethodMemoCount = 1u << kMethodMemoBits;
 extern MethodMemo gMethodMemos [[gnu::visibility("hidden")]][kMethodMemoCount];
 
-[[gnu::always_inline]] inline MethodMemo& methodMemoOf(const NamespaceEntry& entry)
+/// The two memos an entry's finding may be kept in.
+[[gnu::always_inline]] inline MethodMemo* methodMemoSetOf(const NamespaceEntry& entry)
 {
     const std::uint64_t spread = (reinterpret_cast<std::uintptr_t>(&entry) >> 4) * 0x9E3779B97F4A7C15ull;
-    return gMethodMemos[spread >> (64 - kMethodMemoBits)];
+    return &gMethodMemos[(spread >> (64 - kMethodMemoBits + 1)) * 2];
 }
+
+/// The memo of the entry's set that is the entry's, or one that is not
+/// (whose entry then differs).
+[[gnu::always_inline]] inline const MethodMemo& methodMemoOf(const NamespaceEntry& entry)
+{
+    const MethodMemo* set = methodMemoSetOf(entry);
+    return set[set[0].entry != &entry];
+}
+
+/// methodMemoSetOf for a caller outside the runtime (a test).
+const MethodMemo* methodMemoSetFor(const NamespaceEntry& entry);
+
+/// Keeps memo in its entry's set: in place of the entry's earlier memo,
+/// else first, moving the first second.
+void keepMethodMemo(const MethodMemo& memo);
 
 /// True when the entry's memo holds the finding that its method has no
 /// decoded body a run may take, for calls from block: such a call goes the
@@ -78,18 +96,18 @@ extern MethodMemo gMethodMemos [[gnu::visibility("hidden")]][kMethodMemoCount];
 
 /// Whether the method a call site found last, while no function has
 /// changed since, is known not to run decoded: a native, or a script
-/// function methodKnownWithoutBody. A method call there goes the normal way
-/// before its arguments are read and its object and method looked up for a
+/// function the site's last call found methodKnownWithoutBody (noted until
+/// the site looks its method up again). A method call there goes the normal
+/// way before its arguments are read and its object and method looked up for a
 /// decoded run that cannot happen; a call whose object is of another class
 /// than the last one's goes so as well, and runs its method decoded from
 /// there when it has a body.
-[[gnu::always_inline]] inline bool siteMethodKnownWithoutBody(const CodeBlock& block,
-                                                              const CodeBlock::CallSite& site)
+[[gnu::always_inline]] inline bool siteMethodKnownWithoutBody(const CodeBlock::CallSite& site)
 {
     const NamespaceEntry* const entry = site.entry;
     return entry && site.sequence == Namespace::getCacheSequence() &&
            (entry->mType != NamespaceEntry::ScriptFunctionKind || !entry->mFunctionOffset || !entry->mCode ||
-            methodKnownWithoutBody(block, *entry));
+            site.noDecodedRun);
 }
 
 /// True when object is one a memo for objects of objectClass (any object

@@ -16,6 +16,7 @@
 #include "console/runtime/consoleNamespace.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/runtime/decodedFunction.h"
+#include "console/runtime/decodedMethodCall.h"
 #include "console/sim/simObject.h"
 #include "console/simTestSupport.h"
 #include "support/logCapture.h"
@@ -534,4 +535,77 @@ TEST_F(MethodDecoding, FieldReturnsInALoopSeeWhatChangesBetweenTurns)
               "      Leaving SimObject::dmLoopSecret() - return 3\n"
               "Console trace disabled.\n"
               "<input> (1): Unable to find object: '0' attempting to call function 'dmLoopSecret'");
+}
+
+// Methods of one name in classes whose entries share a set of the method
+// memos, called in turn from one block: each keeps its own finding, and each
+// call runs its own class's method whatever changes between the calls.
+TEST_F(MethodDecoding, MethodsSharingAMemoSetKeepTheirOwnFindings)
+{
+    constexpr int kClasses = 48;
+    std::string methods = "function ScriptObject::dmKeyTo(%this, %t) { return %t; }"
+                          "function dmKeyRun(%a, %b, %n) { %r = \"\"; for (%i = 0; %i < %n; %i++)"
+                          "  %r = %r @ %a.dmKey(%i) @ \",\" @ %b.dmKey(%i) @ \";\"; return %r; }";
+    for (int k = 0; k < kClasses; ++k)
+        methods += "function DmK" + std::to_string(k) + "::dmKey(%this, %x) { return %x + " + std::to_string(k) +
+                   "; }";
+    Con::evaluateText(methods.c_str());
+    const auto entryOf = [](int k) {
+        Namespace* ns = Namespace::find(StringTable::get().insert(("DmK" + std::to_string(k)).c_str()));
+        return ns ? ns->findEntry(StringTable::get().insert("dmKey")) : nullptr;
+    };
+    int first = -1;
+    int second = -1;
+    for (int i = 0; i < kClasses && second < 0; ++i)
+        for (int j = i + 1; j < kClasses && second < 0; ++j)
+            if (DecodedFunctions::methodMemoSetFor(*entryOf(i)) == DecodedFunctions::methodMemoSetFor(*entryOf(j)))
+            {
+                first = i;
+                second = j;
+            }
+    ASSERT_GE(second, 0) << "no two of the entries share a set";
+    const std::string a = "DmK" + std::to_string(first);
+    const std::string b = "DmK" + std::to_string(second);
+    Con::evaluateText(("package DmKeyPackage { function " + a + "::dmKey(%this, %x) { return -%x; } };").c_str());
+    const std::string objects = "%a = new ScriptObject() { class = \"" + a + "\"; }; %b = new ScriptObject(DmKeyB) "
+                                "{ class = \"" + b + "\"; }; $dmIds = %a SPC %b;";
+    const std::string end = " %a.delete(); %b.delete(); return %r;";
+    // After calls of both in turn, both findings are held.
+    eval(objects + "%r = dmKeyRun(%a, %b, 3);" + end);
+    for (NamespaceEntry* entry : {entryOf(first), entryOf(second)})
+    {
+        const DecodedFunctions::MethodMemo* set = DecodedFunctions::methodMemoSetFor(*entry);
+        const DecodedFunctions::MethodMemo& memo = set[set[0].entry != entry];
+        EXPECT_EQ(memo.entry, entry);
+        EXPECT_NE(memo.function, nullptr);
+    }
+    const std::vector<std::string> bodies = {
+        "%r = dmKeyRun(%a, %b, 4);",
+        "%r = dmKeyRun(%a, %b, 2) @ dmKeyRun(%b, %a, 2) @ dmKeyRun(%a, %a, 2);",
+        "%r = dmKeyRun(%a, %b, 2); activatePackage(DmKeyPackage); %r = %r @ dmKeyRun(%a, %b, 2);"
+        "deactivatePackage(DmKeyPackage); %r = %r @ dmKeyRun(%a, %b, 2);",
+        "%r = dmKeyRun(%a, %b, 2); %a.class = \"" + b + "\"; %r = %r @ dmKeyRun(%a, %b, 2);",
+        // A result that names an object by id, by name, by a number, or none.
+        "%r = %a.dmKeyTo(%b).dmKey(1) @ %a.dmKeyTo(\"DmKeyB\").dmKey(2) @ %a.dmKeyTo(%b.getId() + 0).dmKey(3)"
+        " @ %a.dmKeyTo(%b.getId() @ \"\").dmKey(4) @ %a.dmKeyTo(\"\").dmKey(5) @ dmKeyRun(%a.dmKeyTo(%a),"
+        " %a.dmKeyTo(%b), 2);",
+        // A method redefined into one with no decoded body and back, between
+        // calls from sites that found it with one and without.
+        "%r = dmKeyRun(%a, %b, 2); eval(\"function " + a + "::dmKey(%this, %x) { %t = %x @ \\\"t\\\"; return %t; "
+        "}\"); %r = %r @ dmKeyRun(%a, %b, 2); eval(\"function " + a + "::dmKey(%this, %x) { return %x + " +
+            std::to_string(first) + "; }\"); %r = %r @ dmKeyRun(%a, %b, 2);",
+    };
+    std::vector<std::string> scripts;
+    for (const std::string& body : bodies)
+        scripts.push_back(objects + body + end);
+    expectSameRuns(scripts);
+    std::string expected;
+    for (int i = 0; i < 4; ++i)
+        expected += std::to_string(i + first) + "," + std::to_string(i + second) + ";";
+    EXPECT_EQ(runLogged(scripts[0], true), expected);
+    const std::string pair0 = std::to_string(first) + "," + std::to_string(second) + ";";
+    const std::string pair1 = std::to_string(first + 1) + "," + std::to_string(second + 1) + ";";
+    EXPECT_EQ(runLogged(scripts.back(), true),
+              pair0 + pair1 + "0t," + std::to_string(second) + ";1t," + std::to_string(second + 1) + ";" + pair0 +
+                  pair1);
 }
