@@ -101,7 +101,7 @@ public:
     bool pushFrame()
     {
         // Every script call opens a frame: the common case stays inline.
-        if (mFrameCount < mFrames.size())
+        if (mFrameCount < mFrameRoom)
         {
             mFrames[mFrameCount++] = mTop;
             return true;
@@ -208,6 +208,9 @@ private:
     std::uint32_t mCellCapacity = 0;
     std::uint32_t mFrameCount = 0;
     std::vector<std::uint32_t> mFrames;
+    /// The size of mFrames, which every call's frame push compares with:
+    /// a vector's size is two loads and a division.
+    std::uint32_t mFrameRoom = 0;
     /// The vector of a call whose name found no cell: argument 0 null.
     ScriptValueRef mRefusedArgv[MaxArgs];
 };
