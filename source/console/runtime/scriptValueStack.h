@@ -129,8 +129,24 @@ public:
         std::uint32_t count = mTop > start ? mTop - start : 0;
         if (count > MaxArgs - 1)
             count = MaxArgs - 1;
-        ScriptValue* const nameCell = pushInternedText(name);
         *argc = count + 1;
+        // The usual frame: its cells and the name's cell after them lie in
+        // one block, looked up once.
+        if (mTop < mCellCapacity && start / BlockCells == mTop / BlockCells) [[likely]]
+        {
+            Block* const block = mBlocks[start / BlockCells].get();
+            ScriptValue* const nameCell = block->cells + mTop % BlockCells;
+            ++mTop;
+            nameCell->setInternedText(name);
+            ScriptValueRef* const vector = block->vectors + start % BlockCells;
+            vector[0] = nameCell;
+            ScriptValue* const first = block->cells + start % BlockCells;
+            for (std::uint32_t i = 0; i < count; ++i)
+                vector[i + 1] = first + i;
+            *argv = vector;
+            return;
+        }
+        ScriptValue* const nameCell = pushInternedText(name);
         if (!nameCell) [[unlikely]]
         {
             *argv = refusedVector(start, count);
