@@ -311,8 +311,9 @@ public:
         BucketData& table = mOwnTable;
         const std::uint32_t place = table.parameterCount;
         if (place != placedBySlots || place >= BucketData::ParameterCapacity ||
-            table.entryCount != static_cast<std::int32_t>(place) || table.parametersLinked || !table.buckets ||
-            table.numbered || table.numberedUntrusted || table.groups)
+            table.entryCount != static_cast<std::int32_t>(place) || !table.buckets ||
+            (reinterpret_cast<std::uintptr_t>(table.numbered) | reinterpret_cast<std::uintptr_t>(table.groups) |
+             std::uint32_t{table.parametersLinked} | std::uint32_t{table.numberedUntrusted}) != 0)
             return addLocal(name);
         placedBySlots = place + 1;
         VariableEntry* const local = placeParameter(place, name);
