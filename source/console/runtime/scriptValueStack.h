@@ -130,8 +130,7 @@ public:
         if (count > MaxArgs - 1)
             count = MaxArgs - 1;
         *argc = count + 1;
-        // The usual frame: its cells and the name's cell after them lie in
-        // one block, looked up once.
+        // The usual frame: its cells and the name's cell lie in one block.
         if (mTop < mCellCapacity && start / BlockCells == mTop / BlockCells) [[likely]]
         {
             Block* const block = mBlocks[start / BlockCells].get();
@@ -152,20 +151,10 @@ public:
             *argv = refusedVector(start, count);
             return;
         }
-        Block* const block = mBlocks[start / BlockCells].get();
-        ScriptValueRef* const vector = block->vectors + start % BlockCells;
+        ScriptValueRef* const vector = mBlocks[start / BlockCells]->vectors + start % BlockCells;
         vector[0] = nameCell;
-        if (count && start / BlockCells == (start + count - 1) / BlockCells)
-        {
-            ScriptValue* const first = block->cells + start % BlockCells;
-            for (std::uint32_t i = 0; i < count; ++i)
-                vector[i + 1] = first + i;
-        }
-        else
-        {
-            for (std::uint32_t i = 0; i < count; ++i)
-                vector[i + 1] = &cell(start + i);
-        }
+        for (std::uint32_t i = 0; i < count; ++i)
+            vector[i + 1] = &cell(start + i);
         *argv = vector;
     }
 
