@@ -98,7 +98,10 @@ bool ScriptValueStack::pushFrameSlow()
         return false;
     }
     if (mFrameCount >= mFrames.size())
+    {
         mFrames.resize(mFrames.size() < 64 ? 64 : mFrames.size() * 2);
+        mFrameRoom = static_cast<std::uint32_t>(mFrames.size());
+    }
     mFrames[mFrameCount++] = mTop;
     return true;
 }

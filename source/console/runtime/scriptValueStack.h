@@ -101,7 +101,7 @@ public:
     bool pushFrame()
     {
         // Every script call opens a frame: the common case stays inline.
-        if (mFrameCount < mFrames.size())
+        if (mFrameCount < mFrameRoom)
         {
             mFrames[mFrameCount++] = mTop;
             return true;
@@ -129,27 +129,32 @@ public:
         std::uint32_t count = mTop > start ? mTop - start : 0;
         if (count > MaxArgs - 1)
             count = MaxArgs - 1;
-        ScriptValue* const nameCell = pushInternedText(name);
         *argc = count + 1;
+        // The usual frame: its cells and the name's cell lie in one block.
+        if (mTop < mCellCapacity && start / BlockCells == mTop / BlockCells) [[likely]]
+        {
+            Block* const block = mBlocks[start / BlockCells].get();
+            ScriptValue* const nameCell = block->cells + mTop % BlockCells;
+            ++mTop;
+            nameCell->setInternedText(name);
+            ScriptValueRef* const vector = block->vectors + start % BlockCells;
+            vector[0] = nameCell;
+            ScriptValue* const first = block->cells + start % BlockCells;
+            for (std::uint32_t i = 0; i < count; ++i)
+                vector[i + 1] = first + i;
+            *argv = vector;
+            return;
+        }
+        ScriptValue* const nameCell = pushInternedText(name);
         if (!nameCell) [[unlikely]]
         {
             *argv = refusedVector(start, count);
             return;
         }
-        Block* const block = mBlocks[start / BlockCells].get();
-        ScriptValueRef* const vector = block->vectors + start % BlockCells;
+        ScriptValueRef* const vector = mBlocks[start / BlockCells]->vectors + start % BlockCells;
         vector[0] = nameCell;
-        if (count && start / BlockCells == (start + count - 1) / BlockCells)
-        {
-            ScriptValue* const first = block->cells + start % BlockCells;
-            for (std::uint32_t i = 0; i < count; ++i)
-                vector[i + 1] = first + i;
-        }
-        else
-        {
-            for (std::uint32_t i = 0; i < count; ++i)
-                vector[i + 1] = &cell(start + i);
-        }
+        for (std::uint32_t i = 0; i < count; ++i)
+            vector[i + 1] = &cell(start + i);
         *argv = vector;
     }
 
@@ -208,6 +213,9 @@ private:
     std::uint32_t mCellCapacity = 0;
     std::uint32_t mFrameCount = 0;
     std::vector<std::uint32_t> mFrames;
+    /// The size of mFrames, which every call's frame push compares with:
+    /// a vector's size is two loads and a division.
+    std::uint32_t mFrameRoom = 0;
     /// The vector of a call whose name found no cell: argument 0 null.
     ScriptValueRef mRefusedArgv[MaxArgs];
 };

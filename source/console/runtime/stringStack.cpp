@@ -169,7 +169,7 @@ double ScriptStringStack::getFloat()
     return std::atof(getText());
 }
 
-bool ScriptStringStack::makeRoom(std::vector<std::uint32_t>& stack, std::uint32_t used)
+bool ScriptStringStack::makeRoom(std::vector<std::uint32_t>& stack, std::uint32_t& room, std::uint32_t used)
 {
     if (used < stack.size())
         return true;
@@ -177,12 +177,13 @@ bool ScriptStringStack::makeRoom(std::vector<std::uint32_t>& stack, std::uint32_
         return false;
     const std::size_t grown = stack.size() < 1024 ? 1024 : stack.size() * 2;
     stack.resize(grown < MaxStackDepth ? grown : MaxStackDepth);
+    room = static_cast<std::uint32_t>(stack.size());
     return true;
 }
 
 bool ScriptStringStack::saveStart()
 {
-    if (!makeRoom(mStartOffsets, mStartStackSize))
+    if (!makeRoom(mStartOffsets, mStartRoom, mStartStackSize))
     {
         Con::errorLine("ScriptStringStack - string nesting deeper than %u", MaxStackDepth);
         return false;
@@ -254,7 +255,8 @@ bool ScriptStringStack::compare()
 
 bool ScriptStringStack::pushFrameSlow()
 {
-    if (!makeRoom(mFrameOffsets, mFrameCount) || !makeRoom(mStartOffsets, mStartStackSize))
+    if (!makeRoom(mFrameOffsets, mFrameRoom, mFrameCount) ||
+        !makeRoom(mStartOffsets, mStartRoom, mStartStackSize))
     {
         Con::errorLine("ScriptStringStack::pushFrame - more than %u nested frames", MaxStackDepth);
         return false;

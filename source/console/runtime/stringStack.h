@@ -207,7 +207,7 @@ public:
     bool setTextJoinedNumber(const char* text, std::size_t length, std::uint32_t number,
                              std::uint32_t advances = 1)
     {
-        return std::uint64_t(mStartStackSize) + advances <= mStartOffsets.size() &&
+        return std::uint64_t(mStartStackSize) + advances <= mStartRoom &&
                setJoinedNumber(text, length, number);
     }
 
@@ -251,7 +251,7 @@ public:
     /// terminator between. Every "@" join comes here: inline.
     bool advance()
     {
-        if (mStartStackSize < mStartOffsets.size())
+        if (mStartStackSize < mStartRoom)
             mStartOffsets[mStartStackSize++] = mStart;
         else if (!saveStartGrowing())
             return false;
@@ -263,7 +263,7 @@ public:
     /// between. Every argument and join comes here: inline while nothing grows.
     bool advanceChar(char c)
     {
-        if (mStartStackSize < mStartOffsets.size() && std::uint64_t(mStart) + mLength + 2 <= mBufferSize)
+        if (mStartStackSize < mStartRoom && std::uint64_t(mStart) + mLength + 2 <= mBufferSize)
         {
             mStartOffsets[mStartStackSize++] = mStart;
             mStart += mLength;
@@ -346,13 +346,13 @@ public:
     /// at once only empties the current text, as emptyCurrentText does.
     bool frameFitsInPlace() const
     {
-        return mFrameCount < mFrameOffsets.size() && mStartStackSize < mStartOffsets.size() &&
+        return mFrameCount < mFrameRoom && mStartStackSize < mStartRoom &&
                std::uint64_t(mStart) + FrameGap + 2 <= mBufferSize;
     }
     /// Whether two frames, one inside the other, open without growing anything.
     bool twoFramesFitInPlace() const
     {
-        return mFrameCount + 1 < mFrameOffsets.size() && mStartStackSize + 1 < mStartOffsets.size() &&
+        return mFrameCount + 1 < mFrameRoom && mStartStackSize + 1 < mStartRoom &&
                std::uint64_t(mStart) + 2 * FrameGap + 2 <= mBufferSize;
     }
     void emptyCurrentText() { mLength = 0; }
@@ -453,8 +453,9 @@ private:
     bool pushFrameSlow();
     [[gnu::noinline]] char* growScratch(std::uint32_t n);
     static void reportNoFrame();
-    /// Room for one more entry in a growable offset stack; false at MaxStackDepth.
-    static bool makeRoom(std::vector<std::uint32_t>& stack, std::uint32_t used);
+    /// Room for one more entry in a growable offset stack, whose size room
+    /// then holds; false at MaxStackDepth.
+    static bool makeRoom(std::vector<std::uint32_t>& stack, std::uint32_t& room, std::uint32_t used);
 
     char* mBuffer = nullptr;
     std::uint32_t mBufferSize = 0;
@@ -462,6 +463,10 @@ private:
     std::vector<char*> mRetired;
     std::vector<std::uint32_t> mFrameOffsets;
     std::vector<std::uint32_t> mStartOffsets;
+    /// The sizes of the two offset stacks: every push of a text or a frame
+    /// compares with them, and a vector's size is two loads and a division.
+    std::uint32_t mFrameRoom = 0;
+    std::uint32_t mStartRoom = 0;
     std::uint32_t mFrameCount = 0;
     std::uint32_t mStart = 0;
     std::uint32_t mLength = 0;

@@ -269,8 +269,10 @@ public:
     [[gnu::always_inline]] bool takesDistinctParameters(std::uint32_t count) const
     {
         const BucketData& table = mOwnTable;
-        return mTable == &table && count <= BucketData::ParameterCapacity && table.parameterCount == 0 &&
-               table.entryCount == 0 && !table.parametersLinked && table.buckets;
+        return mTable == &table && count <= BucketData::ParameterCapacity &&
+               (table.parameterCount | static_cast<std::uint32_t>(table.entryCount) |
+                std::uint32_t{table.parametersLinked}) == 0 &&
+               table.buckets;
     }
     /// Parameter number place, after 0 up to place - 1, of a name none of them
     /// has, in a frame that takes them (takesDistinctParameters), until placedParameters.
@@ -309,8 +311,9 @@ public:
         BucketData& table = mOwnTable;
         const std::uint32_t place = table.parameterCount;
         if (place != placedBySlots || place >= BucketData::ParameterCapacity ||
-            table.entryCount != static_cast<std::int32_t>(place) || table.parametersLinked || !table.buckets ||
-            table.numbered || table.numberedUntrusted || table.groups)
+            table.entryCount != static_cast<std::int32_t>(place) || !table.buckets ||
+            (reinterpret_cast<std::uintptr_t>(table.numbered) | reinterpret_cast<std::uintptr_t>(table.groups) |
+             std::uint32_t{table.parametersLinked} | std::uint32_t{table.numberedUntrusted}) != 0)
             return addLocal(name);
         placedBySlots = place + 1;
         VariableEntry* const local = placeParameter(place, name);
@@ -451,9 +454,11 @@ public:
     [[gnu::always_inline]] bool closeParametersOnly()
     {
         BucketData& table = mOwnTable;
+        // What else the table may hold is asked at once, its fields or'ed
+        // together: each asked apart is a compare and a branch on every call.
         if (mTable != &table || table.entryCount != static_cast<std::int32_t>(table.parameterCount) ||
-            table.parametersLinked || table.numbered || table.numberedUntrusted || table.groups ||
-            table.pendingCount != 0)
+            (reinterpret_cast<std::uintptr_t>(table.numbered) | reinterpret_cast<std::uintptr_t>(table.groups) |
+             table.pendingCount | std::uint32_t{table.parametersLinked} | std::uint32_t{table.numberedUntrusted}) != 0)
             return false;
         // Walked to an end found once: an entry's end could change the count, as far as the compiler knows.
         VariableEntry* const end = table.parameterAt(0) + table.parameterCount;

@@ -124,25 +124,31 @@ TEST(ScriptValueStack, ArgumentsAreTheCellsOfTheCurrentFrame)
 
 TEST(ScriptValueStack, ArgumentsMayStraddleTwoBlocks)
 {
-    // Frames starting just before, at and just after a block's end.
-    for (const std::uint32_t before : {ScriptValueStack::BlockCells - 3, ScriptValueStack::BlockCells - 1,
-                                       ScriptValueStack::BlockCells, ScriptValueStack::BlockCells + 1})
+    // Frames starting just before, at and just after a block's end, and one
+    // whose arguments end with the block, the name taking the next one's first cell.
+    for (const std::uint32_t before : {ScriptValueStack::BlockCells - 6, ScriptValueStack::BlockCells - 3,
+                                       ScriptValueStack::BlockCells - 1, ScriptValueStack::BlockCells,
+                                       ScriptValueStack::BlockCells + 1})
     {
         ScriptValueStack& stack = freshStack();
         for (std::uint32_t i = 0; i < before; ++i)
             stack.pushInt(1000 + i);
-        ASSERT_TRUE(stack.pushFrame());
-        for (std::uint32_t i = 0; i < 6; ++i)
-            stack.pushInt(i);
-        std::uint32_t argc = 0;
-        ScriptValueRef* argv = nullptr;
-        stack.getArgcArgv(StringTable::get().insert("callee"), &argc, &argv);
-        ASSERT_EQ(argc, 7u) << before;
-        EXPECT_STREQ(argv[0]->getText(), "callee");
-        for (std::uint32_t i = 1; i < argc; ++i)
-            EXPECT_EQ(argv[i]->getInt(), i - 1) << before;
-        stack.popFrame();
-        EXPECT_EQ(stack.getTop(), before);
+        // Twice: the second call finds the next block made already.
+        for (int round = 0; round < 2; ++round)
+        {
+            ASSERT_TRUE(stack.pushFrame());
+            for (std::uint32_t i = 0; i < 6; ++i)
+                stack.pushInt(i);
+            std::uint32_t argc = 0;
+            ScriptValueRef* argv = nullptr;
+            stack.getArgcArgv(StringTable::get().insert("callee"), &argc, &argv);
+            ASSERT_EQ(argc, 7u) << before;
+            EXPECT_STREQ(argv[0]->getText(), "callee") << before << " " << round;
+            for (std::uint32_t i = 1; i < argc; ++i)
+                EXPECT_EQ(argv[i]->getInt(), i - 1) << before << " " << round;
+            stack.popFrame();
+            EXPECT_EQ(stack.getTop(), before);
+        }
     }
 }
 
