@@ -157,6 +157,23 @@ SimFieldDictionary::Entry* storedEntry(FieldSiteMemo& memo, const SimFieldDictio
     return memo.entry;
 }
 
+/// Stores the value into the object's dynamic field of the name, whose
+/// entry (null when there is none) entryOf gives for its dictionary: the
+/// name is looked up once, also for a field made new.
+template <class EntryOf>
+void storeDynamicField(SimObject* object, InternedString name, const char* value, EntryOf entryOf)
+{
+    SimFieldDictionary* const dictionary = object->getFieldDictionary();
+    if (!dictionary)
+    {
+        object->setPlainDynamicField(name, value);
+        return;
+    }
+    SimFieldDictionary::Entry* const entry = entryOf(dictionary);
+    if (!dictionary->replaceValueInPlace(entry, value))
+        dictionary->setFieldValueOf(entry, name, value);
+}
+
 /// The number of the current index when it is the canonical digits of 0 to
 /// 15, else -1.
 std::int32_t smallIndexNumber()
@@ -216,15 +233,14 @@ template <typename Number>
 }
 /// writeFieldAtSite of an element of a dynamic field, its name joined once
 /// per index; false (nothing stored) for any other element.
-[[gnu::noinline]] bool writeElementAtSite(const std::uint32_t* position, SimObject* object, InternedString name,
-                                          const char* value)
+[[gnu::noinline]] bool writeElementAtSite(const std::uint32_t* position, SimObject* object,
+                                          InternedString name, const char* value)
 {
     const InternedString joined = indexedNameAtSite(position, object, name);
     if (joined.isNull())
         return false;
-    SimFieldDictionary* dictionary = object->getFieldDictionary();
-    if (!dictionary || !dictionary->replaceValueInPlace(dictionary->findDynamicField(joined), value))
-        object->setPlainDynamicField(joined, value);
+    storeDynamicField(object, joined, value,
+                      [&](SimFieldDictionary* dictionary) { return dictionary->findDynamicField(joined); });
     return true;
 }
 } // namespace
@@ -260,16 +276,17 @@ bool writeFieldNumberAtSite(const std::uint32_t* position, SimObject* object, In
 template bool writeFieldNumberAtSite(const std::uint32_t*, SimObject*, InternedString, std::int32_t);
 template bool writeFieldNumberAtSite(const std::uint32_t*, SimObject*, InternedString, double);
 
-void writeFieldAtSite(const std::uint32_t* position, SimObject* object, InternedString name, const char* value)
+void writeFieldAtSite(const std::uint32_t* position, SimObject* object, InternedString name,
+                      const char* value)
 {
     FieldSiteMemo& memo = fieldSiteMemoOf(position);
     const bool whole = gCurrentFieldIndex[0] == 0;
     const bool plainObject = whole && (object->getFlags() & kPlainFields) == kPlainFields && !name.isNull();
     if (storesPlainly(memo, position, object, name))
     {
-        SimFieldDictionary* dictionary = object->getFieldDictionary();
-        if (!dictionary || !dictionary->replaceValueInPlace(storedEntry(memo, dictionary, name), value))
-            object->setPlainDynamicField(name, value);
+        storeDynamicField(object, name, value,
+                          [&](SimFieldDictionary* dictionary)
+                          { return storedEntry(memo, dictionary, name); });
         return;
     }
     if (!whole && writeElementAtSite(position, object, name, value))
@@ -277,8 +294,9 @@ void writeFieldAtSite(const std::uint32_t* position, SimObject* object, Interned
     object->writeDataField(name, whole ? nullptr : gCurrentFieldIndex, value);
     // Learnt after the store, which may have run code (a static field's
     // setter): the object is asked again whether it still reads plainly.
-    if (plainObject && (memo.position != position || memo.name != name.c_str() ||
-                        (memo.rep != object->getAddedClassRep() && memo.staticRep != object->getAddedClassRep())))
+    if (plainObject &&
+        (memo.position != position || memo.name != name.c_str() ||
+         (memo.rep != object->getAddedClassRep() && memo.staticRep != object->getAddedClassRep())))
     {
         const AbstractClassRep* rep = object->getAddedClassRep();
         if (rep && (object->getFlags() & kPlainFields) == kPlainFields)

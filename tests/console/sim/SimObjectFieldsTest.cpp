@@ -847,7 +847,8 @@ TEST(SimObjectFields, ScriptFieldStoresAtOneSiteReachEveryObjectAsItsClassSays)
         Con::evaluateText(("fieldStoreNote(" + id + ", \"n" + step.value + "\");").c_str());
         const std::string what = std::string("object ") + id + " value '" + step.value + "'";
         EXPECT_STREQ(step.object->getDataField(count, nullptr), step.countRead) << what;
-        EXPECT_EQ(std::string(step.object->getDataField(note, nullptr)), std::string("n") + step.value) << what;
+        EXPECT_EQ(std::string(step.object->getDataField(note, nullptr)), std::string("n") + step.value)
+            << what;
         ASSERT_NE(step.object->getFieldDictionary(), nullptr) << what;
         EXPECT_EQ(step.object->getFieldDictionary()->getNumFields(), step.dynamicFields) << what;
         if (step.object == guarded)
@@ -857,8 +858,8 @@ TEST(SimObjectFields, ScriptFieldStoresAtOneSiteReachEveryObjectAsItsClassSays)
     EXPECT_STREQ(fieldThing->getFieldDictionary()->getFieldValue(count), "planted");
     EXPECT_EQ(fieldThing->modified, (std::vector<std::string>{"count=7", "count=9"}));
     EXPECT_EQ(guarded->writes, guardedWrites);
-    for (SimObject* object : {first, second, bare, static_cast<SimObject*>(fieldThing),
-                              static_cast<SimObject*>(guarded)})
+    for (SimObject* object :
+         {first, second, bare, static_cast<SimObject*>(fieldThing), static_cast<SimObject*>(guarded)})
         object->deleteObject();
 }
 
@@ -880,14 +881,18 @@ TEST(SimObjectFields, DeclarationFieldsAtOneSiteReachEveryObjectAsItsClassSays)
     {
         const char* className;
         const char* value;
-        const char* kind;      ///< the class field's value, "" for none
-        int dynamicFields;     ///< the object's dynamic fields after the declaration
+        const char* kind;  ///< the class field's value, "" for none
+        int dynamicFields; ///< the object's dynamic fields after the declaration
     };
     const Step steps[] = {
-        {"SimObject", "1", "", 2},          {"SimObject", "2", "", 2},
-        {"FieldThing", "3", "", 1},         {"SimObject", "a value longer than its buffer", "", 2},
-        {"GuardedThing", "4", "", 2},       {"SimObject", "", "", 1},
-        {"ScriptObject", "5", "DeclaredKind", 2}, {"SimObject", "6", "", 2},
+        {"SimObject", "1", "", 2},
+        {"SimObject", "2", "", 2},
+        {"FieldThing", "3", "", 1},
+        {"SimObject", "a value longer than its buffer", "", 2},
+        {"GuardedThing", "4", "", 2},
+        {"SimObject", "", "", 1},
+        {"ScriptObject", "5", "DeclaredKind", 2},
+        {"SimObject", "6", "", 2},
     };
     for (const Step& step : steps)
     {
@@ -997,6 +1002,66 @@ TEST(SimObjectFields, ElementsStoredAndReadAtOneSiteAreEachObjectsOwnAsItsClassS
         object->deleteObject();
 }
 
+TEST(SimObjectFields, NewFieldsStoredAtOneSiteAreReadAndListedOnceEach)
+{
+    // One store site makes new fields, whole and elements, of short and
+    // long values, into objects with and without fields; each is read back
+    // and listed once, and stores of the same field afterwards replace it.
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    Con::evaluateText("function newFieldStore(%o, %v) { %o.fresh = %v; }"
+                      "function newElementStore(%o, %i, %v) { %o.cell[%i] = %v; }");
+    SimObject* empty = registered(new SimObject);
+    SimObject* filled = registered(new SimObject);
+    filled->setDataField(fieldIntern("older"), nullptr, "kept");
+    struct Step
+    {
+        SimObject* object;
+        const char* index; ///< null for the whole field
+        const char* value;
+        const char* field; ///< the dynamic field it lands in
+        int fields;        ///< the object's fields afterwards
+    };
+    const std::string longValue(40, 'L');
+    const Step steps[] = {
+        {empty, nullptr, "1", "fresh", 1},
+        {empty, nullptr, "two", "fresh", 1},
+        {filled, nullptr, longValue.c_str(), "fresh", 2},
+        {filled, "3", "x", "cell3", 3},
+        {filled, "16", longValue.c_str(), "cell16", 4},
+        {filled, "16", "y", "cell16", 4},
+        {empty, "20", "z", "cell20", 2},
+        {empty, nullptr, "", "fresh", 1},
+        {empty, nullptr, "back", "fresh", 2},
+    };
+    for (const Step& step : steps)
+    {
+        const std::string id = std::to_string(step.object->getId());
+        const std::string what = id + "." + step.field + " = '" + step.value + "'";
+        Con::evaluateText(
+            (step.index ? "newElementStore(" + id + ", \"" + step.index + "\", \"" + step.value + "\");"
+                        : "newFieldStore(" + id + ", \"" + step.value + "\");")
+                .c_str());
+        EXPECT_STREQ(step.object->getDataField(fieldIntern(step.field), nullptr), step.value) << what;
+        const SimFieldDictionary* dictionary = step.object->getFieldDictionary();
+        ASSERT_NE(dictionary, nullptr) << what;
+        EXPECT_EQ(dictionary->getNumFields(), step.fields) << what;
+        int listed = 0;
+        int named = 0;
+        for (SimFieldDictionaryIterator it(dictionary); *it; ++it)
+        {
+            ++listed;
+            named += (*it)->slotName == fieldIntern(step.field);
+        }
+        EXPECT_EQ(listed, step.fields) << what;
+        EXPECT_EQ(named, step.value[0] ? 1 : 0) << what;
+    }
+    EXPECT_STREQ(filled->getDataField(fieldIntern("older"), nullptr), "kept");
+    EXPECT_STREQ(filled->getDataField(fieldIntern("cell3"), nullptr), "x");
+    empty->deleteObject();
+    filled->deleteObject();
+}
+
 TEST(SimObjectFields, OneSiteStoringWholeFieldsAndElementsReachesEachAsItsClassSays)
 {
     // "%o.slots[%i]" with an empty index is the whole field: one store site
@@ -1019,26 +1084,18 @@ TEST(SimObjectFields, OneSiteStoringWholeFieldsAndElementsReachesEachAsItsClassS
         SimObject* const* object; ///< null: the doomed object is deleted and another made
         const char* index;
         const char* value;
-        bool number;        ///< stored as twice the value, a number
-        const char* read;   ///< what the element reads as afterwards
+        bool number;      ///< stored as twice the value, a number
+        const char* read; ///< what the element reads as afterwards
     };
     const Step steps[] = {
-        {&plain, "", "1", false, "1"},
-        {&plain, "2", "2", false, "2"},
-        {&plain, "", "3", true, "6"},
-        {&thingObject, "1", "4", false, "4"},
-        {&thingObject, "", "5", false, ""},
-        {&thingObject, "1", "6", true, "12"},
-        {&plain, "1", "7", true, "14"},
-        {&plain, "", "", false, ""},
-        {&doomed, "", "8", false, "8"},
-        {&doomed, "3", "9", true, "18"},
-        {nullptr, "", "", false, ""},
-        {&doomed, "", "10", true, "20"},
-        {&doomed, "3", "11", false, "11"},
-        {&scripted, "", "12", false, "12"},
-        {&scripted, "3", "13", true, "26"},
-        {&thingObject, "", "14", true, ""},
+        {&plain, "", "1", false, "1"},      {&plain, "2", "2", false, "2"},
+        {&plain, "", "3", true, "6"},       {&thingObject, "1", "4", false, "4"},
+        {&thingObject, "", "5", false, ""}, {&thingObject, "1", "6", true, "12"},
+        {&plain, "1", "7", true, "14"},     {&plain, "", "", false, ""},
+        {&doomed, "", "8", false, "8"},     {&doomed, "3", "9", true, "18"},
+        {nullptr, "", "", false, ""},       {&doomed, "", "10", true, "20"},
+        {&doomed, "3", "11", false, "11"},  {&scripted, "", "12", false, "12"},
+        {&scripted, "3", "13", true, "26"}, {&thingObject, "", "14", true, ""},
         {&plain, "2", "15", false, "15"},
     };
     const InternedString slots = fieldIntern("slots");
@@ -1090,13 +1147,9 @@ TEST(SimObjectFields, ScriptFieldNumbersFollowEveryChangeOfTheirText)
     SimObject* source = registered(new SimObject);
     const std::string id = std::to_string(object->getId());
     auto scriptStore = [&](const char* text)
-    {
-        return [&, text] { Con::evaluateText(("fieldStore(" + id + ", \"" + text + "\");").c_str()); };
-    };
+    { return [&, text] { Con::evaluateText(("fieldStore(" + id + ", \"" + text + "\");").c_str()); }; };
     auto nativeStore = [&](const char* text)
-    {
-        return [&, text] { object->setDataField(n, nullptr, text); };
-    };
+    { return [&, text] { object->setDataField(n, nullptr, text); }; };
     struct Case
     {
         const char* what;
