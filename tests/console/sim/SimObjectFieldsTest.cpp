@@ -220,6 +220,65 @@ TEST(SimObjectFields, ManyIndexedFieldsEachReachTheirOwn)
     object->deleteObject();
 }
 
+TEST(SimObjectFields, ElementsAboveFifteenAtOneSiteAreEachTheirOwnThroughSetReadAndDelete)
+{
+    // One store and one read site walk hundreds of elements above 15 of
+    // two names in two objects: every element is its own field through
+    // being set, read, deleted and set again.
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    Con::evaluateText("function highStore(%o, %from, %to, %tag) {"
+                      "  for (%i = %from; %i < %to; %i++) { %o.row[%i] = %tag @ %i; %o.col[%i] = %i * 2; } }"
+                      "function highRead(%o, %from, %to) { %s = \"\";"
+                      "  for (%i = %from; %i < %to; %i++) %s = %s @ %o.row[%i] @ \":\" @ %o.col[%i] @ \" \";"
+                      "  return %s; }"
+                      "function highDelete(%o, %from, %to) {"
+                      "  for (%i = %from; %i < %to; %i += 2) %o.row[%i] = \"\"; }");
+    SimObject* objects[] = {registered(new SimObject), registered(new SimObject)};
+    // What a read of 16 to 399 gives: rows of the tag (none for "", the
+    // even ones gone with deletedEvens), columns twice the index once set.
+    const auto expected = [](const char* tag, bool deletedEvens)
+    {
+        std::string text;
+        for (int i = 16; i < 400; ++i)
+            text += (!*tag || (deletedEvens && i % 2 == 0) ? std::string() : tag + std::to_string(i)) + ":" +
+                    (*tag ? std::to_string(i * 2) : std::string()) + " ";
+        return text;
+    };
+    struct Step
+    {
+        const char* function; ///< called with the object and its arguments
+        const char* arguments;
+        int object;
+        const char* tag; ///< the row's values afterwards
+        bool deletedEvens;
+    };
+    const Step steps[] = {
+        {"highStore", ", 16, 400, \"a\"", 0, "a", false},
+        {"highStore", ", 16, 400, \"b\"", 1, "b", false},
+        {"highDelete", ", 16, 400", 0, "a", true},
+        {"highStore", ", 16, 400, \"c\"", 0, "c", false},
+    };
+    std::string want[2] = {expected("", false), expected("", false)};
+    for (const Step& step : steps)
+    {
+        const std::string call = std::string(step.function) + "(" +
+                                 std::to_string(objects[step.object]->getId()) + step.arguments + ");";
+        Con::evaluateText(call.c_str());
+        want[step.object] = expected(step.tag, step.deletedEvens);
+        for (int which = 0; which < 2; ++which)
+        {
+            const std::string id = std::to_string(objects[which]->getId());
+            Con::evaluateText(("$highRead = highRead(" + id + ", 16, 400);").c_str());
+            EXPECT_EQ(Con::getVariableText("$highRead"), want[which]) << call << " read of " << which;
+        }
+    }
+    EXPECT_STREQ(objects[1]->getDataField(fieldIntern("row399"), nullptr), "b399");
+    EXPECT_EQ(objects[0]->getFieldDictionary()->getNumFields(), 2 * 384);
+    for (SimObject* object : objects)
+        object->deleteObject();
+}
+
 // Offset 0 of a field without storage is the object's own header: a typed
 // read or write there would hand the getter a number or break the object.
 TEST(SimObjectFields, FieldWithoutStorageGoesThroughGetterAndSetterOnly)
