@@ -147,7 +147,7 @@ const NumberedVariableIndex::Row* NumberedVariableIndex::rememberRow(const char*
 
 void NumberedVariableIndex::rememberRowsOf(const char* base, std::vector<Row>* rows)
 {
-    const std::uint32_t place = internedPlace(base) & (RowBaseCount - 1);
+    const std::uint32_t place = internedPlace(base);
     RowsOfBase& known = mRows[place].base == base ? mRows[place] : wayFor(mRows, RowBaseCount, place);
     known = {base, rows};
 }

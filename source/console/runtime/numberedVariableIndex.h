@@ -533,7 +533,7 @@ private:
     /// bases at hand. Larger first indexes find their series by the joined
     /// name.
     static constexpr std::uint32_t MaxRows = 4096;
-    static constexpr std::uint32_t RowBaseCount = 8;
+    static constexpr std::uint32_t RowBaseCount = InternedSeriesCount;
     /// A row's series, and its first page of slots once that exists (it
     /// stays where it is until clear): an element of a row read in turn
     /// with other rows is then a load or two away.
@@ -549,11 +549,16 @@ private:
     };
     [[gnu::always_inline]] const Row* knownRow(const char* base, std::uint32_t first) const
     {
-        const std::uint32_t place = internedPlace(base) & (RowBaseCount - 1);
-        const RowsOfBase& known = mRows[place].base == base ? mRows[place] : mRows[place + RowBaseCount];
-        if (known.base != base || !known.rows || first >= known.rows->size())
+        const RowsOfBase* known = &mRows[internedPlace(base)];
+        if (known->base != base) [[unlikely]]
+        {
+            known += RowBaseCount;
+            if (known->base != base)
+                return nullptr;
+        }
+        if (!known->rows || first >= known->rows->size())
             return nullptr;
-        const Row& row = (*known.rows)[first];
+        const Row& row = (*known->rows)[first];
         return row.series ? &row : nullptr;
     }
     /// knownRow of a base whose rows are not at hand: they are put at hand.
