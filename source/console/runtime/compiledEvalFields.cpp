@@ -233,8 +233,8 @@ template <typename Number>
 }
 /// writeFieldAtSite of an element of a dynamic field, its name joined once
 /// per index; false (nothing stored) for any other element.
-[[gnu::noinline]] bool writeElementAtSite(const std::uint32_t* position, SimObject* object,
-                                          InternedString name, const char* value)
+[[gnu::noinline]] bool writeElementAtSite(const std::uint32_t* position, SimObject* object, InternedString name,
+                                          const char* value)
 {
     const InternedString joined = indexedNameAtSite(position, object, name);
     if (joined.isNull())
@@ -276,8 +276,7 @@ bool writeFieldNumberAtSite(const std::uint32_t* position, SimObject* object, In
 template bool writeFieldNumberAtSite(const std::uint32_t*, SimObject*, InternedString, std::int32_t);
 template bool writeFieldNumberAtSite(const std::uint32_t*, SimObject*, InternedString, double);
 
-void writeFieldAtSite(const std::uint32_t* position, SimObject* object, InternedString name,
-                      const char* value)
+void writeFieldAtSite(const std::uint32_t* position, SimObject* object, InternedString name, const char* value)
 {
     FieldSiteMemo& memo = fieldSiteMemoOf(position);
     const bool whole = gCurrentFieldIndex[0] == 0;
@@ -294,9 +293,8 @@ void writeFieldAtSite(const std::uint32_t* position, SimObject* object, Interned
     object->writeDataField(name, whole ? nullptr : gCurrentFieldIndex, value);
     // Learnt after the store, which may have run code (a static field's
     // setter): the object is asked again whether it still reads plainly.
-    if (plainObject &&
-        (memo.position != position || memo.name != name.c_str() ||
-         (memo.rep != object->getAddedClassRep() && memo.staticRep != object->getAddedClassRep())))
+    if (plainObject && (memo.position != position || memo.name != name.c_str() ||
+                        (memo.rep != object->getAddedClassRep() && memo.staticRep != object->getAddedClassRep())))
     {
         const AbstractClassRep* rep = object->getAddedClassRep();
         if (rep && (object->getFlags() & kPlainFields) == kPlainFields)

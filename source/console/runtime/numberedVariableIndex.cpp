@@ -178,8 +178,8 @@ ElementSlot* NumberedVariableIndex::makeSlot(Series& series, std::uint32_t numbe
 
 NumberedVariableIndex::FloatPage* NumberedVariableIndex::floatPageForInterned(const char* base,
                                                                               std::size_t baseLength,
-                                                                              std::uint32_t number,
-                                                                              bool create, bool& takesFloats)
+                                                                              std::uint32_t number, bool create,
+                                                                              bool& takesFloats)
 {
     takesFloats = false;
     Series* const series = internedSeries(base, baseLength, create);

@@ -262,8 +262,7 @@ public:
                     missing &= ~std::uint64_t(0) << (first & 63);
                 if (missing)
                 {
-                    const std::uint32_t place =
-                        (word << 6) + static_cast<std::uint32_t>(__builtin_ctzll(missing));
+                    const std::uint32_t place = (word << 6) + static_cast<std::uint32_t>(__builtin_ctzll(missing));
                     return place <= last ? place : last + 1;
                 }
             }
@@ -293,8 +292,8 @@ public:
     /// Float pages stay where they are until their page is used otherwise
     /// or the index is cleared.
     /// takesFloats tells whether missing elements may be made there.
-    FloatPage* floatPageForInterned(const char* base, std::size_t baseLength, std::uint32_t number,
-                                    bool create, bool& takesFloats);
+    FloatPage* floatPageForInterned(const char* base, std::size_t baseLength, std::uint32_t number, bool create,
+                                    bool& takesFloats);
     /// The entry of an element of the interned base slotForInterned named
     /// last, or of one whose series it remembers (as it remembers a few),
     /// when its slot holds one; null otherwise (the caller then goes the

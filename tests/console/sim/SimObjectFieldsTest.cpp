@@ -906,8 +906,7 @@ TEST(SimObjectFields, ScriptFieldStoresAtOneSiteReachEveryObjectAsItsClassSays)
         Con::evaluateText(("fieldStoreNote(" + id + ", \"n" + step.value + "\");").c_str());
         const std::string what = std::string("object ") + id + " value '" + step.value + "'";
         EXPECT_STREQ(step.object->getDataField(count, nullptr), step.countRead) << what;
-        EXPECT_EQ(std::string(step.object->getDataField(note, nullptr)), std::string("n") + step.value)
-            << what;
+        EXPECT_EQ(std::string(step.object->getDataField(note, nullptr)), std::string("n") + step.value) << what;
         ASSERT_NE(step.object->getFieldDictionary(), nullptr) << what;
         EXPECT_EQ(step.object->getFieldDictionary()->getNumFields(), step.dynamicFields) << what;
         if (step.object == guarded)
@@ -917,8 +916,8 @@ TEST(SimObjectFields, ScriptFieldStoresAtOneSiteReachEveryObjectAsItsClassSays)
     EXPECT_STREQ(fieldThing->getFieldDictionary()->getFieldValue(count), "planted");
     EXPECT_EQ(fieldThing->modified, (std::vector<std::string>{"count=7", "count=9"}));
     EXPECT_EQ(guarded->writes, guardedWrites);
-    for (SimObject* object :
-         {first, second, bare, static_cast<SimObject*>(fieldThing), static_cast<SimObject*>(guarded)})
+    for (SimObject* object : {first, second, bare, static_cast<SimObject*>(fieldThing),
+                              static_cast<SimObject*>(guarded)})
         object->deleteObject();
 }
 
@@ -940,18 +939,14 @@ TEST(SimObjectFields, DeclarationFieldsAtOneSiteReachEveryObjectAsItsClassSays)
     {
         const char* className;
         const char* value;
-        const char* kind;  ///< the class field's value, "" for none
-        int dynamicFields; ///< the object's dynamic fields after the declaration
+        const char* kind;      ///< the class field's value, "" for none
+        int dynamicFields;     ///< the object's dynamic fields after the declaration
     };
     const Step steps[] = {
-        {"SimObject", "1", "", 2},
-        {"SimObject", "2", "", 2},
-        {"FieldThing", "3", "", 1},
-        {"SimObject", "a value longer than its buffer", "", 2},
-        {"GuardedThing", "4", "", 2},
-        {"SimObject", "", "", 1},
-        {"ScriptObject", "5", "DeclaredKind", 2},
-        {"SimObject", "6", "", 2},
+        {"SimObject", "1", "", 2},          {"SimObject", "2", "", 2},
+        {"FieldThing", "3", "", 1},         {"SimObject", "a value longer than its buffer", "", 2},
+        {"GuardedThing", "4", "", 2},       {"SimObject", "", "", 1},
+        {"ScriptObject", "5", "DeclaredKind", 2}, {"SimObject", "6", "", 2},
     };
     for (const Step& step : steps)
     {
@@ -1143,18 +1138,26 @@ TEST(SimObjectFields, OneSiteStoringWholeFieldsAndElementsReachesEachAsItsClassS
         SimObject* const* object; ///< null: the doomed object is deleted and another made
         const char* index;
         const char* value;
-        bool number;      ///< stored as twice the value, a number
-        const char* read; ///< what the element reads as afterwards
+        bool number;        ///< stored as twice the value, a number
+        const char* read;   ///< what the element reads as afterwards
     };
     const Step steps[] = {
-        {&plain, "", "1", false, "1"},      {&plain, "2", "2", false, "2"},
-        {&plain, "", "3", true, "6"},       {&thingObject, "1", "4", false, "4"},
-        {&thingObject, "", "5", false, ""}, {&thingObject, "1", "6", true, "12"},
-        {&plain, "1", "7", true, "14"},     {&plain, "", "", false, ""},
-        {&doomed, "", "8", false, "8"},     {&doomed, "3", "9", true, "18"},
-        {nullptr, "", "", false, ""},       {&doomed, "", "10", true, "20"},
-        {&doomed, "3", "11", false, "11"},  {&scripted, "", "12", false, "12"},
-        {&scripted, "3", "13", true, "26"}, {&thingObject, "", "14", true, ""},
+        {&plain, "", "1", false, "1"},
+        {&plain, "2", "2", false, "2"},
+        {&plain, "", "3", true, "6"},
+        {&thingObject, "1", "4", false, "4"},
+        {&thingObject, "", "5", false, ""},
+        {&thingObject, "1", "6", true, "12"},
+        {&plain, "1", "7", true, "14"},
+        {&plain, "", "", false, ""},
+        {&doomed, "", "8", false, "8"},
+        {&doomed, "3", "9", true, "18"},
+        {nullptr, "", "", false, ""},
+        {&doomed, "", "10", true, "20"},
+        {&doomed, "3", "11", false, "11"},
+        {&scripted, "", "12", false, "12"},
+        {&scripted, "3", "13", true, "26"},
+        {&thingObject, "", "14", true, ""},
         {&plain, "2", "15", false, "15"},
     };
     const InternedString slots = fieldIntern("slots");
@@ -1206,9 +1209,13 @@ TEST(SimObjectFields, ScriptFieldNumbersFollowEveryChangeOfTheirText)
     SimObject* source = registered(new SimObject);
     const std::string id = std::to_string(object->getId());
     auto scriptStore = [&](const char* text)
-    { return [&, text] { Con::evaluateText(("fieldStore(" + id + ", \"" + text + "\");").c_str()); }; };
+    {
+        return [&, text] { Con::evaluateText(("fieldStore(" + id + ", \"" + text + "\");").c_str()); };
+    };
     auto nativeStore = [&](const char* text)
-    { return [&, text] { object->setDataField(n, nullptr, text); }; };
+    {
+        return [&, text] { object->setDataField(n, nullptr, text); };
+    };
     struct Case
     {
         const char* what;
