@@ -157,6 +157,23 @@ SimFieldDictionary::Entry* storedEntry(FieldSiteMemo& memo, const SimFieldDictio
     return memo.entry;
 }
 
+/// Stores the value into the object's dynamic field of the name, whose
+/// entry (null when there is none) entryOf gives for its dictionary: the
+/// name is looked up once, also for a field made new.
+template <class EntryOf>
+void storeDynamicField(SimObject* object, InternedString name, const char* value, EntryOf entryOf)
+{
+    SimFieldDictionary* const dictionary = object->getFieldDictionary();
+    if (!dictionary)
+    {
+        object->setPlainDynamicField(name, value);
+        return;
+    }
+    SimFieldDictionary::Entry* const entry = entryOf(dictionary);
+    if (!dictionary->replaceValueInPlace(entry, value))
+        dictionary->setFieldValueOf(entry, name, value);
+}
+
 /// The number of the current index when it is the canonical digits of 0 to
 /// 15, else -1.
 std::int32_t smallIndexNumber()
@@ -222,9 +239,8 @@ template <typename Number>
     const InternedString joined = indexedNameAtSite(position, object, name);
     if (joined.isNull())
         return false;
-    SimFieldDictionary* dictionary = object->getFieldDictionary();
-    if (!dictionary || !dictionary->replaceValueInPlace(dictionary->findDynamicField(joined), value))
-        object->setPlainDynamicField(joined, value);
+    storeDynamicField(object, joined, value,
+                      [&](SimFieldDictionary* dictionary) { return dictionary->findDynamicField(joined); });
     return true;
 }
 } // namespace
@@ -267,9 +283,9 @@ void writeFieldAtSite(const std::uint32_t* position, SimObject* object, Interned
     const bool plainObject = whole && (object->getFlags() & kPlainFields) == kPlainFields && !name.isNull();
     if (storesPlainly(memo, position, object, name))
     {
-        SimFieldDictionary* dictionary = object->getFieldDictionary();
-        if (!dictionary || !dictionary->replaceValueInPlace(storedEntry(memo, dictionary, name), value))
-            object->setPlainDynamicField(name, value);
+        storeDynamicField(object, name, value,
+                          [&](SimFieldDictionary* dictionary)
+                          { return storedEntry(memo, dictionary, name); });
         return;
     }
     if (!whole && writeElementAtSite(position, object, name, value))

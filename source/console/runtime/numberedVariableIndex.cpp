@@ -128,7 +128,7 @@ const NumberedVariableIndex::Row* NumberedVariableIndex::rowOf(const char* base,
     const auto found = mRowsByBase.find(base);
     if (found == mRowsByBase.end())
         return nullptr;
-    mRows[internedPlace(base) & (RowBaseCount - 1)] = {base, &found->second};
+    rememberRowsOf(base, &found->second);
     return knownRow(base, first);
 }
 
@@ -141,8 +141,15 @@ const NumberedVariableIndex::Row* NumberedVariableIndex::rememberRow(const char*
     if (first >= rows.size())
         rows.resize(first + 1);
     rows[first] = Row{series, series->pages.empty() ? nullptr : series->pages[0].get()};
-    mRows[internedPlace(base) & (RowBaseCount - 1)] = {base, &rows};
+    rememberRowsOf(base, &rows);
     return &rows[first];
+}
+
+void NumberedVariableIndex::rememberRowsOf(const char* base, std::vector<Row>* rows)
+{
+    const std::uint32_t place = internedPlace(base);
+    RowsOfBase& known = mRows[place].base == base ? mRows[place] : wayFor(mRows, RowBaseCount, place);
+    known = {base, rows};
 }
 
 ElementSlot* NumberedVariableIndex::makeSlot(Series& series, std::uint32_t number, bool create)

@@ -19,9 +19,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "console/runtime/elementSlot.h"
+#include "core/strings/stringTable.h"
 
 struct VariableEntry;
 
@@ -317,9 +319,10 @@ public:
         {
             // Code reading several arrays in turn finds each one's pages
             // where its series is remembered.
-            const InternedSeries& other = mInterned[internedPlace(base)];
-            if (other.base != base)
+            const InternedSeries* const known = knownInterned(base);
+            if (!known)
                 return nullptr;
+            const InternedSeries& other = *known;
             baseLength = other.baseLength;
             if (number < PageSize && other.firstPage)
                 return &other.firstPage[number];
@@ -447,17 +450,21 @@ private:
     {
         if (base != mInternedBase || !mInternedSeries)
         {
-            InternedSeries& known = mInterned[internedPlace(base)];
-            Series* series = known.base == base ? known.series : nullptr;
-            if (!series)
+            const std::uint32_t place = internedPlace(base);
+            InternedSeries* known = &mInterned[place];
+            if (known->base != base)
             {
-                series = seriesOf(base, baseLength, create);
-                if (!series)
+                const bool second = mInterned[place + InternedSeriesCount].base == base;
+                Series* const found = second ? nullptr : seriesOf(base, baseLength, create);
+                if (!second && !found)
                     return nullptr;
-                known = {base, baseLength, series, nullptr};
+                known = &wayFor(mInterned, InternedSeriesCount, place);
+                if (!second)
+                    *known = {base, baseLength, found, nullptr};
             }
-            if (!known.firstPage && !series->pages.empty())
-                known.firstPage = series->pages[0].get();
+            Series* const series = known->series;
+            if (!known->firstPage && !series->pages.empty())
+                known->firstPage = series->pages[0].get();
             mInternedBase = base;
             mInternedBaseLength = baseLength;
             mInternedSeries = series;
@@ -465,17 +472,16 @@ private:
         }
         return mInternedSeries;
     }
-    /// The series of an interned base are remembered by its address, a
-    /// few at once: code that reads several arrays in turn finds each one's
-    /// series without looking its name up.
+    /// The series of an interned base are remembered by the hash its entry
+    /// keeps, a few at once: code that reads several arrays in turn finds
+    /// each one's series without looking its name up. Keyed by the text,
+    /// not the address, which bases share a place does not move with where
+    /// the heap puts the names; each place has two ways, so two hot bases
+    /// of one place both stay (see wayFor).
     static constexpr std::uint32_t InternedSeriesCount = 64;
-    // The place is the top six bits of the spread address.
+    // The place is the top six bits of the entry's hash.
     static_assert(InternedSeriesCount == 64);
-    static std::uint32_t internedPlace(const char* base)
-    {
-        const auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(base));
-        return static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 58);
-    }
+    static std::uint32_t internedPlace(const char* base) { return StringTable::hashOfEntry(base) >> 26; }
     struct InternedSeries
     {
         const char* base = nullptr;
@@ -485,7 +491,28 @@ private:
         /// was named after (it stays where it is until clear).
         ElementSlot* firstPage = nullptr;
     };
-    InternedSeries mInterned[InternedSeriesCount];
+    /// The remembered series of base in either way of its place; null when
+    /// neither holds it.
+    [[gnu::always_inline]] const InternedSeries* knownInterned(const char* base) const
+    {
+        const std::uint32_t place = internedPlace(base);
+        if (mInterned[place].base == base)
+            return &mInterned[place];
+        const InternedSeries& second = mInterned[place + InternedSeriesCount];
+        return second.base == base ? &second : nullptr;
+    }
+    /// The way of place (in a table of count places, the second ways after
+    /// the first) where a key named now goes, found in the second way or
+    /// new: the first, whose key moves to the second. The key named last
+    /// and the one named before it stay at hand, an older one goes.
+    template <class Entry>
+    static Entry& wayFor(Entry* table, std::uint32_t count, std::uint32_t place)
+    {
+        if (table[place].base)
+            std::swap(table[place + count], table[place]);
+        return table[place];
+    }
+    InternedSeries mInterned[2 * InternedSeriesCount];
     /// The series of bases ending where an interned name's digits begin
     /// (see slotForPrefixOfInterned).
     static constexpr std::uint32_t PrefixSeriesCount = 8;
@@ -505,7 +532,7 @@ private:
     /// bases at hand. Larger first indexes find their series by the joined
     /// name.
     static constexpr std::uint32_t MaxRows = 4096;
-    static constexpr std::uint32_t RowBaseCount = 8;
+    static constexpr std::uint32_t RowBaseCount = InternedSeriesCount;
     /// A row's series, and its first page of slots once that exists (it
     /// stays where it is until clear): an element of a row read in turn
     /// with other rows is then a load or two away.
@@ -521,10 +548,16 @@ private:
     };
     [[gnu::always_inline]] const Row* knownRow(const char* base, std::uint32_t first) const
     {
-        const RowsOfBase& known = mRows[internedPlace(base) & (RowBaseCount - 1)];
-        if (known.base != base || !known.rows || first >= known.rows->size())
+        const RowsOfBase* known = &mRows[internedPlace(base)];
+        if (known->base != base) [[unlikely]]
+        {
+            known += RowBaseCount;
+            if (known->base != base)
+                return nullptr;
+        }
+        if (!known->rows || first >= known->rows->size())
             return nullptr;
-        const Row& row = (*known.rows)[first];
+        const Row& row = (*known->rows)[first];
         return row.series ? &row : nullptr;
     }
     /// knownRow of a base whose rows are not at hand: they are put at hand.
@@ -532,7 +565,10 @@ private:
     /// The row remembered for base and first, null when first is too large
     /// to be remembered.
     const Row* rememberRow(const char* base, std::uint32_t first, Series* series);
-    RowsOfBase mRows[RowBaseCount];
+    /// Puts the rows of base at hand.
+    void rememberRowsOf(const char* base, std::vector<Row>* rows);
+    /// Two ways of each place, as the interned series have.
+    RowsOfBase mRows[2 * RowBaseCount];
     std::unordered_map<const char*, std::vector<Row>> mRowsByBase;
 
     /// The rows of two-index bases named by text first indexes lately (see

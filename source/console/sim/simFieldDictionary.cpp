@@ -221,7 +221,12 @@ void SimFieldDictionary::setFieldValue(InternedString slotName, const char* valu
         }
         return;
     }
+    storeValue(bucket, walk, slotName, value);
+}
 
+void SimFieldDictionary::storeValue(std::uint32_t bucket, Entry* walk, InternedString slotName,
+                                    const char* value)
+{
     // Scripts update the same fields over and over; the value may be (a
     // part of) the entry's own text, hence the move.
     const std::size_t length = std::strlen(value);

@@ -154,6 +154,15 @@ public:
 
     /// A non-empty value replaces or creates the entry; null or empty removes it.
     void setFieldValue(InternedString slotName, const char* value);
+    /// setFieldValue of the name whose entry findDynamicField gave (null
+    /// when it has none): a new field is made with no second lookup.
+    void setFieldValueOf(Entry* entry, InternedString slotName, const char* value)
+    {
+        if (!value || !*value)
+            setFieldValue(slotName, value);
+        else
+            storeValue(getHashValue(slotName), entry, slotName, value);
+    }
     /// The value text or null.
     const char* getFieldValue(InternedString slotName) const;
     /// Inline: every field read and store of a script asks it.
@@ -304,6 +313,9 @@ private:
     /// -1.17549e-308, "%d" of -2147483648).
     static constexpr std::size_t kLongestNumberText = 13;
 
+    /// setFieldValue of a non-empty value, with walk the name's entry in
+    /// bucket or null when it has none.
+    void storeValue(std::uint32_t bucket, Entry* walk, InternedString slotName, const char* value);
     Entry* addEntry(std::uint32_t bucket, InternedString slotName, ConsoleBaseType* type, char* value,
                     std::uint32_t capacity);
     void freeEntry(Entry* entry);

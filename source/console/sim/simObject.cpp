@@ -565,7 +565,9 @@ InternedString SimObject::joinedFieldName(InternedString slotName, const char* a
 {
     // Every indexed field read and write (%node.child[%i]) names one, and
     // a script names the same few again and again: the joined names of
-    // short indexes are remembered by the name and the index's bytes. An
+    // short indexes are remembered by the name and the index's bytes, in
+    // places spread by the name's hash and every byte of the index, enough
+    // for a loop over a few hundred elements to find each one's. An
     // answer holds for good while no text of the table has a second
     // spelling (then each text has one entry, which never goes); otherwise
     // the table decides each time which spelling a text finds.
@@ -576,11 +578,12 @@ InternedString SimObject::joinedFieldName(InternedString slotName, const char* a
         std::uint32_t indexLength;
         char index[12];
     };
-    static thread_local Remembered remembered[64];
+    static thread_local Remembered remembered[256];
     const char* base = slotName.isNull() ? "" : slotName.c_str();
     // The index's bytes, zero-padded, measured and copied in one pass: an
     // index is a digit or two, and the padded copy compares as a whole.
     char index[sizeof(Remembered::index)] = {};
+    static_assert(sizeof(index) == 12, "read as one word and a half below");
     std::size_t arrayLength = 0;
     while (arrayLength < sizeof(index) && array[arrayLength])
     {
@@ -594,11 +597,16 @@ InternedString SimObject::joinedFieldName(InternedString slotName, const char* a
     Remembered* slot = nullptr;
     if (memoable)
     {
-        const auto first = arrayLength ? static_cast<unsigned char>(array[0]) : 0u;
-        const auto last = arrayLength ? static_cast<unsigned char>(array[arrayLength - 1]) : 0u;
-        const std::uintptr_t key = (reinterpret_cast<std::uintptr_t>(base) >> 3) + first * 7u + last * 31u +
-                                   static_cast<std::uintptr_t>(arrayLength) * 131u;
-        slot = &remembered[key & 63];
+        // Keyed by the name's text, not its address: which names share a
+        // place does not move with where the heap put them.
+        std::uint64_t head;
+        std::uint32_t tail;
+        std::memcpy(&head, index, sizeof(head));
+        std::memcpy(&tail, index + sizeof(head), sizeof(tail));
+        const std::uint64_t named = slotName.isNull() ? 0 : StringTable::hashOfEntry(base);
+        const std::uint64_t key = (head ^ (std::uint64_t(tail) << 32 | named)) * 0x9E3779B97F4A7C15ull +
+                                  (named ^ tail) * 0xC2B2AE3D27D4EB4Full;
+        slot = &remembered[key >> 56];
         if (slot->base == base && slot->indexLength == arrayLength &&
             std::memcmp(slot->index, index, sizeof(index)) == 0)
             return slot->joined;

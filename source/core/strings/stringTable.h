@@ -99,6 +99,14 @@ public:
         return name.isNull() ? 0 : reinterpret_cast<const Node*>(name.c_str())[-1].length;
     }
 
+    /// The case-blind hash of an entry's text (not null), kept beside it:
+    /// the same for the same text wherever the entry lies and in every run,
+    /// so caches keyed by it behave alike whatever the heap's layout.
+    static std::uint32_t hashOfEntry(const char* entryText)
+    {
+        return reinterpret_cast<const Node*>(entryText)[-1].hash;
+    }
+
     /// The interned empty text.
     InternedString getEmptyName() const { return mEmpty; }
     std::uint32_t getEntryCount() const { return mEntryCount; }

@@ -806,6 +806,80 @@ TEST(VariableTable, KnownElementsAreTheIndexedOnes)
     EXPECT_EQ(table.getEntryCount(), 2);
 }
 
+// Bases are remembered by their names' hashes, two to a place: as many
+// bases as there are ways, two of each place, all stay at hand whatever
+// addresses the heap gave their names, while read in turn; a third base of
+// a place pushes out the older of its two, which findElement finds again;
+// an array deleted and made again is read from its new entries.
+TEST(VariableTable, BasesSharingAPlaceStayAtHandTwoAtATime)
+{
+    ScriptEvalState state;
+    VariableTable& table = state.getGlobals();
+    constexpr std::uint32_t Places = 64;
+    std::vector<InternedString> byPlace[Places];
+    std::vector<InternedString> bases;
+    for (std::uint32_t i = 0; bases.size() < 2 * Places + 1 && i < 100000; ++i)
+    {
+        std::string name = "$wayArr";
+        for (std::uint32_t n = i; n; n /= 26)
+            name += static_cast<char>('a' + n % 26);
+        const InternedString base = dictIntern(name.c_str());
+        std::vector<InternedString>& mates = byPlace[StringTable::hashOfEntry(base.c_str()) >> 26];
+        // Two of each place, then one more of the first base's place.
+        if (mates.size() < 2 || (bases.size() == 2 * Places && mates.front() == bases.front()))
+        {
+            mates.push_back(base);
+            bases.push_back(base);
+        }
+    }
+    ASSERT_EQ(bases.size(), 2 * Places + 1);
+    const InternedString third = bases.back();
+    bases.pop_back();
+
+    std::vector<VariableEntry*> elements;
+    for (const InternedString base : bases)
+    {
+        VariableEntry* made = nullptr;
+        ASSERT_TRUE(table.findElement(base, StringTable::lengthOf(base), 3, made, true));
+        ASSERT_NE(made, nullptr);
+        elements.push_back(made);
+    }
+    const NumberedVariableIndex* index = table.madeNumberedIndex();
+    ASSERT_NE(index, nullptr);
+    for (std::size_t i = 0; i < bases.size(); ++i)
+    {
+        std::size_t length = 0;
+        EXPECT_EQ(index->knownElement(bases[i].c_str(), 3, length), elements[i]) << bases[i].c_str();
+        EXPECT_EQ(length, StringTable::lengthOf(bases[i])) << bases[i].c_str();
+    }
+
+    // The third of the first base's place: the first base, the older of
+    // the two, is no longer at hand, the second is.
+    VariableEntry* made = nullptr;
+    ASSERT_TRUE(table.findElement(third, StringTable::lengthOf(third), 3, made, true));
+    std::size_t length = 0;
+    EXPECT_EQ(index->knownElement(third.c_str(), 3, length), made);
+    const InternedString second = byPlace[StringTable::hashOfEntry(third.c_str()) >> 26][1];
+    EXPECT_EQ(index->knownElement(second.c_str(), 3, length),
+              table.find(dictIntern((std::string(second.c_str()) + "3").c_str())));
+    EXPECT_EQ(index->knownElement(bases.front().c_str(), 3, length), nullptr);
+    VariableEntry* found = nullptr;
+    ASSERT_TRUE(table.findElement(bases.front(), StringTable::lengthOf(bases.front()), 3, found, false));
+    EXPECT_EQ(found, elements.front());
+    EXPECT_EQ(index->knownElement(bases.front().c_str(), 3, length), elements.front());
+
+    // Deleted and made again: the known slot answers nothing, then the new
+    // entry.
+    const std::string name = std::string(bases[5].c_str()) + "3";
+    ASSERT_TRUE(table.removeVariable(dictIntern(name.c_str())));
+    EXPECT_EQ(index->knownElement(bases[5].c_str(), 3, length), nullptr);
+    table.setVariable(dictIntern(name.c_str()), "again");
+    VariableEntry* remade = index->knownElement(bases[5].c_str(), 3, length);
+    ASSERT_NE(remade, nullptr);
+    EXPECT_STREQ(remade->mValue.getText(), "again");
+    EXPECT_EQ(table.getEntryCount(), static_cast<int>(2 * Places + 1));
+}
+
 // A page of the last base's slots stays where it is while elements are made
 // into it; an element made straight into its empty slot is the one
 // findElement and its name find afterwards.

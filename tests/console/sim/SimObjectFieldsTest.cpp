@@ -220,6 +220,65 @@ TEST(SimObjectFields, ManyIndexedFieldsEachReachTheirOwn)
     object->deleteObject();
 }
 
+TEST(SimObjectFields, ElementsAboveFifteenAtOneSiteAreEachTheirOwnThroughSetReadAndDelete)
+{
+    // One store and one read site walk hundreds of elements above 15 of
+    // two names in two objects: every element is its own field through
+    // being set, read, deleted and set again.
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    Con::evaluateText("function highStore(%o, %from, %to, %tag) {"
+                      "  for (%i = %from; %i < %to; %i++) { %o.row[%i] = %tag @ %i; %o.col[%i] = %i * 2; } }"
+                      "function highRead(%o, %from, %to) { %s = \"\";"
+                      "  for (%i = %from; %i < %to; %i++) %s = %s @ %o.row[%i] @ \":\" @ %o.col[%i] @ \" \";"
+                      "  return %s; }"
+                      "function highDelete(%o, %from, %to) {"
+                      "  for (%i = %from; %i < %to; %i += 2) %o.row[%i] = \"\"; }");
+    SimObject* objects[] = {registered(new SimObject), registered(new SimObject)};
+    // What a read of 16 to 399 gives: rows of the tag (none for "", the
+    // even ones gone with deletedEvens), columns twice the index once set.
+    const auto expected = [](const char* tag, bool deletedEvens)
+    {
+        std::string text;
+        for (int i = 16; i < 400; ++i)
+            text += (!*tag || (deletedEvens && i % 2 == 0) ? std::string() : tag + std::to_string(i)) + ":" +
+                    (*tag ? std::to_string(i * 2) : std::string()) + " ";
+        return text;
+    };
+    struct Step
+    {
+        const char* function; ///< called with the object and its arguments
+        const char* arguments;
+        int object;
+        const char* tag; ///< the row's values afterwards
+        bool deletedEvens;
+    };
+    const Step steps[] = {
+        {"highStore", ", 16, 400, \"a\"", 0, "a", false},
+        {"highStore", ", 16, 400, \"b\"", 1, "b", false},
+        {"highDelete", ", 16, 400", 0, "a", true},
+        {"highStore", ", 16, 400, \"c\"", 0, "c", false},
+    };
+    std::string want[2] = {expected("", false), expected("", false)};
+    for (const Step& step : steps)
+    {
+        const std::string call = std::string(step.function) + "(" +
+                                 std::to_string(objects[step.object]->getId()) + step.arguments + ");";
+        Con::evaluateText(call.c_str());
+        want[step.object] = expected(step.tag, step.deletedEvens);
+        for (int which = 0; which < 2; ++which)
+        {
+            const std::string id = std::to_string(objects[which]->getId());
+            Con::evaluateText(("$highRead = highRead(" + id + ", 16, 400);").c_str());
+            EXPECT_EQ(Con::getVariableText("$highRead"), want[which]) << call << " read of " << which;
+        }
+    }
+    EXPECT_STREQ(objects[1]->getDataField(fieldIntern("row399"), nullptr), "b399");
+    EXPECT_EQ(objects[0]->getFieldDictionary()->getNumFields(), 2 * 384);
+    for (SimObject* object : objects)
+        object->deleteObject();
+}
+
 // Offset 0 of a field without storage is the object's own header: a typed
 // read or write there would hand the getter a number or break the object.
 TEST(SimObjectFields, FieldWithoutStorageGoesThroughGetterAndSetterOnly)
@@ -1012,6 +1071,66 @@ TEST(SimObjectFields, ElementsStoredAndReadAtOneSiteAreEachObjectsOwnAsItsClassS
     EXPECT_TRUE(thing->getFieldDictionary() == nullptr || thing->getFieldDictionary()->getNumFields() == 0);
     for (SimObject* object : {first, second, static_cast<SimObject*>(thing), scripted})
         object->deleteObject();
+}
+
+TEST(SimObjectFields, NewFieldsStoredAtOneSiteAreReadAndListedOnceEach)
+{
+    // One store site makes new fields, whole and elements, of short and
+    // long values, into objects with and without fields; each is read back
+    // and listed once, and stores of the same field afterwards replace it.
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    Con::evaluateText("function newFieldStore(%o, %v) { %o.fresh = %v; }"
+                      "function newElementStore(%o, %i, %v) { %o.cell[%i] = %v; }");
+    SimObject* empty = registered(new SimObject);
+    SimObject* filled = registered(new SimObject);
+    filled->setDataField(fieldIntern("older"), nullptr, "kept");
+    struct Step
+    {
+        SimObject* object;
+        const char* index; ///< null for the whole field
+        const char* value;
+        const char* field; ///< the dynamic field it lands in
+        int fields;        ///< the object's fields afterwards
+    };
+    const std::string longValue(40, 'L');
+    const Step steps[] = {
+        {empty, nullptr, "1", "fresh", 1},
+        {empty, nullptr, "two", "fresh", 1},
+        {filled, nullptr, longValue.c_str(), "fresh", 2},
+        {filled, "3", "x", "cell3", 3},
+        {filled, "16", longValue.c_str(), "cell16", 4},
+        {filled, "16", "y", "cell16", 4},
+        {empty, "20", "z", "cell20", 2},
+        {empty, nullptr, "", "fresh", 1},
+        {empty, nullptr, "back", "fresh", 2},
+    };
+    for (const Step& step : steps)
+    {
+        const std::string id = std::to_string(step.object->getId());
+        const std::string what = id + "." + step.field + " = '" + step.value + "'";
+        Con::evaluateText(
+            (step.index ? "newElementStore(" + id + ", \"" + step.index + "\", \"" + step.value + "\");"
+                        : "newFieldStore(" + id + ", \"" + step.value + "\");")
+                .c_str());
+        EXPECT_STREQ(step.object->getDataField(fieldIntern(step.field), nullptr), step.value) << what;
+        const SimFieldDictionary* dictionary = step.object->getFieldDictionary();
+        ASSERT_NE(dictionary, nullptr) << what;
+        EXPECT_EQ(dictionary->getNumFields(), step.fields) << what;
+        int listed = 0;
+        int named = 0;
+        for (SimFieldDictionaryIterator it(dictionary); *it; ++it)
+        {
+            ++listed;
+            named += (*it)->slotName == fieldIntern(step.field);
+        }
+        EXPECT_EQ(listed, step.fields) << what;
+        EXPECT_EQ(named, step.value[0] ? 1 : 0) << what;
+    }
+    EXPECT_STREQ(filled->getDataField(fieldIntern("older"), nullptr), "kept");
+    EXPECT_STREQ(filled->getDataField(fieldIntern("cell3"), nullptr), "x");
+    empty->deleteObject();
+    filled->deleteObject();
 }
 
 TEST(SimObjectFields, OneSiteStoringWholeFieldsAndElementsReachesEachAsItsClassSays)
